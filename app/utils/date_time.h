@@ -1,0 +1,72 @@
+#pragma once
+// A point in time with microseconds and a UTC flag. A local value shows its
+// fields in the machine's time zone; a UTC value in UTC. Both compare by the
+// instant they denote.
+
+#include <QString>
+
+#include <compare>
+#include <optional>
+
+namespace zelmora {
+
+class DateTime {
+ public:
+  DateTime() = default;
+  static DateTime fromMicrosecondsSinceEpoch(qint64 us, bool isUtc = false);
+  static DateTime fromMillisecondsSinceEpoch(qint64 ms, bool isUtc = false);
+  // Fields are normalised (month 13 is January of the next year and so on).
+  static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
+                        int millisecond = 0, int microsecond = 0);
+  static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
+                      int millisecond = 0, int microsecond = 0);
+
+  // Accepts "YYYY-MM-DD", "T" or a blank before the time, compact forms
+  // without separators, any number of fraction digits (the first six count),
+  // "Z" or a numeric offset (both give a UTC value); no zone gives local time.
+  static std::optional<DateTime> tryParse(const QString& text);
+
+  qint64 microsecondsSinceEpoch() const { return _us; }
+  qint64 millisecondsSinceEpoch() const;
+  bool isUtc() const { return _utc; }
+
+  DateTime toUtc() const { return fromMicrosecondsSinceEpoch(_us, true); }
+  DateTime toLocal() const { return fromMicrosecondsSinceEpoch(_us, false); }
+  DateTime addMicroseconds(qint64 us) const { return fromMicrosecondsSinceEpoch(_us + us, _utc); }
+  DateTime addMilliseconds(qint64 ms) const { return addMicroseconds(ms * 1000); }
+  DateTime addSeconds(qint64 s) const { return addMicroseconds(s * 1000000); }
+  DateTime addMinutes(qint64 m) const { return addSeconds(m * 60); }
+  // Microseconds from `other` to this.
+  qint64 differenceUs(const DateTime& other) const { return _us - other._us; }
+
+  int year() const;
+  int month() const;
+  int day() const;
+  int hour() const;
+  int minute() const;
+  int second() const;
+  int millisecond() const;
+  int microsecond() const;
+  int weekday() const;  // 1 = Monday … 7 = Sunday
+  int offsetFromUtcSeconds() const;
+
+  // "2024-03-05 14:07:09.120", microseconds only when non-zero, "Z" on UTC.
+  QString toText() const;
+  // Same with "T" between date and time.
+  QString toIso8601() const;
+
+  friend bool operator==(const DateTime& a, const DateTime& b) { return a._us == b._us; }
+  friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) { return a._us <=> b._us; }
+
+ private:
+  struct Fields {
+    int year, month, day, hour, minute, second, millisecond, microsecond, weekday;
+  };
+  Fields fields() const;
+  QString format(QChar separator) const;
+
+  qint64 _us = 0;
+  bool _utc = false;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,14 @@
+#pragma once
+// The one number-to-text form of the app (stored values, JSON bodies, texts):
+// shortest digits that read back to the same double, fixed notation unless the
+// decimal exponent is below -6 or 21 and above, and ".0" on whole reals.
+
+#include <QString>
+
+namespace zelmora {
+
+QString numberText(double value);
+QString numberText(qint64 value);
+inline QString numberText(int value) { return numberText(qint64(value)); }
+
+}  // namespace zelmora

@@ -1,0 +1,103 @@
+#pragma once
+// Runs a coroutine to completion inside the test's event loop, with a
+// deadline. A task that misses the deadline fails the test (and is left
+// running, never destroyed under its own feet).
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace zelmora::testing {
+
+namespace detail {
+template <typename T>
+struct TaskState {
+  std::optional<T> result;
+  bool done = false;
+  std::exception_ptr error;
+};
+template <>
+struct TaskState<void> {
+  bool done = false;
+  std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+    } else {
+      state->result.emplace(co_await std::move(task));
+    }
+  } catch (...) {
+    state->error = std::current_exception();
+  }
+  state->done = true;
+}
+
+inline void spinUntil(const bool& done, std::chrono::milliseconds deadline) {
+  QDeadlineTimer timer(deadline);
+  while (!done && !timer.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  }
+}
+}  // namespace detail
+
+// Returns the task's value (nullopt on a missed deadline); rethrows its exception.
+template <typename T>
+std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+  auto state = std::make_shared<detail::TaskState<T>>();
+  auto* driver = new QCoro::Task<void>(detail::drive<T>(std::move(task), state));
+  detail::spinUntil(state->done, deadline);
+  if (!state->done) {
+    ADD_FAILURE() << "task did not finish within " << deadline.count() << " ms";
+    return std::nullopt;  // the driver is leaked on purpose: the task may still run
+  }
+  delete driver;
+  if (state->error) std::rethrow_exception(state->error);
+  return std::move(state->result);
+}
+
+// For Task<void>: true when the task finished in time.
+inline bool runVoidTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+  auto state = std::make_shared<detail::TaskState<void>>();
+  auto* driver = new QCoro::Task<void>(detail::drive<void>(std::move(task), state));
+  detail::spinUntil(state->done, deadline);
+  if (!state->done) {
+    ADD_FAILURE() << "task did not finish within " << deadline.count() << " ms";
+    return false;
+  }
+  delete driver;
+  if (state->error) std::rethrow_exception(state->error);
+  return true;
+}
+
+// Lets the event loop run for a short, bounded while (queued calls, sockets).
+inline void pumpEvents(std::chrono::milliseconds forAtLeast = std::chrono::milliseconds(0)) {
+  QDeadlineTimer timer(forAtLeast);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (!timer.hasExpired());
+}
+
+// Spins the event loop until `condition` holds or the deadline passes.
+template <typename F>
+bool waitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+  QDeadlineTimer timer(deadline);
+  while (!condition()) {
+    if (timer.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  }
+  return true;
+}
+
+}  // namespace zelmora::testing

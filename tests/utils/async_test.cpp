@@ -1,0 +1,61 @@
+#include "support/run_task.h"
+#include "utils/async_lock.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelmora;
+using zelmora::testing::runVoidTask;
+
+TEST(AsyncLock, WaitersEnterInArrivalOrder) {
+  AsyncLock lock;
+  std::vector<int> order;
+  FakeClock fake;
+  setClock(&fake);
+  auto worker = [&](int id, int holdMs) -> QCoro::Task<void> {
+    auto guard = co_await lock.lock();
+    order.push_back(id);
+    co_await delay(holdMs);
+    order.push_back(-id);
+  };
+  auto a = worker(1, 30);
+  auto b = worker(2, 0);
+  auto c = worker(3, 10);
+  EXPECT_EQ(lock.waiting(), 2);
+  for (int i = 0; i < 10 && lock.isLocked(); ++i) {
+    fake.advanceMs(50);
+    zelmora::testing::pumpEvents();
+  }
+  setClock(nullptr);
+  EXPECT_EQ(order, (std::vector<int>{1, -1, 2, -2, 3, -3}));
+  EXPECT_FALSE(lock.isLocked());
+}
+
+TEST(FakeClock, RunsTimersInDueOrder) {
+  FakeClock fake;
+  setClock(&fake);
+  std::vector<QString> fired;
+  const qint64 start = fake.nowMs();
+  ClockTimer periodic;
+  periodic.startPeriodic(1000, [&] { fired.push_back("tick@" + QString::number(fake.nowMs() - start)); });
+  appClock().callAfter(1500, [&] { fired.push_back("once@" + QString::number(fake.nowMs() - start)); });
+  fake.advanceMs(3000);
+  periodic.stop();
+  fake.advanceMs(3000);
+  setClock(nullptr);
+  EXPECT_EQ(fired, (std::vector<QString>{"tick@1000", "once@1500", "tick@2000", "tick@3000"}));
+}
+
+TEST(SystemClock, DelayWaits) {
+  const qint64 before = appClock().monotonicMs();
+  ASSERT_TRUE(runVoidTask(delay(20)));
+  EXPECT_GE(appClock().monotonicMs() - before, 19);
+}
+
+TEST(DebugLog, JobLines) {
+  DebugLogCapture capture;
+  logJobStart("loadHalls");
+  logJobEnd("loadHalls", 12);
+  EXPECT_EQ(capture.lines(), (QStringList{"start: loadHalls", "end: loadHalls (took 12ms)"}));
+}

@@ -1,0 +1,151 @@
+#include "common/http_stand_in.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace zelmora::standin {
+
+QByteArray HttpRequest::header(const QByteArray& name) const {
+  for (const auto& h : headers) {
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+  }
+  return {};
+}
+
+bool HttpRequest::hasHeader(const QByteArray& name) const {
+  for (const auto& h : headers) {
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+HttpAnswer HttpAnswer::json(const QByteArray& body, int status) {
+  HttpAnswer a;
+  a.status = status;
+  a.body = body;
+  a.headers.push_back({"Content-Type", "application/json; charset=utf-8"});
+  return a;
+}
+
+HttpAnswer HttpAnswer::text(const QByteArray& body, int status) {
+  HttpAnswer a;
+  a.status = status;
+  a.body = body;
+  a.headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
+  return a;
+}
+
+HttpStandIn::HttpStandIn(QObject* parent) : QAbstractHttpServer(parent) {
+  _fallback = [](const HttpRequest&) {
+    HttpAnswer a;
+    a.status = 404;
+    return a;
+  };
+}
+
+HttpStandIn::~HttpStandIn() = default;
+
+quint16 HttpStandIn::start(quint16 port, const QHostAddress& address) {
+  _sinceStart.start();
+  _port = listen(address, port);
+  return _port;
+}
+
+QString HttpStandIn::baseUrl() const { return u"http://" + hostAndPort(); }
+QString HttpStandIn::hostAndPort() const { return u"127.0.0.1:" + QString::number(_port); }
+
+void HttpStandIn::on(const QByteArray& method, const QString& path, HttpAnswer answer) {
+  _handlers[{method, path}] = [answer](const HttpRequest&) { return answer; };
+}
+
+void HttpStandIn::on(const QByteArray& method, const QString& path, HttpHandler handler) {
+  _handlers[{method, path}] = std::move(handler);
+}
+
+void HttpStandIn::queue(const QByteArray& method, const QString& path, HttpAnswer answer) {
+  _queued[{method, path}].push_back(std::move(answer));
+}
+
+QList<HttpRequest> HttpStandIn::requestsTo(const QString& path) const {
+  QList<HttpRequest> out;
+  for (const auto& r : _requests) {
+    if (r.path == path) out.push_back(r);
+  }
+  return out;
+}
+
+HttpAnswer HttpStandIn::answerFor(const HttpRequest& request) {
+  for (const QByteArray& method : {request.method, QByteArray("*")}) {
+    auto q = _queued.find({method, request.path});
+    if (q != _queued.end() && !q->second.empty()) {
+      HttpAnswer a = std::move(q->second.front());
+      q->second.pop_front();
+      return a;
+    }
+  }
+  for (const QByteArray& method : {request.method, QByteArray("*")}) {
+    auto h = _handlers.find({method, request.path});
+    if (h != _handlers.end()) return h->second(request);
+  }
+  return _fallback(request);
+}
+
+bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+  HttpRequest r;
+  switch (request.method()) {
+    case QHttpServerRequest::Method::Get: r.method = "GET"; break;
+    case QHttpServerRequest::Method::Post: r.method = "POST"; break;
+    case QHttpServerRequest::Method::Put: r.method = "PUT"; break;
+    case QHttpServerRequest::Method::Delete: r.method = "DELETE"; break;
+    case QHttpServerRequest::Method::Patch: r.method = "PATCH"; break;
+    case QHttpServerRequest::Method::Head: r.method = "HEAD"; break;
+    case QHttpServerRequest::Method::Options: r.method = "OPTIONS"; break;
+    default: r.method = "OTHER"; break;
+  }
+  r.url = request.url();
+  r.path = request.url().path();
+  r.query = request.query();
+  r.headers = request.headers();
+  r.body = request.body();
+  r.receivedAtMs = _sinceStart.elapsed();
+  _requests.push_back(r);
+  const HttpAnswer answer = answerFor(r);
+  if (answer.neverAnswer) return true;
+  if (answer.dropConnection) {
+    socket->abort();
+    return true;
+  }
+  auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+  if (answer.delayMs > 0) {
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(answer.delayMs, this, [guard, responder, answer]() {
+      if (guard && guard->state() == QAbstractSocket::ConnectedState) reply(*responder, answer);
+    });
+    return true;
+  }
+  reply(*responder, answer);
+  return true;
+}
+
+void HttpStandIn::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+  HttpAnswer a;
+  a.status = 404;
+  QHttpServerResponder responder = makeResponder(request, socket);
+  reply(responder, a);
+}
+
+void HttpStandIn::reply(QHttpServerResponder& responder, const HttpAnswer& answer) {
+  responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
+  bool hasLength = false;
+  for (const auto& h : answer.headers) {
+    if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0) hasLength = true;
+    responder.writeHeader(h.first, h.second);
+  }
+  if (!hasLength) responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+  responder.writeBody(answer.body);
+}
+
+}  // namespace zelmora::standin

@@ -1,0 +1,91 @@
+#pragma once
+// A scriptable loopback HTTP server: the base of every stand-in peer (cloud,
+// relay box, bank terminals over HTTP) and of the tests' servers. A script
+// answers by method and path with a status, headers, body and a delay; every
+// request is recorded so a test can read back what it got.
+
+#include <QAbstractHttpServer>
+#include <QHttpServerResponder>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace zelmora::standin {
+
+struct HttpRequest {
+  QByteArray method;
+  QUrl url;
+  QString path;
+  QUrlQuery query;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  qint64 receivedAtMs = 0;  // since the server started
+
+  QByteArray header(const QByteArray& name) const;  // case-insensitive, first match
+  bool hasHeader(const QByteArray& name) const;
+};
+
+struct HttpAnswer {
+  int status = 200;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  int delayMs = 0;          // before anything is sent
+  bool neverAnswer = false;  // accept the request and keep silent
+  bool dropConnection = false;
+
+  static HttpAnswer json(const QByteArray& body, int status = 200);
+  static HttpAnswer text(const QByteArray& body, int status = 200);
+};
+
+using HttpHandler = std::function<HttpAnswer(const HttpRequest&)>;
+
+class HttpStandIn : public QAbstractHttpServer {
+ public:
+  explicit HttpStandIn(QObject* parent = nullptr);
+  ~HttpStandIn() override;
+
+  // Listens on 127.0.0.1 (port 0 picks a free one); returns the port or 0.
+  quint16 start(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+  quint16 port() const { return _port; }
+  QString baseUrl() const;  // "http://127.0.0.1:PORT"
+  QString hostAndPort() const;
+
+  // A fixed answer or a handler for method + path ("*" matches any method).
+  void on(const QByteArray& method, const QString& path, HttpAnswer answer);
+  void on(const QByteArray& method, const QString& path, HttpHandler handler);
+  // Answers used once each, in order, before the fixed one of the same route.
+  void queue(const QByteArray& method, const QString& path, HttpAnswer answer);
+  // The answer to any route without one (default: 404 with an empty body).
+  void setFallback(HttpHandler handler) { _fallback = std::move(handler); }
+
+  const QList<HttpRequest>& requests() const { return _requests; }
+  QList<HttpRequest> requestsTo(const QString& path) const;
+  void clearRequests() { _requests.clear(); }
+
+ protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+ private:
+  static void reply(QHttpServerResponder& responder, const HttpAnswer& answer);
+  HttpAnswer answerFor(const HttpRequest& request);
+
+  using Route = std::pair<QByteArray, QString>;
+  std::map<Route, HttpHandler> _handlers;
+  std::map<Route, std::deque<HttpAnswer>> _queued;
+  HttpHandler _fallback;
+  QList<HttpRequest> _requests;
+  QElapsedTimer _sinceStart;
+  quint16 _port = 0;
+};
+
+}  // namespace zelmora::standin
