@@ -1,6 +1,3 @@
-#include <QApplication>
+#include "host/host_main.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  return 0;
-}
+int main(int argc, char** argv) { return zelmora::host::runHost(argc, argv); }

@@ -1,4 +1,0 @@
-// The engine layer grows here.
-namespace zelmora::engine {
-int engineVersion() { return 1; }
-}  // namespace zelmora::engine
