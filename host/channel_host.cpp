@@ -93,6 +93,8 @@ void ChannelHost::SetFullScreen(bool flag) {
     _savedGeometry = window->normalGeometry();
     if (window->windowHandle()) window->windowHandle()->setScreen(screen);
     window->setWindowState(_savedState | Qt::WindowFullScreen);
+    // Also cover the screen by hand: a kiosk session without a window manager ignores the state.
+    window->setGeometry(screen->geometry());
   } else {
     window->setWindowState(_savedState);
     if (_savedState == Qt::WindowNoState && _savedGeometry.isValid()) window->setGeometry(_savedGeometry);

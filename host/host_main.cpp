@@ -47,7 +47,7 @@ int runHost(int argc, char** argv) {
       std::fprintf(stderr, "zelmora_terminal: %s\n", error.toUtf8().constData());
       exitCode = 1;
     } else {
-      QApplication::setQuitOnLastWindowClosed(true);
+      window.SetEndLoopOnClose(true);
       const int loop = QApplication::exec();
       exitCode = window.exitCode() != 0 ? window.exitCode() : loop;
     }

@@ -4,6 +4,8 @@
 #include "host/native_plugins.h"
 #include "host/platform/platform.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -71,6 +73,11 @@ void HostWindow::bringToFront() {
   }
   std::fprintf(stderr, "zelmora_terminal: raised the window for a second start\n");
   std::fflush(stderr);
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted() && _endLoopOnClose) QCoreApplication::quit();
 }
 
 void HostWindow::_showStartupFailure(const QString& message) {

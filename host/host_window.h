@@ -27,6 +27,8 @@ class HostWindow final : public QWidget {
   void MakeVisible();
   // A second start asked for the window: restore it when minimised and bring it to the front.
   void bringToFront();
+  // Closing the window then ends the event loop, whatever other windows are open.
+  void SetEndLoopOnClose(bool flag) { _endLoopOnClose = flag; }
 
   engine::Engine* engine() const { return _engine.get(); }
   ChannelHost* channelHost() const { return _channelHost.get(); }
@@ -36,6 +38,9 @@ class HostWindow final : public QWidget {
  Q_SIGNALS:
   void shown();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void _showStartupFailure(const QString& message);
 
@@ -44,6 +49,7 @@ class HostWindow final : public QWidget {
   std::unique_ptr<engine::Engine> _engine;
   std::unique_ptr<ChannelHost> _channelHost;
   int _exitCode = 0;
+  bool _endLoopOnClose = false;
 };
 
 }  // namespace zelmora::host

@@ -12,7 +12,7 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 # Stand-ins that exist are started here (each tools/<name> builds standin_<name>).
 for standin in "$BUILD_DIR"/tools/*/standin_*; do
-  [ -x "$standin" ] || continue
+  [ -f "$standin" ] && [ -x "$standin" ] || continue
   "$standin" &
   pids+=($!)
 done
