@@ -11,8 +11,10 @@ namespace zelmora {
 
 namespace {
 
-// The steps before the first screen; each may wait. An exception from a step
-// ends start-up there and is reported to the host.
+// The steps before the first screen, in order; each may wait (co_await). An
+// exception from a step ends start-up there and is reported to the host, which
+// shows it instead of staying invisible. The local store, housekeeping, image
+// cache, state object, interface language and endpoints go here, then the root view.
 QCoro::Task<void> startApp(engine::AppContext* context) {
   // Until the app shell's root view exists, an empty root gives the host its first frame.
   context->setRootView(new QWidget);

@@ -85,8 +85,8 @@ void ChannelHost::SetFullScreen(bool flag) {
   if (flag == _fullScreen || !_mainWindow) return;
   QWidget* window = _mainWindow;
   if (flag) {
-    // Full screen on the screen nearest to where the window is.
-    QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
+    // Full screen on the screen that holds the window's origin.
+    QScreen* screen = QGuiApplication::screenAt(window->geometry().topLeft());
     if (!screen) screen = window->screen();
     if (!screen) return;
     _savedState = window->windowState() & ~Qt::WindowFullScreen;

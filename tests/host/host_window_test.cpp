@@ -1,6 +1,8 @@
 // The real main window, engine and channel host in-process, with a small app
 // entry of the test's own on the app's side of the messenger.
 
+#include "engine/plugins/charset_converter_plugin.h"
+#include "engine/plugins/firebase_core_plugin.h"
 #include "host/about.h"
 #include "host/channel_host.h"
 #include "host/host_window.h"
@@ -136,6 +138,10 @@ TEST_F(HostWindowTest, OpensFullScreenOnTheFirstFrameWithTheAboutData) {
             (QStringList{"AudioPlayerPlugin", "CameraPlugin", "CharsetConverterPlugin", "FileSelectorPlugin",
                          "FirebaseCorePlugin", "TimeZonePlugin", "PermissionsPlugin", "UrlLauncherPlugin",
                          "VideoPlayerPlugin"}));
+  auto* converter = _app.context->plugin<engine::CharsetConverterPlugin>();
+  ASSERT_NE(converter, nullptr);
+  EXPECT_EQ(converter->encode(QStringLiteral("Итого"), QStringLiteral("cp866")), QByteArray("\x88\xe2\xae\xa3\xae"));
+  EXPECT_EQ(_app.context->plugin<engine::FirebaseCorePlugin>()->pluginName(), QStringLiteral("FirebaseCorePlugin"));
 }
 
 TEST_F(HostWindowTest, ScannerBurstsBecomeCodesAndStillReachTheFocusedField) {
