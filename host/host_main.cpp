@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -16,6 +17,7 @@ int runHost(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(productName());
   QApplication::setApplicationVersion(productVersion());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/host/zelmora.svg")));
 
   std::unique_ptr<Platform> platform = createPlatform();
   switch (platform->acquireSingleInstance()) {
