@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,9 +41,11 @@ LinuxPlatform::LinuxPlatform() = default;
 LinuxPlatform::~LinuxPlatform() { releaseSingleInstance(); }
 
 QString LinuxPlatform::instanceFolder() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
-  const QString folder = QDir::temp().filePath(QStringLiteral("zelmora-%1").arg(::getuid()));
+  // Qt checks that the folder belongs to the user and is private to them, so no
+  // other account can hold our lock or answer on our socket.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty()) return runtime;
+  const QString folder = QDir::home().filePath(QStringLiteral(".zelmora-run"));
   ::mkdir(QFile::encodeName(folder).constData(), 0700);
   return folder;
 }

@@ -23,7 +23,7 @@ class LinuxPlatform final : public Platform {
   std::optional<std::vector<NetworkAdapter>> networkAdapters() override;
   void applySystemTheme(QWidget* window) override;
 
-  // The folder of the lock and the socket: $XDG_RUNTIME_DIR, else a private folder in /tmp.
+  // The folder of the lock and the socket: the user's run-time folder.
   static QString instanceFolder();
 
  private:
