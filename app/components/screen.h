@@ -1,0 +1,99 @@
+#pragma once
+// The screen model. A screen is a widget with a state part (`ScreenState`)
+// that owns the screen's timers, subscriptions and controllers and releases
+// them when the screen goes (popped from its navigator or destroyed). A screen
+// that listens to a notifier repaints on each notice: `rebuild()` runs once per
+// burst of notices, on the next turn of the event loop.
+//
+//   class KitchenPage : public Screen {
+//     KitchenPage(AppStateModel& model) {
+//       listenTo(model);                                    // rebuild() on every notice
+//       state().timer().startPeriodic(1000, [this] { tick(); });
+//     }
+//     void rebuild() override { ... read the model, set labels ... }
+//   };
+
+#include "components/change_notifier.h"
+#include "utils/clock.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zelmora::ui {
+
+class ScreenState final {
+ public:
+  ScreenState() = default;
+  ~ScreenState() { release(); }
+  ScreenState(const ScreenState&) = delete;
+  ScreenState& operator=(const ScreenState&) = delete;
+
+  // A new timer owned by the screen (stopped and freed on release).
+  ClockTimer& timer();
+  void keep(Subscription subscription);
+  // Keeps any controller object until release; destroyed in reverse order.
+  template <typename T>
+  T* own(std::unique_ptr<T> object) {
+    T* raw = object.get();
+    _owned.push_back(std::shared_ptr<void>(std::move(object)));
+    return raw;
+  }
+  // Runs `fn` on release (after timers and subscriptions are gone).
+  void onRelease(std::function<void()> fn) { _releaseActions.push_back(std::move(fn)); }
+
+  // Stops every timer, cancels every subscription, frees the owned objects.
+  void release();
+  bool isReleased() const { return _released; }
+  int activeTimerCount() const;
+  int activeSubscriptionCount() const;
+
+ private:
+  std::vector<std::unique_ptr<ClockTimer>> _timers;
+  std::vector<Subscription> _subscriptions;
+  std::vector<std::shared_ptr<void>> _owned;
+  std::vector<std::function<void()>> _releaseActions;
+  bool _released = false;
+};
+
+class Screen : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Screen(QWidget* parent = nullptr);
+  ~Screen() override;
+
+  ScreenState& state() { return _state; }
+  // Called by the navigator when the screen's route goes; also by the destructor.
+  void dispose();
+  bool isDisposed() const { return _state.isReleased(); }
+  int rebuildCount() const { return _rebuilds; }
+
+ protected:
+  // Repaints on every notice of `notifier` until the screen goes.
+  void listenTo(ChangeNotifier& notifier);
+  // Repaints only when the selected value changes.
+  template <typename T>
+  void select(ChangeNotifier& notifier, std::function<T()> selector) {
+    auto last = std::make_shared<T>(selector());
+    _state.keep(listen(notifier, [this, selector = std::move(selector), last]() {
+      T now = selector();
+      if (now == *last) return;
+      *last = std::move(now);
+      markNeedsRebuild();
+    }));
+  }
+  // Schedules one rebuild() on the next turn of the event loop.
+  void markNeedsRebuild();
+  // Reads the state and sets the widgets; the default repaints.
+  virtual void rebuild() {}
+
+ private:
+  ScreenState _state;
+  bool _rebuildScheduled = false;
+  int _rebuilds = 0;
+};
+
+}  // namespace zelmora::ui

@@ -1,0 +1,49 @@
+#pragma once
+// The one theme of the terminal: colours, sizes and fonts, referenced by name.
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+
+namespace zelmora::ui::theme {
+
+// Colours that carry meaning.
+inline const QColor green = QColor::fromRgba(0xFF24AC5C);        // app bars, confirm/OK, normal badges
+inline const QColor red = QColor::fromRgba(0xFFFF3B30);          // unreachable peer, destructive confirm
+inline const QColor orange = QColor::fromRgba(0xFFFF9500);       // in-progress states
+inline const QColor white = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor black = QColor::fromRgba(0xFF000000);
+inline const QColor grey = QColor::fromRgba(0xFF9E9E9E);         // the toolkit's mid grey
+inline const QColor lightGrey = QColor::fromRgba(0xFFBDBDBD);    // no-connection icon, borders
+inline const QColor tabLabelGrey = QColor::fromRgba(0xFF999999);
+inline const QColor tabLabelGreyDark = QColor::fromRgba(0xFF757575);
+inline const QColor darkBackground = QColor::fromRgba(0xFF303030);
+inline const QColor lightBackground = white;
+inline const QColor barrier = QColor::fromRgba(0x8A000000);      // behind dialogs and sheets
+inline const QColor dialogSurface = white;
+inline const QColor divider = QColor::fromRgba(0x1F000000);
+inline const QColor illustrationGreen = QColor::fromRgba(0xFF52A865);
+inline const QColor illustrationOrange = QColor::fromRgba(0xFFFF8961);
+inline const QColor illustrationWisp = QColor::fromRgba(0xFF8CA79A);
+
+// Sizes (logical pixels).
+inline constexpr int appBarHeight = 56;
+inline constexpr int appBarTitleSize = 18;
+inline constexpr int appBarTrailingInset = 8;
+inline constexpr int appBarButtonSide = 48;
+inline constexpr int dialogMinWidth = 280;
+inline constexpr int dialogMaxWidth = 560;
+inline constexpr int dialogRadius = 12;
+inline constexpr int sheetRadius = 16;
+inline constexpr int bodyTextSize = 16;
+inline constexpr int dialogTitleSize = 20;
+
+// Families in fallback order: Latin, Cyrillic, Kazakh and Turkish letters are in
+// Noto Sans, Arabic in Noto Sans Arabic, anything else in DejaVu Sans.
+QStringList fontFamilies();
+// A font of the theme's families at `pixelSize` and `weight`.
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+// Installs the theme's font as the application font.
+void applyApplicationFont();
+
+}  // namespace zelmora::ui::theme
