@@ -1,0 +1,36 @@
+#pragma once
+// Addresses of the maker's cloud that are settings, not code: the endpoint
+// broker, the default API hosts, the public web site, the reachability probes
+// and an extra certificate authority to trust. Read once from the
+// environment (ZELMORA_* variables); tests and tools may replace them.
+
+#include <QString>
+#include <QStringList>
+
+namespace zelmora::cloud {
+
+struct CloudSettings {
+  QString endpointBrokerUrl;     // ZELMORA_ENDPOINT_BROKER_URL
+  QString defaultPublicApiHost;  // ZELMORA_PUBLIC_API_HOST
+  QString defaultMobileApiHost;  // ZELMORA_MOBILE_API_HOST
+  QString publicSiteHost;        // ZELMORA_PUBLIC_SITE_HOST (also the public API fallback)
+  // HEAD probes of the internet check, in order: the maker's public site,
+  // then a large public site (ZELMORA_REACHABILITY_URLS, comma-separated).
+  QStringList reachabilityUrls;
+  // PEM file of a certificate authority trusted besides the system ones
+  // (ZELMORA_TRUSTED_CERTIFICATE), e.g. a private cloud's own.
+  QString trustedCertificatePath;
+
+  static CloudSettings defaults();
+  static CloudSettings fromEnvironment();
+  QString publicSiteOrigin() const { return QStringLiteral("https://") + publicSiteHost; }
+};
+
+const CloudSettings& cloudSettings();
+void setCloudSettings(const CloudSettings& settings);
+
+// Adds the trusted certificate of the settings to the default TLS
+// configuration (once per file; called before a client makes connections).
+void applyTrustedCertificates();
+
+}  // namespace zelmora::cloud

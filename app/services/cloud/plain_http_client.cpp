@@ -1,0 +1,126 @@
+#include "services/cloud/plain_http_client.h"
+
+#include "services/cloud/cloud_settings.h"
+#include "utils/clock.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::cloud {
+
+PlainHttpClient::PlainHttpClient() : PlainHttpClient(Options{}) {}
+
+PlainHttpClient::PlainHttpClient(Options options) : _options(options) {}
+
+PlainHttpClient::~PlainHttpClient() = default;
+
+QNetworkAccessManager* PlainHttpClient::manager() {
+  if (!_manager) {
+    applyTrustedCertificates();
+    _manager = new QNetworkAccessManager(this);
+  }
+  return _manager;
+}
+
+void PlainHttpClient::close() {
+  _closed = true;
+  manager()->clearConnectionCache();
+}
+
+namespace {
+enum Why { Head = 1, Aborted = 3, HeadTimeout = 4, ConnectTimeout = 5 };
+}
+
+QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
+  const QUrl url = request.url;
+  if (_closed) throw ClientException(QStringLiteral("HTTP client is closed."), url);
+  auto trigger = request.abortTrigger;
+  if (trigger && trigger->isFired()) throw RequestAbortedException(url);
+
+  QNetworkRequest nr(url);
+  for (const auto& h : request.headers) nr.setRawHeader(h.first, h.second);
+  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                  request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                          : QNetworkRequest::ManualRedirectPolicy);
+  nr.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, _options.idleTimeoutSeconds);
+  nr.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+  QNetworkReply* raw = nullptr;
+  if (request.method == "GET" && request.body.isEmpty()) {
+    raw = manager()->get(nr);
+  } else if (request.method == "HEAD") {
+    raw = manager()->head(nr);
+  } else {
+    raw = manager()->sendCustomRequest(nr, request.method, request.body);
+  }
+  QPointer<QNetworkReply> reply = raw;
+  const std::optional<qint64> connectTimeout =
+      request.connectTimeoutMs ? request.connectTimeoutMs : _options.connectionTimeoutMs;
+
+  int why = 0;
+  {
+    Gate gate;
+    auto headArrived = [&gate, reply]() {
+      if (reply && (reply->isFinished() ||
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())) {
+        gate.open(Head);
+      }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &gate, headArrived);
+    QObject::connect(raw, &QIODevice::readyRead, &gate, headArrived);
+    QObject::connect(raw, &QNetworkReply::finished, &gate, [&gate]() { gate.open(Head); });
+    QObject::connect(raw, &QObject::destroyed, &gate, [&gate]() { gate.open(Head); });
+    if (trigger) {
+      QObject::connect(trigger.get(), &AbortTrigger::fired, &gate, [&gate]() { gate.open(Aborted); });
+    }
+    if (request.headTimeoutMs) gate.openAfter(*request.headTimeoutMs, HeadTimeout);
+    if (connectTimeout) {
+      auto sent = std::make_shared<bool>(false);
+      QObject::connect(raw, &QNetworkReply::requestSent, &gate, [sent]() { *sent = true; });
+      appClock().callAfter(
+          *connectTimeout,
+          [&gate, sent]() {
+            if (!*sent) gate.open(ConnectTimeout);
+          },
+          &gate);
+    }
+    why = co_await gate.wait();
+  }
+
+  auto dropReply = [&reply]() {
+    if (!reply) return;
+    reply->disconnect();
+    if (reply->isRunning()) reply->abort();
+    reply->deleteLater();
+  };
+  if (why == Aborted || (trigger && trigger->isFired())) {
+    dropReply();
+    throw RequestAbortedException(url);
+  }
+  if (why == HeadTimeout) {
+    dropReply();
+    throw TimeoutException(QStringLiteral("Total request timeout exceeded"), *request.headTimeoutMs);
+  }
+  if (why == ConnectTimeout) {
+    dropReply();
+    throw ClientException(QStringLiteral("Connection timed out"), url);
+  }
+  if (!reply) throw ClientException(QStringLiteral("Connection closed before full header was received"), url);
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    const QString error = QStringLiteral("Connection failed (") + QString::number(int(reply->error())) + u')';
+    dropReply();
+    throw ClientException(error, url);
+  }
+  StreamedResponse out;
+  out.statusCode = status.toInt();
+  out.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+  for (const auto& pair : reply->rawHeaderPairs()) out.headers.push_back(pair);
+  out.body = ResponseBody::fromReply(reply, url, trigger);
+  co_return out;
+}
+
+}  // namespace zelmora::cloud

@@ -1,0 +1,32 @@
+#pragma once
+// A plain HTTP client over the platform's connection pool: no session
+// headers, no retries. Redirects are followed only when a request asks.
+
+#include "services/cloud/http_types.h"
+
+class QNetworkAccessManager;
+
+namespace zelmora::cloud {
+
+class PlainHttpClient final : public HttpClient {
+ public:
+  struct Options {
+    std::optional<qint64> connectionTimeoutMs;  // until the request is written out
+    int idleTimeoutSeconds = 60;                // kept-alive connections
+  };
+  PlainHttpClient();
+  explicit PlainHttpClient(Options options);
+  ~PlainHttpClient() override;
+
+  QCoro::Task<StreamedResponse> send(HttpRequest request) override;
+  void close() override;
+  bool isClosed() const { return _closed; }
+
+ private:
+  QNetworkAccessManager* manager();
+  Options _options;
+  QNetworkAccessManager* _manager = nullptr;
+  bool _closed = false;
+};
+
+}  // namespace zelmora::cloud
