@@ -1,0 +1,29 @@
+# Text catalog: app/l10n/data/*.json -> C++ tables, checked and generated at
+# build time (a fault in the data fails the build).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(L10N_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/l10n/data)
+set(L10N_GENERATOR ${CMAKE_CURRENT_SOURCE_DIR}/l10n/generate_catalog.py)
+set(L10N_GEN_ROOT ${CMAKE_CURRENT_BINARY_DIR}/generated)
+set(L10N_GEN_DIR ${L10N_GEN_ROOT}/l10n/generated)
+file(GLOB L10N_DATA_FILES CONFIGURE_DEPENDS ${L10N_DATA_DIR}/*.json)
+
+set(L10N_OUTPUTS
+  ${L10N_GEN_DIR}/app_localizations_members.inc
+  ${L10N_GEN_DIR}/app_localizations_keys.cpp)
+foreach(lang ru ar de en en_US es fr kk tr)
+  list(APPEND L10N_OUTPUTS ${L10N_GEN_DIR}/app_localizations_${lang}.cpp)
+endforeach()
+
+add_custom_command(
+  OUTPUT ${L10N_OUTPUTS}
+  COMMAND Python3::Interpreter ${L10N_GENERATOR} --data ${L10N_DATA_DIR} --out ${L10N_GEN_DIR}
+  DEPENDS ${L10N_GENERATOR} ${L10N_DATA_FILES}
+  COMMENT "Checking and generating the text catalog"
+  VERBATIM)
+set_source_files_properties(${L10N_OUTPUTS} PROPERTIES GENERATED TRUE SKIP_AUTOMOC ON SKIP_PRECOMPILE_HEADERS ON)
+target_sources(app PRIVATE ${L10N_OUTPUTS})
+target_include_directories(app PUBLIC ${L10N_GEN_ROOT})
+set(ZELMORA_L10N_GENERATOR ${L10N_GENERATOR} CACHE INTERNAL "")
+set(ZELMORA_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
+set(ZELMORA_L10N_DATA_DIR ${L10N_DATA_DIR} CACHE INTERNAL "")

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization.h"
+
+using namespace zelmora::l10n;
+
+namespace {
+
+std::vector<std::unique_ptr<AppLocalizations>> allCatalogs() {
+  std::vector<std::unique_ptr<AppLocalizations>> v;
+  v.push_back(std::make_unique<AppLocalizationsAr>());
+  v.push_back(std::make_unique<AppLocalizationsDe>());
+  v.push_back(std::make_unique<AppLocalizationsEn>());
+  v.push_back(std::make_unique<AppLocalizationsEnGb>());
+  v.push_back(std::make_unique<AppLocalizationsEnUs>());
+  v.push_back(std::make_unique<AppLocalizationsEs>());
+  v.push_back(std::make_unique<AppLocalizationsFr>());
+  v.push_back(std::make_unique<AppLocalizationsKk>());
+  v.push_back(std::make_unique<AppLocalizationsRu>());
+  v.push_back(std::make_unique<AppLocalizationsTr>());
+  return v;
+}
+
+QJsonObject dataFile(const char* name) {
+  QFile f(qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app/l10n/data/" + QString::fromLatin1(name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QString digestKey(const QString& prefix, const QString& text) {
+  return prefix + QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+}
+
+}  // namespace
+
+TEST(Catalog, EveryKeyAnswersInEveryCatalog) {
+  ASSERT_GE(AppLocalizations::keyCount(), 1790);
+  const QStringList args = {u"x"_qs, u"y"_qs, u"z"_qs, u"u"_qs, u"v"_qs, u"w"_qs};
+  for (const auto& c : allCatalogs()) {
+    for (int i = 0; i < AppLocalizations::keyCount(); ++i) {
+      const QString key = AppLocalizations::keyName(i);
+      EXPECT_FALSE(c->textForKey(key, args).isEmpty()) << key.toStdString() << " in " << c->localeName().toStdString();
+    }
+  }
+}
+
+TEST(Catalog, RussianTextsAreTheDataByteForByte) {
+  const QJsonObject ru = dataFile("ru.json");
+  const QJsonObject keys = dataFile("keys.json");
+  ASSERT_EQ(ru.size(), AppLocalizations::keyCount());
+  const AppLocalizationsRu catalog;
+  for (auto it = ru.begin(); it != ru.end(); ++it) {
+    if (!it.value().isString()) continue;
+    const QJsonArray argTypes = keys.value(it.key()).toObject().value(u"args").toArray();
+    QStringList args;
+    QString expected = it.value().toString();
+    for (int i = 0; i < argTypes.size(); ++i) args.append(u"{" + QString::number(i) + u"}");
+    EXPECT_EQ(catalog.textForKey(it.key(), args), expected) << it.key().toStdString();
+  }
+}
+
+TEST(Catalog, NamedKeysMatchTheDigestOfTheirSourceText) {
+  EXPECT_EQ(digestKey(u"terminal"_qs, u"Выбрать"_qs), u"terminalfe4b0c80f0");
+  EXPECT_EQ(digestKey(u"seed"_qs, u"measurementItem:кг"_qs), u"seed206753aad7");
+  const AppLocalizationsRu ru;
+  EXPECT_EQ(ru.terminalfe4b0c80f0(), u"Выбрать");
+  EXPECT_EQ(ru.seed206753aad7(), u"кг");
+}
+
+TEST(Catalog, ExactTexts) {
+  const AppLocalizationsRu ru;
+  const AppLocalizationsEn en;
+  EXPECT_EQ(ru.terminalf830de93e9(), u"К оплате:  ");        // two trailing blanks
+  EXPECT_EQ(en.terminalf830de93e9(), u"Amount due:  ");
+  EXPECT_EQ(ru.terminal2cb1034b58(), u"Cмены");              // Latin C
+  EXPECT_EQ(ru.terminal2cb1034b58().at(0), QChar(u'C'));
+  EXPECT_EQ(ru.terminalf6cc72c224(), u"Списания проведены!\nБлагодарим за внимательность! 🙏😉");
+  EXPECT_EQ(ru.terminal76f196c802(), u"Юрлицо");
+  EXPECT_EQ(en.terminal76f196c802(), u"Legal entity");
+  EXPECT_EQ(en.terminalaf60281649(), u"TAKE PAYMENT ");
+  EXPECT_EQ(ru.terminald11a479bff(u"123"_qs, u"Чай"_qs),
+            u"Набор штрихкодов содержит дубликат: 123 - Чай. Штрихкоды должны быть уникальными.");
+}
+
+TEST(Catalog, UntranslatedEntriesFallBackToRussian) {
+  const AppLocalizationsDe de;
+  const AppLocalizationsRu ru;
+  EXPECT_FALSE(de.hasOwnText(u"terminal4864057d62"));
+  EXPECT_EQ(de.terminal4864057d62(), ru.terminal4864057d62());
+  EXPECT_TRUE(de.hasOwnText(u"terminalca25d9c93e"));
+  EXPECT_EQ(de.terminalca25d9c93e(), u"Zum Mitnehmen");
+}
+
+TEST(Catalog, AmericanEnglishOverridesOnlyItsKeys) {
+  const AppLocalizationsEnUs us;
+  const AppLocalizationsEnGb gb;
+  const AppLocalizationsEn en;
+  EXPECT_EQ(us.terminalca25d9c93e(), u"Takeout");
+  EXPECT_EQ(gb.terminalca25d9c93e(), u"Takeaway");
+  EXPECT_EQ(en.terminalca25d9c93e(), u"Takeaway");
+  EXPECT_EQ(us.terminal23d67140f3(), u"SYNCHRONIZED");
+  EXPECT_EQ(gb.terminal23d67140f3(), u"SYNCHRONISED");
+  EXPECT_EQ(us.seede96ae0cf40(), u"Tableware and utensils");
+  EXPECT_EQ(us.seedc22c178ef1(), u"liter");
+  EXPECT_EQ(us.terminal5be67e0ecf(u"3"_qs), u"Awaiting synchronization: 3 🔄");
+  EXPECT_EQ(gb.terminal5be67e0ecf(u"3"_qs), u"Awaiting synchronisation: 3 🔄");
+
+  const QJsonObject overrides = dataFile("en_US.json");
+  EXPECT_EQ(overrides.size(), 14);
+  const QStringList args = {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs};
+  for (int i = 0; i < AppLocalizations::keyCount(); ++i) {
+    const QString key = AppLocalizations::keyName(i);
+    EXPECT_EQ(gb.textForKey(key, args), en.textForKey(key, args)) << key.toStdString();
+    if (!overrides.contains(key)) EXPECT_EQ(us.textForKey(key, args), en.textForKey(key, args)) << key.toStdString();
+    else EXPECT_NE(us.textForKey(key, args), en.textForKey(key, args)) << key.toStdString();
+  }
+}
+
+TEST(Catalog, EntriesThatRepeatAnotherKey) {
+  for (const auto& c : allCatalogs()) {
+    if (c->localeName() != u"ru") {
+      EXPECT_EQ(c->statusAccepted(), c->egaisAccepted());
+      EXPECT_EQ(c->deleteAction(), c->terminal8a9c96e1e2());
+    }
+    EXPECT_EQ(c->amountLabel(), c->egaisAmount());
+    EXPECT_EQ(c->scanSoundLabel(), c->terminalf0ac698a74());
+    EXPECT_EQ(c->paymentMethodCash(), c->seed17755bdba2());
+  }
+  const AppLocalizationsRu ru;
+  EXPECT_EQ(ru.deleteAction(), u"Удалить");
+  EXPECT_EQ(ru.terminal8a9c96e1e2(), u"УДАЛИТЬ");
+}
+
+TEST(Catalog, LookupByLocale) {
+  struct Case {
+    Locale locale;
+    const char16_t* localeName;
+    const char16_t* takeaway;
+  };
+  const Case cases[] = {
+      {Locale(u"en"_qs, u"GB"_qs), u"en_GB", u"Takeaway"}, {Locale(u"en"_qs, u"US"_qs), u"en_US", u"Takeout"},
+      {Locale(u"en"_qs, u"AU"_qs), u"en", u"Takeaway"},    {Locale(u"en"_qs), u"en", u"Takeaway"},
+      {Locale(u"ru"_qs, u"KZ"_qs), u"ru", u"С собой"},     {Locale(u"kk"_qs, u"KZ"_qs), u"kk", u"Өзімен алып кету"},
+      {Locale(u"ar"_qs, u"AE"_qs), u"ar", u"سفري"},        {Locale(u"es"_qs, u"MX"_qs), u"es", u"Para llevar"},
+  };
+  for (const Case& c : cases) {
+    const auto catalog = lookupAppLocalizations(c.locale);
+    EXPECT_EQ(catalog->localeName(), QStringView(c.localeName)) << c.locale.name().toStdString();
+    EXPECT_EQ(catalog->terminalca25d9c93e(), QStringView(c.takeaway)) << c.locale.name().toStdString();
+  }
+  EXPECT_NE(dynamic_cast<AppLocalizationsEnGb*>(lookupAppLocalizations(Locale(u"en"_qs, u"GB"_qs)).get()), nullptr);
+  EXPECT_NE(dynamic_cast<AppLocalizationsEnUs*>(lookupAppLocalizations(Locale(u"en"_qs, u"US"_qs)).get()), nullptr);
+
+  const Locale ptBr(u"pt"_qs, u"BR"_qs);
+  EXPECT_FALSE(AppLocalizationsDelegate::instance().isSupported(ptBr));
+  EXPECT_TRUE(AppLocalizationsDelegate::instance().isSupported(Locale(u"kk"_qs)));
+  try {
+    lookupAppLocalizations(ptBr);
+    ADD_FAILURE() << "no error for pt_BR";
+  } catch (const UnsupportedLocaleError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+        u"AppLocalizations.delegate failed to load unsupported locale \"pt_BR\"."_qs));
+  }
+  EXPECT_THROW(AppLocalizationsDelegate::instance().load(ptBr), UnsupportedLocaleError);
+  EXPECT_FALSE(AppLocalizationsDelegate::instance().shouldReload(AppLocalizationsDelegate::instance()));
+}
+
+TEST(Catalog, AccessorFallsBackToRussianOutsideAScope) {
+  QObject outside;
+  const AppLocalizations& a = l10n(&outside);
+  const AppLocalizations& b = l10n(nullptr);
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(a.localeName(), u"ru");
+  EXPECT_EQ(TerminalLocalization::l10n(&outside).terminalca25d9c93e(), u"С собой");
+}
+
+TEST(Catalog, AccessorReadsTheScopeOfTheContext) {
+  QObject root;
+  auto* child = new QObject(&root);
+  auto* grandChild = new QObject(child);
+  auto* scope = new LocalizationScope(&root);
+  EXPECT_EQ(l10n(grandChild).localeName(), u"ru");  // no locale yet
+  int changes = 0;
+  QObject::connect(scope, &LocalizationScope::localizationsChanged, [&] { ++changes; });
+  scope->setLocale(Locale(u"en"_qs, u"US"_qs));
+  const AppLocalizations& us = l10n(grandChild);
+  EXPECT_EQ(us.localeName(), u"en_US");
+  EXPECT_EQ(LocalizationScope::of(grandChild), scope);
+  scope->setLocale(Locale(u"en"_qs, u"US"_qs));  // same locale: kept
+  EXPECT_EQ(&l10n(child), &us);
+  EXPECT_EQ(changes, 1);
+  scope->setLocale(Locale(u"fr"_qs, u"FR"_qs));
+  EXPECT_EQ(l10n(grandChild).localeName(), u"fr");
+  EXPECT_EQ(us.terminalca25d9c93e(), u"Takeout");  // an earlier catalog stays usable
+  EXPECT_THROW(scope->setLocale(Locale(u"pt"_qs, u"BR"_qs)), UnsupportedLocaleError);
+  EXPECT_EQ(l10n(grandChild).localeName(), u"fr");
+  delete scope;
+  EXPECT_EQ(l10n(grandChild).localeName(), u"ru");
+}
