@@ -1,0 +1,340 @@
+#include "services/store/box_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace zelmora::store {
+
+namespace {
+
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;  // box files hold session tokens
+constexpr size_t kCompactionBuffer = 64000;
+
+std::string local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool writeAll(int fd, const char* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+    at += n;
+  }
+  return true;
+}
+
+// Reads exactly `size` bytes; false on error or when the file is shorter.
+bool readAll(int fd, char* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, data, size, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    data += n;
+    size -= size_t(n);
+    at += n;
+  }
+  return true;
+}
+
+void ownerOnly(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != kOwnerOnly) ::fchmod(fd, kOwnerOnly);
+}
+
+}  // namespace
+
+BoxFile::BoxFile(QString folder, QString name, CompactionRule rule)
+    : _folder(std::move(folder)),
+      _name(std::move(name)),
+      _data(local8(dataPath(_folder, _name))),
+      _compaction(local8(compactionPath(_folder, _name))),
+      _lock(local8(lockPath(_folder, _name))),
+      _rule(rule ? std::move(rule) : CompactionRule(defaultCompactionRule)) {}
+
+BoxFile::~BoxFile() { close(); }
+
+QString BoxFile::dataPath(const QString& folder, const QString& name) { return folder + u'/' + name + u".hive"; }
+QString BoxFile::compactionPath(const QString& folder, const QString& name) {
+  return folder + u'/' + name + u".hivec";
+}
+QString BoxFile::lockPath(const QString& folder, const QString& name) { return folder + u'/' + name + u".lock"; }
+
+void BoxFile::fail(const QString& what) const { throw BoxError(QString(what + u": " + errnoText()).toStdString()); }
+
+void BoxFile::syncFolder() const {
+  const int dir = ::open(local8(_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+BoxFile::OpenResult BoxFile::open(bool recovery, bool lazy, const QString& stamp) {
+  OpenResult result;
+  if (!QDir().mkpath(_folder)) throw BoxError("Could not create the store folder " + _folder.toStdString());
+
+  if (exists(_data)) {
+    if (exists(_compaction)) ::unlink(_compaction.c_str());
+  } else if (exists(_compaction)) {
+    result.log << QStringLiteral("Restoring compacted file.");
+    if (::rename(_compaction.c_str(), _data.c_str()) != 0) fail(u"Could not restore " + _name);
+    syncFolder();
+  } else {
+    const int fd = ::open(_data.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+    if (fd < 0 && errno != EEXIST) fail(u"Could not create box file of " + _name);
+    if (fd >= 0) ::close(fd);
+    syncFolder();
+  }
+
+  _lockFd = ::open(_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly);
+  if (_lockFd < 0) fail(u"Could not open lock file of " + _name);
+  ownerOnly(_lockFd);
+  if (::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const QString why = errnoText();
+    ::close(_lockFd);
+    _lockFd = -1;
+    throw BoxError(QString(u"Box " + _name + u" is locked by another process: " + why).toStdString());
+  }
+
+  try {
+    _fd = ::open(_data.c_str(), O_RDWR | O_CLOEXEC);
+    if (_fd < 0) fail(u"Could not open box file of " + _name);
+    ownerOnly(_fd);
+    struct stat st;
+    if (::fstat(_fd, &st) != 0) fail(u"Could not read box file of " + _name);
+    const quint64 size = quint64(st.st_size);
+    std::string bytes(size, '\0');
+    if (size > 0 && !readAll(_fd, bytes.data(), size, 0)) fail(u"Could not read box file of " + _name);
+
+    _index.clear();
+    _superseded = 0;
+    const format::ScanResult scan = format::scanFrames(bytes.data(), size, [&](const format::FrameView& f) {
+      auto it = _index.find(f.key);
+      if (f.deleted) {
+        if (it != _index.end()) {
+          _index.erase(it);
+          ++_superseded;
+        }
+        return;
+      }
+      if (it != _index.end()) {
+        ++_superseded;
+        it->second = FrameLoc{f.offset, f.length};
+      } else {
+        _index.emplace(f.key, FrameLoc{f.offset, f.length});
+      }
+    });
+
+    if (scan.validEnd < size) {
+      if (!recovery) throw BoxError("Wrong checksum in box frame. Box " + _name.toStdString() + " is corrupted.");
+      // A torn last write (a frame longer than what is left) holds nothing
+      // that was acknowledged; a bad checksum or length may sit in front of
+      // good frames, so that tail is kept beside the box before it is cut.
+      if (scan.reason == format::StopReason::BadChecksum || scan.reason == format::StopReason::BadLength) {
+        const std::string tail = local8(_folder + u'/' + _name + u".recovered-tail-" + stamp);
+        const int out = ::open(tail.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
+        if (out < 0) fail(u"Could not save the corrupted tail of " + _name);
+        const bool ok = writeAll(out, bytes.data() + scan.validEnd, size - scan.validEnd, 0) && ::fsync(out) == 0;
+        ::close(out);
+        if (!ok) fail(u"Could not save the corrupted tail of " + _name);
+        syncFolder();
+        result.log << (u"Saved the corrupted tail of box " + _name + u" as " + _name + u".recovered-tail-" + stamp);
+      }
+      result.log << QStringLiteral("Recovering corrupted box.");
+      if (::ftruncate(_fd, off_t(scan.validEnd)) != 0 || ::fsync(_fd) != 0) fail(u"Could not recover " + _name);
+    }
+    _end = scan.validEnd;
+
+    if (lazy) {
+      result.keys.reserve(_index.size());
+      for (const auto& [key, loc] : _index) result.keys.push_back(key);
+    } else {
+      result.values.reserve(_index.size());
+      for (const auto& [key, loc] : _index) {
+        const format::FrameView f = format::parseFrame(bytes.data() + loc.offset, loc.length, loc.offset);
+        const char* p = f.valueBegin;
+        result.values.emplace_back(key, format::readValue(p, f.valueEnd));
+      }
+    }
+    supersededShown = _superseded;
+  } catch (...) {
+    close();
+    throw;
+  }
+  return result;
+}
+
+void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
+                     const std::vector<bool>& deleted) {
+  if (_fd < 0) throw BoxClosedError();
+  if (!writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end)) || ::fdatasync(_fd) != 0) {
+    const QString why = errnoText();
+    if (::ftruncate(_fd, off_t(_end)) != 0) {
+      // The frames stay behind the end we keep; the next open drops them.
+    }
+    throw BoxError(QString(u"Could not write box " + _name + u": " + why).toStdString());
+  }
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const auto& [key, rel] = frames[i];
+    auto it = _index.find(key);
+    if (deleted[i]) {
+      if (it != _index.end()) {
+        _index.erase(it);
+        ++_superseded;
+      }
+      continue;
+    }
+    const FrameLoc loc{_end + rel.offset, rel.length};
+    if (it != _index.end()) {
+      ++_superseded;
+      it->second = loc;
+    } else {
+      _index.emplace(key, loc);
+    }
+  }
+  _end += quint64(bytes.size());
+  supersededShown = _superseded;
+}
+
+bool BoxFile::compactIfDue() {
+  if (_superseded == 0 || !_rule(qint64(_index.size()), _superseded)) return false;
+  compact();
+  return true;
+}
+
+void BoxFile::compact() {
+  if (_fd < 0) throw BoxClosedError();
+  if (_superseded == 0) return;
+  std::vector<std::pair<FrameLoc, Key>> live;
+  live.reserve(_index.size());
+  for (const auto& [key, loc] : _index) live.emplace_back(loc, key);
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first.offset < b.first.offset; });
+
+  const int out = ::open(_compaction.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
+  if (out < 0) fail(u"Could not create compaction file of " + _name);
+  auto abandon = [&](const std::string& why) {
+    ::close(out);
+    ::unlink(_compaction.c_str());
+    throw BoxError(why);
+  };
+  std::string buffer;
+  buffer.reserve(kCompactionBuffer * 2);
+  off_t written = 0;
+  std::vector<quint64> newOffsets;
+  newOffsets.reserve(live.size());
+  quint64 position = 0;
+  const auto flushBuffer = [&]() {
+    if (!writeAll(out, buffer.data(), buffer.size(), written)) abandon("Could not write compaction file: " + errnoText().toStdString());
+    written += off_t(buffer.size());
+    buffer.clear();
+  };
+  size_t i = 0;
+  while (i < live.size()) {
+    // Frames that lie back to back are read with one call.
+    size_t j = i;
+    quint64 runEnd = live[i].first.offset + live[i].first.length;
+    while (j + 1 < live.size() && live[j + 1].first.offset == runEnd &&
+           runEnd - live[i].first.offset < kCompactionBuffer) {
+      ++j;
+      runEnd += live[j].first.length;
+    }
+    const quint64 runStart = live[i].first.offset;
+    const size_t runSize = size_t(runEnd - runStart);
+    const size_t at = buffer.size();
+    buffer.resize(at + runSize);
+    if (!readAll(_fd, buffer.data() + at, runSize, off_t(runStart))) abandon("Could not compact box: Unexpected EOF.");
+    for (size_t k = i; k <= j; ++k) {
+      newOffsets.push_back(position);
+      position += live[k].first.length;
+    }
+    if (buffer.size() >= kCompactionBuffer) flushBuffer();
+    i = j + 1;
+  }
+  if (!buffer.empty()) flushBuffer();
+  if (::fsync(out) != 0) abandon("Could not write compaction file: " + errnoText().toStdString());
+  ::close(out);
+
+  ::close(_fd);
+  _fd = -1;
+  if (::rename(_compaction.c_str(), _data.c_str()) != 0) {
+    const QString why = errnoText();
+    _fd = ::open(_data.c_str(), O_RDWR | O_CLOEXEC);
+    throw BoxError(QString(u"Could not replace box file of " + _name + u": " + why).toStdString());
+  }
+  syncFolder();
+  _fd = ::open(_data.c_str(), O_RDWR | O_CLOEXEC);
+  if (_fd < 0) fail(u"Could not reopen box file of " + _name);
+  for (size_t k = 0; k < live.size(); ++k) _index[live[k].second].offset = newOffsets[k];
+  _end = position;
+  _superseded = 0;
+  supersededShown = 0;
+}
+
+Value BoxFile::read(const Key& key) {
+  if (_fd < 0) throw BoxClosedError();
+  auto it = _index.find(key);
+  if (it == _index.end()) return Value();
+  const FrameLoc loc = it->second;
+  try {
+    std::string bytes(loc.length, '\0');
+    if (!readAll(_fd, bytes.data(), loc.length, off_t(loc.offset))) throw BoxFormatError("short read");
+    const auto* c = reinterpret_cast<const unsigned char*>(bytes.data() + loc.length - 4);
+    const quint32 stored = quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16 | quint32(c[3]) << 24;
+    if (format::crc32(bytes.data(), loc.length - 4) != stored) throw BoxFormatError("checksum");
+    const format::FrameView f = format::parseFrame(bytes.data(), loc.length, loc.offset);
+    if (!(f.key == key) || f.deleted) throw BoxFormatError("key");
+    const char* p = f.valueBegin;
+    return format::readValue(p, f.valueEnd);
+  } catch (const BoxFormatError&) {
+    throw BoxError("Could not read value from box. Maybe your box is corrupted.");
+  }
+}
+
+void BoxFile::clear() {
+  if (_fd < 0) throw BoxClosedError();
+  if (::ftruncate(_fd, 0) != 0 || ::fsync(_fd) != 0) fail(u"Could not clear box " + _name);
+  _index.clear();
+  _end = 0;
+  _superseded = 0;
+  supersededShown = 0;
+}
+
+void BoxFile::flush() {
+  if (_fd >= 0 && ::fdatasync(_fd) != 0) fail(u"Could not flush box " + _name);
+}
+
+void BoxFile::close() {
+  if (_fd >= 0) {
+    ::close(_fd);
+    _fd = -1;
+  }
+  if (_lockFd >= 0) {
+    ::unlink(_lock.c_str());
+    ::close(_lockFd);
+    _lockFd = -1;
+  }
+  _index.clear();
+}
+
+}  // namespace zelmora::store

@@ -1,0 +1,359 @@
+#include "services/store/box_format.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace zelmora::store::format {
+
+namespace {
+
+enum Tag : unsigned char {
+  kNull = 0,
+  kInt = 1,
+  kDouble = 2,
+  kBool = 3,
+  kText = 4,
+  kByteList = 5,
+  kIntList = 6,
+  kDoubleList = 7,
+  kBoolList = 8,
+  kTextList = 9,
+  kList = 10,
+  kMap = 11,
+  kDateTimeOld = 16,
+  kBigInt = 17,
+  kDateTime = 18,
+};
+
+void putU32(QByteArray& out, quint32 v) {
+  const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
+  out.append(b, 4);
+}
+
+void putDouble(QByteArray& out, double d) {
+  quint64 bits;
+  std::memcpy(&bits, &d, 8);
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = char((bits >> (8 * i)) & 0xff);
+  out.append(b, 8);
+}
+
+void putLength(QByteArray& out, qsizetype n) {
+  if (n < 0 || quint64(n) > 0xffffffffULL) throw BoxFormatError("Value too long for a box frame");
+  putU32(out, quint32(n));
+}
+
+void putText(QByteArray& out, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  putLength(out, utf8.size());
+  out.append(utf8);
+}
+
+// Milliseconds since the epoch, truncated toward zero.
+double epochMs(const DateTime& dt) { return double(dt.microsecondsSinceEpoch() / 1000); }
+
+// The list tag: typed compact forms only for lists without null whose
+// declared element type holds for every element.
+Tag listTag(const Value& list) {
+  const auto& items = list.items();
+  Value::Kind want;
+  Tag tag;
+  switch (list.listKind()) {
+    case Value::ListKind::Int: want = Value::Kind::Int; tag = kIntList; break;
+    case Value::ListKind::Double: want = Value::Kind::Double; tag = kDoubleList; break;
+    case Value::ListKind::Bool: want = Value::Kind::Bool; tag = kBoolList; break;
+    case Value::ListKind::Text: want = Value::Kind::Text; tag = kTextList; break;
+    default: return kList;
+  }
+  for (const auto& item : items) {
+    if (item.kind() != want) return kList;
+  }
+  return tag;
+}
+
+quint32 getU32(const char*& p, const char* end) {
+  if (end - p < 4) throw BoxFormatError("Not enough bytes available.");
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  p += 4;
+  return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+double getDouble(const char*& p, const char* end) {
+  if (end - p < 8) throw BoxFormatError("Not enough bytes available.");
+  quint64 bits = 0;
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | u[i];
+  p += 8;
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+unsigned char getByte(const char*& p, const char* end) {
+  if (end - p < 1) throw BoxFormatError("Not enough bytes available.");
+  return static_cast<unsigned char>(*p++);
+}
+
+QString getText(const char*& p, const char* end, quint32 n) {
+  if (quint64(end - p) < n) throw BoxFormatError("Not enough bytes available.");
+  QString s = QString::fromUtf8(p, qsizetype(n));
+  p += n;
+  return s;
+}
+
+// Integers travel as doubles; reading truncates (exact up to 2^53).
+qint64 truncateToInt(double d) { return Value(d).toInt(); }
+
+void checkCount(quint32 count, const char* p, const char* end, quint32 minBytesEach) {
+  if (quint64(count) * minBytesEach > quint64(end - p)) throw BoxFormatError("Not enough bytes available.");
+}
+
+}  // namespace
+
+quint32 crc32(const char* data, size_t size) {
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = uInt(std::min<size_t>(size, 1u << 30));
+    crc = ::crc32(crc, reinterpret_cast<const Bytef*>(data), chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return quint32(crc);
+}
+
+void appendValue(QByteArray& out, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::Null:
+      out.append(char(kNull));
+      return;
+    case Value::Kind::Int:
+      out.append(char(kInt));
+      putDouble(out, double(value.toInt()));
+      return;
+    case Value::Kind::Double:
+      out.append(char(kDouble));
+      putDouble(out, value.toDouble());
+      return;
+    case Value::Kind::Bool:
+      out.append(char(kBool));
+      out.append(char(value.toBool() ? 1 : 0));
+      return;
+    case Value::Kind::Text:
+      out.append(char(kText));
+      putText(out, value.toText());
+      return;
+    case Value::Kind::Bytes: {
+      const QByteArray b = value.toBytes();
+      out.append(char(kByteList));
+      putLength(out, b.size());
+      out.append(b);
+      return;
+    }
+    case Value::Kind::List: {
+      const Tag tag = listTag(value);
+      const auto& items = value.items();
+      out.append(char(tag));
+      putLength(out, qsizetype(items.size()));
+      for (const auto& item : items) {
+        switch (tag) {
+          case kIntList: putDouble(out, double(item.toInt())); break;
+          case kDoubleList: putDouble(out, item.toDouble()); break;
+          case kBoolList: out.append(char(item.toBool() ? 1 : 0)); break;
+          case kTextList: putText(out, item.toText()); break;
+          default: appendValue(out, item); break;
+        }
+      }
+      return;
+    }
+    case Value::Kind::Map: {
+      const auto& entries = value.entries();
+      out.append(char(kMap));
+      putLength(out, qsizetype(entries.size()));
+      for (const auto& [k, v] : entries) {
+        appendValue(out, k);
+        appendValue(out, v);
+      }
+      return;
+    }
+    case Value::Kind::DateTime: {
+      const DateTime dt = value.toDateTime();
+      out.append(char(kDateTime));
+      putDouble(out, epochMs(dt));
+      out.append(char(dt.isUtc() ? 1 : 0));
+      return;
+    }
+    case Value::Kind::BigInt: {
+      const QByteArray digits = value.bigIntText().toLatin1();
+      if (digits.size() > 255) throw BoxFormatError("No tag can hold a value of type BigInt with more than 255 digits");
+      out.append(char(kBigInt));
+      out.append(char(digits.size()));
+      out.append(digits);
+      return;
+    }
+  }
+  throw BoxFormatError(std::string("No tag can hold a value of type ") + Value::kindName(value.kind()));
+}
+
+Value readValue(const char*& p, const char* end) {
+  const unsigned char tag = getByte(p, end);
+  switch (tag) {
+    case kNull:
+      return Value();
+    case kInt:
+      return Value(truncateToInt(getDouble(p, end)));
+    case kDouble:
+      return Value(getDouble(p, end));
+    case kBool:
+      return Value(getByte(p, end) != 0);
+    case kText: {
+      const quint32 n = getU32(p, end);
+      return Value(getText(p, end, n));
+    }
+    case kByteList: {
+      const quint32 n = getU32(p, end);
+      if (quint64(end - p) < n) throw BoxFormatError("Not enough bytes available.");
+      QByteArray b(p, qsizetype(n));
+      p += n;
+      return Value::bytes(std::move(b));
+    }
+    case kIntList:
+    case kDoubleList:
+    case kBoolList:
+    case kTextList:
+    case kList: {
+      const quint32 count = getU32(p, end);
+      checkCount(count, p, end, tag == kIntList || tag == kDoubleList ? 8 : tag == kTextList ? 4 : 1);
+      Value::List items;
+      items.reserve(count);
+      Value::ListKind kind = Value::ListKind::Any;
+      for (quint32 i = 0; i < count; ++i) {
+        switch (tag) {
+          case kIntList: items.emplace_back(truncateToInt(getDouble(p, end))); kind = Value::ListKind::Int; break;
+          case kDoubleList: items.emplace_back(getDouble(p, end)); kind = Value::ListKind::Double; break;
+          case kBoolList: items.emplace_back(getByte(p, end) != 0); kind = Value::ListKind::Bool; break;
+          case kTextList: {
+            const quint32 n = getU32(p, end);
+            items.emplace_back(getText(p, end, n));
+            kind = Value::ListKind::Text;
+            break;
+          }
+          default: items.push_back(readValue(p, end)); break;
+        }
+      }
+      if (count == 0) {
+        kind = tag == kIntList ? Value::ListKind::Int
+               : tag == kDoubleList ? Value::ListKind::Double
+               : tag == kBoolList ? Value::ListKind::Bool
+               : tag == kTextList ? Value::ListKind::Text
+                                  : Value::ListKind::Any;
+      }
+      return Value(std::move(items), kind);
+    }
+    case kMap: {
+      const quint32 count = getU32(p, end);
+      checkCount(count, p, end, 2);
+      Value::Map entries;
+      entries.reserve(count);
+      for (quint32 i = 0; i < count; ++i) {
+        Value k = readValue(p, end);
+        Value v = readValue(p, end);
+        entries.emplace_back(std::move(k), std::move(v));
+      }
+      return Value(std::move(entries));
+    }
+    case kDateTimeOld: {
+      const double ms = getDouble(p, end);
+      return Value(DateTime::fromMillisecondsSinceEpoch(truncateToInt(ms), false));
+    }
+    case kBigInt: {
+      const unsigned char n = getByte(p, end);
+      if (end - p < n) throw BoxFormatError("Not enough bytes available.");
+      const QString digits = QString::fromLatin1(p, n);
+      p += n;
+      try {
+        return Value::bigInt(digits);
+      } catch (const std::invalid_argument&) {
+        throw BoxFormatError("Invalid big integer in box frame.");
+      }
+    }
+    case kDateTime: {
+      const double ms = getDouble(p, end);
+      const bool utc = getByte(p, end) != 0;
+      return Value(DateTime::fromMillisecondsSinceEpoch(truncateToInt(ms), utc));
+    }
+    default:
+      throw BoxFormatError("Unknown value tag " + std::to_string(tag) + ". Frame might be corrupted.");
+  }
+}
+
+void appendFrame(QByteArray& out, const Key& key, const Value* value) {
+  const qsizetype start = out.size();
+  putU32(out, 0);  // length, patched below
+  if (key.isInt()) {
+    out.append(char(0));
+    putU32(out, key.toInt());
+  } else {
+    const QByteArray utf8 = key.text().toUtf8();
+    if (utf8.size() > 255) {
+      out.truncate(start);
+      throw BoxFormatError("Box key is longer than 255 bytes: " + std::to_string(utf8.size()));
+    }
+    out.append(char(1));
+    out.append(char(utf8.size()));
+    out.append(utf8);
+  }
+  if (value) {
+    try {
+      appendValue(out, *value);
+    } catch (...) {
+      out.truncate(start);
+      throw;
+    }
+  }
+  const quint64 length = quint64(out.size() - start) + 4;
+  if (length > 0xffffffffULL) {
+    out.truncate(start);
+    throw BoxFormatError("Value too long for a box frame");
+  }
+  char* base = out.data() + start;
+  base[0] = char(length & 0xff);
+  base[1] = char((length >> 8) & 0xff);
+  base[2] = char((length >> 16) & 0xff);
+  base[3] = char((length >> 24) & 0xff);
+  putU32(out, crc32(base, size_t(length - 4)));
+}
+
+QByteArray frame(const Key& key, const Value* value) {
+  QByteArray out;
+  appendFrame(out, key, value);
+  return out;
+}
+
+FrameView parseFrame(const char* frame, quint32 length, quint64 offset) {
+  FrameView view;
+  view.offset = offset;
+  view.length = length;
+  const char* p = frame + 4;
+  const char* end = frame + length - 4;
+  if (p >= end) throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+  const unsigned char kind = static_cast<unsigned char>(*p++);
+  if (kind == 0) {
+    if (end - p < 4) throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+    view.key = Key(getU32(p, end));
+  } else if (kind == 1) {
+    if (end - p < 1) throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+    const unsigned char n = static_cast<unsigned char>(*p++);
+    if (end - p < n) throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+    view.key = Key(QString::fromUtf8(p, n));
+    p += n;
+  } else {
+    throw BoxFormatError("Unsupported key type. Frame might be corrupted.");
+  }
+  view.deleted = p == end;
+  view.valueBegin = p;
+  view.valueEnd = end;
+  return view;
+}
+
+}  // namespace zelmora::store::format

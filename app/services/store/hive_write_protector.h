@@ -1,0 +1,35 @@
+#pragma once
+// Per-box-and-key write locks. Two flows that read, change and write the same
+// key pass through here so that their writes land in call order. Locks are
+// FIFO and not re-entrant; a lock's name is the box name, "::" and the key.
+//
+//   co_await HiveWriteProtector::safePut(*box, key, value);   // or box->safePut(key, value)
+//   co_await HiveWriteProtector::safeUpdate(*box, key, [](const Value& v) { return changed(v); });
+
+#include "services/store/box.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace zelmora {
+class AsyncLock;
+}
+
+namespace zelmora::store {
+
+class HiveWriteProtector final {
+ public:
+  HiveWriteProtector() = delete;
+
+  // Wait for the lock, write, wait until the write is on disk, release.
+  static QCoro::Task<void> safePut(Box& box, Key key, Value value);
+  static QCoro::Task<void> safeDelete(Box& box, Key key);
+  // When the key is present: calls `update` with its value (synchronously)
+  // and writes the result; when absent: calls nothing and writes nothing.
+  static QCoro::Task<void> safeUpdate(Box& box, Key key, std::function<Value(const Value&)> update);
+
+  static AsyncLock& lockFor(const QString& boxName, const Key& key);
+};
+
+}  // namespace zelmora::store

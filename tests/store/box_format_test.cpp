@@ -1,0 +1,140 @@
+#include "services/store/box_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zelmora::store {
+namespace {
+
+QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+
+Value roundTrip(const Value& v) {
+  QByteArray out;
+  format::appendValue(out, v);
+  const char* p = out.constData();
+  Value back = format::readValue(p, out.constData() + out.size());
+  EXPECT_EQ(p, out.constData() + out.size());
+  return back;
+}
+
+TEST(BoxFormat, PutOfTextKeyWithTrueIsThirteenBytes) {
+  const Value t(true);
+  const QByteArray frame = format::frame(Key("a"), &t);
+  ASSERT_EQ(frame.size(), 13);
+  EXPECT_EQ(frame.left(9), hex("0d00000001016103 01"));
+  const quint32 crc = format::crc32(frame.constData(), 9);
+  EXPECT_EQ(frame.mid(9), QByteArray(reinterpret_cast<const char*>(&crc), 4));  // little-endian host
+  EXPECT_EQ(format::crc32("123456789", 9), 0xCBF43926u);
+}
+
+TEST(BoxFormat, DeletionAndIntegerKeyFrames) {
+  const QByteArray del = format::frame(Key("a"), nullptr);
+  EXPECT_EQ(del.left(7), hex("0b000000010161"));
+  const Value n;
+  const QByteArray intKey = format::frame(Key(quint32(0x01020304)), &n);
+  EXPECT_EQ(intKey.left(10), hex("0e000000000403020100"));
+  int frames = 0;
+  QByteArray both = del + intKey;
+  const auto scan = format::scanFrames(both.constData(), both.size(), [&](const format::FrameView& f) {
+    if (frames++ == 0) {
+      EXPECT_TRUE(f.deleted);
+      EXPECT_EQ(f.key, Key("a"));
+    } else {
+      EXPECT_FALSE(f.deleted);
+      EXPECT_TRUE(f.key.isInt());
+      EXPECT_EQ(f.key.toInt(), 0x01020304u);
+    }
+  });
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(scan.reason, format::StopReason::End);
+}
+
+TEST(BoxFormat, ValueBytes) {
+  struct Case {
+    const char* name;
+    Value value;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"null", Value(), "00"},
+      {"int", Value(qint64(1)), "01000000000000f03f"},
+      {"double", Value(1.5), "02000000000000f83f"},
+      {"false", Value(false), "0300"},
+      {"text", Value(QStringLiteral("Ж")), "0402000000d096"},
+      {"bytes", Value::bytes(QByteArray("\x01\x02", 2)), "05020000000102"},
+      {"int list", Value::list({Value(2)}, Value::ListKind::Int), "06010000000000000000000040"},
+      {"double list", Value::list({Value(0.5)}, Value::ListKind::Double), "0701000000000000000000e03f"},
+      {"bool list", Value::list({Value(true), Value(false)}, Value::ListKind::Bool), "08020000000100"},
+      {"text list", Value::list({Value("ab")}, Value::ListKind::Text), "0901000000020000006162"},
+      {"typed list with a null", Value::list({Value(1), Value()}, Value::ListKind::Int),
+       "0a0200000001000000000000f03f00"},
+      {"any list", Value::list({Value(true)}), "0a010000000301"},
+      {"map", Value::map({{Value("k"), Value(false)}}), "0b0100000004010000006b0300"},
+      {"utc date-time", Value(DateTime::fromMillisecondsSinceEpoch(1000, true)), "120000000000408f4001"},
+      {"big integer", Value::bigInt("123"), "1103313233"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray out;
+    format::appendValue(out, c.value);
+    EXPECT_EQ(out.toHex(), hex(c.bytes).toHex());
+    EXPECT_EQ(roundTrip(c.value), c.value);
+  }
+}
+
+TEST(BoxFormat, ReadsOlderDateTimeAndKeepsKindsApart) {
+  const char* p;
+  const QByteArray old = hex("100000000000408f40");
+  p = old.constData();
+  const Value dt = format::readValue(p, old.constData() + old.size());
+  ASSERT_TRUE(dt.isDateTime());
+  EXPECT_FALSE(dt.toDateTime().isUtc());
+  EXPECT_EQ(dt.toDateTime().millisecondsSinceEpoch(), 1000);
+
+  EXPECT_TRUE(roundTrip(Value(qint64(3))).isInt());
+  EXPECT_TRUE(roundTrip(Value(3.0)).isDouble());
+  // Integers travel as doubles: above 2^53 they are not exact.
+  const qint64 big = (qint64(1) << 53) + 1;
+  EXPECT_NE(roundTrip(Value(big)).toInt(), big);
+  EXPECT_EQ(roundTrip(Value(qint64(1) << 53)).toInt(), qint64(1) << 53);
+}
+
+TEST(BoxFormat, JsonListsAndMapsTakeGenericTags) {
+  const Json j = parseJson(std::string_view(R"({"ids":[1,2,3],"n":1,"r":1.0,"s":"x","z":null})"));
+  const Value v = Value::fromJson(j);
+  QByteArray out;
+  format::appendValue(out, v);
+  EXPECT_EQ(out[0], char(11));
+  const Value back = roundTrip(v);
+  EXPECT_EQ(jsonText(back.toJson()), jsonText(j));
+  EXPECT_EQ(back.find("ids")->listKind(), Value::ListKind::Any);
+}
+
+TEST(BoxFormat, BadInput) {
+  QByteArray unknownTag = hex("0d");
+  const char* p = unknownTag.constData();
+  try {
+    format::readValue(p, unknownTag.constData() + 1);
+    FAIL();
+  } catch (const BoxFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("13"), std::string::npos);
+  }
+  const Value t(true);
+  EXPECT_THROW(format::frame(Key(QString(256, u'k')), &t), BoxFormatError);
+  EXPECT_NO_THROW(format::frame(Key(QString(255, u'k')), &t));
+
+  // A checked frame with key kind 2.
+  QByteArray frame = hex("0a0000000200");
+  const quint32 crc = format::crc32(frame.constData(), 6);
+  frame.append(reinterpret_cast<const char*>(&crc), 4);
+  try {
+    format::scanFrames(frame.constData(), frame.size(), [](const format::FrameView&) {});
+    FAIL();
+  } catch (const BoxFormatError& e) {
+    EXPECT_STREQ(e.what(), "Unsupported key type. Frame might be corrupted.");
+  }
+}
+
+}  // namespace
+}  // namespace zelmora::store

@@ -1,0 +1,204 @@
+#include "services/store/box_file.h"
+#include "services/store/store.h"
+#include "store_test_util.h"
+#include "utils/debug_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace zelmora::store {
+namespace {
+
+using namespace zelmora::store::testing;
+
+QByteArray frameOf(const char* key, const Value& value) { return format::frame(Key(key), &value); }
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  QString data(const QString& name = "pendingoperationsbox") const { return BoxFile::dataPath(dir.path(), name); }
+  QString compaction(const QString& name = "pendingoperationsbox") const {
+    return BoxFile::compactionPath(dir.path(), name);
+  }
+  QStringList tails() const {
+    return QDir(dir.path()).entryList({"*.recovered-tail-*"}, QDir::Files);
+  }
+  QTemporaryDir dir;
+  Store store{dir.path()};
+};
+
+TEST_F(RecoveryTest, FileCutInsideItsLastFrameLosesOnlyThatFrame) {
+  const QByteArray a = frameOf("a", Value("one")), b = frameOf("b", Value("two"));
+  writeFile(data(), a + b.left(b.size() - 3));
+  DebugLogCapture log;
+  Box* box = open(store, "pendingOperationsBox");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(log.contains("Recovering corrupted box."));
+  EXPECT_EQ(box->keys().size(), 1u);
+  EXPECT_EQ(box->get("a"), Value("one"));
+  EXPECT_TRUE(tails().isEmpty());  // a torn last write held nothing acknowledged
+  wait(box->put("c", Value(3)));
+  EXPECT_EQ(readFile(data()), a + frameOf("c", Value(3)));
+}
+
+TEST_F(RecoveryTest, BadChecksumInTheMiddleKeepsWhatCameBeforeAndSavesTheTail) {
+  const QByteArray a = frameOf("a", Value(1)), b = frameOf("b", Value(2)), c = frameOf("c", Value(3));
+  QByteArray broken = b;
+  broken[broken.size() - 6] = char(broken[broken.size() - 6] ^ 0x40);
+  writeFile(data(), a + broken + c);
+  Box* box = open(store, "pendingOperationsBox");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->keys().size(), 1u);
+  EXPECT_TRUE(box->containsKey("a"));
+  EXPECT_EQ(readFile(data()), a);
+  const QStringList saved = tails();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_TRUE(saved[0].startsWith("pendingoperationsbox.recovered-tail-"));
+  EXPECT_EQ(readFile(dir.path() + "/" + saved[0]), broken + c);
+  EXPECT_EQ(QFileInfo(dir.path() + "/" + saved[0]).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST_F(RecoveryTest, WithoutRecoveryACorruptFileFailsToOpen) {
+  const QByteArray bytes = frameOf("a", Value(1)) + QByteArray("\x09\x00\x00\x00xxxxx", 9);
+  writeFile(data(), bytes);
+  EXPECT_THROW(open(store, "pendingOperationsBox", OpenOptions{.lazy = true, .recovery = false, .compactionRule = {}}),
+               BoxError);
+  EXPECT_EQ(readFile(data()), bytes);  // untouched
+}
+
+TEST_F(RecoveryTest, UnknownKeyKindOrTagFailsTheOpen) {
+  QByteArray f = QByteArray::fromHex("0a0000000500");
+  const quint32 crc = format::crc32(f.constData(), 6);
+  f.append(reinterpret_cast<const char*>(&crc), 4);
+  writeFile(data(), f);
+  try {
+    open(store, "pendingOperationsBox");
+    FAIL();
+  } catch (const BoxError& e) {
+    FAIL() << e.what();
+  } catch (const BoxFormatError& e) {
+    EXPECT_STREQ(e.what(), "Unsupported key type. Frame might be corrupted.");
+  }
+  QByteArray g = QByteArray::fromHex("0c000000010161 0d");
+  const quint32 crc2 = format::crc32(g.constData(), 8);
+  g.append(reinterpret_cast<const char*>(&crc2), 4);
+  writeFile(data(), g);
+  try {
+    open(store, "pendingOperationsBox");
+    FAIL();
+  } catch (const BoxFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("13"), std::string::npos);
+  }
+}
+
+TEST_F(RecoveryTest, InterruptedCompactionIsRestoredFromEitherFile) {
+  const QByteArray a = frameOf("a", Value(1));
+  // Only the compaction file: it becomes the data file.
+  writeFile(compaction(), a);
+  {
+    DebugLogCapture log;
+    Box* box = open(store, "pendingOperationsBox");
+    EXPECT_TRUE(log.contains("Restoring compacted file."));
+    EXPECT_EQ(box->get("a"), Value(1));
+    run(box->close());
+  }
+  EXPECT_FALSE(QFileInfo::exists(compaction()));
+  // Both files: the data file wins and the leftover is discarded.
+  writeFile(compaction(), frameOf("a", Value(99)));
+  Box* box = open(store, "pendingOperationsBox");
+  EXPECT_EQ(box->get("a"), Value(1));
+  EXPECT_FALSE(QFileInfo::exists(compaction()));
+}
+
+TEST_F(RecoveryTest, CompactionThresholds) {
+  struct Case {
+    const char* name;
+    int liveKeys;
+    CompactionRule rule;
+    int supersededBeforeCompaction;  // compaction happens at the write that makes it one more
+  };
+  const Case cases[] = {
+      {"databox", 3, dataBoxCompactionRule, 4},
+      {"box1000", 1000, {}, 150},
+      {"box10", 10, {}, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Box* box = open(store, c.name, OpenOptions{.lazy = false, .recovery = true, .compactionRule = c.rule});
+    std::vector<std::pair<Key, Value>> all;
+    for (int i = 0; i < c.liveKeys; ++i) all.emplace_back(Key(QString::number(i)), Value(i));
+    wait(box->putAll(all));
+    for (int i = 0; i < c.supersededBeforeCompaction; ++i) wait(box->put("0", Value(i)));
+    EXPECT_EQ(box->supersededFrames(), c.supersededBeforeCompaction);
+    const qint64 sizeBefore = QFileInfo(data(c.name)).size();
+    wait(box->put("0", Value(-1)));
+    EXPECT_EQ(box->supersededFrames(), 0);
+    EXPECT_LT(QFileInfo(data(c.name)).size(), sizeBefore);
+    run(box->close());
+    box = open(store, c.name);
+    EXPECT_EQ(box->length(), c.liveKeys);
+    EXPECT_EQ(box->get("0"), Value(-1));
+    EXPECT_EQ(box->get(QString::number(c.liveKeys - 1)), Value(c.liveKeys - 1));
+  }
+}
+
+TEST_F(RecoveryTest, CompactionKeepsFrameBytesInOffsetOrder) {
+  Box* box = open(store, "reservations");
+  box->put("z", Value(1));
+  box->put("a", Value(2));
+  box->put("z", Value(3));
+  wait(box->remove("a"));
+  wait(box->compact());
+  EXPECT_EQ(readFile(data("reservations")), frameOf("z", Value(3)));
+  box->put("m", Value(4));
+  wait(box->put("b", Value(5)));
+  EXPECT_EQ(box->supersededFrames(), 0);
+  wait(box->compact());  // nothing superseded: file untouched
+  EXPECT_EQ(readFile(data("reservations")), frameOf("z", Value(3)) + frameOf("m", Value(4)) + frameOf("b", Value(5)));
+}
+
+TEST_F(RecoveryTest, CompactionOfAFileShorterThanARecordedFrame) {
+  Box* box = open(store, "currentShiftsBox");
+  box->put("a", Value(QString(100, u'x')));
+  wait(box->put("a", Value(QString(100, u'y'))));
+  ::truncate(QFile::encodeName(data("currentshiftsbox")).constData(), 150);
+  try {
+    wait(box->compact());
+    FAIL();
+  } catch (const BoxError& e) {
+    EXPECT_STREQ(e.what(), "Could not compact box: Unexpected EOF.");
+  }
+  EXPECT_FALSE(QFileInfo::exists(compaction("currentshiftsbox")));
+}
+
+TEST_F(RecoveryTest, LazyReadOfABrokenFrame) {
+  Box* box = open(store, "longtermChecksBox", OpenOptions{.lazy = true, .recovery = true, .compactionRule = {}});
+  wait(box->put("a", Value("abc")));
+  QFile f(data("longtermchecksbox"));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.seek(9);
+  f.write("Z");
+  f.close();
+  try {
+    wait(box->read("a"));
+    FAIL();
+  } catch (const BoxError& e) {
+    EXPECT_STREQ(e.what(), "Could not read value from box. Maybe your box is corrupted.");
+  }
+}
+
+TEST_F(RecoveryTest, ClearCutsTheFileToZero) {
+  Box* box = open(store, "dataBox");
+  box->put("a", Value(1));
+  wait(box->clear());
+  EXPECT_EQ(box->length(), 0);
+  EXPECT_EQ(QFileInfo(data("databox")).size(), 0);
+  wait(box->put("b", Value(2)));
+  run(box->close());
+  box = open(store, "dataBox");
+  EXPECT_EQ(box->keys().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelmora::store

@@ -1,0 +1,153 @@
+#include "services/store/box_file.h"
+#include "services/store/store.h"
+#include "store_test_util.h"
+#include "utils/debug_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace zelmora::store {
+namespace {
+
+using namespace zelmora::store::testing;
+
+class BoxTest : public ::testing::Test {
+ protected:
+  QString dataPath(const QString& name) const { return BoxFile::dataPath(dir.path(), name.toLower()); }
+  QTemporaryDir dir;
+  std::unique_ptr<Store> store = std::make_unique<Store>(dir.path());
+
+  void reopenStore() {
+    store = std::make_unique<Store>(dir.path());
+  }
+};
+
+TEST_F(BoxTest, PutIsVisibleAtOnceAndOnDiskWhenAwaited) {
+  Box* box = open(*store, "CloudInformationBox");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->name(), "cloudinformationbox");
+  Write w = box->put("a", Value(true));
+  EXPECT_EQ(box->get("a"), Value(true));
+  wait(w);
+  const QByteArray bytes = readFile(dataPath("cloudInformationBox"));
+  ASSERT_EQ(bytes.size(), 13);
+  EXPECT_EQ(bytes.left(9).toHex(), "0d000000010161" "0301");
+  EXPECT_EQ(*zelmora::testing::runTask(store->openBox("CLOUDINFORMATIONBOX")), box);
+}
+
+TEST_F(BoxTest, KeysAreSortedIntegersFirstThenUtf16) {
+  Box* box = open(*store, "dataBox");
+  box->put("b", 1);
+  box->put(QString(QChar(0xE000)), 2);   // a BMP letter above the surrogates
+  box->put(QString::fromUcs4(U"\U0001F600"), 3);  // a surrogate pair sorts below it
+  box->put(Key(7), 4);
+  box->put(Key(2), 5);
+  wait(box->put("B", 6));
+  std::vector<QString> names;
+  for (const Key& k : box->keys()) names.push_back(k.toString());
+  const std::vector<QString> want = {"2", "7", "B", "b", QString::fromUcs4(U"\U0001F600"), QString(QChar(0xE000))};
+  EXPECT_EQ(names, want);
+  run(box->close());
+  box = open(*store, "dataBox");
+  names.clear();
+  for (const Key& k : box->keys()) names.push_back(k.toString());
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(box->get(Key(2)), Value(5));
+}
+
+TEST_F(BoxTest, ValuesSurviveReopenWithTheirKinds) {
+  Box* box = open(*store, "allLocalChecksBox");
+  const Json check = parseJson(std::string_view(R"({"name":"Чек","sum":10,"price":10.0,"lines":[{"q":1}],"x":null})"));
+  box->putJson("org_check1", check);
+  box->put("n", 5);
+  wait(box->put("r", 5.0));
+  run(box->close());
+  EXPECT_THROW(box->get("n"), BoxClosedError);
+  try {
+    box->put("n", 1);
+    FAIL();
+  } catch (const BoxError& e) {
+    EXPECT_STREQ(e.what(), "Box has already been closed.");
+  }
+  box = open(*store, "allLocalChecksBox");
+  EXPECT_EQ(jsonText(box->getJson("org_check1")), jsonText(check));
+  EXPECT_TRUE(box->get("n").isInt());
+  EXPECT_TRUE(box->get("r").isDouble());
+}
+
+TEST_F(BoxTest, DeletingAnAbsentKeyWritesNothing) {
+  Box* box = open(*store, "currentChecksBox");
+  wait(box->put("k", 1));
+  const qint64 before = QFileInfo(dataPath("currentChecksBox")).size();
+  Write w = box->remove("absent");
+  EXPECT_TRUE(w.isDone());
+  wait(box->flush());
+  EXPECT_EQ(QFileInfo(dataPath("currentChecksBox")).size(), before);
+  wait(box->remove("k"));
+  EXPECT_FALSE(box->containsKey("k"));
+  EXPECT_GT(QFileInfo(dataPath("currentChecksBox")).size(), before);
+}
+
+TEST_F(BoxTest, FilesAreOwnerOnly) {
+  Box* box = open(*store, "cloudInformationBox");
+  for (int i = 0; i < 70; ++i) box->put("terminalToken", QString::number(i));
+  wait(box->compact());
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(dataPath("cloudInformationBox")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(BoxFile::lockPath(dir.path(), "cloudinformationbox")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(BoxTest, LazyBoxReadsFromFile) {
+  Box* box = open(*store, "longtermChecksBox");
+  box->put("a", "first");
+  wait(box->put("b", Value::list({1, 2}, Value::ListKind::Int)));
+  run(box->close());
+  box = open(*store, "longtermChecksBox", OpenOptions{.lazy = true, .recovery = false, .compactionRule = {}});
+  EXPECT_TRUE(box->isLazy());
+  EXPECT_EQ(box->keys().size(), 2u);
+  auto a = zelmora::testing::runTask([](Box* b) -> QCoro::Task<Value> {
+    Pending<Value> r = b->read("a");
+    co_return co_await r;
+  }(box));
+  EXPECT_EQ(*a, Value("first"));
+  box->put("a", "second");
+  auto a2 = zelmora::testing::runTask([](Box* b) -> QCoro::Task<Value> {
+    Pending<Value> r = b->read("a");
+    co_return co_await r;
+  }(box));
+  EXPECT_EQ(*a2, Value("second"));
+}
+
+TEST_F(BoxTest, AFailedWriteUndoesItsChangeAndReachesTheCaller) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  Box* box = open(*store, "pendingOperationsBox");
+  wait(box->put("k", "old"));
+  const qint64 size = QFileInfo(dataPath("pendingOperationsBox")).size();
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Write w = box->put("k", Value(QString(10000, u'x')));
+  EXPECT_EQ(box->get("k").toText().size(), 10000);  // visible at once
+  EXPECT_THROW(wait(w), BoxError);
+  wait(box->flush());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(box->get("k"), Value("old"));
+  EXPECT_EQ(QFileInfo(dataPath("pendingOperationsBox")).size(), size);
+  wait(box->put("k", "new"));
+  run(box->close());
+  box = open(*store, "pendingOperationsBox");
+  EXPECT_EQ(box->get("k"), Value("new"));
+}
+
+}  // namespace
+}  // namespace zelmora::store

@@ -1,0 +1,96 @@
+#include "services/store/hive_write_protector.h"
+#include "services/store/store.h"
+#include "store_test_util.h"
+#include "services/store/box_file.h"
+#include "utils/async_lock.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace zelmora::store {
+namespace {
+
+using namespace zelmora::store::testing;
+
+class HiveWriteProtectorTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  Store store{dir.path()};
+};
+
+TEST_F(HiveWriteProtectorTest, TwoPutsOfOneKeyLandInCallOrder) {
+  Box* box = open(store, "pendingOperationsBox");
+  std::vector<int> finished;
+  // Lambda coroutines must outlive their tasks: they are named.
+  auto firstFn = [&]() -> QCoro::Task<void> {
+    QCoro::Task<void> put = HiveWriteProtector::safePut(*box, "op", Value(1));
+    co_await put;
+    finished.push_back(1);
+  };
+  auto secondFn = [&]() -> QCoro::Task<void> {
+    QCoro::Task<void> put = box->safePut("op", Value(2));
+    co_await put;
+    finished.push_back(2);
+  };
+  auto first = firstFn();
+  auto second = secondFn();
+  run(std::move(first));
+  run(std::move(second));
+  EXPECT_EQ(finished, (std::vector<int>{1, 2}));
+  run(box->close());
+  box = open(store, "pendingOperationsBox");
+  EXPECT_EQ(box->get("op"), Value(2));
+}
+
+TEST_F(HiveWriteProtectorTest, DifferentKeysDoNotWaitForEachOther) {
+  Box* box = open(store, "pendingOperationsBox");
+  auto guard = zelmora::testing::runTask(HiveWriteProtector::lockFor("PendingOperationsBox", Key("a")).lock());
+  ASSERT_TRUE(guard);
+  bool aDone = false;
+  auto aFn = [&]() -> QCoro::Task<void> {
+    QCoro::Task<void> put = box->safePut("a", Value(1));
+    co_await put;
+    aDone = true;
+  };
+  auto aTask = aFn();
+  run(box->safePut("b", Value(2)));  // not held up by the lock of "a"
+  EXPECT_FALSE(aDone);
+  EXPECT_FALSE(box->containsKey("a"));
+  guard->release();
+  run(std::move(aTask));
+  EXPECT_TRUE(aDone);
+  EXPECT_EQ(box->get("a"), Value(1));
+}
+
+TEST_F(HiveWriteProtectorTest, SafeUpdate) {
+  Box* box = open(store, "currentTransactionsBox");
+  int calls = 0;
+  auto bump = [&](const Value& v) {
+    ++calls;
+    return Value(v.toInt() + 1);
+  };
+  run(HiveWriteProtector::safeUpdate(*box, "absent", bump));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(box->containsKey("absent"));
+  wait(box->flush());
+  EXPECT_EQ(QFileInfo(BoxFile::dataPath(dir.path(), "currenttransactionsbox")).size(), 0);
+  wait(box->put("n", Value(41)));
+  run(HiveWriteProtector::safeUpdate(*box, "n", bump));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(box->get("n"), Value(42));
+}
+
+TEST_F(HiveWriteProtectorTest, AFailedWriteReleasesTheLockAndReachesTheCaller) {
+  Box* box = open(store, "currentShiftsBox");
+  run(box->close());
+  EXPECT_THROW(run(box->safePut("k", Value(1))), BoxClosedError);
+  EXPECT_THROW(run(box->safeDelete("k")), BoxClosedError);
+  box = open(store, "currentShiftsBox");
+  run(box->safePut("k", Value(1)));
+  run(box->safeDelete("k"));
+  EXPECT_FALSE(box->containsKey("k"));
+}
+
+}  // namespace
+}  // namespace zelmora::store
