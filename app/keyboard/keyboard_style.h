@@ -1,0 +1,32 @@
+#pragma once
+// Colours and sizes of the keyboard panel and its keys.
+
+#include <QColor>
+
+namespace zelmora::keyboard::style {
+
+inline constexpr QRgb accentGreen = 0xFF24AC5C;
+inline constexpr QRgb panelLight = 0xFFECEFF1;
+inline constexpr QRgb panelDark = 0xFF212121;
+inline constexpr QRgb characterFaceLight = 0xFFFFFFFF;
+inline constexpr QRgb characterFaceDark = 0xFF757575;
+inline constexpr QRgb actionFaceLight = 0xFFD6D6D6;
+inline constexpr QRgb actionFaceDark = 0xFF424242;
+inline constexpr QRgb pasteChipLight = 0xFFD6D6D6;
+inline constexpr QRgb pasteChipDark = 0xFF616161;
+inline constexpr QRgb midGrey = 0xFF9E9E9E;
+inline constexpr QRgb nearBlack = 0xFF1C1C1E;
+
+inline constexpr double faceRadius = 12;
+inline constexpr double faceElevation = 1.5;
+inline constexpr double pressedOpacity = 0.38;
+inline constexpr double pressedScale = 0.84;
+inline constexpr int pressAnimationMs = 45;
+
+inline constexpr int repeatDelayMs = 350;
+inline constexpr int repeatIntervalMs = 55;
+inline constexpr int slideMs = 200;
+inline constexpr int removalMs = 350;
+inline constexpr double keyFontSize = 28;
+
+}  // namespace zelmora::keyboard::style
