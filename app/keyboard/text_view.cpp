@@ -163,8 +163,11 @@ void KeyboardTextView::paintEvent(QPaintEvent*) {
   p.setPen(_textColor);
   layout->draw(&p, origin, selections);
   if (_cursorShown) {
-    p.setPen(QColor::fromRgba(style::accentGreen));
-    layout->drawCursor(&p, origin, cursor, 2);
+    const QTextLine line = layout->lineForTextPosition(cursor);
+    const double x = line.isValid() ? line.cursorToX(cursor) : 0;
+    const double top = line.isValid() ? line.y() : 0;
+    const double h = line.isValid() ? line.height() : lineHeight();
+    p.fillRect(QRectF(origin.x() + x - 1, origin.y() + top, 2, h), QColor::fromRgba(style::accentGreen));
   }
 }
 
