@@ -106,7 +106,7 @@ void KeyboardKeyButton::paintEvent(QPaintEvent*) {
   if (character || _key.isAction(A::space)) {
     fill = QColor::fromRgba(_face.dark ? style::characterFaceDark : style::characterFaceLight);
   } else if (_key.isAction(A::enter)) {
-    fill = QColor::fromRgba(style::accentGreen);
+    fill = ui::theme::green;
   } else {
     fill = QColor::fromRgba(_face.dark ? style::actionFaceDark : style::actionFaceLight);
   }
@@ -194,7 +194,7 @@ void KeyboardKeyButton::paintIcon(QPainter& p, const QRectF& area) {
       break;
     }
     case A::shift: {
-      if (_face.capsLock) color = QColor::fromRgba(style::accentGreen);
+      if (_face.capsLock) color = ui::theme::green;
       pen.setColor(color);
       p.setPen(pen);
       QPainterPath path;

@@ -1,5 +1,6 @@
 #include "keyboard/keyboard_context.h"
 
+#include "components/overlay_host.h"
 #include "keyboard/keyboard_geometry.h"
 
 #include <QWidget>
@@ -20,6 +21,11 @@ void KeyboardContext::setCloudLanguage(const std::optional<QString>& language) {
 QWidget* KeyboardContext::overlayHostFor(QWidget* field) const {
   if (_hostResolver) {
     if (QWidget* host = _hostResolver(field)) return host;
+  }
+  // The nearest overlay host around the field (the main window's, or a
+  // dialog's own); a window without one takes the panel as its top child.
+  for (QWidget* w = field; w; w = w->parentWidget()) {
+    if (auto* host = qobject_cast<ui::OverlayHost*>(w)) return host;
   }
   return field ? field->window() : nullptr;
 }

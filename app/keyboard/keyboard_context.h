@@ -27,7 +27,8 @@ class KeyboardContext final : public QObject {
   // Open keyboards switch their layouts at once.
   void setCloudLanguage(const std::optional<QString>& language);
 
-  // The widget whose top layer holds the panels; by default the field's window.
+  // The widget whose top layer holds the panels; by default the overlay host
+  // the field sits in, else the field's window.
   QWidget* overlayHostFor(QWidget* field) const;
   void setOverlayHostResolver(HostResolver fn) { _hostResolver = std::move(fn); }
 

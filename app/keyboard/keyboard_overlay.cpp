@@ -1,5 +1,6 @@
 #include "keyboard/keyboard_overlay.h"
 
+#include "components/overlay_host.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_style.h"
 
@@ -23,7 +24,14 @@ KeyboardOverlay::KeyboardOverlay(QWidget* host, VirtualKeyboard* keyboard)
   host->installEventFilter(this);
   _keyboard->relayout();
   syncSize();
-  raise();
+  // In an overlay host the panel is an entry of its keyboard layer, above
+  // pages and dialogs; in a bare window it keeps itself on top.
+  if (auto* overlayHost = qobject_cast<ui::OverlayHost*>(host)) {
+    overlayHost->insert(this, ui::OverlayLayer::Keyboard, ui::OverlayPlacement::Manual);
+    _inOverlayHost = true;
+  } else {
+    raise();
+  }
 }
 
 KeyboardOverlay::~KeyboardOverlay() {
@@ -97,7 +105,7 @@ bool KeyboardOverlay::eventFilter(QObject* watched, QEvent* e) {
       case QEvent::ChildAdded:
       case QEvent::ChildPolished:
         // Dialogs and sheets added later stay below the keyboard.
-        raise();
+        if (!_inOverlayHost) raise();
         break;
       default:
         break;

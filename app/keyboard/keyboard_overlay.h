@@ -49,6 +49,7 @@ class KeyboardOverlay final : public QWidget {
 
   QPointer<QWidget> _host;
   VirtualKeyboard* _keyboard;
+  bool _inOverlayHost = false;
   bool _shown = false;
   double _progress = 0;
   double _fromProgress = 0;

@@ -1,11 +1,13 @@
 #pragma once
-// Colours and sizes of the keyboard panel and its keys.
+// Colours and sizes of the keyboard panel and its keys; the shared colours
+// (accent green, mid grey) come from the app theme.
+
+#include "components/theme.h"
 
 #include <QColor>
 
 namespace zelmora::keyboard::style {
 
-inline constexpr QRgb accentGreen = 0xFF24AC5C;
 inline constexpr QRgb panelLight = 0xFFECEFF1;
 inline constexpr QRgb panelDark = 0xFF212121;
 inline constexpr QRgb characterFaceLight = 0xFFFFFFFF;
@@ -14,7 +16,6 @@ inline constexpr QRgb actionFaceLight = 0xFFD6D6D6;
 inline constexpr QRgb actionFaceDark = 0xFF424242;
 inline constexpr QRgb pasteChipLight = 0xFFD6D6D6;
 inline constexpr QRgb pasteChipDark = 0xFF616161;
-inline constexpr QRgb midGrey = 0xFF9E9E9E;
 inline constexpr QRgb nearBlack = 0xFF1C1C1E;
 
 inline constexpr double faceRadius = 12;

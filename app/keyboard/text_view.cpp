@@ -154,7 +154,7 @@ void KeyboardTextView::paintEvent(QPaintEvent*) {
     QTextLayout::FormatRange range;
     range.start = selStart;
     range.length = selEnd - selStart;
-    QColor highlight = QColor::fromRgba(style::accentGreen);
+    QColor highlight = ui::theme::green;
     highlight.setAlpha(90);
     range.format.setBackground(highlight);
     range.format.setForeground(_textColor);
@@ -167,7 +167,7 @@ void KeyboardTextView::paintEvent(QPaintEvent*) {
     const double x = line.isValid() ? line.cursorToX(cursor) : 0;
     const double top = line.isValid() ? line.y() : 0;
     const double h = line.isValid() ? line.height() : lineHeight();
-    p.fillRect(QRectF(origin.x() + x - 1, origin.y() + top, 2, h), QColor::fromRgba(style::accentGreen));
+    p.fillRect(QRectF(origin.x() + x - 1, origin.y() + top, 2, h), ui::theme::green);
   }
 }
 

@@ -43,7 +43,7 @@ class ClearButton final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = QRectF(rect()).adjusted(5, 5, -5, -5);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(style::midGrey));
+    p.setBrush(ui::theme::grey);
     p.drawEllipse(circle);
     QPen pen(Qt::white, std::max(1.5, _iconSize / 12));
     pen.setCapStyle(Qt::RoundCap);
@@ -99,7 +99,7 @@ VirtualKeyboardTextField::VirtualKeyboardTextField(VirtualKeyboardTextFieldOptio
   _view->setLines(_options.minLines, _options.maxLines);
   _view->setTextAlignment(_options.textAlign);
   _view->setPlaceholder(_options.placeholder.value_or(QString()),
-                        _options.placeholderColor.value_or(QColor::fromRgba(style::midGrey)));
+                        _options.placeholderColor.value_or(ui::theme::grey));
   _view->setEnabled(_options.enabled);
   _view->installEventFilter(this);
   row->addWidget(_view, 1);

@@ -8,8 +8,9 @@
 #include "keyboard/text_controller.h"
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
-#include "screenshot.h"
+#include "components/overlay_host.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 #include "utils/clock.h"
 
 #include <QClipboard>
@@ -303,6 +304,52 @@ TEST_F(KeyboardFieldTest, PanelLiesAboveDialogsAddedLater) {
   EXPECT_EQ(controller.text(), QStringLiteral("a"));
 }
 
+TEST_F(KeyboardFieldTest, InTheOverlayHostThePanelIsInTheKeyboardLayer) {
+  window = new Page();
+  window->resize(400, 700);
+  auto* host = new ui::OverlayHost(window);
+  auto* page = new QWidget();
+  auto* pageLayout = new QVBoxLayout(page);
+  VirtualKeyboardTextFieldOptions options;
+  options.controller = &controller;
+  options.onChanged = [this](const QString& text, const TextValue&) { changes.append(text); };
+  options.onClear = [] {};
+  field = new VirtualKeyboardTextField(options, page);
+  pageLayout->addWidget(field);
+  pageLayout->addStretch(1);
+  host->insert(page, ui::OverlayLayer::Pages);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  openByTap();
+  EXPECT_EQ(host->entries(ui::OverlayLayer::Keyboard), QList<QWidget*>{field->overlay()});
+
+  // A dialog opened later lies below the keyboard; its own field's panel too.
+  auto* dialog = new QWidget();
+  dialog->setAutoFillBackground(true);
+  auto* dialogLayout = new QVBoxLayout(dialog);
+  KeyboardTextController dialogText;
+  options.controller = &dialogText;
+  auto* dialogField = new VirtualKeyboardTextField(options, dialog);
+  dialogLayout->addWidget(dialogField);
+  dialogLayout->addStretch(1);
+  host->insert(dialog, ui::OverlayLayer::Modal);
+  testing::pumpEvents();
+  EXPECT_EQ(host->allEntries().last(), field->overlay());
+  tapKey(key(QStringLiteral("a")));
+  EXPECT_EQ(controller.text(), QStringLiteral("a"));
+
+  // A tap on the dialog's field closes the first panel and opens its own.
+  QTest::mouseClick(dialogField, Qt::LeftButton);
+  EXPECT_TRUE(field->isClosing());
+  ASSERT_TRUE(dialogField->hasPanel());
+  clock.advanceMs(400);
+  EXPECT_FALSE(field->hasPanel());
+  EXPECT_EQ(host->allEntries().last(), dialogField->overlay());
+  tapKey(dialogField->keyboard()->keyWithLabel(QStringLiteral("b")));
+  EXPECT_EQ(dialogText.text(), QStringLiteral("b"));
+  delete dialog;
+}
+
 TEST_F(KeyboardFieldTest, ClearButtonDisabledFieldAndDisposal) {
   int cleared = 0;
   VirtualKeyboardTextFieldOptions options;
@@ -368,7 +415,7 @@ TEST_F(KeyboardFieldTest, ScreenshotsOfLayouts) {
     openByTap();
     EXPECT_NE(field->keyboard()->keyWithLabel(QString::fromUtf8(c.firstKey)), nullptr) << c.language;
     const QString path = testing::saveScreenshot(window, QString::fromUtf8(c.name));
-    if (!testing::screenshotDir().isEmpty()) {
+    if (qEnvironmentVariableIsSet("ZELMORA_SCREENSHOT_DIR")) {
       EXPECT_TRUE(QFileInfo(path).size() > 0) << c.name;
     }
     delete window;
