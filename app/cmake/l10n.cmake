@@ -21,8 +21,14 @@ add_custom_command(
   DEPENDS ${L10N_GENERATOR} ${L10N_DATA_FILES}
   COMMENT "Checking and generating the text catalog"
   VERBATIM)
-set_source_files_properties(${L10N_OUTPUTS} PROPERTIES GENERATED TRUE SKIP_AUTOMOC ON SKIP_PRECOMPILE_HEADERS ON)
-target_sources(app PRIVATE ${L10N_OUTPUTS})
+# The tables are their own library, so the generator's command belongs to a
+# target without moc: moc records the generated header among app's inputs, and a
+# command attached to app itself would wait for app's moc (a cycle).
+add_library(app_l10n_tables STATIC ${L10N_OUTPUTS})
+set_target_properties(app_l10n_tables PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_include_directories(app_l10n_tables PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${L10N_GEN_ROOT})
+target_link_libraries(app_l10n_tables PRIVATE Qt6::Core)
+target_link_libraries(app PRIVATE app_l10n_tables)
 target_include_directories(app PUBLIC ${L10N_GEN_ROOT})
 set(ZELMORA_L10N_GENERATOR ${L10N_GENERATOR} CACHE INTERNAL "")
 set(ZELMORA_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
