@@ -1,7 +1,9 @@
 #include "keyboard/key_button.h"
 
 #include "keyboard/keyboard_style.h"
+#include "l10n/localization.h"
 
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,14 +23,14 @@ KeyboardKeyButton::~KeyboardKeyButton() = default;
 
 void KeyboardKeyButton::setFace(const KeyFace& face) {
   _face = face;
-  setAccessibleName(_key.isAction(A::switchLanguage) ? QStringLiteral("Переключить язык клавиатуры") : face.label);
+  setAccessibleName(_key.isAction(A::switchLanguage) ? l10n::l10n(this).keyboardSwitchLanguage() : face.label);
   update();
 }
 
 void KeyboardKeyButton::press() {
   if (!_onTap) return;
   _pressed = true;
-  update();
+  animatePress();
   // Hold on to ourselves: the press may rebuild the panel.
   auto onTap = _onTap;
   onTap();
@@ -51,8 +53,25 @@ void KeyboardKeyButton::release() {
   _repeatTimer.stop();
   if (_pressed) {
     _pressed = false;
-    update();
+    animatePress();
   }
+}
+
+void KeyboardKeyButton::animatePress() {
+  _pressLookFrom = _pressLook;
+  _pressLookStartMs = appClock().monotonicMs();
+  _pressLookTimer.startPeriodic(15, [this] {
+    const double target = _pressed ? 1.0 : 0.0;
+    const double t =
+        std::clamp(double(appClock().monotonicMs() - _pressLookStartMs) / style::pressAnimationMs, 0.0, 1.0);
+    _pressLook = _pressLookFrom + (target - _pressLookFrom) * t;
+    if (t >= 1.0) {
+      _pressLook = target;
+      _pressLookTimer.stop();
+    }
+    update();
+  });
+  update();
 }
 
 bool KeyboardKeyButton::event(QEvent* e) {
@@ -94,11 +113,15 @@ void KeyboardKeyButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QRectF face = QRectF(rect()).marginsRemoved(_face.margins);
   if (face.width() <= 0 || face.height() <= 0) return;
-  if (_pressed) {
-    p.setOpacity(style::pressedOpacity);
+  if (_pressLook > 0) {
+    // Opacity changes evenly, the scale eases out.
+    static const QEasingCurve easeOut(QEasingCurve::OutCubic);
+    const double scaleStep = _pressed ? easeOut.valueForProgress(_pressLook) : _pressLook;
+    const double scale = 1.0 - (1.0 - style::pressedScale) * scaleStep;
+    p.setOpacity(1.0 - (1.0 - style::pressedOpacity) * _pressLook);
     const QPointF c = face.center();
-    face = QRectF(c.x() - face.width() * style::pressedScale / 2, c.y() - face.height() * style::pressedScale / 2,
-                  face.width() * style::pressedScale, face.height() * style::pressedScale);
+    face = QRectF(c.x() - face.width() * scale / 2, c.y() - face.height() * scale / 2, face.width() * scale,
+                  face.height() * scale);
   }
 
   const bool character = _key.keyType == VirtualKeyboardKeyType::string;

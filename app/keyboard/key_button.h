@@ -51,12 +51,17 @@ class KeyboardKeyButton final : public QWidget {
   void press();
   void release();
   void paintIcon(QPainter& p, const QRectF& area);
+  void animatePress();
 
   VirtualKeyboardKey _key;
   KeyFace _face;
   std::function<void()> _onTap;
   std::function<void()> _onRepeat;
   bool _pressed = false;
+  double _pressLook = 0;  // 0 at rest, 1 fully pressed
+  double _pressLookFrom = 0;
+  qint64 _pressLookStartMs = 0;
+  ClockTimer _pressLookTimer;
   ClockTimer _delayTimer;
   ClockTimer _repeatTimer;
 };

@@ -3,6 +3,7 @@
 #include "keyboard/keyboard_context.h"
 #include "keyboard/keyboard_style.h"
 #include "keyboard/text_controller.h"
+#include "l10n/localization.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,13 +15,13 @@ namespace zelmora::keyboard {
 using A = VirtualKeyboardKeyAction;
 
 namespace {
-const QString pasteLabel = QStringLiteral("Вставить из буфера обмена");
-}
+QString pasteLabel(const QObject* context) { return l10n::l10n(context).keyboardPaste(); }
+}  // namespace
 
 PasteChip::PasteChip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("keyboardPasteChip"));
   setFocusPolicy(Qt::NoFocus);
-  setAccessibleName(pasteLabel);
+  setAccessibleName(pasteLabel(this));
 }
 
 void PasteChip::setDark(bool dark) {
@@ -42,7 +43,7 @@ QFont PasteChip::labelFont() const {
 
 QSize PasteChip::pillSize() const {
   QFontMetrics m(labelFont());
-  return {m.horizontalAdvance(pasteLabel) + 30, m.height() + 10};
+  return {m.horizontalAdvance(pasteLabel(this)) + 30, m.height() + 10};
 }
 
 void PasteChip::mousePressEvent(QMouseEvent* e) {
@@ -63,7 +64,7 @@ void PasteChip::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()), 20, 20);
   p.setFont(labelFont());
   p.setPen(_textColor);
-  p.drawText(rect(), Qt::AlignCenter, pasteLabel);
+  p.drawText(rect(), Qt::AlignCenter, pasteLabel(this));
 }
 
 VirtualKeyboard::VirtualKeyboard(VirtualKeyboardConfig config, QWidget* host, QWidget* parent)
@@ -169,7 +170,10 @@ void VirtualKeyboard::rebuildKeys() {
     QList<KeyboardKeyButton*> buttons;
     for (const auto& key : row) {
       auto* b = new KeyboardKeyButton(key, this);
-      if (!(key.isAction(A::switchLanguage) && !_model->languageSwitchEnabled())) {
+      if (key.isAction(A::switchLanguage) && !_model->languageSwitchEnabled()) {
+        // Dead with one layout; assistive technologies see it disabled.
+        b->setEnabled(false);
+      } else {
         b->setOnTap([this, key] { _model->pressKey(key); });
       }
       if (key.isAction(A::backspace)) b->setOnRepeat([this, key] { _model->onKeyPress(key); });

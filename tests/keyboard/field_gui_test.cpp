@@ -351,7 +351,6 @@ TEST_F(KeyboardFieldTest, InTheOverlayHostThePanelIsInTheKeyboardLayer) {
 }
 
 TEST_F(KeyboardFieldTest, ClearButtonDisabledFieldAndDisposal) {
-  int cleared = 0;
   VirtualKeyboardTextFieldOptions options;
   options.enabled = false;
   controller.setText(QStringLiteral("abc"));
@@ -364,7 +363,6 @@ TEST_F(KeyboardFieldTest, ClearButtonDisabledFieldAndDisposal) {
   QTest::mouseClick(clear, Qt::LeftButton);
   EXPECT_FALSE(field->hasPanel());
   EXPECT_EQ(controller.text(), QStringLiteral("abc"));
-  (void)cleared;
   field->showKeyboard();
   EXPECT_TRUE(field->hasPanel());
   QPointer<KeyboardOverlay> overlay = field->overlay();
@@ -385,6 +383,27 @@ TEST_F(KeyboardFieldTest, ReadOnlyHidesOnlyTheClearButton) {
   openByTap();
   tapKey(key(QStringLiteral("c")));
   EXPECT_EQ(controller.text(), QStringLiteral("abc"));
+}
+
+TEST_F(KeyboardFieldTest, AutofocusFocusesWithoutOpeningAndAPressOutsideUnfocuses) {
+  VirtualKeyboardTextFieldOptions options;
+  options.autofocus = true;
+  build({400, 700}, options);
+  testing::pumpEvents();
+  EXPECT_TRUE(field->hasKeyboardFocus());
+  EXPECT_FALSE(field->hasPanel());
+  // A press on the field itself keeps the focus; one elsewhere takes it away.
+  QTest::mousePress(field, Qt::LeftButton);
+  EXPECT_TRUE(field->hasKeyboardFocus());
+  QTest::mouseRelease(field, Qt::LeftButton);
+  clock.advanceMs(400);
+  field->hideKeyboard();
+  clock.advanceMs(400);
+  field->textView()->setFocus();
+  ASSERT_TRUE(field->hasKeyboardFocus());
+  // An empty spot of the page, which takes no focus itself.
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(200, 600));
+  EXPECT_FALSE(field->hasKeyboardFocus());
 }
 
 TEST_F(KeyboardFieldTest, NumberFilterOfTheField) {
