@@ -100,7 +100,7 @@ std::shared_ptr<Check> Check::fromJson(const Json& json, const std::optional<QSt
 }
 
 Json Check::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(66);
   w.put("_id", rj::text(id));
   w.put("checkHumanName", u8(checkHumanName));
   w.put("checkTechnicalName", u8(checkTechnicalName));

@@ -22,7 +22,7 @@ std::shared_ptr<CheckedKmCode> CheckedKmCode::fromJson(const Json& json) {
 }
 
 Json CheckedKmCode::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(11);
   w.put("reqId", u8(reqId));
   w.put("reqTimestamp", reqTimestamp.toJson());
   w.put("code", u8(code));

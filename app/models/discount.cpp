@@ -33,7 +33,7 @@ std::optional<DiscountList> Discount::listFromJson(const Json* list) {
 }
 
 Json Discount::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(11);
   w.put("_id", rj::text(id));
   w.put("name", u8(name));
   w.put("type", u8(type));

@@ -15,7 +15,7 @@ std::optional<TenderMap> tenderMap(const Json& json, std::string_view key) {
 }
 
 Json tenderJson(const TenderMap& map) {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(map.size());
   for (const auto& [k, v] : map) w.put(u8(k), v.toJson());
   return w.take();
 }
@@ -79,7 +79,7 @@ std::shared_ptr<FiscalGroup> FiscalGroup::fromJson(const Json& json) {
 }
 
 Json FiscalGroup::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(28);
   w.put("fiscalGroupNumber", fiscalGroupNumber.toJson());
   w.put("shiftTechnicalName", rj::text(shiftTechnicalName));
   w.put("shiftNumber", rj::number(shiftNumber));

@@ -22,7 +22,7 @@ std::shared_ptr<Modifier> Modifier::fromJson(const Json& json, const std::option
 }
 
 Json Modifier::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(8);
   w.put("_id", rj::text(id));
   w.put("realId", u8(realId));
   w.put("name", u8(name));

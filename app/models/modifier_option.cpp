@@ -33,7 +33,7 @@ std::shared_ptr<ModifierOption> ModifierOption::fromJson(const Json& json) {
 }
 
 Json ModifierOption::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(20);
   w.put("name", u8(name));
   w.put("addPrice", rj::number(addPrice));
   w.put("addPriceWithDiscounts", rj::number(addPriceWithDiscounts));

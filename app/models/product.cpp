@@ -125,7 +125,7 @@ std::shared_ptr<Product> Product::fromJson(const Json& json, const QString& id) 
 }
 
 Json Product::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(72);
   w.put("name", u8(name));
   w.put("_id", u8(id));
   w.put("article", rj::text(article));

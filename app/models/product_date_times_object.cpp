@@ -31,7 +31,7 @@ std::shared_ptr<ProductDateTimesObject> ProductDateTimesObject::fromJson(const J
 }
 
 Json ProductDateTimesObject::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(13);
   w.put("name", u8(name));
   w.put("_id", rj::text(uniqueId));
   w.put("quantity", quantity.toJson());

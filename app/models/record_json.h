@@ -68,7 +68,9 @@ QString show(const JsonPtr& v);
 // Appends keys in order without the duplicate search of the ordered map.
 class ObjectWriter {
  public:
-  ObjectWriter() : _json(Json::object()) {}
+  explicit ObjectWriter(std::size_t expectedKeys = 0) : _json(Json::object()) {
+    if (expectedKeys) _json.get_ref<Json::object_t&>().reserve(expectedKeys);
+  }
   void put(std::string key, Json v) { _json.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(v)); }
   Json take() { return std::move(_json); }
 

@@ -15,7 +15,7 @@ std::shared_ptr<Serving> Serving::fromJson(const Json& json) {
 }
 
 Json Serving::toJson() const {
-  rj::ObjectWriter w;
+  rj::ObjectWriter w(4);
   w.put("servingNumber", servingNumber.toJson());
   w.put("sentToKitchen", rj::flag(sentToKitchen));
   w.put("kitchenNotifiedToStartCooking", rj::flag(kitchenNotifiedToStartCooking));
