@@ -1,5 +1,9 @@
 #include "l10n/app_locale.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace zelmora::l10n {
 
 namespace {
@@ -59,6 +63,34 @@ Locale AppLocale::resolve(const std::optional<QList<Locale>>& preferred, const Q
     for (const Locale& p : *preferred)
       if (const AppLanguage* l = byCode(supportedLanguage(p.languageTag()))) return l->locale;
   return Locale(QStringLiteral("en"), QStringLiteral("GB"));
+}
+
+QList<Locale> AppLocale::devicePreferredLocales() {
+  QList<Locale> out;
+  for (const QString& tag : QLocale::system().uiLanguages()) out.append(localeFromTag(tag));
+  return out;
+}
+
+Locale AppLocale::appLocaleFor(const std::optional<QString>& chosenCode) {
+  if (const auto chosen = fromLanguageCode(chosenCode)) return *chosen;
+  return resolve(devicePreferredLocales());
+}
+
+Locale AppLocale::localeFromTag(const QString& tag) {
+  const QStringList parts = tag.trimmed().split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
+  Locale l;
+  if (parts.isEmpty()) return l;
+  l.languageCode = parts[0].toLower();
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString& p = parts[i];
+    if (i == 1 && p.size() == 4 && l.scriptCode.isEmpty())
+      l.scriptCode = p.left(1).toUpper() + p.mid(1).toLower();
+    else if (l.countryCode.isEmpty() && (p.size() == 2 || (p.size() == 3 && p[0].isDigit())))
+      l.countryCode = p.toUpper();
+    else
+      break;
+  }
+  return l;
 }
 
 }  // namespace zelmora::l10n

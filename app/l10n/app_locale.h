@@ -33,6 +33,14 @@ class AppLocale {
   static const AppLanguage& languageForLocale(const Locale& locale);
   // The first preferred locale that maps to a language, else en_GB.
   static Locale resolve(const std::optional<QList<Locale>>& preferred, const QList<Locale>& supported = {});
+
+  // The device's preferred locales, most preferred first (from the system's UI
+  // languages), and the locale the app runs in for a chosen code: the chosen
+  // language's, else the one `resolve` picks from the device's.
+  static QList<Locale> devicePreferredLocales();
+  static Locale appLocaleFor(const std::optional<QString>& chosenCode);
+  // "en-US", "zh_Hans_CN", "es-419" -> its subtags; other subtags are dropped.
+  static Locale localeFromTag(const QString& tag);
 };
 
 }  // namespace zelmora::l10n

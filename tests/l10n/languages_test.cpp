@@ -76,3 +76,13 @@ TEST(InterfaceLanguage, StoredValue) {
   EXPECT_EQ(interfaceLanguageStoredValue(u"tr-TR"_qs), Json("tr-TR"));
   EXPECT_STREQ(kInterfaceLanguageKey, "interfaceLanguage");
 }
+
+TEST(AppLocale, LocaleFromTag) {
+  EXPECT_EQ(AppLocale::localeFromTag(u"en-US"_qs), Locale(u"en"_qs, u"US"_qs));
+  EXPECT_EQ(AppLocale::localeFromTag(u"zh_hans_cn"_qs), Locale(u"zh"_qs, u"CN"_qs, u"Hans"_qs));
+  EXPECT_EQ(AppLocale::localeFromTag(u"es-419"_qs), Locale(u"es"_qs, u"419"_qs));
+  EXPECT_EQ(AppLocale::localeFromTag(u"ru"_qs), Locale(u"ru"_qs));
+  EXPECT_EQ(AppLocale::localeFromTag(u"en-US-POSIX"_qs), Locale(u"en"_qs, u"US"_qs));
+  EXPECT_EQ(AppLocale::appLocaleFor(u"kk-KZ"_qs), Locale(u"kk"_qs, u"KZ"_qs));
+  EXPECT_EQ(AppLocale::appLocaleFor(u"xx"_qs), AppLocale::resolve(AppLocale::devicePreferredLocales()));
+}
