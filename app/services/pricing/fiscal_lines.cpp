@@ -1,0 +1,249 @@
+// Fiscal positions of a check in whole cents: building, reducing by an amount
+// spread by the largest remainder, and freezing them back into unit prices.
+
+#include "services/pricing/fiscal_cents.h"
+#include "services/pricing/line_fields.h"
+#include "services/pricing/line_parts.h"
+#include "services/pricing/pricing_engine.h"
+#include "services/pricing/pricing_error.h"
+
+#include "models/check.h"
+#include "models/discount.h"
+#include "models/modifier.h"
+#include "models/modifier_option.h"
+#include "models/product.h"
+#include "utils/money.h"
+#include "utils/technical_name.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+namespace zelmora::pricing {
+
+using namespace detail;
+namespace s = zelmora::sales;
+
+namespace {
+
+qint64 clampDiscount(qint64 gross, qint64 net) {
+  const auto d = money::checkedAdd(gross, -net);
+  if (!d) refuse(texts::allocationFailed);
+  return std::clamp(*d, qint64(0), gross);
+}
+
+}  // namespace
+
+std::vector<FiscalLine> PricingEngine::buildFiscalLines(s::Check& check) const {
+  std::vector<FiscalLine> out;
+  for (const auto& line : items(check.productsOrdered)) {
+    const double q = numOr(line->quantity, 0);
+    if (!std::isfinite(q) || !(q > 0) || (!truthy(line->sellByParts) && !isWhole(q))) refuse(texts::lineQuantity);
+    const int group = line->fiscalGroupNumber ? int(numOr(line->fiscalGroupNumber, 1)) : 1;
+
+    const qint64 unit = centsOf(numOr(line->price, 0), texts::allocationFailed);
+    FiscalLine own;
+    own.fiscalGroupNumber = group;
+    own.grossCents = roundedOf(double(unit) * q, texts::allocationFailed);
+    // A negative undiscounted price has no fiscal meaning: refuse it instead
+    // of printing a position with a negative amount.
+    if (own.grossCents < 0) refuse(texts::badBasePrice);
+    const double discounted = line->priceWithDiscounts ? numOr(line->priceWithDiscounts, 0) : numOr(line->price, 0);
+    own.netCents = centsOf(discounted * q, texts::allocationFailed);
+    own.discountCents = clampDiscount(own.grossCents, own.netCents);
+    own.quantity = q;
+    own.product = line;
+    out.push_back(own);
+
+    for (const auto& groupRef : items(line->modifiers)) {
+      for (const auto& option : items(deref(groupRef).options)) {
+        const double n = numOr(option->appliedQuantity, 0);
+        if (!std::isfinite(n) || n < 0 || !isWhole(n)) refuse(texts::optionQuantity);
+        if (n == 0) continue;
+        const qint64 o = centsOf(getModifierOptionPriceWithoutDiscount(*option), texts::allocationFailed);
+        if (o <= 0) {
+          option->addPriceWithDiscounts = s::Number(qint64(0));
+          continue;
+        }
+        const double t = q * n;
+        FiscalLine position;
+        position.fiscalGroupNumber = group;
+        position.grossCents = roundedOf(double(o) * t, texts::allocationFailed);
+        const double optionPrice = option->addPriceWithDiscounts ? numOr(option->addPriceWithDiscounts, 0)
+                                                                 : getModifierOptionPriceWithoutDiscount(*option);
+        position.netCents = centsOf(optionPrice * t, texts::allocationFailed);
+        position.discountCents = clampDiscount(position.grossCents, position.netCents);
+        position.quantity = t;
+        position.product = line;
+        position.option = option;
+        out.push_back(position);
+      }
+    }
+  }
+  return out;
+}
+
+void PricingEngine::_reduceFiscalLines(std::vector<FiscalLine>& positions, qint64 amount) {
+  std::vector<FiscalLine*> eligible;
+  for (auto& p : positions)
+    if (!p.product->isGiftCertificate()) eligible.push_back(&p);
+  std::vector<qint64> nets;
+  for (auto* p : eligible) nets.push_back(p->netCents);
+  const auto total = money::checkedSum(nets);
+  if (!total) refuse(texts::allocationFailed);
+  if (*total < amount) refuse(texts::overdraw);
+  std::vector<qint64> weights;
+  for (auto* p : eligible)
+    weights.push_back(*total == 0 ? roundedOf(p->quantity * 1'000'000, texts::allocationFailed) : p->netCents);
+  if (amount == std::numeric_limits<qint64>::min()) refuse(texts::allocationFailed);
+  const auto shares = allocateFiscalCents(amount < 0 ? -amount : amount, weights);
+  for (std::size_t i = 0; i < eligible.size(); ++i) {
+    const auto next = money::checkedAdd(eligible[i]->netCents, amount < 0 ? shares[i] : -shares[i]);
+    if (!next) refuse(texts::allocationFailed);
+    eligible[i]->netCents = *next;
+  }
+}
+
+void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions) const {
+  for (const auto& p : positions)
+    if (!(p.quantity > 0) || p.netCents < 0) refuse(texts::allocationFailed);
+
+  std::unordered_map<const s::Product*, std::vector<const FiscalLine*>> byLine;
+  for (const auto& p : positions) byLine[p.product.get()].push_back(&p);
+
+  decltype(check.productsOrdered) lines;
+  for (const auto& line : items(check.productsOrdered)) {
+    const auto found = byLine.find(line.get());
+    if (found == byLine.end()) {
+      lines.push_back(line);
+      continue;
+    }
+    const auto& own = found->second;
+    const FiscalLine* linePosition = nullptr;
+    std::unordered_map<const s::ModifierOption*, const FiscalLine*> optionPositions;
+    for (const auto* p : own) {
+      if (p->option)
+        optionPositions[p->option.get()] = p;
+      else
+        linePosition = p;
+    }
+    const double lineQuantity = numOr(line->quantity, 0);
+
+    if (!isWhole(lineQuantity)) {
+      // Sold by parts: one copy, unit prices in floating point.
+      auto copy = line->makeCopy();
+      if (linePosition) {
+        const double unit = (double(linePosition->netCents) / 100) / linePosition->quantity;
+        if (unit > applyProductMaximumRetailPrice(*copy, unit)) refuse(texts::priceAboveMrp);
+        copy->priceWithDiscounts = s::Number(unit);
+      }
+      const auto& groups = items(line->modifiers);
+      const auto& copyGroups = items(copy->modifiers);
+      for (std::size_t g = 0; g < groups.size() && g < copyGroups.size(); ++g) {
+        const auto& options = items(deref(groups[g]).options);
+        const auto& copyOptions = items(deref(copyGroups[g]).options);
+        for (std::size_t i = 0; i < options.size() && i < copyOptions.size(); ++i) {
+          const auto it = optionPositions.find(options[i].get());
+          if (it == optionPositions.end()) continue;
+          copyOptions[i]->addPriceWithDiscounts =
+              s::Number((double(it->second->netCents) / 100) / it->second->quantity);
+        }
+      }
+      lines.push_back(copy);
+      continue;
+    }
+
+    const auto Q = qint64(lineQuantity);
+    std::set<qint64> points{0, Q};
+    for (const auto* p : own) {
+      const auto units = qint64(p->quantity);
+      const qint64 k = units / Q;
+      const qint64 r = money::floorMod(p->netCents, units);
+      const qint64 u = r / k;
+      points.insert(u);
+      if (r % k != 0) points.insert(u + 1);
+    }
+    if (points.size() > 2) _validateStackedSplit(*line);
+    const QString baseId = isBlank(line->uniqueIdInCheck) ? uuidV4() : *line->uniqueIdInCheck;
+    const qint64 n = linePosition ? linePosition->netCents : 0;
+    const qint64 w = n / Q, v = money::floorMod(n, Q);
+
+    const std::vector<qint64> cuts(points.begin(), points.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const qint64 from = cuts[i], to = cuts[i + 1];
+      auto part = line->makeCopy();
+      setQuantity(*part, double(to - from));
+      part->uniqueIdInCheck = i == 0 ? baseId : baseId + QStringLiteral(":fiscal:") + QString::number(from);
+      takeCodeRange(*part, *line, double(from), double(to));
+
+      const double price = double(from < v ? w + 1 : w) / 100;
+      if (price > applyProductMaximumRetailPrice(*part, price)) refuse(texts::frozenAboveMrp);
+      part->priceWithDiscounts = s::Number(price);
+
+      for (const auto& d : items(part->appliedDiscounts)) {
+        d->appliedQuantity = s::Number(to - from);
+        if (d->appliedProductQuantity)
+          d->appliedProductQuantity = quantityNumber(numOr(d->appliedProductQuantity, 0) * double(to - from) / double(Q));
+        if (d->appliedTotalCents) {
+          const qint64 t = *d->appliedTotalCents;
+          const auto upper = money::mulDiv(to, t, Q), lower = money::mulDiv(from, t, Q);
+          if (!upper || !lower) refuse(texts::allocationFailed);
+          d->appliedTotalCents = *upper - *lower;
+        }
+      }
+
+      const auto& groups = items(line->modifiers);
+      const auto& partGroups = items(part->modifiers);
+      for (std::size_t g = 0; g < groups.size() && g < partGroups.size(); ++g) {
+        decltype(deref(partGroups[g]).options) rebuilt;
+        for (const auto& option : items(deref(groups[g]).options)) {
+          const auto it = optionPositions.find(option.get());
+          if (it == optionPositions.end()) {
+            rebuilt.push_back(option->makeCopy());
+            continue;
+          }
+          const FiscalLine& p = *it->second;
+          const auto units = qint64(p.quantity);
+          const auto F = qint64(numOr(option->appliedQuantity, 0));
+          const qint64 d = p.netCents / units, m = money::floorMod(p.netCents, units);
+          const qint64 c = std::clamp(m - from * F, qint64(0), F);
+          if (c > 0) {
+            auto dearer = option->makeCopy();
+            dearer->appliedQuantity = s::Number(c);
+            dearer->addPriceWithDiscounts = s::Number(double(d + 1) / 100);
+            rebuilt.push_back(dearer);
+          }
+          if (c < F) {
+            auto rest = option->makeCopy();
+            rest->appliedQuantity = s::Number(F - c);
+            rest->addPriceWithDiscounts = s::Number(double(d) / 100);
+            rebuilt.push_back(rest);
+          }
+        }
+        deref(partGroups[g]).options = rebuilt;
+      }
+      lines.push_back(part);
+    }
+  }
+
+  // The new prices must reproduce the positions' cents in every group they touch.
+  std::vector<qint64> nets;
+  std::set<int> groups;
+  for (const auto& p : positions) {
+    nets.push_back(p.netCents);
+    groups.insert(p.fiscalGroupNumber);
+  }
+  const auto expected = money::checkedSum(nets);
+  auto probe = check.makeCopy();
+  probe->productsOrdered = lines;
+  std::vector<qint64> rebuiltNets;
+  for (const auto& p : buildFiscalLines(*probe))
+    if (groups.count(p.fiscalGroupNumber)) rebuiltNets.push_back(p.netCents);
+  const auto actual = money::checkedSum(rebuiltNets);
+  if (!expected || !actual || *expected != *actual) refuse(texts::fiscalSumMismatch);
+  check.productsOrdered = lines;
+}
+
+}  // namespace zelmora::pricing

@@ -1,0 +1,44 @@
+#pragma once
+// Writers of the line fields that the engine touches in several places.
+// Internal to the pricing engine.
+
+#include "services/pricing/record_access.h"
+
+#include "models/product.h"
+
+#include <cmath>
+
+namespace zelmora::pricing::detail {
+
+// A quantity as stored: an integer when it is a finite whole number.
+inline sales::Number quantityNumber(double value) {
+  if (isWhole(value) && std::fabs(value) < 9.0e15) return sales::Number(qint64(value));
+  return sales::Number(value);
+}
+
+inline void setQuantity(sales::Product& line, double value) { line.setQuantity(value); }
+
+template <class L>
+L subList(const L& list, double from, double to) {
+  L out;
+  for (qint64 i = qint64(from); i < qint64(to) && i < qint64(list.size()); ++i) out.push_back(list[i]);
+  return out;
+}
+
+// The marking codes of units [from, to) of `source`, whichever lists are not empty.
+inline void takeCodeRange(sales::Product& part, const sales::Product& source, double from, double to) {
+  if (!items(source.kmCodes).empty()) part.kmCodes = subList(items(source.kmCodes), from, to);
+  if (!items(source.kmCodesObjects).empty())
+    part.kmCodesObjects = subList(items(source.kmCodesObjects), from, to);
+}
+
+inline void appendCodes(sales::Product& into, const sales::Product& from) {
+  auto codes = items(into.kmCodes);
+  for (const auto& c : items(from.kmCodes)) codes.push_back(c);
+  into.kmCodes = codes;
+  auto objects = items(into.kmCodesObjects);
+  for (const auto& c : items(from.kmCodesObjects)) objects.push_back(c);
+  into.kmCodesObjects = objects;
+}
+
+}  // namespace zelmora::pricing::detail

@@ -1,0 +1,27 @@
+#pragma once
+// Line parts: one ordered line stored as several lines of the check that share
+// a base `uniqueIdInCheck` (":discount:", ":fiscal:" and ":part:" suffixes),
+// split by partial discount choices or by fiscal cents, and merged back.
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace zelmora::sales {
+class Check;
+class Product;
+}  // namespace zelmora::sales
+
+namespace zelmora::pricing {
+
+bool _hasPartialSelections(const sales::Product& line);
+void _expandPartialSelections(sales::Check& check);
+std::vector<std::shared_ptr<sales::Product>> splitProductForStackedDiscounts(const sales::Product& line);
+void _validateStackedSplit(const sales::Product& line);
+void _coalesceFiscalParts(sales::Check& check);
+
+// The decimal text of a unit index: whole as an integer, else with its decimals.
+QString unitIndexText(double index);
+
+}  // namespace zelmora::pricing

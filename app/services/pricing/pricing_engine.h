@@ -1,0 +1,181 @@
+#pragma once
+// The money engine of a check: single-discount and stacked prices, totals,
+// coupons, bonuses and certificates, fiscal positions in whole cents and the
+// frozen fiscal snapshot. Pure logic: the loaded reference lists, the terminal
+// organization and the check store's payment guards come in through
+// PricingContext; nothing here reads a clock, a box or the network.
+//
+// Refusals are raised as PricingError with the user's Russian text. Operations
+// that rewrite a check work on copies and write back last, unless said so.
+
+#include "services/pricing/fiscal_line.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora::sales {
+class Check;
+class Product;
+class ModifierOption;
+class Modifier;
+class Discount;
+class Coupon;
+class ProductCategory;
+class FiscalGroup;
+}  // namespace zelmora::sales
+
+namespace zelmora::pricing {
+
+// The check store's answers about money already committed on a check.
+struct CheckGuards {
+  // Money is committed on the check (closed, paid, certificate applied, printed…).
+  std::function<bool(const sales::Check&)> hasCommittedPayment;
+  // A gift-certificate payment is pending on the check.
+  std::function<bool(const sales::Check&)> hasPendingGiftPayment;
+  // The group part of the committed-payment test, for one fiscal group.
+  std::function<bool(const sales::FiscalGroup&)> isGroupCommitted;
+};
+
+struct PricingContext {
+  std::optional<QString> terminalOrganization;
+  std::vector<std::shared_ptr<sales::Discount>> discounts;
+  std::vector<std::shared_ptr<sales::Coupon>> coupons;
+  std::vector<std::shared_ptr<sales::ProductCategory>> categories;
+  std::vector<std::shared_ptr<sales::Modifier>> modifiers;
+  CheckGuards guards;
+};
+
+// What the quote of a new check reads of an online order (none without an order).
+struct GuestOrderFacts {
+  std::optional<QString> id;
+  bool internal = false;
+  bool thirdPartyOrder = false;
+  std::optional<QString> yandexEatsOrderId;
+  std::optional<QString> kioskApiKey;
+  qint64 appliedGiftCents = 0;
+  bool hasGiftCertificateLine = false;  // among the order's lines
+  std::optional<double> totalCost;
+};
+
+enum class DiscountSource { none, personal, product, check };
+QString discountSourceText(DiscountSource source);
+
+// Cents per discount record, keyed by the record's identity, in entry order.
+class DiscountCents {
+ public:
+  void enter(const std::shared_ptr<sales::Discount>& discount);  // adds with 0 when new
+  void add(const std::shared_ptr<sales::Discount>& discount, qint64 cents);
+  qint64 at(const sales::Discount* discount) const;
+  qint64 sum() const;
+  const std::vector<std::pair<std::shared_ptr<sales::Discount>, qint64>>& entries() const { return _entries; }
+
+ private:
+  std::vector<std::pair<std::shared_ptr<sales::Discount>, qint64>> _entries;
+};
+
+class PricingEngine {
+ public:
+  using CheckPtr = std::shared_ptr<sales::Check>;
+  using LinePtr = std::shared_ptr<sales::Product>;
+  using OptionPtr = std::shared_ptr<sales::ModifierOption>;
+  using DiscountPtr = std::shared_ptr<sales::Discount>;
+
+  explicit PricingEngine(PricingContext context);
+  const PricingContext& context() const { return _context; }
+  PricingContext& context() { return _context; }
+
+  // --- guards taken from the check store ---
+  bool hasCommittedPayment(const sales::Check& check) const;
+  bool hasPendingGiftPayment(const sales::Check& check) const;
+  bool hasFrozenFiscalSnapshot(const sales::Check& check) const;
+
+  // --- single-discount prices ---
+  double getProductPriceWithoutDiscount(const sales::Product& line) const;
+  double getModifierOptionPriceWithoutDiscount(const sales::ModifierOption& option) const;
+  double applyProductMaximumRetailPrice(const sales::Product& line, double price) const;
+  static double getPriceByDiscountType(double price, double amount, const QString& type);
+  double getProductPriceWithPersonalDiscount(const sales::Product& line, const sales::Check& check) const;
+  double getModifierOptionPriceWithPersonalDiscount(const sales::ModifierOption& option, const sales::Product& line,
+                                                    const sales::Check& check) const;
+  bool _productCategoriesAllowPersonalDiscount(const sales::Product& line) const;
+  bool isDiscountAssignedToProduct(const sales::Product& line, const std::optional<QString>& discountId) const;
+  DiscountSource _getWinningDiscountSource(const sales::Product& line, const sales::Check& check) const;
+  double getProductPriceWithDiscount(const LinePtr& line, const sales::Check& check) const;
+  double getModifierOptionPriceWithDiscount(const LinePtr& line, const OptionPtr& option,
+                                            const sales::Check* check) const;
+  bool isDiscountAvailableForCheck(const sales::Check& check, const sales::Discount& discount) const;
+  std::vector<DiscountPtr> getDiscountsAvailableForCheck(const sales::Check& check) const;
+  std::vector<DiscountPtr> getDiscountsAvailableForProduct(const sales::Product& line) const;
+  std::vector<std::shared_ptr<sales::Modifier>> getModifiersAvailable() const;
+  // The line's category ids and all their ancestors, in discovery order.
+  std::vector<QString> getProductCategoryAndAncestorIds(const sales::Product& line) const;
+
+  // --- totals, check discount and coupons ---
+  double getCheckTotal(const CheckPtr& check) const;
+  double getCheckTotalWithoutDiscounts(const sales::Check& check) const;
+  double _originalCheckTotal(const sales::Check& check) const;
+  double getCheckTotalWithoutDiscountsAfterPersonalDiscount(const sales::Check& check) const;
+  bool meetsDiscountActivationThreshold(const sales::Check& check, const sales::Discount& discount) const;
+  double _checkDiscountAmount(const sales::Check& check, const sales::Discount& discount) const;
+  void _validateCheckDiscountTotal(const sales::Check& check) const;
+  double applyCoupons(const std::vector<LinePtr>& lines, const std::optional<QString>& couponId, double total) const;
+  double lowerTheTotalWithCoupon(sales::Product& line, const sales::Coupon& coupon, double total) const;
+  bool isCouponApplicableToProduct(const sales::Product& line, const sales::Coupon& coupon) const;
+  bool isCouponAvailable(const std::vector<LinePtr>& lines, const sales::Coupon& coupon) const;
+  static std::optional<qint64> _checkGuestQuoteCents(const sales::Check& check);
+  static std::optional<qint64> _guestOrderQuoteCents(const GuestOrderFacts* order);
+
+  // --- stacked discounts ---
+  static bool usesStackedDiscounts(const sales::Check& check);
+  std::vector<DiscountPtr> _stackedSelections(const sales::Product& line, const sales::Check& check) const;
+  double _stackedComponentPrice(const LinePtr& line, const sales::Check& check, const OptionPtr& modifier = nullptr,
+                                DiscountCents* totals = nullptr, bool validateMaximum = true) const;
+  void _calculateStackedPrices(sales::Check& check, bool forPrecheck = false) const;
+  void _refreshStackedPrices(sales::Check& check) const;
+  static bool _needsAllocatedDiscountPrices(const sales::Check& check, const sales::Product& line);
+  double _stackedPriceIncludingCheckReductions(const LinePtr& line, const sales::Check& check,
+                                               const OptionPtr& modifier = nullptr) const;
+
+  // --- re-pricing of the lines after a change of discounts ---
+  void refreshCheckProductsPricesWithDiscounts(sales::Check& check) const;
+
+  // --- fiscal lines ---
+  std::vector<FiscalLine> buildFiscalLines(sales::Check& check) const;
+  static void _reduceFiscalLines(std::vector<FiscalLine>& positions, qint64 amount);
+  void _freezeFiscalLines(sales::Check& check, const std::vector<FiscalLine>& positions) const;
+
+  // --- fiscal preparation and frozen totals ---
+  void prepareCheckForFiscalPrinting(sales::Check& check) const;
+  void applyCertificateToFiscalGroup(double amount, sales::Check& check, sales::FiscalGroup& group) const;
+  static double getFrozenCheckTotal(const sales::Check& check);
+  double _stackedRedemption(const sales::Check& check, double total, bool includeCertificate = true) const;
+  CheckPtr prepareStackedPrecheck(const CheckPtr& check) const;
+  static double getProductFiscalAmount(const sales::Product& line);
+  static bool fiscalGroupHasNotReturnedProducts(const sales::Check& check, const sales::FiscalGroup& group);
+  // `salesGroupGiftCents` and `salesGroupGiftReturnedCents` come from the shift's sales figures.
+  static double getRetainedGroupCertificate(const sales::Check& check, const sales::FiscalGroup& group,
+                                            qint64 salesGroupGiftCents, qint64 salesGroupGiftReturnedCents);
+  static double getCheckPaidTotalFromFiscalGroups(const sales::Check& check);
+  static double getCheckAppliedCertificateTotal(const sales::Check& check);
+  static std::optional<int> getFiscalGroupNumberForBusinessUnitInCheck(const sales::Check& check,
+                                                                       const std::optional<QString>& businessUnitId);
+
+ private:
+  std::optional<double> organizationPrice(const sales::Product& line) const;
+  std::optional<double> organizationOptionPrice(const sales::ModifierOption& option) const;
+  std::shared_ptr<sales::ProductCategory> categoryById(const QString& id) const;
+  std::shared_ptr<sales::Coupon> couponById(const QString& id) const;
+  std::shared_ptr<sales::Discount> discountById(const QString& id) const;
+  bool anyGroupCommitted(const sales::Check& check) const;
+  double linePriceForSource(const sales::Product& line, const sales::Check& check, const sales::Discount* discount,
+                            bool personalDiscount) const;
+  void validateGiftCertificates(const sales::Check& check) const;
+
+  PricingContext _context;
+};
+
+}  // namespace zelmora::pricing

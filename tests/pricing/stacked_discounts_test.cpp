@@ -1,0 +1,173 @@
+#include "pricing_fixture.h"
+
+using namespace zelmora;
+using namespace zelmora::pricing;
+using namespace zelmora::pricing::testing;
+
+namespace {
+
+// A line that has `d` among the discounts offered for it, and selects it.
+std::shared_ptr<sales::Product> selecting(std::shared_ptr<sales::Product> l, std::shared_ptr<sales::Discount> d) {
+  l->discountsAvailable.push_back(d->makeCopy());
+  d->appliedQuantity = Number(l->quantityValue());
+  if (!l->appliedDiscounts) l->appliedDiscounts = sales::DiscountList{};
+  l->appliedDiscounts->push_back(d);
+  return l;
+}
+
+}  // namespace
+
+TEST(StackedDiscounts, FixPriceAndSurcharge) {
+  struct Case {
+    double quantity, price, amount;
+    double unit;
+    qint64 cents;
+  };
+  const Case cases[] = {
+      {2, 100.00, 80, 80.00, 4000},
+      {1, 100.00, -15, 115.00, 1500 * -1},
+  };
+  for (const auto& c : cases) {
+    auto e = engine();
+    auto d = discount("fix", "fix_price", c.amount);
+    auto ch = stackedCheck({selecting(line("L", c.quantity, c.price), d)});
+    e._calculateStackedPrices(*ch);
+    ASSERT_EQ(ch->productsOrdered.size(), 1u);
+    EXPECT_DOUBLE_EQ(num(ch->productsOrdered[0]->priceWithDiscounts), c.unit);
+    EXPECT_EQ(ch->productsOrdered[0]->appliedDiscounts->front()->appliedTotalCents, c.cents);
+  }
+}
+
+TEST(StackedDiscounts, PercentageIsSpreadInCentsAndFrozen) {
+  auto e = engine();
+  auto d = discount("p10", "percentage", 10);
+  auto ch = stackedCheck({selecting(line("L", 3, 33.33), d)});
+  e._calculateStackedPrices(*ch);
+  EXPECT_EQ(ch->productsOrdered[0]->appliedDiscounts->front()->appliedTotalCents.value_or(0) +
+                (ch->productsOrdered.size() > 1 ? ch->productsOrdered[1]->appliedDiscounts->front()->appliedTotalCents.value_or(0) : 0),
+            1000);
+  ASSERT_EQ(ch->productsOrdered.size(), 2u);
+  EXPECT_DOUBLE_EQ(num(ch->productsOrdered[0]->priceWithDiscounts), 30.00);
+  EXPECT_DOUBLE_EQ(num(ch->productsOrdered[1]->priceWithDiscounts), 29.99);
+  EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*ch), 89.99);
+  // The check's own record of the discount was entered by identity and carries the whole amount.
+  EXPECT_EQ(d->appliedTotalCents, 1000);
+
+  // Pricing again merges the fiscal parts first and comes to the same.
+  e._calculateStackedPrices(*ch);
+  EXPECT_EQ(ch->productsOrdered.size(), 2u);
+  EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*ch), 89.99);
+}
+
+TEST(StackedDiscounts, CheckPercentageReachesDeliveryAndOptions) {
+  auto e = engine();
+  auto delivery = line("delivery", 1, 100);
+  auto dish = line("dish", 1, 100);
+  addOptions(*dish, {option("sauce", 100, 1)});
+  auto ch = stackedCheck({delivery, dish});
+  ch->appliedDiscounts = sales::DiscountList{discount("c10", "check_percentage", 10)};
+  e._calculateStackedPrices(*ch);
+  EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*ch), 270.00);
+  EXPECT_EQ(ch->appliedDiscounts->front()->appliedTotalCents, 3000);
+}
+
+TEST(StackedDiscounts, Refusals) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<sales::Check>()> make;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"fix price with a second selection",
+       [] {
+         auto l = selecting(line("L", 1, 100), discount("fix", "fix_price", 80));
+         return stackedCheck({selecting(l, discount("p", "percentage", 5))});
+       },
+       texts::fixPriceConflict},
+      {"fix price above the price",
+       [] { return stackedCheck({selecting(line("L", 1, 100), discount("fix", "fix_price", 120))}); },
+       texts::fixPriceConflict},
+      {"fix price with a personal discount",
+       [] {
+         auto c = stackedCheck({selecting(line("L", 1, 100), discount("fix", "fix_price", 80))});
+         c->appliedPersonalDiscount = Number(5.0);
+         return c;
+       },
+       texts::fixPriceConflict},
+      {"reduction assigned to no line",
+       [] {
+         auto c = stackedCheck({line("L", 1, 100)});
+         c->appliedDiscounts = sales::DiscountList{discount("r", "reduction", 100)};
+         return c;
+       },
+       texts::noPositions},
+      {"single discount on the check",
+       [] {
+         auto c = stackedCheck({line("L", 1, 100)});
+         c->appliedDiscount = discount("p", "percentage", 5);
+         return c;
+       },
+       texts::mixedModes},
+      {"the same discount twice on a line",
+       [] {
+         auto l = selecting(line("L", 2, 100), discount("p", "percentage", 5));
+         l->appliedDiscounts->push_back(discount("p", "percentage", 5, 2));
+         return stackedCheck({l});
+       },
+       texts::duplicateDiscount},
+      {"percentage above 100",
+       [] { return stackedCheck({selecting(line("L", 1, 100), discount("p", "percentage", 120))}); },
+       texts::badDiscountKind},
+      {"two check reductions above a position",
+       [] {
+         auto c = stackedCheck({line("L", 1, 100)});
+         auto a = discount("r1", "reduction", 80), b = discount("r2", "reduction", 80);
+         c->productsOrdered[0]->discountsAvailable = {a->makeCopy(), b->makeCopy()};
+         c->appliedDiscounts = sales::DiscountList{a, b};
+         return c;
+       },
+       texts::allocationFailed},
+  };
+  auto e = engine();
+  for (const auto& c : cases) {
+    auto ch = c.make();
+    EXPECT_EQ(refusalOf([&] { e._calculateStackedPrices(*ch); }), t(c.text)) << c.name;
+  }
+}
+
+TEST(StackedDiscounts, RefreshLeavesTheCheckAloneOnRefusal) {
+  auto e = engine();
+  auto ch = stackedCheck({selecting(line("L", 1, 100), discount("fix", "fix_price", 120))});
+  const auto before = ch->productsOrdered[0];
+  EXPECT_FALSE(refusalOf([&] { e._refreshStackedPrices(*ch); }).isEmpty());
+  EXPECT_EQ(ch->productsOrdered[0].get(), before.get());
+  EXPECT_FALSE(before->priceWithDiscounts.has_value());
+}
+
+TEST(StackedDiscounts, LinePriceIncludingCheckReductions) {
+  auto e = engine();
+  auto a = line("a", 1, 100), b = line("b", 1, 300);
+  auto ch = stackedCheck({a, b});
+  ch->appliedDiscounts = sales::DiscountList{discount("c10", "check_percentage", 10)};
+  EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(a, *ch), 90.0);
+  EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(b, *ch), 270.0);
+  EXPECT_FALSE(a->priceWithDiscounts.has_value());  // computed on a copy
+}
+
+TEST(StackedDiscounts, PrecheckListsPersonalDiscountAndSelections) {
+  auto e = engine();
+  auto l = selecting(line("L", 1, 100), discount("p10", "percentage", 10));
+  auto ch = stackedCheck({l});
+  ch->appliedPersonalDiscount = Number(5.0);
+  const auto bill = e.prepareStackedPrecheck(ch);
+  ASSERT_EQ(bill->productsOrdered.size(), 1u);
+  const auto& list = *bill->productsOrdered[0]->appliedDiscounts;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->name, QStringLiteral("Персональная скидка"));
+  EXPECT_EQ(list[0]->appliedTotalCents, 500);
+  EXPECT_EQ(*list[1]->id, "p10");
+  EXPECT_EQ(list[1]->appliedTotalCents, 1000);
+  EXPECT_DOUBLE_EQ(num(bill->productsOrdered[0]->priceWithDiscounts), 85.0);
+  EXPECT_EQ(num(bill->productsOrdered[0]->tablePersonNumber), 1);
+  EXPECT_FALSE(l->priceWithDiscounts.has_value());
+}
