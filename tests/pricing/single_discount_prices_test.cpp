@@ -1,6 +1,5 @@
 #include "pricing_fixture.h"
 
-#include "models/product_category.h"
 
 using namespace zelmora;
 using namespace zelmora::pricing;
@@ -110,18 +109,18 @@ TEST(SingleDiscountPrices, OptionsFollowIncludeModifiers) {
 }
 
 TEST(SingleDiscountPrices, CategoryChainAssignsAndStops) {
-  auto root = std::make_shared<sales::ProductCategory>();
-  root->id = QStringLiteral("root");
-  root->discountsAvailable.push_back(discount("d", "percentage", 10));
-  auto mid = std::make_shared<sales::ProductCategory>();
-  mid->id = QStringLiteral("mid");
-  mid->parentCategoryId = QStringLiteral("root");
+  PricingCategory root;
+  root.id = QStringLiteral("root");
+  root.discountIdsAvailable = {QStringLiteral("d")};
+  PricingCategory mid;
+  mid.id = QStringLiteral("mid");
+  mid.parentCategoryId = QStringLiteral("root");
   auto e = engine();
   e.context().categories = {root, mid};
   auto l = line("L", 1, 100);
   l->category = QStringLiteral("mid");
   EXPECT_TRUE(e.isDiscountAssignedToProduct(*l, QStringLiteral("d")));
-  mid->discountsNotApplicable = true;
+  e.context().categories[1].discountsNotApplicable = true;
   EXPECT_FALSE(e.isDiscountAssignedToProduct(*l, QStringLiteral("d")));
   l->giftCertificate = true;
   EXPECT_FALSE(e.isDiscountAssignedToProduct(*l, QStringLiteral("d")));

@@ -9,7 +9,6 @@
 #include "models/modifier.h"
 #include "models/modifier_option.h"
 #include "models/product.h"
-#include "models/product_category.h"
 #include "utils/money.h"
 
 #include <algorithm>
@@ -96,9 +95,9 @@ std::optional<double> PricingEngine::organizationOptionPrice(const s::ModifierOp
   return numOpt(lookup(option.addPricesPerOrganization, *_context.terminalOrganization));
 }
 
-std::shared_ptr<s::ProductCategory> PricingEngine::categoryById(const QString& id) const {
+const PricingCategory* PricingEngine::categoryById(const QString& id) const {
   for (auto it = _context.categories.rbegin(); it != _context.categories.rend(); ++it)
-    if ((*it)->id == id) return *it;
+    if (it->id == id) return &*it;
   return nullptr;
 }
 
@@ -207,8 +206,8 @@ bool PricingEngine::isDiscountAssignedToProduct(const s::Product& line,
       chain.insert(*id);
       const auto category = categoryById(*id);
       if (!category || truthy(category->discountsNotApplicable)) break;
-      for (const auto& d : items(category->discountsAvailable))
-        if (deref(d).id == *discountId) return true;
+      for (const auto& available : category->discountIdsAvailable)
+        if (available == *discountId) return true;
       id = category->parentCategoryId;
     }
   }
