@@ -1,5 +1,7 @@
 #include "pricing_fixture.h"
 
+#include "models/product_category.h"
+
 
 using namespace zelmora;
 using namespace zelmora::pricing;
@@ -109,19 +111,38 @@ TEST(SingleDiscountPrices, OptionsFollowIncludeModifiers) {
 }
 
 TEST(SingleDiscountPrices, CategoryChainAssignsAndStops) {
-  PricingCategory root;
-  root.id = QStringLiteral("root");
-  root.discountIdsAvailable = {QStringLiteral("d")};
-  PricingCategory mid;
-  mid.id = QStringLiteral("mid");
-  mid.parentCategoryId = QStringLiteral("root");
+  auto root = std::make_shared<sales::ProductCategory>();
+  root->id = QStringLiteral("root");
+  root->discountsAvailable.push_back(discount("d", "percentage", 10));
+  auto mid = std::make_shared<sales::ProductCategory>();
+  mid->id = QStringLiteral("mid");
+  mid->parentCategoryId = QStringLiteral("root");
   auto e = engine();
   e.context().categories = {root, mid};
   auto l = line("L", 1, 100);
   l->category = QStringLiteral("mid");
   EXPECT_TRUE(e.isDiscountAssignedToProduct(*l, QStringLiteral("d")));
-  e.context().categories[1].discountsNotApplicable = true;
+  mid->discountsNotApplicable = true;
   EXPECT_FALSE(e.isDiscountAssignedToProduct(*l, QStringLiteral("d")));
   l->giftCertificate = true;
   EXPECT_FALSE(e.isDiscountAssignedToProduct(*l, QStringLiteral("d")));
+}
+
+TEST(SingleDiscountPrices, CategoryCanRefuseThePersonalDiscount) {
+  auto root = std::make_shared<sales::ProductCategory>();
+  root->id = QStringLiteral("root");
+  root->personalDiscountNotApplicable = true;
+  auto leaf = std::make_shared<sales::ProductCategory>();
+  leaf->id = QStringLiteral("leaf");
+  leaf->parentCategoryId = QStringLiteral("root");
+  auto e = engine();
+  e.context().categories = {root, leaf};
+  auto l = line("L", 1, 100);
+  l->categories = QStringList{"leaf"};
+  auto ch = check({l});
+  ch->appliedPersonalDiscount = Number(10.0);
+  EXPECT_FALSE(e._productCategoriesAllowPersonalDiscount(*l));
+  EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(l, *ch), 100);
+  root->personalDiscountNotApplicable = false;
+  EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(l, *ch), 90);
 }

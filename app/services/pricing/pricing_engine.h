@@ -24,6 +24,7 @@ class ModifierOption;
 class Modifier;
 class Discount;
 class Coupon;
+class ProductCategory;
 class FiscalGroup;
 }  // namespace zelmora::sales
 
@@ -39,21 +40,11 @@ struct CheckGuards {
   std::function<bool(const sales::FiscalGroup&)> isGroupCommitted;
 };
 
-// What the engine reads of a loaded product category: its place in the tree
-// and the discounts it offers or hides. The caller fills it from the catalog.
-struct PricingCategory {
-  QString id;
-  std::optional<QString> parentCategoryId;
-  std::vector<QString> discountIdsAvailable;  // `_id` of each of its `discountsAvailable`
-  bool discountsNotApplicable = false;
-  bool personalDiscountNotApplicable = false;
-};
-
 struct PricingContext {
   std::optional<QString> terminalOrganization;
   std::vector<std::shared_ptr<sales::Discount>> discounts;
   std::vector<std::shared_ptr<sales::Coupon>> coupons;
-  std::vector<PricingCategory> categories;  // in the order loaded
+  std::vector<std::shared_ptr<sales::ProductCategory>> categories;  // in the order loaded
   std::vector<std::shared_ptr<sales::Modifier>> modifiers;
   CheckGuards guards;
 };
@@ -176,7 +167,7 @@ class PricingEngine {
  private:
   std::optional<double> organizationPrice(const sales::Product& line) const;
   std::optional<double> organizationOptionPrice(const sales::ModifierOption& option) const;
-  const PricingCategory* categoryById(const QString& id) const;
+  const sales::ProductCategory* categoryById(const QString& id) const;
   std::shared_ptr<sales::Coupon> couponById(const QString& id) const;
   std::shared_ptr<sales::Discount> discountById(const QString& id) const;
   bool anyGroupCommitted(const sales::Check& check) const;

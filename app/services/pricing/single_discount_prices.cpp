@@ -9,6 +9,7 @@
 #include "models/modifier.h"
 #include "models/modifier_option.h"
 #include "models/product.h"
+#include "models/product_category.h"
 #include "utils/money.h"
 
 #include <algorithm>
@@ -95,9 +96,9 @@ std::optional<double> PricingEngine::organizationOptionPrice(const s::ModifierOp
   return numOpt(lookup(option.addPricesPerOrganization, *_context.terminalOrganization));
 }
 
-const PricingCategory* PricingEngine::categoryById(const QString& id) const {
+const s::ProductCategory* PricingEngine::categoryById(const QString& id) const {
   for (auto it = _context.categories.rbegin(); it != _context.categories.rend(); ++it)
-    if (it->id == id) return &*it;
+    if ((*it)->id == id) return it->get();
   return nullptr;
 }
 
@@ -206,8 +207,8 @@ bool PricingEngine::isDiscountAssignedToProduct(const s::Product& line,
       chain.insert(*id);
       const auto category = categoryById(*id);
       if (!category || truthy(category->discountsNotApplicable)) break;
-      for (const auto& available : category->discountIdsAvailable)
-        if (available == *discountId) return true;
+      for (const auto& d : category->discountsAvailable)
+        if (d->id == *discountId) return true;
       id = category->parentCategoryId;
     }
   }
