@@ -99,6 +99,9 @@ bool KeyboardOverlay::eventFilter(QObject* watched, QEvent* e) {
   if (watched == _host) {
     switch (e->type()) {
       case QEvent::Resize:
+        // A new screen size rebuilds the panel: caps lock goes off, shift,
+        // page and layout stay.
+        _keyboard->model().setCapsLockOff();
         _keyboard->relayout();
         syncSize();
         break;

@@ -126,6 +126,30 @@ class KeyboardFieldTest : public ::testing::Test {
   int hidden = 0;
 };
 
+TEST_F(KeyboardFieldTest, ThePanelSlidesInAfterTheFrameThatInsertedIt) {
+  build();
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(field->hasPanel());
+  // Inserted one panel height below its place; nothing reported yet.
+  EXPECT_EQ(field->overlay()->y(), window->height());
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(heights.isEmpty());
+  clock.advanceMs(0);
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(heights.size(), 1);
+  clock.advanceMs(100);
+  EXPECT_GT(field->overlay()->y(), window->height() - field->overlay()->height());
+  EXPECT_LT(field->overlay()->y(), window->height());
+  clock.advanceMs(150);
+  EXPECT_EQ(field->overlay()->y(), window->height() - field->overlay()->height());
+  // The slide does not change the reported height.
+  EXPECT_EQ(heights, QList<double>{double(field->overlay()->height())});
+  // A second show request on the open panel reports again.
+  field->showKeyboard();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(heights.size(), 2);
+}
+
 TEST_F(KeyboardFieldTest, TypesDemoWithOnScreenKeys) {
   build();
   openByTap();
@@ -252,6 +276,14 @@ TEST_F(KeyboardFieldTest, ShiftAndTurkishIWithKeyWidgets) {
   tapKey(key(QStringLiteral("I")));
   tapKey(key(QStringLiteral("I")));
   EXPECT_EQ(controller.text(), QStringLiteral("\u0130\u0131II"));
+  // A resize rebuilds the panel: caps lock goes off, shift stays for one letter.
+  window->resize(420, 700);
+  testing::pumpEvents();
+  EXPECT_FALSE(field->keyboard()->actionKey(A::shift)->face().capsLock);
+  EXPECT_TRUE(field->keyboard()->actionKey(A::shift)->face().shiftOn);
+  tapKey(key(QStringLiteral("I")));
+  tapKey(key(QStringLiteral("\u0131")));
+  EXPECT_EQ(controller.text(), QStringLiteral("\u0130\u0131IIIı"));
 }
 
 TEST_F(KeyboardFieldTest, HeldBackspaceRepeatsAndIsReportedOnceAfterRelease) {
