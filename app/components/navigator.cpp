@@ -67,6 +67,8 @@ Navigator::~Navigator() {
   if (rootNavigator() == this) rootNavigator() = nullptr;
 }
 
+OverlayHost* Navigator::host() const { return _host.data(); }
+
 Navigator* Navigator::root() { return rootNavigator(); }
 
 void Navigator::setRootNavigator(Navigator* navigator) { rootNavigator() = navigator; }

@@ -101,7 +101,7 @@ class Navigator final : public QObject {
   explicit Navigator(OverlayHost* host, QObject* parent = nullptr);
   ~Navigator() override;
 
-  OverlayHost* host() const { return _host; }
+  OverlayHost* host() const;
 
   // The app's root navigator (the one dialogs without a context use).
   static Navigator* root();

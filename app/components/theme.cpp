@@ -1,6 +1,7 @@
 #include "components/theme.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 
 namespace zelmora::ui::theme {
 
@@ -15,6 +16,13 @@ QFont font(int pixelSize, QFont::Weight weight) {
   f.setWeight(weight);
   return f;
 }
+
+bool isDarkMode() {
+  const QColor window = QGuiApplication::palette().color(QPalette::Window);
+  return window.lightness() < 128;
+}
+
+QColor pageBackground() { return isDarkMode() ? darkBackground : lightBackground; }
 
 void applyApplicationFont() { QGuiApplication::setFont(font(bodyTextSize)); }
 

@@ -43,6 +43,9 @@ inline constexpr int dialogTitleSize = 20;
 QStringList fontFamilies();
 // A font of the theme's families at `pixelSize` and `weight`.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+// The system's dark appearance (read at every build; there is no app setting).
+bool isDarkMode();
+QColor pageBackground();
 // Installs the theme's font as the application font.
 void applyApplicationFont();
 

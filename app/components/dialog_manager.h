@@ -1,0 +1,50 @@
+#pragma once
+// The app's standard modal dialogs: error, confirmation, success and
+// information. Callers hand over the Russian text; it is shown through the
+// message translation. None closes on a tap outside it: each closes only
+// through its own button(s). The error dialog needs no screen: it opens on the
+// root navigator (`DialogManager::navigator()`), and is dropped when there is
+// none yet. The others open on the navigator of the given screen.
+//
+//   co_await DialogManager::showErrorDialog(u"Нет связи с кассой"_s);
+//   bool yes = co_await DialogManager::showMaterialConfirmationDialog(this, text, [] { ... });
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora::ui {
+
+class Navigator;
+
+class DialogManager final {
+ public:
+  // The navigator key: the root navigator the error dialog opens on.
+  static Navigator* navigator();
+  static void setNavigator(Navigator* navigator);
+
+  // Completes when the dialog closes (at once when there is no navigator).
+  static QCoro::Task<void> showErrorDialog(QString message);
+  // "Да" closes the dialog, then runs `action`, and answers true; "Нет, отмена" only closes it.
+  static QCoro::Task<bool> showMaterialConfirmationDialog(QWidget* context, QString message,
+                                                          std::function<void()> action);
+  // `details` (multi-line device output) is shown unchanged in a scrolling box.
+  static QCoro::Task<void> showMaterialSuccessDialog(QWidget* context, QString message,
+                                                     std::optional<QString> details = std::nullopt);
+  static QCoro::Task<void> showInfoDialog(QWidget* context, QString message);
+  // The order-created notice; `action` runs after its button closed it.
+  static QCoro::Task<void> showMaterialInfoDialog(QWidget* context, std::function<void()> action);
+
+  // The message as the error dialog shows it, before translation.
+  static QString errorText(const QString& message);
+};
+
+}  // namespace zelmora::ui

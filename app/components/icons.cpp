@@ -1,0 +1,170 @@
+#include "components/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace zelmora::ui {
+
+namespace {
+
+// Every icon is drawn in a 24 x 24 design square.
+QPainterPath cloudPath() {
+  QPainterPath p;
+  p.moveTo(6.5, 19);
+  p.arcTo(QRectF(1.5, 10, 9, 9), 270, -180);
+  p.arcTo(QRectF(4.5, 4, 12, 12), 160, -150);
+  p.arcTo(QRectF(14, 9.5, 9, 9.5), 100, -190);
+  p.closeSubpath();
+  return p;
+}
+
+void drawRouter(QPainter& p, const QColor& c) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawRoundedRect(QRectF(3, 13, 18, 7), 1.5, 1.5);
+  p.drawRect(QRectF(15.5, 6.5, 1.6, 6.5));
+  p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(12.8, 3.2, 7, 7), 30 * 16, 120 * 16);
+  p.drawArc(QRectF(10.8, 1.0, 11, 11), 30 * 16, 120 * 16);
+  // Port lights cut out of the body.
+  p.setCompositionMode(QPainter::CompositionMode_Clear);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(6.5 + 3.2 * i, 16.5), 1.0, 1.0);
+}
+
+void drawGear(QPainter& p) {
+  QPainterPath gear;
+  const QPointF c(12, 12);
+  const int teeth = 8;
+  for (int i = 0; i < teeth * 2; ++i) {
+    const qreal a0 = (i * M_PI) / teeth - M_PI / (teeth * 2.4);
+    const qreal a1 = (i * M_PI) / teeth + M_PI / (teeth * 2.4);
+    const qreal r = (i % 2 == 0) ? 10.5 : 8.2;
+    const QPointF p0 = c + QPointF(r * qCos(a0), r * qSin(a0));
+    const QPointF p1 = c + QPointF(r * qCos(a1), r * qSin(a1));
+    if (i == 0)
+      gear.moveTo(p0);
+    else
+      gear.lineTo(p0);
+    gear.lineTo(p1);
+  }
+  gear.closeSubpath();
+  QPainterPath hole;
+  hole.addEllipse(c, 3.4, 3.4);
+  p.setPen(Qt::NoPen);
+  p.drawPath(gear.subtracted(hole));
+}
+
+}  // namespace
+
+void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color) {
+  const qreal side = std::min(box.width(), box.height());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+  painter.scale(side / 24.0, side / 24.0);
+  painter.setBrush(color);
+  painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  switch (icon) {
+    case Icon::Router:
+      drawRouter(painter, color);
+      break;
+    case Icon::CloudDone: {
+      const QPainterPath cloud = cloudPath();
+      painter.setPen(Qt::NoPen);
+      painter.drawPath(cloud);
+      painter.setCompositionMode(QPainter::CompositionMode_Clear);
+      painter.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolyline(QPolygonF({QPointF(8.5, 13.5), QPointF(11, 16), QPointF(15.8, 11)}));
+      break;
+    }
+    case Icon::CloudOff: {
+      painter.setPen(Qt::NoPen);
+      painter.drawPath(cloudPath());
+      painter.setCompositionMode(QPainter::CompositionMode_Clear);
+      painter.setPen(QPen(Qt::black, 3.6, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(QPointF(3, 3), QPointF(21, 21));
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(QPointF(3, 3), QPointF(21, 21));
+      break;
+    }
+    case Icon::Settings:
+      drawGear(painter);
+      break;
+    case Icon::WifiOff: {
+      painter.setBrush(Qt::NoBrush);
+      for (int i = 0; i < 3; ++i) {
+        const qreal r = 3.5 + i * 4.0;
+        painter.drawArc(QRectF(12 - r, 19 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+      }
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(color);
+      painter.drawEllipse(QPointF(12, 19), 1.6, 1.6);
+      painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+      break;
+    }
+    case Icon::Sync: {
+      painter.setBrush(Qt::NoBrush);
+      painter.drawArc(QRectF(4.5, 4.5, 15, 15), 30 * 16, 150 * 16);
+      painter.drawArc(QRectF(4.5, 4.5, 15, 15), 210 * 16, 150 * 16);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(color);
+      painter.drawPolygon(QPolygonF({QPointF(4.5, 12), QPointF(1.5, 8.5), QPointF(7.5, 8.5)}));
+      painter.drawPolygon(QPolygonF({QPointF(19.5, 12), QPointF(16.5, 15.5), QPointF(22.5, 15.5)}));
+      break;
+    }
+    case Icon::CheckCircle: {
+      painter.setPen(Qt::NoPen);
+      painter.drawEllipse(QPointF(12, 12), 10, 10);
+      painter.setCompositionMode(QPainter::CompositionMode_Clear);
+      painter.setPen(QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolyline(QPolygonF({QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 9)}));
+      break;
+    }
+    case Icon::Close:
+      painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+      painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+      break;
+  }
+  painter.restore();
+}
+
+QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio) {
+  // Icons cut holes with CompositionMode_Clear, so they are drawn on their own image.
+  QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    paintIcon(p, icon, QRectF(0, 0, size, size), color);
+  }
+  return QPixmap::fromImage(image);
+}
+
+QIcon makeIcon(Icon icon, int size, const QColor& color) { return QIcon(iconPixmap(icon, size, color, 2.0)); }
+
+IconView::IconView(Icon icon, int size, const QColor& color, QWidget* parent)
+    : QWidget(parent), _icon(icon), _size(size), _color(color) {
+  setFixedSize(size, size);
+}
+
+void IconView::set(Icon icon, const QColor& color) {
+  if (icon == _icon && color == _color) return;
+  _icon = icon;
+  _color = color;
+  update();
+}
+
+void IconView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(0, 0, iconPixmap(_icon, _size, _color, devicePixelRatioF()));
+}
+
+}  // namespace zelmora::ui

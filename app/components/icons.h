@@ -1,0 +1,41 @@
+#pragma once
+// The kit's icons, drawn here with QPainter at any size and colour.
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+
+class QPainter;
+
+namespace zelmora::ui {
+
+enum class Icon { Router, CloudDone, CloudOff, Settings, WifiOff, Sync, CheckCircle, Close };
+
+// Paints `icon` into `box` (a square is used, centred) in `color`.
+void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color);
+QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+QIcon makeIcon(Icon icon, int size, const QColor& color);
+
+// A widget that shows one icon at a fixed size; tests read what it shows.
+class IconView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  IconView(Icon icon, int size, const QColor& color, QWidget* parent = nullptr);
+  void set(Icon icon, const QColor& color);
+  Icon icon() const { return _icon; }
+  QColor color() const { return _color; }
+  int iconSize() const { return _size; }
+  QSize sizeHint() const override { return {_size, _size}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Icon _icon;
+  int _size;
+  QColor _color;
+};
+
+}  // namespace zelmora::ui

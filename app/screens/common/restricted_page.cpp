@@ -1,0 +1,45 @@
+#include "screens/common/restricted_page.h"
+
+#include "components/leading_logo.h"
+#include "components/theme.h"
+#include "components/trailing_buttons.h"
+#include "components/ui_text.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zelmora::ui {
+
+QString RestrictedPage::noAccessMessage() {
+  return QStringLiteral(
+      "У Вас нет доступа к этому разделу приложения. Запросите доступ у администратора Вашего заведения.");
+}
+
+QString RestrictedPage::terminalOnlyMessage() {
+  return QStringLiteral("Этот раздел приложения доступен только из кассового терминала.");
+}
+
+RestrictedPage::RestrictedPage(bool hideLogo, const QString& message, RebuildEvents* rebuildEvents,
+                               const QString& staffName, QWidget* parent)
+    : Page(parent) {
+  setObjectName(QStringLiteral("restrictedPage"));
+  if (!hideLogo) appBar()->setLeading(new LeadingLogo);
+  appBar()->setTitle(staffName);
+  if (rebuildEvents) appBar()->setActions(new TrailingButtons(rebuildEvents));
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(100, 0, 100, 0);
+  _message = new QLabel(localizeMessage(message));
+  _message->setObjectName(QStringLiteral("restrictedMessage"));
+  _message->setWordWrap(true);
+  _message->setAlignment(Qt::AlignCenter);
+  _message->setFont(theme::font(18, QFont::Light));
+  _message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
+  column->addStretch(1);
+  column->addWidget(_message);
+  column->addStretch(1);
+  setBody(body);
+}
+
+}  // namespace zelmora::ui
