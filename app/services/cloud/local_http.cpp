@@ -1,0 +1,70 @@
+#include "services/cloud/local_http.h"
+
+#include "services/cloud/plain_http_client.h"
+#include "utils/clock.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::cloud::local_http {
+
+namespace {
+QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout onTimeout) {
+  auto client = std::make_unique<PlainHttpClient>();
+  auto trigger = std::make_shared<AbortTrigger>();
+  request.abortTrigger = trigger;
+  auto deadlineHit = std::make_shared<bool>(false);
+  QObject link;
+  appClock().callAfter(
+      deadlineMs,
+      [trigger, deadlineHit]() {
+        if (trigger->isFired()) return;
+        *deadlineHit = true;
+        trigger->fire();  // abandons the request and its body
+      },
+      &link);
+  bool timedOut = false;
+  std::optional<HttpResponse> out;
+  try {
+    StreamedResponse r = co_await client->send(std::move(request));
+    HttpResponse full{r.statusCode, r.reasonPhrase, r.headers, {}};
+    full.body = co_await r.body->readAll();
+    out = std::move(full);
+  } catch (const RequestAbortedException&) {
+    if (!*deadlineHit) {
+      client->close();
+      throw;
+    }
+    timedOut = true;
+  } catch (...) {
+    client->close();
+    throw;
+  }
+  trigger->fire();
+  client->close();
+  if (timedOut) {
+    if (onTimeout) co_return onTimeout();
+    throw TimeoutException(QStringLiteral("Local HTTP request deadline exceeded"), deadlineMs);
+  }
+  co_return std::move(*out);
+}
+}  // namespace
+
+QCoro::Task<HttpResponse> get(QUrl url, qint64 deadlineMs, HttpHeaders headers, OnTimeout onTimeout) {
+  HttpRequest r;
+  r.method = "GET";
+  r.url = std::move(url);
+  r.headers = std::move(headers);
+  co_return co_await call(std::move(r), deadlineMs, std::move(onTimeout));
+}
+
+QCoro::Task<HttpResponse> post(QUrl url, QByteArray body, HttpHeaders headers, std::optional<qint64> timeoutMs,
+                               OnTimeout onTimeout) {
+  HttpRequest r;
+  r.method = "POST";
+  r.url = std::move(url);
+  r.headers = std::move(headers);
+  r.body = std::move(body);
+  co_return co_await call(std::move(r), timeoutMs.value_or(defaultPostDeadlineMs), std::move(onTimeout));
+}
+
+}  // namespace zelmora::cloud::local_http
