@@ -1,5 +1,7 @@
 #include "services/cloud/cloud_key_values.h"
 
+#include "services/cloud/box_key_values.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zelmora::cloud {
@@ -17,7 +19,11 @@ std::shared_ptr<CloudKeyValues>& installed() {
 }
 }  // namespace
 
-std::shared_ptr<CloudKeyValues> defaultCloudKeyValues() { return installed(); }
+std::shared_ptr<CloudKeyValues> defaultCloudKeyValues() {
+  // Unless something else is installed: the app store's box.
+  if (!installed()) installed() = std::make_shared<BoxKeyValues>();
+  return installed();
+}
 void setDefaultCloudKeyValues(std::shared_ptr<CloudKeyValues> values) { installed() = std::move(values); }
 
 }  // namespace zelmora::cloud

@@ -30,7 +30,8 @@ class CloudKeyValues {
   std::optional<QString> text(const QString& key) const;
 };
 
-// The process-wide session source (installed at start-up over the real box).
+// The process-wide session source: the app store's `cloudInformationBox`
+// unless another one is installed.
 std::shared_ptr<CloudKeyValues> defaultCloudKeyValues();
 void setDefaultCloudKeyValues(std::shared_ptr<CloudKeyValues> values);
 
