@@ -117,7 +117,7 @@ TEST(Catalog, AmericanEnglishOverridesOnlyItsKeys) {
   EXPECT_EQ(gb.terminal5be67e0ecf(u"3"_qs), u"Awaiting synchronisation: 3 🔄");
 
   const QJsonObject overrides = dataFile("en_US.json");
-  EXPECT_EQ(overrides.size(), 14);
+  EXPECT_EQ(overrides.size(), 34);
   const QStringList args = {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs};
   for (int i = 0; i < AppLocalizations::keyCount(); ++i) {
     const QString key = AppLocalizations::keyName(i);
