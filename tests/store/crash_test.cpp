@@ -29,11 +29,16 @@ TEST(StoreCrash, AcknowledgedWritesSurviveAKill) {
     writer.setProcessChannelMode(QProcess::SeparateChannels);
     writer.start(STORE_CRASH_WRITER, {dir.path(), QString::number(next), QStringLiteral("100000")});
     ASSERT_TRUE(writer.waitForStarted(5000));
-    QThread::msleep(40 + random.bounded(200));
+    // Kill only once it is writing (start-up time varies with the machine).
+    QByteArray output;
+    while (!output.contains("ack ") && writer.waitForReadyRead(10000)) output += writer.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("ack ")) << "round " << rounds;
+    QThread::msleep(random.bounded(300));
     writer.kill();
     ASSERT_TRUE(writer.waitForFinished(5000));
     if (writer.exitStatus() == QProcess::CrashExit) ++kills;
-    const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
+    output += writer.readAllStandardOutput();
+    const QList<QByteArray> lines = output.split('\n');
     qint64 last = next - 1;
     for (const QByteArray& line : lines) {
       if (!line.startsWith("ack ")) continue;
