@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/strenum.h>
+
 #include "l10n/app_localizations.h"
 #include "l10n/localization.h"
 
@@ -93,13 +97,47 @@ TEST(Catalog, ExactTexts) {
             u"Набор штрихкодов содержит дубликат: 123 - Чай. Штрихкоды должны быть уникальными.");
 }
 
-TEST(Catalog, UntranslatedEntriesFallBackToRussian) {
+// Every language carries its own text for every entry: nothing is shown in
+// Russian by fallback, and plural entries give every form the language needs.
+TEST(Catalog, EveryLanguageHasEveryEntry) {
+  const QJsonObject keys = dataFile("keys.json");
+  const struct {
+    const char* file;
+    const char* icuLocale;
+  } languages[] = {{"ar.json", "ar"}, {"de.json", "de"}, {"en.json", "en"}, {"es.json", "es"},
+                   {"fr.json", "fr"}, {"kk.json", "kk"}, {"tr.json", "tr"}};
+  const AppLocalizationsAr ar;
   const AppLocalizationsDe de;
-  const AppLocalizationsRu ru;
-  EXPECT_FALSE(de.hasOwnText(u"terminal4864057d62"));
-  EXPECT_EQ(de.terminal4864057d62(), ru.terminal4864057d62());
-  EXPECT_TRUE(de.hasOwnText(u"terminalca25d9c93e"));
-  EXPECT_EQ(de.terminalca25d9c93e(), u"Zum Mitnehmen");
+  const AppLocalizationsEn en;
+  const AppLocalizationsEs es;
+  const AppLocalizationsFr fr;
+  const AppLocalizationsKk kk;
+  const AppLocalizationsTr tr;
+  const AppLocalizations* catalogs[] = {&ar, &de, &en, &es, &fr, &kk, &tr};
+  for (int l = 0; l < 7; ++l) {
+    const QJsonObject data = dataFile(languages[l].file);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(languages[l].icuLocale), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::unique_ptr<icu::StringEnumeration> categories(rules->getKeywords(status));
+    QStringList needed;
+    while (const char* c = categories->next(nullptr, status)) needed << QString::fromLatin1(c);
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+      const QJsonObject meta = it.value().toObject();
+      if (meta.contains(u"sameAs"_qs)) continue;
+      const QJsonValue value = data.value(it.key());
+      EXPECT_TRUE(catalogs[l]->hasOwnText(it.key())) << languages[l].file << " " << it.key().toStdString();
+      if (meta.contains(u"plural"_qs)) {
+        for (const QString& c : needed) {
+          EXPECT_FALSE(value.toObject().value(c).toString().isEmpty())
+              << languages[l].file << " " << it.key().toStdString() << " lacks the form " << c.toStdString();
+        }
+      } else {
+        EXPECT_FALSE(value.toString().isEmpty()) << languages[l].file << " " << it.key().toStdString();
+      }
+    }
+  }
 }
 
 TEST(Catalog, AmericanEnglishOverridesOnlyItsKeys) {

@@ -236,11 +236,11 @@ void Box::postDrain(std::shared_ptr<WriteGroup> group) {
         const qsizetype start = bytes.size();
         const size_t framesBefore = frames.size();
         try {
-          for (const auto& spec : batches[b].frames) {
+          for (const auto& write : batches[b].frames) {
             const qsizetype at = bytes.size();
-            format::appendFrame(bytes, spec.key, spec.value ? &*spec.value : nullptr);
-            frames.emplace_back(spec.key, FrameLoc{quint64(at), quint32(bytes.size() - at)});
-            deleted.push_back(!spec.value);
+            format::appendFrame(bytes, write.key, write.value ? &*write.value : nullptr);
+            frames.emplace_back(write.key, FrameLoc{quint64(at), quint32(bytes.size() - at)});
+            deleted.push_back(!write.value);
           }
           written.push_back(b);
         } catch (...) {
