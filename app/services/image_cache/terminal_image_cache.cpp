@@ -1,5 +1,7 @@
 #include "services/image_cache/terminal_image_cache.h"
 
+#include "utils/error_text.h"
+
 #include "services/store/serial_queue.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -13,15 +15,6 @@ namespace zelmora::images {
 namespace {
 TerminalImageCache* g_instance = nullptr;
 
-QString errorText(const std::exception_ptr& e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 }  // namespace
 
 TerminalImageCache::TerminalImageCache(QString folder, QObject* parent)

@@ -1,5 +1,7 @@
 #include "services/store/box.h"
 
+#include "utils/error_text.h"
+
 #include "services/store/box_file.h"
 #include "services/store/hive_write_protector.h"
 #include "services/store/serial_queue.h"
@@ -34,17 +36,6 @@ struct Box::WriteGroup {
   std::vector<Batch> batches;
 };
 
-namespace {
-QString errorText(const std::exception_ptr& e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-}  // namespace
 
 Box::Box(QString name, QString folder)
     : _name(std::move(name)), _folder(std::move(folder)), _queue(SerialQueue::create()),

@@ -1,5 +1,7 @@
 #include "services/store/storage_cleanup.h"
 
+#include "utils/error_text.h"
+
 #include "services/store/store.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -31,15 +33,6 @@ struct YieldToEventLoop {
   void await_resume() const noexcept {}
 };
 
-QString errorText(const std::exception_ptr& e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 QString absolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
