@@ -1,0 +1,21 @@
+#pragma once
+// API endpoints and the cloud information: hosts, apiType, discovery: one area of AppStateModel's members.
+// AppStateModel derives from this class; members reach the rest of the state
+// object through self().
+
+namespace zelmora {
+
+class AppStateModel;
+
+class AppStateEndpoints {
+ protected:
+  AppStateEndpoints() = default;
+  ~AppStateEndpoints() = default;
+  AppStateEndpoints(const AppStateEndpoints&) = delete;
+  AppStateEndpoints& operator=(const AppStateEndpoints&) = delete;
+
+  AppStateModel& self();
+  const AppStateModel& self() const;
+};
+
+}  // namespace zelmora

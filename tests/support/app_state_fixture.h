@@ -1,0 +1,50 @@
+#pragma once
+// A state object over a fresh store in a temporary folder, on a fake clock:
+// what tests of AppStateModel's areas start from.
+
+#include "models/app_state_model.h"
+#include "services/cloud/cloud_key_values.h"
+#include "services/store/storage_cleanup.h"
+#include "services/store/store.h"
+#include "support/run_task.h"
+#include "utils/clock.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zelmora::testing {
+
+class AppStateFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    clock.setNowUs(DateTime::local(2024, 3, 5, 12, 0, 0).microsecondsSinceEpoch());
+    setClock(&clock);
+    store = std::make_unique<store::Store>(dir.path());
+    store::Store::setInstance(store.get());
+    cloud::setDefaultCloudKeyValues(nullptr);  // the box of this store
+    runVoidTask(store::StorageCleanup::openBoxes(*store));
+    state = std::make_unique<AppStateModel>();
+    AppStateModel::setInstance(state.get());
+  }
+
+  void TearDown() override {
+    state.reset();
+    cloud::setDefaultCloudKeyValues(nullptr);
+    store.reset();
+    store::Store::setInstance(nullptr);
+    setClock(nullptr);
+  }
+
+  store::Box& box(const char* name) { return *store->box(QString::fromLatin1(name)); }
+
+  QTemporaryDir dir;
+  FakeClock clock;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<AppStateModel> state;
+};
+
+}  // namespace zelmora::testing
