@@ -1,5 +1,9 @@
 #include "cloud/cloud_stand_in.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -112,6 +116,25 @@ QByteArray gzipBytes(const QByteArray& bytes) {
   out.resize(int(zs.total_out));
   deflateEnd(&zs);
   return out;
+}
+
+namespace {
+std::vector<std::pair<const char*, EndpointInstaller>>& registeredInstallers() {
+  static std::vector<std::pair<const char*, EndpointInstaller>> installers;
+  return installers;
+}
+}  // namespace
+
+EndpointRegistration::EndpointRegistration(const char* name, EndpointInstaller installer) {
+  registeredInstallers().emplace_back(name, installer);
+}
+
+void installRegisteredEndpoints(CloudStandIn& mobileApi, CloudStandIn& publicApi) {
+  // In name order, so the program and the tests build the same stand-in.
+  auto installers = registeredInstallers();
+  std::sort(installers.begin(), installers.end(),
+            [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+  for (const auto& [name, installer] : installers) installer(mobileApi, publicApi);
 }
 
 }  // namespace zelmora::standin

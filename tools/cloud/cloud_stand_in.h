@@ -67,6 +67,15 @@ class CloudStandIn {
   std::map<QString, File> _files;
 };
 
+// The demo venue's endpoints. Each area's file registers an installer once:
+//   static const EndpointRegistration registration("session", &installSessionEndpoints);
+// and the program (or a test) installs them all on its two stand-ins.
+using EndpointInstaller = void (*)(CloudStandIn& mobileApi, CloudStandIn& publicApi);
+struct EndpointRegistration {
+  EndpointRegistration(const char* name, EndpointInstaller installer);
+};
+void installRegisteredEndpoints(CloudStandIn& mobileApi, CloudStandIn& publicApi);
+
 // gzip of `bytes` (for files the cloud prepares compressed).
 QByteArray gzipBytes(const QByteArray& bytes);
 

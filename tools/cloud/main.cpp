@@ -9,6 +9,7 @@
 #include <cstdio>
 
 using zelmora::standin::CloudStandIn;
+using zelmora::standin::installRegisteredEndpoints;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   const std::string p = publicApi.host().toStdString();
   mobile.setBrokerAnswer(CloudStandIn::Json{{"publicUrl", p}, {"mobileApiUrl", m}, {"apiType", "dedicated"},
                                             {"mobileApiFallbackUrl", m}, {"publicFallbackUrl", p}});
+  installRegisteredEndpoints(mobile, publicApi);
   std::printf("standin_cloud: mobile API %s, public API %s\n", m.c_str(), p.c_str());
   std::printf("  ZELMORA_ENDPOINT_BROKER_URL=%s\n", mobile.url(QStringLiteral("/broker")).toStdString().c_str());
   std::printf("  ZELMORA_TRUSTED_CERTIFICATE=%s\n", CloudStandIn::certificatePath().toStdString().c_str());
