@@ -21,6 +21,17 @@ AppStateModel::~AppStateModel() {
 AppStateModel* AppStateModel::instance() { return g_instance; }
 void AppStateModel::setInstance(AppStateModel* state) { g_instance = state; }
 
+void AppStateModel::_clearAreasOnSignOut() {
+  _clearEndpointsOnSignOut();
+  _clearSessionOnSignOut();
+  _clearReferencesOnSignOut();
+  _clearCatalogOnSignOut();
+  _clearQueueOnSignOut();
+  _clearSyncOnSignOut();
+  _clearChecksOnSignOut();
+  _clearCheckEditingOnSignOut();
+}
+
 void AppStateModel::_startLoadingOperation(const QString& name) {
   logJobStart(name);
   _jobStartTimes[name] = appClock().now();

@@ -43,6 +43,9 @@ class AppStateModel final : public ui::ChangeNotifier,
   // Calls every listener.
   void notify() { notifyListeners(); }
 
+  // Sign-out: every area empties its lists and session state in place.
+  void _clearAreasOnSignOut();
+
   // Named loading jobs: a common log format and a running-job count.
   void _startLoadingOperation(const QString& name);
   void _endLoadingOperation(const QString& name);

@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateCatalog {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearCatalogOnSignOut();
+
  protected:
   AppStateCatalog() = default;
   ~AppStateCatalog() = default;

@@ -7,4 +7,6 @@ namespace zelmora {
 AppStateModel& AppStateCheckEditing::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateCheckEditing::self() const { return static_cast<const AppStateModel&>(*this); }
 
+void AppStateCheckEditing::_clearCheckEditingOnSignOut() {}
+
 }  // namespace zelmora

@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateCheckEditing {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearCheckEditingOnSignOut();
+
  protected:
   AppStateCheckEditing() = default;
   ~AppStateCheckEditing() = default;

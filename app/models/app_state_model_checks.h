@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateChecks {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearChecksOnSignOut();
+
  protected:
   AppStateChecks() = default;
   ~AppStateChecks() = default;

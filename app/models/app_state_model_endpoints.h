@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateEndpoints {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearEndpointsOnSignOut();
+
  protected:
   AppStateEndpoints() = default;
   ~AppStateEndpoints() = default;

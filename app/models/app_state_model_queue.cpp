@@ -7,4 +7,6 @@ namespace zelmora {
 AppStateModel& AppStateQueue::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateQueue::self() const { return static_cast<const AppStateModel&>(*this); }
 
+void AppStateQueue::_clearQueueOnSignOut() {}
+
 }  // namespace zelmora

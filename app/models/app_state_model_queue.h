@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateQueue {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearQueueOnSignOut();
+
  protected:
   AppStateQueue() = default;
   ~AppStateQueue() = default;

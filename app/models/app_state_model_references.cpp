@@ -7,4 +7,6 @@ namespace zelmora {
 AppStateModel& AppStateReferences::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateReferences::self() const { return static_cast<const AppStateModel&>(*this); }
 
+void AppStateReferences::_clearReferencesOnSignOut() {}
+
 }  // namespace zelmora

@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateReferences {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearReferencesOnSignOut();
+
  protected:
   AppStateReferences() = default;
   ~AppStateReferences() = default;

@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateSession {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearSessionOnSignOut();
+
  protected:
   AppStateSession() = default;
   ~AppStateSession() = default;

@@ -8,6 +8,10 @@ namespace zelmora {
 class AppStateModel;
 
 class AppStateSync {
+ public:
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearSyncOnSignOut();
+
  protected:
   AppStateSync() = default;
   ~AppStateSync() = default;
