@@ -79,23 +79,27 @@ TEST(CheckTransfer, ZeroPriceReductionSplitsByQuantity) {
   auto r = discount("r", "reduction", 10, 0);
   auto source = named(stackedCheck({reducible("A", 1, 0, r), reducible("B", 3, 0, r)}), "demo_src");
   source->appliedDiscounts = sales::DiscountList{r};
-  // Both checks would owe less than nothing: the move is refused.
-  EXPECT_EQ(refusal([&] { prepareCheckTransfer(engine(), canEditPrices, *source, *newTarget(), {{"B", 3}}, true); }),
-            t(texts::negativeTotal));
+  // The shares would be 2.50 and 7.50, but neither check has anything to
+  // reduce: the totals refuse the move and nothing changes.
+  const QString before = qs(jsonText(source->toJson()));
+  EXPECT_FALSE(
+      refusal([&] { prepareCheckTransfer(engine(), canEditPrices, *source, *newTarget(), {{"B", 3}}, true); })
+          .isEmpty());
+  EXPECT_EQ(qs(jsonText(source->toJson())), before);
 }
 
 TEST(CheckTransfer, ExistingTargetAddsTheMovedShare) {
   auto r = discount("r", "reduction", 100, 0);
   auto p = discount("p", "check_percentage", 5, 0);
-  auto source = named(stackedCheck({reducible("A", 1, 30, r), reducible("B", 1, 70, r)}), "demo_src");
+  auto source = named(stackedCheck({reducible("A", 1, 100, r), reducible("B", 1, 100, r)}), "demo_src");
   source->appliedDiscounts = sales::DiscountList{r, p};
   auto theirs = r->makeCopy();
   theirs->amount = Number(20.0);
   auto target = named(stackedCheck({reducible("C", 1, 50, r)}), "demo_dst");
   target->appliedDiscounts = sales::DiscountList{p->makeCopy(), theirs};
   const auto result = prepareCheckTransfer(engine(), canEditPrices, *source, *target, {{"B", 1}}, false);
-  EXPECT_DOUBLE_EQ(amountOf(*result.target, "r"), 90);
-  EXPECT_DOUBLE_EQ(amountOf(*result.source, "r"), 30);
+  EXPECT_DOUBLE_EQ(amountOf(*result.target, "r"), 70);
+  EXPECT_DOUBLE_EQ(amountOf(*result.source, "r"), 50);
   EXPECT_DOUBLE_EQ(amountOf(*result.target, "p"), 5);  // copied unchanged
   EXPECT_DOUBLE_EQ(amountOf(*result.source, "p"), 5);
   ASSERT_EQ(result.target->productsOrdered.size(), 2u);

@@ -103,11 +103,11 @@ bool checkRecordHasPaymentEvidence(const s::Check& check) {
 bool hasUnreturnedPaymentEvidence(const s::Check& check) {
   const double checkPaid = valueOr0(check.checkPaidTotal);
   if (checkPaid > 0 && valueOr0(check.fiscalReturnAmount) < checkPaid) {
-    // The groups tell the returns apart; a check without groups has only its own sums.
-    bool allGroupsReturned = !check.fiscalGroups.empty();
+    // Paid groups tell the returns apart; without one only the check's own sums do.
+    bool paidGroups = false;
     for (const auto& g : check.fiscalGroups)
-      if (g && valueOr0(g->paidTotal) > 0 && !groupFullyReturned(*g)) allGroupsReturned = false;
-    if (!allGroupsReturned) return true;
+      if (g && valueOr0(g->paidTotal) > 0) paidGroups = true;
+    if (!paidGroups) return true;
   }
   for (const auto& g : check.fiscalGroups) {
     if (!g || groupFullyReturned(*g)) continue;
