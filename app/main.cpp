@@ -2,23 +2,80 @@
 // on the UI thread. Start-up runs as a coroutine; the entry returns at once.
 
 #include "engine_bridge.h"
+#include "models/app_state_model.h"
+#include "services/image_cache/terminal_image_cache.h"
+#include "services/store/storage_cleanup.h"
+#include "services/store/store.h"
+#include "utils/debug_log.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <exception>
+#include <stdexcept>
 
 namespace zelmora {
 
 namespace {
 
+// The user's documents folder, where every box file lives directly.
+// ZELMORA_DOCUMENTS_DIR replaces it (tests, a terminal run beside its build).
+QString documentsFolder() {
+  QString folder = qEnvironmentVariable("ZELMORA_DOCUMENTS_DIR").trimmed();
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) throw std::runtime_error("no documents folder");
+  if (!QDir().mkpath(folder)) throw std::runtime_error("could not create the documents folder " + folder.toStdString());
+  return folder;
+}
+
+// Where the customer display keeps its downloaded media.
+QString applicationSupportFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString imageCacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
 // The steps before the first screen, in order; each may wait (co_await). An
 // exception from a step ends start-up there and is reported to the host, which
-// shows it instead of staying invisible. The local store, housekeeping, image
-// cache, state object, interface language and endpoints go here, then the root view.
+// shows it instead of staying invisible; the root view is then not started.
 QCoro::Task<void> startApp(engine::AppContext* context) {
-  // Until the app shell's root view exists, an empty root gives the host its first frame.
+  // 1. The engine binding exists: the host made it before calling the entry.
+
+  // 2. The local store on the documents folder. Lives for the whole process.
+  auto* store = new store::Store(documentsFolder());
+  store::Store::setInstance(store);
+
+  // 3. Compact what exists on disk, then open the working boxes.
+  co_await store::StorageCleanup::openBoxes(*store);
+
+  // 4. Customer-display media that no stored translation names.
+  co_await store::StorageCleanup::cleanStoredDisplayMedia(*store, applicationSupportFolder());
+
+  // 5. Old camera photos: runs in the background, nothing waits for it.
+  static auto* photoCleanup = new QCoro::Task<void>(store::StorageCleanup::cleanOldPhotos(*store));
+  (void)photoCleanup;
+
+  // 6. The cache of every network image the screens show.
+  auto* imageCache = new images::TerminalImageCache(imageCacheFolder());
+  images::TerminalImageCache::install(imageCache);
+  imageCache->startCleanup();
+
+  // 7. The one state object; its repositories take the boxes opened above.
+  auto* state = new AppStateModel();
+  AppStateModel::setInstance(state);
+
+  // 8. The stored interface language: `loadInterfaceLanguageFromStorage` of the
+  //    session area is called here once it exists.
+
+  // 9. The API hosts of this cloud.
+  co_await state->initializeApiEndpoints();
+
+  // 10. The root view. Until the app shell's root view exists, an empty root
+  //     gives the host its first frame.
   context->setRootView(new QWidget);
-  co_return;
 }
 
 QCoro::Task<void> runStartup(engine::AppContext* context) {
@@ -31,6 +88,7 @@ QCoro::Task<void> runStartup(engine::AppContext* context) {
   } catch (...) {
     failure = QStringLiteral("unknown error");
   }
+  debugLog(QStringLiteral("Start-up failed: ") + failure);
   context->reportStartupFailure(QStringLiteral("The terminal could not start: ") + failure);
 }
 

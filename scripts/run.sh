@@ -7,6 +7,21 @@ BUILD_DIR=${BUILD_DIR:-build}
 bash .ci/setup.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
+# The terminal reaches the stand-ins only through its settings: the endpoint
+# broker, the default hosts, the reachability probe and the stand-in cloud's
+# certificate. The box files go to a folder of their own, not the user's
+# documents. Each setting already in the environment wins.
+build_abs=$(cd "$BUILD_DIR" && pwd)
+: "${ZELMORA_ENDPOINT_BROKER_URL:=https://localhost:18443/broker}"
+: "${ZELMORA_MOBILE_API_HOST:=localhost:18443}"
+: "${ZELMORA_PUBLIC_API_HOST:=localhost:18444}"
+: "${ZELMORA_PUBLIC_SITE_HOST:=localhost:18444}"
+: "${ZELMORA_REACHABILITY_URLS:=https://localhost:18443/}"
+: "${ZELMORA_TRUSTED_CERTIFICATE:=$build_abs/tools/cloud/standin_cloud.crt}"
+: "${ZELMORA_DOCUMENTS_DIR:=$build_abs/documents}"
+export ZELMORA_ENDPOINT_BROKER_URL ZELMORA_MOBILE_API_HOST ZELMORA_PUBLIC_API_HOST ZELMORA_PUBLIC_SITE_HOST
+export ZELMORA_REACHABILITY_URLS ZELMORA_TRUSTED_CERTIFICATE ZELMORA_DOCUMENTS_DIR
+mkdir -p "$ZELMORA_DOCUMENTS_DIR"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
@@ -15,6 +30,13 @@ for standin in "$BUILD_DIR"/tools/*/standin_*; do
   [ -f "$standin" ] && [ -x "$standin" ] || continue
   "$standin" &
   pids+=($!)
+done
+# The terminal starts once the stand-ins listen (cloud 18443/18444, relay box 5001).
+for port in 18443 18444 5001; do
+  for _ in $(seq 50); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.1
+  done
 done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting the terminal under Xvfb on :99"

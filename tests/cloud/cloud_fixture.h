@@ -1,14 +1,20 @@
 #pragma once
-// Shared set-up of the cloud tests: a session held in memory, settings that
-// point the reachability probes at a loopback stand-in and trust its
-// certificate, and an optional fake clock.
+// Shared set-up of the cloud tests: the session keys in a real
+// `cloudInformationBox` of a fresh store, settings that point the
+// reachability probes at a loopback stand-in and trust its certificate, and
+// an optional fake clock.
 
 #include "cloud/cloud_stand_in.h"
+#include "services/cloud/box_key_values.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
+#include "services/store/box.h"
+#include "services/store/store.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
+
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -19,27 +25,17 @@
 
 namespace zelmora::cloud::testing {
 
-// The session keys as plain values (the store's box stands behind the same seam in the app).
-class MemoryKeyValues final : public CloudKeyValues {
+// The session keys as the app keeps them: entries of the store's box.
+class StoredSession {
  public:
-  std::optional<Json> get(const QString& key) const override {
-    const auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
-  }
-  QCoro::Task<void> safePut(const QString& key, Json value) override {
-    if (failWrites) throw std::runtime_error("disk full");
-    values[key] = std::move(value);
-    co_return;
-  }
-  QCoro::Task<void> safeDelete(const QString& key) override {
-    values.erase(key);
-    co_return;
-  }
-  void setText(const QString& key, const QString& text) { values[key] = u8(text); }
+  explicit StoredSession(store::Box* box) : box(box), keys(std::make_shared<BoxKeyValues>(box)) {}
+  void setText(const QString& key, const QString& text) { box->putJson(key, Json(u8(text))); }
+  void remove(const QString& key) { box->remove(key); }
+  void clear() { box->clear(); }
+  std::optional<QString> text(const QString& key) const { return keys->text(key); }
 
-  std::map<QString, Json> values;
-  bool failWrites = false;
+  store::Box* box;
+  std::shared_ptr<BoxKeyValues> keys;
 };
 
 class CloudTest : public ::testing::Test {
@@ -53,9 +49,22 @@ class CloudTest : public ::testing::Test {
     s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
     s.publicSiteHost = cloud.host();
     setCloudSettings(s);
-    session = std::make_shared<MemoryKeyValues>();
+    ASSERT_TRUE(storeDir.isValid());
+    store = std::make_unique<store::Store>(storeDir.path());
+    store::Store::setInstance(store.get());
+    setDefaultCloudKeyValues(nullptr);  // the box of this store
+    store::Box* box = nullptr;
+    zelmora::testing::runVoidTask([](store::Store* s, store::Box** out) -> QCoro::Task<void> {
+      *out = co_await s->openBox(QString::fromLatin1(store::boxes::cloudInformationBox));
+    }(store.get(), &box));
+    ASSERT_NE(box, nullptr);
+    session = std::make_unique<StoredSession>(box);
   }
   void TearDown() override {
+    session.reset();
+    setDefaultCloudKeyValues(nullptr);
+    store.reset();
+    store::Store::setInstance(nullptr);
     if (fakeClock) setClock(nullptr);
   }
   void useFakeClock() {
@@ -68,12 +77,14 @@ class CloudTest : public ::testing::Test {
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
   }
   std::unique_ptr<InterceptorHttpClient> makeClient(InterceptorHttpClient::Options o = {}) {
-    return std::make_unique<InterceptorHttpClient>(o, session);
+    return std::make_unique<InterceptorHttpClient>(o, session->keys);
   }
 
   standin::CloudStandIn internet;  // answers the reachability probes
   standin::CloudStandIn cloud;
-  std::shared_ptr<MemoryKeyValues> session;
+  QTemporaryDir storeDir;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<StoredSession> session;
   std::unique_ptr<FakeClock> fakeClock;
 };
 

@@ -37,7 +37,7 @@ TEST_F(InterceptorTest, AddsSessionHeadersAndTargetCloudPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    session->values.clear();
+    session->clear();
     for (const auto& [k, v] : c.stored) session->setText(k, v);
     cloud.http().clearRequests();
     cloud.route("*", "/x", HttpAnswer::json("{\"ok\":true}"));

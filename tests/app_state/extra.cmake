@@ -1,0 +1,2 @@
+# The state object's loaders are tested against the loopback cloud stand-in.
+target_link_libraries(test_app_state PRIVATE standin_cloud_kit)
