@@ -47,6 +47,7 @@ class EndpointsTest : public AppStateFixture {
   }
 
   // "@M", "@MF", "@P", "@PF" stand for the hosts of the stand-ins.
+  QString resolve(const char* token) const { return resolve(QString::fromUtf8(token)); }
   QString resolve(QString text) const {
     text.replace(QStringLiteral("@MF"), mobileFallback.host());
     text.replace(QStringLiteral("@PF"), publicFallback.host());
@@ -54,11 +55,11 @@ class EndpointsTest : public AppStateFixture {
     text.replace(QStringLiteral("@P"), publicApi.host());
     return text;
   }
-  Json resolve(const Json& value) const {
+  Json resolveJson(const Json& value) const {
     if (value.is_string()) return Json(u8(resolve(qs(value.get<std::string>()))));
     if (value.is_object()) {
       Json out = Json::object();
-      for (const auto& [k, v] : value.items()) out[k] = resolve(v);
+      for (const auto& [k, v] : value.items()) out[k] = resolveJson(v);
       return out;
     }
     return value;
@@ -185,10 +186,10 @@ TEST_F(EndpointsTest, DiscoveryFallsBackAndChoosesHosts) {
                             sick ? HttpAnswer{500}
                                  : HttpAnswer::json(jsonBytes(Json{{"status", "ok"}, {"service", service}})));
     }
-    const Json cached = resolve(parseJson(std::string_view(c.cached)));
+    const Json cached = resolveJson(parseJson(std::string_view(c.cached)));
     for (const auto& [k, v] : cached.items()) box(store::boxes::cloudInformationBox).putJson(qs(k), v);
     if (c.brokerAnswer) {
-      broker.route("GET", "/broker", HttpAnswer::json(jsonBytes(resolve(parseJson(std::string_view(c.brokerAnswer))))));
+      broker.route("GET", "/broker", HttpAnswer::json(jsonBytes(resolveJson(parseJson(std::string_view(c.brokerAnswer))))));
     } else {
       broker.route("GET", "/broker", HttpAnswer::json(R"({"error":"down"})", 500));
     }
@@ -212,14 +213,16 @@ TEST_F(EndpointsTest, DiscoveryFallsBackAndChoosesHosts) {
         EXPECT_EQ(value, Json(u8(resolve(c.storedAfter[i]))));
       }
     }
-    if (c.mobileProbes >= 0) EXPECT_EQ(mobile.http().requestsTo("/health").size(), c.mobileProbes);
+    if (c.mobileProbes >= 0) {
+      EXPECT_EQ(mobile.http().requestsTo("/health").size(), c.mobileProbes);
+    }
     ASSERT_EQ(broker.http().requestsTo("/broker").size(), 1);
   }
 }
 
 TEST_F(EndpointsTest, BrokerIsAskedWithTheStoredPrefixAndDiscoveryLogsItsSteps) {
   box(store::boxes::cloudInformationBox).putJson(QStringLiteral("cloudPrefix"), Json("demo"));
-  broker.route("GET", "/broker", HttpAnswer::json(jsonBytes(resolve(Json{{"mobileApiUrl", "@MF"}}))));
+  broker.route("GET", "/broker", HttpAnswer::json(jsonBytes(resolveJson(Json{{"mobileApiUrl", "@MF"}}))));
   DebugLogCapture log;
   discover();
   const auto seen = broker.http().requestsTo("/broker");
@@ -254,7 +257,7 @@ TEST_F(EndpointsTest, BrokerIsAskedWithTheStoredPrefixAndDiscoveryLogsItsSteps) 
 
 TEST_F(EndpointsTest, StoreErrorsAreLoggedAndDiscoveryGoesOn) {
   ASSERT_TRUE(runVoidTask(store->closeBox(QString::fromLatin1(store::boxes::cloudInformationBox))));
-  broker.route("GET", "/broker", HttpAnswer::json(jsonBytes(resolve(Json{{"publicUrl", "@PF"}}))));
+  broker.route("GET", "/broker", HttpAnswer::json(jsonBytes(resolveJson(Json{{"publicUrl", "@PF"}}))));
   DebugLogCapture log;
   discover();
   EXPECT_TRUE(log.contains("Failed to load cached API endpoints, using fallbacks: Box has already been closed."));
