@@ -67,8 +67,8 @@ QCoro::Task<void> startApp(engine::AppContext* context) {
   auto* state = new AppStateModel();
   AppStateModel::setInstance(state);
 
-  // 8. The stored interface language: `loadInterfaceLanguageFromStorage` of the
-  //    session area is called here once it exists.
+  // 8. The stored interface language.
+  state->loadInterfaceLanguageFromStorage();
 
   // 9. The API hosts of this cloud.
   co_await state->initializeApiEndpoints();

@@ -120,14 +120,6 @@ QCoro::Task<void> AppStateEndpoints::_saveApiEndpoints() {
   co_await putText(publicApiFallbackUrlKey, _publicApiFallbackHost);
 }
 
-std::optional<QString> AppStateEndpoints::_storedCloudPrefix() const {
-  try {
-    return storedText("cloudPrefix");
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 QCoro::Task<void> AppStateEndpoints::initializeApiEndpoints() {
   const cloud::CloudSettings& settings = cloud::cloudSettings();
   _publicApiHost = settings.defaultPublicApiHost;
@@ -138,9 +130,8 @@ QCoro::Task<void> AppStateEndpoints::initializeApiEndpoints() {
 
   QString brokerFailure;
   try {
-    // The session area owns loading the prefix into the state object; the
-    // broker only needs the stored value.
-    const std::optional<QString> prefix = _storedCloudPrefix();
+    self().loadCloudPrefixFromStorage();
+    const std::optional<QString> prefix = self().getCloudPrefix();
     const qint64 startMs = appClock().monotonicMs();
     const std::optional<Json> answer = co_await _cloudInfoRepository->loadApiUrls(prefix);
     debugLog(QStringLiteral("API broker (took ") + QString::number(appClock().monotonicMs() - startMs) +
@@ -196,8 +187,12 @@ QCoro::Task<void> AppStateEndpoints::setCloudInformation(std::optional<CloudInfo
     co_await informationBox().safePut(key, store::Value::fromJson(info->toJson()));
     co_return;
   }
-  // The badge counts and today's reservations of the old record belong to
-  // the areas that show them; they are reset at sign-out by those areas.
+  // No record, no badges. (Today's reservations join here once the floor
+  // plan keeps them.)
+  self().transfersNotificationCount = 0;
+  self().realizationsNotificationCount = 0;
+  self().reservationsBadgeCount = 0;
+  self().reservationsBadgeUrgent = false;
   co_await informationBox().safeDelete(key);
 }
 

@@ -91,8 +91,6 @@ class AppStateEndpoints {
   const AppStateModel& self() const;
 
  private:
-  std::optional<QString> _storedCloudPrefix() const;
-
   QString _apiType;
   QString _publicApiHost;
   QString _mobileApiHost;

@@ -3,6 +3,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "engine/engine_api.h"
+#include "l10n/app_locale.h"
 #include "models/app_state_model.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/image_cache/terminal_image_cache.h"
@@ -107,6 +108,7 @@ TEST(AppEntry, FirstStartOpensTheBoxesDiscoversTheCloudAndShowsARootView) {
   // The one state object, on the stand-in's hosts, cached for the next start.
   zelmora::AppStateModel* state = zelmora::AppStateModel::instance();
   ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->interfaceLanguage(), zelmora::l10n::AppLocale::supportedLanguage(std::nullopt));
   EXPECT_EQ(state->mobileApiHost(), mobile.host());
   EXPECT_EQ(state->publicApiHost(), publicApi.host());
   EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/broker")).size(), 1);

@@ -230,6 +230,7 @@ TEST_F(EndpointsTest, BrokerIsAskedWithTheStoredPrefixAndDiscoveryLogsItsSteps) 
   EXPECT_EQ(seen[0].query.queryItemValue("cloudPrefix"), "demo");
   EXPECT_EQ(seen[0].query.queryItemValue("client"), "terminal");
   EXPECT_EQ(state->mobileApiHost(), mobileFallback.host());
+  EXPECT_EQ(state->getCloudPrefix(), QString("demo"));  // loaded into the state object on the way
   EXPECT_TRUE(log.contains("API broker (took 0ms)"));
   EXPECT_TRUE(log.contains("API route probes (took 0ms)"));
 
@@ -310,7 +311,16 @@ TEST_F(EndpointsTest, CloudInformationIsStoredAndItsHashesRead) {
   ASSERT_TRUE(runVoidTask(state->saveListHash(QStringLiteral("staffHash"), std::nullopt)));
   EXPECT_FALSE(box(store::boxes::cloudInformationBox).containsKey(QStringLiteral("staffHash")));
 
+  // Without a record the badges go back to nothing.
+  state->transfersNotificationCount = 2;
+  state->realizationsNotificationCount = 1;
+  state->reservationsBadgeCount = 4;
+  state->reservationsBadgeUrgent = true;
   ASSERT_TRUE(runVoidTask(state->setCloudInformation(std::nullopt)));
+  EXPECT_EQ(state->transfersNotificationCount, 0);
+  EXPECT_EQ(state->realizationsNotificationCount, 0);
+  EXPECT_EQ(state->reservationsBadgeCount, 0);
+  EXPECT_FALSE(state->reservationsBadgeUrgent);
   EXPECT_FALSE(box(store::boxes::cloudInformationBox).containsKey(QStringLiteral("cloudInformation")));
   EXPECT_FALSE(state->getCloudInformation());
 
