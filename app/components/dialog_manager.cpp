@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::ui {
@@ -22,6 +24,11 @@ namespace {
 QPointer<Navigator>& navigatorKey() {
   static QPointer<Navigator> nav;
   return nav;
+}
+
+QStringList& waiting() {
+  static QStringList messages;
+  return messages;
 }
 
 Navigator* navigatorFor(QWidget* context) {
@@ -105,7 +112,15 @@ Navigator* DialogManager::navigator() {
   return navigatorKey();
 }
 
-void DialogManager::setNavigator(Navigator* navigator) { navigatorKey() = navigator; }
+void DialogManager::setNavigator(Navigator* navigator) {
+  navigatorKey() = navigator;
+  if (!navigator) return;
+  // Errors raised during start-up, before the frame existed, are shown now.
+  const QStringList messages = std::exchange(waiting(), {});
+  for (const QString& message : messages) showErrorDialog(message);
+}
+
+QStringList DialogManager::waitingErrors() { return waiting(); }
 
 QString DialogManager::errorText(const QString& message) {
   QString text = message;
@@ -116,7 +131,12 @@ QString DialogManager::errorText(const QString& message) {
 QCoro::Task<void> DialogManager::showErrorDialog(QString message) {
   const QString text = errorText(message);
   QPointer<Navigator> nav = navigator();
-  if (!nav) co_return;  // nothing built yet: dropped
+  if (!nav) {
+    // Nothing built yet: kept for the frame (the oldest are dropped beyond the cap).
+    waiting().push_back(message);
+    while (waiting().size() > maxWaitingErrors) waiting().pop_front();
+    co_return;
+  }
   auto d = makeMaterialDialog(catalogText("terminalfcc59398e5", QStringLiteral("Упс..")));
   d.card->setObjectName(QStringLiteral("errorDialog"));
   d.content->addWidget(makeLabel(localizeMessage(text), 16, QFont::Normal, "dialogMessage"));

@@ -3,13 +3,15 @@
 // information. Callers hand over the Russian text; it is shown through the
 // message translation. None closes on a tap outside it: each closes only
 // through its own button(s). The error dialog needs no screen: it opens on the
-// root navigator (`DialogManager::navigator()`), and is dropped when there is
-// none yet. The others open on the navigator of the given screen.
+// root navigator (`DialogManager::navigator()`); one reported before there is
+// any is kept and shown as soon as the navigator is set. The others open on
+// the navigator of the given screen.
 //
 //   co_await DialogManager::showErrorDialog(u"Нет связи с кассой"_s);
 //   bool yes = co_await DialogManager::showMaterialConfirmationDialog(this, text, [] { ... });
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -29,9 +31,11 @@ class DialogManager final {
  public:
   // The navigator key: the root navigator the error dialog opens on.
   static Navigator* navigator();
+  // Setting a navigator shows the errors reported before there was one.
   static void setNavigator(Navigator* navigator);
 
-  // Completes when the dialog closes (at once when there is no navigator).
+  // Completes when the dialog closes (at once when there is no navigator yet:
+  // the error is then shown once the navigator is set).
   static QCoro::Task<void> showErrorDialog(QString message);
   // "Да" closes the dialog, then runs `action`, and answers true; "Нет, отмена" only closes it.
   static QCoro::Task<bool> showMaterialConfirmationDialog(QWidget* context, QString message,
@@ -45,6 +49,9 @@ class DialogManager final {
 
   // The message as the error dialog shows it, before translation.
   static QString errorText(const QString& message);
+  // Errors waiting for a navigator (oldest first; at most `maxWaitingErrors`).
+  static QStringList waitingErrors();
+  static constexpr int maxWaitingErrors = 20;
 };
 
 }  // namespace zelmora::ui

@@ -132,6 +132,86 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       painter.drawLine(QPointF(6, 6), QPointF(18, 18));
       painter.drawLine(QPointF(18, 6), QPointF(6, 18));
       break;
+    case Icon::Mail:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(3, 5.5, 18, 13), 1.5, 1.5);
+      painter.drawPolyline(QPolygonF({QPointF(3.5, 6.5), QPointF(12, 13), QPointF(20.5, 6.5)}));
+      break;
+    case Icon::Logout:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolyline(QPolygonF({QPointF(11, 4), QPointF(4, 4), QPointF(4, 20), QPointF(11, 20)}));
+      painter.drawLine(QPointF(9, 12), QPointF(20, 12));
+      painter.drawPolyline(QPolygonF({QPointF(16, 8), QPointF(20, 12), QPointF(16, 16)}));
+      break;
+    case Icon::Backspace: {
+      QPainterPath body;
+      body.moveTo(8, 5);
+      body.lineTo(21, 5);
+      body.lineTo(21, 19);
+      body.lineTo(8, 19);
+      body.lineTo(2, 12);
+      body.closeSubpath();
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPath(body);
+      painter.drawLine(QPointF(11, 9), QPointF(17, 15));
+      painter.drawLine(QPointF(17, 9), QPointF(11, 15));
+      break;
+    }
+    case Icon::PhoneUpright:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2, 2);
+      painter.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+      break;
+    case Icon::GraphCircle:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+      painter.drawPolyline(QPolygonF({QPointF(6.5, 15), QPointF(10, 11), QPointF(13, 13.5), QPointF(17.5, 8.5)}));
+      break;
+    case Icon::RoomService:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawArc(QRectF(4, 7, 16, 16), 0, 180 * 16);
+      painter.drawLine(QPointF(2.5, 18), QPointF(21.5, 18));
+      painter.drawLine(QPointF(12, 7), QPointF(12, 5));
+      painter.drawLine(QPointF(10, 5), QPointF(14, 5));
+      break;
+    case Icon::Calendar:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 1.5, 1.5);
+      painter.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+      painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+      painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+      break;
+    case Icon::PointOfSale:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(7, 2.5, 10, 6));
+      painter.drawRoundedRect(QRectF(3.5, 11, 17, 10), 1.5, 1.5);
+      painter.drawLine(QPointF(12, 8.5), QPointF(12, 11));
+      painter.drawLine(QPointF(7, 15), QPointF(9, 15));
+      painter.drawLine(QPointF(11, 15), QPointF(13, 15));
+      painter.drawLine(QPointF(15, 15), QPointF(17, 15));
+      break;
+    case Icon::Document:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(14.5, 2.5), QPointF(18.5, 6.5), QPointF(18.5, 21.5),
+                                     QPointF(5.5, 21.5)}));
+      painter.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
+      painter.drawLine(QPointF(8.5, 15), QPointF(15.5, 15));
+      break;
+    case Icon::RoubleCoin:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+      painter.drawLine(QPointF(10, 7), QPointF(10, 17));
+      painter.drawArc(QRectF(7.5, 7, 7.5, 6), -90 * 16, 180 * 16);
+      painter.drawLine(QPointF(10, 7), QPointF(11.25, 7));
+      painter.drawLine(QPointF(8, 15), QPointF(13.5, 15));
+      break;
+    case Icon::CubeBox:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolygon(QPolygonF({QPointF(12, 2.5), QPointF(20.5, 7), QPointF(20.5, 17), QPointF(12, 21.5),
+                                     QPointF(3.5, 17), QPointF(3.5, 7)}));
+      painter.drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 11.5), QPointF(20.5, 7)}));
+      painter.drawLine(QPointF(12, 11.5), QPointF(12, 21.5));
+      break;
   }
   painter.restore();
 }

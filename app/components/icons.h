@@ -10,7 +10,12 @@ class QPainter;
 
 namespace zelmora::ui {
 
-enum class Icon { Router, CloudDone, CloudOff, Settings, WifiOff, Sync, CheckCircle, Close };
+enum class Icon {
+  Router, CloudDone, CloudOff, Settings, WifiOff, Sync, CheckCircle, Close,
+  Mail, Logout, Backspace,
+  // The tab bar's kinds.
+  PhoneUpright, GraphCircle, RoomService, Calendar, PointOfSale, Document, RoubleCoin, CubeBox,
+};
 
 // Paints `icon` into `box` (a square is used, centred) in `color`.
 void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color);

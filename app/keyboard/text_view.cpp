@@ -34,7 +34,8 @@ std::unique_ptr<QTextLayout> layoutText(const QString& text, const QFont& font, 
 }
 
 // Line breaks are shown as such only in a multi-line input.
-QString shownText(const QString& text, bool multiLine) {
+QString shownText(const QString& text, bool multiLine, bool obscured = false) {
+  if (obscured) return QString(text.size(), QChar(0x2022));
   if (multiLine) return QString(text).replace(u'\n', QChar::LineSeparator);
   return text;
 }
@@ -95,6 +96,12 @@ void KeyboardTextView::setCursorShown(bool shown) {
   update();
 }
 
+void KeyboardTextView::setObscured(bool obscured) {
+  if (_obscured == obscured) return;
+  _obscured = obscured;
+  update();
+}
+
 int KeyboardTextView::lineHeight() const { return QFontMetrics(font()).height(); }
 
 QSize KeyboardTextView::sizeHint() const {
@@ -114,7 +121,7 @@ void KeyboardTextView::paintEvent(QPaintEvent*) {
     p.drawText(area, int(_alignment | (multiLine() ? Qt::AlignTop : Qt::AlignVCenter)), _placeholder);
   }
 
-  auto layout = layoutText(shownText(value.text, multiLine()), font(), area.width(), multiLine());
+  auto layout = layoutText(shownText(value.text, multiLine(), _obscured), font(), area.width(), multiLine());
   const double textWidth = layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0;
   const int length = int(value.text.size());
   int cursor = value.selectionExtent < 0 ? length : std::clamp(value.selectionExtent, 0, length);
@@ -174,7 +181,7 @@ void KeyboardTextView::paintEvent(QPaintEvent*) {
 int KeyboardTextView::positionAt(const QPointF& pos) const {
   if (!_controller) return 0;
   const QRectF area = QRectF(rect()).marginsRemoved(QMarginsF(_padding));
-  auto layout = layoutText(shownText(_controller->text(), multiLine()), font(), area.width(), multiLine());
+  auto layout = layoutText(shownText(_controller->text(), multiLine(), _obscured), font(), area.width(), multiLine());
   if (layout->lineCount() == 0) return 0;
   if (!multiLine()) {
     const double textWidth = layout->lineAt(0).naturalTextWidth();

@@ -25,6 +25,8 @@ class KeyboardTextView final : public QWidget {
   void setTextAlignment(Qt::Alignment alignment);
   // The cursor shows while the field is focused or its keyboard is open.
   void setCursorShown(bool shown);
+  // Shows a bullet for every character (passwords); positions stay the same.
+  void setObscured(bool obscured);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -57,6 +59,7 @@ class KeyboardTextView final : public QWidget {
   int _maxLines = 1;
   Qt::Alignment _alignment = Qt::AlignLeft;
   bool _cursorShown = false;
+  bool _obscured = false;
   mutable double _scrollX = 0;
   mutable double _scrollY = 0;
   QPointF _pressPos;

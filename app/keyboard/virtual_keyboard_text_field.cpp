@@ -101,6 +101,7 @@ VirtualKeyboardTextField::VirtualKeyboardTextField(VirtualKeyboardTextFieldOptio
   _view->setPlaceholder(_options.placeholder.value_or(QString()),
                         _options.placeholderColor.value_or(ui::theme::grey));
   _view->setEnabled(_options.enabled);
+  _view->setObscured(_options.obscureText);
   _view->installEventFilter(this);
   row->addWidget(_view, 1);
   connect(_view, &KeyboardTextView::tapped, this, [this] { onTap(); });
@@ -131,7 +132,8 @@ VirtualKeyboard* VirtualKeyboardTextField::keyboard() const { return _overlay ? 
 bool VirtualKeyboardTextField::hasKeyboardFocus() const { return _view->hasFocus(); }
 
 void VirtualKeyboardTextField::updateClearButton() {
-  const bool shown = _controller && !_controller->text().isEmpty() && !_options.readOnly;
+  const bool shown =
+      _options.showClearButton && _controller && !_controller->text().isEmpty() && !_options.readOnly;
   _clear->setVisible(shown);
 }
 

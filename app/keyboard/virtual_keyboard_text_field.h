@@ -52,6 +52,8 @@ struct VirtualKeyboardTextFieldOptions {
   Qt::Alignment textAlign = Qt::AlignLeft;
   bool enabled = true;
   bool autofocus = false;
+  bool showClearButton = true;  // false: the field has no clear button
+  bool obscureText = false;     // passwords: bullets instead of the characters
 };
 
 class ClearButton;

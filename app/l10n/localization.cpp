@@ -78,13 +78,23 @@ void LocalizationScope::setLocale(const Locale& locale) {
   Q_EMIT localizationsChanged();
 }
 
+namespace {
+QPointer<LocalizationScope>& appScopeSlot() {
+  static QPointer<LocalizationScope> scope;
+  return scope;
+}
+}  // namespace
+
+LocalizationScope* LocalizationScope::appScope() { return appScopeSlot(); }
+void LocalizationScope::setAppScope(LocalizationScope* scope) { appScopeSlot() = scope; }
+
 LocalizationScope* LocalizationScope::of(const QObject* context) {
   for (const QObject* o = context; o; o = o->parent()) {
     const QVariant v = o->property(kScopeProperty);
     if (v.isValid())
       if (auto* scope = qobject_cast<LocalizationScope*>(v.value<QObject*>())) return scope;
   }
-  return nullptr;
+  return appScopeSlot();
 }
 
 const AppLocalizations& l10n(const QObject* context) {

@@ -54,8 +54,12 @@ class LocalizationScope : public QObject {
   // Null until a locale is set.
   std::shared_ptr<const AppLocalizations> localizations() const { return _localizations; }
 
-  // The scope of `context`: the nearest one installed on it or an ancestor.
+  // The scope of `context`: the nearest one installed on it or an ancestor,
+  // else the app's scope (screens read their texts before they are placed).
   static LocalizationScope* of(const QObject* context);
+  // The scope of the root view; none until the frame exists.
+  static LocalizationScope* appScope();
+  static void setAppScope(LocalizationScope* scope);
 
  Q_SIGNALS:
   void localizationsChanged();

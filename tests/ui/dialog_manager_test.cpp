@@ -81,12 +81,37 @@ TEST_F(DialogTest, ErrorDialogDropsBadStatePrefixesStaysOnOutsideTapsAndClosesOn
   }
 }
 
-TEST_F(DialogTest, ErrorBeforeTheFrameExistsShowsNothingAndCompletes) {
+TEST_F(DialogTest, ErrorBeforeTheFrameExistsIsShownOnceTheFrameIsThere) {
   DialogManager::setNavigator(nullptr);
   Navigator::setRootNavigator(nullptr);
-  EXPECT_TRUE(runVoidTask(DialogManager::showErrorDialog(QStringLiteral("Ошибка"))));
+  EXPECT_TRUE(runVoidTask(DialogManager::showErrorDialog(QStringLiteral("Bad state: Ошибка загрузки"))));
+  EXPECT_TRUE(runVoidTask(DialogManager::showErrorDialog(QStringLiteral("Вторая ошибка"))));
   EXPECT_EQ(nav->routes().size(), 1u);
+  EXPECT_EQ(DialogManager::waitingErrors().size(), 2);
+
   Navigator::setRootNavigator(nav);
+  DialogManager::setNavigator(nav);
+  pumpEvents();
+  EXPECT_TRUE(DialogManager::waitingErrors().isEmpty());
+  ASSERT_EQ(nav->routes().size(), 3u);  // both stacked, the later one on top
+  EXPECT_EQ(text("dialogMessage"), QStringLiteral("Вторая ошибка"));
+  press(QStringLiteral("ОК"));
+  EXPECT_EQ(text("dialogMessage"), QStringLiteral("Ошибка загрузки"));
+  press(QStringLiteral("ОК"));
+  EXPECT_EQ(topDialog(), nullptr);
+
+  // A start-up that never gets a frame keeps only the latest errors.
+  DialogManager::setNavigator(nullptr);
+  Navigator::setRootNavigator(nullptr);
+  for (int i = 0; i < DialogManager::maxWaitingErrors + 5; ++i)
+    runVoidTask(DialogManager::showErrorDialog(QStringLiteral("Ошибка %1").arg(i)));
+  EXPECT_EQ(DialogManager::waitingErrors().size(), DialogManager::maxWaitingErrors);
+  EXPECT_EQ(DialogManager::waitingErrors().front(), QStringLiteral("Ошибка 5"));
+  Navigator::setRootNavigator(nav);
+  DialogManager::setNavigator(nav);
+  pumpEvents();
+  EXPECT_EQ(nav->routes().size(), size_t(1 + DialogManager::maxWaitingErrors));
+  while (topDialog()) press(QStringLiteral("ОК"));
 }
 
 TEST_F(DialogTest, ConfirmationRunsTheActionOnlyAfterClosingAndNeverOnCancel) {

@@ -1,0 +1,51 @@
+#include "screens/login/sign_in_errors.h"
+
+#include "l10n/localization.h"
+
+namespace zelmora::ui {
+
+namespace {
+bool is(const QString& code, const char* name) { return code == QLatin1String(name); }
+}  // namespace
+
+bool isUnknownSignInError(const QString& code) {
+  if (code.isEmpty()) return false;
+  for (const char* named : {"CONNECTION_ERROR", "ERROR_TERMINAL_USED", "TOO_MANY_ATTEMPTS",
+                            "ERROR_INVALID_VERIFICATION_CODE", "ERROR_USER_DISABLED",
+                            "ERROR_INVALID_CREDENTIALS_CLOUD_LOGIN", "ERROR_UNREACHABLE_CLOUD_LOGIN",
+                            "NON_EXISTENT_STAFF"})
+    if (is(code, named)) return false;
+  return true;
+}
+
+QString signInErrorLine(const QObject* context, const QString& code) {
+  const auto& t = l10n::l10n(context);
+  if (is(code, "CONNECTION_ERROR")) return t.terminale5a419ab7f();
+  if (is(code, "ERROR_TERMINAL_USED")) return t.terminal3daa8973b9();
+  if (is(code, "TOO_MANY_ATTEMPTS")) return t.terminal85932cc743();
+  if (is(code, "ERROR_INVALID_VERIFICATION_CODE")) return t.terminal912f2f66fe();
+  if (is(code, "ERROR_USER_DISABLED")) return t.terminala56aa8e68c();
+  if (is(code, "ERROR_INVALID_CREDENTIALS_CLOUD_LOGIN")) return t.terminal470962d6e9();
+  if (is(code, "ERROR_UNREACHABLE_CLOUD_LOGIN")) return t.terminal61c1dc5a0e();
+  if (is(code, "NON_EXISTENT_STAFF")) return t.terminal4aec27c707();
+  return t.terminal5e9d047ee7();
+}
+
+bool isUnknownSmsCodeError(const QString& code) {
+  if (code.isEmpty()) return false;
+  for (const char* named : {"CONNECTION_ERROR", "ERROR_INVALID_VERIFICATION_CODE", "NON_EXISTENT_STAFF",
+                            "ERROR_EXPIRED_CODE"})
+    if (is(code, named)) return false;
+  return true;
+}
+
+QString smsCodeErrorLine(const QObject* context, const QString& code) {
+  const auto& t = l10n::l10n(context);
+  if (is(code, "CONNECTION_ERROR")) return t.terminale5a419ab7f();
+  if (is(code, "ERROR_INVALID_VERIFICATION_CODE")) return t.terminale68c40daea();
+  if (is(code, "NON_EXISTENT_STAFF")) return t.terminal0b38d2734b();
+  if (is(code, "ERROR_EXPIRED_CODE")) return t.terminal2352d9af2c();
+  return t.terminal5e9d047ee7();
+}
+
+}  // namespace zelmora::ui

@@ -1,0 +1,20 @@
+#pragma once
+// The error lines of the sign-in pages, chosen by the error code of the last
+// attempt, in the interface language of `context`.
+
+#include <QString>
+
+class QObject;
+
+namespace zelmora::ui {
+
+// The sign-in page: eight named codes, any other code the general line.
+QString signInErrorLine(const QObject* context, const QString& code);
+// True when `code` is set and none of the sign-in page's eight named codes.
+bool isUnknownSignInError(const QString& code);
+
+// The SMS-code page: four named codes, any other code the general line.
+QString smsCodeErrorLine(const QObject* context, const QString& code);
+bool isUnknownSmsCodeError(const QString& code);
+
+}  // namespace zelmora::ui
