@@ -16,11 +16,15 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int zelmora_app_main(zelmora::engine::AppContext* context, int argc, const char* const* argv);
 
@@ -116,6 +120,25 @@ TEST(AppEntry, FirstStartOpensTheBoxesDiscoversTheCloudAndShowsARootView) {
   zelmora::store::Box* info = store->box(QString::fromLatin1(boxes::cloudInformationBox));
   EXPECT_EQ(info->getJson(QStringLiteral("cloudApiUrl")), zelmora::Json(m));
   EXPECT_EQ(info->getJson(QStringLiteral("publicApiUrl")), zelmora::Json(p));
+}
+
+// In a process of its own (the entry runs once per process): a documents
+// folder that cannot be made ends start-up with a report and no root view.
+void startWithUnusableDocumentsFolder() {
+  QTemporaryFile file;
+  if (!file.open()) std::exit(2);
+  qputenv("ZELMORA_DOCUMENTS_DIR", (file.fileName() + QStringLiteral("/Documents")).toUtf8());
+  HostContext host;
+  if (zelmora_app_main(&host, 0, nullptr) != 0) std::exit(2);
+  zelmora::testing::waitUntil([&] { return host.rootViews > 0 || !host.failure.isEmpty(); }, std::chrono::seconds(10));
+  std::fprintf(stderr, "%s\n", host.failure.toUtf8().constData());
+  std::exit(host.rootViews == 0 && !host.failure.isEmpty() ? 3 : 4);
+}
+
+TEST(AppEntryDeathTest, FailedStartUpIsReportedAndShowsNoRootView) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startWithUnusableDocumentsFolder(), ::testing::ExitedWithCode(3),
+              "The terminal could not start: could not create the documents folder .*/Documents");
 }
 
 }  // namespace
