@@ -2,6 +2,7 @@
 // on the UI thread. Start-up runs as a coroutine; the entry returns at once.
 
 #include "engine_bridge.h"
+#include "screens/zelmora_app.h"
 #include "models/app_state_model.h"
 #include "services/image_cache/terminal_image_cache.h"
 #include "services/store/storage_cleanup.h"
@@ -73,9 +74,8 @@ QCoro::Task<void> startApp(engine::AppContext* context) {
   // 9. The API hosts of this cloud.
   co_await state->initializeApiEndpoints();
 
-  // 10. The root view. Until the app shell's root view exists, an empty root
-  //     gives the host its first frame.
-  context->setRootView(new QWidget);
+  // 10. The root view.
+  context->setRootView(new ui::ZelmoraApp(*state));
 }
 
 QCoro::Task<void> runStartup(engine::AppContext* context) {

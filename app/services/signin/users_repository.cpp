@@ -116,7 +116,8 @@ QCoro::Task<Json> UsersRepository::cloudTerminalLogin(QString publicApiHost, QSt
                   {"terminalPassword", u8(terminalPassword)},
                   {"fcmToken", textOrNull(pushToken)}};
   const QString host = apiType == QLatin1String("cloud") ? publicApiHost : mobileApiHost;
-  auto reply = co_await plainExchange(postRequest(host, "/cloudLogin", body, apiType), "/cloudLogin");
+  cloud::HttpRequest request = postRequest(host, "/cloudLogin", body, apiType);
+  auto reply = co_await plainExchange(std::move(request), "/cloudLogin");
   if (!reply) co_return errorReply(kConnectionError);
   switch (reply->statusCode) {
     case 200: {
@@ -137,7 +138,8 @@ QCoro::Task<Json> UsersRepository::sendOTP(QString host, QString apiType, QStrin
                   {"zelmoraFcmToken", textOrNull(fcmToken)},
                   {"forceSMS", forceSMS ? Json(*forceSMS) : Json(nullptr)},
                   {"type", "zelmoraLogin"}};
-  co_return co_await passThrough(postRequest(host, "/phoneLoginSendOTP", body, apiType), "/phoneLoginSendOTP");
+  cloud::HttpRequest request = postRequest(host, "/phoneLoginSendOTP", body, apiType);
+  co_return co_await passThrough(std::move(request), "/phoneLoginSendOTP");
 }
 
 QCoro::Task<Json> UsersRepository::signInWithOTP(QString host, QString apiType, QString phone, QString smsCode,
@@ -147,8 +149,8 @@ QCoro::Task<Json> UsersRepository::signInWithOTP(QString host, QString apiType, 
                   {"zelmoraFcmToken", textOrNull(pushToken)},
                   {"apiVersion", 2},
                   {"type", "zelmoraLogin"}};
-  co_return co_await passThrough(postRequest(host, "/phoneLoginAuthorizeOTP", body, apiType),
-                                 "/phoneLoginAuthorizeOTP");
+  cloud::HttpRequest request = postRequest(host, "/phoneLoginAuthorizeOTP", body, apiType);
+  co_return co_await passThrough(std::move(request), "/phoneLoginAuthorizeOTP");
 }
 
 QCoro::Task<Json> UsersRepository::verifyPhoneToken(QString host, QString apiType,

@@ -1,0 +1,164 @@
+#include "screens/cloud_choice/cloud_choice_page.h"
+
+#include "components/app_bar.h"
+#include "components/navigator.h"
+#include "components/rebuild_events.h"
+#include "components/theme.h"
+#include "l10n/localization.h"
+#include "models/app_state_model.h"
+#include "models/cloud_information.h"
+#include "screens/common/shell_bridges.h"
+#include "screens/common/sign_out.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
+    : PageScreen(parent), _model(model), _rebuildEvents(rebuildEvents) {
+  setObjectName(QStringLiteral("cloudChoicePage"));
+  const auto& t = l10n::l10n(this);
+  auto* back = new QPushButton(QStringLiteral("←"));
+  back->setObjectName(QStringLiteral("backButton"));
+  back->setFlat(true);
+  back->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
+  back->setFont(theme::font(24));
+  back->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"));
+  connect(back, &QPushButton::clicked, this, [this] {
+    if (Navigator* nav = Navigator::of(this)) nav->maybePop();
+  });
+  appBar()->setLeading(back);
+  appBar()->setTitle(t.terminalb49b750b2f());
+
+  const auto prefixes = model.getStaffAvailableCloudPrefixes();
+  if (model.getCloudPrefix()) {
+    _selected = model.getCloudPrefix();
+  } else if (prefixes && !prefixes->isEmpty()) {
+    _selected = prefixes->front();
+  }
+
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  auto* outer = new QHBoxLayout(content);
+  outer->addStretch(1);
+  auto* columnBox = new QWidget;
+  columnBox->setMaximumWidth(600);
+  auto* column = new QVBoxLayout(columnBox);
+  column->setSpacing(12);
+  outer->addWidget(columnBox, 100);
+  outer->addStretch(1);
+
+  auto* intro = new QLabel(t.terminal43168b7646());
+  intro->setObjectName(QStringLiteral("cloudChoiceIntro"));
+  intro->setWordWrap(true);
+  intro->setFont(theme::font(14));
+  column->addWidget(intro);
+
+  _group = new QButtonGroup(this);
+  _group->setExclusive(true);
+  if (!prefixes) {
+    auto* none = new QLabel(t.terminalb3249647dd());
+    none->setObjectName(QStringLiteral("noClouds"));
+    none->setFont(theme::font(16));
+    column->addWidget(none);
+  } else {
+    for (const QString& prefix : *prefixes) {
+      auto* row = new QRadioButton(prefix);
+      row->setObjectName(QStringLiteral("cloudRow"));
+      row->setFont(theme::font(17));
+      row->setStyleSheet(QStringLiteral("QRadioButton::indicator:checked { background: %1; border-radius: 7px; }")
+                             .arg(theme::green.name()));
+      _group->addButton(row);
+      connect(row, &QRadioButton::clicked, this, [this, prefix] { select(prefix); });
+      column->addWidget(row);
+    }
+  }
+
+  _confirm = new QPushButton(t.terminalb49b750b2f());
+  _confirm->setObjectName(QStringLiteral("changeCloudButton"));
+  _confirm->setMinimumHeight(48);
+  _confirm->setFont(theme::font(16, QFont::DemiBold));
+  _confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }"
+                                         " QPushButton:disabled { background: %2; }")
+                              .arg(theme::green.name(), theme::lightGrey.name()));
+  connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
+  column->addWidget(_confirm);
+  column->addStretch(1);
+  scroll->setWidget(content);
+  setBody(scroll);
+  rebuild();
+}
+
+QList<QRadioButton*> CloudChoicePage::rows() const { return findChildren<QRadioButton*>(QStringLiteral("cloudRow")); }
+
+void CloudChoicePage::select(const std::optional<QString>& prefix) {
+  _selected = prefix;
+  rebuild();
+}
+
+void CloudChoicePage::rebuild() {
+  if (isDisposed()) return;
+  for (QRadioButton* row : rows()) row->setChecked(_selected && row->text() == *_selected);
+  _confirm->setEnabled(!_loading);
+}
+
+QCoro::Task<void> CloudChoicePage::confirm() {
+  if (_loading) co_return;
+  // Operations of the old cloud must reach it before the session moves on.
+  if (refuseSignOutWhileOperationsWait(_model)) co_return;
+  QPointer<CloudChoicePage> self(this);
+  AppStateModel& model = _model;
+  QPointer<RebuildEvents> events = _rebuildEvents;
+  _loading = true;
+  rebuild();
+  try {
+    co_await _changeCloud(model, _selected);
+  } catch (...) {
+    if (self && !self->isDisposed()) {
+      self->_loading = false;
+      self->rebuild();
+    }
+    throw;
+  }
+  if (!self || self->isDisposed()) co_return;
+  const auto staffToken = model.getStaffToken();
+  if (staffToken && !staffToken->isEmpty()) {
+    model.setNavigationItems();
+    if (events) events->add(QString::fromLatin1(kRebuildAuthenticatedPhone));
+  }
+  if (!self || self->isDisposed()) co_return;
+  if (Navigator* nav = Navigator::of(self))
+    if (Route* route = nav->routeOf(self); route && nav->canPop()) nav->popRoute(route);
+  if (self && !self->isDisposed()) {
+    self->_loading = false;
+    self->rebuild();
+  }
+}
+
+QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optional<QString> prefix) {
+  co_await model.resetHashes();
+  model.setCurrentTabIndex(0);
+  std::optional<CloudInformation> noInformation;
+  co_await model.setCloudInformation(noInformation);
+  co_await model.clearDataBox();
+  shell::emptyCachedLists(model);
+  model.setSelectedFinanceModule(QStringLiteral("Кассовые смены"));
+  model.selectedStaffMember = nullptr;
+  // The old cloud's check must not stay open in the new one.
+  co_await shell::clearCurrentCheck(model);
+  co_await model.saveCloudPrefixToStorage(prefix);
+  model.loadCloudPrefixFromStorage();
+  co_await shell::loadAll(model);
+}
+
+}  // namespace zelmora::ui

@@ -1,0 +1,58 @@
+#pragma once
+// Lets a staff member signed in by phone move the session to another of their
+// clouds: everything the terminal holds of the old cloud is emptied, the new
+// prefix stored, the new cloud's data loaded and the home rebuilt.
+
+#include "components/page_screen.h"
+
+#include <QPointer>
+
+#include <optional>
+
+class QButtonGroup;
+class QPushButton;
+class QRadioButton;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora {
+class AppStateModel;
+}
+
+namespace zelmora::ui {
+
+class RebuildEvents;
+
+class CloudChoicePage final : public PageScreen {
+  Q_OBJECT
+
+ public:
+  CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
+
+  const std::optional<QString>& selected() const { return _selected; }
+  void select(const std::optional<QString>& prefix);
+  bool isLoading() const { return _loading; }
+  QPushButton* confirmButton() const { return _confirm; }
+  QList<QRadioButton*> rows() const;
+
+  // Empties what the terminal holds of the old cloud and loads `prefix`'s.
+  static QCoro::Task<void> _changeCloud(AppStateModel& model, std::optional<QString> prefix);
+
+ protected:
+  void rebuild() override;
+
+ private:
+  QCoro::Task<void> confirm();
+
+  AppStateModel& _model;
+  QPointer<RebuildEvents> _rebuildEvents;
+  std::optional<QString> _selected;
+  bool _loading = false;
+  QButtonGroup* _group = nullptr;
+  QPushButton* _confirm = nullptr;
+};
+
+}  // namespace zelmora::ui

@@ -1,0 +1,299 @@
+#include "screens/home/platform_tab_scaffold.h"
+
+#include "components/bottom_sheet.h"
+#include "components/navigator.h"
+#include "components/rebuild_events.h"
+#include "components/tab_page.h"
+#include "components/theme.h"
+#include "l10n/terminal_messages.h"
+#include "models/app_state_model.h"
+#include "screens/common/shell_bridges.h"
+#include "models/check.h"
+#include "models/product.h"
+#include "models/serving.h"
+#include "screens/common/global_loading_widget.h"
+#include "screens/home/display_placeholder_page.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/login/login_page.h"
+#include "screens/login/login_terminal_page.h"
+#include "utils/clock.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+AutomationHooks& automationHooks() {
+  static AutomationHooks hooks;
+  return hooks;
+}
+
+Icon iconFor(NavigationIcon icon) {
+  switch (icon) {
+    case NavigationIcon::PhoneUpright: return Icon::PhoneUpright;
+    case NavigationIcon::GraphInCircle: return Icon::GraphCircle;
+    case NavigationIcon::RoomServiceOutlined: return Icon::RoomService;
+    case NavigationIcon::Calendar: return Icon::Calendar;
+    case NavigationIcon::PointOfSaleOutlined: return Icon::PointOfSale;
+    case NavigationIcon::Document: return Icon::Document;
+    case NavigationIcon::RoubleCoinInCircle: return Icon::RoubleCoin;
+    case NavigationIcon::Box: return Icon::CubeBox;
+  }
+  return Icon::Document;
+}
+
+bool isTab(const NavigationItem& entry, const char* name) { return entry.name == QString::fromUtf8(name); }
+
+// The six tabs whose pages reload when their tab is opened.
+bool reloadsOnSelect(const NavigationItem& entry) {
+  for (const char* name : {"Касса", "Продажи", "Финансы", "Чеки", "Брони", "Доставки"})
+    if (isTab(entry, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void PlatformTabScaffold::setAutomationHooks(AutomationHooks hooks) { automationHooks() = std::move(hooks); }
+
+double PlatformTabScaffold::flickerValueAt(qint64 ms) {
+  const qint64 phase = ((ms % (2 * flickerHalfMs)) + 2 * flickerHalfMs) % (2 * flickerHalfMs);
+  const double f = phase < flickerHalfMs ? double(phase) / flickerHalfMs : double(2 * flickerHalfMs - phase) / flickerHalfMs;
+  return 0.1 + 0.9 * f;
+}
+
+PlatformTabScaffold::PlatformTabScaffold(AppStateModel& model, RebuildEvents* rebuildEvents, TabPageBuilder tabPages,
+                                         HomeFlags flags, QWidget* parent)
+    : Screen(parent), _model(model), _rebuildEvents(rebuildEvents), _tabPages(std::move(tabPages)), _flags(flags) {
+  setObjectName(QStringLiteral("platformTabScaffold"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  using Selection = std::pair<std::vector<NavigationItem>, int>;
+  select<Selection>(model, [this] { return Selection(_model.getNavigationItemsFiltered(), _model.currentTabIndex()); });
+
+  const qint64 startMs = appClock().monotonicMs();
+  state().timer().startPeriodic(50, [this, startMs] {
+    if (_bar) _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - startMs));
+  });
+  state().timer().startPeriodic(syncTickMs, [this] { syncTick(); });
+  state().timer().startPeriodic(automationTickMs, [this] { automationTick(); });
+  rebuild();
+}
+
+PlatformTabScaffold::~PlatformTabScaffold() { dispose(); }
+
+void PlatformTabScaffold::setFlags(HomeFlags flags) {
+  _flags = flags;
+  rebuild();
+}
+
+TabPage* PlatformTabScaffold::currentTabPage() const {
+  if (_shown != Shown::Tabs || !_tabStack) return nullptr;
+  return qobject_cast<TabPage*>(_tabStack->currentWidget());
+}
+
+TabPage* PlatformTabScaffold::tabPage(const QString& name) const {
+  const auto it = _pages.find(name);
+  return it == _pages.end() ? nullptr : it->second;
+}
+
+void PlatformTabScaffold::showContent(Shown shown, QWidget* content) {
+  if (_content && _content != content) {
+    // Pages go with the content that held them.
+    if (_content == _tabsBox) {
+      _pages.clear();
+      _tabsBox = nullptr;
+      _tabStack = nullptr;
+      _bar = nullptr;
+    }
+    delete _content;
+  }
+  _content = content;
+  _shown = shown;
+  _hasShown = true;
+  layout()->addWidget(content);
+  content->show();
+}
+
+void PlatformTabScaffold::rebuild() {
+  if (isDisposed()) return;
+  const std::vector<NavigationItem>& entries = _model.getNavigationItemsFiltered();
+  Shown want = Shown::Tabs;
+  if (!_flags.signedIn) {
+    want = Shown::SignIn;
+  } else if (_flags.displayMode) {
+    want = Shown::Display;
+  } else if (!_flags.pinAccepted && !_flags.staffByPhone) {
+    want = Shown::Pin;
+  } else if (entries.size() < 2) {
+    want = Shown::Loading;
+  }
+  if (want != _shown || !_hasShown) {
+    switch (want) {
+      case Shown::SignIn: showContent(want, new LoginPage(_model, _rebuildEvents)); break;
+      case Shown::Display: showContent(want, new DisplayPlaceholderPage); break;
+      case Shown::Pin: showContent(want, new LoginTerminalPage(_model, _rebuildEvents)); break;
+      case Shown::Loading: showContent(want, new GlobalLoadingWidget); break;
+      case Shown::Tabs: {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* stackHolder = new QWidget;
+        _tabStack = new QStackedLayout(stackHolder);
+        column->addWidget(stackHolder, 1);
+        _bar = new HomeTabBar;
+        connect(_bar, &HomeTabBar::tapped, this, [this](int i) { changeTab(i); });
+        column->addWidget(_bar);
+        _tabsBox = box;
+        showContent(want, box);
+        break;
+      }
+    }
+  }
+  if (_shown == Shown::Tabs) rebuildTabs(entries, _model.currentTabIndex());
+}
+
+void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries, int selected) {
+  _entries = entries;
+  // One page per enabled entry, kept while its tab stays.
+  for (auto it = _pages.begin(); it != _pages.end();) {
+    const bool kept = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == it->first; });
+    if (kept) {
+      ++it;
+    } else {
+      delete it->second;
+      it = _pages.erase(it);
+    }
+  }
+  std::vector<HomeTabItem> items;
+  for (const NavigationItem& entry : entries) {
+    if (!_pages.count(entry.name)) {
+      TabPage* page = _tabPages ? _tabPages(entry, _rebuildEvents) : nullptr;
+      if (!page) page = new TabPage(_rebuildEvents);  // an empty box
+      _pages[entry.name] = page;
+      _tabStack->addWidget(page);
+    }
+    HomeTabItem item;
+    item.label = l10n::localizeTerminalMessage(this, entry.name);
+    item.icon = iconFor(entry.iconData);
+    item.iconSize = isTab(entry, "Раздача") ? 36 : 28;
+    item.badgeVisible = entry.badgeCount > 0;
+    if (entry.badgeValue > 0) {
+      item.badgeText = QString::number(entry.badgeValue);
+      item.badgeTextSize = 15;
+    } else {
+      item.badgeText = QStringLiteral("NEW!");
+      item.badgeTextSize = 10;
+    }
+    const bool reservations = isTab(entry, "Брони");
+    item.badgeColour = reservations && !entry.badgeIsUrgent ? theme::green : theme::red;
+    item.flickers = !reservations;
+    items.push_back(std::move(item));
+  }
+  const int current = entries.empty() ? 0 : std::clamp(selected, 0, int(entries.size()) - 1);
+  _bar->setItems(std::move(items), current);
+  if (!entries.empty()) _tabStack->setCurrentWidget(_pages[entries[size_t(current)].name]);
+}
+
+void PlatformTabScaffold::changeTab(int tapped) {
+  if (_shown != Shown::Tabs || tapped < 0 || tapped >= int(_entries.size())) return;
+  const int current = _model.currentTabIndex();
+  const NavigationItem entry = _entries[size_t(tapped)];
+  const bool terminal = _model.getTerminalToken().has_value() && !_model.getTerminalToken()->isEmpty();
+  if (tapped == current) {
+    // A second tap on the till leaves the open check.
+    if (terminal && isTab(entry, "Касса")) {
+      shell::clearCurrentCheck(_model);  // not waited for
+    }
+    return;
+  }
+  _model.setCurrentTabIndex(tapped);
+  if (reloadsOnSelect(entry))
+    if (TabPage* page = tabPage(entry.name)) page->onTabSelected();
+}
+
+void PlatformTabScaffold::syncTick() {
+  if (shell::fullSyncRunning(_model)) return;
+  const auto staffToken = _model.getStaffToken();
+  const bool staff = staffToken && !staffToken->isEmpty();
+  shell::synchronizeNewData(_model, staff ? QStringLiteral("staff") : QStringLiteral("terminal"));
+}
+
+void PlatformTabScaffold::automationTick() {
+  if (_automationRunning) return;
+  runAutomations();  // not waited for
+}
+
+QCoro::Task<void> PlatformTabScaffold::runAutomations() {
+  AppStateModel& model = _model;
+  if (!model.getAuthenticatedStaffMember() || !shell::terminalOrganizationAcceptsOrdersAutomatically(model)) co_return;
+  const AutomationHooks& hooks = automationHooks();
+  const bool accept = hooks.ordersToAccept && hooks.ordersToAccept(model);
+  bool send = false;
+  if (hooks.localChecks) {
+    for (const auto& check : hooks.localChecks(model)) {
+      if (check && check->onlineOrderId && shouldSendToKitchen(*check, hooks.printsKitchenTicket)) {
+        send = true;
+        break;
+      }
+    }
+  }
+  if (!accept && !send) co_return;
+  if (_automationRunning || !hooks.sheet) co_return;
+  Navigator* nav = Navigator::root();
+  if (!nav) co_return;
+  QPointer<PlatformTabScaffold> self(this);
+  _automationRunning = true;
+  QWidget* sheet = hooks.sheet(accept, send, [] {
+    if (Navigator* root = Navigator::root()) root->pop();
+  });
+  if (!sheet) {
+    _automationRunning = false;
+    co_return;
+  }
+  Route* route = showModalBottomSheet(nav, sheet, {.fullHeight = false, .dismissible = false});
+  try {
+    co_await route->result();
+  } catch (...) {
+    if (self) self->_automationRunning = false;
+    throw;
+  }
+  if (self) self->_automationRunning = false;
+}
+
+void PlatformTabScaffold::relocalize() {
+  _hasShown = false;  // the next build makes its content anew
+  rebuild();
+}
+
+bool shouldSendToKitchen(const sales::Check& check, const std::function<bool(const sales::Product&)>& printsKitchenTicket) {
+  if (!printsKitchenTicket) return false;
+  if (check.closedDateTime || check.deleted.value_or(false)) return false;
+  if (check.fiscalReturnAmount && check.fiscalReturnAmount->toDouble() > 0) return false;
+  // No line of the check goes to a cooking place that prints kitchen tickets.
+  if (std::none_of(check.productsOrdered.begin(), check.productsOrdered.end(),
+                   [&](const auto& line) { return line && printsKitchenTicket(*line); }))
+    return false;
+  const auto unsentForKitchen = [&](const sales::Product& line) {
+    return !line.sentToKitchen && printsKitchenTicket(line);
+  };
+  if (!check.servings.empty()) {
+    for (const auto& serving : check.servings) {
+      if (!serving || serving->sentToKitchen.value_or(false)) continue;
+      for (const auto& line : check.productsOrdered)
+        if (line && line->servingNumber && *line->servingNumber == serving->servingNumber && unsentForKitchen(*line))
+          return true;
+    }
+    return false;
+  }
+  for (const auto& line : check.productsOrdered)
+    if (line && unsentForKitchen(*line)) return true;
+  return false;
+}
+
+}  // namespace zelmora::ui

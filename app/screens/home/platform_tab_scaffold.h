@@ -1,0 +1,130 @@
+#pragma once
+// The home of one sign-in state. In this order it shows: the sign-in page
+// when nobody is signed in, the customer display in display mode, the staff
+// PIN page while no PIN was accepted and nobody signed in by phone, the
+// loading page while fewer than two tabs are usable, else the page of the
+// selected tab above the bottom bar. While it exists it ticks the sync every
+// second and the online-order automation every four seconds, and flickers
+// the badges of the bar.
+
+#include "components/screen.h"
+#include "models/app_state_model_session.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include <optional>
+
+class QStackedLayout;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora {
+class AppStateModel;
+namespace sales {
+class Check;
+class Product;
+}
+}  // namespace zelmora
+
+namespace zelmora::ui {
+
+class HomeTabBar;
+class RebuildEvents;
+class TabPage;
+
+struct HomeFlags {
+  bool signedIn = false;
+  bool staffByPhone = false;
+  bool pinAccepted = false;
+  bool displayMode = false;
+  bool operator==(const HomeFlags&) const = default;
+};
+
+// Makes the page of a navigation entry (the root view's tab-page builder).
+using TabPageBuilder = std::function<TabPage*(const NavigationItem& entry, RebuildEvents* rebuildEvents)>;
+
+// What the automation needs of the online orders, until their screens exist.
+struct AutomationHooks {
+  // Orders wait to be accepted into checks.
+  std::function<bool(AppStateModel&)> ordersToAccept;
+  // The automation sheet: accept flag, send flag and the close action.
+  std::function<QWidget*(bool accept, bool send, std::function<void()> close)> sheet;
+  // The terminal's local checks.
+  std::function<std::vector<std::shared_ptr<sales::Check>>(AppStateModel&)> localChecks;
+  // One of the line's cooking places prints kitchen tickets.
+  std::function<bool(const sales::Product& line)> printsKitchenTicket;
+};
+
+class PlatformTabScaffold final : public Screen {
+  Q_OBJECT
+
+ public:
+  enum class Shown { SignIn, Display, Pin, Loading, Tabs };
+  static constexpr qint64 syncTickMs = 1000;
+  static constexpr qint64 automationTickMs = 4000;
+  static constexpr qint64 flickerHalfMs = 400;
+
+  PlatformTabScaffold(AppStateModel& model, RebuildEvents* rebuildEvents, TabPageBuilder tabPages,
+                      HomeFlags flags, QWidget* parent = nullptr);
+  ~PlatformTabScaffold() override;
+
+  static void setAutomationHooks(AutomationHooks hooks);
+
+  // The root hands new flags on every rebuild event; timers and state stay.
+  void setFlags(HomeFlags flags);
+  const HomeFlags& flags() const { return _flags; }
+  Shown shown() const { return _shown; }
+  QWidget* currentContent() const { return _content; }
+  // The page of the selected tab (Tabs only).
+  TabPage* currentTabPage() const;
+  TabPage* tabPage(const QString& name) const;
+  HomeTabBar* tabBar() const { return _bar; }
+
+  // A tap on bar item `tapped`.
+  void changeTab(int tapped);
+  // The 4 s automation check; ends when the sheet it opened has closed.
+  QCoro::Task<void> runAutomations();
+  bool automationRunning() const { return _automationRunning; }
+  // The badge flicker at `ms` into its cycle: 0.1 → 1.0 in 400 ms and back.
+  static double flickerValueAt(qint64 ms);
+
+  // Rebuilds the pages in the interface language just chosen.
+  void relocalize();
+
+ protected:
+  void rebuild() override;
+
+ private:
+  void syncTick();
+  void automationTick();
+  void showContent(Shown shown, QWidget* content);
+  void rebuildTabs(const std::vector<NavigationItem>& entries, int selected);
+
+  AppStateModel& _model;
+  QPointer<RebuildEvents> _rebuildEvents;
+  TabPageBuilder _tabPages;
+  HomeFlags _flags;
+  Shown _shown = Shown::Loading;
+  bool _hasShown = false;
+  QWidget* _content = nullptr;
+  QWidget* _tabsBox = nullptr;
+  QStackedLayout* _tabStack = nullptr;
+  HomeTabBar* _bar = nullptr;
+  std::map<QString, TabPage*> _pages;
+  std::vector<NavigationItem> _entries;
+  bool _automationRunning = false;
+};
+
+// The automation's check rule: an online-order check with lines for the
+// kitchen that were not sent yet.
+bool shouldSendToKitchen(const sales::Check& check,
+                         const std::function<bool(const sales::Product& line)>& printsKitchenTicket);
+
+}  // namespace zelmora::ui

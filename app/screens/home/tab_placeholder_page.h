@@ -1,0 +1,39 @@
+#pragma once
+// The page of a tab whose screens are not part of the terminal yet: the tab's
+// app bar (logo, staff member, trailing buttons) over the tab's name.
+
+#include "components/tab_page.h"
+
+class QLabel;
+
+namespace zelmora {
+class AppStateModel;
+}
+
+namespace zelmora::ui {
+
+class AppBar;
+
+class TabPlaceholderPage final : public TabPage {
+  Q_OBJECT
+
+ public:
+  TabPlaceholderPage(AppStateModel& model, QString tabName, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
+  const QString& tabName() const { return _tabName; }
+  int tabSelectedCount() const { return _selected; }
+  void onTabSelected() override { ++_selected; }
+  AppBar* appBar() const { return _bar; }
+
+ protected:
+  void rebuild() override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  AppStateModel& _model;
+  QString _tabName;
+  AppBar* _bar;
+  QLabel* _label;
+  int _selected = 0;
+};
+
+}  // namespace zelmora::ui

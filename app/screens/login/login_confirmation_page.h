@@ -1,0 +1,94 @@
+#pragma once
+// The SMS-code page of a phone sign-in: the staff member types the six-digit
+// code; the sixth character submits it by itself. A confirmed code stores the
+// staff session, runs the first load and sends "REBUILD_APP_AUTHENTICATED_PHONE".
+// The code may be sent again once the countdown (30 s, then 120 s) runs out.
+
+#include "components/page_screen.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora {
+class AppStateModel;
+namespace signin {
+class UsersRepository;
+}
+namespace keyboard {
+class KeyboardTextController;
+class VirtualKeyboardTextField;
+}  // namespace keyboard
+}  // namespace zelmora
+
+namespace zelmora::ui {
+
+class LoadingWidget;
+class RebuildEvents;
+
+class LoginConfirmationPage final : public PageScreen {
+  Q_OBJECT
+
+ public:
+  static constexpr int firstCountdownSeconds = 30;
+  static constexpr int resendCountdownSeconds = 120;
+
+  LoginConfirmationPage(AppStateModel& model, RebuildEvents* rebuildEvents, QString phoneNumber,
+                        std::optional<QString> pushToken, QWidget* parent = nullptr);
+  ~LoginConfirmationPage() override;
+
+  bool codeComplete() const { return _codeComplete; }
+  bool isLoading() const { return _loading; }
+  bool isSubmitting() const { return _submitting; }
+  int countdown() const { return _countdown; }
+  const std::optional<QString>& error() const { return _error; }
+  bool unknownError() const;
+  const QString& phoneNumber() const { return _phoneNumber; }
+
+  keyboard::VirtualKeyboardTextField* codeField() const { return _codeField; }
+  keyboard::KeyboardTextController& codeController() const;
+  QPushButton* confirmButton() const { return _confirm; }
+  QPushButton* resendButton() const { return _resend; }
+  QLabel* errorLabel() const { return _errorLabel; }
+
+ protected:
+  void rebuild() override;
+
+ private:
+  void _checkTextLength();
+  void tick();
+  void setLoading(bool loading);
+  QCoro::Task<void> confirmLogin();
+  QCoro::Task<void> _startPhoneAuth();
+
+  AppStateModel& _model;
+  QPointer<RebuildEvents> _rebuildEvents;
+  QString _phoneNumber;
+  std::optional<QString> _pushToken;
+  std::unique_ptr<signin::UsersRepository> _users;
+
+  bool _codeComplete = false;
+  bool _loading = false;
+  bool _submitting = false;
+  std::optional<QString> _error;
+  int _countdown = firstCountdownSeconds;
+
+  QMetaObject::Connection _codeWatch;
+  keyboard::VirtualKeyboardTextField* _codeField = nullptr;
+  QLabel* _errorLabel = nullptr;
+  QPushButton* _confirm = nullptr;
+  LoadingWidget* _confirmSpinner = nullptr;
+  QPushButton* _resend = nullptr;
+};
+
+}  // namespace zelmora::ui

@@ -1,0 +1,92 @@
+#pragma once
+// The staff PIN page of a signed-in terminal: four digit boxes and a keypad.
+// The PIN is checked against the terminal's staff list stored at sign-in (no
+// request to the cloud); a match signs that staff member in and sends
+// "REBUILD_APP_AUTHENTICATED_WITH_PIN_TRUE". A wrong PIN turns the boxes red;
+// after five wrong PINs in a row the check waits longer and longer.
+
+#include "components/page_screen.h"
+
+#include <QPointer>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora {
+class AppStateModel;
+}
+
+namespace zelmora::ui {
+
+class LoadingWidget;
+class RebuildEvents;
+class RoundNumberBoxWidget;
+
+class LoginTerminalPage final : public PageScreen {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kInvalidPinCode = "ERROR_INVALID_PIN_CODE";
+  static constexpr const char* kTooManyAttempts = "TOO_MANY_ATTEMPTS";
+  static constexpr qint64 successDelayMs = 400;
+
+  LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
+  ~LoginTerminalPage() override;
+
+  // The PIN typed so far ("" to "1234").
+  QString typedPin() const;
+  const std::optional<QString>& error() const { return _error; }
+  bool isSuccess() const { return _success; }
+  bool isLoading() const { return _loading; }
+
+  void tapDigit(int digit);
+  void tapBackspace();
+
+  RoundNumberBoxWidget* digitKey(int digit) const { return _keys[size_t(digit)]; }
+  QPushButton* backspaceKey() const { return _backspace; }
+  QPushButton* cloudExitButton() const { return _cloudExit; }
+  QLabel* digitBox(int slot) const { return _digitLabels[size_t(slot)]; }
+  QLabel* lockLabel() const { return _lockLabel; }
+  LoadingWidget* spinner() const { return _spinner; }
+  // The colour the boxes show now: red on error, green after a match, else none.
+  QColor boxColour() const;
+
+ protected:
+  void rebuild() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildKeypad();
+  void resizeKeys();
+  void confirmCloudExit();
+  QCoro::Task<void> _startPinCodeAuth();
+  QCoro::Task<void> _signOutOfCloud();
+
+  AppStateModel& _model;
+  QPointer<RebuildEvents> _rebuildEvents;
+  std::array<std::optional<int>, 4> _slots{};
+  std::optional<QString> _error;
+  bool _success = false;
+  bool _loading = false;
+
+  std::array<QLabel*, 4> _digitLabels{};
+  std::array<QWidget*, 4> _digitLines{};
+  std::array<RoundNumberBoxWidget*, 10> _keys{};
+  std::array<QWidget*, 4> _keyRows{};
+  QWidget* _spinnerRow = nullptr;
+  LoadingWidget* _spinner = nullptr;
+  QPushButton* _backspace = nullptr;
+  QPushButton* _cloudExit = nullptr;
+  QLabel* _lockLabel = nullptr;
+  int _keySide = 0;
+};
+
+}  // namespace zelmora::ui

@@ -1,0 +1,187 @@
+#pragma once
+// The whole terminal against the stand-in cloud: a fresh store in a temporary
+// folder, the state object, the root view in a window, the demo venue's
+// endpoints on two loopback TLS stand-ins, and a fake clock.
+
+#include "cloud/cloud_stand_in.h"
+#include "components/navigator.h"
+#include "components/text_field_provider.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/key_button.h"
+#include "keyboard/keyboard_overlay.h"
+#include "keyboard/text_view.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "models/app_state_model.h"
+#include "screens/zelmora_app.h"
+#include "services/cloud/cloud_key_values.h"
+#include "services/cloud/cloud_settings.h"
+#include "services/cloud/interceptor_http_client.h"
+#include "services/signin/pin_attempts.h"
+#include "services/store/box.h"
+#include "services/store/storage_cleanup.h"
+#include "services/store/store.h"
+#include "support/run_task.h"
+#include "utils/clock.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zelmora::ui::testing {
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    clock.setNowUs(DateTime::local(2024, 3, 5, 12, 0, 0).microsecondsSinceEpoch());
+    setClock(&clock);
+    ASSERT_NE(internet.start(), 0);
+    ASSERT_NE(mobile.start(), 0);
+    ASSERT_NE(publicApi.start(), 0);
+    publicApi.setHealthService(QStringLiteral("zelmora-public-api"));
+    mobile.setBrokerAnswer(standin::CloudStandIn::Json{{"publicUrl", publicApi.host().toStdString()},
+                                                        {"mobileApiUrl", mobile.host().toStdString()},
+                                                        {"apiType", "dedicated"},
+                                                        {"mobileApiFallbackUrl", mobile.host().toStdString()},
+                                                        {"publicFallbackUrl", publicApi.host().toStdString()}});
+    cloud::InterceptorHttpClient::clearApiHealth();
+    cloud::CloudSettings s = cloud::CloudSettings::defaults();
+    s.endpointBrokerUrl = mobile.url(QStringLiteral("/broker"));
+    s.defaultMobileApiHost = mobile.host();
+    s.defaultPublicApiHost = publicApi.host();
+    s.publicSiteHost = publicApi.host();
+    s.reachabilityUrls = {internet.url(QStringLiteral("/"))};
+    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
+    cloud::setCloudSettings(s);
+
+    store = std::make_unique<store::Store>(dir.path());
+    store::Store::setInstance(store.get());
+    cloud::setDefaultCloudKeyValues(nullptr);
+    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
+    state = std::make_unique<AppStateModel>();
+    AppStateModel::setInstance(state.get());
+    provider = std::make_unique<TextFieldProvider>();
+    TextFieldProvider::setInstance(provider.get());
+    signin::PinAttemptThrottle::instance().reset();
+  }
+
+  void TearDown() override {
+    window.reset();
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    provider.reset();
+    state.reset();
+    cloud::setDefaultCloudKeyValues(nullptr);
+    store.reset();
+    store::Store::setInstance(nullptr);
+    setClock(nullptr);
+  }
+
+  // Starts the root view in a window of `size`.
+  void startApp(QSize size = {1280, 800}) {
+    // The tests read the Russian texts: the device's own language would decide otherwise.
+    if (!stored("interfaceLanguage")) put("interfaceLanguage", "ru");
+    state->loadInterfaceLanguageFromStorage();
+    window = std::make_unique<QWidget>();
+    window->resize(size);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    app = new ZelmoraApp(*state, window.get());
+    layout->addWidget(app);
+    window->show();
+    zelmora::testing::pumpEvents();
+  }
+
+  store::Box& box(const char* name) { return *store->box(QString::fromLatin1(name)); }
+  std::optional<Json> stored(const char* key) { return cloud::defaultCloudKeyValues()->get(QString::fromLatin1(key)); }
+  void put(const char* key, Json value) {
+    zelmora::testing::runVoidTask(cloud::defaultCloudKeyValues()->safePut(QString::fromLatin1(key), std::move(value)));
+  }
+
+  // Moves the fake clock in steps and lets the loop deliver what became due.
+  void advance(qint64 ms, qint64 step = 100) {
+    for (qint64 done = 0; done < ms; done += step) {
+      clock.advanceMs(std::min(step, ms - done));
+      zelmora::testing::pumpEvents();
+    }
+  }
+  // Waits while moving the fake clock (retries and time-outs on it come due).
+  template <typename F>
+  bool waitWhileTicking(F condition, int steps = 300) {
+    for (int i = 0; i < steps && !condition(); ++i) {
+      clock.advanceMs(100);
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
+  template <typename F>
+  bool waitFor(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(15)) {
+    // The clock moves a little on every turn so time-outs and delays on it come due too.
+    QDeadlineTimer timer(deadline);
+    while (!condition()) {
+      if (timer.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+  }
+
+  template <typename T>
+  T* find(const char* objectName = nullptr) const {
+    const auto all = window->findChildren<T*>(objectName ? QString::fromLatin1(objectName) : QString());
+    for (T* w : all)
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  // The visible page of the given kind on top of everything.
+  template <typename T>
+  T* page() const {
+    return find<T>();
+  }
+
+  void click(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton);
+    zelmora::testing::pumpEvents();
+  }
+
+  // Types into a keyboard field through its keyboard: digits and letters key by
+  // key, anything else through the keyboard's paste chip.
+  void type(keyboard::VirtualKeyboardTextField* field, const QString& text, bool paste = false) {
+    ASSERT_NE(field, nullptr);
+    if (paste) QGuiApplication::clipboard()->setText(text);
+    QTest::mouseClick(field->textView(), Qt::LeftButton);  // opens (or keeps) its keyboard
+    zelmora::testing::pumpEvents();
+    advance(400, 50);
+    auto* kb = field->keyboard();
+    ASSERT_NE(kb, nullptr);
+    if (paste) {
+      ASSERT_NE(kb->pasteChip(), nullptr);
+      QTest::mouseClick(kb->pasteChip(), Qt::LeftButton);
+    } else {
+      for (const QChar c : text) {
+        auto* key = kb->keyWithLabel(QString(c));
+        ASSERT_NE(key, nullptr) << QString(c).toStdString();
+        QTest::mouseClick(key, Qt::LeftButton);
+      }
+    }
+    advance(200, 50);  // the field reports after its debounce
+  }
+
+  QTemporaryDir dir;
+  FakeClock clock;
+  standin::CloudStandIn internet;
+  standin::CloudStandIn mobile;
+  standin::CloudStandIn publicApi;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<AppStateModel> state;
+  std::unique_ptr<TextFieldProvider> provider;
+  std::unique_ptr<QWidget> window;
+  ZelmoraApp* app = nullptr;
+};
+
+}  // namespace zelmora::ui::testing
