@@ -8,6 +8,7 @@
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
 #include "screens/common/connection_error_page.h"
+#include "screens/common/sign_out.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/login/login_confirmation_page.h"
 #include "screens/login/login_page.h"
@@ -241,6 +242,41 @@ TEST_F(RootViewTest, StaffTokenWithoutConnectionShowsTheNoConnectionPageAndItsRe
   ASSERT_TRUE(waitWhileTicking([&] { return app->phase() != ZelmoraApp::Phase::Loading; }));
   EXPECT_EQ(app->phase(), ZelmoraApp::Phase::ConnectionError);
   EXPECT_TRUE(stored("staffToken").has_value());  // nothing cleared
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
+
+namespace zelmora::ui::testing {
+namespace {
+
+TEST_F(RootViewTest, SigningOutRefusesWhileOperationsOfThisTerminalWait) {
+  put("terminalToken", "term-token");
+  put("terminalId", "t-1");
+  put("cloudPrefix", "demo");
+  startApp();
+  ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+  // Writes are visible at once.
+  (void)box("pendingOperationsBox").putJson(QStringLiteral("op-1"), Json{{"terminalId", "t-1"}, {"type", "OPEN_SHIFT"}});
+  const auto refused = zelmora::testing::runTask(signOutOfCloud(*state, app->rebuildEvents()));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(*refused);
+  zelmora::testing::pumpEvents();
+  Route* top = app->navigator()->top();
+  ASSERT_TRUE(top && top->kind() == RouteKind::Dialog);
+  EXPECT_EQ(top->content()->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+            QStringLiteral("Пожалуйста, дождитесь синхронизации операций."));
+  EXPECT_EQ(stored("terminalToken"), Json("term-token"));
+  EXPECT_EQ(shown(), Shown::Pin);
+
+  (void)box("pendingOperationsBox").remove(QStringLiteral("op-1"));
+  while (app->navigator()->top()->kind() == RouteKind::Dialog) app->navigator()->pop();
+  const auto done = zelmora::testing::runTask(signOutOfCloud(*state, app->rebuildEvents()));
+  ASSERT_TRUE(done.has_value());
+  EXPECT_TRUE(*done);
+  zelmora::testing::pumpEvents();
+  EXPECT_FALSE(stored("terminalToken").has_value());
+  EXPECT_EQ(shown(), Shown::SignIn);
 }
 
 }  // namespace
