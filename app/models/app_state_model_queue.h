@@ -2,24 +2,110 @@
 // The durable operation queue, its delivery and gift-payment cancellations: one area of AppStateModel's members.
 // AppStateModel derives from this class; members reach the rest of the state
 // object through self().
+//
+// Makers of operations:
+//   auto op = PendingOperation::generateNewPendingOperationV3(...);
+//   co_await state.addToPendingOperationsDurable(op);   // payments and the like: on disk first
+//   state.addToPendingOperations(op);                   // the rest: written in the background
+//   state.completePendingOperations();                  // start a delivery run, not waited for
+
+#include "models/number.h"
+#include "models/pending_operation.h"
+#include "services/store/pending.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
 
 namespace zelmora {
 
 class AppStateModel;
 
+namespace queue {
+class OperationsRepository;
+}
+
 class AppStateQueue {
  public:
+  // Starts the guarded write of the operation without waiting for it; notifies.
+  QCoro::Task<void> addToPendingOperations(PendingOperation operation);
+  // Completes once the operation is on disk; then notifies. A failed write fails the call.
+  QCoro::Task<void> addToPendingOperationsDurable(PendingOperation operation);
+  // Starts the writes of all operations in list order; notifies once.
+  void addMultiplePendingOps(const std::vector<PendingOperation>& operations);
+  // This terminal's queued operations in the box's key order (not time order).
+  std::vector<PendingOperation> getPendingOperations() const;
+  bool pendingOperationsExist() const;
+  // Writes the operation's current form when its key is still queued; notifies.
+  QCoro::Task<void> updatePendingOperation(PendingOperation operation);
+  QCoro::Task<void> removeFromPendingOperations(PendingOperation operation);
+  // Empties the whole box, every terminal's entries included.
+  QCoro::Task<void> wipeAllPendingOperations();
+
+  // One delivery run, oldest first; returns at once while a run is going.
+  // Makers call it without waiting and ignore its failure.
+  QCoro::Task<void> completePendingOperations();
+  bool uploadRunning() const { return _uploadRunning; }
+
+  // The manual reset of the queue screen: the next tick runs everything anew.
+  QCoro::Task<void> resetSynchronization();
+
+  // Tells the relay box of the terminal's organization which check is current
+  // on this terminal (none: null). Never fails; a bad answer clears the
+  // relay-box reachability flag.
+  QCoro::Task<void> markCheckAsCurrentOnBox(std::optional<QString> checkTechnicalName);
+
+  // Marks a fiscal group of a stored check as waiting for its gift-certificate
+  // payment to be cancelled (only when `requestId` is the group's own).
+  QCoro::Task<void> queueGiftPaymentCancellation(QString checkTechnicalName, sales::Number fiscalGroupNumber,
+                                                 QString requestId);
+  // Sends the waiting gift cancellations; callers that arrive while a run is
+  // going share it.
+  store::Pending<void> resumeGiftPaymentCancellations();
+
+  // The key of an operation of this terminal in pendingOperationsBox.
+  QString pendingOperationKey(const PendingOperation& operation) const;
+  // The terminal id as stored (empty when none).
+  QString storedTerminalId() const;
+
+  queue::OperationsRepository& operationsRepository() { return *_operationsRepository; }
+
   // Empties this area's lists and session state in place at sign-out.
   void _clearQueueOnSignOut();
 
  protected:
-  AppStateQueue() = default;
-  ~AppStateQueue() = default;
+  AppStateQueue();
+  ~AppStateQueue();
   AppStateQueue(const AppStateQueue&) = delete;
   AppStateQueue& operator=(const AppStateQueue&) = delete;
 
   AppStateModel& self();
   const AppStateModel& self() const;
+
+ private:
+  struct RelayBoxAddress {
+    QString ipAddress;
+    int port = 0;
+  };
+  QCoro::Task<void> _deliveryRun();
+  std::optional<RelayBoxAddress> _relayBoxForDelivery() const;
+  QString _mobileApiHost() const;
+  QCoro::Task<void> _runGiftCancellations();
+
+  std::unique_ptr<queue::OperationsRepository> _operationsRepository;
+  bool _uploadRunning = false;
+  // Stored entries that cannot be read as operations: kept, but neither
+  // delivered nor counted (listing finds them; a key written again is re-read).
+  mutable std::set<QString> _unreadableKeys;
+  std::optional<store::Pending<void>> _giftCancellationRun;
 };
 
 }  // namespace zelmora

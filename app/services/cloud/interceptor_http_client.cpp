@@ -8,6 +8,8 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::cloud {
@@ -87,6 +89,7 @@ InterceptorHttpClient::InterceptorHttpClient() : InterceptorHttpClient(Options{}
 InterceptorHttpClient::InterceptorHttpClient(Options options, std::shared_ptr<CloudKeyValues> session)
     : attemptTimeout(options.attemptTimeoutMs),
       connectionTimeout(options.connectionTimeoutMs),
+      attempts(std::clamp(options.attempts, 1, maxAttempts)),
       _session(session ? std::move(session) : defaultCloudKeyValues()) {}
 
 InterceptorHttpClient::~InterceptorHttpClient() = default;
@@ -271,7 +274,7 @@ QCoro::Task<StreamedResponse> InterceptorHttpClient::send(HttpRequest request) {
     if (state->aborted) throw RequestAbortedException(callerUrl);
     if (!self) throw ClientException(QStringLiteral("HTTP client is closed."), callerUrl);
     ++attempt;
-    if (attempt >= maxAttempts) co_return synthetic("Max retry limit reached");
+    if (attempt >= attempts) co_return synthetic("Max retry limit reached");
     debugLog(scrub(error));
     debugLog(QStringLiteral("Retrying request... attempt: ") + QString::number(attempt));
     {

@@ -18,6 +18,7 @@ class InterceptorHttpClient final : public HttpClient {
   struct Options {
     qint64 attemptTimeoutMs = 20000;
     qint64 connectionTimeoutMs = 10000;
+    int attempts = 3;  // 1: a request whose repeat could apply twice (queued operations)
   };
   static constexpr int maxAttempts = 3;
   static constexpr qint64 retryDelayMs = 1000;
@@ -39,6 +40,7 @@ class InterceptorHttpClient final : public HttpClient {
 
   const qint64 attemptTimeout;
   const qint64 connectionTimeout;
+  const int attempts;
 
  private:
   PlainHttpClient* client();
