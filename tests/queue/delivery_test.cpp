@@ -81,7 +81,7 @@ TEST_F(DeliveryTest, DeadlineAbortsTheRequestAndEndsTheRun) {
   HttpAnswer silent;
   silent.neverAnswer = true;
   cloudApi.http().queue("POST", QStringLiteral("/operation"), silent);
-  ASSERT_TRUE(runAdvancing(state->completePendingOperations(), 500));
+  ASSERT_TRUE(runAdvancing(state->completePendingOperations()));
   EXPECT_EQ(queuedNames(), std::vector<QString>{op.operationTechnicalName});
   EXPECT_EQ(box("pendingOperationsBox").getJson(QString(QStringLiteral("T-1_") + op.operationTechnicalName))["status"],
             "pending");
