@@ -1,8 +1,6 @@
 #include "models/app_state_model_queue.h"
 
 #include "models/app_state_model.h"
-#include "services/cloud/cloud_key_values.h"
-#include "services/cloud/cloud_settings.h"
 #include "services/queue/operations_repository.h"
 #include "services/store/hive_write_protector.h"
 #include "services/store/store.h"
@@ -31,11 +29,6 @@ store::Box& requirePendingBox() {
   return *box;
 }
 
-std::optional<QString> storedText(const char* key) {
-  auto values = cloud::defaultCloudKeyValues();
-  return values ? values->text(QString::fromLatin1(key)) : std::nullopt;
-}
-
 // Only an explicit success removes an operation.
 bool accepted(const Json& answer) {
   if (!answer.is_object()) return false;
@@ -59,7 +52,7 @@ AppStateQueue::~AppStateQueue() = default;
 AppStateModel& AppStateQueue::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateQueue::self() const { return static_cast<const AppStateModel&>(*this); }
 
-QString AppStateQueue::storedTerminalId() const { return storedText("terminalId").value_or(QString()); }
+QString AppStateQueue::storedTerminalId() const { return self().getTerminalId().value_or(QString()); }
 
 QString AppStateQueue::pendingOperationKey(const PendingOperation& operation) const {
   return storedTerminalId() + u'_' + operation.operationTechnicalName;
@@ -191,7 +184,7 @@ std::optional<AppStateQueue::RelayBoxAddress> AppStateQueue::_relayBoxForDeliver
   return std::nullopt;
 }
 
-QString AppStateQueue::_mobileApiHost() const { return cloud::cloudSettings().defaultMobileApiHost; }
+QString AppStateQueue::_mobileApiHost() const { return self().mobileApiHost(); }
 
 QCoro::Task<void> AppStateQueue::resetSynchronization() {
   AppStateModel& s = self();
@@ -199,10 +192,10 @@ QCoro::Task<void> AppStateQueue::resetSynchronization() {
   s._runningJobCount = 0;
   s._lastCheckEditTime.reset();
   s._fullSyncForced = true;
+  co_await s.resetHashes();
   s.setCloudConnectionAlive(true);
   s.setBoxConnectionAlive(true);
   s.notify();
-  co_return;
 }
 
 QCoro::Task<void> AppStateQueue::markCheckAsCurrentOnBox(std::optional<QString> checkTechnicalName) {

@@ -30,6 +30,10 @@ class QueueFixture : public AppStateFixture {
     s.defaultMobileApiHost = cloudApi.host();
     s.publicSiteHost = cloudApi.host();
     cloud::setCloudSettings(s);
+    // A state object that addresses this cloud stand-in.
+    state.reset();
+    state = std::make_unique<AppStateModel>();
+    AppStateModel::setInstance(state.get());
     PendingOperation::forgetCreationInstants();
     putText("terminalId", "T-1");
     putText("terminalOrganization", "org-1");
