@@ -1,12 +1,213 @@
+// The catalog lists, their caches and indexes, and the cross-area reads.
 #include "models/app_state_model_catalog.h"
 
 #include "models/app_state_model.h"
+#include "services/catalog/catalog_list_repositories.h"
+#include "services/catalog/catalog_order.h"
+#include "services/catalog/catalog_repository.h"
+#include "services/catalog/ingredients_repository.h"
+#include "services/catalog/modifiers_repository.h"
+#include "services/catalog/preparations_repository.h"
+#include "services/catalog/products_repository.h"
+#include "services/cloud/cloud_settings.h"
+#include "services/store/store.h"
+#include "services/catalog/catalog_edit_queue.h"
+
+#include <algorithm>
 
 namespace zelmora {
 
 AppStateModel& AppStateCatalog::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateCatalog::self() const { return static_cast<const AppStateModel&>(*this); }
 
-void AppStateCatalog::_clearCatalogOnSignOut() {}
+// The repositories this area builds with the state object (the four kinds
+// come at their first use).
+AppStateCatalog::AppStateCatalog()
+    : _catalogRepository(std::make_unique<catalog::CatalogRepository>()),
+      _categoriesRepository(std::make_unique<catalog::CategoriesRepository>()),
+      _cookingPlacesRepository(std::make_unique<catalog::CookingPlacesRepository>()),
+      _discountsRepository(std::make_unique<catalog::DiscountsRepository>()),
+      _couponsRepository(std::make_unique<catalog::CouponsRepository>()),
+      _measurementItemsRepository(std::make_unique<catalog::MeasurementItemsRepository>()) {}
+
+AppStateCatalog::~AppStateCatalog() = default;
+
+qint64 AppStateCatalog::catalogGeneration() const { return _catalogRepository->generation(); }
+
+catalog::ProductsRepository& AppStateCatalog::productsRepository() {
+  if (!_productsRepository) _productsRepository = std::make_unique<catalog::ProductsRepository>(_catalogRepository.get());
+  return *_productsRepository;
+}
+catalog::ModifiersRepository& AppStateCatalog::modifiersRepository() {
+  if (!_modifiersRepository)
+    _modifiersRepository = std::make_unique<catalog::ModifiersRepository>(_catalogRepository.get());
+  return *_modifiersRepository;
+}
+catalog::PreparationsRepository& AppStateCatalog::preparationsRepository() {
+  if (!_preparationsRepository)
+    _preparationsRepository = std::make_unique<catalog::PreparationsRepository>(*_catalogRepository);
+  return *_preparationsRepository;
+}
+catalog::IngredientsRepository& AppStateCatalog::ingredientsRepository() {
+  if (!_ingredientsRepository)
+    _ingredientsRepository = std::make_unique<catalog::IngredientsRepository>(*_catalogRepository);
+  return *_ingredientsRepository;
+}
+
+void AppStateCatalog::_clearCatalogOnSignOut() {
+  // The lists are emptied in place; the hidden category ids stay until the
+  // next setCategories, as the caches do.
+  setProducts({});
+  _categories.clear();
+  _categoryById.clear();
+  _modifiers.clear();
+  _modifierByRealId.clear();
+  _discounts.clear();
+  _coupons.clear();
+  _cookingPlaces.clear();
+  _preparations.clear();
+  _measurementItems.clear();
+  _ingredients.clear();
+  _editQueues.clear();
+}
+
+// --- Cross-area reads -------------------------------------------------------
+
+std::optional<QString> AppStateCatalog::_catalogStaffRoleId() const { return std::nullopt; }
+
+QString AppStateCatalog::_catalogApiHost() const { return cloud::cloudSettings().defaultMobileApiHost; }
+
+namespace {
+std::optional<QString> cloudText(const char* key) {
+  auto* s = store::Store::instance();
+  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
+  if (!box || !box->isOpen()) return std::nullopt;
+  const store::Value v = box->get(store::Key(key));
+  if (!v.isText()) return std::nullopt;
+  return v.toText();
+}
+}  // namespace
+
+std::optional<QString> AppStateCatalog::_catalogTerminalOrganizationId() const {
+  return cloudText("terminalOrganization");
+}
+
+std::optional<QString> AppStateCatalog::_catalogSelectedOrganizationId() const {
+  return _catalogTerminalOrganizationId();
+}
+
+bool AppStateCatalog::_catalogQueueEmpty() const {
+  auto* s = store::Store::instance();
+  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::pendingOperationsBox)) : nullptr;
+  return !box || !box->isOpen() || box->length() == 0;
+}
+
+bool AppStateCatalog::_catalogFullSyncRunning() const { return false; }
+
+bool AppStateCatalog::_stickerPrinterServes(const QStringList& cookingPlaces) const {
+  (void)cookingPlaces;
+  return false;
+}
+
+// --- Setters, caches and indexes ---------------------------------------------
+
+void AppStateCatalog::setProducts(sales::ProductList list) {
+  _products = std::move(list);
+  _productByRealId.clear();
+  _productByRealId.reserve(qsizetype(_products.size()));
+  for (const auto& p : _products)
+    if (p->realId && !_productByRealId.contains(*p->realId)) _productByRealId.insert(*p->realId, p);
+  _rebuildProductCaches();
+}
+
+void AppStateCatalog::setCategories(CategoryList list) {
+  _categories = std::move(list);
+  _hiddenCategoryIds.clear();
+  _categoryById.clear();
+  for (const auto& c : _categories) {
+    if (!c->id) continue;
+    _categoryById.insert(*c->id, c);  // the last one wins
+    if (c->hidden) _hiddenCategoryIds.insert(*c->id);
+  }
+  _rebuildProductCaches();
+}
+
+void AppStateCatalog::setModifiers(sales::ModifierList list) {
+  _modifiers = std::move(list);
+  _modifierByRealId.clear();
+  for (const auto& m : _modifiers) _modifierByRealId.insert(m->realId, m);
+}
+
+void AppStateCatalog::setDiscounts(sales::DiscountList list) { _discounts = std::move(list); }
+void AppStateCatalog::setCoupons(CouponList list) { _coupons = std::move(list); }
+void AppStateCatalog::setCookingPlaces(CookingPlaceList list) { _cookingPlaces = std::move(list); }
+void AppStateCatalog::setPreparations(PreparationList list) { _preparations = std::move(list); }
+void AppStateCatalog::setMeasurementItems(MeasurementItemList list) { _measurementItems = std::move(list); }
+void AppStateCatalog::setIngredients(catalog::IngredientList list) { _ingredients = std::move(list); }
+
+bool AppStateCatalog::_isProductHiddenByCategories(const sales::Product& product) const {
+  const QStringList ids = product.categoryIds();
+  if (ids.isEmpty()) return false;
+  for (const auto& id : ids)
+    if (!_hiddenCategoryIds.contains(id)) return false;
+  return true;
+}
+
+void AppStateCatalog::_rebuildProductCaches() {
+  _visibleProducts.clear();
+  _visibleProducts.reserve(_products.size());
+  for (const auto& p : _products) {
+    if (p->hidden == true || _isProductHiddenByCategories(*p)) continue;
+    _visibleProducts.push_back(p);
+  }
+  std::stable_sort(_visibleProducts.begin(), _visibleProducts.end(),
+                   [](const auto& a, const auto& b) { return catalog::kassaLess(a->orderInKassa, a->name, b->orderInKassa, b->name); });
+  _productsByCategory.clear();
+  _productsWithoutCategory.clear();
+  for (const auto& p : _visibleProducts) {
+    const QStringList ids = p->categoryIds();
+    if (ids.isEmpty()) {
+      _productsWithoutCategory.push_back(p);
+      continue;
+    }
+    for (const auto& id : ids)
+      if (!_hiddenCategoryIds.contains(id)) _productsByCategory[id].push_back(p);
+  }
+  _rebuildProductIndexes();
+}
+
+void AppStateCatalog::_rebuildProductIndexes() {
+  _visibleNamesLower.clear();
+  _visibleNameStarts.clear();
+  _visibleNameStarts.reserve(_visibleProducts.size());
+  _barcodeIndex.clear();
+  _gtinIndex.clear();
+  _weightCodeIndex.clear();
+  qsizetype total = 0;
+  for (const auto& p : _visibleProducts) total += p->name.size() + 1;
+  _visibleNamesLower.reserve(total);
+  for (int i = 0; i < int(_visibleProducts.size()); ++i) {
+    const auto& p = _visibleProducts[size_t(i)];
+    _visibleNameStarts.push_back(_visibleNamesLower.size());
+    _visibleNamesLower += p->name.toLower();
+    _visibleNamesLower += QChar(u'\n');
+    for (const auto& code : p->barcodes) {
+      auto& exact = _barcodeIndex[code];
+      if (exact.empty() || exact.back() != i) exact.push_back(i);
+      auto& gtin = _gtinIndex[normalizeToGtin14(code)];
+      if (gtin.empty() || gtin.back() != i) gtin.push_back(i);
+      if (p->sellByWeight) {
+        auto& weight = _weightCodeIndex[code];
+        if (weight.empty() || weight.back() != i) weight.push_back(i);
+      }
+    }
+  }
+}
+
+std::shared_ptr<catalog::CatalogEditQueue> AppStateCatalog::_editQueueFor(const QString& key) {
+  auto& queue = _editQueues[key];
+  if (!queue) queue = std::make_shared<catalog::CatalogEditQueue>();
+  return queue;
+}
 
 }  // namespace zelmora

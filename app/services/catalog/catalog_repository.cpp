@@ -1,0 +1,485 @@
+#include "services/catalog/catalog_repository.h"
+
+#include "services/catalog/background_work.h"
+#include "services/cloud/http_types.h"
+#include "services/store/store.h"
+#include "utils/debug_log.h"
+#include "utils/number_text.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <QSet>
+#include <QUrlQuery>
+
+namespace zelmora::catalog {
+
+namespace {
+
+constexpr qsizetype backgroundDecodeBytes = 256 * 1024;
+
+store::Box* cloudBox() {
+  auto* s = store::Store::instance();
+  return s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
+}
+
+store::Box* dataBox() {
+  auto* s = store::Store::instance();
+  return s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
+}
+
+std::optional<QString> storedText(const char* key) {
+  store::Box* box = cloudBox();
+  if (!box || !box->isOpen()) return std::nullopt;
+  const store::Value v = box->get(store::Key(key));
+  if (!v.isText()) return std::nullopt;
+  return v.toText();
+}
+
+std::optional<QString> storedText(const QString& key) {
+  store::Box* box = cloudBox();
+  if (!box || !box->isOpen()) return std::nullopt;
+  const store::Value v = box->get(store::Key(key));
+  if (!v.isText()) return std::nullopt;
+  return v.toText();
+}
+
+bool numberIs(const Json* v, qint64 expected) {
+  if (!v || !v->is_number()) return false;
+  if (v->is_number_float()) return v->get<double>() == double(expected);
+  if (v->is_number_unsigned()) return expected >= 0 && v->get<quint64>() == quint64(expected);
+  return v->get<qint64>() == expected;
+}
+
+// A non-empty text member, else nullopt.
+std::optional<QString> nonEmptyText(const Json& o, const char* key) {
+  const Json* v = json::member(o, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  QString s = qs(v->get<std::string>());
+  if (s.isEmpty()) return std::nullopt;
+  return s;
+}
+
+QString capitalized(const QString& word) {
+  if (word.isEmpty()) return word;
+  return word.left(1).toUpper() + word.mid(1);
+}
+
+// Thrown inside a step for any breach of the reply rules.
+struct StepFailure {};
+
+}  // namespace
+
+std::optional<QString> storedCloudPrefix() { return storedText("cloudPrefix"); }
+
+std::optional<QString> storedSessionToken() {
+  store::Box* box = cloudBox();
+  if (!box || !box->isOpen()) return std::nullopt;
+  const store::Value terminal = box->get(store::Key("terminalToken"));
+  if (!terminal.isNull()) return terminal.isText() ? std::optional<QString>(terminal.toText()) : std::nullopt;
+  return storedText("staffToken");
+}
+
+bool CatalogSync::isCurrent() const {
+  if (!repository || repository->generation() != generation) return false;
+  return storedCloudPrefix() == std::optional<QString>(cloudPrefix) &&
+         storedSessionToken() == std::optional<QString>(token);
+}
+
+QCoro::Task<void> CatalogRepository::reset(std::function<QCoro::Task<void>()> action) {
+  invalidate();
+  ++_resetDepth;
+  std::exception_ptr error;
+  try {
+    {
+      auto _aw18 = action();
+      co_await std::move(_aw18);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  --_resetDepth;
+  if (error) std::rethrow_exception(error);
+}
+
+void CatalogRepository::invalidate(const std::optional<QString>& kind) {
+  ++_generation;
+  auto clear = [](_CatalogState& s) {
+    s.pending = false;
+    s.clearManifest();
+  };
+  if (kind) {
+    clear(_state(*kind));
+  } else {
+    for (auto& [name, s] : _states) clear(s);
+  }
+}
+
+_CatalogState& CatalogRepository::_state(const QString& kind) { return _states[kind]; }
+
+CatalogSyncPtr CatalogRepository::startSync(const QString& kind, const std::optional<QString>& cloudPrefix) {
+  if (_state(kind).running) return nullptr;
+  CatalogSyncPtr ticket = _captureSync(kind, cloudPrefix);
+  if (ticket) _state(kind).running = true;
+  return ticket;
+}
+
+void CatalogRepository::finishSync(const CatalogSyncPtr& ticket) {
+  if (ticket) _state(ticket->kind).running = false;
+}
+
+bool CatalogRepository::isPending(const QString& kind) const {
+  auto it = _states.find(kind);
+  return it != _states.end() && it->second.pending;
+}
+
+bool CatalogRepository::hasPending() const {
+  for (const auto& [kind, s] : _states)
+    if (s.pending) return true;
+  return false;
+}
+
+CatalogSyncPtr CatalogRepository::_captureSync(const QString& kind, const std::optional<QString>& cloudPrefix) {
+  const auto prefix = storedCloudPrefix();
+  const auto token = storedSessionToken();
+  if (_resetDepth > 0 || !prefix || !token) return nullptr;
+  if (cloudPrefix && *cloudPrefix != *prefix) return nullptr;
+  auto ticket = std::make_shared<CatalogSync>();
+  ticket->repository = this;
+  ticket->kind = kind;
+  ticket->cloudPrefix = *prefix;
+  ticket->token = *token;
+  ticket->generation = _generation;
+  return ticket;
+}
+
+QCoro::Task<void> CatalogRepository::_saveHash(QString kind, std::optional<QString> hash) {
+  store::Box* box = cloudBox();
+  if (!box) throw store::BoxError("cloudInformationBox is not open");
+  const store::Key key(kind + u"Hash");
+  if (hash) {
+    {
+      auto _aw19 = box->safePut(key, store::Value(*hash));
+      co_await std::move(_aw19);
+    }
+  } else {
+    {
+      auto _aw20 = box->safeDelete(key);
+      co_await std::move(_aw20);
+    }
+  }
+}
+
+QCoro::Task<std::optional<CatalogSyncResult>> CatalogRepository::synchronize(
+    CatalogSyncPtr ticket, std::function<bool()> applyTest, bool compare, std::optional<QString> latestHash,
+    ChangeLoader changeLoader, LocalLoader localLoader, Saver saver) {
+  if (!ticket || !ticket->isCurrent()) co_return std::nullopt;
+  const QString kind = ticket->kind;
+  try {
+    const auto storedHash = storedText(kind + u"Hash");
+    auto _aw21 = localLoader();
+    CatalogItems stored = co_await std::move(_aw21);
+    if (!ticket->isCurrent()) co_return std::nullopt;
+    store::Box* data = dataBox();
+    const bool keyMissing = !data || !data->containsKey(store::Key(kind));
+    const bool needsCloud = !storedHash || (compare && storedHash != latestHash) || (stored.empty() && keyMissing);
+    CatalogSyncResult result;
+    if (!needsCloud) {
+      _state(kind).pending = false;
+      result.items = std::move(stored);
+    } else {
+      auto _aw22 = changeLoader(stored);
+      CatalogStepResult reply = co_await std::move(_aw22);
+      if (!ticket->isCurrent()) co_return std::nullopt;
+      if (reply.error) {
+        _state(kind).pending = false;
+        {
+          auto _aw23 = _saveHash(kind, std::nullopt);
+          co_await std::move(_aw23);
+        }
+        if (!ticket->isCurrent()) co_return std::nullopt;
+        result.error = reply.error;
+        result.items = std::move(stored);
+        co_return result;
+      }
+      if (applyTest()) {
+        {
+          auto _aw24 = _saveHash(kind, std::nullopt);
+          co_await std::move(_aw24);
+        }
+        if (!ticket->isCurrent()) co_return std::nullopt;
+        {
+          auto _aw25 = saver(reply.items, reply.hashes);
+          co_await std::move(_aw25);
+        }
+        if (!ticket->isCurrent()) co_return std::nullopt;
+        const bool pending = reply.hasMore;
+        _state(kind).pending = pending;
+        if (!pending) {
+          {
+            auto _aw26 = _saveHash(kind, latestHash);
+            co_await std::move(_aw26);
+          }
+          if (!ticket->isCurrent()) co_return std::nullopt;
+        }
+        debugLog(kind + u" sync: downloaded " + QString::number(reply.downloaded) + u"; remaining " +
+                 QString::number(reply.remaining) + u"; removed " + QString::number(reply.removed) + u"; " +
+                 QString::number(reply.items.size()) + u" saved; has more: " +
+                 (pending ? QStringLiteral("true") : QStringLiteral("false")));
+        result.items = std::move(reply.items);
+      } else {
+        result.items = std::move(stored);
+      }
+    }
+    if (!ticket->isCurrent()) co_return std::nullopt;
+    co_return result;
+  } catch (...) {
+    if (ticket->isCurrent()) _state(kind).pending = false;
+    throw;
+  }
+}
+
+QCoro::Task<std::shared_ptr<Json>> CatalogRepository::_loadSyncResponse(QByteArray method, QString address,
+                                                                        QString cloudPrefix,
+                                                                        cloud::HttpClient* client, QString plural,
+                                                                        std::shared_ptr<const Json> body,
+                                                                        qint64* replyBytes) {
+  try {
+    QUrl url(address);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("targetCloudPrefix"), cloudPrefix);
+    url.setQuery(query);
+    cloud::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.abortTrigger = std::make_shared<cloud::AbortTrigger>();
+    if (body) request.body = jsonBytes(*body);
+    auto trigger = request.abortTrigger;
+    struct AbortOnExit {
+      std::shared_ptr<cloud::AbortTrigger> t;
+      ~AbortOnExit() {
+        if (!t->isFired()) t->fire();
+      }
+    } abortOnExit{trigger};
+    auto _aw27 = client->fetch(std::move(request), requestLimitMs);
+    cloud::HttpResponse response = co_await std::move(_aw27);
+    if (replyBytes) *replyBytes += response.body.size();
+    debugLog(plural + u" sync " + url.path() + u": HTTP " + QString::number(response.statusCode) +
+             u"; decoded response body: " + QString::number(response.body.size()) + u" bytes");
+    if (response.statusCode != 200) co_return std::shared_ptr<Json>();
+    std::shared_ptr<Json> decoded;
+    if (response.body.size() >= backgroundDecodeBytes) {
+      QByteArray bytes = std::move(response.body);
+      auto _aw28 = runInBackground([bytes]() { return std::make_shared<Json>(parseJson(bytes)); });
+      decoded = co_await std::move(_aw28);
+    } else {
+      decoded = std::make_shared<Json>(parseJson(response.body));
+    }
+    const Json& o = *decoded;
+    if (!o.is_object()) co_return std::shared_ptr<Json>();
+    if (!numberIs(json::member(o, "statusCode"), 200) || !numberIs(json::member(o, "protocolVersion"), 1))
+      co_return std::shared_ptr<Json>();
+    const Json* prefix = json::member(o, "cloudPrefix");
+    if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != cloudPrefix) co_return std::shared_ptr<Json>();
+    const Json* list = json::member(o, u8(plural));
+    if (!list || !list->is_array()) co_return std::shared_ptr<Json>();
+    co_return decoded;
+  } catch (...) {
+    co_return std::shared_ptr<Json>();
+  }
+}
+
+QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHost, cloud::HttpClient* client,
+                                                                   QString singular, CatalogKindCodec codec,
+                                                                   CatalogItems stored, QString plural) {
+  CatalogStepResult failed;
+  failed.error = QStringLiteral("CONNECTION_ERROR");
+  CatalogStepResult out;
+  try {
+    const QString missingKey = u"missing" + capitalized(singular) + u"Ids";
+    const QString remainingKey = u"remaining" + capitalized(singular) + u"Ids";
+    const std::string K = u8(plural);
+    CatalogSyncPtr s = _captureSync(plural);
+    if (!s) {
+      _state(plural).clearManifest();
+      co_return failed;
+    }
+    {
+      _CatalogState& st = _state(plural);
+      if (st.manifest) {
+        const Json* p = json::member(*st.manifest, "cloudPrefix");
+        const bool samePrefix = p && p->is_string() && qs(p->get<std::string>()) == s->cloudPrefix;
+        if (!samePrefix || st.manifestToken != std::optional<QString>(s->token)) st.clearManifest();
+      }
+    }
+    std::shared_ptr<Json> manifest = _state(plural).manifest;
+    const bool reusing = manifest != nullptr;
+    const QString origin = u"https://" + apiHost;
+    if (!reusing) {
+      ++out.requests;
+      auto _aw29 = _loadSyncResponse("GET", origin + u"/" + singular + u"Manifest", s->cloudPrefix, client,
+                                            plural, nullptr, &out.replyBytes);
+      manifest = co_await std::move(_aw29);
+    }
+    if (!s->isCurrent() || !manifest) co_return failed;
+    const Json& m = *manifest;
+    const Json* complete = json::member(m, "complete");
+    if (!complete || !complete->is_boolean() || !complete->get<bool>()) co_return failed;
+    const Json& entries = m.at(K);
+    const Json* count = json::member(m, "count");
+    if (!count || !json::isInt(*count) || !numberIs(count, qint64(entries.size()))) co_return failed;
+    if (reusing) debugLog(plural + u" sync: reusing manifest (" + QString::number(entries.size()) + u" items)");
+    const Json* batchLimit = json::member(m, "batchLimit");
+    if (!batchLimit || !json::isInt(*batchLimit)) co_return failed;
+    const qint64 limitValue = batchLimit->is_number_unsigned() ? qint64(std::min<quint64>(batchLimit->get<quint64>(), 1u << 30))
+                                                               : batchLimit->get<qint64>();
+    if (limitValue < 1) co_return failed;
+    const qsizetype limit = qsizetype(std::min<qint64>(limitValue, maxBatch));
+
+    SyncHashes storedHashes = codec.storedHashes ? codec.storedHashes() : SyncHashes{};
+    QHash<QString, CatalogItem> held;
+    held.reserve(qsizetype(stored.size()));
+    for (const auto& item : stored) held.insert(codec.id(item), item);
+
+    // Manifest ids in order with their hashes.
+    std::vector<QString> order;
+    order.reserve(entries.size());
+    QHash<QString, QString> manifestHashes;
+    manifestHashes.reserve(qsizetype(entries.size()));
+    std::vector<QString> toFetch;
+    for (const Json& entry : entries) {
+      if (!entry.is_object()) co_return failed;
+      const auto id = nonEmptyText(entry, "_id");
+      const auto hash = nonEmptyText(entry, "syncHash");
+      if (!id || !hash || manifestHashes.contains(*id)) co_return failed;
+      manifestHashes.insert(*id, *hash);
+      order.push_back(*id);
+      const auto sh = storedHashes.constFind(*id);
+      const bool current = held.contains(*id) && sh != storedHashes.cend() && *sh == *hash;
+      if (!current && qsizetype(toFetch.size()) < limit) toFetch.push_back(*id);
+    }
+
+    QSet<QString> removed;
+    qint64 downloaded = 0;
+    if (!toFetch.empty()) {
+      Json ids = Json::array();
+      for (const auto& id : toFetch) ids.push_back(u8(id));
+      Json body = Json::object();
+      body[u8(singular + u"Ids")] = std::move(ids);
+      ++out.requests;
+      auto _aw30 = _loadSyncResponse("POST", origin + u"/" + singular + u"Batch",
+                                                               s->cloudPrefix, client, plural, std::make_shared<const Json>(std::move(body)), &out.replyBytes);
+      std::shared_ptr<Json> reply = co_await std::move(_aw30);
+      if (!reply) co_return failed;
+      const Json* missing = json::member(*reply, u8(missingKey));
+      const Json* remainingIds = json::member(*reply, u8(remainingKey));
+      if (!missing || !missing->is_array() || !remainingIds || !remainingIds->is_array()) co_return failed;
+      QSet<QString> requested(toFetch.begin(), toFetch.end());
+      const Json& items = reply->at(K);
+      for (const Json& item : items) {
+        if (!item.is_object()) co_return failed;
+        const Json* idValue = json::member(item, "_id");
+        if (!idValue || !idValue->is_string()) co_return failed;
+        const QString id = qs(idValue->get<std::string>());
+        if (!requested.remove(id)) co_return failed;
+        const Json* prefix = json::member(item, "cloudPrefix");
+        if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != s->cloudPrefix) co_return failed;
+        const auto hash = nonEmptyText(item, "syncHash");
+        if (!hash) co_return failed;
+        CatalogItem record = codec.read(item, id);
+        const QString key = codec.id(record);
+        held.insert(key, record);
+        storedHashes.insert(key, *hash);
+        if (!manifestHashes.contains(key)) order.push_back(key);
+        manifestHashes.insert(key, *hash);
+      }
+      for (const Json& v : *missing) {
+        if (!v.is_string()) co_return failed;
+        const QString id = qs(v.get<std::string>());
+        if (!requested.remove(id)) co_return failed;
+        removed.insert(id);
+      }
+      for (const Json& v : *remainingIds) {
+        if (!v.is_string()) co_return failed;
+        if (!requested.remove(qs(v.get<std::string>()))) co_return failed;
+      }
+      if (!requested.isEmpty()) co_return failed;
+      if (items.empty() && missing->empty()) co_return failed;
+      downloaded = qint64(items.size());
+    }
+
+    // Reconcile.
+    for (auto it = held.begin(); it != held.end();) {
+      if (!manifestHashes.contains(it.key()) || removed.contains(it.key())) {
+        it = held.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (const auto& id : removed) manifestHashes.remove(id);
+    for (auto it = storedHashes.begin(); it != storedHashes.end();) {
+      if (!held.contains(it.key())) {
+        it = storedHashes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!s->isCurrent()) co_return failed;
+
+    qint64 remaining = 0;
+    for (const auto& id : order) {
+      const auto mh = manifestHashes.constFind(id);
+      if (mh == manifestHashes.cend()) continue;
+      const auto sh = storedHashes.constFind(id);
+      if (!held.contains(id) || sh == storedHashes.cend() || *sh != *mh) ++remaining;
+    }
+    const bool freshCheck = remaining == 0 && (reusing || !toFetch.empty());
+    _CatalogState& st = _state(plural);
+    if (remaining > 0) {
+      auto reduced = std::make_shared<Json>(Json::object());
+      for (auto it = m.begin(); it != m.end(); ++it) {
+        if (it.key() == K) {
+          Json list = Json::array();
+          for (const auto& id : order) {
+            const auto mh = manifestHashes.constFind(id);
+            if (mh == manifestHashes.cend()) continue;
+            Json e = Json::object();
+            e["_id"] = u8(id);
+            e["syncHash"] = u8(*mh);
+            list.push_back(std::move(e));
+          }
+          (*reduced)[K] = std::move(list);
+        } else if (it.key() == "count") {
+          (*reduced)["count"] = qint64(manifestHashes.size());
+        } else {
+          (*reduced)[it.key()] = it.value();
+        }
+      }
+      st.manifest = std::move(reduced);
+      st.manifestToken = s->token;
+    } else {
+      st.clearManifest();
+    }
+    if (freshCheck) debugLog(plural + u" sync: batches complete; fresh manifest check pending");
+
+    out.items.reserve(order.size());
+    for (const auto& id : order) {
+      if (!manifestHashes.contains(id)) continue;
+      auto h = held.constFind(id);
+      if (h != held.cend()) out.items.push_back(*h);
+    }
+    qint64 removedCount = 0;
+    for (const auto& item : stored)
+      if (!held.contains(codec.id(item))) ++removedCount;
+    out.hashes = std::move(storedHashes);
+    out.hasMore = remaining > 0 || freshCheck;
+    out.downloaded = downloaded;
+    out.remaining = remaining;
+    out.removed = removedCount;
+    co_return out;
+  } catch (...) {
+    co_return failed;
+  }
+}
+
+}  // namespace zelmora::catalog

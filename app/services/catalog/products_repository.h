@@ -1,0 +1,40 @@
+#pragma once
+// The products kind of the catalog sync, the product edits sent to the cloud
+// (availability, barcodes) and the marking-code checks.
+
+#include "models/product.h"
+#include "services/catalog/catalog_kind_repository.h"
+
+namespace zelmora::catalog {
+
+class ProductsRepository final : public CatalogKindRepository {
+ public:
+  // Without a coordinator the repository makes a private one (screens that
+  // only edit products or check marking codes).
+  explicit ProductsRepository(CatalogRepository* catalogRepository = nullptr);
+
+  QCoro::Task<std::optional<KindSyncResult<sales::Product>>> synchronizeProducts(
+      CatalogSyncPtr ticket, QString apiHost, std::function<bool()> applyTest, bool compare,
+      std::optional<QString> latestHash);
+  QCoro::Task<CatalogStepResult> loadChangedProducts(QString apiHost, sales::ProductList stored);
+  QCoro::Task<sales::ProductList> loadProductsFromLocalStorage();
+  QCoro::Task<void> saveProductsToLocalStorage(sales::ProductList products, SyncHashes hashes);
+  QCoro::Task<void> clearProductsFromLocalStorage();
+
+  // POST /product with {"product", "organizationId"}: the decoded answer of a
+  // 200, else null.
+  QCoro::Task<std::shared_ptr<Json>> updateProduct(QString apiHost, QString organizationId, Json product);
+  // POST /productBarcodes: the saved rows (maps) of a 200, else none.
+  QCoro::Task<std::vector<Json>> updateBarcodes(QString apiHost, Json barcodes, QString organizationId);
+
+  // The national marking service's check of one code: the decoded answer of a
+  // 200, else null.
+  QCoro::Task<std::shared_ptr<Json>> checkKmCodeAllowance(QString host, QString code, QString apiKey);
+  // The relay box's local marking module: the first entry of its
+  // `codesResponse`, else null.
+  QCoro::Task<std::shared_ptr<Json>> checkKmCodeAllowanceTspiot(QString code, QString ipAddress, QString port);
+
+  static constexpr qint64 tspiotDeadlineMs = 8000;
+};
+
+}  // namespace zelmora::catalog

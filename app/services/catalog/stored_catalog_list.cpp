@@ -1,0 +1,203 @@
+#include "services/catalog/stored_catalog_list.h"
+
+#include "services/catalog/background_work.h"
+#include "services/store/store.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::catalog {
+
+namespace {
+
+constexpr size_t backgroundDecodeItems = 200;
+
+const QString& syncHashKey() {
+  static const QString k = QStringLiteral("_syncHash");
+  return k;
+}
+
+std::optional<QString> textIn(const store::Value& map, const QString& key) {
+  const store::Value* v = map.find(key);
+  if (!v || !v->isText()) return std::nullopt;
+  return v->toText();
+}
+
+}  // namespace
+
+StoredCatalogList::StoredCatalogList(QString key, Reader read, Writer write, IdOf id, QString repairKey)
+    : _key(std::move(key)), _read(std::move(read)), _write(std::move(write)), _id(std::move(id)),
+      _repairKey(std::move(repairKey)) {}
+
+store::Box* StoredCatalogList::box() const {
+  auto* s = store::Store::instance();
+  store::Box* b = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
+  if (!b || !b->isOpen()) throw store::BoxError("dataBox is not open");
+  return b;
+}
+
+bool StoredCatalogList::cacheValid() const {
+  if (!_cache) return false;
+  auto* s = store::Store::instance();
+  store::Box* b = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
+  if (!b || !b->isOpen()) return false;
+  const store::Value now = b->get(store::Key(_key));
+  if (_cache->list.isNull()) return now.isNull();
+  // The lists are shared and immutable: the same storage means the same list.
+  return now.isList() && &now.items() == &_cache->list.items();
+}
+
+void StoredCatalogList::adopt(Cache cache) {
+  cache.indexOf.clear();
+  cache.indexOf.reserve(qsizetype(cache.items.size()));
+  for (size_t i = 0; i < cache.items.size(); ++i) cache.indexOf.insert(cache.items[i].get(), qsizetype(i));
+  _cache = std::move(cache);
+}
+
+QCoro::Task<CatalogItems> StoredCatalogList::load() {
+  if (cacheValid()) co_return _cache->items;
+  const store::Value stored = box()->get(store::Key(_key));
+  if (stored.isNull()) {
+    Cache empty;
+    adopt(std::move(empty));
+    co_return CatalogItems{};
+  }
+  if (!stored.isList()) throw JsonReadError(u8(_key) + ": stored value is not a list");
+  auto decode = [stored, read = _read]() {
+    Cache c;
+    c.list = stored;
+    const auto& elements = stored.items();
+    c.items.reserve(elements.size());
+    c.values.reserve(elements.size());
+    c.hashes.reserve(elements.size());
+    for (const store::Value& element : elements) {
+      if (!element.isMap()) throw JsonReadError("stored item is not an object");
+      const store::Value* id = element.find(QStringLiteral("_id"));
+      if (!id || !id->isText()) throw JsonReadError("stored item has no text _id");
+      c.items.push_back(read(element.toJson(), id->toText()));
+      c.values.push_back(element);
+      c.hashes.push_back(textIn(element, syncHashKey()));
+    }
+    return c;
+  };
+  Cache decoded;
+  if (stored.items().size() >= backgroundDecodeItems) {
+    auto _aw33 = runInBackground(decode);
+    decoded = co_await std::move(_aw33);
+  } else {
+    decoded = decode();
+  }
+  CatalogItems items = decoded.items;
+  // Keep it only when nobody replaced the list meanwhile.
+  const store::Value now = box()->get(store::Key(_key));
+  if (now.isList() && &now.items() == &stored.items()) adopt(std::move(decoded));
+  co_return items;
+}
+
+QCoro::Task<void> StoredCatalogList::save(CatalogItems items, SyncHashes hashes) {
+  const bool reuse = cacheValid();
+  Cache next;
+  next.items = items;
+  next.values.reserve(items.size());
+  next.hashes.reserve(items.size());
+  bool newLacks = false;
+  qint64 encoded = 0;
+  for (const auto& item : items) {
+    const QString id = _id(item);
+    std::optional<QString> hash;
+    if (auto it = hashes.constFind(id); it != hashes.cend()) hash = *it;
+    if (reuse) {
+      auto at = _cache->indexOf.constFind(item.get());
+      if (at != _cache->indexOf.cend() && _cache->hashes[size_t(*at)] == hash) {
+        next.values.push_back(_cache->values[size_t(*at)]);
+        next.hashes.push_back(hash);
+        continue;
+      }
+    }
+    Json object = _write(item);
+    if (hash) object[u8(syncHashKey())] = u8(*hash);
+    store::Value value = store::Value::fromJson(object);
+    if (!_repairKey.isEmpty() && !value.find(_repairKey)) newLacks = true;
+    next.values.push_back(std::move(value));
+    next.hashes.push_back(hash);
+    ++encoded;
+  }
+  if (reuse && _cache->lacksRepairKey == false) next.lacksRepairKey = newLacks;
+  next.list = store::Value::list(next.values);
+  _lastEncoded = encoded;
+  {
+    auto _aw34 = box()->safePut(store::Key(_key), next.list);
+    co_await std::move(_aw34);
+  }
+  adopt(std::move(next));
+}
+
+SyncHashes StoredCatalogList::storedHashes() {
+  SyncHashes out;
+  if (cacheValid()) {
+    out.reserve(qsizetype(_cache->items.size()));
+    for (size_t i = 0; i < _cache->values.size(); ++i) {
+      if (!_cache->hashes[i]) continue;
+      const auto id = textIn(_cache->values[i], QStringLiteral("_id"));
+      if (id) out.insert(*id, *_cache->hashes[i]);
+    }
+    return out;
+  }
+  const store::Value stored = box()->get(store::Key(_key));
+  for (const store::Value& element : stored.items()) {
+    if (!element.isMap()) continue;
+    const auto id = textIn(element, QStringLiteral("_id"));
+    const auto hash = textIn(element, syncHashKey());
+    if (id && hash) out.insert(*id, *hash);
+  }
+  return out;
+}
+
+bool StoredCatalogList::storedValueIsList() { return box()->get(store::Key(_key)).isList(); }
+
+bool StoredCatalogList::needsRepair() {
+  if (_repairKey.isEmpty()) return false;
+  const bool valid = cacheValid();
+  if (valid && _cache->lacksRepairKey) return *_cache->lacksRepairKey;
+  const store::Value stored = box()->get(store::Key(_key));
+  bool lacks = false;
+  for (const store::Value& element : stored.items()) {
+    if (element.isMap() && !element.find(_repairKey)) {
+      lacks = true;
+      break;
+    }
+  }
+  if (valid) _cache->lacksRepairKey = lacks;
+  return lacks;
+}
+
+QCoro::Task<void> StoredCatalogList::repair() {
+  const store::Value stored = box()->get(store::Key(_key));
+  store::Value::List out;
+  out.reserve(stored.items().size());
+  for (const store::Value& element : stored.items()) {
+    if (element.isMap() && !element.find(_repairKey) && element.find(syncHashKey())) {
+      store::Value::Map entries;
+      for (const auto& [k, v] : element.entries())
+        if (!(k.isText() && k.toText() == syncHashKey())) entries.emplace_back(k, v);
+      out.push_back(store::Value::map(std::move(entries)));
+    } else {
+      out.push_back(element);
+    }
+  }
+  _cache.reset();
+  {
+    auto _aw35 = box()->safePut(store::Key(_key), store::Value::list(std::move(out)));
+    co_await std::move(_aw35);
+  }
+}
+
+QCoro::Task<void> StoredCatalogList::clear() {
+  _cache.reset();
+  {
+    auto _aw36 = box()->safeDelete(store::Key(_key));
+    co_await std::move(_aw36);
+  }
+}
+
+}  // namespace zelmora::catalog

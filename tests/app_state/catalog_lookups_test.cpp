@@ -1,0 +1,167 @@
+// Catalog caches, lookups and searches over lists in memory.
+#include "support/app_state_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace zelmora::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::shared_ptr<sales::Product> product(const char* id, const char* name, Json extra = Json::object()) {
+  Json j = {{"name", name}, {"realId", id}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+  return sales::Product::fromJson(j, QString::fromLatin1(id));
+}
+
+std::shared_ptr<sales::ProductCategory> category(const char* id, const char* name, Json extra = Json::object()) {
+  Json j = {{"name", name}, {"cloudPrefix", "demo"}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+  return sales::ProductCategory::fromJson(j, QString::fromLatin1(id));
+}
+
+QStringList names(const sales::ProductList& list) {
+  QStringList out;
+  for (const auto& p : list) out.push_back(p->name);
+  return out;
+}
+
+class CatalogLookupsTest : public AppStateFixture {};
+
+TEST_F(CatalogLookupsTest, NormalizeToGtin14) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {{"123", "00000000000123"},
+                        {"0104601234567890", "04601234567890"},
+                        {"46A1", "46A1"},
+                        {"", ""},
+                        {"4601234567890", "04601234567890"},
+                        {"12345678901234", "12345678901234"},
+                        {"١٢٣", "١٢٣"}};  // digits of another script are not ASCII digits
+  for (const Case& c : cases)
+    EXPECT_EQ(AppStateModel::normalizeToGtin14(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(CatalogLookupsTest, HiddenProductsAndHiddenCategoriesStayOutOfTheMenu) {
+  state->setCategories({category("c1", "Супы", {{"hidden", true}}), category("c2", "Салаты")});
+  state->setProducts({product("a", "Борщ", {{"categories", {"c1"}}}),
+                      product("b", "Оливье", {{"categories", {"c1", "c2"}}}),
+                      product("c", "Хлеб"),
+                      product("d", "Скрытый", {{"hidden", true}, {"barcodes", {"4601234567890"}}})});
+  EXPECT_EQ(names(state->getProducts()), (QStringList{"Оливье", "Хлеб"}));
+  EXPECT_TRUE(state->getProductsByCategory(QStringLiteral("c1")).empty());
+  EXPECT_EQ(names(state->getProductsByCategory(QStringLiteral("c2"))), QStringList{"Оливье"});
+  EXPECT_EQ(names(state->getProductsByCategory(std::nullopt)), QStringList{"Хлеб"});
+  EXPECT_EQ(state->getProducts(true).size(), 4u);
+  // A hidden product is never found, by name or by code.
+  EXPECT_TRUE(state->searchProducts(QStringLiteral("скры")).empty());
+  EXPECT_EQ(state->getProductByBarcode(std::nullopt, QStringLiteral("4601234567890"), std::nullopt), nullptr);
+  EXPECT_EQ(state->getProductByBarcode(std::nullopt, std::nullopt, QStringLiteral("04601234567890")), nullptr);
+  EXPECT_EQ(state->getProductByRealId(QStringLiteral("d"))->name, QStringLiteral("Скрытый"));
+}
+
+TEST_F(CatalogLookupsTest, KassaOrderPutsNumberedItemsFirstThenNames) {
+  state->setProducts({product("a", "Яблоко"), product("b", "Банан", {{"orderInKassa", 2}}),
+                      product("c", "Апельсин", {{"orderInKassa", 2}}), product("d", "Вишня", {{"orderInKassa", 1}}),
+                      product("e", "Абрикос")});
+  EXPECT_EQ(names(state->getProducts()), (QStringList{"Вишня", "Апельсин", "Банан", "Абрикос", "Яблоко"}));
+  EXPECT_EQ(names(state->searchProducts(QStringLiteral("АН"))), QStringList{"Банан"});
+  EXPECT_EQ(names(state->searchProducts(QStringLiteral("н"))), (QStringList{"Вишня", "Апельсин", "Банан"}));
+  EXPECT_EQ(names(state->searchProducts(QString())).size(), 5);
+  EXPECT_TRUE(state->searchProducts(QStringLiteral("ко\nаб")).empty());  // never across two names
+}
+
+TEST_F(CatalogLookupsTest, BarcodeLookups) {
+  state->setProducts({
+      product("first", "Сок", {{"orderInKassa", 1}, {"barcodes", {"4601234567890"}}}),
+      product("second", "Вода", {{"orderInKassa", 2}, {"barcodes", {"04601234567890", "AB12"}}}),
+      product("weight", "Салат весовой", {{"orderInKassa", 3}, {"sellByWeight", true}, {"barcodes", {"20123"}}}),
+      product("plain", "Не весовой", {{"orderInKassa", 4}, {"barcodes", {"77777"}}}),
+  });
+  struct Case {
+    std::optional<const char*> itemCode, barcode, gtin;
+    const char* found;  // nullptr: none
+  };
+  const Case cases[] = {
+      {std::nullopt, "4601234567890", std::nullopt, "first"},
+      // An earlier product matching by GTIN wins over a later exact match.
+      {std::nullopt, "04601234567890", "04601234567890", "first"},
+      {std::nullopt, std::nullopt, "0104601234567890", "first"},
+      {std::nullopt, "AB12", std::nullopt, "second"},
+      {std::nullopt, std::nullopt, "ab12", nullptr},
+      {"20123", "2012300012345", std::nullopt, "weight"},
+      {"77777", "2777770012345", std::nullopt, nullptr},  // only by-weight products by item code
+      {std::nullopt, std::nullopt, std::nullopt, nullptr},
+  };
+  auto opt = [](const std::optional<const char*>& v) -> std::optional<QString> {
+    if (!v) return std::nullopt;
+    return QString::fromLatin1(*v);
+  };
+  for (const Case& c : cases) {
+    auto p = state->getProductByBarcode(opt(c.itemCode), opt(c.barcode), opt(c.gtin));
+    if (c.found) {
+      ASSERT_NE(p, nullptr) << c.found;
+      EXPECT_EQ(p->id, QString::fromLatin1(c.found));
+    } else {
+      EXPECT_EQ(p, nullptr);
+    }
+  }
+}
+
+TEST_F(CatalogLookupsTest, IdLookupsTakeTheFirstOrLastMatchAsEachListDoes) {
+  auto coupon = [](const char* name) {
+    return sales::Coupon::fromJson({{"type", "percentage"}, {"cloudPrefix", "demo"}, {"name", name}, {"validMinutes", 10},
+                                    {"createdDateTime", "2024-01-01 10:00:00.000"}},
+                                   QStringLiteral("same"));
+  };
+  state->setCoupons({coupon("first"), coupon("second")});
+  EXPECT_EQ(state->getCouponById(QStringLiteral("same"))->name, QStringLiteral("first"));
+  auto discount = [](const char* name) {
+    return sales::Discount::fromJson({{"name", name}, {"type", "percentage"}, {"amount", 5}}, QStringLiteral("same"));
+  };
+  state->setDiscounts({discount("first"), discount("second")});
+  EXPECT_EQ(state->getDiscountById(QStringLiteral("same"))->name, QStringLiteral("second"));
+  state->setCategories({category("c", "first"), category("c", "second")});
+  EXPECT_EQ(state->getCategoryById(QStringLiteral("c"))->name, QStringLiteral("second"));
+}
+
+TEST_F(CatalogLookupsTest, CategoryWalksStopOnCycles) {
+  state->setCategories({category("a", "A", {{"parentCategoryId", "b"}}), category("b", "B", {{"parentCategoryId", "a"}}),
+                        category("k", "Конструктор", {{"constructorType", true}}),
+                        category("k1", "Булки", {{"parentCategoryId", "k"}})});
+  auto cyclic = product("p", "P", {{"categories", {"a"}}});
+  EXPECT_EQ(state->getProductConstructorCategory(*cyclic), nullptr);
+  EXPECT_EQ(state->getProductCategoryAndAncestorIds(*cyclic), (QStringList{"a", "b"}));
+  auto bun = product("q", "Q", {{"categories", {"k1"}}});
+  ASSERT_NE(state->getProductConstructorCategory(*bun), nullptr);
+  EXPECT_EQ(*state->getProductConstructorCategory(*bun)->id, QStringLiteral("k1"));
+}
+
+TEST_F(CatalogLookupsTest, ModifierSearchesForTheStopList) {
+  auto group = [](const char* id, const char* name, Json order, Json options) {
+    Json j = {{"realId", id}, {"name", name}, {"options", options}};
+    if (!order.is_null()) j["order"] = order;
+    return sales::Modifier::fromJson(j, QString::fromLatin1(id));
+  };
+  const Json options = Json::array({{{"name", "Ваниль"}, {"availableMap", {{"org", true}}}},
+                                    {{"name", "Карамель"}, {"availableMap", {{"org", "yes"}}}}});
+  state->setModifiers({group("g1", "Сироп", 2, options), group("g2", "Молоко", nullptr, options),
+                       group("g3", "Добавки", 1, options)});
+  QStringList order;
+  for (const auto& g : state->searchModifiersForAvailability(std::nullopt, QString(), false)) order.push_back(g->name);
+  EXPECT_EQ(order, (QStringList{"Добавки", "Сироп", "Молоко"}));
+  // A group name match keeps every option; only-unavailable keeps what is not exactly true.
+  EXPECT_EQ(state->searchModifierOptionsForAvailability(*state->modifiers()[0], std::nullopt, QStringLiteral("сир"), false).size(), 2u);
+  const auto unavailable =
+      state->searchModifierOptionsForAvailability(*state->modifiers()[0], QStringLiteral("org"), QString(), true);
+  ASSERT_EQ(unavailable.size(), 1u);
+  EXPECT_EQ(unavailable[0]->name, QStringLiteral("Карамель"));
+  EXPECT_TRUE(state->searchModifiersForAvailability(std::nullopt, QStringLiteral("нет такого"), false).empty());
+}
+
+}  // namespace
+}  // namespace zelmora::testing

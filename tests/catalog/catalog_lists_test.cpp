@@ -1,0 +1,116 @@
+// Whole-list catalog loads gated by their hashes.
+#include "catalog_fixture.h"
+
+#include "services/catalog/catalog_list_repositories.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmora::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class CatalogListsTest : public CatalogFixture {
+ protected:
+  void SetUp() override {
+    CatalogFixture::SetUp();
+    auto demo = standin::CatalogCloud::demo();
+    for (const char* key : {"categories", "coupons", "discounts", "measurementItems", "cookingPlaces"})
+      catalog.list(QString::fromLatin1(key)) = demo.list(QString::fromLatin1(key));
+  }
+  int requestsTo(const char* path) { return int(server.http().requestsTo(QString::fromLatin1(path)).size()); }
+};
+
+TEST_F(CatalogListsTest, AFetchStoresListAndHashAndAnEqualHashAsksNothing) {
+  runVoidTask(state->loadCategories(info()));
+  runVoidTask(state->loadCoupons(info()));
+  runVoidTask(state->loadDiscounts(info()));
+  runVoidTask(state->loadMeasurementItems(info()));
+  runVoidTask(state->loadCookingPlaces(info()));
+  EXPECT_EQ(state->categories().size(), catalog.list(QStringLiteral("categories")).size());
+  EXPECT_EQ(state->coupons().size(), 2u);
+  EXPECT_EQ(state->discounts().size(), 3u);
+  EXPECT_EQ(state->measurementItems().size(), 5u);
+  EXPECT_EQ(state->cookingPlaces().size(), 4u);
+  EXPECT_EQ(storedText("categoriesHash"), QStringLiteral("latest-categories"));
+  EXPECT_EQ(storedText("couponsHash"), QStringLiteral("latest-coupons"));
+  EXPECT_EQ(storedText("cookingPlacesHash"), QStringLiteral("latest-cp"));
+  EXPECT_TRUE(waitUntil([&] { return box("dataBox").containsKey(store::Key("cookingPlaces")); }, std::chrono::seconds(5)));
+
+  server.http().clearRequests();
+  runVoidTask(state->loadCategories(info()));
+  runVoidTask(state->loadCoupons(info()));
+  EXPECT_EQ(requestsTo("/category") + requestsTo("/coupon"), 0);
+  EXPECT_EQ(state->categories().size(), catalog.list(QStringLiteral("categories")).size());
+}
+
+TEST_F(CatalogListsTest, AnEqualHashWithAnEmptyCopyReloadsOnlyThreeOfTheLists) {
+  for (const char* key : {"categoriesHash", "couponsHash", "discountsHash", "measurementItemsHash", "cookingPlacesHash"})
+    runVoidTask(box("cloudInformationBox").safePut(store::Key(key), store::Value("same")));
+  CloudInformation i = info();
+  i.latestCategoriesHash = i.latestCouponsHash = i.latestDiscountsHash = i.latestMeasurementItemsHash =
+      i.latestCookingPlacesHash = QStringLiteral("same");
+  runVoidTask(state->loadCategories(i));
+  runVoidTask(state->loadCoupons(i));
+  runVoidTask(state->loadDiscounts(i));
+  runVoidTask(state->loadMeasurementItems(i));
+  runVoidTask(state->loadCookingPlaces(i));
+  EXPECT_EQ(requestsTo("/category"), 1);
+  EXPECT_EQ(requestsTo("/measurementItem"), 1);
+  EXPECT_EQ(requestsTo("/cookingPlace"), 1);
+  EXPECT_EQ(requestsTo("/coupon"), 0);
+  EXPECT_EQ(requestsTo("/discount"), 0);
+}
+
+TEST_F(CatalogListsTest, FailuresPublishTheStoredCopy) {
+  runVoidTask(state->loadCategories(info(QStringLiteral("x"))));
+  runVoidTask(state->loadCoupons(info()));
+  ASSERT_FALSE(state->categories().empty());
+  tickClock();
+  struct Case {
+    const char* path;
+    const char* hashKey;
+    bool hashKept;
+  };
+  const Case cases[] = {{"/category", "categoriesHash", false}, {"/coupon", "couponsHash", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.route("GET", QString::fromLatin1(c.path), standin::HttpAnswer::json(R"({"error":"boom"})", 500));
+    state->setCloudConnectionAlive(true);
+    CloudInformation changed = info();
+    changed.latestCategoriesHash = changed.latestCouponsHash = QStringLiteral("changed");
+    if (QLatin1String(c.path) == QLatin1String("/category")) {
+      runVoidTask(state->loadCategories(changed));
+      EXPECT_FALSE(state->categories().empty());
+    } else {
+      runVoidTask(state->loadCoupons(changed));
+      EXPECT_EQ(state->coupons().size(), 2u);
+    }
+    EXPECT_FALSE(state->cloudConnectionAlive());
+    EXPECT_TRUE(waitUntil([&] { return storedText(c.hashKey).has_value() == c.hashKept; }, std::chrono::seconds(5)));
+  }
+}
+
+TEST_F(CatalogListsTest, ASlowCategoryFetchGivesUpAfterFiveSeconds) {
+  server.route("GET", QStringLiteral("/category"), standin::HttpAnswer{200, {}, "{}", 0, true, false});
+  auto task = state->loadCategories(info());
+  pumpEvents(std::chrono::milliseconds(200));
+  clock.advanceMs(5001);
+  ASSERT_TRUE(runVoidTask(std::move(task)));
+  EXPECT_FALSE(state->cloudConnectionAlive());
+  EXPECT_FALSE(storedText("categoriesHash"));
+}
+
+TEST_F(CatalogListsTest, ADiscountMayLackItsIdACategoryMayNot) {
+  catalog.list(QStringLiteral("discounts")) = Json::array({{{"name", "Без id"}, {"type", "percentage"}, {"amount", 5}}});
+  catalog.list(QStringLiteral("categories")) = Json::array({{{"name", "Без id"}, {"cloudPrefix", "demo"}}});
+  runVoidTask(state->loadDiscounts(info()));
+  runVoidTask(state->loadCategories(info()));
+  ASSERT_EQ(state->discounts().size(), 1u);
+  EXPECT_FALSE(state->discounts()[0]->id);
+  EXPECT_TRUE(state->categories().empty());
+  EXPECT_FALSE(storedText("categoriesHash"));
+}
+
+}  // namespace
+}  // namespace zelmora::testing

@@ -1,0 +1,251 @@
+// The item-by-item catalog sync against the stand-in cloud.
+#include "catalog_fixture.h"
+
+#include "services/catalog/catalog_repository.h"
+#include "utils/debug_log.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmora::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class CatalogSyncTest : public CatalogFixture {};
+
+TEST_F(CatalogSyncTest, OutOfDateProductsArriveInBatchesOfFiftyThenAConfirmingManifest) {
+  catalog.setItems(QStringLiteral("products"), someProducts(120));
+  catalog.batchLimit = 200;
+  runVoidTask(box("cloudInformationBox").safePut(store::Key("productsHash"), store::Value("stale")));
+  DebugLogCapture log;
+
+  struct Expected {
+    const char* method;
+    const char* path;
+    int ids;
+    bool hasMore;
+  };
+  const Expected steps[] = {{"GET", "/productManifest", 0, true},
+                            {"POST", "/productBatch", 50, true},
+                            {"POST", "/productBatch", 50, true},
+                            {"POST", "/productBatch", 20, true},
+                            {"GET", "/productManifest", 0, false}};
+  // Step 1 asks for the manifest and the first batch; steps 2 and 3 reuse
+  // the manifest; step 4 fetches a fresh one and downloads nothing.
+  const int requestsAfterStep[] = {2, 3, 4, 5};
+  const size_t storedAfterStep[] = {50, 100, 120, 120};
+  for (int s = 0; s < 4; ++s) {
+    step(info());
+    const auto requests = catalogRequests();
+    ASSERT_EQ(requests.size(), requestsAfterStep[s]) << "step " << s + 1;
+    EXPECT_EQ(state->catalogRepository().isPending(QStringLiteral("products")), s < 3)
+        << "step " << s + 1;
+    EXPECT_EQ(storedItems("products").size(), storedAfterStep[s]);
+    if (s < 3) {
+      EXPECT_FALSE(storedText("productsHash")) << "hash must be gone before the save of step " << s + 1;
+    }
+  }
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
+  EXPECT_FALSE(state->catalogRepository().isPending(QStringLiteral("products")));
+
+  const auto requests = catalogRequests();
+  ASSERT_EQ(requests.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(requests[i].method, QByteArray(steps[i].method)) << i;
+    EXPECT_EQ(requests[i].path, QString::fromLatin1(steps[i].path)) << i;
+    EXPECT_EQ(requests[i].url.query(), QStringLiteral("targetCloudPrefix=demo")) << i;
+    if (steps[i].ids) {
+      const Json body = Json::parse(requests[i].body.toStdString());
+      EXPECT_EQ(body.size(), 1u);
+      EXPECT_EQ(body["productIds"].size(), size_t(steps[i].ids)) << i;
+    }
+  }
+  EXPECT_EQ(log.lines().count(QStringLiteral("products sync: reusing manifest (120 items)")), 2);
+  EXPECT_TRUE(log.contains(QStringLiteral("products sync: downloaded 50; remaining 70; removed 0; 50 saved; has more: true")));
+  EXPECT_TRUE(log.contains(QStringLiteral("products sync: batches complete; fresh manifest check pending")));
+  EXPECT_TRUE(log.contains(QStringLiteral("products sync: downloaded 0; remaining 0; removed 0; 120 saved; has more: false")));
+  EXPECT_EQ(state->products().size(), 120u);
+
+  // In step with the cloud: no request at all.
+  step(info());
+  EXPECT_EQ(catalogRequests().size(), 5);
+}
+
+TEST_F(CatalogSyncTest, TenItemsWithBatchLimitFourTakeThreeBatchesAndAConfirmingStep) {
+  catalog.setItems(QStringLiteral("products"), someProducts(10));
+  catalog.batchLimit = 4;
+  for (int s = 0; s < 4; ++s) step(info());
+  QList<int> sizes;
+  for (const auto& r : catalogRequests())
+    if (r.path == QLatin1String("/productBatch")) sizes.push_back(int(Json::parse(r.body.toStdString())["productIds"].size()));
+  EXPECT_EQ(sizes, (QList<int>{4, 4, 2}));
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
+}
+
+// Each bad reply of the cloud keeps the stored items and deletes the hash.
+TEST_F(CatalogSyncTest, EveryBadReplyKeepsTheStoredItemsAndDeletesTheHash) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> manifest;
+    std::function<void(Json&)> batch;
+  };
+  const Case cases[] = {
+      {"count differs", [](Json& m) { m["count"] = m["count"].get<int>() + 1; }, nullptr},
+      {"batchLimit 0", [](Json& m) { m["batchLimit"] = 0; }, nullptr},
+      {"batchLimit 2.5", [](Json& m) { m["batchLimit"] = 2.5; }, nullptr},
+      {"empty syncHash", [](Json& m) { m["products"][1]["syncHash"] = ""; }, nullptr},
+      {"duplicate _id",
+       [](Json& m) {
+         m["products"][1]["_id"] = m["products"][0]["_id"];
+       },
+       nullptr},
+      {"item not asked for", nullptr,
+       [](Json& b) {
+         Json extra = b["products"][0];
+         extra["_id"] = "not-asked";
+         b["products"].push_back(extra);
+       }},
+      {"item given twice", nullptr, [](Json& b) { b["products"].push_back(b["products"][0]); }},
+      {"id unaccounted for", nullptr, [](Json& b) { b["products"].erase(b["products"].begin()); }},
+      {"every id postponed", nullptr,
+       [](Json& b) {
+         for (const auto& p : b["products"]) b["remainingProductIds"].push_back(p["_id"]);
+         b["products"] = Json::array();
+       }},
+      {"another cloud's item", nullptr, [](Json& b) { b["products"][0]["cloudPrefix"] = "other"; }},
+      {"status 500", nullptr,
+       [](Json& b) { b["statusCode"] = 500; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A complete store for version 1 of three products.
+    catalog.tamperManifest = nullptr;
+    catalog.tamperBatch = nullptr;
+    catalog.setItems(QStringLiteral("products"), someProducts(3, 1));
+    step(info(QStringLiteral("v1")));
+    step(info(QStringLiteral("v1")));
+    ASSERT_EQ(storedText("productsHash"), QStringLiteral("v1"));
+    const auto before = storedItems("products");
+    ASSERT_EQ(before.size(), 3u);
+
+    // Version 2 in the cloud, answered badly.
+    catalog.setItems(QStringLiteral("products"), someProducts(3, 2));
+    if (c.manifest) catalog.tamperManifest = [&c](const QString&, Json& r) { c.manifest(r); };
+    if (c.batch) catalog.tamperBatch = [&c](const QString&, Json& r) { c.batch(r); };
+    state->setCloudConnectionAlive(true);
+    step(info(QStringLiteral("v2")));
+    EXPECT_EQ(storedItems("products"), before);
+    EXPECT_FALSE(storedText("productsHash"));
+    EXPECT_FALSE(state->cloudConnectionAlive());
+    EXPECT_FALSE(state->catalogRepository().isPending(QStringLiteral("products")));
+    EXPECT_EQ(state->products().size(), 3u);  // the stored list is published again
+  }
+}
+
+TEST_F(CatalogSyncTest, ItemsTheManifestDropsOrReportsMissingAreRemoved) {
+  catalog.setItems(QStringLiteral("products"), someProducts(5));
+  step(info(QStringLiteral("v1")));
+  step(info(QStringLiteral("v1")));
+  ASSERT_EQ(storedItems("products").size(), 5u);
+  auto next = someProducts(5);
+  next.erase(next.begin());            // p0 left the cloud
+  next[0]["syncHash"] = "changed";     // p1 changed
+  catalog.setItems(QStringLiteral("products"), next);
+  DebugLogCapture log;
+  step(info(QStringLiteral("v2")));
+  const auto stored = storedItems("products");
+  EXPECT_EQ(stored.size(), 4u);
+  EXPECT_FALSE(stored.count(QStringLiteral("p0")));
+  EXPECT_EQ(stored.at(QStringLiteral("p1")), QStringLiteral("changed"));
+  EXPECT_TRUE(log.contains(QStringLiteral("products sync: downloaded 1; remaining 0; removed 1; 4 saved; has more: true")));
+}
+
+TEST_F(CatalogSyncTest, StoredItemsWithoutRolesAreDownloadedAgainInTheSameRun) {
+  catalog.setItems(QStringLiteral("products"), someProducts(2));
+  step(info(QStringLiteral("v1")));
+  step(info(QStringLiteral("v1")));
+  ASSERT_EQ(storedText("productsHash"), QStringLiteral("v1"));
+  // An old store: items without "roles".
+  Json list = Json::array();
+  for (auto p : someProducts(2)) {
+    p.erase("roles");
+    p["_syncHash"] = p["syncHash"];
+    list.push_back(p);
+  }
+  runVoidTask(box("dataBox").safePut(store::Key("products"), store::Value::fromJson(list)));
+  server.http().clearRequests();
+  step(info(QStringLiteral("v1")));
+  const auto requests = catalogRequests();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[1].path, QStringLiteral("/productBatch"));
+  EXPECT_EQ(Json::parse(requests[1].body.toStdString())["productIds"].size(), 2u);
+}
+
+TEST_F(CatalogSyncTest, NoRequestWhenTheHashMatchesOrTheEmptyListIsStored) {
+  runVoidTask(box("cloudInformationBox").safePut(store::Key("productsHash"), store::Value("same")));
+  runVoidTask(box("dataBox").safePut(store::Key("products"), store::Value::fromJson(Json::array())));
+  step(info(QStringLiteral("same")));
+  EXPECT_TRUE(catalogRequests().isEmpty());
+  // A missing key does need the cloud.
+  runVoidTask(box("dataBox").safeDelete(store::Key("products")));
+  step(info(QStringLiteral("same")));
+  EXPECT_FALSE(catalogRequests().isEmpty());
+}
+
+TEST_F(CatalogSyncTest, WithoutCloudInformationAKindRunsOnlyWithoutHashAndDeletesItAfterwards) {
+  catalog.setItems(QStringLiteral("products"), someProducts(2));
+  step(std::nullopt);
+  step(std::nullopt);
+  EXPECT_EQ(storedItems("products").size(), 2u);
+  EXPECT_FALSE(storedText("productsHash"));  // the latest hash is none
+}
+
+TEST_F(CatalogSyncTest, AStaleTicketSavesNothingAndTheNextStepDropsTheManifest) {
+  catalog.setItems(QStringLiteral("products"), someProducts(60));
+  // The token changes while the first batch is outstanding.
+  catalog.tamperBatch = [this](const QString&, Json&) {
+    box("cloudInformationBox").put(store::Key("terminalToken"), store::Value("terminal-token-2"));
+  };
+  step(info());
+  EXPECT_FALSE(box("dataBox").containsKey(store::Key("products")));
+  EXPECT_TRUE(state->products().empty());
+  catalog.tamperBatch = nullptr;
+  server.http().clearRequests();
+  step(info());
+  const auto requests = catalogRequests();
+  ASSERT_GE(requests.size(), 1);
+  EXPECT_EQ(requests[0].path, QStringLiteral("/productManifest"));
+}
+
+TEST_F(CatalogSyncTest, ResetEmptiesEveryKindAndMakesRunningStepsStale) {
+  catalog.setItems(QStringLiteral("products"), someProducts(3));
+  step(info());
+  step(info());
+  ASSERT_EQ(state->products().size(), 3u);
+  const qint64 before = state->catalogGeneration();
+  runVoidTask(state->resetCatalogs());
+  EXPECT_GT(state->catalogGeneration(), before);
+  EXPECT_TRUE(state->products().empty());
+  EXPECT_FALSE(box("dataBox").containsKey(store::Key("products")));
+  EXPECT_FALSE(storedText("productsHash"));
+}
+
+TEST_F(CatalogSyncTest, TheOtherThreeKindsFollowTheirOwnManifests) {
+  auto demo = standin::CatalogCloud::demo();
+  for (const char* kind : {"modifiers", "preparations", "ingredients"})
+    catalog.setItems(QString::fromLatin1(kind), demo.items(QString::fromLatin1(kind)));
+  for (int i = 0; i < 2; ++i) {
+    runVoidTask(state->loadModifiers(info()));
+    runVoidTask(state->loadPreparations(info()));
+    runVoidTask(state->loadIngredients(info()));
+  }
+  EXPECT_EQ(state->modifiers().size(), demo.items(QStringLiteral("modifiers")).size());
+  EXPECT_EQ(state->preparations().size(), demo.items(QStringLiteral("preparations")).size());
+  EXPECT_EQ(state->ingredients().size(), demo.items(QStringLiteral("ingredients")).size());
+  EXPECT_EQ(storedText("modifiersHash"), QStringLiteral("latest-modifiers"));
+  EXPECT_EQ(storedText("preparationsHash"), QStringLiteral("latest-preparations"));
+  EXPECT_EQ(storedText("ingredientsHash"), QStringLiteral("latest-ingredients"));
+}
+
+}  // namespace
+}  // namespace zelmora::testing
