@@ -62,11 +62,10 @@ TEST_F(CatalogListsTest, AnEqualHashWithAnEmptyCopyReloadsOnlyThreeOfTheLists) {
   EXPECT_EQ(requestsTo("/discount"), 0);
 }
 
-TEST_F(CatalogListsTest, FailuresPublishTheStoredCopy) {
+TEST_F(CatalogListsTest, RefusedFetchesPublishTheStoredCopy) {
   runVoidTask(state->loadCategories(info(QStringLiteral("x"))));
   runVoidTask(state->loadCoupons(info()));
   ASSERT_FALSE(state->categories().empty());
-  tickClock();
   struct Case {
     const char* path;
     const char* hashKey;
@@ -75,7 +74,7 @@ TEST_F(CatalogListsTest, FailuresPublishTheStoredCopy) {
   const Case cases[] = {{"/category", "categoriesHash", false}, {"/coupon", "couponsHash", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    server.route("GET", QString::fromLatin1(c.path), standin::HttpAnswer::json(R"({"error":"boom"})", 500));
+    server.route("GET", QString::fromLatin1(c.path), standin::HttpAnswer::json(R"({"error":"boom"})", 403));
     state->setCloudConnectionAlive(true);
     CloudInformation changed = info();
     changed.latestCategoriesHash = changed.latestCouponsHash = QStringLiteral("changed");

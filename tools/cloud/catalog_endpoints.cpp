@@ -1,5 +1,6 @@
 #include "cloud/catalog_endpoints.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,21 @@ HttpAnswer jsonAnswer(const Json& body, int status = 200) {
   return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
 }
 
+// The data folder beside this source file: __FILE__ may be relative to the
+// build folder, so it is tried against the places a program runs from.
 QString dataFile(const char* name) {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QString::fromLatin1(name));
+  const QString relative = QFileInfo(QStringLiteral(__FILE__)).path() + u"/data/" + QString::fromLatin1(name);
+  QStringList candidates;
+  const QString source = qEnvironmentVariable("ZELMORA_SOURCE_DIR");
+  if (!source.isEmpty()) candidates << source + u"/tools/cloud/data/" + QString::fromLatin1(name);
+  if (QFileInfo(relative).isAbsolute()) candidates << relative;
+  const QString build = qEnvironmentVariable("ZELMORA_BUILD_DIR");
+  if (!build.isEmpty()) candidates << build + u'/' + relative;
+  const QString app = QCoreApplication::applicationDirPath();
+  candidates << relative << app + u'/' + relative << app + u"/../" + relative << app + u"/../../" + relative;
+  for (const QString& c : candidates)
+    if (QFileInfo::exists(c)) return c;
+  return relative;
 }
 
 Json readData(const char* name) {
