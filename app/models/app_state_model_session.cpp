@@ -1,8 +1,8 @@
 #include "models/app_state_model_session.h"
 
 #include "models/app_state_model.h"
-#include "services/session/session_cloud_calls.h"
 #include "services/session/session_store.h"
+#include "services/session/session_cloud_calls.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +22,10 @@ AppStateSession::~AppStateSession() = default;
 
 AppStateModel& AppStateSession::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateSession::self() const { return static_cast<const AppStateModel&>(*this); }
+
+void AppStateSession::setSessionCloudCalls(std::shared_ptr<session::SessionCloudCalls> calls) {
+  _cloudCalls = std::move(calls);
+}
 
 Json AppStateSession::initialStatistics() {
   Json forPeriod = Json::object();
@@ -45,10 +49,6 @@ Json AppStateSession::initialDeliveryStatistics() {
     out[key] = 0;
   }
   return out;
-}
-
-void AppStateSession::setSessionCloudCalls(std::shared_ptr<session::SessionCloudCalls> calls) {
-  _cloudCalls = std::move(calls);
 }
 
 void AppStateSession::resetSessionFields() {

@@ -1,7 +1,6 @@
 #pragma once
-// Session, sign-out, terminal flags, device preferences, staff rights and navigation items: one area of AppStateModel's members.
-// AppStateModel derives from this class; members reach the rest of the state
-// object through self().
+// Session, sign-out, terminal flags, device preferences, staff rights and navigation items: one area of AppStateModel's
+// members. AppStateModel derives from this class; members reach the rest of the state object through self().
 //
 // Stored session values and flags live in `cloudInformationBox`: a setter given
 // none removes the key; a flag getter is true only for a stored true. Getters
@@ -32,7 +31,10 @@ class CloudInformation;
 
 namespace sales {
 class StaffMember;
-}
+class PrinterDevice;
+class Product;
+class Check;
+}  // namespace sales
 
 namespace session {
 class SessionStore;
@@ -155,7 +157,8 @@ class AppStateSession {
   // The cloud calls of the session (token checks and release) come from the
   // sign-in client; until one is installed they answer "CONNECTION_ERROR".
   void setSessionCloudCalls(std::shared_ptr<session::SessionCloudCalls> calls);
-  // Never fail: every failure is {"error": "CONNECTION_ERROR"}.
+  // Check the stored token with the cloud. Never fail: every failure, a
+  // missing token included, is {"error": "CONNECTION_ERROR"}.
   QCoro::Task<Json> verifyTerminalToken();
   QCoro::Task<Json> verifyStaffToken();
   // Any failure is ignored.
@@ -258,7 +261,7 @@ class AppStateSession {
   bool sendToKitchenLoading() const { return _sendToKitchenLoading; }
   void setSendToKitchenLoading(bool loading) { _sendToKitchenLoading = loading; }
 
-  // Kitchen-display selections and stock units (set by their screens; no notice).
+  // Kitchen-display filters and the stock units (set by their screens; no notice).
   std::optional<bool> showOnlyOpenKitchenChecks;
   StaffMemberPtr selectedStaffMember;
   std::optional<QString> leftoversMeasurementItemIdForGramm;
@@ -360,10 +363,10 @@ class AppStateSession {
   // Null: clear the terminal staff list.
   QCoro::Task<void> _setStaffDataForTerminalForSession(std::shared_ptr<const Json> list);
   QCoro::Task<void> _clearCloudInformationForSession();
+  // A staff change: the in-memory current check only.
   void _dropCurrentCheckForSession();
-  QString _mobileApiHostForSession() const;
-  QString _publicApiHostForSession() const;
-  QString _apiTypeForSession() const;
+  // Sign-outs: the current check is set to none (stored pointer included).
+  QCoro::Task<void> _clearCurrentCheckForSession();
   bool _processingScannedQrForSession() const;
   // A flag of the loaded organization whose id is the stored terminal
   // organization; false when it is not loaded or the flag is not true.

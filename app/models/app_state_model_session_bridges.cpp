@@ -2,6 +2,7 @@
 
 #include "models/app_state_model.h"
 #include "models/app_state_model_session.h"
+#include "models/cloud_information.h"
 #include "services/session/session_keys.h"
 #include "services/session/session_store.h"
 #include "services/store/value.h"
@@ -28,17 +29,16 @@ QCoro::Task<void> AppStateSession::_setStaffDataForTerminalForSession(std::share
 }
 
 QCoro::Task<void> AppStateSession::_clearCloudInformationForSession() {
-  co_await _sessionStore->remove(QString::fromLatin1(k::cloudInformation));
+  co_await self().setCloudInformation(std::nullopt);
 }
 
 void AppStateSession::_dropCurrentCheckForSession() {}
 
-QString AppStateSession::_mobileApiHostForSession() const { return QString(); }
-QString AppStateSession::_publicApiHostForSession() const { return QString(); }
-QString AppStateSession::_apiTypeForSession() const { return QStringLiteral("dedicated"); }
+QCoro::Task<void> AppStateSession::_clearCurrentCheckForSession() { co_return; }
 
 bool AppStateSession::_processingScannedQrForSession() const { return false; }
 
+// Organizations and the cloud staff list are not loaded in this build yet.
 bool AppStateSession::_terminalOrganizationFlagForSession(TerminalOrganizationFlag flag) const {
   (void)flag;
   return false;

@@ -61,8 +61,8 @@ QCoro::Task<void> AppStateSession::setStaffAvailableCloudPrefixes(std::optional<
   }
   store::Value::List items;
   for (const QString& p : *prefixes) items.emplace_back(p);
-  co_await _sessionStore->put(key(k::staffAvailableCloudPrefixes), store::Value::list(std::move(items),
-                                                                                      store::Value::ListKind::Text));
+  co_await _sessionStore->put(key(k::staffAvailableCloudPrefixes),
+                              store::Value::list(std::move(items), store::Value::ListKind::Text));
 }
 
 QCoro::Task<void> AppStateSession::setTerminalId(std::optional<QString> id) {
@@ -154,8 +154,8 @@ QCoro::Task<Json> AppStateSession::verifyTerminalToken() {
   try {
     const std::optional<QString> token = getTerminalToken();
     if (!token || !_cloudCalls) co_return connectionError();
-    std::shared_ptr<session::SessionCloudCalls> calls = _cloudCalls;
-    co_return co_await calls->verifyTerminalToken(_mobileApiHostForSession(), *token);
+    std::shared_ptr<session::SessionCloudCalls> calls = _cloudCalls;  // kept across the wait
+    co_return co_await calls->verifyTerminalToken(self().mobileApiHost(), *token);
   } catch (...) {
     co_return connectionError();
   }
@@ -167,8 +167,7 @@ QCoro::Task<Json> AppStateSession::verifyStaffToken() {
     const std::optional<QString> token = getStaffToken();
     if (!token || !_cloudCalls) co_return connectionError();
     std::shared_ptr<session::SessionCloudCalls> calls = _cloudCalls;
-    co_return co_await calls->verifyPhoneToken(_publicApiHostForSession(), _apiTypeForSession(),
-                                               _cloudPrefix, *token);
+    co_return co_await calls->verifyPhoneToken(self().publicApiHost(), self().apiType(), _cloudPrefix, *token);
   } catch (...) {
     co_return connectionError();
   }
@@ -179,7 +178,7 @@ QCoro::Task<void> AppStateSession::freeTerminalToken() {
     const std::optional<QString> token = getTerminalToken();
     if (!token || !_cloudCalls) co_return;
     std::shared_ptr<session::SessionCloudCalls> calls = _cloudCalls;
-    co_await calls->freeTerminalToken(_mobileApiHostForSession(), *token);
+    co_await calls->freeTerminalToken(self().mobileApiHost(), *token);
   } catch (...) {
     // The release may fail; the sign-out goes on locally.
   }

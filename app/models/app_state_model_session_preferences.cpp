@@ -82,11 +82,16 @@ const std::vector<SoundEntry>& AppStateSession::notificationSounds() {
   static const std::vector<SoundEntry> table = [] {
     std::vector<SoundEntry> t = {{QStringLiteral("no_sound"), QStringLiteral("Без звука"), std::nullopt}};
     const std::pair<const char*, const char*> named[] = {
-        {"apple", "В стиле iOS"},         {"android", "В стиле Android"},
-        {"petuh", "Петух"},               {"bell", "Звоночек"},
-        {"hello", "Hello"},               {"airport", "Аэропорт"},
-        {"light", "Мягкое уведомление"}, {"mario", "В стиле Mario"},
-        {"positive", "Позитив"},          {"system", "В системном стиле"},
+        {"apple", "В стиле iOS"},
+        {"android", "В стиле Android"},
+        {"petuh", "Петух"},
+        {"bell", "Звоночек"},
+        {"hello", "Hello"},
+        {"airport", "Аэропорт"},
+        {"light", "Мягкое уведомление"},
+        {"mario", "В стиле Mario"},
+        {"positive", "Позитив"},
+        {"system", "В системном стиле"},
     };
     for (const auto& [technical, name] : named) {
       const QString technicalName = QString::fromUtf8(technical);
@@ -202,24 +207,37 @@ void AppStateSession::setFiscalLoadingForCheckTechnicalName(std::optional<QStrin
 
 QString AppStateSession::getNds(int code) {
   switch (code) {
-    case 1: return QStringLiteral("Без НДС");
-    case 2: return QStringLiteral("0%");
-    case 3: return QStringLiteral("10%");
-    case 4: return QStringLiteral("20%");
-    case 5: return QStringLiteral("5%");
-    case 6: return QStringLiteral("7%");
-    default: return QStringLiteral("-");
+    case 1:
+      return QStringLiteral("Без НДС");
+    case 2:
+      return QStringLiteral("0%");
+    case 3:
+      return QStringLiteral("10%");
+    case 4:
+      return QStringLiteral("20%");
+    case 5:
+      return QStringLiteral("5%");
+    case 6:
+      return QStringLiteral("7%");
+    default:
+      return QStringLiteral("-");
   }
 }
 
 QString AppStateSession::getTaxationType(int code) {
   switch (code) {
-    case 1: return QStringLiteral("ОСН");
-    case 2: return QStringLiteral("УСН (доходы)");
-    case 3: return QStringLiteral("УСН (доходы-расходы)");
-    case 4: return QStringLiteral("ПСН");
-    case 5: return QStringLiteral("ЕСН");
-    default: return QString();
+    case 1:
+      return QStringLiteral("ОСН");
+    case 2:
+      return QStringLiteral("УСН (доходы)");
+    case 3:
+      return QStringLiteral("УСН (доходы-расходы)");
+    case 4:
+      return QStringLiteral("ПСН");
+    case 5:
+      return QStringLiteral("ЕСН");
+    default:
+      return QString();
   }
 }
 

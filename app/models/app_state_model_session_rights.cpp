@@ -8,7 +8,6 @@
 
 namespace zelmora {
 
-
 bool AppStateSession::staffIsCourier() const { return staffAccess("courier"); }
 bool AppStateSession::staffHasAccessToOnlineOrders() const { return staffAccess("orders"); }
 bool AppStateSession::staffHasAccessToFinance() const { return staffAccess("finance"); }
@@ -56,21 +55,28 @@ std::vector<NavigationItem> AppStateSession::buildNavigationItems() const {
   const bool checks = staffHasAccessToChecks();
 
   std::vector<NavigationItem> items(9);
-  items[0] = {QStringLiteral("Заказы"), terminal || (staff && onlineOrders),
-              (newOrdersToday || newOrdersTomorrow || newOrdersLater) ? 1 : 0, 0, false, NavigationIcon::PhoneUpright};
-  items[1] = {QStringLiteral("Продажи"), staff && staffHasAccessToFinance(), 0, 0, false,
+  items[0] = {QStringLiteral("Заказы"),
+              terminal || (staff && onlineOrders),
+              (newOrdersToday || newOrdersTomorrow || newOrdersLater) ? 1 : 0,
+              0,
+              false,
+              NavigationIcon::PhoneUpright};
+  items[1] = {QStringLiteral("Продажи"),    staff && staffHasAccessToFinance(), 0, 0, false,
               NavigationIcon::GraphInCircle};
-  items[2] = {QStringLiteral("Раздача"), orgTiming || (staff && checks && staffHasAccessToTimingControl()),
-              overdueKitchenLineCount > 0 ? overdueKitchenLineCount : 0, overdueKitchenLineCount, false,
+  items[2] = {QStringLiteral("Раздача"),
+              orgTiming || (staff && checks && staffHasAccessToTimingControl()),
+              overdueKitchenLineCount > 0 ? overdueKitchenLineCount : 0,
+              overdueKitchenLineCount,
+              false,
               NavigationIcon::RoomServiceOutlined};
-  const bool reservations =
-      !courier && onlineOrders && (orgReservations || (staff && staffHasAccessToReservations()));
-  items[3] = {QStringLiteral("Брони"), reservations, reservationsBadgeCount, reservationsBadgeCount,
+  const bool reservations = !courier && onlineOrders && (orgReservations || (staff && staffHasAccessToReservations()));
+  items[3] = {QStringLiteral("Брони"), reservations,
+              reservationsBadgeCount,  reservationsBadgeCount,
               reservationsBadgeUrgent, NavigationIcon::Calendar};
-  items[4] = {QStringLiteral("Касса"), terminal && staffHasAccessToKassa(), 0, 0, false,
-              NavigationIcon::PointOfSaleOutlined};
+  items[4] = {
+      QStringLiteral("Касса"), terminal && staffHasAccessToKassa(), 0, 0, false, NavigationIcon::PointOfSaleOutlined};
   items[5] = {QStringLiteral("Чеки"), terminal || (staff && checks), 0, 0, false, NavigationIcon::Document};
-  items[6] = {QStringLiteral("Финансы"), staff && staffHasAccessToShiftFinance(), 0, 0, false,
+  items[6] = {QStringLiteral("Финансы"),         staff && staffHasAccessToShiftFinance(), 0, 0, false,
               NavigationIcon::RoubleCoinInCircle};
   items[7] = {QStringLiteral("Наличие"), !courier, 0, 0, false, NavigationIcon::Box};
   items[8] = {QStringLiteral("Доставки"), courier, 0, 0, false, NavigationIcon::GraphInCircle};

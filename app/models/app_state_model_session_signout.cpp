@@ -19,15 +19,11 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 }  // namespace
 
 void AppStateSession::logoutStaffMember() {
-  _dropCurrentCheckForSession();
-  setAuthenticatedStaffMember(nullptr);
   // The store writes run on without being waited for.
-  [](AppStateSession* area) -> QCoro::Task<void> {
-    co_await area->setStaffToken(std::nullopt);
-  }(this);
-  [](AppStateSession* area) -> QCoro::Task<void> {
-    co_await area->setStaffAvailableCloudPrefixes(std::nullopt);
-  }(this);
+  [](AppStateSession* area) -> QCoro::Task<void> { co_await area->_clearCurrentCheckForSession(); }(this);
+  setAuthenticatedStaffMember(nullptr);
+  [](AppStateSession* area) -> QCoro::Task<void> { co_await area->setStaffToken(std::nullopt); }(this);
+  [](AppStateSession* area) -> QCoro::Task<void> { co_await area->setStaffAvailableCloudPrefixes(std::nullopt); }(this);
   resetNavigationItems();
 }
 
@@ -35,11 +31,11 @@ QCoro::Task<void> AppStateSession::resetTerminalData() {
   co_await setTerminalId(std::nullopt);
   co_await setTerminalName(std::nullopt);
   co_await setTerminalOrganization(std::nullopt);
-  for (const char* flag : {k::terminalCanEditAvailabilityForAllOrganizations, k::terminalCanGrabOrdersFromAllOrganizations,
-                           k::terminalUseTableMode, k::terminalPrintPrecheck,
-                           k::terminalPrintElectronicQueueNumberOnFiscalCheck,
-                           k::terminalPrintProductInformationOnFiscalCheck, k::terminalOpenCashDrawer,
-                           k::terminalAllowWriteoffsWithoutPhoto, k::terminalDisplayMode, k::displayModeTerminalId}) {
+  for (const char* flag :
+       {k::terminalCanEditAvailabilityForAllOrganizations, k::terminalCanGrabOrdersFromAllOrganizations,
+        k::terminalUseTableMode, k::terminalPrintPrecheck, k::terminalPrintElectronicQueueNumberOnFiscalCheck,
+        k::terminalPrintProductInformationOnFiscalCheck, k::terminalOpenCashDrawer,
+        k::terminalAllowWriteoffsWithoutPhoto, k::terminalDisplayMode, k::displayModeTerminalId}) {
     co_await _sessionStore->remove(key(flag));
   }
 }
@@ -73,7 +69,7 @@ QCoro::Task<void> AppStateSession::removeCloudPrefixAndToken() {
   co_await _setStaffDataForTerminalForSession(nullptr);
   co_await _clearCloudInformationForSession();
   co_await resetHashes();
-  _dropCurrentCheckForSession();
+  co_await _clearCurrentCheckForSession();
   setAuthenticatedStaffMember(nullptr);
   setCurrentTabIndex(0);
   co_await clearDataBox();

@@ -31,8 +31,7 @@ const FlagCase flagCases[] = {
      &AppStateSession::setTerminalPrintElectronicQueueNumberOnFiscalCheckEnabled},
     {"terminalCanGrabOrdersFromAllOrganizations", &AppStateSession::terminalCanGrabOrdersFromAllOrganizations,
      &AppStateSession::setTerminalCanGrabOrdersFromAllOrganizations},
-    {"terminalCanEditAvailabilityForAllOrganizations",
-     &AppStateSession::terminalCanEditAvailabilityForAllOrganizations,
+    {"terminalCanEditAvailabilityForAllOrganizations", &AppStateSession::terminalCanEditAvailabilityForAllOrganizations,
      &AppStateSession::setTerminalCanEditAvailabilityForAllOrganizations},
     {"terminalUseTableMode", &AppStateSession::tableModeOn, &AppStateSession::setTableModeOn},
     {"terminalAllowWriteoffsWithoutPhoto", &AppStateSession::terminalAllowWriteoffsWithoutPhoto,
@@ -122,9 +121,9 @@ TEST_F(SessionFlagsTest, DeviceModeByShortestSideAndOrientation) {
     const char* mode;
   };
   const Case cases[] = {
-      {599, 1000, "phonePortrait"},  {1000, 599, "phoneLandscape"}, {600, 1000, "phonePortrait"},
-      {1000, 600, "phonePortrait"},  {601, 1000, "tabletPortrait"}, {1000, 601, "tabletLandscape"},
-      {800, 800, "tabletPortrait"},  {500, 500, "phonePortrait"},
+      {599, 1000, "phonePortrait"}, {1000, 599, "phoneLandscape"}, {600, 1000, "phonePortrait"},
+      {1000, 600, "phonePortrait"}, {601, 1000, "tabletPortrait"}, {1000, 601, "tabletLandscape"},
+      {800, 800, "tabletPortrait"}, {500, 500, "phonePortrait"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AppStateSession::getDeviceMode(c.width, c.height), QString::fromLatin1(c.mode))
@@ -172,7 +171,7 @@ TEST_F(SessionFlagsTest, SoundChoice) {
   struct Case {
     const char* stored;  // nullptr: nothing chosen
     bool notification;
-    const char* plays;   // nullptr: silence
+    const char* plays;  // nullptr: silence
   };
   const Case cases[] = {
       {nullptr, false, "scan_beep.mp3"},
@@ -186,8 +185,7 @@ TEST_F(SessionFlagsTest, SoundChoice) {
       {"unknown", true, nullptr},
   };
   for (const Case& c : cases) {
-    const std::optional<QString> name =
-        c.stored ? std::optional<QString>(QString::fromLatin1(c.stored)) : std::nullopt;
+    const std::optional<QString> name = c.stored ? std::optional<QString>(QString::fromLatin1(c.stored)) : std::nullopt;
     const auto path = c.notification
                           ? AppStateSession::optionalSoundPath(QStringLiteral("order_notification_apple.mp3"), name,
                                                                &AppStateSession::getNotificationSoundByTechnicalName)

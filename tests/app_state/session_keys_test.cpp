@@ -30,12 +30,13 @@ TEST_F(SessionKeysTest, AFreshObjectHoldsNoSession) {
   EXPECT_EQ(state->transfersNotificationCount + state->realizationsNotificationCount, 0);
   EXPECT_EQ(state->reservationsBadgeCount, 0);
   EXPECT_FALSE(state->reservationsBadgeUrgent);
-  EXPECT_EQ(jsonText(state->statistics()),
-            "{\"statisticsForPeriod\":{\"total_check_sum\":0,\"total_production_cost\":0,\"total_profit\":0,"
-            "\"checks_all\":0,\"average_check\":0,\"online_check_sum\":0,\"checks_online\":0,\"losses\":0,"
-            "\"average_online_check\":0},\"statisticsYesterday\":{\"total_check_sum\":0},"
-            "\"statisticsYesterdayForPercentage\":{\"total_check_sum\":0},\"statisticsWeekAgo\":{\"total_check_sum\":0},"
-            "\"statisticsAllMonth\":{\"total_check_sum\":0,\"average_daily_check_sum\":0}}");
+  EXPECT_EQ(
+      jsonText(state->statistics()),
+      "{\"statisticsForPeriod\":{\"total_check_sum\":0,\"total_production_cost\":0,\"total_profit\":0,"
+      "\"checks_all\":0,\"average_check\":0,\"online_check_sum\":0,\"checks_online\":0,\"losses\":0,"
+      "\"average_online_check\":0},\"statisticsYesterday\":{\"total_check_sum\":0},"
+      "\"statisticsYesterdayForPercentage\":{\"total_check_sum\":0},\"statisticsWeekAgo\":{\"total_check_sum\":0},"
+      "\"statisticsAllMonth\":{\"total_check_sum\":0,\"average_daily_check_sum\":0}}");
   EXPECT_EQ(jsonText(state->deliveryStatistics()),
             "{\"totalDeliveryOrdersToday\":0,\"ordersInDelivery\":0,\"myOrders\":0,\"deliveredOrders\":0,"
             "\"ordersYesterday\":0}");

@@ -1,7 +1,10 @@
 #include "support/app_state_fixture.h"
 
+#include "cloud/cloud_stand_in.h"
 #include "models/app_state_model_session.h"
-#include "services/session/session_cloud_calls.h"
+#include "services/cloud/cloud_settings.h"
+#include "services/cloud/interceptor_http_client.h"
+#include "services/signin/session_sign_in_calls.h"
 #include "services/store/box.h"
 #include "utils/debug_log.h"
 
@@ -11,28 +14,38 @@
 namespace zelmora::testing {
 namespace {
 
-// Records the release calls that sign-out makes.
-class RecordingCloudCalls final : public session::SessionCloudCalls {
- public:
-  QCoro::Task<Json> verifyTerminalToken(QString, QString) override { co_return Json{{"result", "ok"}}; }
-  QCoro::Task<Json> verifyPhoneToken(QString, QString, std::optional<QString>, QString) override {
-    co_return Json{{"result", "ok"}};
-  }
-  QCoro::Task<void> freeTerminalToken(QString, QString token) override {
-    released.append(token);
-    co_return;
-  }
-  QStringList released;
-};
-
+// The state object over settings that name a loopback cloud as its mobile
+// and public API host; the cloud answers the token release and checks.
 class SessionSignOutTest : public AppStateFixture {
  protected:
   void SetUp() override {
+    ASSERT_NE(cloud.start(), 0);
+    cloud.route("GET", QStringLiteral("/terminalFreeToken"), standin::HttpAnswer::json("{}"));
+    cloud.route("GET", QStringLiteral("/terminalVerifyToken"), standin::HttpAnswer::json("{\"result\":\"ok\"}"));
+    cloud.route("POST", QStringLiteral("/phoneLoginVerifyToken"), standin::HttpAnswer::json("{}", 403));
+    cloud::InterceptorHttpClient::clearApiHealth();
+    cloud::CloudSettings s = cloud::CloudSettings::defaults();
+    s.defaultMobileApiHost = cloud.host();
+    s.defaultPublicApiHost = cloud.host();
+    s.publicSiteHost = cloud.host();
+    s.reachabilityUrls = {cloud.url(QStringLiteral("/"))};
+    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
+    cloud::setCloudSettings(s);
     AppStateFixture::SetUp();
-    calls = std::make_shared<RecordingCloudCalls>();
-    state->setSessionCloudCalls(calls);
+    state->setSessionCloudCalls(std::make_shared<signin::SessionSignInCalls>());
   }
-  std::shared_ptr<RecordingCloudCalls> calls;
+  void TearDown() override {
+    AppStateFixture::TearDown();
+    cloud::setCloudSettings(cloud::CloudSettings::fromEnvironment());
+  }
+  QStringList releasedTokens() {
+    QStringList out;
+    for (const auto& r : cloud.http().requestsTo(QStringLiteral("/terminalFreeToken"))) {
+      out.append(QString::fromUtf8(r.header("authorization")));
+    }
+    return out;
+  }
+  standin::CloudStandIn cloud;
 };
 
 TEST_F(SessionSignOutTest, RemovesTheSessionAndKeepsTheDevicePreferencesKeyByKey) {
@@ -115,10 +128,10 @@ TEST_F(SessionSignOutTest, RemovesTheSessionAndKeepsTheDevicePreferencesKeyByKey
 
 TEST_F(SessionSignOutTest, ReleasesAStoredTerminalTokenExactlyOnce) {
   runVoidTask(state->removeCloudPrefixAndToken());
-  EXPECT_TRUE(calls->released.isEmpty());
+  EXPECT_TRUE(releasedTokens().isEmpty());
   runVoidTask(state->saveTerminalTokenToStorage(QStringLiteral("abc")));
   runVoidTask(state->removeCloudPrefixAndToken());
-  EXPECT_EQ(calls->released, QStringList{QStringLiteral("abc")});
+  EXPECT_EQ(releasedTokens(), QStringList{QStringLiteral("Bearer abc")});
 }
 
 TEST_F(SessionSignOutTest, ResetsTheSessionFieldsAndNotifies) {
@@ -194,8 +207,8 @@ TEST_F(SessionSignOutTest, NoTokenReachesTheLog) {
   values.terminalToken = QStringLiteral("secret-terminal-token");
   values.staffToken = QStringLiteral("secret-staff-token");
   runVoidTask(state->setTokensAndCloudPrefix(QStringLiteral("secret-api-token"), values));
-  runTask(state->verifyTerminalToken());
-  runTask(state->verifyStaffToken());
+  EXPECT_EQ(jsonText(*runTask(state->verifyTerminalToken())), "{\"result\":\"ok\"}");
+  EXPECT_EQ(jsonText(*runTask(state->verifyStaffToken())), "{\"error\":\"ERROR_INVALID_TOKEN\"}");
   runVoidTask(state->removeCloudPrefixAndToken());
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("secret"))) << line.toStdString();
 }

@@ -23,8 +23,7 @@ inline constexpr auto terminalPrintProductInformationOnFiscalCheck = "terminalPr
 inline constexpr auto terminalPrintElectronicQueueNumberOnFiscalCheck =
     "terminalPrintElectronicQueueNumberOnFiscalCheck";
 inline constexpr auto terminalCanGrabOrdersFromAllOrganizations = "terminalCanGrabOrdersFromAllOrganizations";
-inline constexpr auto terminalCanEditAvailabilityForAllOrganizations =
-    "terminalCanEditAvailabilityForAllOrganizations";
+inline constexpr auto terminalCanEditAvailabilityForAllOrganizations = "terminalCanEditAvailabilityForAllOrganizations";
 inline constexpr auto terminalUseTableMode = "terminalUseTableMode";
 inline constexpr auto terminalAllowWriteoffsWithoutPhoto = "terminalAllowWriteoffsWithoutPhoto";
 
@@ -35,12 +34,28 @@ inline constexpr auto leftPanelWidth = "leftPanelWidth";
 inline constexpr auto leftPanelWidthPortrait = "leftPanelWidthPortrait";
 
 // Removed by resetHashes, in this order.
-inline constexpr const char* resetHashKeys[] = {
-    "organizationsHash", "cookingPlacesHash", "productsHash", "categoriesHash", "modifiersHash",
-    "transactionCategoriesHash", "ingredientsHash", "preparationsHash", "discountsHash", "staffHash",
-    "measurementItemsHash", "paymentMethodsHash", "couponsHash", "devicesHash", "businessUnitsHash", "tapsHash",
-    "warehousesHash", "counteragentsHash", "shipmentCategoriesHash", "writeoffCategoriesHash", "hallsHash",
-    "tablesHash"};
+inline constexpr const char* resetHashKeys[] = {"organizationsHash",
+                                                "cookingPlacesHash",
+                                                "productsHash",
+                                                "categoriesHash",
+                                                "modifiersHash",
+                                                "transactionCategoriesHash",
+                                                "ingredientsHash",
+                                                "preparationsHash",
+                                                "discountsHash",
+                                                "staffHash",
+                                                "measurementItemsHash",
+                                                "paymentMethodsHash",
+                                                "couponsHash",
+                                                "devicesHash",
+                                                "businessUnitsHash",
+                                                "tapsHash",
+                                                "warehousesHash",
+                                                "counteragentsHash",
+                                                "shipmentCategoriesHash",
+                                                "writeoffCategoriesHash",
+                                                "hallsHash",
+                                                "tablesHash"};
 // Hashes of lists kept in `dataBox` that resetHashes leaves; sign-out removes
 // them as well, since it empties `dataBox` and a surviving hash would keep the
 // list empty after the next sign-in.

@@ -61,9 +61,7 @@ std::optional<QStringList> SessionStore::textList(const QString& key) const {
   return out;
 }
 
-QCoro::Task<void> SessionStore::put(QString key, store::Value value) {
-  co_await openBox().safePut(key, value);
-}
+QCoro::Task<void> SessionStore::put(QString key, store::Value value) { co_await openBox().safePut(key, value); }
 
 QCoro::Task<void> SessionStore::remove(QString key) { co_await openBox().safeDelete(key); }
 
