@@ -1,7 +1,40 @@
 #pragma once
-// The check store: current and local checks, relay-box and remote checks, edit and payment guards: one area of AppStateModel's members.
+// The check store: current and local checks, relay-box and remote checks, edit
+// and payment guards: one area of AppStateModel's members.
 // AppStateModel derives from this class; members reach the rest of the state
 // object through self().
+//
+// One object per check: the local list and the index hold the very same
+// records (std::shared_ptr), and every lookup hands out that record. Callers
+// that change a check take `makeCopy()` first and save it back through
+// updateInLocalChecks / setCurrentCheck.
+
+#include "services/checks/check_guards.h"
+#include "services/checks/relay_box_address.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora::sales {
+class Check;
+class Product;
+}  // namespace zelmora::sales
+
+namespace zelmora::checks {
+class ChecksRepository;
+}
 
 namespace zelmora {
 
@@ -9,17 +42,212 @@ class AppStateModel;
 
 class AppStateChecks {
  public:
+  using CheckPtr = std::shared_ptr<sales::Check>;
+  using CheckList = std::vector<CheckPtr>;
+
+  // What the check store needs of areas that are not part of it. Each hook
+  // has a working default (the stored session keys, the loaded lists of the
+  // other areas); a hook without an owner yet answers "nothing there".
+  struct StaffAccess {
+    std::optional<QString> id;
+    bool kassaAdmin = false;
+  };
+  struct Neighbours {
+    // The signed-in staff member (id and the cash-desk administrator flag).
+    std::function<std::optional<StaffAccess>()> signedInStaff;
+    // The signed-in cloud prefix held in memory.
+    std::function<std::optional<QString>()> cloudPrefix;
+    // The cloud prefix of a loaded organization / business unit; none when not loaded.
+    std::function<std::optional<QString>(const QString& id)> organizationCloudPrefix;
+    std::function<std::optional<QString>(const QString& id)> businessUnitCloudPrefix;
+    // The relay box of the terminal's organization (the last one listed).
+    std::function<std::optional<checks::RelayBoxAddress>()> relayBox;
+    // The relay-box payment recovery holds an unfinished card payment of this check.
+    std::function<bool(const QString& checkTechnicalName)> paymentRecoveryHolds;
+    // A bill print runs / a send to the kitchen runs (each also while a scanned code is processed).
+    std::function<bool()> precheckLoading;
+    std::function<bool()> sendToKitchenLoading;
+    // One of the line's cooking places prints kitchen tickets.
+    std::function<bool(const sales::Product& line)> shouldPrintCheckForProduct;
+    // The cached catalog products.
+    std::function<std::vector<std::shared_ptr<sales::Product>>()> products;
+    // The queue: this terminal has queued operations / the check names they refer to.
+    std::function<bool()> pendingOperationsExist;
+    std::function<std::vector<QString>()> queuedCheckTechnicalNames;
+    // Tells the relay box which check is current on this terminal (started, never waited for).
+    std::function<void(const std::optional<QString>& checkTechnicalName)> markCheckAsCurrentOnBox;
+    // Records the use of reservation prepayments by a check that has a reservation.
+    std::function<QCoro::Task<void>(CheckPtr check)> applyCheckPrepayments;
+    // The kitchen list (re-cut of the terminal's kitchen window, reset for changed filters).
+    std::function<void()> refreshTerminalKitchenChecks;
+    std::function<bool(const sales::Check& check)> matchesKitchenFilters;
+    // Moves the next medium sync pass to now.
+    std::function<void()> bringMediumPassForward;
+    // Rebuilds the navigation tabs (the kitchen tab's badge).
+    std::function<void()> setNavigationItems;
+    // A loaded organization has kitchen timing control.
+    std::function<bool(const QString& organizationId)> organizationTimingControl;
+    // The selected organization of the top menu (none: all organizations).
+    std::function<std::optional<QString>()> selectedOrganizationId;
+    // The top menu's date range.
+    std::function<std::optional<DateTime>()> topMenuBegin;
+    std::function<std::optional<DateTime>()> topMenuEnd;
+    // The only-open-kitchen-checks preference.
+    std::function<bool()> onlyOpenKitchenChecks;
+    // The cloud's mobile API host and the terminal this customer display mirrors.
+    std::function<std::optional<QString>()> mobileApiHost;
+    std::function<std::optional<QString>()> displayModeTerminalId;
+  };
+  Neighbours& checkStoreNeighbours() { return _neighbours; }
+
+  // ---- Local checks and the current check -------------------------------
+  const CheckList& getLocalChecks() const { return _localChecks; }
+  CheckList getOpenLocalChecks() const;
+  CheckList getLocalChecksByStaffId() const;
+  CheckList getLocalChecksByTable(const QString& tableName, const QString& hallName) const;
+  CheckPtr getLocalCheckByTechnicalName(const std::optional<QString>& name) const;
+  CheckPtr getLocalCheckByFiscalSign(const QString& fiscalSign) const;
+  CheckPtr _getAuthoritativeLocalCheck(const QString& name) const;
+  // Resolves the pointer (may read currentChecksBox and start clean-ups).
+  CheckPtr getCurrentCheck();
+  bool _authenticatedStaffCanAccessCurrentCheck(const sales::Check& check) const;
+  // The pointer's state, for screens and tests.
+  const CheckPtr& currentCheckInMemory() const { return _currentCheck; }
+  bool currentCheckCleared() const { return _currentCheckCleared; }
+
+  QCoro::Task<void> setCurrentCheck(CheckPtr check, bool silent = false);
+  QCoro::Task<void> updateInLocalChecks(CheckPtr check, bool silent = false);
+  void addToTerminalLocalChecks(CheckPtr check);
+  QCoro::Task<void> removeFromLocalChecks(CheckPtr check);
+  QCoro::Task<void> loadLocalChecksFromStorage();
+  QCoro::Task<void> wipeAllLocalChecksOlderThan3Days(QString businessUnitId);
+  QCoro::Task<void> _clearStoredCurrentCheckIfMatches(QString technicalName);
+  QCoro::Task<void> _clearCurrentCheckStorageForTerminal(bool notifyTrellion = true, bool silent = false);
+  QCoro::Task<void> _deleteLegacyCurrentCheckStorageForTerminal();
+  bool _isLegacyCurrentCheckStorageKeyForTerminal(const QString& key) const;
+  QString _currentCheckStorageKey() const;
+  // Drops the in-memory current check only (a staff change); the stored pointer stays.
+  void dropCurrentCheckInMemory();
+
+  // Stored values that could not be read at the last load, kept aside
+  // under "unreadable_" + the original key of allLocalChecksBox.
+  static QString unreadableCheckKeyPrefix() { return QStringLiteral("unreadable_"); }
+
+  // ---- Editor selections and flags --------------------------------------
+  std::optional<double> getSelectedServingNumber() const { return _selectedServingNumber; }
+  std::optional<double> getSelectedTablePersonNumber() const { return _selectedTablePersonNumber; }
+  void setSelectedServingNumber(std::optional<double> n);
+  void setSelectedTablePersonNumber(std::optional<double> n);
+  const std::optional<StaffAccess>& getSelectedStaffMember() const { return _selectedStaffMember; }
+  void setSelectedStaffMember(std::optional<StaffAccess> staffMember);
+  bool processingScannedQr() const { return _processingScannedQr; }
+  void setProcessingScannedQr(bool flag);
+  std::optional<double> electronicQueueNumber() const { return _electronicQueueNumber; }
+  QCoro::Task<void> saveElectronicQueueNumberToStorage(double n);
+  void loadElectronicQueueNumberFromStorage();
+
+  // ---- Guards -------------------------------------------------------------
+  bool _hasCommittedPayment(const sales::Check& check) const { return checks::hasCommittedPayment(check); }
+  bool _hasFrozenFiscalSnapshot(const sales::Check& check) const { return checks::hasFrozenFiscalSnapshot(check); }
+  bool hasPendingGiftPayment(const sales::Check& check) const { return checks::hasPendingGiftPayment(check); }
+  bool isCheckPaymentPending(const QString& checkTechnicalName) const;
+  std::optional<checks::CheckIssue> getCheckIssue(const sales::Check& check) const;
+  // Raises CheckBlockedException or CheckStateError (the Russian text).
+  void ensureCheckCanBeEdited(const sales::Check& check) const;
+  bool canEditCheckPrices(const sales::Check& check) const;
+  std::optional<QString> getCheckMarkingError(const sales::Check& check,
+                                              std::optional<double> fiscalGroupNumber = std::nullopt) const {
+    return checks::checkMarkingError(check, fiscalGroupNumber);
+  }
+  bool canAddOrRemoveProductsToCheck();
+  bool canAddOrRemoveProductFromCheck(const sales::Product& line, const QString& action);
+  bool isAllowedToAddMore(const sales::Product& line, std::optional<bool> lessOrEqual = std::nullopt) const;
+  bool canAddOrRemoveProductFromServing(const sales::Product& line, const QString& action) const;
+  // The guards the pricing engine reads (committed payment, pending gift payment).
+  checks::PricingGuards pricingGuards() const;
+
+  // ---- Relay-box, recent and remote checks -------------------------------
+  QCoro::Task<void> loadTrellionChecks();
+  QCoro::Task<void> compareAndUpdateLocalChecks(CheckList checks);
+  // The merge, answering how many received checks were taken.
+  QCoro::Task<int> _mergeReceivedChecks(CheckList checks);
+  QCoro::Task<void> loadRecentChecks(QString direction = QStringLiteral("initial"));
+  CheckList getRecentChecksForBothModes() const;
+  void countRecentChecks();
+  QCoro::Task<void> _syncActiveCheck();
+  QCoro::Task<std::optional<Json>> loadCurrentActiveCheckForTerminal();
+  // Loads the cloud's fallback file and merges it; answers what happened.
+  QCoro::Task<checks::FallbackRestoreOutcome> loadChecksFallbackFromRemote();
+  void resetKitchenPagination();
+  DateTime _kitchenSortDate(const sales::Check& check) const;
+
+  const CheckList& recentChecks() const { return _recentChecks; }
+  bool recentChecksLoaded() const { return _recentChecksLoaded; }
+  const std::optional<QString>& recentChecksOrganizationId() const { return _recentChecksOrganizationId; }
+  bool recentChecksHasOlder() const { return _recentChecksHasOlder; }
+  bool recentChecksHasNewer() const { return _recentChecksHasNewer; }
+  bool recentChecksAtHead() const { return _recentChecksAtHead; }
+  bool recentChecksLoading() const { return _recentChecksLoading; }
+  qint64 recentChecksGeneration() const { return _recentChecksGeneration; }
+  int lateKitchenItemCount() const { return _lateKitchenItemCount; }
+  const CheckPtr& displayedActiveCheck() const { return _displayedActiveCheck; }
+  bool activeCheckChanged() const { return _activeCheckChanged; }
+  void clearActiveCheckChanged() { _activeCheckChanged = false; }
+
+  checks::ChecksRepository& checksRepository() { return *_checksRepository; }
+
   // Empties this area's lists and session state in place at sign-out.
   void _clearChecksOnSignOut();
 
  protected:
-  AppStateChecks() = default;
-  ~AppStateChecks() = default;
+  AppStateChecks();
+  ~AppStateChecks();
   AppStateChecks(const AppStateChecks&) = delete;
   AppStateChecks& operator=(const AppStateChecks&) = delete;
 
   AppStateModel& self();
   const AppStateModel& self() const;
+
+ private:
+  void _installDefaultNeighbours();
+  // Stored session keys, read on every call.
+  std::optional<QString> _storedText(const char* key) const;
+  std::optional<QString> _checksTerminalId() const;
+  std::optional<QString> _checksTerminalOrganization() const;
+  QString _localCheckKey(const QString& organizationId, const QString& technicalName) const;
+  void _tellRelayBoxCurrentCheck(const std::optional<QString>& name);
+  void _refreshKitchen();
+  void _notify();
+  bool _busyPrecheckOrKitchen() const;
+  QCoro::Task<void> _storeCheck(QString key, Json json);
+
+  Neighbours _neighbours;
+  std::unique_ptr<checks::ChecksRepository> _checksRepository;
+
+  CheckList _localChecks;
+  QHash<QString, CheckPtr> _localCheckIndex;
+  CheckPtr _currentCheck;
+  bool _currentCheckCleared = false;
+  std::optional<QString> _legacyCleanedTerminalId;
+  std::optional<double> _selectedServingNumber;
+  std::optional<double> _selectedTablePersonNumber;
+  std::optional<StaffAccess> _selectedStaffMember;
+  bool _processingScannedQr = false;
+  std::optional<double> _electronicQueueNumber;
+
+  CheckList _recentChecks;
+  bool _recentChecksLoaded = false;
+  std::optional<QString> _recentChecksOrganizationId;
+  bool _recentChecksHasOlder = true;
+  bool _recentChecksHasNewer = false;
+  bool _recentChecksAtHead = true;
+  bool _recentChecksLoading = false;
+  qint64 _recentChecksGeneration = 0;
+  std::optional<qint64> _recentChecksRequestGeneration;
+  int _lateKitchenItemCount = 0;
+  CheckPtr _displayedActiveCheck;
+  bool _activeCheckChanged = false;
+  bool _activeCheckSyncRunning = false;
 };
 
 }  // namespace zelmora

@@ -1,0 +1,99 @@
+#pragma once
+// The check store's client of the checks already recorded elsewhere: the
+// relay box's check store (manifest, batch, whole list, active check, the
+// current-check mark) and the cloud's kitchen pages and fallback file.
+// Never throws to its callers: a failure is an empty optional (or an empty
+// list for the fallback file).
+
+#include "services/checks/relay_box_address.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora::sales {
+class Check;
+}
+
+namespace zelmora::cloud {
+class HttpClient;
+}
+
+namespace zelmora::checks {
+
+using CheckPtr = std::shared_ptr<sales::Check>;
+
+// A relay-box sync answer or a kitchen page.
+struct ChecksPage {
+  std::vector<CheckPtr> recentChecks;
+  std::optional<bool> hasMore;  // absent in the relay box's whole-list answer
+  bool doNotSyncAtAll = false;
+  Json direction;
+  Json newestCursor;
+  Json oldestCursor;
+};
+
+struct RecentChecksQuery {
+  QString direction = QStringLiteral("initial");
+  int limit = 24;
+  bool onlyOpen = false;
+  std::optional<QString> staffId;
+  std::optional<DateTime> startDate;
+  std::optional<DateTime> endDate;
+  std::optional<QString> organizationId;
+  std::optional<QString> cursorDateTime;
+  std::optional<QString> cursorId;
+};
+
+class ChecksRepository final {
+ public:
+  using LocalLookup = std::function<CheckPtr(const QString& checkTechnicalName)>;
+  using ClientFactory = std::function<std::unique_ptr<cloud::HttpClient>()>;
+
+  static constexpr qint64 boxTimeoutMs = 5000;
+  static constexpr qint64 activeCheckTimeoutMs = 600;
+  static constexpr qint64 recentChecksTimeoutMs = 14000;
+  static constexpr qint64 fallbackRequestTimeoutMs = 25000;
+  static constexpr int maxBatch = 50;
+
+  // `clientFactory` empty: the cloud client (InterceptorHttpClient), made on first use.
+  explicit ChecksRepository(ClientFactory clientFactory = {});
+  ~ChecksRepository();
+
+  // {"success": true} on status 200, else none.
+  QCoro::Task<std::optional<Json>> markCheckAsCurrentOnBox(std::optional<QString> checkTechnicalName,
+                                                           RelayBoxAddress box, QString terminalId);
+  QCoro::Task<std::optional<ChecksPage>> loadChangedChecksFromBox(LocalLookup lookup, RelayBoxAddress box);
+  QCoro::Task<std::optional<ChecksPage>> loadChecksFromBox(RelayBoxAddress box);
+  QCoro::Task<std::optional<Json>> loadCurrentActiveCheckForTerminal(RelayBoxAddress box, QString terminalId);
+  QCoro::Task<std::optional<ChecksPage>> loadRecentChecks(QString host, RecentChecksQuery query);
+  // The fallback file's checks; throws on any failure (the caller reports it).
+  QCoro::Task<std::vector<CheckPtr>> loadChecksFallbackOrThrow(QString host);
+  // The same, an empty list on any failure.
+  QCoro::Task<std::vector<CheckPtr>> loadChecksFallback(QString host);
+
+  // Same calendar fields in the basis each value carries; both absent counts as same.
+  static bool sameScheduledTime(const std::optional<DateTime>& a, const std::optional<DateTime>& b);
+
+ private:
+  cloud::HttpClient& client();
+  QCoro::Task<std::optional<ChecksPage>> loadChecksBatchFromBox(std::vector<QString> names, RelayBoxAddress box);
+
+  ClientFactory _clientFactory;
+  std::unique_ptr<cloud::HttpClient> _client;
+};
+
+// A check element of a reply, read with its "_id"; throws JsonReadError.
+CheckPtr checkFromReplyJson(const Json& element);
+
+}  // namespace zelmora::checks

@@ -1,0 +1,1 @@
+target_link_libraries(test_checks PRIVATE standin_cloud_kit standin_relay_box_kit)
