@@ -1,0 +1,97 @@
+#include "models/app_state_model_references.h"
+
+#include "models/app_state_model.h"
+#include "services/references/business_units_repository.h"
+#include "services/references/devices_repository.h"
+#include "services/references/organizations_repository.h"
+#include "services/references/reference_http.h"
+#include "services/references/settings_repository.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora {
+
+namespace {
+
+constexpr qint64 kReferenceBoundMs = 5000;
+
+references::ScopedList deviceList(AppStateReferences& state) {
+  return references::scopedList<sales::PrinterDevice>(
+      QStringLiteral("devices"), [](const Json& row) { return sales::PrinterDevice::fromRow(row); },
+      [&state]() -> const DeviceList& { return state.devices(); },
+      [&state](DeviceList list) { state.setDevices(std::move(list)); });
+}
+
+}  // namespace
+
+QCoro::Task<void> AppStateReferences::_loadDeviceSettings(std::optional<CloudInformation> info, bool force) {
+  const QString job = QStringLiteral("devices job");
+  self()._startLoadingOperation(job);
+  std::exception_ptr error;
+  try {
+    const QString host = _referencesApiHost();
+    // Built outside the co_await: GCC 12 mishandles lambda temporaries with captures inside one.
+    QCoro::Task<void> refresh = _settingsRepository->refresh(
+        deviceList(*this), info ? info->latestDevicesHash : std::nullopt,
+        [this, host] { return _devicesRepository->loadDevicesByTerminalToken(host, kReferenceBoundMs); }, force,
+        [this](std::optional<QString> hash) { return setDevicesHash(std::move(hash)); },
+        [this] { _markCloudUnreachable(); }, [this] { return referencesGeneration(); });
+    co_await refresh;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  self()._endLoadingOperation(job);
+  if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppStateReferences::refreshDevices() {
+  co_await _loadDeviceSettings(std::nullopt, true);
+  self().notify();
+}
+
+QCoro::Task<void> AppStateReferences::setDevicesHash(std::optional<QString> hash) {
+  co_await _putStoredText("devicesHash", std::move(hash));
+}
+
+QCoro::Task<void> AppStateReferences::saveDevicesToStorage(const DeviceList& devices) {
+  Json rows = Json::array();
+  for (const auto& device : devices) rows.push_back(device->toJson());
+  QCoro::Task<void> save = _settingsRepository->saveLocal(
+      std::move(rows), [this] { return referencesGeneration(); },
+      [this](std::optional<QString> hash) { return setDevicesHash(std::move(hash)); });
+  co_await save;
+}
+
+QCoro::Task<void> AppStateReferences::updateDeviceInStorage(std::shared_ptr<sales::PrinterDevice> device) {
+  if (!device) co_return;
+  auto stored = _devicesRepository->loadDevicesFromLocalStorage();
+  bool found = false;
+  for (auto& row : stored) {
+    if (row->id == device->id) {
+      row->ipAddress = device->ipAddress;
+      found = true;
+    }
+  }
+  if (!found) co_return;
+  co_await saveDevicesToStorage(stored);
+  self().notify();
+}
+
+void AppStateReferences::_restoreScopedReferenceLists() {
+  _settingsRepository->restore(deviceList(*this), referencesGeneration());
+  _settingsRepository->restore(
+      references::scopedList<sales::Organization>(
+          QStringLiteral("organizations"), [](const Json& row) { return sales::Organization::fromJson(row); },
+          [this]() -> const OrganizationList& { return _organizations; },
+          [this](OrganizationList list) { setOrganizations(std::move(list)); }),
+      referencesGeneration());
+  _settingsRepository->restore(
+      references::scopedList<sales::BusinessUnit>(
+          QStringLiteral("businessUnits"), [](const Json& row) { return sales::BusinessUnit::fromJson(row); },
+          [this]() -> const BusinessUnitList& { return _businessUnits; },
+          [this](BusinessUnitList list) { setBusinessUnits(std::move(list)); }),
+      referencesGeneration());
+}
+
+}  // namespace zelmora

@@ -1,0 +1,75 @@
+#pragma once
+// The demo venue of the cloud stand-in: one cloud, one terminal, one
+// organization with two business units, staff with roles and PINs, payment
+// methods, devices and customer-display media. The constants are what the
+// stand-in's endpoints accept and what tests and the README sign in with.
+// The rows themselves live in data/references.json.
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+namespace zelmora::standin {
+class CloudStandIn;
+}
+
+namespace zelmora::standin::demo {
+
+using Json = nlohmann::ordered_json;
+
+// Cloud and terminal.
+inline constexpr const char* cloudPrefix = "demo";
+inline constexpr const char* terminalPassword = "demo-terminal-2468";
+inline constexpr const char* terminalToken = "demo-terminal-token-7f3a91c2e4b5";
+inline constexpr const char* terminalId = "demo-terminal-1";
+inline constexpr const char* terminalName = "Касса 1";
+inline constexpr const char* organizationId = "demo-org-1";
+inline constexpr const char* organizationName = "Демо-кафе";
+inline constexpr const char* businessUnitId1 = "demo-bu-1";
+inline constexpr const char* businessUnitId2 = "demo-bu-2";
+inline constexpr const char* apiToken = "demo-api-token-0c8d";
+
+// Roles.
+inline constexpr const char* managerRoleId = "demo-role-manager";
+inline constexpr const char* cashierRoleId = "demo-role-cashier";
+inline constexpr const char* waiterRoleId = "demo-role-waiter";
+inline constexpr const char* courierRoleId = "demo-role-courier";
+
+// Staff members with their terminal PINs.
+struct StaffLogin {
+  const char* id;
+  const char* name;
+  const char* roleId;
+  const char* pin;
+};
+inline constexpr StaffLogin manager{"demo-staff-manager", "Мария Управляющая", managerRoleId, "9999"};
+inline constexpr StaffLogin cashier{"demo-staff-cashier", "Анна Кассир", cashierRoleId, "1111"};
+inline constexpr StaffLogin waiter{"demo-staff-waiter", "Олег Официант", waiterRoleId, "2222"};
+inline constexpr StaffLogin courier{"demo-staff-courier", "Игорь Курьер", courierRoleId, "3333"};
+
+// Phone sign-in of the manager (a staff session).
+inline constexpr const char* managerPhone = "+79990000001";
+inline constexpr const char* managerSmsCode = "0000";
+inline constexpr const char* managerStaffToken = "demo-staff-token-5b21d9a0";
+
+// The reference rows of the venue (data/references.json), by list name:
+// "organizations", "businessUnits", "staffMembers" (with "terminalCode"),
+// "roles", "paymentMethods", "translations", "devices"; and "hashes", the
+// latest hash of each list as /cloudInformation gives it.
+const Json& references();
+const Json& rows(const char* listName);
+QString latestHash(const char* cloudInformationField);
+
+// The cloud information of the demo terminal: identity, switches and the
+// latest hash of every list. Each area adds the hashes of its own lists with
+// setCloudInformationField, before or after the endpoints are installed; the
+// stand-ins that publish it are updated at once.
+Json cloudInformation();
+void setCloudInformationField(const std::string& key, Json value);
+// Makes `mobileApi` answer GET /cloudInformation with cloudInformation().
+void publishCloudInformation(CloudStandIn& mobileApi);
+
+// True when `authorization` carries one of the demo venue's tokens.
+bool isDemoAuthorization(const QByteArray& authorization);
+
+}  // namespace zelmora::standin::demo
