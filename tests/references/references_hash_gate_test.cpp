@@ -1,5 +1,7 @@
 #include "references/references_cloud_fixture.h"
 
+#include "services/references/devices_repository.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -114,6 +116,36 @@ TEST_F(HashGateTest, ManualRefreshAlwaysAsksAndStoresNoHash) {
   // So the next full pass asks the cloud again.
   ASSERT_TRUE(runVoidTask(state->loadOrganizations(info())));
   EXPECT_EQ(requests("/organization"), 3);
+}
+
+}  // namespace
+}  // namespace zelmora::testing
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(HashGateTest, DeviceAddressUpdateIsStoredWithoutHash) {
+  ASSERT_TRUE(runVoidTask(state->_loadDeviceSettings(info())));
+  ASSERT_TRUE(stored("devicesHash"));
+  int notices = 0;
+  const auto id = state->addListener([&notices] { ++notices; });
+
+  auto unknown = state->devices().front()->makeCopy();
+  unknown->id = QStringLiteral("not-stored");
+  ASSERT_TRUE(runVoidTask(state->updateDeviceInStorage(unknown)));
+  EXPECT_EQ(notices, 0);
+  EXPECT_TRUE(stored("devicesHash"));
+
+  auto moved = state->devices().front()->makeCopy();
+  moved->ipAddress = QStringLiteral("192.168.1.77");
+  ASSERT_TRUE(runVoidTask(state->updateDeviceInStorage(moved)));
+  state->removeListener(id);
+  EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(stored("devicesHash"));  // the next full pass asks the cloud again
+  const auto rows = state->devicesRepository().loadDevicesFromLocalStorage();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front()->ipAddress, QStringLiteral("192.168.1.77"));
+  EXPECT_TRUE(box("dataBox").getJson(store::Key("settings:devices")).at("hash").is_null());
 }
 
 }  // namespace

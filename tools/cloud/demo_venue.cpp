@@ -3,6 +3,7 @@
 #include "cloud/cloud_stand_in.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +17,31 @@ namespace zelmora::standin::demo {
 
 namespace {
 
-// The data folder beside this source file (the stand-in runs from the build tree).
+// The data folder beside this source file. The compiler may record the file
+// relative to the build folder, so the folder is looked for from the working
+// folder and from the program's folder upwards; ZELMORA_SOURCE_DIR wins.
 QString dataPath(const char* fileName) {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(fileName));
+  const QString relative = QStringLiteral("data/") + QLatin1String(fileName);
+  const QString source = qEnvironmentVariable("ZELMORA_SOURCE_DIR");
+  if (!source.isEmpty()) {
+    const QString path = QDir(source).filePath(QStringLiteral("tools/cloud/") + relative);
+    if (QFileInfo::exists(path)) return path;
+  }
+  const QString here = QFileInfo(QStringLiteral(__FILE__)).path();
+  if (QDir::isAbsolutePath(here)) return QDir(here).filePath(relative);
+  QStringList bases{QDir::currentPath()};
+  if (QCoreApplication::instance()) {
+    QDir up(QCoreApplication::applicationDirPath());
+    for (int i = 0; i < 4; ++i) {
+      bases << up.path();
+      if (!up.cdUp()) break;
+    }
+  }
+  for (const QString& base : bases) {
+    const QString path = QDir(base).filePath(here + u'/' + relative);
+    if (QFileInfo::exists(path)) return QDir::cleanPath(path);
+  }
+  return QDir(here).filePath(relative);
 }
 
 Json loadData() {
