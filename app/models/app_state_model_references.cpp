@@ -1,7 +1,6 @@
 #include "models/app_state_model_references.h"
 
 #include "models/app_state_model.h"
-#include "services/cloud/cloud_settings.h"
 #include "services/references/business_units_repository.h"
 #include "services/references/devices_repository.h"
 #include "services/references/organizations_repository.h"
@@ -59,7 +58,7 @@ void AppStateReferences::_clearReferencesOnSignOut() {
   }
 }
 
-QString AppStateReferences::_referencesApiHost() const { return cloud::cloudSettings().defaultMobileApiHost; }
+QString AppStateReferences::_referencesApiHost() const { return self().getCloudApiUrl(); }
 
 std::optional<QString> AppStateReferences::_storedText(const char* key) const {
   try {

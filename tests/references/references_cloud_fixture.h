@@ -31,6 +31,9 @@ class ReferencesCloudTest : public AppStateFixture {
     s.defaultPublicApiHost = publicApi.host();
     cloud::setCloudSettings(s);
     signInTerminal(standin::demo::terminalToken);
+    put("cloudApiUrl", u8(mobile.host()));
+    state->_loadCachedApiEndpoints();
+    ASSERT_EQ(state->getCloudApiUrl(), mobile.host());
   }
 
   void put(const char* key, const Json& value) { box("cloudInformationBox").putJson(store::Key(key), value); }
