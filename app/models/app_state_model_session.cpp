@@ -58,7 +58,6 @@ void AppStateSession::resetSessionFields() {
   _topMenuSelectedDateTimeEnd.reset();
   _selectedTimeRange = 0;
   _selectedFinanceModule = initialFinanceModule;
-  selectedStaffMember.reset();
   ordersTodayCount = 0;
   ordersTomorrowCount = 0;
   ordersLaterCount = 0;

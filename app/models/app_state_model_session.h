@@ -261,9 +261,8 @@ class AppStateSession {
   bool sendToKitchenLoading() const { return _sendToKitchenLoading; }
   void setSendToKitchenLoading(bool loading) { _sendToKitchenLoading = loading; }
 
-  // Kitchen-display filters and the stock units (set by their screens; no notice).
+  // The kitchen filter read from storage and the stock units (set by their screens; no notice).
   std::optional<bool> showOnlyOpenKitchenChecks;
-  StaffMemberPtr selectedStaffMember;
   std::optional<QString> leftoversMeasurementItemIdForGramm;
   std::optional<QString> leftoversMeasurementItemIdForMl;
 
@@ -274,6 +273,17 @@ class AppStateSession {
   static Json getTaxTypes();
   static std::vector<DeviceChoice> getDeviceTypes();
   static std::vector<DeviceChoice> getDeviceBankProtocols();
+
+  // ---- Devices of the session's device list ----
+  using PrinterDevicePtr = std::shared_ptr<sales::PrinterDevice>;
+  // A new list of the devices whose type is one of `types`, in list order.
+  std::vector<PrinterDevicePtr> getDevicesOfType(const QStringList& types) const;
+  // An entry of the device's bound terminals whose "terminalId" (text or number) is the stored terminal id.
+  bool isDeviceBindedToCurrentTerminal(const sales::PrinterDevice& device) const;
+  // Fiscal registers of the terminal's organization that print reports, and
+  // such receipt printers bound to this terminal.
+  std::vector<PrinterDevicePtr> getReportPrintingDevices() const;
+  bool hasStickerPrintingDevices() const;
 
   // ---- Staff rights: true only when the access value equals true ----
   bool staffIsCourier() const;

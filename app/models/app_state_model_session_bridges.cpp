@@ -3,6 +3,8 @@
 #include "models/app_state_model.h"
 #include "models/app_state_model_session.h"
 #include "models/cloud_information.h"
+#include "models/organization.h"
+#include "models/staff_member.h"
 #include "services/session/session_keys.h"
 #include "services/session/session_store.h"
 #include "services/store/value.h"
@@ -20,12 +22,9 @@ void AppStateSession::_resetKitchenPaginationForSession() { self().notify(); }
 QCoro::Task<void> AppStateSession::_resetCatalogsForSession() { co_return; }
 
 QCoro::Task<void> AppStateSession::_setStaffDataForTerminalForSession(std::shared_ptr<const Json> list) {
-  const QString name = QString::fromLatin1(k::staffDataForTerminal);
-  if (list) {
-    co_await _sessionStore->put(name, store::Value::fromJson(*list));
-  } else {
-    co_await _sessionStore->remove(name);
-  }
+  // A named value: a temporary inside the co_await expression is not safe with this compiler.
+  const Json value = list ? *list : Json();
+  co_await self().setStaffDataForTerminal(value);
 }
 
 QCoro::Task<void> AppStateSession::_clearCloudInformationForSession() {
@@ -38,16 +37,27 @@ QCoro::Task<void> AppStateSession::_clearCurrentCheckForSession() { co_return; }
 
 bool AppStateSession::_processingScannedQrForSession() const { return false; }
 
-// Organizations and the cloud staff list are not loaded in this build yet.
 bool AppStateSession::_terminalOrganizationFlagForSession(TerminalOrganizationFlag flag) const {
-  (void)flag;
+  const std::optional<QString> id = getTerminalOrganization();
+  if (!id) return false;
+  const std::shared_ptr<sales::Organization> org = self().getOrganizationById(*id);
+  if (!org) return false;
+  const std::optional<bool>& value =
+      flag == TerminalOrganizationFlag::TimingControl ? org->timingControl : org->reservationsEnabled;
+  return value.value_or(false);
+}
+
+bool AppStateSession::_anyOrganizationHasReservationsForSession() const {
+  for (const auto& org : self().organizations()) {
+    if (org && org->reservationsEnabled.value_or(false)) return true;
+  }
   return false;
 }
 
-bool AppStateSession::_anyOrganizationHasReservationsForSession() const { return false; }
-
 const Json* AppStateSession::_cloudStaffAccessModulesForSession(const QString& id) const {
-  (void)id;
+  for (const auto& member : self().staffMembers()) {
+    if (member && member->id == id) return member->accessModules.get();
+  }
   return nullptr;
 }
 

@@ -2,10 +2,12 @@
 
 #include "models/app_state_model.h"
 #include "models/app_state_model_session.h"
+#include "services/references/settings_cache.h"
 #include "services/session/session_keys.h"
 #include "services/session/session_store.h"
 #include "services/store/box.h"
 #include "services/store/store.h"
+#include "utils/async_lock.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -46,6 +48,8 @@ QCoro::Task<void> AppStateSession::resetHashes() {
 
 QCoro::Task<void> AppStateSession::clearDataBox() {
   co_await _resetCatalogsForSession();
+  // Under the settings cache's lock, so that no cache write lands in the emptied box.
+  auto guard = co_await references::SettingsCache::storageLock().lock();
   store::Store* s = store::Store::instance();
   store::Box* data = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
   if (!data || !data->isOpen()) co_return;

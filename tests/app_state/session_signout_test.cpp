@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "models/app_state_model_session.h"
+#include "models/staff_member.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "services/signin/session_sign_in_calls.h"
@@ -13,6 +14,16 @@
 
 namespace zelmora::testing {
 namespace {
+
+std::shared_ptr<sales::StaffMember> cashier() {
+  auto m = std::make_shared<sales::StaffMember>();
+  m->id = QStringLiteral("s1");
+  m->name = QStringLiteral("Анна");
+  m->roleId = QStringLiteral("r1");
+  m->cloudPrefix = QStringLiteral("demo");
+  m->accessModules = std::make_shared<Json>(Json{{"kassa", true}});
+  return m;
+}
 
 // The state object over settings that name a loopback cloud as its mobile
 // and public API host; the cloud answers the token release and checks.
@@ -138,6 +149,7 @@ TEST_F(SessionSignOutTest, ResetsTheSessionFieldsAndNotifies) {
   runVoidTask(state->saveTerminalTokenToStorage(QStringLiteral("abc")));
   runVoidTask(state->saveCloudPrefixToStorage(QStringLiteral("demo")));
   state->loadCloudPrefixFromStorage();
+  state->setAuthenticatedStaffMember(cashier());
   state->setNavigationItems();
   state->setCurrentTabIndex(2);
   state->setSelectedFinanceModule(QStringLiteral("Транзакции"));
@@ -182,6 +194,7 @@ TEST_F(SessionSignOutTest, StaffLogoutKeepsTheTerminalSignedIn) {
   runVoidTask(state->setTerminalId(QStringLiteral("t1")));
   runVoidTask(state->setStaffToken(QStringLiteral("st")));
   runVoidTask(state->setStaffAvailableCloudPrefixes(QStringList{QStringLiteral("demo")}));
+  state->setAuthenticatedStaffMember(cashier());
   state->setNavigationItems();
   state->setCurrentTabIndex(1);
 
