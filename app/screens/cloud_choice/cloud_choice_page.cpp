@@ -153,7 +153,7 @@ QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optio
   co_await model.clearDataBox();
   shell::emptyCachedLists(model);
   model.setSelectedFinanceModule(QStringLiteral("Кассовые смены"));
-  model.selectedStaffMember = nullptr;
+  model.setSelectedStaffMember(std::nullopt);
   // The old cloud's check must not stay open in the new one.
   co_await shell::clearCurrentCheck(model);
   co_await model.saveCloudPrefixToStorage(prefix);
