@@ -5,6 +5,7 @@
 //
 //   bench_checks_load
 
+#include "checks_bench_check.h"
 #include "models/app_state_model.h"
 #include "models/check.h"
 #include "services/cloud/cloud_key_values.h"
@@ -25,53 +26,9 @@ using namespace zelmora::sales;
 
 namespace {
 
+// The banquet (1,000 lines of four modifier groups, with descriptions) and the ordinary checks (8 lines).
 std::shared_ptr<Check> check(const QString& name, int lines) {
-  auto c = std::make_shared<Check>();
-  c->id = QStringLiteral("id_") + name;
-  c->checkHumanName = name;
-  c->checkTechnicalName = name;
-  c->cloudPrefix = "demo";
-  c->organizationId = "org1";
-  c->createdDateTime = DateTime::local(2024, 3, 5, 14, 7, 9, 120);
-  c->fiscalGroups.push_back(FiscalGroup::generateNewFiscalGroup(QStringLiteral("bu1"), QStringLiteral("7700000000"),
-                                                               Number(6), Number(1), Number(1), Number(42),
-                                                               QStringLiteral("shift_1")));
-  for (int line = 0; line < lines; ++line) {
-    auto p = std::make_shared<Product>();
-    p->id = QStringLiteral("doc-%1").arg(line);
-    p->name = QStringLiteral("Блюдо номер %1 «с соусом»").arg(line);
-    p->description = QStringLiteral("Описание блюда: \"домашнее\", подаётся горячим\n") + QString(40, u'я');
-    p->realId = QStringLiteral("prod-%1").arg(line % 40);
-    p->uniqueIdInCheck = QStringLiteral("3f0c9e2a-1111-4222-8333-%1").arg(line, 12, 10, QLatin1Char('0'));
-    p->categories = {QStringLiteral("cat1"), QStringLiteral("cat2")};
-    p->price = Number(350);
-    p->priceWithDiscounts = Number(315.5);
-    p->pricesPerOrganization->set("org1", Number(350));
-    (*p->availableMap)["org1"] = true;
-    p->setQuantity(Number(2));
-    p->servingNumber = 1;
-    p->tablePersonNumber = line % 4 + 1;
-    p->fiscalGroupNumber = 1;
-    p->businessUnitId = "bu1";
-    for (int g = 0; g < 4; ++g) {
-      auto group = std::make_shared<Modifier>();
-      group->id = QStringLiteral("mg-%1").arg(g);
-      group->realId = QStringLiteral("mgReal-%1").arg(g);
-      group->name = QStringLiteral("Группа %1").arg(g);
-      for (int o = 0; o < 3; ++o) {
-        auto option = std::make_shared<ModifierOption>();
-        option->name = QStringLiteral("Опция %1").arg(o);
-        option->addPrice = Number(25.5);
-        option->appliedQuantity = o == 0 ? 1 : 0;
-        (*option->availableMap)["org1"] = true;
-        option->addPricesPerOrganization->set("org1", Number(30));
-        group->options.push_back(option);
-      }
-      p->modifiers.push_back(group);
-    }
-    c->productsOrdered.push_back(p);
-  }
-  return c;
+  return bench::makeBenchCheck({name, lines, 4, true, false});
 }
 
 const Json& bigCheckJson() {

@@ -2,7 +2,10 @@
 
 #include "models/app_state_model.h"
 #include "models/check.h"
+#include "models/business_unit.h"
 #include "models/discount.h"
+#include "models/organization.h"
+#include "models/staff_member.h"
 #include "models/pending_operation.h"
 #include "models/product.h"
 #include "services/check_editing/check_edit_error.h"
@@ -50,14 +53,39 @@ void AppStateCheckEditing::_installDefaultEditingNeighbours() {
   n.cloudPrefix = [this] { return self().getCloudPrefix(); };
   n.terminalId = [this] { return self().getTerminalId(); };
   n.terminalOrganization = [this] { return self().getTerminalOrganization(); };
-  n.signedInStaff = [] { return std::pair<std::optional<QString>, std::optional<QString>>(); };
-  n.organization = [](const QString&) { return std::optional<OrganizationFacts>(); };
-  n.businessUnits = [] { return std::vector<BusinessUnitFacts>(); };
+  n.signedInStaff = [this] {
+    const auto& member = self().getAuthenticatedStaffMember();
+    if (!member) return std::pair<std::optional<QString>, std::optional<QString>>();
+    return std::pair<std::optional<QString>, std::optional<QString>>(member->name, member->id);
+  };
+  n.organization = [this](const QString& id) -> std::optional<OrganizationFacts> {
+    const auto org = self().getOrganizationById(id);
+    if (!org) return std::nullopt;
+    OrganizationFacts facts;
+    facts.cloudPrefix = org->cloudPrefix;
+    facts.businessUnits.assign(org->businessUnits.begin(), org->businessUnits.end());
+    facts.allowMultipleDiscounts = org->allowMultipleDiscounts.value_or(false);
+    return facts;
+  };
+  n.businessUnits = [this] {
+    std::vector<BusinessUnitFacts> units;
+    for (const auto& unit : self().businessUnits()) {
+      if (!unit) continue;
+      units.push_back(BusinessUnitFacts{unit->id, unit->cloudPrefix, unit->inn, unit->taxationType, unit->nds});
+    }
+    return units;
+  };
+  // Cash shifts are not built yet: no unit has an open shift.
   n.currentShifts = [] { return std::vector<OpenShift>(); };
   n.pricingContext = [this] {
+    const AppStateModel& state = self();
     pricing::PricingContext context;
     context.terminalOrganization = _editingNeighbours.terminalOrganization();
-    context.guards = self().pricingGuards();
+    context.discounts = state.discounts();
+    context.coupons = state.coupons();
+    context.categories = state.categories();
+    context.modifiers = state.modifiers();
+    context.guards = state.pricingGuards();
     return context;
   };
   n.tableModeOn = [this] {
@@ -67,6 +95,7 @@ void AppStateCheckEditing::_installDefaultEditingNeighbours() {
       return false;  // a stored value that is not a flag
     }
   };
+  // The floor plan is not built yet: no current table, no tables or halls to find.
   n.currentTable = [] { return std::optional<TableRef>(); };
   n.setCurrentTable = [](const std::optional<TableRef>&) {};
   n.tableByNameAndHallName = [](const QString&, const QString&) { return std::optional<TableRef>(); };

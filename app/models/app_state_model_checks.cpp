@@ -2,8 +2,13 @@
 
 #include "models/app_state_model.h"
 #include "models/check.h"
+#include "models/cooking_place.h"
+#include "models/pending_operation.h"
+#include "models/printer_device.h"
+#include "models/product.h"
+#include "models/staff_member.h"
 #include "services/checks/checks_repository.h"
-#include "services/store/store.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 
@@ -11,28 +16,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace zelmora {
-
-namespace {
-store::Box* openBox(const char* name) {
-  store::Store* s = store::Store::instance();
-  if (!s) return nullptr;
-  store::Box* b = s->box(QString::fromLatin1(name));
-  return b && b->isOpen() ? b : nullptr;
-}
-
-// Started and not waited for; a failure is logged, never raised.
-QCoro::Task<void> sendCurrentCheckMark(checks::ChecksRepository* repository, checks::RelayBoxAddress box,
-                                       QString terminalId, std::optional<QString> name, AppStateModel* state) {
-  try {
-    const std::optional<Json> answer = co_await repository->markCheckAsCurrentOnBox(name, box, terminalId);
-    if (!answer || !answer->is_object() || (answer->contains("error") && !(*answer)["error"].is_null())) {
-      state->setBoxConnectionAlive(false);
-    }
-  } catch (...) {
-    state->setBoxConnectionAlive(false);
-  }
-}
-}  // namespace
 
 AppStateModel& AppStateChecks::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateChecks::self() const { return static_cast<const AppStateModel&>(*this); }
@@ -43,92 +26,125 @@ AppStateChecks::AppStateChecks() : _checksRepository(std::make_unique<checks::Ch
 
 AppStateChecks::~AppStateChecks() = default;
 
-std::optional<QString> AppStateChecks::_storedText(const char* key) const {
-  store::Box* b = openBox(store::boxes::cloudInformationBox);
-  if (!b) return std::nullopt;
-  const store::Value v = b->get(QString::fromLatin1(key));
-  if (!v.isText()) return std::nullopt;
-  return v.toText();
-}
-
-// Read from the store on every call (the session keys of cloudInformationBox).
-std::optional<QString> AppStateChecks::_checksTerminalId() const { return _storedText("terminalId"); }
+// The session's stored keys, read on every call.
+std::optional<QString> AppStateChecks::_checksTerminalId() const { return self().getTerminalId(); }
 std::optional<QString> AppStateChecks::_checksTerminalOrganization() const {
-  return _storedText("terminalOrganization");
+  return self().getTerminalOrganization();
 }
 
 void AppStateChecks::_installDefaultNeighbours() {
   Neighbours& n = _neighbours;
-  n.signedInStaff = [] { return std::optional<StaffAccess>(); };
-  n.cloudPrefix = [this] { return _storedText("cloudPrefix"); };
-  n.organizationCloudPrefix = [](const QString&) { return std::optional<QString>(); };
-  n.businessUnitCloudPrefix = [](const QString&) { return std::optional<QString>(); };
-  n.relayBox = [] { return std::optional<checks::RelayBoxAddress>(); };
+  n.signedInStaff = [this]() -> std::optional<StaffAccess> {
+    const auto& member = self().getAuthenticatedStaffMember();
+    if (!member) return std::nullopt;
+    return StaffAccess{member->id, member->kassaAdmin.value_or(false)};
+  };
+  n.cloudPrefix = [this] { return self().getCloudPrefix(); };
+  n.organizationCloudPrefix = [this](const QString& id) -> std::optional<QString> {
+    const auto org = self().getOrganizationById(id);
+    if (!org) return std::nullopt;
+    return org->cloudPrefix;
+  };
+  n.businessUnitCloudPrefix = [this](const QString& id) -> std::optional<QString> {
+    const auto unit = self().getBusinessUnitById(id);
+    if (!unit) return std::nullopt;
+    return unit->cloudPrefix;
+  };
+  n.relayBox = [this] { return _relayBoxOfTerminalOrganization(); };
+  // The relay-box payment recovery is not built yet: nothing is held.
   n.paymentRecoveryHolds = [](const QString&) { return false; };
-  n.precheckLoading = [this] { return _processingScannedQr; };
-  n.sendToKitchenLoading = [this] { return _processingScannedQr; };
-  n.shouldPrintCheckForProduct = [](const sales::Product&) { return false; };
-  n.products = [] { return std::vector<std::shared_ptr<sales::Product>>(); };
-  n.pendingOperationsExist = [this] {
-    store::Box* b = openBox(store::boxes::pendingOperationsBox);
-    const std::optional<QString> terminalId = _checksTerminalId();
-    if (!b || !terminalId) return false;
-    const QString prefix = *terminalId + u'_';
-    for (const store::Key& k : b->keys()) {
-      if (!k.isInt() && k.text().startsWith(prefix)) return true;
+  n.precheckLoading = [this] { return self().getPrecheckLoading(); };
+  n.sendToKitchenLoading = [this] { return self().sendToKitchenLoading() || _processingScannedQr; };
+  n.shouldPrintCheckForProduct = [this](const sales::Product& line) {
+    for (const QString& id : line.cookingPlaces) {
+      const auto place = self().getCookingPlaceById(id);
+      if (place && place->printChecks == true) return true;
     }
     return false;
   };
+  n.catalogProductAvailable = [this](const std::optional<QString>& realId, const QString& organizationId) {
+    for (const auto& product : self().products()) {
+      if (product && product->realId == realId && product->isAvailableIn(organizationId)) return true;
+    }
+    return false;
+  };
+  n.pendingOperationsExist = [this] { return self().pendingOperationsExist(); };
   n.queuedCheckTechnicalNames = [this] {
     std::vector<QString> names;
-    store::Box* b = openBox(store::boxes::pendingOperationsBox);
-    const std::optional<QString> terminalId = _checksTerminalId();
-    if (!b || !terminalId) return names;
-    const QString prefix = *terminalId + u'_';
-    for (const store::Key& k : b->keys()) {
-      if (k.isInt() || !k.text().startsWith(prefix)) continue;
-      const store::Value v = b->get(k);
-      if (const store::Value* name = v.find(QStringLiteral("checkTechnicalName")); name && name->isText()) {
-        names.push_back(name->toText());
+    for (const PendingOperation& op : self().getPendingOperations()) {
+      if (op.checkTechnicalName) {
+        names.push_back(*op.checkTechnicalName);
         continue;
       }
-      const store::Value* data = v.find(QStringLiteral("operationData"));
-      if (!data) continue;
-      if (const store::Value* name = data->find(QStringLiteral("checkTechnicalName")); name && name->isText()) {
-        names.push_back(name->toText());
+      const Json& data = op.data();
+      if (const auto it = data.find("checkTechnicalName"); it != data.end() && it->is_string()) {
+        names.push_back(qs(it->get<std::string>()));
       }
     }
     return names;
   };
   n.markCheckAsCurrentOnBox = [this](const std::optional<QString>& name) {
-    const std::optional<checks::RelayBoxAddress> box = _neighbours.relayBox();
-    if (!box) return;
-    sendCurrentCheckMark(_checksRepository.get(), *box, _checksTerminalId().value_or(QString()), name, &self());
+    // Started and not waited for; the queue's member never fails.
+    const std::optional<QString> technicalName = name;
+    self().markCheckAsCurrentOnBox(technicalName);
   };
+  // The reservation store is not built yet: no prepayment to record.
   n.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
+  // The kitchen display is not built yet: no local kitchen window to re-cut.
   n.refreshTerminalKitchenChecks = [] {};
   n.matchesKitchenFilters = [this](const sales::Check& check) {
-    // Organization and staff filters of the kitchen list; the date range when the top menu has one.
-    const std::optional<QString> org = _neighbours.selectedOrganizationId();
-    if (org && check.organizationId != org) return false;
+    // Organization and staff filters of the kitchen list and the top menu's date range.
+    if (self().getStaffToken()) {
+      const std::optional<QString> org = _neighbours.selectedOrganizationId();
+      if (org && check.organizationId != org) return false;
+    } else if (check.organizationId != _checksTerminalOrganization()) {
+      return false;
+    }
     if (_selectedStaffMember && _selectedStaffMember->id && check.openedById != _selectedStaffMember->id) {
       return false;
     }
     const DateTime sort = _kitchenSortDate(check);
-    if (auto begin = _neighbours.topMenuBegin(); begin && sort < *begin) return false;
-    if (auto end = _neighbours.topMenuEnd(); end && sort > *end) return false;
+    if (sort < _neighbours.topMenuBegin() || sort > _neighbours.topMenuEnd()) return false;
     if (_neighbours.onlyOpenKitchenChecks() && (check.closedDateTime || check.deleted == true)) return false;
     return true;
   };
-  n.organizationTimingControl = [](const QString&) { return false; };
-  n.bringMediumPassForward = [] {};
-  n.setNavigationItems = [] {};
-  n.selectedOrganizationId = [] { return std::optional<QString>(); };
-  n.topMenuBegin = [] { return std::optional<DateTime>(); };
-  n.topMenuEnd = [] { return std::optional<DateTime>(); };
-  n.onlyOpenKitchenChecks = [] { return false; };
-  n.mobileApiHost = [this] { return _storedText("mobileApiHost"); };
-  n.displayModeTerminalId = [this] { return _storedText("displayModeTerminalId"); };
+  n.organizationTimingControl = [this](const QString& id) {
+    const auto org = self().getOrganizationById(id);
+    return org && org->timingControl == true;
+  };
+  n.bringMediumPassForward = [this] { self().setNextMediumSyncAt(appClock().nowUtc()); };
+  n.setNavigationItems = [this] { self().setNavigationItems(); };
+  n.selectedOrganizationId = [this]() -> std::optional<QString> {
+    const auto org = self().getSelectedOrganization(true);
+    if (!org) return std::nullopt;
+    return org->id;
+  };
+  n.topMenuBegin = [this] { return self().getTopMenuSelectedDateTimeBegin(); };
+  n.topMenuEnd = [this] { return self().getTopMenuSelectedDateTimeEnd(); };
+  n.onlyOpenKitchenChecks = [this] { return self().showOnlyOpenKitchenChecks.value_or(false); };
+  n.mobileApiHost = [this]() -> std::optional<QString> {
+    const QString& host = self().mobileApiHost();
+    if (host.isEmpty()) return std::nullopt;
+    return host;
+  };
+  n.displayModeTerminalId = [this] { return self().getDisplayModeTerminalId(); };
+}
+
+std::optional<checks::RelayBoxAddress> AppStateChecks::_relayBoxOfTerminalOrganization() const {
+  // The last relay box of the terminal's organization in the device list.
+  const std::optional<QString> org = _checksTerminalOrganization();
+  if (!org) return std::nullopt;
+  std::shared_ptr<sales::PrinterDevice> found;
+  for (const auto& device : self().devices()) {
+    if (device && device->type == u"TRELLION" && device->organizationId == org) found = device;
+  }
+  if (!found || !found->ipAddress || found->ipAddress->isEmpty()) return std::nullopt;
+  checks::RelayBoxAddress address;
+  address.ipAddress = *found->ipAddress;
+  if (found->port) address.port = int(*found->port);
+  address.cloudPrefix = self().getCloudPrefix().value_or(QString());
+  address.organizationId = *org;
+  return address;
 }
 
 void AppStateChecks::_tellRelayBoxCurrentCheck(const std::optional<QString>& name) {

@@ -46,8 +46,8 @@ class AppStateChecks {
   using CheckList = std::vector<CheckPtr>;
 
   // What the check store needs of areas that are not part of it. Each hook
-  // has a working default (the stored session keys, the loaded lists of the
-  // other areas); a hook without an owner yet answers "nothing there".
+  // calls the owning area's member by default (tests may replace it); a hook
+  // whose owner is not built yet answers "nothing there".
   struct StaffAccess {
     std::optional<QString> id;
     bool kassaAdmin = false;
@@ -69,8 +69,8 @@ class AppStateChecks {
     std::function<bool()> sendToKitchenLoading;
     // One of the line's cooking places prints kitchen tickets.
     std::function<bool(const sales::Product& line)> shouldPrintCheckForProduct;
-    // The cached catalog products.
-    std::function<std::vector<std::shared_ptr<sales::Product>>()> products;
+    // A cached catalog product with this `realId` is available in the organization.
+    std::function<bool(const std::optional<QString>& realId, const QString& organizationId)> catalogProductAvailable;
     // The queue: this terminal has queued operations / the check names they refer to.
     std::function<bool()> pendingOperationsExist;
     std::function<std::vector<QString>()> queuedCheckTechnicalNames;
@@ -90,8 +90,8 @@ class AppStateChecks {
     // The selected organization of the top menu (none: all organizations).
     std::function<std::optional<QString>()> selectedOrganizationId;
     // The top menu's date range.
-    std::function<std::optional<DateTime>()> topMenuBegin;
-    std::function<std::optional<DateTime>()> topMenuEnd;
+    std::function<DateTime()> topMenuBegin;
+    std::function<DateTime()> topMenuEnd;
     // The only-open-kitchen-checks preference.
     std::function<bool()> onlyOpenKitchenChecks;
     // The cloud's mobile API host and the terminal this customer display mirrors.
@@ -210,8 +210,9 @@ class AppStateChecks {
 
  private:
   void _installDefaultNeighbours();
+  // The device list's relay box for the terminal's organization (the last one listed).
+  std::optional<checks::RelayBoxAddress> _relayBoxOfTerminalOrganization() const;
   // Stored session keys, read on every call.
-  std::optional<QString> _storedText(const char* key) const;
   std::optional<QString> _checksTerminalId() const;
   std::optional<QString> _checksTerminalOrganization() const;
   QString _localCheckKey(const QString& organizationId, const QString& technicalName) const;
@@ -247,7 +248,6 @@ class AppStateChecks {
   int _lateKitchenItemCount = 0;
   CheckPtr _displayedActiveCheck;
   bool _activeCheckChanged = false;
-  bool _activeCheckSyncRunning = false;
 };
 
 }  // namespace zelmora

@@ -18,7 +18,7 @@ std::optional<checks::CheckIssue> AppStateChecks::getCheckIssue(const sales::Che
   using checks::CheckIssue;
   const std::optional<QString> cloudPrefix = _neighbours.cloudPrefix();
   if (check.cloudPrefix != cloudPrefix) return CheckIssue::differentVenue;
-  const std::optional<QString> terminalToken = _storedText("terminalToken");
+  const std::optional<QString> terminalToken = self().getTerminalToken();
   if (terminalToken && check.organizationId != _checksTerminalOrganization()) return CheckIssue::differentVenue;
   if (auto issue = checks::fiscalDataIssue(check)) return issue;
   if (!check.organizationId) return CheckIssue::settingsUnavailable;
@@ -65,13 +65,10 @@ bool AppStateChecks::canAddOrRemoveProductFromCheck(const sales::Product& line, 
 }
 
 bool AppStateChecks::isAllowedToAddMore(const sales::Product& line, std::optional<bool> lessOrEqual) const {
-  const std::optional<QString> org = _storedText("terminalOrganization");
+  const std::optional<QString> org = _checksTerminalOrganization();
   if (!line.restrictedQuantity) {
     if (!org) return false;
-    for (const auto& product : _neighbours.products()) {
-      if (product && product->realId == line.realId && product->isAvailableIn(*org)) return true;
-    }
-    return false;
+    return _neighbours.catalogProductAvailable(line.realId, *org);
   }
   if (!line.quantityAvailableMap || !line.quantityAvailableMap->is_object() || !org) return true;
   const auto it = line.quantityAvailableMap->find(u8(*org));

@@ -175,7 +175,7 @@ void AppStateChecks::resetKitchenPagination() {
 }
 
 DateTime AppStateChecks::_kitchenSortDate(const sales::Check& check) const {
-  if (_storedText("staffToken") && check.kitchenSortDateTime) return *check.kitchenSortDateTime;
+  if (self().getStaffToken() && check.kitchenSortDateTime) return *check.kitchenSortDateTime;
   std::optional<DateTime> printed;
   for (const auto& t : check.productsDateTimes) {
     if (t && t->productPrintedDateTime && (!printed || *t->productPrintedDateTime > *printed)) {
@@ -199,7 +199,7 @@ AppStateChecks::CheckList AppStateChecks::getRecentChecksForBothModes() const {
 }
 
 QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
-  if (!_storedText("staffToken")) co_return;
+  if (!self().getStaffToken()) co_return;
   const std::optional<QString> organizationId = _neighbours.selectedOrganizationId();
   if ((_recentChecksLoaded && _recentChecksOrganizationId != organizationId) || _recentChecks.empty()) {
     resetKitchenPagination();
@@ -287,7 +287,7 @@ QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
 // ---- Late kitchen items ------------------------------------------------------------
 
 void AppStateChecks::countRecentChecks() {
-  const CheckList source = _storedText("staffToken") ? getRecentChecksForBothModes() : _localChecks;
+  const CheckList source = self().getStaffToken() ? getRecentChecksForBothModes() : _localChecks;
   const std::optional<QString> selected = _neighbours.selectedOrganizationId();
   int count = 0;
   for (const CheckPtr& check : source) {
@@ -320,10 +320,12 @@ QCoro::Task<std::optional<Json>> AppStateChecks::loadCurrentActiveCheckForTermin
 }
 
 QCoro::Task<void> AppStateChecks::_syncActiveCheck() {
-  if (_activeCheckSyncRunning) co_return;
-  _activeCheckSyncRunning = true;
+  // One request at a time; the flag is the sync tick's, which reads it too.
+  AppStateModel& state = self();
+  if (state.activeCheckSyncRunning()) co_return;
+  state.setActiveCheckSyncRunning(true);
   try {
-    self().setBoxConnectionAlive(true);
+    state.setBoxConnectionAlive(true);
     const std::optional<Json> answer = co_await loadCurrentActiveCheckForTerminal();
     if (answer && answer->is_object()) {
       const auto success = answer->find("success");
@@ -335,13 +337,14 @@ QCoro::Task<void> AppStateChecks::_syncActiveCheck() {
           _displayedActiveCheck = checks::checkFromReplyJson(*active);
         }
         _activeCheckChanged = true;
+        state.setNotifyAfterTick();  // the tick notifies once at its end
       }
     }
   } catch (...) {
-    _activeCheckSyncRunning = false;
+    state.setActiveCheckSyncRunning(false);
     throw;
   }
-  _activeCheckSyncRunning = false;
+  state.setActiveCheckSyncRunning(false);
 }
 
 }  // namespace zelmora

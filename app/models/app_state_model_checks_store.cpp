@@ -160,8 +160,10 @@ AppStateChecks::CheckPtr AppStateChecks::getCurrentCheck() {
 }
 
 void AppStateChecks::dropCurrentCheckInMemory() {
+  // A terminal known to have no current check stays so; a resolved pointer
+  // goes back to unresolved, for the next staff member to resolve again.
+  if (_currentCheckCleared) return;
   _currentCheck.reset();
-  _currentCheckCleared = false;
 }
 
 // ---- Changes --------------------------------------------------------------
@@ -348,7 +350,7 @@ QCoro::Task<void> AppStateChecks::wipeAllLocalChecksOlderThan3Days(QString busin
   const qint64 cutOffUs = appClock().now().microsecondsSinceEpoch() - 259200LL * 1000000LL;
   std::set<QString> queued;
   for (const QString& n : _neighbours.queuedCheckTechnicalNames()) queued.insert(n);
-  const std::optional<QString> storedOrg = _storedText("terminalOrganization");
+  const std::optional<QString> storedOrg = _checksTerminalOrganization();
   const CheckList walk = _localChecks;
   for (const CheckPtr& check : walk) {
     if (check->organizationId != storedOrg) continue;

@@ -2,12 +2,15 @@
 
 #include "models/app_state_model.h"
 #include "models/app_state_model_session.h"
+#include "models/check.h"
 #include "models/cloud_information.h"
 #include "models/organization.h"
 #include "models/staff_member.h"
 #include "services/session/session_keys.h"
 #include "services/session/session_store.h"
 #include "services/store/value.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -16,10 +19,9 @@ namespace zelmora {
 
 namespace k = session::keys;
 
-// The kitchen display's paging is not built yet; its reset would notify.
-void AppStateSession::_resetKitchenPaginationForSession() { self().notify(); }
+void AppStateSession::_resetKitchenPaginationForSession() { self().resetKitchenPagination(); }
 
-QCoro::Task<void> AppStateSession::_resetCatalogsForSession() { co_return; }
+QCoro::Task<void> AppStateSession::_resetCatalogsForSession() { co_await self().resetCatalogs(); }
 
 QCoro::Task<void> AppStateSession::_setStaffDataForTerminalForSession(std::shared_ptr<const Json> list) {
   // A named value: a temporary inside the co_await expression is not safe with this compiler.
@@ -31,11 +33,19 @@ QCoro::Task<void> AppStateSession::_clearCloudInformationForSession() {
   co_await self().setCloudInformation(std::nullopt);
 }
 
-void AppStateSession::_dropCurrentCheckForSession() {}
+void AppStateSession::_dropCurrentCheckForSession() { self().dropCurrentCheckInMemory(); }
 
-QCoro::Task<void> AppStateSession::_clearCurrentCheckForSession() { co_return; }
+QCoro::Task<void> AppStateSession::_clearCurrentCheckForSession() {
+  // A failed store write must not stop the sign-out; the pointer in memory is gone either way.
+  try {
+    const std::shared_ptr<sales::Check> none;
+    co_await self().setCurrentCheck(none);
+  } catch (...) {
+    debugLog(u"Could not clear the current check at sign-out: " + errorText(std::current_exception()));
+  }
+}
 
-bool AppStateSession::_processingScannedQrForSession() const { return false; }
+bool AppStateSession::_processingScannedQrForSession() const { return self().processingScannedQr(); }
 
 bool AppStateSession::_terminalOrganizationFlagForSession(TerminalOrganizationFlag flag) const {
   const std::optional<QString> id = getTerminalOrganization();

@@ -1,6 +1,10 @@
 #include "check_editing_fixture.h"
 
+#include "models/business_unit.h"
+#include "models/discount.h"
+#include "models/organization.h"
 #include "models/serving.h"
+#include "models/staff_member.h"
 #include "services/checks/check_guards.h"
 
 using namespace zelmora;
@@ -226,3 +230,81 @@ TEST_F(CheckCreation, OverlappingCreationsTakeDifferentNumbers) {
   EXPECT_EQ((*second)->electronicQueueNumber->toInt(), 101);
   EXPECT_EQ(state->getLocalChecks().size(), 2u);
 }
+
+namespace {
+
+// Creation over the other areas' real lists: the references' organization and
+// business units, the session's staff member and the catalog's discounts.
+class CheckCreationFromLoadedLists : public AppStateFixture {
+ protected:
+  void SetUp() override {
+    AppStateFixture::SetUp();
+    auto& info = box(store::boxes::cloudInformationBox);
+    runVoidTask(info.safePut(QStringLiteral("terminalId"), store::Value("T1")));
+    runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
+    runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
+    state->loadCloudPrefixFromStorage();
+    auto org = std::make_shared<sales::Organization>();
+    org->id = QStringLiteral("org1");
+    org->cloudPrefix = QStringLiteral("demo");
+    org->businessUnits = {QStringLiteral("bu2"), QStringLiteral("bu1")};
+    org->allowMultipleDiscounts = true;
+    state->setOrganizations({org});
+    state->setBusinessUnits({unit("bu1", "demo", "7700000001"), unit("bu9", "demo", "7799999999"),
+                             unit("bu2", "demo", "7700000002")});
+  }
+  static std::shared_ptr<sales::BusinessUnit> unit(const char* id, const char* prefix, const char* inn) {
+    auto u = std::make_shared<sales::BusinessUnit>();
+    u->id = QString::fromLatin1(id);
+    u->cloudPrefix = QString::fromLatin1(prefix);
+    u->inn = QString::fromLatin1(inn);
+    return u;
+  }
+  std::shared_ptr<sales::Check> create(AppStateCheckEditing::NewCheckOptions options) {
+    auto check = runTask(state->createNewCheck(std::move(options)));
+    return check ? *check : nullptr;
+  }
+};
+
+TEST_F(CheckCreationFromLoadedLists, GroupsStaffAndModeComeFromTheOtherAreas) {
+  auto member = std::make_shared<sales::StaffMember>();
+  member->id = QStringLiteral("staff7");
+  member->name = QStringLiteral("Анна");
+  state->setAuthenticatedStaffMember(member);
+
+  auto check = create(unsaved());
+  ASSERT_TRUE(check);
+  // The loaded units in list order, only those the organization lists.
+  ASSERT_EQ(check->fiscalGroups.size(), 2u);
+  EXPECT_EQ(*check->fiscalGroups[0]->businessUnitId, "bu1");
+  EXPECT_EQ(*check->fiscalGroups[0]->businessUnitInn, "7700000001");
+  EXPECT_EQ(*check->fiscalGroups[1]->businessUnitId, "bu2");
+  EXPECT_EQ(check->openedBy, QStringLiteral("Анна"));
+  EXPECT_EQ(check->openedById, QStringLiteral("staff7"));
+  EXPECT_EQ(check->discountCalculationMode, "stack_original_v1");
+  EXPECT_EQ(state->getCheckIssue(*check), std::nullopt) << "the check store accepts what creation built";
+
+  state->setBusinessUnits({unit("bu1", "demo", "7700000001"), unit("bu2", "other", "7700000002")});
+  EXPECT_EQ(state->getCheckCreationIssue(), checks::CheckIssue::settingsUnavailable);
+  EXPECT_EQ(state->getCheckIssue(*check), checks::CheckIssue::settingsUnavailable);
+}
+
+TEST_F(CheckCreationFromLoadedLists, OrderTakesTheCatalogDiscount) {
+  auto first = std::make_shared<sales::Discount>();
+  first->id = QStringLiteral("d1");
+  first->name = QStringLiteral("first");
+  auto last = std::make_shared<sales::Discount>();
+  last->id = QStringLiteral("d1");
+  last->name = QStringLiteral("last");
+  state->setDiscounts({first, last});
+  auto options = unsaved();
+  options.order = check_editing::OrderForCheck{};
+  options.order->id = QStringLiteral("order1");
+  options.order->internal = true;
+  options.order->foundDiscountId = QStringLiteral("d1");
+  auto check = create(options);
+  ASSERT_TRUE(check && check->appliedDiscount);
+  EXPECT_EQ(check->appliedDiscount->name, QStringLiteral("last")) << "the last loaded discount with the id";
+}
+
+}  // namespace

@@ -1,4 +1,7 @@
 #include "app_state/checks_test_support.h"
+#include "models/business_unit.h"
+#include "models/cooking_place.h"
+#include "models/organization.h"
 
 #include <nlohmann/json.hpp>
 
@@ -223,9 +226,7 @@ TEST_F(ChecksGuardsTest, AllowedToAddMore) {
 
   auto catalogItem = line(QStringLiteral("tea"));
   catalogItem->availableMap = std::make_shared<Json>(Json{{"org1", false}});
-  state->checkStoreNeighbours().products = [catalogItem] {
-    return std::vector<std::shared_ptr<sales::Product>>{catalogItem};
-  };
+  state->setProducts({catalogItem});
   EXPECT_FALSE(state->isAllowedToAddMore(*line(QStringLiteral("tea"))));
   catalogItem->availableMap = std::make_shared<Json>(Json{{"org1", true}});
   EXPECT_TRUE(state->isAllowedToAddMore(*line(QStringLiteral("tea"))));
@@ -235,9 +236,7 @@ TEST_F(ChecksGuardsTest, AddingToTheCurrentCheckAndServing) {
   signInStaff(QStringLiteral("staff1"));
   auto catalogItem = line(QStringLiteral("tea"));
   catalogItem->availableMap = std::make_shared<Json>(Json{{"org1", true}});
-  state->checkStoreNeighbours().products = [catalogItem] {
-    return std::vector<std::shared_ptr<sales::Product>>{catalogItem};
-  };
+  state->setProducts({catalogItem});
   EXPECT_FALSE(state->canAddOrRemoveProductsToCheck());  // no current check
   CheckPtr check = makeCheck(QStringLiteral("C"));
   auto serving = std::make_shared<sales::Serving>();
@@ -263,6 +262,106 @@ TEST_F(ChecksGuardsTest, AddingToTheCurrentCheckAndServing) {
   state->setProcessingScannedQr(false);
   check->precheckPrintedDateTime = appClock().now();
   EXPECT_FALSE(state->canAddOrRemoveProductsToCheck());
+}
+
+
+// The guards read the other areas' real lists: loaded organizations and
+// business units, the catalog's cooking places and the session's busy flags.
+using ChecksGuardsWiringTest = ChecksFixture;
+
+TEST_F(ChecksGuardsWiringTest, IssuesAgainstTheLoadedReferences) {
+  struct Case {
+    const char* what;
+    const char* organizationPrefix;  // nullptr: the organization is not loaded
+    const char* unitPrefix;          // nullptr: the business unit is not loaded
+    std::optional<CheckIssue> issue;
+  };
+  const Case cases[] = {
+      {"organization and unit of this cloud", "demo", "demo", std::nullopt},
+      {"organization not loaded", nullptr, "demo", CheckIssue::settingsUnavailable},
+      {"organization of another cloud", "other", "demo", CheckIssue::settingsUnavailable},
+      {"business unit not loaded", "demo", nullptr, CheckIssue::settingsUnavailable},
+      {"business unit of another cloud", "demo", "other", CheckIssue::settingsUnavailable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrganizationList organizations;
+    if (c.organizationPrefix) {
+      auto org = std::make_shared<sales::Organization>();
+      org->id = kOrg;
+      org->cloudPrefix = QString::fromLatin1(c.organizationPrefix);
+      org->businessUnits = {QStringLiteral("B1")};
+      organizations.push_back(org);
+    }
+    BusinessUnitList units;
+    if (c.unitPrefix) {
+      auto unit = std::make_shared<sales::BusinessUnit>();
+      unit->id = QStringLiteral("B1");
+      unit->cloudPrefix = QString::fromLatin1(c.unitPrefix);
+      units.push_back(unit);
+    }
+    state->setOrganizations(organizations);
+    state->setBusinessUnits(units);
+    EXPECT_EQ(state->getCheckIssue(*makeCheck(QStringLiteral("G"))), c.issue);
+  }
+  // The current cloud is the session's signed-in prefix.
+  runVoidTask(state->saveCloudPrefixToStorage(QStringLiteral("other")));
+  state->loadCloudPrefixFromStorage();
+  EXPECT_EQ(state->getCheckIssue(*makeCheck(QStringLiteral("G"))), CheckIssue::differentVenue);
+}
+
+TEST_F(ChecksGuardsWiringTest, KitchenTicketsAndBusyFlagsOfTheOtherAreas) {
+  signInStaff(QStringLiteral("staff1"));
+  auto catalogItem = line(QStringLiteral("tea"));
+  catalogItem->availableMap = std::make_shared<Json>(Json{{"org1", true}});
+  state->setProducts({catalogItem});
+  auto printing = std::make_shared<sales::CookingPlace>();
+  printing->id = QStringLiteral("hot");
+  printing->printChecks = true;
+  auto silent = std::make_shared<sales::CookingPlace>();
+  silent->id = QStringLiteral("bar");
+  silent->printChecks = false;
+  state->setCookingPlaces({printing, silent});
+  CheckPtr check = makeCheck(QStringLiteral("C"));
+  runVoidTask(state->setCurrentCheck(check));
+
+  struct Case {
+    const char* what;
+    QString cookingPlace;
+    bool lineSent;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"a sent line of a printing place stays", QStringLiteral("hot"), true, false},
+      {"a sent line of a place without tickets may change", QStringLiteral("bar"), true, true},
+      {"a sent line of an unknown place may change", QStringLiteral("gone"), true, true},
+      {"an unsent line of a printing place may change", QStringLiteral("hot"), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto tea = line(QStringLiteral("tea"));
+    tea->cookingPlaces = {c.cookingPlace};
+    tea->sentToKitchen = c.lineSent;
+    EXPECT_EQ(state->canAddOrRemoveProductFromCheck(*tea, QStringLiteral("add")), c.allowed);
+  }
+
+  struct Busy {
+    const char* what;
+    std::function<void(bool)> set;
+  };
+  const Busy flags[] = {
+      {"a bill prints", [this](bool on) { state->setPrecheckLoading(on); }},
+      {"a send to the kitchen runs", [this](bool on) { state->setSendToKitchenLoading(on); }},
+      {"a scanned code is processed", [this](bool on) { state->setProcessingScannedQr(on); }},
+  };
+  for (const Busy& b : flags) {
+    SCOPED_TRACE(b.what);
+    EXPECT_TRUE(state->canAddOrRemoveProductsToCheck());
+    b.set(true);
+    EXPECT_FALSE(state->canAddOrRemoveProductsToCheck());
+    EXPECT_FALSE(state->canAddOrRemoveProductFromCheck(*line(QStringLiteral("tea")), QStringLiteral("add")));
+    b.set(false);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app_state/checks_test_support.h"
+#include "models/pending_operation.h"
 
 #include "utils/debug_log.h"
 
@@ -254,15 +255,17 @@ TEST_F(ChecksStoreTest, ExpiredCheckNamedByAQueuedOperationSurvives) {
     c->createdDateTime = appClock().now().addSeconds(-4 * 86400);
     save(c);
   }
-  store::Box& queue = box(store::boxes::pendingOperationsBox);
-  runVoidTask(queue.safePut(QStringLiteral("T1_op1"), store::Value::fromJson(Json{{"checkTechnicalName", "A"}})));
-  runVoidTask(queue.safePut(QStringLiteral("T1_op2"),
-                            store::Value::fromJson(Json{{"checkTechnicalName", nullptr},
-                                                        {"operationData", {{"checkTechnicalName", "B"}}}})));
+  // One operation names the check itself, the other only in its data.
+  const PendingOperation byName = PendingOperation::generateNewPendingOperationV3(
+      QStringLiteral("A"), sales::Number(1), QStringLiteral("A"), Json::object(), kTerminal,
+      QStringLiteral("UPDATE_CHECK_COMMENT"));
+  const PendingOperation byData = PendingOperation::generateNewPendingOperationV3(
+      QStringLiteral("B"), sales::Number(1), std::nullopt, Json{{"checkTechnicalName", "B"}}, kTerminal,
+      QStringLiteral("UPDATE_CHECK_COMMENT"));
+  for (const PendingOperation& op : {byName, byData}) runVoidTask(state->addToPendingOperationsDurable(op));
   runVoidTask(state->wipeAllLocalChecksOlderThan3Days(QStringLiteral("B1")));
   EXPECT_EQ(state->getLocalChecks().size(), 2u);
-  runVoidTask(queue.safeDelete(QStringLiteral("T1_op1")));
-  runVoidTask(queue.safeDelete(QStringLiteral("T1_op2")));
+  for (const PendingOperation& op : {byName, byData}) runVoidTask(state->removeFromPendingOperations(op));
   runVoidTask(state->wipeAllLocalChecksOlderThan3Days(QStringLiteral("B1")));
   EXPECT_TRUE(state->getLocalChecks().empty());
 }
@@ -284,6 +287,30 @@ TEST_F(ChecksStoreTest, SignOutEmptiesTheStoreInMemory) {
   EXPECT_EQ(state->getLocalCheckByTechnicalName(QStringLiteral("A")), nullptr);
   EXPECT_FALSE(state->getSelectedServingNumber());
   EXPECT_TRUE(box(store::boxes::allLocalChecksBox).containsKey(storedKey(QStringLiteral("A"))));
+}
+
+
+TEST_F(ChecksStoreTest, StaffSignOutClearsTheCurrentCheck) {
+  CheckPtr check = makeCheck(QStringLiteral("C"));
+  signInStaff(QStringLiteral("staff1"));
+  runVoidTask(state->setCurrentCheck(check));
+  ASSERT_EQ(currentKeyValue().toText(), QStringLiteral("C"));
+  // Another member only drops the pointer in memory; the stored one stays for the opener.
+  signInStaff(QStringLiteral("other"));
+  EXPECT_EQ(state->currentCheckInMemory(), nullptr);
+  EXPECT_FALSE(state->currentCheckCleared());
+  EXPECT_EQ(currentKeyValue().toText(), QStringLiteral("C"));
+
+  signInStaff(QStringLiteral("staff1"));
+  ASSERT_EQ(state->getCurrentCheck().get(), check.get());
+  state->logoutStaffMember();
+  EXPECT_TRUE(waitUntil([&] { return currentKeyValue().isNull(); }, std::chrono::seconds(2)));
+  EXPECT_TRUE(state->currentCheckCleared());
+  EXPECT_EQ(state->getCurrentCheck(), nullptr);
+  // The next staff member, even the opener, starts without a current check.
+  signInStaff(QStringLiteral("staff1"));
+  EXPECT_EQ(state->getCurrentCheck(), nullptr);
+  EXPECT_EQ(state->getLocalCheckByTechnicalName(QStringLiteral("C")).get(), check.get());  // the check stays
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "models/app_state_model.h"
 #include "models/check.h"
+#include "models/staff_member.h"
 #include "services/store/store.h"
 #include "support/app_state_fixture.h"
 #include "support/run_task.h"
@@ -80,11 +81,15 @@ class ChecksFixture : public AppStateFixture {
     runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value(kOrg)));
     runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value(kPrefix)));
     if (terminalToken) runVoidTask(info.safePut(QStringLiteral("terminalToken"), store::Value("tt")));
+    state->loadCloudPrefixFromStorage();
   }
+  // The session's signed-in staff member (a change of member drops the current check in memory).
   void signInStaff(QString id, bool kassaAdmin = false) {
-    state->checkStoreNeighbours().signedInStaff = [id, kassaAdmin] {
-      return std::optional<AppStateChecks::StaffAccess>(AppStateChecks::StaffAccess{id, kassaAdmin});
-    };
+    auto member = std::make_shared<sales::StaffMember>();
+    member->id = std::move(id);
+    member->name = QStringLiteral("Staff ") + member->id;
+    member->kassaAdmin = kassaAdmin;
+    state->setAuthenticatedStaffMember(member);
   }
   void save(const CheckPtr& c) { runVoidTask(state->updateInLocalChecks(c, true)); }
   QString storedKey(const QString& name) const { return kOrg + u'_' + name; }

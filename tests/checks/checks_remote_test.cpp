@@ -5,6 +5,8 @@
 
 #include "app_state/checks_test_support.h"
 #include "cloud/check_endpoints.h"
+#include "models/pending_operation.h"
+#include "models/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
 #include "services/cloud/cloud_settings.h"
@@ -163,11 +165,15 @@ TEST_F(ChecksRemoteTest, RelayBoxPullIsGatedByQuietTimeAndQueue) {
   EXPECT_EQ(state->getLocalCheckByTechnicalName(QStringLiteral("R")), nullptr);  // an edit is under 3 s old
 
   clock.advanceMs(3001);
-  runVoidTask(box(store::boxes::pendingOperationsBox).safePut(QStringLiteral("T1_op"), store::Value::fromJson(Json{})));
+  // An unsent local change of the same check: the received copy must not overwrite it.
+  const PendingOperation unsent = PendingOperation::generateNewPendingOperationV3(
+      QStringLiteral("R"), sales::Number(2), QStringLiteral("R"), Json::object(), kTerminal,
+      QStringLiteral("UPDATE_CHECK_COMMENT"));
+  runVoidTask(state->addToPendingOperationsDurable(unsent));
   runVoidTask(state->loadTrellionChecks());
   EXPECT_EQ(state->getLocalCheckByTechnicalName(QStringLiteral("R")), nullptr);  // an operation waits
 
-  runVoidTask(box(store::boxes::pendingOperationsBox).safeDelete(QStringLiteral("T1_op")));
+  runVoidTask(state->removeFromPendingOperations(unsent));
   runVoidTask(state->loadTrellionChecks());
   ASSERT_NE(state->getLocalCheckByTechnicalName(QStringLiteral("R")), nullptr);
   EXPECT_TRUE(state->boxConnectionAlive());
@@ -339,6 +345,42 @@ TEST_F(ChecksRemoteTest, CustomerDisplayFollowsTheActiveCheck) {
   runVoidTask(state->_syncActiveCheck());
   EXPECT_TRUE(state->displayedActiveCheck());  // a failed request keeps what is shown
   EXPECT_FALSE(state->activeCheckChanged());
+}
+
+
+TEST_F(ChecksRemoteTest, RelayBoxComesFromTheDeviceList) {
+  restart();  // the state object's own neighbours: the relay box of the device list
+  auto device = [](const char* type, const char* org, int port) {
+    auto d = std::make_shared<sales::PrinterDevice>();
+    d->type = QString::fromLatin1(type);
+    d->organizationId = QString::fromLatin1(org);
+    d->ipAddress = QStringLiteral("127.0.0.1");
+    d->port = port;
+    return d;
+  };
+  const int closedPort = 1;  // nothing listens there
+  putOnBox(received("D", 1));
+  putOnBox(received("E", 1));
+  standin::relayBoxChecks(relay).batchLimit = 1;
+
+  state->setDevices({device("TRELLION", "org1", relay.port()), device("TRELLION", "org2", relay.port()),
+                     device("KKT", "org1", relay.port())});
+  runVoidTask(state->loadTrellionChecks());
+  EXPECT_EQ(state->getLocalChecks().size(), 1u) << "the organization's relay box answers";
+  EXPECT_TRUE(state->boxConnectionAlive());
+  EXPECT_EQ(state->nextMediumSyncAt(), appClock().nowUtc()) << "more changes wait: the next pass is due now";
+
+  // With several of the organization's relay boxes the last one listed is asked.
+  state->setDevices({device("TRELLION", "org1", relay.port()), device("TRELLION", "org1", closedPort)});
+  runVoidTask(state->loadTrellionChecks());
+  EXPECT_EQ(state->getLocalChecks().size(), 1u);
+  EXPECT_FALSE(state->boxConnectionAlive());
+
+  state->setDevices({device("TRELLION", "org2", relay.port())});
+  state->setBoxConnectionAlive(true);
+  runVoidTask(state->loadTrellionChecks());
+  EXPECT_EQ(state->getLocalChecks().size(), 1u) << "another organization's relay box is not ours";
+  EXPECT_TRUE(state->boxConnectionAlive());
 }
 
 }  // namespace
