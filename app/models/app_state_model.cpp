@@ -12,7 +12,10 @@ AppStateModel* g_instance = nullptr;
 constexpr qint64 editHoldBackUs = 3'000'000;
 }  // namespace
 
-AppStateModel::AppStateModel() = default;
+AppStateModel::AppStateModel() {
+  // Scoped reference answers of an older catalog generation are stale.
+  setReferencesGenerationGetter([this] { return catalogGeneration(); });
+}
 
 AppStateModel::~AppStateModel() {
   if (g_instance == this) g_instance = nullptr;

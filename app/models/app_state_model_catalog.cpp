@@ -9,8 +9,6 @@
 #include "services/catalog/modifiers_repository.h"
 #include "services/catalog/preparations_repository.h"
 #include "services/catalog/products_repository.h"
-#include "services/cloud/cloud_settings.h"
-#include "services/store/store.h"
 #include "services/catalog/catalog_edit_queue.h"
 
 #include <algorithm>
@@ -73,39 +71,36 @@ void AppStateCatalog::_clearCatalogOnSignOut() {
 
 // --- Cross-area reads -------------------------------------------------------
 
-std::optional<QString> AppStateCatalog::_catalogStaffRoleId() const { return std::nullopt; }
-
-QString AppStateCatalog::_catalogApiHost() const { return cloud::cloudSettings().defaultMobileApiHost; }
-
-namespace {
-std::optional<QString> cloudText(const char* key) {
-  auto* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  if (!box || !box->isOpen()) return std::nullopt;
-  const store::Value v = box->get(store::Key(key));
-  if (!v.isText()) return std::nullopt;
-  return v.toText();
+std::optional<QString> AppStateCatalog::_catalogStaffRoleId() const {
+  const auto& member = self().getAuthenticatedStaffMember();
+  if (!member) return std::nullopt;
+  return member->roleId;
 }
-}  // namespace
+
+QString AppStateCatalog::_catalogApiHost() const { return self().mobileApiHost(); }
 
 std::optional<QString> AppStateCatalog::_catalogTerminalOrganizationId() const {
-  return cloudText("terminalOrganization");
+  return self().getTerminalOrganization();
 }
 
 std::optional<QString> AppStateCatalog::_catalogSelectedOrganizationId() const {
-  return _catalogTerminalOrganizationId();
+  const auto organization = self().getSelectedOrganization();
+  if (!organization) return std::nullopt;
+  return organization->id;
 }
 
-bool AppStateCatalog::_catalogQueueEmpty() const {
-  auto* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::pendingOperationsBox)) : nullptr;
-  return !box || !box->isOpen() || box->length() == 0;
-}
+bool AppStateCatalog::_catalogQueueEmpty() const { return !self().pendingOperationsExist(); }
 
-bool AppStateCatalog::_catalogFullSyncRunning() const { return false; }
+bool AppStateCatalog::_catalogFullSyncRunning() const { return self().fullSyncRunning(); }
 
 bool AppStateCatalog::_stickerPrinterServes(const QStringList& cookingPlaces) const {
-  (void)cookingPlaces;
+  if (cookingPlaces.isEmpty()) return false;
+  const std::optional<QString> organizationId = _catalogTerminalOrganizationId();
+  for (const auto& device : self().devices()) {
+    if (!device || device->type != u"STICKER_PRINTER" || device->organizationId != organizationId) continue;
+    for (const auto& place : device->cookingPlaces)
+      if (cookingPlaces.contains(place)) return true;
+  }
   return false;
 }
 

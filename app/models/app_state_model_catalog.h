@@ -217,6 +217,8 @@ class AppStateCatalog {
   std::optional<QString> _catalogSelectedOrganizationId() const;
   bool _catalogQueueEmpty() const;
   bool _catalogFullSyncRunning() const;
+  // The stored cloud information map, as the account-language texts read it.
+  std::optional<Json> _storedCloudInformationJson() const;
 
   bool _passesRole(const QStringList& roles, const std::optional<QString>& roleId) const;
   sales::ProductList _filterByRole(const sales::ProductList& list) const;

@@ -8,6 +8,7 @@
 #include "services/catalog/preparations_repository.h"
 #include "services/catalog/products_repository.h"
 #include "services/catalog/time_limit.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
 
 #include <qcoro/qcorotask.h>
@@ -355,7 +356,8 @@ QCoro::Task<void> AppStateCatalog::resetCatalogs() {
       auto step = ingredientsRepository().clearIngredientsFromLocalStorage();
       co_await std::move(step);
     }
-    // The sync area makes the next full pass due at once (nextFullSyncAt).
+    // The next tick runs a full pass.
+    self().setNextFullSyncAt(appClock().now());
   });
     co_await std::move(_aw61);
   }

@@ -1,6 +1,8 @@
 // Catalog lookups and searches over the lists in memory.
 #include "models/app_state_model.h"
+#include "components/app_strings.h"
 #include "services/catalog/catalog_order.h"
+#include "services/store/store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,15 @@ bool exactlyTrueIn(const sales::JsonPtr& map, const QString& key) {
 }
 
 }  // namespace
+
+std::optional<Json> AppStateCatalog::_storedCloudInformationJson() const {
+  auto* s = store::Store::instance();
+  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
+  if (!box || !box->isOpen()) return std::nullopt;
+  Json value = box->getJson(store::Key("cloudInformation"));
+  if (value.is_null()) return std::nullopt;
+  return value;
+}
 
 bool AppStateCatalog::_passesRole(const QStringList& roles, const std::optional<QString>& roleId) const {
   return !roleId || roles.contains(*roleId);
@@ -291,9 +302,10 @@ std::shared_ptr<sales::MeasurementItem> AppStateCatalog::getMeasurementItemByNam
                                                                                    bool caseSensitive) const {
   if (!name) return nullptr;
   QStringList candidates;
-  // The cloud's name of a Russian unit comes first; the app shell's table of
-  // unit names is not in this area, so the given name stands for it.
-  candidates.push_back(*name);
+  // The unit's name in the account's language comes first.
+  const std::optional<Json> info = _storedCloudInformationJson();
+  candidates.push_back(ui::AppStrings::cloudMeasurementItemName(*name, info ? &*info : nullptr));
+  if (!candidates.contains(*name)) candidates.push_back(*name);
   for (const auto& candidate : candidates) {
     for (const auto& m : _measurementItems) {
       const bool equal = caseSensitive ? m->name == candidate : m->name.toLower() == candidate.toLower();

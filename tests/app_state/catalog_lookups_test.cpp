@@ -28,7 +28,20 @@ QStringList names(const sales::ProductList& list) {
   return out;
 }
 
-class CatalogLookupsTest : public AppStateFixture {};
+class CatalogLookupsTest : public AppStateFixture {
+ protected:
+  void signInStaff(const char* roleId) {
+    auto member = std::make_shared<sales::StaffMember>();
+    member->id = QStringLiteral("staff-") + QString::fromLatin1(roleId);
+    member->name = QStringLiteral("Анна");
+    member->roleId = QString::fromLatin1(roleId);
+    member->accessModules = std::make_shared<Json>(Json::object());
+    state->setAuthenticatedStaffMember(member);
+  }
+  void storeTerminalOrganization(const char* id) {
+    runVoidTask(box("cloudInformationBox").safePut(store::Key("terminalOrganization"), store::Value(id)));
+  }
+};
 
 TEST_F(CatalogLookupsTest, NormalizeToGtin14) {
   struct Case {
@@ -139,6 +152,78 @@ TEST_F(CatalogLookupsTest, CategoryWalksStopOnCycles) {
   auto bun = product("q", "Q", {{"categories", {"k1"}}});
   ASSERT_NE(state->getProductConstructorCategory(*bun), nullptr);
   EXPECT_EQ(*state->getProductConstructorCategory(*bun)->id, QStringLiteral("k1"));
+}
+
+// The role filter is applied at every call, so signing a member in or out
+// changes what the getters answer without a rebuild.
+TEST_F(CatalogLookupsTest, ASignedInStaffMemberSeesOnlyWhatTheirRoleMay) {
+  state->setCategories({category("c1", "Супы")});
+  state->setProducts({
+      product("a", "Борщ", {{"roles", {"cashier"}}, {"categories", {"c1"}}, {"barcodes", {"111"}}}),
+      product("b", "Щи", {{"roles", {"waiter", "cashier"}}, {"categories", {"c1"}}}),
+      product("c", "Хлеб", {{"roles", Json::array()}, {"barcodes", {"333"}}}),
+      product("d", "Скрытый", {{"roles", {"cashier"}}, {"hidden", true}}),
+  });
+  state->setIngredients({catalog::Ingredient::fromJson({{"name", "Соль"}, {"roles", {"cashier"}}}, QStringLiteral("i1")),
+                         catalog::Ingredient::fromJson({{"name", "Перец"}, {"roles", {"waiter"}}}, QStringLiteral("i2"))});
+  struct Case {
+    const char* role;  // nullptr: nobody signed in
+    QStringList products, soups, search, withHidden, ingredients;
+    const char* byBarcode111;
+    const char* byBarcode333;
+  };
+  const Case cases[] = {
+      {nullptr, {"Борщ", "Хлеб", "Щи"}, {"Борщ", "Щи"}, {"Щи"}, {"Борщ", "Щи", "Хлеб", "Скрытый"}, {"Соль", "Перец"}, "a", "c"},
+      {"cashier", {"Борщ", "Щи"}, {"Борщ", "Щи"}, {"Щи"}, {"Борщ", "Щи", "Скрытый"}, {"Соль"}, "a", nullptr},
+      {"waiter", {"Щи"}, {"Щи"}, {"Щи"}, {"Щи"}, {"Перец"}, nullptr, nullptr},
+      {"courier", {}, {}, {}, {}, {}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role ? c.role : "nobody");
+    if (c.role) {
+      signInStaff(c.role);
+    } else {
+      state->setAuthenticatedStaffMember(nullptr);
+    }
+    EXPECT_EQ(names(state->getProducts()), c.products);
+    EXPECT_EQ(names(state->getProductsByCategory(QStringLiteral("c1"))), c.soups);
+    EXPECT_EQ(names(state->searchProducts(QStringLiteral("И"))), c.search);
+    EXPECT_EQ(names(state->getProducts(true)), c.withHidden);
+    QStringList ingredients;
+    for (const auto& i : state->getIngredients()) ingredients.push_back(i->name);
+    EXPECT_EQ(ingredients, c.ingredients);
+    EXPECT_EQ(state->getIngredientNameById(QStringLiteral("i1")), c.ingredients.contains(u"Соль") ? QStringLiteral("Соль") : QString());
+    for (auto [code, expected] : {std::pair{"111", c.byBarcode111}, {"333", c.byBarcode333}}) {
+      auto found = state->getProductByBarcode(std::nullopt, QString::fromLatin1(code), std::nullopt);
+      EXPECT_EQ(found ? found->id : QString(), expected ? QString::fromLatin1(expected) : QString()) << code;
+    }
+  }
+}
+
+// The selected organization is the terminal's own when one is stored, else
+// the first loaded one; without loaded organizations nothing is offered.
+TEST_F(CatalogLookupsTest, ProductsOfTheSelectedOrganization) {
+  state->setProducts({product("a", "Борщ", {{"organizations", {"o1"}}, {"availableMap", {{"o1", true}}}}),
+                      product("b", "Щи", {{"organizations", {"o1", "o2"}}}),
+                      product("c", "Квас", {{"organizations", {"o2"}}, {"restrictedQuantity", true}})});
+  EXPECT_TRUE(state->getProductsBySelectedOrganization().empty());
+  auto organization = [](const char* id) {
+    return sales::Organization::fromJson({{"_id", id}, {"cloudPrefix", "demo"}, {"spotName", id}});
+  };
+  state->setOrganizations({organization("o1"), organization("o2")});
+  EXPECT_EQ(names(state->getProductsBySelectedOrganization()), (QStringList{"Борщ", "Щи"}));
+  // Only-unavailable keeps what is not exactly true in the given organization.
+  EXPECT_EQ(names(state->searchProductsWithRestrictedQuantity(QStringLiteral("o1"), false, QString(), true)),
+            QStringList{"Щи"});
+  EXPECT_EQ(names(state->searchProductsWithRestrictedQuantity(std::nullopt, false, QString(), true)),
+            (QStringList{"Борщ", "Щи"}));
+  storeTerminalOrganization("o2");
+  EXPECT_EQ(names(state->getProductsBySelectedOrganization()), (QStringList{"Квас", "Щи"}));
+  EXPECT_EQ(names(state->searchProductsWithRestrictedQuantity(QStringLiteral("o2"), true, QStringLiteral("КВ"), false)),
+            QStringList{"Квас"});
+  EXPECT_FALSE(state->isProductAvailableInThisCafe(*state->products()[0]));
+  storeTerminalOrganization("o1");
+  EXPECT_TRUE(state->isProductAvailableInThisCafe(*state->products()[0]));
 }
 
 TEST_F(CatalogLookupsTest, ModifierSearchesForTheStopList) {

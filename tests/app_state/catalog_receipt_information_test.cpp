@@ -32,6 +32,8 @@ struct Menu {
                       {"ingredients", {{{"ingredientId", "i3"}, {"nettoQuantity", 10}}}}};
   Json categoryLabels = true;
   Json kitchenRecords = Json::array();
+  const char* staffRole = nullptr;  // nobody signed in
+  Json devices = Json::array();     // of the terminal's organization "org-1"
 };
 
 class CatalogReceiptInformationTest : public AppStateFixture {
@@ -47,6 +49,20 @@ class CatalogReceiptInformationTest : public AppStateFixture {
     state->setModifiers({sales::Modifier::fromJson(
         {{"realId", "g1"}, {"name", "Заправки"}, {"options", Json::array({m.catalogOption})}}, QStringLiteral("g1"))});
     state->setProducts({sales::Product::fromJson(m.product, QStringLiteral("salad"))});
+    runVoidTask(box("cloudInformationBox").safePut(store::Key("terminalOrganization"), store::Value("org-1")));
+    DeviceList devices;
+    for (const Json& d : m.devices) devices.push_back(sales::PrinterDevice::fromJson(d, std::nullopt));
+    state->setDevices(devices);
+    if (m.staffRole) {
+      auto member = std::make_shared<sales::StaffMember>();
+      member->id = QStringLiteral("staff-1");
+      member->name = QStringLiteral("Анна");
+      member->roleId = QString::fromLatin1(m.staffRole);
+      member->accessModules = std::make_shared<Json>(Json::object());
+      state->setAuthenticatedStaffMember(member);
+    } else {
+      state->setAuthenticatedStaffMember(nullptr);
+    }
     Json line = m.product;
     line["modifiers"] = Json::array({{{"_id", "g1"}, {"realId", "g1"}, {"name", "Заправки"},
                                       {"options", {{{"name", "Заправка"}, {"appliedQuantity", m.lineOptionQuantity}}}}}});
@@ -59,6 +75,10 @@ class CatalogReceiptInformationTest : public AppStateFixture {
     return catalog::ProductInformation(*state).receiptLines({lineProduct}, check);
   }
 };
+
+Json stickerPrinter(const char* organizationId, Json cookingPlaces, const char* type = "STICKER_PRINTER") {
+  return {{"name", "Этикетки"}, {"type", type}, {"organizationId", organizationId}, {"cookingPlaces", cookingPlaces}};
+}
 
 Json kitchenRecord(const char* finished, int serving = 1) {
   return {{"name", "Салат"}, {"quantity", 1}, {"cancelledQuantity", 0}, {"realId", "salad"}, {"servingNumber", serving},
@@ -109,6 +129,23 @@ TEST_F(CatalogReceiptInformationTest, LinesOfALabelledDish) {
       {"a preparation that contains itself is walked once per path",
        [](Menu& m) {
          m.preparation["preparations"] = Json::array({{{"preparationId", "prep1"}, {"nettoQuantity", 100}}});
+       },
+       {head, "Салат", "Изготовлено: 12:00, 05.03.24", "Годен до: 13:30, 05.03.24", "Усл. хранения: от +2 до +6°C",
+        "Состав: Томаты, Сыр, Соль",
+        "Пищевая ценность на порцию: 250.0 ккал; белки 9.0 г; жиры 20.3 г; углеводы 30.0 г.", ""}},
+      {"a staff member whose role sees no ingredient still gets the whole composition",
+       [](Menu& m) { m.staffRole = "role-cashier"; },
+       {head, "Салат", "Изготовлено: 12:00, 05.03.24", "Годен до: 13:30, 05.03.24", "Усл. хранения: от +2 до +6°C",
+        "Состав: Томаты, Сыр, Соль",
+        "Пищевая ценность на порцию: 250.0 ккал; белки 9.0 г; жиры 20.3 г; углеводы 30.0 г.", ""}},
+      {"a sticker printer of this organization serving the dish's station: no made and consume-until lines",
+       [](Menu& m) { m.devices = Json::array({stickerPrinter("org-1", {"hot", "cold"})}); },
+       {head, "Салат", "Усл. хранения: от +2 до +6°C", "Состав: Томаты, Сыр, Соль",
+        "Пищевая ценность на порцию: 250.0 ккал; белки 9.0 г; жиры 20.3 г; углеводы 30.0 г.", ""}},
+      {"sticker printers of another organization or station, and other printers, do not count",
+       [](Menu& m) {
+         m.devices = Json::array({stickerPrinter("org-2", {"cold"}), stickerPrinter("org-1", {"hot"}),
+                                  stickerPrinter("org-1", {"cold"}, "POS_PRINTER")});
        },
        {head, "Салат", "Изготовлено: 12:00, 05.03.24", "Годен до: 13:30, 05.03.24", "Усл. хранения: от +2 до +6°C",
         "Состав: Томаты, Сыр, Соль",

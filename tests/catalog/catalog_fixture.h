@@ -30,6 +30,10 @@ class CatalogFixture : public AppStateFixture {
     cloud::setCloudSettings(s);
     catalog.install(server);
     signIn(QStringLiteral("demo"), QStringLiteral("terminal-token-1"));
+    // The discovered mobile API host is the loopback cloud.
+    box("cloudInformationBox").putJson(store::Key("cloudApiUrl"), u8(server.host()));
+    state->_loadCachedApiEndpoints();
+    ASSERT_EQ(state->mobileApiHost(), server.host());
   }
 
   void signIn(const QString& prefix, const QString& token) {

@@ -2,7 +2,10 @@
 #include "catalog_fixture.h"
 
 #include "services/catalog/catalog_repository.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -223,11 +226,98 @@ TEST_F(CatalogSyncTest, ResetEmptiesEveryKindAndMakesRunningStepsStale) {
   step(info());
   ASSERT_EQ(state->products().size(), 3u);
   const qint64 before = state->catalogGeneration();
+  state->setNextFullSyncAt(appClock().now().addMicroseconds(15'000'000));
   runVoidTask(state->resetCatalogs());
   EXPECT_GT(state->catalogGeneration(), before);
   EXPECT_TRUE(state->products().empty());
   EXPECT_FALSE(box("dataBox").containsKey(store::Key("products")));
   EXPECT_FALSE(storedText("productsHash"));
+  EXPECT_LE(state->nextFullSyncAt().microsecondsSinceEpoch(), appClock().now().microsecondsSinceEpoch())
+      << "the next tick runs a full pass";
+}
+
+// A screen's reload during a running step ends at once; a reset while the
+// step waits for its batch makes the step save and publish nothing.
+TEST_F(CatalogSyncTest, AResetDuringAStepLeavesTheListsEmpty) {
+  catalog.setItems(QStringLiteral("products"), someProducts(5));
+  std::optional<QCoro::Task<void>> reset;
+  bool secondCallEndedAtOnce = false;
+  catalog.tamperBatch = [&](const QString&, Json&) {
+    if (reset) return;
+    auto second = state->loadProducts(info());
+    secondCallEndedAtOnce = second.isReady();
+    reset.emplace(state->resetCatalogs());
+  };
+  step(info());
+  ASSERT_TRUE(reset);
+  runVoidTask(std::move(*reset));
+  EXPECT_TRUE(secondCallEndedAtOnce);
+  EXPECT_EQ(catalogRequests().size(), 2);
+  EXPECT_TRUE(state->products().empty());
+  EXPECT_FALSE(box("dataBox").containsKey(store::Key("products")));
+  EXPECT_FALSE(storedText("productsHash"));
+}
+
+// Products save only without a check edit in the last 3 s and with no
+// operation of this terminal waiting; they publish only without the edit.
+// Preparations always save and publish.
+TEST_F(CatalogSyncTest, ProductsHoldBackAfterACheckEditAndWhileOperationsWait) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    bool productsSaved;
+    bool productsPublished;
+  };
+  const Case cases[] = {
+      {"nothing holds back", [] {}, true, true},
+      {"a check edited 1 s ago",
+       [this] { state->setLastUpdateTime(appClock().now().addMicroseconds(-1'000'000)); }, false, false},
+      {"a check edited 4 s ago",
+       [this] { state->setLastUpdateTime(appClock().now().addMicroseconds(-4'000'000)); }, true, true},
+      {"an operation of this terminal waits",
+       [this] { box("pendingOperationsBox").put(store::Key("T1_op-1"), store::Value("queued")); }, false, true},
+      {"only another terminal's operation waits",
+       [this] { box("pendingOperationsBox").put(store::Key("T2_op-1"), store::Value("queued")); }, true, true},
+  };
+  auto demo = standin::CatalogCloud::demo();
+  catalog.setItems(QStringLiteral("products"), someProducts(3));
+  catalog.setItems(QStringLiteral("preparations"), demo.items(QStringLiteral("preparations")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runVoidTask(state->resetCatalogs());
+    runVoidTask(box("pendingOperationsBox").safeDelete(store::Key("T1_op-1")));
+    runVoidTask(box("pendingOperationsBox").safeDelete(store::Key("T2_op-1")));
+    runVoidTask(box("cloudInformationBox").safePut(store::Key("terminalId"), store::Value("T1")));
+    state->setLastUpdateTime(appClock().now().addMicroseconds(-60'000'000));
+    // A marker list in memory shows whether the step published.
+    state->setProducts({sales::Product::fromJson({{"name", "marker"}, {"realId", "m"}}, QStringLiteral("m"))});
+    c.setUp();
+    step(info());
+    EXPECT_EQ(storedItems("products").size(), c.productsSaved ? 3u : 0u);
+    if (c.productsPublished) {
+      EXPECT_EQ(state->products().size(), c.productsSaved ? 3u : 0u);
+    } else {
+      ASSERT_EQ(state->products().size(), 1u);
+      EXPECT_EQ(state->products()[0]->name, QStringLiteral("marker"));
+    }
+    runVoidTask(state->loadPreparations(info()));
+    EXPECT_EQ(storedItems("preparations").size(), demo.items(QStringLiteral("preparations")).size());
+    EXPECT_EQ(state->preparations().size(), demo.items(QStringLiteral("preparations")).size());
+  }
+}
+
+// A loader tells the screens when it starts and ends, except inside a full
+// pass, which tells them once at its end.
+TEST_F(CatalogSyncTest, ALoaderNotifiesUnlessAFullPassRuns) {
+  catalog.setItems(QStringLiteral("products"), someProducts(3));
+  int notices = 0;
+  state->addListener([&notices] { ++notices; });
+  step(info());
+  EXPECT_EQ(notices, 2);
+  state->_startSync();
+  notices = 0;
+  step(info());
+  EXPECT_EQ(notices, 0);
 }
 
 TEST_F(CatalogSyncTest, TheOtherThreeKindsFollowTheirOwnManifests) {

@@ -1,5 +1,7 @@
 #include "cloud/catalog_endpoints.h"
 
+#include "cloud/demo_venue.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -228,6 +230,15 @@ void installCatalogEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   const int generated = qEnvironmentVariableIntValue("ZELMORA_STANDIN_GENERATED_PRODUCTS", &ok);
   if (ok && generated > 0) demo->generateProducts(generated);
   demo->install(mobileApi);
+  // The demo terminal's cloud information names the menu's current hashes.
+  const std::pair<const char*, const char*> hashFields[] = {
+      {"products", "latestProductsHash"},         {"modifiers", "latestModifiersHash"},
+      {"preparations", "latestPreparationsHash"}, {"ingredients", "latestIngredientsHash"},
+      {"categories", "latestCategoriesHash"},     {"coupons", "latestCouponsHash"},
+      {"discounts", "latestDiscountsHash"},       {"measurementItems", "latestMeasurementItemsHash"},
+      {"cookingPlaces", "latestCookingPlacesHash"}};
+  for (const auto& [kind, field] : hashFields)
+    demo::setCloudInformationField(field, demo->listHash(QString::fromLatin1(kind)).toStdString());
 }
 
 const EndpointRegistration registration("catalog", &installCatalogEndpoints);

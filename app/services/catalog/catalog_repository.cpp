@@ -1,13 +1,15 @@
 #include "services/catalog/catalog_repository.h"
 
-#include "services/catalog/background_work.h"
 #include "services/cloud/http_types.h"
+#include "services/store/serial_queue.h"
 #include "services/store/store.h"
 #include "utils/debug_log.h"
 #include "utils/number_text.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
 
 #include <QSet>
 #include <QUrlQuery>
@@ -17,6 +19,12 @@ namespace zelmora::catalog {
 namespace {
 
 constexpr qsizetype backgroundDecodeBytes = 256 * 1024;
+
+// Big decodes run off the UI thread, one at a time; results come back to the UI thread.
+store::SerialQueue& decodeQueue() {
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  return *queue;
+}
 
 store::Box* cloudBox() {
   auto* s = store::Store::instance();
@@ -270,7 +278,8 @@ QCoro::Task<std::shared_ptr<Json>> CatalogRepository::_loadSyncResponse(QByteArr
     std::shared_ptr<Json> decoded;
     if (response.body.size() >= backgroundDecodeBytes) {
       QByteArray bytes = std::move(response.body);
-      auto _aw28 = runInBackground([bytes]() { return std::make_shared<Json>(parseJson(bytes)); });
+      auto _aw28 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(),
+                                     [bytes]() { return std::make_shared<Json>(parseJson(bytes)); });
       decoded = co_await std::move(_aw28);
     } else {
       decoded = std::make_shared<Json>(parseJson(response.body));
@@ -306,33 +315,38 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     }
     {
       _CatalogState& st = _state(plural);
-      if (st.manifest) {
-        const Json* p = json::member(*st.manifest, "cloudPrefix");
-        const bool samePrefix = p && p->is_string() && qs(p->get<std::string>()) == s->cloudPrefix;
-        if (!samePrefix || st.manifestToken != std::optional<QString>(s->token)) st.clearManifest();
-      }
+      const bool otherSession = st.manifest && (st.manifest->cloudPrefix != s->cloudPrefix ||
+                                                st.manifestToken != std::optional<QString>(s->token));
+      if (otherSession) st.clearManifest();
     }
-    std::shared_ptr<Json> manifest = _state(plural).manifest;
-    const bool reusing = manifest != nullptr;
+    std::shared_ptr<const CatalogManifest> cached = _state(plural).manifest;
+    const bool reusing = cached != nullptr;
     const QString origin = u"https://" + apiHost;
+    std::shared_ptr<Json> fresh;
     if (!reusing) {
       ++out.requests;
-      auto _aw29 = _loadSyncResponse("GET", origin + u"/" + singular + u"Manifest", s->cloudPrefix, client,
-                                            plural, nullptr, &out.replyBytes);
-      manifest = co_await std::move(_aw29);
+      auto _aw29 = _loadSyncResponse("GET", origin + u"/" + singular + u"Manifest", s->cloudPrefix, client, plural,
+                                     nullptr, &out.replyBytes);
+      fresh = co_await std::move(_aw29);
+      if (!s->isCurrent() || !fresh) co_return failed;
     }
-    if (!s->isCurrent() || !manifest) co_return failed;
-    const Json& m = *manifest;
-    const Json* complete = json::member(m, "complete");
-    if (!complete || !complete->is_boolean() || !complete->get<bool>()) co_return failed;
-    const Json& entries = m.at(K);
-    const Json* count = json::member(m, "count");
-    if (!count || !json::isInt(*count) || !numberIs(count, qint64(entries.size()))) co_return failed;
-    if (reusing) debugLog(plural + u" sync: reusing manifest (" + QString::number(entries.size()) + u" items)");
-    const Json* batchLimit = json::member(m, "batchLimit");
-    if (!batchLimit || !json::isInt(*batchLimit)) co_return failed;
-    const qint64 limitValue = batchLimit->is_number_unsigned() ? qint64(std::min<quint64>(batchLimit->get<quint64>(), 1u << 30))
-                                                               : batchLimit->get<qint64>();
+    if (!s->isCurrent()) co_return failed;
+    qint64 limitValue = 0;
+    if (reusing) {
+      debugLog(plural + u" sync: reusing manifest (" + QString::number(cached->entries.size()) + u" items)");
+      limitValue = cached->batchLimit;
+    } else {
+      const Json& m = *fresh;
+      const Json* complete = json::member(m, "complete");
+      if (!complete || !complete->is_boolean() || !complete->get<bool>()) co_return failed;
+      const Json* count = json::member(m, "count");
+      if (!count || !json::isInt(*count) || !numberIs(count, qint64(m.at(K).size()))) co_return failed;
+      const Json* batchLimit = json::member(m, "batchLimit");
+      if (!batchLimit || !json::isInt(*batchLimit)) co_return failed;
+      limitValue = batchLimit->is_number_unsigned()
+                       ? qint64(std::min<quint64>(batchLimit->get<quint64>(), 1u << 30))
+                       : batchLimit->get<qint64>();
+    }
     if (limitValue < 1) co_return failed;
     const qsizetype limit = qsizetype(std::min<qint64>(limitValue, maxBatch));
 
@@ -342,21 +356,29 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     for (const auto& item : stored) held.insert(codec.id(item), item);
 
     // Manifest ids in order with their hashes.
+    const size_t entryCount = reusing ? cached->entries.size() : fresh->at(K).size();
     std::vector<QString> order;
-    order.reserve(entries.size());
+    order.reserve(entryCount);
     QHash<QString, QString> manifestHashes;
-    manifestHashes.reserve(qsizetype(entries.size()));
+    manifestHashes.reserve(qsizetype(entryCount));
     std::vector<QString> toFetch;
-    for (const Json& entry : entries) {
-      if (!entry.is_object()) co_return failed;
-      const auto id = nonEmptyText(entry, "_id");
-      const auto hash = nonEmptyText(entry, "syncHash");
-      if (!id || !hash || manifestHashes.contains(*id)) co_return failed;
-      manifestHashes.insert(*id, *hash);
-      order.push_back(*id);
-      const auto sh = storedHashes.constFind(*id);
-      const bool current = held.contains(*id) && sh != storedHashes.cend() && *sh == *hash;
-      if (!current && qsizetype(toFetch.size()) < limit) toFetch.push_back(*id);
+    auto take = [&](const QString& id, const QString& hash) {
+      manifestHashes.insert(id, hash);
+      order.push_back(id);
+      const auto sh = storedHashes.constFind(id);
+      const bool current = sh != storedHashes.cend() && *sh == hash && held.contains(id);
+      if (!current && qsizetype(toFetch.size()) < limit) toFetch.push_back(id);
+    };
+    if (reusing) {
+      for (const auto& [id, hash] : cached->entries) take(id, hash);
+    } else {
+      for (const Json& entry : fresh->at(K)) {
+        if (!entry.is_object()) co_return failed;
+        const auto id = nonEmptyText(entry, "_id");
+        const auto hash = nonEmptyText(entry, "syncHash");
+        if (!id || !hash || manifestHashes.contains(*id)) co_return failed;
+        take(*id, *hash);
+      }
     }
 
     QSet<QString> removed;
@@ -436,24 +458,13 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     const bool freshCheck = remaining == 0 && (reusing || !toFetch.empty());
     _CatalogState& st = _state(plural);
     if (remaining > 0) {
-      auto reduced = std::make_shared<Json>(Json::object());
-      for (auto it = m.begin(); it != m.end(); ++it) {
-        if (it.key() == K) {
-          Json list = Json::array();
-          for (const auto& id : order) {
-            const auto mh = manifestHashes.constFind(id);
-            if (mh == manifestHashes.cend()) continue;
-            Json e = Json::object();
-            e["_id"] = u8(id);
-            e["syncHash"] = u8(*mh);
-            list.push_back(std::move(e));
-          }
-          (*reduced)[K] = std::move(list);
-        } else if (it.key() == "count") {
-          (*reduced)["count"] = qint64(manifestHashes.size());
-        } else {
-          (*reduced)[it.key()] = it.value();
-        }
+      auto reduced = std::make_shared<CatalogManifest>();
+      reduced->cloudPrefix = s->cloudPrefix;
+      reduced->batchLimit = limitValue;
+      reduced->entries.reserve(size_t(manifestHashes.size()));
+      for (const auto& id : order) {
+        const auto mh = manifestHashes.constFind(id);
+        if (mh != manifestHashes.cend()) reduced->entries.emplace_back(id, *mh);
       }
       st.manifest = std::move(reduced);
       st.manifestToken = s->token;

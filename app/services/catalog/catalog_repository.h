@@ -50,10 +50,20 @@ class CatalogSync {
 };
 using CatalogSyncPtr = std::shared_ptr<CatalogSync>;
 
+// A manifest kept between steps, already checked and reduced to what is
+// still current: its ids in order with their sync hashes. Kept in this form
+// rather than as JSON, so that a step over a large kind reads it without
+// converting every entry again.
+struct CatalogManifest {
+  QString cloudPrefix;
+  qint64 batchLimit = 0;
+  std::vector<std::pair<QString, QString>> entries;  // id, sync hash
+};
+
 struct _CatalogState {
   bool running = false;
   bool pending = false;
-  std::shared_ptr<Json> manifest;  // reduced to what is still current
+  std::shared_ptr<const CatalogManifest> manifest;
   std::optional<QString> manifestToken;
   void clearManifest() {
     manifest.reset();

@@ -1,16 +1,24 @@
 #include "services/catalog/stored_catalog_list.h"
 
-#include "services/catalog/background_work.h"
+#include "services/store/serial_queue.h"
 #include "services/store/store.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
 
 namespace zelmora::catalog {
 
 namespace {
 
 constexpr size_t backgroundDecodeItems = 200;
+
+// Big decodes run off the UI thread, one at a time; results come back to the UI thread.
+store::SerialQueue& decodeQueue() {
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  return *queue;
+}
 
 const QString& syncHashKey() {
   static const QString k = QStringLiteral("_syncHash");
@@ -82,7 +90,7 @@ QCoro::Task<CatalogItems> StoredCatalogList::load() {
   };
   Cache decoded;
   if (stored.items().size() >= backgroundDecodeItems) {
-    auto _aw33 = runInBackground(decode);
+    auto _aw33 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), decode);
     decoded = co_await std::move(_aw33);
   } else {
     decoded = decode();
