@@ -53,23 +53,4 @@ void AppBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::green);
 }
 
-Page::Page(QWidget* parent) : QWidget(parent) {
-  _column = new QVBoxLayout(this);
-  _column->setContentsMargins(0, 0, 0, 0);
-  _column->setSpacing(0);
-  _appBar = new AppBar(this);
-  _column->addWidget(_appBar);
-}
-
-void Page::setBody(QWidget* body) {
-  if (_body) delete _body;
-  _body = body;
-  if (body) _column->addWidget(body, 1);
-}
-
-void Page::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), theme::pageBackground());
-}
-
 }  // namespace zelmora::ui

@@ -3,10 +3,11 @@
 // light weight (cut with an ellipsis) and an optional row of actions. `Page`
 // puts an app bar above a body on the page background.
 
+#include "components/page_frame.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
-class QVBoxLayout;
 
 namespace zelmora::ui {
 
@@ -39,19 +40,17 @@ class Page : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Page(QWidget* parent = nullptr);
-  AppBar* appBar() const { return _appBar; }
+  explicit Page(QWidget* parent = nullptr) : QWidget(parent), _frame(this) {}
+  AppBar* appBar() const { return _frame.appBar(); }
   // The body below the bar (replaces and deletes the previous one).
-  void setBody(QWidget* body);
-  QWidget* body() const { return _body; }
+  void setBody(QWidget* body) { _frame.setBody(body); }
+  QWidget* body() const { return _frame.body(); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
 
  private:
-  QVBoxLayout* _column;
-  AppBar* _appBar;
-  QWidget* _body = nullptr;
+  PageFrame _frame;
 };
 
 }  // namespace zelmora::ui

@@ -3,9 +3,8 @@
 // page background. Screens with state (timers, subscriptions, a running
 // request) derive from it; stateless pages use `Page`.
 
+#include "components/page_frame.h"
 #include "components/screen.h"
-
-class QVBoxLayout;
 
 namespace zelmora::ui {
 
@@ -15,19 +14,17 @@ class PageScreen : public Screen {
   Q_OBJECT
 
  public:
-  explicit PageScreen(QWidget* parent = nullptr);
-  AppBar* appBar() const { return _appBar; }
+  explicit PageScreen(QWidget* parent = nullptr) : Screen(parent), _frame(this) {}
+  AppBar* appBar() const { return _frame.appBar(); }
   // The body below the bar (replaces and deletes the previous one).
-  void setBody(QWidget* body);
-  QWidget* body() const { return _body; }
+  void setBody(QWidget* body) { _frame.setBody(body); }
+  QWidget* body() const { return _frame.body(); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
 
  private:
-  QVBoxLayout* _column;
-  AppBar* _appBar;
-  QWidget* _body = nullptr;
+  PageFrame _frame;
 };
 
 }  // namespace zelmora::ui

@@ -1,5 +1,6 @@
 #include "components/trailing_buttons.h"
 
+#include "components/app_bar_button.h"
 #include "components/icons.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
@@ -19,16 +20,6 @@ TrailingHooks& installedHooks() {
   return hooks;
 }
 
-QPushButton* squareButton(const char* name) {
-  auto* b = new QPushButton;
-  b->setObjectName(QString::fromLatin1(name));
-  b->setFlat(true);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-  b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                  " QPushButton:pressed { background: rgba(255,255,255,40); border-radius: 24px; }"));
-  return b;
-}
 }  // namespace
 
 TrailingStatus trailingStatusFrom(bool hasRelayBoxDevice, bool terminalTokenStored, bool relayReachable,
@@ -65,7 +56,7 @@ TrailingButtons::TrailingButtons(RebuildEvents* rebuildEvents, QWidget* extraBut
   _relayLight->move((theme::appBarButtonSide - 34) / 2, (theme::appBarButtonSide - 34) / 2);
   row->addWidget(relaySlot);
 
-  _syncButton = squareButton("syncButton");
+  _syncButton = appBarButton("syncButton");
   auto* stack = new QStackedLayout(_syncButton);
   stack->setContentsMargins(7, 7, 7, 7);
   _cloudIcon = new IconView(Icon::CloudOff, 34, theme::red);
@@ -80,7 +71,7 @@ TrailingButtons::TrailingButtons(RebuildEvents* rebuildEvents, QWidget* extraBut
 
   if (extraButton) row->addWidget(extraButton, 0, Qt::AlignVCenter);
 
-  _settingsButton = squareButton("settingsButton");
+  _settingsButton = appBarButton("settingsButton");
   auto* gear = new IconView(Icon::Settings, 32, theme::white);
   gear->setAttribute(Qt::WA_TransparentForMouseEvents);
   _badge = new NotificationBadge(0, gear, -7, -9, 18, 18, 10, _settingsButton);

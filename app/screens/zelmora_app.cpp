@@ -13,10 +13,12 @@
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "models/app_state_model.h"
-#include "screens/common/shell_bridges.h"
+#include "models/printer_device.h"
+#include "models/staff_member.h"
 #include "screens/common/connection_error_page.h"
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
+#include "screens/pending_operations/pending_operations_queue.h"
 #include "services/signin/session_sign_in_calls.h"
 #include "services/signin/users_repository.h"
 #include "utils/debug_log.h"
@@ -36,6 +38,11 @@ namespace {
 const char* const kConnectionErrorText = "CONNECTION_ERROR";
 
 bool present(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+
+QString staffName(const AppStateModel& model) {
+  const auto& staff = model.getAuthenticatedStaffMember();
+  return staff ? staff->name : QString();
+}
 
 // Runs `task` and hands its answer to whoever waits on the returned result.
 QCoro::Task<void> settle(QCoro::Task<Json> task, std::shared_ptr<store::Pending<Json>::State> state) {
@@ -68,15 +75,16 @@ void installTrailingHooks(AppStateModel& model) {
     QPointer<TrailingButtons> target(&row);
     auto update = [&model, target] {
       if (!target) return;
-      target->setStatus(trailingStatusFrom(shell::relayBoxListed(model),
+      target->setStatus(trailingStatusFrom(!model.getDevicesOfType({QStringLiteral("TRELLION")}).empty(),
                                            present(model.getTerminalToken()), model.boxConnectionAlive(),
-                                           model.cloudConnectionAlive(), shell::fullSyncRunning(model),
+                                           model.cloudConnectionAlive(), model.fullSyncRunning(),
                                            model.runningJobCount(), model.transfersNotificationCount,
                                            model.realizationsNotificationCount));
     };
     update();
     new SubscriptionHolder(&row, listen(model, update));
   };
+  hooks.queuePage = [&model]() -> QWidget* { return new PendingOperationsQueue(model); };
   TrailingButtons::setHooks(std::move(hooks));
 }
 
@@ -86,7 +94,7 @@ QCoro::Task<void> initAuth(AppStateModel& model) {
   if (const auto check = model.terminalTokenCheck()) {
     const Json reply = co_await store::Pending<Json>(*check);
     if (reply.is_object() && !signin::hasError(reply)) {
-      co_await shell::loadAll(model);
+      co_await model.loadAll(nullptr);
       co_return;
     }
   }
@@ -95,7 +103,7 @@ QCoro::Task<void> initAuth(AppStateModel& model) {
     const Json reply = co_await store::Pending<Json>(*check);
     if (signin::replyError(reply) == QLatin1String(kConnectionErrorText))
       throw std::runtime_error(kConnectionErrorText);
-    if (reply.is_object() && !signin::hasError(reply)) co_await shell::loadAll(model);
+    if (reply.is_object() && !signin::hasError(reply)) co_await model.loadAll(nullptr);
   }
 }
 
@@ -217,7 +225,7 @@ QCoro::Task<void> ZelmoraApp::watchTerminalCheck(store::Pending<Json> check) {
 
 QCoro::Task<void> ZelmoraApp::signOutOnRejectedToken() {
   QPointer<ZelmoraApp> self(this);
-  if (shell::pendingOperationsExist(_model)) {
+  if (_model.pendingOperationsExist()) {
     // Operations of this session still wait: signing out now would lose them.
     debugLog(QStringLiteral("stored token rejected; sign-out postponed while operations wait in the queue"));
     co_return;
@@ -250,7 +258,7 @@ void ZelmoraApp::showPhase(Phase phase) {
     case Phase::ConnectionError: {
       _home = nullptr;
       _navigator->setRoot(new ConnectionErrorPage(l10n::l10n(this).terminal5b10c03ea4(), [this] { retry(); },
-                                                  shell::authenticatedStaffName(_model)));
+                                                  staffName(_model)));
       break;
     }
     case Phase::Home:

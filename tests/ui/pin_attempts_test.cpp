@@ -1,30 +1,12 @@
-// The staff PIN lookup and the wait that grows after repeated wrong PINs.
+// The wait that grows after repeated wrong PINs.
 
 #include "services/signin/pin_attempts.h"
 #include "utils/clock.h"
-
-#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 namespace zelmora::signin {
 namespace {
-
-TEST(PinAttempts, TheLastEntryWithTheCodeAsTextMatches) {
-  const Json staff = Json::parse(R"([
-    {"_id":"a","terminalCode":"0042"},
-    {"_id":"b","terminalCode":1111},
-    {"_id":"c","terminalCode":"0042"},
-    "not an entry",
-    {"_id":"d"}
-  ])");
-  const Json* hit = staffEntryForPin(staff, QStringLiteral("0042"));
-  ASSERT_NE(hit, nullptr);
-  EXPECT_EQ((*hit)["_id"], "c");
-  EXPECT_EQ(staffEntryForPin(staff, QStringLiteral("1111")), nullptr);  // a number never matches
-  EXPECT_EQ(staffEntryForPin(staff, QStringLiteral("0043")), nullptr);
-  EXPECT_EQ(staffEntryForPin(Json(), QStringLiteral("0042")), nullptr);
-}
 
 TEST(PinAttempts, WaitsGrowAfterFiveWrongPinsAndEndOnARightOne) {
   struct Case {

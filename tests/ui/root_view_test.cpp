@@ -7,6 +7,7 @@
 #include "components/theme.h"
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
+#include "models/pending_operation.h"
 #include "screens/common/connection_error_page.h"
 #include "screens/common/sign_out.h"
 #include "screens/home/home_tab_bar.h"
@@ -256,8 +257,9 @@ TEST_F(RootViewTest, SigningOutRefusesWhileOperationsOfThisTerminalWait) {
   put("cloudPrefix", "demo");
   startApp();
   ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-  // Writes are visible at once.
-  (void)box("pendingOperationsBox").putJson(QStringLiteral("op-1"), Json{{"terminalId", "t-1"}, {"type", "OPEN_SHIFT"}});
+  const auto op = PendingOperation::generateNewPendingOperation(Json::object(), std::nullopt, QStringLiteral("t-1"),
+                                                                QStringLiteral("OPEN_SHIFT"));
+  zelmora::testing::runVoidTask(state->addToPendingOperationsDurable(op));
   const auto refused = zelmora::testing::runTask(signOutOfCloud(*state, app->rebuildEvents()));
   ASSERT_TRUE(refused.has_value());
   EXPECT_FALSE(*refused);
@@ -269,7 +271,7 @@ TEST_F(RootViewTest, SigningOutRefusesWhileOperationsOfThisTerminalWait) {
   EXPECT_EQ(stored("terminalToken"), Json("term-token"));
   EXPECT_EQ(shown(), Shown::Pin);
 
-  (void)box("pendingOperationsBox").remove(QStringLiteral("op-1"));
+  zelmora::testing::runVoidTask(state->removeFromPendingOperations(op));
   while (app->navigator()->top()->kind() == RouteKind::Dialog) app->navigator()->pop();
   const auto done = zelmora::testing::runTask(signOutOfCloud(*state, app->rebuildEvents()));
   ASSERT_TRUE(done.has_value());

@@ -49,7 +49,7 @@ inline constexpr StaffLogin courier{"demo-staff-courier", "Игорь Курье
 
 // Phone sign-in of the manager (a staff session).
 inline constexpr const char* managerPhone = "+79990000001";
-inline constexpr const char* managerSmsCode = "0000";
+inline constexpr const char* managerSmsCode = "246813";
 inline constexpr const char* managerStaffToken = "demo-staff-token-5b21d9a0";
 
 // The reference rows of the venue (data/references.json), by list name:

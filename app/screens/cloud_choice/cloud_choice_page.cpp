@@ -1,13 +1,13 @@
 #include "screens/cloud_choice/cloud_choice_page.h"
 
 #include "components/app_bar.h"
+#include "components/app_bar_button.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "models/app_state_model.h"
 #include "models/cloud_information.h"
-#include "screens/common/shell_bridges.h"
 #include "screens/common/sign_out.h"
 
 #include <QButtonGroup>
@@ -25,16 +25,7 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
     : PageScreen(parent), _model(model), _rebuildEvents(rebuildEvents) {
   setObjectName(QStringLiteral("cloudChoicePage"));
   const auto& t = l10n::l10n(this);
-  auto* back = new QPushButton(QStringLiteral("←"));
-  back->setObjectName(QStringLiteral("backButton"));
-  back->setFlat(true);
-  back->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-  back->setFont(theme::font(24));
-  back->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"));
-  connect(back, &QPushButton::clicked, this, [this] {
-    if (Navigator* nav = Navigator::of(this)) nav->maybePop();
-  });
-  appBar()->setLeading(back);
+  appBar()->setLeading(appBarBackButton(this));
   appBar()->setTitle(t.terminalb49b750b2f());
 
   const auto prefixes = model.getStaffAvailableCloudPrefixes();
@@ -146,19 +137,39 @@ QCoro::Task<void> CloudChoicePage::confirm() {
 }
 
 QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optional<QString> prefix) {
+  model.setSelectedOrganizationIndex(std::nullopt);
   co_await model.resetHashes();
   model.setCurrentTabIndex(0);
   std::optional<CloudInformation> noInformation;
   co_await model.setCloudInformation(noInformation);
   co_await model.clearDataBox();
-  shell::emptyCachedLists(model);
+  emptyCachedLists(model);
+  model.setSelectedOrganizationIndex(std::nullopt);
   model.setSelectedFinanceModule(QStringLiteral("Кассовые смены"));
   model.setSelectedStaffMember(std::nullopt);
   // The old cloud's check must not stay open in the new one.
-  co_await shell::clearCurrentCheck(model);
+  std::shared_ptr<sales::Check> noCheck;  // named: temporaries inside co_await are not safe with this compiler
+  co_await model.setCurrentCheck(noCheck);
   co_await model.saveCloudPrefixToStorage(prefix);
   model.loadCloudPrefixFromStorage();
-  co_await shell::loadAll(model);
+  co_await model.loadAll(nullptr);
+}
+
+void CloudChoicePage::emptyCachedLists(AppStateModel& model) {
+  model.setDevices({});
+  model.setOrganizations({});
+  model.setBusinessUnits({});
+  model.setProducts({});
+  model.setCategories({});
+  model.setModifiers({});
+  model.setCookingPlaces({});
+  model.notify();
+  model.setDiscounts({});
+  model.setIngredients({});
+  model.setPreparations({});
+  model.setCoupons({});
+  model.setMeasurementItems({});
+  model.setStaffMembers({});
 }
 
 }  // namespace zelmora::ui

@@ -40,6 +40,8 @@ class CloudChoicePage final : public PageScreen {
 
   // Empties what the terminal holds of the old cloud and loads `prefix`'s.
   static QCoro::Task<void> _changeCloud(AppStateModel& model, std::optional<QString> prefix);
+  // Replaces the cached lists of the old cloud by empty ones.
+  static void emptyCachedLists(AppStateModel& model);
 
  protected:
   void rebuild() override;

@@ -3,7 +3,6 @@
 #include "components/dialog_manager.h"
 #include "components/rebuild_events.h"
 #include "models/app_state_model.h"
-#include "screens/common/shell_bridges.h"
 
 #include <QPointer>
 
@@ -14,7 +13,7 @@ namespace zelmora::ui {
 QString waitForSynchronisationMessage() { return QStringLiteral("Пожалуйста, дождитесь синхронизации операций."); }
 
 bool refuseSignOutWhileOperationsWait(AppStateModel& model) {
-  if (!shell::pendingOperationsExist(model)) return false;
+  if (!model.pendingOperationsExist()) return false;
   DialogManager::showErrorDialog(waitForSynchronisationMessage());
   return true;
 }

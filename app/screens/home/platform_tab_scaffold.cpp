@@ -7,7 +7,6 @@
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
 #include "models/app_state_model.h"
-#include "screens/common/shell_bridges.h"
 #include "models/check.h"
 #include "models/product.h"
 #include "models/serving.h"
@@ -208,7 +207,9 @@ void PlatformTabScaffold::changeTab(int tapped) {
   if (tapped == current) {
     // A second tap on the till leaves the open check.
     if (terminal && isTab(entry, "Касса")) {
-      shell::clearCurrentCheck(_model);  // not waited for
+      _model.setSelectedServingNumber(std::nullopt);
+      _model.setSelectedTablePersonNumber(std::nullopt);
+      _model.setCurrentCheck(nullptr);  // not waited for
     }
     return;
   }
@@ -218,10 +219,10 @@ void PlatformTabScaffold::changeTab(int tapped) {
 }
 
 void PlatformTabScaffold::syncTick() {
-  if (shell::fullSyncRunning(_model)) return;
+  if (_model.fullSyncRunning()) return;
   const auto staffToken = _model.getStaffToken();
   const bool staff = staffToken && !staffToken->isEmpty();
-  shell::synchronizeNewData(_model, staff ? QStringLiteral("staff") : QStringLiteral("terminal"));
+  _model.synchronizeNewData(nullptr, staff ? QStringLiteral("staff") : QStringLiteral("terminal"));  // not waited for
 }
 
 void PlatformTabScaffold::automationTick() {
@@ -231,16 +232,17 @@ void PlatformTabScaffold::automationTick() {
 
 QCoro::Task<void> PlatformTabScaffold::runAutomations() {
   AppStateModel& model = _model;
-  if (!model.getAuthenticatedStaffMember() || !shell::terminalOrganizationAcceptsOrdersAutomatically(model)) co_return;
+  const auto organizationId = model.getTerminalOrganization();
+  const auto organization = organizationId ? model.getOrganizationById(*organizationId) : nullptr;
+  if (!organization || !model.getAuthenticatedStaffMember() || organization->acceptOrdersAutomatically != true)
+    co_return;
   const AutomationHooks& hooks = automationHooks();
   const bool accept = hooks.ordersToAccept && hooks.ordersToAccept(model);
   bool send = false;
-  if (hooks.localChecks) {
-    for (const auto& check : hooks.localChecks(model)) {
-      if (check && check->onlineOrderId && shouldSendToKitchen(*check, hooks.printsKitchenTicket)) {
-        send = true;
-        break;
-      }
+  for (const auto& check : model.getLocalChecks()) {
+    if (check && check->onlineOrderId && shouldSendToKitchen(*check, hooks.printsKitchenTicket)) {
+      send = true;
+      break;
     }
   }
   if (!accept && !send) co_return;

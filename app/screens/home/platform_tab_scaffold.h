@@ -56,8 +56,6 @@ struct AutomationHooks {
   std::function<bool(AppStateModel&)> ordersToAccept;
   // The automation sheet: accept flag, send flag and the close action.
   std::function<QWidget*(bool accept, bool send, std::function<void()> close)> sheet;
-  // The terminal's local checks.
-  std::function<std::vector<std::shared_ptr<sales::Check>>(AppStateModel&)> localChecks;
   // One of the line's cooking places prints kitchen tickets.
   std::function<bool(const sales::Product& line)> printsKitchenTicket;
 };

@@ -2,6 +2,7 @@
 // The page of a tab whose screens are not part of the terminal yet: the tab's
 // app bar (logo, staff member, trailing buttons) over the tab's name.
 
+#include "components/page_frame.h"
 #include "components/tab_page.h"
 
 class QLabel;
@@ -22,16 +23,16 @@ class TabPlaceholderPage final : public TabPage {
   const QString& tabName() const { return _tabName; }
   int tabSelectedCount() const { return _selected; }
   void onTabSelected() override { ++_selected; }
-  AppBar* appBar() const { return _bar; }
+  AppBar* appBar() const { return _frame.appBar(); }
 
  protected:
   void rebuild() override;
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
 
  private:
   AppStateModel& _model;
   QString _tabName;
-  AppBar* _bar;
+  PageFrame _frame;
   QLabel* _label;
   int _selected = 0;
 };

@@ -1,8 +1,9 @@
 #include "screens/login/login_confirmation_page.h"
 
 #include "components/app_bar.h"
+#include "components/app_bar_button.h"
 #include "components/icons.h"
-#include "components/loading_widget.h"
+#include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/scrolling_form.h"
@@ -13,15 +14,12 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
 #include "models/app_state_model.h"
-#include "screens/common/shell_bridges.h"
 #include "screens/login/sign_in_errors.h"
 #include "services/signin/users_repository.h"
 #include "utils/debug_log.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -30,18 +28,6 @@
 namespace zelmora::ui {
 
 namespace {
-
-QPushButton* backButton() {
-  auto* b = new QPushButton;
-  b->setObjectName(QStringLiteral("backButton"));
-  b->setFlat(true);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-  b->setText(QStringLiteral("←"));
-  b->setFont(theme::font(24));
-  b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"));
-  return b;
-}
 
 std::optional<QStringList> textList(const Json& reply, const char* key) {
   const auto it = reply.find(key);
@@ -64,11 +50,7 @@ LoginConfirmationPage::LoginConfirmationPage(AppStateModel& model, RebuildEvents
       _users(std::make_unique<signin::UsersRepository>()) {
   setObjectName(QStringLiteral("loginConfirmationPage"));
   const auto& t = l10n::l10n(this);
-  QPushButton* back = backButton();
-  connect(back, &QPushButton::clicked, this, [this] {
-    if (Navigator* nav = Navigator::of(this)) nav->maybePop();
-  });
-  appBar()->setLeading(back);
+  appBar()->setLeading(appBarBackButton(this));
   appBar()->setTitle(t.terminal149103c481());
 
   auto* form = new ScrollingForm(0.5, 0.8);
@@ -99,20 +81,7 @@ LoginConfirmationPage::LoginConfirmationPage(AppStateModel& model, RebuildEvents
   _errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::red.name()));
   column->addWidget(_errorLabel);
 
-  _confirm = new QPushButton;
-  _confirm->setObjectName(QStringLiteral("confirmButton"));
-  _confirm->setMinimumHeight(50);
-  _confirm->setCursor(Qt::PointingHandCursor);
-  _confirm->setFont(theme::font(17, QFont::DemiBold));
-  auto* stack = new QStackedLayout(_confirm);
-  stack->setStackingMode(QStackedLayout::StackAll);
-  auto* spinnerBox = new QWidget;
-  spinnerBox->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* spinnerRow = new QHBoxLayout(spinnerBox);
-  spinnerRow->setContentsMargins(0, 0, 0, 0);
-  _confirmSpinner = new LoadingWidget(36, std::nullopt, theme::white);
-  spinnerRow->addWidget(_confirmSpinner, 0, Qt::AlignCenter);
-  stack->addWidget(spinnerBox);
+  _confirm = new LoadingButton("confirmButton");
   connect(_confirm, &QPushButton::clicked, this, [this] {
     if (!_loading && _codeComplete) confirmLogin();
   });
@@ -159,17 +128,10 @@ bool LoginConfirmationPage::unknownError() const { return _error && isUnknownSms
 void LoginConfirmationPage::rebuild() {
   if (isDisposed()) return;
   const auto& t = l10n::l10n(this);
-  const bool dark = theme::isDarkMode();
   _errorLabel->setVisible(_error.has_value());
   _errorLabel->setText(_error ? smsCodeErrorLine(this, *_error) : QString());
   _confirm->setEnabled(!_loading && _codeComplete);
-  _confirm->setText(_loading ? QString() : t.terminal0467ae4bb8());
-  _confirmSpinner->parentWidget()->setVisible(_loading);
-  const QString disabledBg = dark ? QStringLiteral("#424242") : theme::lightGrey.name();
-  _confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }"
-                                         " QPushButton:disabled { background: %2; color: %3; }")
-                              .arg(theme::green.name(), disabledBg,
-                                   dark ? QStringLiteral("#9E9E9E") : QStringLiteral("white")));
+  _confirm->setState(t.terminal0467ae4bb8(), _loading);
   _resend->setText(t.terminal1a44eb6cba(_countdown > 0 ? QStringLiteral("(%1)").arg(_countdown) : QString()));
   _resend->setEnabled(!_loading && _countdown <= 0);
   _resend->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }"
@@ -241,7 +203,7 @@ QCoro::Task<void> LoginConfirmationPage::confirmLogin() {
         model.loadCloudPrefixFromStorage();
       }
     }
-    co_await shell::loadAll(model);
+    co_await model.loadAll(nullptr);
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("phone sign-in failed: ") + QString::fromUtf8(e.what()));
     if (self && !self->isDisposed()) {

@@ -4,6 +4,7 @@
 // staff session, runs the first load and sends "REBUILD_APP_AUTHENTICATED_PHONE".
 // The code may be sent again once the countdown (30 s, then 120 s) runs out.
 
+#include "components/loading_button.h"
 #include "components/page_screen.h"
 
 #include <QMetaObject>
@@ -33,7 +34,6 @@ class VirtualKeyboardTextField;
 
 namespace zelmora::ui {
 
-class LoadingWidget;
 class RebuildEvents;
 
 class LoginConfirmationPage final : public PageScreen {
@@ -57,7 +57,7 @@ class LoginConfirmationPage final : public PageScreen {
 
   keyboard::VirtualKeyboardTextField* codeField() const { return _codeField; }
   keyboard::KeyboardTextController& codeController() const;
-  QPushButton* confirmButton() const { return _confirm; }
+  LoadingButton* confirmButton() const { return _confirm; }
   QPushButton* resendButton() const { return _resend; }
   QLabel* errorLabel() const { return _errorLabel; }
 
@@ -86,8 +86,7 @@ class LoginConfirmationPage final : public PageScreen {
   QMetaObject::Connection _codeWatch;
   keyboard::VirtualKeyboardTextField* _codeField = nullptr;
   QLabel* _errorLabel = nullptr;
-  QPushButton* _confirm = nullptr;
-  LoadingWidget* _confirmSpinner = nullptr;
+  LoadingButton* _confirm = nullptr;
   QPushButton* _resend = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "components/app_bar.h"
 #include "components/ecosystem_animation.h"
 #include "components/leading_logo.h"
-#include "components/loading_widget.h"
+#include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/scrolling_form.h"
@@ -17,7 +17,6 @@
 #include "l10n/localization.h"
 #include "l10n/privacy_policy.h"
 #include "models/app_state_model.h"
-#include "screens/common/shell_bridges.h"
 #include "models/cloud_information.h"
 #include "screens/login/login_confirmation_page.h"
 #include "screens/login/sign_in_errors.h"
@@ -29,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -219,24 +217,7 @@ QWidget* LoginPage::buildForm() {
   }
   column->addWidget(_agreementRow);
 
-  _signIn = new QPushButton;
-  _signIn->setObjectName(QStringLiteral("signInButton"));
-  _signIn->setMinimumHeight(50);
-  _signIn->setCursor(Qt::PointingHandCursor);
-  _signIn->setFont(theme::font(17, QFont::DemiBold));
-  _signIn->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }"
-                                        " QPushButton:disabled { background: %2; }")
-                             .arg(theme::green.name(), theme::lightGrey.name()));
-  auto* signInStack = new QStackedLayout(_signIn);
-  signInStack->setStackingMode(QStackedLayout::StackAll);
-  _signInSpinner = new LoadingWidget(36, std::nullopt, theme::white);
-  _signInSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* spinnerBox = new QWidget;
-  auto* spinnerRow = new QHBoxLayout(spinnerBox);
-  spinnerRow->setContentsMargins(0, 0, 0, 0);
-  spinnerRow->addWidget(_signInSpinner, 0, Qt::AlignCenter);
-  spinnerBox->setAttribute(Qt::WA_TransparentForMouseEvents);
-  signInStack->addWidget(spinnerBox);
+  _signIn = new LoadingButton("signInButton");
   connect(_signIn, &QPushButton::clicked, this, [this] { onSignInPressed(); });
   column->addWidget(_signIn);
 
@@ -285,9 +266,7 @@ void LoginPage::rebuild() {
   _errorLabel->setVisible(_error.has_value());
   _errorLabel->setText(_error ? signInErrorLine(this, *_error) : QString());
   _signIn->setEnabled(signInEnabled());
-  _signIn->setText(_loading ? QString() : l10n::l10n(this).terminal939e95a11d());
-  _signInSpinner->setVisible(_loading);
-  _signInSpinner->parentWidget()->setVisible(_loading);
+  _signIn->setState(l10n::l10n(this).terminal939e95a11d(), _loading);
   // The illustration's inset follows the device mode.
   const QString deviceMode = AppStateModel::getDeviceMode(width(), height());
   const int inset = deviceMode.startsWith(QLatin1String("phone")) ? 70 : 200;
@@ -397,7 +376,7 @@ QCoro::Task<void> LoginPage::_startCloudAuth() {
     std::optional<QString> apiToken = textOf(reply, "apiToken");
     co_await model.setTokensAndCloudPrefix(apiToken, std::move(tokens));
 
-    co_await shell::loadAll(model);
+    co_await model.loadAll(nullptr);
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("terminal sign-in failed: ") + QString::fromUtf8(e.what()));
     if (self && !self->isDisposed()) {

@@ -4,6 +4,7 @@
 // terminal's password. A terminal sign-in stores the session, runs the first
 // load and sends "REBUILD_APP_AUTHENTICATED_TRUE".
 
+#include "components/loading_button.h"
 #include "components/page_screen.h"
 
 #include <QPointer>
@@ -33,7 +34,6 @@ class VirtualKeyboardTextField;
 
 namespace zelmora::ui {
 
-class LoadingWidget;
 class RebuildEvents;
 class ScrollingForm;
 class SegmentedControl;
@@ -62,7 +62,7 @@ class LoginPage final : public PageScreen {
   keyboard::KeyboardTextController& passwordController() const { return *_password; }
   QLabel* errorLabel() const { return _errorLabel; }
   QCheckBox* agreementSwitch() const { return _agreementSwitch; }
-  QPushButton* signInButton() const { return _signIn; }
+  LoadingButton* signInButton() const { return _signIn; }
   QPushButton* privacyLink() const { return _privacyLink; }
   QPushButton* websiteLink() const { return _websiteLink; }
   ScrollingForm* form() const { return _form; }
@@ -106,8 +106,7 @@ class LoginPage final : public PageScreen {
   QWidget* _agreementRow = nullptr;
   QCheckBox* _agreementSwitch = nullptr;
   QPushButton* _privacyLink = nullptr;
-  QPushButton* _signIn = nullptr;
-  LoadingWidget* _signInSpinner = nullptr;
+  LoadingButton* _signIn = nullptr;
   QPushButton* _websiteLink = nullptr;
   QWidget* _illustrationBox = nullptr;
 };

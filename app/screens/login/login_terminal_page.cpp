@@ -1,6 +1,7 @@
 #include "screens/login/login_terminal_page.h"
 
 #include "components/app_bar.h"
+#include "components/app_bar_button.h"
 #include "components/dialog_manager.h"
 #include "components/icons.h"
 #include "components/leading_logo.h"
@@ -10,7 +11,7 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "models/app_state_model.h"
-#include "screens/common/shell_bridges.h"
+#include "models/staff_member.h"
 #include "screens/common/sign_out.h"
 #include "services/signin/pin_attempts.h"
 #include "utils/clock.h"
@@ -27,28 +28,60 @@
 
 namespace zelmora::ui {
 
+namespace {
+
+std::optional<QString> optText(const Json& entry, const char* key) {
+  const auto it = entry.find(key);
+  if (it == entry.end() || !it->is_string()) return std::nullopt;
+  return qs(it->get<std::string>());
+}
+
+std::optional<bool> optFlag(const Json& entry, const char* key) {
+  const auto it = entry.find(key);
+  if (it == entry.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+// The text form of a value; an absent value becomes "null", which the users of the code treat as absent.
+QString textForm(const Json& entry, const char* key) {
+  const auto it = entry.find(key);
+  if (it == entry.end() || it->is_null()) return QStringLiteral("null");
+  if (it->is_string()) return qs(it->get<std::string>());
+  return qs(jsonText(*it));
+}
+
+std::shared_ptr<sales::StaffMember> staffMemberFromEntry(const Json& entry, const QString& cloudPrefix) {
+  auto m = std::make_shared<sales::StaffMember>();
+  m->id = optText(entry, "_id").value_or(QString());
+  m->cloudPrefix = cloudPrefix;
+  m->name = optText(entry, "name").value_or(QString());
+  m->fiscalName = optText(entry, "fiscalName");
+  m->inn = optText(entry, "inn");
+  m->roleId = optText(entry, "roleId").value_or(QString());
+  const auto modules = entry.find("accessModules");
+  m->accessModules = std::make_shared<Json>(modules != entry.end() && modules->is_object() ? *modules : Json::object());
+  m->tipsQrCode = optText(entry, "tipsQrCode");
+  m->tipsQrCodeBmp = optText(entry, "tipsQrCodeBmp");
+  m->tipsQrCodeSber = optText(entry, "tipsQrCodeSber");
+  m->tipsQrCodeSberBmp = optText(entry, "tipsQrCodeSberBmp");
+  m->tipsNetmonetCode = textForm(entry, "tipsNetmonetCode");
+  m->tipsSberCode = textForm(entry, "tipsSberCode");
+  m->scheduleAdmin = optFlag(entry, "scheduleAdmin");
+  m->kassaAdmin = optFlag(entry, "kassaAdmin");
+  return m;
+}
+
+}  // namespace
+
 LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
     : PageScreen(parent), _model(model), _rebuildEvents(rebuildEvents) {
   setObjectName(QStringLiteral("loginTerminalPage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(new LeadingLogo);
   appBar()->setTitle(t.terminal07bc8804ca());
-  {
-    _cloudExit = new QPushButton;
-    _cloudExit->setObjectName(QStringLiteral("cloudExitButton"));
-    _cloudExit->setFlat(true);
-    _cloudExit->setCursor(Qt::PointingHandCursor);
-    _cloudExit->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-    _cloudExit->setIcon(makeIcon(Icon::Logout, 30, theme::white));
-    _cloudExit->setIconSize(QSize(30, 30));
-    _cloudExit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    connect(_cloudExit, &QPushButton::clicked, this, [this] { confirmCloudExit(); });
-    auto* actions = new QWidget;
-    auto* row = new QHBoxLayout(actions);
-    row->setContentsMargins(0, 0, theme::appBarTrailingInset, 0);
-    row->addWidget(_cloudExit);
-    appBar()->setActions(actions);
-  }
+  _cloudExit = appBarIconButton("cloudExitButton", Icon::Logout, 30);
+  connect(_cloudExit, &QPushButton::clicked, this, [this] { confirmCloudExit(); });
+  appBar()->setActions(appBarActionRow(_cloudExit));
 
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -253,7 +286,7 @@ QCoro::Task<void> LoginTerminalPage::_startPinCodeAuth() {
     rebuild();
     co_return;
   }
-  const std::shared_ptr<Json> entry = shell::findTerminalStaffEntryByPin(model, pin);
+  const std::shared_ptr<Json> entry = model.findTerminalStaffEntryByPin(pin);
   if (!entry) {
     throttle.recordFailure();
     _error = QString::fromLatin1(kInvalidPinCode);
@@ -270,7 +303,7 @@ QCoro::Task<void> LoginTerminalPage::_startPinCodeAuth() {
     co_return;
   }
   throttle.recordSuccess();
-  const QString cloudPrefix = *model.getCloudPrefix();
+  auto member = staffMemberFromEntry(*entry, *model.getCloudPrefix());
   _error.reset();
   _success = true;
   rebuild();
@@ -279,8 +312,9 @@ QCoro::Task<void> LoginTerminalPage::_startPinCodeAuth() {
     self->_loading = false;
     self->rebuild();
   }
-  co_await shell::clearCurrentCheck(model);
-  shell::signInStaffFromPinEntry(model, *entry, cloudPrefix);
+  std::shared_ptr<sales::Check> noCheck;  // named: temporaries inside co_await are not safe with this compiler
+  co_await model.setCurrentCheck(noCheck);
+  model.setAuthenticatedStaffMember(std::move(member));
   if (events) events->add(QString::fromLatin1(kRebuildAuthenticatedWithPinTrue));
 }
 

@@ -2,8 +2,6 @@
 
 #include "utils/clock.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 namespace zelmora::signin {
@@ -35,18 +33,6 @@ void PinAttemptThrottle::recordSuccess() { reset(); }
 void PinAttemptThrottle::reset() {
   _failures = 0;
   _lockedUntilMs = 0;
-}
-
-const Json* staffEntryForPin(const Json& staffList, const QString& pin) {
-  if (!staffList.is_array()) return nullptr;
-  const std::string code = u8(pin);
-  const Json* found = nullptr;
-  for (const Json& entry : staffList) {
-    if (!entry.is_object()) continue;
-    const auto it = entry.find("terminalCode");
-    if (it != entry.end() && it->is_string() && it->get<std::string>() == code) found = &entry;
-  }
-  return found;
 }
 
 }  // namespace zelmora::signin

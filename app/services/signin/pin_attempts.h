@@ -3,9 +3,7 @@
 // further wrong one locks the PIN check for a growing wait (30 s, doubling,
 // at most 15 min). A right PIN ends the series. Process-wide, on the app clock.
 
-#include "utils/json.h"
-
-#include <QString>
+#include <QtGlobal>
 
 namespace zelmora::signin {
 
@@ -32,10 +30,5 @@ class PinAttemptThrottle final {
   int _failures = 0;
   qint64 _lockedUntilMs = 0;  // monotonic
 };
-
-// The entry of the terminal's staff list whose "terminalCode" is the text
-// `pin`: the last one when several match; null when none does or the list is
-// not a list. A code stored as a number never matches.
-const Json* staffEntryForPin(const Json& staffList, const QString& pin);
 
 }  // namespace zelmora::signin

@@ -1,0 +1,166 @@
+#include "screens/pending_operations/pending_operations_queue.h"
+
+#include "components/app_bar.h"
+#include "components/app_bar_button.h"
+#include "components/icons.h"
+#include "components/navigator.h"
+#include "components/theme.h"
+#include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
+#include "models/app_state_model.h"
+#include "models/cloud_information.h"
+#include "models/pending_operation.h"
+#include "screens/pending_operations/pending_operation_labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+QLabel* label(const QString& text, int size, QFont::Weight weight, const QColor& colour, const char* name) {
+  auto* l = new QLabel(text);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setWordWrap(true);
+  l->setFont(theme::font(size, weight));
+  l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+  return l;
+}
+
+QColor statusColour(const std::optional<QString>& status) {
+  if (status == QStringLiteral("pending")) return theme::red;
+  if (status == QStringLiteral("loading")) return theme::orange;
+  return theme::green;
+}
+
+}  // namespace
+
+PendingOperationItem::PendingOperationItem(const PendingOperation& op, const QString& currencyCode, bool tablet,
+                                           QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("pendingOperationItem"));
+  const int size = tablet ? 13 : 11;
+  const bool dark = theme::isDarkMode();
+  const QColor text = dark ? theme::white : theme::black;
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 10, 14, 10);
+  row->setSpacing(12);
+  _id = label(op.operationId, size, QFont::Bold, text, "operationId");
+  _id->setWordWrap(false);
+  row->addWidget(_id);
+  const QString type =
+      getOperationTypeByTechnicalName(op.type, op.data(), op.checkHumanName, currencyCode);
+  _type = label(l10n::localizeTerminalMessage(this, type), size, QFont::Normal, text, "operationType");
+  row->addWidget(_type, 1);
+  _status = label(l10n::localizeTerminalMessage(this, getStatusNameByTechnicalName(op.status)), size,
+                  QFont::DemiBold, statusColour(op.status), "operationStatus");
+  _status->setWordWrap(false);
+  row->addWidget(_status);
+  _time = label(op.localCreatedDateTime ? pendingOperationTimeText(op.localCreatedDateTime->microsecondsSinceEpoch())
+                                        : QString(),
+                size, QFont::Normal, theme::grey, "operationTime");
+  _time->setWordWrap(false);
+  row->addWidget(_time);
+}
+
+void PendingOperationItem::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(theme::isDarkMode() ? QColor(0x42, 0x42, 0x42) : QColor(0xF4, 0xF4, 0xF4));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+PendingOperationsQueue::PendingOperationsQueue(AppStateModel& model, QWidget* parent)
+    : PageScreen(parent), _model(model) {
+  setObjectName(QStringLiteral("pendingOperationsQueue"));
+  _close = appBarIconButton("queueCloseButton", Icon::Close, 26);
+  connect(_close, &QPushButton::clicked, this, [this] {
+    if (Navigator* nav = Navigator::of(this))
+      if (Route* r = nav->routeOf(this)) nav->popRoute(r);
+  });
+  appBar()->setLeading(_close);
+  listenTo(model);
+  rebuild();
+}
+
+QList<PendingOperationItem*> PendingOperationsQueue::items() const { return findChildren<PendingOperationItem*>(); }
+
+void PendingOperationsQueue::rebuild() {
+  if (isDisposed()) return;
+  const auto& t = l10n::l10n(this);
+  std::vector<PendingOperation> operations = _model.getPendingOperations();
+  sortNewestFirst(operations);
+  const bool alive = _model.cloudConnectionAlive();
+  const QColor accent = alive ? theme::green : theme::grey;
+  const int jobs = _model.runningJobCount();
+  const QString deviceMode = AppStateModel::getDeviceMode(window()->width(), window()->height());
+  const bool tablet = deviceMode.startsWith(QLatin1String("tablet"));
+  const auto info = _model.getCloudInformation();
+  const QString currency = info ? info->currencyOrDefault() : QStringLiteral("RUB");
+
+  appBar()->setTitle(operations.empty() ? t.terminal5d2f42fbe8() : t.terminal5be67e0ecf(qint64(operations.size())));
+
+  auto* body = new QWidget;
+  auto* bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(16, 16, 16, 16);
+  bodyColumn->setSpacing(12);
+
+  _counter = label(QStringLiteral("<span style=\"font-size:34px; font-weight:700\">%1</span> %2")
+                       .arg(jobs)
+                       .arg(t.terminalebb7d726ac(t.operationUnit(qint64(jobs))).toHtmlEscaped()),
+                   16, QFont::Normal, accent, "queueCounter");
+  _counter->setTextFormat(Qt::RichText);
+  _reset = new QPushButton(t.terminal89c22b1ae3());
+  _reset->setObjectName(QStringLiteral("manualSyncButton"));
+  _reset->setIcon(makeIcon(Icon::Sync, 22, theme::white));
+  _reset->setIconSize(QSize(22, 22));
+  _reset->setMinimumHeight(46);
+  _reset->setCursor(Qt::PointingHandCursor);
+  _reset->setFont(theme::font(15, QFont::DemiBold));
+  _reset->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                                       " padding: 0 16px; }")
+                            .arg(theme::green.name()));
+  connect(_reset, &QPushButton::clicked, this, [this] { _model.resetSynchronization(); });  // not waited for
+
+  if (operations.empty()) {
+    _message = label(alive ? t.terminal9a91a9fccb() : t.terminalacacd1da84(), 17, QFont::Normal, accent,
+                     "queueMessage");
+    _message->setAlignment(Qt::AlignHCenter);
+    _counter->setAlignment(Qt::AlignHCenter);
+    bodyColumn->addStretch(1);
+    auto* icon = new IconView(alive ? Icon::CheckCircle : Icon::WifiOff, 120, alive ? theme::green : theme::grey);
+    icon->setObjectName(QStringLiteral("queueStateIcon"));
+    bodyColumn->addWidget(icon, 0, Qt::AlignHCenter);
+    bodyColumn->addWidget(_message);
+    bodyColumn->addWidget(_counter);
+    bodyColumn->addWidget(_reset, 0, Qt::AlignHCenter);
+    bodyColumn->addStretch(1);
+  } else {
+    _message = nullptr;
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget;
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(8);
+    listColumn->addWidget(_counter);
+    listColumn->addWidget(_reset, 0, Qt::AlignLeading);
+    for (const PendingOperation& op : operations) listColumn->addWidget(new PendingOperationItem(op, currency, tablet));
+    listColumn->addStretch(1);
+    scroll->setWidget(list);
+    bodyColumn->addWidget(scroll, 1);
+  }
+  setBody(body);  // rebuilds run from the event loop, never inside one of the old body's own handlers
+}
+
+}  // namespace zelmora::ui
