@@ -37,6 +37,7 @@ class OrganizationsRepository;
 class PaymentMethodsRepository;
 class RolesRepository;
 class SettingsRepository;
+struct ScopedList;
 class StaffRepository;
 class TranslationsRepository;
 }  // namespace references
@@ -159,6 +160,14 @@ class AppStateReferences {
   std::optional<QString> _storedText(const char* key) const;
   QCoro::Task<void> _putStoredText(const char* key, std::optional<QString> value);
   void _markCloudUnreachable();
+  // How the settings cache reaches each scoped list.
+  references::ScopedList _organizationsScopedList();
+  references::ScopedList _businessUnitsScopedList();
+  references::ScopedList _devicesScopedList();
+  // One refresh of a scoped list inside its named loading job; the job ends also on failure.
+  QCoro::Task<void> _refreshScopedList(QString job, references::ScopedList list, std::optional<QString> wantedHash,
+                                       std::function<QCoro::Task<Json>()> fetch, bool force,
+                                       std::function<QCoro::Task<void>(std::optional<QString>)> setHash);
 
   OrganizationList _organizations;
   BusinessUnitList _businessUnits;

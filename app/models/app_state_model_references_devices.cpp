@@ -16,33 +16,21 @@ namespace {
 
 constexpr qint64 kReferenceBoundMs = 5000;
 
-references::ScopedList deviceList(AppStateReferences& state) {
-  return references::scopedList<sales::PrinterDevice>(
-      QStringLiteral("devices"), [](const Json& row) { return sales::PrinterDevice::fromRow(row); },
-      [&state]() -> const DeviceList& { return state.devices(); },
-      [&state](DeviceList list) { state.setDevices(std::move(list)); });
-}
-
 }  // namespace
 
+references::ScopedList AppStateReferences::_devicesScopedList() {
+  return references::scopedList<sales::PrinterDevice>(
+      QStringLiteral("devices"), [](const Json& row) { return sales::PrinterDevice::fromRow(row); },
+      [this]() -> const DeviceList& { return devices(); }, [this](DeviceList list) { setDevices(std::move(list)); });
+}
+
 QCoro::Task<void> AppStateReferences::_loadDeviceSettings(std::optional<CloudInformation> info, bool force) {
-  const QString job = QStringLiteral("devices job");
-  self()._startLoadingOperation(job);
-  std::exception_ptr error;
-  try {
-    const QString host = _referencesApiHost();
-    // Built outside the co_await: GCC 12 mishandles lambda temporaries with captures inside one.
-    QCoro::Task<void> refresh = _settingsRepository->refresh(
-        deviceList(*this), info ? info->latestDevicesHash : std::nullopt,
-        [this, host] { return _devicesRepository->loadDevicesByTerminalToken(host, kReferenceBoundMs); }, force,
-        [this](std::optional<QString> hash) { return setDevicesHash(std::move(hash)); },
-        [this] { _markCloudUnreachable(); }, [this] { return referencesGeneration(); });
-    co_await refresh;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  self()._endLoadingOperation(job);
-  if (error) std::rethrow_exception(error);
+  const QString host = _referencesApiHost();
+  QCoro::Task<void> refresh = _refreshScopedList(
+      QStringLiteral("devices job"), _devicesScopedList(), info ? info->latestDevicesHash : std::nullopt,
+      [this, host] { return _devicesRepository->loadDevicesByTerminalToken(host, kReferenceBoundMs); }, force,
+      [this](std::optional<QString> hash) { return setDevicesHash(std::move(hash)); });
+  co_await refresh;
 }
 
 QCoro::Task<void> AppStateReferences::refreshDevices() {
@@ -79,19 +67,9 @@ QCoro::Task<void> AppStateReferences::updateDeviceInStorage(std::shared_ptr<sale
 }
 
 void AppStateReferences::_restoreScopedReferenceLists() {
-  _settingsRepository->restore(deviceList(*this), referencesGeneration());
-  _settingsRepository->restore(
-      references::scopedList<sales::Organization>(
-          QStringLiteral("organizations"), [](const Json& row) { return sales::Organization::fromJson(row); },
-          [this]() -> const OrganizationList& { return _organizations; },
-          [this](OrganizationList list) { setOrganizations(std::move(list)); }),
-      referencesGeneration());
-  _settingsRepository->restore(
-      references::scopedList<sales::BusinessUnit>(
-          QStringLiteral("businessUnits"), [](const Json& row) { return sales::BusinessUnit::fromJson(row); },
-          [this]() -> const BusinessUnitList& { return _businessUnits; },
-          [this](BusinessUnitList list) { setBusinessUnits(std::move(list)); }),
-      referencesGeneration());
+  _settingsRepository->restore(_devicesScopedList(), referencesGeneration());
+  _settingsRepository->restore(_organizationsScopedList(), referencesGeneration());
+  _settingsRepository->restore(_businessUnitsScopedList(), referencesGeneration());
 }
 
 }  // namespace zelmora
