@@ -1,4 +1,4 @@
-// Loading the local checks at start-up and after a sign-in: one 3.3 MB check
+// Loading the local checks at start-up and after a sign-in: one 7.7 MB check
 // (a banquet of 1,000 lines with modifier groups) among 100 ordinary ones,
 // read back from allLocalChecksBox into memory; and writing that check's
 // JSON text, which every store write and queued operation does.

@@ -2,52 +2,81 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace zelmora {
 
 QString numberText(qint64 value) { return QString::number(value); }
 
-QString numberText(double value) {
-  if (std::isnan(value)) return QStringLiteral("NaN");
-  if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-  if (value == 0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
-
-  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x.
+void appendNumberText(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "Infinity" : "-Infinity";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  // Whole values below 1e15 are exact in 64 bits: their digits, then ".0".
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char whole[24];
+    out.append(whole, std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value)).ptr);
+    out += ".0";
+    return;
+  }
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]x.
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  bool negative = false;
-  if (sci[0] == '-') {
-    negative = true;
-    sci.erase(0, 1);
+  const char* const end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+  const char* p = buf;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
   }
-  const auto ePos = sci.find('e');
-  std::string mantissa = sci.substr(0, ePos);
-  const int exponent = std::stoi(sci.substr(ePos + 1));
-  std::string digits;
-  for (char c : mantissa) {
-    if (c != '.') digits.push_back(c);
+  const char* const e = static_cast<const char*>(std::memchr(p, 'e', size_t(end - p)));
+  char digits[32];
+  int count = 0;
+  for (const char* q = p; q != e; ++q) {
+    if (*q != '.') digits[count++] = *q;
   }
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
 
-  std::string out;
   if (exponent < -6 || exponent >= 21) {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += "e";
-    out += exponent < 0 ? "-" : "+";
-    out += std::to_string(std::abs(exponent));
+    out.push_back(digits[0]);
+    if (count > 1) {
+      out.push_back('.');
+      out.append(digits + 1, size_t(count - 1));
+    }
+    out.push_back('e');
+    out.push_back(exponent < 0 ? '-' : '+');
+    char exp[8];
+    out.append(exp, std::to_chars(exp, exp + sizeof exp, std::abs(exponent)).ptr);
   } else if (exponent < 0) {
-    out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+    out += "0.";
+    out.append(size_t(-exponent - 1), '0');
+    out.append(digits, size_t(count));
   } else {
-    const size_t intLen = size_t(exponent) + 1;
-    if (digits.size() <= intLen) {
-      out = digits + std::string(intLen - digits.size(), '0') + ".0";
+    const int intLen = exponent + 1;
+    if (count <= intLen) {
+      out.append(digits, size_t(count));
+      out.append(size_t(intLen - count), '0');
+      out += ".0";
     } else {
-      out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+      out.append(digits, size_t(intLen));
+      out.push_back('.');
+      out.append(digits + intLen, size_t(count - intLen));
     }
   }
-  if (negative) out.insert(0, "-");
+}
+
+QString numberText(double value) {
+  std::string out;
+  appendNumberText(out, value);
   return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 

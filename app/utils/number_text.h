@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <string>
+
 namespace zelmora {
 
 QString numberText(double value);
+// The same text appended to `out` (the JSON writer's path: no QString in between).
+void appendNumberText(std::string& out, double value);
 QString numberText(qint64 value);
 inline QString numberText(int value) { return numberText(qint64(value)); }
 

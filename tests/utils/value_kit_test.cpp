@@ -22,6 +22,9 @@ TEST(NumberText, FormsOfReals) {
       {1e20, "100000000000000000000.0"},            {1e21, "1e+21"},       {1.5e21, "1.5e+21"},
       {0.000001, "0.000001"}, {1e-7, "1e-7"},       {1.25e-7, "1.25e-7"},  {0.0, "0.0"},
       {-0.0, "-0.0"},       {0.30000000000000004, "0.30000000000000004"}, {123456789.125, "123456789.125"},
+      // Around the whole-number path: below 1e15 digits are written directly.
+      {999999999999999.0, "999999999999999.0"},    {1e15, "1000000000000000.0"}, {-350.0, "-350.0"},
+      {9007199254740993.0, "9007199254740992.0"},  {-0.5, "-0.5"},
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.text;
   EXPECT_EQ(numberText(qint64(42)), "42");
@@ -39,6 +42,10 @@ TEST(JsonText, KeepsOrderKindsAndEscapes) {
   EXPECT_TRUE(back["b"].is_number_integer());
   EXPECT_TRUE(back["a"].is_number_float());
   EXPECT_EQ(jsonText(back), jsonText(j));
+  // Escapes at both ends of a text, and texts with nothing to escape.
+  EXPECT_EQ(jsonText(Json("\"\x1f" "mid" "\\")), "\"\\\"\\u001fmid\\\\\"");
+  EXPECT_EQ(jsonText(Json::array({"", "plain"})), "[\"\",\"plain\"]");
+  EXPECT_EQ(jsonText(Json(std::int64_t(-9223372036854775807LL - 1))), "-9223372036854775808");
   EXPECT_THROW(parseJson(std::string_view("{\"a\":")), JsonReadError);
   EXPECT_FALSE(tryParseJson("[1,").has_value());
 }
