@@ -73,18 +73,22 @@ struct CloudProcess {
   }
 };
 
+int g_step = 0;
+
 // The longest gap between two ticks of a 2 ms timer on the UI thread.
 struct StallMeter {
   QTimer timer;
   QElapsedTimer clock;
   qint64 last = 0;
   qint64 longest = 0;
+  std::vector<std::pair<double, int>> gaps;  // over 50 ms: length, step
   StallMeter() {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(2);
     QObject::connect(&timer, &QTimer::timeout, [this] {
       const qint64 now = clock.nsecsElapsed();
       longest = std::max(longest, now - last);
+      if (now - last > 50'000'000) gaps.emplace_back(double(now - last) / 1e6, g_step);
       last = now;
     });
   }
@@ -149,6 +153,7 @@ void BM_SyncFromEmpty(benchmark::State& s) {
     Figures f;
     f.products = count;
     StallMeter stall;
+    g_step = 0;
     QElapsedTimer total;
     total.start();
     stall.start();
@@ -156,10 +161,12 @@ void BM_SyncFromEmpty(benchmark::State& s) {
     do {
       zelmora::testing::runVoidTask(state->loadProducts(cloudInfo), std::chrono::seconds(300));
       ++f.steps;
+      g_step = f.steps;
       savedPerStep.push_back(qint64(data->get(store::Key("products")).items().size()));
     } while (state->catalogRepository().isPending(QStringLiteral("products")) && f.steps < 10000);
     zelmora::testing::runVoidTask(flushed(data), std::chrono::seconds(120));
     stall.timer.stop();
+    for (const auto& [ms, atStep] : stall.gaps) std::fprintf(stderr, "stall %.1f ms in step %d\n", ms, atStep + 1);
     f.totalMs = double(total.nsecsElapsed()) / 1e6;
     f.longestStallMs = stall.longestMs();
     f.requests = state->productsRepository().requestCount();

@@ -141,34 +141,48 @@ void AppStateCatalog::setMeasurementItems(MeasurementItemList list) { _measureme
 void AppStateCatalog::setIngredients(catalog::IngredientList list) { _ingredients = std::move(list); }
 
 bool AppStateCatalog::_isProductHiddenByCategories(const sales::Product& product) const {
-  const QStringList ids = product.categoryIds();
-  if (ids.isEmpty()) return false;
-  for (const auto& id : ids)
-    if (!_hiddenCategoryIds.contains(id)) return false;
-  return true;
+  return _areAllHidden(product.categoryIds());
 }
 
 void AppStateCatalog::_rebuildProductCaches() {
-  _visibleProducts.clear();
-  _visibleProducts.reserve(_products.size());
+  // Each product's category ids are taken once: they decide its visibility
+  // and its category lists.
+  struct Visible {
+    std::shared_ptr<sales::Product> product;
+    QStringList categoryIds;
+  };
+  std::vector<Visible> visible;
+  visible.reserve(_products.size());
   for (const auto& p : _products) {
-    if (p->hidden == true || _isProductHiddenByCategories(*p)) continue;
-    _visibleProducts.push_back(p);
+    if (p->hidden == true) continue;
+    QStringList ids = p->categoryIds();
+    if (_areAllHidden(ids)) continue;
+    visible.push_back({p, std::move(ids)});
   }
-  std::stable_sort(_visibleProducts.begin(), _visibleProducts.end(),
-                   [](const auto& a, const auto& b) { return catalog::kassaLess(a->orderInKassa, a->name, b->orderInKassa, b->name); });
+  std::stable_sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
+    return catalog::kassaLess(a.product->orderInKassa, a.product->name, b.product->orderInKassa, b.product->name);
+  });
+  _visibleProducts.clear();
+  _visibleProducts.reserve(visible.size());
   _productsByCategory.clear();
   _productsWithoutCategory.clear();
-  for (const auto& p : _visibleProducts) {
-    const QStringList ids = p->categoryIds();
-    if (ids.isEmpty()) {
-      _productsWithoutCategory.push_back(p);
+  for (const Visible& v : visible) {
+    _visibleProducts.push_back(v.product);
+    if (v.categoryIds.isEmpty()) {
+      _productsWithoutCategory.push_back(v.product);
       continue;
     }
-    for (const auto& id : ids)
-      if (!_hiddenCategoryIds.contains(id)) _productsByCategory[id].push_back(p);
+    for (const auto& id : v.categoryIds)
+      if (!_hiddenCategoryIds.contains(id)) _productsByCategory[id].push_back(v.product);
   }
   _rebuildProductIndexes();
+}
+
+bool AppStateCatalog::_areAllHidden(const QStringList& categoryIds) const {
+  if (categoryIds.isEmpty() || _hiddenCategoryIds.isEmpty()) return false;
+  for (const auto& id : categoryIds)
+    if (!_hiddenCategoryIds.contains(id)) return false;
+  return true;
 }
 
 void AppStateCatalog::_rebuildProductIndexes() {
@@ -181,20 +195,21 @@ void AppStateCatalog::_rebuildProductIndexes() {
   qsizetype total = 0;
   for (const auto& p : _visibleProducts) total += p->name.size() + 1;
   _visibleNamesLower.reserve(total);
+  _barcodeIndex.reserve(qsizetype(_visibleProducts.size()));
+  _gtinIndex.reserve(qsizetype(_visibleProducts.size()));
+  auto add = [](QHash<QString, ProductPositions>& index, const QString& key, int position) {
+    auto& positions = index[key];
+    if (positions.isEmpty() || positions.back() != position) positions.push_back(position);
+  };
   for (int i = 0; i < int(_visibleProducts.size()); ++i) {
     const auto& p = _visibleProducts[size_t(i)];
     _visibleNameStarts.push_back(_visibleNamesLower.size());
     _visibleNamesLower += p->name.toLower();
     _visibleNamesLower += QChar(u'\n');
     for (const auto& code : p->barcodes) {
-      auto& exact = _barcodeIndex[code];
-      if (exact.empty() || exact.back() != i) exact.push_back(i);
-      auto& gtin = _gtinIndex[normalizeToGtin14(code)];
-      if (gtin.empty() || gtin.back() != i) gtin.push_back(i);
-      if (p->sellByWeight) {
-        auto& weight = _weightCodeIndex[code];
-        if (weight.empty() || weight.back() != i) weight.push_back(i);
-      }
+      add(_barcodeIndex, code, i);
+      add(_gtinIndex, normalizeToGtin14(code), i);
+      if (p->sellByWeight) add(_weightCodeIndex, code, i);
     }
   }
 }

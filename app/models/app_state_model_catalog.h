@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QString>
 
 #include <map>
@@ -223,6 +224,8 @@ class AppStateCatalog {
   bool _passesRole(const QStringList& roles, const std::optional<QString>& roleId) const;
   sales::ProductList _filterByRole(const sales::ProductList& list) const;
   void _rebuildProductIndexes();
+  // True when the ids are not empty and every one is a hidden category.
+  bool _areAllHidden(const QStringList& categoryIds) const;
   std::shared_ptr<catalog::CatalogEditQueue> _editQueueFor(const QString& key);
 
   template <typename Run>
@@ -246,9 +249,11 @@ class AppStateCatalog {
   // Indexes over the lists.
   QString _visibleNamesLower;            // lower-cased names, each followed by a separator
   std::vector<qsizetype> _visibleNameStarts;  // start of each visible product's name
-  QHash<QString, std::vector<int>> _barcodeIndex;  // exact barcode → visible positions
-  QHash<QString, std::vector<int>> _gtinIndex;     // normalized barcode → visible positions
-  QHash<QString, std::vector<int>> _weightCodeIndex;  // barcode of a by-weight product → visible positions
+  // Visible positions in increasing order; nearly always one.
+  using ProductPositions = QVarLengthArray<int, 1>;
+  QHash<QString, ProductPositions> _barcodeIndex;     // exact barcode
+  QHash<QString, ProductPositions> _gtinIndex;        // normalized barcode
+  QHash<QString, ProductPositions> _weightCodeIndex;  // barcode of a by-weight product
   QHash<QString, std::shared_ptr<sales::Product>> _productByRealId;  // first match over all products
   QHash<QString, std::shared_ptr<sales::ProductCategory>> _categoryById;  // last match
   QHash<QString, std::shared_ptr<sales::Modifier>> _modifierByRealId;     // last match

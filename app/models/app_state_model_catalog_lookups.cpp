@@ -217,7 +217,7 @@ std::shared_ptr<sales::Product> AppStateCatalog::getProductByBarcode(const std::
   // The earliest visible product (kassa order) that any of the three tests finds.
   const auto roleId = _catalogStaffRoleId();
   int best = -1;
-  auto consider = [&](const QHash<QString, std::vector<int>>& index, const QString& key) {
+  auto consider = [&](const QHash<QString, ProductPositions>& index, const QString& key) {
     auto it = index.constFind(key);
     if (it == index.cend()) return;
     for (int position : *it) {

@@ -217,16 +217,24 @@ std::shared_ptr<Product> Product::makeCopy() const {
   return p;
 }
 
+namespace {
+bool isBlank(const QString& s) {
+  for (QChar c : s)
+    if (!c.isSpace()) return false;
+  return true;
+}
+}  // namespace
+
 QStringList Product::categoryIds() const {
+  // The menu caches call this for every product at each rebuild: a product
+  // has few categories, so duplicates are found by a scan, without a set.
   QStringList out;
-  QSet<QString> seen;
   for (const QString& c : categories) {
-    if (c.trimmed().isEmpty() || seen.contains(c)) continue;
-    seen.insert(c);
+    if (isBlank(c) || out.contains(c)) continue;
     out.push_back(c);
   }
   if (!out.isEmpty()) return out;
-  if (category && !category->trimmed().isEmpty()) return {*category};
+  if (category && !isBlank(*category)) return {*category};
   return {};
 }
 

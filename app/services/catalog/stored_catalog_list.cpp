@@ -56,9 +56,11 @@ bool StoredCatalogList::cacheValid() const {
 }
 
 void StoredCatalogList::adopt(Cache cache) {
-  cache.indexOf.clear();
-  cache.indexOf.reserve(qsizetype(cache.items.size()));
-  for (size_t i = 0; i < cache.items.size(); ++i) cache.indexOf.insert(cache.items[i].get(), qsizetype(i));
+  if (cache.indexOf.size() != qsizetype(cache.items.size())) {
+    cache.indexOf.clear();
+    cache.indexOf.reserve(qsizetype(cache.items.size()));
+    for (size_t i = 0; i < cache.items.size(); ++i) cache.indexOf.insert(cache.items[i].get(), qsizetype(i));
+  }
   _cache = std::move(cache);
 }
 
@@ -108,12 +110,18 @@ QCoro::Task<void> StoredCatalogList::save(CatalogItems items, SyncHashes hashes)
   next.items = items;
   next.values.reserve(items.size());
   next.hashes.reserve(items.size());
+  next.indexOf.reserve(qsizetype(items.size()));
   bool newLacks = false;
   qint64 encoded = 0;
+  qsizetype withHash = 0;
   for (const auto& item : items) {
+    next.indexOf.insert(item.get(), qsizetype(next.values.size()));
     const QString id = _id(item);
     std::optional<QString> hash;
-    if (auto it = hashes.constFind(id); it != hashes.cend()) hash = *it;
+    if (auto it = hashes.constFind(id); it != hashes.cend()) {
+      hash = *it;
+      ++withHash;
+    }
     if (reuse) {
       auto at = _cache->indexOf.constFind(item.get());
       if (at != _cache->indexOf.cend() && _cache->hashes[size_t(*at)] == hash) {
@@ -131,6 +139,8 @@ QCoro::Task<void> StoredCatalogList::save(CatalogItems items, SyncHashes hashes)
     ++encoded;
   }
   if (reuse && _cache->lacksRepairKey == false) next.lacksRepairKey = newLacks;
+  // Every given hash belongs to a saved item: the stored hashes are the given ones.
+  if (withHash == hashes.size() && next.indexOf.size() == qsizetype(items.size())) next.storedHashes = hashes;
   next.list = store::Value::list(next.values);
   _lastEncoded = encoded;
   {
@@ -143,12 +153,14 @@ QCoro::Task<void> StoredCatalogList::save(CatalogItems items, SyncHashes hashes)
 SyncHashes StoredCatalogList::storedHashes() {
   SyncHashes out;
   if (cacheValid()) {
+    if (_cache->storedHashes) return *_cache->storedHashes;
     out.reserve(qsizetype(_cache->items.size()));
     for (size_t i = 0; i < _cache->values.size(); ++i) {
       if (!_cache->hashes[i]) continue;
       const auto id = textIn(_cache->values[i], QStringLiteral("_id"));
       if (id) out.insert(*id, *_cache->hashes[i]);
     }
+    _cache->storedHashes = out;
     return out;
   }
   const store::Value stored = box()->get(store::Key(_key));

@@ -59,6 +59,7 @@ class StoredCatalogList final {
     std::vector<std::optional<QString>> hashes;  // per item, as stored
     QHash<const void*, qsizetype> indexOf;       // record → position
     std::optional<bool> lacksRepairKey;
+    std::optional<SyncHashes> storedHashes;      // id → `_syncHash`, once asked for
   };
   store::Box* box() const;
   bool cacheValid() const;
