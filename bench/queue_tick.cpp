@@ -77,6 +77,11 @@ struct Terminal {
     setClock(&clock);
     cloud::CloudSettings s = cloud::CloudSettings::defaults();
     s.reachabilityUrls = {};  // no internet: every upload fails at once
+    // Every host is a closed loopback port: discovery and probes fail at once too.
+    s.endpointBrokerUrl = QStringLiteral("https://127.0.0.1:9/broker");
+    s.defaultMobileApiHost = QStringLiteral("127.0.0.1:9");
+    s.defaultPublicApiHost = QStringLiteral("127.0.0.1:9");
+    s.publicSiteHost = QStringLiteral("127.0.0.1:9");
     cloud::setCloudSettings(s);
     store = std::make_unique<store::Store>(dir.path());
     store::Store::setInstance(store.get());

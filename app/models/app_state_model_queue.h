@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,7 +32,15 @@ class AppStateModel;
 
 namespace queue {
 class OperationsRepository;
-}
+class GiftCertificatesRepository;
+}  // namespace queue
+
+namespace sales {
+class Check;
+class FiscalGroup;
+class PrinterDevice;
+class Product;
+}  // namespace sales
 
 class AppStateQueue {
  public:
@@ -58,6 +67,13 @@ class AppStateQueue {
   // The manual reset of the queue screen: the next tick runs everything anew.
   QCoro::Task<void> resetSynchronization();
 
+  // The relay box that takes this terminal's operations and current-check
+  // notices: the last device of type TRELLION of the terminal's organization
+  // in the device list; null when none.
+  std::shared_ptr<sales::PrinterDevice> terminalRelayBox() const;
+  // The first relay box of that organization in the device list, or null.
+  std::shared_ptr<sales::PrinterDevice> getTrellionByOrganizationId(const QString& organizationId) const;
+
   // Tells the relay box of the terminal's organization which check is current
   // on this terminal (none: null). Never fails; a bad answer clears the
   // relay-box reachability flag.
@@ -67,9 +83,22 @@ class AppStateQueue {
   // payment to be cancelled (only when `requestId` is the group's own).
   QCoro::Task<void> queueGiftPaymentCancellation(QString checkTechnicalName, sales::Number fiscalGroupNumber,
                                                  QString requestId);
-  // Sends the waiting gift cancellations; callers that arrive while a run is
-  // going share it.
-  store::Pending<void> resumeGiftPaymentCancellations();
+  // Sends the waiting gift cancellations through `repository` (default: the
+  // state object's own); callers that arrive while a run is going share it.
+  // A group whose attempt failed waits a growing pause before the next one.
+  store::Pending<void> resumeGiftPaymentCancellations(queue::GiftCertificatesRepository* repository = nullptr);
+  queue::GiftCertificatesRepository& giftCertificatesRepository() { return *_giftCertificatesRepository; }
+  bool giftCancellationRunning() const { return _giftCancellationRun.has_value(); }
+
+  // Records a fiscal return of one fiscal group of `check` (changed in place:
+  // its revision counter and kitchen cancellations) as a queued operation,
+  // then stores the check. Failures of the add or the store fail the call.
+  QCoro::Task<void> markFiscalReturnForCheck(std::shared_ptr<sales::Check> check,
+                                             std::shared_ptr<sales::FiscalGroup> fiscalGroup,
+                                             sales::Number returnAmount, bool fiscalCorrection = false,
+                                             std::vector<std::shared_ptr<sales::Product>> returnedProducts = {});
+  // Records a precheck printed again from the checks journal.
+  QCoro::Task<void> recordPrecheckPrinting(std::shared_ptr<sales::Check> check);
 
   // The key of an operation of this terminal in pendingOperationsBox.
   QString pendingOperationKey(const PendingOperation& operation) const;
@@ -91,17 +120,25 @@ class AppStateQueue {
   const AppStateModel& self() const;
 
  private:
-  struct RelayBoxAddress {
-    QString ipAddress;
-    int port = 0;
-  };
   QCoro::Task<void> _deliveryRun();
-  std::optional<RelayBoxAddress> _relayBoxForDelivery() const;
   QString _mobileApiHost() const;
-  QCoro::Task<void> _runGiftCancellations();
+  QCoro::Task<void> _driveGiftCancellations(std::shared_ptr<store::Pending<void>::State> run,
+                                            queue::GiftCertificatesRepository* repository);
+  QCoro::Task<void> _runGiftCancellations(queue::GiftCertificatesRepository* repository);
+  // One waiting group: "declined" first when its bank part is open, then "cancel".
+  QCoro::Task<void> _cancelGiftPayment(QString checkTechnicalName, sales::Number fiscalGroupNumber,
+                                       QString requestId, queue::GiftCertificatesRepository* repository);
+
+  // Growing pauses between failed attempts of one gift cancellation.
+  struct GiftRetry {
+    int failures = 0;
+    qint64 notBeforeMs = 0;
+  };
 
   std::unique_ptr<queue::OperationsRepository> _operationsRepository;
+  std::unique_ptr<queue::GiftCertificatesRepository> _giftCertificatesRepository;
   bool _uploadRunning = false;
+  std::map<QString, GiftRetry> _giftRetries;
   // Stored entries that cannot be read as operations: kept, but neither
   // delivered nor counted (listing finds them; a key written again is re-read).
   mutable std::set<QString> _unreadableKeys;

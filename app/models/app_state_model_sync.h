@@ -7,8 +7,12 @@
 //   if (!state.fullSyncRunning()) state.synchronizeNewData(player, staffTokenStored ? "staff" : "terminal");
 
 #include "utils/date_time.h"
+#include "utils/json.h"
 
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QObject;
 
@@ -61,6 +65,8 @@ class AppStateSync {
     int small = 0;
     int medium = 0;
     int full = 0;
+    int stored = 0;             // full passes that stored the cloud's record and reloaded the lists
+    int catalogCompletion = 0;  // ticks that continued pending catalog kinds
   };
   const SyncPassCounts& syncPassCounts() const { return _passCounts; }
 
@@ -79,7 +85,16 @@ class AppStateSync {
  private:
   friend class AppStateQueue;  // the manual reset
   QCoro::Task<void> _tick(QObject* player, QString kind);
-  void _endFullSync(qint64 generation);
+  // Steps 5 and 6 of the full pass: the answer checked, device settings,
+  // then (queue empty or forced) the record stored and the lists reloaded.
+  QCoro::Task<void> _applyCloudInformation(std::optional<Json> answer, bool terminalSession,
+                                           std::optional<QString> scopePrefix, std::function<bool()> sameSession,
+                                           std::function<bool()> sameGeneration);
+  // The catalog kinds with batches left, continued between full passes.
+  QCoro::Task<void> _completePendingCatalogs();
+  // The kitchen filter preference (its screen's owner reads it from here).
+  void _loadShowOnlyOpenChecksFromStorage();
+  void _endFullSync(qint64 pass);
 
   bool _syncTickRunning = false;
   bool _smallSyncRunning = false;
@@ -91,8 +106,8 @@ class AppStateSync {
   DateTime _nextSmallSyncAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
   DateTime _nextMediumSyncAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
   DateTime _nextFullSyncAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
-  qint64 _fullSyncGeneration = 0;
-  SyncPassCounts _passCounts;  // which full pass the scheduled end step belongs to
+  qint64 _fullSyncGeneration = 0;  // which full pass the scheduled end step belongs to
+  SyncPassCounts _passCounts;
 };
 
 }  // namespace zelmora

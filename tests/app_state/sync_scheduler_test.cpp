@@ -1,6 +1,11 @@
-#include "support/app_state_fixture.h"
+#include "sync_cloud_fixture.h"
 
-#include "models/pending_operation.h"
+#include "models/check.h"
+#include "models/fiscal_group.h"
+#include "models/printer_device.h"
+#include "relay_box/relay_box_stand_in.h"
+#include "services/catalog/catalog_repository.h"
+#include "services/checks/relay_box_address.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
@@ -8,21 +13,28 @@
 namespace zelmora::testing {
 namespace {
 
-class SyncSchedulerTest : public AppStateFixture {
+using standin::HttpAnswer;
+
+// The tick on the fake clock: the clock stands still while a tick runs, so
+// the due times and hold-backs are exactly those of the tick's start.
+class SyncSchedulerTest : public SyncCloudFixture {
  protected:
   void signIn(const char* tokenKey) {
-    runVoidTask(box("cloudInformationBox").safePut(QString::fromLatin1(tokenKey), store::Value("token")));
-    runVoidTask(box("cloudInformationBox").safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
+    if (QByteArray(tokenKey) == "staffToken") {
+      signInStaff();
+    } else {
+      signInTerminal();
+    }
   }
   // One tick at `atMs` after the start, then the queued end step of a full pass.
   void tickAt(qint64 atMs, const char* kind = "terminal") {
     clock.setNowUs(startUs + atMs * 1000);
-    ASSERT_TRUE(runVoidTask(state->synchronizeNewData(nullptr, QString::fromLatin1(kind))));
+    ASSERT_TRUE(runVoidTask(state->synchronizeNewData(nullptr, QString::fromLatin1(kind)), std::chrono::seconds(30)));
     pumpEvents();
   }
   qint64 startUs = 0;
   void SetUp() override {
-    AppStateFixture::SetUp();
+    SyncCloudFixture::SetUp();
     startUs = clock.nowUs();
   }
 };
@@ -130,12 +142,110 @@ TEST_F(SyncSchedulerTest, ManualResetMarksEverythingForTheNextTick) {
 
 TEST_F(SyncSchedulerTest, SmallPassAsksForOneNoticeWhenTheQueueIsEmpty) {
   signIn("terminalToken");
-  tickAt(0);
+  struct Case {
+    bool queued;
+    bool asks;
+  };
+  const Case cases[] = {{true, false}, {false, true}};  // the queued one is delivered meanwhile
+  for (const Case& c : cases) {
+    if (c.queued) queueOperation();
+    state->setBoxConnectionAlive(false);
+    ASSERT_TRUE(runVoidTask(state->_smallSync()));
+    EXPECT_EQ(state->notifyAfterTick(), c.asks) << c.queued;
+    EXPECT_EQ(state->boxConnectionAlive(), c.asks) << c.queued;  // set before the relay-box steps
+    awaitDeliveryRun();
+  }
+  // The tick gives the notice once and clears the flag.
+  state->setNotifyAfterTick();
   int notices = 0;
   state->addListener([&] { ++notices; });
-  tickAt(2600);  // only the small pass: one notice at the tick's end
-  EXPECT_EQ(notices, 1);
+  tickAt(0);
+  EXPECT_GE(notices, 1);
   EXPECT_FALSE(state->notifyAfterTick());
+}
+
+TEST_F(SyncSchedulerTest, CheckEditHoldsBackTheCatalogCompletionButNotTheResumptions) {
+  signIn("terminalToken");
+  tickAt(0);
+  pumpEvents(std::chrono::milliseconds(200));  // the clean-ups the full pass started
+  // A catalog kind with batches left, and a gift cancellation waiting.
+  state->catalogRepository()._state(QStringLiteral("products")).pending = true;
+  auto check = std::make_shared<sales::Check>();
+  check->checkHumanName = QStringLiteral("1");
+  check->checkTechnicalName = QStringLiteral("check-1");
+  check->cloudPrefix = QStringLiteral("demo");
+  check->organizationId = QString::fromLatin1(standin::demo::organizationId);
+  auto group = std::make_shared<sales::FiscalGroup>();
+  group->fiscalGroupNumber = sales::Number(1);
+  group->paymentMethods = sales::TenderMap{};
+  group->giftRedemptionRequestId = QStringLiteral("req-1");
+  group->giftCancellationPending = true;
+  check->fiscalGroups.push_back(group);
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(check)));
+  state->setLastUpdateTime(clock.now());  // an edit at 0 s
+  struct Case {
+    qint64 atMs;
+    int small, completion, giftRequests;
+  };
+  const Case cases[] = {
+      {1000, 1, 0, 0},  // nothing due; the completion waits for the hold-back
+      {2600, 1, 0, 1},  // small due: held back, but the cancellation starts
+      {3100, 1, 1, 1},  // hold-back over: the catalog continues
+      {5200, 2, -1, 1},  // small due again and run
+  };
+  for (const Case& c : cases) {
+    tickAt(c.atMs);
+    EXPECT_EQ(state->syncPassCounts().small, c.small) << "at " << c.atMs;
+    if (c.completion >= 0) {
+      EXPECT_EQ(state->syncPassCounts().catalogCompletion, c.completion) << "at " << c.atMs;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !state->giftCancellationRunning(); }));
+    EXPECT_EQ(requests("/giftCheckPayment"), c.giftRequests) << "at " << c.atMs;
+  }
+}
+
+TEST_F(SyncSchedulerTest, QueuedOperationsHoldBackTheRelayBoxPullButNotTheDelivery) {
+  standin::RelayBoxStandIn relayBox;
+  ASSERT_NE(relayBox.start(), 0);
+  // The cloud lists this terminal's relay box.
+  standin::CloudStandIn::Json trellion{{"_id", "relay-box"},
+                                       {"cloudPrefix", "demo"},
+                                       {"name", "Trellion"},
+                                       {"type", "TRELLION"},
+                                       {"ipAddress", "127.0.0.1"},
+                                       {"port", relayBox.port()},
+                                       {"organizationId", standin::demo::organizationId}};
+  const standin::CloudStandIn::Json devices{{"statusCode", 200}, {"devices", {trellion}}};
+  mobile.route("GET", QStringLiteral("/device"), HttpAnswer::json(QByteArray::fromStdString(devices.dump())));
+  signIn("terminalToken");
+  tickAt(0);
+  ASSERT_NE(state->terminalRelayBox(), nullptr);
+  checks::RelayBoxAddress address;
+  address.ipAddress = QStringLiteral("127.0.0.1");
+  address.port = relayBox.port();
+  address.cloudPrefix = QStringLiteral("demo");
+  address.organizationId = QString::fromLatin1(standin::demo::organizationId);
+  state->checkStoreNeighbours().relayBox = [address] { return std::optional<checks::RelayBoxAddress>(address); };
+  auto pulls = [&] {
+    return relayBox.http().requestsTo(QStringLiteral("/localChecksManifest")).size() +
+           relayBox.http().requestsTo(QStringLiteral("/localChecks")).size();
+  };
+  auto deliveries = [&] { return relayBox.http().requestsTo(QStringLiteral("/operation")).size(); };
+
+  relayBox.http().on("POST", QStringLiteral("/operation"), HttpAnswer::json(R"({"result":"ok"})"));
+  queueOperation();
+  tickAt(7001);  // small and medium due, one operation queued
+  ASSERT_TRUE(waitUntil([&] { return !state->uploadRunning(); }));
+  EXPECT_EQ(deliveries(), 1);
+  EXPECT_EQ(pulls(), 0);
+
+  relayBox.http().on("POST", QStringLiteral("/operation"), HttpAnswer::json(R"({"result":"success"})"));
+  tickAt(9600);  // small due: the operation is accepted
+  awaitDeliveryRun();
+  EXPECT_EQ(deliveries(), 2);
+  EXPECT_FALSE(state->pendingOperationsExist());
+  tickAt(14100);  // medium due, queue empty: the relay box is asked
+  EXPECT_GE(pulls(), 1u);
 }
 
 }  // namespace

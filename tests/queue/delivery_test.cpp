@@ -1,6 +1,8 @@
 #include "queue_fixture.h"
 
 #include "models/app_state_model.h"
+#include "models/printer_device.h"
+#include "relay_box/check_endpoints.h"
 #include "services/queue/operations_repository.h"
 
 namespace zelmora::testing {
@@ -8,7 +10,17 @@ namespace {
 
 using standin::HttpAnswer;
 
-class DeliveryTest : public QueueFixture {};
+class DeliveryTest : public QueueFixture {
+ protected:
+  static std::shared_ptr<sales::PrinterDevice> device(const char* type, const char* organization, quint16 port) {
+    auto d = std::make_shared<sales::PrinterDevice>();
+    d->type = QString::fromLatin1(type);
+    d->organizationId = QString::fromLatin1(organization);
+    d->ipAddress = QStringLiteral("127.0.0.1");
+    d->port = port;
+    return d;
+  }
+};
 
 TEST_F(DeliveryTest, RefusalPutsTheOperationBackAndStopsTheRun) {
   const auto a = addDurable();
@@ -141,6 +153,134 @@ TEST_F(DeliveryTest, UnreadableEntryDoesNotBlockTheQueue) {
   ASSERT_TRUE(runAdvancing(state->completePendingOperations()));
   EXPECT_EQ(cloudReceiver->received.size(), 1u);
   EXPECT_TRUE(box("pendingOperationsBox").containsKey(QStringLiteral("T-1_broken")));  // kept, not lost
+}
+
+TEST_F(DeliveryTest, ReceiverIsTheLastRelayBoxOfTheTerminalsOrganizationElseTheCloud) {
+  standin::RelayBoxStandIn laterBox;
+  ASSERT_NE(laterBox.start(), 0);
+  auto laterReceiver = standin::OperationReceiver::install(laterBox.http());
+  const quint16 earlier = relayBox.port();
+  const quint16 later = laterBox.port();
+  enum Receiver { Cloud, EarlierBox, LaterBox };
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<sales::PrinterDevice>> devices;
+    Receiver receiver;
+  };
+  const Case cases[] = {
+      {"no device", {}, Cloud},
+      {"printers only", {device("ATOL", "org-1", earlier), device("POS_PRINTER", "org-1", later)}, Cloud},
+      {"relay box of another organization", {device("TRELLION", "org-2", earlier)}, Cloud},
+      {"one relay box", {device("TRELLION", "org-1", earlier), device("ATOL", "org-1", later)}, EarlierBox},
+      {"two relay boxes", {device("TRELLION", "org-1", earlier), device("TRELLION", "org-1", later)}, LaterBox},
+      {"two, the later of another organization",
+       {device("TRELLION", "org-1", earlier), device("TRELLION", "org-2", later)}, EarlierBox},
+  };
+  for (const Case& c : cases) {
+    state->setDevices(c.devices);
+    for (auto* http : {&cloudApi.http(), &relayBox.http(), &laterBox.http()}) http->clearRequests();
+    const auto op = addDurable();
+    ASSERT_TRUE(runAdvancing(state->completePendingOperations()));
+    EXPECT_FALSE(state->pendingOperationsExist()) << c.what;
+    const auto toCloud = cloudApi.http().requestsTo(QStringLiteral("/operation"));
+    EXPECT_EQ(toCloud.size(), c.receiver == Cloud ? 1 : 0) << c.what;
+    EXPECT_EQ(relayBox.http().requestsTo(QStringLiteral("/operation")).size(), c.receiver == EarlierBox ? 1 : 0)
+        << c.what;
+    EXPECT_EQ(laterBox.http().requestsTo(QStringLiteral("/operation")).size(), c.receiver == LaterBox ? 1 : 0)
+        << c.what;
+    if (c.receiver == Cloud && !toCloud.isEmpty()) {
+      EXPECT_EQ(toCloud[0].query.queryItemValue(QStringLiteral("targetCloudPrefix")), QStringLiteral("demo"));
+    }
+  }
+  EXPECT_EQ(laterReceiver->received.size(), 1u);
+}
+
+TEST_F(DeliveryTest, AFailingRelayBoxNeverHandsItsOperationsToTheCloud) {
+  // A relay box that is listed but not listening.
+  quint16 port = 0;
+  {
+    standin::RelayBoxStandIn gone;
+    ASSERT_NE(gone.start(), 0);
+    port = gone.port();
+  }
+  state->setDevices({device("TRELLION", "org-1", port)});
+  const auto op = addDurable();
+  for (int run = 0; run < 3; ++run) ASSERT_TRUE(runAdvancing(state->completePendingOperations()));
+  EXPECT_EQ(queuedNames(), std::vector<QString>{op.operationTechnicalName});
+  EXPECT_TRUE(cloudApi.http().requestsTo(QStringLiteral("/operation")).isEmpty());
+  EXPECT_FALSE(state->boxConnectionAlive());
+}
+
+TEST_F(DeliveryTest, RelayBoxLookupsTakeTheirEndOfTheList) {
+  const auto first = device("TRELLION", "org-1", 1);
+  const auto second = device("TRELLION", "org-1", 2);
+  state->setDevices({device("ATOL", "org-1", 3), first, device("TRELLION", "org-2", 4), second});
+  EXPECT_EQ(state->getTrellionByOrganizationId(QStringLiteral("org-1")), first);
+  EXPECT_EQ(state->terminalRelayBox(), second);
+  EXPECT_EQ(state->getTrellionByOrganizationId(QStringLiteral("org-3")), nullptr);
+}
+
+TEST_F(DeliveryTest, CurrentCheckNoticeReachesTheRelayBoxAndOnlyEverClearsTheFlag) {
+  enum Box { None, Listening, Refusing, Silent };
+  struct Case {
+    Box box;
+    std::optional<QString> check;
+    bool flagBefore;
+    bool flagAfter;
+    bool marked;
+  };
+  const Case cases[] = {
+      {None, QStringLiteral("check-1"), false, false, false},      // nothing sent, flag alone
+      {Listening, QStringLiteral("check-1"), false, false, true},  // a good answer never sets it
+      {Listening, std::nullopt, true, true, true},
+      {Refusing, QStringLiteral("check-1"), true, false, false},
+      {Silent, QStringLiteral("check-1"), true, false, false},
+  };
+  for (const Case& c : cases) {
+    standin::relayBoxChecks(relayBox).currentMarks.clear();
+    relayBox.http().clearRequests();
+    state->setDevices(c.box == None ? std::vector<std::shared_ptr<sales::PrinterDevice>>{}
+                                    : std::vector{device("TRELLION", "org-1", relayBox.port())});
+    if (c.box == Refusing) {
+      relayBox.http().queue("POST", QStringLiteral("/localCheckMarkAsCurrent"), HttpAnswer::json("{}", 500));
+    }
+    if (c.box == Silent) {
+      HttpAnswer silent;
+      silent.neverAnswer = true;
+      relayBox.http().queue("POST", QStringLiteral("/localCheckMarkAsCurrent"), silent);
+    }
+    state->setBoxConnectionAlive(c.flagBefore);
+    ASSERT_TRUE(runAdvancing(state->markCheckAsCurrentOnBox(c.check)));
+    EXPECT_EQ(state->boxConnectionAlive(), c.flagAfter) << int(c.box);
+    const auto& marks = standin::relayBoxChecks(relayBox).currentMarks;
+    ASSERT_EQ(marks.size(), c.marked ? 1u : 0u) << int(c.box);
+    if (c.marked) {
+      EXPECT_EQ(marks[0].first, QStringLiteral("T-1"));
+      EXPECT_EQ(marks[0].second, c.check ? Json(u8(*c.check)) : Json(nullptr));
+    }
+    if (c.box == None) {
+      EXPECT_TRUE(relayBox.http().requests().isEmpty());
+    }
+  }
+}
+
+TEST_F(DeliveryTest, ARunThatOutlivesTheStateObjectTouchesNothingOfIt) {
+  addDurable();
+  HttpAnswer slow = HttpAnswer::json(R"({"result":"success"})");
+  slow.delayMs = 200;
+  cloudApi.http().queue("POST", QStringLiteral("/operation"), slow);
+  state->completePendingOperations();  // not awaited, as makers start it
+  ASSERT_TRUE(waitUntil([&] { return !cloudApi.http().requestsTo(QStringLiteral("/operation")).isEmpty(); }));
+  state.reset();
+  pumpEvents(std::chrono::milliseconds(400));
+  clock.advanceMs(11000);  // past every deadline and pause
+  pumpEvents(std::chrono::milliseconds(100));
+  // A new state object over the same store sees the operation still queued
+  // or accepted, never half-written.
+  state = std::make_unique<AppStateModel>();
+  AppStateModel::setInstance(state.get());
+  EXPECT_FALSE(state->uploadRunning());
+  for (const auto& op : state->getPendingOperations()) EXPECT_EQ(op.status, QStringLiteral("loading"));
 }
 
 }  // namespace

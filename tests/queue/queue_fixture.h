@@ -79,6 +79,16 @@ class QueueFixture : public AppStateFixture {
     return true;
   }
 
+  // Waits, moving the clock on, until the delivery run that is going has ended.
+  void awaitDeliveryRun(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    QDeadlineTimer timer(deadline);
+    while (state->uploadRunning() && !timer.hasExpired()) {
+      pumpEvents(std::chrono::milliseconds(5));
+      if (state->uploadRunning()) clock.advanceMs(50);
+    }
+    EXPECT_FALSE(state->uploadRunning()) << "delivery run did not end";
+  }
+
   std::vector<QString> queuedNames() {
     std::vector<PendingOperation> ops = state->getPendingOperations();
     sortOldestFirst(ops);

@@ -90,6 +90,7 @@ InterceptorHttpClient::InterceptorHttpClient(Options options, std::shared_ptr<Cl
     : attemptTimeout(options.attemptTimeoutMs),
       connectionTimeout(options.connectionTimeoutMs),
       attempts(std::clamp(options.attempts, 1, maxAttempts)),
+      passClientErrors(options.passClientErrors),
       _session(session ? std::move(session) : defaultCloudKeyValues()) {}
 
 InterceptorHttpClient::~InterceptorHttpClient() = default;
@@ -255,7 +256,7 @@ QCoro::Task<StreamedResponse> InterceptorHttpClient::send(HttpRequest request) {
         _lastInternetCheckUs = appClock().nowUs();
       }
       if ((answer.statusCode >= 200 && answer.statusCode <= 299) || answer.statusCode == 401 ||
-          answer.statusCode == 403) {
+          answer.statusCode == 403 || (passClientErrors && answer.statusCode >= 400 && answer.statusCode <= 499)) {
         state->attempt.reset();
         answer.body->alsoAbortOn(request.abortTrigger);
         co_return answer;

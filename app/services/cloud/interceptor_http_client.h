@@ -19,6 +19,9 @@ class InterceptorHttpClient final : public HttpClient {
     qint64 attemptTimeoutMs = 20000;
     qint64 connectionTimeoutMs = 10000;
     int attempts = 3;  // 1: a request whose repeat could apply twice (queued operations)
+    // 4xx answers reach the caller as they came, unretried: their body names
+    // the refusal (gift-certificate payments).
+    bool passClientErrors = false;
   };
   static constexpr int maxAttempts = 3;
   static constexpr qint64 retryDelayMs = 1000;
@@ -41,6 +44,7 @@ class InterceptorHttpClient final : public HttpClient {
   const qint64 attemptTimeout;
   const qint64 connectionTimeout;
   const int attempts;
+  const bool passClientErrors;
 
  private:
   PlainHttpClient* client();

@@ -12,7 +12,8 @@ GiftPaymentError::GiftPaymentError(QString code, QString message)
     : std::runtime_error(message.toStdString()), _code(std::move(code)), _message(std::move(message)) {}
 
 GiftCertificatesRepository::GiftCertificatesRepository()
-    : GiftCertificatesRepository(std::make_unique<cloud::InterceptorHttpClient>()) {}
+    : GiftCertificatesRepository(std::make_unique<cloud::InterceptorHttpClient>(
+          cloud::InterceptorHttpClient::Options{.passClientErrors = true})) {}
 
 GiftCertificatesRepository::GiftCertificatesRepository(std::unique_ptr<cloud::HttpClient> client)
     : _client(std::move(client)) {}
