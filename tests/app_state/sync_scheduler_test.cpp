@@ -5,7 +5,6 @@
 #include "models/printer_device.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "services/catalog/catalog_repository.h"
-#include "services/checks/relay_box_address.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
@@ -31,6 +30,18 @@ class SyncSchedulerTest : public SyncCloudFixture {
     clock.setNowUs(startUs + atMs * 1000);
     ASSERT_TRUE(runVoidTask(state->synchronizeNewData(nullptr, QString::fromLatin1(kind)), std::chrono::seconds(30)));
     pumpEvents();
+  }
+  // The cloud's device list names this relay box as the terminal's.
+  void listRelayBox(standin::RelayBoxStandIn& relayBox) {
+    const standin::CloudStandIn::Json trellion{{"_id", "relay-box"},
+                                               {"cloudPrefix", "demo"},
+                                               {"name", "Trellion"},
+                                               {"type", "TRELLION"},
+                                               {"ipAddress", "127.0.0.1"},
+                                               {"port", relayBox.port()},
+                                               {"organizationId", standin::demo::organizationId}};
+    const standin::CloudStandIn::Json devices{{"statusCode", 200}, {"devices", {trellion}}};
+    mobile.route("GET", QStringLiteral("/device"), HttpAnswer::json(QByteArray::fromStdString(devices.dump())));
   }
   qint64 startUs = 0;
   void SetUp() override {
@@ -207,25 +218,10 @@ TEST_F(SyncSchedulerTest, CheckEditHoldsBackTheCatalogCompletionButNotTheResumpt
 TEST_F(SyncSchedulerTest, QueuedOperationsHoldBackTheRelayBoxPullButNotTheDelivery) {
   standin::RelayBoxStandIn relayBox;
   ASSERT_NE(relayBox.start(), 0);
-  // The cloud lists this terminal's relay box.
-  standin::CloudStandIn::Json trellion{{"_id", "relay-box"},
-                                       {"cloudPrefix", "demo"},
-                                       {"name", "Trellion"},
-                                       {"type", "TRELLION"},
-                                       {"ipAddress", "127.0.0.1"},
-                                       {"port", relayBox.port()},
-                                       {"organizationId", standin::demo::organizationId}};
-  const standin::CloudStandIn::Json devices{{"statusCode", 200}, {"devices", {trellion}}};
-  mobile.route("GET", QStringLiteral("/device"), HttpAnswer::json(QByteArray::fromStdString(devices.dump())));
+  listRelayBox(relayBox);
   signIn("terminalToken");
   tickAt(0);
   ASSERT_NE(state->terminalRelayBox(), nullptr);
-  checks::RelayBoxAddress address;
-  address.ipAddress = QStringLiteral("127.0.0.1");
-  address.port = relayBox.port();
-  address.cloudPrefix = QStringLiteral("demo");
-  address.organizationId = QString::fromLatin1(standin::demo::organizationId);
-  state->checkStoreNeighbours().relayBox = [address] { return std::optional<checks::RelayBoxAddress>(address); };
   auto pulls = [&] {
     return relayBox.http().requestsTo(QStringLiteral("/localChecksManifest")).size() +
            relayBox.http().requestsTo(QStringLiteral("/localChecks")).size();
@@ -246,6 +242,26 @@ TEST_F(SyncSchedulerTest, QueuedOperationsHoldBackTheRelayBoxPullButNotTheDelive
   EXPECT_FALSE(state->pendingOperationsExist());
   tickAt(14100);  // medium due, queue empty: the relay box is asked
   EXPECT_GE(pulls(), 1u);
+}
+
+TEST_F(SyncSchedulerTest, CustomerDisplayFetchesTheActiveCheckOnEveryTickAndRunsOnlyTheFullPass) {
+  standin::RelayBoxStandIn relayBox;
+  ASSERT_NE(relayBox.start(), 0);
+  listRelayBox(relayBox);
+  signIn("terminalToken");
+  put("terminalDisplayMode", true);
+  put("displayModeTerminalId", "cashier-terminal");
+  standin::CloudStandIn::Json info = standin::demo::cloudInformation();
+  info["displayMode"] = true;
+  info["displayModeTerminalId"] = "cashier-terminal";
+  mobile.route("GET", QStringLiteral("/cloudInformation"), HttpAnswer::json(QByteArray::fromStdString(info.dump())));
+  const qint64 ticks[] = {0, 3000, 8000, 16000};
+  for (qint64 at : ticks) tickAt(at);
+  EXPECT_EQ(state->syncPassCounts().small, 0);
+  EXPECT_EQ(state->syncPassCounts().medium, 0);
+  EXPECT_EQ(state->syncPassCounts().full, 2);
+  // The first tick knows no relay box yet: the full pass lists it.
+  EXPECT_EQ(relayBox.http().requestsTo(QStringLiteral("/localCheckActiveForTerminal")).size(), 3);
 }
 
 }  // namespace
