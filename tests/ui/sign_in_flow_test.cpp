@@ -222,6 +222,23 @@ TEST_F(DemoVenueTest, PhoneSignInRunsThroughTheSmsPage) {
   EXPECT_EQ(provider->controller().text(), QString());  // the code does not outlive its page
 }
 
+TEST_F(DemoVenueTest, TheSmsCodeIsEmptiedWhenItsPageIsLeftByTheBackArrow) {
+  startApp();
+  LoginPage* login = loginPage();
+  const QString digits = QString::fromLatin1(demo::managerPhone).mid(2);
+  type(login->phoneField(), digits, true);
+  click(login->signInButton());
+  ASSERT_TRUE(waitFor([&] { return page<LoginConfirmationPage>() != nullptr; }));
+  auto* sms = page<LoginConfirmationPage>();
+  sms->codeController().setText(QStringLiteral("123"));
+  EXPECT_EQ(provider->controller().text(), QStringLiteral("123"));
+  click(sms->findChild<QPushButton*>(QStringLiteral("backButton")));
+  ASSERT_TRUE(waitFor([&] { return page<LoginConfirmationPage>() == nullptr; }));
+  EXPECT_EQ(provider->controller().text(), QString());
+  ASSERT_NE(loginPage(), nullptr);
+  EXPECT_EQ(loginPage()->phoneController().text(), digits);  // the phone number stays for another try
+}
+
 TEST_F(DemoVenueTest, EveryPhoneErrorCodeShowsItsLine) {
   struct Case {
     int status;
