@@ -349,9 +349,11 @@ TEST_F(DemoVenueTest, CloudChoiceSwitchesToTheChosenCloudAndLeavesTheOldCheck) {
   put("staffToken", demo::managerStaffToken);
   put("cloudPrefix", demo::cloudPrefix);
   put("terminalId", demo::terminalId);
-  put("staffAvailableCloudPrefixes", Json::array({demo::cloudPrefix, "demo2"}));
   startApp();
   ASSERT_TRUE(waitWhileTicking([&] { return app->phase() == ZelmoraApp::Phase::Home; }));
+  // The first load takes the member's clouds from the token check; then a second cloud is offered.
+  ASSERT_TRUE(waitWhileTicking([&] { return stored("staffAvailableCloudPrefixes") == Json::array({demo::cloudPrefix}); }));
+  put("staffAvailableCloudPrefixes", Json::array({demo::cloudPrefix, "demo2"}));
   auto* choice = new CloudChoicePage(*state, app->rebuildEvents());
   app->navigator()->push(choice);
   zelmora::testing::pumpEvents();
