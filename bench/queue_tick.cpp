@@ -1,6 +1,6 @@
 // Cost of the 1 s sync tick with 0, 100 and 1,000 queued operations, each
 // carrying a 50-line check (the shape of a busy dinner check). The cloud is
-// unreachable, so every small pass lists and sorts the queue, marks the
+// unreachable, so every small pass orders the queue, marks the
 // oldest operation as being sent, fails and puts it back: the worst steady
 // state of a terminal that has lost its connection.
 //
@@ -145,7 +145,14 @@ void BM_PendingOperationsExist(benchmark::State& bm) {
 }
 BENCHMARK(BM_PendingOperationsExist)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// Listing and sorting the whole queue, as every delivery run does.
+// The order of a delivery run: keys by creation time, nothing else decoded.
+void BM_DeliveryOrder(benchmark::State& bm) {
+  Terminal t(int(bm.range(0)));
+  for (auto _ : bm) benchmark::DoNotOptimize(t.state->pendingOperationKeysOldestFirst());
+}
+BENCHMARK(BM_DeliveryOrder)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Decoding and sorting the whole queue, as the queue screen lists it.
 void BM_ListAndSort(benchmark::State& bm) {
   Terminal t(int(bm.range(0)));
   for (auto _ : bm) {

@@ -69,20 +69,7 @@ void AppStateChecks::_installDefaultNeighbours() {
     return false;
   };
   n.pendingOperationsExist = [this] { return self().pendingOperationsExist(); };
-  n.queuedCheckTechnicalNames = [this] {
-    std::vector<QString> names;
-    for (const PendingOperation& op : self().getPendingOperations()) {
-      if (op.checkTechnicalName) {
-        names.push_back(*op.checkTechnicalName);
-        continue;
-      }
-      const Json& data = op.data();
-      if (const auto it = data.find("checkTechnicalName"); it != data.end() && it->is_string()) {
-        names.push_back(qs(it->get<std::string>()));
-      }
-    }
-    return names;
-  };
+  n.queuedCheckTechnicalNames = [this] { return self().queuedCheckTechnicalNames(); };
   n.markCheckAsCurrentOnBox = [this](const std::optional<QString>& name) {
     // Started and not waited for; the queue's member never fails.
     const std::optional<QString> technicalName = name;

@@ -176,6 +176,13 @@ void AppStateQueue::addMultiplePendingOps(const std::vector<PendingOperation>& o
   self().notify();
 }
 
+void AppStateQueue::_noteUnreadable(const QString& key, const char* why) const {
+  // One damaged entry must not stop the whole queue; it stays stored.
+  if (_unreadableKeys.insert(key).second) {
+    debugLog(QStringLiteral("Could not read queued operation ") + key + QStringLiteral(": ") + QString::fromUtf8(why));
+  }
+}
+
 std::vector<PendingOperation> AppStateQueue::getPendingOperations() const {
   std::vector<PendingOperation> out;
   store::Box* box = pendingBox();
@@ -184,22 +191,95 @@ std::vector<PendingOperation> AppStateQueue::getPendingOperations() const {
   const QString prefix = terminalId + u'_';
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(prefix)) continue;
-    try {
-      PendingOperation op = PendingOperation::fromJson(box->get(key).toJson());
-      if (op.localCreatedDateTime) {
-        PendingOperation::noteCreationInstant(terminalId, op.localCreatedDateTime->microsecondsSinceEpoch());
-      }
-      if (!_unreadableKeys.empty()) _unreadableKeys.erase(key.text());
-      out.push_back(std::move(op));
-    } catch (const std::exception& e) {
-      // One damaged entry must not stop the whole queue; it stays stored.
-      if (_unreadableKeys.insert(key.text()).second) {
-        debugLog(QStringLiteral("Could not read queued operation ") + key.text() + QStringLiteral(": ") +
-                 QString::fromUtf8(e.what()));
-      }
-    }
+    if (std::optional<PendingOperation> op = readPendingOperation(key.text())) out.push_back(std::move(*op));
   }
   return out;
+}
+
+std::optional<PendingOperation> AppStateQueue::readPendingOperation(const QString& key) const {
+  store::Box* box = pendingBox();
+  if (!box) return std::nullopt;
+  const store::Value* value = box->peek(key);
+  if (!value) return std::nullopt;
+  try {
+    PendingOperation op = PendingOperation::fromJson(value->toJson());
+    if (op.localCreatedDateTime) {
+      PendingOperation::noteCreationInstant(storedTerminalId(), op.localCreatedDateTime->microsecondsSinceEpoch());
+    }
+    if (!_unreadableKeys.empty()) _unreadableKeys.erase(key);
+    return op;
+  } catch (const std::exception& e) {
+    _noteUnreadable(key, e.what());
+    return std::nullopt;
+  }
+}
+
+std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
+  // Only the creation times are read: decoding every stored check would
+  // cost seconds on a long queue, and a run sends one operation at a time.
+  struct Entry {
+    QString key;
+    std::optional<qint64> createdUs;
+  };
+  std::vector<Entry> entries;
+  store::Box* box = pendingBox();
+  if (!box) return {};
+  const QString terminalId = storedTerminalId();
+  const QString prefix = terminalId + u'_';
+  const QString createdKey = QStringLiteral("localCreatedDateTime");
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    const store::Value* value = box->peek(key);
+    if (!value) continue;
+    if (!value->isMap()) {
+      _noteUnreadable(key.text(), "pending operation: not a map");
+      continue;
+    }
+    Entry entry{key.text(), std::nullopt};
+    if (const store::Value* created = value->find(createdKey); created && !created->isNull()) {
+      std::optional<DateTime> when;
+      if (created->isText()) when = DateTime::tryParse(created->toText());
+      if (created->isDateTime()) when = created->toDateTime();
+      if (!when) {
+        _noteUnreadable(key.text(), "localCreatedDateTime: expected a date-time text");
+        continue;
+      }
+      entry.createdUs = when->microsecondsSinceEpoch();
+      PendingOperation::noteCreationInstant(terminalId, *entry.createdUs);
+    }
+    entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (!b.createdUs) return false;
+    if (!a.createdUs) return true;
+    return *a.createdUs < *b.createdUs;
+  });
+  std::vector<QString> keys;
+  keys.reserve(entries.size());
+  for (Entry& e : entries) keys.push_back(std::move(e.key));
+  return keys;
+}
+
+std::vector<QString> AppStateQueue::queuedCheckTechnicalNames() const {
+  std::vector<QString> names;
+  store::Box* box = pendingBox();
+  if (!box) return names;
+  const QString prefix = storedTerminalId() + u'_';
+  const QString nameKey = QStringLiteral("checkTechnicalName");
+  const QString dataKey = QStringLiteral("operationData");
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix) || _unreadableKeys.count(key.text())) continue;
+    const store::Value* value = box->peek(key);
+    if (!value || !value->isMap()) continue;
+    if (const store::Value* name = value->find(nameKey); name && name->isText()) {
+      names.push_back(name->toText());
+      continue;
+    }
+    const store::Value* data = value->find(dataKey);
+    if (!data || !data->isMap()) continue;
+    if (const store::Value* name = data->find(nameKey); name && name->isText()) names.push_back(name->toText());
+  }
+  return names;
 }
 
 bool AppStateQueue::pendingOperationsExist() const {
@@ -257,9 +337,12 @@ QCoro::Task<void> AppStateQueue::completePendingOperations() {
 
 QCoro::Task<void> AppStateQueue::_deliveryRun() {
   QPointer<AppStateModel> guard(&self());
-  std::vector<PendingOperation> operations = getPendingOperations();
-  sortOldestFirst(operations);
-  for (PendingOperation& op : operations) {
+  const std::vector<QString> keys = pendingOperationKeysOldestFirst();
+  for (const QString& key : keys) {
+    // Read when its turn comes: one delivered or removed meanwhile is not sent.
+    std::optional<PendingOperation> read = readPendingOperation(key);
+    if (!read) continue;
+    PendingOperation& op = *read;
     op.status = PendingOperation::statusLoading;
     op.executionDateTime = appClock().now();
     {

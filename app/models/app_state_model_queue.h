@@ -53,6 +53,13 @@ class AppStateQueue {
   // This terminal's queued operations in the box's key order (not time order).
   std::vector<PendingOperation> getPendingOperations() const;
   bool pendingOperationsExist() const;
+  // The keys of this terminal's queued operations, oldest first (undated ones
+  // first, equal times in key order), read from their creation times alone.
+  std::vector<QString> pendingOperationKeysOldestFirst() const;
+  // One queued operation decoded; none when it is gone or cannot be read.
+  std::optional<PendingOperation> readPendingOperation(const QString& key) const;
+  // The check names this terminal's queued operations refer to, in key order.
+  std::vector<QString> queuedCheckTechnicalNames() const;
   // Writes the operation's current form when its key is still queued; notifies.
   QCoro::Task<void> updatePendingOperation(PendingOperation operation);
   QCoro::Task<void> removeFromPendingOperations(PendingOperation operation);
@@ -121,6 +128,7 @@ class AppStateQueue {
 
  private:
   QCoro::Task<void> _deliveryRun();
+  void _noteUnreadable(const QString& key, const char* why) const;
   QString _mobileApiHost() const;
   QCoro::Task<void> _driveGiftCancellations(std::shared_ptr<store::Pending<void>::State> run,
                                             queue::GiftCertificatesRepository* repository);

@@ -146,6 +146,45 @@ TEST_F(DeliveryTest, RemovedOperationIsNotWrittenBackByTheRun) {
   EXPECT_EQ(box("pendingOperationsBox").length(), 0);
 }
 
+TEST_F(DeliveryTest, StoredEntriesGoOutUndatedFirstThenByTimeEqualTimesInKeyOrder) {
+  // Entries written by an older version can share a creation time or have none.
+  const PendingOperation model = makeOperation("EXECUTE_TRANSACTION");
+  const auto write = [&](const char* name, Json created) {
+    Json entry = model.toJson();
+    entry["operationTechnicalName"] = name;
+    entry["localCreatedDateTime"] = std::move(created);
+    runVoidTask(box("pendingOperationsBox").safePut(QString(QStringLiteral("T-1_") + QString::fromLatin1(name)),
+                                                    store::Value::fromJson(entry)));
+  };
+  write("late", "2024-03-05T12:00:09.000");
+  write("same-b", "2024-03-05T12:00:01.000");
+  write("same-a", "2024-03-05T12:00:01.000");
+  write("undated", nullptr);
+  write("early", "2024-03-05T11:59:00.000");
+  EXPECT_EQ(state->pendingOperationKeysOldestFirst(),
+            (std::vector<QString>{"T-1_undated", "T-1_early", "T-1_same-a", "T-1_same-b", "T-1_late"}));
+  ASSERT_TRUE(runAdvancing(state->completePendingOperations()));
+  std::vector<std::string> order;
+  for (const Json& op : cloudReceiver->received) order.push_back(op["operationTechnicalName"].get<std::string>());
+  EXPECT_EQ(order, (std::vector<std::string>{"undated", "early", "same-a", "same-b", "late"}));
+}
+
+TEST_F(DeliveryTest, OperationRemovedDuringARunIsNotSent) {
+  const auto a = addDurable();
+  const auto b = addDurable();
+  HttpAnswer slow = HttpAnswer::json(R"({"result":"success"})");
+  slow.delayMs = 150;
+  cloudApi.http().queue("POST", QStringLiteral("/operation"), slow);
+  QCoro::Task<void> run = state->completePendingOperations();
+  ASSERT_TRUE(waitUntil([&] { return !cloudApi.http().requestsTo(QStringLiteral("/operation")).isEmpty(); }));
+  runVoidTask(state->removeFromPendingOperations(b));
+  ASSERT_TRUE(runAdvancing(std::move(run)));
+  const auto sent = cloudApi.http().requestsTo(QStringLiteral("/operation"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(bodyOf(sent[0])["operation"]["operationTechnicalName"], u8(a.operationTechnicalName));
+  EXPECT_FALSE(state->pendingOperationsExist());
+}
+
 TEST_F(DeliveryTest, UnreadableEntryDoesNotBlockTheQueue) {
   runVoidTask(box("pendingOperationsBox").safePut(QStringLiteral("T-1_broken"), store::Value::fromJson(Json::parse(R"({"type":5})"))));
   const auto op = addDurable();

@@ -67,7 +67,10 @@ QCoro::Task<void> SettingsRepository::refresh(ScopedList list, std::optional<QSt
   const qint64 gen = generation();
   restore(list, gen);
   const quint64 number = ++_requestNumbers[list.name];
-  const auto stillCurrent = [&] { return requestNumber(list.name) == number && _current(*scope, gen, generation); };
+  const std::weak_ptr<const bool> alive = _alive;
+  const auto stillCurrent = [&] {
+    return !alive.expired() && requestNumber(list.name) == number && _current(*scope, gen, generation);
+  };
 
   std::function<void()> applySnapshot;
   std::optional<QString> snapshotHash;
@@ -123,7 +126,10 @@ QCoro::Task<void> SettingsRepository::saveLocal(Json rows, Generation generation
   if (!scope->acceptsRows(name, rows)) co_return;
   const qint64 gen = generation();
   const quint64 number = ++_requestNumbers[name];
-  const auto stillCurrent = [&] { return requestNumber(name) == number && _current(*scope, gen, generation); };
+  const std::weak_ptr<const bool> alive = _alive;
+  const auto stillCurrent = [&] {
+    return !alive.expired() && requestNumber(name) == number && _current(*scope, gen, generation);
+  };
 
   AsyncLock::Guard guard = co_await SettingsCache::storageLock().lock();
   if (!stillCurrent()) co_return;

@@ -85,6 +85,8 @@ class SettingsRepository final {
   store::Box* dataBox() const;
 
   BoxProvider _dataBox;
+  // Runs in flight outlive a destroyed repository only as far as their next check.
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
   std::map<QString, quint64> _requestNumbers;
   std::map<QString, QString> _restoredKeys;
 };

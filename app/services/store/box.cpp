@@ -101,6 +101,13 @@ Value Box::get(const Key& key) const {
   return it == _entries.end() ? Value() : *it->second.value;
 }
 
+const Value* Box::peek(const Key& key) const {
+  ensureOpen();
+  if (_lazy) throw BoxError("peek() needs a normal box: " + _name.toStdString());
+  auto it = _entries.find(key);
+  return it == _entries.end() || !it->second.value ? nullptr : &*it->second.value;
+}
+
 bool Box::containsKey(const Key& key) const {
   ensureOpen();
   return _entries.count(key) != 0;

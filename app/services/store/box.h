@@ -75,6 +75,9 @@ class Box final {
 
   // Reads (synchronous; keys in box order: integer keys, then texts by UTF-16 code units).
   Value get(const Key& key) const;  // normal boxes; null when absent
+  // The stored value itself, without a copy; null when absent. Valid until
+  // the box's next write: read it and let go.
+  const Value* peek(const Key& key) const;
   bool containsKey(const Key& key) const;
   std::vector<Key> keys() const;
   std::vector<Value> values() const;  // normal boxes
