@@ -152,7 +152,18 @@ void BM_DeliveryOrder(benchmark::State& bm) {
 }
 BENCHMARK(BM_DeliveryOrder)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Decoding and sorting the whole queue, as the queue screen lists it.
+// The queue screen's list: every operation without its check.
+void BM_ScreenListing(benchmark::State& bm) {
+  Terminal t(int(bm.range(0)));
+  for (auto _ : bm) {
+    auto ops = t.state->getPendingOperationsForListing();
+    sortNewestFirst(ops);
+    benchmark::DoNotOptimize(ops);
+  }
+}
+BENCHMARK(BM_ScreenListing)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Decoding and sorting the whole queue with every check in it.
 void BM_ListAndSort(benchmark::State& bm) {
   Terminal t(int(bm.range(0)));
   for (auto _ : bm) {

@@ -214,6 +214,45 @@ std::optional<PendingOperation> AppStateQueue::readPendingOperation(const QStrin
   }
 }
 
+std::vector<PendingOperation> AppStateQueue::getPendingOperationsForListing() const {
+  std::vector<PendingOperation> out;
+  store::Box* box = pendingBox();
+  if (!box) return out;
+  const QString prefix = storedTerminalId() + u'_';
+  // The operation data carries whole checks; a list line needs a few marks of it.
+  static const char* const shownData[] = {"transaction", "afterTransfer", "partialPayment"};
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    const store::Value* value = box->peek(key);
+    if (!value) continue;
+    try {
+      if (!value->isMap()) throw JsonReadError("pending operation: not a map");
+      Json head = Json::object();
+      for (const auto& [name, field] : value->entries()) {
+        const QString fieldName = name.toText();
+        if (fieldName != QLatin1String("operationData") || !field.isMap()) {
+          head[u8(fieldName)] = field.toJson();
+          continue;
+        }
+        Json data = Json::object();
+        for (const char* shown : shownData) {
+          if (const store::Value* v = field.find(QString::fromLatin1(shown))) data[shown] = v->toJson();
+        }
+        if (const store::Value* product = field.find(QStringLiteral("product")); product && product->isMap()) {
+          Json p = Json::object();
+          if (const store::Value* productName = product->find(QStringLiteral("name"))) p["name"] = productName->toJson();
+          data["product"] = std::move(p);
+        }
+        head["operationData"] = std::move(data);
+      }
+      out.push_back(PendingOperation::fromJson(head));
+    } catch (const std::exception& e) {
+      _noteUnreadable(key.text(), e.what());
+    }
+  }
+  return out;
+}
+
 std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
   // Only the creation times are read: decoding every stored check would
   // cost seconds on a long queue, and a run sends one operation at a time.

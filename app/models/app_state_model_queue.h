@@ -52,6 +52,9 @@ class AppStateQueue {
   void addMultiplePendingOps(const std::vector<PendingOperation>& operations);
   // This terminal's queued operations in the box's key order (not time order).
   std::vector<PendingOperation> getPendingOperations() const;
+  // The same for a list on screen: of the operation data only what a line
+  // shows (the transaction, the product's name, the payment and transfer marks).
+  std::vector<PendingOperation> getPendingOperationsForListing() const;
   bool pendingOperationsExist() const;
   // The keys of this terminal's queued operations, oldest first (undated ones
   // first, equal times in key order), read from their creation times alone.

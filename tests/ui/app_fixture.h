@@ -16,6 +16,7 @@
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
+#include "services/cloud/plain_http_client.h"
 #include "services/signin/pin_attempts.h"
 #include "services/store/box.h"
 #include "services/store/storage_cleanup.h"
@@ -74,6 +75,13 @@ class AppTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    // Calls the app started and never waited for come back before the state
+    // they belong to goes; the next test must not receive them.
+    QDeadlineTimer deadline(std::chrono::seconds(5));
+    for (int quiet = 0; quiet < 5 && !deadline.hasExpired();) {
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+      quiet = cloud::PlainHttpClient::requestsInFlight() == 0 ? quiet + 1 : 0;
+    }
     provider.reset();
     state.reset();
     cloud::setDefaultCloudKeyValues(nullptr);

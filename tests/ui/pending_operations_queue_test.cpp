@@ -100,5 +100,18 @@ TEST_F(QueueScreenTest, OperationsAreListedNewestFirstWithTheirLabels) {
   saveScreenshot(window.get(), QStringLiteral("operation_queue"));
 }
 
+TEST_F(QueueScreenTest, LabelsThatReadTheOperationsCheckData) {
+  // The list reads only a few marks of each operation's data; these need them.
+  enqueue(QStringLiteral("MARK_PRODUCT_FINISHED"),
+          R"({"check":{"productsOrdered":[{"name":"Другое"}]},"product":{"name":"Борщ","price":350}})");
+  enqueue(QStringLiteral("UPDATE_CHECK_DISCOUNT"), R"({"check":{},"afterTransfer":true})", QStringLiteral("42"));
+  enqueue(QStringLiteral("EXECUTE_TRANSACTION"), R"({"transaction":{"type":"out","amount":200}})");
+  const QStringList labels = typeLabels();
+  ASSERT_EQ(labels.size(), 3);
+  EXPECT_EQ(labels[0], QStringLiteral("Выплата 200₽ из кассы"));
+  EXPECT_EQ(labels[1], QStringLiteral("Пересчёт чека №42 после переноса товаров"));
+  EXPECT_EQ(labels[2], QStringLiteral("Отдача позиции Борщ"));
+}
+
 }  // namespace
 }  // namespace zelmora::ui::testing

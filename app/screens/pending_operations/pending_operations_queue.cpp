@@ -96,7 +96,7 @@ QList<PendingOperationItem*> PendingOperationsQueue::items() const { return find
 void PendingOperationsQueue::rebuild() {
   if (isDisposed()) return;
   const auto& t = l10n::l10n(this);
-  std::vector<PendingOperation> operations = _model.getPendingOperations();
+  std::vector<PendingOperation> operations = _model.getPendingOperationsForListing();
   sortNewestFirst(operations);
   const bool alive = _model.cloudConnectionAlive();
   const QColor accent = alive ? theme::green : theme::grey;

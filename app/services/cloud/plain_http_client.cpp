@@ -34,7 +34,20 @@ namespace {
 enum Why { Head = 1, Aborted = 3, HeadTimeout = 4, ConnectTimeout = 5 };
 }
 
+namespace {
+int inFlight = 0;  // the UI thread's only
+struct InFlight {
+  InFlight() { ++inFlight; }
+  ~InFlight() { --inFlight; }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+};
+}  // namespace
+
+int PlainHttpClient::requestsInFlight() { return inFlight; }
+
 QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
+  const InFlight counted;
   const QUrl url = request.url;
   if (_closed) throw ClientException(QStringLiteral("HTTP client is closed."), url);
   auto trigger = request.abortTrigger;

@@ -21,6 +21,9 @@ class PlainHttpClient final : public HttpClient {
   QCoro::Task<StreamedResponse> send(HttpRequest request) override;
   void close() override;
   bool isClosed() const { return _closed; }
+  // Requests of every client still waiting for their answer's head (lets a
+  // test wait until the app's background calls have come back).
+  static int requestsInFlight();
 
  private:
   QNetworkAccessManager* manager();
