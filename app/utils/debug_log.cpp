@@ -8,7 +8,7 @@ namespace {
 DebugLogCapture* g_capture = nullptr;
 void (*g_sink)(DebugLogCapture*, const QString&) = nullptr;
 bool quiet() {
-  static const bool q = qEnvironmentVariableIsSet("ZELMORA_QUIET_LOG");
+  static const bool q = qEnvironmentVariableIsSet("ZELMORA_QUIET_LOG") && qgetenv("ZELMORA_QUIET_LOG") != "0";
   return q;
 }
 }  // namespace

@@ -141,7 +141,9 @@ TEST_F(RootViewTest, PhoneSignInRunsThroughTheSmsPage) {
   publicApi.route("POST", QStringLiteral("/phoneLoginAuthorizeOTP"),
                   HttpAnswer::json(R"({"staffToken":"staff-1","staffCloudPrefixes":["demo","demo2"]})"));
   // The first load after sign-in checks the new token.
-  publicApi.route("POST", QStringLiteral("/phoneLoginVerifyToken"), HttpAnswer::json("{}"));
+  publicApi.route("POST", QStringLiteral("/phoneLoginVerifyToken"),
+                  HttpAnswer::json(R"({"staffInfo":{"_id":"m1","name":"Мария","roleId":"r","accessModules":{}},"staffToken":"staff-1",
+                                       "apiToken":"api","cloudPrefixes":["demo","demo2"]})"));
   startApp();
   LoginPage* login = loginPage();
   type(login->phoneField(), QStringLiteral("9990000001"), true);
@@ -176,9 +178,10 @@ TEST_F(RootViewTest, PhoneSignInRunsThroughTheSmsPage) {
   // Another sixth character submits again.
   sms->codeController().setText(QStringLiteral("12345"));
   sms->codeController().setText(QStringLiteral("123457"));
-  // The page's leaving after the first load is driven in the demo-venue sign-in test.
-  // None was stored: the first of the member's clouds.
+  // None was stored: the first of the member's clouds. The first load's
+  // retries wait on the clock, so it is moved on; then the page goes.
   ASSERT_TRUE(waitFor([&] { return stored("staffToken") == Json("staff-1") && stored("cloudPrefix") == Json("demo"); }));
+  ASSERT_TRUE(waitWhileTicking([&] { return page<LoginConfirmationPage>() == nullptr; }));
 }
 
 TEST_F(RootViewTest, WrongPinsTurnTheBoxesRedAndFiveInARowLockTheCheck) {
