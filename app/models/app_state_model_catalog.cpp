@@ -10,8 +10,15 @@
 #include "services/catalog/preparations_repository.h"
 #include "services/catalog/products_repository.h"
 #include "services/catalog/catalog_edit_queue.h"
+#include "services/store/serial_queue.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmora {
 
@@ -106,17 +113,59 @@ bool AppStateCatalog::_stickerPrinterServes(const QStringList& cookingPlaces) co
 
 // --- Setters, caches and indexes ---------------------------------------------
 
+struct AppStateCatalog::ProductCaches {
+  QHash<QString, std::shared_ptr<sales::Product>> productByRealId;
+  sales::ProductList visibleProducts;
+  QHash<QString, sales::ProductList> productsByCategory;
+  sales::ProductList productsWithoutCategory;
+  QString visibleNamesLower;
+  std::vector<qsizetype> visibleNameStarts;
+  QHash<QString, ProductPositions> barcodeIndex;
+  QHash<QString, ProductPositions> gtinIndex;
+  QHash<QString, ProductPositions> weightCodeIndex;
+};
+
+namespace {
+// Large product lists get their caches built, and the replaced ones freed,
+// off the UI thread, one job at a time.
+constexpr size_t backgroundCacheProducts = 2000;
+store::SerialQueue& cacheQueue() {
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  return *queue;
+}
+}  // namespace
+
 void AppStateCatalog::setProducts(sales::ProductList list) {
+  ++_productsGeneration;
+  _publishingProducts.reset();
   _products = std::move(list);
-  _productByRealId.clear();
-  _productByRealId.reserve(qsizetype(_products.size()));
-  for (const auto& p : _products)
-    if (p->realId && !_productByRealId.contains(*p->realId)) _productByRealId.insert(*p->realId, p);
   _rebuildProductCaches();
+}
+
+QCoro::Task<void> AppStateCatalog::publishProducts(sales::ProductList list) {
+  if (list.size() < backgroundCacheProducts) {
+    setProducts(std::move(list));
+    co_return;
+  }
+  QPointer<AppStateModel> guard(&self());
+  const quint64 generation = ++_productsGeneration;
+  _publishingProducts = list;
+  const QSet<QString> hidden = _hiddenCategoryIds;
+  auto building = store::runOnQueue(cacheQueue(), QCoreApplication::instance(),
+                                    [list, hidden] { return _buildProductCaches(list, hidden); });
+  std::shared_ptr<ProductCaches> caches = co_await std::move(building);
+  // A change made meanwhile has applied this list or a newer one.
+  if (!guard || generation != _productsGeneration) co_return;
+  _publishingProducts.reset();
+  _products = std::move(list);
+  _swapProductCaches(*caches);
+  cacheQueue().post([old = std::move(caches)]() mutable { old.reset(); });
 }
 
 void AppStateCatalog::setCategories(CategoryList list) {
   _categories = std::move(list);
+  ++_productsGeneration;
+  if (_publishingProducts) _products = *std::exchange(_publishingProducts, std::nullopt);
   _hiddenCategoryIds.clear();
   _categoryById.clear();
   for (const auto& c : _categories) {
@@ -145,6 +194,37 @@ bool AppStateCatalog::_isProductHiddenByCategories(const sales::Product& product
 }
 
 void AppStateCatalog::_rebuildProductCaches() {
+  std::shared_ptr<ProductCaches> caches = _buildProductCaches(_products, _hiddenCategoryIds);
+  _swapProductCaches(*caches);
+}
+
+void AppStateCatalog::_swapProductCaches(ProductCaches& c) {
+  std::swap(_productByRealId, c.productByRealId);
+  std::swap(_visibleProducts, c.visibleProducts);
+  std::swap(_productsByCategory, c.productsByCategory);
+  std::swap(_productsWithoutCategory, c.productsWithoutCategory);
+  std::swap(_visibleNamesLower, c.visibleNamesLower);
+  std::swap(_visibleNameStarts, c.visibleNameStarts);
+  std::swap(_barcodeIndex, c.barcodeIndex);
+  std::swap(_gtinIndex, c.gtinIndex);
+  std::swap(_weightCodeIndex, c.weightCodeIndex);
+}
+
+bool AppStateCatalog::_areAllHidden(const QSet<QString>& hidden, const QStringList& categoryIds) {
+  if (categoryIds.isEmpty() || hidden.isEmpty()) return false;
+  for (const auto& id : categoryIds)
+    if (!hidden.contains(id)) return false;
+  return true;
+}
+
+std::shared_ptr<AppStateCatalog::ProductCaches> AppStateCatalog::_buildProductCaches(
+    const sales::ProductList& products, const QSet<QString>& hidden) {
+  auto out = std::make_shared<ProductCaches>();
+  ProductCaches& c = *out;
+  c.productByRealId.reserve(qsizetype(products.size()));
+  for (const auto& p : products)
+    if (p->realId && !c.productByRealId.contains(*p->realId)) c.productByRealId.insert(*p->realId, p);
+
   // Each product's category ids are taken once: they decide its visibility
   // and its category lists.
   struct Visible {
@@ -152,66 +232,49 @@ void AppStateCatalog::_rebuildProductCaches() {
     QStringList categoryIds;
   };
   std::vector<Visible> visible;
-  visible.reserve(_products.size());
-  for (const auto& p : _products) {
+  visible.reserve(products.size());
+  for (const auto& p : products) {
     if (p->hidden == true) continue;
     QStringList ids = p->categoryIds();
-    if (_areAllHidden(ids)) continue;
+    if (_areAllHidden(hidden, ids)) continue;
     visible.push_back({p, std::move(ids)});
   }
   std::stable_sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
     return catalog::kassaLess(a.product->orderInKassa, a.product->name, b.product->orderInKassa, b.product->name);
   });
-  _visibleProducts.clear();
-  _visibleProducts.reserve(visible.size());
-  _productsByCategory.clear();
-  _productsWithoutCategory.clear();
+  c.visibleProducts.reserve(visible.size());
   for (const Visible& v : visible) {
-    _visibleProducts.push_back(v.product);
+    c.visibleProducts.push_back(v.product);
     if (v.categoryIds.isEmpty()) {
-      _productsWithoutCategory.push_back(v.product);
+      c.productsWithoutCategory.push_back(v.product);
       continue;
     }
     for (const auto& id : v.categoryIds)
-      if (!_hiddenCategoryIds.contains(id)) _productsByCategory[id].push_back(v.product);
+      if (!hidden.contains(id)) c.productsByCategory[id].push_back(v.product);
   }
-  _rebuildProductIndexes();
-}
 
-bool AppStateCatalog::_areAllHidden(const QStringList& categoryIds) const {
-  if (categoryIds.isEmpty() || _hiddenCategoryIds.isEmpty()) return false;
-  for (const auto& id : categoryIds)
-    if (!_hiddenCategoryIds.contains(id)) return false;
-  return true;
-}
-
-void AppStateCatalog::_rebuildProductIndexes() {
-  _visibleNamesLower.clear();
-  _visibleNameStarts.clear();
-  _visibleNameStarts.reserve(_visibleProducts.size());
-  _barcodeIndex.clear();
-  _gtinIndex.clear();
-  _weightCodeIndex.clear();
+  c.visibleNameStarts.reserve(c.visibleProducts.size());
   qsizetype total = 0;
-  for (const auto& p : _visibleProducts) total += p->name.size() + 1;
-  _visibleNamesLower.reserve(total);
-  _barcodeIndex.reserve(qsizetype(_visibleProducts.size()));
-  _gtinIndex.reserve(qsizetype(_visibleProducts.size()));
+  for (const auto& p : c.visibleProducts) total += p->name.size() + 1;
+  c.visibleNamesLower.reserve(total);
+  c.barcodeIndex.reserve(qsizetype(c.visibleProducts.size()));
+  c.gtinIndex.reserve(qsizetype(c.visibleProducts.size()));
   auto add = [](QHash<QString, ProductPositions>& index, const QString& key, int position) {
     auto& positions = index[key];
     if (positions.isEmpty() || positions.back() != position) positions.push_back(position);
   };
-  for (int i = 0; i < int(_visibleProducts.size()); ++i) {
-    const auto& p = _visibleProducts[size_t(i)];
-    _visibleNameStarts.push_back(_visibleNamesLower.size());
-    _visibleNamesLower += p->name.toLower();
-    _visibleNamesLower += QChar(u'\n');
+  for (int i = 0; i < int(c.visibleProducts.size()); ++i) {
+    const auto& p = c.visibleProducts[size_t(i)];
+    c.visibleNameStarts.push_back(c.visibleNamesLower.size());
+    c.visibleNamesLower += p->name.toLower();
+    c.visibleNamesLower += QChar(u'\n');
     for (const auto& code : p->barcodes) {
-      add(_barcodeIndex, code, i);
-      add(_gtinIndex, normalizeToGtin14(code), i);
-      if (p->sellByWeight) add(_weightCodeIndex, code, i);
+      add(c.barcodeIndex, code, i);
+      add(c.gtinIndex, normalizeToGtin14(code), i);
+      if (p->sellByWeight) add(c.weightCodeIndex, code, i);
     }
   }
+  return out;
 }
 
 std::shared_ptr<catalog::CatalogEditQueue> AppStateCatalog::_editQueueFor(const QString& key) {

@@ -84,6 +84,10 @@ class AppStateCatalog {
   const sales::ProductList& visibleProducts() const { return _visibleProducts; }
 
   void setProducts(sales::ProductList list);
+  // The same for a large list from a sync step: the caches are built off the
+  // UI thread and swapped in together with the list. A later change of the
+  // products or categories wins over a publish still building.
+  QCoro::Task<void> publishProducts(sales::ProductList list);
   void setCategories(CategoryList list);
   void setModifiers(sales::ModifierList list);
   void setDiscounts(sales::DiscountList list);
@@ -223,9 +227,9 @@ class AppStateCatalog {
 
   bool _passesRole(const QStringList& roles, const std::optional<QString>& roleId) const;
   sales::ProductList _filterByRole(const sales::ProductList& list) const;
-  void _rebuildProductIndexes();
   // True when the ids are not empty and every one is a hidden category.
-  bool _areAllHidden(const QStringList& categoryIds) const;
+  static bool _areAllHidden(const QSet<QString>& hidden, const QStringList& categoryIds);
+  bool _areAllHidden(const QStringList& categoryIds) const { return _areAllHidden(_hiddenCategoryIds, categoryIds); }
   std::shared_ptr<catalog::CatalogEditQueue> _editQueueFor(const QString& key);
 
   template <typename Run>
@@ -245,6 +249,16 @@ class AppStateCatalog {
   sales::ProductList _visibleProducts;
   QHash<QString, sales::ProductList> _productsByCategory;
   sales::ProductList _productsWithoutCategory;
+
+  // Everything derived from the product list and the hidden categories.
+  struct ProductCaches;
+  static std::shared_ptr<ProductCaches> _buildProductCaches(const sales::ProductList& products,
+                                                            const QSet<QString>& hidden);
+  // Swaps the caches in; what they replace is left in `caches`.
+  void _swapProductCaches(ProductCaches& caches);
+  quint64 _productsGeneration = 0;
+  // The list of a publish still building, applied by any change made meanwhile.
+  std::optional<sales::ProductList> _publishingProducts;
 
   // Indexes over the lists.
   QString _visibleNamesLower;            // lower-cased names, each followed by a separator

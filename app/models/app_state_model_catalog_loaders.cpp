@@ -231,7 +231,9 @@ QCoro::Task<void> AppStateCatalog::loadProducts(std::optional<CloudInformation> 
         auto result = co_await std::move(run);
         if (!ticket->isCurrent() || !result) co_return;
         if (result->error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
-        if (self().canWeSyncDataWithoutGlitch()) setProducts(std::move(result->items));
+        if (!self().canWeSyncDataWithoutGlitch()) co_return;
+        auto publishing = publishProducts(std::move(result->items));
+        co_await std::move(publishing);
       });
     co_await std::move(_aw53);
   }

@@ -125,6 +125,55 @@ TEST_F(CatalogLookupsTest, BarcodeLookups) {
   }
 }
 
+// A large list from a sync step gets its caches built off the UI thread.
+sales::ProductList manyProducts(int count, const char* prefix) {
+  sales::ProductList out;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray id = QByteArray(prefix) + QByteArray::number(i);
+    out.push_back(product(id.constData(), id.constData(),
+                          {{"categories", {i % 2 ? "c1" : "c2"}}, {"barcodes", {std::to_string(460000 + i)}}}));
+  }
+  return out;
+}
+
+TEST_F(CatalogLookupsTest, APublishedLargeListSwapsInWithItsCaches) {
+  state->setCategories({category("c1", "Скрытая", {{"hidden", true}}), category("c2", "Меню")});
+  state->setProducts({product("old", "Старое")});
+  QCoro::Task<void> publishing = state->publishProducts(manyProducts(2500, "p"));
+  // Until the caches are built the old list and its caches stay, together.
+  EXPECT_EQ(state->products().size(), 1u);
+  EXPECT_NE(state->getProductByRealId(QStringLiteral("old")), nullptr);
+  runVoidTask(std::move(publishing));
+  EXPECT_EQ(state->products().size(), 2500u);
+  EXPECT_EQ(state->getProductByRealId(QStringLiteral("old")), nullptr);
+  EXPECT_EQ(state->getProducts().size(), 1250u);  // products only in the hidden category stay out
+  const auto found = state->getProductByBarcode(std::nullopt, QStringLiteral("460010"), std::nullopt);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->id, QStringLiteral("p10"));
+  EXPECT_EQ(state->getProductByBarcode(std::nullopt, QStringLiteral("460011"), std::nullopt), nullptr);
+  EXPECT_EQ(names(state->searchProducts(QStringLiteral("p2498"))), QStringList{"p2498"});
+}
+
+TEST_F(CatalogLookupsTest, AChangeMadeWhileAPublishBuildsWins) {
+  state->setCategories({category("c1", "Скрытая", {{"hidden", true}}), category("c2", "Меню")});
+  // A list set meanwhile is newer: the publish is dropped.
+  QCoro::Task<void> first = state->publishProducts(manyProducts(2500, "p"));
+  state->setProducts({product("new", "Новое")});
+  runVoidTask(std::move(first));
+  EXPECT_EQ(names(state->getProducts()), QStringList{"Новое"});
+
+  // New categories meanwhile apply the publishing list with their hidden ids.
+  QCoro::Task<void> second = state->publishProducts(manyProducts(2500, "q"));
+  state->setCategories({category("c1", "Меню"), category("c2", "Скрытая", {{"hidden", true}})});
+  EXPECT_EQ(state->products().size(), 2500u);
+  runVoidTask(std::move(second));
+  EXPECT_EQ(state->products().size(), 2500u);
+  const auto visible = state->getProducts();
+  ASSERT_EQ(visible.size(), 1250u);
+  EXPECT_EQ(state->getProductByBarcode(std::nullopt, QStringLiteral("460001"), std::nullopt)->id, QStringLiteral("q1"));
+  EXPECT_EQ(state->getProductByBarcode(std::nullopt, QStringLiteral("460000"), std::nullopt), nullptr);
+}
+
 TEST_F(CatalogLookupsTest, IdLookupsTakeTheFirstOrLastMatchAsEachListDoes) {
   auto coupon = [](const char* name) {
     return sales::Coupon::fromJson({{"type", "percentage"}, {"cloudPrefix", "demo"}, {"name", name}, {"validMinutes", 10},

@@ -163,6 +163,41 @@ TEST_F(CatalogSyncTest, ItemsTheManifestDropsOrReportsMissingAreRemoved) {
   EXPECT_TRUE(log.contains(QStringLiteral("products sync: downloaded 1; remaining 0; removed 1; 4 saved; has more: true")));
 }
 
+// Over a large catalog the step's bookkeeping, the encoding of the list and
+// the menu caches are done off the UI thread: the results are the same.
+TEST_F(CatalogSyncTest, ALargeStoredCatalogTakesOnlyItsChangesByTheSameRules) {
+  const int count = 2100;
+  Json list = Json::array();
+  for (auto p : someProducts(count)) {
+    p["_syncHash"] = p["syncHash"];
+    list.push_back(p);
+  }
+  runVoidTask(box("dataBox").safePut(store::Key("products"), store::Value::fromJson(list)));
+  runVoidTask(box("cloudInformationBox").safePut(store::Key("productsHash"), store::Value("v1")));
+  auto next = someProducts(count);
+  next.pop_back();                                             // the last one left the cloud
+  for (int i = 5; i < 10; ++i) next[size_t(i)]["syncHash"] = "changed";  // five changed
+  catalog.setItems(QStringLiteral("products"), next);
+  DebugLogCapture log;
+  step(info(QStringLiteral("v2")));
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("products sync: downloaded 5; remaining 0; removed 1; 2099 saved; has more: true")));
+  const auto requests = catalogRequests();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(Json::parse(requests[1].body.toStdString())["productIds"],
+            Json::array({"p5", "p6", "p7", "p8", "p9"}));
+  step(info(QStringLiteral("v2")));
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("v2"));
+  const auto stored = storedItems("products");
+  EXPECT_EQ(stored.size(), size_t(count - 1));
+  EXPECT_EQ(stored.at(QStringLiteral("p7")), QStringLiteral("changed"));
+  EXPECT_EQ(stored.at(QStringLiteral("p11")), QStringLiteral("h1-11"));
+  EXPECT_FALSE(stored.count(QString(QStringLiteral("p") + QString::number(count - 1))));
+  ASSERT_EQ(state->products().size(), size_t(count - 1));
+  EXPECT_EQ(state->products()[7]->id, QStringLiteral("p7"));
+  EXPECT_NE(state->getProductByRealId(state->products()[2000]->realId.value_or(QString())), nullptr);
+}
+
 TEST_F(CatalogSyncTest, StoredItemsWithoutRolesAreDownloadedAgainInTheSameRun) {
   catalog.setItems(QStringLiteral("products"), someProducts(2));
   step(info(QStringLiteral("v1")));

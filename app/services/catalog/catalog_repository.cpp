@@ -73,6 +73,170 @@ QString capitalized(const QString& word) {
   return word.left(1).toUpper() + word.mid(1);
 }
 
+// Over this many ids a sync step's bookkeeping runs off the UI thread.
+constexpr size_t backgroundStepIds = 2000;
+
+}  // namespace
+
+// A step's view of the manifest before its batch.
+struct StepPlan {
+  SyncHashes storedHashes;
+  QHash<QString, CatalogItem> held;
+  std::vector<QString> order;
+  QHash<QString, QString> manifestHashes;
+  std::vector<QString> toFetch;
+};
+
+// What a step leaves behind once its batch is in.
+struct StepOutcome {
+  CatalogStepResult step;
+  std::shared_ptr<CatalogManifest> manifest;  // the ids still to fetch; none when complete
+  bool freshCheck = false;
+};
+
+namespace {
+
+// Ids in manifest order with their hashes, and the first `limit` that need
+// fetching. False when the manifest is malformed.
+bool planStep(StepPlan& plan, const CatalogManifest* cached, const Json* fresh, const std::string& K,
+              const CatalogItems& stored, const std::function<QString(const CatalogItem&)>& idOf, qsizetype limit) {
+  plan.held.reserve(qsizetype(stored.size()));
+  for (const auto& item : stored) plan.held.insert(idOf(item), item);
+  const size_t entryCount = cached ? cached->entries.size() : fresh->at(K).size();
+  plan.order.reserve(entryCount);
+  plan.manifestHashes.reserve(qsizetype(entryCount));
+  auto take = [&](const QString& id, const QString& hash) {
+    plan.manifestHashes.insert(id, hash);
+    plan.order.push_back(id);
+    const auto sh = plan.storedHashes.constFind(id);
+    const bool current = sh != plan.storedHashes.cend() && *sh == hash && plan.held.contains(id);
+    if (!current && qsizetype(plan.toFetch.size()) < limit) plan.toFetch.push_back(id);
+  };
+  if (cached) {
+    for (const auto& [id, hash] : cached->entries) take(id, hash);
+    return true;
+  }
+  for (const Json& entry : fresh->at(K)) {
+    if (!entry.is_object()) return false;
+    const auto id = nonEmptyText(entry, "_id");
+    const auto hash = nonEmptyText(entry, "syncHash");
+    if (!id || !hash || plan.manifestHashes.contains(*id)) return false;
+    take(*id, *hash);
+  }
+  return true;
+}
+
+// Takes the batch reply (none when nothing was asked) into the plan and
+// reconciles the held items with the manifest. False when the reply fails
+// any of its checks.
+bool settleStep(StepPlan& plan, const Json* reply, const std::string& K, const QString& missingKey,
+                const QString& remainingKey, const QString& cloudPrefix, const CatalogKindCodec& codec,
+                const CatalogItems& stored, bool reusing, qint64 limitValue, StepOutcome& outcome) {
+  QHash<QString, CatalogItem>& held = plan.held;
+  QHash<QString, QString>& manifestHashes = plan.manifestHashes;
+  SyncHashes& storedHashes = plan.storedHashes;
+  std::vector<QString>& order = plan.order;
+  QSet<QString> removed;
+  qint64 downloaded = 0;
+  if (!plan.toFetch.empty()) {
+    if (!reply) return false;
+    const Json* missing = json::member(*reply, u8(missingKey));
+    const Json* remainingIds = json::member(*reply, u8(remainingKey));
+    if (!missing || !missing->is_array() || !remainingIds || !remainingIds->is_array()) return false;
+    QSet<QString> requested(plan.toFetch.begin(), plan.toFetch.end());
+    const Json* itemsValue = json::member(*reply, K);
+    if (!itemsValue) return false;
+    const Json& items = *itemsValue;
+    for (const Json& item : items) {
+      if (!item.is_object()) return false;
+      const Json* idValue = json::member(item, "_id");
+      if (!idValue || !idValue->is_string()) return false;
+      const QString id = qs(idValue->get<std::string>());
+      if (!requested.remove(id)) return false;
+      const Json* prefix = json::member(item, "cloudPrefix");
+      if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != cloudPrefix) return false;
+      const auto hash = nonEmptyText(item, "syncHash");
+      if (!hash) return false;
+      CatalogItem record = codec.read(item, id);
+      const QString key = codec.id(record);
+      held.insert(key, record);
+      storedHashes.insert(key, *hash);
+      if (!manifestHashes.contains(key)) order.push_back(key);
+      manifestHashes.insert(key, *hash);
+    }
+    for (const Json& v : *missing) {
+      if (!v.is_string()) return false;
+      const QString id = qs(v.get<std::string>());
+      if (!requested.remove(id)) return false;
+      removed.insert(id);
+    }
+    for (const Json& v : *remainingIds) {
+      if (!v.is_string()) return false;
+      if (!requested.remove(qs(v.get<std::string>()))) return false;
+    }
+    if (!requested.isEmpty()) return false;
+    if (items.empty() && missing->empty()) return false;
+    downloaded = qint64(items.size());
+  }
+
+  // Reconcile.
+  for (auto it = held.begin(); it != held.end();) {
+    if (!manifestHashes.contains(it.key()) || removed.contains(it.key())) {
+      it = held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& id : removed) manifestHashes.remove(id);
+  for (auto it = storedHashes.begin(); it != storedHashes.end();) {
+    if (!held.contains(it.key())) {
+      it = storedHashes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+
+  qint64 remaining = 0;
+  for (const auto& id : order) {
+    const auto mh = manifestHashes.constFind(id);
+    if (mh == manifestHashes.cend()) continue;
+    const auto sh = storedHashes.constFind(id);
+    if (!held.contains(id) || sh == storedHashes.cend() || *sh != *mh) ++remaining;
+  }
+  outcome.freshCheck = remaining == 0 && (reusing || !plan.toFetch.empty());
+  if (remaining > 0) {
+    auto reduced = std::make_shared<CatalogManifest>();
+    reduced->batchLimit = limitValue;
+    reduced->entries.reserve(size_t(manifestHashes.size()));
+    for (const auto& id : order) {
+      const auto mh = manifestHashes.constFind(id);
+      if (mh != manifestHashes.cend()) reduced->entries.emplace_back(id, *mh);
+    }
+    outcome.manifest = std::move(reduced);
+  }
+
+  CatalogStepResult& out = outcome.step;
+  out.items.reserve(order.size());
+  for (const auto& id : order) {
+    if (!manifestHashes.contains(id)) continue;
+    auto h = held.constFind(id);
+    if (h != held.cend()) out.items.push_back(*h);
+  }
+  qint64 removedCount = 0;
+  for (const auto& item : stored)
+    if (!held.contains(codec.id(item))) ++removedCount;
+  out.hashes = std::move(storedHashes);
+  out.hasMore = remaining > 0 || outcome.freshCheck;
+  out.downloaded = downloaded;
+  out.remaining = remaining;
+  out.removed = removedCount;
+  // The plan's tables are large: they are freed here, not on the UI thread.
+  plan.held.clear();
+  plan.manifestHashes.clear();
+  plan.order.clear();
+  return true;
+}
+
 // Thrown inside a step for any breach of the reply rules.
 struct StepFailure {};
 
@@ -350,143 +514,66 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     if (limitValue < 1) co_return failed;
     const qsizetype limit = qsizetype(std::min<qint64>(limitValue, maxBatch));
 
-    SyncHashes storedHashes = codec.storedHashes ? codec.storedHashes() : SyncHashes{};
-    QHash<QString, CatalogItem> held;
-    held.reserve(qsizetype(stored.size()));
-    for (const auto& item : stored) held.insert(codec.id(item), item);
-
-    // Manifest ids in order with their hashes.
+    // The bookkeeping below walks every id of the kind; over a large catalog
+    // it runs off the UI thread (item records are only read there).
+    auto plan = std::make_shared<StepPlan>();
+    plan->storedHashes = codec.storedHashes ? codec.storedHashes() : SyncHashes{};
     const size_t entryCount = reusing ? cached->entries.size() : fresh->at(K).size();
-    std::vector<QString> order;
-    order.reserve(entryCount);
-    QHash<QString, QString> manifestHashes;
-    manifestHashes.reserve(qsizetype(entryCount));
-    std::vector<QString> toFetch;
-    auto take = [&](const QString& id, const QString& hash) {
-      manifestHashes.insert(id, hash);
-      order.push_back(id);
-      const auto sh = storedHashes.constFind(id);
-      const bool current = sh != storedHashes.cend() && *sh == hash && held.contains(id);
-      if (!current && qsizetype(toFetch.size()) < limit) toFetch.push_back(id);
+    const bool background = entryCount >= backgroundStepIds || stored.size() >= backgroundStepIds;
+    auto planning = [plan, cached, fresh, K, stored, id = codec.id, limit]() -> bool {
+      return planStep(*plan, cached.get(), fresh.get(), K, stored, id, limit);
     };
-    if (reusing) {
-      for (const auto& [id, hash] : cached->entries) take(id, hash);
+    bool planned = false;
+    if (background) {
+      auto _aw31 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), planning);
+      planned = co_await std::move(_aw31);
     } else {
-      for (const Json& entry : fresh->at(K)) {
-        if (!entry.is_object()) co_return failed;
-        const auto id = nonEmptyText(entry, "_id");
-        const auto hash = nonEmptyText(entry, "syncHash");
-        if (!id || !hash || manifestHashes.contains(*id)) co_return failed;
-        take(*id, *hash);
-      }
+      planned = planning();
     }
+    if (!planned || !s->isCurrent()) co_return failed;
 
-    QSet<QString> removed;
-    qint64 downloaded = 0;
-    if (!toFetch.empty()) {
+    std::shared_ptr<Json> reply;
+    if (!plan->toFetch.empty()) {
       Json ids = Json::array();
-      for (const auto& id : toFetch) ids.push_back(u8(id));
+      for (const auto& id : plan->toFetch) ids.push_back(u8(id));
       Json body = Json::object();
       body[u8(singular + u"Ids")] = std::move(ids);
       ++out.requests;
       auto _aw30 = _loadSyncResponse("POST", origin + u"/" + singular + u"Batch",
-                                                               s->cloudPrefix, client, plural, std::make_shared<const Json>(std::move(body)), &out.replyBytes);
-      std::shared_ptr<Json> reply = co_await std::move(_aw30);
-      if (!reply) co_return failed;
-      const Json* missing = json::member(*reply, u8(missingKey));
-      const Json* remainingIds = json::member(*reply, u8(remainingKey));
-      if (!missing || !missing->is_array() || !remainingIds || !remainingIds->is_array()) co_return failed;
-      QSet<QString> requested(toFetch.begin(), toFetch.end());
-      const Json& items = reply->at(K);
-      for (const Json& item : items) {
-        if (!item.is_object()) co_return failed;
-        const Json* idValue = json::member(item, "_id");
-        if (!idValue || !idValue->is_string()) co_return failed;
-        const QString id = qs(idValue->get<std::string>());
-        if (!requested.remove(id)) co_return failed;
-        const Json* prefix = json::member(item, "cloudPrefix");
-        if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != s->cloudPrefix) co_return failed;
-        const auto hash = nonEmptyText(item, "syncHash");
-        if (!hash) co_return failed;
-        CatalogItem record = codec.read(item, id);
-        const QString key = codec.id(record);
-        held.insert(key, record);
-        storedHashes.insert(key, *hash);
-        if (!manifestHashes.contains(key)) order.push_back(key);
-        manifestHashes.insert(key, *hash);
-      }
-      for (const Json& v : *missing) {
-        if (!v.is_string()) co_return failed;
-        const QString id = qs(v.get<std::string>());
-        if (!requested.remove(id)) co_return failed;
-        removed.insert(id);
-      }
-      for (const Json& v : *remainingIds) {
-        if (!v.is_string()) co_return failed;
-        if (!requested.remove(qs(v.get<std::string>()))) co_return failed;
-      }
-      if (!requested.isEmpty()) co_return failed;
-      if (items.empty() && missing->empty()) co_return failed;
-      downloaded = qint64(items.size());
+                                     s->cloudPrefix, client, plural, std::make_shared<const Json>(std::move(body)), &out.replyBytes);
+      reply = co_await std::move(_aw30);
+      if (!reply || !s->isCurrent()) co_return failed;
     }
 
-    // Reconcile.
-    for (auto it = held.begin(); it != held.end();) {
-      if (!manifestHashes.contains(it.key()) || removed.contains(it.key())) {
-        it = held.erase(it);
-      } else {
-        ++it;
-      }
+    auto settled = std::make_shared<StepOutcome>();
+    auto settling = [plan, reply, settled, K, missingKey, remainingKey, prefix = s->cloudPrefix, codec, stored,
+                     reusing, limitValue]() -> bool {
+      return settleStep(*plan, reply.get(), K, missingKey, remainingKey, prefix, codec, stored, reusing, limitValue,
+                        *settled);
+    };
+    bool ok = false;
+    if (background) {
+      auto _aw32 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), settling);
+      ok = co_await std::move(_aw32);
+    } else {
+      ok = settling();
     }
-    for (const auto& id : removed) manifestHashes.remove(id);
-    for (auto it = storedHashes.begin(); it != storedHashes.end();) {
-      if (!held.contains(it.key())) {
-        it = storedHashes.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    if (!s->isCurrent()) co_return failed;
+    if (!ok || !s->isCurrent()) co_return failed;
 
-    qint64 remaining = 0;
-    for (const auto& id : order) {
-      const auto mh = manifestHashes.constFind(id);
-      if (mh == manifestHashes.cend()) continue;
-      const auto sh = storedHashes.constFind(id);
-      if (!held.contains(id) || sh == storedHashes.cend() || *sh != *mh) ++remaining;
-    }
-    const bool freshCheck = remaining == 0 && (reusing || !toFetch.empty());
     _CatalogState& st = _state(plural);
-    if (remaining > 0) {
-      auto reduced = std::make_shared<CatalogManifest>();
-      reduced->cloudPrefix = s->cloudPrefix;
-      reduced->batchLimit = limitValue;
-      reduced->entries.reserve(size_t(manifestHashes.size()));
-      for (const auto& id : order) {
-        const auto mh = manifestHashes.constFind(id);
-        if (mh != manifestHashes.cend()) reduced->entries.emplace_back(id, *mh);
-      }
-      st.manifest = std::move(reduced);
+    if (settled->manifest) {
+      settled->manifest->cloudPrefix = s->cloudPrefix;
+      st.manifest = std::move(settled->manifest);
       st.manifestToken = s->token;
     } else {
       st.clearManifest();
     }
-    if (freshCheck) debugLog(plural + u" sync: batches complete; fresh manifest check pending");
-
-    out.items.reserve(order.size());
-    for (const auto& id : order) {
-      if (!manifestHashes.contains(id)) continue;
-      auto h = held.constFind(id);
-      if (h != held.cend()) out.items.push_back(*h);
-    }
-    qint64 removedCount = 0;
-    for (const auto& item : stored)
-      if (!held.contains(codec.id(item))) ++removedCount;
-    out.hashes = std::move(storedHashes);
-    out.hasMore = remaining > 0 || freshCheck;
-    out.downloaded = downloaded;
-    out.remaining = remaining;
-    out.removed = removedCount;
+    if (settled->freshCheck) debugLog(plural + u" sync: batches complete; fresh manifest check pending");
+    const int requests = out.requests;
+    const qint64 replyBytes = out.replyBytes;
+    out = std::move(settled->step);
+    out.requests = requests;
+    out.replyBytes = replyBytes;
     co_return out;
   } catch (...) {
     co_return failed;

@@ -8,11 +8,14 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace zelmora::catalog {
 
 namespace {
 
 constexpr size_t backgroundDecodeItems = 200;
+constexpr size_t backgroundEncodeItems = 2000;
 
 // Big decodes run off the UI thread, one at a time; results come back to the UI thread.
 store::SerialQueue& decodeQueue() {
@@ -61,7 +64,9 @@ void StoredCatalogList::adopt(Cache cache) {
     cache.indexOf.reserve(qsizetype(cache.items.size()));
     for (size_t i = 0; i < cache.items.size(); ++i) cache.indexOf.insert(cache.items[i].get(), qsizetype(i));
   }
-  _cache = std::move(cache);
+  std::shared_ptr<Cache> old = std::exchange(_cache, std::make_shared<Cache>(std::move(cache)));
+  // A large list's old tables are freed on the pool, not on the UI thread.
+  if (old && old->values.size() >= backgroundEncodeItems) decodeQueue().post([old = std::move(old)]() mutable { old.reset(); });
 }
 
 QCoro::Task<CatalogItems> StoredCatalogList::load() {
@@ -105,49 +110,66 @@ QCoro::Task<CatalogItems> StoredCatalogList::load() {
 }
 
 QCoro::Task<void> StoredCatalogList::save(CatalogItems items, SyncHashes hashes) {
-  const bool reuse = cacheValid();
-  Cache next;
-  next.items = items;
-  next.values.reserve(items.size());
-  next.hashes.reserve(items.size());
-  next.indexOf.reserve(qsizetype(items.size()));
-  bool newLacks = false;
-  qint64 encoded = 0;
-  qsizetype withHash = 0;
-  for (const auto& item : items) {
-    next.indexOf.insert(item.get(), qsizetype(next.values.size()));
-    const QString id = _id(item);
-    std::optional<QString> hash;
-    if (auto it = hashes.constFind(id); it != hashes.cend()) {
-      hash = *it;
-      ++withHash;
-    }
-    if (reuse) {
-      auto at = _cache->indexOf.constFind(item.get());
-      if (at != _cache->indexOf.cend() && _cache->hashes[size_t(*at)] == hash) {
-        next.values.push_back(_cache->values[size_t(*at)]);
-        next.hashes.push_back(hash);
-        continue;
+  std::shared_ptr<const Cache> previous = cacheValid() ? _cache : nullptr;
+  const std::optional<bool> previousLacks = previous ? previous->lacksRepairKey : std::nullopt;
+  const bool background = items.size() >= backgroundEncodeItems;
+  // Unchanged items reuse their stored value; only new ones are encoded.
+  auto encode = [items = std::move(items), hashes = std::move(hashes), previous, previousLacks, write = _write,
+                 idOf = _id, repairKey = _repairKey]() mutable {
+    auto result = std::make_shared<std::pair<Cache, qint64>>();
+    Cache& next = result->first;
+    next.items = std::move(items);
+    next.values.reserve(next.items.size());
+    next.hashes.reserve(next.items.size());
+    next.indexOf.reserve(qsizetype(next.items.size()));
+    bool newLacks = false;
+    qint64 encoded = 0;
+    qsizetype withHash = 0;
+    for (const auto& item : next.items) {
+      next.indexOf.insert(item.get(), qsizetype(next.values.size()));
+      const QString id = idOf(item);
+      std::optional<QString> hash;
+      if (auto it = hashes.constFind(id); it != hashes.cend()) {
+        hash = *it;
+        ++withHash;
       }
+      if (previous) {
+        auto at = previous->indexOf.constFind(item.get());
+        if (at != previous->indexOf.cend() && previous->hashes[size_t(*at)] == hash) {
+          next.values.push_back(previous->values[size_t(*at)]);
+          next.hashes.push_back(hash);
+          continue;
+        }
+      }
+      Json object = write(item);
+      if (hash) object[u8(syncHashKey())] = u8(*hash);
+      store::Value value = store::Value::fromJson(object);
+      if (!repairKey.isEmpty() && !value.find(repairKey)) newLacks = true;
+      next.values.push_back(std::move(value));
+      next.hashes.push_back(hash);
+      ++encoded;
     }
-    Json object = _write(item);
-    if (hash) object[u8(syncHashKey())] = u8(*hash);
-    store::Value value = store::Value::fromJson(object);
-    if (!_repairKey.isEmpty() && !value.find(_repairKey)) newLacks = true;
-    next.values.push_back(std::move(value));
-    next.hashes.push_back(hash);
-    ++encoded;
+    if (previous && previousLacks == false) next.lacksRepairKey = newLacks;
+    // Every given hash belongs to a saved item: the stored hashes are the given ones.
+    if (withHash == hashes.size() && next.indexOf.size() == qsizetype(next.items.size())) next.storedHashes = hashes;
+    next.list = store::Value::list(next.values);
+    result->second = encoded;
+    previous.reset();
+    return result;
+  };
+  std::shared_ptr<std::pair<Cache, qint64>> built;
+  if (background) {
+    auto _aw37 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), std::move(encode));
+    built = co_await std::move(_aw37);
+  } else {
+    built = encode();
   }
-  if (reuse && _cache->lacksRepairKey == false) next.lacksRepairKey = newLacks;
-  // Every given hash belongs to a saved item: the stored hashes are the given ones.
-  if (withHash == hashes.size() && next.indexOf.size() == qsizetype(items.size())) next.storedHashes = hashes;
-  next.list = store::Value::list(next.values);
-  _lastEncoded = encoded;
+  _lastEncoded = built->second;
   {
-    auto _aw34 = box()->safePut(store::Key(_key), next.list);
+    auto _aw34 = box()->safePut(store::Key(_key), built->first.list);
     co_await std::move(_aw34);
   }
-  adopt(std::move(next));
+  adopt(std::move(built->first));
 }
 
 SyncHashes StoredCatalogList::storedHashes() {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,7 +71,8 @@ class StoredCatalogList final {
   Writer _write;
   IdOf _id;
   QString _repairKey;
-  std::optional<Cache> _cache;
+  // Shared with a save encoding off the UI thread, which only reads it.
+  std::shared_ptr<Cache> _cache;
   qint64 _lastEncoded = 0;
 };
 
