@@ -57,6 +57,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   // Records a local check edit; no notice.
   void setLastUpdateTime(DateTime instant);
   const std::optional<DateTime>& lastCheckEditTime() const { return _lastCheckEditTime; }
+  void clearLastCheckEditTime() { _lastCheckEditTime.reset(); }
 
   bool cloudConnectionAlive() const { return _cloudConnectionAlive; }
   void setCloudConnectionAlive(bool alive) { _cloudConnectionAlive = alive; }

@@ -119,6 +119,7 @@ class AppStateReferences {
   // others by name) and returns it.
   const PaymentMethodList& getPaymentMethods();
   const PaymentMethodList& paymentMethods() const { return _paymentMethods; }
+  void setPaymentMethods(PaymentMethodList list) { _paymentMethods = std::move(list); }
   QString getPaymentMethodHumanName(const QString& technicalName) const;
 
   // ---- Devices and the scoped settings cache ----

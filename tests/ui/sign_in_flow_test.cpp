@@ -375,11 +375,13 @@ TEST_F(DemoVenueTest, CloudChoiceSwitchesToTheChosenCloudAndLeavesTheOldCheck) {
   zelmora::testing::runVoidTask(state->setCurrentCheck(check));
   ASSERT_NE(state->currentCheckInMemory(), nullptr);
   state->setCurrentTabIndex(1);
+  state->setLastUpdateTime(appClock().now());  // a fresh edit of the old cloud must not hold the new one back
   click(choice->confirmButton());
   ASSERT_TRUE(waitFor([&] { return app->navigator()->routes().size() == 1; }));
   EXPECT_EQ(stored("cloudPrefix"), Json("demo2"));
   EXPECT_EQ(state->getCloudPrefix(), QStringLiteral("demo2"));
   EXPECT_EQ(state->currentTabIndex(), 0);
+  EXPECT_FALSE(state->lastCheckEditTime().has_value());
   EXPECT_EQ(state->currentCheckInMemory(), nullptr);
   EXPECT_EQ(stored("staffToken"), Json(demo::managerStaffToken));  // the staff session stays
   EXPECT_EQ(app->lastEvent(), QStringLiteral("REBUILD_APP_AUTHENTICATED_PHONE"));

@@ -139,6 +139,7 @@ QCoro::Task<void> CloudChoicePage::confirm() {
 QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optional<QString> prefix) {
   model.setSelectedOrganizationIndex(std::nullopt);
   co_await model.resetHashes();
+  model.clearLastCheckEditTime();
   model.setCurrentTabIndex(0);
   std::optional<CloudInformation> noInformation;
   co_await model.setCloudInformation(noInformation);
@@ -152,7 +153,7 @@ QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optio
   co_await model.setCurrentCheck(noCheck);
   co_await model.saveCloudPrefixToStorage(prefix);
   model.loadCloudPrefixFromStorage();
-  co_await model.loadAll(nullptr);
+  co_await model.loadAll(nullptr);  // no sound plays in a first load yet
 }
 
 void CloudChoicePage::emptyCachedLists(AppStateModel& model) {
@@ -168,6 +169,7 @@ void CloudChoicePage::emptyCachedLists(AppStateModel& model) {
   model.setIngredients({});
   model.setPreparations({});
   model.setCoupons({});
+  model.setPaymentMethods({});
   model.setMeasurementItems({});
   model.setStaffMembers({});
 }
