@@ -272,10 +272,12 @@ TEST_F(ChecksRemoteTest, AnswerAfterAResetIsDropped) {
                                        Json{{"statusCode", 200}, {"checks", {asReceived(k)}}}.dump()),
                                    .delayMs = 300});
   bool done = false;
-  auto task = [&]() -> QCoro::Task<void> {
+  // Named: the coroutine reads its captures after the statement that starts it.
+  auto body = [&]() -> QCoro::Task<void> {
     co_await state->loadRecentChecks();
     done = true;
-  }();
+  };
+  auto task = body();
   ASSERT_TRUE(waitUntil([&] { return !cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty(); }));
   const qint64 generation = state->recentChecksGeneration();
   state->resetKitchenPagination();  // the organization was switched

@@ -144,10 +144,11 @@ TEST_F(ChecksRepositoryTest, SilentRelayBoxTimesOutAfterFiveSeconds) {
   relay.http().queue("GET", QStringLiteral("/localChecksManifest"), HttpAnswer{.neverAnswer = true});
   bool done = false;
   std::optional<checks::ChecksPage> page;
-  auto task = [&]() -> QCoro::Task<void> {
+  auto body = [&]() -> QCoro::Task<void> {
     page = co_await repository.loadChangedChecksFromBox({}, address);
     done = true;
-  }();
+  };
+  auto task = body();  // named: the coroutine reads its captures later
   ASSERT_TRUE(waitUntil([&] { return relay.http().requestsTo(QStringLiteral("/localChecksManifest")).size() == 1; }));
   clock.advanceMs(4900);
   pumpEvents(std::chrono::milliseconds(30));
@@ -167,10 +168,11 @@ TEST_F(ChecksRepositoryTest, ActiveCheckGivesUpAfter600Ms) {
   relay.http().queue("GET", QStringLiteral("/localCheckActiveForTerminal"), HttpAnswer{.neverAnswer = true});
   bool done = false;
   std::optional<Json> late;
-  auto task = [&]() -> QCoro::Task<void> {
+  auto body = [&]() -> QCoro::Task<void> {
     late = co_await repository.loadCurrentActiveCheckForTerminal(address, QStringLiteral("T9"));
     done = true;
-  }();
+  };
+  auto task = body();  // named: the coroutine reads its captures later
   ASSERT_TRUE(waitUntil(
       [&] { return relay.http().requestsTo(QStringLiteral("/localCheckActiveForTerminal")).size() == 2; }));
   clock.advanceMs(700);

@@ -54,8 +54,9 @@ TEST_F(CloudInfoRepositoryTest, HealthProbeIsHealthyOnlyForTheExpectedServiceAns
     EXPECT_EQ(*healthy, c.healthy);
     EXPECT_TRUE(trigger->isFired());  // the probe always ends its own request
     EXPECT_TRUE(cloud.http().requestsTo("/health-moved").isEmpty());
-    ASSERT_EQ(cloud.http().requestsTo("/health").size(), 1);
-    const auto& seen = cloud.http().requestsTo("/health")[0];
+    const auto probesSeen = cloud.http().requestsTo("/health");
+    ASSERT_EQ(probesSeen.size(), 1);
+    const auto& seen = probesSeen[0];
     EXPECT_EQ(seen.header("Cache-Control"), "no-cache, no-store");
     bool isNumber = false;
     EXPECT_GT(seen.query.queryItemValue("probe").toLongLong(&isNumber), 1'600'000'000'000'000LL);
@@ -181,7 +182,7 @@ TEST_F(CloudInfoRepositoryTest, BrokerIsAskedWithThePrefixAndBoundedToThreeSecon
   ASSERT_TRUE(*answer);
   EXPECT_EQ((**answer)["mobileApiUrl"], "m.example");
   ASSERT_EQ(cloud.http().requestsTo("/broker").size(), 1);
-  const auto& seen = cloud.http().requestsTo("/broker")[0];
+  const auto seen = cloud.http().requestsTo("/broker")[0];  // a copy: the list is a temporary
   EXPECT_EQ(seen.query.queryItemValue("region"), "eu");
   EXPECT_EQ(seen.query.queryItemValue("cloudPrefix", QUrl::FullyDecoded), "cafe & bar");
   EXPECT_EQ(seen.query.queryItemValue("client"), "terminal");
@@ -222,7 +223,7 @@ TEST_F(CloudInfoRepositoryTest, CloudInformationIsFetchedWithTheSession) {
   ASSERT_TRUE(info);
   ASSERT_TRUE(*info);
   EXPECT_EQ((**info)["latestStaffHash"], "s1");
-  const auto& seen = cloud.http().requestsTo("/cloudInformation").at(0);
+  const auto seen = cloud.http().requestsTo("/cloudInformation").at(0);  // a copy: the list is a temporary
   EXPECT_EQ(seen.header("Authorization"), "Bearer term-9");
   EXPECT_EQ(seen.query.queryItemValue("targetCloudPrefix"), "demo");
 

@@ -48,7 +48,7 @@ TEST_F(InterceptorTest, AddsSessionHeadersAndTargetCloudPrefix) {
     EXPECT_EQ(answer->statusCode, 200);
     EXPECT_EQ(answer->body, "{\"ok\":true}");
     ASSERT_EQ(cloud.http().requestsTo("/x").size(), 1);
-    const auto& seen = cloud.http().requestsTo("/x")[0];
+    const auto seen = cloud.http().requestsTo("/x")[0];  // a copy: the list is a temporary
     EXPECT_EQ(seen.url.query(QUrl::FullyEncoded), c.expectedQuery);
     EXPECT_EQ(seen.header("Authorization"), c.expectedAuthorization);
     EXPECT_EQ(seen.header("X-Zelmora-Client"), "terminal");
@@ -84,7 +84,7 @@ TEST_F(InterceptorTest, OutsideServiceGetsNoSessionHeaders) {
   r.outsideService = true;
   auto answer = runTask(client->fetch(r));
   ASSERT_TRUE(answer);
-  const auto& seen = cloud.http().requestsTo("/check")[0];
+  const auto seen = cloud.http().requestsTo("/check")[0];  // a copy: the list is a temporary
   EXPECT_EQ(seen.url.query(), "code=1");
   EXPECT_FALSE(seen.hasHeader("Authorization"));
   EXPECT_FALSE(seen.hasHeader("X-Zelmora-Client"));
