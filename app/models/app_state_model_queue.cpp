@@ -14,6 +14,7 @@
 #include "services/store/store.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
+#include "utils/error_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,15 +69,6 @@ bool goodBoxAnswer(const std::optional<Json>& answer) {
   return true;
 }
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 // One gift request; true when the cloud says the payment is cancelled
 // already (the cancellation is then done), other refusals raise.

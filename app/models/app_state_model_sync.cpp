@@ -9,6 +9,7 @@
 #include "services/store/store.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
+#include "utils/error_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,15 +56,6 @@ void logStep(const char* what, qint64 sinceUs) {
            QStringLiteral("ms)"));
 }
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 // Awaits one loader of a group that runs side by side; a loader's failure
 // is logged and goes no further.
