@@ -611,6 +611,21 @@ QCoro::Task<void> AppStateQueue::_cancelGiftPayment(QString checkTechnicalName, 
   co_await std::move(storing);
 }
 
+QCoro::Task<bool> AppStateQueue::_queueDurablyAndStore(PendingOperation op, std::shared_ptr<sales::Check> check) {
+  AppStateModel& s = self();
+  QPointer<AppStateModel> guard(&s);
+  {
+    QCoro::Task<void> adding = addToPendingOperationsDurable(std::move(op));
+    co_await std::move(adding);
+  }
+  if (!guard) co_return false;
+  {
+    QCoro::Task<void> storing = s.updateInLocalChecks(std::move(check));
+    co_await std::move(storing);
+  }
+  co_return bool(guard);
+}
+
 QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales::Check> check,
                                                           std::shared_ptr<sales::FiscalGroup> fiscalGroup,
                                                           sales::Number returnAmount, bool fiscalCorrection,
@@ -630,15 +645,9 @@ QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales:
       check->checkHumanName, counter, check->checkTechnicalName, data, s.getTerminalId(),
       QStringLiteral("MARK_CHECK_FISCAL_RETURNED"));
   {
-    QCoro::Task<void> adding = addToPendingOperationsDurable(op);
-    co_await std::move(adding);
+    QCoro::Task<bool> recording = _queueDurablyAndStore(op, check);
+    if (!co_await std::move(recording)) co_return;
   }
-  if (!guard) co_return;
-  {
-    QCoro::Task<void> storing = s.updateInLocalChecks(check);
-    co_await std::move(storing);
-  }
-  if (!guard) co_return;
   s.countRecentChecks();
   s.setFiscalLoadingForCheckTechnicalName(std::nullopt);
   completePendingOperations();
@@ -657,15 +666,9 @@ QCoro::Task<void> AppStateQueue::recordPrecheckPrinting(std::shared_ptr<sales::C
       check->checkHumanName, counter, check->checkTechnicalName, data, s.getTerminalId(),
       QStringLiteral("CHECK_PRINT_PRECHECK"));
   {
-    QCoro::Task<void> adding = addToPendingOperationsDurable(op);
-    co_await std::move(adding);
+    QCoro::Task<bool> recording = _queueDurablyAndStore(op, check);
+    if (!co_await std::move(recording)) co_return;
   }
-  if (!guard) co_return;
-  {
-    QCoro::Task<void> storing = s.updateInLocalChecks(check);
-    co_await std::move(storing);
-  }
-  if (!guard) co_return;
   completePendingOperations();
 }
 

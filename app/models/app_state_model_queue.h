@@ -132,6 +132,8 @@ class AppStateQueue {
  private:
   QCoro::Task<void> _deliveryRun();
   void _noteUnreadable(const QString& key, const char* why) const;
+  // Adds the operation durably, then stores the check; false once the state object is gone.
+  QCoro::Task<bool> _queueDurablyAndStore(PendingOperation op, std::shared_ptr<sales::Check> check);
   QString _mobileApiHost() const;
   QCoro::Task<void> _driveGiftCancellations(std::shared_ptr<store::Pending<void>::State> run,
                                             queue::GiftCertificatesRepository* repository);

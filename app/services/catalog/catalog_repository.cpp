@@ -76,6 +76,14 @@ QString capitalized(const QString& word) {
 // Over this many ids a sync step's bookkeeping runs off the UI thread.
 constexpr size_t backgroundStepIds = 2000;
 
+// Runs `job` on the decode queue when `background`, else here.
+template <typename F>
+QCoro::Task<bool> runStepJob(bool background, F job) {
+  if (!background) co_return job();
+  auto running = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), std::move(job));
+  co_return co_await std::move(running);
+}
+
 }  // namespace
 
 // A step's view of the manifest before its batch.
@@ -523,13 +531,8 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     auto planning = [plan, cached, fresh, K, stored, id = codec.id, limit]() -> bool {
       return planStep(*plan, cached.get(), fresh.get(), K, stored, id, limit);
     };
-    bool planned = false;
-    if (background) {
-      auto _aw31 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), planning);
-      planned = co_await std::move(_aw31);
-    } else {
-      planned = planning();
-    }
+    auto planningJob = runStepJob(background, std::move(planning));
+    const bool planned = co_await std::move(planningJob);
     if (!planned || !s->isCurrent()) co_return failed;
 
     std::shared_ptr<Json> reply;
@@ -551,13 +554,8 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
       return settleStep(*plan, reply.get(), K, missingKey, remainingKey, prefix, codec, stored, reusing, limitValue,
                         *settled);
     };
-    bool ok = false;
-    if (background) {
-      auto _aw32 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), settling);
-      ok = co_await std::move(_aw32);
-    } else {
-      ok = settling();
-    }
+    auto settlingJob = runStepJob(background, std::move(settling));
+    const bool ok = co_await std::move(settlingJob);
     if (!ok || !s->isCurrent()) co_return failed;
 
     _CatalogState& st = _state(plural);
