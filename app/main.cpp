@@ -3,7 +3,7 @@
 
 #include "engine_bridge.h"
 #include "screens/zelmora_app.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "services/image_cache/terminal_image_cache.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"

@@ -3,7 +3,7 @@
 // rebuild of the caches when the product list is replaced.
 
 #include "catalog_bench_menu.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"

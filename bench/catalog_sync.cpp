@@ -3,7 +3,7 @@
 // bytes written against the catalog's own size, the longest stall of the UI
 // thread and the total time.
 
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "services/catalog/catalog_repository.h"
 #include "services/catalog/products_repository.h"
 #include "services/cloud/cloud_key_values.h"

@@ -2,7 +2,7 @@
 // the shape of a busy banquet check on a modest terminal.
 
 #include "checks_bench_check.h"
-#include "models/check.h"
+#include "records/check.h"
 #include "utils/json.h"
 
 #include <nlohmann/json.hpp>

@@ -2,12 +2,12 @@
 // The large checks the check benchmarks read and write: a banquet's lines,
 // each with modifier groups of three options, priced for one organization.
 
-#include "models/check.h"
-#include "models/fiscal_group.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
-#include "models/serving.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
+#include "records/serving.h"
 
 #include <nlohmann/json.hpp>
 

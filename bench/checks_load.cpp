@@ -6,8 +6,8 @@
 //   bench_checks_load
 
 #include "checks_bench_check.h"
-#include "models/app_state_model.h"
-#include "models/check.h"
+#include "state/app_state_model.h"
+#include "records/check.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"

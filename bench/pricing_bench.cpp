@@ -2,12 +2,12 @@
 
 #include "services/pricing/pricing_engine.h"
 
-#include "models/check.h"
-#include "models/discount.h"
-#include "models/fiscal_group.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
+#include "records/check.h"
+#include "records/discount.h"
+#include "records/fiscal_group.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 //
 //   bench_queue_tick
 
-#include "models/app_state_model.h"
-#include "models/check.h"
-#include "models/pending_operation.h"
+#include "state/app_state_model.h"
+#include "records/check.h"
+#include "records/pending_operation.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/store/storage_cleanup.h"

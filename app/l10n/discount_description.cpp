@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "l10n/app_localizations.h"
-#include "models/discount.h"
+#include "records/discount.h"
 #include "utils/number_text.h"
 
 namespace zelmora::l10n {

@@ -4,7 +4,7 @@
 #include "cloud/cloud_stand_in.h"
 #include "engine/engine_api.h"
 #include "l10n/app_locale.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/image_cache/terminal_image_cache.h"
 #include "services/store/box.h"

@@ -4,7 +4,7 @@
 // reachability probes).
 
 #include "cloud/catalog_endpoints.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "support/app_state_fixture.h"

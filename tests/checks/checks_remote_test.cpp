@@ -3,10 +3,10 @@
 // fallback file and a customer display's active check; against the loopback
 // relay box and cloud stand-ins.
 
-#include "app_state/checks_test_support.h"
+#include "state/checks_test_support.h"
 #include "cloud/check_endpoints.h"
-#include "models/pending_operation.h"
-#include "models/printer_device.h"
+#include "records/pending_operation.h"
+#include "records/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
 #include "services/cloud/cloud_settings.h"

@@ -1,7 +1,7 @@
 // The relay box's check store through ChecksRepository, against the loopback
 // relay box stand-in (the real wire format), on the fake clock.
 
-#include "app_state/checks_test_support.h"
+#include "state/checks_test_support.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
 

@@ -1,4 +1,4 @@
-#include "models/cloud_information.h"
+#include "records/cloud_information.h"
 
 #include <nlohmann/json.hpp>
 

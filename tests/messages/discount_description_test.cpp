@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/discount_description.h"
-#include "models/discount.h"
+#include "records/discount.h"
 
 using namespace zelmora::l10n;
 using zelmora::sales::Discount;

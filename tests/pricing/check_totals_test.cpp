@@ -1,6 +1,6 @@
 #include "pricing_fixture.h"
 
-#include "models/coupon.h"
+#include "records/coupon.h"
 
 using namespace zelmora;
 using namespace zelmora::pricing;

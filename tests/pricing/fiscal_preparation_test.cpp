@@ -1,6 +1,6 @@
 #include "pricing_fixture.h"
 
-#include "models/gift_certificate_purchase.h"
+#include "records/gift_certificate_purchase.h"
 
 #include <random>
 

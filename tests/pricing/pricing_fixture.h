@@ -4,13 +4,13 @@
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
 
-#include "models/check.h"
-#include "models/checked_km_code.h"
-#include "models/discount.h"
-#include "models/fiscal_group.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
+#include "records/check.h"
+#include "records/checked_km_code.h"
+#include "records/discount.h"
+#include "records/fiscal_group.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
 
 #include <gtest/gtest.h>
 

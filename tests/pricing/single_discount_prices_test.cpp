@@ -1,6 +1,6 @@
 #include "pricing_fixture.h"
 
-#include "models/product_category.h"
+#include "records/product_category.h"
 
 
 using namespace zelmora;

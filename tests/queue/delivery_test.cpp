@@ -1,7 +1,7 @@
 #include "queue_fixture.h"
 
-#include "models/app_state_model.h"
-#include "models/printer_device.h"
+#include "state/app_state_model.h"
+#include "records/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/queue/operations_repository.h"
 

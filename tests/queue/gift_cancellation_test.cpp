@@ -1,10 +1,10 @@
 #include "queue_fixture.h"
 
 #include "cloud/gift_endpoints.h"
-#include "models/check.h"
-#include "models/fiscal_group.h"
-#include "models/product.h"
-#include "models/product_date_times_object.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/product.h"
+#include "records/product_date_times_object.h"
 #include "services/check_editing/check_lines.h"
 #include "services/queue/gift_certificates_repository.h"
 

@@ -1,4 +1,4 @@
-#include "models/pending_operation.h"
+#include "records/pending_operation.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "common/operation_receiver.h"
-#include "models/pending_operation.h"
+#include "records/pending_operation.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"

@@ -1,8 +1,8 @@
-#include "models/business_unit.h"
-#include "models/organization.h"
-#include "models/printer_device.h"
-#include "models/role.h"
-#include "models/staff_member.h"
+#include "records/business_unit.h"
+#include "records/organization.h"
+#include "records/printer_device.h"
+#include "records/role.h"
+#include "records/staff_member.h"
 #include "utils/json.h"
 
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
-#include "models/cloud_information.h"
+#include "records/cloud_information.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 

@@ -2,7 +2,7 @@
 // A state object over a fresh store in a temporary folder, on a fake clock:
 // what tests of AppStateModel's areas start from.
 
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"

@@ -11,7 +11,7 @@
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "screens/zelmora_app.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"

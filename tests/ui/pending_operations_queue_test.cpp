@@ -6,7 +6,7 @@
 #include "components/app_bar.h"
 #include "components/icons.h"
 #include "components/theme.h"
-#include "models/pending_operation.h"
+#include "records/pending_operation.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 #include "support/screenshot.h"
 

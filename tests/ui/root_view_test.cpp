@@ -7,7 +7,7 @@
 #include "components/theme.h"
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
-#include "models/pending_operation.h"
+#include "records/pending_operation.h"
 #include "screens/common/connection_error_page.h"
 #include "screens/common/sign_out.h"
 #include "screens/home/home_tab_bar.h"

@@ -6,8 +6,8 @@
 #include "components/rebuild_events.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
-#include "models/app_state_model.h"
-#include "models/cloud_information.h"
+#include "state/app_state_model.h"
+#include "records/cloud_information.h"
 #include "screens/common/sign_out.h"
 
 #include <QButtonGroup>

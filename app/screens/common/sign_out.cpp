@@ -2,7 +2,7 @@
 
 #include "components/dialog_manager.h"
 #include "components/rebuild_events.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 // the badges of the bar.
 
 #include "components/screen.h"
-#include "models/app_state_model_session.h"
+#include "state/session/app_state_model_session.h"
 
 #include <QPointer>
 

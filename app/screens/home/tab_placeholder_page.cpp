@@ -5,8 +5,8 @@
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "l10n/terminal_messages.h"
-#include "models/app_state_model.h"
-#include "models/staff_member.h"
+#include "state/app_state_model.h"
+#include "records/staff_member.h"
 
 #include <QLabel>
 

@@ -13,7 +13,7 @@
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
-#include "models/app_state_model.h"
+#include "state/app_state_model.h"
 #include "screens/login/sign_in_errors.h"
 #include "services/signin/users_repository.h"
 #include "utils/debug_log.h"

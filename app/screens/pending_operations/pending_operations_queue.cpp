@@ -7,9 +7,9 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
-#include "models/app_state_model.h"
-#include "models/cloud_information.h"
-#include "models/pending_operation.h"
+#include "state/app_state_model.h"
+#include "records/cloud_information.h"
+#include "records/pending_operation.h"
 #include "screens/pending_operations/pending_operation_labels.h"
 
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 // categories, coupons, discounts, measurement units and cooking places. Each
 // repository fetches its list from the cloud and keeps a copy in `dataBox`.
 
-#include "models/cooking_place.h"
-#include "models/coupon.h"
-#include "models/discount.h"
-#include "models/measurement_item.h"
-#include "models/product_category.h"
+#include "records/cooking_place.h"
+#include "records/coupon.h"
+#include "records/discount.h"
+#include "records/measurement_item.h"
+#include "records/product_category.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // with `orderInKassa` first, by that number, then by name; the others by
 // name. Names compare by UTF-16 code units.
 
-#include "models/number.h"
+#include "records/number.h"
 
 #include <QString>
 

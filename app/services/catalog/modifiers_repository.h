@@ -1,7 +1,7 @@
 #pragma once
 // The modifier-group kind of the catalog sync and the group edit sent to the cloud.
 
-#include "models/modifier.h"
+#include "records/modifier.h"
 #include "services/catalog/catalog_kind_repository.h"
 
 namespace zelmora::catalog {

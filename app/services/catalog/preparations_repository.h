@@ -1,7 +1,7 @@
 #pragma once
 // The preparations kind of the catalog sync.
 
-#include "models/preparation.h"
+#include "records/preparation.h"
 #include "services/catalog/catalog_kind_repository.h"
 
 namespace zelmora::catalog {

@@ -1,6 +1,9 @@
 #include "services/catalog/product_information.h"
 
-#include "models/app_state_model.h"
+#include "records/modifier.h"
+#include "records/preparation.h"
+#include "records/product_category.h"
+#include "services/catalog/ingredient.h"
 #include "utils/clock.h"
 #include "utils/money.h"
 #include "utils/number_text.h"

@@ -3,23 +3,20 @@
 // when they were made, until when they may be eaten, how they are stored,
 // what they contain and their nutrition. Made for one use.
 
-#include "models/check.h"
-#include "models/product.h"
+#include "records/check.h"
+#include "records/product.h"
+#include "services/catalog/catalog_reader.h"
 
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
-namespace zelmora {
-class AppStateModel;
-}
-
 namespace zelmora::catalog {
 
 class ProductInformation final {
  public:
-  explicit ProductInformation(const AppStateModel& state) : _state(state) {}
+  explicit ProductInformation(const CatalogReader& state) : _state(state) {}
 
   // The information of the labelled lines among `lines`, in line order.
   QStringList receiptLines(const sales::ProductList& lines, const sales::Check& check) const;
@@ -40,7 +37,7 @@ class ProductInformation final {
   static QString modifierSignature(const sales::ModifierList& groups);
 
  private:
-  const AppStateModel& _state;
+  const CatalogReader& _state;
 };
 
 }  // namespace zelmora::catalog

@@ -2,7 +2,7 @@
 // The products kind of the catalog sync, the product edits sent to the cloud
 // (availability, barcodes) and the marking-code checks.
 
-#include "models/product.h"
+#include "records/product.h"
 #include "services/catalog/catalog_kind_repository.h"
 
 namespace zelmora::catalog {

@@ -1,8 +1,8 @@
 #include "services/check_editing/check_creation.h"
 
-#include "models/check.h"
-#include "models/discount.h"
-#include "models/fiscal_group.h"
+#include "records/check.h"
+#include "records/discount.h"
+#include "records/fiscal_group.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // online or kiosk order hands over to its check, and the facts the pricing
 // engine needs to quote the order.
 
-#include "models/number.h"
+#include "records/number.h"
 #include "services/pricing/pricing_engine.h"
 #include "utils/date_time.h"
 #include "utils/json.h"

@@ -2,11 +2,11 @@
 
 #include "services/pricing/pricing_engine.h"
 
-#include "models/check.h"
-#include "models/discount.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
+#include "records/check.h"
+#include "records/discount.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
 #include "utils/number_text.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // operation, the kitchen's modifier signature, and the preparation of a new
 // line. Pure logic over the records and the pricing engine.
 
-#include "models/number.h"
+#include "records/number.h"
 #include "utils/json.h"
 
 #include <QString>

@@ -5,12 +5,12 @@
 #include "services/pricing/line_parts.h"
 #include "services/pricing/pricing_engine.h"
 
-#include "models/check.h"
-#include "models/checked_km_code.h"
-#include "models/discount.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
+#include "records/check.h"
+#include "records/checked_km_code.h"
+#include "records/discount.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
 #include "utils/money.h"
 #include "utils/technical_name.h"
 

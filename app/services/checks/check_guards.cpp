@@ -1,6 +1,6 @@
 #include "services/checks/check_guards.h"
 
-#include "models/check.h"
+#include "records/check.h"
 
 #include <QSet>
 

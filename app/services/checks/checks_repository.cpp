@@ -1,6 +1,6 @@
 #include "services/checks/checks_repository.h"
 
-#include "models/check.h"
+#include "records/check.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "services/cloud/json_file_downloader.h"

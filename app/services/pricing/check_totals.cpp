@@ -5,12 +5,12 @@
 #include "services/pricing/pricing_error.h"
 #include "services/pricing/record_access.h"
 
-#include "models/check.h"
-#include "models/coupon.h"
-#include "models/discount.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
+#include "records/check.h"
+#include "records/coupon.h"
+#include "records/discount.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
 #include "utils/money.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "services/pricing/record_access.h"
 
-#include "models/product.h"
+#include "records/product.h"
 
 #include <cmath>
 

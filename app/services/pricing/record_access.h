@@ -2,7 +2,7 @@
 // Small readers that let the engine treat optional and plain record fields
 // alike ("absent as 0", "set and true"). Internal to the pricing engine.
 
-#include "models/number.h"
+#include "records/number.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,12 +4,12 @@
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/record_access.h"
 
-#include "models/check.h"
-#include "models/discount.h"
-#include "models/modifier.h"
-#include "models/modifier_option.h"
-#include "models/product.h"
-#include "models/product_category.h"
+#include "records/check.h"
+#include "records/discount.h"
+#include "records/modifier.h"
+#include "records/modifier_option.h"
+#include "records/product.h"
+#include "records/product_category.h"
 #include "utils/money.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // failed attempt is not repeated by the client: only the queue decides when
 // an operation is sent again (a repeat could be applied twice).
 
-#include "models/pending_operation.h"
+#include "records/pending_operation.h"
 #include "utils/json.h"
 
 #include <QString>

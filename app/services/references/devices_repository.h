@@ -2,7 +2,7 @@
 // The terminal's devices: the cloud registry's list and the rows of the
 // scoped settings cache for the present sign-in.
 
-#include "models/printer_device.h"
+#include "records/printer_device.h"
 #include "utils/json.h"
 
 #include <QString>

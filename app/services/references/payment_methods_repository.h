@@ -1,7 +1,7 @@
 #pragma once
 // The tender kinds of the cloud: from the cloud and the local copy.
 
-#include "models/payment_method.h"
+#include "records/payment_method.h"
 #include "services/references/list_answer.h"
 
 #include <QString>

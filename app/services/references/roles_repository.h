@@ -1,7 +1,7 @@
 #pragma once
 // The cloud's staff roles, loaded on demand by the staff schedule screens.
 
-#include "models/role.h"
+#include "records/role.h"
 #include "services/references/list_answer.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // The cloud's staff: the full list (pickers, schedule, kitchen filter) with
 // its local copy, and the terminal's PIN list.
 
-#include "models/staff_member.h"
+#include "records/staff_member.h"
 #include "services/references/list_answer.h"
 #include "utils/json.h"
 

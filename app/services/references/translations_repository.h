@@ -1,7 +1,7 @@
 #pragma once
 // The customer display's media items: from the cloud and the local copy.
 
-#include "models/translation.h"
+#include "records/translation.h"
 #include "services/references/list_answer.h"
 
 #include <QString>

@@ -1,6 +1,5 @@
 #include "services/session/session_store.h"
 
-#include "models/app_state_model_session.h"
 #include "services/store/box.h"
 #include "services/store/store.h"
 

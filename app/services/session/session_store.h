@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 
 namespace QCoro {
 template <typename T>
@@ -20,6 +21,12 @@ class Box;
 }
 
 namespace zelmora::session {
+
+// A stored flag whose value is not a flag.
+class SessionValueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class SessionStore final {
  public:

@@ -5,8 +5,8 @@
 //
 //   queue_crash_worker <store folder> <cloud host> <certificate> add|drain
 
-#include "models/app_state_model.h"
-#include "models/pending_operation.h"
+#include "state/app_state_model.h"
+#include "records/pending_operation.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/store/storage_cleanup.h"

@@ -1,0 +1,84 @@
+#pragma once
+// The one app-wide state object. Screens listen to it and repaint on its
+// change notice. Its members are grouped by area, one base class each
+// (app_state_model_<area>.h); this class holds what every area shares: the
+// change notice, the named loading jobs and the sync guards.
+
+#include "components/change_notifier.h"
+#include "state/app_state_model_endpoints.h"
+#include "state/session/app_state_model_session.h"
+#include "state/references/app_state_model_references.h"
+#include "state/catalog/app_state_model_catalog.h"
+#include "state/app_state_model_queue.h"
+#include "state/app_state_model_sync.h"
+#include "state/checks/app_state_model_checks.h"
+#include "state/check_editing/app_state_model_check_editing.h"
+#include "utils/date_time.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace zelmora {
+
+class AppStateModel final : public ui::ChangeNotifier,
+                            public AppStateEndpoints,
+                            public AppStateSession,
+                            public AppStateReferences,
+                            public AppStateCatalog,
+                            public AppStateQueue,
+                            public AppStateSync,
+                            public AppStateChecks,
+                            public AppStateCheckEditing {
+ public:
+  // The box `dataBox` must be open (the app entry opens the boxes first).
+  AppStateModel();
+  ~AppStateModel() override;
+
+  // The app's one state object (set by the app entry; tests set their own).
+  static AppStateModel* instance();
+  static void setInstance(AppStateModel* state);
+
+  // Calls every listener.
+  void notify() { notifyListeners(); }
+
+  // Sign-out: every area empties its lists and session state in place.
+  void _clearAreasOnSignOut();
+
+  // Named loading jobs: a common log format and a running-job count.
+  void _startLoadingOperation(const QString& name);
+  void _endLoadingOperation(const QString& name);
+  int runningJobCount() const { return _runningJobCount; }
+  const std::map<QString, DateTime>& jobStartTimes() const { return _jobStartTimes; }
+
+  // False while a local check edit is less than 3 s old.
+  bool canWeSyncDataWithoutGlitch() const;
+  // Records a local check edit; no notice.
+  void setLastUpdateTime(DateTime instant);
+  const std::optional<DateTime>& lastCheckEditTime() const { return _lastCheckEditTime; }
+  void clearLastCheckEditTime() { _lastCheckEditTime.reset(); }
+
+  bool cloudConnectionAlive() const { return _cloudConnectionAlive; }
+  void setCloudConnectionAlive(bool alive) { _cloudConnectionAlive = alive; }
+  bool boxConnectionAlive() const { return _boxConnectionAlive; }
+  void setBoxConnectionAlive(bool alive) { _boxConnectionAlive = alive; }
+
+ private:
+  friend class AppStateEndpoints;
+  friend class AppStateSession;
+  friend class AppStateReferences;
+  friend class AppStateCatalog;
+  friend class AppStateQueue;
+  friend class AppStateSync;
+  friend class AppStateChecks;
+  friend class AppStateCheckEditing;
+
+  int _runningJobCount = 0;
+  std::map<QString, DateTime> _jobStartTimes;
+  std::optional<DateTime> _lastCheckEditTime;
+  bool _cloudConnectionAlive = true;
+  bool _boxConnectionAlive = true;
+};
+
+}  // namespace zelmora

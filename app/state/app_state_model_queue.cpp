@@ -1,0 +1,682 @@
+#include "state/app_state_model_queue.h"
+
+#include "state/app_state_model.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/printer_device.h"
+#include "records/product.h"
+#include "records/product_date_times_object.h"
+#include "services/check_editing/check_lines.h"
+#include "services/checks/checks_repository.h"
+#include "services/queue/gift_certificates_repository.h"
+#include "services/queue/operations_repository.h"
+#include "services/store/hive_write_protector.h"
+#include "services/store/store.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+
+#include <algorithm>
+#include <tuple>
+
+namespace zelmora {
+
+namespace {
+
+constexpr qint64 pauseAfterAcceptedMs = 200;
+
+store::Box* pendingBox() {
+  store::Store* s = store::Store::instance();
+  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::pendingOperationsBox)) : nullptr;
+  return box && box->isOpen() ? box : nullptr;
+}
+
+store::Box& requirePendingBox() {
+  store::Box* box = pendingBox();
+  if (!box) throw store::BoxClosedError();
+  return *box;
+}
+
+// Only an explicit success removes an operation.
+bool accepted(const Json& answer) {
+  if (!answer.is_object()) return false;
+  const auto error = answer.find("error");
+  if (error != answer.end() && !error->is_null()) return false;
+  const auto result = answer.find("result");
+  return result != answer.end() && result->is_string() && result->get<std::string>() == "success";
+}
+
+constexpr const char* relayBoxType = "TRELLION";
+constexpr qint64 defaultRelayBoxPort = 5001;
+constexpr qint64 giftRetryFirstPauseMs = 5000;
+constexpr qint64 giftRetryMaxPauseMs = 5 * 60 * 1000;
+const QString giftAlreadyCancelled = QStringLiteral("GIFT_PAYMENT_CANCELLED");
+
+// A relay box's answer that leaves its reachability alone.
+bool goodBoxAnswer(const std::optional<Json>& answer) {
+  if (!answer || answer->is_null()) return false;
+  if (answer->is_string()) return answer->get<std::string>() != "CONNECTION_ERROR";
+  if (answer->is_object()) {
+    const auto error = answer->find("error");
+    return error == answer->end() || error->is_null();
+  }
+  return true;
+}
+
+
+// One gift request; true when the cloud says the payment is cancelled
+// already (the cancellation is then done), other refusals raise.
+QCoro::Task<bool> giftRequest(queue::GiftCertificatesRepository* repository, QString host, Json body) {
+  try {
+    QCoro::Task<Json> request = repository->request(std::move(host), std::move(body));
+    co_await std::move(request);
+  } catch (const queue::GiftPaymentError& e) {
+    if (e.code() != giftAlreadyCancelled) throw;
+    co_return true;
+  }
+  co_return false;
+}
+
+// The check's revision counter raised by one (none counts as 0).
+sales::Number raiseOperationNumber(sales::Check& check) {
+  const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
+  check.checkOperationNumber = sales::Number(next);
+  return *check.checkOperationNumber;
+}
+
+QString numberPart(const std::optional<sales::Number>& n) { return n ? n->toString() : QString(); }
+
+// The id of a line's kitchen timing record.
+QString kitchenLineId(const sales::Product& line, const std::optional<QString>& uniqueIdInCheck) {
+  return line.realId.value_or(QString()) + u'-' + uniqueIdInCheck.value_or(QString()) + u'-' +
+         numberPart(line.servingNumber) + u'-' + numberPart(line.tablePersonNumber) + u'-' +
+         check_editing::buildModifierSignature(line.modifiers) + line.constructorId.value_or(QString());
+}
+
+// Raises the cancelled quantity of the kitchen records of returned lines
+// (kept within 0 and the record's quantity); answers record id → new value.
+Json cancelReturnedKitchenLines(sales::Check& check, const std::vector<std::shared_ptr<sales::Product>>& returned) {
+  Json changed = Json::object();
+  for (const auto& line : returned) {
+    if (!line || line->quantityValue() <= 0) continue;
+    std::vector<QString> ids{kitchenLineId(*line, line->uniqueIdInCheck)};
+    if (line->uniqueIdInCheck) {
+      const qsizetype cut = line->uniqueIdInCheck->indexOf(QStringLiteral(":fiscal:"));
+      if (cut >= 0) ids.push_back(kitchenLineId(*line, line->uniqueIdInCheck->left(cut)));
+    }
+    for (const QString& id : ids) {
+      std::shared_ptr<sales::ProductDateTimesObject> record;
+      for (const auto& r : check.productsDateTimes) {
+        if (r && r->uniqueId == id) {
+          record = r;
+          break;
+        }
+      }
+      if (!record) continue;
+      const double quantity = record->quantity.toDouble();
+      const double value = std::clamp(record->cancelledQuantity.toDouble() + line->quantityValue(), 0.0,
+                                      std::max(quantity, 0.0));
+      record->cancelledQuantity = sales::Number(value);
+      changed[u8(id)] = record->cancelledQuantity.toJson();
+      break;
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+AppStateQueue::AppStateQueue()
+    : _operationsRepository(std::make_unique<queue::OperationsRepository>()),
+      _giftCertificatesRepository(std::make_unique<queue::GiftCertificatesRepository>()) {}
+AppStateQueue::~AppStateQueue() = default;
+
+AppStateModel& AppStateQueue::self() { return static_cast<AppStateModel&>(*this); }
+const AppStateModel& AppStateQueue::self() const { return static_cast<const AppStateModel&>(*this); }
+
+QString AppStateQueue::storedTerminalId() const { return self().getTerminalId().value_or(QString()); }
+
+QString AppStateQueue::pendingOperationKey(const PendingOperation& operation) const {
+  return storedTerminalId() + u'_' + operation.operationTechnicalName;
+}
+
+QCoro::Task<void> AppStateQueue::addToPendingOperations(PendingOperation operation) {
+  store::Box& box = requirePendingBox();
+  // Started, not waited for: the write lands in the background.
+  box.safePut(pendingOperationKey(operation), store::Value::fromJson(operation.toJson()));
+  self().notify();
+  co_return;
+}
+
+QCoro::Task<void> AppStateQueue::addToPendingOperationsDurable(PendingOperation operation) {
+  store::Box& box = requirePendingBox();
+  co_await box.safePut(pendingOperationKey(operation), store::Value::fromJson(operation.toJson()));
+  self().notify();
+}
+
+void AppStateQueue::addMultiplePendingOps(const std::vector<PendingOperation>& operations) {
+  store::Box& box = requirePendingBox();
+  for (const PendingOperation& op : operations) {
+    box.safePut(pendingOperationKey(op), store::Value::fromJson(op.toJson()));
+  }
+  self().notify();
+}
+
+void AppStateQueue::_noteUnreadable(const QString& key, const char* why) const {
+  // One damaged entry must not stop the whole queue; it stays stored.
+  if (_unreadableKeys.insert(key).second) {
+    debugLog(QStringLiteral("Could not read queued operation ") + key + QStringLiteral(": ") + QString::fromUtf8(why));
+  }
+}
+
+std::vector<PendingOperation> AppStateQueue::getPendingOperations() const {
+  std::vector<PendingOperation> out;
+  store::Box* box = pendingBox();
+  if (!box) return out;
+  const QString terminalId = storedTerminalId();
+  const QString prefix = terminalId + u'_';
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    if (std::optional<PendingOperation> op = readPendingOperation(key.text())) out.push_back(std::move(*op));
+  }
+  return out;
+}
+
+std::optional<PendingOperation> AppStateQueue::readPendingOperation(const QString& key) const {
+  store::Box* box = pendingBox();
+  if (!box) return std::nullopt;
+  const store::Value* value = box->peek(key);
+  if (!value) return std::nullopt;
+  try {
+    PendingOperation op = PendingOperation::fromJson(value->toJson());
+    if (op.localCreatedDateTime) {
+      PendingOperation::noteCreationInstant(storedTerminalId(), op.localCreatedDateTime->microsecondsSinceEpoch());
+    }
+    if (!_unreadableKeys.empty()) _unreadableKeys.erase(key);
+    return op;
+  } catch (const std::exception& e) {
+    _noteUnreadable(key, e.what());
+    return std::nullopt;
+  }
+}
+
+std::vector<PendingOperation> AppStateQueue::getPendingOperationsForListing() const {
+  std::vector<PendingOperation> out;
+  store::Box* box = pendingBox();
+  if (!box) return out;
+  const QString prefix = storedTerminalId() + u'_';
+  // The operation data carries whole checks; a list line needs a few marks of it.
+  static const char* const shownData[] = {"transaction", "afterTransfer", "partialPayment"};
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    const store::Value* value = box->peek(key);
+    if (!value) continue;
+    try {
+      if (!value->isMap()) throw JsonReadError("pending operation: not a map");
+      Json head = Json::object();
+      for (const auto& [name, field] : value->entries()) {
+        const QString fieldName = name.toText();
+        if (fieldName != QLatin1String("operationData") || !field.isMap()) {
+          head[u8(fieldName)] = field.toJson();
+          continue;
+        }
+        Json data = Json::object();
+        for (const char* shown : shownData) {
+          if (const store::Value* v = field.find(QString::fromLatin1(shown))) data[shown] = v->toJson();
+        }
+        if (const store::Value* product = field.find(QStringLiteral("product")); product && product->isMap()) {
+          Json p = Json::object();
+          if (const store::Value* productName = product->find(QStringLiteral("name"))) p["name"] = productName->toJson();
+          data["product"] = std::move(p);
+        }
+        head["operationData"] = std::move(data);
+      }
+      out.push_back(PendingOperation::fromJson(head));
+    } catch (const std::exception& e) {
+      _noteUnreadable(key.text(), e.what());
+    }
+  }
+  return out;
+}
+
+std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
+  // Only the creation times are read: decoding every stored check would
+  // cost seconds on a long queue, and a run sends one operation at a time.
+  struct Entry {
+    QString key;
+    std::optional<qint64> createdUs;
+  };
+  std::vector<Entry> entries;
+  store::Box* box = pendingBox();
+  if (!box) return {};
+  const QString terminalId = storedTerminalId();
+  const QString prefix = terminalId + u'_';
+  const QString createdKey = QStringLiteral("localCreatedDateTime");
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    const store::Value* value = box->peek(key);
+    if (!value) continue;
+    if (!value->isMap()) {
+      _noteUnreadable(key.text(), "pending operation: not a map");
+      continue;
+    }
+    Entry entry{key.text(), std::nullopt};
+    if (const store::Value* created = value->find(createdKey); created && !created->isNull()) {
+      std::optional<DateTime> when;
+      if (created->isText()) when = DateTime::tryParse(created->toText());
+      if (created->isDateTime()) when = created->toDateTime();
+      if (!when) {
+        _noteUnreadable(key.text(), "localCreatedDateTime: expected a date-time text");
+        continue;
+      }
+      entry.createdUs = when->microsecondsSinceEpoch();
+      PendingOperation::noteCreationInstant(terminalId, *entry.createdUs);
+    }
+    entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (!b.createdUs) return false;
+    if (!a.createdUs) return true;
+    return *a.createdUs < *b.createdUs;
+  });
+  std::vector<QString> keys;
+  keys.reserve(entries.size());
+  for (Entry& e : entries) keys.push_back(std::move(e.key));
+  return keys;
+}
+
+std::vector<QString> AppStateQueue::queuedCheckTechnicalNames() const {
+  std::vector<QString> names;
+  store::Box* box = pendingBox();
+  if (!box) return names;
+  const QString prefix = storedTerminalId() + u'_';
+  const QString nameKey = QStringLiteral("checkTechnicalName");
+  const QString dataKey = QStringLiteral("operationData");
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix) || _unreadableKeys.count(key.text())) continue;
+    const store::Value* value = box->peek(key);
+    if (!value || !value->isMap()) continue;
+    if (const store::Value* name = value->find(nameKey); name && name->isText()) {
+      names.push_back(name->toText());
+      continue;
+    }
+    const store::Value* data = value->find(dataKey);
+    if (!data || !data->isMap()) continue;
+    if (const store::Value* name = data->find(nameKey); name && name->isText()) names.push_back(name->toText());
+  }
+  return names;
+}
+
+bool AppStateQueue::pendingOperationsExist() const {
+  store::Box* box = pendingBox();
+  if (!box) return false;
+  const QString prefix = storedTerminalId() + u'_';
+  for (const store::Key& key : box->keys()) {
+    if (!key.isInt() && key.text().startsWith(prefix) && !_unreadableKeys.count(key.text())) return true;
+  }
+  return false;
+}
+
+QCoro::Task<void> AppStateQueue::updatePendingOperation(PendingOperation operation) {
+  store::Box& box = requirePendingBox();
+  const store::Value value = store::Value::fromJson(operation.toJson());
+  // Under the key's lock and only while the key is there: a removed
+  // operation is never written back.
+  QCoro::Task<void> write =
+      store::HiveWriteProtector::safeUpdate(box, pendingOperationKey(operation), [value](const store::Value&) {
+        return value;
+      });
+  self().notify();
+  co_await write;
+}
+
+QCoro::Task<void> AppStateQueue::removeFromPendingOperations(PendingOperation operation) {
+  store::Box& box = requirePendingBox();
+  QCoro::Task<void> removal = box.safeDelete(pendingOperationKey(operation));
+  self().notify();
+  co_await removal;
+}
+
+QCoro::Task<void> AppStateQueue::wipeAllPendingOperations() {
+  store::Box& box = requirePendingBox();
+  store::Write clearing = box.clear();
+  co_await clearing;
+}
+
+QCoro::Task<void> AppStateQueue::completePendingOperations() {
+  if (_uploadRunning) co_return;
+  _uploadRunning = true;
+  // The run may outlive the state object (a test or shutdown drops it
+  // mid-run): nothing of it is touched once it is gone.
+  QPointer<AppStateModel> guard(&self());
+  std::exception_ptr error;
+  try {
+    QCoro::Task<void> run = _deliveryRun();
+    co_await std::move(run);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (guard) _uploadRunning = false;
+  if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppStateQueue::_deliveryRun() {
+  QPointer<AppStateModel> guard(&self());
+  const std::vector<QString> keys = pendingOperationKeysOldestFirst();
+  for (const QString& key : keys) {
+    // Read when its turn comes: one delivered or removed meanwhile is not sent.
+    std::optional<PendingOperation> read = readPendingOperation(key);
+    if (!read) continue;
+    PendingOperation& op = *read;
+    op.status = PendingOperation::statusLoading;
+    op.executionDateTime = appClock().now();
+    {
+      QCoro::Task<void> marking = updatePendingOperation(op);
+      co_await std::move(marking);
+    }
+    if (!guard) co_return;
+
+    Json answer;
+    if (const std::shared_ptr<sales::PrinterDevice> box = terminalRelayBox()) {
+      // A relay box of the organization takes every operation, also while it fails.
+      const QString ip = box->ipAddress.value_or(QString());
+      const int port = int(box->port.value_or(defaultRelayBoxPort));
+      QCoro::Task<Json> upload = _operationsRepository->upsertOperationOnTrellion(ip, port, op);
+      answer = co_await std::move(upload);
+    } else {
+      QCoro::Task<Json> upload = _operationsRepository->upsertOperation(_mobileApiHost(), op);
+      answer = co_await std::move(upload);
+    }
+    if (!guard) co_return;
+
+    if (accepted(answer)) {
+      removeFromPendingOperations(op);
+      self().notify();
+      co_await delay(pauseAfterAcceptedMs);
+      if (!guard) co_return;
+      continue;
+    }
+    op.status = PendingOperation::statusPending;
+    op.executionDateTime.reset();
+    self().setBoxConnectionAlive(false);
+    QCoro::Task<void> puttingBack = updatePendingOperation(op);
+    co_await std::move(puttingBack);
+    co_return;
+  }
+}
+
+std::shared_ptr<sales::PrinterDevice> AppStateQueue::terminalRelayBox() const {
+  const std::optional<QString> organization = self().getTerminalOrganization();
+  if (!organization) return nullptr;
+  std::shared_ptr<sales::PrinterDevice> last;
+  for (const auto& device : self().devices()) {
+    if (device && device->type == QLatin1String(relayBoxType) && device->organizationId == organization) last = device;
+  }
+  return last;
+}
+
+std::shared_ptr<sales::PrinterDevice> AppStateQueue::getTrellionByOrganizationId(const QString& organizationId) const {
+  for (const auto& device : self().devices()) {
+    if (device && device->type == QLatin1String(relayBoxType) && device->organizationId == organizationId) {
+      return device;
+    }
+  }
+  return nullptr;
+}
+
+QString AppStateQueue::_mobileApiHost() const { return self().mobileApiHost(); }
+
+QCoro::Task<void> AppStateQueue::resetSynchronization() {
+  AppStateModel& s = self();
+  QPointer<AppStateModel> guard(&s);
+  s._fullSyncRunning = false;
+  s._runningJobCount = 0;
+  s._lastCheckEditTime.reset();
+  s._fullSyncForced = true;
+  {
+    QCoro::Task<void> hashes = s.resetHashes();
+    co_await std::move(hashes);
+  }
+  if (!guard) co_return;
+  s.setCloudConnectionAlive(true);
+  s.setBoxConnectionAlive(true);
+  s.notify();
+}
+
+QCoro::Task<void> AppStateQueue::markCheckAsCurrentOnBox(std::optional<QString> checkTechnicalName) {
+  try {
+    const std::shared_ptr<sales::PrinterDevice> box = terminalRelayBox();
+    if (!box) co_return;
+    QPointer<AppStateModel> guard(&self());
+    checks::RelayBoxAddress address;
+    address.ipAddress = box->ipAddress.value_or(QString());
+    address.port = int(box->port.value_or(defaultRelayBoxPort));
+    address.cloudPrefix = box->cloudPrefix.value_or(self().getCloudPrefix().value_or(QString()));
+    address.organizationId = box->organizationId.value_or(QString());
+    // The repository waits at most 5 s; a missing answer is a failure.
+    QCoro::Task<std::optional<Json>> marking =
+        self().checksRepository().markCheckAsCurrentOnBox(std::move(checkTechnicalName), address, storedTerminalId());
+    const std::optional<Json> answer = co_await std::move(marking);
+    if (!guard) co_return;
+    if (!goodBoxAnswer(answer)) self().setBoxConnectionAlive(false);
+  } catch (...) {
+    // Never fails to the caller.
+  }
+}
+
+QCoro::Task<void> AppStateQueue::queueGiftPaymentCancellation(QString checkTechnicalName,
+                                                              sales::Number fiscalGroupNumber, QString requestId) {
+  const std::shared_ptr<sales::Check> stored = self().getLocalCheckByTechnicalName(checkTechnicalName);
+  if (!stored) co_return;
+  std::shared_ptr<sales::Check> copy = stored->makeCopy();
+  std::shared_ptr<sales::FiscalGroup> group;
+  for (const auto& g : copy->fiscalGroups) {
+    if (g && g->fiscalGroupNumber == fiscalGroupNumber) {
+      group = g;
+      break;
+    }
+  }
+  if (!group || !group->giftRedemptionRequestId || group->paidTotal || *group->giftRedemptionRequestId != requestId) {
+    co_return;
+  }
+  group->giftCancellationPending = true;
+  QCoro::Task<void> storing = self().updateInLocalChecks(copy);
+  co_await std::move(storing);
+}
+
+store::Pending<void> AppStateQueue::resumeGiftPaymentCancellations(queue::GiftCertificatesRepository* repository) {
+  if (_giftCancellationRun) return *_giftCancellationRun;
+  store::Pending<void> run;
+  _giftCancellationRun = run;
+  _driveGiftCancellations(run.state(), repository ? repository : _giftCertificatesRepository.get());
+  return run;
+}
+
+QCoro::Task<void> AppStateQueue::_driveGiftCancellations(std::shared_ptr<store::Pending<void>::State> run,
+                                                         queue::GiftCertificatesRepository* repository) {
+  QPointer<AppStateModel> guard(&self());
+  std::exception_ptr error;
+  try {
+    QCoro::Task<void> walking = _runGiftCancellations(repository);
+    co_await std::move(walking);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (guard && _giftCancellationRun && _giftCancellationRun->state() == run) _giftCancellationRun.reset();
+  if (error) {
+    run->finishError(error);
+  } else {
+    run->value.emplace();
+    run->resumeWaiters();
+  }
+}
+
+QCoro::Task<void> AppStateQueue::_runGiftCancellations(queue::GiftCertificatesRepository* repository) {
+  QPointer<AppStateModel> guard(&self());
+  const std::vector<std::shared_ptr<sales::Check>> snapshot = self().getLocalChecks();
+  for (const auto& check : snapshot) {
+    if (!check) continue;
+    const QString checkTechnicalName = check->checkTechnicalName;
+    const sales::FiscalGroupList groups = check->fiscalGroups;
+    for (const auto& group : groups) {
+      if (!group || !group->giftCancellationPending || !group->giftRedemptionRequestId || group->paidTotal) continue;
+      const sales::Number number = group->fiscalGroupNumber;
+      const QString requestId = *group->giftRedemptionRequestId;
+      const QString retryKey = checkTechnicalName + u'/' + number.toString() + u'/' + requestId;
+      const qint64 nowMs = appClock().nowMs();
+      if (auto it = _giftRetries.find(retryKey); it != _giftRetries.end() && it->second.notBeforeMs > nowMs) continue;
+      try {
+        QCoro::Task<void> cancelling = _cancelGiftPayment(checkTechnicalName, number, requestId, repository);
+        co_await std::move(cancelling);
+        if (!guard) co_return;
+        _giftRetries.erase(retryKey);
+      } catch (...) {
+        if (!guard) co_return;
+        // The group stays waiting; the pause doubles with every failure.
+        GiftRetry& retry = _giftRetries[retryKey];
+        retry.failures = std::min(retry.failures + 1, 30);
+        const qint64 pauseMs = std::min(giftRetryFirstPauseMs << std::min(retry.failures - 1, 16), giftRetryMaxPauseMs);
+        retry.notBeforeMs = appClock().nowMs() + pauseMs;
+        debugLog(QStringLiteral("Could not cancel the gift-certificate payment of check ") + checkTechnicalName +
+                 QStringLiteral(": ") + errorText(std::current_exception()));
+      }
+    }
+  }
+}
+
+QCoro::Task<void> AppStateQueue::_cancelGiftPayment(QString checkTechnicalName, sales::Number fiscalGroupNumber,
+                                                    QString requestId, queue::GiftCertificatesRepository* repository) {
+  QPointer<AppStateModel> guard(&self());
+  // The payment screen may change the check between the steps: every step
+  // works on a fresh copy and only while the group still waits.
+  auto find = [this, checkTechnicalName, fiscalGroupNumber,
+               requestId]() -> std::pair<std::shared_ptr<sales::Check>, std::shared_ptr<sales::FiscalGroup>> {
+    const std::shared_ptr<sales::Check> stored = self().getLocalCheckByTechnicalName(checkTechnicalName);
+    if (!stored) return {};
+    std::shared_ptr<sales::Check> copy = stored->makeCopy();
+    for (const auto& g : copy->fiscalGroups) {
+      if (!g || !(g->fiscalGroupNumber == fiscalGroupNumber)) continue;
+      if (g->giftRedemptionRequestId == requestId && g->giftCancellationPending && !g->paidTotal) return {copy, g};
+      return {};
+    }
+    return {};
+  };
+  Json base = Json::object();
+  base["checkTechnicalName"] = u8(checkTechnicalName);
+  base["fiscalGroupNumber"] = fiscalGroupNumber.toJson();
+  base["requestId"] = u8(requestId);
+  const QString host = _mobileApiHost();
+
+  std::shared_ptr<sales::Check> check;
+  std::shared_ptr<sales::FiscalGroup> group;
+  std::tie(check, group) = find();
+  if (!group) co_return;
+  bool alreadyCancelled = false;
+  if (group->giftBankPending) {
+    Json body = base;
+    body["action"] = "declined";
+    QCoro::Task<bool> declining = giftRequest(repository, host, std::move(body));
+    alreadyCancelled = co_await std::move(declining);
+    if (!guard) co_return;
+    std::tie(check, group) = find();
+    if (!group) co_return;
+    if (!alreadyCancelled) {
+      group->giftBankPending = false;
+      QCoro::Task<void> storing = self().updateInLocalChecks(check);
+      co_await std::move(storing);
+      if (!guard) co_return;
+    }
+  }
+  if (!alreadyCancelled) {
+    Json body = base;
+    body["action"] = "cancel";
+    QCoro::Task<bool> cancelling = giftRequest(repository, host, std::move(body));
+    co_await std::move(cancelling);
+    if (!guard) co_return;
+  }
+  std::tie(check, group) = find();
+  if (!group) co_return;
+  group->giftRedemptionRequestId.reset();
+  group->giftCertificateCents = 0;
+  group->giftPendingPaymentMethods.reset();
+  group->giftBankPending = false;
+  group->giftCancellationPending = false;
+  QCoro::Task<void> storing = self().updateInLocalChecks(check);
+  co_await std::move(storing);
+}
+
+QCoro::Task<bool> AppStateQueue::_queueDurablyAndStore(PendingOperation op, std::shared_ptr<sales::Check> check) {
+  AppStateModel& s = self();
+  QPointer<AppStateModel> guard(&s);
+  {
+    QCoro::Task<void> adding = addToPendingOperationsDurable(std::move(op));
+    co_await std::move(adding);
+  }
+  if (!guard) co_return false;
+  {
+    QCoro::Task<void> storing = s.updateInLocalChecks(std::move(check));
+    co_await std::move(storing);
+  }
+  co_return bool(guard);
+}
+
+QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales::Check> check,
+                                                          std::shared_ptr<sales::FiscalGroup> fiscalGroup,
+                                                          sales::Number returnAmount, bool fiscalCorrection,
+                                                          std::vector<std::shared_ptr<sales::Product>> returnedProducts) {
+  AppStateModel& s = self();
+  QPointer<AppStateModel> guard(&s);
+  const Json cancelled = cancelReturnedKitchenLines(*check, returnedProducts);
+  const sales::Number counter = raiseOperationNumber(*check);
+  Json data = Json::object();
+  data["check"] = check->toJson();
+  data["checkTechnicalName"] = u8(check->checkTechnicalName);
+  data["fiscalGroupNumber"] = fiscalGroup ? fiscalGroup->fiscalGroupNumber.toJson() : Json(nullptr);
+  data["returnAmount"] = returnAmount.toJson();
+  data["fiscalCorrection"] = fiscalCorrection;
+  if (!cancelled.empty()) data["kitchenCancelledQuantities"] = cancelled;
+  const PendingOperation op = PendingOperation::generateNewPendingOperationV3(
+      check->checkHumanName, counter, check->checkTechnicalName, data, s.getTerminalId(),
+      QStringLiteral("MARK_CHECK_FISCAL_RETURNED"));
+  {
+    QCoro::Task<bool> recording = _queueDurablyAndStore(op, check);
+    if (!co_await std::move(recording)) co_return;
+  }
+  s.countRecentChecks();
+  s.setFiscalLoadingForCheckTechnicalName(std::nullopt);
+  completePendingOperations();
+  s.notify();
+}
+
+QCoro::Task<void> AppStateQueue::recordPrecheckPrinting(std::shared_ptr<sales::Check> check) {
+  AppStateModel& s = self();
+  QPointer<AppStateModel> guard(&s);
+  const sales::Number counter = raiseOperationNumber(*check);
+  Json data = Json::object();
+  data["check"] = check->toJson();
+  data["checkTechnicalName"] = u8(check->checkTechnicalName);
+  data["historyPrint"] = true;
+  const PendingOperation op = PendingOperation::generateNewPendingOperationV3(
+      check->checkHumanName, counter, check->checkTechnicalName, data, s.getTerminalId(),
+      QStringLiteral("CHECK_PRINT_PRECHECK"));
+  {
+    QCoro::Task<bool> recording = _queueDurablyAndStore(op, check);
+    if (!co_await std::move(recording)) co_return;
+  }
+  completePendingOperations();
+}
+
+// The queue survives sign-out: sign-out is refused while it is not empty, and
+// entries of another terminal id stay until the wipe.
+void AppStateQueue::_clearQueueOnSignOut() {
+  _giftCancellationRun.reset();
+  _giftRetries.clear();
+}
+
+}  // namespace zelmora

@@ -1,0 +1,230 @@
+#include "state/check_editing/app_state_model_check_editing.h"
+
+#include "state/app_state_model.h"
+#include "records/check.h"
+#include "records/business_unit.h"
+#include "records/discount.h"
+#include "records/organization.h"
+#include "records/staff_member.h"
+#include "records/pending_operation.h"
+#include "records/product.h"
+#include "services/check_editing/check_edit_error.h"
+#include "services/check_editing/check_lines.h"
+#include "services/pricing/line_parts.h"
+#include "services/pricing/pricing_engine.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+
+namespace zelmora {
+
+namespace {
+
+std::optional<sales::Number> selectionNumber(const std::optional<double>& value) {
+  if (!value) return std::nullopt;
+  if (std::isfinite(*value) && std::trunc(*value) == *value && std::fabs(*value) < 9.0e15)
+    return sales::Number(qint64(*value));
+  return sales::Number(*value);
+}
+
+// Started and not waited for; a failure of the delivery never reaches the change.
+QCoro::Task<void> deliverIgnoringFailure(AppStateModel* state) {
+  try {
+    co_await state->completePendingOperations();
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("Could not deliver queued operations: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
+AppStateModel& AppStateCheckEditing::self() { return static_cast<AppStateModel&>(*this); }
+const AppStateModel& AppStateCheckEditing::self() const { return static_cast<const AppStateModel&>(*this); }
+
+AppStateCheckEditing::AppStateCheckEditing() { _installDefaultEditingNeighbours(); }
+AppStateCheckEditing::~AppStateCheckEditing() = default;
+
+void AppStateCheckEditing::_installDefaultEditingNeighbours() {
+  Neighbours& n = _editingNeighbours;
+  n.cloudPrefix = [this] { return self().getCloudPrefix(); };
+  n.terminalId = [this] { return self().getTerminalId(); };
+  n.terminalOrganization = [this] { return self().getTerminalOrganization(); };
+  n.signedInStaff = [this] {
+    const auto& member = self().getAuthenticatedStaffMember();
+    if (!member) return std::pair<std::optional<QString>, std::optional<QString>>();
+    return std::pair<std::optional<QString>, std::optional<QString>>(member->name, member->id);
+  };
+  n.organization = [this](const QString& id) -> std::optional<OrganizationFacts> {
+    const auto org = self().getOrganizationById(id);
+    if (!org) return std::nullopt;
+    OrganizationFacts facts;
+    facts.cloudPrefix = org->cloudPrefix;
+    facts.businessUnits.assign(org->businessUnits.begin(), org->businessUnits.end());
+    facts.allowMultipleDiscounts = org->allowMultipleDiscounts.value_or(false);
+    return facts;
+  };
+  n.businessUnits = [this] {
+    std::vector<BusinessUnitFacts> units;
+    for (const auto& unit : self().businessUnits()) {
+      if (!unit) continue;
+      units.push_back(BusinessUnitFacts{unit->id, unit->cloudPrefix, unit->inn, unit->taxationType, unit->nds});
+    }
+    return units;
+  };
+  // Cash shifts are not built yet: no unit has an open shift.
+  n.currentShifts = [] { return std::vector<OpenShift>(); };
+  n.pricingContext = [this] {
+    const AppStateModel& state = self();
+    pricing::PricingContext context;
+    context.terminalOrganization = _editingNeighbours.terminalOrganization();
+    context.discounts = state.discounts();
+    context.coupons = state.coupons();
+    context.categories = state.categories();
+    context.modifiers = state.modifiers();
+    context.guards = state.pricingGuards();
+    return context;
+  };
+  n.tableModeOn = [this] {
+    try {
+      return self().tableModeOn();
+    } catch (const std::exception&) {
+      return false;  // a stored value that is not a flag
+    }
+  };
+  // The floor plan is not built yet: no current table, no tables or halls to find.
+  n.currentTable = [] { return std::optional<TableRef>(); };
+  n.setCurrentTable = [](const std::optional<TableRef>&) {};
+  n.tableByNameAndHallName = [](const QString&, const QString&) { return std::optional<TableRef>(); };
+  n.hallIdByName = [](const QString&) { return std::optional<QString>(); };
+  n.hallNameById = [](const QString&) { return std::optional<QString>(); };
+  n.loadTables = [] {};
+  n.checkPaymentPending = [this](const QString& name) { return self().isCheckPaymentPending(name); };
+  n.startQueueDelivery = [this] { deliverIgnoringFailure(&self()); };
+  n.tableForOrder = [](const check_editing::OrderForCheck&) { return std::optional<TableRef>(); };
+}
+
+void AppStateCheckEditing::_clearCheckEditingOnSignOut() {
+  // Nothing of a session is kept here: the checks and the selections belong to
+  // the check store, and a creation under way finishes on its own.
+}
+
+pricing::PricingEngine AppStateCheckEditing::checkEditingPricingEngine() const {
+  return pricing::PricingEngine(_editingNeighbours.pricingContext());
+}
+
+sales::Number AppStateCheckEditing::_raiseCheckOperationNumber(sales::Check& check) {
+  const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
+  check.checkOperationNumber = sales::Number(next);
+  return *check.checkOperationNumber;
+}
+
+Json AppStateCheckEditing::_checkOperationData(const sales::Check& check, const Json& extra) {
+  Json data = Json::object();
+  data["check"] = check.toJson();
+  data["checkTechnicalName"] = u8(check.checkTechnicalName);
+  if (extra.is_object())
+    for (const auto& [key, value] : extra.items()) data[key] = value;
+  return data;
+}
+
+PendingOperation AppStateCheckEditing::_checkOperation(const sales::Check& check, const Json& data,
+                                                       const QString& type) const {
+  return PendingOperation::generateNewPendingOperationV3(check.checkHumanName, check.checkOperationNumber,
+                                                         check.checkTechnicalName, data,
+                                                         _editingNeighbours.terminalId(), type);
+}
+
+void AppStateCheckEditing::_startTablesReload() {
+  if (_editingNeighbours.tableModeOn()) _editingNeighbours.loadTables();
+}
+
+void AppStateCheckEditing::_startQueueDelivery() { _editingNeighbours.startQueueDelivery(); }
+
+// ---- Check lines --------------------------------------------------------------
+
+QCoro::Task<void> AppStateCheckEditing::upsertProductInCheck(CheckPtr check, LinePtr line,
+                                                             std::optional<QString> uniqueIdInCheck, bool doNotSave) {
+  if (!doNotSave) {
+    self().ensureCheckCanBeEdited(*check);
+    // A closed, deleted or paid check keeps its lines, whoever asks.
+    if (check->closedDateTime || check->deleted.value_or(false) || self()._hasCommittedPayment(*check))
+      check_editing::refuseEdit(check_editing::texts::checkChangeForbidden);
+  }
+  check_editing::putLineIntoCheck(*check, line, uniqueIdInCheck);
+  if (doNotSave) co_return;
+
+  if (pricing::PricingEngine::usesStackedDiscounts(*check)) {
+    bool partial = false;
+    for (const auto& l : check->productsOrdered)
+      if (l && pricing::_hasPartialSelections(*l)) partial = true;
+    if (partial) {
+      pricing::_expandPartialSelections(*check);
+      co_await updateCheckDiscount(check);
+    }
+  }
+  self().setLastUpdateTime(appClock().now());
+  co_await self().setCurrentCheck(check);
+  _startTablesReload();
+}
+
+bool AppStateCheckEditing::checkIfModifiersAndDiscountsAreSame(const sales::Product& a, const sales::Product& b) {
+  return check_editing::checkIfModifiersAndDiscountsAreSame(a, b);
+}
+
+Json AppStateCheckEditing::generateProductDiffWithCurrentCheck(const sales::Product& line,
+                                                               const std::optional<QString>& uniqueIdInCheck,
+                                                               const sales::Check* checkBefore) {
+  CheckPtr current;
+  if (!checkBefore) {
+    current = self().getCurrentCheck();
+    if (!current) check_editing::refuseEdit(check_editing::texts::checkChangeForbidden);
+    checkBefore = current.get();
+  }
+  return check_editing::generateProductDiff(*checkBefore, line, uniqueIdInCheck,
+                                            selectionNumber(self().getSelectedServingNumber()),
+                                            selectionNumber(self().getSelectedTablePersonNumber()));
+}
+
+QString AppStateCheckEditing::buildModifierSignature(const std::vector<std::shared_ptr<sales::Modifier>>& modifiers) {
+  return check_editing::buildModifierSignature(modifiers);
+}
+
+void AppStateCheckEditing::refreshCheckProductsPricesWithDiscounts(sales::Check& check) const {
+  checkEditingPricingEngine().refreshCheckProductsPricesWithDiscounts(check);
+}
+
+void AppStateCheckEditing::refreshProductDataAndPricesWithDiscounts(const CheckPtr& check, const LinePtr& line) const {
+  if (!check || !line) return;
+  check_editing::refreshProductDataAndPrices(checkEditingPricingEngine(), *check, line,
+                                             selectionNumber(self().getSelectedServingNumber()),
+                                             selectionNumber(self().getSelectedTablePersonNumber()));
+}
+
+void AppStateCheckEditing::applyAutomatedDiscounts(const CheckPtr& check, const LinePtr& line) const {
+  if (!check || !line) return;
+  const auto engine = checkEditingPricingEngine();
+  check_editing::applyAutomatedDiscounts(engine, engine.context().discounts, *line);
+}
+
+// ---- Moving lines between checks ------------------------------------------------
+
+check_editing::CheckTransfer AppStateCheckEditing::prepareCheckTransfer(const CheckPtr& source, const CheckPtr& target,
+                                                                        const check_editing::TransferSelection& selection,
+                                                                        bool toNewCheck) const {
+  if (!source || !target) check_editing::refuseEdit(check_editing::texts::transferForbidden);
+  const AppStateModel& state = self();
+  return check_editing::prepareCheckTransfer(
+      checkEditingPricingEngine(), [&state](const sales::Check& c) { return state.canEditCheckPrices(c); }, *source,
+      *target, selection, toNewCheck);
+}
+
+Json AppStateCheckEditing::generateCheckTransferData(const sales::Check& source, const sales::Check& target,
+                                                     const std::vector<std::pair<QString, LinePtr>>& moved) {
+  return check_editing::generateCheckTransferData(source, target, moved);
+}
+
+}  // namespace zelmora

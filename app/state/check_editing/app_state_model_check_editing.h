@@ -1,0 +1,201 @@
+#pragma once
+// Check creation, recorded check changes, check lines and moving lines: one
+// area of AppStateModel's members. AppStateModel derives from this class;
+// members reach the rest of the state object through self().
+//
+// Every change works on the check record it is given (or a copy where said),
+// raises the revision counter, queues one operation carrying the whole check
+// and saves the record through the check store.
+
+#include "records/number.h"
+#include "services/check_editing/check_creation.h"
+#include "services/check_editing/check_transfer.h"
+#include "utils/async_lock.h"
+#include "utils/json.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace zelmora::sales {
+class Check;
+class Product;
+class Modifier;
+class Discount;
+class CheckedKmCode;
+}  // namespace zelmora::sales
+
+namespace zelmora::pricing {
+class PricingEngine;
+struct PricingContext;
+}  // namespace zelmora::pricing
+
+namespace zelmora::checks {
+enum class CheckIssue;
+}
+
+namespace zelmora {
+
+class AppStateModel;
+class PendingOperation;
+
+// The named options of AppStateModel::createNewCheck.
+struct NewCheckOptionsOfCheckEditing {
+  // An online or kiosk order whose data the check takes over (never stacked).
+  std::optional<check_editing::OrderForCheck> order;
+  // The check lines will be moved from: the new check takes its discount mode.
+  std::shared_ptr<sales::Check> transferSource;
+  int guestsNumber = 1;
+  bool doNotCreateServingsAndTablePersons = false;
+  // Build and answer the check only: nothing queued, stored, selected or sent.
+  bool doNotSave = false;
+  bool doNotCompletePendingOperations = false;
+};
+
+class AppStateCheckEditing {
+ public:
+  using CheckPtr = std::shared_ptr<sales::Check>;
+  using LinePtr = std::shared_ptr<sales::Product>;
+  using DiscountPtr = std::shared_ptr<sales::Discount>;
+
+  // A table of the floor plan as check editing sees it.
+  struct TableRef {
+    std::optional<QString> id;
+    QString name;
+    std::optional<QString> hallId;
+  };
+  // An open shift of a business unit.
+  struct OpenShift {
+    QString businessUnitId;
+    std::optional<QString> shiftTechnicalName;
+    std::optional<sales::Number> shiftNumber;
+  };
+  struct OrganizationFacts {
+    std::optional<QString> cloudPrefix;
+    std::vector<QString> businessUnits;
+    bool allowMultipleDiscounts = false;
+  };
+  struct BusinessUnitFacts {
+    QString id;
+    std::optional<QString> cloudPrefix;
+    std::optional<QString> inn;
+    std::optional<sales::Number> taxationType;
+    std::optional<sales::Number> nds;
+  };
+
+  // What check editing needs of areas that are not part of it. Each hook has a
+  // working default (the stored session keys, the other areas' members); a
+  // hook whose owner is not built yet answers "nothing there".
+  struct Neighbours {
+    std::function<std::optional<QString>()> cloudPrefix;
+    std::function<std::optional<QString>()> terminalId;
+    std::function<std::optional<QString>()> terminalOrganization;
+    // Name and id of the signed-in staff member.
+    std::function<std::pair<std::optional<QString>, std::optional<QString>>()> signedInStaff;
+    std::function<std::optional<OrganizationFacts>(const QString& id)> organization;
+    std::function<std::vector<BusinessUnitFacts>()> businessUnits;
+    std::function<std::vector<OpenShift>()> currentShifts;
+    // The loaded discounts, coupons, categories and modifiers with the check
+    // store's payment guards, for the money engine.
+    std::function<pricing::PricingContext()> pricingContext;
+    std::function<bool()> tableModeOn;
+    std::function<std::optional<TableRef>()> currentTable;
+    std::function<void(const std::optional<TableRef>&)> setCurrentTable;
+    std::function<std::optional<TableRef>(const QString& tableName, const QString& hallName)> tableByNameAndHallName;
+    std::function<std::optional<QString>(const QString& hallName)> hallIdByName;
+    std::function<std::optional<QString>(const QString& hallId)> hallNameById;
+    // Reloads the tables (started, never waited for).
+    std::function<void()> loadTables;
+    // The relay-box payment recovery holds an unfinished card payment of this check.
+    std::function<bool(const QString& checkTechnicalName)> checkPaymentPending;
+    // Starts the delivery of the queue, not waited for; its failure is ignored.
+    std::function<void()> startQueueDelivery;
+    // The order's table (by id, else by names) within the terminal organization.
+    std::function<std::optional<TableRef>(const check_editing::OrderForCheck& order)> tableForOrder;
+  };
+  Neighbours& checkEditingNeighbours() { return _editingNeighbours; }
+
+  // ---- Check creation -----------------------------------------------------
+  using NewCheckOptions = NewCheckOptionsOfCheckEditing;
+  // Only `settingsUnavailable` is ever answered.
+  std::optional<checks::CheckIssue> getCheckCreationIssue() const;
+  // Answers the new check once stored; raises CheckBlockedException (nothing changed).
+  QCoro::Task<CheckPtr> createNewCheck(NewCheckOptions options = {});
+
+  // ---- Recorded check changes ----------------------------------------------
+  QCoro::Task<void> updateCheckOpenedBy(CheckPtr check, std::optional<QString> openedBy,
+                                        std::optional<QString> openedById);
+  QCoro::Task<void> updateCheckTable(CheckPtr check, std::optional<QString> tableName,
+                                     std::optional<QString> hallName);
+  QCoro::Task<void> updateCheckCommentAndBadge(CheckPtr check);
+  CheckPtr selectCheckDiscount(const CheckPtr& check, const DiscountPtr& discount, bool selected);
+  QCoro::Task<void> updateCheckDiscount(CheckPtr check, bool afterTransfer = false, bool completePending = true);
+  LinePtr selectProductDiscount(const CheckPtr& check, const LinePtr& line, const DiscountPtr& discount,
+                                bool selected);
+  void validateProductDiscountSelection(const CheckPtr& check, const LinePtr& line);
+  QCoro::Task<void> markCheckDeleted(CheckPtr check);
+  bool incompleteCheckHasPaymentEvidence(const sales::Check& check) const;
+  bool canUpdateProductMarking(const sales::Check& check, const sales::Product& line) const;
+  QCoro::Task<void> updateProductMarkingCodes(CheckPtr check, QString uniqueIdInCheck,
+                                              std::vector<std::shared_ptr<sales::CheckedKmCode>> codes,
+                                              bool ignoreMarkCheckError);
+
+  // ---- Check lines -----------------------------------------------------------
+  QCoro::Task<void> upsertProductInCheck(CheckPtr check, LinePtr line, std::optional<QString> uniqueIdInCheck,
+                                         bool doNotSave = false);
+  static bool checkIfModifiersAndDiscountsAreSame(const sales::Product& a, const sales::Product& b);
+  Json generateProductDiffWithCurrentCheck(const sales::Product& line, const std::optional<QString>& uniqueIdInCheck,
+                                           const sales::Check* checkBefore = nullptr);
+  static QString buildModifierSignature(const std::vector<std::shared_ptr<sales::Modifier>>& modifiers);
+  void refreshCheckProductsPricesWithDiscounts(sales::Check& check) const;
+  void refreshProductDataAndPricesWithDiscounts(const CheckPtr& check, const LinePtr& line) const;
+  void applyAutomatedDiscounts(const CheckPtr& check, const LinePtr& line) const;
+
+  // ---- Moving lines between checks --------------------------------------------
+  check_editing::CheckTransfer prepareCheckTransfer(const CheckPtr& source, const CheckPtr& target,
+                                                    const check_editing::TransferSelection& selection,
+                                                    bool toNewCheck) const;
+  static Json generateCheckTransferData(const sales::Check& source, const sales::Check& target,
+                                        const std::vector<std::pair<QString, LinePtr>>& moved);
+
+  // The money engine over the loaded lists and the check store's guards.
+  pricing::PricingEngine checkEditingPricingEngine() const;
+
+  // Empties this area's lists and session state in place at sign-out.
+  void _clearCheckEditingOnSignOut();
+
+ protected:
+  AppStateCheckEditing();
+  ~AppStateCheckEditing();
+  AppStateCheckEditing(const AppStateCheckEditing&) = delete;
+  AppStateCheckEditing& operator=(const AppStateCheckEditing&) = delete;
+
+  AppStateModel& self();
+  const AppStateModel& self() const;
+
+ private:
+  void _installDefaultEditingNeighbours();
+  // Raises the check's counter by one (none counts as 0) and answers it.
+  static sales::Number _raiseCheckOperationNumber(sales::Check& check);
+  PendingOperation _checkOperation(const sales::Check& check, const Json& data, const QString& type) const;
+  // {"check": whole check, "checkTechnicalName": ...} followed by `extra`.
+  static Json _checkOperationData(const sales::Check& check, const Json& extra);
+  void _startTablesReload();
+  void _startQueueDelivery();
+  QCoro::Task<void> _finishHeaderChange(CheckPtr check, bool asCurrent);
+  QCoro::Task<CheckPtr> _createNewCheckLocked(NewCheckOptions options);
+
+  Neighbours _editingNeighbours;
+  // Creations one at a time: two never take the same queue number.
+  AsyncLock _checkCreationLock;
+};
+
+}  // namespace zelmora

@@ -1,0 +1,180 @@
+#include "state/check_editing/app_state_model_check_editing.h"
+
+#include "state/app_state_model.h"
+#include "records/check.h"
+#include "records/discount.h"
+#include "records/fiscal_group.h"
+#include "records/pending_operation.h"
+#include "records/serving.h"
+#include "services/checks/check_guards.h"
+#include "services/pricing/pricing_engine.h"
+#include "utils/clock.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+namespace zelmora {
+
+namespace {
+
+Json textOrNull(const std::optional<QString>& t) { return t ? Json(u8(*t)) : Json(nullptr); }
+
+}  // namespace
+
+std::optional<checks::CheckIssue> AppStateCheckEditing::getCheckCreationIssue() const {
+  const Neighbours& n = _editingNeighbours;
+  const auto unavailable = std::optional<checks::CheckIssue>(checks::CheckIssue::settingsUnavailable);
+  const std::optional<QString> prefix = n.cloudPrefix();
+  if (!prefix || prefix->isEmpty()) return unavailable;
+  const std::optional<QString> orgId = n.terminalOrganization();
+  const std::optional<OrganizationFacts> org = orgId ? n.organization(*orgId) : std::nullopt;
+  if (!org || org->cloudPrefix != prefix || org->businessUnits.empty()) return unavailable;
+  const std::vector<BusinessUnitFacts> units = n.businessUnits();
+  for (const QString& id : org->businessUnits) {
+    if (id.isEmpty()) return unavailable;
+    const bool loaded = std::any_of(units.begin(), units.end(),
+                                    [&](const BusinessUnitFacts& u) { return u.id == id && u.cloudPrefix == prefix; });
+    if (!loaded) return unavailable;
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::createNewCheck(NewCheckOptions options) {
+  // One creation at a time, from the issue test to the stored check.
+  AsyncLock::Guard guard = co_await _checkCreationLock.lock();
+  CheckPtr check = co_await _createNewCheckLocked(std::move(options));
+  co_return check;
+}
+
+QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewCheckLocked(NewCheckOptions options) {
+  const Neighbours& n = _editingNeighbours;
+  if (const auto issue = getCheckCreationIssue()) throw checks::CheckBlockedException(*issue);
+
+  std::optional<qint64> quoteCents;
+  if (options.order) {
+    const pricing::GuestOrderFacts facts = options.order->quoteFacts();
+    quoteCents = pricing::PricingEngine::_guestOrderQuoteCents(&facts);
+  }
+
+  const std::optional<QString> cloudPrefix = n.cloudPrefix();
+  const std::optional<QString> orgId = n.terminalOrganization();
+  const std::optional<OrganizationFacts> org = orgId ? n.organization(*orgId) : std::nullopt;
+  const std::vector<OpenShift> shifts = n.currentShifts();
+  sales::FiscalGroupList groups;
+  for (const BusinessUnitFacts& unit : n.businessUnits()) {
+    if (!org || std::find(org->businessUnits.begin(), org->businessUnits.end(), unit.id) == org->businessUnits.end())
+      continue;
+    const OpenShift* shift = nullptr;
+    for (const OpenShift& s : shifts)
+      if (s.businessUnitId == unit.id) shift = &s;
+    groups.push_back(sales::FiscalGroup::generateNewFiscalGroup(
+        unit.id, unit.inn, unit.nds, unit.taxationType, sales::Number(qint64(groups.size() + 1)),
+        shift ? shift->shiftNumber : std::nullopt, shift ? shift->shiftTechnicalName : std::nullopt));
+    groups.back()->giftCertificateCents = 0;
+    groups.back()->giftBankPending = false;
+    groups.back()->giftCancellationPending = false;
+  }
+
+  const auto [staffName, staffId] = n.signedInStaff();
+  CheckPtr check = sales::Check::generateNewCheck(cloudPrefix.value_or(QString()), std::move(groups), staffName,
+                                                  staffId, orgId, n.terminalId());
+
+  if (!options.order && org && org->allowMultipleDiscounts) {
+    check->discountCalculationMode = QString::fromLatin1(sales::Check::stackedDiscountMode);
+    check->appliedDiscounts = sales::DiscountList{};
+  }
+  if (options.transferSource) {
+    check->discountCalculationMode = options.transferSource->discountCalculationMode;
+    if (pricing::PricingEngine::usesStackedDiscounts(*options.transferSource))
+      check->appliedDiscounts = sales::DiscountList{};
+    else
+      check->appliedDiscounts.reset();
+  }
+
+  // The number is used up even by a check that is never saved.
+  self().loadElectronicQueueNumberFromStorage();
+  const int queueNumber = check_editing::nextElectronicQueueNumber(self().electronicQueueNumber());
+  co_await self().saveElectronicQueueNumberToStorage(double(queueNumber));
+  check->electronicQueueNumber = sales::Number(qint64(queueNumber));
+
+  if (options.order) {
+    const check_editing::OrderForCheck& order = *options.order;
+    std::shared_ptr<sales::Discount> found;
+    if (order.foundDiscountId) {
+      for (const auto& d : n.pricingContext().discounts)
+        if (d && d->id == order.foundDiscountId) found = d;
+    }
+    const std::optional<TableRef> table = n.tableForOrder(order);
+    std::optional<check_editing::OrderTable> orderTable;
+    std::optional<QString> hallName;
+    if (table) {
+      orderTable = check_editing::OrderTable{table->id, table->name, table->hallId};
+      const std::optional<QString> hallId = table->hallId ? table->hallId : order.hallId;
+      if (hallId) hallName = n.hallNameById(*hallId);
+    } else if (order.hallId) {
+      hallName = n.hallNameById(*order.hallId);
+    }
+    check_editing::applyOrderToCheck(*check, order, quoteCents, found, orderTable, hallName);
+  }
+
+  std::vector<PendingOperation> operations;
+  operations.push_back(_checkOperation(*check, check->toJson(), QStringLiteral("CREATE_NEW_CHECK")));
+
+  const bool tableMode = n.tableModeOn();
+  const std::optional<TableRef> currentTable = n.currentTable();
+  if (currentTable && tableMode && !check->tableId && !check->tableName && !check->hallId && !check->hallName) {
+    check->tableId = currentTable->id;
+    check->hallId = currentTable->hallId;
+    check->tableName = currentTable->name;
+    check->hallName = currentTable->hallId ? n.hallNameById(*currentTable->hallId) : std::nullopt;
+    _raiseCheckOperationNumber(*check);
+    const Json extra = {{"tableName", textOrNull(check->tableName)},
+                        {"hallName", textOrNull(check->hallName)},
+                        {"tableId", textOrNull(check->tableId)},
+                        {"hallId", textOrNull(check->hallId)}};
+    operations.push_back(
+        _checkOperation(*check, _checkOperationData(*check, extra), QStringLiteral("UPDATE_CHECK_TABLE")));
+  }
+
+  if ((tableMode || check->tableId || check->tableName) && !options.doNotCreateServingsAndTablePersons) {
+    auto serving = std::make_shared<sales::Serving>();
+    serving->servingNumber = sales::Number(qint64(1));
+    check->servings = {serving};
+    const size_t firstServingOperation = operations.size();
+    _raiseCheckOperationNumber(*check);
+    operations.push_back(_checkOperation(*check, _checkOperationData(*check, Json{{"servingNumber", 1}}),
+                                         QStringLiteral("ADD_SERVING_TO_CHECK")));
+    for (int person = 1; person <= options.guestsNumber; ++person) {
+      _raiseCheckOperationNumber(*check);
+      serving->tablePersonsNumbers->push_back(sales::Number(qint64(person)));
+      operations.push_back(_checkOperation(
+          *check, _checkOperationData(*check, Json{{"tablePersonNumber", person}, {"servingNumber", 1}}),
+          QStringLiteral("ADD_TABLE_PERSON_TO_SERVING")));
+    }
+    // The serving's guest list is one list: every operation shows it complete.
+    const Json servings = check->toJson()["servings"];
+    for (size_t i = firstServingOperation; i < operations.size(); ++i) {
+      auto data = std::make_shared<Json>(operations[i].data());
+      (*data)["check"]["servings"] = servings;
+      operations[i].operationData = data;
+    }
+  }
+
+  if (options.doNotSave) co_return check;
+
+  if (!check->servings.empty()) {
+    self().setSelectedServingNumber(1);
+    self().setSelectedTablePersonNumber(1);
+  }
+  self().setLastUpdateTime(appClock().now());
+  self().addMultiplePendingOps(operations);
+  self().addToTerminalLocalChecks(check);
+  co_await self().setCurrentCheck(check);
+  _startTablesReload();
+  if (!options.doNotCompletePendingOperations) _startQueueDelivery();
+  co_return check;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,105 @@
+// Edit and payment guards: whether a check may be edited, repriced, have
+// lines added or removed, and what stands in the way.
+
+#include "state/app_state_model.h"
+#include "state/checks/app_state_model_checks.h"
+#include "records/check.h"
+#include "services/store/store.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora {
+
+bool AppStateChecks::isCheckPaymentPending(const QString& checkTechnicalName) const {
+  return _neighbours.paymentRecoveryHolds(checkTechnicalName);
+}
+
+std::optional<checks::CheckIssue> AppStateChecks::getCheckIssue(const sales::Check& check) const {
+  using checks::CheckIssue;
+  const std::optional<QString> cloudPrefix = _neighbours.cloudPrefix();
+  if (check.cloudPrefix != cloudPrefix) return CheckIssue::differentVenue;
+  const std::optional<QString> terminalToken = self().getTerminalToken();
+  if (terminalToken && check.organizationId != _checksTerminalOrganization()) return CheckIssue::differentVenue;
+  if (auto issue = checks::fiscalDataIssue(check)) return issue;
+  if (!check.organizationId) return CheckIssue::settingsUnavailable;
+  const std::optional<QString> orgPrefix = _neighbours.organizationCloudPrefix(*check.organizationId);
+  if (!orgPrefix || *orgPrefix != check.cloudPrefix) return CheckIssue::settingsUnavailable;
+  for (const auto& g : check.fiscalGroups) {
+    const std::optional<QString> unitPrefix = _neighbours.businessUnitCloudPrefix(*g->businessUnitId);
+    if (!unitPrefix || *unitPrefix != check.cloudPrefix) return CheckIssue::settingsUnavailable;
+  }
+  return std::nullopt;
+}
+
+void AppStateChecks::ensureCheckCanBeEdited(const sales::Check& check) const {
+  if (auto issue = getCheckIssue(check)) throw checks::CheckBlockedException(*issue);
+  if (isCheckPaymentPending(check.checkTechnicalName)) throw checks::CheckStateError(checks::texts::cardPaymentPending);
+  const CheckPtr stored = getLocalCheckByTechnicalName(check.checkTechnicalName);
+  const sales::Check& record = stored ? *stored : check;
+  if (checks::hasPendingGiftPayment(record)) throw checks::CheckStateError(checks::texts::giftPaymentPending);
+  if (checks::hasGiftPaidPart(record)) throw checks::CheckStateError(checks::texts::giftPartlyPaid);
+}
+
+bool AppStateChecks::canEditCheckPrices(const sales::Check& check) const {
+  if (checks::hasPendingGiftPayment(check)) return false;
+  if (isCheckPaymentPending(check.checkTechnicalName)) return false;
+  if (checks::hasCommittedPayment(check)) return false;
+  if (check.online == true) return false;
+  return !check.onlineOrderId && !check.yandexEatsOrderId && !check.kioskApiKey;
+}
+
+bool AppStateChecks::canAddOrRemoveProductsToCheck() {
+  if (_busyPrecheckOrKitchen()) return false;
+  const CheckPtr current = getCurrentCheck();
+  return current && !current->precheckPrintedDateTime && current->online != true;
+}
+
+bool AppStateChecks::canAddOrRemoveProductFromCheck(const sales::Product& line, const QString& action) {
+  const CheckPtr current = getCurrentCheck();
+  if (!current || !canEditCheckPrices(*current) || _busyPrecheckOrKitchen()) return false;
+  const bool printsTickets = _neighbours.shouldPrintCheckForProduct(line);
+  if (!current->tableName && current->sentToKitchenDateTime && printsTickets) return false;
+  if (line.sentToKitchen && printsTickets) return false;
+  (void)action;  // adding and removing test the same availability
+  return isAllowedToAddMore(line, true);
+}
+
+bool AppStateChecks::isAllowedToAddMore(const sales::Product& line, std::optional<bool> lessOrEqual) const {
+  const std::optional<QString> org = _checksTerminalOrganization();
+  if (!line.restrictedQuantity) {
+    if (!org) return false;
+    return _neighbours.catalogProductAvailable(line.realId, *org);
+  }
+  if (!line.quantityAvailableMap || !line.quantityAvailableMap->is_object() || !org) return true;
+  const auto it = line.quantityAvailableMap->find(u8(*org));
+  if (it == line.quantityAvailableMap->end() || it->is_null()) return true;
+  const double available = it->is_number() ? it->get<double>() : 0.0;
+  const double quantity = line.quantityValue();
+  return lessOrEqual == true ? quantity <= available : quantity < available;
+}
+
+bool AppStateChecks::canAddOrRemoveProductFromServing(const sales::Product& line, const QString& action) const {
+  const CheckPtr& current = _currentCheck;
+  if (!current || _busyPrecheckOrKitchen()) return false;
+  std::shared_ptr<sales::Serving> selected;
+  if (_selectedServingNumber) {
+    for (const auto& s : current->servings) {
+      if (s && s->servingNumber.toDouble() == *_selectedServingNumber) {
+        if (s->sentToKitchen == true) return false;
+        if (!selected) selected = s;
+      }
+    }
+  }
+  if (action != u"add") return true;
+  if (!_selectedServingNumber || !_selectedTablePersonNumber || !selected) return false;
+  bool hasGuest = false;
+  for (const auto& person : *selected->tablePersonsNumbers) {
+    if (person.toDouble() == *_selectedTablePersonNumber) hasGuest = true;
+  }
+  if (!hasGuest) return false;
+  return isAllowedToAddMore(line, true);
+}
+
+checks::PricingGuards AppStateChecks::pricingGuards() const { return checks::pricingGuardsOfStore(); }
+
+}  // namespace zelmora

@@ -1,0 +1,162 @@
+#include "state/references/app_state_model_references.h"
+
+#include "state/app_state_model.h"
+#include "services/references/business_units_repository.h"
+#include "services/references/organizations_repository.h"
+#include "services/references/settings_repository.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora {
+
+namespace {
+constexpr qint64 kReferenceBoundMs = 5000;
+}  // namespace
+
+references::ScopedList AppStateReferences::_organizationsScopedList() {
+  return references::scopedList<sales::Organization>(
+      QStringLiteral("organizations"), [](const Json& row) { return sales::Organization::fromJson(row); },
+      [this]() -> const OrganizationList& { return _organizations; },
+      [this](OrganizationList list) { setOrganizations(std::move(list)); });
+}
+
+references::ScopedList AppStateReferences::_businessUnitsScopedList() {
+  return references::scopedList<sales::BusinessUnit>(
+      QStringLiteral("businessUnits"), [](const Json& row) { return sales::BusinessUnit::fromJson(row); },
+      [this]() -> const BusinessUnitList& { return _businessUnits; },
+      [this](BusinessUnitList list) { setBusinessUnits(std::move(list)); });
+}
+
+QCoro::Task<void> AppStateReferences::_refreshScopedList(
+    QString job, references::ScopedList list, std::optional<QString> wantedHash,
+    std::function<QCoro::Task<Json>()> fetch, bool force,
+    std::function<QCoro::Task<void>(std::optional<QString>)> setHash) {
+  self()._startLoadingOperation(job);
+  std::exception_ptr error;
+  try {
+    // Built outside the co_await: GCC 12 mishandles lambda temporaries with captures inside one.
+    QCoro::Task<void> refresh =
+        _settingsRepository->refresh(std::move(list), std::move(wantedHash), std::move(fetch), force,
+                                     std::move(setHash), [this] { _markCloudUnreachable(); },
+                                     [this] { return referencesGeneration(); });
+    co_await refresh;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  self()._endLoadingOperation(job);
+  if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppStateReferences::loadOrganizations(std::optional<CloudInformation> info) {
+  const QString host = _referencesApiHost();
+  QCoro::Task<void> refresh = _refreshScopedList(
+      QStringLiteral("organizations job"), _organizationsScopedList(),
+      info ? info->latestOrganizationsHash : std::nullopt,
+      [this, host] { return _organizationsRepository->loadOrganizationsWithToken(host, kReferenceBoundMs); }, false,
+      [this](std::optional<QString> hash) { return setOrganizationsHash(std::move(hash)); });
+  co_await refresh;
+}
+
+QCoro::Task<void> AppStateReferences::loadBusinessUnits(std::optional<CloudInformation> info) {
+  const QString host = _referencesApiHost();
+  QCoro::Task<void> refresh = _refreshScopedList(
+      QStringLiteral("businessUnits job"), _businessUnitsScopedList(),
+      info ? info->latestBusinessUnitsHash : std::nullopt,
+      [this, host] { return _businessUnitsRepository->loadBusinessUnitsWithToken(host, kReferenceBoundMs); }, false,
+      [this](std::optional<QString> hash) { return setBusinessUnitsHash(std::move(hash)); });
+  co_await refresh;
+}
+
+QCoro::Task<void> AppStateReferences::setOrganizationsHash(std::optional<QString> hash) {
+  co_await _putStoredText("organizationsHash", std::move(hash));
+}
+
+QCoro::Task<void> AppStateReferences::setBusinessUnitsHash(std::optional<QString> hash) {
+  co_await _putStoredText("businessUnitsHash", std::move(hash));
+}
+
+std::shared_ptr<sales::Organization> AppStateReferences::getOrganizationById(const QString& id) const {
+  for (auto it = _organizations.rbegin(); it != _organizations.rend(); ++it) {
+    if ((*it)->id == id) return *it;
+  }
+  return nullptr;
+}
+
+QString AppStateReferences::getOrganizationNameById(const QString& id) const {
+  const auto organization = getOrganizationById(id);
+  return organization ? organization->spotName : QString();
+}
+
+std::shared_ptr<sales::Organization> AppStateReferences::getSelectedOrganization(bool allowAllOrganizations) const {
+  const auto at = [this](int index) -> std::shared_ptr<sales::Organization> {
+    if (index < 0 || std::size_t(index) >= _organizations.size()) return nullptr;
+    return _organizations[std::size_t(index)];
+  };
+  if (allowAllOrganizations) {
+    if (!_selectedOrganizationIndex || _organizations.empty()) return nullptr;
+    return at(*_selectedOrganizationIndex);
+  }
+  if (_organizations.empty()) return nullptr;
+  if (const auto terminalOrganization = _storedText("terminalOrganization")) {
+    return getOrganizationById(*terminalOrganization);
+  }
+  return at(_selectedOrganizationIndex.value_or(0));
+}
+
+std::shared_ptr<sales::BusinessUnit> AppStateReferences::getBusinessUnitById(const QString& id) const {
+  for (auto it = _businessUnits.rbegin(); it != _businessUnits.rend(); ++it) {
+    if ((*it)->id == id) return *it;
+  }
+  return nullptr;
+}
+
+BusinessUnitList AppStateReferences::getBusinessUnitsForTerminal() const {
+  BusinessUnitList out;
+  const auto terminalOrganization = _storedText("terminalOrganization");
+  const auto organization = terminalOrganization ? getOrganizationById(*terminalOrganization) : nullptr;
+  if (!organization) return out;
+  for (const QString& id : organization->businessUnits) {
+    for (const auto& unit : _businessUnits) {
+      if (unit->id == id) out.push_back(unit);
+    }
+  }
+  return out;
+}
+
+void AppStateReferences::setSelectedOrganizationIndex(std::optional<int> index) {
+  _selectedOrganizationIndex = index;
+  self().notify();
+}
+
+void AppStateReferences::setSelectedBusinessUnitId(std::optional<QString> id) {
+  _selectedBusinessUnitId = std::move(id);
+  self().notify();
+}
+
+QCoro::Task<void> AppStateReferences::refreshRegisterSettings() {
+  auto organizations = loadOrganizations(std::nullopt);
+  auto units = loadBusinessUnits(std::nullopt);
+  auto devices = _loadDeviceSettings(std::nullopt, true);
+  // Started together; each is waited for even when another one failed.
+  std::exception_ptr error;
+  try {
+    co_await organizations;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  try {
+    co_await units;
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  try {
+    co_await devices;
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  self().notify();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace zelmora

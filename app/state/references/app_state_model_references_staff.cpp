@@ -1,0 +1,160 @@
+#include "state/references/app_state_model_references.h"
+
+#include "state/app_state_model.h"
+#include "services/references/reference_http.h"
+#include "services/references/staff_repository.h"
+#include "services/references/terminal_pin.h"
+#include "services/store/store.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora {
+
+namespace {
+
+constexpr qint64 kReferenceBoundMs = 5000;
+
+// A stored hash gates the stored copy only when the cloud names a hash too.
+bool sameHash(const std::optional<QString>& stored, const std::optional<QString>& latest) {
+  return stored && latest && *stored == *latest;
+}
+
+}  // namespace
+
+QCoro::Task<void> AppStateReferences::loadStaffMembers(CloudInformation info) {
+  const QString job = QStringLiteral("staff members job");
+  self()._startLoadingOperation(job);
+  std::exception_ptr error;
+  try {
+    const quint64 epoch = _referencesEpoch;
+    const auto storedHash = getStaffMembersHash();
+    auto stored = _staffRepository->loadStaffMembersFromLocalStorage();
+    if (sameHash(storedHash, info.latestStaffHash) && !stored.empty()) {
+      setStaffMembers(std::move(stored));
+    } else {
+      auto answer = co_await _staffRepository->loadStaffByToken(_referencesApiHost(), kReferenceBoundMs);
+      if (epoch == _referencesEpoch) {
+        if (answer.error) {
+          co_await setStaffMembersHash(std::nullopt);
+          if (*answer.error == u"CONNECTION_ERROR") _markCloudUnreachable();
+          if (epoch == _referencesEpoch) setStaffMembers(std::move(stored));
+        } else {
+          // The list is on disk before the hash that vouches for it.
+          co_await _staffRepository->saveStaffMembersToLocalStorage(answer.items);
+          if (epoch == _referencesEpoch) {
+            co_await setStaffMembersHash(info.latestStaffHash);
+            if (epoch == _referencesEpoch) setStaffMembers(std::move(answer.items));
+          }
+        }
+      }
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  self()._endLoadingOperation(job);
+  if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppStateReferences::loadStaffData(CloudInformation info) {
+  const QString job = QStringLiteral("staff data job");
+  self()._startLoadingOperation(job);
+  std::exception_ptr error;
+  try {
+    const quint64 epoch = _referencesEpoch;
+    const auto storedHash = getStaffHash();
+    const Json stored = getStaffDataForTerminal();
+    const bool storedUsable = stored.is_array() && !stored.empty();
+    if (sameHash(storedHash, info.latestStaffHash) && storedUsable) {
+      // A list of an older version still holds PINs in clear: store it hashed.
+      if (references::hasClearTerminalCodes(stored)) co_await setStaffDataForTerminal(stored);
+    } else {
+      const Json answer =
+          co_await _staffRepository->loadStaffDataForTerminal(_referencesApiHost(), kReferenceBoundMs);
+      if (epoch == _referencesEpoch) {
+        if (references::hasError(answer)) {
+          _markCloudUnreachable();
+          co_await setStaffHash(std::nullopt);
+          if (epoch == _referencesEpoch) co_await setStaffDataForTerminal(stored);
+        } else {
+          // The list is on disk before the hash that vouches for it.
+          co_await setStaffDataForTerminal(answer.at("staffDataForTerminal"));
+          if (epoch == _referencesEpoch) co_await setStaffHash(info.latestStaffHash);
+        }
+      }
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  self()._endLoadingOperation(job);
+  if (error) std::rethrow_exception(error);
+}
+
+Json AppStateReferences::getStaffDataForTerminal() const {
+  try {
+    return references::appCloudInformationBox().getJson(store::Key("staffDataForTerminal"));
+  } catch (const store::BoxError&) {
+    return Json();
+  }
+}
+
+QCoro::Task<void> AppStateReferences::setStaffDataForTerminal(const Json& list) {
+  store::Box& box = references::appCloudInformationBox();
+  const store::Key key("staffDataForTerminal");
+  if (!list.is_array()) {
+    co_await store::HiveWriteProtector::safeDelete(box, key);
+    co_return;
+  }
+  co_await store::HiveWriteProtector::safePut(box, key,
+                                              store::Value::fromJson(references::protectTerminalStaffList(list)));
+}
+
+std::shared_ptr<Json> AppStateReferences::findTerminalStaffEntryByPin(const QString& pin) const {
+  const Json list = getStaffDataForTerminal();
+  if (!list.is_array()) return nullptr;
+  const Json* match = nullptr;
+  for (const Json& entry : list) {
+    if (references::terminalPinMatches(entry, pin)) match = &entry;  // the last match wins
+  }
+  if (!match) return nullptr;
+  auto entry = std::make_shared<Json>(*match);
+  entry->erase("terminalCodeHash");
+  entry->erase("terminalCode");
+  return entry;
+}
+
+std::optional<QString> AppStateReferences::getStaffHash() const { return _storedText("staffHash"); }
+QCoro::Task<void> AppStateReferences::setStaffHash(std::optional<QString> hash) {
+  co_await _putStoredText("staffHash", std::move(hash));
+}
+std::optional<QString> AppStateReferences::getStaffMembersHash() const { return _storedText("staffMembersHash"); }
+QCoro::Task<void> AppStateReferences::setStaffMembersHash(std::optional<QString> hash) {
+  co_await _putStoredText("staffMembersHash", std::move(hash));
+}
+
+std::shared_ptr<sales::StaffMember> AppStateReferences::getStaffMemberById(const QString& id) const {
+  for (auto it = _staffMembers.rbegin(); it != _staffMembers.rend(); ++it) {
+    if ((*it)->id == id) return *it;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<sales::StaffMember> AppStateReferences::getStaffMemberByIdForTerminal(const QString& id) const {
+  const Json list = getStaffDataForTerminal();
+  if (!list.is_array()) return nullptr;
+  const std::string wanted = u8(id);
+  const Json* match = nullptr;
+  for (const Json& entry : list) {
+    if (!entry.is_object()) continue;
+    const auto it = entry.find("_id");
+    if (it != entry.end() && it->is_string() && it->get_ref<const std::string&>() == wanted) match = &entry;
+  }
+  if (!match) return nullptr;
+  try {
+    return sales::StaffMember::fromJson(*match);
+  } catch (const JsonReadError&) {
+    return nullptr;
+  }
+}
+
+}  // namespace zelmora
