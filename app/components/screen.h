@@ -13,7 +13,7 @@
 //     void rebuild() override { ... read the model, set labels ... }
 //   };
 
-#include "components/change_notifier.h"
+#include "utils/change_notifier.h"
 #include "utils/clock.h"
 
 #include <QWidget>

@@ -3,7 +3,7 @@
 // start-up and offered beside the state object. The code page edits it; the
 // page empties it when it goes, so a code never outlives its page.
 
-#include "components/change_notifier.h"
+#include "utils/change_notifier.h"
 
 namespace zelmora::keyboard {
 class KeyboardTextController;

@@ -4,7 +4,7 @@
 // (app_state_model_<area>.h); this class holds what every area shares: the
 // change notice, the named loading jobs and the sync guards.
 
-#include "components/change_notifier.h"
+#include "utils/change_notifier.h"
 #include "state/app_state_model_endpoints.h"
 #include "state/session/app_state_model_session.h"
 #include "state/references/app_state_model_references.h"

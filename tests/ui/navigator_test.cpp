@@ -1,6 +1,6 @@
 #include "ui_fixture.h"
 
-#include "components/change_notifier.h"
+#include "utils/change_notifier.h"
 #include "components/screen.h"
 
 #include <QLabel>

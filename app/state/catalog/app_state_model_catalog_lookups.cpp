@@ -1,6 +1,6 @@
 // Catalog lookups and searches over the lists in memory.
 #include "state/app_state_model.h"
-#include "components/app_strings.h"
+#include "utils/app_strings.h"
 #include "services/catalog/catalog_order.h"
 #include "services/store/store.h"
 

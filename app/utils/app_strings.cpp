@@ -1,4 +1,4 @@
-#include "components/app_strings.h"
+#include "utils/app_strings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "components/change_notifier.h"
+#include "utils/change_notifier.h"
 
 #include <algorithm>
 
