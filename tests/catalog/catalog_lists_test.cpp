@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+
 namespace zelmora::testing {
 namespace {
 
@@ -19,6 +27,25 @@ class CatalogListsTest : public CatalogFixture {
       catalog.list(QString::fromLatin1(key)) = demo.list(QString::fromLatin1(key));
   }
   int requestsTo(const char* path) { return int(server.http().requestsTo(QString::fromLatin1(path)).size()); }
+};
+
+// No file of the process may grow past `bytes` while it lives: a box write
+// that would fails, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &_saved);
+    rlimit small = _saved;
+    small.rlim_cur = bytes;
+    _set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
+  bool set() const { return _set; }
+
+ private:
+  rlimit _saved{};
+  bool _set = false;
 };
 
 TEST_F(CatalogListsTest, AFetchStoresListAndHashAndAnEqualHashAsksNothing) {
@@ -60,6 +87,50 @@ TEST_F(CatalogListsTest, AnEqualHashWithAnEmptyCopyReloadsOnlyThreeOfTheLists) {
   EXPECT_EQ(requestsTo("/cookingPlace"), 1);
   EXPECT_EQ(requestsTo("/coupon"), 0);
   EXPECT_EQ(requestsTo("/discount"), 0);
+}
+
+// The list goes to disk before its hash: when the list cannot be written, the
+// new hash must not be stored over the old list.
+TEST_F(CatalogListsTest, AListThatCouldNotBeWrittenGetsNoHash) {
+  struct Case {
+    const char* key;
+    const char* path;
+    const char* hashKey;
+    std::function<QCoro::Task<void>()> load;
+  };
+  const Case cases[] = {
+      {"categories", "/category", "categoriesHash", [this] { return state->loadCategories(info()); }},
+      {"coupons", "/coupon", "couponsHash", [this] { return state->loadCoupons(info()); }},
+      {"discounts", "/discount", "discountsHash", [this] { return state->loadDiscounts(info()); }},
+      {"measurementItems", "/measurementItem", "measurementItemsHash",
+       [this] { return state->loadMeasurementItems(info()); }},
+      {"cookingPlaces", "/cookingPlace", "cookingPlacesHash", [this] { return state->loadCookingPlaces(info()); }},
+  };
+  // The data box is made larger than the cloud information box, so that a
+  // limit at its size fails every data-box write and lets the hashes through.
+  runVoidTask(box("dataBox").safePut(store::Key("padding"), store::Value(QString(64 * 1024, u'x'))));
+  const QString dataFile = QDir(dir.path()).filePath(QStringLiteral("databox.hive"));
+  const qint64 dataBytes = QFileInfo(dataFile).size();
+  ASSERT_GT(dataBytes, 64 * 1024);
+  ASSERT_LT(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("cloudinformationbox.hive"))).size(), dataBytes / 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    bool failed = false;
+    {
+      FileSizeLimit limit(rlim_t(dataBytes + 16));
+      ASSERT_TRUE(limit.set());
+      try {
+        runVoidTask(c.load());
+      } catch (const store::BoxError&) {
+        failed = true;
+      }
+    }
+    EXPECT_TRUE(failed) << "the failed write reaches the full pass";
+    EXPECT_EQ(requestsTo(c.path), 1);
+    EXPECT_FALSE(box("dataBox").containsKey(store::Key(c.key)));
+    pumpEvents(std::chrono::milliseconds(50));
+    EXPECT_FALSE(storedText(c.hashKey));
+  }
 }
 
 TEST_F(CatalogListsTest, RefusedFetchesPublishTheStoredCopy) {

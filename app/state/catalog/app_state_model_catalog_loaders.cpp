@@ -31,6 +31,17 @@ QCoro::Task<void> startedWrite(QCoro::Task<void> write, QString what) {
 
 void fireAndForget(QCoro::Task<void> task) { (void)task; }
 
+// The fetched list goes to disk before the hash that vouches for it: a failed
+// write (it propagates) or a crash in between leaves the old hash, which
+// differs from the latest one, so the next full pass fetches again.
+template <typename Repo, typename List>
+QCoro::Task<void> storeListThenHash(Repo& repo, List list, std::optional<QString> hash) {
+  auto saving = repo.saveToLocalStorage(std::move(list));
+  co_await std::move(saving);
+  auto hashing = repo.setHash(std::move(hash));
+  co_await std::move(hashing);
+}
+
 }  // namespace
 
 // --- Whole lists -----------------------------------------------------------
@@ -62,11 +73,8 @@ static QCoro::Task<void> loadWholeList(AppStateModel& state, Repo& repo, QString
         fireAndForget(startedWrite(repo.setHash(std::nullopt), repo.key() + u"Hash"));
       } else {
         list = limited->items;
-        fireAndForget(startedWrite(repo.saveToLocalStorage(list), repo.key()));
-        {
-          auto _aw40 = repo.setHash(latestHash);
-          co_await std::move(_aw40);
-        }
+        auto storing = storeListThenHash(repo, list, latestHash);
+        co_await std::move(storing);
       }
     }
     publish(std::move(list));
@@ -144,11 +152,8 @@ QCoro::Task<void> AppStateCatalog::loadCoupons(CloudInformation info) {
         self().setCloudConnectionAlive(false);
       } else {
         list = **limited;
-        fireAndForget(startedWrite(repo.saveCouponsToLocalStorage(list), QStringLiteral("coupons")));
-        {
-          auto _aw46 = repo.setCouponsHash(info.latestCouponsHash);
-          co_await std::move(_aw46);
-        }
+        auto storing = storeListThenHash(repo, list, info.latestCouponsHash);
+        co_await std::move(storing);
       }
     }
     setCoupons(std::move(list));
