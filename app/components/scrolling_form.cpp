@@ -1,5 +1,8 @@
 #include "components/scrolling_form.h"
 
+#include "components/scroll_animation.h"
+#include "components/theme.h"
+
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -30,7 +33,9 @@ ScrollingForm::ScrollingForm(double wideFraction, double narrowFraction, QWidget
   setWidget(content);
 }
 
-void ScrollingForm::scrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+void ScrollingForm::scrollToEnd() {
+  ScrollAnimation::of(this)->animateTo(verticalScrollBar()->maximum(), theme::scrollMs, theme::easeOut());
+}
 
 bool ScrollingForm::isScrollable() const { return verticalScrollBar()->maximum() > 0; }
 

@@ -16,7 +16,7 @@ class ScrollingForm final : public QScrollArea {
   ScrollingForm(double wideFraction, double narrowFraction, QWidget* parent = nullptr);
   QVBoxLayout* column() const { return _column; }
   QWidget* columnWidget() const { return _columnWidget; }
-  // Scrolls to the end (the form's button and footer).
+  // Scrolls to the end (the form's button and footer), decelerating.
   void scrollToEnd();
   bool isScrollable() const;
 

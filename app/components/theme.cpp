@@ -2,11 +2,13 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointF>
 
 namespace zelmora::ui::theme {
 
 QStringList fontFamilies() {
-  return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans")};
+  return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("DejaVu Sans"),
+          QStringLiteral("Noto Color Emoji")};
 }
 
 QFont font(int pixelSize, QFont::Weight weight) {
@@ -15,6 +17,12 @@ QFont font(int pixelSize, QFont::Weight weight) {
   f.setPixelSize(pixelSize);
   f.setWeight(weight);
   return f;
+}
+
+QEasingCurve easeOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  return curve;
 }
 
 bool isDarkMode() {

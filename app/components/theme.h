@@ -2,6 +2,7 @@
 // The one theme of the terminal: colours, sizes and fonts, referenced by name.
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QFont>
 #include <QStringList>
 
@@ -37,9 +38,17 @@ inline constexpr int dialogRadius = 12;
 inline constexpr int sheetRadius = 16;
 inline constexpr int bodyTextSize = 16;
 inline constexpr int dialogTitleSize = 20;
+// Space kept between a focused field and the top edge of the keyboard panel.
+inline constexpr int fieldGapAboveKeyboard = 16;
+
+// Motion.
+inline constexpr int scrollMs = 300;  // a page scrolling to show a part of itself
+// The decelerating curve of page scrolls (a cubic from (0, 0) over (0.58, 1) to (1, 1)).
+QEasingCurve easeOut();
 
 // Families in fallback order: Latin, Cyrillic, Kazakh and Turkish letters are in
-// Noto Sans, Arabic in Noto Sans Arabic, anything else in DejaVu Sans.
+// Noto Sans, Arabic in Noto Sans Arabic, symbols in DejaVu Sans and emoji in
+// Noto Color Emoji (last, so that digits and symbols keep their text faces).
 QStringList fontFamilies();
 // A font of the theme's families at `pixelSize` and `weight`.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);

@@ -4,6 +4,7 @@
 #include "keyboard/keyboard_context.h"
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/keyboard_style.h"
+#include "keyboard/scroll_area_keyboard_inset.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/text_view.h"
 
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -123,6 +125,13 @@ VirtualKeyboardTextField::~VirtualKeyboardTextField() {
   if (qApp) qApp->removeEventFilter(this);
   // The panel goes with the field, without callbacks.
   removePanel();
+  // The scroll area may be going too (it deletes its inset then): let it
+  // drop this field's padding once the deletions are over.
+  if (_scrollInset) {
+    const QObject* owner = this;
+    QMetaObject::invokeMethod(
+        _scrollInset.data(), [inset = _scrollInset.data(), owner] { inset->release(owner); }, Qt::QueuedConnection);
+  }
 }
 
 bool VirtualKeyboardTextField::isDark() const { return systemDarkMode(); }
@@ -273,6 +282,7 @@ void VirtualKeyboardTextField::hideKeyboard() {
 void VirtualKeyboardTextField::finishClose() {
   _removalTimer = 0;
   removePanel();
+  releaseScrollArea();
   _closing = false;
   _view->clearFocus();
   _view->setCursorShown(false);
@@ -293,10 +303,29 @@ void VirtualKeyboardTextField::removePanel() {
 }
 
 void VirtualKeyboardTextField::reportKeyboardHeight() {
-  if (!_overlay || !_options.onKeyboardHeightChanged) return;
+  if (!_overlay) return;
   const double h = _overlay->panelHeight();
   _lastReportedHeight = h;
-  _options.onKeyboardHeightChanged(h);
+  keepAbovePanel();
+  if (_options.onKeyboardHeightChanged) _options.onKeyboardHeightChanged(h);
+}
+
+void VirtualKeyboardTextField::keepAbovePanel() {
+  QWidget* host = _overlay ? _overlay->parentWidget() : nullptr;
+  if (!host) return;
+  QScrollArea* area = ScrollAreaKeyboardInset::scrollAreaOf(this);
+  auto* inset = ScrollAreaKeyboardInset::of(area);
+  if (_scrollInset && _scrollInset != inset) releaseScrollArea();
+  if (!inset) return;
+  _scrollInset = inset;
+  // The panel's place once it has slid in, whatever the slide has reached.
+  const int panelTop = host->mapToGlobal(QPoint(0, host->height() - _overlay->panelHeight())).y();
+  inset->keepAbove(this, this, panelTop);
+}
+
+void VirtualKeyboardTextField::releaseScrollArea() {
+  if (_scrollInset) _scrollInset->release(this);
+  _scrollInset = nullptr;
 }
 
 void VirtualKeyboardTextField::reportHeightIfChanged() {

@@ -2,7 +2,8 @@
 // The text field of every screen: a read-only input that the on-screen
 // keyboard edits. The field opens the keyboard panel in the host's top layer
 // (above every page and dialog), slides it in and out, closes it on a tap
-// outside it or on enter, and reports the panel's height to its screen.
+// outside it or on enter, and reports the panel's height to its screen. The
+// scroll area that holds the field scrolls it above the open panel.
 
 #include "keyboard/key.h"
 #include "keyboard/text_value.h"
@@ -23,6 +24,7 @@ class KeyboardOverlay;
 class KeyboardTextController;
 class KeyboardTextView;
 class OutsideTapWatcher;
+class ScrollAreaKeyboardInset;
 class VirtualKeyboard;
 
 struct VirtualKeyboardTextFieldOptions {
@@ -91,6 +93,8 @@ class VirtualKeyboardTextField final : public QWidget {
   void onPaste(const QString& text);
   void reportKeyboardHeight();
   void reportHeightIfChanged();
+  void keepAbovePanel();
+  void releaseScrollArea();
   void removePanel();
   void finishClose();
   void updateClearButton();
@@ -109,6 +113,7 @@ class VirtualKeyboardTextField final : public QWidget {
   Clock::TimerId _removalTimer = 0;
   Clock::TimerId _frameTimer = 0;
   double _lastReportedHeight = -1;
+  QPointer<ScrollAreaKeyboardInset> _scrollInset;
 };
 
 }  // namespace zelmora::keyboard
