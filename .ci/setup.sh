@@ -8,7 +8,7 @@ PKGS=(
   qcoro-qt6-dev
   nlohmann-json3-dev libicu-dev libzxing-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-core fonts-dejavu-core xvfb xauth openssl
+  fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core xvfb xauth openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do
