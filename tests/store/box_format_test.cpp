@@ -62,6 +62,7 @@ TEST(BoxFormat, ValueBytes) {
       {"double", Value(1.5), "02000000000000f83f"},
       {"false", Value(false), "0300"},
       {"text", Value(QStringLiteral("Ж")), "0402000000d096"},
+      {"ascii, then not", Value(QStringLiteral("aЖ")), "040300000061d096"},
       {"bytes", Value::bytes(QByteArray("\x01\x02", 2)), "05020000000102"},
       {"int list", Value::list({Value(2)}, Value::ListKind::Int), "06010000000000000000000040"},
       {"double list", Value::list({Value(0.5)}, Value::ListKind::Double), "0701000000000000000000e03f"},
@@ -134,6 +135,74 @@ TEST(BoxFormat, BadInput) {
   } catch (const BoxFormatError& e) {
     EXPECT_STREQ(e.what(), "Unsupported key type. Frame might be corrupted.");
   }
+}
+
+// Lists of lists `depth` deep around a null, or maps whose one value nests.
+Value nested(int depth, bool maps) {
+  Value v;
+  for (int i = 0; i < depth; ++i) v = maps ? Value::map({{Value("k"), v}}) : Value(Value::List{v});
+  return v;
+}
+
+QByteArray nestedBytes(int depth, bool maps) {
+  QByteArray out;
+  for (int i = 0; i < depth; ++i) out.append(maps ? hex("0b0100000004010000006b") : hex("0a01000000"));
+  out.append(char(0));
+  return out;
+}
+
+TEST(BoxFormat, NestingStopsAt512Levels) {
+  struct Case {
+    const char* name;
+    int depth;
+    bool maps;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"512 lists", 512, false, true},   {"513 lists", 513, false, false},
+      {"512 maps", 512, true, true},     {"513 maps", 513, true, false},
+      {"a million lists", 1000000, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = nestedBytes(c.depth, c.maps);
+    const char* end = bytes.constData() + bytes.size();
+    const char* p = bytes.constData();
+    const char* q = bytes.constData();
+    if (c.readable) {
+      EXPECT_EQ(format::readValue(p, end), nested(c.depth, c.maps));
+      format::skipValue(q, end);
+      EXPECT_EQ(q, end);
+      QByteArray out;
+      format::appendValue(out, nested(c.depth, c.maps));
+      EXPECT_EQ(out, bytes);
+    } else {
+      EXPECT_THROW(format::readValue(p, end), BoxDepthError);
+      EXPECT_THROW(format::skipValue(q, end), BoxDepthError);
+    }
+  }
+  // The writer refuses what the reader would refuse.
+  QByteArray out;
+  EXPECT_THROW(format::appendValue(out, nested(513, false)), BoxDepthError);
+  EXPECT_THROW(format::appendValue(out, nested(513, true)), BoxDepthError);
+  const Value deep = nested(513, false);
+  EXPECT_THROW(format::frame(Key("k"), &deep), BoxDepthError);
+}
+
+TEST(BoxFormat, OneReaderSharesRepeatedMapKeysAcrossValues) {
+  const Value a = Value::map({{Value("name"), Value("x")}, {Value("price"), Value(1.5)}});
+  const Value b = Value::map({{Value("name"), Value("y")}, {Value(QString(100, u'n')), Value(2)}});
+  QByteArray out;
+  format::appendValue(out, a);
+  format::appendValue(out, b);
+  format::appendValue(out, a);
+  format::ValueReader reader;
+  const char* p = out.constData();
+  const char* end = out.constData() + out.size();
+  EXPECT_EQ(reader.read(p, end), a);
+  EXPECT_EQ(reader.read(p, end), b);
+  EXPECT_EQ(reader.read(p, end), a);
+  EXPECT_EQ(p, end);
 }
 
 }  // namespace

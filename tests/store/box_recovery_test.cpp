@@ -1,12 +1,16 @@
 #include "services/store/box_file.h"
 #include "services/store/store.h"
 #include "store_test_util.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace zelmora::store {
 namespace {
@@ -37,9 +41,89 @@ TEST_F(RecoveryTest, FileCutInsideItsLastFrameLosesOnlyThatFrame) {
   EXPECT_TRUE(log.contains("Recovering corrupted box."));
   EXPECT_EQ(box->keys().size(), 1u);
   EXPECT_EQ(box->get("a"), Value("one"));
-  EXPECT_TRUE(tails().isEmpty());  // a torn last write held nothing acknowledged
+  ASSERT_EQ(tails().size(), 1);  // from the file a torn write looks like a damaged length
+  EXPECT_EQ(readFile(dir.path() + "/" + tails()[0]), b.left(b.size() - 3));
   wait(box->put("c", Value(3)));
   EXPECT_EQ(readFile(data()), a + frameOf("c", Value(3)));
+}
+
+QByteArray withLength(QByteArray frame, quint32 length) {
+  for (int i = 0; i < 4; ++i) frame[i] = char((length >> (8 * i)) & 0xff);
+  return frame;
+}
+
+// A frame of lists nested `depth` deep around a null, with a checksum that holds.
+QByteArray nestedFrame(const char* key, int depth) {
+  QByteArray value;
+  for (int i = 0; i < depth; ++i) value.append(QByteArray::fromHex("0a01000000"));
+  value.append(char(0));
+  QByteArray f = QByteArray::fromHex("00000000") + char(1) + char(std::strlen(key)) + QByteArray(key) + value;
+  f = withLength(f, quint32(f.size() + 4));
+  const quint32 crc = format::crc32(f.constData(), size_t(f.size()));
+  for (int i = 0; i < 4; ++i) f.append(char((crc >> (8 * i)) & 0xff));
+  return f;
+}
+
+TEST_F(RecoveryTest, WhateverIsCutIsCopiedBesideTheBoxFirst) {
+  const QByteArray a = frameOf("a", Value(1)), b = frameOf("b", Value("two")), c = frameOf("c", Value(3.5));
+  struct Case {
+    const char* name;
+    QByteArray kept;  // the frames that survive
+    QByteArray cut;   // what follows them in the file
+    bool lazy;
+  };
+  const Case cases[] = {
+      {"torn last write", a + b, c.left(c.size() - 2), false},
+      {"damaged length in a middle frame", a, withLength(b, 0x00100000) + c, false},
+      {"damaged length in the last frame", a + b, withLength(c, quint32(c.size() + 1)), false},
+      {"length below eight", a, withLength(b, 3) + c, false},
+      {"foreign bytes read as a long length", a + b + c, QByteArray("\xff\xff\x00\x7fjunk", 8), false},
+      {"lists nested too deep, checksum holding", a, nestedFrame("deep", 100000) + c, false},
+      {"nested too deep in a lazy box", a, nestedFrame("deep", 513) + c, true},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    QTemporaryDir folder;
+    Store own(folder.path());
+    writeFile(BoxFile::dataPath(folder.path(), "currentshiftsbox"), tc.kept + tc.cut);
+    Box* box = open(own, "currentShiftsBox", OpenOptions{.lazy = tc.lazy, .recovery = true, .compactionRule = {}});
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->containsKey("a"));
+    EXPECT_FALSE(box->containsKey("deep"));
+    EXPECT_EQ(readFile(BoxFile::dataPath(folder.path(), "currentshiftsbox")), tc.kept);
+    const QStringList saved = QDir(folder.path()).entryList({"currentshiftsbox.recovered-tail-*"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(readFile(folder.path() + "/" + saved[0]), tc.cut);
+    // Later writes continue behind the last whole frame and read back.
+    wait(box->put("d", Value(4)));
+    run(box->close());
+    box = open(own, "currentShiftsBox");
+    EXPECT_EQ(box->get("d"), Value(4));
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.recovered-tail-*"}, QDir::Files).size(), 1);
+  }
+}
+
+TEST_F(RecoveryTest, TwoRecoveriesNeverShareATailFile) {
+  FakeClock clock;  // both recoveries get the same stamp
+  setClock(&clock);
+  const QByteArray a = frameOf("a", Value(1)), b = frameOf("b", Value(2));
+  writeFile(data(), a + b.left(5));
+  Box* box = open(store, "pendingOperationsBox");
+  ASSERT_TRUE(box);
+  run(box->close());
+  writeFile(data(), a + b.left(7));
+  box = open(store, "pendingOperationsBox");
+  ASSERT_TRUE(box);
+  run(box->close());
+  writeFile(data(), a + b.left(9));
+  box = open(store, "pendingOperationsBox");
+  setClock(nullptr);
+  QStringList saved = tails();
+  ASSERT_EQ(saved.size(), 3);
+  QList<QByteArray> contents;
+  for (const QString& name : saved) contents << readFile(dir.path() + "/" + name);
+  std::sort(contents.begin(), contents.end(), [](const QByteArray& x, const QByteArray& y) { return x.size() < y.size(); });
+  EXPECT_EQ(contents, (QList<QByteArray>{b.left(5), b.left(7), b.left(9)}));
 }
 
 TEST_F(RecoveryTest, BadChecksumInTheMiddleKeepsWhatCameBeforeAndSavesTheTail) {

@@ -50,10 +50,21 @@ Box::~Box() {
   _queue->waitIdle();
 }
 
-Pending<std::shared_ptr<BoxFile::OpenResult>> Box::startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy,
-                                                             QString stamp) {
+Pending<std::shared_ptr<Box::Opened>> Box::startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy,
+                                                     QString stamp) {
   return runOnQueue(*_queue, &_context, [file, recovery, lazy, stamp]() {
-    return std::make_shared<BoxFile::OpenResult>(file->open(recovery, lazy, stamp));
+    BoxFile::OpenResult result = file->open(recovery, lazy, stamp);
+    auto opened = std::make_shared<Opened>();
+    opened->log = std::move(result.log);
+    auto& entries = opened->entries;
+    if (lazy) {
+      for (auto& key : result.keys) entries.emplace_hint(entries.end(), std::move(key), Entry{});
+    } else {
+      for (auto& [key, value] : result.values) {
+        entries.emplace_hint(entries.end(), std::move(key), Entry{0, std::move(value)});
+      }
+    }
+    return opened;
   });
 }
 
@@ -77,18 +88,11 @@ QCoro::Task<void> Box::open(OpenOptions options) {
   const bool recovery = options.recovery;
   // The job is built outside the co_await expression: GCC 12 mishandles
   // lambda temporaries with captures inside one.
-  Pending<std::shared_ptr<BoxFile::OpenResult>> opening = startOpen(file, recovery, lazy, stamp);
+  Pending<std::shared_ptr<Opened>> opening = startOpen(file, recovery, lazy, stamp);
   auto result = co_await opening;
   for (const QString& line : result->log) debugLog(line);
-  _entries.clear();
+  _entries.swap(result->entries);
   _pendingSeq.clear();
-  if (lazy) {
-    for (auto& key : result->keys) _entries.emplace_hint(_entries.end(), std::move(key), Entry{});
-  } else {
-    for (auto& [key, value] : result->values) {
-      _entries.emplace_hint(_entries.end(), std::move(key), Entry{0, std::move(value)});
-    }
-  }
   _file = file;
   _lazy = lazy;
   _open = true;

@@ -20,6 +20,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -123,12 +124,16 @@ class Box final {
     quint64 previousPendingSeq = 0;
   };
   struct WriteGroup;
+  // An opened file, its entries already in key order (built off the UI thread).
+  struct Opened {
+    std::map<Key, Entry> entries;
+    QStringList log;
+  };
 
   Box(QString name, QString folder);
   QCoro::Task<void> open(OpenOptions options);
   void ensureOpen() const;
-  Pending<std::shared_ptr<BoxFileOpenResult>> startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy,
-                                                        QString stamp);
+  Pending<std::shared_ptr<Opened>> startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy, QString stamp);
   Write startClose();
   Op apply(const Key& key, std::optional<Value> value);
   Write submit(std::vector<Op> ops);

@@ -127,62 +127,120 @@ BoxFile::OpenResult BoxFile::open(bool recovery, bool lazy, const QString& stamp
     std::string bytes(size, '\0');
     if (size > 0 && !readAll(_fd, bytes.data(), size, 0)) fail(u"Could not read box file of " + _name);
 
-    _index.clear();
-    _superseded = 0;
-    const format::ScanResult scan = format::scanFrames(bytes.data(), size, [&](const format::FrameView& f) {
-      auto it = _index.find(f.key);
-      if (f.deleted) {
-        if (it != _index.end()) {
-          _index.erase(it);
-          ++_superseded;
-        }
-        return;
-      }
-      if (it != _index.end()) {
-        ++_superseded;
-        it->second = FrameLoc{f.offset, f.length};
-      } else {
-        _index.emplace(f.key, FrameLoc{f.offset, f.length});
-      }
-    });
+    // A frame nested too deep cannot be read back: it counts as damaged like
+    // a bad checksum, so the data ends in front of it and the scan runs again.
+    quint64 limit = size;
+    quint64 validEnd = 0;
+    for (;;) {
+      validEnd = index(bytes.data(), limit);
+      const quint64 tooDeep = readLive(bytes.data(), lazy, result);
+      if (tooDeep == kNoOffset) break;
+      limit = tooDeep;
+    }
 
-    if (scan.validEnd < size) {
+    if (validEnd < size) {
       if (!recovery) throw BoxError("Wrong checksum in box frame. Box " + _name.toStdString() + " is corrupted.");
-      // A torn last write (a frame longer than what is left) holds nothing
-      // that was acknowledged; a bad checksum or length may sit in front of
-      // good frames, so that tail is kept beside the box before it is cut.
-      if (scan.reason == format::StopReason::BadChecksum || scan.reason == format::StopReason::BadLength) {
-        const std::string tail = local8(_folder + u'/' + _name + u".recovered-tail-" + stamp);
-        const int out = ::open(tail.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
-        if (out < 0) fail(u"Could not save the corrupted tail of " + _name);
-        const bool ok = writeAll(out, bytes.data() + scan.validEnd, size - scan.validEnd, 0) && ::fsync(out) == 0;
-        ::close(out);
-        if (!ok) fail(u"Could not save the corrupted tail of " + _name);
-        syncFolder();
-        result.log << (u"Saved the corrupted tail of box " + _name + u" as " + _name + u".recovered-tail-" + stamp);
-      }
+      // A torn last write and a damaged length look the same from the file,
+      // and the damage may sit in front of acknowledged frames: whatever is
+      // cut is kept beside the box first.
+      const QString saved = saveTail(bytes.data() + validEnd, size - validEnd, stamp);
+      result.log << (u"Saved the corrupted tail of box " + _name + u" as " + saved);
       result.log << QStringLiteral("Recovering corrupted box.");
-      if (::ftruncate(_fd, off_t(scan.validEnd)) != 0 || ::fsync(_fd) != 0) fail(u"Could not recover " + _name);
+      if (::ftruncate(_fd, off_t(validEnd)) != 0 || ::fsync(_fd) != 0) fail(u"Could not recover " + _name);
     }
-    _end = scan.validEnd;
-
-    if (lazy) {
-      result.keys.reserve(_index.size());
-      for (const auto& [key, loc] : _index) result.keys.push_back(key);
-    } else {
-      result.values.reserve(_index.size());
-      for (const auto& [key, loc] : _index) {
-        const format::FrameView f = format::parseFrame(bytes.data() + loc.offset, loc.length, loc.offset);
-        const char* p = f.valueBegin;
-        result.values.emplace_back(key, format::readValue(p, f.valueEnd));
-      }
-    }
+    _end = validEnd;
     supersededShown = _superseded;
   } catch (...) {
     close();
     throw;
   }
   return result;
+}
+
+quint64 BoxFile::index(const char* data, quint64 size) {
+  // Frames in file order, then grouped by key: the last frame of a key
+  // decides, the ones before it are superseded.
+  struct Seen {
+    Key key;
+    FrameLoc loc;
+    bool deleted;
+  };
+  std::vector<Seen> seen;
+  const format::ScanResult scan = format::scanFrames(data, size, [&](const format::FrameView& f) {
+    seen.push_back(Seen{f.key, FrameLoc{f.offset, f.length}, f.deleted});
+  });
+  std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.key < b.key; });
+  _index.clear();
+  _superseded = 0;
+  for (size_t i = 0; i < seen.size();) {
+    size_t j = i;
+    bool present = false;
+    for (; j < seen.size() && seen[j].key == seen[i].key; ++j) {
+      if (present) ++_superseded;
+      present = !seen[j].deleted;
+    }
+    if (present) _index.emplace_hint(_index.end(), std::move(seen[j - 1].key), seen[j - 1].loc);
+    i = j;
+  }
+  return scan.validEnd;
+}
+
+quint64 BoxFile::readLive(const char* data, bool lazy, OpenResult& result) {
+  result.values.clear();
+  result.keys.clear();
+  if (lazy) {
+    result.keys.reserve(_index.size());
+  } else {
+    result.values.reserve(_index.size());
+  }
+  format::ValueReader reader;
+  for (const auto& [key, loc] : _index) {
+    const char* p = data + loc.offset + 4;
+    const char* end = data + loc.offset + loc.length - 4;
+    // The key was checked by the scan: skip it.
+    p += *p == 0 ? 5 : 2 + static_cast<unsigned char>(p[1]);
+    try {
+      if (lazy) {
+        try {
+          format::skipValue(p, end);
+        } catch (const BoxDepthError&) {
+          throw;
+        } catch (const BoxFormatError&) {
+          // Reported when the value is read.
+        }
+        result.keys.push_back(key);
+      } else {
+        result.values.emplace_back(key, reader.read(p, end));
+      }
+    } catch (const BoxDepthError&) {
+      return loc.offset;
+    }
+  }
+  return kNoOffset;
+}
+
+QString BoxFile::saveTail(const char* data, quint64 size, const QString& stamp) {
+  // Never over an earlier copy: the name is created exclusively, with a
+  // counter when two recoveries share a stamp.
+  const QString base = _name + u".recovered-tail-" + stamp;
+  for (int n = 0;; ++n) {
+    const QString name = n == 0 ? base : base + u'-' + QString::number(n);
+    const std::string path = local8(_folder + u'/' + name);
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+    if (out < 0) {
+      if (errno == EEXIST && n < 100000) continue;
+      fail(u"Could not save the corrupted tail of " + _name);
+    }
+    const bool ok = writeAll(out, data, size_t(size), 0) && ::fsync(out) == 0;
+    const QString why = errnoText();
+    ::close(out);
+    if (!ok) {
+      ::unlink(path.c_str());
+      throw BoxError(QString(u"Could not save the corrupted tail of " + _name + u": " + why).toStdString());
+    }
+    syncFolder();
+    return name;
+  }
 }
 
 void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,

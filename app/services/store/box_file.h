@@ -58,8 +58,17 @@ struct BoxFile {
   std::atomic<qint64> supersededShown{0};
 
  private:
+  static constexpr quint64 kNoOffset = ~quint64(0);
   void fail(const QString& what) const;
   void syncFolder() const;
+  // Builds the key index from the frames in [data, data + size); returns the
+  // end of the valid frames.
+  quint64 index(const char* data, quint64 size);
+  // Reads (normal) or checks (lazy) the indexed values into `result`; returns
+  // the offset of a frame nested too deep, or kNoOffset.
+  quint64 readLive(const char* data, bool lazy, OpenResult& result);
+  // Writes `data` to a new file beside the box; returns its name.
+  QString saveTail(const char* data, quint64 size, const QString& stamp);
 
   QString _folder;
   QString _name;

@@ -45,6 +45,28 @@ void putLength(QByteArray& out, qsizetype n) {
 }
 
 void putText(QByteArray& out, const QString& text) {
+  // ASCII, the common case, goes straight into the frame; anything else
+  // through the UTF-8 encoder.
+  const qsizetype n = text.size();
+  const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype at = out.size();
+  out.resize(at + 4 + n);
+  char* d = out.data() + at + 4;
+  qsizetype i = 0;
+  while (i < n && s[i] < 0x80) {
+    d[i] = char(s[i]);
+    ++i;
+  }
+  if (i == n) {
+    char* len = out.data() + at;
+    const quint32 v = quint32(n);
+    len[0] = char(v & 0xff);
+    len[1] = char((v >> 8) & 0xff);
+    len[2] = char((v >> 16) & 0xff);
+    len[3] = char((v >> 24) & 0xff);
+    return;
+  }
+  out.truncate(at);
   const QByteArray utf8 = text.toUtf8();
   putLength(out, utf8.size());
   out.append(utf8);
@@ -122,7 +144,9 @@ quint32 crc32(const char* data, size_t size) {
   return quint32(crc);
 }
 
-void appendValue(QByteArray& out, const Value& value) {
+namespace {
+
+void appendValueAt(QByteArray& out, const Value& value, int depth) {
   switch (value.kind()) {
     case Value::Kind::Null:
       out.append(char(kNull));
@@ -151,6 +175,7 @@ void appendValue(QByteArray& out, const Value& value) {
       return;
     }
     case Value::Kind::List: {
+      if (depth >= kMaxDepth) throw BoxDepthError("No tag can hold a value nested deeper than 512 levels");
       const Tag tag = listTag(value);
       const auto& items = value.items();
       out.append(char(tag));
@@ -161,18 +186,19 @@ void appendValue(QByteArray& out, const Value& value) {
           case kDoubleList: putDouble(out, item.toDouble()); break;
           case kBoolList: out.append(char(item.toBool() ? 1 : 0)); break;
           case kTextList: putText(out, item.toText()); break;
-          default: appendValue(out, item); break;
+          default: appendValueAt(out, item, depth + 1); break;
         }
       }
       return;
     }
     case Value::Kind::Map: {
+      if (depth >= kMaxDepth) throw BoxDepthError("No tag can hold a value nested deeper than 512 levels");
       const auto& entries = value.entries();
       out.append(char(kMap));
       putLength(out, qsizetype(entries.size()));
       for (const auto& [k, v] : entries) {
-        appendValue(out, k);
-        appendValue(out, v);
+        appendValueAt(out, k, depth + 1);
+        appendValueAt(out, v, depth + 1);
       }
       return;
     }
@@ -195,7 +221,86 @@ void appendValue(QByteArray& out, const Value& value) {
   throw BoxFormatError(std::string("No tag can hold a value of type ") + Value::kindName(value.kind()));
 }
 
+[[noreturn]] void tooDeep() {
+  throw BoxDepthError("Value nested deeper than 512 levels. Frame might be corrupted.");
+}
+
+[[noreturn]] void unknownTag(unsigned char tag) {
+  throw BoxFormatError("Unknown value tag " + std::to_string(tag) + ". Frame might be corrupted.");
+}
+
+void skipAt(const char*& p, const char* end, int depth) {
+  const unsigned char tag = getByte(p, end);
+  const auto skip = [&](quint64 n) {
+    if (quint64(end - p) < n) throw BoxFormatError("Not enough bytes available.");
+    p += n;
+  };
+  switch (tag) {
+    case kNull: return;
+    case kInt:
+    case kDouble:
+    case kDateTimeOld: skip(8); return;
+    case kBool: skip(1); return;
+    case kDateTime: skip(9); return;
+    case kText:
+    case kByteList:
+    case kBoolList: skip(getU32(p, end)); return;
+    case kIntList:
+    case kDoubleList: skip(quint64(getU32(p, end)) * 8); return;
+    case kTextList: {
+      const quint32 count = getU32(p, end);
+      checkCount(count, p, end, 4);
+      for (quint32 i = 0; i < count; ++i) skip(getU32(p, end));
+      return;
+    }
+    case kBigInt: skip(getByte(p, end)); return;
+    case kList:
+    case kMap: {
+      if (depth >= kMaxDepth) tooDeep();
+      const quint32 count = getU32(p, end);
+      checkCount(count, p, end, tag == kMap ? 2 : 1);
+      const quint64 values = tag == kMap ? quint64(count) * 2 : count;
+      for (quint64 i = 0; i < values; ++i) skipAt(p, end, depth + 1);
+      return;
+    }
+    default: unknownTag(tag);
+  }
+}
+
+}  // namespace
+
+void appendValue(QByteArray& out, const Value& value) { appendValueAt(out, value, 0); }
+
+void skipValue(const char*& p, const char* end) { skipAt(p, end, 0); }
+
 Value readValue(const char*& p, const char* end) {
+  ValueReader reader;
+  return reader.read(p, end);
+}
+
+Value ValueReader::mapKey(const char*& p, const char* end, int depth) {
+  // Only short text keys are shared; a cache of a few thousand is plenty for
+  // the field names of records.
+  constexpr quint32 kLongestShared = 64;
+  constexpr size_t kMostShared = 4096;
+  if (end - p >= 5 && static_cast<unsigned char>(*p) == kText) {
+    const char* at = p + 1;
+    const quint32 n = getU32(at, end);
+    if (n <= kLongestShared && quint64(end - at) >= n) {
+      const std::string_view bytes(at, n);
+      auto it = _keys.find(bytes);
+      if (it == _keys.end()) {
+        if (_keys.size() >= kMostShared) return read(p, end, depth);
+        it = _keys.emplace(bytes, QString::fromUtf8(at, qsizetype(n))).first;
+      }
+      p = at + n;
+      return Value(it->second);
+    }
+  }
+  return read(p, end, depth);
+}
+
+Value ValueReader::read(const char*& p, const char* end, int depth) {
   const unsigned char tag = getByte(p, end);
   switch (tag) {
     case kNull:
@@ -222,6 +327,7 @@ Value readValue(const char*& p, const char* end) {
     case kBoolList:
     case kTextList:
     case kList: {
+      if (tag == kList && depth >= kMaxDepth) tooDeep();
       const quint32 count = getU32(p, end);
       checkCount(count, p, end, tag == kIntList || tag == kDoubleList ? 8 : tag == kTextList ? 4 : 1);
       Value::List items;
@@ -238,7 +344,7 @@ Value readValue(const char*& p, const char* end) {
             kind = Value::ListKind::Text;
             break;
           }
-          default: items.push_back(readValue(p, end)); break;
+          default: items.push_back(read(p, end, depth + 1)); break;
         }
       }
       if (count == 0) {
@@ -251,13 +357,14 @@ Value readValue(const char*& p, const char* end) {
       return Value(std::move(items), kind);
     }
     case kMap: {
+      if (depth >= kMaxDepth) tooDeep();
       const quint32 count = getU32(p, end);
       checkCount(count, p, end, 2);
       Value::Map entries;
       entries.reserve(count);
       for (quint32 i = 0; i < count; ++i) {
-        Value k = readValue(p, end);
-        Value v = readValue(p, end);
+        Value k = mapKey(p, end, depth + 1);
+        Value v = read(p, end, depth + 1);
         entries.emplace_back(std::move(k), std::move(v));
       }
       return Value(std::move(entries));
@@ -283,7 +390,7 @@ Value readValue(const char*& p, const char* end) {
       return Value(DateTime::fromMillisecondsSinceEpoch(truncateToInt(ms), utc));
     }
     default:
-      throw BoxFormatError("Unknown value tag " + std::to_string(tag) + ". Frame might be corrupted.");
+      unknownTag(tag);
   }
 }
 

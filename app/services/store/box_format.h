@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace zelmora::store {
 
@@ -49,9 +51,18 @@ class BoxFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised for a value nested deeper than format::kMaxDepth lists and maps.
+class BoxDepthError : public BoxFormatError {
+ public:
+  using BoxFormatError::BoxFormatError;
+};
+
 namespace format {
 
 constexpr quint32 kMinFrameLength = 8;
+// Lists and maps nest at most this deep, as in the JSON codec: deeper bytes
+// are refused, not recursed into.
+constexpr int kMaxDepth = 512;
 
 // CRC-32 (IEEE 802.3, reflected 0xEDB88320, init and final xor 0xFFFFFFFF).
 quint32 crc32(const char* data, size_t size);
@@ -63,8 +74,24 @@ void appendFrame(QByteArray& out, const Key& key, const Value* value);
 QByteArray frame(const Key& key, const Value* value);
 void appendValue(QByteArray& out, const Value& value);
 
-// Reads one encoded value from [p, end); advances p. Throws BoxFormatError.
+// Reads one encoded value from [p, end); advances p. Throws BoxFormatError
+// (BoxDepthError for nesting deeper than kMaxDepth).
 Value readValue(const char*& p, const char* end);
+
+// Walks one encoded value without building it; advances p. Throws as readValue.
+void skipValue(const char*& p, const char* end);
+
+// Reads the values of many frames. Map keys that repeat from value to value
+// share one text instead of one copy each; the bytes read must outlive it.
+class ValueReader {
+ public:
+  Value read(const char*& p, const char* end) { return read(p, end, 0); }
+
+ private:
+  Value read(const char*& p, const char* end, int depth);
+  Value mapKey(const char*& p, const char* end, int depth);
+  std::unordered_map<std::string_view, QString> _keys;
+};
 
 struct FrameView {
   Key key;

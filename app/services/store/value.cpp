@@ -39,7 +39,12 @@ Value Value::bigInt(const QString& decimal) {
   return v;
 }
 
-Value Value::fromJson(const Json& json) {
+Value Value::fromJson(const Json& json) { return fromJson(json, 0); }
+
+Value Value::fromJson(const Json& json, int depth) {
+  if ((json.is_array() || json.is_object()) && depth >= maxDepth) {
+    throw JsonReadError("JSON value nested deeper than 512 levels");
+  }
   switch (json.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
@@ -64,14 +69,14 @@ Value Value::fromJson(const Json& json) {
     case Json::value_t::array: {
       List items;
       items.reserve(json.size());
-      for (const auto& item : json) items.push_back(fromJson(item));
+      for (const auto& item : json) items.push_back(fromJson(item, depth + 1));
       return Value(std::move(items));
     }
     case Json::value_t::object: {
       Map entries;
       entries.reserve(json.size());
       for (auto it = json.begin(); it != json.end(); ++it) {
-        entries.emplace_back(Value(qs(it.key())), fromJson(it.value()));
+        entries.emplace_back(Value(qs(it.key())), fromJson(it.value(), depth + 1));
       }
       return Value(std::move(entries));
     }
@@ -79,22 +84,11 @@ Value Value::fromJson(const Json& json) {
   return Value();
 }
 
-namespace {
-std::string keyText(const Value& key) {
-  switch (key.kind()) {
-    case Value::Kind::Text:
-      return u8(key.toText());
-    case Value::Kind::Null:
-      return "null";
-    default: {
-      const Json j = key.toJson();
-      return j.is_string() ? j.get<std::string>() : jsonText(j);
-    }
-  }
-}
-}  // namespace
 
-Json Value::toJson() const {
+Json Value::toJson() const { return toJson(0); }
+
+Json Value::toJson(int depth) const {
+  if ((isList() || isMap()) && depth >= maxDepth) throw ValueDepthError("Value nested deeper than 512 levels");
   switch (kind()) {
     case Kind::Null:
       return Json();
@@ -113,12 +107,23 @@ Json Value::toJson() const {
     }
     case Kind::List: {
       Json out = Json::array();
-      for (const auto& item : items()) out.push_back(item.toJson());
+      for (const auto& item : items()) out.push_back(item.toJson(depth + 1));
       return out;
     }
     case Kind::Map: {
       Json out = Json::object();
-      for (const auto& [key, value] : entries()) out[keyText(key)] = value.toJson();
+      for (const auto& [key, value] : entries()) {
+        std::string name;
+        if (key.isText()) {
+          name = u8(key.toText());
+        } else if (key.isNull()) {
+          name = "null";
+        } else {
+          const Json j = key.toJson(depth + 1);
+          name = j.is_string() ? j.get<std::string>() : jsonText(j);
+        }
+        out[name] = value.toJson(depth + 1);
+      }
       return out;
     }
     case Kind::DateTime:

@@ -16,11 +16,18 @@
 
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace zelmora::store {
+
+// Raised by Value::toJson for a value nested deeper than Value::maxDepth.
+class ValueDepthError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Value {
  public:
@@ -50,10 +57,16 @@ class Value {
   // Decimal digits, optionally with a leading '-'; at most 255 characters.
   static Value bigInt(const QString& decimal);
 
+  // Lists and maps nest at most this deep (as the JSON readers and the box
+  // files): deeper input is refused, not recursed into.
+  static constexpr int maxDepth = 512;
+
   // JSON objects become maps, arrays lists of kind Any, integers integers.
+  // Nesting deeper than maxDepth throws JsonReadError.
   static Value fromJson(const Json& json);
   // Maps become objects (keys as text), bytes lists of integers, date-times
   // their ISO-8601 text, big integers a number when they fit, else text.
+  // Nesting deeper than maxDepth throws ValueDepthError.
   Json toJson() const;
 
   Kind kind() const { return Kind(_v.index()); }
@@ -96,6 +109,8 @@ class Value {
   struct BigIntData {
     QString digits;
   };
+  static Value fromJson(const Json& json, int depth);
+  Json toJson(int depth) const;
   using Variant = std::variant<std::monostate, qint64, double, bool, QString, QByteArray,
                                std::shared_ptr<const ListData>, std::shared_ptr<const Map>, DateTime, BigIntData>;
   Variant _v;
