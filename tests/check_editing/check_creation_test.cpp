@@ -1,10 +1,24 @@
 #include "services/check_editing/check_creation.h"
 
+#include "records/fiscal_group.h"
+
 #include "pricing/pricing_fixture.h"
 
 using namespace zelmora;
 using namespace zelmora::check_editing;
 using namespace zelmora::pricing::testing;
+
+namespace {
+
+// A map of one entry.
+template <typename Map, typename V>
+Map oneEntry(const QString& key, V value) {
+  Map m;
+  m.set(key, std::move(value));
+  return m;
+}
+
+}  // namespace
 
 TEST(CheckCreationSteps, ElectronicQueueNumbers) {
   struct Case {
@@ -85,7 +99,18 @@ TEST(CheckCreationSteps, UnreturnedPaymentEvidence) {
          c.fiscalGroups[0]->paidTotal = Number(10.0);
          c.fiscalGroups[0]->fiscalReturnAmount = Number(4.0);
        }, true},
-      {"paid in app only", [](sales::Check& c) { c.payInApp = true; }, false},
+      {"paid in app", [](sales::Check& c) { c.payInApp = true; }, true},
+      {"an online payment", [](sales::Check& c) { c.yookassaPaymentId = QStringLiteral("yk"); }, true},
+      {"paid in app, returned in full", [](sales::Check& c) {
+         c.payInApp = true;
+         c.checkPaidTotal = Number(10.0);
+         c.fiscalReturnAmount = Number(10.0);
+       }, false},
+      {"a tender", [](sales::Check& c) { c.fiscalGroups[0]->paymentMethods = oneEntry<sales::TenderMap>(QStringLiteral("card"), Number(5.0)); }, true},
+      {"a tender of 0", [](sales::Check& c) { c.fiscalGroups[0]->paymentMethods = oneEntry<sales::TenderMap>(QStringLiteral("cash"), Number(0.0)); }, false},
+      {"a printed receipt", [](sales::Check& c) { c.fiscalGroups[0]->fiscalPrinted = true; }, true},
+      {"a paper certificate", [](sales::Check& c) { c.fiscalGroups[0]->appliedCertificate = Number(3.0); }, true},
+      {"a reservation prepayment", [](sales::Check& c) { c.fiscalGroups[0]->reservationPrepayments = oneEntry<sales::CentsMap>(QStringLiteral("p"), 100); }, true},
   };
   for (const auto& c : cases) {
     auto ch = check({});

@@ -15,6 +15,14 @@ class CheckChanges : public CheckEditingFixture {};
 
 QString t(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A map of one entry.
+template <typename Map, typename V>
+Map oneEntry(const QString& key, V value) {
+  Map m;
+  m.set(key, std::move(value));
+  return m;
+}
+
 // The refusal text of a task, or an empty text when it went through.
 QString refusalOf(QCoro::Task<void> task) {
   try {
@@ -92,7 +100,6 @@ TEST_F(CheckChanges, Deletion) {
        }, false},
       {"card payment pending on the relay box",
        [](sales::Check& c, CheckChanges& f) { f.boxPaymentPendingFor = c.checkTechnicalName; }, false},
-      {"paid in app, no issue", [](sales::Check& c, CheckChanges&) { c.payInApp = true; }, true},
       {"paid in app with an issue", [](sales::Check& c, CheckChanges& f) {
          c.payInApp = true;
          f.units.pop_back();  // settings unavailable
@@ -121,6 +128,37 @@ TEST_F(CheckChanges, Deletion) {
     }
     units = savedUnits;
     boxPaymentPendingFor.clear();
+  }
+}
+
+// Every kind of money taken keeps the check, with or without a check issue.
+TEST_F(CheckChanges, PaymentEvidenceKeepsTheCheckWhateverItsIssue) {
+  struct Case {
+    const char* what;
+    std::function<void(sales::Check&)> setUp;
+  };
+  const Case cases[] = {
+      {"a recorded tender", [](sales::Check& c) { c.fiscalGroups[0]->paymentMethods = oneEntry<sales::TenderMap>(QStringLiteral("cash"), sales::Number(0.01)); }},
+      {"a printed fiscal receipt", [](sales::Check& c) { c.fiscalGroups[1]->fiscalPrinted = true; }},
+      {"an applied paper certificate", [](sales::Check& c) { c.fiscalGroups[0]->appliedCertificate = sales::Number(500.0); }},
+      {"a used reservation prepayment",
+       [](sales::Check& c) { c.fiscalGroups[0]->reservationPrepayments = oneEntry<sales::CentsMap>(QStringLiteral("p1"), 30000); }},
+      {"paid in the app", [](sales::Check& c) { c.payInApp = true; }},
+      {"an online payment", [](sales::Check& c) { c.yookassaPaymentId = QStringLiteral("yk-1"); }},
+  };
+  for (const bool withIssue : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withIssue ? ", settings unavailable" : ", no issue"));
+      auto check = openCheck();
+      const auto savedUnits = units;
+      c.setUp(*check);
+      if (withIssue) units.pop_back();
+      const auto before = queued().size();
+      EXPECT_EQ(refusalOf(state->markCheckDeleted(check)), t(texts::finishPaymentFirst));
+      EXPECT_FALSE(check->deleted.value_or(false));
+      EXPECT_EQ(queued().size(), before);
+      units = savedUnits;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "records/check.h"
 #include "records/discount.h"
 #include "records/fiscal_group.h"
+#include "services/checks/check_guards.h"
 
 #include <nlohmann/json.hpp>
 
@@ -102,17 +103,26 @@ bool checkRecordHasPaymentEvidence(const s::Check& check) {
 
 bool hasUnreturnedPaymentEvidence(const s::Check& check) {
   const double checkPaid = valueOr0(check.checkPaidTotal);
-  if (checkPaid > 0 && valueOr0(check.fiscalReturnAmount) < checkPaid) {
-    // Paid groups tell the returns apart; without one only the check's own sums do.
-    bool paidGroups = false;
-    for (const auto& g : check.fiscalGroups)
-      if (g && valueOr0(g->paidTotal) > 0) paidGroups = true;
-    if (!paidGroups) return true;
+  const bool checkReturnedInFull = checkPaid > 0 && valueOr0(check.fiscalReturnAmount) >= checkPaid;
+  bool paidGroups = false;
+  bool allPaidGroupsReturned = true;
+  for (const auto& g : check.fiscalGroups) {
+    if (!g || valueOr0(g->paidTotal) <= 0) continue;
+    paidGroups = true;
+    if (!groupFullyReturned(*g)) allPaidGroupsReturned = false;
   }
+  // Paid groups tell the returns apart; without one only the check's own sums do.
+  if (checkPaid > 0 && !checkReturnedInFull && !paidGroups) return true;
+  // Money taken online goes back with the check's return in full.
+  if ((check.payInApp.value_or(false) || check.yookassaPaymentId) && !checkReturnedInFull &&
+      !(paidGroups && allPaidGroupsReturned))
+    return true;
   for (const auto& g : check.fiscalGroups) {
     if (!g || groupFullyReturned(*g)) continue;
-    if (valueOr0(g->paidTotal) > 0) return true;
+    // A paid total, a tender, a paper certificate or a printed receipt.
+    if (checks::isGroupCommitted(*g)) return true;
     if (g->fiscalSign || g->fiscalNumber || g->bankPaymentRRN || g->bankPaymentAuthCode) return true;
+    if (g->reservationPrepayments && !g->reservationPrepayments->empty()) return true;
   }
   return false;
 }

@@ -85,9 +85,10 @@ void applyOrderToCheck(sales::Check& check, const OrderForCheck& order, const st
 // Any trace of money taken for the check: a paid total, a fiscal receipt, a
 // bank reference, a prepayment, an in-app payment.
 bool checkRecordHasPaymentEvidence(const sales::Check& check);
-// Money taken that no fiscal return has given back yet: a paid total, a fiscal
-// sign or number, or a bank reference of a group (or of the check) that is
-// not returned in full.
+// Money taken that no fiscal return has given back yet: of a group not returned
+// in full a paid total, a tender, a paper certificate, a printed receipt, a
+// fiscal sign or number, a bank reference or a used reservation prepayment; of
+// a check not returned in full its paid total, an in-app or online payment.
 bool hasUnreturnedPaymentEvidence(const sales::Check& check);
 
 }  // namespace zelmora::check_editing
