@@ -1,6 +1,7 @@
 // What a check costs now: totals in each state of a check, the check-level
 // discounts of the single-discount mode, promo coupons and online quotes.
 
+#include "services/pricing/fiscal_cents.h"
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
 #include "services/pricing/record_access.h"
@@ -27,6 +28,19 @@ std::shared_ptr<s::Coupon> PricingEngine::couponById(const QString& id) const {
   return nullptr;
 }
 
+namespace {
+
+// The certificate spent on a check, in cents; the payment spreads it over the
+// fiscal groups' positions.
+qint64 certificateCents(const s::Check& check) {
+  const double certificate = numOr(check.appliedCertificate, 0);
+  return certificate > 0 ? centsOf(certificate, texts::badCertificateAmount) : 0;
+}
+
+}  // namespace
+
+// The amount due is what the fiscal positions will charge, to the cent: each
+// position is rounded on its own, and so is the amount spread over them.
 double PricingEngine::getCheckTotal(const CheckPtr& checkPtr) const {
   if (!checkPtr) return 0;
   s::Check& check = *checkPtr;
@@ -37,12 +51,31 @@ double PricingEngine::getCheckTotal(const CheckPtr& checkPtr) const {
     if (hasCommittedPayment(check)) return getFrozenCheckTotal(check);
     _refreshStackedPrices(check);
     const double t = getFrozenCheckTotal(check);
-    return t - _stackedRedemption(check, t);
+    // An aggregator's order is fiscalized at its prices: only a certificate comes off.
+    const qint64 taken = truthy(check.thirdPartyOrder) ? certificateCents(check)
+                                                       : centsOf(_stackedRedemption(check, t), texts::overdraw);
+    return double(centsOf(t, texts::allocationFailed) - taken) / 100;
   }
 
   if (!check.appliedDiscount && check.foundDiscountId) {
     if (auto found = discountById(*check.foundDiscountId)) check.appliedDiscount = found;
   }
+  try {
+    auto copy = check.makeCopy();
+    const auto reckoning = reckonFiscalPositions(*copy);
+    std::vector<qint64> nets;
+    nets.reserve(reckoning.positions.size() + 2);
+    for (const auto& p : reckoning.positions) nets.push_back(p.netCents);
+    nets.push_back(-reckoning.amount);
+    nets.push_back(-certificateCents(check));
+    if (const auto due = money::checkedSum(nets)) return double(*due) / 100;
+  } catch (const PricingError&) {
+    // A check that cannot be prepared sends no positions; it shows its live sum.
+  }
+  return liveSingleDiscountTotal(check);
+}
+
+double PricingEngine::liveSingleDiscountTotal(const s::Check& check) const {
   const bool marketplace = check.yandexEatsOrderId.has_value();
   double sum = 0;
   for (const auto& line : items(check.productsOrdered)) {

@@ -61,47 +61,54 @@ void PricingEngine::validateGiftCertificates(const s::Check& check) const {
   }
 }
 
+PricingEngine::FiscalReckoning PricingEngine::reckonFiscalPositions(s::Check& copy) const {
+  _coalesceFiscalParts(copy);
+  const auto quote = _checkGuestQuoteCents(copy);
+  double reduction = 0;
+  if (quote || truthy(copy.thirdPartyOrder)) {
+    refreshCheckProductsPricesWithDiscounts(copy);
+  } else if (usesStackedDiscounts(copy)) {
+    _refreshStackedPrices(copy);
+    const double t = getFrozenCheckTotal(copy);
+    reduction = _stackedRedemption(copy, t, false);
+  } else {
+    refreshCheckProductsPricesWithDiscounts(copy);
+    // As in the stacked mode, a coupon is never combined with bonuses or a certificate.
+    const double bonus = numOr(copy.appliedBonus, 0);
+    if (bonus > 0) {
+      reduction = bonus;
+    } else if (!(numOr(copy.appliedCertificate, 0) > 0)) {
+      const double t = getCheckTotalWithoutDiscountsAfterPersonalDiscount(copy);
+      reduction = t - applyCoupons(items(copy.productsOrdered), copy.selectedPromocodeId, t);
+    }
+    if (copy.appliedDiscount && copy.appliedDiscount->isCheckDiscount() &&
+        meetsDiscountActivationThreshold(copy, *copy.appliedDiscount))
+      reduction += _checkDiscountAmount(copy, *copy.appliedDiscount);
+  }
+  if (!std::isfinite(reduction)) refuse(texts::badReduction);
+
+  FiscalReckoning out;
+  out.positions = buildFiscalLines(copy);
+  if (quote) {
+    std::vector<qint64> nets;
+    for (const auto& p : out.positions) nets.push_back(p.netCents);
+    const auto total = money::checkedSum(nets);
+    if (!total) refuse(texts::allocationFailed);
+    out.amount = *total - *quote;
+  } else {
+    out.amount = centsOf(reduction, texts::badReduction);
+  }
+  return out;
+}
+
 void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   validateGiftCertificates(check);
   if (hasCommittedPayment(check) || hasPendingGiftPayment(check)) return;
 
   auto copy = check.makeCopy();
-  _coalesceFiscalParts(*copy);
-  const auto quote = _checkGuestQuoteCents(*copy);
-  double reduction = 0;
-  if (quote || truthy(copy->thirdPartyOrder)) {
-    refreshCheckProductsPricesWithDiscounts(*copy);
-  } else if (usesStackedDiscounts(*copy)) {
-    _refreshStackedPrices(*copy);
-    const double t = getFrozenCheckTotal(*copy);
-    reduction = _stackedRedemption(*copy, t, false);
-  } else {
-    refreshCheckProductsPricesWithDiscounts(*copy);
-    const double bonus = numOr(copy->appliedBonus, 0);
-    if (bonus > 0) {
-      reduction = bonus;
-    } else {
-      const double t = getCheckTotalWithoutDiscountsAfterPersonalDiscount(*copy);
-      reduction = t - applyCoupons(items(copy->productsOrdered), copy->selectedPromocodeId, t);
-    }
-    if (copy->appliedDiscount && copy->appliedDiscount->isCheckDiscount() &&
-        meetsDiscountActivationThreshold(*copy, *copy->appliedDiscount))
-      reduction += _checkDiscountAmount(*copy, *copy->appliedDiscount);
-  }
-  if (!std::isfinite(reduction)) refuse(texts::badReduction);
-
-  auto positions = buildFiscalLines(*copy);
-  qint64 amount = 0;
-  if (quote) {
-    std::vector<qint64> nets;
-    for (const auto& p : positions) nets.push_back(p.netCents);
-    const auto total = money::checkedSum(nets);
-    if (!total) refuse(texts::allocationFailed);
-    amount = *total - *quote;
-  } else {
-    amount = centsOf(reduction, texts::badReduction);
-  }
-  _reduceFiscalLines(positions, amount);
+  auto reckoning = reckonFiscalPositions(*copy);
+  auto& positions = reckoning.positions;
+  _reduceFiscalLines(positions, reckoning.amount);
   _freezeFiscalLines(*copy, positions);
 
   qint64 discountCents = 0;

@@ -161,6 +161,18 @@ std::string partSignature(const s::Product& line) {
   return jsonText(j);
 }
 
+// A freeze may spread an option's units over two prices a cent apart on a
+// line that itself stays whole: its group then holds two options of one kind.
+bool hasOptionsSplitByCents(const s::Product& line) {
+  for (const auto& groupRef : items(line.modifiers)) {
+    const auto& options = items(deref(groupRef).options);
+    for (std::size_t i = 0; i < options.size(); ++i)
+      for (std::size_t j = i + 1; j < options.size(); ++j)
+        if (options[i]->name == options[j]->name && optionKey(*options[i]) == optionKey(*options[j])) return true;
+  }
+  return false;
+}
+
 void coverWholeLine(s::Product& line) {
   for (const auto& d : items(line.appliedDiscounts)) {
     d->appliedQuantity = quantityNumber(numOr(line.quantity, 0));
@@ -173,10 +185,14 @@ void coverWholeLine(s::Product& line) {
 
 void _coalesceFiscalParts(s::Check& check) {
   std::set<QString> mergeIds;
-  for (const auto& line : items(check.productsOrdered))
+  std::set<const s::Product*> splitOptions;
+  for (const auto& line : items(check.productsOrdered)) {
     if (line->uniqueIdInCheck && line->uniqueIdInCheck->contains(kFiscal))
       mergeIds.insert(baseIdOf(*line->uniqueIdInCheck));
-  if (mergeIds.empty()) return;
+    else if (hasOptionsSplitByCents(*line))
+      splitOptions.insert(line.get());
+  }
+  if (mergeIds.empty() && splitOptions.empty()) return;
 
   struct Leader {
     std::shared_ptr<s::Product> line;
@@ -188,7 +204,13 @@ void _coalesceFiscalParts(s::Check& check) {
     const QString id = line->uniqueIdInCheck.value_or(QString());
     const QString base = baseIdOf(id);
     if (!mergeIds.count(base)) {
-      lines.push_back(line);
+      if (!splitOptions.count(line.get())) {
+        lines.push_back(line);
+        continue;
+      }
+      auto whole = line->makeCopy();
+      mergeOptions(*whole);
+      lines.push_back(whole);
       continue;
     }
     auto copy = line->makeCopy();

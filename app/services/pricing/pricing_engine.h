@@ -174,6 +174,14 @@ class PricingEngine {
   double linePriceForSource(const sales::Product& line, const sales::Check& check, const sales::Discount* discount,
                             bool personalDiscount) const;
   void validateGiftCertificates(const sales::Check& check) const;
+  // The positions a fiscal preparation sends and the cents it takes off them
+  // (negative: raised to an online quote), reckoned on `copy`, which is re-priced.
+  struct FiscalReckoning {
+    std::vector<FiscalLine> positions;
+    qint64 amount = 0;
+  };
+  FiscalReckoning reckonFiscalPositions(sales::Check& copy) const;
+  double liveSingleDiscountTotal(const sales::Check& check) const;
 
   PricingContext _context;
 };
