@@ -72,8 +72,9 @@ void ProductDateTimesObject::recomputeVisualFields(const std::optional<DateTime>
 
 namespace {
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+// Symmetric bounds, so a result can be negated.
 qint64 truncated(double v) {
-  if (!std::isfinite(v)) return v > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+  if (std::isnan(v)) return 0;
   return qint64(std::trunc(std::clamp(v, -9.2e18, 9.2e18)));
 }
 }  // namespace
@@ -86,11 +87,9 @@ void ProductDateTimesObject::computeVisualFields(const std::optional<DateTime>& 
   const DateTime printed = productPrintedDateTime ? productPrintedDateTime->toLocal() : now;
   DateTime start = printed;
   if (!fromReader && makeUntil && productPrintedDateTime) {
-    // The make-until digits count as local wall-clock time, whatever zone they were held in.
-    const DateTime m = DateTime::local(makeUntil->year(), makeUntil->month(), makeUntil->day(), makeUntil->hour(),
-                                       makeUntil->minute(), makeUntil->second(), makeUntil->millisecond(),
-                                       makeUntil->microsecond());
-    const DateTime begin = m.addMinutes(-truncated(std::ceil(planned)));
+    // The instant counts, not its digits: the check writes a UTC make-until time
+    // as local time, and the timer must read the same before and after.
+    const DateTime begin = makeUntil->addMinutes(-truncated(std::ceil(planned)));
     if (begin > printed) start = begin;
   }
   const DateTime end = productFinishedDateTime ? productFinishedDateTime->toLocal() : now;

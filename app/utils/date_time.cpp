@@ -6,25 +6,75 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <stdexcept>
+
 namespace zelmora {
 namespace {
+
+// Sums of fields and products of counts are taken in 128 bits, then checked.
+__extension__ typedef __int128 Wide;
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
 
+qint64 clampToRange(Wide us) {
+  if (us < DateTime::minMicrosecondsSinceEpoch) return DateTime::minMicrosecondsSinceEpoch;
+  if (us > DateTime::maxMicrosecondsSinceEpoch) return DateTime::maxMicrosecondsSinceEpoch;
+  return qint64(us);
+}
+
+bool inRange(Wide us) {
+  return us >= DateTime::minMicrosecondsSinceEpoch && us <= DateTime::maxMicrosecondsSinceEpoch;
+}
+
+// Days from 1970-01-01 to a proleptic Gregorian date (astronomical years).
+qint64 daysFromCivil(qint64 y, qint64 m, qint64 d) {
+  y -= m <= 2;
+  const qint64 era = floorDiv(y, 400);
+  const qint64 yoe = y - era * 400;
+  const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 // Microseconds since the epoch of normalised fields, either as UTC fields or as
-// local wall-clock fields.
-qint64 fromFields(bool isUtc, qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second,
-                  qint64 ms, qint64 us) {
+// local wall-clock fields; nullopt beyond the range. Every field may be any
+// int, so the sums are taken in 128 bits.
+std::optional<qint64> fromFields(bool isUtc, qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute,
+                                 qint64 second, qint64 ms, qint64 us) {
   const qint64 monthIndex = month - 1;
-  const QDate first(int(year + floorDiv(monthIndex, 12)), int(floorMod(monthIndex, 12)) + 1, 1);
-  const qint64 timeUs = ((hour * 60 + minute) * 60 + second) * 1000000 + ms * 1000 + us;
-  const qint64 dayUs = qint64(86400) * 1000000;
-  const QDate date = first.addDays(day - 1 + floorDiv(timeUs, dayUs));
-  const qint64 rest = floorMod(timeUs, dayUs);
+  const qint64 y = year + floorDiv(monthIndex, 12);
+  // Well outside the range whatever the other fields add (each at most about 2^31 units).
+  if (y < -400000 || y > 400000) return std::nullopt;
+  constexpr Wide minuteUs = 60000000;
+  constexpr Wide dayUs = Wide(86400) * 1000000;
+  const Wide total = Wide(daysFromCivil(y, floorMod(monthIndex, 12) + 1, 1) + (day - 1)) * dayUs +
+                         Wide(hour) * 60 * minuteUs + Wide(minute) * minuteUs + Wide(second) * 1000000 +
+                         Wide(ms) * 1000 + us;
+  // The local offset is at most a day either way.
+  if (total < Wide(DateTime::minMicrosecondsSinceEpoch) - dayUs ||
+      total > Wide(DateTime::maxMicrosecondsSinceEpoch) + dayUs) {
+    return std::nullopt;
+  }
+  if (isUtc) {
+    if (!inRange(total)) return std::nullopt;
+    return qint64(total);
+  }
+  const qint64 wall = qint64(total);
+  const qint64 days = floorDiv(wall, qint64(dayUs));
+  const qint64 rest = floorMod(wall, qint64(dayUs));
+  // Julian day 2440588 is 1970-01-01.
+  const QDate date = QDate::fromJulianDay(days + 2440588);
   const QTime time = QTime::fromMSecsSinceStartOfDay(int(rest / 1000));
-  const QDateTime dt = isUtc ? QDateTime(date, time, Qt::UTC) : QDateTime(date, time, Qt::LocalTime);
-  return dt.toMSecsSinceEpoch() * 1000 + rest % 1000;
+  const Wide result = Wide(QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch()) * 1000 + rest % 1000;
+  if (!inRange(result)) return std::nullopt;
+  return qint64(result);
+}
+
+DateTime fieldsOrThrow(bool isUtc, int year, int month, int day, int hour, int minute, int second, int ms, int us) {
+  const auto v = fromFields(isUtc, year, month, day, hour, minute, second, ms, us);
+  if (!v) throw std::out_of_range("date-time out of range");
+  return DateTime::fromMicrosecondsSinceEpoch(*v, isUtc);
 }
 
 QString pad(qint64 n, int width) {
@@ -42,23 +92,39 @@ QString yearText(int y, bool iso) {
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 us, bool isUtc) {
   DateTime d;
-  d._us = us;
+  d._us = clampToRange(us);
   d._utc = isUtc;
   return d;
 }
 
-DateTime DateTime::fromMillisecondsSinceEpoch(qint64 ms, bool isUtc) { return fromMicrosecondsSinceEpoch(ms * 1000, isUtc); }
+std::optional<DateTime> DateTime::tryFromMillisecondsSinceEpoch(qint64 ms, bool isUtc) {
+  const Wide us = Wide(ms) * 1000;
+  if (!inRange(us)) return std::nullopt;
+  return fromMicrosecondsSinceEpoch(qint64(us), isUtc);
+}
+
+DateTime DateTime::fromMillisecondsSinceEpoch(qint64 ms, bool isUtc) {
+  const auto d = tryFromMillisecondsSinceEpoch(ms, isUtc);
+  if (!d) throw std::out_of_range("date-time out of range");
+  return *d;
+}
 
 DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int millisecond,
                          int microsecond) {
-  return fromMicrosecondsSinceEpoch(fromFields(false, year, month, day, hour, minute, second, millisecond, microsecond),
-                                    false);
+  return fieldsOrThrow(false, year, month, day, hour, minute, second, millisecond, microsecond);
 }
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond,
                        int microsecond) {
-  return fromMicrosecondsSinceEpoch(fromFields(true, year, month, day, hour, minute, second, millisecond, microsecond),
-                                    true);
+  return fieldsOrThrow(true, year, month, day, hour, minute, second, millisecond, microsecond);
+}
+
+DateTime DateTime::addMicroseconds(qint64 us) const {
+  return fromMicrosecondsSinceEpoch(clampToRange(Wide(_us) + us), _utc);
+}
+
+DateTime DateTime::addScaled(qint64 count, qint64 unitUs) const {
+  return fromMicrosecondsSinceEpoch(clampToRange(Wide(_us) + Wide(count) * unitUs), _utc);
 }
 
 qint64 DateTime::millisecondsSinceEpoch() const { return floorDiv(_us, 1000); }
@@ -118,12 +184,18 @@ std::optional<DateTime> DateTime::tryParse(const QString& text) {
   }
   const bool hasZone = !m.captured(8).isEmpty();
   if (!hasZone) {
-    return fromMicrosecondsSinceEpoch(fromFields(false, year, month, day, hour, minute, second, 0, fraction), false);
+    const auto us = fromFields(false, year, month, day, hour, minute, second, 0, fraction);
+    if (!us) return std::nullopt;
+    return fromMicrosecondsSinceEpoch(*us, false);
   }
-  qint64 us = fromFields(true, year, month, day, hour, minute, second, 0, fraction);
+  const auto fieldsUs = fromFields(true, year, month, day, hour, minute, second, 0, fraction);
+  if (!fieldsUs) return std::nullopt;
+  qint64 us = *fieldsUs;
   if (!m.captured(9).isEmpty()) {
     const qint64 offsetMinutes = num(10) * 60 + num(11);
-    us -= (m.captured(9) == u"-" ? -offsetMinutes : offsetMinutes) * 60 * 1000000;
+    const Wide shifted = Wide(us) - Wide(m.captured(9) == u"-" ? -offsetMinutes : offsetMinutes) * 60000000;
+    if (!inRange(shifted)) return std::nullopt;
+    us = qint64(shifted);
   }
   return fromMicrosecondsSinceEpoch(us, true);
 }

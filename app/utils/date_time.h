@@ -12,10 +12,20 @@ namespace zelmora {
 
 class DateTime {
  public:
+  // The instants a value can hold: the years -99999 to 99999 in UTC, so that
+  // the difference of any two values fits in 64 bits.
+  static constexpr qint64 minMicrosecondsSinceEpoch = -3217830796800000000LL;  // -99999-01-01T00:00:00Z
+  static constexpr qint64 maxMicrosecondsSinceEpoch = 3093527980799999999LL;   // 99999-12-31T23:59:59.999999Z
+
   DateTime() = default;
+  // Out-of-range counts are held at the nearest end of the range.
   static DateTime fromMicrosecondsSinceEpoch(qint64 us, bool isUtc = false);
+  // Throws std::out_of_range outside the range; readers of outside data use
+  // the checked form, which gives nullopt there.
   static DateTime fromMillisecondsSinceEpoch(qint64 ms, bool isUtc = false);
-  // Fields are normalised (month 13 is January of the next year and so on).
+  static std::optional<DateTime> tryFromMillisecondsSinceEpoch(qint64 ms, bool isUtc = false);
+  // Fields are normalised (month 13 is January of the next year and so on);
+  // fields beyond the range throw std::out_of_range.
   static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
                         int millisecond = 0, int microsecond = 0);
   static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
@@ -24,6 +34,7 @@ class DateTime {
   // Accepts "YYYY-MM-DD", "T" or a blank before the time, compact forms
   // without separators, any number of fraction digits (the first six count),
   // "Z" or a numeric offset (both give a UTC value); no zone gives local time.
+  // A text beyond the range gives nullopt, as a malformed one does.
   static std::optional<DateTime> tryParse(const QString& text);
 
   qint64 microsecondsSinceEpoch() const { return _us; }
@@ -32,10 +43,11 @@ class DateTime {
 
   DateTime toUtc() const { return fromMicrosecondsSinceEpoch(_us, true); }
   DateTime toLocal() const { return fromMicrosecondsSinceEpoch(_us, false); }
-  DateTime addMicroseconds(qint64 us) const { return fromMicrosecondsSinceEpoch(_us + us, _utc); }
-  DateTime addMilliseconds(qint64 ms) const { return addMicroseconds(ms * 1000); }
-  DateTime addSeconds(qint64 s) const { return addMicroseconds(s * 1000000); }
-  DateTime addMinutes(qint64 m) const { return addSeconds(m * 60); }
+  // Sums beyond the range stop at its ends.
+  DateTime addMicroseconds(qint64 us) const;
+  DateTime addMilliseconds(qint64 ms) const { return addScaled(ms, 1000); }
+  DateTime addSeconds(qint64 s) const { return addScaled(s, 1000000); }
+  DateTime addMinutes(qint64 m) const { return addScaled(m, 60000000); }
   // Microseconds from `other` to this.
   qint64 differenceUs(const DateTime& other) const { return _us - other._us; }
 
@@ -63,6 +75,7 @@ class DateTime {
     int year, month, day, hour, minute, second, millisecond, microsecond, weekday;
   };
   Fields fields() const;
+  DateTime addScaled(qint64 count, qint64 unitUs) const;
   QString format(QChar separator) const;
 
   qint64 _us = 0;

@@ -4,8 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <vector>
 
 namespace zelmora {
 
@@ -54,7 +60,7 @@ void appendInteger(std::string& out, Int value) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void write(std::string& out, const Json& v) {
+void write(std::string& out, const Json& v, int depth) {
   switch (v.type()) {
     case Json::value_t::null: out += "null"; break;
     case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
@@ -71,17 +77,19 @@ void write(std::string& out, const Json& v) {
     }
     case Json::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
     case Json::value_t::array: {
+      if (std::size_t(depth) >= maxJsonDepth) throw JsonWriteError("JSON value nested deeper than 512 levels");
       out.push_back('[');
       bool first = true;
       for (const auto& item : v) {
         if (!first) out.push_back(',');
         first = false;
-        write(out, item);
+        write(out, item, depth + 1);
       }
       out.push_back(']');
       break;
     }
     case Json::value_t::object: {
+      if (std::size_t(depth) >= maxJsonDepth) throw JsonWriteError("JSON value nested deeper than 512 levels");
       out.push_back('{');
       bool first = true;
       for (auto it = v.begin(); it != v.end(); ++it) {
@@ -89,7 +97,7 @@ void write(std::string& out, const Json& v) {
         first = false;
         writeString(out, it.key());
         out.push_back(':');
-        write(out, it.value());
+        write(out, it.value(), depth + 1);
       }
       out.push_back('}');
       break;
@@ -99,11 +107,339 @@ void write(std::string& out, const Json& v) {
   }
 }
 
+// Reads JSON text straight into ordered values. Iterative, so hostile nesting
+// cannot exhaust the stack; members of an object are gathered first and the
+// object is made once at its end, which spares the ordered map's duplicate
+// search and its copies on growth. Same grammar and value kinds as the
+// library's parser: non-negative integers unsigned, negative ones signed,
+// integers too large for 64 bits and numbers with a fraction or exponent real,
+// strings checked as UTF-8, a leading byte-order mark skipped, and a repeated
+// key keeps its first place and its last value.
+class JsonTextReader {
+ public:
+  explicit JsonTextReader(std::string_view text) : _p(text.data()), _end(text.data() + text.size()), _begin(_p) {}
+
+  Json read() {
+    if (_end - _p >= 3 && std::memcmp(_p, "\xEF\xBB\xBF", 3) == 0) _p += 3;
+    Json result = readValue();
+    skipSpace();
+    if (_p != _end) error("unexpected text after the value");
+    return result;
+  }
+
+ private:
+  struct Frame {
+    bool object;
+    std::size_t start;  // first pending member or item of this container
+  };
+
+  [[noreturn]] void error(const char* what) const {
+    throw JsonReadError("Invalid JSON: " + std::string(what) + " at byte " + std::to_string(_p - _begin));
+  }
+
+  void skipSpace() {
+    while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) ++_p;
+  }
+
+  Json readValue() {
+    std::vector<Frame> frames;
+    Json value;
+    while (true) {
+      skipSpace();
+      if (_p == _end) error("unexpected end of text");
+      // Start of a value: a scalar completes at once, a container opens a frame.
+      const char c = *_p;
+      bool complete = true;
+      if (c == '{' || c == '[') {
+        if (frames.size() >= maxJsonDepth) error("nesting deeper than 512 levels");
+        ++_p;
+        const bool object = c == '{';
+        frames.push_back({object, object ? _members.size() : _items.size()});
+        skipSpace();
+        if (_p != _end && *_p == (object ? '}' : ']')) {
+          ++_p;
+          frames.pop_back();
+          value = object ? Json::object() : Json::array();
+        } else if (object) {
+          readKey();
+          complete = false;
+        } else {
+          complete = false;
+        }
+      } else {
+        value = readScalar();
+      }
+      if (!complete) continue;
+      // Hand the finished value to its container; close every container it completes.
+      while (true) {
+        if (frames.empty()) return value;
+        Frame& top = frames.back();
+        if (top.object) {
+          _members.back().second = std::move(value);
+        } else {
+          _items.push_back(std::move(value));
+        }
+        skipSpace();
+        if (_p == _end) error("unexpected end of text");
+        if (*_p == ',') {
+          ++_p;
+          if (top.object) {
+            skipSpace();
+            readKey();
+          }
+          break;
+        }
+        if (*_p != (top.object ? '}' : ']')) error(top.object ? "expected ',' or '}'" : "expected ',' or ']'");
+        ++_p;
+        value = top.object ? closeObject(top.start) : closeArray(top.start);
+        frames.pop_back();
+      }
+    }
+  }
+
+  void readKey() {
+    if (_p == _end || *_p != '"') error("expected a member name");
+    _members.emplace_back(readString(), Json());
+    skipSpace();
+    if (_p == _end || *_p != ':') error("expected ':'");
+    ++_p;
+  }
+
+  Json closeArray(std::size_t start) {
+    Json array = Json::array();
+    auto& items = array.get_ref<Json::array_t&>();
+    items.reserve(_items.size() - start);
+    for (std::size_t i = start; i < _items.size(); ++i) items.push_back(std::move(_items[i]));
+    _items.resize(start);
+    return array;
+  }
+
+  Json closeObject(std::size_t start) {
+    Json object = Json::object();
+    auto& members = object.get_ref<Json::object_t&>();
+    const std::size_t count = _members.size() - start;
+    members.reserve(count);
+    bool repeated = false;
+    if (count > 1 && count <= 8) {
+      for (std::size_t i = start + 1; i < _members.size() && !repeated; ++i)
+        for (std::size_t k = start; k < i && !repeated; ++k) repeated = _members[k].first == _members[i].first;
+    } else if (count > 8) {
+      // Equal hashes are rare; only then are the names compared.
+      _hashes.clear();
+      for (std::size_t i = start; i < _members.size(); ++i) _hashes.push_back(std::hash<std::string>()(_members[i].first));
+      std::sort(_hashes.begin(), _hashes.end());
+      repeated = std::adjacent_find(_hashes.begin(), _hashes.end()) != _hashes.end();
+    }
+    for (std::size_t i = start; i < _members.size(); ++i) {
+      auto& m = _members[i];
+      if (repeated) {
+        auto it = std::find_if(members.begin(), members.end(), [&](const auto& e) { return e.first == m.first; });
+        if (it != members.end()) {
+          it->second = std::move(m.second);
+          continue;
+        }
+      }
+      members.emplace_back(std::move(m.first), std::move(m.second));
+    }
+    _members.resize(start);
+    return object;
+  }
+
+  Json readScalar() {
+    const char c = *_p;
+    if (c == '"') return Json(readString());
+    if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
+    if (literal("true")) return Json(true);
+    if (literal("false")) return Json(false);
+    if (literal("null")) return Json(nullptr);
+    error("unexpected character");
+  }
+
+  bool literal(std::string_view word) {
+    if (std::size_t(_end - _p) < word.size() || std::memcmp(_p, word.data(), word.size()) != 0) return false;
+    _p += word.size();
+    return true;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  Json readNumber() {
+    const char* const start = _p;
+    const bool negative = *_p == '-';
+    if (negative) ++_p;
+    if (_p == _end || !digit(*_p)) error("invalid number");
+    if (*_p == '0') {
+      ++_p;
+    } else {
+      while (_p != _end && digit(*_p)) ++_p;
+    }
+    bool real = false;
+    if (_p != _end && *_p == '.') {
+      real = true;
+      ++_p;
+      if (_p == _end || !digit(*_p)) error("invalid number");
+      while (_p != _end && digit(*_p)) ++_p;
+    }
+    if (_p != _end && (*_p == 'e' || *_p == 'E')) {
+      real = true;
+      ++_p;
+      if (_p != _end && (*_p == '+' || *_p == '-')) ++_p;
+      if (_p == _end || !digit(*_p)) error("invalid number");
+      while (_p != _end && digit(*_p)) ++_p;
+    }
+    if (!real) {
+      if (negative) {
+        std::int64_t v = 0;
+        if (std::from_chars(start, _p, v).ec == std::errc()) return Json(v);
+      } else {
+        std::uint64_t v = 0;
+        if (std::from_chars(start, _p, v).ec == std::errc()) return Json(v);
+      }
+    }
+    double d = 0;
+    const auto r = std::from_chars(start, _p, d);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Beyond double: an overflow is refused, an underflow reads as the nearest tiny value or zero.
+      static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+      const std::string digits(start, _p);
+      d = strtod_l(digits.c_str(), nullptr, cLocale);
+    } else if (r.ec != std::errc() || r.ptr != _p) {
+      error("invalid number");
+    }
+    if (!std::isfinite(d)) error("number out of range");
+    return Json(d);
+  }
+
+  unsigned hex4() {
+    if (_end - _p < 4) error("invalid \\u escape");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *_p++;
+      v <<= 4;
+      if (c >= '0' && c <= '9') {
+        v |= unsigned(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        v |= unsigned(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        v |= unsigned(c - 'A' + 10);
+      } else {
+        error("invalid \\u escape");
+      }
+    }
+    return v;
+  }
+
+  static void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (cp >> 18)));
+      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  // One UTF-8 sequence starting at _p (its lead byte is 0x80 or above), as RFC 3629 allows.
+  void skipUtf8Sequence() {
+    const auto b = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(_p[i]); };
+    const auto cont = [](unsigned char x) { return x >= 0x80 && x <= 0xBF; };
+    const unsigned char lead = b(0);
+    const std::ptrdiff_t left = _end - _p;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      if (left < 2 || !cont(b(1))) error("invalid UTF-8");
+      _p += 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      if (left < 3) error("invalid UTF-8");
+      const unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80;
+      const unsigned char hi = lead == 0xED ? 0x9F : 0xBF;
+      if (b(1) < lo || b(1) > hi || !cont(b(2))) error("invalid UTF-8");
+      _p += 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      if (left < 4) error("invalid UTF-8");
+      const unsigned char lo = lead == 0xF0 ? 0x90 : 0x80;
+      const unsigned char hi = lead == 0xF4 ? 0x8F : 0xBF;
+      if (b(1) < lo || b(1) > hi || !cont(b(2)) || !cont(b(3))) error("invalid UTF-8");
+      _p += 4;
+    } else {
+      error("invalid UTF-8");
+    }
+  }
+
+  std::string readString() {
+    ++_p;  // the opening quote
+    std::string out;
+    const char* run = _p;
+    while (true) {
+      if (_p == _end) error("unterminated string");
+      const unsigned char c = static_cast<unsigned char>(*_p);
+      if (c == '"') {
+        out.append(run, std::size_t(_p - run));
+        ++_p;
+        return out;
+      }
+      if (c < 0x20) error("control character in string");
+      if (c >= 0x80) {
+        skipUtf8Sequence();
+        continue;
+      }
+      if (c != '\\') {
+        ++_p;
+        continue;
+      }
+      out.append(run, std::size_t(_p - run));
+      ++_p;
+      if (_p == _end) error("unterminated string");
+      switch (*_p++) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          unsigned cp = hex4();
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (_end - _p < 2 || _p[0] != '\\' || _p[1] != 'u') error("lone surrogate in \\u escape");
+            _p += 2;
+            const unsigned low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) error("lone surrogate in \\u escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            error("lone surrogate in \\u escape");
+          }
+          appendUtf8(out, cp);
+          break;
+        }
+        default: --_p; error("invalid escape");
+      }
+      run = _p;
+    }
+  }
+
+  const char* _p;
+  const char* const _end;
+  const char* const _begin;
+  // Pending members and items of the open containers, innermost last.
+  std::vector<std::pair<std::string, Json>> _members;
+  std::vector<Json> _items;
+  std::vector<std::size_t> _hashes;
+};
+
 }  // namespace
 
 std::string jsonText(const Json& value) {
   std::string out;
-  write(out, value);
+  write(out, value, 0);
   return out;
 }
 
@@ -112,20 +448,16 @@ QByteArray jsonBytes(const Json& value) {
   return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-Json parseJson(std::string_view text) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    throw JsonReadError(std::string("Invalid JSON: ") + e.what());
-  }
-}
+Json parseJson(std::string_view text) { return JsonTextReader(text).read(); }
 
 Json parseJson(const QByteArray& text) { return parseJson(std::string_view(text.constData(), size_t(text.size()))); }
 
 std::optional<Json> tryParseJson(std::string_view text) {
-  Json result = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (result.is_discarded()) return std::nullopt;
-  return result;
+  try {
+    return JsonTextReader(text).read();
+  } catch (const JsonReadError&) {
+    return std::nullopt;
+  }
 }
 
 namespace json {
@@ -139,8 +471,24 @@ bool isNum(const Json& value) { return value.is_number(); }
 
 const Json* member(const Json& object, std::string_view key) {
   if (!object.is_object()) throw JsonReadError("not an object where '" + std::string(key) + "' was expected");
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
+  // Readers ask for members mostly in the order they were written, so the
+  // search starts after the member found last in the same object.
+  thread_local const Json* hintObject = nullptr;
+  thread_local std::size_t hintNext = 0;
+  const auto* members = object.get_ref<const Json::object_t&>().data();
+  const std::size_t n = object.size();
+  const std::size_t start = (hintObject == &object && hintNext < n) ? hintNext : 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t i = start + k;
+    if (i >= n) i -= n;
+    const std::string& name = members[i].first;
+    if (name.size() == key.size() && (key.empty() || (name[0] == key[0] && std::memcmp(name.data(), key.data(), key.size()) == 0))) {
+      hintObject = &object;
+      hintNext = i + 1;
+      return &members[i].second;
+    }
+  }
+  return nullptr;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,15 +23,27 @@ class JsonReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value nested deeper than a reader accepts, given to a writer.
+class JsonWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Deepest nesting of arrays and objects that the readers accept and the
+// writer writes, as the engine codec: deeper text is refused, not recursed.
+inline constexpr std::size_t maxJsonDepth = 512;
+
 QString qs(const std::string& utf8);
 std::string u8(const QString& text);
 
 // Text form of a value, compact, numbers in the app's number form, non-ASCII
 // kept as UTF-8. This is the one writer every JSON body and stored value uses.
+// A value nested deeper than maxJsonDepth throws JsonWriteError.
 std::string jsonText(const Json& value);
 QByteArray jsonBytes(const Json& value);
 
-// Parses UTF-8 JSON text; throws JsonReadError on malformed text.
+// Parses UTF-8 JSON text; throws JsonReadError on malformed text and on
+// nesting deeper than maxJsonDepth.
 Json parseJson(std::string_view text);
 Json parseJson(const QByteArray& text);
 std::optional<Json> tryParseJson(std::string_view text);

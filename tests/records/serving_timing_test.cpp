@@ -1,3 +1,4 @@
+#include "records/check.h"
 #include "records/product_date_times_object.h"
 #include "records/serving.h"
 
@@ -151,8 +152,8 @@ TEST_F(KitchenTimers, PreorderStartFinishFreezeAndLabels) {
   EXPECT_EQ(t.elapsedMinutes, 10);
   EXPECT_FALSE(t.isLate);
   EXPECT_FALSE(t.isCritical);
-  // A make-until held in UTC counts with its UTC digits as local time.
-  t.recomputeVisualFields(DateTime::utc(2024, 3, 5, 18, 0));
+  // A make-until held in UTC counts as the instant it names.
+  t.recomputeVisualFields(makeUntil.toUtc());
   EXPECT_EQ(t.elapsedMinutes, 10);
   t.productPrintedDateTime = DateTime::local(2024, 3, 5, 17, 50);
   t.recomputeVisualFields(makeUntil);
@@ -166,6 +167,41 @@ TEST_F(KitchenTimers, PreorderStartFinishFreezeAndLabels) {
   t.productPrintedDateTime = DateTime::local(2024, 3, 4, 23, 5);
   t.recomputeVisualFields(std::nullopt);
   EXPECT_EQ(t.startTimeLabel, "23:05, 04.03");
+}
+
+// A make-until time held in UTC (as received) and the same check after a store
+// round trip (written as local time) give one timer, in a zone off UTC.
+TEST_F(KitchenTimers, MakeUntilInUtcTimesAlikeBeforeAndAfterAStoreRoundTrip) {
+  const QByteArray savedTz = qgetenv("TZ");
+  qputenv("TZ", "Europe/Moscow");
+  ::tzset();
+  Check check;
+  check.checkHumanName = "1";
+  check.checkTechnicalName = "p_x_1";
+  check.cloudPrefix = "p";
+  check.makeUntilDateTime = DateTime::local(2024, 3, 5, 18, 0).toUtc();  // 15:00 UTC
+  auto line = std::make_shared<ProductDateTimesObject>();
+  line->name = "x";
+  line->quantity = 1;
+  line->cookingTime = 20;
+  line->productPrintedDateTime = DateTime::local(2024, 3, 5, 12, 0);
+  check.productsDateTimes.push_back(line);
+  at(DateTime::local(2024, 3, 5, 17, 50));
+
+  line->recomputeVisualFields(check.makeUntilDateTime);
+  EXPECT_EQ(line->elapsedMinutes, 10);
+  const auto stored = Check::fromJson(parseJson(jsonText(check.toJson())), std::nullopt);
+  ASSERT_EQ(stored->productsDateTimes.size(), 1u);
+  EXPECT_FALSE(stored->makeUntilDateTime->isUtc());
+  stored->productsDateTimes[0]->recomputeVisualFields(stored->makeUntilDateTime);
+  EXPECT_EQ(stored->productsDateTimes[0]->elapsedMinutes, 10);
+
+  if (savedTz.isNull()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", savedTz);
+  }
+  ::tzset();
 }
 
 TEST_F(KitchenTimers, FuturePrintTimeIsNegativeOnlyUntilRecomputed) {
