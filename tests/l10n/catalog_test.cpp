@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -141,27 +142,64 @@ TEST(Catalog, EveryLanguageHasEveryEntry) {
 }
 
 TEST(Catalog, AmericanEnglishOverridesOnlyItsKeys) {
+  struct Case {
+    const char* key;
+    const char16_t* british;
+    const char16_t* american;
+  };
+  // Values are passed as "{0}", so a parameterised text shows its template.
+  const Case cases[] = {
+      {"terminalc06ecefec8", u"Table colour:", u"Table color:"},
+      {"terminal1da51f23eb", u"Amount in roubles", u"Amount in rubles"},
+      {"terminalacacd1da84", u"This device is offline. No operations are awaiting synchronisation.",
+       u"This device is offline. No operations are awaiting synchronization."},
+      {"terminald8bd2a8f94", u"Bills with items found! Finalise or clear them before closing.",
+       u"Bills with items found! Finalize or clear them before closing."},
+      {"terminalca25d9c93e", u"Takeaway", u"Takeout"},
+      {"terminal5c87c10d07", u"Flat / office", u"Apartment / office"},
+      {"seedc22c178ef1", u"litre", u"liter"},
+      {"terminal0388b38ab5", u"Recognising", u"Recognizing"},
+      {"terminal5be67e0ecf", u"Awaiting synchronisation: {0} 🔄", u"Awaiting synchronization: {0} 🔄"},
+      {"terminal59acb7aae9",
+       u"Could not load the closed session’s data. Check the connection and retry after synchronisation.",
+       u"Could not load the closed session’s data. Check the connection and retry after synchronization."},
+      {"terminal4610f4e756", u"Please wait for operations to synchronise.", u"Please wait for operations to synchronize."},
+      {"terminal48b493a19d", u"Organisation", u"Organization"},
+      {"terminal23d67140f3", u"SYNCHRONISED", u"SYNCHRONIZED"},
+      {"seede96ae0cf40", u"Crockery and cutlery", u"Tableware and utensils"},
+  };
   const AppLocalizationsEnUs us;
   const AppLocalizationsEnGb gb;
   const AppLocalizationsEn en;
-  EXPECT_EQ(us.terminalca25d9c93e(), u"Takeout");
-  EXPECT_EQ(gb.terminalca25d9c93e(), u"Takeaway");
-  EXPECT_EQ(en.terminalca25d9c93e(), u"Takeaway");
-  EXPECT_EQ(us.terminal23d67140f3(), u"SYNCHRONIZED");
-  EXPECT_EQ(gb.terminal23d67140f3(), u"SYNCHRONISED");
-  EXPECT_EQ(us.seede96ae0cf40(), u"Tableware and utensils");
-  EXPECT_EQ(us.seedc22c178ef1(), u"liter");
+  const QStringList placeholder = {u"{0}"_qs};
+  QSet<QString> table;
+  for (const Case& c : cases) {
+    const QString key = QString::fromLatin1(c.key);
+    table.insert(key);
+    EXPECT_EQ(en.textForKey(key, placeholder).toStdString(), QString::fromUtf16(c.british).toStdString());
+    EXPECT_EQ(gb.textForKey(key, placeholder).toStdString(), QString::fromUtf16(c.british).toStdString());
+    EXPECT_EQ(us.textForKey(key, placeholder).toStdString(), QString::fromUtf16(c.american).toStdString());
+  }
   EXPECT_EQ(us.terminal5be67e0ecf(u"3"_qs), u"Awaiting synchronization: 3 🔄");
-  EXPECT_EQ(gb.terminal5be67e0ecf(u"3"_qs), u"Awaiting synchronisation: 3 🔄");
 
+  // The override file holds exactly these keys; American English keeps the
+  // British wording everywhere else, "cancelled" and "holiday" included.
   const QJsonObject overrides = dataFile("en_US.json");
-  EXPECT_EQ(overrides.size(), 34);
+  QStringList overridden = overrides.keys();
+  QStringList expected(table.begin(), table.end());
+  overridden.sort();
+  expected.sort();
+  EXPECT_EQ(overridden.join(u' ').toStdString(), expected.join(u' ').toStdString());
+  EXPECT_EQ(us.terminald8b20a8432(u"12"_qs).toStdString(), "Cancelling the guest bill in check no. 12");
+  EXPECT_EQ(us.terminalfbb7b3d965().toStdString(), "HOLIDAY");
+  EXPECT_EQ(us.staffFaceUnknown().toStdString(), "We could not recognise you. Choose your name.");
   const QStringList args = {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs};
   for (int i = 0; i < AppLocalizations::keyCount(); ++i) {
     const QString key = AppLocalizations::keyName(i);
     EXPECT_EQ(gb.textForKey(key, args), en.textForKey(key, args)) << key.toStdString();
-    if (!overrides.contains(key)) EXPECT_EQ(us.textForKey(key, args), en.textForKey(key, args)) << key.toStdString();
-    else EXPECT_NE(us.textForKey(key, args), en.textForKey(key, args)) << key.toStdString();
+    if (!table.contains(key)) {
+      EXPECT_EQ(us.textForKey(key, args).toStdString(), en.textForKey(key, args).toStdString()) << key.toStdString();
+    }
   }
 }
 
