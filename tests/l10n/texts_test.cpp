@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "l10n/app_localizations.h"
 #include "l10n/plural_rules.h"
 
@@ -113,4 +115,85 @@ TEST(FeatureTexts, GivenInEveryLanguage) {
             u"Dokümantasyon açılamadı. Tarayıcınızda docs.example adresini açın.");
   EXPECT_EQ(AppLocalizationsDe().paymentMethodQrCode(), u"QR-Code");
   EXPECT_EQ(AppLocalizationsEnGb().seed44b0ed9896(), u"Spices");
+}
+
+// The tap form enforces at most 1000 characters; every language writes the
+// limit as those plain digits (the gift message limit groups them instead).
+TEST(FeatureTexts, CommentLimitIsWrittenAsPlainDigits) {
+  const AppLocalizationsAr ar;
+  const AppLocalizationsDe de;
+  const AppLocalizationsEn en;
+  const AppLocalizationsEnGb gb;
+  const AppLocalizationsEnUs us;
+  const AppLocalizationsEs es;
+  const AppLocalizationsFr fr;
+  const AppLocalizationsKk kk;
+  const AppLocalizationsRu ru;
+  const AppLocalizationsTr tr;
+  const AppLocalizations* catalogs[] = {&ar, &de, &en, &gb, &us, &es, &fr, &kk, &ru, &tr};
+  const QRegularExpression grouped(u"1[,. \u00A0\u202F]000"_qs);
+  for (const AppLocalizations* c : catalogs) {
+    const QString text = c->tapsInvalidComment();
+    EXPECT_TRUE(text.contains(u"1000"_qs)) << c->localeName().toStdString() << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(grouped)) << c->localeName().toStdString() << ": " << text.toStdString();
+  }
+  EXPECT_EQ(ru.tapsInvalidComment(), u"Комментарий должен содержать не более 1000 символов.");
+  EXPECT_EQ(en.tapsInvalidComment().toStdString(), "The comment must be no longer than 1000 characters.");
+  EXPECT_EQ(us.tapsInvalidComment(), en.tapsInvalidComment());
+  EXPECT_EQ(en.giftMessageLimit(), u"Maximum 1,000 characters");
+  EXPECT_EQ(fr.giftMessageLimit(), u"1 000 caractères maximum");
+}
+
+// French stock write-offs are "mise au rebut" / "mettre au rebut" throughout;
+// "radiation" is a register entry, not a stock movement.
+TEST(FeatureTexts, FrenchStockWriteOffTerm) {
+  const AppLocalizationsFr fr;
+  const QRegularExpression radiation(u"radi(er|ation|é)"_qs, QRegularExpression::CaseInsensitiveOption);
+  const QStringList args = {u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs};
+  for (int i = 0; i < AppLocalizations::keyCount(); ++i) {
+    const QString key = AppLocalizations::keyName(i);
+    const QString text = fr.textForKey(key, args);
+    EXPECT_FALSE(text.contains(radiation)) << key.toStdString() << ": " << text.toStdString();
+  }
+  struct Case {
+    QString text;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {fr.terminalc32448f517(), u"MISES AU REBUT EGAIS"},  // "СПИСАНИЯ ЕГАИС"
+      {fr.terminal9d77d6f94c(), u"METTRE AU REBUT"},       // "СПИСАТЬ"
+      {fr.terminal926701d860(), u"Mise au rebut effectuée avec succès !"},
+      {fr.terminal69873dc22a(), u"À mettre au rebut : "},
+      {fr.terminal7cc5736766(), u"Ce timbre a déjà été mis au rebut."},
+      {fr.tapsLoss(), u"Mettre les pertes au rebut"},
+      {fr.tapsReason(), u"Motif de la mise au rebut"},
+      {fr.egaisWrittenOffItems(), u"Produits mis au rebut"},
+      {fr.tapsFinishHint(), u"Au débranchement du fût, tout le volume restant sera mis au rebut pour le motif choisi. "
+                            u"Vous pourrez ensuite brancher un nouveau fût."},
+      // texts whose French wording is fixed elsewhere keep it
+      {fr.terminal1aa855a27e(), u"Sorties de stock EGAIS"},
+      {fr.terminal07d4efc138(), u"Aucune sortie de stock EGAIS."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text.toStdString(), QString::fromUtf16(c.expected).toStdString());
+}
+
+// The shipment row's hint fills in the ingredient, the catalog's own "added" or
+// "already added" and the synonym; each language must read with both words.
+TEST(ParameterisedTexts, SynonymHintReadsWithBothStates) {
+  const AppLocalizationsKk kk;
+  const AppLocalizationsRu ru;
+  struct Case {
+    QString added;
+    const char16_t* expected;
+  };
+  const Case kazakh[] = {
+      {kk.terminal61ba329caa(), u"Ұн үшін синоним қосылды: ұн жоғары сорт"},
+      {kk.terminalfb09086e3c(), u"Ұн үшін синоним бұрын қосылған: ұн жоғары сорт"},
+  };
+  for (const Case& c : kazakh)
+    EXPECT_EQ(kk.terminalefbc80d759(u"Ұн"_qs, c.added, u"ұн жоғары сорт"_qs).toStdString(),
+              QString::fromUtf16(c.expected).toStdString());
+  EXPECT_EQ(ru.terminalefbc80d759(u"Мука"_qs, ru.terminal61ba329caa(), u"мука в/с"_qs), u"К Мука добавлен синоним: мука в/с");
+  EXPECT_EQ(ru.terminalefbc80d759(u"Мука"_qs, ru.terminalfb09086e3c(), u"мука в/с"_qs),
+            u"К Мука уже был добавлен синоним: мука в/с");
 }
