@@ -1,7 +1,7 @@
 // A products sync from an empty store against the stand-in cloud (a separate
-// process serving 5,000 or 20,000 generated products): steps, requests,
-// bytes written against the catalog's own size, the longest stall of the UI
-// thread and the total time.
+// process serving 5,000 or 20,000 generated products): steps, writes of the
+// stored list, requests, bytes written against the catalog's own size, the
+// longest stall of the UI thread and the total time.
 
 #include "state/app_state_model.h"
 #include "services/catalog/catalog_repository.h"
@@ -104,6 +104,7 @@ struct StallMeter {
 struct Figures {
   int products = 0;
   int steps = 0;
+  int writes = 0;
   qint64 requests = 0;
   qint64 replyBytes = 0;
   double bytesWritten = 0;
@@ -127,7 +128,7 @@ void BM_SyncFromEmpty(benchmark::State& s) {
       s.SkipWithError("the cloud stand-in did not start");
       return;
     }
-    const QString host = u"localhost:" + QString::number(cloudProcess.port);
+    const QString host = u"127.0.0.1:" + QString::number(cloudProcess.port);
     cloud::CloudSettings settings = cloud::CloudSettings::defaults();
     settings.defaultMobileApiHost = host;
     settings.publicSiteHost = host;
@@ -157,12 +158,19 @@ void BM_SyncFromEmpty(benchmark::State& s) {
     QElapsedTimer total;
     total.start();
     stall.start();
-    std::vector<qint64> savedPerStep;
+    // Every write of the list replaces the box's value (the stored lists are
+    // shared and immutable): a new storage after a step is one write.
+    std::vector<qint64> writtenLists;
+    const void* lastList = nullptr;
     do {
       zelmora::testing::runVoidTask(state->loadProducts(cloudInfo), std::chrono::seconds(300));
       ++f.steps;
       g_step = f.steps;
-      savedPerStep.push_back(qint64(data->get(store::Key("products")).items().size()));
+      const store::Value list = data->get(store::Key("products"));
+      if (list.isList() && &list.items() != lastList) {
+        lastList = &list.items();
+        writtenLists.push_back(qint64(list.items().size()));
+      }
     } while (state->catalogRepository().isPending(QStringLiteral("products")) && f.steps < 10000);
     zelmora::testing::runVoidTask(flushed(data), std::chrono::seconds(120));
     stall.timer.stop();
@@ -174,11 +182,13 @@ void BM_SyncFromEmpty(benchmark::State& s) {
     const store::Value finalList = data->get(store::Key("products"));
     f.catalogBytes = store::format::frame(store::Key("products"), &finalList).size();
     const double perItem = finalList.items().empty() ? 0.0 : double(f.catalogBytes) / double(finalList.items().size());
-    for (qint64 n : savedPerStep) f.bytesWritten += double(n) * perItem;
+    f.writes = int(writtenLists.size());
+    for (qint64 n : writtenLists) f.bytesWritten += double(n) * perItem;
     for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files))
       if (file.fileName().startsWith(QStringLiteral("databox"))) f.boxFileBytes += file.size();
     s.SetIterationTime(f.totalMs / 1000.0);
     s.counters["steps"] = f.steps;
+    s.counters["writes"] = f.writes;
     s.counters["requests"] = double(f.requests);
     s.counters["catalogMB"] = double(f.catalogBytes) / 1e6;
     s.counters["writtenMB"] = f.bytesWritten / 1e6;
@@ -199,15 +209,15 @@ BENCHMARK(BM_SyncFromEmpty)->Arg(5000)->Arg(20000)->Iterations(1)->UseManualTime
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("ZELMORA_QUIET_LOG", "1");
+  if (qgetenv("ZELMORA_QUIET_LOG").isEmpty()) qputenv("ZELMORA_QUIET_LOG", "1");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nproducts  steps  requests  reply MB  catalog MB  written MB  written/catalog  box file MB  longest UI stall ms  total s\n");
+  std::printf("\nproducts  steps  writes  requests  reply MB  catalog MB  written MB  written/catalog  box file MB  longest UI stall ms  total s\n");
   for (const Figures& f : g_figures) {
-    std::printf("%8d  %5d  %8lld  %8.1f  %10.2f  %10.1f  %15.1f  %11.1f  %19.1f  %7.1f\n", f.products, f.steps,
-                static_cast<long long>(f.requests), double(f.replyBytes) / 1e6, double(f.catalogBytes) / 1e6,
+    std::printf("%8d  %5d  %6d  %8lld  %8.1f  %10.2f  %10.1f  %15.1f  %11.1f  %19.1f  %7.1f\n", f.products, f.steps,
+                f.writes, static_cast<long long>(f.requests), double(f.replyBytes) / 1e6, double(f.catalogBytes) / 1e6,
                 f.bytesWritten / 1e6, f.catalogBytes ? f.bytesWritten / double(f.catalogBytes) : 0.0,
                 double(f.boxFileBytes) / 1e6, f.longestStallMs, f.totalMs / 1000.0);
   }

@@ -35,19 +35,31 @@ TEST_F(CatalogSyncTest, OutOfDateProductsArriveInBatchesOfFiftyThenAConfirmingMa
                             {"GET", "/productManifest", 0, false}};
   // Step 1 asks for the manifest and the first batch; steps 2 and 3 reuse
   // the manifest; step 4 fetches a fresh one and downloads nothing.
+  // The steps publish what they hold; the stored list is written once, when
+  // the run ends, and only then is the hash stored.
   const int requestsAfterStep[] = {2, 3, 4, 5};
-  const size_t storedAfterStep[] = {50, 100, 120, 120};
+  const size_t publishedAfterStep[] = {50, 100, 120, 120};
+  const size_t storedAfterStep[] = {0, 0, 0, 120};
+  int writes = 0;
+  const void* lastList = nullptr;
   for (int s = 0; s < 4; ++s) {
     step(info());
     const auto requests = catalogRequests();
     ASSERT_EQ(requests.size(), requestsAfterStep[s]) << "step " << s + 1;
     EXPECT_EQ(state->catalogRepository().isPending(QStringLiteral("products")), s < 3)
         << "step " << s + 1;
-    EXPECT_EQ(storedItems("products").size(), storedAfterStep[s]);
+    EXPECT_EQ(state->products().size(), publishedAfterStep[s]) << "step " << s + 1;
+    EXPECT_EQ(storedItems("products").size(), storedAfterStep[s]) << "step " << s + 1;
+    const store::Value list = box("dataBox").get(store::Key("products"));
+    if (list.isList() && &list.items() != lastList) {
+      ++writes;
+      lastList = &list.items();
+    }
     if (s < 3) {
       EXPECT_FALSE(storedText("productsHash")) << "hash must be gone before the save of step " << s + 1;
     }
   }
+  EXPECT_EQ(writes, 1);
   EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
   EXPECT_FALSE(state->catalogRepository().isPending(QStringLiteral("products")));
 
@@ -145,6 +157,86 @@ TEST_F(CatalogSyncTest, EveryBadReplyKeepsTheStoredItemsAndDeletesTheHash) {
   }
 }
 
+// A long run writes what it holds every few seconds, always under no hash,
+// so that after a crash the next run asks the cloud again and downloads only
+// what was not written.
+TEST_F(CatalogSyncTest, ALongRunWritesEveryFewSecondsAndACrashResumesFromTheLastWrite) {
+  catalog.setItems(QStringLiteral("products"), someProducts(10));
+  catalog.batchLimit = 2;
+  struct Expected {
+    size_t published;
+    size_t stored;
+  };
+  // Three seconds between steps: the list is written at the third step
+  // (six seconds after the first one not written).
+  const Expected steps[] = {{2, 0}, {4, 0}, {6, 6}, {8, 6}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i + 1);
+    if (i > 0) clock.advanceMs(3000);
+    step(info());
+    EXPECT_EQ(state->products().size(), steps[i].published);
+    EXPECT_EQ(storedItems("products").size(), steps[i].stored);
+    EXPECT_FALSE(storedText("productsHash"));
+    EXPECT_TRUE(state->catalogRepository().isPending(QStringLiteral("products")));
+  }
+
+  // The process ends with eight products taken in and six written.
+  state.reset();
+  state = std::make_unique<AppStateModel>();
+  AppStateModel::setInstance(state.get());
+  state->_loadCachedApiEndpoints();
+  server.http().clearRequests();
+  step(info());
+  const auto requests = catalogRequests();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[0].path, QStringLiteral("/productManifest"));
+  EXPECT_EQ(Json::parse(requests[1].body.toStdString())["productIds"], Json::array({"p6", "p7"}));
+  for (int i = 0; i < 3; ++i) step(info());
+  EXPECT_EQ(storedItems("products").size(), 10u);
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
+}
+
+// A few changes in a large list are not worth a rewrite before the run ends,
+// however long it takes.
+TEST_F(CatalogSyncTest, AFewChangesInALargeListAreWrittenOnlyAtTheRunsEnd) {
+  catalog.setItems(QStringLiteral("products"), someProducts(10, 1));
+  step(info(QStringLiteral("v1")));
+  step(info(QStringLiteral("v1")));
+  ASSERT_EQ(storedText("productsHash"), QStringLiteral("v1"));
+  auto next = someProducts(10, 1);
+  for (int i = 0; i < 3; ++i) next[size_t(i)]["syncHash"] = "changed";
+  catalog.setItems(QStringLiteral("products"), next);
+  catalog.batchLimit = 1;
+  for (int s = 0; s < 3; ++s) {
+    clock.advanceMs(6000);
+    step(info(QStringLiteral("v2")));
+    EXPECT_EQ(storedItems("products").at(QStringLiteral("p0")), QStringLiteral("h1-0")) << "step " << s + 1;
+    EXPECT_FALSE(storedText("productsHash"));
+  }
+  step(info(QStringLiteral("v2")));
+  const auto stored = storedItems("products");
+  EXPECT_EQ(stored.at(QStringLiteral("p0")), QStringLiteral("changed"));
+  EXPECT_EQ(stored.at(QStringLiteral("p2")), QStringLiteral("changed"));
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("v2"));
+}
+
+// A step that fails ends the run: what the run took in before is written,
+// and the hash stays deleted.
+TEST_F(CatalogSyncTest, AFailedStepWritesWhatTheRunTookInUnderNoHash) {
+  catalog.setItems(QStringLiteral("products"), someProducts(6));
+  catalog.batchLimit = 2;
+  step(info());
+  step(info());
+  ASSERT_EQ(state->products().size(), 4u);
+  ASSERT_FALSE(box("dataBox").containsKey(store::Key("products")));
+  catalog.tamperBatch = [](const QString&, Json& r) { r["statusCode"] = 500; };
+  step(info());
+  EXPECT_FALSE(state->catalogRepository().isPending(QStringLiteral("products")));
+  EXPECT_EQ(storedItems("products").size(), 4u);
+  EXPECT_FALSE(storedText("productsHash"));
+  EXPECT_EQ(state->products().size(), 4u);
+}
+
 TEST_F(CatalogSyncTest, ItemsTheManifestDropsOrReportsMissingAreRemoved) {
   catalog.setItems(QStringLiteral("products"), someProducts(5));
   step(info(QStringLiteral("v1")));
@@ -156,11 +248,13 @@ TEST_F(CatalogSyncTest, ItemsTheManifestDropsOrReportsMissingAreRemoved) {
   catalog.setItems(QStringLiteral("products"), next);
   DebugLogCapture log;
   step(info(QStringLiteral("v2")));
+  EXPECT_TRUE(log.contains(QStringLiteral("products sync: downloaded 1; remaining 0; removed 1; 4 saved; has more: true")));
+  EXPECT_EQ(state->products().size(), 4u);
+  step(info(QStringLiteral("v2")));
   const auto stored = storedItems("products");
   EXPECT_EQ(stored.size(), 4u);
   EXPECT_FALSE(stored.count(QStringLiteral("p0")));
   EXPECT_EQ(stored.at(QStringLiteral("p1")), QStringLiteral("changed"));
-  EXPECT_TRUE(log.contains(QStringLiteral("products sync: downloaded 1; remaining 0; removed 1; 4 saved; has more: true")));
 }
 
 // Over a large catalog the step's bookkeeping, the encoding of the list and
@@ -328,6 +422,7 @@ TEST_F(CatalogSyncTest, ProductsHoldBackAfterACheckEditAndWhileOperationsWait) {
     state->setProducts({sales::Product::fromJson({{"name", "marker"}, {"realId", "m"}}, QStringLiteral("m"))});
     c.setUp();
     step(info());
+    step(info());  // the confirming step ends the run and writes its list
     EXPECT_EQ(storedItems("products").size(), c.productsSaved ? 3u : 0u);
     if (c.productsPublished) {
       EXPECT_EQ(state->products().size(), c.productsSaved ? 3u : 0u);
@@ -335,6 +430,7 @@ TEST_F(CatalogSyncTest, ProductsHoldBackAfterACheckEditAndWhileOperationsWait) {
       ASSERT_EQ(state->products().size(), 1u);
       EXPECT_EQ(state->products()[0]->name, QStringLiteral("marker"));
     }
+    runVoidTask(state->loadPreparations(info()));
     runVoidTask(state->loadPreparations(info()));
     EXPECT_EQ(storedItems("preparations").size(), demo.items(QStringLiteral("preparations")).size());
     EXPECT_EQ(state->preparations().size(), demo.items(QStringLiteral("preparations")).size());

@@ -3,6 +3,7 @@
 #include "services/cloud/http_types.h"
 #include "services/store/serial_queue.h"
 #include "services/store/store.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/number_text.h"
 
@@ -287,6 +288,7 @@ void CatalogRepository::invalidate(const std::optional<QString>& kind) {
   auto clear = [](_CatalogState& s) {
     s.pending = false;
     s.clearManifest();
+    s.unsaved.reset();
   };
   if (kind) {
     clear(_state(*kind));
@@ -296,6 +298,14 @@ void CatalogRepository::invalidate(const std::optional<QString>& kind) {
 }
 
 _CatalogState& CatalogRepository::_state(const QString& kind) { return _states[kind]; }
+
+std::shared_ptr<const UnsavedCatalogList> CatalogRepository::_unsavedFor(const CatalogSync& ticket) {
+  _CatalogState& st = _state(ticket.kind);
+  const auto& u = st.unsaved;
+  if (u && (u->generation != ticket.generation || u->cloudPrefix != ticket.cloudPrefix || u->token != ticket.token))
+    st.unsaved.reset();
+  return st.unsaved;
+}
 
 CatalogSyncPtr CatalogRepository::startSync(const QString& kind, const std::optional<QString>& cloudPrefix) {
   if (_state(kind).running) return nullptr;
@@ -357,9 +367,16 @@ QCoro::Task<std::optional<CatalogSyncResult>> CatalogRepository::synchronize(
   const QString kind = ticket->kind;
   try {
     const auto storedHash = storedText(kind + u"Hash");
-    auto _aw21 = localLoader();
-    CatalogItems stored = co_await std::move(_aw21);
-    if (!ticket->isCurrent()) co_return std::nullopt;
+    // Between the writes of a run its list lives here, not in the store.
+    const std::shared_ptr<const UnsavedCatalogList> unsaved = _unsavedFor(*ticket);
+    CatalogItems stored;
+    if (unsaved) {
+      stored = unsaved->items;
+    } else {
+      auto _aw21 = localLoader();
+      stored = co_await std::move(_aw21);
+      if (!ticket->isCurrent()) co_return std::nullopt;
+    }
     store::Box* data = dataBox();
     const bool keyMissing = !data || !data->containsKey(store::Key(kind));
     const bool needsCloud = !storedHash || (compare && storedHash != latestHash) || (stored.empty() && keyMissing);
@@ -378,6 +395,13 @@ QCoro::Task<std::optional<CatalogSyncResult>> CatalogRepository::synchronize(
           co_await std::move(_aw23);
         }
         if (!ticket->isCurrent()) co_return std::nullopt;
+        // The run ends here: what it took in so far is kept, under no hash.
+        if (unsaved) {
+          auto writing = saver(unsaved->items, unsaved->hashes);
+          co_await std::move(writing);
+          _state(kind).unsaved.reset();
+          if (!ticket->isCurrent()) co_return std::nullopt;
+        }
         result.error = reply.error;
         result.items = std::move(stored);
         co_return result;
@@ -388,12 +412,29 @@ QCoro::Task<std::optional<CatalogSyncResult>> CatalogRepository::synchronize(
           co_await std::move(_aw24);
         }
         if (!ticket->isCurrent()) co_return std::nullopt;
-        {
+        const bool pending = reply.hasMore;
+        // A step rewrites nothing while its run goes on: the list is written
+        // at the run's end and, during a long run, every writeIntervalMs.
+        const qint64 nowMs = appClock().monotonicMs();
+        const qint64 downloaded = (unsaved ? unsaved->downloaded : 0) + reply.downloaded;
+        const bool due = unsaved && nowMs - unsaved->sinceMs >= writeIntervalMs &&
+                         2 * downloaded >= qint64(reply.items.size());
+        if (!pending || due) {
           auto _aw25 = saver(reply.items, reply.hashes);
           co_await std::move(_aw25);
+          _state(kind).unsaved.reset();
+          if (!ticket->isCurrent()) co_return std::nullopt;
+        } else {
+          auto next = std::make_shared<UnsavedCatalogList>();
+          next->items = reply.items;
+          next->hashes = reply.hashes;
+          next->cloudPrefix = ticket->cloudPrefix;
+          next->token = ticket->token;
+          next->generation = ticket->generation;
+          next->sinceMs = unsaved ? unsaved->sinceMs : nowMs;
+          next->downloaded = downloaded;
+          _state(kind).unsaved = std::move(next);
         }
-        if (!ticket->isCurrent()) co_return std::nullopt;
-        const bool pending = reply.hasMore;
         _state(kind).pending = pending;
         if (!pending) {
           {
@@ -414,7 +455,10 @@ QCoro::Task<std::optional<CatalogSyncResult>> CatalogRepository::synchronize(
     if (!ticket->isCurrent()) co_return std::nullopt;
     co_return result;
   } catch (...) {
-    if (ticket->isCurrent()) _state(kind).pending = false;
+    if (ticket->isCurrent()) {
+      _state(kind).pending = false;
+      _state(kind).unsaved.reset();  // back to what the store holds
+    }
     throw;
   }
 }
@@ -525,7 +569,11 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     // The bookkeeping below walks every id of the kind; over a large catalog
     // it runs off the UI thread (item records are only read there).
     auto plan = std::make_shared<StepPlan>();
-    plan->storedHashes = codec.storedHashes ? codec.storedHashes() : SyncHashes{};
+    if (const auto unsaved = _unsavedFor(*s)) {
+      plan->storedHashes = unsaved->hashes;
+    } else if (codec.storedHashes) {
+      plan->storedHashes = codec.storedHashes();
+    }
     const size_t entryCount = reusing ? cached->entries.size() : fresh->at(K).size();
     const bool background = entryCount >= backgroundStepIds || stored.size() >= backgroundStepIds;
     auto planning = [plan, cached, fresh, K, stored, id = codec.id, limit]() -> bool {

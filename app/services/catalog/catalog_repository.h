@@ -60,11 +60,24 @@ struct CatalogManifest {
   std::vector<std::pair<QString, QString>> entries;  // id, sync hash
 };
 
+// The list a kind's steps have taken in but not yet written: between writes
+// the steps of one session read it instead of the stored list.
+struct UnsavedCatalogList {
+  CatalogItems items;
+  SyncHashes hashes;
+  QString cloudPrefix;
+  QString token;
+  qint64 generation = 0;
+  qint64 sinceMs = 0;     // monotonic time of the first step not written
+  qint64 downloaded = 0;  // items downloaded by the steps not written
+};
+
 struct _CatalogState {
   bool running = false;
   bool pending = false;
   std::shared_ptr<const CatalogManifest> manifest;
   std::optional<QString> manifestToken;
+  std::shared_ptr<const UnsavedCatalogList> unsaved;
   void clearManifest() {
     manifest.reset();
     manifestToken.reset();
@@ -148,8 +161,17 @@ class CatalogRepository final {
   // Time limit of one request, sending and reading the whole reply.
   static constexpr qint64 requestLimitMs = 5000;
   static constexpr int maxBatch = 50;
+  // A kind's list is written when its run ends. During a long run it is
+  // written at most this often, and only once the steps not written have
+  // downloaded at least half as many items as the list holds, so that the
+  // rewrites of a growing list add up to less than twice its final size.
+  static constexpr qint64 writeIntervalMs = 5000;
 
  private:
+  // The kind's unsaved list when it belongs to the ticket's session; one of
+  // another session is dropped.
+  std::shared_ptr<const UnsavedCatalogList> _unsavedFor(const CatalogSync& ticket);
+
   std::map<QString, _CatalogState> _states;
   qint64 _generation = 0;
   int _resetDepth = 0;

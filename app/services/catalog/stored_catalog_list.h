@@ -1,6 +1,6 @@
 #pragma once
 // The stored list of one catalog kind in `dataBox` (each item's JSON object
-// with its `_syncHash`). A step rewrites the whole list; to keep that cheap on
+// with its `_syncHash`). A write rewrites the whole list; to keep that cheap on
 // the UI thread the list remembers what it last read or wrote: items that did
 // not change reuse their stored value, so only new items are encoded, and the
 // bytes of the whole list are written by the box's own worker thread. A
