@@ -1,9 +1,7 @@
 #pragma once
 // The green app bar of the full pages: an optional leading element, a title in
-// light weight (cut with an ellipsis) and an optional row of actions. `Page`
-// puts an app bar above a body on the page background.
-
-#include "components/page_frame.h"
+// light weight (cut with an ellipsis) and an optional row of actions.
+// `PageScreen` puts an app bar above a body on the page background.
 
 #include <QWidget>
 
@@ -34,23 +32,6 @@ class AppBar final : public QWidget {
   QWidget* _leading = nullptr;
   ElidedLabel* _title;
   QWidget* _actions = nullptr;
-};
-
-class Page : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit Page(QWidget* parent = nullptr) : QWidget(parent), _frame(this) {}
-  AppBar* appBar() const { return _frame.appBar(); }
-  // The body below the bar (replaces and deletes the previous one).
-  void setBody(QWidget* body) { _frame.setBody(body); }
-  QWidget* body() const { return _frame.body(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
-
- private:
-  PageFrame _frame;
 };
 
 }  // namespace zelmora::ui

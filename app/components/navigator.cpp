@@ -107,9 +107,13 @@ void Navigator::show(Route* route) {
 
 Route* Navigator::setRoot(QWidget* page, RouteOptions options) {
   if (_routes.empty()) return push(page, std::move(options));
-  Route* old = _routes.front();
-  Route* route = makeRoute(page, options);
-  _routes.front() = route;
+  return replaceIn(_routes.front(), page, options);
+}
+
+Route* Navigator::replaceIn(Route*& slot, QWidget* content, const RouteOptions& options) {
+  Route* old = slot;
+  Route* route = makeRoute(content, options);
+  slot = route;
   show(route);
   finish(old, {});
   updateVisibility();
@@ -162,14 +166,7 @@ Route* Navigator::replace(QWidget* content, RouteOptions options, Route* old) {
   if (!old) old = top();
   auto it = std::find(_routes.begin(), _routes.end(), old);
   if (it == _routes.end()) return push(content, std::move(options));
-  Route* route = makeRoute(content, options);
-  *it = route;
-  show(route);
-  finish(old, {});
-  updateVisibility();
-  Q_EMIT replaced(route, old);
-  Q_EMIT stackChanged();
-  return route;
+  return replaceIn(*it, content, options);
 }
 
 bool Navigator::canExit() const {

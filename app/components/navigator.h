@@ -142,6 +142,8 @@ class Navigator final : public QObject {
 
  private:
   Route* makeRoute(QWidget* content, const RouteOptions& options);
+  // Puts a new route for `content` in `slot`'s place and finishes the old one.
+  Route* replaceIn(Route*& slot, QWidget* content, const RouteOptions& options);
   void show(Route* route);
   void finish(Route* route, const QVariant& value);
   void updateVisibility();

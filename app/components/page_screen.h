@@ -1,7 +1,7 @@
 #pragma once
 // A screen laid out as a full page: the green app bar above a body, on the
-// page background. Screens with state (timers, subscriptions, a running
-// request) derive from it; stateless pages use `Page`.
+// page background. Every full page derives from it; a page without timers,
+// subscriptions or requests simply leaves its state empty.
 
 #include "components/page_frame.h"
 #include "components/screen.h"

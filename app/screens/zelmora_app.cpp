@@ -184,12 +184,12 @@ void ZelmoraApp::startChecks() {
   if (present(_model.getStaffToken())) {
     auto check = started(_model.verifyStaffToken());
     _model.setStaffTokenCheck(check);
-    watchStaffCheck(check);
+    watchTokenCheck(check, signin::kInvalidToken);
   }
   if (present(_model.getTerminalToken())) {
     auto check = started(_model.verifyTerminalToken());
     _model.setTerminalTokenCheck(check);
-    watchTerminalCheck(check);
+    watchTokenCheck(check, signin::kInvalidTerminalToken);
   }
   showPhase(Phase::Loading);
   runInitAuth(generation);
@@ -200,7 +200,7 @@ void ZelmoraApp::retry() {
   startChecks();
 }
 
-QCoro::Task<void> ZelmoraApp::watchStaffCheck(store::Pending<Json> check) {
+QCoro::Task<void> ZelmoraApp::watchTokenCheck(store::Pending<Json> check, const char* rejection) {
   QPointer<ZelmoraApp> self(this);
   Json reply;
   try {
@@ -208,19 +208,7 @@ QCoro::Task<void> ZelmoraApp::watchStaffCheck(store::Pending<Json> check) {
   } catch (...) {
     co_return;
   }
-  if (self && signin::replyError(reply) == QLatin1String(signin::kInvalidToken)) co_await self->signOutOnRejectedToken();
-}
-
-QCoro::Task<void> ZelmoraApp::watchTerminalCheck(store::Pending<Json> check) {
-  QPointer<ZelmoraApp> self(this);
-  Json reply;
-  try {
-    reply = co_await check;
-  } catch (...) {
-    co_return;
-  }
-  if (self && signin::replyError(reply) == QLatin1String(signin::kInvalidTerminalToken))
-    co_await self->signOutOnRejectedToken();
+  if (self && signin::replyError(reply) == QLatin1String(rejection)) co_await self->signOutOnRejectedToken();
 }
 
 QCoro::Task<void> ZelmoraApp::signOutOnRejectedToken() {

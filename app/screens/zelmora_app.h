@@ -65,8 +65,8 @@ class ZelmoraApp final : public QWidget {
 
  private:
   void startChecks();
-  QCoro::Task<void> watchStaffCheck(store::Pending<Json> check);
-  QCoro::Task<void> watchTerminalCheck(store::Pending<Json> check);
+  // Signs out when the token check answers `rejection` (a code of static storage).
+  QCoro::Task<void> watchTokenCheck(store::Pending<Json> check, const char* rejection);
   QCoro::Task<void> runInitAuth(int generation);
   QCoro::Task<void> signOutOnRejectedToken();
   void onRebuildEvent(const QString& text);

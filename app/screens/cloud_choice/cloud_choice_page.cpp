@@ -22,7 +22,7 @@
 namespace zelmora::ui {
 
 CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : PageScreen(parent), _model(model), _rebuildEvents(rebuildEvents) {
+    : SessionPage(model, rebuildEvents, parent) {
   setObjectName(QStringLiteral("cloudChoicePage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(appBarBackButton(this));

@@ -3,9 +3,7 @@
 // clouds: everything the terminal holds of the old cloud is emptied, the new
 // prefix stored, the new cloud's data loaded and the home rebuilt.
 
-#include "components/page_screen.h"
-
-#include <QPointer>
+#include "screens/common/session_page.h"
 
 #include <optional>
 
@@ -13,20 +11,9 @@ class QButtonGroup;
 class QPushButton;
 class QRadioButton;
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora {
-class AppStateModel;
-}
-
 namespace zelmora::ui {
 
-class RebuildEvents;
-
-class CloudChoicePage final : public PageScreen {
+class CloudChoicePage final : public SessionPage {
   Q_OBJECT
 
  public:
@@ -49,8 +36,6 @@ class CloudChoicePage final : public PageScreen {
  private:
   QCoro::Task<void> confirm();
 
-  AppStateModel& _model;
-  QPointer<RebuildEvents> _rebuildEvents;
   std::optional<QString> _selected;
   bool _loading = false;
   QButtonGroup* _group = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/common/connection_error_page.h"
 
+#include "components/app_bar.h"
 #include "components/icons.h"
 #include "components/leading_logo.h"
 #include "components/theme.h"
@@ -13,7 +14,7 @@ namespace zelmora::ui {
 
 ConnectionErrorPage::ConnectionErrorPage(const QString& message, std::function<void()> retry,
                                          const QString& staffName, QWidget* parent)
-    : Page(parent) {
+    : PageScreen(parent) {
   setObjectName(QStringLiteral("connectionErrorPage"));
   appBar()->setLeading(new LeadingLogo);
   appBar()->setTitle(staffName);

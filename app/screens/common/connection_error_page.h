@@ -2,7 +2,7 @@
 // The no-connection page: the logo and the staff member's name in the app bar,
 // a crossed-out Wi-Fi sign, the message and a retry button.
 
-#include "components/app_bar.h"
+#include "components/page_screen.h"
 
 #include <functional>
 
@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace zelmora::ui {
 
-class ConnectionErrorPage final : public Page {
+class ConnectionErrorPage final : public PageScreen {
   Q_OBJECT
 
  public:

@@ -1,12 +1,13 @@
 #include "screens/common/global_loading_widget.h"
 
+#include "components/app_bar.h"
 #include "components/loading_widget.h"
 
 #include <QVBoxLayout>
 
 namespace zelmora::ui {
 
-GlobalLoadingWidget::GlobalLoadingWidget(QWidget* parent) : Page(parent) {
+GlobalLoadingWidget::GlobalLoadingWidget(QWidget* parent) : PageScreen(parent) {
   setObjectName(QStringLiteral("globalLoading"));
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);

@@ -2,13 +2,13 @@
 // The full-screen loading page: an empty green app bar and a spinner of size
 // 56, 200 below the top of the body, centred.
 
-#include "components/app_bar.h"
+#include "components/page_screen.h"
 
 namespace zelmora::ui {
 
 class LoadingWidget;
 
-class GlobalLoadingWidget final : public Page {
+class GlobalLoadingWidget final : public PageScreen {
   Q_OBJECT
 
  public:

@@ -1,5 +1,6 @@
 #include "screens/common/restricted_page.h"
 
+#include "components/app_bar.h"
 #include "components/leading_logo.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
@@ -21,7 +22,7 @@ QString RestrictedPage::terminalOnlyMessage() {
 
 RestrictedPage::RestrictedPage(bool hideLogo, const QString& message, RebuildEvents* rebuildEvents,
                                const QString& staffName, QWidget* parent)
-    : Page(parent) {
+    : PageScreen(parent) {
   setObjectName(QStringLiteral("restrictedPage"));
   if (!hideLogo) appBar()->setLeading(new LeadingLogo);
   appBar()->setTitle(staffName);

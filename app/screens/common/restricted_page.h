@@ -1,7 +1,7 @@
 #pragma once
 // The page shown in place of a screen the signed-in staff member may not use.
 
-#include "components/app_bar.h"
+#include "components/page_screen.h"
 
 class QLabel;
 
@@ -9,7 +9,7 @@ namespace zelmora::ui {
 
 class RebuildEvents;
 
-class RestrictedPage final : public Page {
+class RestrictedPage final : public PageScreen {
   Q_OBJECT
 
  public:

@@ -3,20 +3,11 @@
 // terminal wait in the queue nobody signs out (they would be lost or reach
 // the wrong session); the user is asked to wait for the synchronisation.
 
+#include "screens/common/screen_forward.h"
+
 #include <QString>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora {
-class AppStateModel;
-}
-
 namespace zelmora::ui {
-
-class RebuildEvents;
 
 // "Пожалуйста, дождитесь синхронизации операций."
 QString waitForSynchronisationMessage();

@@ -42,9 +42,7 @@ std::optional<QStringList> textList(const Json& reply, const char* key) {
 
 LoginConfirmationPage::LoginConfirmationPage(AppStateModel& model, RebuildEvents* rebuildEvents, QString phoneNumber,
                                              std::optional<QString> pushToken, QWidget* parent)
-    : PageScreen(parent),
-      _model(model),
-      _rebuildEvents(rebuildEvents),
+    : SessionPage(model, rebuildEvents, parent),
       _phoneNumber(std::move(phoneNumber)),
       _pushToken(std::move(pushToken)),
       _users(std::make_unique<signin::UsersRepository>()) {

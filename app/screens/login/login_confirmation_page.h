@@ -5,38 +5,17 @@
 // The code may be sent again once the countdown (30 s, then 120 s) runs out.
 
 #include "components/loading_button.h"
-#include "components/page_screen.h"
+#include "screens/common/session_page.h"
+#include "screens/login/sign_in_forward.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QPushButton;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora {
-class AppStateModel;
-namespace signin {
-class UsersRepository;
-}
-namespace keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace keyboard
-}  // namespace zelmora
-
 namespace zelmora::ui {
 
-class RebuildEvents;
-
-class LoginConfirmationPage final : public PageScreen {
+class LoginConfirmationPage final : public SessionPage {
   Q_OBJECT
 
  public:
@@ -71,8 +50,6 @@ class LoginConfirmationPage final : public PageScreen {
   QCoro::Task<void> confirmLogin();
   QCoro::Task<void> _startPhoneAuth();
 
-  AppStateModel& _model;
-  QPointer<RebuildEvents> _rebuildEvents;
   QString _phoneNumber;
   std::optional<QString> _pushToken;
   std::unique_ptr<signin::UsersRepository> _users;

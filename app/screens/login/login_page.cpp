@@ -79,9 +79,7 @@ QString cloudDomainName() {
 QUrl makerWebsiteUrl() { return QUrl(cloud::cloudSettings().publicSiteOrigin()); }
 
 LoginPage::LoginPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : PageScreen(parent),
-      _model(model),
-      _rebuildEvents(rebuildEvents),
+    : SessionPage(model, rebuildEvents, parent),
       _users(std::make_unique<signin::UsersRepository>()),
       _phone(new keyboard::KeyboardTextController(this)),
       _cloudPrefix(new keyboard::KeyboardTextController(this)),

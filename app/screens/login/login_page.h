@@ -5,40 +5,20 @@
 // load and sends "REBUILD_APP_AUTHENTICATED_TRUE".
 
 #include "components/loading_button.h"
-#include "components/page_screen.h"
-
-#include <QPointer>
+#include "screens/common/session_page.h"
+#include "screens/login/sign_in_forward.h"
 
 #include <memory>
 #include <optional>
 
 class QCheckBox;
-class QLabel;
-class QPushButton;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora {
-class AppStateModel;
-namespace signin {
-class UsersRepository;
-}
-namespace keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace keyboard
-}  // namespace zelmora
 
 namespace zelmora::ui {
 
-class RebuildEvents;
 class ScrollingForm;
 class SegmentedControl;
 
-class LoginPage final : public PageScreen {
+class LoginPage final : public SessionPage {
   Q_OBJECT
 
  public:
@@ -82,8 +62,6 @@ class LoginPage final : public PageScreen {
   QCoro::Task<void> _startCloudAuth();
   QCoro::Task<void> _startPhoneAuth();
 
-  AppStateModel& _model;
-  QPointer<RebuildEvents> _rebuildEvents;
   std::unique_ptr<signin::UsersRepository> _users;
 
   int _mode = 0;

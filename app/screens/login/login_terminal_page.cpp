@@ -74,7 +74,7 @@ std::shared_ptr<sales::StaffMember> staffMemberFromEntry(const Json& entry, cons
 }  // namespace
 
 LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : PageScreen(parent), _model(model), _rebuildEvents(rebuildEvents) {
+    : SessionPage(model, rebuildEvents, parent) {
   setObjectName(QStringLiteral("loginTerminalPage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(new LeadingLogo);

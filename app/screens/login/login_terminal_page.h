@@ -5,32 +5,18 @@
 // "REBUILD_APP_AUTHENTICATED_WITH_PIN_TRUE". A wrong PIN turns the boxes red;
 // after five wrong PINs in a row the check waits longer and longer.
 
-#include "components/page_screen.h"
-
-#include <QPointer>
+#include "screens/common/session_page.h"
+#include "screens/login/sign_in_forward.h"
 
 #include <array>
 #include <optional>
 
-class QLabel;
-class QPushButton;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora {
-class AppStateModel;
-}
-
 namespace zelmora::ui {
 
 class LoadingWidget;
-class RebuildEvents;
 class RoundNumberBoxWidget;
 
-class LoginTerminalPage final : public PageScreen {
+class LoginTerminalPage final : public SessionPage {
   Q_OBJECT
 
  public:
@@ -70,8 +56,6 @@ class LoginTerminalPage final : public PageScreen {
   QCoro::Task<void> _startPinCodeAuth();
   QCoro::Task<void> _signOutOfCloud();
 
-  AppStateModel& _model;
-  QPointer<RebuildEvents> _rebuildEvents;
   std::array<std::optional<int>, 4> _slots{};
   std::optional<QString> _error;
   bool _success = false;
