@@ -1,6 +1,7 @@
 #include "cloud/demo_venue.h"
 
 #include "cloud/cloud_stand_in.h"
+#include "common/relay_box_port.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -50,7 +51,13 @@ Json loadData() {
     std::fprintf(stderr, "demo venue: could not read %s\n", qPrintable(file.fileName()));
     return Json::object();
   }
-  return Json::parse(file.readAll().toStdString());
+  Json data = Json::parse(file.readAll().toStdString());
+  // The relay-box row points at the relay-box stand-in, wherever that listens.
+  if (auto devices = data.find("devices"); devices != data.end() && devices->is_array()) {
+    for (Json& row : *devices)
+      if (row.is_object() && row.value("type", "") == "TRELLION") row["port"] = relayBoxPort;
+  }
+  return data;
 }
 
 // The stand-ins that publish the cloud information; the guard turns null when one goes away.

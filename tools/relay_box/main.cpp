@@ -1,6 +1,7 @@
 // The relay box stand-in program: the box's local HTTP interface on loopback.
-//   standin_relay_box [port]   (default 5001, the port the terminal looks for)
+//   standin_relay_box   (on relayBoxPort, the port the demo venue's relay-box row gives)
 
+#include "common/relay_box_port.h"
 #include "relay_box/relay_box_stand_in.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,7 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  const quint16 port = args.size() > 1 ? quint16(args[1].toUInt()) : 5001;
+  const quint16 port = zelmora::standin::relayBoxPort;
   zelmora::standin::RelayBoxStandIn box;
   if (!box.start(port)) {
     std::fprintf(stderr, "standin_relay_box: could not listen on %u\n", port);
