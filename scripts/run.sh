@@ -12,11 +12,11 @@ cmake --build "$BUILD_DIR" -j "$(nproc)"
 # certificate. The box files go to a folder of their own, not the user's
 # documents. Each setting already in the environment wins.
 build_abs=$(cd "$BUILD_DIR" && pwd)
-: "${ZELMORA_ENDPOINT_BROKER_URL:=https://localhost:18443/broker}"
-: "${ZELMORA_MOBILE_API_HOST:=localhost:18443}"
-: "${ZELMORA_PUBLIC_API_HOST:=localhost:18444}"
-: "${ZELMORA_PUBLIC_SITE_HOST:=localhost:18444}"
-: "${ZELMORA_REACHABILITY_URLS:=https://localhost:18443/}"
+: "${ZELMORA_ENDPOINT_BROKER_URL:=https://127.0.0.1:18443/broker}"
+: "${ZELMORA_MOBILE_API_HOST:=127.0.0.1:18443}"
+: "${ZELMORA_PUBLIC_API_HOST:=127.0.0.1:18444}"
+: "${ZELMORA_PUBLIC_SITE_HOST:=127.0.0.1:18444}"
+: "${ZELMORA_REACHABILITY_URLS:=https://127.0.0.1:18443/}"
 : "${ZELMORA_TRUSTED_CERTIFICATE:=$build_abs/tools/cloud/standin_cloud.crt}"
 : "${ZELMORA_DOCUMENTS_DIR:=$build_abs/documents}"
 export ZELMORA_ENDPOINT_BROKER_URL ZELMORA_MOBILE_API_HOST ZELMORA_PUBLIC_API_HOST ZELMORA_PUBLIC_SITE_HOST

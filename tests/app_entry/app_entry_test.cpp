@@ -78,8 +78,8 @@ TEST(AppEntry, FirstStartOpensTheBoxesDiscoversTheCloudAndShowsARootView) {
   qputenv("ZELMORA_DOCUMENTS_DIR", folder.toUtf8());
   qputenv("ZELMORA_ENDPOINT_BROKER_URL", mobile.url(QStringLiteral("/broker")).toUtf8());
   qputenv("ZELMORA_TRUSTED_CERTIFICATE", CloudStandIn::certificatePath().toUtf8());
-  qputenv("ZELMORA_MOBILE_API_HOST", "localhost:1");
-  qputenv("ZELMORA_PUBLIC_API_HOST", "localhost:1");
+  qputenv("ZELMORA_MOBILE_API_HOST", "127.0.0.1:1");
+  qputenv("ZELMORA_PUBLIC_API_HOST", "127.0.0.1:1");
   qputenv("ZELMORA_PUBLIC_SITE_HOST", publicApi.host().toUtf8());
   qputenv("ZELMORA_REACHABILITY_URLS", mobile.url(QStringLiteral("/")).toUtf8());
   zelmora::cloud::setCloudSettings(zelmora::cloud::CloudSettings::fromEnvironment());

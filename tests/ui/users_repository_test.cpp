@@ -117,7 +117,7 @@ TEST_F(UsersRepositoryTest, OtpCallsPassTheServersReplyThroughAndSendNullPushTok
   // Nobody listening on the port: no reply at all.
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const QString deadHost = QStringLiteral("localhost:%1").arg(closed.serverPort());
+  const QString deadHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
   closed.close();
   EXPECT_EQ(run(repo().sendOTP(deadHost, QStringLiteral("dedicated"), QStringLiteral("+7"))),
             signin::errorReply("CONNECTION_ERROR"));
@@ -197,7 +197,7 @@ TEST_F(UsersRepositoryTest, FreeingTheTokenSendsItAndIgnoresEveryFailure) {
   const auto sent = mobile.http().requestsTo(QStringLiteral("/terminalFreeToken"));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent.front().header("Authorization"), QByteArray("Bearer tok"));
-  EXPECT_TRUE(zelmora::testing::runVoidTask(repo().freeTerminalToken(QStringLiteral("localhost:1"), QStringLiteral("tok"))));
+  EXPECT_TRUE(zelmora::testing::runVoidTask(repo().freeTerminalToken(QStringLiteral("127.0.0.1:1"), QStringLiteral("tok"))));
 }
 
 }  // namespace

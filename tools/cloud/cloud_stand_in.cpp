@@ -59,7 +59,7 @@ quint16 CloudStandIn::start(quint16 port) {
   return _http.start(port);
 }
 
-QString CloudStandIn::host() const { return QStringLiteral("localhost:") + QString::number(_http.port()); }
+QString CloudStandIn::host() const { return QStringLiteral("127.0.0.1:") + QString::number(_http.port()); }
 QString CloudStandIn::origin() const { return QStringLiteral("https://") + host(); }
 
 void CloudStandIn::putStatisticsFile(const QString& fileName, QByteArray bytes, bool gzip, int chunkSize,

@@ -1,5 +1,5 @@
 #pragma once
-// A loopback stand-in of the maker's cloud, served over TLS on localhost:
+// A loopback stand-in of the maker's cloud, served over TLS on 127.0.0.1:
 // the endpoint broker, the health probe, the reachability root, the cloud
 // information, prepared statistics files and their chunk endpoint. Further
 // endpoints are added with route() (or on the underlying HttpStandIn).
@@ -23,8 +23,8 @@ class CloudStandIn {
 
   // Listens on 127.0.0.1 with TLS (port 0 picks a free one); returns the port or 0.
   quint16 start(quint16 port = 0);
-  QString host() const;    // "localhost:PORT", the form the terminal's host settings take
-  QString origin() const;  // "https://localhost:PORT"
+  QString host() const;    // "127.0.0.1:PORT", the form the terminal's host settings take
+  QString origin() const;  // "https://127.0.0.1:PORT"
   QString url(const QString& pathAndQuery) const { return origin() + pathAndQuery; }
 
   // The PEM certificate the terminal must trust, and its key.
