@@ -76,33 +76,11 @@ void AppStateCatalog::_clearCatalogOnSignOut() {
   _editQueues.clear();
 }
 
-// --- Cross-area reads -------------------------------------------------------
-
-std::optional<QString> AppStateCatalog::_catalogStaffRoleId() const {
-  const auto& member = self().getAuthenticatedStaffMember();
-  if (!member) return std::nullopt;
-  return member->roleId;
-}
-
-QString AppStateCatalog::_catalogApiHost() const { return self().mobileApiHost(); }
-
-std::optional<QString> AppStateCatalog::_catalogTerminalOrganizationId() const {
-  return self().getTerminalOrganization();
-}
-
-std::optional<QString> AppStateCatalog::_catalogSelectedOrganizationId() const {
-  const auto organization = self().getSelectedOrganization();
-  if (!organization) return std::nullopt;
-  return organization->id;
-}
-
-bool AppStateCatalog::_catalogQueueEmpty() const { return !self().pendingOperationsExist(); }
-
-bool AppStateCatalog::_catalogFullSyncRunning() const { return self().fullSyncRunning(); }
+// --- The terminal's sticker printers ------------------------------------------
 
 bool AppStateCatalog::_stickerPrinterServes(const QStringList& cookingPlaces) const {
   if (cookingPlaces.isEmpty()) return false;
-  const std::optional<QString> organizationId = _catalogTerminalOrganizationId();
+  const std::optional<QString> organizationId = self().getTerminalOrganization();
   for (const auto& device : self().devices()) {
     if (!device || device->type != u"STICKER_PRINTER" || device->organizationId != organizationId) continue;
     for (const auto& place : device->cookingPlaces)

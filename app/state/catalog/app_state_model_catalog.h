@@ -216,17 +216,6 @@ class AppStateCatalog : public catalog::CatalogReader {
   const AppStateModel& self() const;
 
  private:
-  // Cross-area reads, kept in one place.
-  std::optional<QString> _catalogStaffRoleId() const;
-  QString _catalogApiHost() const;
-  std::optional<QString> _catalogTerminalOrganizationId() const;
-  std::optional<QString> _catalogSelectedOrganizationId() const;
-  bool _catalogQueueEmpty() const;
-  bool _catalogFullSyncRunning() const;
-  // The stored cloud information map, as the account-language texts read it.
-  std::optional<Json> _storedCloudInformationJson() const;
-
-  bool _passesRole(const QStringList& roles, const std::optional<QString>& roleId) const;
   sales::ProductList _filterByRole(const sales::ProductList& list) const;
   // True when the ids are not empty and every one is a hidden category.
   static bool _areAllHidden(const QSet<QString>& hidden, const QStringList& categoryIds);

@@ -73,7 +73,7 @@ QCoro::Task<AvailabilityEditResult> AppStateCatalog::setProductAvailability(std:
   auto queue = _editQueueFor(u"product:" + (product->realId ? *product->realId : product->id));
   const quint64 serial = ++queue->latestSerial;
   auto guard = co_await queue->lock.lock();
-  auto _aw37 = productsRepository().updateProduct(_catalogApiHost(), organizationId, body);
+  auto _aw37 = productsRepository().updateProduct(self().mobileApiHost(), organizationId, body);
   auto answer = co_await std::move(_aw37);
   if (accepted(answer)) {
     result.ok = true;
@@ -104,7 +104,7 @@ QCoro::Task<AvailabilityEditResult> AppStateCatalog::setModifierOptionAvailabili
   auto queue = _editQueueFor(u"modifier:" + group->realId);
   const quint64 serial = ++queue->latestSerial;
   auto guard = co_await queue->lock.lock();
-  auto _aw38 = modifiersRepository().updateModifier(_catalogApiHost(), body, organizationId);
+  auto _aw38 = modifiersRepository().updateModifier(self().mobileApiHost(), body, organizationId);
   auto answer = co_await std::move(_aw38);
   if (accepted(answer)) {
     result.ok = true;

@@ -87,7 +87,7 @@ static QCoro::Task<void> loadWholeList(AppStateModel& state, Repo& repo, QString
 
 QCoro::Task<void> AppStateCatalog::loadCategories(CloudInformation info) {
   auto& repo = *_categoriesRepository;
-  const QString host = _catalogApiHost();
+  const QString host = self().mobileApiHost();
   {
     auto _aw41 = loadWholeList(
       self(), repo, QStringLiteral("categories job"), info.latestCategoriesHash, true,
@@ -98,7 +98,7 @@ QCoro::Task<void> AppStateCatalog::loadCategories(CloudInformation info) {
 
 QCoro::Task<void> AppStateCatalog::loadDiscounts(CloudInformation info) {
   auto& repo = *_discountsRepository;
-  const QString host = _catalogApiHost();
+  const QString host = self().mobileApiHost();
   {
     auto _aw42 = loadWholeList(
       self(), repo, QStringLiteral("discounts job"), info.latestDiscountsHash, false,
@@ -110,7 +110,7 @@ QCoro::Task<void> AppStateCatalog::loadDiscounts(CloudInformation info) {
 
 QCoro::Task<void> AppStateCatalog::loadMeasurementItems(CloudInformation info) {
   auto& repo = *_measurementItemsRepository;
-  const QString host = _catalogApiHost();
+  const QString host = self().mobileApiHost();
   {
     auto _aw43 = loadWholeList(
       self(), repo, QStringLiteral("mi job"), info.latestMeasurementItemsHash, true,
@@ -122,7 +122,7 @@ QCoro::Task<void> AppStateCatalog::loadMeasurementItems(CloudInformation info) {
 
 QCoro::Task<void> AppStateCatalog::loadCookingPlaces(CloudInformation info) {
   auto& repo = *_cookingPlacesRepository;
-  const QString host = _catalogApiHost();
+  const QString host = self().mobileApiHost();
   {
     auto _aw44 = loadWholeList(
       self(), repo, QStringLiteral("cp job"), info.latestCookingPlacesHash, true,
@@ -143,7 +143,7 @@ QCoro::Task<void> AppStateCatalog::loadCoupons(CloudInformation info) {
     const auto stored = repo.getCouponsHash();
     CouponList list = repo.loadCouponsFromLocalStorage();
     if (stored != info.latestCouponsHash) {
-      auto _aw45 = catalog::withinLimit(repo.loadCouponsByToken(_catalogApiHost()), couponsLimitMs);
+      auto _aw45 = catalog::withinLimit(repo.loadCouponsByToken(self().mobileApiHost()), couponsLimitMs);
       auto limited = co_await std::move(_aw45);
       if (!limited) {
         self().setCloudConnectionAlive(false);
@@ -206,11 +206,11 @@ QCoro::Task<void> AppStateCatalog::_runKindStep(QString kind, QString jobName, s
   if (!ticket) co_return;
   AppStateModel& state = self();
   state._startLoadingOperation(jobName);
-  if (!_catalogFullSyncRunning()) state.notify();
+  if (!state.fullSyncRunning()) state.notify();
   std::exception_ptr error;
   try {
     {
-      auto _aw52 = run(ticket, _catalogApiHost(), info.has_value());
+      auto _aw52 = run(ticket, self().mobileApiHost(), info.has_value());
       co_await std::move(_aw52);
     }
   } catch (...) {
@@ -219,7 +219,7 @@ QCoro::Task<void> AppStateCatalog::_runKindStep(QString kind, QString jobName, s
   }
   _catalogRepository->finishSync(ticket);
   state._endLoadingOperation(jobName);
-  if (!_catalogFullSyncRunning()) state.notify();
+  if (!state.fullSyncRunning()) state.notify();
   if (error) std::rethrow_exception(error);
 }
 
@@ -230,7 +230,7 @@ QCoro::Task<void> AppStateCatalog::loadProducts(std::optional<CloudInformation> 
     auto _aw53 = _runKindStep(
       QStringLiteral("products"), QStringLiteral("products job"), info,
       [this, latest](catalog::CatalogSyncPtr ticket, QString host, bool compare) -> QCoro::Task<void> {
-        auto apply = [this]() { return self().canWeSyncDataWithoutGlitch() && _catalogQueueEmpty(); };
+        auto apply = [this]() { return self().canWeSyncDataWithoutGlitch() && !self().pendingOperationsExist(); };
         std::function<bool()> applyTest = apply;
         auto run = productsRepository().synchronizeProducts(ticket, host, applyTest, compare, latest);
         auto result = co_await std::move(run);

@@ -2,7 +2,6 @@
 #include "state/app_state_model.h"
 #include "utils/app_strings.h"
 #include "services/catalog/catalog_order.h"
-#include "services/store/store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,25 +33,12 @@ bool exactlyTrueIn(const sales::JsonPtr& map, const QString& key) {
 
 }  // namespace
 
-std::optional<Json> AppStateCatalog::_storedCloudInformationJson() const {
-  auto* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  if (!box || !box->isOpen()) return std::nullopt;
-  Json value = box->getJson(store::Key("cloudInformation"));
-  if (value.is_null()) return std::nullopt;
-  return value;
-}
-
-bool AppStateCatalog::_passesRole(const QStringList& roles, const std::optional<QString>& roleId) const {
-  return !roleId || roles.contains(*roleId);
-}
-
 sales::ProductList AppStateCatalog::_filterByRole(const sales::ProductList& list) const {
-  const auto roleId = _catalogStaffRoleId();
-  if (!roleId) return list;
+  const auto& member = self().getAuthenticatedStaffMember();
+  if (!member) return list;
   sales::ProductList out;
   for (const auto& p : list)
-    if (p->roles.contains(*roleId)) out.push_back(p);
+    if (p->roles.contains(member->roleId)) out.push_back(p);
   return out;
 }
 
@@ -61,11 +47,11 @@ sales::ProductList AppStateCatalog::getProducts(bool includeHidden) const {
 }
 
 sales::ProductList AppStateCatalog::getProductsBySelectedOrganization() const {
-  const auto organizationId = _catalogSelectedOrganizationId();
-  if (!organizationId) return {};
+  const auto organization = self().getSelectedOrganization();
+  if (!organization) return {};
   sales::ProductList out;
   for (const auto& p : getProducts())
-    if (p->organizations.contains(*organizationId)) out.push_back(p);
+    if (p->organizations.contains(organization->id)) out.push_back(p);
   return out;
 }
 
@@ -94,7 +80,7 @@ sales::ProductList AppStateCatalog::searchProducts(const QString& text) const {
   // One pass over the lower-cased names of the visible products, which are
   // already in kassa order.
   sales::ProductList found;
-  const auto roleId = _catalogStaffRoleId();
+  const auto& member = self().getAuthenticatedStaffMember();
   const qsizetype n = qsizetype(_visibleNameStarts.size());
   qsizetype from = 0;
   while (true) {
@@ -105,7 +91,7 @@ sales::ProductList AppStateCatalog::searchProducts(const QString& text) const {
     const qsizetype end = (k + 1 < n ? _visibleNameStarts[size_t(k + 1)] : _visibleNamesLower.size()) - 1;
     if (at + needle.size() <= end) {
       const auto& p = _visibleProducts[size_t(k)];
-      if (!roleId || p->roles.contains(*roleId)) found.push_back(p);
+      if (!member || p->roles.contains(member->roleId)) found.push_back(p);
       from = end + 1;  // the next product
     } else {
       from = at + 1;
@@ -193,7 +179,7 @@ std::shared_ptr<sales::ProductCategory> AppStateCatalog::getProductConstructorCa
 
 bool AppStateCatalog::isProductAvailableInThisCafe(const sales::Product& product) const {
   if (!product.availableMap) return false;
-  const auto organizationId = _catalogTerminalOrganizationId();
+  const auto organizationId = self().getTerminalOrganization();
   if (!organizationId) return false;
   return exactlyTrueIn(product.availableMap, *organizationId);
 }
@@ -215,14 +201,14 @@ std::shared_ptr<sales::Product> AppStateCatalog::getProductByBarcode(const std::
                                                                      const std::optional<QString>& gtin) const {
   if (!itemCode && !barcode && !gtin) return nullptr;
   // The earliest visible product (kassa order) that any of the three tests finds.
-  const auto roleId = _catalogStaffRoleId();
+  const auto& member = self().getAuthenticatedStaffMember();
   int best = -1;
   auto consider = [&](const QHash<QString, ProductPositions>& index, const QString& key) {
     auto it = index.constFind(key);
     if (it == index.cend()) return;
     for (int position : *it) {
       if (best >= 0 && position >= best) return;
-      if (!roleId || _visibleProducts[size_t(position)]->roles.contains(*roleId)) {
+      if (!member || _visibleProducts[size_t(position)]->roles.contains(member->roleId)) {
         best = position;
         return;
       }
@@ -255,11 +241,11 @@ std::shared_ptr<sales::CookingPlace> AppStateCatalog::getCookingPlaceById(const 
 }
 
 catalog::IngredientList AppStateCatalog::getIngredients() const {
-  const auto roleId = _catalogStaffRoleId();
-  if (!roleId) return _ingredients;
+  const auto& member = self().getAuthenticatedStaffMember();
+  if (!member) return _ingredients;
   catalog::IngredientList out;
   for (const auto& i : _ingredients)
-    if (i->roles.contains(*roleId)) out.push_back(i);
+    if (i->roles.contains(member->roleId)) out.push_back(i);
   return out;
 }
 
@@ -302,9 +288,15 @@ std::shared_ptr<sales::MeasurementItem> AppStateCatalog::getMeasurementItemByNam
                                                                                    bool caseSensitive) const {
   if (!name) return nullptr;
   QStringList candidates;
-  // The unit's name in the account's language comes first.
-  const std::optional<Json> info = _storedCloudInformationJson();
-  candidates.push_back(ui::AppStrings::cloudMeasurementItemName(*name, info ? &*info : nullptr));
+  // The unit's name in the account's language comes first; an unreadable
+  // record names no language.
+  Json account = Json::object();
+  try {
+    const std::optional<CloudInformation> info = self().getCloudInformation();
+    if (info && info->language) account["language"] = u8(*info->language);
+  } catch (const std::exception&) {
+  }
+  candidates.push_back(ui::AppStrings::cloudMeasurementItemName(*name, &account));
   if (!candidates.contains(*name)) candidates.push_back(*name);
   for (const auto& candidate : candidates) {
     for (const auto& m : _measurementItems) {
