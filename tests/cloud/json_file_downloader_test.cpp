@@ -3,6 +3,8 @@
 #include "services/cloud/json_file_downloader.h"
 #include "services/cloud/plain_http_client.h"
 
+#include <random>
+
 using namespace zelmora;
 using namespace zelmora::cloud;
 using namespace zelmora::cloud::testing;
@@ -39,6 +41,13 @@ class DownloaderTest : public CloudTest {
     } catch (const FormatException& e) {
       EXPECT_STREQ(e.what(), message);
     }
+  }
+
+  void setCaps(qint64 maxBytes, qint64 maxUnzippedBytes) {
+    CloudSettings s = cloudSettings();
+    s.jsonFileMaxBytes = maxBytes;
+    s.jsonFileMaxUnzippedBytes = maxUnzippedBytes;
+    setCloudSettings(s);
   }
 
   std::unique_ptr<InterceptorHttpClient> api;
@@ -172,6 +181,99 @@ TEST_F(DownloaderTest, TooLongDataIsRejected) {
       R"({"offset":0,"totalSize":2000000,"version":"v1","data":")" + data + R"(","nextOffset":1048579})";
   cloud.http().queue("GET", "/reportFileChunk", HttpAnswer::json(body));
   expectFormatError(cloud.url(file), "Invalid JSON file chunk");
+}
+
+TEST_F(DownloaderTest, SizeCapsStopBombsAndHugeFiles) {
+  EXPECT_EQ(CloudSettings::defaults().jsonFileMaxBytes, qint64(64) << 20);
+  EXPECT_EQ(CloudSettings::defaults().jsonFileMaxUnzippedBytes, qint64(256) << 20);
+  setCaps(1 << 20, 1 << 20);
+  // 4 MiB of blanks around an empty list: a few kilobytes once zipped.
+  const QByteArray bomb = "[" + QByteArray(4 << 20, ' ') + "]";
+  cloud.putStatisticsFile("checks_2024-03_ab12.json", bomb, true);
+  expectFormatError(cloud.url(file), "JSON file too large");
+  EXPECT_EQ(cloud.http().requestsTo("/reportFileChunk").size(), 1);
+
+  // A total beyond the cap is refused with its first chunk.
+  cloud.http().clearRequests();
+  cloud.http().queue("GET", "/reportFileChunk",
+                     HttpAnswer::json(chunk(0, (1 << 20) + 1, "v1", QByteArray(1000, ' '), 1000)));
+  expectFormatError(cloud.url(file), "JSON file too large");
+  EXPECT_EQ(cloud.http().requestsTo("/reportFileChunk").size(), 1);
+
+  // The direct body counts against the same cap.
+  setCaps(64, 1 << 20);
+  cloud.putStatisticsFile("checks_2024-03_ab12.json", "[" + QByteArray(100, ' ') + "]");
+  expectFormatError(cloud.url(file), "JSON file too large", false);
+
+  // At the caps a file still reads.
+  const QByteArray fits = "[" + QByteArray(1000, ' ') + "]";
+  setCaps(fits.size(), fits.size());
+  cloud.putStatisticsFile("checks_2024-03_ab12.json", fits, true, 100);
+  auto d = downloader();
+  auto value = runTask(d.read(cloud.url(file), chunkEndpoint(), true));
+  ASSERT_TRUE(value);
+  EXPECT_EQ(jsonText(*value), "[]");
+}
+
+// Seeded chunk answers, spoilt at random: a read ends with the file or with one
+// of the downloader's errors, never with anything else.
+TEST_F(DownloaderTest, FuzzedChunkAnswersEndInTheDownloadersErrors) {
+  setCaps(1 << 20, 64 << 10);
+  QByteArray content = "[";
+  for (int i = 0; i < 200; ++i) content += (i ? "," : "") + QByteArray::number(i * 7);
+  content += "]";
+  const QByteArray zipped = standin::gzipBytes(content);
+  const std::vector<Json> extremes = {Json(nullptr), Json(-1), Json(0), Json(std::int64_t(INT64_MAX)),
+                                      Json(std::uint64_t(UINT64_MAX)), Json(1e300), Json(2.5), Json("x"),
+                                      Json("gzip"), Json("identity"), Json::array(), Json::object(), Json(true),
+                                      Json(""), Json("W10="), Json("H4sI"), Json(std::int64_t(INT64_MIN))};
+  const char* keys[] = {"offset", "totalSize", "version", "data", "encoding", "nextOffset"};
+  std::mt19937 random(4242);
+  int read = 0;
+  for (int round = 0; round < 400; ++round) {
+    const bool gzip = random() % 2;
+    const QByteArray bytes = gzip ? zipped : content;
+    const int size = int(bytes.size());
+    const int piece = 1 + int(random() % size);
+    std::vector<QByteArray> answers;
+    for (int offset = 0; offset < size; offset += piece) {
+      QByteArray part = bytes.mid(offset, piece);
+      if (random() % 6 == 0) part[int(random() % part.size())] = char(random() % 256);
+      Json j{{"offset", offset},          {"totalSize", size}, {"version", "v1"}, {"data", part.toBase64().toStdString()},
+             {"encoding", gzip ? "gzip" : "identity"}, {"nextOffset", offset + piece < size ? Json(offset + piece) : Json(nullptr)}};
+      if (random() % 3 == 0) j[keys[random() % 6]] = extremes[random() % extremes.size()];
+      if (random() % 8 == 0) j.erase(keys[random() % 6]);
+      QByteArray text = jsonBytes(j);
+      if (random() % 8 == 0) text[int(random() % text.size())] = char(random() % 256);
+      answers.push_back(text);
+    }
+    for (const QByteArray& a : answers) cloud.http().queue("GET", "/reportFileChunk", HttpAnswer::json(a));
+    auto d = downloader();
+    try {
+      const auto value = runTask(d.read(cloud.url(file), chunkEndpoint(), true));
+      if (value) ++read;
+    } catch (const FormatException&) {
+    } catch (const JsonFileDownloadException&) {
+    }
+  }
+  EXPECT_GT(read, 0);
+
+  // The decoders alone, on spoilt gzip streams and Base64 texts.
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray z = zipped;
+    for (int e = 0; e < 1 + int(random() % 3); ++e) z[int(random() % z.size())] = char(random() % 256);
+    if (random() % 4 == 0) z.truncate(int(random() % z.size()));
+    try {
+      decodeJsonFile(gunzip(z, 4096));
+    } catch (const FormatException&) {
+    }
+    QByteArray b64 = z.toBase64() + "AAAA";
+    b64[int(random() % b64.size())] = char(random() % 128);
+    try {
+      decodeStrictBase64(b64);
+    } catch (const FormatException&) {
+    }
+  }
 }
 
 }  // namespace

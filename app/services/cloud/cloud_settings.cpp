@@ -20,6 +20,12 @@ QString env(const char* name, const QString& fallback) {
   const QString value = qEnvironmentVariable(name).trimmed();
   return value.isEmpty() ? fallback : value;
 }
+
+qint64 envBytes(const char* name, qint64 fallback) {
+  bool ok = false;
+  const qint64 value = qEnvironmentVariable(name).trimmed().toLongLong(&ok);
+  return ok && value > 0 ? value : fallback;
+}
 }  // namespace
 
 CloudSettings CloudSettings::defaults() {
@@ -44,6 +50,8 @@ CloudSettings CloudSettings::fromEnvironment() {
     for (const QString& p : probes.split(u',', Qt::SkipEmptyParts)) s.reachabilityUrls.push_back(p.trimmed());
   }
   s.trustedCertificatePath = env("ZELMORA_TRUSTED_CERTIFICATE", QString());
+  s.jsonFileMaxBytes = envBytes("ZELMORA_JSON_FILE_MAX_BYTES", s.jsonFileMaxBytes);
+  s.jsonFileMaxUnzippedBytes = envBytes("ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES", s.jsonFileMaxUnzippedBytes);
   return s;
 }
 

@@ -20,6 +20,11 @@ struct CloudSettings {
   // PEM file of a certificate authority trusted besides the system ones
   // (ZELMORA_TRUSTED_CERTIFICATE), e.g. a private cloud's own.
   QString trustedCertificatePath;
+  // Largest JSON file the downloader takes: as sent (the direct body or the
+  // chunks' total, ZELMORA_JSON_FILE_MAX_BYTES) and once unzipped
+  // (ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES).
+  qint64 jsonFileMaxBytes = qint64(64) << 20;
+  qint64 jsonFileMaxUnzippedBytes = qint64(256) << 20;
 
   static CloudSettings defaults();
   static CloudSettings fromEnvironment();

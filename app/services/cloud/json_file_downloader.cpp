@@ -30,6 +30,7 @@ const QRegularExpression& filePattern() {
 bool isWholeNumber(const Json& v) { return v.is_number_integer(); }
 
 [[noreturn]] void badChunk() { throw FormatException("Invalid JSON file chunk"); }
+[[noreturn]] void tooLarge() { throw FormatException("JSON file too large"); }
 }  // namespace
 
 QByteArray decodeStrictBase64(const QByteArray& text) {
@@ -57,7 +58,7 @@ void checkStrictUtf8(const QByteArray& bytes) {
   if (decoder.hasError()) throw FormatException("Invalid UTF-8");
 }
 
-QByteArray gunzip(const QByteArray& bytes) {
+QByteArray gunzip(const QByteArray& bytes, qint64 maxBytes) {
   z_stream zs{};
   if (inflateInit2(&zs, 15 + 16) != Z_OK) throw FormatException("Invalid gzip data");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -73,7 +74,13 @@ QByteArray gunzip(const QByteArray& bytes) {
       inflateEnd(&zs);
       throw FormatException("Invalid gzip data");
     }
-    out.append(buffer, qsizetype(sizeof(buffer) - zs.avail_out));
+    const qsizetype produced = qsizetype(sizeof(buffer) - zs.avail_out);
+    // A small body can expand a thousandfold: stop before holding more than allowed.
+    if (out.size() + produced > maxBytes) {
+      inflateEnd(&zs);
+      tooLarge();
+    }
+    out.append(buffer, produced);
     if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
       inflateEnd(&zs);
       throw FormatException("Invalid gzip data: truncated");
@@ -124,6 +131,14 @@ QCoro::Task<Json> JsonFileDownloader::read(QString fileUrl, QUrl chunkEndpoint, 
     r.headTimeoutMs = directTimeout;
     StreamedResponse answer = co_await plain->send(std::move(r));
     if (answer.statusCode == 200) {
+      const qint64 maxBytes = cloudSettings().jsonFileMaxBytes;
+      bool lengthOk = false;
+      const qint64 announced = answer.header("content-length").trimmed().toLongLong(&lengthOk);
+      if (lengthOk && announced > maxBytes) {
+        answer.body->cancel();
+        trigger->fire();
+        tooLarge();
+      }
       QByteArray body;
       try {
         body = co_await answer.body->readAll(directTimeout);
@@ -133,6 +148,7 @@ QCoro::Task<Json> JsonFileDownloader::read(QString fileUrl, QUrl chunkEndpoint, 
       }
       trigger->fire();
       plain->close();
+      if (body.size() > maxBytes) tooLarge();
       co_return decodeJsonFile(body);
     }
     answer.body->cancel();
@@ -198,6 +214,8 @@ QCoro::Task<Json> JsonFileDownloader::readChunks(QString fileName, QUrl chunkEnd
     if (dataText.size() > maxChunkDataChars) badChunk();
     if (totalSize && *totalSize != total->get<qint64>()) badChunk();
     if (version && *version != ver->get<std::string>()) badChunk();
+    // The whole file is announced with the first chunk: refuse it before gathering it.
+    if (total->get<qint64>() > cloudSettings().jsonFileMaxBytes) tooLarge();
 
     const Json* enc = field("encoding");
     std::string chunkEncoding = "identity";
@@ -230,7 +248,7 @@ QCoro::Task<Json> JsonFileDownloader::readChunks(QString fileName, QUrl chunkEnd
     buffer += bytes;
     offset = newOffset;
     if (!next || next->is_null()) {
-      if (*encoding == "gzip") buffer = gunzip(buffer);
+      if (*encoding == "gzip") buffer = gunzip(buffer, cloudSettings().jsonFileMaxUnzippedBytes);
       co_return decodeJsonFile(buffer);
     }
   }

@@ -17,7 +17,8 @@ class JsonFileDownloadException : public std::runtime_error {
   JsonFileDownloadException() : std::runtime_error("JsonFileDownloadException") {}
 };
 
-// Malformed input: a URL, a chunk, Base64, UTF-8, gzip or JSON.
+// Malformed input: a URL, a chunk, Base64, UTF-8, gzip or JSON; or a file
+// larger than the settings allow.
 class FormatException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -49,7 +50,8 @@ class JsonFileDownloader final {
 // Decoders of the downloader, strict: they throw FormatException.
 QByteArray decodeStrictBase64(const QByteArray& text);
 void checkStrictUtf8(const QByteArray& bytes);
-QByteArray gunzip(const QByteArray& bytes);
+// Fails with "JSON file too large" once the output would pass `maxBytes`.
+QByteArray gunzip(const QByteArray& bytes, qint64 maxBytes);
 Json decodeJsonFile(const QByteArray& bytes);  // strict UTF-8, then JSON
 
 }  // namespace zelmora::cloud
