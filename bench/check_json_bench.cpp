@@ -1,6 +1,7 @@
 // Reading and writing a large check: 200 lines with 10 modifier groups each,
 // the shape of a busy banquet check on a modest terminal.
 
+#include "bench_main.h"
 #include "checks_bench_check.h"
 #include "records/check.h"
 #include "utils/json.h"
@@ -14,16 +15,7 @@ using namespace zelmora::sales;
 
 namespace {
 
-// 200 lines of ten modifier groups, one serving.
-std::shared_ptr<Check> bigCheck() {
-  return bench::makeBenchCheck({QStringLiteral("demo_3f0c9e2a-1111-4222-8333-444455556666_1709636829120"), 200, 10,
-                                false, true});
-}
-
-const std::string& bigCheckText() {
-  static const std::string text = jsonText(bigCheck()->toJson());
-  return text;
-}
+using bench::bigCheckText;
 
 void BM_CheckRead(benchmark::State& state) {
   const std::string& text = bigCheckText();
@@ -35,6 +27,14 @@ void BM_CheckRead(benchmark::State& state) {
   state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
 }
 BENCHMARK(BM_CheckRead)->Unit(benchmark::kMillisecond);
+
+// The text alone, read into ordered values (and let go).
+void BM_CheckParse(benchmark::State& state) {
+  const std::string& text = bigCheckText();
+  for (auto _ : state) benchmark::DoNotOptimize(parseJson(text));
+  state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+}
+BENCHMARK(BM_CheckParse)->Unit(benchmark::kMillisecond);
 
 // The records alone, from an already parsed value.
 void BM_CheckFromParsedJson(benchmark::State& state) {
@@ -67,10 +67,4 @@ BENCHMARK(BM_CheckCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zelmora::bench::runBenchmarks(argc, argv); }

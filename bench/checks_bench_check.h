@@ -8,10 +8,12 @@
 #include "records/modifier_option.h"
 #include "records/product.h"
 #include "records/serving.h"
+#include "utils/json.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
 
 namespace zelmora::bench {
 
@@ -81,6 +83,33 @@ inline std::shared_ptr<sales::Check> makeBenchCheck(const BenchCheckShape& shape
     c->productsOrdered.push_back(p);
   }
   return c;
+}
+
+// The check of the read and write benchmarks: 200 lines of ten modifier
+// groups and one serving, the shape of a busy banquet check (3.3 MB of JSON).
+inline std::shared_ptr<sales::Check> makeBigCheck() {
+  return makeBenchCheck({QStringLiteral("demo_3f0c9e2a-1111-4222-8333-444455556666_1709636829120"), 200, 10, false,
+                         true});
+}
+
+inline const std::string& bigCheckText() {
+  static const std::string text = jsonText(makeBigCheck()->toJson());
+  return text;
+}
+
+// The checks of the load benchmark: lines of four modifier groups with
+// descriptions; the banquet has 1,000 lines (7.7 MB), ordinary checks 8.
+inline std::shared_ptr<sales::Check> makeLoadCheck(const QString& name, int lines) {
+  return makeBenchCheck({name, lines, 4, true, false});
+}
+
+inline const Json& banquetCheckJson() {
+  static const Json json = [] {
+    Json j = makeLoadCheck(QStringLiteral("banquet"), 1000)->toJson();
+    j["_id"] = "id_banquet";
+    return j;
+  }();
+  return json;
 }
 
 }  // namespace zelmora::bench

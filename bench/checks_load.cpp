@@ -5,6 +5,7 @@
 //
 //   bench_checks_load
 
+#include "bench_main.h"
 #include "checks_bench_check.h"
 #include "state/app_state_model.h"
 #include "records/check.h"
@@ -26,19 +27,8 @@ using namespace zelmora::sales;
 
 namespace {
 
-// The banquet (1,000 lines of four modifier groups, with descriptions) and the ordinary checks (8 lines).
-std::shared_ptr<Check> check(const QString& name, int lines) {
-  return bench::makeBenchCheck({name, lines, 4, true, false});
-}
-
-const Json& bigCheckJson() {
-  static const Json json = [] {
-    Json j = check(QStringLiteral("banquet"), 1000)->toJson();
-    j["_id"] = "id_banquet";
-    return j;
-  }();
-  return json;
-}
+using bench::banquetCheckJson;
+using bench::makeLoadCheck;
 
 struct StoreWithChecks {
   QTemporaryDir dir;
@@ -52,10 +42,11 @@ struct StoreWithChecks {
     store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
     zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
     store::Box& checks = *store->box(QString::fromLatin1(store::boxes::allLocalChecksBox));
-    zelmora::testing::runVoidTask(checks.safePut(QStringLiteral("org1_banquet"), store::Value::fromJson(bigCheckJson())));
+    zelmora::testing::runVoidTask(
+        checks.safePut(QStringLiteral("org1_banquet"), store::Value::fromJson(banquetCheckJson())));
     for (int i = 0; i < 100; ++i) {
       const QString name = QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0'));
-      Json j = check(name, 8)->toJson();
+      Json j = makeLoadCheck(name, 8)->toJson();
       zelmora::testing::runVoidTask(checks.safePut(QString(QStringLiteral("org1_") + name), store::Value::fromJson(j)));
     }
     state = std::make_unique<AppStateModel>();
@@ -78,7 +69,7 @@ void BM_LoadLocalChecks(benchmark::State& s) {
 BENCHMARK(BM_LoadLocalChecks)->Unit(benchmark::kMillisecond);
 
 void BM_BigCheckFromStoredValue(benchmark::State& s) {
-  const store::Value value = store::Value::fromJson(bigCheckJson());
+  const store::Value value = store::Value::fromJson(banquetCheckJson());
   for (auto _ : s) {
     const Json j = value.toJson();
     benchmark::DoNotOptimize(Check::fromJson(j, QStringLiteral("id_banquet")));
@@ -87,7 +78,7 @@ void BM_BigCheckFromStoredValue(benchmark::State& s) {
 BENCHMARK(BM_BigCheckFromStoredValue)->Unit(benchmark::kMillisecond);
 
 void BM_BigCheckJsonText(benchmark::State& s) {
-  const Json& json = bigCheckJson();
+  const Json& json = banquetCheckJson();
   std::size_t bytes = 0;
   for (auto _ : s) {
     const std::string text = jsonText(json);
@@ -100,7 +91,7 @@ void BM_BigCheckJsonText(benchmark::State& s) {
 BENCHMARK(BM_BigCheckJsonText)->Unit(benchmark::kMillisecond);
 
 void BM_BigCheckParse(benchmark::State& s) {
-  const std::string text = jsonText(bigCheckJson());
+  const std::string text = jsonText(banquetCheckJson());
   for (auto _ : s) benchmark::DoNotOptimize(parseJson(text));
 }
 BENCHMARK(BM_BigCheckParse)->Unit(benchmark::kMillisecond);
@@ -109,8 +100,5 @@ BENCHMARK(BM_BigCheckParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runBenchmarks(argc, argv);
 }

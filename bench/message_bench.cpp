@@ -2,6 +2,7 @@
 // list or dialog. Fixed texts hit a table; a long device error text runs
 // through every template, so its cost must grow no faster than the text.
 
+#include "bench_main.h"
 #include "l10n/app_localizations.h"
 #include "l10n/terminal_messages.h"
 
@@ -62,10 +63,4 @@ BENCHMARK(BM_DeviceErrorInTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zelmora::bench::runBenchmarks(argc, argv); }

@@ -224,11 +224,27 @@ class JsonTextReader {
       for (std::size_t i = start + 1; i < _members.size() && !repeated; ++i)
         for (std::size_t k = start; k < i && !repeated; ++k) repeated = _members[k].first == _members[i].first;
     } else if (count > 8) {
-      // Equal hashes are rare; only then are the names compared.
-      _hashes.clear();
-      for (std::size_t i = start; i < _members.size(); ++i) _hashes.push_back(std::hash<std::string>()(_members[i].first));
-      std::sort(_hashes.begin(), _hashes.end());
-      repeated = std::adjacent_find(_hashes.begin(), _hashes.end()) != _hashes.end();
+      // An open-addressed table of member positions; names are compared only
+      // when their cheap hashes meet.
+      std::size_t slots = 32;
+      while (slots < count * 2) slots <<= 1;
+      _slots.assign(slots, 0);
+      for (std::size_t i = start; i < _members.size() && !repeated; ++i) {
+        const std::string& name = _members[i].first;
+        std::size_t h = name.size() * 0x9E3779B97F4A7C15ull;
+        for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        for (std::size_t slot = (h ^ (h >> 29)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+          const std::uint32_t held = _slots[slot];
+          if (held == 0) {
+            _slots[slot] = std::uint32_t(i - start + 1);
+            break;
+          }
+          if (_members[start + held - 1].first == name) {
+            repeated = true;
+            break;
+          }
+        }
+      }
     }
     for (std::size_t i = start; i < _members.size(); ++i) {
       auto& m = _members[i];
@@ -432,7 +448,7 @@ class JsonTextReader {
   // Pending members and items of the open containers, innermost last.
   std::vector<std::pair<std::string, Json>> _members;
   std::vector<Json> _items;
-  std::vector<std::size_t> _hashes;
+  std::vector<std::uint32_t> _slots;
 };
 
 }  // namespace
