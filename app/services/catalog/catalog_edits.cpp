@@ -10,8 +10,14 @@ namespace zelmora::catalog {
 
 namespace {
 
-QCoro::Task<std::shared_ptr<Json>> postForJson(cloud::HttpClient& client, QString apiHost, QString path, Json body) {
+// An edit of one organization's item, POST {key: value, "organizationId": id}:
+// the decoded answer of a 200, else null.
+QCoro::Task<std::shared_ptr<Json>> postEdit(cloud::HttpClient& client, QString apiHost, QString path, const char* key,
+                                            Json value, QString organizationId) {
   try {
+    Json body = Json::object();
+    body[key] = std::move(value);
+    body["organizationId"] = u8(organizationId);
     auto _aw1 = client.post(QUrl(u"https://" + apiHost + path), jsonBytes(body));
     cloud::HttpResponse r = co_await std::move(_aw1);
     if (r.statusCode != 200) co_return std::shared_ptr<Json>();
@@ -25,28 +31,20 @@ QCoro::Task<std::shared_ptr<Json>> postForJson(cloud::HttpClient& client, QStrin
 
 QCoro::Task<std::shared_ptr<Json>> ProductsRepository::updateProduct(QString apiHost, QString organizationId,
                                                                       Json product) {
-  Json body = Json::object();
-  body["product"] = std::move(product);
-  body["organizationId"] = u8(organizationId);
-  auto _aw2 = postForJson(client(), apiHost, QStringLiteral("/product"), std::move(body));
-  co_return co_await std::move(_aw2);
+  return postEdit(client(), std::move(apiHost), QStringLiteral("/product"), "product", std::move(product),
+                  std::move(organizationId));
 }
 
 QCoro::Task<std::shared_ptr<Json>> ModifiersRepository::updateModifier(QString apiHost, Json modifier,
                                                                         QString organizationId) {
-  Json body = Json::object();
-  body["modifier"] = std::move(modifier);
-  body["organizationId"] = u8(organizationId);
-  auto _aw3 = postForJson(client(), apiHost, QStringLiteral("/modifier"), std::move(body));
-  co_return co_await std::move(_aw3);
+  return postEdit(client(), std::move(apiHost), QStringLiteral("/modifier"), "modifier", std::move(modifier),
+                  std::move(organizationId));
 }
 
 QCoro::Task<std::vector<Json>> ProductsRepository::updateBarcodes(QString apiHost, Json barcodes,
                                                                   QString organizationId) {
-  Json body = Json::object();
-  body["barcodes"] = std::move(barcodes);
-  body["organizationId"] = u8(organizationId);
-  auto _aw4 = postForJson(client(), apiHost, QStringLiteral("/productBarcodes"), body);
+  auto _aw4 = postEdit(client(), apiHost, QStringLiteral("/productBarcodes"), "barcodes", std::move(barcodes),
+                      std::move(organizationId));
   std::shared_ptr<Json> answer = co_await std::move(_aw4);
   std::vector<Json> rows;
   if (!answer || !answer->is_array()) co_return rows;

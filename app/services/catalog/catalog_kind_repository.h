@@ -36,6 +36,9 @@ CatalogItems erasedItems(const std::vector<std::shared_ptr<T>>& items) {
   return CatalogItems(items.begin(), items.end());
 }
 
+inline QString catalogIdText(const QString& id) { return id; }
+inline QString catalogIdText(const std::optional<QString>& id) { return id.value_or(QString()); }
+
 class CatalogKindRepository {
  public:
   // How the stored list is repaired before a run.
@@ -83,6 +86,29 @@ class CatalogKindRepository {
   std::unique_ptr<cloud::InterceptorHttpClient> _client;
   qint64 _requests = 0;
   qint64 _replyBytes = 0;
+};
+
+// The five operations of a kind over its record type T (its `fromJson`,
+// `toJson` and `id`).
+template <typename T>
+class TypedCatalogKindRepository : public CatalogKindRepository {
+ public:
+  using List = std::vector<std::shared_ptr<T>>;
+
+  // Repairs the stored list when needed, then runs the kind.
+  QCoro::Task<std::optional<KindSyncResult<T>>> synchronize(CatalogSyncPtr ticket, QString apiHost,
+                                                            std::function<bool()> applyTest, bool compare,
+                                                            std::optional<QString> latestHash);
+  QCoro::Task<CatalogStepResult> loadChanged(QString apiHost, List stored);
+  // Throws when a stored element is not an object with a text "_id" or its reader refuses it.
+  QCoro::Task<List> loadFromLocalStorage();
+  QCoro::Task<void> saveToLocalStorage(List items, SyncHashes hashes);
+  // Invalidates the kind, then deletes its stored list.
+  QCoro::Task<void> clearFromLocalStorage();
+
+ protected:
+  TypedCatalogKindRepository(CatalogRepository* shared, QString plural, QString singular, QString repairKey,
+                             Repair repair);
 };
 
 }  // namespace zelmora::catalog

@@ -6,17 +6,9 @@
 
 namespace zelmora::catalog {
 
-class IngredientsRepository final : public CatalogKindRepository {
+class IngredientsRepository final : public TypedCatalogKindRepository<Ingredient> {
  public:
   explicit IngredientsRepository(CatalogRepository& catalogRepository);
-
-  QCoro::Task<std::optional<KindSyncResult<Ingredient>>> synchronizeIngredients(
-      CatalogSyncPtr ticket, QString apiHost, std::function<bool()> applyTest, bool compare,
-      std::optional<QString> latestHash);
-  QCoro::Task<CatalogStepResult> loadChangedIngredients(QString apiHost, IngredientList stored);
-  QCoro::Task<IngredientList> loadIngredientsFromLocalStorage();
-  QCoro::Task<void> saveIngredientsToLocalStorage(IngredientList ingredients, SyncHashes hashes);
-  QCoro::Task<void> clearIngredientsFromLocalStorage();
 };
 
 }  // namespace zelmora::catalog

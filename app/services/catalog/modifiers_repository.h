@@ -6,17 +6,9 @@
 
 namespace zelmora::catalog {
 
-class ModifiersRepository final : public CatalogKindRepository {
+class ModifiersRepository final : public TypedCatalogKindRepository<sales::Modifier> {
  public:
   explicit ModifiersRepository(CatalogRepository* catalogRepository = nullptr);
-
-  QCoro::Task<std::optional<KindSyncResult<sales::Modifier>>> synchronizeModifiers(
-      CatalogSyncPtr ticket, QString apiHost, std::function<bool()> applyTest, bool compare,
-      std::optional<QString> latestHash);
-  QCoro::Task<CatalogStepResult> loadChangedModifiers(QString apiHost, sales::ModifierList stored);
-  QCoro::Task<sales::ModifierList> loadModifiersFromLocalStorage();
-  QCoro::Task<void> saveModifiersToLocalStorage(sales::ModifierList modifiers, SyncHashes hashes);
-  QCoro::Task<void> clearModifiersFromLocalStorage();
 
   // POST /modifier with {"modifier", "organizationId"}: the decoded answer of a 200, else null.
   QCoro::Task<std::shared_ptr<Json>> updateModifier(QString apiHost, Json modifier, QString organizationId);

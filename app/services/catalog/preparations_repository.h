@@ -8,17 +8,9 @@ namespace zelmora::catalog {
 
 using PreparationList = std::vector<std::shared_ptr<sales::Preparation>>;
 
-class PreparationsRepository final : public CatalogKindRepository {
+class PreparationsRepository final : public TypedCatalogKindRepository<sales::Preparation> {
  public:
   explicit PreparationsRepository(CatalogRepository& catalogRepository);
-
-  QCoro::Task<std::optional<KindSyncResult<sales::Preparation>>> synchronizePreparations(
-      CatalogSyncPtr ticket, QString apiHost, std::function<bool()> applyTest, bool compare,
-      std::optional<QString> latestHash);
-  QCoro::Task<CatalogStepResult> loadChangedPreparations(QString apiHost, PreparationList stored);
-  QCoro::Task<PreparationList> loadPreparationsFromLocalStorage();
-  QCoro::Task<void> savePreparationsToLocalStorage(PreparationList preparations, SyncHashes hashes);
-  QCoro::Task<void> clearPreparationsFromLocalStorage();
 };
 
 }  // namespace zelmora::catalog

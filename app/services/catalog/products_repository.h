@@ -7,19 +7,11 @@
 
 namespace zelmora::catalog {
 
-class ProductsRepository final : public CatalogKindRepository {
+class ProductsRepository final : public TypedCatalogKindRepository<sales::Product> {
  public:
   // Without a coordinator the repository makes a private one (screens that
   // only edit products or check marking codes).
   explicit ProductsRepository(CatalogRepository* catalogRepository = nullptr);
-
-  QCoro::Task<std::optional<KindSyncResult<sales::Product>>> synchronizeProducts(
-      CatalogSyncPtr ticket, QString apiHost, std::function<bool()> applyTest, bool compare,
-      std::optional<QString> latestHash);
-  QCoro::Task<CatalogStepResult> loadChangedProducts(QString apiHost, sales::ProductList stored);
-  QCoro::Task<sales::ProductList> loadProductsFromLocalStorage();
-  QCoro::Task<void> saveProductsToLocalStorage(sales::ProductList products, SyncHashes hashes);
-  QCoro::Task<void> clearProductsFromLocalStorage();
 
   // POST /product with {"product", "organizationId"}: the decoded answer of a
   // 200, else null.
