@@ -414,7 +414,7 @@ QCoro::Task<std::optional<CatalogSyncResult>> CatalogRepository::synchronize(
         if (!ticket->isCurrent()) co_return std::nullopt;
         const bool pending = reply.hasMore;
         // A step rewrites nothing while its run goes on: the list is written
-        // at the run's end and, during a long run, every writeIntervalMs.
+        // at the run's end and, during a long run, as writeIntervalMs says.
         const qint64 nowMs = appClock().monotonicMs();
         const qint64 downloaded = (unsaved ? unsaved->downloaded : 0) + reply.downloaded;
         const bool due = unsaved && nowMs - unsaved->sinceMs >= writeIntervalMs &&
