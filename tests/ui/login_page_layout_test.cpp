@@ -27,9 +27,14 @@ class LoginPageLayoutTest : public AppTest {
   static QRect globalRect(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 };
 
-TEST_F(LoginPageLayoutTest, TheTerminalFieldsSitAboveTheOpenKeyboard) {
+TEST_F(LoginPageLayoutTest, TheFieldBeingTypedIntoSitsAboveTheOpenKeyboard) {
   LoginPage* login = startOnTheSignInPage();
   ASSERT_NE(login, nullptr);
+  // The keyboard the page opens by itself keeps the phone field in sight too.
+  ASSERT_TRUE(login->phoneField()->hasPanel());
+  EXPECT_LE(globalRect(login->phoneField()).bottom(), globalRect(login->phoneField()->overlay()).top());
+  zelmora::testing::saveScreenshot(window.get(), QStringLiteral("sign_in_phone_keyboard"));
+
   click(login->modeControl()->segment(1));  // closes the phone keyboard
   advance(800, 20);
   ASSERT_FALSE(login->phoneField()->hasPanel());
