@@ -149,5 +149,58 @@ TEST_F(BoxTest, AFailedWriteUndoesItsChangeAndReachesTheCaller) {
   EXPECT_EQ(box->get("k"), Value("new"));
 }
 
+Value record(int i, int round) { return Value::map({{Value("n"), Value(i)}, {Value("text"), Value(QString(1000 + i % 7, QChar(u'a' + round)))}}); }
+
+Value readBack(Box* box, const Key& key) {
+  auto v = zelmora::testing::runTask([](Box* b, Key k) -> QCoro::Task<Value> {
+    Pending<Value> r = b->read(k);
+    co_return co_await r;
+  }(box, key));
+  return v ? *v : Value();
+}
+
+TEST_F(BoxTest, BackToBackWritesOfSeveralMegabytesLandWhereTheIndexSays) {
+  // A lazy box reads every value at its recorded offset.
+  Box* box = open(*store, "longtermChecksBox", OpenOptions{.lazy = true, .recovery = true,
+                                                           .compactionRule = [](qint64, qint64) { return false; }});
+  Write last;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 2500; ++i) last = box->put(QString("k%1").arg(i), record(i, round));
+  }
+  wait(last);
+  for (int i : {0, 1, 1234, 2499}) EXPECT_EQ(readBack(box, QString("k%1").arg(i)), record(i, 1));
+  wait(box->compact());
+  for (int i : {0, 777, 2499}) EXPECT_EQ(readBack(box, QString("k%1").arg(i)), record(i, 1));
+  run(box->close());
+  box = open(*store, "longtermChecksBox");
+  ASSERT_EQ(box->length(), 2500);
+  for (int i = 0; i < 2500; ++i) ASSERT_EQ(box->get(QString("k%1").arg(i)), record(i, 1)) << i;
+}
+
+TEST_F(BoxTest, AFailedLongRunOfWritesUndoesAllOfIt) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  Box* box = open(*store, "pendingOperationsBox");
+  wait(box->put("k0", "old"));
+  const qint64 size = QFileInfo(dataPath("pendingOperationsBox")).size();
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1500000;  // the 3 MB batch breaks off in its second part
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<std::pair<Key, Value>> all;
+  for (int i = 0; i < 3000; ++i) all.emplace_back(Key(QString("k%1").arg(i)), record(i, 0));
+  EXPECT_THROW(wait(box->putAll(all)), BoxError);
+  wait(box->flush());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(box->get("k0"), Value("old"));
+  EXPECT_FALSE(box->containsKey("k1"));
+  EXPECT_EQ(QFileInfo(dataPath("pendingOperationsBox")).size(), size);
+  wait(box->put("k1", "new"));
+  run(box->close());
+  box = open(*store, "pendingOperationsBox");
+  EXPECT_EQ(box->length(), 2);
+  EXPECT_EQ(box->get("k1"), Value("new"));
+}
+
 }  // namespace
 }  // namespace zelmora::store

@@ -229,19 +229,28 @@ void Box::postDrain(std::shared_ptr<WriteGroup> group) {
         }
         batches.swap(group->batches);
       }
+      // Frames go out in parts of about a megabyte, so a long run of writes
+      // is encoded into a buffer that stays in the cache; one flush ends it.
+      constexpr qsizetype kWritePart = 1 << 20;
       QByteArray bytes;
       std::vector<std::pair<Key, FrameLoc>> frames;
       std::vector<bool> deleted;
       auto results = std::make_shared<std::vector<std::exception_ptr>>(batches.size());
       std::vector<size_t> written;
+      std::exception_ptr writeError;
+      quint64 streamed = 0;
       for (size_t b = 0; b < batches.size(); ++b) {
+        if (writeError) {
+          (*results)[b] = writeError;
+          continue;
+        }
         const qsizetype start = bytes.size();
         const size_t framesBefore = frames.size();
         try {
           for (const auto& write : batches[b].frames) {
             const qsizetype at = bytes.size();
             format::appendFrame(bytes, write.key, write.value ? &*write.value : nullptr);
-            frames.emplace_back(write.key, FrameLoc{quint64(at), quint32(bytes.size() - at)});
+            frames.emplace_back(write.key, FrameLoc{streamed + quint64(at), quint32(bytes.size() - at)});
             deleted.push_back(!write.value);
           }
           written.push_back(b);
@@ -251,9 +260,18 @@ void Box::postDrain(std::shared_ptr<WriteGroup> group) {
           deleted.resize(framesBefore);
           (*results)[b] = std::current_exception();
         }
+        if (bytes.size() >= kWritePart) {
+          try {
+            file->write(bytes);
+            streamed += quint64(bytes.size());
+            bytes.resize(0);
+          } catch (...) {
+            writeError = std::current_exception();
+          }
+        }
       }
       QStringList log;
-      if (!frames.empty()) {
+      if (!writeError && !frames.empty()) {
         try {
           file->append(bytes, frames, deleted);
           try {
@@ -262,8 +280,11 @@ void Box::postDrain(std::shared_ptr<WriteGroup> group) {
             log << (u"Could not compact " + self->_name + u": " + QString::fromUtf8(e.what()));
           }
         } catch (...) {
-          for (size_t b : written) (*results)[b] = std::current_exception();
+          writeError = std::current_exception();
         }
+      }
+      if (writeError) {
+        for (size_t b : written) (*results)[b] = writeError;
       }
       QObject* target = ctx.data();
       if (!target) continue;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace zelmora::store {
 
@@ -124,16 +125,18 @@ BoxFile::OpenResult BoxFile::open(bool recovery, bool lazy, const QString& stamp
     struct stat st;
     if (::fstat(_fd, &st) != 0) fail(u"Could not read box file of " + _name);
     const quint64 size = quint64(st.st_size);
-    std::string bytes(size, '\0');
-    if (size > 0 && !readAll(_fd, bytes.data(), size, 0)) fail(u"Could not read box file of " + _name);
+    // Read whole; every value is decoded straight from this buffer.
+    const std::unique_ptr<char[]> buffer(new char[size_t(std::max<quint64>(size, 1))]);
+    char* const bytes = buffer.get();
+    if (size > 0 && !readAll(_fd, bytes, size, 0)) fail(u"Could not read box file of " + _name);
 
     // A frame nested too deep cannot be read back: it counts as damaged like
     // a bad checksum, so the data ends in front of it and the scan runs again.
     quint64 limit = size;
     quint64 validEnd = 0;
     for (;;) {
-      validEnd = index(bytes.data(), limit);
-      const quint64 tooDeep = readLive(bytes.data(), lazy, result);
+      validEnd = index(bytes, limit);
+      const quint64 tooDeep = readLive(bytes, lazy, result);
       if (tooDeep == kNoOffset) break;
       limit = tooDeep;
     }
@@ -143,7 +146,7 @@ BoxFile::OpenResult BoxFile::open(bool recovery, bool lazy, const QString& stamp
       // A torn last write and a damaged length look the same from the file,
       // and the damage may sit in front of acknowledged frames: whatever is
       // cut is kept beside the box first.
-      const QString saved = saveTail(bytes.data() + validEnd, size - validEnd, stamp);
+      const QString saved = saveTail(bytes + validEnd, size - validEnd, stamp);
       result.log << (u"Saved the corrupted tail of box " + _name + u" as " + saved);
       result.log << QStringLiteral("Recovering corrupted box.");
       if (::ftruncate(_fd, off_t(validEnd)) != 0 || ::fsync(_fd) != 0) fail(u"Could not recover " + _name);
@@ -243,16 +246,32 @@ QString BoxFile::saveTail(const char* data, quint64 size, const QString& stamp) 
   }
 }
 
-void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
-                     const std::vector<bool>& deleted) {
+void BoxFile::write(const QByteArray& bytes) {
   if (_fd < 0) throw BoxClosedError();
-  if (!writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end)) || ::fdatasync(_fd) != 0) {
+  if (!writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end + _written))) {
     const QString why = errnoText();
+    _written = 0;
     if (::ftruncate(_fd, off_t(_end)) != 0) {
       // The frames stay behind the end we keep; the next open drops them.
     }
     throw BoxError(QString(u"Could not write box " + _name + u": " + why).toStdString());
   }
+  _written += quint64(bytes.size());
+}
+
+void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
+                     const std::vector<bool>& deleted) {
+  if (_fd < 0) throw BoxClosedError();
+  if (!writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end + _written)) || ::fdatasync(_fd) != 0) {
+    const QString why = errnoText();
+    _written = 0;
+    if (::ftruncate(_fd, off_t(_end)) != 0) {
+      // The frames stay behind the end we keep; the next open drops them.
+    }
+    throw BoxError(QString(u"Could not write box " + _name + u": " + why).toStdString());
+  }
+  const quint64 total = _written + quint64(bytes.size());
+  _written = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     const auto& [key, rel] = frames[i];
     auto it = _index.find(key);
@@ -271,7 +290,7 @@ void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, F
       _index.emplace(key, loc);
     }
   }
-  _end += quint64(bytes.size());
+  _end += total;
   supersededShown = _superseded;
 }
 

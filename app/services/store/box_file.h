@@ -41,8 +41,13 @@ struct BoxFile {
 
   // `stamp` names a saved corrupted tail.
   OpenResult open(bool recovery, bool lazy, const QString& stamp);
-  // Appends the encoded frames in one write and flushes them to the device;
-  // on failure the file goes back to its previous end and this throws.
+  // Writes the first part of a long append behind what is already written
+  // of it, without flushing; `append` finishes it. On failure the file goes
+  // back to its previous end and this throws.
+  void write(const QByteArray& bytes);
+  // Appends the encoded frames (offsets from the start of this append, parts
+  // given to `write` included) and flushes them to the device; on failure the
+  // file goes back to its previous end and this throws.
   void append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
               const std::vector<bool>& deleted);
   // Asks the compaction rule and compacts when it says yes.
@@ -77,6 +82,7 @@ struct BoxFile {
   int _fd = -1;
   int _lockFd = -1;
   quint64 _end = 0;
+  quint64 _written = 0;  // bytes of an unfinished append behind _end
   std::map<Key, FrameLoc> _index;
   qint64 _superseded = 0;
 };

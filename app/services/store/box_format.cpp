@@ -165,7 +165,7 @@ void appendValueAt(QByteArray& out, const Value& value, int depth) {
       return;
     case Value::Kind::Text:
       out.append(char(kText));
-      putText(out, value.toText());
+      putText(out, value.textRef());
       return;
     case Value::Kind::Bytes: {
       const QByteArray b = value.toBytes();
@@ -185,7 +185,7 @@ void appendValueAt(QByteArray& out, const Value& value, int depth) {
           case kIntList: putDouble(out, double(item.toInt())); break;
           case kDoubleList: putDouble(out, item.toDouble()); break;
           case kBoolList: out.append(char(item.toBool() ? 1 : 0)); break;
-          case kTextList: putText(out, item.toText()); break;
+          case kTextList: putText(out, item.textRef()); break;
           default: appendValueAt(out, item, depth + 1); break;
         }
       }

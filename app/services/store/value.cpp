@@ -163,6 +163,11 @@ bool Value::toBool() const { return isBool() && std::get<bool>(_v); }
 
 QString Value::toText() const { return isText() ? std::get<QString>(_v) : QString(); }
 
+const QString& Value::textRef() const {
+  static const QString empty;
+  return isText() ? std::get<QString>(_v) : empty;
+}
+
 QByteArray Value::toBytes() const { return isBytes() ? std::get<QByteArray>(_v) : QByteArray(); }
 
 DateTime Value::toDateTime() const { return isDateTime() ? std::get<DateTime>(_v) : DateTime(); }

@@ -86,6 +86,7 @@ class Value {
   double toDouble() const;  // integers convert
   bool toBool() const;
   QString toText() const;
+  const QString& textRef() const;  // the held text itself (empty for another kind)
   QByteArray toBytes() const;
   DateTime toDateTime() const;
   QString bigIntText() const;
