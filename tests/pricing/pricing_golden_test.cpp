@@ -238,8 +238,20 @@ std::string answer(Fn&& fn) {
   }
 }
 
-// The prices a screen shows for each line and option, asked of `ch` itself.
+// The prices a screen shows for each line and option, asked of `ch` itself;
+// a repaint asks them all under one quote scope and must read the same.
+std::string displayedPricesOnce(const PricingEngine& e, const std::shared_ptr<sales::Check>& ch);
+
 std::string displayedPrices(const PricingEngine& e, const std::shared_ptr<sales::Check>& ch) {
+  const std::string alone = displayedPricesOnce(e, ch);
+  const auto scope = e.rememberCheckQuotes();
+  const std::string repaint = displayedPricesOnce(e, ch);
+  const std::string again = displayedPricesOnce(e, ch);
+  if (repaint != alone || again != alone) return alone + "\nunder a quote scope:\n" + repaint + "\n" + again;
+  return alone;
+}
+
+std::string displayedPricesOnce(const PricingEngine& e, const std::shared_ptr<sales::Check>& ch) {
   std::string out;
   for (const auto& l : ch->productsOrdered) {
     out += answer([&] { return number(e.getProductPriceWithDiscount(l, *ch)); }) + " ";

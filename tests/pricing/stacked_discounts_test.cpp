@@ -154,6 +154,40 @@ TEST(StackedDiscounts, LinePriceIncludingCheckReductions) {
   EXPECT_FALSE(a->priceWithDiscounts.has_value());  // computed on a copy
 }
 
+// A repaint prices the check once for all its lines; a changed check is priced again.
+TEST(StackedDiscounts, QuoteScopeReadsLinesFromOneCalculation) {
+  auto e = engine();
+  auto a = line("a", 1, 100), b = line("b", 3, 33.33);
+  addOptions(*b, {option("sauce", 1.25, 2)});
+  auto ch = stackedCheck({a, b});
+  ch->appliedDiscounts = sales::DiscountList{discount("c10", "check_percentage", 10)};
+  const auto& sauce = b->modifiers[0]->options[0];
+  const double alone[] = {e.getProductPriceWithDiscount(a, *ch), e.getProductPriceWithDiscount(b, *ch),
+                          e.getModifierOptionPriceWithDiscount(b, sauce, ch.get())};
+  {
+    const auto scope = e.rememberCheckQuotes();
+    EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(a, *ch), alone[0]);
+    EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(b, *ch), alone[1]);
+    EXPECT_DOUBLE_EQ(e.getModifierOptionPriceWithDiscount(b, sauce, ch.get()), alone[2]);
+    EXPECT_DOUBLE_EQ(alone[0], 90.0);
+
+    // Another check of other lines under the same scope is priced on its own.
+    auto other = stackedCheck({line("a", 1, 100)});
+    other->appliedDiscounts = sales::DiscountList{discount("c50", "check_percentage", 50)};
+    EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(other->productsOrdered[0], *other), 50.0);
+
+    // A line added to the check is seen: the check is priced again.
+    auto c = line("c", 1, 0.05);
+    ch->productsOrdered.push_back(c);
+    const auto bare = engine();
+    EXPECT_DOUBLE_EQ(e.getProductPriceWithDiscount(c, *ch), bare.getProductPriceWithDiscount(c, *ch));
+    EXPECT_DOUBLE_EQ(e.getModifierOptionPriceWithDiscount(b, sauce, ch.get()),
+                     bare.getModifierOptionPriceWithDiscount(b, sauce, ch.get()));
+  }
+  EXPECT_FALSE(a->priceWithDiscounts.has_value());  // computed on copies
+  EXPECT_FALSE(sauce->addPriceWithDiscounts.has_value());
+}
+
 TEST(StackedDiscounts, PrecheckListsPersonalDiscountAndSelections) {
   auto e = engine();
   auto l = selecting(line("L", 1, 100), discount("p10", "percentage", 10));

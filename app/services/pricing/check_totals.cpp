@@ -4,6 +4,7 @@
 #include "services/pricing/fiscal_cents.h"
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
+#include "services/pricing/pricing_memo.h"
 #include "services/pricing/record_access.h"
 
 #include "records/check.h"
@@ -154,13 +155,49 @@ double PricingEngine::getCheckTotalWithoutDiscountsAfterPersonalDiscount(const s
 }
 
 bool PricingEngine::meetsDiscountActivationThreshold(const s::Check& check, const s::Discount& discount) const {
+  return meetsThreshold(check, discount, nullptr);
+}
+
+// With a pass, the check's undiscounted total is summed once for all its discounts.
+bool PricingEngine::meetsThreshold(const s::Check& check, const s::Discount& discount, StackedPass* pass) const {
   if (!discount.isCheckDiscount()) return true;
   const double m = numOr(discount.minCheckTotal, 0);
   if (m == 0) return true;
   if (!std::isfinite(m) || m < 0) return false;
-  const auto total = money::toCents(_originalCheckTotal(check));
+  double original = 0;
+  if (pass) {
+    if (!pass->originalTotal) pass->originalTotal = _originalCheckTotal(check);
+    original = *pass->originalTotal;
+  } else {
+    original = _originalCheckTotal(check);
+  }
+  const auto total = money::toCents(original);
   const auto threshold = money::toCents(m);
   return total && threshold && *total >= *threshold;
+}
+
+// The same sums as on a copy of the check without its gift-certificate lines,
+// taken over the other lines in their order.
+double PricingEngine::checkDiscountAmount(const s::Check& check, const s::Discount& discount, StackedPass* pass) const {
+  if (!pass) return _checkDiscountAmount(check, discount);
+  if (!pass->originalTotalWithoutGifts) {
+    const auto& lines = items(check.productsOrdered);
+    const bool hasGift = std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l->isGiftCertificate(); });
+    if (!hasGift) {
+      if (!pass->originalTotal) pass->originalTotal = _originalCheckTotal(check);
+      pass->originalTotalWithoutGifts = *pass->originalTotal;
+    } else {
+      s::Check others;
+      for (const auto& line : lines)
+        if (!line->isGiftCertificate()) others.productsOrdered.push_back(line);
+      pass->allGifts = others.productsOrdered.empty();
+      pass->originalTotalWithoutGifts = _originalCheckTotal(others);
+    }
+  }
+  if (pass->allGifts) return 0;
+  if (discount.type == QStringLiteral("check_percentage"))
+    return money::roundToWholeUnits(*pass->originalTotalWithoutGifts * numOr(discount.amount, 0)) / 100;
+  return numOr(discount.amount, 0);
 }
 
 double PricingEngine::_checkDiscountAmount(const s::Check& check, const s::Discount& discount) const {

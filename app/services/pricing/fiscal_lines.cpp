@@ -20,6 +20,7 @@
 #include <limits>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zelmora::pricing {
 
@@ -107,11 +108,24 @@ void PricingEngine::_reduceFiscalLines(std::vector<FiscalLine>& positions, qint6
 }
 
 void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions) const {
+  freezeFiscalLines(check, positions, false);
+}
+
+// `ownLines`: the caller owns the check and drops it on a refusal, so the
+// first part of each line may be the line record itself, reshaped; its
+// discount and option records are still new ones.
+void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions, bool ownLines) const {
   for (const auto& p : positions)
     if (!(p.quantity > 0) || p.netCents < 0) refuse(texts::allocationFailed);
 
   std::unordered_map<const s::Product*, std::vector<const FiscalLine*>> byLine;
   for (const auto& p : positions) byLine[p.product.get()].push_back(&p);
+  if (ownLines) {
+    // A record listed twice is shaped twice from the same state: copies only.
+    std::unordered_set<const s::Product*> listed;
+    for (const auto& line : items(check.productsOrdered))
+      if (!listed.insert(line.get()).second) ownLines = false;
+  }
 
   decltype(check.productsOrdered) lines;
   for (const auto& line : items(check.productsOrdered)) {
@@ -171,12 +185,24 @@ void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<Fiscal
     const qint64 w = n / Q, v = money::floorMod(n, Q);
 
     const std::vector<qint64> cuts(points.begin(), points.end());
+    // Every part is shaped from the line as it came: its codes and options are
+    // read from these, and the copies are made before the line itself changes.
+    const QStringList sourceCodes = line->kmCodes;
+    const auto sourceObjects = line->kmCodesObjects;
+    std::vector<std::vector<std::shared_ptr<s::ModifierOption>>> sourceOptions;
+    for (const auto& group : items(line->modifiers)) sourceOptions.push_back(items(deref(group).options));
+    std::vector<std::shared_ptr<s::Product>> parts;
+    parts.reserve(cuts.size() - 1);
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) parts.push_back(i == 0 && ownLines ? line : line->makeCopy());
+    if (ownLines && line->appliedDiscounts) line->appliedDiscounts = s::copyDiscounts(*line->appliedDiscounts);
+
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
       const qint64 from = cuts[i], to = cuts[i + 1];
-      auto part = line->makeCopy();
+      const auto& part = parts[i];
       setQuantity(*part, double(to - from));
       part->uniqueIdInCheck = i == 0 ? baseId : baseId + QStringLiteral(":fiscal:") + QString::number(from);
-      takeCodeRange(*part, *line, double(from), double(to));
+      if (!sourceCodes.empty()) part->kmCodes = subList(sourceCodes, double(from), double(to));
+      if (!sourceObjects.empty()) part->kmCodesObjects = subList(sourceObjects, double(from), double(to));
 
       const double price = double(from < v ? w + 1 : w) / 100;
       if (price > applyProductMaximumRetailPrice(*part, price)) refuse(texts::frozenAboveMrp);
@@ -194,11 +220,10 @@ void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<Fiscal
         }
       }
 
-      const auto& groups = items(line->modifiers);
       const auto& partGroups = items(part->modifiers);
-      for (std::size_t g = 0; g < groups.size() && g < partGroups.size(); ++g) {
+      for (std::size_t g = 0; g < sourceOptions.size() && g < partGroups.size(); ++g) {
         decltype(deref(partGroups[g]).options) rebuilt;
-        for (const auto& option : items(deref(groups[g]).options)) {
+        for (const auto& option : sourceOptions[g]) {
           const auto it = optionPositions.find(option.get());
           if (it == optionPositions.end()) {
             rebuilt.push_back(option->makeCopy());
@@ -236,10 +261,11 @@ void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<Fiscal
     groups.insert(p.fiscalGroupNumber);
   }
   const auto expected = money::checkedSum(nets);
-  auto probe = check.makeCopy();
-  probe->productsOrdered = lines;
+  // Building reads only the lines, so a bare check carries the new ones.
+  s::Check probe;
+  probe.productsOrdered = lines;
   std::vector<qint64> rebuiltNets;
-  for (const auto& p : buildFiscalLines(*probe))
+  for (const auto& p : buildFiscalLines(probe))
     if (groups.count(p.fiscalGroupNumber)) rebuiltNets.push_back(p.netCents);
   const auto actual = money::checkedSum(rebuiltNets);
   if (!expected || !actual || *expected != *actual) refuse(texts::fiscalSumMismatch);

@@ -109,7 +109,7 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   auto reckoning = reckonFiscalPositions(*copy);
   auto& positions = reckoning.positions;
   _reduceFiscalLines(positions, reckoning.amount);
-  _freezeFiscalLines(*copy, positions);
+  freezeFiscalLines(*copy, positions, true);
 
   qint64 discountCents = 0;
   for (const auto& p : positions) discountCents += p.discountCents;
@@ -135,7 +135,7 @@ void PricingEngine::applyCertificateToFiscalGroup(double amount, s::Check& check
   for (auto& p : buildFiscalLines(*copy))
     if (p.fiscalGroupNumber == number) positions.push_back(std::move(p));
   _reduceFiscalLines(positions, centsOf(amount, texts::badCertificateAmount));
-  _freezeFiscalLines(*copy, positions);
+  freezeFiscalLines(*copy, positions, true);
   check.productsOrdered = copy->productsOrdered;
   group.appliedCertificate = s::Number(amount);
   group.fiscalCalculationVersion = 1;

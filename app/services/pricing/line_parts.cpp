@@ -119,24 +119,40 @@ std::string optionKey(const s::ModifierOption& option) {
   return jsonText(j);
 }
 
+// Options of one kind are merged into the first of them. Only options of one
+// name can be of one kind, so the JSON keys are formed only for those.
 void mergeOptions(s::Product& line) {
+  struct Merged {
+    std::shared_ptr<s::ModifierOption> option;
+    std::optional<std::string> key;
+  };
   for (const auto& groupRef : items(line.modifiers)) {
     auto& group = deref(groupRef);
-    std::vector<std::pair<std::string, std::shared_ptr<s::ModifierOption>>> merged;
+    std::vector<Merged> merged;
+    merged.reserve(items(group.options).size());
     for (const auto& option : items(group.options)) {
-      const std::string key = optionKey(*option);
-      auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& e) { return e.first == key; });
-      if (it == merged.end()) {
+      std::optional<std::string> key;
+      Merged* same = nullptr;
+      for (auto& m : merged) {
+        if (m.option->name != option->name) continue;
+        if (!key) key = optionKey(*option);
+        if (!m.key) m.key = optionKey(*m.option);
+        if (*m.key == *key) {
+          same = &m;
+          break;
+        }
+      }
+      if (!same) {
         auto fresh = option->makeCopy();
         fresh->addPriceWithDiscounts.reset();
-        merged.emplace_back(key, fresh);
+        merged.push_back(Merged{fresh, std::move(key)});
       } else {
-        const double sum = numOr(it->second->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
-        it->second->appliedQuantity = quantityNumber(sum);
+        const double sum = numOr(same->option->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
+        same->option->appliedQuantity = quantityNumber(sum);
       }
     }
     decltype(group.options) options;
-    for (auto& e : merged) options.push_back(e.second);
+    for (auto& m : merged) options.push_back(m.option);
     group.options = options;
   }
 }
@@ -161,18 +177,6 @@ std::string partSignature(const s::Product& line) {
   return jsonText(j);
 }
 
-// A freeze may spread an option's units over two prices a cent apart on a
-// line that itself stays whole: its group then holds two options of one kind.
-bool hasOptionsSplitByCents(const s::Product& line) {
-  for (const auto& groupRef : items(line.modifiers)) {
-    const auto& options = items(deref(groupRef).options);
-    for (std::size_t i = 0; i < options.size(); ++i)
-      for (std::size_t j = i + 1; j < options.size(); ++j)
-        if (options[i]->name == options[j]->name && optionKey(*options[i]) == optionKey(*options[j])) return true;
-  }
-  return false;
-}
-
 void coverWholeLine(s::Product& line) {
   for (const auto& d : items(line.appliedDiscounts)) {
     d->appliedQuantity = quantityNumber(numOr(line.quantity, 0));
@@ -182,6 +186,16 @@ void coverWholeLine(s::Product& line) {
 }
 
 }  // namespace
+
+bool hasOptionsSplitByCents(const s::Product& line) {
+  for (const auto& groupRef : items(line.modifiers)) {
+    const auto& options = items(deref(groupRef).options);
+    for (std::size_t i = 0; i < options.size(); ++i)
+      for (std::size_t j = i + 1; j < options.size(); ++j)
+        if (options[i]->name == options[j]->name && optionKey(*options[i]) == optionKey(*options[j])) return true;
+  }
+  return false;
+}
 
 void _coalesceFiscalParts(s::Check& check) {
   std::set<QString> mergeIds;
@@ -196,7 +210,7 @@ void _coalesceFiscalParts(s::Check& check) {
 
   struct Leader {
     std::shared_ptr<s::Product> line;
-    std::string signature;
+    std::optional<std::string> signature;  // formed when a second part comes
   };
   std::map<QString, Leader> leaders;
   decltype(check.productsOrdered) lines;
@@ -215,15 +229,16 @@ void _coalesceFiscalParts(s::Check& check) {
     }
     auto copy = line->makeCopy();
     mergeOptions(*copy);
-    const std::string signature = partSignature(*copy);
     auto leader = leaders.find(base);
     if (leader == leaders.end()) {
       copy->uniqueIdInCheck = base;
-      leaders.emplace(base, Leader{copy, signature});
+      leaders.emplace(base, Leader{copy, std::nullopt});
       lines.push_back(copy);
       continue;
     }
-    if (leader->second.signature == signature) {
+    // The leader's signature leaves out every field that absorbing changes.
+    if (!leader->second.signature) leader->second.signature = partSignature(*leader->second.line);
+    if (*leader->second.signature == partSignature(*copy)) {
       auto& into = *leader->second.line;
       setQuantity(into, numOr(into.quantity, 0) + numOr(copy->quantity, 0));
       appendCodes(into, *copy);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmora::sales {
@@ -72,10 +73,19 @@ class DiscountCents {
   qint64 at(const sales::Discount* discount) const;
   qint64 sum() const;
   const std::vector<std::pair<std::shared_ptr<sales::Discount>, qint64>>& entries() const { return _entries; }
+  // The place of a record among the entries, if entered.
+  std::optional<std::size_t> indexOf(const sales::Discount* discount) const;
 
  private:
   std::vector<std::pair<std::shared_ptr<sales::Discount>, qint64>> _entries;
+  std::unordered_map<const sales::Discount*, std::size_t> _index;
 };
+
+namespace detail {
+struct StackedPass;
+struct CategoryIndex;
+struct QuoteMemo;
+}  // namespace detail
 
 class PricingEngine {
  public:
@@ -85,8 +95,30 @@ class PricingEngine {
   using DiscountPtr = std::shared_ptr<sales::Discount>;
 
   explicit PricingEngine(PricingContext context);
+  ~PricingEngine();
+  PricingEngine(const PricingEngine& other);
+  PricingEngine& operator=(const PricingEngine& other);
   const PricingContext& context() const { return _context; }
-  PricingContext& context() { return _context; }
+  // The lists are indexed when first priced; a change through this reference
+  // is seen by the prices asked after the next call of it.
+  PricingContext& context();
+
+  // While a scope lives, the prices of lines that depend on the whole check
+  // (percentage and check discounts in the stacked mode) are read from one
+  // calculation per check, so a repaint prices a check once, not once per
+  // line. The checks asked about must not change while the scope lives.
+  class QuoteScope {
+   public:
+    explicit QuoteScope(const PricingEngine& engine);
+    ~QuoteScope();
+    QuoteScope(const QuoteScope&) = delete;
+    QuoteScope& operator=(const QuoteScope&) = delete;
+
+   private:
+    const PricingEngine& _engine;
+    std::shared_ptr<detail::QuoteMemo> _previous;
+  };
+  QuoteScope rememberCheckQuotes() const { return QuoteScope(*this); }
 
   // --- guards taken from the check store ---
   bool hasCommittedPayment(const sales::Check& check) const;
@@ -183,7 +215,29 @@ class PricingEngine {
   FiscalReckoning reckonFiscalPositions(sales::Check& copy) const;
   double liveSingleDiscountTotal(const sales::Check& check) const;
 
+  // The single-discount price of a line and of an option with the line's
+  // winning source already known; the steps before it are the callers'.
+  double singleDiscountLinePrice(const sales::Product& line, const sales::Check& check, DiscountSource source) const;
+  double singleDiscountOptionPrice(const sales::Product& line, const sales::ModifierOption& option,
+                                   const sales::Check& check, DiscountSource source) const;
+  bool meetsThreshold(const sales::Check& check, const sales::Discount& discount, detail::StackedPass* pass) const;
+  double checkDiscountAmount(const sales::Check& check, const sales::Discount& discount,
+                             detail::StackedPass* pass) const;
+  std::vector<DiscountPtr> stackedSelections(const sales::Product& line, const sales::Check& check,
+                                             detail::StackedPass* pass) const;
+  double stackedComponentPrice(const LinePtr& line, const sales::Check& check, const OptionPtr& modifier,
+                               DiscountCents* totals, bool validateMaximum, const std::vector<DiscountPtr>& selections,
+                               detail::StackedPass* pass) const;
+  double quoteIncludingCheckReductions(const LinePtr& line, const sales::Check& check,
+                                       const OptionPtr& modifier) const;
+  std::optional<double> rememberedQuote(const LinePtr& line, const sales::Check& check,
+                                        const OptionPtr& modifier) const;
+  const detail::CategoryIndex* categoryIndex() const;
+  void freezeFiscalLines(sales::Check& check, const std::vector<FiscalLine>& positions, bool ownLines) const;
+
   PricingContext _context;
+  mutable std::shared_ptr<const detail::CategoryIndex> _categories;
+  mutable std::shared_ptr<detail::QuoteMemo> _quotes;
 };
 
 }  // namespace zelmora::pricing

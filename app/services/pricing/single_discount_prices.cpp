@@ -2,6 +2,7 @@
 // bricks the stacked mode and the totals reuse.
 
 #include "services/pricing/pricing_engine.h"
+#include "services/pricing/pricing_memo.h"
 #include "services/pricing/record_access.h"
 
 #include "records/check.h"
@@ -36,24 +37,29 @@ QString discountSourceText(DiscountSource source) {
 }
 
 void DiscountCents::enter(const std::shared_ptr<s::Discount>& discount) {
-  for (const auto& e : _entries)
-    if (e.first.get() == discount.get()) return;
+  if (_index.count(discount.get())) return;
+  _index.emplace(discount.get(), _entries.size());
   _entries.emplace_back(discount, 0);
 }
 
 void DiscountCents::add(const std::shared_ptr<s::Discount>& discount, qint64 cents) {
-  for (auto& e : _entries)
-    if (e.first.get() == discount.get()) {
-      e.second += cents;
-      return;
-    }
+  if (const auto it = _index.find(discount.get()); it != _index.end()) {
+    _entries[it->second].second += cents;
+    return;
+  }
+  _index.emplace(discount.get(), _entries.size());
   _entries.emplace_back(discount, cents);
 }
 
 qint64 DiscountCents::at(const s::Discount* discount) const {
-  for (const auto& e : _entries)
-    if (e.first.get() == discount) return e.second;
-  return 0;
+  const auto it = _index.find(discount);
+  return it == _index.end() ? 0 : _entries[it->second].second;
+}
+
+std::optional<std::size_t> DiscountCents::indexOf(const s::Discount* discount) const {
+  const auto it = _index.find(discount);
+  if (it == _index.end()) return std::nullopt;
+  return it->second;
 }
 
 qint64 DiscountCents::sum() const {
@@ -63,6 +69,43 @@ qint64 DiscountCents::sum() const {
 }
 
 PricingEngine::PricingEngine(PricingContext context) : _context(std::move(context)) {}
+PricingEngine::~PricingEngine() = default;
+
+// A copy shares the category index (same lists) but no scope's quotes.
+PricingEngine::PricingEngine(const PricingEngine& other) : _context(other._context), _categories(other._categories) {}
+
+PricingEngine& PricingEngine::operator=(const PricingEngine& other) {
+  if (this != &other) {
+    _context = other._context;
+    _categories = other._categories;
+    _quotes.reset();
+  }
+  return *this;
+}
+
+PricingContext& PricingEngine::context() {
+  _categories.reset();
+  return _context;
+}
+
+PricingEngine::QuoteScope::QuoteScope(const PricingEngine& engine) : _engine(engine), _previous(engine._quotes) {
+  _engine._quotes = std::make_shared<detail::QuoteMemo>();
+}
+
+PricingEngine::QuoteScope::~QuoteScope() { _engine._quotes = _previous; }
+
+// A few categories are scanned; a menu's worth is looked up by id.
+const detail::CategoryIndex* PricingEngine::categoryIndex() const {
+  if (_context.categories.size() < 16) return nullptr;
+  if (!_categories) {
+    auto index = std::make_shared<detail::CategoryIndex>();
+    index->byId.reserve(qsizetype(_context.categories.size()));
+    for (const auto& category : _context.categories)
+      if (category && category->id) index->byId.insert(*category->id, category.get());  // the last one wins
+    _categories = index;
+  }
+  return _categories.get();
+}
 
 bool PricingEngine::hasCommittedPayment(const s::Check& check) const {
   return _context.guards.hasCommittedPayment && _context.guards.hasCommittedPayment(check);
@@ -97,6 +140,7 @@ std::optional<double> PricingEngine::organizationOptionPrice(const s::ModifierOp
 }
 
 const s::ProductCategory* PricingEngine::categoryById(const QString& id) const {
+  if (const auto* index = categoryIndex()) return index->byId.value(id, nullptr);
   for (auto it = _context.categories.rbegin(); it != _context.categories.rend(); ++it)
     if ((*it)->id == id) return it->get();
   return nullptr;
@@ -170,17 +214,29 @@ double PricingEngine::getModifierOptionPriceWithPersonalDiscount(const s::Modifi
   return personalPrice(base, line, check);
 }
 
+namespace {
+
+// Chains are a few categories long: the ids met are kept in a small list.
+bool visited(const std::vector<const QString*>& chain, const QString& id) {
+  for (const QString* seen : chain)
+    if (*seen == id) return true;
+  return false;
+}
+
+}  // namespace
+
 std::vector<QString> PricingEngine::getProductCategoryAndAncestorIds(const s::Product& line) const {
   std::vector<QString> found;
+  std::vector<const QString*> chain;
   for (const auto& start : line.categoryIds()) {
-    std::set<QString> chain;
-    std::optional<QString> id = start;
-    while (id && !id->isEmpty() && !chain.count(*id)) {
-      chain.insert(*id);
+    chain.clear();
+    const QString* id = &start;
+    while (id && !id->isEmpty() && !visited(chain, *id)) {
+      chain.push_back(id);
       if (std::find(found.begin(), found.end(), *id) == found.end()) found.push_back(*id);
       const auto category = categoryById(*id);
-      if (!category) break;
-      id = category->parentCategoryId;
+      if (!category || !category->parentCategoryId) break;
+      id = &*category->parentCategoryId;
     }
   }
   return found;
@@ -200,16 +256,18 @@ bool PricingEngine::isDiscountAssignedToProduct(const s::Product& line,
   if (line.isGiftCertificate() || !discountId || truthy(line.discountsNotApplicable)) return false;
   for (const auto& d : items(line.discountsAvailable))
     if (deref(d).id == *discountId) return true;
+  std::vector<const QString*> chain;
   for (const auto& start : line.categoryIds()) {
-    std::set<QString> chain;
-    std::optional<QString> id = start;
-    while (id && !chain.count(*id)) {
-      chain.insert(*id);
+    chain.clear();
+    const QString* id = &start;
+    while (id && !visited(chain, *id)) {
+      chain.push_back(id);
       const auto category = categoryById(*id);
       if (!category || truthy(category->discountsNotApplicable)) break;
       for (const auto& d : category->discountsAvailable)
         if (d->id == *discountId) return true;
-      id = category->parentCategoryId;
+      if (!category->parentCategoryId) break;
+      id = &*category->parentCategoryId;
     }
   }
   return false;
@@ -284,11 +342,16 @@ double PricingEngine::getProductPriceWithDiscount(const LinePtr& linePtr, const 
     return _needsAllocatedDiscountPrices(check, line) ? _stackedPriceIncludingCheckReductions(linePtr, check)
                                                       : _stackedComponentPrice(linePtr, check);
   }
+  if (line.realId == QStringLiteral("delivery") && line.price) return line.price->toDouble();
+  return singleDiscountLinePrice(line, check, _getWinningDiscountSource(line, check));
+}
+
+double PricingEngine::singleDiscountLinePrice(const s::Product& line, const s::Check& check,
+                                              DiscountSource source) const {
   const auto org = organizationPrice(line);
   const double base = org ? *org : numOr(line.price, 0.01);
-  if (line.realId == QStringLiteral("delivery") && line.price) return line.price->toDouble();
   double price = base;
-  switch (_getWinningDiscountSource(line, check)) {
+  switch (source) {
     case DiscountSource::personal:
       price = getProductPriceWithPersonalDiscount(line, check);
       break;
@@ -319,15 +382,21 @@ double PricingEngine::getModifierOptionPriceWithDiscount(const LinePtr& linePtr,
                ? _stackedPriceIncludingCheckReductions(linePtr, *check, optionPtr)
                : _stackedComponentPrice(linePtr, *check, optionPtr);
   }
-  switch (_getWinningDiscountSource(line, *check)) {
+  return singleDiscountOptionPrice(line, option, *check, _getWinningDiscountSource(line, *check));
+}
+
+double PricingEngine::singleDiscountOptionPrice(const s::Product& line, const s::ModifierOption& option,
+                                                const s::Check& check, DiscountSource source) const {
+  const double p = getModifierOptionPriceWithoutDiscount(option);
+  switch (source) {
     case DiscountSource::personal:
-      return getModifierOptionPriceWithPersonalDiscount(option, line, *check);
+      return getModifierOptionPriceWithPersonalDiscount(option, line, check);
     case DiscountSource::product: {
       const auto& d = *line.appliedDiscount;
       return truthy(d.includeModifiers) ? getPriceByDiscountType(p, numOr(d.amount, 0), d.type) : p;
     }
     case DiscountSource::check: {
-      const auto& d = *check->appliedDiscount;
+      const auto& d = *check.appliedDiscount;
       return truthy(d.includeModifiers) ? getPriceByDiscountType(p, numOr(d.amount, 0), d.type) : p;
     }
     case DiscountSource::none:

@@ -7,6 +7,7 @@
 #include "services/pricing/line_parts.h"
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
+#include "services/pricing/pricing_memo.h"
 
 #include "records/check.h"
 #include "records/discount.h"
@@ -15,7 +16,9 @@
 #include "records/product.h"
 #include "utils/money.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <unordered_map>
 
@@ -31,10 +34,14 @@ const QString kStackMode = QStringLiteral("stack_original_v1");
 bool isDelivery(const s::Product& line) { return line.realId == QStringLiteral("delivery"); }
 
 void validateDiscounts(const s::DiscountList& list, bool onProduct, double lineQuantity) {
-  std::set<QString> seen;
+  // Lists are short: the ids seen are kept in a small list, not a set.
+  std::vector<const QString*> seen;
+  seen.reserve(list.size());
   for (const auto& d : list) {
-    if (!d->id || seen.count(*d->id)) refuse(texts::duplicateDiscount);
-    seen.insert(*d->id);
+    if (!d->id) refuse(texts::duplicateDiscount);
+    for (const QString* id : seen)
+      if (*id == *d->id) refuse(texts::duplicateDiscount);
+    seen.push_back(&*d->id);
     const double amount = d->amount.toDouble();
     const QString& type = d->type;
     const bool known = type == u"percentage" || type == u"fix_price" || type == u"reduction" ||
@@ -58,23 +65,37 @@ bool PricingEngine::usesStackedDiscounts(const s::Check& check) {
 
 std::vector<PricingEngine::DiscountPtr> PricingEngine::_stackedSelections(const s::Product& line,
                                                                           const s::Check& check) const {
+  return stackedSelections(line, check, nullptr);
+}
+
+std::vector<PricingEngine::DiscountPtr> PricingEngine::stackedSelections(const s::Product& line, const s::Check& check,
+                                                                         StackedPass* pass) const {
   if (line.isGiftCertificate()) return {};
   if (check.appliedDiscount || (line.appliedDiscount && !truthy(line.appliedDiscount->automated)))
     refuse(texts::mixedModes);
   const double q = numOr(line.quantity, 0);
   if (!std::isfinite(q) || !(q > 0) || (!truthy(line.sellByParts) && !isWhole(q))) refuse(texts::stackedQuantity);
-  validateDiscounts(items(check.appliedDiscounts), false, q);
+  // The check's own list does not depend on the line: once valid, valid for every line.
+  if (!pass || !pass->checkListValid) {
+    validateDiscounts(items(check.appliedDiscounts), false, q);
+    if (pass) pass->checkListValid = true;
+  }
   validateDiscounts(items(line.appliedDiscounts), true, q);
 
-  const bool open = !check.closedDateTime && !anyGroupCommitted(check);
+  bool open = false;
+  if (pass && pass->open) {
+    open = *pass->open;
+  } else {
+    open = !check.closedDateTime && !anyGroupCommitted(check);
+    if (pass) pass->open = open;
+  }
   std::vector<DiscountPtr> kept;
-  std::set<QString> keptIds;
   const auto consider = [&](const DiscountPtr& d) {
     const bool reaches = d->type == u"check_percentage" || (!isDelivery(line) && isDiscountAssignedToProduct(line, d->id));
     if (!reaches) return;
-    if (open && !meetsDiscountActivationThreshold(check, *d)) return;
-    if (keptIds.count(*d->id)) return;
-    keptIds.insert(*d->id);
+    if (open && !meetsThreshold(check, *d, pass)) return;
+    for (const auto& k : kept)
+      if (*k->id == *d->id) return;
     kept.push_back(d);
   };
   for (const auto& d : items(line.appliedDiscounts)) consider(d);
@@ -84,8 +105,32 @@ std::vector<PricingEngine::DiscountPtr> PricingEngine::_stackedSelections(const 
 
 double PricingEngine::_stackedComponentPrice(const LinePtr& linePtr, const s::Check& check, const OptionPtr& modifier,
                                              DiscountCents* totals, bool validateMaximum) const {
+  return stackedComponentPrice(linePtr, check, modifier, totals, validateMaximum,
+                               _stackedSelections(*linePtr, check), nullptr);
+}
+
+namespace {
+
+// The bare check whose single-discount rules give a component price: only the
+// guest's personal discount, an automatic single discount and the retail cap
+// reach it.
+std::shared_ptr<s::Check> componentCheckOf(const s::Check& check) {
+  auto temp = std::make_shared<s::Check>();
+  temp->checkHumanName = check.checkHumanName;
+  temp->checkTechnicalName = check.checkTechnicalName;
+  temp->cloudPrefix = check.cloudPrefix;
+  temp->appliedPersonalDiscount = check.appliedPersonalDiscount;
+  temp->selectedPromocodeId = check.selectedPromocodeId;
+  temp->appliedGiftCents = 0;
+  return temp;
+}
+
+}  // namespace
+
+double PricingEngine::stackedComponentPrice(const LinePtr& linePtr, const s::Check& check, const OptionPtr& modifier,
+                                            DiscountCents* totals, bool validateMaximum,
+                                            const std::vector<DiscountPtr>& selections, StackedPass* pass) const {
   const s::Product& line = *linePtr;
-  const auto selections = _stackedSelections(line, check);
   const double unitQuantity = modifier ? numOr(modifier->appliedQuantity, 0) : 1;
   if (!std::isfinite(unitQuantity) || unitQuantity < 0 || !isWhole(unitQuantity))
     refuse(texts::stackedOptionQuantity);
@@ -94,26 +139,65 @@ double PricingEngine::_stackedComponentPrice(const LinePtr& linePtr, const s::Ch
   if (!std::isfinite(base) || base < 0) refuse(texts::badBasePrice);
   if (modifier && (base == 0 || unitQuantity == 0)) return base;
 
-  // Only the guest's personal discount, an automatic single discount and the
-  // retail cap reach the component price through the single-discount rules.
-  s::Check temp;
-  temp.checkHumanName = check.checkHumanName;
-  temp.checkTechnicalName = check.checkTechnicalName;
-  temp.cloudPrefix = check.cloudPrefix;
-  temp.appliedPersonalDiscount = check.appliedPersonalDiscount;
-  temp.selectedPromocodeId = check.selectedPromocodeId;
-  temp.appliedGiftCents = 0;
-  LinePtr priced = linePtr;
-  if (line.appliedDiscount) {
+  // An automatic discount that is also selected is not counted twice.
+  bool strip = false;
+  if (line.appliedDiscount)
     for (const auto& d : selections)
       if (d->id == line.appliedDiscount->id) {
-        priced = line.makeCopy();
-        priced->appliedDiscount.reset();
+        strip = true;
         break;
       }
+  double r = 0;
+  const s::Product* pricedLine = &line;
+  std::shared_ptr<s::Product> stripped;
+  if (strip) {
+    if (pass && pass->strippedOf == &line) {
+      stripped = pass->stripped;
+    } else {
+      stripped = line.makeCopy();
+      stripped->appliedDiscount.reset();
+      if (pass) {
+        pass->strippedOf = &line;
+        pass->stripped = stripped;
+      }
+    }
+    pricedLine = stripped.get();
   }
-  const double r = modifier ? getModifierOptionPriceWithDiscount(priced, modifier, &temp)
-                            : getProductPriceWithDiscount(priced, temp);
+  if (pass) {
+    if (!pass->componentCheck) {
+      pass->componentCheck = componentCheckOf(check);
+      pass->componentFrozen = hasFrozenFiscalSnapshot(*pass->componentCheck);
+      pass->componentCommitted = hasCommittedPayment(*pass->componentCheck);
+    }
+    // The single-discount steps of getProductPriceWithDiscount and
+    // getModifierOptionPriceWithDiscount on the bare check, with its guard
+    // answers and the line's winning source worked out once.
+    const s::Check& temp = *pass->componentCheck;
+    const s::Product& priced = *pricedLine;
+    if (pass->componentFrozen) {
+      r = modifier ? numOr(modifier->addPriceWithDiscounts, numOr(modifier->addPrice, 0))
+                   : (priced.priceWithDiscounts ? priced.priceWithDiscounts->toDouble() : numOr(priced.price, 0));
+    } else if (!modifier && priced.isGiftCertificate()) {
+      r = pass->componentCommitted
+              ? (priced.priceWithDiscounts ? priced.priceWithDiscounts->toDouble() : numOr(priced.price, 0))
+              : getProductPriceWithoutDiscount(priced);
+    } else if (!modifier && priced.realId == QStringLiteral("delivery") && priced.price) {
+      r = priced.price->toDouble();
+    } else {
+      // Keyed by the check's own line, which outlives the pass (a stripped copy may not).
+      if (pass->sourceLine != &line) {
+        pass->source = _getWinningDiscountSource(priced, temp);
+        pass->sourceLine = &line;
+      }
+      r = modifier ? singleDiscountOptionPrice(priced, *modifier, temp, pass->source)
+                   : singleDiscountLinePrice(priced, temp, pass->source);
+    }
+  } else {
+    const auto temp = componentCheckOf(check);
+    const LinePtr priced = stripped ? stripped : linePtr;
+    r = modifier ? getModifierOptionPriceWithDiscount(priced, modifier, temp.get())
+                 : getProductPriceWithDiscount(priced, *temp);
+  }
   qint64 a = centsOf(r, texts::badBasePrice);
   const qint64 b = centsOf(base, texts::badBasePrice);
   const double lineQuantity = numOr(line.quantity, 0);
@@ -124,7 +208,7 @@ double PricingEngine::_stackedComponentPrice(const LinePtr& linePtr, const s::Ch
     const double amount = d->amount.toDouble();
     qint64 c = 0;
     if (amount >= 0) {
-      if (selections.size() > 1 || numOr(check.appliedPersonalDiscount, 0) != 0 || priced->appliedDiscount ||
+      if (selections.size() > 1 || numOr(check.appliedPersonalDiscount, 0) != 0 || pricedLine->appliedDiscount ||
           amount * 100 > double(b))
         refuse(texts::fixPriceConflict);
       c = b - centsOf(amount, texts::fixPriceConflict);
@@ -146,16 +230,11 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
   _expandPartialSelections(check);
 
   DiscountCents totals;
-  std::vector<std::pair<DiscountPtr, double>> units;
-  const auto enter = [&](const DiscountPtr& d) {
-    totals.enter(d);
-    for (const auto& u : units)
-      if (u.first.get() == d.get()) return;
-    units.emplace_back(d, 0.0);
-  };
-  for (const auto& d : items(check.appliedDiscounts)) enter(d);
+  std::vector<double> units;  // by the place of the record in totals
+  for (const auto& d : items(check.appliedDiscounts)) totals.enter(d);
   for (const auto& line : items(check.productsOrdered))
-    for (const auto& d : items(line->appliedDiscounts)) enter(d);
+    for (const auto& d : items(line->appliedDiscounts)) totals.enter(d);
+  units.assign(totals.entries().size(), 0.0);
 
   struct Priced {
     LinePtr line;
@@ -164,21 +243,22 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
     std::vector<std::tuple<OptionPtr, double, double>> options;  // option, base, price
     DiscountCents own;  // the line's own cents (guest bill only)
   };
+  // Thresholds, selections and component prices all see the check as the calculation found it.
+  StackedPass before;
   std::vector<Priced> priced;
   priced.reserve(items(check.productsOrdered).size());
   for (const auto& line : items(check.productsOrdered)) {
     Priced p;
     p.line = line;
-    p.selections = _stackedSelections(*line, check);
+    p.selections = stackedSelections(*line, check, &before);
     for (const auto& d : p.selections)
-      for (auto& u : units)
-        if (u.first.get() == d.get()) u.second += numOr(line->quantity, 0);
+      if (const auto at = totals.indexOf(d.get())) units[*at] += numOr(line->quantity, 0);
     DiscountCents* table = forPrecheck ? &p.own : &totals;
-    p.price = _stackedComponentPrice(line, check, nullptr, table, false);
+    p.price = stackedComponentPrice(line, check, nullptr, table, false, p.selections, &before);
     p.base = getProductPriceWithoutDiscount(*line);
     for (const auto& group : items(line->modifiers))
       for (const auto& option : items(deref(group).options)) {
-        const double price = _stackedComponentPrice(line, check, option, table, false);
+        const double price = stackedComponentPrice(line, check, option, table, false, p.selections, &before);
         const auto org = organizationOptionPrice(*option);
         p.options.emplace_back(option, org ? *org : numOr(option->addPrice, 0), price);
       }
@@ -195,32 +275,43 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
     }
   }
   for (const auto& [d, cents] : totals.entries()) d->appliedTotalCents = cents;
-  for (const auto& [d, count] : units) d->appliedProductQuantity = quantityNumber(count);
+  for (std::size_t i = 0; i < units.size() && i < totals.entries().size(); ++i)
+    totals.entries()[i].first->appliedProductQuantity = quantityNumber(units[i]);
 
   auto positions = buildFiscalLines(check);
-  std::unordered_map<const s::Product*, const Priced*> byLine;
-  for (const auto& p : priced) byLine[p.line.get()] = &p;
+  // Positions follow the lines in order: the priced line of each position, by a cursor.
+  std::vector<const Priced*> pricedOf(positions.size(), nullptr);
+  for (std::size_t i = 0, k = 0; i < positions.size(); ++i) {
+    while (k < priced.size() && priced[k].line.get() != positions[i].product.get()) ++k;
+    if (k == priced.size()) break;
+    pricedOf[i] = &priced[k];
+  }
+  // The positions each percentage or check discount reaches, in position order.
+  std::vector<std::vector<std::size_t>> reached(totals.entries().size());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (!pricedOf[i]) continue;
+    const auto& pos = positions[i];
+    for (const auto& d : pricedOf[i]->selections) {
+      if (!isPercentageOrCheckDiscount(*d)) continue;
+      const bool checkPercentage = d->type == u"check_percentage";
+      if (isDelivery(*pos.product) && !checkPercentage) continue;
+      if (pos.option && !checkPercentage && !truthy(d->includeModifiers)) continue;
+      if (const auto at = totals.indexOf(d.get())) reached[*at].push_back(i);
+    }
+  }
   std::vector<qint64> pending(positions.size(), 0);
   std::unordered_map<const s::Product*, DiscountCents> lineShares;
 
-  for (const auto& [d, ignored] : totals.entries()) {
+  // The written prices change no base price, but thresholds are read afresh after them.
+  StackedPass after;
+  for (std::size_t entry = 0; entry < totals.entries().size(); ++entry) {
+    const auto& d = totals.entries()[entry].first;
     if (!isPercentageOrCheckDiscount(*d)) continue;
-    if (!meetsDiscountActivationThreshold(check, *d)) continue;
-    const bool checkPercentage = d->type == u"check_percentage";
-    std::vector<std::size_t> eligible;
+    if (!meetsThreshold(check, *d, &after)) continue;
+    const auto& eligible = reached[entry];
     std::vector<qint64> weights;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      const auto& pos = positions[i];
-      const auto found = byLine.find(pos.product.get());
-      if (found == byLine.end()) continue;
-      const auto& sel = found->second->selections;
-      if (std::find_if(sel.begin(), sel.end(), [&](const DiscountPtr& x) { return x.get() == d.get(); }) == sel.end())
-        continue;
-      if (isDelivery(*pos.product) && !checkPercentage) continue;
-      if (pos.option && !checkPercentage && !truthy(d->includeModifiers)) continue;
-      eligible.push_back(i);
-      weights.push_back(pos.grossCents);
-    }
+    weights.reserve(eligible.size());
+    for (const std::size_t i : eligible) weights.push_back(positions[i].grossCents);
     const double amount = d->amount.toDouble();
     qint64 cents = 0;
     if (d->type == u"percentage") {
@@ -228,7 +319,7 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
       if (!gross) refuse(texts::allocationFailed);
       cents = roundedOf(double(*gross) * std::fabs(amount) / 100, texts::allocationFailed);
     } else {
-      cents = centsOf(std::fabs(_checkDiscountAmount(check, *d)), texts::allocationFailed);
+      cents = centsOf(std::fabs(checkDiscountAmount(check, *d, &after)), texts::allocationFailed);
     }
     const auto shares = allocateFiscalCents(cents, weights);
     const qint64 sign = amount < 0 ? -1 : 1;
@@ -245,7 +336,8 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
   }
 
   if (!forPrecheck) {
-    _freezeFiscalLines(check, positions);
+    // The check is this calculation's to change.
+    freezeFiscalLines(check, positions, true);
     return;
   }
 
@@ -324,7 +416,161 @@ double PricingEngine::_stackedPriceIncludingCheckReductions(const LinePtr& lineP
     if (!modifier && linePtr->priceWithDiscounts) return numOr(linePtr->priceWithDiscounts, 0);
   }
   if (modifier && !(numOr(modifier->appliedQuantity, 0) > 0)) return getModifierOptionPriceWithoutDiscount(*modifier);
+  if (inCheck && _quotes)
+    if (const auto remembered = rememberedQuote(linePtr, check, modifier)) return *remembered;
+  return quoteIncludingCheckReductions(linePtr, check, modifier);
+}
 
+namespace {
+
+// The group and index of the requested option on the given line: by
+// identity, else the first with the same name, quantity and added price.
+std::pair<std::size_t, std::size_t> optionPlace(const s::Product& line, const s::ModifierOption& modifier) {
+  const auto& groups = items(line.modifiers);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto& options = items(deref(groups[g]).options);
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (options[i].get() == &modifier) return {g, i};
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto& options = items(deref(groups[g]).options);
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (options[i]->name == modifier.name && options[i]->appliedQuantity == modifier.appliedQuantity &&
+          options[i]->addPrice == modifier.addPrice)
+        return {g, i};
+  }
+  refuse(texts::optionMissing);
+}
+
+QString quoteOptionName(std::size_t group, std::size_t index) {
+  return QStringLiteral("option:%1:%2").arg(group).arg(index);
+}
+
+// The line place a part of a quote copy belongs to: "quote:" + place, alone or followed by ":".
+std::optional<std::size_t> quotePlace(const QString& id) {
+  static const QString prefix = QStringLiteral("quote:");
+  if (!id.startsWith(prefix)) return std::nullopt;
+  std::size_t place = 0;
+  qsizetype at = prefix.size();
+  if (at == id.size()) return std::nullopt;
+  for (; at < id.size() && id[at] != u':'; ++at) {
+    if (!id[at].isDigit() || id[at].unicode() > '9') return std::nullopt;
+    place = place * 10 + std::size_t(id[at].unicode() - '0');
+  }
+  return place;
+}
+
+// Parses "option:<group>:<index>".
+std::optional<std::pair<std::size_t, std::size_t>> quoteOptionPlace(const QString& name) {
+  static const QString prefix = QStringLiteral("option:");
+  if (!name.startsWith(prefix)) return std::nullopt;
+  const auto parts = QStringView(name).mid(prefix.size()).split(u':');
+  if (parts.size() != 2) return std::nullopt;
+  bool okGroup = false, okIndex = false;
+  const auto g = parts[0].toULongLong(&okGroup), i = parts[1].toULongLong(&okIndex);
+  if (!okGroup || !okIndex) return std::nullopt;
+  return std::make_pair(std::size_t(g), std::size_t(i));
+}
+
+constexpr qint64 kUnroundable = std::numeric_limits<qint64>::min();
+
+void addRounded(qint64& into, double value) {
+  if (into == kUnroundable) return;
+  const auto r = money::roundHalfAwayFromZero(value);
+  const auto sum = r ? money::checkedAdd(into, *r) : std::nullopt;
+  into = sum && *sum != kUnroundable ? *sum : kUnroundable;
+}
+
+}  // namespace
+
+// One calculation of a copy of the check answers the quote of every line and
+// option, as each would be computed alone: every line is named by its place
+// and every option by its group and index, and only the names differ from the
+// copy each quote would price. Names matter to the calculation only where it
+// merges options of one kind, so a check holding such options is quoted line
+// by line.
+std::optional<double> PricingEngine::rememberedQuote(const LinePtr& linePtr, const s::Check& check,
+                                                     const OptionPtr& modifier) const {
+  const auto& lines = items(check.productsOrdered);
+  std::size_t place = 0;
+  while (place < lines.size() && lines[place].get() != linePtr.get()) ++place;
+  std::pair<std::size_t, std::size_t> at{0, 0};
+  if (modifier) at = optionPlace(*linePtr, *modifier);
+
+  const void* selectionList = check.appliedDiscounts ? static_cast<const void*>(check.appliedDiscounts->data()) : nullptr;
+  CheckQuotes* quotes = nullptr;
+  for (auto& [owner, remembered] : _quotes->checks)
+    if (owner == &check) quotes = &remembered;
+  const auto sameLines = [&](const CheckQuotes& q) {
+    if (q.lines.size() != lines.size() || q.checkDiscounts != selectionList) return false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (q.lines[i] != lines[i].get()) return false;
+    return true;
+  };
+  if (!quotes || !sameLines(*quotes)) {
+    if (!quotes) {
+      _quotes->checks.emplace_back(&check, CheckQuotes{});
+      quotes = &_quotes->checks.back().second;
+    }
+    *quotes = CheckQuotes{};
+    for (const auto& line : lines) quotes->lines.push_back(line.get());
+    quotes->checkDiscounts = selectionList;
+    quotes->usable = std::none_of(lines.begin(), lines.end(), [](const LinePtr& l) { return hasOptionsSplitByCents(*l); });
+    if (quotes->usable) {
+      quotes->lineCents.assign(lines.size(), 0);
+      quotes->optionCents.resize(lines.size());
+      auto copy = check.makeCopy();
+      auto& copied = copy->productsOrdered;
+      for (std::size_t i = 0; i < copied.size(); ++i) {
+        copied[i]->uniqueIdInCheck = QStringLiteral("quote:%1").arg(i);
+        const auto& groups = items(copied[i]->modifiers);
+        quotes->optionCents[i].resize(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+          const auto& options = items(deref(groups[g]).options);
+          quotes->optionCents[i][g].assign(options.size(), 0);
+          for (std::size_t k = 0; k < options.size(); ++k) options[k]->name = quoteOptionName(g, k);
+        }
+      }
+      try {
+        _calculateStackedPrices(*copy);
+        for (const auto& part : items(copy->productsOrdered)) {
+          const auto owner = quotePlace(part->uniqueIdInCheck.value_or(QString()));
+          if (!owner || *owner >= lines.size()) continue;
+          const double q = numOr(part->quantity, 0);
+          addRounded(quotes->lineCents[*owner], numOr(part->priceWithDiscounts, 0) * 100 * q);
+          for (const auto& group : items(part->modifiers))
+            for (const auto& option : items(deref(group).options)) {
+              const auto named = quoteOptionPlace(option->name);
+              auto& byGroup = quotes->optionCents[*owner];
+              if (!named || named->first >= byGroup.size() || named->second >= byGroup[named->first].size()) continue;
+              addRounded(byGroup[named->first][named->second],
+                         numOr(option->addPriceWithDiscounts, 0) * 100 * numOr(option->appliedQuantity, 0) * q);
+            }
+        }
+      } catch (const PricingError&) {
+        quotes->failure = std::current_exception();
+      } catch (...) {
+        *quotes = CheckQuotes{};  // asked again, it is worked out again
+        throw;
+      }
+    }
+  }
+  if (!quotes->usable) return std::nullopt;
+  if (quotes->failure) std::rethrow_exception(quotes->failure);
+  qint64 sum = quotes->lineCents[place];
+  if (modifier) {
+    const auto& byGroup = quotes->optionCents[place];
+    sum = at.first < byGroup.size() && at.second < byGroup[at.first].size() ? byGroup[at.first][at.second] : 0;
+  }
+  if (sum == kUnroundable) refuse(texts::allocationFailed);
+  double price = (double(sum) / 100) / numOr(linePtr->quantity, 0);
+  if (modifier) price /= numOr(modifier->appliedQuantity, 0);
+  return price;
+}
+
+double PricingEngine::quoteIncludingCheckReductions(const LinePtr& linePtr, const s::Check& check,
+                                                    const OptionPtr& modifier) const {
+  const auto& lines = items(check.productsOrdered);
   auto copy = check.makeCopy();
   auto& copied = copy->productsOrdered;
   std::optional<std::size_t> place;
