@@ -53,7 +53,6 @@ bool accepted(const Json& answer) {
 }
 
 constexpr const char* relayBoxType = "TRELLION";
-constexpr qint64 defaultRelayBoxPort = 5001;
 constexpr qint64 giftRetryFirstPauseMs = 5000;
 constexpr qint64 giftRetryMaxPauseMs = 5 * 60 * 1000;
 const QString giftAlreadyCancelled = QStringLiteral("GIFT_PAYMENT_CANCELLED");
@@ -383,11 +382,9 @@ QCoro::Task<void> AppStateQueue::_deliveryRun() {
     if (!guard) co_return;
 
     Json answer;
-    if (const std::shared_ptr<sales::PrinterDevice> box = terminalRelayBox()) {
+    if (const std::optional<checks::RelayBoxAddress> box = terminalRelayBox()) {
       // A relay box of the organization takes every operation, also while it fails.
-      const QString ip = box->ipAddress.value_or(QString());
-      const int port = int(box->port.value_or(defaultRelayBoxPort));
-      QCoro::Task<Json> upload = _operationsRepository->upsertOperationOnTrellion(ip, port, op);
+      QCoro::Task<Json> upload = _operationsRepository->upsertOperationOnTrellion(box->ipAddress, box->port, op);
       answer = co_await std::move(upload);
     } else {
       QCoro::Task<Json> upload = _operationsRepository->upsertOperation(_mobileApiHost(), op);
@@ -411,14 +408,10 @@ QCoro::Task<void> AppStateQueue::_deliveryRun() {
   }
 }
 
-std::shared_ptr<sales::PrinterDevice> AppStateQueue::terminalRelayBox() const {
+std::optional<checks::RelayBoxAddress> AppStateQueue::terminalRelayBox() const {
   const std::optional<QString> organization = self().getTerminalOrganization();
-  if (!organization) return nullptr;
-  std::shared_ptr<sales::PrinterDevice> last;
-  for (const auto& device : self().devices()) {
-    if (device && device->type == QLatin1String(relayBoxType) && device->organizationId == organization) last = device;
-  }
-  return last;
+  if (!organization) return std::nullopt;
+  return checks::relayBoxOfOrganization(self().devices(), *organization, self().getCloudPrefix().value_or(QString()));
 }
 
 std::shared_ptr<sales::PrinterDevice> AppStateQueue::getTrellionByOrganizationId(const QString& organizationId) const {
@@ -451,14 +444,10 @@ QCoro::Task<void> AppStateQueue::resetSynchronization() {
 
 QCoro::Task<void> AppStateQueue::markCheckAsCurrentOnBox(std::optional<QString> checkTechnicalName) {
   try {
-    const std::shared_ptr<sales::PrinterDevice> box = terminalRelayBox();
+    const std::optional<checks::RelayBoxAddress> box = terminalRelayBox();
     if (!box) co_return;
     QPointer<AppStateModel> guard(&self());
-    checks::RelayBoxAddress address;
-    address.ipAddress = box->ipAddress.value_or(QString());
-    address.port = int(box->port.value_or(defaultRelayBoxPort));
-    address.cloudPrefix = box->cloudPrefix.value_or(self().getCloudPrefix().value_or(QString()));
-    address.organizationId = box->organizationId.value_or(QString());
+    const checks::RelayBoxAddress address = *box;
     // The repository waits at most 5 s; a missing answer is a failure.
     QCoro::Task<std::optional<Json>> marking =
         self().checksRepository().markCheckAsCurrentOnBox(std::move(checkTechnicalName), address, storedTerminalId());

@@ -11,6 +11,7 @@
 
 #include "records/number.h"
 #include "records/pending_operation.h"
+#include "services/checks/relay_box_address.h"
 #include "services/store/pending.h"
 
 #include <QString>
@@ -77,10 +78,9 @@ class AppStateQueue {
   // The manual reset of the queue screen: the next tick runs everything anew.
   QCoro::Task<void> resetSynchronization();
 
-  // The relay box that takes this terminal's operations and current-check
-  // notices: the last device of type TRELLION of the terminal's organization
-  // in the device list; null when none.
-  std::shared_ptr<sales::PrinterDevice> terminalRelayBox() const;
+  // The relay box of the terminal's organization, the one that takes its
+  // operations, current-check notices and check pulls; none without one.
+  std::optional<checks::RelayBoxAddress> terminalRelayBox() const;
   // The first relay box of that organization in the device list, or null.
   std::shared_ptr<sales::PrinterDevice> getTrellionByOrganizationId(const QString& organizationId) const;
 

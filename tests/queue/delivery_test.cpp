@@ -255,7 +255,11 @@ TEST_F(DeliveryTest, RelayBoxLookupsTakeTheirEndOfTheList) {
   const auto second = device("TRELLION", "org-1", 2);
   state->setDevices({device("ATOL", "org-1", 3), first, device("TRELLION", "org-2", 4), second});
   EXPECT_EQ(state->getTrellionByOrganizationId(QStringLiteral("org-1")), first);
-  EXPECT_EQ(state->terminalRelayBox(), second);
+  const auto box = state->terminalRelayBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->port, 2);
+  EXPECT_EQ(box->cloudPrefix, "demo") << "the box serves the session's cloud";
+  EXPECT_EQ(box->organizationId, "org-1");
   EXPECT_EQ(state->getTrellionByOrganizationId(QStringLiteral("org-3")), nullptr);
 }
 
@@ -320,6 +324,55 @@ TEST_F(DeliveryTest, ARunThatOutlivesTheStateObjectTouchesNothingOfIt) {
   AppStateModel::setInstance(state.get());
   EXPECT_FALSE(state->uploadRunning());
   for (const auto& op : state->getPendingOperations()) EXPECT_EQ(op.status, QStringLiteral("loading"));
+}
+
+// A peer that cannot be reached fails the run at once (a host that does not
+// resolve, a closed port); the state object going meanwhile is never touched.
+TEST_F(DeliveryTest, ARunFailingAtOnceNeverTouchesAStateObjectThatWent) {
+  struct Case {
+    const char* what;
+    const char* cloudHost;  // the settings' mobile API host
+    const char* boxIp;      // a relay box of the organization at this address; none: the cloud
+    quint16 boxPort;
+  };
+  const Case cases[] = {
+      {"cloud host that does not resolve", "nonexistent.invalid:18443", nullptr, 0},
+      {"cloud on a closed port", "127.0.0.1:1", nullptr, 0},
+      {"relay box that does not resolve", nullptr, "nonexistent.invalid", 5001},
+      {"relay box on a closed port", nullptr, "127.0.0.1", 1},
+  };
+  const cloud::CloudSettings fixtureSettings = cloud::cloudSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cloud::setCloudSettings(fixtureSettings);
+    if (c.cloudHost) {
+      cloud::CloudSettings s = fixtureSettings;
+      s.defaultMobileApiHost = QString::fromLatin1(c.cloudHost);
+      s.reachabilityUrls = {QStringLiteral("https://") + s.defaultMobileApiHost + u'/'};
+      cloud::setCloudSettings(s);
+    }
+    state = std::make_unique<AppStateModel>();
+    AppStateModel::setInstance(state.get());
+    if (c.boxIp) {
+      auto box = device("TRELLION", "org-1", c.boxPort);
+      box->ipAddress = QString::fromLatin1(c.boxIp);
+      state->setDevices({box});
+    }
+    runVoidTask(state->wipeAllPendingOperations());
+    addDurable();
+    state->completePendingOperations();  // not awaited, as makers start it
+    pumpEvents(std::chrono::milliseconds(1));
+    state.reset();
+    for (int i = 0; i < 20; ++i) {
+      pumpEvents(std::chrono::milliseconds(20));
+      clock.advanceMs(1000);
+    }
+    state = std::make_unique<AppStateModel>();
+    AppStateModel::setInstance(state.get());
+    EXPECT_FALSE(state->uploadRunning());
+    EXPECT_EQ(state->getPendingOperations().size(), 1u);
+    runVoidTask(state->wipeAllPendingOperations());
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class QueueFixture : public AppStateFixture {
     putText("terminalOrganization", "org-1");
     putText("cloudPrefix", "demo");
     putText("terminalToken", "terminal-token");
+    state->loadCloudPrefixFromStorage();
   }
   void TearDown() override {
     cloud::setCloudSettings(savedSettings);

@@ -221,7 +221,7 @@ TEST_F(SyncSchedulerTest, QueuedOperationsHoldBackTheRelayBoxPullButNotTheDelive
   listRelayBox(relayBox);
   signIn("terminalToken");
   tickAt(0);
-  ASSERT_NE(state->terminalRelayBox(), nullptr);
+  ASSERT_TRUE(state->terminalRelayBox());
   auto pulls = [&] {
     return relayBox.http().requestsTo(QStringLiteral("/localChecksManifest")).size() +
            relayBox.http().requestsTo(QStringLiteral("/localChecks")).size();

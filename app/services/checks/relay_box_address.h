@@ -4,6 +4,14 @@
 
 #include <QString>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora::sales {
+class PrinterDevice;
+}
+
 namespace zelmora::checks {
 
 struct RelayBoxAddress {
@@ -14,5 +22,11 @@ struct RelayBoxAddress {
 
   QString baseUrl() const { return QStringLiteral("http://") + ipAddress + u':' + QString::number(port); }
 };
+
+// The relay box of an organization: the last device of type TRELLION of that
+// organization in the device list (a later row replaces an earlier one); none
+// without one. The box serves the session's cloud.
+std::optional<RelayBoxAddress> relayBoxOfOrganization(const std::vector<std::shared_ptr<sales::PrinterDevice>>& devices,
+                                                      const QString& organizationId, const QString& cloudPrefix);
 
 }  // namespace zelmora::checks

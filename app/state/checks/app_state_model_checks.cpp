@@ -50,7 +50,7 @@ void AppStateChecks::_installDefaultNeighbours() {
     if (!unit) return std::nullopt;
     return unit->cloudPrefix;
   };
-  n.relayBox = [this] { return _relayBoxOfTerminalOrganization(); };
+  n.relayBox = [this] { return self().terminalRelayBox(); };
   // The relay-box payment recovery is not built yet: nothing is held.
   n.paymentRecoveryHolds = [](const QString&) { return false; };
   n.precheckLoading = [this] { return self().getPrecheckLoading(); };
@@ -115,23 +115,6 @@ void AppStateChecks::_installDefaultNeighbours() {
     return host;
   };
   n.displayModeTerminalId = [this] { return self().getDisplayModeTerminalId(); };
-}
-
-std::optional<checks::RelayBoxAddress> AppStateChecks::_relayBoxOfTerminalOrganization() const {
-  // The last relay box of the terminal's organization in the device list.
-  const std::optional<QString> org = _checksTerminalOrganization();
-  if (!org) return std::nullopt;
-  std::shared_ptr<sales::PrinterDevice> found;
-  for (const auto& device : self().devices()) {
-    if (device && device->type == u"TRELLION" && device->organizationId == org) found = device;
-  }
-  if (!found || !found->ipAddress || found->ipAddress->isEmpty()) return std::nullopt;
-  checks::RelayBoxAddress address;
-  address.ipAddress = *found->ipAddress;
-  if (found->port) address.port = int(*found->port);
-  address.cloudPrefix = self().getCloudPrefix().value_or(QString());
-  address.organizationId = *org;
-  return address;
 }
 
 void AppStateChecks::_tellRelayBoxCurrentCheck(const std::optional<QString>& name) {

@@ -210,8 +210,6 @@ class AppStateChecks {
 
  private:
   void _installDefaultNeighbours();
-  // The device list's relay box for the terminal's organization (the last one listed).
-  std::optional<checks::RelayBoxAddress> _relayBoxOfTerminalOrganization() const;
   // Stored session keys, read on every call.
   std::optional<QString> _checksTerminalId() const;
   std::optional<QString> _checksTerminalOrganization() const;
