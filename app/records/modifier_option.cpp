@@ -14,9 +14,10 @@ std::shared_ptr<ModifierOption> ModifierOption::fromJson(const Json& json) {
   o->addPriceWithDiscounts = rj::optNumber(json, "addPriceWithDiscounts");
   o->yandexEatsPrice = rj::optNumber(json, "yandexEatsPrice");
   o->appliedQuantity = rj::optNumber(json, "appliedQuantity");
-  o->availableMap = rj::objectOrEmpty(json, "availableMap");
-  o->costsPerOrganization = std::make_shared<NumberMap>(rj::numberMap(json, "costsPerOrganization"));
-  o->addPricesPerOrganization = std::make_shared<NumberMap>(rj::numberMap(json, "addPricesPerOrganization"));
+  // Into the values the constructor made: no second allocation per option.
+  if (const Json* v = json::optObject(json, "availableMap")) *o->availableMap = *v;
+  *o->costsPerOrganization = rj::numberMap(json, "costsPerOrganization");
+  *o->addPricesPerOrganization = rj::numberMap(json, "addPricesPerOrganization");
   o->kcalTotal = rj::optNumber(json, "kcalTotal");
   o->kcalDetails = rj::optValue(json, "kcalDetails");
   o->minAllowed = rj::optNumber(json, "minAllowed");

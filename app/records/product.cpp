@@ -39,14 +39,14 @@ std::shared_ptr<Product> Product::fromJson(const Json& json, const QString& id) 
   p->cookingPlaces = rj::textList(json, "cookingPlaces");
   p->description = rj::optText(json, "description");
   p->fullDescription = rj::optText(json, "fullDescription");
-  p->availableMap = rj::objectOrEmpty(json, "availableMap");
+  if (const Json* v = json::optObject(json, "availableMap")) *p->availableMap = *v;
   p->restrictedQuantity = rj::flagOrFalse(json, "restrictedQuantity");
-  p->quantityAvailableMap = rj::objectOrEmpty(json, "quantityAvailableMap");
-  p->expiryBatchesPerOrganization = rj::objectOrEmpty(json, "expiryBatchesPerOrganization");
+  if (const Json* v = json::optObject(json, "quantityAvailableMap")) *p->quantityAvailableMap = *v;
+  if (const Json* v = json::optObject(json, "expiryBatchesPerOrganization")) *p->expiryBatchesPerOrganization = *v;
   p->price = rj::optNumber(json, "price");
   p->priceWithDiscounts = rj::optNumber(json, "priceWithDiscounts");
-  p->costsPerOrganization = std::make_shared<NumberMap>(rj::numberMap(json, "costsPerOrganization"));
-  p->pricesPerOrganization = std::make_shared<NumberMap>(rj::numberMap(json, "pricesPerOrganization"));
+  *p->costsPerOrganization = rj::numberMap(json, "costsPerOrganization");
+  *p->pricesPerOrganization = rj::numberMap(json, "pricesPerOrganization");
   if (const Json* list = rj::optMapList(json, "kmCodesObjects")) {
     p->kmCodesObjects.reserve(list->size());
     for (const Json& e : *list) p->kmCodesObjects.push_back(CheckedKmCode::fromJson(e));
@@ -98,8 +98,8 @@ std::shared_ptr<Product> Product::fromJson(const Json& json, const QString& id) 
   p->sellByParts = rj::flagOrFalse(json, "sellByParts");
   p->orderInKassa = rj::optNumber(json, "orderInKassa");
   p->fiscPrefix = rj::optText(json, "fiscPrefix");
-  p->ingredients = rj::listOrEmpty(json, "ingredients");
-  p->preparations = rj::listOrEmpty(json, "preparations");
+  if (const Json* v = json::optArray(json, "ingredients")) *p->ingredients = *v;
+  if (const Json* v = json::optArray(json, "preparations")) *p->preparations = *v;
   p->selected = rj::flagOrFalse(json, "selected");
   p->selectedQuantity = rj::optNumber(json, "selectedQuantity").value_or(Number(0));
   if (const Json* d = json::optObject(json, "appliedDiscount")) p->appliedDiscount = Discount::fromJson(*d, rj::optId(*d));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -77,7 +78,7 @@ void write(std::string& out, const Json& v, int depth) {
     }
     case Json::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
     case Json::value_t::array: {
-      if (std::size_t(depth) >= maxJsonDepth) throw JsonWriteError("JSON value nested deeper than 512 levels");
+      if (std::size_t(depth) >= maxJsonWriteDepth) throw JsonWriteError("JSON value nested deeper than 1024 levels");
       out.push_back('[');
       bool first = true;
       for (const auto& item : v) {
@@ -89,7 +90,7 @@ void write(std::string& out, const Json& v, int depth) {
       break;
     }
     case Json::value_t::object: {
-      if (std::size_t(depth) >= maxJsonDepth) throw JsonWriteError("JSON value nested deeper than 512 levels");
+      if (std::size_t(depth) >= maxJsonWriteDepth) throw JsonWriteError("JSON value nested deeper than 1024 levels");
       out.push_back('{');
       bool first = true;
       for (auto it = v.begin(); it != v.end(); ++it) {
@@ -389,11 +390,22 @@ class JsonTextReader {
     }
   }
 
+  static bool plainByte(unsigned char c) {
+    static constexpr auto table = [] {
+      std::array<bool, 256> t{};
+      for (int b = 0x20; b < 0x80; ++b) t[std::size_t(b)] = b != '"' && b != '\\';
+      return t;
+    }();
+    return table[c];
+  }
+
   std::string readString() {
     ++_p;  // the opening quote
     std::string out;
     const char* run = _p;
     while (true) {
+      // Plain ASCII runs are skipped a byte per step, without branching on each kind.
+      while (_p != _end && plainByte(static_cast<unsigned char>(*_p))) ++_p;
       if (_p == _end) error("unterminated string");
       const unsigned char c = static_cast<unsigned char>(*_p);
       if (c == '"') {

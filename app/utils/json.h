@@ -29,16 +29,18 @@ class JsonWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Deepest nesting of arrays and objects that the readers accept and the
-// writer writes, as the engine codec: deeper text is refused, not recursed.
+// Deepest nesting of arrays and objects that the readers accept, as the
+// engine codec: deeper text is refused, not recursed. The writer allows twice
+// as much, so a value read can still be wrapped (a check in a queued operation).
 inline constexpr std::size_t maxJsonDepth = 512;
+inline constexpr std::size_t maxJsonWriteDepth = 2 * maxJsonDepth;
 
 QString qs(const std::string& utf8);
 std::string u8(const QString& text);
 
 // Text form of a value, compact, numbers in the app's number form, non-ASCII
 // kept as UTF-8. This is the one writer every JSON body and stored value uses.
-// A value nested deeper than maxJsonDepth throws JsonWriteError.
+// A value nested deeper than maxJsonWriteDepth throws JsonWriteError.
 std::string jsonText(const Json& value);
 QByteArray jsonBytes(const Json& value);
 

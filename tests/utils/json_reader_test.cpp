@@ -65,15 +65,15 @@ TEST(JsonDepth, DeepTextIsRefusedWithAReadError) {
   EXPECT_THROW(parseJson("[" + nested(512) + "]"), JsonReadError);
 }
 
-TEST(JsonDepth, WriterRefusesValuesNestedDeeperThanReadersAccept) {
+TEST(JsonDepth, WriterKeepsRoomToWrapWhatWasReadAndNoMore) {
   Json v = 1;
-  for (int i = 0; i < 512; ++i) {
+  for (int i = 0; i < 1024; ++i) {
     Json outer = Json::array();
     outer.push_back(std::move(v));
     v = std::move(outer);
   }
-  EXPECT_EQ(jsonText(v).size(), 512u * 2 + 1);
-  for (int i = 0; i < 9488; ++i) {
+  EXPECT_EQ(jsonText(v).size(), 1024u * 2 + 1);
+  for (int i = 0; i < 9000; ++i) {
     Json outer = Json::object();
     outer.get_ref<Json::object_t&>().emplace_back("k", std::move(v));
     v = std::move(outer);
