@@ -19,9 +19,16 @@ class ProductCategory;
 
 namespace zelmora::pricing::detail {
 
-// The last loaded category of each id.
+// The last loaded category of each id, with its parent found the same way,
+// so that walking up a chain looks up only the line's own category ids.
 struct CategoryIndex {
-  QHash<QString, const sales::ProductCategory*> byId;
+  struct Node {
+    const sales::ProductCategory* category = nullptr;
+    const Node* parent = nullptr;  // the category named by parentCategoryId, if loaded
+  };
+  std::vector<Node> nodes;
+  QHash<QString, const Node*> byId;
+  const Node* find(const QString& id) const { return byId.value(id, nullptr); }
 };
 
 // One stacked calculation over one check: facts that do not change while its

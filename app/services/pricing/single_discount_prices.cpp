@@ -94,14 +94,18 @@ PricingEngine::QuoteScope::QuoteScope(const PricingEngine& engine) : _engine(eng
 
 PricingEngine::QuoteScope::~QuoteScope() { _engine._quotes = _previous; }
 
-// A few categories are scanned; a menu's worth is looked up by id.
 const detail::CategoryIndex* PricingEngine::categoryIndex() const {
-  if (_context.categories.size() < 16) return nullptr;
+  if (_context.categories.empty()) return nullptr;
   if (!_categories) {
     auto index = std::make_shared<detail::CategoryIndex>();
-    index->byId.reserve(qsizetype(_context.categories.size()));
+    index->nodes.reserve(_context.categories.size());
     for (const auto& category : _context.categories)
-      if (category && category->id) index->byId.insert(*category->id, category.get());  // the last one wins
+      if (category) index->nodes.push_back({category.get(), nullptr});
+    index->byId.reserve(qsizetype(index->nodes.size()));
+    for (const auto& node : index->nodes)
+      if (node.category->id) index->byId.insert(*node.category->id, &node);  // the last one wins
+    for (auto& node : index->nodes)
+      if (node.category->parentCategoryId) node.parent = index->find(*node.category->parentCategoryId);
     _categories = index;
   }
   return _categories.get();
@@ -140,7 +144,10 @@ std::optional<double> PricingEngine::organizationOptionPrice(const s::ModifierOp
 }
 
 const s::ProductCategory* PricingEngine::categoryById(const QString& id) const {
-  if (const auto* index = categoryIndex()) return index->byId.value(id, nullptr);
+  if (const auto* index = categoryIndex()) {
+    const auto* node = index->find(id);
+    return node ? node->category : nullptr;
+  }
   for (auto it = _context.categories.rbegin(); it != _context.categories.rend(); ++it)
     if ((*it)->id == id) return it->get();
   return nullptr;
@@ -227,6 +234,26 @@ bool visited(const std::vector<const QString*>& chain, const QString& id) {
 
 std::vector<QString> PricingEngine::getProductCategoryAndAncestorIds(const s::Product& line) const {
   std::vector<QString> found;
+  if (const auto* index = categoryIndex()) {
+    // An id names one node, so a node met again is an id met again.
+    std::vector<const detail::CategoryIndex::Node*> chain;
+    for (const auto& start : line.categoryIds()) {
+      chain.clear();
+      const QString* id = &start;
+      const auto* node = index->find(start);
+      while (id && !id->isEmpty()) {
+        if (node && std::find(chain.begin(), chain.end(), node) != chain.end()) break;
+        if (std::find(found.begin(), found.end(), *id) == found.end()) found.push_back(*id);
+        if (!node) break;
+        chain.push_back(node);
+        const auto& parent = node->category->parentCategoryId;
+        if (!parent) break;
+        id = &*parent;
+        node = node->parent;
+      }
+    }
+    return found;
+  }
   std::vector<const QString*> chain;
   for (const auto& start : line.categoryIds()) {
     chain.clear();
@@ -256,6 +283,22 @@ bool PricingEngine::isDiscountAssignedToProduct(const s::Product& line,
   if (line.isGiftCertificate() || !discountId || truthy(line.discountsNotApplicable)) return false;
   for (const auto& d : items(line.discountsAvailable))
     if (deref(d).id == *discountId) return true;
+  if (const auto* index = categoryIndex()) {
+    std::vector<const detail::CategoryIndex::Node*> chain;
+    for (const auto& start : line.categoryIds()) {
+      chain.clear();
+      for (const auto* node = index->find(start); node; node = node->parent) {
+        if (std::find(chain.begin(), chain.end(), node) != chain.end()) break;
+        chain.push_back(node);
+        const auto* category = node->category;
+        if (truthy(category->discountsNotApplicable)) break;
+        for (const auto& d : category->discountsAvailable)
+          if (d->id == *discountId) return true;
+        if (!category->parentCategoryId) break;
+      }
+    }
+    return false;
+  }
   std::vector<const QString*> chain;
   for (const auto& start : line.categoryIds()) {
     chain.clear();
