@@ -30,7 +30,7 @@ ScrollAreaKeyboardInset* ScrollAreaKeyboardInset::of(QScrollArea* area) {
   return existing ? existing : new ScrollAreaKeyboardInset(area);
 }
 
-void ScrollAreaKeyboardInset::keepAbove(const QObject* owner, QWidget* field, int panelTopGlobal) {
+void ScrollAreaKeyboardInset::keepAbove(QWidget* field, int panelTopGlobal) {
   if (!_area || !_area->widget() || !field) return;
   QWidget* viewport = _area->viewport();
   auto* animation = ui::ScrollAnimation::of(_area);
@@ -42,7 +42,7 @@ void ScrollAreaKeyboardInset::keepAbove(const QObject* owner, QWidget* field, in
   // The padding also holds the gap, so the last field can keep it too.
   const int viewportBottomGlobal = viewport->mapToGlobal(QPoint(0, viewport->height())).y();
   const int covered = viewportBottomGlobal - panelTopGlobal;
-  _covered.insert(owner, covered > 0 ? covered + gap : 0);
+  _covered.insert(field, covered > 0 ? covered + gap : 0);
   applyPadding(*std::max_element(_covered.cbegin(), _covered.cend()));
 
   // Positions in the content do not depend on the scroll position, so the
@@ -58,8 +58,8 @@ void ScrollAreaKeyboardInset::keepAbove(const QObject* owner, QWidget* field, in
   if (target != shown) animation->animateTo(target, ui::theme::scrollMs, ui::theme::easeOut());
 }
 
-void ScrollAreaKeyboardInset::release(const QObject* owner) {
-  if (!_covered.remove(owner) || !_area) return;
+void ScrollAreaKeyboardInset::release(const QObject* field) {
+  if (!_covered.remove(field) || !_area) return;
   if (!_covered.isEmpty()) {
     applyPadding(*std::max_element(_covered.cbegin(), _covered.cend()));
     return;

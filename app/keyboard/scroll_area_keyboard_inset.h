@@ -25,11 +25,11 @@ class ScrollAreaKeyboardInset final : public QObject {
   // The inset of `area` (a child of it, made on first use).
   static ScrollAreaKeyboardInset* of(QScrollArea* area);
 
-  // `owner`'s panel has its top edge at `panelTopGlobal` (screen y): pad the
+  // `field`'s panel has its top edge at `panelTopGlobal` (screen y): pad the
   // content and scroll `field` above that edge.
-  void keepAbove(const QObject* owner, QWidget* field, int panelTopGlobal);
-  // `owner`'s panel is gone.
-  void release(const QObject* owner);
+  void keepAbove(QWidget* field, int panelTopGlobal);
+  // `field`'s panel is gone (the field itself may be gone too: it is only a key).
+  void release(const QObject* field);
   int padding() const { return _padding; }
 
  private:
@@ -37,7 +37,7 @@ class ScrollAreaKeyboardInset final : public QObject {
   void applyPadding(int padding);
 
   QPointer<QScrollArea> _area;
-  QHash<const QObject*, int> _covered;  // covered height by panel owner
+  QHash<const QObject*, int> _covered;  // padding wanted by each field with an open panel
   QMargins _baseMargins;
   int _padding = 0;
   int _originValue = 0;

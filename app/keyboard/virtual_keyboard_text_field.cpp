@@ -128,9 +128,9 @@ VirtualKeyboardTextField::~VirtualKeyboardTextField() {
   // The scroll area may be going too (it deletes its inset then): let it
   // drop this field's padding once the deletions are over.
   if (_scrollInset) {
-    const QObject* owner = this;
+    const QObject* key = this;
     QMetaObject::invokeMethod(
-        _scrollInset.data(), [inset = _scrollInset.data(), owner] { inset->release(owner); }, Qt::QueuedConnection);
+        _scrollInset.data(), [inset = _scrollInset.data(), key] { inset->release(key); }, Qt::QueuedConnection);
   }
 }
 
@@ -320,7 +320,7 @@ void VirtualKeyboardTextField::keepAbovePanel() {
   _scrollInset = inset;
   // The panel's place once it has slid in, whatever the slide has reached.
   const int panelTop = host->mapToGlobal(QPoint(0, host->height() - _overlay->panelHeight())).y();
-  inset->keepAbove(this, this, panelTop);
+  inset->keepAbove(this, panelTop);
 }
 
 void VirtualKeyboardTextField::releaseScrollArea() {
