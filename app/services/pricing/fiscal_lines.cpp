@@ -118,8 +118,11 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
   for (const auto& p : positions)
     if (!(p.quantity > 0) || p.netCents < 0) refuse(texts::allocationFailed);
 
-  std::unordered_map<const s::Product*, std::vector<const FiscalLine*>> byLine;
-  for (const auto& p : positions) byLine[p.product.get()].push_back(&p);
+  // The positions grouped by their line, each line's in their order, in one list.
+  std::vector<std::pair<const s::Product*, const FiscalLine*>> byLine;
+  byLine.reserve(positions.size());
+  for (const auto& p : positions) byLine.emplace_back(p.product.get(), &p);
+  std::stable_sort(byLine.begin(), byLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   if (ownLines) {
     // A record listed twice is shaped twice from the same state: copies only.
     std::unordered_set<const s::Product*> listed;
@@ -129,20 +132,35 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
 
   decltype(check.productsOrdered) lines;
   for (const auto& line : items(check.productsOrdered)) {
-    const auto found = byLine.find(line.get());
-    if (found == byLine.end()) {
+    const auto range = std::equal_range(byLine.begin(), byLine.end(), std::make_pair(line.get(), nullptr),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (range.first == range.second) {
       lines.push_back(line);
       continue;
     }
-    const auto& own = found->second;
+    std::vector<const FiscalLine*> own;
+    own.reserve(std::size_t(range.second - range.first));
+    for (auto it = range.first; it != range.second; ++it) own.push_back(it->second);
     const FiscalLine* linePosition = nullptr;
-    std::unordered_map<const s::ModifierOption*, const FiscalLine*> optionPositions;
+    // A line has few options: their positions are found by a scan, the last one of an option counting.
+    std::vector<std::pair<const s::ModifierOption*, const FiscalLine*>> optionPositions;
     for (const auto* p : own) {
-      if (p->option)
-        optionPositions[p->option.get()] = p;
-      else
+      if (!p->option) {
         linePosition = p;
+        continue;
+      }
+      auto it = std::find_if(optionPositions.begin(), optionPositions.end(),
+                             [&](const auto& e) { return e.first == p->option.get(); });
+      if (it == optionPositions.end())
+        optionPositions.emplace_back(p->option.get(), p);
+      else
+        it->second = p;
     }
+    const auto positionOf = [&](const s::ModifierOption* option) -> const FiscalLine* {
+      for (const auto& [o, p] : optionPositions)
+        if (o == option) return p;
+      return nullptr;
+    };
     const double lineQuantity = numOr(line->quantity, 0);
 
     if (!isWhole(lineQuantity)) {
@@ -159,10 +177,9 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
         const auto& options = items(deref(groups[g]).options);
         const auto& copyOptions = items(deref(copyGroups[g]).options);
         for (std::size_t i = 0; i < options.size() && i < copyOptions.size(); ++i) {
-          const auto it = optionPositions.find(options[i].get());
-          if (it == optionPositions.end()) continue;
-          copyOptions[i]->addPriceWithDiscounts =
-              s::Number((double(it->second->netCents) / 100) / it->second->quantity);
+          const FiscalLine* position = positionOf(options[i].get());
+          if (!position) continue;
+          copyOptions[i]->addPriceWithDiscounts = s::Number((double(position->netCents) / 100) / position->quantity);
         }
       }
       lines.push_back(copy);
@@ -170,21 +187,23 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
     }
 
     const auto Q = qint64(lineQuantity);
-    std::set<qint64> points{0, Q};
+    std::vector<qint64> points{0, Q};
     for (const auto* p : own) {
       const auto units = qint64(p->quantity);
       const qint64 k = units / Q;
       const qint64 r = money::floorMod(p->netCents, units);
       const qint64 u = r / k;
-      points.insert(u);
-      if (r % k != 0) points.insert(u + 1);
+      points.push_back(u);
+      if (r % k != 0) points.push_back(u + 1);
     }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
     if (points.size() > 2) _validateStackedSplit(*line);
     const QString baseId = isBlank(line->uniqueIdInCheck) ? uuidV4() : *line->uniqueIdInCheck;
     const qint64 n = linePosition ? linePosition->netCents : 0;
     const qint64 w = n / Q, v = money::floorMod(n, Q);
 
-    const std::vector<qint64> cuts(points.begin(), points.end());
+    const std::vector<qint64>& cuts = points;
     // Every part is shaped from the line as it came: its codes and options are
     // read from these, and the copies are made before the line itself changes.
     const QStringList sourceCodes = line->kmCodes;
@@ -224,12 +243,12 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
       for (std::size_t g = 0; g < sourceOptions.size() && g < partGroups.size(); ++g) {
         decltype(deref(partGroups[g]).options) rebuilt;
         for (const auto& option : sourceOptions[g]) {
-          const auto it = optionPositions.find(option.get());
-          if (it == optionPositions.end()) {
+          const FiscalLine* position = positionOf(option.get());
+          if (!position) {
             rebuilt.push_back(option->makeCopy());
             continue;
           }
-          const FiscalLine& p = *it->second;
+          const FiscalLine& p = *position;
           const auto units = qint64(p.quantity);
           const auto F = qint64(numOr(option->appliedQuantity, 0));
           const qint64 d = p.netCents / units, m = money::floorMod(p.netCents, units);
