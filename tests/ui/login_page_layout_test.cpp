@@ -1,10 +1,11 @@
-// The sign-in page on a terminal's full-HD screen: the field being typed into
+// The sign-in pages on a terminal's full-HD screen: the field being typed into
 // stays above the open keyboard, and the footer's emoji is drawn in colour.
 
 #include "app_fixture.h"
 
 #include "components/scrolling_form.h"
 #include "components/segmented_control.h"
+#include "screens/login/login_confirmation_page.h"
 #include "screens/login/login_page.h"
 #include "support/screenshot.h"
 
@@ -63,6 +64,19 @@ TEST_F(LoginPageLayoutTest, TheFieldBeingTypedIntoSitsAboveTheOpenKeyboard) {
     EXPECT_EQ(login->form()->widget()->contentsMargins().bottom(), 0);
     EXPECT_EQ(login->form()->verticalScrollBar()->value(), scrolledBefore);
   }
+}
+
+TEST_F(LoginPageLayoutTest, TheSmsCodeFieldSitsAboveTheKeyboardItsPageOpens) {
+  ASSERT_NE(startOnTheSignInPage(), nullptr);
+  app->navigator()->push(
+      new LoginConfirmationPage(*state, app->rebuildEvents(), QStringLiteral("+79990001122"), std::nullopt));
+  zelmora::testing::pumpEvents();
+  advance(600, 20);
+  auto* sms = page<LoginConfirmationPage>();
+  ASSERT_NE(sms, nullptr);
+  ASSERT_TRUE(sms->codeField()->hasPanel());
+  EXPECT_LE(globalRect(sms->codeField()).bottom(), globalRect(sms->codeField()->overlay()).top());
+  zelmora::testing::saveScreenshot(window.get(), QStringLiteral("sign_in_sms_code_keyboard"));
 }
 
 TEST_F(LoginPageLayoutTest, TheFooterEmojiIsDrawnInColour) {
