@@ -257,7 +257,7 @@ QString Check::toString() const {
   for (const auto& p : productsOrdered) lines.push_back(p->toString());
   QStringList groups;
   for (const auto& g : fiscalGroups) groups.push_back(g->toString());
-  auto list = [](const QStringList& l) { return u'[' + l.join(QStringLiteral(", ")) + u']'; };
+  auto list = [](const QStringList& l) -> QString { return u'[' + l.join(QStringLiteral(", ")) + u']'; };
   return u"{id: " + rj::show(id) + u", tableName: " + rj::show(tableName) + u", hallName: " + rj::show(hallName) +
          u", checkHumanName: " + checkHumanName + u", openedBy: " + rj::show(openedBy) + u", openedById: " +
          rj::show(openedById) + u", createdDateTime: " + rj::show(createdDateTime) + u", servings: " +
