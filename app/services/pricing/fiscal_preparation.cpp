@@ -68,7 +68,8 @@ PricingEngine::FiscalReckoning PricingEngine::reckonFiscalPositions(s::Check& co
   if (quote || truthy(copy.thirdPartyOrder)) {
     refreshCheckProductsPricesWithDiscounts(copy);
   } else if (usesStackedDiscounts(copy)) {
-    _refreshStackedPrices(copy);
+    // The copy is the preparation's own: it is priced in place, as a refresh would price a copy of it.
+    _calculateStackedPrices(copy);
     const double t = getFrozenCheckTotal(copy);
     reduction = _stackedRedemption(copy, t, false);
   } else {
