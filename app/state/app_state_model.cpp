@@ -18,6 +18,7 @@ AppStateModel::AppStateModel() {
 }
 
 AppStateModel::~AppStateModel() {
+  _alive.reset();  // work still running stops at its next check
   if (g_instance == this) g_instance = nullptr;
 }
 

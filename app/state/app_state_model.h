@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace zelmora {
@@ -42,6 +43,20 @@ class AppStateModel final : public ui::ChangeNotifier,
 
   // Calls every listener.
   void notify() { notifyListeners(); }
+
+  // Held by work the state object starts and does not await: false from the
+  // first step of the object's destruction on, before any of its areas goes
+  // (a QPointer turns null only after them, too late for a call that resumes
+  // while a repository closes its client).
+  class Guard {
+   public:
+    explicit Guard(const AppStateModel& state) : _alive(state._alive) {}
+    explicit operator bool() const { return !_alive.expired(); }
+    bool operator!() const { return _alive.expired(); }
+
+   private:
+    std::weak_ptr<const bool> _alive;
+  };
 
   // Sign-out: every area empties its lists and session state in place.
   void _clearAreasOnSignOut();
@@ -79,6 +94,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   std::optional<DateTime> _lastCheckEditTime;
   bool _cloudConnectionAlive = true;
   bool _boxConnectionAlive = true;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace zelmora

@@ -353,7 +353,7 @@ QCoro::Task<void> AppStateQueue::completePendingOperations() {
   _uploadRunning = true;
   // The run may outlive the state object (a test or shutdown drops it
   // mid-run): nothing of it is touched once it is gone.
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   std::exception_ptr error;
   try {
     QCoro::Task<void> run = _deliveryRun();
@@ -366,7 +366,7 @@ QCoro::Task<void> AppStateQueue::completePendingOperations() {
 }
 
 QCoro::Task<void> AppStateQueue::_deliveryRun() {
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   const std::vector<QString> keys = pendingOperationKeysOldestFirst();
   for (const QString& key : keys) {
     // Read when its turn comes: one delivered or removed meanwhile is not sent.
@@ -427,7 +427,7 @@ QString AppStateQueue::_mobileApiHost() const { return self().mobileApiHost(); }
 
 QCoro::Task<void> AppStateQueue::resetSynchronization() {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   s._fullSyncRunning = false;
   s._runningJobCount = 0;
   s._lastCheckEditTime.reset();
@@ -446,7 +446,7 @@ QCoro::Task<void> AppStateQueue::markCheckAsCurrentOnBox(std::optional<QString> 
   try {
     const std::optional<checks::RelayBoxAddress> box = terminalRelayBox();
     if (!box) co_return;
-    QPointer<AppStateModel> guard(&self());
+    AppStateModel::Guard guard(self());
     const checks::RelayBoxAddress address = *box;
     // The repository waits at most 5 s; a missing answer is a failure.
     QCoro::Task<std::optional<Json>> marking =
@@ -489,7 +489,7 @@ store::Pending<void> AppStateQueue::resumeGiftPaymentCancellations(queue::GiftCe
 
 QCoro::Task<void> AppStateQueue::_driveGiftCancellations(std::shared_ptr<store::Pending<void>::State> run,
                                                          queue::GiftCertificatesRepository* repository) {
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   std::exception_ptr error;
   try {
     QCoro::Task<void> walking = _runGiftCancellations(repository);
@@ -507,7 +507,7 @@ QCoro::Task<void> AppStateQueue::_driveGiftCancellations(std::shared_ptr<store::
 }
 
 QCoro::Task<void> AppStateQueue::_runGiftCancellations(queue::GiftCertificatesRepository* repository) {
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   const std::vector<std::shared_ptr<sales::Check>> snapshot = self().getLocalChecks();
   for (const auto& check : snapshot) {
     if (!check) continue;
@@ -541,7 +541,7 @@ QCoro::Task<void> AppStateQueue::_runGiftCancellations(queue::GiftCertificatesRe
 
 QCoro::Task<void> AppStateQueue::_cancelGiftPayment(QString checkTechnicalName, sales::Number fiscalGroupNumber,
                                                     QString requestId, queue::GiftCertificatesRepository* repository) {
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   // The payment screen may change the check between the steps: every step
   // works on a fresh copy and only while the group still waits.
   auto find = [this, checkTechnicalName, fiscalGroupNumber,
@@ -602,7 +602,7 @@ QCoro::Task<void> AppStateQueue::_cancelGiftPayment(QString checkTechnicalName, 
 
 QCoro::Task<bool> AppStateQueue::_queueDurablyAndStore(PendingOperation op, std::shared_ptr<sales::Check> check) {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   {
     QCoro::Task<void> adding = addToPendingOperationsDurable(std::move(op));
     co_await std::move(adding);
@@ -620,7 +620,7 @@ QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales:
                                                           sales::Number returnAmount, bool fiscalCorrection,
                                                           std::vector<std::shared_ptr<sales::Product>> returnedProducts) {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   const Json cancelled = cancelReturnedKitchenLines(*check, returnedProducts);
   const sales::Number counter = raiseOperationNumber(*check);
   Json data = Json::object();
@@ -645,7 +645,7 @@ QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales:
 
 QCoro::Task<void> AppStateQueue::recordPrecheckPrinting(std::shared_ptr<sales::Check> check) {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   const sales::Number counter = raiseOperationNumber(*check);
   Json data = Json::object();
   data["check"] = check->toJson();

@@ -93,7 +93,7 @@ QCoro::Task<void> AppStateSync::synchronizeNewData(QObject* player, QString kind
   }
   if (_syncTickRunning) co_return;
   _syncTickRunning = true;
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   std::exception_ptr error;
   try {
     QCoro::Task<void> tick = _tick(player, std::move(kind));
@@ -107,7 +107,7 @@ QCoro::Task<void> AppStateSync::synchronizeNewData(QObject* player, QString kind
 
 QCoro::Task<void> AppStateSync::_tick(QObject* player, QString kind) {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   const bool terminalSession = kind == QLatin1String("terminal");
 
   // The scoped lists (devices, organizations, business units) from the store.
@@ -203,7 +203,7 @@ QCoro::Task<void> AppStateSync::_smallSync() {
 QCoro::Task<void> AppStateSync::_mediumSync() {
   if (_mediumSyncRunning) co_return;
   _mediumSyncRunning = true;
-  QPointer<AppStateModel> guard(&self());
+  AppStateModel::Guard guard(self());
   ++_passCounts.medium;
   AppStateModel& s = self();
   std::exception_ptr error;
@@ -240,16 +240,17 @@ void AppStateSync::_loadShowOnlyOpenChecksFromStorage() {
 QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
   (void)player;  // the online-order poll's sound
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   const bool terminalSession = kind == QLatin1String("terminal");
   // The session of this pass: it ends early once another one is stored.
   const qint64 generation = s.catalogGeneration();
   const std::optional<QString> scope = scopeText();
   const std::optional<QString> scopePrefix = scopeCloudPrefix();
-  auto sameSession = [guard, generation, scope]() {
-    return guard && guard->catalogGeneration() == generation && scopeText() == scope;
+  AppStateModel* state = &s;
+  auto sameSession = [guard, state, generation, scope]() {
+    return guard && state->catalogGeneration() == generation && scopeText() == scope;
   };
-  auto sameGeneration = [guard, generation]() { return guard && guard->catalogGeneration() == generation; };
+  auto sameGeneration = [guard, state, generation]() { return guard && state->catalogGeneration() == generation; };
   const qint64 pass = ++_fullSyncGeneration;
   ++_passCounts.full;
   _startSync();
@@ -299,7 +300,7 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
                                                        std::function<bool()> sameSession,
                                                        std::function<bool()> sameGeneration) {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   bool rejected = !answer || !answer->is_object() || answer->contains("error") || !scopePrefix;
   if (!rejected) {
     const auto prefix = answer->find("cloudPrefix");
@@ -435,7 +436,7 @@ void AppStateSync::_endFullSync(qint64 pass) {
 
 QCoro::Task<void> AppStateSync::loadAll(QObject* player) {
   AppStateModel& s = self();
-  QPointer<AppStateModel> guard(&s);
+  AppStateModel::Guard guard(s);
   const qint64 generation = s.catalogGeneration();
   const std::optional<QString> staffToken = s.getStaffToken();
   if (!staffToken) {

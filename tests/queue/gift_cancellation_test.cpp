@@ -111,6 +111,7 @@ TEST_F(GiftCancellationTest, BankPartIsDeclinedBeforeThePaymentIsCancelled) {
     EXPECT_FALSE(group->giftPendingPaymentMethods) << n;
     EXPECT_FALSE(group->giftBankPending) << n;
     EXPECT_FALSE(group->giftCancellationPending) << n;
+    ASSERT_FALSE(gifts->requests.empty()) << n;
     EXPECT_EQ(gifts->requests.back()["checkTechnicalName"], u8(name));
     EXPECT_EQ(gifts->requests.back()["fiscalGroupNumber"], 1);
     EXPECT_EQ(gifts->requests.back()["requestId"], "req-1");
