@@ -7,6 +7,7 @@
 #include "services/catalog/catalog_repository.h"
 #include "services/catalog/stored_catalog_list.h"
 
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -112,3 +113,13 @@ class TypedCatalogKindRepository : public CatalogKindRepository {
 };
 
 }  // namespace zelmora::catalog
+
+// The kind's own names of the five operations (`synchronizeProducts`,
+// `loadChangedProducts`, `loadProductsFromLocalStorage`,
+// `saveProductsToLocalStorage`, `clearProductsFromLocalStorage`, ...).
+#define ZELMORA_CATALOG_KIND_OPERATIONS(Kind)                                                           \
+  auto synchronize##Kind(auto&&... a) { return synchronize(std::forward<decltype(a)>(a)...); }         \
+  auto loadChanged##Kind(auto&&... a) { return loadChanged(std::forward<decltype(a)>(a)...); }         \
+  auto load##Kind##FromLocalStorage() { return loadFromLocalStorage(); }                               \
+  auto save##Kind##ToLocalStorage(auto&&... a) { return saveToLocalStorage(std::forward<decltype(a)>(a)...); } \
+  auto clear##Kind##FromLocalStorage() { return clearFromLocalStorage(); }

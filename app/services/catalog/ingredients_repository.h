@@ -9,6 +9,7 @@ namespace zelmora::catalog {
 class IngredientsRepository final : public TypedCatalogKindRepository<Ingredient> {
  public:
   explicit IngredientsRepository(CatalogRepository& catalogRepository);
+  ZELMORA_CATALOG_KIND_OPERATIONS(Ingredients)
 };
 
 }  // namespace zelmora::catalog

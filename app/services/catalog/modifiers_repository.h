@@ -9,6 +9,7 @@ namespace zelmora::catalog {
 class ModifiersRepository final : public TypedCatalogKindRepository<sales::Modifier> {
  public:
   explicit ModifiersRepository(CatalogRepository* catalogRepository = nullptr);
+  ZELMORA_CATALOG_KIND_OPERATIONS(Modifiers)
 
   // POST /modifier with {"modifier", "organizationId"}: the decoded answer of a 200, else null.
   QCoro::Task<std::shared_ptr<Json>> updateModifier(QString apiHost, Json modifier, QString organizationId);

@@ -11,6 +11,7 @@ using PreparationList = std::vector<std::shared_ptr<sales::Preparation>>;
 class PreparationsRepository final : public TypedCatalogKindRepository<sales::Preparation> {
  public:
   explicit PreparationsRepository(CatalogRepository& catalogRepository);
+  ZELMORA_CATALOG_KIND_OPERATIONS(Preparations)
 };
 
 }  // namespace zelmora::catalog

@@ -12,6 +12,7 @@ class ProductsRepository final : public TypedCatalogKindRepository<sales::Produc
   // Without a coordinator the repository makes a private one (screens that
   // only edit products or check marking codes).
   explicit ProductsRepository(CatalogRepository* catalogRepository = nullptr);
+  ZELMORA_CATALOG_KIND_OPERATIONS(Products)
 
   // POST /product with {"product", "organizationId"}: the decoded answer of a
   // 200, else null.

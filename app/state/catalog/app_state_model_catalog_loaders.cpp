@@ -232,7 +232,7 @@ QCoro::Task<void> AppStateCatalog::loadProducts(std::optional<CloudInformation> 
       [this, latest](catalog::CatalogSyncPtr ticket, QString host, bool compare) -> QCoro::Task<void> {
         auto apply = [this]() { return self().canWeSyncDataWithoutGlitch() && !self().pendingOperationsExist(); };
         std::function<bool()> applyTest = apply;
-        auto run = productsRepository().synchronize(ticket, host, applyTest, compare, latest);
+        auto run = productsRepository().synchronizeProducts(ticket, host, applyTest, compare, latest);
         auto result = co_await std::move(run);
         if (!ticket->isCurrent() || !result) co_return;
         if (result->error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
@@ -253,7 +253,7 @@ QCoro::Task<void> AppStateCatalog::loadModifiers(std::optional<CloudInformation>
       [this, latest](catalog::CatalogSyncPtr ticket, QString host, bool compare) -> QCoro::Task<void> {
         auto apply = [this]() { return self().canWeSyncDataWithoutGlitch(); };
         std::function<bool()> applyTest = apply;
-        auto run = modifiersRepository().synchronize(ticket, host, applyTest, compare, latest);
+        auto run = modifiersRepository().synchronizeModifiers(ticket, host, applyTest, compare, latest);
         auto result = co_await std::move(run);
         if (!ticket->isCurrent() || !result) co_return;
         if (result->error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
@@ -271,7 +271,7 @@ QCoro::Task<void> AppStateCatalog::loadPreparations(std::optional<CloudInformati
       QStringLiteral("preparations"), QStringLiteral("preps job"), info,
       [this, latest](catalog::CatalogSyncPtr ticket, QString host, bool compare) -> QCoro::Task<void> {
         std::function<bool()> applyTest = [] { return true; };
-        auto run = preparationsRepository().synchronize(ticket, host, applyTest, compare, latest);
+        auto run = preparationsRepository().synchronizePreparations(ticket, host, applyTest, compare, latest);
         auto result = co_await std::move(run);
         if (!ticket->isCurrent() || !result) co_return;
         if (result->error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
@@ -289,7 +289,7 @@ QCoro::Task<void> AppStateCatalog::loadIngredients(std::optional<CloudInformatio
       QStringLiteral("ingredients"), QStringLiteral("ingredients job"), info,
       [this, latest](catalog::CatalogSyncPtr ticket, QString host, bool compare) -> QCoro::Task<void> {
         std::function<bool()> applyTest = [] { return true; };
-        auto run = ingredientsRepository().synchronize(ticket, host, applyTest, compare, latest);
+        auto run = ingredientsRepository().synchronizeIngredients(ticket, host, applyTest, compare, latest);
         auto result = co_await std::move(run);
         if (!ticket->isCurrent() || !result) co_return;
         if (result->error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
@@ -333,7 +333,7 @@ QCoro::Task<void> AppStateCatalog::resetCatalogs() {
       co_await std::move(step);
     }
     {
-      auto step = productsRepository().clearFromLocalStorage();
+      auto step = productsRepository().clearProductsFromLocalStorage();
       co_await std::move(step);
     }
     setPreparations({});
@@ -352,15 +352,15 @@ QCoro::Task<void> AppStateCatalog::resetCatalogs() {
       co_await std::move(step);
     }
     {
-      auto step = preparationsRepository().clearFromLocalStorage();
+      auto step = preparationsRepository().clearPreparationsFromLocalStorage();
       co_await std::move(step);
     }
     {
-      auto step = modifiersRepository().clearFromLocalStorage();
+      auto step = modifiersRepository().clearModifiersFromLocalStorage();
       co_await std::move(step);
     }
     {
-      auto step = ingredientsRepository().clearFromLocalStorage();
+      auto step = ingredientsRepository().clearIngredientsFromLocalStorage();
       co_await std::move(step);
     }
     // The next tick runs a full pass.
