@@ -221,6 +221,8 @@ void appendValueAt(QByteArray& out, const Value& value, int depth) {
   throw BoxFormatError(std::string("No tag can hold a value of type ") + Value::kindName(value.kind()));
 }
 
+constexpr quint32 kLongestSharedKey = 64;
+
 [[noreturn]] void tooDeep() {
   throw BoxDepthError("Value nested deeper than 512 levels. Frame might be corrupted.");
 }
@@ -274,30 +276,24 @@ void appendValue(QByteArray& out, const Value& value) { appendValueAt(out, value
 void skipValue(const char*& p, const char* end) { skipAt(p, end, 0); }
 
 Value readValue(const char*& p, const char* end) {
-  ValueReader reader;
+  ValueReader reader(false);
   return reader.read(p, end);
 }
 
-Value ValueReader::mapKey(const char*& p, const char* end, int depth) {
-  // Only short text keys are shared; a cache of a few thousand is plenty for
-  // the field names of records.
-  constexpr quint32 kLongestShared = 64;
+QString ValueReader::key(const char*& p, const char* end, quint32 n) {
+  // Field names repeat from record to record: they share one copy; a cache
+  // of a few thousand covers the records of a box.
   constexpr size_t kMostShared = 4096;
-  if (end - p >= 5 && static_cast<unsigned char>(*p) == kText) {
-    const char* at = p + 1;
-    const quint32 n = getU32(at, end);
-    if (n <= kLongestShared && quint64(end - at) >= n) {
-      const std::string_view bytes(at, n);
-      auto it = _keys.find(bytes);
-      if (it == _keys.end()) {
-        if (_keys.size() >= kMostShared) return read(p, end, depth);
-        it = _keys.emplace(bytes, QString::fromUtf8(at, qsizetype(n))).first;
-      }
-      p = at + n;
-      return Value(it->second);
-    }
+  if (!_share || n > kLongestSharedKey) return getText(p, end, n);
+  if (quint64(end - p) < n) throw BoxFormatError("Not enough bytes available.");
+  const std::string_view bytes(p, n);
+  auto it = _keys.find(bytes);
+  if (it == _keys.end()) {
+    if (_keys.size() >= kMostShared) return getText(p, end, n);
+    it = _keys.emplace(bytes, QString::fromUtf8(p, qsizetype(n))).first;
   }
-  return read(p, end, depth);
+  p += n;
+  return it->second;
 }
 
 Value ValueReader::read(const char*& p, const char* end, int depth) {
@@ -363,7 +359,14 @@ Value ValueReader::read(const char*& p, const char* end, int depth) {
       Value::Map entries;
       entries.reserve(count);
       for (quint32 i = 0; i < count; ++i) {
-        Value k = mapKey(p, end, depth + 1);
+        Value k;
+        if (end - p >= 5 && static_cast<unsigned char>(*p) == kText) {
+          ++p;
+          const quint32 n = getU32(p, end);
+          k = Value(key(p, end, n));
+        } else {
+          k = read(p, end, depth + 1);
+        }
         Value v = read(p, end, depth + 1);
         entries.emplace_back(std::move(k), std::move(v));
       }

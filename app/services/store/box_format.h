@@ -85,11 +85,14 @@ void skipValue(const char*& p, const char* end);
 // share one text instead of one copy each; the bytes read must outlive it.
 class ValueReader {
  public:
+  // `shareKeys` false: every key is its own copy (one value read alone).
+  explicit ValueReader(bool shareKeys = true) : _share(shareKeys) {}
   Value read(const char*& p, const char* end) { return read(p, end, 0); }
 
  private:
   Value read(const char*& p, const char* end, int depth);
-  Value mapKey(const char*& p, const char* end, int depth);
+  QString key(const char*& p, const char* end, quint32 n);
+  bool _share;
   std::unordered_map<std::string_view, QString> _keys;
 };
 
