@@ -37,19 +37,6 @@ QString refusalOf(QCoro::Task<void> task) {
   return {};
 }
 
-std::shared_ptr<sales::Product> line(const char* id, double quantity, double price) {
-  auto p = std::make_shared<sales::Product>();
-  p->id = QString::fromLatin1(id);
-  p->name = p->id;
-  p->realId = p->id;
-  p->uniqueIdInCheck = p->id;
-  p->setQuantity(sales::Number(quantity));
-  p->price = sales::Number(price);
-  p->fiscalGroupNumber = sales::Number(qint64(1));
-  p->businessUnitId = QStringLiteral("bu1");
-  return p;
-}
-
 std::shared_ptr<sales::Discount> discount(const char* id, const char* type, double amount) {
   auto d = std::make_shared<sales::Discount>();
   d->id = QString::fromLatin1(id);

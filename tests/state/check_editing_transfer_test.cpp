@@ -10,19 +10,6 @@ namespace {
 
 class CheckTransferFlow : public CheckEditingFixture {};
 
-std::shared_ptr<sales::Product> line(const char* id, double quantity, double price) {
-  auto p = std::make_shared<sales::Product>();
-  p->id = QString::fromLatin1(id);
-  p->name = p->id;
-  p->realId = p->id;
-  p->uniqueIdInCheck = p->id;
-  p->setQuantity(sales::Number(quantity));
-  p->price = sales::Number(price);
-  p->fiscalGroupNumber = sales::Number(qint64(1));
-  p->businessUnitId = QStringLiteral("bu1");
-  return p;
-}
-
 }  // namespace
 
 // The editor's move into a new check, through the state members it calls.
