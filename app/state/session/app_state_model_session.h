@@ -361,25 +361,15 @@ class AppStateSession {
   bool storedFlag(const char* key) const;
   bool staffAccess(const char* key) const;
 
-  // What the session needs of the other areas, in one place
-  // (app_state_model_session_bridges.cpp).
-  void _resetKitchenPaginationForSession();
-  QCoro::Task<void> _resetCatalogsForSession();
-  // Null: clear the terminal staff list.
-  QCoro::Task<void> _setStaffDataForTerminalForSession(std::shared_ptr<const Json> list);
-  QCoro::Task<void> _clearCloudInformationForSession();
-  // A staff change: the in-memory current check only.
-  void _dropCurrentCheckForSession();
-  // Sign-outs: the current check is set to none (stored pointer included).
-  QCoro::Task<void> _clearCurrentCheckForSession();
-  bool _processingScannedQrForSession() const;
+  // Sign-outs: the current check is set to none (stored pointer included); a failed write does not stop them.
+  QCoro::Task<void> _clearCurrentCheckAtSignOut();
   // A flag of the loaded organization whose id is the stored terminal
   // organization; false when it is not loaded or the flag is not true.
   enum class TerminalOrganizationFlag { TimingControl, ReservationsEnabled };
-  bool _terminalOrganizationFlagForSession(TerminalOrganizationFlag flag) const;
-  bool _anyOrganizationHasReservationsForSession() const;
+  bool _terminalOrganizationFlag(TerminalOrganizationFlag flag) const;
+  bool _anyOrganizationHasReservations() const;
   // The access modules of the cloud's staff-list entry with this `_id`, or nullptr.
-  const Json* _cloudStaffAccessModulesForSession(const QString& id) const;
+  const Json* _cloudStaffAccessModules(const QString& id) const;
   std::vector<NavigationItem> buildNavigationItems() const;
   // Throws JsonReadError on a malformed "staffInfo".
   StaffMemberPtr _staffMemberFromStaffInfo(const Json& info, const QString& cloudPrefix) const;

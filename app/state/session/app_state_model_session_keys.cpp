@@ -74,14 +74,14 @@ QCoro::Task<void> AppStateSession::setTerminalName(std::optional<QString> name) 
 }
 
 QCoro::Task<void> AppStateSession::setTerminalOrganization(std::optional<QString> organizationId) {
-  if (getTerminalOrganization() != organizationId) _resetKitchenPaginationForSession();
+  if (getTerminalOrganization() != organizationId) self().resetKitchenPagination();
   co_await _sessionStore->putText(key(k::terminalOrganization), std::move(organizationId));
 }
 
 QCoro::Task<void> AppStateSession::saveCloudPrefixToStorage(std::optional<QString> prefix) {
   const std::optional<QString> stored = _sessionStore->text(key(k::cloudPrefix));
   co_await _sessionStore->putText(key(k::cloudPrefix), prefix);
-  if (stored != prefix) co_await _resetCatalogsForSession();
+  if (stored != prefix) co_await self().resetCatalogs();
 }
 
 void AppStateSession::loadCloudPrefixFromStorage() { _cloudPrefix = _sessionStore->text(key(k::cloudPrefix)); }
@@ -94,7 +94,11 @@ QCoro::Task<void> AppStateSession::setTokensAndCloudPrefix(std::optional<QString
   }
   if (apiToken) co_await setInternalApiToken(apiToken);
   if (values.terminalToken) co_await saveTerminalTokenToStorage(values.terminalToken);
-  if (values.staffDataForTerminal) co_await _setStaffDataForTerminalForSession(values.staffDataForTerminal);
+  if (values.staffDataForTerminal) {
+    // A named value: a temporary inside the co_await expression is not safe with this compiler.
+    const Json list = *values.staffDataForTerminal;
+    co_await self().setStaffDataForTerminal(list);
+  }
   if (values.staffToken) co_await setStaffToken(values.staffToken);
   if (values.staffAvailableCloudPrefixes) {
     co_await setStaffAvailableCloudPrefixes(values.staffAvailableCloudPrefixes);

@@ -160,13 +160,13 @@ DateTime AppStateSession::getTopMenuSelectedDateTimeEnd() const {
 void AppStateSession::setTopMenuSelectedDateTimeBegin(std::optional<DateTime> instant) {
   if (sameInstant(_topMenuSelectedDateTimeBegin, instant)) return;
   _topMenuSelectedDateTimeBegin = instant;
-  _resetKitchenPaginationForSession();
+  self().resetKitchenPagination();
 }
 
 void AppStateSession::setTopMenuSelectedDateTimeEnd(std::optional<DateTime> instant) {
   if (sameInstant(_topMenuSelectedDateTimeEnd, instant)) return;
   _topMenuSelectedDateTimeEnd = instant;
-  _resetKitchenPaginationForSession();
+  self().resetKitchenPagination();
 }
 
 void AppStateSession::setSelectedTimeRange(int kind) {
@@ -191,7 +191,7 @@ void AppStateSession::setDeliveryStatistics(const Json& statistics) {
   self().notify();
 }
 
-bool AppStateSession::getPrecheckLoading() const { return _precheckLoading || _processingScannedQrForSession(); }
+bool AppStateSession::getPrecheckLoading() const { return _precheckLoading || self().processingScannedQr(); }
 
 void AppStateSession::setPrecheckLoading(bool loading) {
   _precheckLoading = loading;

@@ -1,6 +1,7 @@
 // Staff rights from the signed-in member's access modules, and the nine bottom tabs.
 
 #include "state/app_state_model.h"
+#include "records/organization.h"
 #include "state/session/app_state_model_session.h"
 #include "records/cloud_information.h"
 
@@ -41,15 +42,15 @@ bool AppStateSession::staffHasAccessToProductionFinance() const { return staffAc
 bool AppStateSession::staffHasAccessToRealizationsFinance() const { return staffAccess("realizationsFinance"); }
 
 bool AppStateSession::staffHasAccessToReservations() const {
-  return _authenticatedStaffMember && _anyOrganizationHasReservationsForSession();
+  return _authenticatedStaffMember && _anyOrganizationHasReservations();
 }
 
 std::vector<NavigationItem> AppStateSession::buildNavigationItems() const {
   const bool terminal = getTerminalToken().has_value();
   const bool staff = getStaffToken().has_value();
-  const bool orgTiming = terminal && _terminalOrganizationFlagForSession(TerminalOrganizationFlag::TimingControl);
+  const bool orgTiming = terminal && _terminalOrganizationFlag(TerminalOrganizationFlag::TimingControl);
   const bool orgReservations =
-      terminal && _terminalOrganizationFlagForSession(TerminalOrganizationFlag::ReservationsEnabled);
+      terminal && _terminalOrganizationFlag(TerminalOrganizationFlag::ReservationsEnabled);
   const bool courier = staffIsCourier();
   const bool onlineOrders = staffHasAccessToOnlineOrders();
   const bool checks = staffHasAccessToChecks();
@@ -129,6 +130,23 @@ void AppStateSession::setWarehouseNotificationsFromCloudInfo(const CloudInformat
   reservationsBadgeUrgent = urgent;
   setNavigationItems();
   self().notify();
+}
+
+bool AppStateSession::_terminalOrganizationFlag(TerminalOrganizationFlag flag) const {
+  const std::optional<QString> id = getTerminalOrganization();
+  if (!id) return false;
+  const std::shared_ptr<sales::Organization> org = self().getOrganizationById(*id);
+  if (!org) return false;
+  const std::optional<bool>& value =
+      flag == TerminalOrganizationFlag::TimingControl ? org->timingControl : org->reservationsEnabled;
+  return value.value_or(false);
+}
+
+bool AppStateSession::_anyOrganizationHasReservations() const {
+  for (const auto& org : self().organizations()) {
+    if (org && org->reservationsEnabled.value_or(false)) return true;
+  }
+  return false;
 }
 
 }  // namespace zelmora

@@ -1,6 +1,9 @@
 // Signing a staff member out, and signing the whole terminal out.
 
 #include "state/app_state_model.h"
+#include "records/check.h"
+#include "utils/error_text.h"
+#include "utils/debug_log.h"
 #include "state/session/app_state_model_session.h"
 #include "services/references/settings_cache.h"
 #include "services/session/session_keys.h"
@@ -22,7 +25,7 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 void AppStateSession::logoutStaffMember() {
   // The store writes run on without being waited for.
-  [](AppStateSession* area) -> QCoro::Task<void> { co_await area->_clearCurrentCheckForSession(); }(this);
+  [](AppStateSession* area) -> QCoro::Task<void> { co_await area->_clearCurrentCheckAtSignOut(); }(this);
   setAuthenticatedStaffMember(nullptr);
   [](AppStateSession* area) -> QCoro::Task<void> { co_await area->setStaffToken(std::nullopt); }(this);
   [](AppStateSession* area) -> QCoro::Task<void> { co_await area->setStaffAvailableCloudPrefixes(std::nullopt); }(this);
@@ -47,7 +50,7 @@ QCoro::Task<void> AppStateSession::resetHashes() {
 }
 
 QCoro::Task<void> AppStateSession::clearDataBox() {
-  co_await _resetCatalogsForSession();
+  co_await self().resetCatalogs();
   // Under the settings cache's lock, so that no cache write lands in the emptied box.
   auto guard = co_await references::SettingsCache::storageLock().lock();
   store::Store* s = store::Store::instance();
@@ -70,10 +73,13 @@ QCoro::Task<void> AppStateSession::removeCloudPrefixAndToken() {
   loadCloudPrefixFromStorage();
   co_await resetTerminalData();
   co_await setInternalApiToken(std::nullopt);
-  co_await _setStaffDataForTerminalForSession(nullptr);
-  co_await _clearCloudInformationForSession();
+  {
+    const Json noList;
+    co_await self().setStaffDataForTerminal(noList);
+  }
+  co_await self().setCloudInformation(std::nullopt);
   co_await resetHashes();
-  co_await _clearCurrentCheckForSession();
+  co_await _clearCurrentCheckAtSignOut();
   setAuthenticatedStaffMember(nullptr);
   setCurrentTabIndex(0);
   co_await clearDataBox();
@@ -85,6 +91,16 @@ QCoro::Task<void> AppStateSession::removeCloudPrefixAndToken() {
   self().setCloudConnectionAlive(true);
   self().setBoxConnectionAlive(true);
   self().notify();
+}
+
+QCoro::Task<void> AppStateSession::_clearCurrentCheckAtSignOut() {
+  // A failed store write must not stop the sign-out; the pointer in memory is gone either way.
+  try {
+    const std::shared_ptr<sales::Check> none;
+    co_await self().setCurrentCheck(none);
+  } catch (...) {
+    debugLog(u"Could not clear the current check at sign-out: " + errorText(std::current_exception()));
+  }
 }
 
 }  // namespace zelmora

@@ -25,7 +25,7 @@ bool AppStateSession::staffAccess(const char* key) const {
 
 bool AppStateSession::staffUsesRetailPricesInWriteoffs() const {
   if (!_authenticatedStaffMember) return false;
-  if (const Json* fromList = _cloudStaffAccessModulesForSession(_authenticatedStaffMember->id)) {
+  if (const Json* fromList = _cloudStaffAccessModules(_authenticatedStaffMember->id)) {
     return grants(fromList, "writeoffsRetailPrices");
   }
   return staffAccess("writeoffsRetailPrices");
@@ -38,7 +38,7 @@ bool AppStateSession::staffHasAccessToAllChecks() const {
 void AppStateSession::setAuthenticatedStaffMember(StaffMemberPtr member) {
   if (!_authenticatedStaffMember && member) resetNavigationItems();
   const auto idOf = [](const StaffMemberPtr& m) { return m ? std::optional<QString>(m->id) : std::nullopt; };
-  if (idOf(_authenticatedStaffMember) != idOf(member)) _dropCurrentCheckForSession();
+  if (idOf(_authenticatedStaffMember) != idOf(member)) self().dropCurrentCheckInMemory();
   _authenticatedStaffMember = std::move(member);
 }
 
@@ -55,6 +55,13 @@ AppStateSession::StaffMemberPtr AppStateSession::_staffMemberFromStaffInfo(const
   member->accessModules = std::make_shared<Json>(json::reqObject(info, "accessModules"));
   member->cloudPrefix = cloudPrefix;
   return member;
+}
+
+const Json* AppStateSession::_cloudStaffAccessModules(const QString& id) const {
+  for (const auto& member : self().staffMembers()) {
+    if (member && member->id == id) return member->accessModules.get();
+  }
+  return nullptr;
 }
 
 }  // namespace zelmora
