@@ -137,6 +137,26 @@ TEST(BoxFormat, BadInput) {
   }
 }
 
+// Dates beyond any calendar we hold: 1e20 ms and the double's extremes, in
+// both date tags (the old one has no UTC byte).
+TEST(BoxFormat, DatesOutOfRangeAreAReadError) {
+  const char* cases[] = {
+      "10408cb5781daf1544",    // old tag, 1e20 ms
+      "12408cb5781daf154401",  // 1e20 ms, UTC
+      "12000000000000f0ff00",  // minus infinity
+      "12ffffffffffffef7f00",  // largest double
+  };
+  for (const char* c : cases) {
+    const QByteArray bytes = hex(c);
+    const char* p = bytes.constData();
+    EXPECT_THROW(format::readValue(p, bytes.constData() + bytes.size()), BoxFormatError) << c;
+  }
+  // The edge of the range still reads.
+  const QByteArray ok = hex("12000000000000000000");
+  const char* p = ok.constData();
+  EXPECT_TRUE(format::readValue(p, ok.constData() + ok.size()).isDateTime());
+}
+
 // Lists of lists `depth` deep around a null, or maps whose one value nests.
 Value nested(int depth, bool maps) {
   Value v;

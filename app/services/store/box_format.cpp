@@ -127,6 +127,13 @@ QString getText(const char*& p, const char* end, quint32 n) {
 // Integers travel as doubles; reading truncates (exact up to 2^53).
 qint64 truncateToInt(double d) { return Value(d).toInt(); }
 
+// A date no calendar of ours holds comes only from damage or a foreign writer.
+DateTime dateFromFrame(double ms, bool utc) {
+  const auto date = DateTime::tryFromMillisecondsSinceEpoch(truncateToInt(ms), utc);
+  if (!date) throw BoxFormatError("Invalid date in box frame.");
+  return *date;
+}
+
 void checkCount(quint32 count, const char* p, const char* end, quint32 minBytesEach) {
   if (quint64(count) * minBytesEach > quint64(end - p)) throw BoxFormatError("Not enough bytes available.");
 }
@@ -374,7 +381,7 @@ Value ValueReader::read(const char*& p, const char* end, int depth) {
     }
     case kDateTimeOld: {
       const double ms = getDouble(p, end);
-      return Value(DateTime::fromMillisecondsSinceEpoch(truncateToInt(ms), false));
+      return Value(dateFromFrame(ms, false));
     }
     case kBigInt: {
       const unsigned char n = getByte(p, end);
@@ -390,7 +397,7 @@ Value ValueReader::read(const char*& p, const char* end, int depth) {
     case kDateTime: {
       const double ms = getDouble(p, end);
       const bool utc = getByte(p, end) != 0;
-      return Value(DateTime::fromMillisecondsSinceEpoch(truncateToInt(ms), utc));
+      return Value(dateFromFrame(ms, utc));
     }
     default:
       unknownTag(tag);
