@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 
 #include "cloud/demo_venue.h"
+#include "common/relay_box_port.h"
 #include "components/app_bar.h"
 #include "components/rebuild_events.h"
 #include "components/round_number_box_widget.h"
@@ -16,6 +17,7 @@
 #include "records/check.h"
 #include "records/pending_operation.h"
 #include "records/staff_member.h"
+#include "relay_box/relay_box_stand_in.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/home/tab_placeholder_page.h"
@@ -156,6 +158,22 @@ TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRig
     app->rebuildEvents()->add(QStringLiteral("REBUILD_APP_AUTHENTICATED_TRUE"));
     zelmora::testing::pumpEvents();
   }
+}
+
+// The demo venue's relay box is the relay-box stand-in: once a staff member
+// is at the home, the passes reach it on the port the stand-in listens on.
+TEST_F(DemoVenueTest, ThePassesOfTheDemoVenueReachItsRelayBox) {
+  standin::RelayBoxStandIn relayBox;
+  standin::installRegisteredRelayBoxEndpoints(relayBox);
+  ASSERT_EQ(relayBox.start(standin::relayBoxPort), standin::relayBoxPort)
+      << "port " << standin::relayBoxPort << " is taken (a running run.sh?)";
+  startApp();
+  signInAsTerminal(QStringLiteral("demo"), QString::fromLatin1(demo::terminalPassword));
+  ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+  tapPin(demo::cashier.pin);
+  advance(400);
+  ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+  EXPECT_TRUE(waitWhileTicking([&] { return !relayBox.http().requests().isEmpty(); }, 200));
 }
 
 TEST_F(DemoVenueTest, TheSyncButtonOfATabOpensTheOperationQueue) {
