@@ -161,14 +161,20 @@ class AppStateReferences {
   std::optional<QString> _storedText(const char* key) const;
   QCoro::Task<void> _putStoredText(const char* key, std::optional<QString> value);
   void _markCloudUnreachable();
-  // How the settings cache reaches each scoped list.
+  // How the settings cache reaches each scoped list: its name, its reader and the list it fills.
+  template <typename T>
+  references::ScopedList _scopedList(QString name, std::shared_ptr<T> (*read)(const Json&),
+                                     const std::vector<std::shared_ptr<T>>& (AppStateReferences::*get)() const,
+                                     void (AppStateReferences::*set)(std::vector<std::shared_ptr<T>>));
   references::ScopedList _organizationsScopedList();
   references::ScopedList _businessUnitsScopedList();
   references::ScopedList _devicesScopedList();
-  // One refresh of a scoped list inside its named loading job; the job ends also on failure.
-  QCoro::Task<void> _refreshScopedList(QString job, references::ScopedList list, std::optional<QString> wantedHash,
-                                       std::function<QCoro::Task<Json>()> fetch, bool force,
-                                       std::function<QCoro::Task<void>(std::optional<QString>)> setHash);
+  // One refresh of a scoped list inside the loading job "<name> job", fetched from the API host
+  // within the reference bound; the job ends also on failure.
+  using _ScopedFetch = std::function<QCoro::Task<Json>(QString host, std::optional<qint64> deadlineMs)>;
+  using _HashSetter = QCoro::Task<void> (AppStateReferences::*)(std::optional<QString>);
+  QCoro::Task<void> _loadScopedList(references::ScopedList list, std::optional<QString> wantedHash,
+                                    _ScopedFetch fetch, bool force, _HashSetter setHash);
 
   OrganizationList _organizations;
   BusinessUnitList _businessUnits;

@@ -1,37 +1,13 @@
 #include "state/references/app_state_model_references.h"
 
 #include "state/app_state_model.h"
-#include "services/references/business_units_repository.h"
 #include "services/references/devices_repository.h"
-#include "services/references/organizations_repository.h"
-#include "services/references/reference_http.h"
 #include "services/references/settings_repository.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 namespace zelmora {
-
-namespace {
-
-constexpr qint64 kReferenceBoundMs = 5000;
-
-}  // namespace
-
-references::ScopedList AppStateReferences::_devicesScopedList() {
-  return references::scopedList<sales::PrinterDevice>(
-      QStringLiteral("devices"), [](const Json& row) { return sales::PrinterDevice::fromRow(row); },
-      [this]() -> const DeviceList& { return devices(); }, [this](DeviceList list) { setDevices(std::move(list)); });
-}
-
-QCoro::Task<void> AppStateReferences::_loadDeviceSettings(std::optional<CloudInformation> info, bool force) {
-  const QString host = _referencesApiHost();
-  QCoro::Task<void> refresh = _refreshScopedList(
-      QStringLiteral("devices job"), _devicesScopedList(), info ? info->latestDevicesHash : std::nullopt,
-      [this, host] { return _devicesRepository->loadDevicesByTerminalToken(host, kReferenceBoundMs); }, force,
-      [this](std::optional<QString> hash) { return setDevicesHash(std::move(hash)); });
-  co_await refresh;
-}
 
 QCoro::Task<void> AppStateReferences::refreshDevices() {
   co_await _loadDeviceSettings(std::nullopt, true);
@@ -64,12 +40,6 @@ QCoro::Task<void> AppStateReferences::updateDeviceInStorage(std::shared_ptr<sale
   if (!found) co_return;
   co_await saveDevicesToStorage(stored);
   self().notify();
-}
-
-void AppStateReferences::_restoreScopedReferenceLists() {
-  _settingsRepository->restore(_devicesScopedList(), referencesGeneration());
-  _settingsRepository->restore(_organizationsScopedList(), referencesGeneration());
-  _settingsRepository->restore(_businessUnitsScopedList(), referencesGeneration());
 }
 
 }  // namespace zelmora

@@ -1,72 +1,10 @@
 #include "state/references/app_state_model_references.h"
 
 #include "state/app_state_model.h"
-#include "services/references/business_units_repository.h"
-#include "services/references/organizations_repository.h"
-#include "services/references/settings_repository.h"
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 namespace zelmora {
-
-namespace {
-constexpr qint64 kReferenceBoundMs = 5000;
-}  // namespace
-
-references::ScopedList AppStateReferences::_organizationsScopedList() {
-  return references::scopedList<sales::Organization>(
-      QStringLiteral("organizations"), [](const Json& row) { return sales::Organization::fromJson(row); },
-      [this]() -> const OrganizationList& { return _organizations; },
-      [this](OrganizationList list) { setOrganizations(std::move(list)); });
-}
-
-references::ScopedList AppStateReferences::_businessUnitsScopedList() {
-  return references::scopedList<sales::BusinessUnit>(
-      QStringLiteral("businessUnits"), [](const Json& row) { return sales::BusinessUnit::fromJson(row); },
-      [this]() -> const BusinessUnitList& { return _businessUnits; },
-      [this](BusinessUnitList list) { setBusinessUnits(std::move(list)); });
-}
-
-QCoro::Task<void> AppStateReferences::_refreshScopedList(
-    QString job, references::ScopedList list, std::optional<QString> wantedHash,
-    std::function<QCoro::Task<Json>()> fetch, bool force,
-    std::function<QCoro::Task<void>(std::optional<QString>)> setHash) {
-  self()._startLoadingOperation(job);
-  std::exception_ptr error;
-  try {
-    // Built outside the co_await: GCC 12 mishandles lambda temporaries with captures inside one.
-    QCoro::Task<void> refresh =
-        _settingsRepository->refresh(std::move(list), std::move(wantedHash), std::move(fetch), force,
-                                     std::move(setHash), [this] { _markCloudUnreachable(); },
-                                     [this] { return referencesGeneration(); });
-    co_await refresh;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  self()._endLoadingOperation(job);
-  if (error) std::rethrow_exception(error);
-}
-
-QCoro::Task<void> AppStateReferences::loadOrganizations(std::optional<CloudInformation> info) {
-  const QString host = _referencesApiHost();
-  QCoro::Task<void> refresh = _refreshScopedList(
-      QStringLiteral("organizations job"), _organizationsScopedList(),
-      info ? info->latestOrganizationsHash : std::nullopt,
-      [this, host] { return _organizationsRepository->loadOrganizationsWithToken(host, kReferenceBoundMs); }, false,
-      [this](std::optional<QString> hash) { return setOrganizationsHash(std::move(hash)); });
-  co_await refresh;
-}
-
-QCoro::Task<void> AppStateReferences::loadBusinessUnits(std::optional<CloudInformation> info) {
-  const QString host = _referencesApiHost();
-  QCoro::Task<void> refresh = _refreshScopedList(
-      QStringLiteral("businessUnits job"), _businessUnitsScopedList(),
-      info ? info->latestBusinessUnitsHash : std::nullopt,
-      [this, host] { return _businessUnitsRepository->loadBusinessUnitsWithToken(host, kReferenceBoundMs); }, false,
-      [this](std::optional<QString> hash) { return setBusinessUnitsHash(std::move(hash)); });
-  co_await refresh;
-}
 
 QCoro::Task<void> AppStateReferences::setOrganizationsHash(std::optional<QString> hash) {
   co_await _putStoredText("organizationsHash", std::move(hash));
