@@ -1,38 +1,18 @@
 #pragma once
 // The cloud's business units (legal entities); 7 s at most.
 
-#include "utils/json.h"
-
-#include <QString>
-
-#include <memory>
-#include <optional>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora::cloud {
-class InterceptorHttpClient;
-}
+#include "services/references/reference_repository.h"
 
 namespace zelmora::references {
 
-class BusinessUnitsRepository final {
+class BusinessUnitsRepository final : public ReferenceRepository {
  public:
-  BusinessUnitsRepository();
-  ~BusinessUnitsRepository();
-  BusinessUnitsRepository(const BusinessUnitsRepository&) = delete;
-  BusinessUnitsRepository& operator=(const BusinessUnitsRepository&) = delete;
+  static constexpr qint64 timeoutMs = 7000;
 
   // GET "/businessUnit" on `host`: the decoded body of a 200 answer, else {"error": "CONNECTION_ERROR"}.
-  QCoro::Task<Json> loadBusinessUnitsWithToken(QString host, std::optional<qint64> deadlineMs = std::nullopt);
-
-  cloud::InterceptorHttpClient& client() { return *_client; }
-
- private:
-  std::unique_ptr<cloud::InterceptorHttpClient> _client;
+  QCoro::Task<Json> loadBusinessUnitsWithToken(QString host, std::optional<qint64> deadlineMs = std::nullopt) {
+    return _getJson(std::move(host), QStringLiteral("/businessUnit"), earlierBound(deadlineMs, timeoutMs));
+  }
 };
 
 }  // namespace zelmora::references

@@ -1,39 +1,23 @@
 #pragma once
-// The tender kinds of the cloud: from the cloud and the local copy.
+// The tender kinds of the cloud: from the cloud ("/paymentMethod", list
+// "paymentMethods", each row with its `_id`) and the copy under
+// "paymentMethods" of `dataBox`.
 
 #include "records/payment_method.h"
-#include "services/references/list_answer.h"
-
-#include <QString>
-
-#include <memory>
-#include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora::cloud {
-class InterceptorHttpClient;
-}
+#include "services/references/reference_repository.h"
 
 namespace zelmora::references {
 
-class PaymentMethodsRepository final {
+class PaymentMethodsRepository final : public ReferenceListRepository<sales::PaymentMethod> {
  public:
   PaymentMethodsRepository();
-  ~PaymentMethodsRepository();
 
-  // GET "/paymentMethod": the body's "paymentMethods" read as records.
-  QCoro::Task<ListAnswer<sales::PaymentMethod>> loadPaymentMethodsWithToken(QString host, std::optional<qint64> deadlineMs);
-  // Writes the list under "paymentMethods" of `dataBox`; finishes when it is on disk.
-  QCoro::Task<void> savePaymentMethodsToLocalStorage(std::vector<std::shared_ptr<sales::PaymentMethod>> items);
-  // The stored list; empty when absent; a row that cannot be read raises.
-  std::vector<std::shared_ptr<sales::PaymentMethod>> loadPaymentMethodsFromLocalStorage() const;
-
- private:
-  std::unique_ptr<cloud::InterceptorHttpClient> _client;
+  QCoro::Task<ListAnswer<sales::PaymentMethod>> loadPaymentMethodsWithToken(QString host,
+                                                                           std::optional<qint64> deadlineMs) {
+    return _loadList(std::move(host), deadlineMs);
+  }
+  QCoro::Task<void> savePaymentMethodsToLocalStorage(Items items) { return _saveList(std::move(items)); }
+  Items loadPaymentMethodsFromLocalStorage() const { return _loadStoredList(); }
 };
 
 }  // namespace zelmora::references

@@ -2,33 +2,17 @@
 // The cloud's staff roles, loaded on demand by the staff schedule screens.
 
 #include "records/role.h"
-#include "services/references/list_answer.h"
-
-#include <QString>
-
-#include <memory>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora::cloud {
-class InterceptorHttpClient;
-}
+#include "services/references/reference_repository.h"
 
 namespace zelmora::references {
 
-class RolesRepository final {
+class RolesRepository final : public ReferenceRepository {
  public:
-  RolesRepository();
-  ~RolesRepository();
-
   // GET "/role": the body's "roles" read as records.
-  QCoro::Task<ListAnswer<sales::Role>> loadRolesByToken(QString host);
-
- private:
-  std::unique_ptr<cloud::InterceptorHttpClient> _client;
+  QCoro::Task<ListAnswer<sales::Role>> loadRolesByToken(QString host) {
+    return _getList<sales::Role>(std::move(host), QStringLiteral("/role"), "roles", &sales::Role::fromJson,
+                                 std::nullopt);
+  }
 };
 
 }  // namespace zelmora::references

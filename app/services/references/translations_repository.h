@@ -1,39 +1,23 @@
 #pragma once
-// The customer display's media items: from the cloud and the local copy.
+// The customer display's media items: from the cloud ("/translation", list
+// "translations") and the copy under "translations" of `dataBox`.
 
 #include "records/translation.h"
-#include "services/references/list_answer.h"
-
-#include <QString>
-
-#include <memory>
-#include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
-
-namespace zelmora::cloud {
-class InterceptorHttpClient;
-}
+#include "services/references/reference_repository.h"
 
 namespace zelmora::references {
 
-class TranslationsRepository final {
+class TranslationsRepository final : public ReferenceListRepository<sales::Translation> {
  public:
-  TranslationsRepository();
-  ~TranslationsRepository();
+  TranslationsRepository()
+      : ReferenceListRepository(QStringLiteral("/translation"), "translations", &sales::Translation::fromJson,
+                                &sales::Translation::fromJson) {}
 
-  // GET "/translation": the body's "translations" read as records.
-  QCoro::Task<ListAnswer<sales::Translation>> loadTranslations(QString host, std::optional<qint64> deadlineMs);
-  // Writes the list under "translations" of `dataBox`; finishes when it is on disk.
-  QCoro::Task<void> saveTranslationsToLocalStorage(std::vector<std::shared_ptr<sales::Translation>> items);
-  // The stored list; empty when absent; a row that cannot be read raises.
-  std::vector<std::shared_ptr<sales::Translation>> loadTranslationsFromLocalStorage() const;
-
- private:
-  std::unique_ptr<cloud::InterceptorHttpClient> _client;
+  QCoro::Task<ListAnswer<sales::Translation>> loadTranslations(QString host, std::optional<qint64> deadlineMs) {
+    return _loadList(std::move(host), deadlineMs);
+  }
+  QCoro::Task<void> saveTranslationsToLocalStorage(Items items) { return _saveList(std::move(items)); }
+  Items loadTranslationsFromLocalStorage() const { return _loadStoredList(); }
 };
 
 }  // namespace zelmora::references
