@@ -97,6 +97,7 @@ TEST_F(CheckChanges, Deletion) {
     auto check = openCheck();
     const auto savedUnits = units;
     c.setUp(*check, *this);
+    loadVenue();
     const auto before = queued().size();
     const QString got = refusalOf(state->markCheckDeleted(check));
     EXPECT_EQ(got, c.allowed ? QString() : t(texts::finishPaymentFirst)) << c.what;
@@ -114,6 +115,7 @@ TEST_F(CheckChanges, Deletion) {
       EXPECT_EQ(check->checkOperationNumber->toInt(), 0) << c.what;
     }
     units = savedUnits;
+    loadVenue();
     boxPaymentPendingFor.clear();
   }
 }
@@ -140,11 +142,13 @@ TEST_F(CheckChanges, PaymentEvidenceKeepsTheCheckWhateverItsIssue) {
       const auto savedUnits = units;
       c.setUp(*check);
       if (withIssue) units.pop_back();
+      loadVenue();
       const auto before = queued().size();
       EXPECT_EQ(refusalOf(state->markCheckDeleted(check)), t(texts::finishPaymentFirst));
       EXPECT_FALSE(check->deleted.value_or(false));
       EXPECT_EQ(queued().size(), before);
       units = savedUnits;
+      loadVenue();
     }
   }
 }
@@ -164,6 +168,7 @@ TEST_F(CheckChanges, DiscountsAreSavedThenQueuedDurably) {
   };
   for (const auto& c : cases) {
     allowMultipleDiscounts = c.stacked;
+    loadVenue();
     auto check = openCheck();
     check->productsOrdered.push_back(line("L", 1, 100));
     if (c.withDiscount) check->appliedDiscount = discount("d", "check_percentage", 10);

@@ -45,7 +45,7 @@ TEST_F(CheckCreation, ElectronicQueueNumbers) {
 }
 
 TEST_F(CheckCreation, TableModeQueuesTheFirstServingAndGuestsInOrder) {
-  tableMode = true;
+  runVoidTask(state->setTableModeOn(true));
   currentTable = TableRef{QStringLiteral("t1"), QStringLiteral("Стол 1"), QStringLiteral("h1")};
   AppStateCheckEditing::NewCheckOptions options;
   options.guestsNumber = 3;
@@ -112,7 +112,7 @@ TEST_F(CheckCreation, QuickOrderGetsNoServing) {
   EXPECT_TRUE(check->checkTechnicalName.startsWith(u"demo_"));
   EXPECT_EQ(*check->terminalId, "T1");
   EXPECT_EQ(*check->organizationId, "org1");
-  EXPECT_EQ(deliveries, 1) << "the delivery of the queue is started";
+  EXPECT_EQ(deliveries(), 1) << "the delivery of the queue is started";
 }
 
 TEST_F(CheckCreation, FiscalGroupsFollowTheLoadedBusinessUnits) {
@@ -148,6 +148,7 @@ TEST_F(CheckCreation, RefusedWhileSettingsAreIncomplete) {
     auto saved = units;
     auto savedOrg = organizationUnits;
     c.change(*this);
+    loadVenue();
     try {
       create();
       ADD_FAILURE() << c.what << ": created";
@@ -156,6 +157,7 @@ TEST_F(CheckCreation, RefusedWhileSettingsAreIncomplete) {
     }
     units = saved;
     organizationUnits = savedOrg;
+    loadVenue();
   }
   EXPECT_EQ(info.get(QStringLiteral("electronicQueueNumber")).toDouble(), 120) << "no number used up";
   EXPECT_TRUE(queued().empty());
@@ -163,6 +165,7 @@ TEST_F(CheckCreation, RefusedWhileSettingsAreIncomplete) {
 
 TEST_F(CheckCreation, DiscountMode) {
   allowMultipleDiscounts = true;
+  loadVenue();
   auto stacked = create(unsaved());
   EXPECT_EQ(stacked->discountCalculationMode, "stack_original_v1");
   ASSERT_TRUE(stacked->appliedDiscounts);
@@ -175,6 +178,7 @@ TEST_F(CheckCreation, DiscountMode) {
   EXPECT_FALSE(online->discountCalculationMode) << "an online order is never stacked";
 
   allowMultipleDiscounts = false;
+  loadVenue();
   auto moved = unsaved();
   moved.transferSource = stacked;
   auto fromTransfer = create(moved);

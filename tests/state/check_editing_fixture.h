@@ -4,7 +4,11 @@
 
 #include "support/app_state_fixture.h"
 
+#include "records/business_unit.h"
 #include "records/check.h"
+#include "records/organization.h"
+#include "records/printer_device.h"
+#include "relay_box/relay_box_stand_in.h"
 #include "records/fiscal_group.h"
 #include "records/pending_operation.h"
 #include "records/product.h"
@@ -43,44 +47,70 @@ class CheckEditingFixture : public AppStateFixture {
     runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
     state->loadCloudPrefixFromStorage();
 
-    auto& n = state->checkEditingNeighbours();
-    n.organization = [this](const QString& id) -> std::optional<AppStateCheckEditing::OrganizationFacts> {
-      if (id != u"org1") return std::nullopt;
-      return AppStateCheckEditing::OrganizationFacts{QStringLiteral("demo"), organizationUnits, allowMultipleDiscounts};
-    };
-    n.businessUnits = [this] { return units; };
-    n.currentShifts = [this] { return shifts; };
-    n.tableModeOn = [this] { return tableMode; };
-    n.currentTable = [this] { return currentTable; };
-    n.setCurrentTable = [this](const std::optional<TableRef>& t) { currentTable = t; };
-    n.tableByNameAndHallName = [this](const QString& table, const QString& hall) -> std::optional<TableRef> {
+    loadVenue();
+    // The organization's relay box refuses every operation: a started delivery
+    // is seen at the stand-in and leaves the queue as it is.
+    ASSERT_NE(relay.start(), 0);
+    relay.http().on("POST", QStringLiteral("/operation"), standin::HttpAnswer::json("{}", 500));
+    auto device = std::make_shared<sales::PrinterDevice>();
+    device->type = QStringLiteral("TRELLION");
+    device->organizationId = QStringLiteral("org1");
+    device->ipAddress = QStringLiteral("127.0.0.1");
+    device->port = relay.port();
+    state->setDevices({device});
+
+    auto& floorPlan = state->floorPlanSeam();
+    floorPlan.currentTable = [this] { return currentTable; };
+    floorPlan.setCurrentTable = [this](const std::optional<TableRef>& t) { currentTable = t; };
+    floorPlan.tableByNameAndHallName = [](const QString& table, const QString& hall) -> std::optional<TableRef> {
       if (table == u"Стол 1" && hall == u"Зал") return TableRef{QStringLiteral("t1"), table, QStringLiteral("h1")};
       return std::nullopt;
     };
-    n.hallIdByName = [](const QString& hall) -> std::optional<QString> {
+    floorPlan.hallIdByName = [](const QString& hall) -> std::optional<QString> {
       if (hall == u"Зал") return QStringLiteral("h1");
       if (hall == u"Веранда") return QStringLiteral("h2");
       return std::nullopt;
     };
-    n.hallNameById = [](const QString& id) -> std::optional<QString> {
+    floorPlan.hallNameById = [](const QString& id) -> std::optional<QString> {
       if (id == u"h1") return QStringLiteral("Зал");
       return std::nullopt;
     };
-    n.loadTables = [this] { ++tableLoads; };
-    n.checkPaymentPending = [this](const QString& name) { return name == boxPaymentPendingFor; };
-    n.startQueueDelivery = [this] { ++deliveries; };  // no peer here: counted, not run
+    floorPlan.loadTables = [this] { ++tableLoads; };
+    state->shiftsSeam().currentShifts = [this] { return shifts; };
+    state->checkStoreNeighbours().paymentRecoveryHolds = [this](const QString& name) { return name == boxPaymentPendingFor; };
+  }
 
-    auto& c = state->checkStoreNeighbours();
-    c.organizationCloudPrefix = [](const QString& id) -> std::optional<QString> {
-      if (id == u"org1") return QStringLiteral("demo");
-      return std::nullopt;
-    };
-    c.businessUnitCloudPrefix = [this](const QString& id) -> std::optional<QString> {
-      for (const auto& u : units)
-        if (u.id == id) return u.cloudPrefix;
-      return std::nullopt;
-    };
-    c.paymentRecoveryHolds = [this](const QString& name) { return name == boxPaymentPendingFor; };
+  void TearDown() override {
+    pumpEvents(std::chrono::milliseconds(50));  // started deliveries finish first
+    AppStateFixture::TearDown();
+  }
+
+  // Loads organization org1 (its units, its discount mode) and the business
+  // units below into the state object; called again after a case changes them.
+  void loadVenue() {
+    auto org = std::make_shared<sales::Organization>();
+    org->id = QStringLiteral("org1");
+    org->cloudPrefix = QStringLiteral("demo");
+    for (const QString& id : organizationUnits) org->businessUnits.push_back(id);
+    org->allowMultipleDiscounts = allowMultipleDiscounts;
+    state->setOrganizations({org});
+    BusinessUnitList list;
+    for (const auto& u : units) {
+      auto unit = std::make_shared<sales::BusinessUnit>();
+      unit->id = u.id;
+      unit->cloudPrefix = u.cloudPrefix.value_or(QString());
+      unit->inn = u.inn;
+      unit->taxationType = u.taxationType;
+      unit->nds = u.nds;
+      list.push_back(unit);
+    }
+    state->setBusinessUnits(list);
+  }
+
+  // The deliveries of the queue started so far (each sends one operation to the relay box).
+  int deliveries() {
+    pumpEvents(std::chrono::milliseconds(50));
+    return int(relay.http().requestsTo(QStringLiteral("/operation")).size());
   }
 
   // This terminal's queued operations, oldest first.
@@ -116,10 +146,9 @@ class CheckEditingFixture : public AppStateFixture {
        sales::Number(qint64(10))}};
   std::vector<AppStateCheckEditing::OpenShift> shifts;
   bool allowMultipleDiscounts = false;
-  bool tableMode = false;
   std::optional<TableRef> currentTable;
   int tableLoads = 0;
-  int deliveries = 0;
+  standin::RelayBoxStandIn relay;
   QString boxPaymentPendingFor;
 };
 

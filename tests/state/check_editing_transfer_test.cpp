@@ -15,6 +15,7 @@ class CheckTransferFlow : public CheckEditingFixture {};
 // The editor's move into a new check, through the state members it calls.
 TEST_F(CheckTransferFlow, IntoANewCheck) {
   allowMultipleDiscounts = true;
+  loadVenue();
   auto source = openCheck();
   auto reduction = std::make_shared<sales::Discount>();
   reduction->id = QStringLiteral("r");
@@ -72,7 +73,7 @@ TEST_F(CheckTransferFlow, IntoANewCheck) {
   EXPECT_EQ(ops[1].data()["check"]["productsOrdered"][0]["quantity"], 3);
   EXPECT_EQ(ops[1].data()["check"]["productsOrdered"][0]["uniqueIdInCheck"], "A");
   EXPECT_EQ(state->currentCheckInMemory(), target);
-  EXPECT_EQ(deliveries, 0) << "the editor starts the delivery once at the end";
+  EXPECT_EQ(deliveries(), 0) << "the editor starts the delivery once at the end";
 }
 
 TEST_F(CheckTransferFlow, RefusedBeforeAnythingIsQueued) {

@@ -45,66 +45,66 @@ QCoro::Task<void> deliverIgnoringFailure(AppStateModel* state) {
 AppStateModel& AppStateCheckEditing::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateCheckEditing::self() const { return static_cast<const AppStateModel&>(*this); }
 
-AppStateCheckEditing::AppStateCheckEditing() { _installDefaultEditingNeighbours(); }
+AppStateCheckEditing::AppStateCheckEditing() { _installDefaultEditingSeams(); }
 AppStateCheckEditing::~AppStateCheckEditing() = default;
 
-void AppStateCheckEditing::_installDefaultEditingNeighbours() {
-  Neighbours& n = _editingNeighbours;
-  n.cloudPrefix = [this] { return self().getCloudPrefix(); };
-  n.terminalId = [this] { return self().getTerminalId(); };
-  n.terminalOrganization = [this] { return self().getTerminalOrganization(); };
-  n.signedInStaff = [this] {
-    const auto& member = self().getAuthenticatedStaffMember();
-    if (!member) return std::pair<std::optional<QString>, std::optional<QString>>();
-    return std::pair<std::optional<QString>, std::optional<QString>>(member->name, member->id);
-  };
-  n.organization = [this](const QString& id) -> std::optional<OrganizationFacts> {
-    const auto org = self().getOrganizationById(id);
-    if (!org) return std::nullopt;
-    OrganizationFacts facts;
-    facts.cloudPrefix = org->cloudPrefix;
-    facts.businessUnits.assign(org->businessUnits.begin(), org->businessUnits.end());
-    facts.allowMultipleDiscounts = org->allowMultipleDiscounts.value_or(false);
-    return facts;
-  };
-  n.businessUnits = [this] {
-    std::vector<BusinessUnitFacts> units;
-    for (const auto& unit : self().businessUnits()) {
-      if (!unit) continue;
-      units.push_back(BusinessUnitFacts{unit->id, unit->cloudPrefix, unit->inn, unit->taxationType, unit->nds});
-    }
-    return units;
-  };
-  // Cash shifts are not built yet: no unit has an open shift.
-  n.currentShifts = [] { return std::vector<OpenShift>(); };
-  n.pricingContext = [this] {
-    const AppStateModel& state = self();
-    pricing::PricingContext context;
-    context.terminalOrganization = _editingNeighbours.terminalOrganization();
-    context.discounts = state.discounts();
-    context.coupons = state.coupons();
-    context.categories = state.categories();
-    context.modifiers = state.modifiers();
-    context.guards = state.pricingGuards();
-    return context;
-  };
-  n.tableModeOn = [this] {
-    try {
-      return self().tableModeOn();
-    } catch (const std::exception&) {
-      return false;  // a stored value that is not a flag
-    }
-  };
+void AppStateCheckEditing::_installDefaultEditingSeams() {
   // The floor plan is not built yet: no current table, no tables or halls to find.
-  n.currentTable = [] { return std::optional<TableRef>(); };
-  n.setCurrentTable = [](const std::optional<TableRef>&) {};
-  n.tableByNameAndHallName = [](const QString&, const QString&) { return std::optional<TableRef>(); };
-  n.hallIdByName = [](const QString&) { return std::optional<QString>(); };
-  n.hallNameById = [](const QString&) { return std::optional<QString>(); };
-  n.loadTables = [] {};
-  n.checkPaymentPending = [this](const QString& name) { return self().isCheckPaymentPending(name); };
-  n.startQueueDelivery = [this] { deliverIgnoringFailure(&self()); };
-  n.tableForOrder = [](const check_editing::OrderForCheck&) { return std::optional<TableRef>(); };
+  _floorPlanSeam.currentTable = [] { return std::optional<TableRef>(); };
+  _floorPlanSeam.setCurrentTable = [](const std::optional<TableRef>&) {};
+  _floorPlanSeam.tableByNameAndHallName = [](const QString&, const QString&) { return std::optional<TableRef>(); };
+  _floorPlanSeam.hallIdByName = [](const QString&) { return std::optional<QString>(); };
+  _floorPlanSeam.hallNameById = [](const QString&) { return std::optional<QString>(); };
+  _floorPlanSeam.loadTables = [] {};
+  _floorPlanSeam.tableForOrder = [](const check_editing::OrderForCheck&) { return std::optional<TableRef>(); };
+  // Cash shifts are not built yet: no unit has an open shift.
+  _shiftsSeam.currentShifts = [] { return std::vector<OpenShift>(); };
+}
+
+std::pair<std::optional<QString>, std::optional<QString>> AppStateCheckEditing::_signedInStaffOfCheckEditing() const {
+  const auto& member = self().getAuthenticatedStaffMember();
+  if (!member) return {};
+  return {member->name, member->id};
+}
+
+std::optional<AppStateCheckEditing::OrganizationFacts> AppStateCheckEditing::_organizationFacts(
+    const QString& id) const {
+  const auto org = self().getOrganizationById(id);
+  if (!org) return std::nullopt;
+  OrganizationFacts facts;
+  facts.cloudPrefix = org->cloudPrefix;
+  facts.businessUnits.assign(org->businessUnits.begin(), org->businessUnits.end());
+  facts.allowMultipleDiscounts = org->allowMultipleDiscounts.value_or(false);
+  return facts;
+}
+
+std::vector<AppStateCheckEditing::BusinessUnitFacts> AppStateCheckEditing::_businessUnitFacts() const {
+  std::vector<BusinessUnitFacts> units;
+  for (const auto& unit : self().businessUnits()) {
+    if (!unit) continue;
+    units.push_back(BusinessUnitFacts{unit->id, unit->cloudPrefix, unit->inn, unit->taxationType, unit->nds});
+  }
+  return units;
+}
+
+pricing::PricingContext AppStateCheckEditing::_pricingContext() const {
+  const AppStateModel& state = self();
+  pricing::PricingContext context;
+  context.terminalOrganization = state.getTerminalOrganization();
+  context.discounts = state.discounts();
+  context.coupons = state.coupons();
+  context.categories = state.categories();
+  context.modifiers = state.modifiers();
+  context.guards = state.pricingGuards();
+  return context;
+}
+
+bool AppStateCheckEditing::_tableModeOnOfCheckEditing() const {
+  try {
+    return self().tableModeOn();
+  } catch (const std::exception&) {
+    return false;  // a stored value that is not a flag
+  }
 }
 
 void AppStateCheckEditing::_clearCheckEditingOnSignOut() {
@@ -113,7 +113,7 @@ void AppStateCheckEditing::_clearCheckEditingOnSignOut() {
 }
 
 pricing::PricingEngine AppStateCheckEditing::checkEditingPricingEngine() const {
-  return pricing::PricingEngine(_editingNeighbours.pricingContext());
+  return pricing::PricingEngine(_pricingContext());
 }
 
 sales::Number AppStateCheckEditing::_raiseCheckOperationNumber(sales::Check& check) {
@@ -135,14 +135,14 @@ PendingOperation AppStateCheckEditing::_checkOperation(const sales::Check& check
                                                        const QString& type) const {
   return PendingOperation::generateNewPendingOperationV3(check.checkHumanName, check.checkOperationNumber,
                                                          check.checkTechnicalName, data,
-                                                         _editingNeighbours.terminalId(), type);
+                                                         self().getTerminalId(), type);
 }
 
 void AppStateCheckEditing::_startTablesReload() {
-  if (_editingNeighbours.tableModeOn()) _editingNeighbours.loadTables();
+  if (_tableModeOnOfCheckEditing()) _floorPlanSeam.loadTables();
 }
 
-void AppStateCheckEditing::_startQueueDelivery() { _editingNeighbours.startQueueDelivery(); }
+void AppStateCheckEditing::_startQueueDelivery() { deliverIgnoringFailure(&self()); }
 
 // ---- Check lines --------------------------------------------------------------
 

@@ -91,37 +91,28 @@ class AppStateCheckEditing {
     std::optional<sales::Number> nds;
   };
 
-  // What check editing needs of areas that are not part of it. Each hook has a
-  // working default (the stored session keys, the other areas' members); a
-  // hook whose owner is not built yet answers "nothing there".
-  struct Neighbours {
-    std::function<std::optional<QString>()> cloudPrefix;
-    std::function<std::optional<QString>()> terminalId;
-    std::function<std::optional<QString>()> terminalOrganization;
-    // Name and id of the signed-in staff member.
-    std::function<std::pair<std::optional<QString>, std::optional<QString>>()> signedInStaff;
-    std::function<std::optional<OrganizationFacts>(const QString& id)> organization;
-    std::function<std::vector<BusinessUnitFacts>()> businessUnits;
-    std::function<std::vector<OpenShift>()> currentShifts;
-    // The loaded discounts, coupons, categories and modifiers with the check
-    // store's payment guards, for the money engine.
-    std::function<pricing::PricingContext()> pricingContext;
-    std::function<bool()> tableModeOn;
+  // Stand-ins for areas that are not built yet; each answers "nothing there"
+  // until its owner fills it (tests may replace a hook).
+  struct FloorPlanSeam {
+    // The table selected on the floor plan, and setting (or clearing) it.
     std::function<std::optional<TableRef>()> currentTable;
     std::function<void(const std::optional<TableRef>&)> setCurrentTable;
+    // A loaded table by its name and its hall's name.
     std::function<std::optional<TableRef>(const QString& tableName, const QString& hallName)> tableByNameAndHallName;
+    // A loaded hall's id by its name, and its name by its id.
     std::function<std::optional<QString>(const QString& hallName)> hallIdByName;
     std::function<std::optional<QString>(const QString& hallId)> hallNameById;
     // Reloads the tables (started, never waited for).
     std::function<void()> loadTables;
-    // The relay-box payment recovery holds an unfinished card payment of this check.
-    std::function<bool(const QString& checkTechnicalName)> checkPaymentPending;
-    // Starts the delivery of the queue, not waited for; its failure is ignored.
-    std::function<void()> startQueueDelivery;
     // The order's table (by id, else by names) within the terminal organization.
     std::function<std::optional<TableRef>(const check_editing::OrderForCheck& order)> tableForOrder;
   };
-  Neighbours& checkEditingNeighbours() { return _editingNeighbours; }
+  struct ShiftsSeam {
+    // The open cash shifts, one per business unit that has one.
+    std::function<std::vector<OpenShift>()> currentShifts;
+  };
+  FloorPlanSeam& floorPlanSeam() { return _floorPlanSeam; }
+  ShiftsSeam& shiftsSeam() { return _shiftsSeam; }
 
   // ---- Check creation -----------------------------------------------------
   using NewCheckOptions = NewCheckOptionsOfCheckEditing;
@@ -182,7 +173,16 @@ class AppStateCheckEditing {
   const AppStateModel& self() const;
 
  private:
-  void _installDefaultEditingNeighbours();
+  void _installDefaultEditingSeams();
+  // Name and id of the signed-in staff member.
+  std::pair<std::optional<QString>, std::optional<QString>> _signedInStaffOfCheckEditing() const;
+  // The loaded organization / business units as check creation reads them.
+  std::optional<OrganizationFacts> _organizationFacts(const QString& id) const;
+  std::vector<BusinessUnitFacts> _businessUnitFacts() const;
+  // The loaded discounts, coupons, categories and modifiers with the check
+  // store's payment guards, for the money engine.
+  pricing::PricingContext _pricingContext() const;
+  bool _tableModeOnOfCheckEditing() const;
   // Raises the check's counter by one (none counts as 0) and answers it.
   static sales::Number _raiseCheckOperationNumber(sales::Check& check);
   PendingOperation _checkOperation(const sales::Check& check, const Json& data, const QString& type) const;
@@ -193,7 +193,8 @@ class AppStateCheckEditing {
   QCoro::Task<void> _finishHeaderChange(CheckPtr check, bool asCurrent);
   QCoro::Task<CheckPtr> _createNewCheckLocked(NewCheckOptions options);
 
-  Neighbours _editingNeighbours;
+  FloorPlanSeam _floorPlanSeam;
+  ShiftsSeam _shiftsSeam;
   // Creations one at a time: two never take the same queue number.
   AsyncLock _checkCreationLock;
 };

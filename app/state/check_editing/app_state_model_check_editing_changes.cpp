@@ -59,23 +59,22 @@ QCoro::Task<void> AppStateCheckEditing::updateCheckOpenedBy(CheckPtr check, std:
   co_await self().addToPendingOperations(operation);
   // The check leaves this staff member's screen.
   co_await _finishHeaderChange(check, false);
-  _editingNeighbours.setCurrentTable(std::nullopt);
+  _floorPlanSeam.setCurrentTable(std::nullopt);
   _startTablesReload();
 }
 
 QCoro::Task<void> AppStateCheckEditing::updateCheckTable(CheckPtr check, std::optional<QString> tableName,
                                                          std::optional<QString> hallName) {
   self().ensureCheckCanBeEdited(*check);
-  const Neighbours& n = _editingNeighbours;
   check->tableName = tableName;
   check->hallName = hallName;
   const std::optional<TableRef> table =
-      n.tableByNameAndHallName(tableName.value_or(QString()), hallName.value_or(QString()));
+      _floorPlanSeam.tableByNameAndHallName(tableName.value_or(QString()), hallName.value_or(QString()));
   check->tableId = table ? table->id : std::nullopt;
   if (table && table->hallId)
     check->hallId = table->hallId;
   else
-    check->hallId = hallName ? n.hallIdByName(*hallName) : std::nullopt;
+    check->hallId = hallName ? _floorPlanSeam.hallIdByName(*hallName) : std::nullopt;
   _raiseCheckOperationNumber(*check);
   const Json extra = {{"tableName", textOrNull(check->tableName)},
                       {"hallName", textOrNull(check->hallName)},
@@ -85,7 +84,7 @@ QCoro::Task<void> AppStateCheckEditing::updateCheckTable(CheckPtr check, std::op
       _checkOperation(*check, _checkOperationData(*check, extra), QStringLiteral("UPDATE_CHECK_TABLE"));
   co_await self().addToPendingOperations(operation);
   co_await _finishHeaderChange(check, true);
-  n.setCurrentTable(table);
+  _floorPlanSeam.setCurrentTable(table);
   _startTablesReload();
 }
 
@@ -175,7 +174,7 @@ void AppStateCheckEditing::validateProductDiscountSelection(const CheckPtr& chec
 }
 
 bool AppStateCheckEditing::incompleteCheckHasPaymentEvidence(const sales::Check& check) const {
-  return self().hasPendingGiftPayment(check) || _editingNeighbours.checkPaymentPending(check.checkTechnicalName) ||
+  return self().hasPendingGiftPayment(check) || self().isCheckPaymentPending(check.checkTechnicalName) ||
          self()._hasCommittedPayment(check) || ce::checkRecordHasPaymentEvidence(check);
 }
 
@@ -186,7 +185,7 @@ QCoro::Task<void> AppStateCheckEditing::markCheckDeleted(CheckPtr check) {
   bool refused = issue == checks::CheckIssue::differentVenue || self().hasPendingGiftPayment(*stored);
   for (const auto& g : stored->fiscalGroups)
     if (g && g->giftCertificateCents >= 1 && valueOr0(g->paidTotal) > valueOr0(g->fiscalReturnAmount)) refused = true;
-  refused = refused || _editingNeighbours.checkPaymentPending(check->checkTechnicalName) ||
+  refused = refused || self().isCheckPaymentPending(check->checkTechnicalName) ||
             (issue && incompleteCheckHasPaymentEvidence(*check));
   // Money taken for the check goes back through a fiscal return before the check may go.
   refused = refused || ce::hasUnreturnedPaymentEvidence(*stored) || ce::hasUnreturnedPaymentEvidence(*check);
@@ -209,7 +208,7 @@ QCoro::Task<void> AppStateCheckEditing::markCheckDeleted(CheckPtr check) {
 bool AppStateCheckEditing::canUpdateProductMarking(const sales::Check& check, const sales::Product& line) const {
   if (check.closedDateTime || check.deleted.value_or(false) || !line.uniqueIdInCheck) return false;
   if (!line.alcoholKran && !(line.needCheckMark && !line.checkMarkByGtin)) return false;
-  if (_editingNeighbours.checkPaymentPending(check.checkTechnicalName) || self().hasPendingGiftPayment(check))
+  if (self().isCheckPaymentPending(check.checkTechnicalName) || self().hasPendingGiftPayment(check))
     return false;
   for (const auto& g : check.fiscalGroups)
     if (g && line.fiscalGroupNumber && g->fiscalGroupNumber == *line.fiscalGroupNumber && !g->paidTotal &&

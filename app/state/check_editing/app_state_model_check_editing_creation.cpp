@@ -24,14 +24,13 @@ Json textOrNull(const std::optional<QString>& t) { return t ? Json(u8(*t)) : Jso
 }  // namespace
 
 std::optional<checks::CheckIssue> AppStateCheckEditing::getCheckCreationIssue() const {
-  const Neighbours& n = _editingNeighbours;
   const auto unavailable = std::optional<checks::CheckIssue>(checks::CheckIssue::settingsUnavailable);
-  const std::optional<QString> prefix = n.cloudPrefix();
+  const std::optional<QString> prefix = self().getCloudPrefix();
   if (!prefix || prefix->isEmpty()) return unavailable;
-  const std::optional<QString> orgId = n.terminalOrganization();
-  const std::optional<OrganizationFacts> org = orgId ? n.organization(*orgId) : std::nullopt;
+  const std::optional<QString> orgId = self().getTerminalOrganization();
+  const std::optional<OrganizationFacts> org = orgId ? _organizationFacts(*orgId) : std::nullopt;
   if (!org || org->cloudPrefix != prefix || org->businessUnits.empty()) return unavailable;
-  const std::vector<BusinessUnitFacts> units = n.businessUnits();
+  const std::vector<BusinessUnitFacts> units = _businessUnitFacts();
   for (const QString& id : org->businessUnits) {
     if (id.isEmpty()) return unavailable;
     const bool loaded = std::any_of(units.begin(), units.end(),
@@ -49,7 +48,6 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::createNewCheck
 }
 
 QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewCheckLocked(NewCheckOptions options) {
-  const Neighbours& n = _editingNeighbours;
   if (const auto issue = getCheckCreationIssue()) throw checks::CheckBlockedException(*issue);
 
   std::optional<qint64> quoteCents;
@@ -58,12 +56,12 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
     quoteCents = pricing::PricingEngine::_guestOrderQuoteCents(&facts);
   }
 
-  const std::optional<QString> cloudPrefix = n.cloudPrefix();
-  const std::optional<QString> orgId = n.terminalOrganization();
-  const std::optional<OrganizationFacts> org = orgId ? n.organization(*orgId) : std::nullopt;
-  const std::vector<OpenShift> shifts = n.currentShifts();
+  const std::optional<QString> cloudPrefix = self().getCloudPrefix();
+  const std::optional<QString> orgId = self().getTerminalOrganization();
+  const std::optional<OrganizationFacts> org = orgId ? _organizationFacts(*orgId) : std::nullopt;
+  const std::vector<OpenShift> shifts = _shiftsSeam.currentShifts();
   sales::FiscalGroupList groups;
-  for (const BusinessUnitFacts& unit : n.businessUnits()) {
+  for (const BusinessUnitFacts& unit : _businessUnitFacts()) {
     if (!org || std::find(org->businessUnits.begin(), org->businessUnits.end(), unit.id) == org->businessUnits.end())
       continue;
     const OpenShift* shift = nullptr;
@@ -77,9 +75,9 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
     groups.back()->giftCancellationPending = false;
   }
 
-  const auto [staffName, staffId] = n.signedInStaff();
+  const auto [staffName, staffId] = _signedInStaffOfCheckEditing();
   CheckPtr check = sales::Check::generateNewCheck(cloudPrefix.value_or(QString()), std::move(groups), staffName,
-                                                  staffId, orgId, n.terminalId());
+                                                  staffId, orgId, self().getTerminalId());
 
   if (!options.order && org && org->allowMultipleDiscounts) {
     check->discountCalculationMode = QString::fromLatin1(sales::Check::stackedDiscountMode);
@@ -103,18 +101,18 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
     const check_editing::OrderForCheck& order = *options.order;
     std::shared_ptr<sales::Discount> found;
     if (order.foundDiscountId) {
-      for (const auto& d : n.pricingContext().discounts)
+      for (const auto& d : self().discounts())
         if (d && d->id == order.foundDiscountId) found = d;
     }
-    const std::optional<TableRef> table = n.tableForOrder(order);
+    const std::optional<TableRef> table = _floorPlanSeam.tableForOrder(order);
     std::optional<check_editing::OrderTable> orderTable;
     std::optional<QString> hallName;
     if (table) {
       orderTable = check_editing::OrderTable{table->id, table->name, table->hallId};
       const std::optional<QString> hallId = table->hallId ? table->hallId : order.hallId;
-      if (hallId) hallName = n.hallNameById(*hallId);
+      if (hallId) hallName = _floorPlanSeam.hallNameById(*hallId);
     } else if (order.hallId) {
-      hallName = n.hallNameById(*order.hallId);
+      hallName = _floorPlanSeam.hallNameById(*order.hallId);
     }
     check_editing::applyOrderToCheck(*check, order, quoteCents, found, orderTable, hallName);
   }
@@ -122,13 +120,13 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
   std::vector<PendingOperation> operations;
   operations.push_back(_checkOperation(*check, check->toJson(), QStringLiteral("CREATE_NEW_CHECK")));
 
-  const bool tableMode = n.tableModeOn();
-  const std::optional<TableRef> currentTable = n.currentTable();
+  const bool tableMode = _tableModeOnOfCheckEditing();
+  const std::optional<TableRef> currentTable = _floorPlanSeam.currentTable();
   if (currentTable && tableMode && !check->tableId && !check->tableName && !check->hallId && !check->hallName) {
     check->tableId = currentTable->id;
     check->hallId = currentTable->hallId;
     check->tableName = currentTable->name;
-    check->hallName = currentTable->hallId ? n.hallNameById(*currentTable->hallId) : std::nullopt;
+    check->hallName = currentTable->hallId ? _floorPlanSeam.hallNameById(*currentTable->hallId) : std::nullopt;
     _raiseCheckOperationNumber(*check);
     const Json extra = {{"tableName", textOrNull(check->tableName)},
                         {"hallName", textOrNull(check->hallName)},
