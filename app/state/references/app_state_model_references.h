@@ -39,6 +39,8 @@ class RolesRepository;
 class SettingsRepository;
 struct ScopedList;
 class StaffRepository;
+template <typename T>
+struct ListAnswer;
 class TranslationsRepository;
 }  // namespace references
 
@@ -175,6 +177,17 @@ class AppStateReferences {
   using _HashSetter = QCoro::Task<void> (AppStateReferences::*)(std::optional<QString>);
   QCoro::Task<void> _loadScopedList(references::ScopedList list, std::optional<QString> wantedHash,
                                     _ScopedFetch fetch, bool force, _HashSetter setHash);
+
+  // A list behind the plain hash gate, in the loading job `job`: the stored copy when its hash equals
+  // `latestHash` and it is not empty, else the cloud's list, stored before its hash. A failed answer
+  // deletes the hash and falls back to the stored copy; answers of an older session are dropped.
+  template <typename T>
+  QCoro::Task<void> _loadGatedList(QString job, std::optional<QString> latestHash,
+                                   std::vector<std::shared_ptr<T>> AppStateReferences::*list,
+                                   std::optional<QString> (AppStateReferences::*getHash)() const, _HashSetter setHash,
+                                   std::function<std::vector<std::shared_ptr<T>>()> loadStored,
+                                   std::function<QCoro::Task<references::ListAnswer<T>>()> fetch,
+                                   std::function<QCoro::Task<void>(std::vector<std::shared_ptr<T>>)> save);
 
   OrganizationList _organizations;
   BusinessUnitList _businessUnits;

@@ -1,6 +1,5 @@
-#include "state/references/app_state_model_references.h"
+#include "state/references/app_state_model_references_gated.h"
 
-#include "state/app_state_model.h"
 #include "services/references/reference_http.h"
 #include "services/references/staff_repository.h"
 #include "services/references/terminal_pin.h"
@@ -15,45 +14,16 @@ namespace {
 
 constexpr qint64 kReferenceBoundMs = 5000;
 
-// A stored hash gates the stored copy only when the cloud names a hash too.
-bool sameHash(const std::optional<QString>& stored, const std::optional<QString>& latest) {
-  return stored && latest && *stored == *latest;
-}
-
 }  // namespace
 
 QCoro::Task<void> AppStateReferences::loadStaffMembers(CloudInformation info) {
-  const QString job = QStringLiteral("staff members job");
-  self()._startLoadingOperation(job);
-  std::exception_ptr error;
-  try {
-    const quint64 epoch = _referencesEpoch;
-    const auto storedHash = getStaffMembersHash();
-    auto stored = _staffRepository->loadStaffMembersFromLocalStorage();
-    if (sameHash(storedHash, info.latestStaffHash) && !stored.empty()) {
-      setStaffMembers(std::move(stored));
-    } else {
-      auto answer = co_await _staffRepository->loadStaffByToken(_referencesApiHost(), kReferenceBoundMs);
-      if (epoch == _referencesEpoch) {
-        if (answer.error) {
-          co_await setStaffMembersHash(std::nullopt);
-          if (*answer.error == u"CONNECTION_ERROR") _markCloudUnreachable();
-          if (epoch == _referencesEpoch) setStaffMembers(std::move(stored));
-        } else {
-          // The list is on disk before the hash that vouches for it.
-          co_await _staffRepository->saveStaffMembersToLocalStorage(answer.items);
-          if (epoch == _referencesEpoch) {
-            co_await setStaffMembersHash(info.latestStaffHash);
-            if (epoch == _referencesEpoch) setStaffMembers(std::move(answer.items));
-          }
-        }
-      }
-    }
-  } catch (...) {
-    error = std::current_exception();
-  }
-  self()._endLoadingOperation(job);
-  if (error) std::rethrow_exception(error);
+  references::StaffRepository* repository = _staffRepository.get();
+  return _loadGatedList<sales::StaffMember>(
+      QStringLiteral("staff members job"), info.latestStaffHash, &AppStateReferences::_staffMembers,
+      &AppStateReferences::getStaffMembersHash, &AppStateReferences::setStaffMembersHash,
+      [repository] { return repository->loadStaffMembersFromLocalStorage(); },
+      [this, repository] { return repository->loadStaffByToken(_referencesApiHost(), kReferenceBoundMs); },
+      [repository](StaffMemberList items) { return repository->saveStaffMembersToLocalStorage(std::move(items)); });
 }
 
 QCoro::Task<void> AppStateReferences::loadStaffData(CloudInformation info) {
@@ -65,7 +35,7 @@ QCoro::Task<void> AppStateReferences::loadStaffData(CloudInformation info) {
     const auto storedHash = getStaffHash();
     const Json stored = getStaffDataForTerminal();
     const bool storedUsable = stored.is_array() && !stored.empty();
-    if (sameHash(storedHash, info.latestStaffHash) && storedUsable) {
+    if (references::sameHash(storedHash, info.latestStaffHash) && storedUsable) {
       // A list of an older version still holds PINs in clear: store it hashed.
       if (references::hasClearTerminalCodes(stored)) co_await setStaffDataForTerminal(stored);
     } else {
