@@ -10,15 +10,20 @@ namespace {
 
 namespace demo = standin::demo;
 
-using ReferencesMendsTest = ReferencesCloudTest;
+class ReferencesMendsTest : public ReferencesCloudTest {
+ protected:
+  // A payment-method load whose answer takes 300 ms, so the test can act while it is in flight.
+  QCoro::Task<void> startSlowPaymentMethodsLoad() {
+    const demo::Json body{{"paymentMethods", demo::rows("paymentMethods")}};
+    mobile.http().queue("GET", QStringLiteral("/paymentMethod"),
+                        standin::HttpAnswer{200, {{"Content-Type", "application/json"}},
+                                            QByteArray::fromStdString(body.dump()), 300});
+    return state->loadPaymentMethods(info());
+  }
+};
 
 TEST_F(ReferencesMendsTest, HashIsNotStoredWhenTheListCouldNotBeWritten) {
-  mobile.http().queue("GET", QStringLiteral("/paymentMethod"),
-                      standin::HttpAnswer{200, {{"Content-Type", "application/json"}},
-                                          QByteArray::fromStdString(
-                                              demo::Json{{"paymentMethods", demo::rows("paymentMethods")}}.dump()),
-                                          300});
-  auto task = state->loadPaymentMethods(info());
+  auto task = startSlowPaymentMethodsLoad();
   ASSERT_TRUE(waitUntil([&] { return requests("/paymentMethod") == 1; }));
   ASSERT_TRUE(runVoidTask(store->closeBox(QStringLiteral("dataBox"))));
   bool raised = false;
@@ -113,12 +118,7 @@ TEST_F(ReferencesMendsTest, EveryListComesBackAfterSignOutAndANewSignIn) {
 }
 
 TEST_F(ReferencesMendsTest, AnswerOfTheOldSessionIsDroppedAfterSignOut) {
-  mobile.http().queue("GET", QStringLiteral("/paymentMethod"),
-                      standin::HttpAnswer{200, {{"Content-Type", "application/json"}},
-                                          QByteArray::fromStdString(
-                                              demo::Json{{"paymentMethods", demo::rows("paymentMethods")}}.dump()),
-                                          300});
-  auto task = state->loadPaymentMethods(info());
+  auto task = startSlowPaymentMethodsLoad();
   ASSERT_TRUE(waitUntil([&] { return requests("/paymentMethod") == 1; }));
   state->_clearAreasOnSignOut();
   ASSERT_TRUE(runVoidTask(std::move(task)));
