@@ -35,16 +35,21 @@ class ChecksRemoteTest : public ChecksFixture {
   void SetUp() override {
     ChecksFixture::SetUp();
     ASSERT_NE(relay.start(), 0);
-    installNeighbours();
+    useRelayBoxAndSeams();
   }
-  void installNeighbours() {
-    state->checkStoreNeighbours().relayBox = [this] {
-      return std::optional<checks::RelayBoxAddress>(
-          checks::RelayBoxAddress{QStringLiteral("127.0.0.1"), relay.port(), kPrefix, kOrg});
-    };
-    state->checkStoreNeighbours().bringMediumPassForward = [this] { ++mediumPassBroughtForward; };
-    state->checkStoreNeighbours().paymentRecoveryHolds = [this](const QString& n) { return held.count(n) > 0; };
+  // The organization's relay box is the loopback stand-in; the payment
+  // recovery holds the checks in `held`; the medium pass waits ten minutes.
+  void useRelayBoxAndSeams() {
+    auto d = std::make_shared<sales::PrinterDevice>();
+    d->type = QStringLiteral("TRELLION");
+    d->organizationId = kOrg;
+    d->ipAddress = QStringLiteral("127.0.0.1");
+    d->port = relay.port();
+    state->setDevices({d});
+    state->paymentSeam().paymentRecoveryHolds = [this](const QString& n) { return held.count(n) > 0; };
+    state->setNextMediumSyncAt(appClock().nowUtc().addMinutes(10));
   }
+  bool mediumPassBroughtForward() const { return state->nextMediumSyncAt() == appClock().nowUtc(); }
   void startCloud() {
     cloud::InterceptorHttpClient::clearApiHealth();
     ASSERT_NE(internet.start(), 0);
@@ -56,7 +61,11 @@ class ChecksRemoteTest : public ChecksFixture {
     s.defaultMobileApiHost = cloudApi.host();
     cloud::setCloudSettings(s);
     standin::installRegisteredEndpoints(cloudApi, publicApi);
-    state->checkStoreNeighbours().mobileApiHost = [this] { return std::optional<QString>(cloudApi.host()); };
+    // The discovered mobile API host is the loopback cloud.
+    runVoidTask(box(store::boxes::cloudInformationBox)
+                    .safePut(QStringLiteral("cloudApiUrl"), store::Value(cloudApi.host())));
+    state->_loadCachedApiEndpoints();
+    ASSERT_EQ(state->mobileApiHost(), cloudApi.host());
     runVoidTask(box(store::boxes::cloudInformationBox).safePut(QStringLiteral("staffToken"), store::Value("st")));
   }
   void TearDown() override {
@@ -75,7 +84,6 @@ class ChecksRemoteTest : public ChecksFixture {
   standin::CloudStandIn internet;
   standin::CloudStandIn cloudApi;
   standin::CloudStandIn publicApi;
-  int mediumPassBroughtForward = 0;
   std::set<QString> held;
 };
 
@@ -105,7 +113,7 @@ TEST_F(ChecksRemoteTest, MergeRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restart();
-    installNeighbours();
+    useRelayBoxAndSeams();
     held.clear();
     CheckPtr local;
     if (!c.noLocal) {
@@ -177,7 +185,7 @@ TEST_F(ChecksRemoteTest, RelayBoxPullIsGatedByQuietTimeAndQueue) {
   runVoidTask(state->loadTrellionChecks());
   ASSERT_NE(state->getLocalCheckByTechnicalName(QStringLiteral("R")), nullptr);
   EXPECT_TRUE(state->boxConnectionAlive());
-  EXPECT_EQ(mediumPassBroughtForward, 0);
+  EXPECT_FALSE(mediumPassBroughtForward());
 }
 
 TEST_F(ChecksRemoteTest, MoreOnTheRelayBoxBringsTheNextPassForward) {
@@ -185,10 +193,11 @@ TEST_F(ChecksRemoteTest, MoreOnTheRelayBoxBringsTheNextPassForward) {
   for (const char* n : {"a", "b", "c"}) putOnBox(received(n, 1));
   runVoidTask(state->loadTrellionChecks());
   EXPECT_EQ(state->getLocalChecks().size(), 2u);
-  EXPECT_EQ(mediumPassBroughtForward, 1);
+  EXPECT_TRUE(mediumPassBroughtForward());
+  state->setNextMediumSyncAt(appClock().nowUtc().addMinutes(10));
   runVoidTask(state->loadTrellionChecks());
   EXPECT_EQ(state->getLocalChecks().size(), 3u);
-  EXPECT_EQ(mediumPassBroughtForward, 1);
+  EXPECT_FALSE(mediumPassBroughtForward()) << "nothing more waits";
 }
 
 TEST_F(ChecksRemoteTest, UnreachableRelayBoxIsMarked) {
@@ -351,7 +360,7 @@ TEST_F(ChecksRemoteTest, CustomerDisplayFollowsTheActiveCheck) {
 
 
 TEST_F(ChecksRemoteTest, RelayBoxComesFromTheDeviceList) {
-  restart();  // the state object's own neighbours: the relay box of the device list
+  restart();  // a fresh state object without devices
   auto device = [](const char* type, const char* org, int port) {
     auto d = std::make_shared<sales::PrinterDevice>();
     d->type = QString::fromLatin1(type);

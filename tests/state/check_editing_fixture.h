@@ -77,7 +77,7 @@ class CheckEditingFixture : public AppStateFixture {
     };
     floorPlan.loadTables = [this] { ++tableLoads; };
     state->shiftsSeam().currentShifts = [this] { return shifts; };
-    state->checkStoreNeighbours().paymentRecoveryHolds = [this](const QString& name) { return name == boxPaymentPendingFor; };
+    state->paymentSeam().paymentRecoveryHolds = [this](const QString& name) { return name == boxPaymentPendingFor; };
   }
 
   void TearDown() override {

@@ -17,17 +17,28 @@ class ChecksGuardsTest : public ChecksFixture {
  protected:
   void SetUp() override {
     ChecksFixture::SetUp();
-    SetUpNeighboursAgain();
+    loadReferencesAndSeams();
   }
-  void SetUpNeighboursAgain() {
-    auto& n = state->checkStoreNeighbours();
-    n.organizationCloudPrefix = [this](const QString& id) {
-      return loadedOrganizations.count(id) ? std::optional<QString>(loadedOrganizations[id]) : std::nullopt;
-    };
-    n.businessUnitCloudPrefix = [this](const QString& id) {
-      return loadedUnits.count(id) ? std::optional<QString>(loadedUnits[id]) : std::nullopt;
-    };
-    n.paymentRecoveryHolds = [this](const QString& name) { return recoveryHolds.count(name) > 0; };
+  // Loads the organizations and business units below (by id, with their
+  // cloud prefix) and lets the payment recovery hold the checks named below.
+  void loadReferencesAndSeams() {
+    OrganizationList organizations;
+    for (const auto& [id, prefix] : loadedOrganizations) {
+      auto org = std::make_shared<sales::Organization>();
+      org->id = id;
+      org->cloudPrefix = prefix;
+      organizations.push_back(org);
+    }
+    BusinessUnitList units;
+    for (const auto& [id, prefix] : loadedUnits) {
+      auto unit = std::make_shared<sales::BusinessUnit>();
+      unit->id = id;
+      unit->cloudPrefix = prefix;
+      units.push_back(unit);
+    }
+    state->setOrganizations(organizations);
+    state->setBusinessUnits(units);
+    state->paymentSeam().paymentRecoveryHolds = [this](const QString& name) { return recoveryHolds.count(name) > 0; };
   }
   std::map<QString, QString> loadedOrganizations{{kOrg, kPrefix}};
   std::map<QString, QString> loadedUnits{{QStringLiteral("B1"), kPrefix}, {QStringLiteral("B2"), kPrefix}};
@@ -81,6 +92,7 @@ TEST_F(ChecksGuardsTest, CheckIssues) {
     signIn();
   }
   loadedOrganizations[kOrg] = QStringLiteral("other");  // the organization belongs to another cloud
+  loadReferencesAndSeams();
   EXPECT_EQ(state->getCheckIssue(*makeCheck(QStringLiteral("G"))), CheckIssue::settingsUnavailable);
 }
 
@@ -161,7 +173,7 @@ TEST_F(ChecksGuardsTest, EditGuardRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restart();
-    SetUpNeighboursAgain();
+    loadReferencesAndSeams();
     CheckPtr given = makeCheck(QStringLiteral("E"));
     if (c.stored) {
       CheckPtr stored = makeCheck(QStringLiteral("E"));

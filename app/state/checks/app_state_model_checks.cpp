@@ -3,6 +3,7 @@
 #include "state/app_state_model.h"
 #include "records/check.h"
 #include "records/cooking_place.h"
+#include "records/organization.h"
 #include "records/pending_operation.h"
 #include "records/printer_device.h"
 #include "records/product.h"
@@ -21,7 +22,7 @@ AppStateModel& AppStateChecks::self() { return static_cast<AppStateModel&>(*this
 const AppStateModel& AppStateChecks::self() const { return static_cast<const AppStateModel&>(*this); }
 
 AppStateChecks::AppStateChecks() : _checksRepository(std::make_unique<checks::ChecksRepository>()) {
-  _installDefaultNeighbours();
+  _installDefaultSeams();
 }
 
 AppStateChecks::~AppStateChecks() = default;
@@ -32,104 +33,84 @@ std::optional<QString> AppStateChecks::_checksTerminalOrganization() const {
   return self().getTerminalOrganization();
 }
 
-void AppStateChecks::_installDefaultNeighbours() {
-  Neighbours& n = _neighbours;
-  n.signedInStaff = [this]() -> std::optional<StaffAccess> {
-    const auto& member = self().getAuthenticatedStaffMember();
-    if (!member) return std::nullopt;
-    return StaffAccess{member->id, member->kassaAdmin.value_or(false)};
-  };
-  n.cloudPrefix = [this] { return self().getCloudPrefix(); };
-  n.organizationCloudPrefix = [this](const QString& id) -> std::optional<QString> {
-    const auto org = self().getOrganizationById(id);
-    if (!org) return std::nullopt;
-    return org->cloudPrefix;
-  };
-  n.businessUnitCloudPrefix = [this](const QString& id) -> std::optional<QString> {
-    const auto unit = self().getBusinessUnitById(id);
-    if (!unit) return std::nullopt;
-    return unit->cloudPrefix;
-  };
-  n.relayBox = [this] { return self().terminalRelayBox(); };
+void AppStateChecks::_installDefaultSeams() {
   // The relay-box payment recovery is not built yet: nothing is held.
-  n.paymentRecoveryHolds = [](const QString&) { return false; };
-  n.precheckLoading = [this] { return self().getPrecheckLoading(); };
-  n.sendToKitchenLoading = [this] { return self().sendToKitchenLoading() || _processingScannedQr; };
-  n.shouldPrintCheckForProduct = [this](const sales::Product& line) {
-    for (const QString& id : line.cookingPlaces) {
-      const auto place = self().getCookingPlaceById(id);
-      if (place && place->printChecks == true) return true;
-    }
-    return false;
-  };
-  n.catalogProductAvailable = [this](const std::optional<QString>& realId, const QString& organizationId) {
-    for (const auto& product : self().products()) {
-      if (product && product->realId == realId && product->isAvailableIn(organizationId)) return true;
-    }
-    return false;
-  };
-  n.pendingOperationsExist = [this] { return self().pendingOperationsExist(); };
-  n.queuedCheckTechnicalNames = [this] { return self().queuedCheckTechnicalNames(); };
-  n.markCheckAsCurrentOnBox = [this](const std::optional<QString>& name) {
-    // Started and not waited for; the queue's member never fails.
-    const std::optional<QString> technicalName = name;
-    self().markCheckAsCurrentOnBox(technicalName);
-  };
+  _paymentSeam.paymentRecoveryHolds = [](const QString&) { return false; };
   // The reservation store is not built yet: no prepayment to record.
-  n.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
+  _reservationsSeam.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
   // The kitchen display is not built yet: no local kitchen window to re-cut.
-  n.refreshTerminalKitchenChecks = [] {};
-  n.matchesKitchenFilters = [this](const sales::Check& check) {
-    // Organization and staff filters of the kitchen list and the top menu's date range.
-    if (self().getStaffToken()) {
-      const std::optional<QString> org = _neighbours.selectedOrganizationId();
-      if (org && check.organizationId != org) return false;
-    } else if (check.organizationId != _checksTerminalOrganization()) {
-      return false;
-    }
-    if (_selectedStaffMember && _selectedStaffMember->id && check.openedById != _selectedStaffMember->id) {
-      return false;
-    }
-    const DateTime sort = _kitchenSortDate(check);
-    if (sort < _neighbours.topMenuBegin() || sort > _neighbours.topMenuEnd()) return false;
-    if (_neighbours.onlyOpenKitchenChecks() && (check.closedDateTime || check.deleted == true)) return false;
-    return true;
-  };
-  n.organizationTimingControl = [this](const QString& id) {
-    const auto org = self().getOrganizationById(id);
-    return org && org->timingControl == true;
-  };
-  n.bringMediumPassForward = [this] { self().setNextMediumSyncAt(appClock().nowUtc()); };
-  n.setNavigationItems = [this] { self().setNavigationItems(); };
-  n.selectedOrganizationId = [this]() -> std::optional<QString> {
-    const auto org = self().getSelectedOrganization(true);
-    if (!org) return std::nullopt;
-    return org->id;
-  };
-  n.topMenuBegin = [this] { return self().getTopMenuSelectedDateTimeBegin(); };
-  n.topMenuEnd = [this] { return self().getTopMenuSelectedDateTimeEnd(); };
-  n.onlyOpenKitchenChecks = [this] { return self().showOnlyOpenKitchenChecks.value_or(false); };
-  n.mobileApiHost = [this]() -> std::optional<QString> {
-    const QString& host = self().mobileApiHost();
-    if (host.isEmpty()) return std::nullopt;
-    return host;
-  };
-  n.displayModeTerminalId = [this] { return self().getDisplayModeTerminalId(); };
+  _kitchenSeam.refreshTerminalKitchenChecks = [] {};
+}
+
+std::optional<AppStateChecks::StaffAccess> AppStateChecks::_signedInStaff() const {
+  const auto& member = self().getAuthenticatedStaffMember();
+  if (!member) return std::nullopt;
+  return StaffAccess{member->id, member->kassaAdmin.value_or(false)};
+}
+
+bool AppStateChecks::_matchesKitchenFilters(const sales::Check& check) const {
+  if (self().getStaffToken()) {
+    const std::optional<QString> org = _selectedOrganizationId();
+    if (org && check.organizationId != org) return false;
+  } else if (check.organizationId != _checksTerminalOrganization()) {
+    return false;
+  }
+  if (_selectedStaffMember && _selectedStaffMember->id && check.openedById != _selectedStaffMember->id) {
+    return false;
+  }
+  const DateTime sort = _kitchenSortDate(check);
+  if (sort < self().getTopMenuSelectedDateTimeBegin() || sort > self().getTopMenuSelectedDateTimeEnd()) return false;
+  if (self().showOnlyOpenKitchenChecks.value_or(false) && (check.closedDateTime || check.deleted == true)) {
+    return false;
+  }
+  return true;
+}
+
+bool AppStateChecks::_shouldPrintCheckForProduct(const sales::Product& line) const {
+  for (const QString& id : line.cookingPlaces) {
+    const auto place = self().getCookingPlaceById(id);
+    if (place && place->printChecks == true) return true;
+  }
+  return false;
+}
+
+bool AppStateChecks::_catalogProductAvailable(const std::optional<QString>& realId,
+                                              const QString& organizationId) const {
+  for (const auto& product : self().products()) {
+    if (product && product->realId == realId && product->isAvailableIn(organizationId)) return true;
+  }
+  return false;
+}
+
+// The selected organization of the top menu (none: all organizations).
+std::optional<QString> AppStateChecks::_selectedOrganizationId() const {
+  const auto org = self().getSelectedOrganization(true);
+  if (!org) return std::nullopt;
+  return org->id;
+}
+
+std::optional<QString> AppStateChecks::_checksMobileApiHost() const {
+  const QString& host = self().mobileApiHost();
+  if (host.isEmpty()) return std::nullopt;
+  return host;
 }
 
 void AppStateChecks::_tellRelayBoxCurrentCheck(const std::optional<QString>& name) {
   try {
-    _neighbours.markCheckAsCurrentOnBox(name);
+    // Started and not waited for; the queue's member never fails.
+    const std::optional<QString> technicalName = name;
+    self().markCheckAsCurrentOnBox(technicalName);
   } catch (...) {
     debugLog(u"Could not tell the relay box the current check: " + errorText(std::current_exception()));
   }
 }
 
-void AppStateChecks::_refreshKitchen() { _neighbours.refreshTerminalKitchenChecks(); }
+void AppStateChecks::_refreshKitchen() { _kitchenSeam.refreshTerminalKitchenChecks(); }
 void AppStateChecks::_notify() { self().notify(); }
 
 bool AppStateChecks::_busyPrecheckOrKitchen() const {
-  return _neighbours.precheckLoading() || _neighbours.sendToKitchenLoading();
+  // A send to the kitchen counts as running while a scanned code is processed.
+  return self().getPrecheckLoading() || self().sendToKitchenLoading() || _processingScannedQr;
 }
 
 void AppStateChecks::_clearChecksOnSignOut() {

@@ -45,60 +45,28 @@ class AppStateChecks {
   using CheckPtr = std::shared_ptr<sales::Check>;
   using CheckList = std::vector<CheckPtr>;
 
-  // What the check store needs of areas that are not part of it. Each hook
-  // calls the owning area's member by default (tests may replace it); a hook
-  // whose owner is not built yet answers "nothing there".
   struct StaffAccess {
     std::optional<QString> id;
     bool kassaAdmin = false;
   };
-  struct Neighbours {
-    // The signed-in staff member (id and the cash-desk administrator flag).
-    std::function<std::optional<StaffAccess>()> signedInStaff;
-    // The signed-in cloud prefix held in memory.
-    std::function<std::optional<QString>()> cloudPrefix;
-    // The cloud prefix of a loaded organization / business unit; none when not loaded.
-    std::function<std::optional<QString>(const QString& id)> organizationCloudPrefix;
-    std::function<std::optional<QString>(const QString& id)> businessUnitCloudPrefix;
-    // The relay box of the terminal's organization (the last one listed).
-    std::function<std::optional<checks::RelayBoxAddress>()> relayBox;
+
+  // Stand-ins for areas that are not built yet; each answers "nothing there"
+  // until its owner fills it (tests may replace a hook).
+  struct PaymentSeam {
     // The relay-box payment recovery holds an unfinished card payment of this check.
     std::function<bool(const QString& checkTechnicalName)> paymentRecoveryHolds;
-    // A bill print runs / a send to the kitchen runs (each also while a scanned code is processed).
-    std::function<bool()> precheckLoading;
-    std::function<bool()> sendToKitchenLoading;
-    // One of the line's cooking places prints kitchen tickets.
-    std::function<bool(const sales::Product& line)> shouldPrintCheckForProduct;
-    // A cached catalog product with this `realId` is available in the organization.
-    std::function<bool(const std::optional<QString>& realId, const QString& organizationId)> catalogProductAvailable;
-    // The queue: this terminal has queued operations / the check names they refer to.
-    std::function<bool()> pendingOperationsExist;
-    std::function<std::vector<QString>()> queuedCheckTechnicalNames;
-    // Tells the relay box which check is current on this terminal (started, never waited for).
-    std::function<void(const std::optional<QString>& checkTechnicalName)> markCheckAsCurrentOnBox;
+  };
+  struct ReservationsSeam {
     // Records the use of reservation prepayments by a check that has a reservation.
     std::function<QCoro::Task<void>(CheckPtr check)> applyCheckPrepayments;
-    // The kitchen list (re-cut of the terminal's kitchen window, reset for changed filters).
-    std::function<void()> refreshTerminalKitchenChecks;
-    std::function<bool(const sales::Check& check)> matchesKitchenFilters;
-    // Moves the next medium sync pass to now.
-    std::function<void()> bringMediumPassForward;
-    // Rebuilds the navigation tabs (the kitchen tab's badge).
-    std::function<void()> setNavigationItems;
-    // A loaded organization has kitchen timing control.
-    std::function<bool(const QString& organizationId)> organizationTimingControl;
-    // The selected organization of the top menu (none: all organizations).
-    std::function<std::optional<QString>()> selectedOrganizationId;
-    // The top menu's date range.
-    std::function<DateTime()> topMenuBegin;
-    std::function<DateTime()> topMenuEnd;
-    // The only-open-kitchen-checks preference.
-    std::function<bool()> onlyOpenKitchenChecks;
-    // The cloud's mobile API host and the terminal this customer display mirrors.
-    std::function<std::optional<QString>()> mobileApiHost;
-    std::function<std::optional<QString>()> displayModeTerminalId;
   };
-  Neighbours& checkStoreNeighbours() { return _neighbours; }
+  struct KitchenSeam {
+    // Re-cuts the terminal's local kitchen window.
+    std::function<void()> refreshTerminalKitchenChecks;
+  };
+  PaymentSeam& paymentSeam() { return _paymentSeam; }
+  ReservationsSeam& reservationsSeam() { return _reservationsSeam; }
+  KitchenSeam& kitchenSeam() { return _kitchenSeam; }
 
   // ---- Local checks and the current check -------------------------------
   const CheckList& getLocalChecks() const { return _localChecks; }
@@ -209,7 +177,14 @@ class AppStateChecks {
   const AppStateModel& self() const;
 
  private:
-  void _installDefaultNeighbours();
+  void _installDefaultSeams();
+  std::optional<StaffAccess> _signedInStaff() const;
+  // The kitchen list's organization and staff filters and the top menu's date range.
+  bool _matchesKitchenFilters(const sales::Check& check) const;
+  bool _shouldPrintCheckForProduct(const sales::Product& line) const;
+  bool _catalogProductAvailable(const std::optional<QString>& realId, const QString& organizationId) const;
+  std::optional<QString> _selectedOrganizationId() const;
+  std::optional<QString> _checksMobileApiHost() const;
   // Stored session keys, read on every call.
   std::optional<QString> _checksTerminalId() const;
   std::optional<QString> _checksTerminalOrganization() const;
@@ -220,7 +195,9 @@ class AppStateChecks {
   bool _busyPrecheckOrKitchen() const;
   QCoro::Task<void> _storeCheck(QString key, Json json);
 
-  Neighbours _neighbours;
+  PaymentSeam _paymentSeam;
+  ReservationsSeam _reservationsSeam;
+  KitchenSeam _kitchenSeam;
   std::unique_ptr<checks::ChecksRepository> _checksRepository;
 
   CheckList _localChecks;

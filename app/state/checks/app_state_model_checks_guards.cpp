@@ -3,7 +3,9 @@
 
 #include "state/app_state_model.h"
 #include "state/checks/app_state_model_checks.h"
+#include "records/business_unit.h"
 #include "records/check.h"
+#include "records/organization.h"
 #include "services/store/store.h"
 
 #include <nlohmann/json.hpp>
@@ -11,21 +13,24 @@
 namespace zelmora {
 
 bool AppStateChecks::isCheckPaymentPending(const QString& checkTechnicalName) const {
-  return _neighbours.paymentRecoveryHolds(checkTechnicalName);
+  return _paymentSeam.paymentRecoveryHolds(checkTechnicalName);
 }
 
 std::optional<checks::CheckIssue> AppStateChecks::getCheckIssue(const sales::Check& check) const {
   using checks::CheckIssue;
-  const std::optional<QString> cloudPrefix = _neighbours.cloudPrefix();
+  const std::optional<QString> cloudPrefix = self().getCloudPrefix();
   if (check.cloudPrefix != cloudPrefix) return CheckIssue::differentVenue;
   const std::optional<QString> terminalToken = self().getTerminalToken();
   if (terminalToken && check.organizationId != _checksTerminalOrganization()) return CheckIssue::differentVenue;
   if (auto issue = checks::fiscalDataIssue(check)) return issue;
   if (!check.organizationId) return CheckIssue::settingsUnavailable;
-  const std::optional<QString> orgPrefix = _neighbours.organizationCloudPrefix(*check.organizationId);
+  // The cloud prefixes of the loaded organization and business units; none when not loaded.
+  const auto org = self().getOrganizationById(*check.organizationId);
+  const std::optional<QString> orgPrefix = org ? std::optional<QString>(org->cloudPrefix) : std::nullopt;
   if (!orgPrefix || *orgPrefix != check.cloudPrefix) return CheckIssue::settingsUnavailable;
   for (const auto& g : check.fiscalGroups) {
-    const std::optional<QString> unitPrefix = _neighbours.businessUnitCloudPrefix(*g->businessUnitId);
+    const auto unit = self().getBusinessUnitById(*g->businessUnitId);
+    const std::optional<QString> unitPrefix = unit ? std::optional<QString>(unit->cloudPrefix) : std::nullopt;
     if (!unitPrefix || *unitPrefix != check.cloudPrefix) return CheckIssue::settingsUnavailable;
   }
   return std::nullopt;
@@ -57,7 +62,7 @@ bool AppStateChecks::canAddOrRemoveProductsToCheck() {
 bool AppStateChecks::canAddOrRemoveProductFromCheck(const sales::Product& line, const QString& action) {
   const CheckPtr current = getCurrentCheck();
   if (!current || !canEditCheckPrices(*current) || _busyPrecheckOrKitchen()) return false;
-  const bool printsTickets = _neighbours.shouldPrintCheckForProduct(line);
+  const bool printsTickets = _shouldPrintCheckForProduct(line);
   if (!current->tableName && current->sentToKitchenDateTime && printsTickets) return false;
   if (line.sentToKitchen && printsTickets) return false;
   (void)action;  // adding and removing test the same availability
@@ -68,7 +73,7 @@ bool AppStateChecks::isAllowedToAddMore(const sales::Product& line, std::optiona
   const std::optional<QString> org = _checksTerminalOrganization();
   if (!line.restrictedQuantity) {
     if (!org) return false;
-    return _neighbours.catalogProductAvailable(line.realId, *org);
+    return _catalogProductAvailable(line.realId, *org);
   }
   if (!line.quantityAvailableMap || !line.quantityAvailableMap->is_object() || !org) return true;
   const auto it = line.quantityAvailableMap->find(u8(*org));

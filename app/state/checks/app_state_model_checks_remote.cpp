@@ -5,6 +5,7 @@
 #include "state/app_state_model.h"
 #include "state/checks/app_state_model_checks.h"
 #include "records/check.h"
+#include "records/organization.h"
 #include "services/checks/checks_repository.h"
 #include "services/cloud/http_types.h"
 #include "services/store/store.h"
@@ -64,7 +65,7 @@ QCoro::Task<int> AppStateChecks::_mergeReceivedChecks(CheckList received) {
     if (!incoming) continue;
     const QString name = incoming->checkTechnicalName;
     // A check with a payment in progress is never replaced by a received copy.
-    if (_neighbours.paymentRecoveryHolds(name)) continue;
+    if (_paymentSeam.paymentRecoveryHolds(name)) continue;
     const CheckPtr local = getLocalCheckByTechnicalName(name);
     if (hasPendingGiftPayment(local ? *local : *incoming)) continue;
     const bool makeUntilChanged =
@@ -99,15 +100,15 @@ QCoro::Task<int> AppStateChecks::_mergeReceivedChecks(CheckList received) {
 
 QCoro::Task<void> AppStateChecks::loadTrellionChecks() {
   try {
-    if (const std::optional<checks::RelayBoxAddress> box = _neighbours.relayBox()) {
+    if (const std::optional<checks::RelayBoxAddress> box = self().terminalRelayBox()) {
       const std::optional<checks::ChecksPage> answer = co_await _checksRepository->loadChangedChecksFromBox(
           [this](const QString& name) { return getLocalCheckByTechnicalName(name); }, *box);
       if (!answer) self().setBoxConnectionAlive(false);
       // Re-read after the wait: an edit or a queued operation may have come meanwhile.
       const bool sameOrganization = _checksTerminalOrganization() == box->organizationId;
       if (answer && !answer->doNotSyncAtAll && sameOrganization && self().canWeSyncDataWithoutGlitch() &&
-          !_neighbours.pendingOperationsExist()) {
-        if (answer->hasMore == true) _neighbours.bringMediumPassForward();
+          !self().pendingOperationsExist()) {
+        if (answer->hasMore == true) self().setNextMediumSyncAt(appClock().nowUtc());
         if (!answer->recentChecks.empty()) co_await compareAndUpdateLocalChecks(answer->recentChecks);
       }
     }
@@ -131,7 +132,7 @@ QCoro::Task<checks::FallbackRestoreOutcome> AppStateChecks::loadChecksFallbackFr
   try {
     const std::optional<QString> org = _checksTerminalOrganization();
     if (!org) co_return fail(FallbackRestoreFailure::noOrganization, QStringLiteral("no terminal organization"));
-    const std::optional<QString> host = _neighbours.mobileApiHost();
+    const std::optional<QString> host = _checksMobileApiHost();
     if (!host || host->isEmpty()) co_return fail(FallbackRestoreFailure::noApiHost, QStringLiteral("no API host"));
     std::optional<std::vector<checks::CheckPtr>> file;
     try {
@@ -145,7 +146,7 @@ QCoro::Task<checks::FallbackRestoreOutcome> AppStateChecks::loadChecksFallbackFr
     if (!self().canWeSyncDataWithoutGlitch()) {
       co_return fail(FallbackRestoreFailure::localEditRecent, QStringLiteral("a local check edit is under 3 s old"));
     }
-    if (_neighbours.pendingOperationsExist()) {
+    if (self().pendingOperationsExist()) {
       co_return fail(FallbackRestoreFailure::operationsQueued, QStringLiteral("operations wait in the queue"));
     }
     if (_checksTerminalOrganization() != org) {
@@ -193,14 +194,14 @@ DateTime AppStateChecks::_kitchenSortDate(const sales::Check& check) const {
 AppStateChecks::CheckList AppStateChecks::getRecentChecksForBothModes() const {
   CheckList out;
   for (const CheckPtr& c : _recentChecks) {
-    if (_neighbours.matchesKitchenFilters(*c)) out.push_back(c);
+    if (_matchesKitchenFilters(*c)) out.push_back(c);
   }
   return out;
 }
 
 QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
   if (!self().getStaffToken()) co_return;
-  const std::optional<QString> organizationId = _neighbours.selectedOrganizationId();
+  const std::optional<QString> organizationId = _selectedOrganizationId();
   if ((_recentChecksLoaded && _recentChecksOrganizationId != organizationId) || _recentChecks.empty()) {
     resetKitchenPagination();
   }
@@ -225,9 +226,9 @@ QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
   }
   query.organizationId = organizationId;
   if (_selectedStaffMember) query.staffId = _selectedStaffMember->id;
-  query.onlyOpen = _neighbours.onlyOpenKitchenChecks();
-  query.startDate = _neighbours.topMenuBegin();
-  query.endDate = _neighbours.topMenuEnd();
+  query.onlyOpen = self().showOnlyOpenKitchenChecks.value_or(false);
+  query.startDate = self().getTopMenuSelectedDateTimeBegin();
+  query.endDate = self().getTopMenuSelectedDateTimeEnd();
 
   _recentChecksLoading = true;
   const qint64 generation = _recentChecksGeneration;
@@ -238,7 +239,7 @@ QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
   };
   std::optional<checks::ChecksPage> answer;
   try {
-    const std::optional<QString> host = _neighbours.mobileApiHost();
+    const std::optional<QString> host = _checksMobileApiHost();
     if (host && !host->isEmpty()) answer = co_await _checksRepository->loadRecentChecks(*host, query);
   } catch (...) {
     finish();
@@ -288,12 +289,14 @@ QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
 
 void AppStateChecks::countRecentChecks() {
   const CheckList source = self().getStaffToken() ? getRecentChecksForBothModes() : _localChecks;
-  const std::optional<QString> selected = _neighbours.selectedOrganizationId();
+  const std::optional<QString> selected = _selectedOrganizationId();
   int count = 0;
   for (const CheckPtr& check : source) {
     if (selected && check->organizationId != selected) continue;
     if (check->productsDateTimes.empty()) continue;
-    if (!check->organizationId || !_neighbours.organizationTimingControl(*check->organizationId)) continue;
+    if (!check->organizationId) continue;
+    const auto org = self().getOrganizationById(*check->organizationId);
+    if (!org || org->timingControl != true) continue;
     for (const auto& t : check->productsDateTimes) {
       if (!t || !(t->remainingQuantity() > 0)) continue;
       t->recomputeVisualFields(check->makeUntilDateTime);
@@ -302,7 +305,7 @@ void AppStateChecks::countRecentChecks() {
   }
   if (count == _lateKitchenItemCount) return;
   _lateKitchenItemCount = count;
-  _neighbours.setNavigationItems();
+  self().setNavigationItems();  // the kitchen tab's badge
   _notify();
 }
 
@@ -310,9 +313,9 @@ void AppStateChecks::countRecentChecks() {
 
 QCoro::Task<std::optional<Json>> AppStateChecks::loadCurrentActiveCheckForTerminal() {
   try {
-    const std::optional<checks::RelayBoxAddress> box = _neighbours.relayBox();
+    const std::optional<checks::RelayBoxAddress> box = self().terminalRelayBox();
     if (!box) co_return std::nullopt;
-    const QString terminalId = _neighbours.displayModeTerminalId().value_or(QString());
+    const QString terminalId = self().getDisplayModeTerminalId().value_or(QString());
     co_return co_await _checksRepository->loadCurrentActiveCheckForTerminal(*box, terminalId);
   } catch (...) {
     co_return std::nullopt;

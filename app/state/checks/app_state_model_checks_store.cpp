@@ -71,7 +71,7 @@ AppStateChecks::CheckList AppStateChecks::getOpenLocalChecks() const {
 }
 
 AppStateChecks::CheckList AppStateChecks::getLocalChecksByStaffId() const {
-  const std::optional<StaffAccess> staff = _neighbours.signedInStaff();
+  const std::optional<StaffAccess> staff = _signedInStaff();
   CheckList open = getOpenLocalChecks();
   if (staff && staff->kassaAdmin) return open;
   CheckList out;
@@ -121,7 +121,7 @@ AppStateChecks::CheckPtr AppStateChecks::_getAuthoritativeLocalCheck(const QStri
 }
 
 bool AppStateChecks::_authenticatedStaffCanAccessCurrentCheck(const sales::Check& check) const {
-  const std::optional<StaffAccess> staff = _neighbours.signedInStaff();
+  const std::optional<StaffAccess> staff = _signedInStaff();
   if (!staff) return false;
   if (staff->id && check.openedById == staff->id) return true;
   return staff->kassaAdmin;
@@ -211,7 +211,10 @@ QCoro::Task<void> AppStateChecks::updateInLocalChecks(CheckPtr check, bool silen
   if (!replaced) _localChecks.push_back(check);
   _localCheckIndex.insert(name, check);
   co_await _storeCheck(_localCheckKey(*org, name), check->toJson());
-  if (check->reservationId) co_await _neighbours.applyCheckPrepayments(check);
+  if (check->reservationId) {
+    QCoro::Task<void> prepayments = _reservationsSeam.applyCheckPrepayments(check);
+    co_await std::move(prepayments);
+  }
   if (!isOpenCheck(*check)) co_await _clearStoredCurrentCheckIfMatches(name);
   if (!silent) {
     _refreshKitchen();
@@ -349,13 +352,13 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
 QCoro::Task<void> AppStateChecks::wipeAllLocalChecksOlderThan3Days(QString businessUnitId) {
   const qint64 cutOffUs = appClock().now().microsecondsSinceEpoch() - 259200LL * 1000000LL;
   std::set<QString> queued;
-  for (const QString& n : _neighbours.queuedCheckTechnicalNames()) queued.insert(n);
+  for (const QString& n : self().queuedCheckTechnicalNames()) queued.insert(n);
   const std::optional<QString> storedOrg = _checksTerminalOrganization();
   const CheckList walk = _localChecks;
   for (const CheckPtr& check : walk) {
     if (check->organizationId != storedOrg) continue;
     if (hasPendingGiftPayment(*check)) continue;
-    if (_neighbours.paymentRecoveryHolds(check->checkTechnicalName)) continue;
+    if (_paymentSeam.paymentRecoveryHolds(check->checkTechnicalName)) continue;
     if (queued.count(check->checkTechnicalName)) continue;
     std::optional<DateTime> reference = check->createdDateTime ? check->createdDateTime : check->localCreatedDateTime;
     if (const auto& mu = check->makeUntilDateTime) {
