@@ -78,6 +78,7 @@ class AppStateCheckEditing {
     std::optional<QString> shiftTechnicalName;
     std::optional<sales::Number> shiftNumber;
   };
+  // The loaded organization and business units as check creation reads them.
   struct OrganizationFacts {
     std::optional<QString> cloudPrefix;
     std::vector<QString> businessUnits;

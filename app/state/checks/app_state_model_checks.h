@@ -45,6 +45,7 @@ class AppStateChecks {
   using CheckPtr = std::shared_ptr<sales::Check>;
   using CheckList = std::vector<CheckPtr>;
 
+  // A staff member as the check store sees it: id and the cash-desk administrator flag.
   struct StaffAccess {
     std::optional<QString> id;
     bool kassaAdmin = false;
