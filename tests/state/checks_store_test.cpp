@@ -214,6 +214,13 @@ TEST_F(ChecksStoreTest, ExpirySweep) {
          c.makeUntilDateTime = now.addSeconds(86400);
        },
        QStringLiteral("B1"), true},
+      {"a make-until held in UTC counts by its instant",  // the tests run in UTC+3
+       [&](sales::Check& c) {
+         c.createdDateTime = daysAgo(4);
+         c.makeUntilDateTime =
+             DateTime::fromMicrosecondsSinceEpoch(daysAgo(3).addSeconds(7200).microsecondsSinceEpoch(), true);
+       },
+       QStringLiteral("B1"), true},
       {"no dates never expires", [](sales::Check&) {}, QStringLiteral("B1"), true},
       {"another business unit's sweep spares it", [&](sales::Check& c) { c.createdDateTime = daysAgo(4); },
        QStringLiteral("B2"), true},

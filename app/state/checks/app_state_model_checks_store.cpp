@@ -361,10 +361,9 @@ QCoro::Task<void> AppStateChecks::wipeAllLocalChecksOlderThan3Days(QString busin
     if (_paymentSeam.paymentRecoveryHolds(check->checkTechnicalName)) continue;
     if (queued.count(check->checkTechnicalName)) continue;
     std::optional<DateTime> reference = check->createdDateTime ? check->createdDateTime : check->localCreatedDateTime;
+    // Instants, not digits: a make-until held in UTC is not shifted by the zone.
     if (const auto& mu = check->makeUntilDateTime) {
-      const DateTime wall = DateTime::local(mu->year(), mu->month(), mu->day(), mu->hour(), mu->minute(),
-                                            mu->second(), mu->millisecond(), mu->microsecond());
-      if (!reference || wall > *reference) reference = wall;
+      if (!reference || mu->microsecondsSinceEpoch() > reference->microsecondsSinceEpoch()) reference = *mu;
     }
     if (!reference || reference->microsecondsSinceEpoch() >= cutOffUs) continue;
     bool hasUnits = false;
