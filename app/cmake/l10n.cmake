@@ -25,7 +25,8 @@ add_custom_command(
 # target without moc: moc records the generated header among app's inputs, and a
 # command attached to app itself would wait for app's moc (a cycle).
 add_library(app_l10n_tables STATIC ${L10N_OUTPUTS})
-set_target_properties(app_l10n_tables PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+# Each language's tables are one file with the same private names, so no unity batches.
+set_target_properties(app_l10n_tables PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
 target_include_directories(app_l10n_tables PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${L10N_GEN_ROOT})
 target_link_libraries(app_l10n_tables PRIVATE Qt6::Core)
 target_link_libraries(app PRIVATE app_l10n_tables)

@@ -14,7 +14,7 @@
 namespace zelmora::ui {
 
 namespace {
-constexpr int kFrameMs = 33;
+constexpr int kSceneFrameMs = 33;
 
 double mod(double a, double b) {
   const double r = std::fmod(a, b);
@@ -93,7 +93,7 @@ double EcosystemAnimation::value() const {
 
 void EcosystemAnimation::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (isLoaded()) _frames.startPeriodic(kFrameMs, [this]() { update(); });
+  if (isLoaded()) _frames.startPeriodic(kSceneFrameMs, [this]() { update(); });
 }
 
 void EcosystemAnimation::hideEvent(QHideEvent* event) {

@@ -35,4 +35,9 @@ qint64 Number::toInt() const {
 
 QString Number::toString() const { return _isReal ? numberText(_real) : numberText(_int); }
 
+Number quantityNumber(double value) {
+  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.0e15) return Number(qint64(value));
+  return Number(value);
+}
+
 }  // namespace zelmora::sales

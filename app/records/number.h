@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <string_view>
 
 namespace zelmora::sales {
@@ -38,5 +40,11 @@ class Number {
   double _real = 0;
   bool _isReal = false;
 };
+
+// The value of an optional number, 0 when absent.
+inline double valueOr0(const std::optional<Number>& n) { return n ? n->toDouble() : 0.0; }
+
+// A computed quantity as stored: an integer when it is a finite whole number.
+Number quantityNumber(double value);
 
 }  // namespace zelmora::sales

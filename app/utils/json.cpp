@@ -23,6 +23,8 @@ std::string u8(const QString& text) {
   return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(u8(*text)) : Json(nullptr); }
+
 namespace {
 
 void writeString(std::string& out, const std::string& s) {

@@ -37,6 +37,8 @@ inline constexpr std::size_t maxJsonWriteDepth = 2 * maxJsonDepth;
 
 QString qs(const std::string& utf8);
 std::string u8(const QString& text);
+// The text as a JSON string, or null when absent.
+Json textOrNull(const std::optional<QString>& text);
 
 // Text form of a value, compact, numbers in the app's number form, non-ASCII
 // kept as UTF-8. This is the one writer every JSON body and stored value uses.

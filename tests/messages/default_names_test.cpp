@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "l10n/app_localizations.h"
+#include "localizations.h"
+
 #include "l10n/default_names.h"
 
 using namespace zelmora::l10n;
-
-namespace {
-const AppLocalizationsRu kRu;
-const AppLocalizationsEn kEn;
-const AppLocalizationsEnUs kEnUs;
-const AppLocalizationsDe kDe;
-const AppLocalizationsTr kTr;
-const AppLocalizationsEs kEs;
-}  // namespace
 
 TEST(DefaultNames, RowCountsPerKind) {
   struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "l10n/app_localizations.h"
+#include "localizations.h"
+
 #include "l10n/discount_description.h"
 #include "records/discount.h"
 
@@ -9,8 +10,6 @@ using zelmora::sales::Discount;
 using zelmora::sales::Number;
 
 namespace {
-const AppLocalizationsRu kRu;
-const AppLocalizationsEn kEn;
 
 Discount discount(const char* type, Number amount, std::optional<Number> minCheckTotal = std::nullopt) {
   Discount d;

@@ -28,10 +28,6 @@ std::string hashOf(const Json& item) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16).toStdString();
 }
 
-HttpAnswer jsonAnswer(const Json& body, int status = 200) {
-  return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
-}
-
 // The data folder beside this source file: __FILE__ may be relative to the
 // build folder, so it is tried against the places a program runs from.
 QString dataFile(const char* name) {
@@ -241,7 +237,7 @@ void installCatalogEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
     demo::setCloudInformationField(field, demo->listHash(QString::fromLatin1(kind)).toStdString());
 }
 
-const EndpointRegistration registration("catalog", &installCatalogEndpoints);
+const EndpointRegistration catalogRegistration("catalog", &installCatalogEndpoints);
 
 }  // namespace
 

@@ -36,10 +36,6 @@ bool newer(const Json& a, const Json& b) {
   return text(a.value("_id", Json())) > text(b.value("_id", Json()));
 }
 
-HttpAnswer jsonAnswer(const Json& body, int status = 200) {
-  return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
-}
-
 HttpAnswer kitchenPage(const CloudChecks& store, const HttpRequest& r) {
   if (!r.header("Authorization").startsWith("Bearer ")) return jsonAnswer(Json{{"error", "UNAUTHORIZED"}}, 401);
   const QString direction = r.query.queryItemValue(QStringLiteral("direction"));
@@ -106,7 +102,7 @@ void install(CloudStandIn& mobileApi, CloudStandIn&) {
   });
 }
 
-const EndpointRegistration registration("checks", &install);
+const EndpointRegistration checksRegistration("checks", &install);
 
 }  // namespace
 

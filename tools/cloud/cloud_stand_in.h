@@ -68,7 +68,8 @@ class CloudStandIn {
 };
 
 // The demo venue's endpoints. Each area's file registers an installer once:
-//   static const EndpointRegistration registration("session", &installSessionEndpoints);
+//   static const EndpointRegistration sessionRegistration("session", &installSessionEndpoints);
+// (named after the area: unity builds compile several such files together)
 // and the program (or a test) installs them all on its two stand-ins.
 using EndpointInstaller = void (*)(CloudStandIn& mobileApi, CloudStandIn& publicApi);
 struct EndpointRegistration {

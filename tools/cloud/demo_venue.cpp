@@ -88,6 +88,12 @@ const Json& rows(const char* listName) {
   return it == references().end() ? empty : *it;
 }
 
+Json terminalStaff() {
+  Json out = Json::array();
+  for (const Json& row : rows("staffMembers")) out.push_back(row);
+  return out;
+}
+
 QString latestHash(const char* field) {
   const auto hashes = references().find("hashes");
   if (hashes == references().end()) return {};

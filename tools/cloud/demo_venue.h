@@ -59,6 +59,8 @@ inline constexpr const char* managerStaffToken = "demo-staff-token-5b21d9a0";
 const Json& references();
 const Json& rows(const char* listName);
 QString latestHash(const char* cloudInformationField);
+// The staff rows with their PINs, as the terminal's PIN list.
+Json terminalStaff();
 
 // The cloud information of the demo terminal: identity, switches and the
 // latest hash of every list. Each area adds the hashes of its own lists with

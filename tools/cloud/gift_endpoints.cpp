@@ -26,7 +26,7 @@ std::shared_ptr<GiftPayments> installGiftEndpoints(CloudStandIn& mobileApi) {
 
 namespace {
 void installRegistered(CloudStandIn& mobileApi, CloudStandIn&) { installGiftEndpoints(mobileApi); }
-const EndpointRegistration registration("gift payments", &installRegistered);
+const EndpointRegistration giftRegistration("gift payments", &installRegistered);
 }  // namespace
 
 }  // namespace zelmora::standin

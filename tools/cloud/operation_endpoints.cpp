@@ -8,7 +8,7 @@ namespace {
 
 void installOperationEndpoints(CloudStandIn& mobileApi, CloudStandIn&) { OperationReceiver::install(mobileApi.http()); }
 
-const EndpointRegistration registration("operations", &installOperationEndpoints);
+const EndpointRegistration operationsRegistration("operations", &installOperationEndpoints);
 
 }  // namespace
 }  // namespace zelmora::standin

@@ -12,10 +12,6 @@ namespace {
 
 using demo::Json;
 
-HttpAnswer jsonAnswer(const Json& body, int status = 200) {
-  return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
-}
-
 HttpAnswer unauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401); }
 
 // The full staff rows without PINs or tokens; the terminal list keeps the PIN.
@@ -49,7 +45,6 @@ constexpr char translations[] = "translations";
 constexpr char devices[] = "devices";
 
 Json allStaff() { return staffRows(false); }
-Json terminalStaff() { return staffRows(true); }
 
 void installReferenceEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   demo::publishCloudInformation(mobileApi);
@@ -63,11 +58,11 @@ void installReferenceEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   // The PIN list is the terminal's only: a staff session gets none.
   mobileApi.route("GET", QStringLiteral("/staffForTerminal"), [](const HttpRequest& r) {
     if (r.header("Authorization") != QByteArray("Bearer ") + demo::terminalToken) return unauthorized();
-    return jsonAnswer(Json{{"statusCode", 200}, {"staffDataForTerminal", terminalStaff()}});
+    return jsonAnswer(Json{{"statusCode", 200}, {"staffDataForTerminal", demo::terminalStaff()}});
   });
 }
 
-const EndpointRegistration registration("references", &installReferenceEndpoints);
+const EndpointRegistration referencesRegistration("references", &installReferenceEndpoints);
 
 }  // namespace
 

@@ -17,10 +17,6 @@ namespace {
 
 using demo::Json;
 
-HttpAnswer jsonAnswer(const Json& body, int status = 200) {
-  return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
-}
-
 HttpAnswer errorAnswer(const char* code, int status) { return jsonAnswer(Json{{"error", code}}, status); }
 
 // A request body as the terminal sends it: JSON, or its Base64 in "cloud" mode.
@@ -36,13 +32,6 @@ std::string textAt(const Json& body, const char* key) {
 }
 
 QByteArray bearer(const char* token) { return QByteArray("Bearer ") + token; }
-
-// The venue's staff rows as the terminal's PIN list.
-Json terminalStaff() {
-  Json out = Json::array();
-  for (const Json& row : demo::rows("staffMembers")) out.push_back(row);
-  return out;
-}
 
 const Json* staffRow(const char* id) {
   for (const Json& row : demo::rows("staffMembers"))
@@ -80,7 +69,7 @@ void installSignInEndpoints(CloudStandIn& mobileApi, CloudStandIn& publicApi) {
                            {"terminalToken", demo::terminalToken},
                            {"cloudPrefix", demo::cloudPrefix},
                            {"apiToken", demo::apiToken},
-                           {"staffDataForTerminal", terminalStaff()}});
+                           {"staffDataForTerminal", demo::terminalStaff()}});
   };
 
   const HttpHandler sendOtp = [](const HttpRequest& r) {
@@ -133,7 +122,7 @@ void installSignInEndpoints(CloudStandIn& mobileApi, CloudStandIn& publicApi) {
   }
 }
 
-const EndpointRegistration registration("signin", &installSignInEndpoints);
+const EndpointRegistration signinRegistration("signin", &installSignInEndpoints);
 
 }  // namespace
 

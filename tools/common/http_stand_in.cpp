@@ -1,5 +1,7 @@
 #include "common/http_stand_in.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -28,6 +30,10 @@ HttpAnswer HttpAnswer::json(const QByteArray& body, int status) {
   a.body = body;
   a.headers.push_back({"Content-Type", "application/json; charset=utf-8"});
   return a;
+}
+
+HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status) {
+  return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
 }
 
 HttpAnswer HttpAnswer::text(const QByteArray& body, int status) {

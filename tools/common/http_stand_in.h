@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -45,6 +47,9 @@ struct HttpAnswer {
   static HttpAnswer json(const QByteArray& body, int status = 200);
   static HttpAnswer text(const QByteArray& body, int status = 200);
 };
+
+// A JSON answer with the body in nlohmann's compact text form.
+HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status = 200);
 
 using HttpHandler = std::function<HttpAnswer(const HttpRequest&)>;
 

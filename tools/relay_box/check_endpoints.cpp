@@ -25,10 +25,6 @@ bool inScope(const Json& check, const QString& cloudPrefix, const QString& organ
          text(check.value("organizationId", Json())) == organizationId;
 }
 
-HttpAnswer jsonAnswer(const Json& body, int status = 200) {
-  return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
-}
-
 Json validReply(bool busy) {
   return Json{{"statusCode", 200}, {"protocolVersion", 1}, {"doNotSyncAtAll", busy}, {"checks", Json::array()}};
 }
@@ -109,7 +105,7 @@ void install(RelayBoxStandIn& box) {
   });
 }
 
-const RelayBoxRegistration registration("checks", &install);
+const RelayBoxRegistration checksRegistration("checks", &install);
 
 }  // namespace
 

@@ -40,7 +40,7 @@ void installMarkingEndpoints(RelayBoxStandIn& box) {
   box.http().on("POST", QStringLiteral("/checkProductMarkWithTspiot"), HttpHandler(&checkMark));
 }
 
-const RelayBoxRegistration registration("marking", &installMarkingEndpoints);
+const RelayBoxRegistration markingRegistration("marking", &installMarkingEndpoints);
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace {
 
 void installOperationEndpoints(RelayBoxStandIn& box) { OperationReceiver::install(box.http()); }
 
-const RelayBoxRegistration registration("operations", &installOperationEndpoints);
+const RelayBoxRegistration operationsRegistration("operations", &installOperationEndpoints);
 
 }  // namespace
 }  // namespace zelmora::standin

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback stand-in of the relay box's local HTTP interface. Each area's
 // file registers the endpoints it answers:
-//   static const RelayBoxRegistration registration("operations", &installOperationEndpoints);
+//   static const RelayBoxRegistration operationsRegistration("operations", &installOperationEndpoints);
+// (named after the area: unity builds compile several such files together)
 
 #include "common/http_stand_in.h"
 

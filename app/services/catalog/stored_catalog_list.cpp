@@ -18,7 +18,7 @@ constexpr size_t backgroundDecodeItems = 200;
 constexpr size_t backgroundEncodeItems = 2000;
 
 // Big decodes run off the UI thread, one at a time; results come back to the UI thread.
-store::SerialQueue& decodeQueue() {
+store::SerialQueue& listQueue() {
   static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
   return *queue;
 }
@@ -66,7 +66,7 @@ void StoredCatalogList::adopt(Cache cache) {
   }
   std::shared_ptr<Cache> old = std::exchange(_cache, std::make_shared<Cache>(std::move(cache)));
   // A large list's old tables are freed on the pool, not on the UI thread.
-  if (old && old->values.size() >= backgroundEncodeItems) decodeQueue().post([old = std::move(old)]() mutable { old.reset(); });
+  if (old && old->values.size() >= backgroundEncodeItems) listQueue().post([old = std::move(old)]() mutable { old.reset(); });
 }
 
 QCoro::Task<CatalogItems> StoredCatalogList::load() {
@@ -97,7 +97,7 @@ QCoro::Task<CatalogItems> StoredCatalogList::load() {
   };
   Cache decoded;
   if (stored.items().size() >= backgroundDecodeItems) {
-    auto _aw33 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), decode);
+    auto _aw33 = store::runOnQueue(listQueue(), QCoreApplication::instance(), decode);
     decoded = co_await std::move(_aw33);
   } else {
     decoded = decode();
@@ -159,7 +159,7 @@ QCoro::Task<void> StoredCatalogList::save(CatalogItems items, SyncHashes hashes)
   };
   std::shared_ptr<std::pair<Cache, qint64>> built;
   if (background) {
-    auto _aw37 = store::runOnQueue(decodeQueue(), QCoreApplication::instance(), std::move(encode));
+    auto _aw37 = store::runOnQueue(listQueue(), QCoreApplication::instance(), std::move(encode));
     built = co_await std::move(_aw37);
   } else {
     built = encode();

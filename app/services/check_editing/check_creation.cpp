@@ -15,8 +15,6 @@ namespace s = zelmora::sales;
 
 namespace {
 
-double valueOr0(const std::optional<s::Number>& n) { return n ? n->toDouble() : 0.0; }
-
 bool groupFullyReturned(const s::FiscalGroup& g) {
   const double paid = valueOr0(g.paidTotal);
   return paid > 0 && valueOr0(g.fiscalReturnAmount) >= paid;

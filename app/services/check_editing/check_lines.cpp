@@ -20,14 +20,6 @@ namespace s = zelmora::sales;
 
 namespace {
 
-double valueOr0(const std::optional<s::Number>& n) { return n ? n->toDouble() : 0.0; }
-
-// A computed quantity as stored: an integer when it is whole.
-s::Number quantityNumber(double value) {
-  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.0e15) return s::Number(qint64(value));
-  return s::Number(value);
-}
-
 Json numberJson(const std::optional<s::Number>& n) { return n ? n->toJson() : Json(nullptr); }
 
 Json textJson(const std::optional<QString>& t) { return t ? Json(u8(*t)) : Json(nullptr); }
@@ -56,14 +48,14 @@ bool identical(const s::Product& existing, const s::Product& line) {
 }
 
 void mergeInto(s::Product& existing, const s::Product& line) {
-  existing.setQuantity(quantityNumber(valueOr0(existing.quantity) + valueOr0(line.quantity)));
+  existing.setQuantity(s::quantityNumber(valueOr0(existing.quantity) + valueOr0(line.quantity)));
   if (existing.appliedDiscounts) {
     for (const auto& d : *existing.appliedDiscounts) {
       if (!d) continue;
       if (line.appliedDiscounts) {
         for (const auto& n : *line.appliedDiscounts) {
           if (n && n->id == d->id) {
-            d->appliedQuantity = quantityNumber(d->appliedQuantity.toDouble() + n->appliedQuantity.toDouble());
+            d->appliedQuantity = s::quantityNumber(d->appliedQuantity.toDouble() + n->appliedQuantity.toDouble());
             break;
           }
         }
@@ -190,9 +182,9 @@ Json generateProductDiff(const s::Check& checkBefore, const s::Product& line,
   double after = valueOr0(line.quantity);
   if (existing && !uniqueIdInCheck) after += before;
   if (after != before) {
-    diff["quantityDelta"] = quantityNumber(after - before).toJson();
-    diff["quantityBefore"] = quantityNumber(before).toJson();
-    diff["quantityAfter"] = quantityNumber(after).toJson();
+    diff["quantityDelta"] = s::quantityNumber(after - before).toJson();
+    diff["quantityBefore"] = s::quantityNumber(before).toJson();
+    diff["quantityAfter"] = s::quantityNumber(after).toJson();
   }
 
   const auto from = discountIdWithQuantity(existing);

@@ -27,14 +27,7 @@ using pricing::PricingEngine;
 
 namespace {
 
-double valueOr0(const std::optional<s::Number>& n) { return n ? n->toDouble() : 0.0; }
-
 bool isWhole(double v) { return std::isfinite(v) && std::trunc(v) == v; }
-
-s::Number quantityNumber(double value) {
-  if (isWhole(value) && std::fabs(value) < 9.0e15) return s::Number(qint64(value));
-  return s::Number(value);
-}
 
 template <class L>
 L cutList(const L& list, double from, double to) {
@@ -104,7 +97,7 @@ Json discountRules(const s::Discount& discount) {
 
 std::shared_ptr<s::Product> sliceLine(const s::Product& line, double from, double to) {
   auto part = line.makeCopy();
-  part->setQuantity(quantityNumber(to - from));
+  part->setQuantity(s::quantityNumber(to - from));
   if (!(from == 0 && to == valueOr0(line.quantity))) pricing::_validateStackedSplit(line);
   if (!line.kmCodes.isEmpty()) part->kmCodes = cutList(line.kmCodes, from, to);
   if (!line.kmCodesObjects.empty()) part->kmCodesObjects = cutList(line.kmCodesObjects, from, to);
@@ -113,7 +106,7 @@ std::shared_ptr<s::Product> sliceLine(const s::Product& line, double from, doubl
     for (const auto& d : *line.appliedDiscounts) {
       if (!d || !(d->appliedQuantity.toDouble() > from)) continue;
       auto copy = d->makeCopy();
-      copy->appliedQuantity = quantityNumber(std::clamp(d->appliedQuantity.toDouble() - from, 0.0, to - from));
+      copy->appliedQuantity = s::quantityNumber(std::clamp(d->appliedQuantity.toDouble() - from, 0.0, to - from));
       copy->appliedProductQuantity.reset();
       copy->appliedTotalCents.reset();
       kept.push_back(copy);

@@ -39,7 +39,6 @@ CheckStateError::CheckStateError(const char* userTextUtf8)
     : std::runtime_error(userTextUtf8), _userText(QString::fromUtf8(userTextUtf8)) {}
 
 namespace {
-double valueOr0(const std::optional<sales::Number>& n) { return n ? n->toDouble() : 0.0; }
 }  // namespace
 
 bool isGroupCommitted(const sales::FiscalGroup& g) {

@@ -10,11 +10,7 @@
 
 namespace zelmora::pricing::detail {
 
-// A quantity as stored: an integer when it is a finite whole number.
-inline sales::Number quantityNumber(double value) {
-  if (isWhole(value) && std::fabs(value) < 9.0e15) return sales::Number(qint64(value));
-  return sales::Number(value);
-}
+using sales::quantityNumber;
 
 inline void setQuantity(sales::Product& line, double value) { line.setQuantity(value); }
 

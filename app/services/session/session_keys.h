@@ -2,6 +2,15 @@
 // Keys of `cloudInformationBox` that the session, the terminal flags and the
 // device preferences use.
 
+#include <QString>
+
+namespace zelmora::session {
+
+// A key as the store takes it.
+inline QString key(const char* name) { return QString::fromLatin1(name); }
+
+}  // namespace zelmora::session
+
 namespace zelmora::session::keys {
 
 inline constexpr auto terminalToken = "terminalToken";

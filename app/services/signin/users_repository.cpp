@@ -27,8 +27,6 @@ cloud::HttpHeaders bearerHeaders(const QString& token) {
   return h;
 }
 
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(u8(*text)) : Json(nullptr); }
-
 // Replies are UTF-8 JSON whatever the content type says; only an object is a reply.
 std::optional<Json> decodeReply(const QByteArray& body) {
   auto parsed = tryParseJson(std::string_view(body.constData(), size_t(body.size())));

@@ -24,10 +24,6 @@ namespace {
 
 namespace ce = check_editing;
 
-Json textOrNull(const std::optional<QString>& t) { return t ? Json(u8(*t)) : Json(nullptr); }
-
-double valueOr0(const std::optional<sales::Number>& n) { return n ? n->toDouble() : 0.0; }
-
 sales::DiscountList withoutDiscount(const std::optional<sales::DiscountList>& list, const sales::Discount& discount) {
   sales::DiscountList out;
   if (list)

@@ -17,12 +17,6 @@
 
 namespace zelmora {
 
-namespace {
-
-Json textOrNull(const std::optional<QString>& t) { return t ? Json(u8(*t)) : Json(nullptr); }
-
-}  // namespace
-
 std::optional<checks::CheckIssue> AppStateCheckEditing::getCheckCreationIssue() const {
   const auto unavailable = std::optional<checks::CheckIssue>(checks::CheckIssue::settingsUnavailable);
   const std::optional<QString> prefix = self().getCloudPrefix();

@@ -178,6 +178,8 @@ class AppStateChecks {
   const AppStateModel& self() const;
 
  private:
+  // Neither closed nor deleted.
+  static bool isOpenCheck(const sales::Check& c);
   void _installDefaultSeams();
   std::optional<StaffAccess> _signedInStaff() const;
   // The kitchen list's organization and staff filters and the top menu's date range.

@@ -23,8 +23,6 @@ namespace zelmora {
 
 namespace {
 
-bool isOpenCheck(const sales::Check& c) { return !c.closedDateTime && c.deleted != true; }
-
 // The result of `task`, or none when `ms` pass first (the task then runs on and its result is dropped).
 template <typename T>
 QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> task, qint64 ms) {

@@ -29,8 +29,6 @@ store::Box& requireBox(const char* name) {
   return *b;
 }
 
-bool isOpenCheck(const sales::Check& c) { return !c.closedDateTime && c.deleted != true; }
-
 // Runs a task that nobody waits for; its failure is logged.
 QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what) {
   try {
@@ -49,6 +47,8 @@ AppStateChecks::CheckPtr checkFromStored(const store::Value& value) {
   return sales::Check::fromJson(json, id);
 }
 }  // namespace
+
+bool AppStateChecks::isOpenCheck(const sales::Check& c) { return !c.closedDateTime && c.deleted != true; }
 
 QString AppStateChecks::_currentCheckStorageKey() const {
   const std::optional<QString> terminalId = _checksTerminalId();

@@ -157,6 +157,9 @@ class AppStateReferences {
   const AppStateModel& self() const;
 
  private:
+  // The time limit of one reference load.
+  static constexpr qint64 kReferenceBoundMs = 5000;
+
   // The API host of the reference loads.
   QString _referencesApiHost() const;
   // A stored text of `cloudInformationBox`, or none.

@@ -11,8 +11,6 @@ namespace zelmora {
 
 namespace {
 
-constexpr qint64 kReferenceBoundMs = 5000;
-
 // Methods with an order come first, by order; the others follow by name.
 // A strict weak ordering, so sorting is defined for any mix.
 bool paymentMethodBefore(const std::shared_ptr<sales::PaymentMethod>& a,

@@ -13,10 +13,6 @@
 
 namespace zelmora {
 
-namespace {
-constexpr qint64 kReferenceBoundMs = 5000;
-}  // namespace
-
 template <typename T>
 references::ScopedList AppStateReferences::_scopedList(
     QString name, std::shared_ptr<T> (*read)(const Json&),

@@ -10,12 +10,6 @@
 
 namespace zelmora {
 
-namespace {
-
-constexpr qint64 kReferenceBoundMs = 5000;
-
-}  // namespace
-
 QCoro::Task<void> AppStateReferences::loadStaffMembers(CloudInformation info) {
   references::StaffRepository* repository = _staffRepository.get();
   return _loadGatedList<sales::StaffMember>(

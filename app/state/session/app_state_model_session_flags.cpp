@@ -11,9 +11,7 @@ namespace zelmora {
 
 namespace k = session::keys;
 
-namespace {
-QString key(const char* name) { return QString::fromLatin1(name); }
-}  // namespace
+using session::key;
 
 bool AppStateSession::storedFlag(const char* name) const { return _sessionStore->flag(key(name)); }
 

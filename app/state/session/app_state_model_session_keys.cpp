@@ -14,9 +14,9 @@ namespace zelmora {
 
 namespace k = session::keys;
 
-namespace {
-QString key(const char* name) { return QString::fromLatin1(name); }
+using session::key;
 
+namespace {
 Json connectionError() { return Json{{"error", "CONNECTION_ERROR"}}; }
 }  // namespace
 

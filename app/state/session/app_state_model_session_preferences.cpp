@@ -17,9 +17,9 @@ namespace zelmora {
 
 namespace k = session::keys;
 
-namespace {
-QString key(const char* name) { return QString::fromLatin1(name); }
+using session::key;
 
+namespace {
 const char* leftPanelKey(const QString& deviceMode) {
   return deviceMode == QStringLiteral("tabletLandscape") ? k::leftPanelWidth : k::leftPanelWidthPortrait;
 }

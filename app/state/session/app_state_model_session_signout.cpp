@@ -19,9 +19,7 @@ namespace zelmora {
 
 namespace k = session::keys;
 
-namespace {
-QString key(const char* name) { return QString::fromLatin1(name); }
-}  // namespace
+using session::key;
 
 void AppStateSession::logoutStaffMember() {
   // The store writes run on without being waited for.
