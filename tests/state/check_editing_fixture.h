@@ -152,18 +152,4 @@ class CheckEditingFixture : public AppStateFixture {
   QString boxPaymentPendingFor;
 };
 
-// A line of `quantity` at `price` in fiscal group 1 of business unit "bu1".
-inline std::shared_ptr<sales::Product> line(const char* id, double quantity, double price) {
-  auto p = std::make_shared<sales::Product>();
-  p->id = QString::fromLatin1(id);
-  p->name = p->id;
-  p->realId = p->id;
-  p->uniqueIdInCheck = p->id;
-  p->setQuantity(sales::Number(quantity));
-  p->price = sales::Number(price);
-  p->fiscalGroupNumber = sales::Number(qint64(1));
-  p->businessUnitId = QStringLiteral("bu1");
-  return p;
-}
-
 }  // namespace zelmora::testing
