@@ -4,14 +4,11 @@
 //   Route* r = showModalBottomSheet(nav, new QueuePage, {.fullHeight = true, .dismissible = false});
 //   int chosen = co_await showActionSheet(this, title, {u"Печать"_s, u"Удалить"_s}, u"Отмена"_s);
 
+#include "utils/task_fwd.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::ui {
 

@@ -10,6 +10,8 @@
 //   co_await DialogManager::showErrorDialog(u"Нет связи с кассой"_s);
 //   bool yes = co_await DialogManager::showMaterialConfirmationDialog(this, text, [] { ... });
 
+#include "utils/task_fwd.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +19,6 @@
 #include <optional>
 
 class QWidget;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::ui {
 

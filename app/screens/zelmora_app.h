@@ -8,17 +8,13 @@
 // else the home scaffold, rebuilt with fresh sign-in flags on every event.
 
 #include "screens/home/platform_tab_scaffold.h"
+#include "utils/task_fwd.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::l10n {
 class LocalizationScope;

@@ -6,16 +6,13 @@
 // AppStateModel derives from this class and members reach the rest of the
 // state object through self().
 
+#include "utils/task_fwd.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <string_view>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 class CloudInfoRepository;

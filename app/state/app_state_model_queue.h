@@ -13,6 +13,7 @@
 #include "records/pending_operation.h"
 #include "services/checks/relay_box_address.h"
 #include "services/store/pending.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
@@ -21,11 +22,6 @@
 #include <optional>
 #include <set>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 

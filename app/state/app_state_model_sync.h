@@ -8,6 +8,7 @@
 
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
@@ -15,11 +16,6 @@
 #include <optional>
 
 class QObject;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 

@@ -3,17 +3,13 @@
 // timer goes through appClock(), so tests can install a FakeClock and move time.
 
 #include "utils/date_time.h"
+#include "utils/task_fwd.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <map>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 

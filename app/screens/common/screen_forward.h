@@ -1,10 +1,7 @@
 #pragma once
 // The names the shell's screen headers use without their definitions.
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include "utils/task_fwd.h"
 
 namespace zelmora {
 class AppStateModel;

@@ -9,6 +9,7 @@
 
 #include "components/screen.h"
 #include "state/session/app_state_model_session.h"
+#include "utils/task_fwd.h"
 
 #include <QPointer>
 
@@ -19,11 +20,6 @@
 #include <optional>
 
 class QStackedLayout;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 class AppStateModel;

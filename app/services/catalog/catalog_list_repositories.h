@@ -8,6 +8,7 @@
 #include "records/discount.h"
 #include "records/measurement_item.h"
 #include "records/product_category.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
@@ -15,10 +16,6 @@
 #include <optional>
 #include <vector>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
 namespace zelmora::cloud {
 class InterceptorHttpClient;
 }

@@ -9,6 +9,7 @@
 // back to its record type.
 
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QHash>
 #include <QString>
@@ -18,11 +19,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 class HttpClient;

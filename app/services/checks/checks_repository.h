@@ -8,6 +8,7 @@
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
@@ -15,11 +16,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::sales {
 class Check;

@@ -4,16 +4,12 @@
 // narrow seam so the HTTP machinery does not depend on how the box is held.
 
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 

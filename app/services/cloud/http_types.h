@@ -2,6 +2,8 @@
 // Shared pieces of the app's HTTP clients: requests, answers with a streamed
 // body, abort triggers and the errors a call can end with.
 
+#include "utils/task_fwd.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -17,11 +19,6 @@
 #include <vector>
 
 class QNetworkReply;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 

@@ -4,16 +4,12 @@
 // the queue's cancellation run undoes them.
 
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
 #include <memory>
 #include <stdexcept>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 class HttpClient;

@@ -8,15 +8,11 @@
 
 #include "records/pending_operation.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
 #include <memory>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 class HttpClient;

@@ -4,15 +4,11 @@
 // that is not JSON, a time-out or any failure. Never raises.
 
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
 #include <optional>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 class InterceptorHttpClient;

@@ -7,6 +7,7 @@
 #include "services/references/settings_cache.h"
 #include "services/references/settings_scope.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,11 +18,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::references {
 

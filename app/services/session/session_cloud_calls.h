@@ -4,15 +4,11 @@
 // on the state object (setSessionCloudCalls).
 
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
 #include <optional>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::session {
 

@@ -4,17 +4,13 @@
 // reads nothing; a box that is not open reads as empty.
 
 #include "services/store/value.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <stdexcept>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::store {
 class Box;

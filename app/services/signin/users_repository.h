@@ -11,17 +11,13 @@
 //   if (reply.contains("error")) ... // "ERROR_INVALID_CREDENTIALS_CLOUD_LOGIN", "CONNECTION_ERROR", ...
 
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::cloud {
 class CloudKeyValues;

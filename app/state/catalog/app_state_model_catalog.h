@@ -18,6 +18,7 @@
 #include "records/product.h"
 #include "records/product_category.h"
 #include "services/catalog/ingredient.h"
+#include "utils/task_fwd.h"
 
 #include <QHash>
 #include <QSet>
@@ -28,11 +29,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 

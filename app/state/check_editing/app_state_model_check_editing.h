@@ -12,6 +12,7 @@
 #include "services/check_editing/check_transfer.h"
 #include "utils/async_lock.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 
@@ -19,11 +20,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::sales {
 class Check;

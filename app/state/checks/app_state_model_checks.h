@@ -13,6 +13,7 @@
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QHash>
 #include <QString>
@@ -21,11 +22,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora::sales {
 class Check;

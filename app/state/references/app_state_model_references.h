@@ -12,6 +12,7 @@
 #include "records/staff_member.h"
 #include "records/translation.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 

@@ -10,6 +10,7 @@
 #include "services/store/pending.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,11 +20,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace zelmora {
 
