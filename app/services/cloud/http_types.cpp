@@ -200,58 +200,44 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, std::optional<q
   }
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::optional<qint64> deadlineMs) {
+namespace {
+
+HttpRequest requestOf(const char* method, QUrl url, HttpHeaders headers, QByteArray body = {}) {
   HttpRequest r;
-  r.method = "GET";
+  r.method = method;
   r.url = std::move(url);
   r.headers = std::move(headers);
-  co_return co_await fetch(std::move(r), deadlineMs);
+  r.body = std::move(body);
+  return r;
+}
+
+}  // namespace
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::optional<qint64> deadlineMs) {
+  return fetch(requestOf("GET", std::move(url), std::move(headers)), deadlineMs);
 }
 
 QCoro::Task<HttpResponse> HttpClient::head(QUrl url, HttpHeaders headers, std::optional<qint64> deadlineMs) {
-  HttpRequest r;
-  r.method = "HEAD";
-  r.url = std::move(url);
-  r.headers = std::move(headers);
-  co_return co_await fetch(std::move(r), deadlineMs);
+  return fetch(requestOf("HEAD", std::move(url), std::move(headers)), deadlineMs);
 }
 
 QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeaders headers,
                                            std::optional<qint64> deadlineMs) {
-  HttpRequest r;
-  r.method = "POST";
-  r.url = std::move(url);
-  r.headers = std::move(headers);
-  r.body = std::move(body);
-  co_return co_await fetch(std::move(r), deadlineMs);
+  return fetch(requestOf("POST", std::move(url), std::move(headers), std::move(body)), deadlineMs);
 }
 
 QCoro::Task<HttpResponse> HttpClient::put(QUrl url, QByteArray body, HttpHeaders headers,
                                           std::optional<qint64> deadlineMs) {
-  HttpRequest r;
-  r.method = "PUT";
-  r.url = std::move(url);
-  r.headers = std::move(headers);
-  r.body = std::move(body);
-  co_return co_await fetch(std::move(r), deadlineMs);
+  return fetch(requestOf("PUT", std::move(url), std::move(headers), std::move(body)), deadlineMs);
 }
 
 QCoro::Task<HttpResponse> HttpClient::patch(QUrl url, QByteArray body, HttpHeaders headers,
                                             std::optional<qint64> deadlineMs) {
-  HttpRequest r;
-  r.method = "PATCH";
-  r.url = std::move(url);
-  r.headers = std::move(headers);
-  r.body = std::move(body);
-  co_return co_await fetch(std::move(r), deadlineMs);
+  return fetch(requestOf("PATCH", std::move(url), std::move(headers), std::move(body)), deadlineMs);
 }
 
 QCoro::Task<HttpResponse> HttpClient::del(QUrl url, HttpHeaders headers, std::optional<qint64> deadlineMs) {
-  HttpRequest r;
-  r.method = "DELETE";
-  r.url = std::move(url);
-  r.headers = std::move(headers);
-  co_return co_await fetch(std::move(r), deadlineMs);
+  return fetch(requestOf("DELETE", std::move(url), std::move(headers)), deadlineMs);
 }
 
 QString urlForLog(const QUrl& url) {
