@@ -234,8 +234,15 @@ class JsonTextReader {
       _slots.assign(slots, 0);
       for (std::size_t i = start; i < _members.size() && !repeated; ++i) {
         const std::string& name = _members[i].first;
-        std::size_t h = name.size() * 0x9E3779B97F4A7C15ull;
-        for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        // Length and the first and last eight bytes are hash enough for member names.
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        const std::size_t n = name.size();
+        std::memcpy(&head, name.data(), std::min<std::size_t>(n, 8));
+        if (n > 8) std::memcpy(&tail, name.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        std::uint64_t h = (n * 0x9E3779B97F4A7C15ull) ^ head;
+        h = (h * 0xBF58476D1CE4E5B9ull) ^ tail;
+        h *= 0x94D049BB133111EBull;
         for (std::size_t slot = (h ^ (h >> 29)) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
           const std::uint32_t held = _slots[slot];
           if (held == 0) {
@@ -406,7 +413,19 @@ class JsonTextReader {
     std::string out;
     const char* run = _p;
     while (true) {
-      // Plain ASCII runs are skipped a byte per step, without branching on each kind.
+      // Plain ASCII runs are skipped eight bytes per step while no byte in the
+      // word is a quote, a backslash, a control character or non-ASCII.
+      while (_end - _p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, _p, 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        const std::uint64_t q = w ^ (ones * '"');
+        const std::uint64_t b = w ^ (ones * '\\');
+        const std::uint64_t stop = (w | ((w - ones * 0x20) & ~w) | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs;
+        if (stop) break;
+        _p += 8;
+      }
       while (_p != _end && plainByte(static_cast<unsigned char>(*_p))) ++_p;
       if (_p == _end) error("unterminated string");
       const unsigned char c = static_cast<unsigned char>(*_p);
