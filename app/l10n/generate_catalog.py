@@ -37,7 +37,34 @@ def fail(msg):
 
 def load(path):
     with open(path, encoding="utf-8") as f:
-        return json.load(f)
+        return json.load(f, object_pairs_hook=_unique_pairs(path))
+
+
+def _unique_pairs(path):
+    def hook(pairs):
+        out = {}
+        for k, v in pairs:
+            if k in out:
+                fail(f"{path}: key {k} appears twice")
+            out[k] = v
+        return out
+    return hook
+
+
+def load_part(data_dir, name):
+    """One catalog file: data/<name>.json followed by the same file of every
+    area folder (data/<area>/<name>.json, folders in name order), so areas
+    built side by side add their texts without touching one file."""
+    merged = load(os.path.join(data_dir, name + ".json"))
+    for area in sorted(os.listdir(data_dir)):
+        path = os.path.join(data_dir, area, name + ".json")
+        if not os.path.isfile(path):
+            continue
+        for k, v in load(path).items():
+            if k in merged:
+                fail(f"{area}/{name}.json: key {k} is already in the catalog")
+            merged[k] = v
+    return merged
 
 
 def split_format(text, where):
@@ -137,7 +164,7 @@ def main():
     ap.add_argument("--check-only", action="store_true")
     args = ap.parse_args()
 
-    keys = load(os.path.join(args.data, "keys.json"))
+    keys = load_part(args.data, "keys")
     names = list(keys)
     index = {k: i for i, k in enumerate(names)}
 
@@ -163,7 +190,7 @@ def main():
     # --- language files
     tables = {}
     for lang in LANGUAGES:
-        data = load(os.path.join(args.data, lang + ".json"))
+        data = load_part(args.data, lang)
         for k in data:
             if k not in keys:
                 fail(f"{lang}.json: unknown key {k}")
@@ -173,7 +200,7 @@ def main():
         tables[lang] = data
     overrides = {}
     for name, base in OVERRIDES.items():
-        data = load(os.path.join(args.data, name + ".json"))
+        data = load_part(args.data, name)
         for k in data:
             if k not in keys:
                 fail(f"{name}.json: unknown key {k}")

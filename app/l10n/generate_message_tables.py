@@ -124,9 +124,9 @@ def main():
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
 
-    keys = cat.load(os.path.join(args.data, "keys.json"))
+    keys = cat.load_part(args.data, "keys")
     names = list(keys)
-    texts = {lang: cat.load(os.path.join(args.data, lang + ".json")) for lang in CATALOGS}
+    texts = {lang: cat.load_part(args.data, lang) for lang in CATALOGS}
 
     def text_of(lang, key):
         v = texts[lang].get(key)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,10 +38,24 @@ std::vector<std::unique_ptr<AppLocalizations>> allCatalogs() {
   return v;
 }
 
-QJsonObject dataFile(const char* name) {
-  QFile f(qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app/l10n/data/" + QString::fromLatin1(name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+QJsonObject readDataFile(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
   return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// The main file followed by the same file of every area folder, as the generator merges them.
+QJsonObject dataFile(const char* name) {
+  const QString root = qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app/l10n/data/";
+  QJsonObject merged = readDataFile(root + QString::fromLatin1(name));
+  const QStringList areas = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& area : areas) {
+    const QString path = root + area + u'/' + QString::fromLatin1(name);
+    if (!QFile::exists(path)) continue;
+    const QJsonObject part = readDataFile(path);
+    for (auto it = part.begin(); it != part.end(); ++it) merged.insert(it.key(), it.value());
+  }
+  return merged;
 }
 
 QString digestKey(const QString& prefix, const QString& text) {
