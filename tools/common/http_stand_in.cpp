@@ -56,12 +56,13 @@ HttpStandIn::~HttpStandIn() = default;
 
 quint16 HttpStandIn::start(quint16 port, const QHostAddress& address) {
   _sinceStart.start();
+  _address = address;
   _port = listen(address, port);
   return _port;
 }
 
 QString HttpStandIn::baseUrl() const { return u"http://" + hostAndPort(); }
-QString HttpStandIn::hostAndPort() const { return u"127.0.0.1:" + QString::number(_port); }
+QString HttpStandIn::hostAndPort() const { return _address.toString() + u':' + QString::number(_port); }
 
 void HttpStandIn::on(const QByteArray& method, const QString& path, HttpAnswer answer) {
   _handlers[{method, path}] = [answer](const HttpRequest&) { return answer; };

@@ -61,7 +61,7 @@ class HttpStandIn : public QAbstractHttpServer {
   // Listens on 127.0.0.1 (port 0 picks a free one); returns the port or 0.
   quint16 start(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
   quint16 port() const { return _port; }
-  QString baseUrl() const;  // "http://127.0.0.1:PORT"
+  QString baseUrl() const;  // "http://<address>:PORT"
   QString hostAndPort() const;
 
   // A fixed answer or a handler for method + path ("*" matches any method).
@@ -91,6 +91,7 @@ class HttpStandIn : public QAbstractHttpServer {
   QList<HttpRequest> _requests;
   QElapsedTimer _sinceStart;
   quint16 _port = 0;
+  QHostAddress _address = QHostAddress(QHostAddress::LocalHost);
 };
 
 }  // namespace zelmora::standin

@@ -16,9 +16,9 @@ std::vector<std::pair<const char*, RelayBoxInstaller>>& registeredInstallers() {
 RelayBoxStandIn::RelayBoxStandIn() = default;
 RelayBoxStandIn::~RelayBoxStandIn() = default;
 
-quint16 RelayBoxStandIn::start(quint16 port) {
+quint16 RelayBoxStandIn::start(quint16 port, const QHostAddress& address) {
   installRegisteredRelayBoxEndpoints(*this);
-  return _http.start(port);
+  return _http.start(port, address);
 }
 
 RelayBoxRegistration::RelayBoxRegistration(const char* name, RelayBoxInstaller installer) {

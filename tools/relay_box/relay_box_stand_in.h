@@ -19,9 +19,9 @@ class RelayBoxStandIn {
   RelayBoxStandIn(const RelayBoxStandIn&) = delete;
   RelayBoxStandIn& operator=(const RelayBoxStandIn&) = delete;
 
-  // Listens on 127.0.0.1 (port 0 picks a free one) with every registered
-  // endpoint installed; returns the port or 0.
-  quint16 start(quint16 port = 0);
+  // Listens on a loopback address (port 0 picks a free one) with every
+  // registered endpoint installed; returns the port or 0.
+  quint16 start(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
   quint16 port() const { return _http.port(); }
   QString baseUrl() const { return _http.baseUrl(); }
 
