@@ -67,8 +67,8 @@ Json PrinterDevice::toJson() const {
   w.put("bluetoothMacAddress", rj::text(bluetoothMacAddress));
   w.put("ofdName", rj::text(ofdName));
   w.put("port", port ? Json(*port) : Json(nullptr));
-  // The stored form carries no zone marker: a UTC value is written as its wall-clock text.
-  w.put("bindedDateTime", bindedDateTime ? Json(u8(bindedDateTime->toText().remove(u'Z'))) : Json(nullptr));
+  // A UTC value keeps its "Z", so stored rows and registry bodies keep the instant.
+  w.put("bindedDateTime", bindedDateTime ? Json(u8(bindedDateTime->toText())) : Json(nullptr));
   w.put("cookingPlaces", rj::texts(cookingPlaces));
   w.put("organizationId", rj::text(organizationId));
   w.put("businessUnitId", rj::text(businessUnitId));

@@ -105,7 +105,7 @@ TEST(ReferenceRecordsTest, PrinterDeviceRoundTrip) {
                {"taxationTypes", Json::array({1, "x"})}, {"bindedZelmoraTerminals", Json::array({{{"terminalId", 7}}})}};
   const auto d = PrinterDevice::fromJson(j, QStringLiteral("passed"));
   EXPECT_EQ(d->id, QStringLiteral("passed"));
-  EXPECT_EQ(d->toJson().at("bindedDateTime"), "2024-05-01 12:30:00.000");
+  EXPECT_EQ(d->toJson().at("bindedDateTime"), "2024-05-01 12:30:00.000Z");
   EXPECT_EQ(d->toJson().at("taxationTypes"), j.at("taxationTypes"));
   EXPECT_TRUE(d->isBoundToTerminal(QStringLiteral("7")));
   EXPECT_FALSE(d->isBoundToTerminal(QStringLiteral("8")));
