@@ -1,0 +1,51 @@
+// The demo venue's printers on loopback: the ESC/POS receipt printer and the
+// TSPL label printer. With ZELMORA_PRINTS_DIR set, every receipt job is also
+// written there as receipt-<n>.escpos and every label as label-<n>.png.
+
+#include "printers/escpos_printer.h"
+#include "printers/printer_ports.h"
+#include "printers/tspl_printer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace zelmora::standin;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString printsDir = qEnvironmentVariable("ZELMORA_PRINTS_DIR");
+  if (!printsDir.isEmpty()) QDir().mkpath(printsDir);
+
+  EscPosPrinter receipt;
+  if (receipt.listen(QHostAddress::LocalHost, receiptPrinterPort) == 0) {
+    std::fprintf(stderr, "standin_printers: cannot listen on 127.0.0.1:%u\n", unsigned(receiptPrinterPort));
+    return 1;
+  }
+  QObject::connect(&receipt, &EscPosPrinter::jobFinished, &app, [&](int index) {
+    const QByteArray job = receipt.jobs().value(index);
+    std::printf("receipt printer: job %d, %lld bytes\n", index + 1, static_cast<long long>(job.size()));
+    std::fflush(stdout);
+    if (printsDir.isEmpty()) return;
+    QFile file(QDir(printsDir).filePath(QStringLiteral("receipt-%1.escpos").arg(index + 1)));
+    if (file.open(QIODevice::WriteOnly)) file.write(job);
+  });
+
+  TsplPrinter label;
+  if (label.listen(QHostAddress::LocalHost, labelPrinterPort) == 0) {
+    std::fprintf(stderr, "standin_printers: cannot listen on 127.0.0.1:%u\n", unsigned(labelPrinterPort));
+    return 1;
+  }
+  QObject::connect(&label, &TsplPrinter::labelPrinted, &app, [&](int index) {
+    std::printf("label printer: label %d\n", index + 1);
+    std::fflush(stdout);
+    if (!printsDir.isEmpty()) label.savePng(index, QDir(printsDir).filePath(QStringLiteral("label-%1.png").arg(index + 1)));
+  });
+
+  std::printf("receipt printer on 127.0.0.1:%u, label printer on 127.0.0.1:%u\n", unsigned(receiptPrinterPort),
+              unsigned(labelPrinterPort));
+  std::fflush(stdout);
+  return app.exec();
+}
