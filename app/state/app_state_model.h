@@ -13,6 +13,7 @@
 #include "state/app_state_model_sync.h"
 #include "state/checks/app_state_model_checks.h"
 #include "state/check_editing/app_state_model_check_editing.h"
+#include "state/shifts/app_state_model_shifts.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -31,7 +32,8 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateQueue,
                             public AppStateSync,
                             public AppStateChecks,
-                            public AppStateCheckEditing {
+                            public AppStateCheckEditing,
+                            public AppStateShifts {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
   AppStateModel();
@@ -88,6 +90,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateSync;
   friend class AppStateChecks;
   friend class AppStateCheckEditing;
+  friend class AppStateShifts;
 
   int _runningJobCount = 0;
   std::map<QString, DateTime> _jobStartTimes;

@@ -1,0 +1,179 @@
+#pragma once
+// Cash shifts: the organization's open shifts and cash transactions in the
+// local store, opening and closing, the gates and queries of the shift
+// screens, the transaction categories, and the reconciliation with the relay
+// box and the cloud: one area of AppStateModel's members. AppStateModel
+// derives from this class; members reach the rest of the state object
+// through self().
+//
+// Store keys are "<terminal organization>_<technical name>"; lists come in
+// key order, so the open shift of a unit is the last match in that order.
+
+#include "records/number.h"
+#include "records/shift.h"
+#include "utils/json.h"
+#include "utils/task_fwd.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora::sales {
+class Transaction;
+class TransactionCategory;
+class BusinessUnit;
+}  // namespace zelmora::sales
+
+namespace zelmora::shifts {
+class TransactionCategoriesRepository;
+class ShiftsRepository;
+class TransactionsRepository;
+}  // namespace zelmora::shifts
+
+namespace zelmora::checklists {
+class ChecklistsRepository;
+}
+
+namespace zelmora {
+
+class AppStateModel;
+class CloudInformation;
+
+class AppStateShifts {
+ public:
+  using ShiftPtr = std::shared_ptr<sales::Shift>;
+  using ShiftList = std::vector<ShiftPtr>;
+  using TransactionPtr = std::shared_ptr<sales::Transaction>;
+  using TransactionList = std::vector<TransactionPtr>;
+  using CategoryPtr = std::shared_ptr<sales::TransactionCategory>;
+  using CategoryList = std::vector<CategoryPtr>;
+  using BusinessUnitPtr = std::shared_ptr<sales::BusinessUnit>;
+
+  // What the payment breakdown of a shift gives the income recalculation
+  // (money in currency units, prepayments in whole cents).
+  struct ShiftIncome {
+    sales::IncomeMap perMethod;
+    double total = 0;
+    double cash = 0;
+    double nonFiscal = 0;
+    double appliedCertificate = 0;
+    qint64 prepaymentsReceivedCents = 0;
+    qint64 prepaymentsRefundedCents = 0;
+    qint64 prepaymentsAppliedCents = 0;
+  };
+
+  // Stand-ins for the shift-reports area, which is not built yet; each
+  // answers "nothing there" until its owner fills it (tests may replace one).
+  struct ShiftReportsSeam {
+    // The four printable reports of a closed copy; fails until reports exist.
+    std::function<QCoro::Task<Json>(ShiftPtr closedCopy)> prepareShiftReports;
+    // Remembers a closed copy (and its reports, null when none) as the latest
+    // closed shift of its unit.
+    std::function<QCoro::Task<void>(ShiftPtr closedCopy, Json reports)> rememberClosedShifts;
+    // The remembered latest closed shifts of the signed-in cloud and organization.
+    std::function<ShiftList()> getLatestClosedShifts;
+    // Writes cloud numbers into the remembered closed shifts of that cloud and organization.
+    std::function<QCoro::Task<void>(QString cloudPrefix, QString organizationId,
+                                    std::vector<std::pair<QString, sales::Number>> numbers)>
+        updateClosedShiftNumbers;
+    // The payment breakdown of an open shift; none leaves the stored totals.
+    std::function<std::optional<ShiftIncome>(const sales::Shift& shift)> shiftIncome;
+  };
+  ShiftReportsSeam& shiftReportsSeam() { return _shiftReportsSeam; }
+
+  // ---- The local store ------------------------------------------------------
+  ShiftList getCurrentShifts() const;
+  ShiftPtr getCurrentShift(const QString& businessUnitId) const;
+  // Never overwrites a stored entry; the write is started, not awaited.
+  void addToCurrentShifts(const ShiftPtr& shift);
+  // Read-modify-write under the key's lock: keeps the stored cloud-marked
+  // number when `shift` has none (copied into `shift`). Creates nothing.
+  QCoro::Task<void> updateInCurrentShifts(ShiftPtr shift);
+  void removeFromCurrentShifts(const ShiftPtr& shift);
+  TransactionList getLocalTransactions() const;
+  void addToLocalTransactions(const TransactionPtr& transaction);
+  void removeFromLocalTransactions(const TransactionPtr& transaction);
+  QCoro::Task<void> wipeAllLocalShiftsOlderThan3Days();
+  QCoro::Task<void> wipeAllLocalTransactionsOlderThan3Days();
+  // "<terminal organization>_<technical name>", none without an organization.
+  std::optional<QString> _shiftStoreKey(const QString& technicalName) const;
+
+  // ---- Opening and closing ---------------------------------------------------
+  // The unit's open shift, or a new one once OPEN_SHIFT is durably queued.
+  QCoro::Task<ShiftPtr> openShift(BusinessUnitPtr businessUnit, std::optional<sales::Number> startedCash = {});
+  struct ClosedShift {
+    ShiftPtr shift;  // the closed copy
+  };
+  // Once CLOSE_SHIFT is durably queued, every later step runs; a failure of
+  // one is logged and the next still runs.
+  QCoro::Task<ClosedShift> closeShift(ShiftPtr shift);
+  QCoro::Task<void> closeEmptyShiftChecks(QString businessUnitId);
+  QCoro::Task<void> recalculateCurrentShiftIncome(ShiftPtr shift);
+
+  // ---- Gates and queries -------------------------------------------------------
+  bool checkIfNotEmptyLocalChecksExist(const QString& businessUnitId) const;
+  // Never fail; every failure answers false.
+  QCoro::Task<bool> hasOpenChecklistsUponShiftOpening(QString organizationId);
+  QCoro::Task<bool> hasOpenChecklistsUponShiftClosing(QString organizationId);
+  std::vector<BusinessUnitPtr> getBusinessUnitsWithoutOpenedShift() const;
+  bool areShiftsForAllBusinessUnitsOpened() const;
+  // For the open shift that started first; 1500 with none started.
+  qint64 getMinutesUntilShiftExceeds24h() const;
+  TransactionList searchTransactions(const QString& text) const;
+  QString getTransactionCategoryNameById(const std::optional<QString>& id) const;
+
+  // ---- Transaction categories ----------------------------------------------------
+  const CategoryList& transactionCategories() const { return _transactionCategories; }
+  QCoro::Task<void> loadTransactionCategories(CloudInformation info);  // "transaction cats job"
+  std::optional<QString> getTransactionCategoriesHash() const;
+  QCoro::Task<void> setTransactionCategoriesHash(std::optional<QString> hash);
+  shifts::TransactionCategoriesRepository& transactionCategoriesRepository() {
+    return *_transactionCategoriesRepository;
+  }
+  checklists::ChecklistsRepository& checklistsRepository() { return *_checklistsRepository; }
+
+  // ---- Finances lists ----------------------------------------------------------------
+  const ShiftList& shifts() const { return _shifts; }
+  const TransactionList& transactions() const { return _transactions; }
+
+  // Empties this area's lists at sign-out.
+  void _clearShiftsOnSignOut();
+  // A change of cloud: the category hash goes, the lists are emptied.
+  QCoro::Task<void> _clearShiftsOnCloudChange();
+
+ protected:
+  AppStateShifts();
+  ~AppStateShifts();
+  AppStateShifts(const AppStateShifts&) = delete;
+  AppStateShifts& operator=(const AppStateShifts&) = delete;
+
+  AppStateModel& self();
+  const AppStateModel& self() const;
+
+  // The finances lists; the reconciliation's loads replace them whole.
+  ShiftList _shifts;
+  TransactionList _transactions;
+
+ private:
+  void _installDefaultShiftSeams();
+  void _notifyShifts();
+  QCoro::Task<bool> _checklistGate(QString path, QString organizationId);
+
+  ShiftReportsSeam _shiftReportsSeam;
+  CategoryList _transactionCategories;
+  std::unique_ptr<shifts::TransactionCategoriesRepository> _transactionCategoriesRepository;
+  std::unique_ptr<checklists::ChecklistsRepository> _checklistsRepository;
+
+ public:
+  // Reconciliation with the relay box and the cloud (app_state_model_shifts_reconciliation.cpp)
+  // The constructor and destructor live in app_state_model_shifts.cpp, which
+  // does not see this block's repository types: hold them in std::shared_ptr
+  // (made on first use), not std::unique_ptr.
+  // ---- begin of the reconciliation block ----
+  // ---- end of the reconciliation block ----
+};
+
+}  // namespace zelmora
