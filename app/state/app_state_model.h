@@ -6,6 +6,7 @@
 
 #include "utils/change_notifier.h"
 #include "state/app_state_model_endpoints.h"
+#include "state/list_load_slot.h"
 #include "state/session/app_state_model_session.h"
 #include "state/references/app_state_model_references.h"
 #include "state/catalog/app_state_model_catalog.h"
@@ -81,6 +82,9 @@ class AppStateModel final : public ui::ChangeNotifier,
   bool boxConnectionAlive() const { return _boxConnectionAlive; }
   void setBoxConnectionAlive(bool alive) { _boxConnectionAlive = alive; }
 
+  // The one slot of the date-range list loads (runInListLoadSlot).
+  ListLoadSlot& listLoadSlot() { return _listLoadSlot; }
+
  private:
   friend class AppStateEndpoints;
   friend class AppStateSession;
@@ -97,6 +101,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   std::optional<DateTime> _lastCheckEditTime;
   bool _cloudConnectionAlive = true;
   bool _boxConnectionAlive = true;
+  ListLoadSlot _listLoadSlot;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
