@@ -173,6 +173,49 @@ class AppStateShifts {
   // does not see this block's repository types: hold them in std::shared_ptr
   // (made on first use), not std::unique_ptr.
   // ---- begin of the reconciliation block ----
+  shifts::ShiftsRepository& shiftsRepository();
+  shifts::TransactionsRepository& transactionsRepository();
+
+  // The small pass's two steps: the relay box's open shifts, then their
+  // transactions. Wait; never fail.
+  QCoro::Task<void> checkCurrentShiftsTrellionStateAndPerformChanges();
+  QCoro::Task<void> loadTransactionsFromTrellion();
+  // The organization's open shifts become the listed open ones; shifts named
+  // in `doNotSyncIds` stay exactly as stored.
+  QCoro::Task<void> compareAndUpdateLocalShifts(ShiftList shifts, std::vector<QString> doNotSyncIds);
+  // Stores each transaction (writes started, not awaited); deletes nothing.
+  QCoro::Task<void> compareAndUpdateLocalTransactions(TransactionList transactions);
+  // The cloud's numbers of the unnumbered shifts (the medium pass); runs once
+  // at a time. An unexpected error passes on after the running flag is cleared.
+  QCoro::Task<void> refreshShiftNumbers();
+  bool shiftNumbersRefreshRunning() const { return _shiftNumbersRefreshRunning; }
+  // The restore button's two steps, shifts first. Wait; never fail.
+  QCoro::Task<void> loadShiftsFallbackFromRemoteAndPerformChanges();
+  QCoro::Task<void> loadTransactionsFallbackFromRemoteAndPerformChanges();
+
+  // The finances tab: the shifts and transactions of the top date bar's range.
+  // `loadShifts` runs in the state's list-load slot (a cancelled call answers none).
+  QCoro::Task<ShiftList> loadShifts();
+  void setShifts(ShiftList list);
+  QCoro::Task<void> loadTransactions();
+
+  // What the reconciliation wrote to the two boxes since start (benchmarks, tests).
+  struct ReconciliationWrites {
+    qint64 writes = 0;  // puts and deletions
+    qint64 bytes = 0;   // JSON text of the values put
+  };
+  const ReconciliationWrites& reconciliationWrites() const { return _reconciliationWrites; }
+
+ private:
+  QCoro::Task<bool> _storeReconciledShift(QString key, ShiftPtr shift);
+  QCoro::Task<void> _deleteReconciledShift(QString key);
+
+  std::shared_ptr<shifts::ShiftsRepository> _shiftsRepository;
+  std::shared_ptr<shifts::TransactionsRepository> _transactionsRepository;
+  bool _shiftNumbersRefreshRunning = false;
+  ReconciliationWrites _reconciliationWrites;
+
+ public:
   // ---- end of the reconciliation block ----
 };
 
