@@ -2,6 +2,7 @@
 // scan, one keystroke of the product search, a category page, and the
 // rebuild of the caches when the product list is replaced.
 
+#include "bench_main.h"
 #include "catalog_bench_menu.h"
 #include "state/app_state_model.h"
 #include "services/cloud/cloud_key_values.h"
@@ -97,8 +98,5 @@ BENCHMARK(BM_ReplaceProductList)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 //
 //   bench_queue_tick
 
+#include "bench_main.h"
 #include "state/app_state_model.h"
 #include "records/check.h"
 #include "records/pending_operation.h"
@@ -180,8 +181,5 @@ int main(int argc, char** argv) {
   qputenv("ZELMORA_QUIET_LOG", "1");
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zelmora::bench::runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // cloud stand-in (terminal session), with the reference endpoints installed.
 
 #include "support/app_state_fixture.h"
+#include "support/cloud_stand_in_settings.h"
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
@@ -23,13 +24,7 @@ class ReferencesCloudTest : public AppStateFixture {
     ASSERT_NE(mobile.start(), 0);
     ASSERT_NE(publicApi.start(), 0);
     standin::installRegisteredEndpoints(mobile, publicApi);
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
-    s.reachabilityUrls = {internet.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
-    s.publicSiteHost = publicApi.host();
-    s.defaultMobileApiHost = mobile.host();
-    s.defaultPublicApiHost = publicApi.host();
-    cloud::setCloudSettings(s);
+    cloud::setCloudSettings(standInCloudSettings(mobile, publicApi, internet));
     signInTerminal(standin::demo::terminalToken);
     put("cloudApiUrl", u8(mobile.host()));
     state->_loadCachedApiEndpoints();

@@ -243,11 +243,7 @@ class CheckCreationFromLoadedLists : public AppStateFixture {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
-    auto& info = box(store::boxes::cloudInformationBox);
-    runVoidTask(info.safePut(QStringLiteral("terminalId"), store::Value("T1")));
-    runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
-    runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
-    state->loadCloudPrefixFromStorage();
+    storeTerminalIdentity(QStringLiteral("T1"), QStringLiteral("org1"), QStringLiteral("demo"));
     auto org = std::make_shared<sales::Organization>();
     org->id = QStringLiteral("org1");
     org->cloudPrefix = QStringLiteral("demo");

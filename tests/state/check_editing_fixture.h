@@ -41,11 +41,7 @@ class CheckEditingFixture : public AppStateFixture {
 
   void SetUp() override {
     AppStateFixture::SetUp();
-    auto& info = box(store::boxes::cloudInformationBox);
-    runVoidTask(info.safePut(QStringLiteral("terminalId"), store::Value("T1")));
-    runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
-    runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
-    state->loadCloudPrefixFromStorage();
+    storeTerminalIdentity(QStringLiteral("T1"), QStringLiteral("org1"), QStringLiteral("demo"));
 
     loadVenue();
     // The organization's relay box refuses every operation: a started delivery

@@ -76,12 +76,8 @@ class ChecksFixture : public AppStateFixture {
     signIn();
   }
   void signIn(bool terminalToken = true) {
-    store::Box& info = box(store::boxes::cloudInformationBox);
-    runVoidTask(info.safePut(QStringLiteral("terminalId"), store::Value(kTerminal)));
-    runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value(kOrg)));
-    runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value(kPrefix)));
-    if (terminalToken) runVoidTask(info.safePut(QStringLiteral("terminalToken"), store::Value("tt")));
-    state->loadCloudPrefixFromStorage();
+    if (terminalToken) runVoidTask(box(store::boxes::cloudInformationBox).safePut(QStringLiteral("terminalToken"), store::Value("tt")));
+    storeTerminalIdentity(kTerminal, kOrg, kPrefix);
   }
   // The session's signed-in staff member (a change of member drops the current check in memory).
   void signInStaff(QString id, bool kassaAdmin = false) {

@@ -4,6 +4,7 @@
 // the endpoint broker naming them), as the sync passes talk to it.
 
 #include "support/app_state_fixture.h"
+#include "support/cloud_stand_in_settings.h"
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
@@ -26,20 +27,9 @@ class SyncCloudFixture : public AppStateFixture {
     ASSERT_NE(publicApi.start(), 0);
     publicApi.setHealthService(QStringLiteral("zelmora-public-api"));
     standin::installRegisteredEndpoints(mobile, publicApi);
-    const std::string m = u8(mobile.host());
-    const std::string p = u8(publicApi.host());
-    mobile.setBrokerAnswer(standin::CloudStandIn::Json{{"publicUrl", p},
-                                                       {"mobileApiUrl", m},
-                                                       {"apiType", "dedicated"},
-                                                       {"mobileApiFallbackUrl", m},
-                                                       {"publicFallbackUrl", p}});
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
+    mobile.setBrokerAnswer(dedicatedBrokerAnswer(mobile, publicApi));
+    cloud::CloudSettings s = standInCloudSettings(mobile, publicApi, internet);
     s.endpointBrokerUrl = mobile.url(QStringLiteral("/broker"));
-    s.reachabilityUrls = {internet.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
-    s.publicSiteHost = publicApi.host();
-    s.defaultMobileApiHost = mobile.host();
-    s.defaultPublicApiHost = publicApi.host();
     cloud::setCloudSettings(s);
     AppStateFixture::SetUp();
     PendingOperation::forgetCreationInstants();

@@ -41,6 +41,15 @@ class AppStateFixture : public ::testing::Test {
 
   store::Box& box(const char* name) { return *store->box(QString::fromLatin1(name)); }
 
+  // The terminal's identity as sign-in stores it, read back into the session.
+  void storeTerminalIdentity(const QString& terminalId, const QString& organization, const QString& cloudPrefix) {
+    store::Box& info = box(store::boxes::cloudInformationBox);
+    runVoidTask(info.safePut(QStringLiteral("terminalId"), store::Value(terminalId)));
+    runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value(organization)));
+    runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value(cloudPrefix)));
+    state->loadCloudPrefixFromStorage();
+  }
+
   QTemporaryDir dir;
   FakeClock clock;
   std::unique_ptr<store::Store> store;

@@ -20,6 +20,7 @@
 #include "services/signin/pin_attempts.h"
 #include "services/store/box.h"
 #include "services/store/storage_cleanup.h"
+#include "support/cloud_stand_in_settings.h"
 #include "services/store/store.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
@@ -46,19 +47,10 @@ class AppTest : public ::testing::Test {
     ASSERT_NE(mobile.start(), 0);
     ASSERT_NE(publicApi.start(), 0);
     publicApi.setHealthService(QStringLiteral("zelmora-public-api"));
-    mobile.setBrokerAnswer(standin::CloudStandIn::Json{{"publicUrl", publicApi.host().toStdString()},
-                                                        {"mobileApiUrl", mobile.host().toStdString()},
-                                                        {"apiType", "dedicated"},
-                                                        {"mobileApiFallbackUrl", mobile.host().toStdString()},
-                                                        {"publicFallbackUrl", publicApi.host().toStdString()}});
+    mobile.setBrokerAnswer(zelmora::testing::dedicatedBrokerAnswer(mobile, publicApi));
     cloud::InterceptorHttpClient::clearApiHealth();
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
+    cloud::CloudSettings s = zelmora::testing::standInCloudSettings(mobile, publicApi, internet);
     s.endpointBrokerUrl = mobile.url(QStringLiteral("/broker"));
-    s.defaultMobileApiHost = mobile.host();
-    s.defaultPublicApiHost = publicApi.host();
-    s.publicSiteHost = publicApi.host();
-    s.reachabilityUrls = {internet.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
     cloud::setCloudSettings(s);
 
     store = std::make_unique<store::Store>(dir.path());

@@ -118,14 +118,18 @@ double redeemed(const s::Check& check) {
 
 }  // namespace
 
-double PricingEngine::_originalCheckTotal(const s::Check& check) const {
+namespace {
+
+// Lines at the price linePrice gives, their options at their own undiscounted prices.
+template <typename LinePrice>
+double totalWithUndiscountedOptions(const PricingEngine& engine, const s::Check& check, LinePrice linePrice) {
   double sum = 0;
   for (const auto& line : items(check.productsOrdered)) {
-    double lineSum = getProductPriceWithoutDiscount(*line);
+    double lineSum = linePrice(*line);
     for (const auto& group : items(line->modifiers)) {
       for (const auto& option : items(deref(group).options)) {
         const double n = numOr(option->appliedQuantity, 0);
-        const double base = getModifierOptionPriceWithoutDiscount(*option);
+        const double base = engine.getModifierOptionPriceWithoutDiscount(*option);
         if (n > 0 && base > 0) lineSum += base * n;
       }
     }
@@ -134,23 +138,20 @@ double PricingEngine::_originalCheckTotal(const s::Check& check) const {
   return sum;
 }
 
+}  // namespace
+
+double PricingEngine::_originalCheckTotal(const s::Check& check) const {
+  return totalWithUndiscountedOptions(*this, check,
+                                      [this](const s::Product& line) { return getProductPriceWithoutDiscount(line); });
+}
+
 double PricingEngine::getCheckTotalWithoutDiscounts(const s::Check& check) const {
   return _originalCheckTotal(check) - redeemed(check);
 }
 
 double PricingEngine::getCheckTotalWithoutDiscountsAfterPersonalDiscount(const s::Check& check) const {
-  double sum = 0;
-  for (const auto& line : items(check.productsOrdered)) {
-    double lineSum = getProductPriceWithPersonalDiscount(*line, check);
-    for (const auto& group : items(line->modifiers)) {
-      for (const auto& option : items(deref(group).options)) {
-        const double n = numOr(option->appliedQuantity, 0);
-        const double base = getModifierOptionPriceWithoutDiscount(*option);
-        if (n > 0 && base > 0) lineSum += base * n;
-      }
-    }
-    sum += lineSum * numOr(line->quantity, 0);
-  }
+  const double sum = totalWithUndiscountedOptions(
+      *this, check, [this, &check](const s::Product& line) { return getProductPriceWithPersonalDiscount(line, check); });
   return sum - redeemed(check);
 }
 
