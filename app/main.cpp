@@ -67,6 +67,8 @@ QCoro::Task<void> startApp(engine::AppContext* context) {
   // 7. The one state object; its repositories take the boxes opened above.
   auto* state = new AppStateModel();
   AppStateModel::setInstance(state);
+  // A shift closing that a crash cut short is finished before anything reads the shifts.
+  co_await state->finishInterruptedShiftClosings();
 
   // 8. The stored interface language.
   state->loadInterfaceLanguageFromStorage();

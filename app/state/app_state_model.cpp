@@ -34,6 +34,7 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearSyncOnSignOut();
   _clearChecksOnSignOut();
   _clearCheckEditingOnSignOut();
+  _clearShiftsOnSignOut();
 }
 
 void AppStateModel::_startLoadingOperation(const QString& name) {

@@ -11,6 +11,7 @@
 
 #include "records/number.h"
 #include "records/shift.h"
+#include "utils/async_lock.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -111,6 +112,9 @@ class AppStateShifts {
   // one is logged and the next still runs.
   QCoro::Task<ClosedShift> closeShift(ShiftPtr shift);
   QCoro::Task<void> closeEmptyShiftChecks(QString businessUnitId);
+  // After a restart: a shift whose CLOSE_SHIFT is queued leaves
+  // currentShiftsBox, so a closing cut short by a crash is finished.
+  QCoro::Task<void> finishInterruptedShiftClosings();
   QCoro::Task<void> recalculateCurrentShiftIncome(ShiftPtr shift);
 
   // ---- Gates and queries -------------------------------------------------------
@@ -142,7 +146,7 @@ class AppStateShifts {
   // Empties this area's lists at sign-out.
   void _clearShiftsOnSignOut();
   // A change of cloud: the category hash goes, the lists are emptied.
-  QCoro::Task<void> _clearShiftsOnCloudChange();
+  QCoro::Task<void> clearShiftListsOnCloudChange();
 
  protected:
   AppStateShifts();
@@ -163,6 +167,10 @@ class AppStateShifts {
   QCoro::Task<bool> _checklistGate(QString path, QString organizationId);
 
   ShiftReportsSeam _shiftReportsSeam;
+  // Openings one at a time: a unit never gets two shifts from two taps.
+  AsyncLock _shiftOpeningLock;
+  // Raised at sign-out and at a change of cloud: a load started before drops its result.
+  quint64 _shiftsEpoch = 0;
   CategoryList _transactionCategories;
   std::unique_ptr<shifts::TransactionCategoriesRepository> _transactionCategoriesRepository;
   std::unique_ptr<checklists::ChecklistsRepository> _checklistsRepository;
@@ -194,7 +202,7 @@ class AppStateShifts {
   QCoro::Task<void> loadTransactionsFallbackFromRemoteAndPerformChanges();
 
   // The finances tab: the shifts and transactions of the top date bar's range.
-  // `loadShifts` runs in the state's list-load slot (a cancelled call answers none).
+  // `loadShifts` runs in the state's list-load slot: a call that a newer list load cancels answers an empty list.
   QCoro::Task<ShiftList> loadShifts();
   void setShifts(ShiftList list);
   QCoro::Task<void> loadTransactions();

@@ -1,0 +1,38 @@
+#pragma once
+// Helpers of the shift area's sources: the two boxes and started writes.
+// Included only by app/state/shifts/*.cpp.
+
+#include "services/store/store.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+namespace zelmora::shifts_area {
+
+// The box when it is open, else nullptr.
+inline store::Box* openShiftsAreaBox(const char* name) {
+  store::Store* s = store::Store::instance();
+  if (!s) return nullptr;
+  store::Box* b = s->box(QString::fromLatin1(name));
+  return b && b->isOpen() ? b : nullptr;
+}
+
+inline store::Box& requireShiftsAreaBox(const char* name) {
+  store::Box* b = openShiftsAreaBox(name);
+  if (!b) throw store::BoxClosedError();
+  return *b;
+}
+
+// Runs a task that nobody waits for; its failure is logged.
+inline QCoro::Task<void> logShiftsAreaFailure(QCoro::Task<void> task, QString what) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    debugLog(u"Could not " + what + u": " + errorText(std::current_exception()));
+  }
+}
+
+}  // namespace zelmora::shifts_area

@@ -1,0 +1,211 @@
+// Opening and closing a shift, the empty checks of a closing shift and the
+// income of an open one.
+
+#include "state/shifts/app_state_model_shifts.h"
+
+#include "state/app_state_model.h"
+#include "state/shifts/app_state_model_shifts_internal.h"
+#include "records/business_unit.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/pending_operation.h"
+#include "records/staff_member.h"
+#include "services/pricing/pricing_engine.h"
+#include "utils/clock.h"
+#include "utils/money.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zelmora {
+
+using namespace shifts_area;
+
+namespace {
+
+const QString openShiftType = QStringLiteral("OPEN_SHIFT");
+const QString closeShiftType = QStringLiteral("CLOSE_SHIFT");
+
+Json shiftOperationData(const sales::Shift& shift) {
+  Json data = Json::object();
+  data["shiftTechnicalName"] = u8(shift.shiftTechnicalName);
+  data["shift"] = shift.makeCopy()->toJson();
+  return data;
+}
+
+// Minus the size, keeping an integer an integer.
+sales::Number negativeSize(const sales::Number& n) {
+  if (n.isInteger()) return sales::Number(-std::llabs(n.toInt()));
+  return sales::Number(-std::fabs(n.toDouble()));
+}
+
+bool isOpenLocalCheck(const sales::Check& check) { return !check.closedDateTime && !check.deleted.value_or(false); }
+
+// Runs one step of a closing that must not stop the ones after it.
+QCoro::Task<void> closingStep(QCoro::Task<void> step, QString what) {
+  try {
+    co_await std::move(step);
+  } catch (...) {
+    debugLog(u"Could not " + what + u" while closing a shift: " + errorText(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+QCoro::Task<AppStateShifts::ShiftPtr> AppStateShifts::openShift(BusinessUnitPtr businessUnit,
+                                                                std::optional<sales::Number> startedCash) {
+  if (!businessUnit) throw std::invalid_argument("no business unit to open a shift for");
+  AsyncLock::Guard opening = co_await _shiftOpeningLock.lock();
+  if (ShiftPtr open = getCurrentShift(businessUnit->id)) co_return open;
+
+  if (getCurrentShifts().empty()) {
+    QCoro::Task<void> forgetting = self()._clearCurrentCheckStorageForTerminal(false, true);
+    co_await forgetting;
+  }
+
+  const auto& staff = self().getAuthenticatedStaffMember();
+  if (!staff) throw std::runtime_error("no staff member is signed in");
+  sales::Shift::NewShift args;
+  args.businessUnitId = businessUnit->id;
+  args.businessUnitName = businessUnit->name;
+  args.businessUnitInn = businessUnit->inn;
+  args.cloudPrefix = self().getCloudPrefix();
+  args.organizationId = self().getTerminalOrganization();
+  args.paymentMethods = self().getPaymentMethods();
+  args.startedBy = staff->name;
+  args.startedByFiscalName = staff->fiscalName && !staff->fiscalName->isEmpty() ? *staff->fiscalName : staff->name;
+  args.startedByInn = staff->inn;
+  args.startedDateTime = appClock().nowUtc();
+  ShiftPtr shift = sales::Shift::generateNewShift(args);
+  if (startedCash) shift->startedCash = *startedCash;
+
+  // On disk before the shift exists: an opened shift is never missing from the queue.
+  PendingOperation operation = PendingOperation::generateNewPendingOperation(
+      shiftOperationData(*shift), shift->shiftTechnicalName, self().getTerminalId(), openShiftType);
+  QCoro::Task<void> queueing = self().addToPendingOperationsDurable(std::move(operation));
+  co_await queueing;
+
+  addToCurrentShifts(shift);
+  _notifyShifts();
+  co_return shift;
+}
+
+QCoro::Task<AppStateShifts::ClosedShift> AppStateShifts::closeShift(ShiftPtr shift) {
+  ShiftPtr closed = shift->makeCopy();
+  closed->closedDateTime = appClock().nowUtc();
+  closed->totalTransactionsOut = negativeSize(shift->totalTransactionsOut);
+
+  Json reports;
+  try {
+    QCoro::Task<Json> preparing = _shiftReportsSeam.prepareShiftReports(closed);
+    reports = co_await preparing;
+  } catch (...) {
+    debugLog(u"Could not cache closed shift reports: " + errorText(std::current_exception()));
+  }
+
+  // The shift as the caller passed it: closing cash, card and closer, no closing time.
+  PendingOperation operation = PendingOperation::generateNewPendingOperation(
+      shiftOperationData(*shift), shift->shiftTechnicalName, self().getTerminalId(), closeShiftType);
+  QCoro::Task<void> queueing = self().addToPendingOperationsDurable(std::move(operation));
+  co_await queueing;
+
+  // CLOSE_SHIFT is queued: from here on every step runs, whatever fails.
+  const QString unit = shift->businessUnitId.value_or(QString());
+  {
+    QCoro::Task<void> step = closingStep(_shiftReportsSeam.rememberClosedShifts(closed, reports),
+                                         QStringLiteral("remember the closed shift"));
+    co_await step;
+  }
+  {
+    QCoro::Task<void> step = closingStep(closeEmptyShiftChecks(unit), QStringLiteral("close the empty checks"));
+    co_await step;
+  }
+  {
+    QCoro::Task<void> step =
+        closingStep(self().wipeAllLocalChecksOlderThan3Days(unit), QStringLiteral("wipe old checks"));
+    co_await step;
+  }
+  {
+    QCoro::Task<void> step =
+        closingStep(wipeAllLocalTransactionsOlderThan3Days(), QStringLiteral("wipe old transactions"));
+    co_await step;
+  }
+  {
+    QCoro::Task<void> step = closingStep(wipeAllLocalShiftsOlderThan3Days(), QStringLiteral("wipe old shifts"));
+    co_await step;
+  }
+  removeFromCurrentShifts(shift);
+  {
+    QCoro::Task<void> step =
+        closingStep(self()._clearCurrentCheckStorageForTerminal(), QStringLiteral("forget the current check"));
+    co_await step;
+  }
+  co_return ClosedShift{closed};
+}
+
+QCoro::Task<void> AppStateShifts::closeEmptyShiftChecks(QString /*businessUnitId*/) {
+  // Names first: the list changes while checks are deleted.
+  std::vector<QString> names;
+  for (const auto& check : self().getLocalChecks())
+    if (check && isOpenLocalCheck(*check)) names.push_back(check->checkTechnicalName);
+
+  for (const QString& name : names) {
+    const auto check = self().getLocalCheckByTechnicalName(name);
+    if (!check || !isOpenLocalCheck(*check)) continue;
+    // A check with lines of this unit was refused earlier; lines of other
+    // units belong to shifts that stay open.
+    bool hasLines = false;
+    for (const auto& group : check->fiscalGroups)
+      if (group && pricing::PricingEngine::fiscalGroupHasNotReturnedProducts(*check, *group)) hasLines = true;
+    if (hasLines) continue;
+    auto copy = check->makeCopy();
+    try {
+      QCoro::Task<void> deleting = self().markCheckDeleted(copy);
+      co_await deleting;
+      QCoro::Task<void> storing = self().updateInLocalChecks(copy);
+      co_await storing;
+    } catch (...) {
+      // Left as it is; the closing goes on.
+      debugLog(u"Could not delete the empty check " + name + u": " + errorText(std::current_exception()));
+    }
+  }
+  if (self().tableModeOn()) self().floorPlanSeam().loadTables();
+}
+
+QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {
+  store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
+  if (!box) co_return;
+  bool removed = false;
+  for (const PendingOperation& operation : self().getPendingOperations()) {
+    if (operation.type != closeShiftType || !operation.shiftTechnicalName) continue;
+    const std::optional<QString> key = _shiftStoreKey(*operation.shiftTechnicalName);
+    if (!key || !box->containsKey(*key)) continue;
+    debugLog(u"Finishing the closing of shift " + *operation.shiftTechnicalName);
+    co_await box->safeDelete(*key);
+    removed = true;
+  }
+  if (removed) _notifyShifts();
+}
+
+QCoro::Task<void> AppStateShifts::recalculateCurrentShiftIncome(ShiftPtr shift) {
+  const std::optional<ShiftIncome> breakdown = _shiftReportsSeam.shiftIncome(*shift);
+  if (!breakdown) co_return;
+  auto income = std::make_shared<sales::IncomeMap>();
+  for (const auto& [method, amount] : breakdown->perMethod)
+    income->set(method, sales::Number(money::roundToCents(sales::valueOr0(amount))));
+  shift->income = income;
+  shift->totalCheckSum = money::roundToCents(breakdown->total);
+  shift->totalCashPlan = money::roundToCents(breakdown->cash);
+  shift->nonFiscalRevenue = money::roundToCents(breakdown->nonFiscal);
+  shift->totalAppliedCertificate = money::roundToCents(breakdown->appliedCertificate);
+  shift->totalPrepayments = money::centsToUnits(breakdown->prepaymentsReceivedCents);
+  shift->totalPrepaymentRefunds = money::centsToUnits(breakdown->prepaymentsRefundedCents);
+  shift->totalAppliedPrepayment = money::centsToUnits(breakdown->prepaymentsAppliedCents);
+  QCoro::Task<void> storing = updateInCurrentShifts(shift);
+  co_await storing;
+}
+
+}  // namespace zelmora
