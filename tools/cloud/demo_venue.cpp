@@ -52,6 +52,12 @@ Json loadData() {
     return Json::object();
   }
   Json data = Json::parse(file.readAll().toStdString());
+  // The categories of cash deposits and withdrawals, with their list hash.
+  data["transactionCategories"] = Json::array(
+      {Json{{"_id", "demo-tc-1"}, {"cloudPrefix", cloudPrefix}, {"name", "Размен"}, {"availableOnTerminal", true}},
+       Json{{"_id", "demo-tc-2"}, {"cloudPrefix", cloudPrefix}, {"name", "Инкассация"}, {"availableOnTerminal", true}},
+       Json{{"_id", "demo-tc-3"}, {"cloudPrefix", cloudPrefix}, {"name", "Закупка"}, {"availableOnTerminal", false}}});
+  if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestTransactionCategoriesHash"] = "tc-1";
   // The relay-box row points at the relay-box stand-in, wherever that listens.
   if (auto devices = data.find("devices"); devices != data.end() && devices->is_array()) {
     for (Json& row : *devices)
