@@ -44,11 +44,6 @@ std::optional<QString> scopeCloudPrefix() {
   return scope->cloudPrefix;
 }
 
-struct FlagReset {
-  bool& flag;
-  ~FlagReset() { flag = false; }
-};
-
 qint64 elapsedMs(qint64 sinceUs) { return (appClock().nowUs() - sinceUs) / 1000; }
 
 void logStep(const char* what, qint64 sinceUs) {
@@ -188,7 +183,7 @@ QCoro::Task<void> AppStateSync::_completePendingCatalogs() {
 QCoro::Task<void> AppStateSync::_smallSync() {
   if (_smallSyncRunning) co_return;
   _smallSyncRunning = true;
-  FlagReset reset{_smallSyncRunning};
+  AppStateModel::Guard guard(self());
   ++_passCounts.small;
   AppStateModel& s = self();
   // Started, not waited for: a run guards itself against a second one.
@@ -196,8 +191,23 @@ QCoro::Task<void> AppStateSync::_smallSync() {
   if (s.canWeSyncDataWithoutGlitch() && !s.pendingOperationsExist()) {
     s.setBoxConnectionAlive(true);
     _notifyAfterTick = true;
+    // No local opening, closing or transaction waits for delivery now, so
+    // the relay box's shifts and then their transactions may be applied.
+    // Neither step fails.
+    try {
+      {
+        QCoro::Task<void> shifts = s.checkCurrentShiftsTrellionStateAndPerformChanges();
+        co_await std::move(shifts);
+      }
+      if (!guard) co_return;
+      QCoro::Task<void> transactions = s.loadTransactionsFromTrellion();
+      co_await std::move(transactions);
+    } catch (...) {
+      debugLog(QStringLiteral("Could not reconcile shifts with the relay box: ") + errorText(std::current_exception()));
+    }
+    if (!guard) co_return;
   }
-  co_return;
+  _smallSyncRunning = false;
 }
 
 QCoro::Task<void> AppStateSync::_mediumSync() {
@@ -206,6 +216,8 @@ QCoro::Task<void> AppStateSync::_mediumSync() {
   AppStateModel::Guard guard(self());
   ++_passCounts.medium;
   AppStateModel& s = self();
+  // Beside the rest of the pass, not waited for; it guards itself against a second run.
+  loaderOfGroup(s.refreshShiftNumbers(), QStringLiteral("Could not refresh shift numbers: "));
   std::exception_ptr error;
   try {
     if (s.canWeSyncDataWithoutGlitch() && !s.pendingOperationsExist()) {
@@ -386,6 +398,7 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
     loaders.push_back(loaderOfGroup(s.loadIngredients(record), failure));
     loaders.push_back(loaderOfGroup(s.loadPreparations(record), failure));
     loaders.push_back(loaderOfGroup(s.loadCoupons(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadTransactionCategories(record), failure));
     {
       QCoro::Task<void> all = awaitAll(std::move(loaders));
       co_await std::move(all);
@@ -431,6 +444,8 @@ void AppStateSync::_endFullSync(qint64 pass) {
   // The pass's own loaders have all ended; jobs still counted were started
   // outside it and must not keep the tick stopped.
   _fullSyncRunning = false;
+  // Transactions older than three days go, not waited for.
+  loaderOfGroup(s.wipeAllLocalTransactionsOlderThan3Days(), QStringLiteral("Could not wipe old transactions: "));
   s.notify();
 }
 

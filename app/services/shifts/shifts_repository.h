@@ -1,0 +1,80 @@
+#pragma once
+// The cash-shift client of the relay box and the cloud: the relay box's open
+// shifts, the cloud's shift numbers, its fallback copy and the shifts of a
+// date range. Never throws to its callers: a failure is an answer with
+// `error`, an empty list or none.
+
+#include "services/checks/relay_box_address.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
+#include "utils/task_fwd.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora::sales {
+class Number;
+class Shift;
+}  // namespace zelmora::sales
+
+namespace zelmora::cloud {
+class HttpClient;
+}
+
+namespace zelmora::shifts {
+
+using ShiftPtr = std::shared_ptr<sales::Shift>;
+using ShiftNumbers = std::map<QString, sales::Number>;
+
+class ShiftsRepository final {
+ public:
+  using ClientFactory = std::function<std::unique_ptr<cloud::HttpClient>()>;
+
+  static constexpr qint64 boxTimeoutMs = 5000;
+  static constexpr qint64 numbersTimeoutMs = 5000;
+  static constexpr qint64 listTimeoutMs = 5000;
+  static constexpr qint64 fallbackTimeoutMs = 15000;
+  static constexpr int numbersBatch = 100;
+
+  // `clientFactory` empty: the cloud client (InterceptorHttpClient), made on first use.
+  explicit ShiftsRepository(ClientFactory clientFactory = {});
+  ~ShiftsRepository();
+  ShiftsRepository(const ShiftsRepository&) = delete;
+  ShiftsRepository& operator=(const ShiftsRepository&) = delete;
+
+  // The relay box's reply on status 200, else {"error": "CONNECTION_ERROR"}.
+  // A reply listing a shift of another cloud or organization than the box
+  // serves counts as failed too.
+  QCoro::Task<Json> checkCurrentShiftStateFromBox(std::vector<QString> shiftTechnicalNames,
+                                                  checks::RelayBoxAddress box);
+  // Name → number of the cloud's numbered shifts among `names`, asked in
+  // batches of 100; none when any batch fails.
+  QCoro::Task<std::optional<ShiftNumbers>> loadShiftNumbers(QString host, std::vector<QString> names);
+  // The cloud's reply on status 200, else {"error": "CONNECTION_ERROR"}.
+  QCoro::Task<Json> loadShiftsFallbackFromRemote(QString host);
+  // The shifts of the range; empty on any failure.
+  QCoro::Task<std::vector<ShiftPtr>> loadShiftsByToken(QString host, DateTime begin, DateTime end);
+
+ private:
+  cloud::HttpClient& client();
+
+  ClientFactory _clientFactory;
+  std::unique_ptr<cloud::HttpClient> _client;
+};
+
+// The shifts of a list member read with Shift::fromJson (id = each map's `_id`);
+// throws JsonReadError on anything unreadable.
+std::vector<ShiftPtr> shiftsFromList(const Json& list, bool fromCloud);
+
+// True when every map of `list` names the box's cloud prefix and organization.
+bool allOfRelayBoxScope(const Json& list, const checks::RelayBoxAddress& box);
+
+// The terminal's IANA zone name.
+QString deviceTimezoneName();
+
+}  // namespace zelmora::shifts

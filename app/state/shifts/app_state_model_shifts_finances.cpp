@@ -1,0 +1,80 @@
+// The finances tab's lists: the cloud's shifts and cash transactions of the
+// top date bar's range.
+
+#include "state/shifts/app_state_model_shifts.h"
+
+#include "state/app_state_model.h"
+#include "state/list_load_slot_task.h"
+#include "records/shift.h"
+#include "records/transaction.h"
+#include "services/shifts/shifts_repository.h"
+#include "services/shifts/transactions_repository.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora {
+
+namespace {
+
+constexpr qint64 financesTransactionsMs = 5000;
+
+// The answer of `task`, or a connection error when `ms` pass first.
+QCoro::Task<shifts::TransactionsAnswer> transactionsWithin(QCoro::Task<shifts::TransactionsAnswer> task, qint64 ms) {
+  struct Race {
+    cloud::Gate gate;
+    std::optional<shifts::TransactionsAnswer> value;
+  };
+  auto race = std::make_shared<Race>();
+  auto run = [](QCoro::Task<shifts::TransactionsAnswer> t, std::shared_ptr<Race> r) -> QCoro::Task<void> {
+    try {
+      r->value.emplace(co_await std::move(t));
+    } catch (...) {
+      r->value.emplace(shifts::TransactionsAnswer::connectionError());
+    }
+    r->gate.open(1);
+  };
+  run(std::move(task), race);
+  race->gate.openAfter(ms, 2);
+  const int reason = co_await race->gate.wait();
+  if (reason == 2 || !race->value) co_return shifts::TransactionsAnswer::connectionError();
+  co_return std::move(*race->value);
+}
+
+}  // namespace
+
+QCoro::Task<AppStateShifts::ShiftList> AppStateShifts::loadShifts() {
+  AppStateModel& s = self();
+  shiftsRepository();
+  std::shared_ptr<shifts::ShiftsRepository> repository = _shiftsRepository;
+  QCoro::Task<ShiftList> request = repository->loadShiftsByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd());
+  QCoro::Task<ShiftList> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), ShiftList{});
+  co_return co_await std::move(load);
+}
+
+void AppStateShifts::setShifts(ShiftList list) {
+  _shifts = std::move(list);
+  _notifyShifts();
+}
+
+QCoro::Task<void> AppStateShifts::loadTransactions() {
+  AppStateModel& s = self();
+  AppStateModel::Guard guard(s);
+  try {
+    transactionsRepository();
+    std::shared_ptr<shifts::TransactionsRepository> repository = _transactionsRepository;
+    QCoro::Task<shifts::TransactionsAnswer> request = transactionsWithin(
+        repository->loadTransactionsByToken(s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(),
+                                            s.getTopMenuSelectedDateTimeEnd()),
+        financesTransactionsMs);
+    shifts::TransactionsAnswer answer = co_await std::move(request);
+    if (!guard || answer.error) co_return;
+    _transactions = std::move(answer.transactions);
+  } catch (...) {
+    debugLog(u"Could not load the transactions of the range: " + errorText(std::current_exception()));
+  }
+}
+
+}  // namespace zelmora
