@@ -1,0 +1,47 @@
+#pragma once
+// The fiscal registers attached to a relay box stand-in: known by serial
+// number and type, each with its cash in the drawer, paper and cover; the box
+// numbers every fiscal document and records each register command it took.
+// Tests change it directly; scripted answers (HttpStandIn::queue) come first,
+// so a slow, silent, failing or garbled box is one queued answer away.
+
+#include "relay_box/relay_box_stand_in.h"
+
+#include <optional>
+#include <vector>
+
+namespace zelmora::standin {
+
+struct RelayBoxRegisters {
+  using Json = nlohmann::ordered_json;
+
+  struct Register {
+    QString serialNumber;
+    QString type;  // "ATOL" or "SHTRIKH"
+    double cash = 0.0;
+    bool hasPaper = true;
+    bool coverClosed = true;
+  };
+  struct Command {
+    QByteArray method;
+    QString path;
+    QString query;  // as it came, encoded
+    std::optional<QString> deviceType;
+    std::optional<QString> serialNumber;
+    Json body;  // null for a GET
+  };
+
+  std::vector<Register> registers;
+  std::vector<Command> commands;  // in the order they came
+  qint64 validationResult = 1;    // the answer to every marking-code check
+  qint64 lastFiscalDocumentNumber = 0;
+
+  Register& add(const QString& serialNumber, const QString& type, double cash = 0.0);
+  Register* find(const QString& serialNumber);
+  std::vector<Command> commandsTo(const QString& path) const;
+};
+
+// The registers of a started stand-in (one set per relay box).
+RelayBoxRegisters& relayBoxRegisters(RelayBoxStandIn& box);
+
+}  // namespace zelmora::standin
