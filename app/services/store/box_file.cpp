@@ -315,40 +315,54 @@ void BoxFile::compact() {
     ::unlink(_compaction.c_str());
     throw BoxError(why);
   };
-  std::string buffer;
-  buffer.reserve(kCompactionBuffer * 2);
   off_t written = 0;
   std::vector<quint64> newOffsets;
   newOffsets.reserve(live.size());
-  quint64 position = 0;
-  const auto flushBuffer = [&]() {
-    if (!writeAll(out, buffer.data(), buffer.size(), written)) abandon("Could not write compaction file: " + errnoText().toStdString());
-    written += off_t(buffer.size());
-    buffer.clear();
-  };
+  std::string buffer;
+  bool kernelCopy = true;
   size_t i = 0;
   while (i < live.size()) {
-    // Frames that lie back to back are read with one call.
+    // Frames that lie back to back are copied with one call.
     size_t j = i;
     quint64 runEnd = live[i].first.offset + live[i].first.length;
-    while (j + 1 < live.size() && live[j + 1].first.offset == runEnd &&
-           runEnd - live[i].first.offset < kCompactionBuffer) {
+    while (j + 1 < live.size() && live[j + 1].first.offset == runEnd) {
       ++j;
       runEnd += live[j].first.length;
     }
     const quint64 runStart = live[i].first.offset;
+    size_t done = 0;
     const size_t runSize = size_t(runEnd - runStart);
-    const size_t at = buffer.size();
-    buffer.resize(at + runSize);
-    if (!readAll(_fd, buffer.data() + at, runSize, off_t(runStart))) abandon("Could not compact box: Unexpected EOF.");
-    for (size_t k = i; k <= j; ++k) {
-      newOffsets.push_back(position);
-      position += live[k].first.length;
+    // The kernel copies between the files without a trip through our memory;
+    // a file system that cannot falls back to reading and writing.
+    while (kernelCopy && done < runSize) {
+      loff_t from = loff_t(runStart + done);
+      loff_t to = loff_t(written) + loff_t(done);
+      const ssize_t n = ::copy_file_range(_fd, &from, out, &to, runSize - done, 0);
+      if (n > 0) {
+        done += size_t(n);
+      } else if (n == 0) {
+        abandon("Could not compact box: Unexpected EOF.");
+      } else if (errno != EINTR) {
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+          abandon("Could not write compaction file: " + errnoText().toStdString());
+        kernelCopy = false;
+      }
     }
-    if (buffer.size() >= kCompactionBuffer) flushBuffer();
+    while (done < runSize) {
+      const size_t chunk = std::min(kCompactionBuffer, runSize - done);
+      buffer.resize(chunk);
+      if (!readAll(_fd, buffer.data(), chunk, off_t(runStart + done))) abandon("Could not compact box: Unexpected EOF.");
+      if (!writeAll(out, buffer.data(), chunk, written + off_t(done)))
+        abandon("Could not write compaction file: " + errnoText().toStdString());
+      done += chunk;
+    }
+    for (size_t k = i; k <= j; ++k) {
+      newOffsets.push_back(quint64(written));
+      written += off_t(live[k].first.length);
+    }
     i = j + 1;
   }
-  if (!buffer.empty()) flushBuffer();
+  const quint64 position = quint64(written);
   if (::fsync(out) != 0) abandon("Could not write compaction file: " + errnoText().toStdString());
   ::close(out);
 
