@@ -68,6 +68,12 @@ class AppStateCheckEditing {
     QString name;
     std::optional<QString> hallId;
   };
+  // A hall of the floor plan: its id, name and organization.
+  struct HallRef {
+    QString id;
+    QString name;
+    std::optional<QString> organizationId;
+  };
   // An open shift of a business unit.
   struct OpenShift {
     QString businessUnitId;
@@ -103,13 +109,27 @@ class AppStateCheckEditing {
     std::function<void()> loadTables;
     // The order's table (by id, else by names) within the terminal organization.
     std::function<std::optional<TableRef>(const check_editing::OrderForCheck& order)> tableForOrder;
+    // The loaded halls in list order, and a loaded table by its id (none: no hall or table loaded).
+    std::function<std::vector<HallRef>()> halls;
+    std::function<std::optional<TableRef>(const QString& tableId)> tableById;
   };
   struct ShiftsSeam {
     // The open cash shifts, one per business unit that has one.
     std::function<std::vector<OpenShift>()> currentShifts;
+    // The cloud's fallback copies of the shifts and of the open shifts' cash transactions, merged
+    // into the local ones; never raise (none: nothing to restore).
+    std::function<QCoro::Task<void>()> loadShiftsFallbackFromRemoteAndPerformChanges;
+    std::function<QCoro::Task<void>()> loadTransactionsFallbackFromRemoteAndPerformChanges;
   };
   FloorPlanSeam& floorPlanSeam() { return _floorPlanSeam; }
   ShiftsSeam& shiftsSeam() { return _shiftsSeam; }
+
+  // ---- Halls of the floor plan ---------------------------------------------------
+  // Every loaded hall without a terminal token or with allowAllOrganizations, else the terminal
+  // organization's halls.
+  std::vector<HallRef> getHalls(bool allowAllOrganizations = false) const;
+  // The loaded hall with this id (the last match), or none.
+  std::optional<HallRef> getHallById(const QString& id) const;
 
   // ---- Check creation -----------------------------------------------------
   using NewCheckOptions = NewCheckOptionsOfCheckEditing;

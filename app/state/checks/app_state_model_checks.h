@@ -60,6 +60,8 @@ class AppStateChecks {
   struct KitchenSeam {
     // Re-cuts the terminal's local kitchen window.
     std::function<void()> refreshTerminalKitchenChecks;
+    // Loads the kitchen list's first page again after its filters changed.
+    std::function<void()> reloadKitchenFirstPage;
   };
   PaymentSeam& paymentSeam() { return _paymentSeam; }
   ReservationsSeam& reservationsSeam() { return _reservationsSeam; }
@@ -144,6 +146,11 @@ class AppStateChecks {
   // Loads the cloud's fallback file and merges it; answers what happened.
   QCoro::Task<checks::FallbackRestoreOutcome> loadChecksFallbackFromRemote();
   void resetKitchenPagination();
+  // The kitchen list's filters changed: its paging starts again, and a window that was shown
+  // (or loading) loads its first page again.
+  void _resetKitchenForFilters();
+  // Stores the kitchen's open-checks-only flag; a change of the flag resets the kitchen list.
+  QCoro::Task<void> saveShowOnlyOpenKitchenChecksToStorage(bool value);
   DateTime _kitchenSortDate(const sales::Check& check) const;
 
   const CheckList& recentChecks() const { return _recentChecks; }

@@ -397,11 +397,7 @@ void AppStateChecks::setSelectedStaffMember(std::optional<StaffAccess> staffMemb
   const std::optional<QString> newId = staffMember ? staffMember->id : std::nullopt;
   if (oldId == newId) return;
   _selectedStaffMember = std::move(staffMember);
-  // The kitchen list's filters changed: its paging starts again, and a list
-  // that was shown is loaded again from its first page.
-  const bool wasLoaded = _recentChecksLoaded || _recentChecksLoading;
-  resetKitchenPagination();
-  if (wasLoaded) logFailure(loadRecentChecks(), QStringLiteral("reload the kitchen list"));
+  _resetKitchenForFilters();
 }
 
 void AppStateChecks::setProcessingScannedQr(bool flag) {

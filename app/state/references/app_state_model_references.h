@@ -76,6 +76,8 @@ class AppStateReferences {
 
   const std::optional<int>& selectedOrganizationIndex() const { return _selectedOrganizationIndex; }
   void setSelectedOrganizationIndex(std::optional<int> index);  // notifies
+  // The same without a notice (a bar aligning the index while it is built).
+  void setSelectedOrganizationIndexQuietly(std::optional<int> index) { _selectedOrganizationIndex = index; }
   const std::optional<QString>& selectedBusinessUnitId() const { return _selectedBusinessUnitId; }
   void setSelectedBusinessUnitId(std::optional<QString> id);  // notifies
 

@@ -29,6 +29,7 @@ class CloudInformation;
 namespace sales {
 class StaffMember;
 class PrinterDevice;
+class MeasurementItem;
 class Product;
 class Check;
 }  // namespace sales
@@ -257,6 +258,30 @@ class AppStateSession {
   std::optional<QString> leftoversMeasurementItemIdForGramm;
   std::optional<QString> leftoversMeasurementItemIdForMl;
 
+  // ---- What the list-page bars need of other areas ----
+  // The beer taps page: not for couriers; the EGAIS module, else the café settings module.
+  bool staffCanUseTaps() const;
+  // Until the online-order area fills it, recounting the badge counters does nothing.
+  struct OnlineOrdersSeam {
+    std::function<void()> countOrders;
+  };
+  OnlineOrdersSeam& onlineOrdersSeam() { return _onlineOrdersSeam; }
+  // Recounts today's, tomorrow's and later online orders of the selected organization; no notice.
+  void countOrders();
+  // The units whose root is the unit named "гр" (or "мл"), in list order; empty without that unit.
+  using MeasurementItemPtr = std::shared_ptr<sales::MeasurementItem>;
+  std::vector<MeasurementItemPtr> getAvailableMeasurementItemsForGramm() const;
+  std::vector<MeasurementItemPtr> getAvailableMeasurementItemsForMl() const;
+  // The leftovers display units: none deletes the key; saving leaves the loaded value (callers reload).
+  QCoro::Task<void> saveLeftoversMeasurementItemIdForGrammToStorage(std::optional<QString> id);
+  QCoro::Task<void> saveLeftoversMeasurementItemIdForMlToStorage(std::optional<QString> id);
+  QCoro::Task<void> loadLeftoversMeasurementItemIdForGrammFromStorage();
+  QCoro::Task<void> loadLeftoversMeasurementItemIdForMlFromStorage();
+  // The stock warehouse's name behind a stock item's name in the pickers, when the item is kept in
+  // several warehouses of that organization; empty while no warehouses are loaded.
+  QString stockItemWarehouseLabel(const Json& item, const std::optional<QString>& warehouseId,
+                                  const std::optional<QString>& organizationId) const;
+
   // ---- Tax labels and device choices ----
   static QString getNds(int code);
   static QString getTaxationType(int code);
@@ -395,6 +420,7 @@ class AppStateSession {
   bool _precheckLoading = false;
   std::optional<QString> _fiscalLoadingForCheckTechnicalName;
   bool _sendToKitchenLoading = false;
+  OnlineOrdersSeam _onlineOrdersSeam;
 };
 
 }  // namespace zelmora
