@@ -1,0 +1,82 @@
+#include "services/labels/sticker_printer_connection.h"
+
+#include "services/labels/label_printer_failure.h"
+#include "services/labels/label_printer_socket.h"
+#include "services/labels/tspl_commands.h"
+#include "utils/clock.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+
+namespace zelmora::labels {
+
+struct StickerPrinterConnection::Slot {
+  std::shared_ptr<LabelPrinterSocket> socket;
+
+  void closeSocket() {
+    auto held = std::move(socket);
+    socket.reset();
+    if (!held) return;
+    try {
+      held->close();
+    } catch (...) {
+    }
+  }
+};
+
+namespace {
+
+QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
+                              QByteArray bitmap);
+
+}  // namespace
+
+StickerPrinterConnection::StickerPrinterConnection() : _slot(std::make_shared<Slot>()) {}
+
+StickerPrinterConnection::~StickerPrinterConnection() { _closeSocket(); }
+
+void StickerPrinterConnection::_closeSocket() { _slot->closeSocket(); }
+
+bool StickerPrinterConnection::holdsConnection() const { return _slot->socket != nullptr; }
+
+QCoro::Task<void> StickerPrinterConnection::printSticker(std::optional<QString> host, std::optional<qint64> port,
+                                                         QByteArray bitmap) {
+  if (!host || host->isEmpty()) throw LabelPrinterAddressException(QStringLiteral("The sticker printer has no IP address"));
+  if (!port || *port <= 0 || *port > 65535) {
+    throw LabelPrinterAddressException(QStringLiteral("The sticker printer has no valid port"));
+  }
+  auto slot = _slot;  // the page may go while the sticker is on its way
+  auto sending = sendSticker(slot, *host, quint16(*port), std::move(bitmap));
+  co_await std::move(sending);
+}
+
+namespace {
+
+QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
+                              QByteArray bitmap) {
+  auto socket = std::make_shared<LabelPrinterSocket>();
+  slot->socket = socket;
+  std::exception_ptr failure;
+  try {
+    auto connecting = socket->connectTo(host, port, StickerPrinterConnection::kConnectTimeoutMs);
+    co_await std::move(connecting);
+    socket->write(tsplStickerHeader());
+    socket->write(bitmap);
+    socket->write(tsplJobTrailer());
+    co_await socket->flush();
+    if (slot->socket == socket) slot->closeSocket();
+    co_await delay(StickerPrinterConnection::kAfterCloseMs);
+  } catch (const LabelConnectionException&) {
+    // A printer that is off or unreachable is skipped without a message.
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (slot->socket == socket) slot->socket.reset();
+  socket->destroy();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+}  // namespace zelmora::labels
