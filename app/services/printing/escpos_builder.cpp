@@ -1,0 +1,101 @@
+#include "services/printing/escpos_builder.h"
+
+#include "services/printing/code_page.h"
+#include "services/printing/printing_error.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace zelmora::printing {
+
+namespace {
+constexpr char kEsc = 0x1B;
+constexpr char kGs = 0x1D;
+constexpr char kLf = 0x0A;
+constexpr int kBandDots = 24;
+
+char sizeByte(int size) {
+  if (size != 1 && size != 2 && size != 4) throw PrintingError("unsupported text size");
+  const int m = size - 1;
+  return char((m << 4) | m);
+}
+
+// The grey value of a pixel laid over white paper.
+int greyOnWhite(QRgb pixel) {
+  const int alpha = qAlpha(pixel);
+  const int grey = qGray(pixel);
+  return (grey * alpha + 255 * (255 - alpha) + 127) / 255;
+}
+}  // namespace
+
+EscPosBuilder::EscPosBuilder(const CapabilityProfile& profile) : _profile(profile) {}
+
+void EscPosBuilder::reset() { _bytes.append(kEsc).append('@'); }
+
+QByteArray EscPosBuilder::encode(const QString& text, const std::optional<QString>& codeTable) const {
+  if (!codeTable) return text.toUtf8();
+  const CodeTable& table = _profile.requireCodeTable(*codeTable);
+  std::optional<QByteArray> bytes = encodeToCodePage(text, table.converter);
+  if (!bytes) throw PrintingError("the text cannot be written in code page " + table.name.toStdString());
+  return *bytes;
+}
+
+void EscPosBuilder::styleCommands(const EscPosStyle& style) {
+  _bytes.append(kEsc).append('a').append(char(style.align));
+  _bytes.append(kEsc).append('E').append(char(style.bold ? 1 : 0));
+  _bytes.append(kGs).append('!').append(sizeByte(style.size));
+  if (style.font) _bytes.append(kEsc).append('M').append(char(*style.font));
+  if (style.codeTable) {
+    const CodeTable& table = _profile.requireCodeTable(*style.codeTable);
+    _bytes.append(kEsc).append('t').append(char(table.number));
+  }
+}
+
+void EscPosBuilder::text(const QString& text, const EscPosStyle& style) {
+  // Encode first, so a text that fails leaves no half command behind.
+  const QByteArray bytes = encode(text, style.codeTable);
+  textBytes(bytes, style);
+}
+
+void EscPosBuilder::textBytes(const QByteArray& bytes, const EscPosStyle& style) {
+  styleCommands(style);
+  _bytes.append(bytes).append(kLf);
+}
+
+void EscPosBuilder::rawBytes(const QByteArray& bytes) { _bytes.append(bytes); }
+
+void EscPosBuilder::setGlobalFont(EscPosFont font) { _bytes.append(kEsc).append('M').append(char(font)); }
+
+void EscPosBuilder::feed(int lines) { _bytes.append(kEsc).append('d').append(char(std::clamp(lines, 0, 255))); }
+
+void EscPosBuilder::lineFeeds(int count) { _bytes.append(QByteArray(std::max(count, 0), kLf)); }
+
+void EscPosBuilder::fullCut() { _bytes.append(kGs).append('V').append(char(0)); }
+
+void EscPosBuilder::image(const QImage& source) {
+  if (source.isNull()) return;
+  QImage picture = source.convertToFormat(QImage::Format_ARGB32);
+  const int maxWidth = _profile.dotsPerLine();
+  if (picture.width() > maxWidth)
+    picture = picture.scaledToWidth(maxWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+  const int width = picture.width();
+  const int height = picture.height();
+
+  _bytes.append(kEsc).append('a').append(char(EscPosAlign::center));
+  _bytes.append(kEsc).append('3').append(char(kBandDots));
+  for (int top = 0; top < height; top += kBandDots) {
+    _bytes.append(kEsc).append('*').append(char(33)).append(char(width & 0xFF)).append(char((width >> 8) & 0xFF));
+    QByteArray band(width * 3, '\0');
+    for (int dy = 0; dy < kBandDots && top + dy < height; ++dy) {
+      const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(top + dy));
+      const char bit = char(0x80 >> (dy % 8));
+      for (int x = 0; x < width; ++x)
+        if (greyOnWhite(row[x]) < 128) band[x * 3 + dy / 8] = char(band[x * 3 + dy / 8] | bit);
+    }
+    _bytes.append(band).append(kLf);
+  }
+  _bytes.append(kEsc).append('2');
+}
+
+}  // namespace zelmora::printing

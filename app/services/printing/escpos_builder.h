@@ -1,0 +1,62 @@
+#pragma once
+// The bytes of an ESC/POS job, built in memory with no I/O: styled texts,
+// the global font, feeds, the cut and raster images. Texts are encoded in the
+// code page of the style's code table (UTF-8 without one).
+
+#include "services/printing/capability_profile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QImage;
+
+namespace zelmora::printing {
+
+enum class EscPosAlign { left = 0, center = 1, right = 2 };
+enum class EscPosFont { a = 0, b = 1 };
+
+struct EscPosStyle {
+  EscPosAlign align = EscPosAlign::left;
+  int size = 1;  // 1, 2 or 4: the same multiplier for width and height
+  bool bold = false;
+  std::optional<EscPosFont> font;    // none: the printer's current font
+  std::optional<QString> codeTable;  // none: UTF-8 bytes, no code-table command
+};
+
+class EscPosBuilder final {
+ public:
+  explicit EscPosBuilder(const CapabilityProfile& profile);
+
+  // ESC @
+  void reset();
+  // The style's commands, the text's bytes and LF. Raises PrintingError for a
+  // code table the profile lacks or a character its code page cannot hold.
+  void text(const QString& text, const EscPosStyle& style);
+  // The same with bytes already encoded.
+  void textBytes(const QByteArray& bytes, const EscPosStyle& style);
+  // The text's bytes in the style's code page, without any command.
+  QByteArray encode(const QString& text, const std::optional<QString>& codeTable) const;
+  void rawBytes(const QByteArray& bytes);
+  // ESC M n alone.
+  void setGlobalFont(EscPosFont font);
+  // ESC d n
+  void feed(int lines);
+  // n times LF.
+  void lineFeeds(int count);
+  // GS V 0
+  void fullCut();
+  // Centred 24-dot column image, at most the profile's width.
+  void image(const QImage& image);
+
+  const QByteArray& bytes() const { return _bytes; }
+
+ private:
+  void styleCommands(const EscPosStyle& style);
+
+  const CapabilityProfile& _profile;
+  QByteArray _bytes;
+};
+
+}  // namespace zelmora::printing

@@ -1,0 +1,4 @@
+# Print jobs go over TCP to the receipt-printer stand-in; golden files hold
+# the bytes it must receive.
+target_link_libraries(test_printing PRIVATE standin_printers_kit)
+target_compile_definitions(test_printing PRIVATE ZELMORA_PRINTING_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
