@@ -11,13 +11,13 @@ std::function<void(const QUrl&)>& launcher() {
 }
 }  // namespace
 
-void openExternalUrl(const QUrl& url) {
-  if (!url.isValid()) return;
+bool openExternalUrl(const QUrl& url) {
+  if (!url.isValid()) return false;
   if (launcher()) {
     launcher()(url);
-    return;
+    return true;
   }
-  QDesktopServices::openUrl(url);
+  return QDesktopServices::openUrl(url);
 }
 
 void setUrlLauncher(std::function<void(const QUrl&)> fn) { launcher() = std::move(fn); }

@@ -8,7 +8,8 @@
 
 namespace zelmora::ui {
 
-void openExternalUrl(const QUrl& url);
+// False when the address is not valid or the system could not open it.
+bool openExternalUrl(const QUrl& url);
 // Null restores the system's browser.
 void setUrlLauncher(std::function<void(const QUrl&)> launcher);
 

@@ -19,6 +19,7 @@
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
+#include "screens/settings/settings_page.h"
 #include "services/signin/session_sign_in_calls.h"
 #include "services/signin/users_repository.h"
 #include "utils/debug_log.h"
@@ -85,6 +86,7 @@ void installTrailingHooks(AppStateModel& model) {
     new SubscriptionHolder(&row, listen(model, update));
   };
   hooks.queuePage = [&model]() -> QWidget* { return new PendingOperationsQueue(model); };
+  hooks.settingsPage = [&model](RebuildEvents* events) -> QWidget* { return new SettingsPage(model, events); };
   TrailingButtons::setHooks(std::move(hooks));
 }
 

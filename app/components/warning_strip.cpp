@@ -1,0 +1,31 @@
+#include "components/warning_strip.h"
+
+#include "components/theme.h"
+#include "l10n/terminal_messages.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zelmora::ui {
+
+WarningStrip::WarningStrip(const QString& text, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("warningStrip"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(30, 12, 30, 12);
+  _label = new QLabel(l10n::localizeTerminalMessage(this, text));
+  _label->setObjectName(QStringLiteral("warningStripText"));
+  _label->setAlignment(Qt::AlignCenter);
+  _label->setWordWrap(true);
+  _label->setFont(theme::font(14));
+  _label->setStyleSheet(QStringLiteral("color: white;"));
+  column->addWidget(_label);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void WarningStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::orange);
+}
+
+}  // namespace zelmora::ui

@@ -1,0 +1,365 @@
+#include "screens/settings/customization_page.h"
+
+#include "components/app_bar.h"
+#include "components/app_bar_button.h"
+#include "components/bottom_sheet.h"
+#include "components/dialog_manager.h"
+#include "components/navigator.h"
+#include "components/settings_icons.h"
+#include "components/sound_player.h"
+#include "components/theme.h"
+#include "l10n/app_locale.h"
+#include "l10n/default_names.h"
+#include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
+#include "records/measurement_item.h"
+#include "screens/settings/choice_sheet.h"
+#include "screens/settings/settings_page.h"
+#include "services/checks/check_guards.h"
+#include "state/app_state_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+const QString kMeasurementItemKind = QStringLiteral("measurementItem");
+
+QString languageSheetEntry(const l10n::AppLanguage& language) {
+  // Flag and name always read left to right, also in an Arabic interface.
+  return QChar(0x202A) + language.flag + u' ' + language.nativeName + QChar(0x202C);
+}
+
+const l10n::AppLanguage& customizationShownLanguage(const QObject* context) {
+  const auto* scope = l10n::LocalizationScope::of(context);
+  return l10n::AppLocale::languageForLocale(scope ? scope->locale() : l10n::AppLocale::appLocaleFor(std::nullopt));
+}
+
+}  // namespace
+
+RestoreReport restoreOutcomeMessage(const checks::FallbackRestoreOutcome& outcome) {
+  using checks::FallbackRestoreFailure;
+  switch (outcome.failure) {
+    case FallbackRestoreFailure::none:
+      return {true, QStringLiteral("Резервное восстановление завершено. Объединено чеков: %1 из %2.")
+                        .arg(outcome.merged)
+                        .arg(outcome.received)};
+    case FallbackRestoreFailure::noOrganization:
+      return {false, QStringLiteral("Чеки не восстановлены: терминал не привязан к организации.")};
+    case FallbackRestoreFailure::noApiHost:
+      return {false, QStringLiteral(
+                         "Чеки не восстановлены: адрес облака ещё не получен. Проверьте подключение к интернету.")};
+    case FallbackRestoreFailure::loadFailed:
+      return {false, QStringLiteral("Не удалось загрузить резервную копию чеков из облака. Проверьте подключение к "
+                                    "интернету и повторите попытку.")};
+    case FallbackRestoreFailure::timedOut:
+      return {false,
+              QStringLiteral("Облако не прислало резервную копию чеков за 60 секунд. Повторите попытку позже.")};
+    case FallbackRestoreFailure::localEditRecent:
+      return {false, QStringLiteral(
+                         "Чеки не восстановлены: чек только что изменён. Повторите попытку через несколько секунд.")};
+    case FallbackRestoreFailure::operationsQueued:
+      return {false,
+              QStringLiteral("Чеки не восстановлены: дождитесь синхронизации операций и повторите попытку.")};
+  }
+  return {false, QStringLiteral("Не удалось загрузить резервную копию чеков из облака. Проверьте подключение к "
+                                "интернету и повторите попытку.")};
+}
+
+CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
+    : PageScreen(parent), _model(model), _player(new SoundPlayer(this)) {
+  setObjectName(QStringLiteral("customizationPage"));
+  appBar()->setLeading(appBarBackButton(this));
+
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  auto* outer = new QHBoxLayout(content);
+  outer->setContentsMargins(10, 10, 10, 20);
+  outer->addStretch(1);
+  auto* columnBox = new QWidget;
+  columnBox->setMaximumWidth(600);
+  _column = new QVBoxLayout(columnBox);
+  _column->setContentsMargins(0, 0, 0, 0);
+  _column->setSpacing(0);
+  outer->addWidget(columnBox, 100);
+  outer->addStretch(1);
+  scroll->setWidget(content);
+  setBody(scroll);
+
+  _note = new QLabel;
+  _note->setObjectName(QStringLiteral("customizationNote"));
+  _note->setWordWrap(true);
+  _note->setFont(theme::font(14));
+  _note->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
+  _column->addWidget(_note);
+
+  auto addRow = [this](SelectorRow* row) {
+    _column->addSpacing(5);
+    _column->addWidget(row);
+    return row;
+  };
+  _languageLabel = addLabel("languageLabel");
+  _languageRow = addRow(new SelectorRow(SettingsGlyph::Gear, customizationShownLanguage(this).flag));
+  connect(_languageRow, &SelectorRow::tapped, this, [this] { _buildInterfaceLanguageSelection(); });
+  _soundLabel = addLabel("notificationSoundLabel");
+  _soundRow = addRow(new SelectorRow(SettingsGlyph::MusicNote, {}));
+  connect(_soundRow, &SelectorRow::tapped, this, [this] { _buildNotificationSoundSelection(); });
+  _beepLabel = addLabel("beepSoundLabel");
+  _beepRow = addRow(new SelectorRow(SettingsGlyph::BarcodeReader, {}));
+  connect(_beepRow, &SelectorRow::tapped, this, [this] { _buildBeepSoundSelection(); });
+  _grammLabel = addLabel("grammUnitLabel");
+  _grammRow = addRow(new SelectorRow(SettingsGlyph::Refrigerator, {}));
+  connect(_grammRow, &SelectorRow::tapped, this, [this] { _buildMeasurementItemForGramm(); });
+  _mlLabel = addLabel("mlUnitLabel");
+  _mlRow = addRow(new SelectorRow(SettingsGlyph::Refrigerator, {}));
+  connect(_mlRow, &SelectorRow::tapped, this, [this] { _buildMeasurementItemForMl(); });
+
+  _column->addSpacing(20);
+  _madeBy = makeMadeByLine(this, Qt::AlignHCenter);
+  _column->addWidget(_madeBy);
+  _column->addSpacing(20);
+
+  _restoreButton = new QPushButton;
+  _restoreButton->setObjectName(QStringLiteral("restoreButton"));
+  _restoreButton->setMinimumHeight(48);
+  _restoreButton->setCursor(Qt::PointingHandCursor);
+  _restoreButton->setFont(theme::font(14, QFont::DemiBold));
+  _restoreButton->setIcon(QIcon(settingsGlyphPixmap(SettingsGlyph::Sync, 20, theme::white, 2.0)));
+  _restoreButton->setIconSize(QSize(20, 20));
+  _restoreButton->setStyleSheet(
+      QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; padding: 0 12px; }"
+                     " QPushButton:disabled { background: %2; color: #EEEEEE; }")
+          .arg(theme::red.name(), theme::lightGrey.name()));
+  connect(_restoreButton, &QPushButton::clicked, this, [this] { fallbackDataLoading(); });
+  _column->addWidget(_restoreButton);
+  _column->addStretch(1);
+
+  // The page repaints for its own changes, and in a new interface language.
+  select<std::optional<QString>>(model, [&model] { return model.interfaceLanguage(); });
+
+  _model.loadInterfaceLanguageFromStorage();
+  rebuild();
+  loadStoredChoices();
+}
+
+CustomizationPage::~CustomizationPage() = default;
+
+QLabel* CustomizationPage::addLabel(const char* objectName) {
+  _column->addSpacing(20);
+  auto* label = new QLabel;
+  label->setObjectName(QString::fromLatin1(objectName));
+  label->setWordWrap(true);
+  label->setFont(theme::font(14));
+  _column->addWidget(label);
+  return label;
+}
+
+QCoro::Task<void> CustomizationPage::loadStoredChoices() {
+  QPointer<CustomizationPage> self(this);
+  AppStateModel& model = _model;
+  model.loadNotificationSoundTechnicalNameFromStorage();
+  if (const auto& name = model.orderNotificationSoundTechnicalName()) _chosenSound = *name;
+  model.loadBeepSoundTechnicalNameFromStorage();
+  if (const auto& name = model.beepSoundTechnicalName()) _chosenBeep = *name;
+  rebuild();
+  co_await model.loadLeftoversMeasurementItemIdForGrammFromStorage();
+  if (!self) co_return;
+  if (model.leftoversMeasurementItemIdForGramm) self->_chosenGramm = *model.leftoversMeasurementItemIdForGramm;
+  co_await model.loadLeftoversMeasurementItemIdForMlFromStorage();
+  if (!self) co_return;
+  if (model.leftoversMeasurementItemIdForMl) self->_chosenMl = *model.leftoversMeasurementItemIdForMl;
+  self->rebuild();
+}
+
+void CustomizationPage::rebuild() {
+  const auto& t = l10n::l10n(this);
+  appBar()->setTitle(t.terminal7f17c7c62a());  // "Настройки"
+  _note->setText(t.terminal4cde372435());       // "* Выбранные настройки действуют только для текущего устройства."
+  _languageLabel->setText(t.interfaceLanguage());
+  _soundLabel->setText(t.terminal66bbbf2fd4());  // "Звук уведомления о новом заказе"
+  _beepLabel->setText(t.terminalf0ac698a74());   // "Звук при сканировании QR или штрихкода"
+  _grammLabel->setText(t.terminal4033a561b2());  // "Ед. измерения в складских остатках (для гр)"
+  _mlLabel->setText(t.terminal3494fbdab6());     // "Ед. измерения в складских остатках (для мл)"
+
+  const l10n::AppLanguage& language = customizationShownLanguage(this);
+  _languageRow->setLeadingText(language.flag);
+  _languageRow->setValue(language.nativeName, false);
+
+  auto soundText = [this, &t](const std::optional<SoundEntry>& entry) {
+    const QString text = entry ? entry->name : t.terminalf9be0f4eaf();  // "Звук по умолчанию"
+    return l10n::localizeTerminalMessage(this, text);
+  };
+  _soundRow->setValue(soundText(AppStateModel::getNotificationSoundByTechnicalName(_chosenSound)),
+                      _chosenSound.isEmpty());
+  _beepRow->setValue(soundText(AppStateModel::getBeepSoundByTechnicalName(_chosenBeep)), _chosenBeep.isEmpty());
+
+  auto unitText = [this, &t](const QString& id) {
+    QString name = id.isEmpty() ? QString() : _model.getMeasurementItemNameById(id);
+    if (name.isEmpty()) name = t.terminal469631cb16();  // "По умолчанию"
+    return l10n::localizeDefaultName(this, name, kMeasurementItemKind);
+  };
+  _grammRow->setValue(unitText(_chosenGramm), _chosenGramm.isEmpty());
+  _mlRow->setValue(unitText(_chosenMl), _chosenMl.isEmpty());
+
+  _restoreButton->setText(t.terminalf54f297729());  // "РЕЗЕРВНОЕ ВОССТАНОВЛЕНИЕ ДАННЫХ"
+  _restoreButton->setEnabled(!_restoring);
+}
+
+ChoiceSheet* CustomizationPage::openSheet() const {
+  if (!_sheet || !_sheet->isActive()) return nullptr;
+  auto* panel = _sheet->content();
+  return panel ? panel->findChild<ChoiceSheet*>() : nullptr;
+}
+
+void CustomizationPage::openSheet(const QString& title, const QStringList& entries, std::optional<int> defaultEntry,
+                                  std::function<void(int, QPointer<Route>)> onChosen) {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  auto* sheet = new ChoiceSheet(title, entries, defaultEntry);
+  Route* route = showModalBottomSheet(nav, sheet, {.fullHeight = false, .dismissible = true});
+  _sheet = route;
+  QPointer<Route> routeRef(route);
+  connect(sheet, &ChoiceSheet::chosen, this, [onChosen = std::move(onChosen), routeRef](int index) {
+    if (routeRef && routeRef->isActive()) onChosen(index, routeRef);
+  });
+}
+
+void CustomizationPage::closeSheet(const QPointer<Route>& sheet) {
+  if (!sheet || !sheet->isActive()) return;
+  if (Navigator* nav = sheet->navigator()) nav->popRoute(sheet);
+}
+
+void CustomizationPage::_buildInterfaceLanguageSelection() {
+  const auto& languages = l10n::AppLocale::languages();
+  QStringList entries;
+  std::optional<int> current;
+  const QString currentCode = customizationShownLanguage(this).code;
+  for (int i = 0; i < languages.size(); ++i) {
+    entries << languageSheetEntry(languages[i]);
+    if (languages[i].code == currentCode) current = i;
+  }
+  openSheet(l10n::l10n(this).interfaceLanguage(), entries, current, [this](int index, QPointer<Route> sheet) {
+    chooseLanguage(l10n::AppLocale::languages().at(index).code, sheet);
+  });
+}
+
+QCoro::Task<void> CustomizationPage::chooseLanguage(QString code, QPointer<Route> sheet) {
+  QPointer<CustomizationPage> self(this);
+  AppStateModel& model = _model;
+  QCoro::Task<void> saving = model.saveInterfaceLanguageToStorage(std::move(code));
+  co_await std::move(saving);
+  // Notifies when the language changes: the root view rebuilds every screen in it.
+  model.loadInterfaceLanguageFromStorage();
+  if (self) self->closeSheet(sheet);
+}
+
+void CustomizationPage::_buildNotificationSoundSelection() {
+  QStringList entries;
+  for (const SoundEntry& e : AppStateModel::notificationSounds()) entries << l10n::localizeTerminalMessage(this, e.name);
+  openSheet(l10n::l10n(this).terminal66bbbf2fd4(), entries, std::nullopt,
+            [this](int index, QPointer<Route> sheet) { chooseSound(false, index, sheet); });
+}
+
+void CustomizationPage::_buildBeepSoundSelection() {
+  QStringList entries;
+  for (const SoundEntry& e : AppStateModel::beepSounds()) entries << l10n::localizeTerminalMessage(this, e.name);
+  openSheet(l10n::l10n(this).terminalf0ac698a74(), entries, std::nullopt,
+            [this](int index, QPointer<Route> sheet) { chooseSound(true, index, sheet); });
+}
+
+QCoro::Task<void> CustomizationPage::chooseSound(bool beep, int index, QPointer<Route> sheet) {
+  const auto& table = beep ? AppStateModel::beepSounds() : AppStateModel::notificationSounds();
+  if (index < 0 || index >= int(table.size())) co_return;
+  const SoundEntry entry = table[std::size_t(index)];
+  if (entry.path) _player->play(*entry.path);
+  (beep ? _chosenBeep : _chosenSound) = entry.technicalName;
+  rebuild();
+  QPointer<CustomizationPage> self(this);
+  AppStateModel& model = _model;
+  std::optional<QString> name = entry.technicalName;
+  QCoro::Task<void> saving = beep ? model.saveBeepSoundTechnicalNameToStorage(std::move(name))
+                                  : model.saveNotificationSoundTechnicalNameToStorage(std::move(name));
+  co_await std::move(saving);
+  if (beep) {
+    model.loadBeepSoundTechnicalNameFromStorage();
+  } else {
+    model.loadNotificationSoundTechnicalNameFromStorage();
+  }
+  if (self) self->closeSheet(sheet);
+}
+
+void CustomizationPage::_buildMeasurementItemForGramm() {
+  QStringList entries;
+  QStringList ids;
+  for (const auto& unit : _model.getAvailableMeasurementItemsForGramm()) {
+    entries << l10n::localizeDefaultName(this, unit->name, kMeasurementItemKind);
+    ids << unit->id.value_or(QString());
+  }
+  openSheet(l10n::l10n(this).terminal7a7a79ad2c(), entries, std::nullopt,  // "Единица измерения складских остатков (для гр)"
+            [this, ids](int index, QPointer<Route> sheet) { chooseUnit(false, ids.value(index), sheet); });
+}
+
+void CustomizationPage::_buildMeasurementItemForMl() {
+  QStringList entries;
+  QStringList ids;
+  for (const auto& unit : _model.getAvailableMeasurementItemsForMl()) {
+    entries << l10n::localizeDefaultName(this, unit->name, kMeasurementItemKind);
+    ids << unit->id.value_or(QString());
+  }
+  openSheet(l10n::l10n(this).terminal4e27345219(), entries, std::nullopt,  // "Единица измерения складских остатков (для мл)"
+            [this, ids](int index, QPointer<Route> sheet) { chooseUnit(true, ids.value(index), sheet); });
+}
+
+QCoro::Task<void> CustomizationPage::chooseUnit(bool ml, QString id, QPointer<Route> sheet) {
+  (ml ? _chosenMl : _chosenGramm) = id;
+  rebuild();
+  QPointer<CustomizationPage> self(this);
+  AppStateModel& model = _model;
+  std::optional<QString> found;
+  if (const auto unit = model.getMeasurementItemById(id)) found = unit->id;
+  QCoro::Task<void> saving = ml ? model.saveLeftoversMeasurementItemIdForMlToStorage(std::move(found))
+                                : model.saveLeftoversMeasurementItemIdForGrammToStorage(std::move(found));
+  co_await std::move(saving);
+  QCoro::Task<void> loading = ml ? model.loadLeftoversMeasurementItemIdForMlFromStorage()
+                                 : model.loadLeftoversMeasurementItemIdForGrammFromStorage();
+  co_await std::move(loading);
+  if (self) self->closeSheet(sheet);
+}
+
+QCoro::Task<void> CustomizationPage::fallbackDataLoading() {
+  if (_restoring) co_return;
+  QPointer<CustomizationPage> self(this);
+  AppStateModel& model = _model;
+  _restoring = true;
+  rebuild();
+  // Each load catches its own failures and time-outs.
+  co_await model.loadShiftsFallbackFromRemoteAndPerformChanges();
+  const checks::FallbackRestoreOutcome outcome = co_await model.loadChecksFallbackFromRemote();
+  co_await model.loadTransactionsFallbackFromRemoteAndPerformChanges();
+  const RestoreReport report = restoreOutcomeMessage(outcome);
+  if (self) {
+    self->_restoring = false;
+    self->rebuild();
+  }
+  // A refused or failed restore is never silent, even when the page is gone.
+  if (!report.success) {
+    QCoro::Task<void> shown = DialogManager::showErrorDialog(report.text);
+    co_await std::move(shown);
+  } else if (self) {
+    QCoro::Task<void> shown = DialogManager::showMaterialSuccessDialog(self.data(), report.text);
+    co_await std::move(shown);
+  }
+}
+
+}  // namespace zelmora::ui

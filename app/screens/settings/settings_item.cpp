@@ -1,0 +1,160 @@
+#include "screens/settings/settings_item.h"
+
+#include "components/dialog_manager.h"
+#include "components/navigator.h"
+#include "components/rebuild_events.h"
+#include "components/theme.h"
+#include "l10n/terminal_messages.h"
+#include "screens/common/sign_out.h"
+#include "screens/settings/settings_page_builders.h"
+#include "state/app_state_model.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+constexpr qint64 kSettingsPressMs = 120;
+constexpr qreal kSettingsPressedScale = 0.8;
+
+// A decelerating curve: fast at first, slow at the end.
+qreal settingsPressCurve(qreal t) { return 1.0 - (1.0 - t) * (1.0 - t); }
+
+}  // namespace
+
+SettingsItem::SettingsItem(AppStateModel& model, SettingsCard card, RebuildEvents* rebuildEvents, QWidget* parent)
+    : Screen(parent), _model(model), _card(std::move(card)), _rebuildEvents(rebuildEvents) {
+  setObjectName(QStringLiteral("settingsItem"));
+  setCursor(_card.disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  setAccessibleName(title());
+  _animation = &state().timer();
+}
+
+QString SettingsItem::title() const { return l10n::localizeTerminalMessage(this, _card.name); }
+
+bool SettingsItem::isPhoneLayout() const {
+  const QWidget* w = window();
+  const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
+  return mode.startsWith(QLatin1String("phone"));
+}
+
+void SettingsItem::animateTo(qreal target) {
+  _from = _scale;
+  _target = target;
+  _animationStartMs = appClock().monotonicMs();
+  _animation->startPeriodic(16, [this] { frame(); });
+}
+
+void SettingsItem::frame() {
+  const qint64 elapsed = appClock().monotonicMs() - _animationStartMs;
+  const qreal t = qMin<qreal>(1.0, qreal(elapsed) / kSettingsPressMs);
+  _scale = _from + (_target - _from) * settingsPressCurve(t);
+  if (t >= 1.0) {
+    _scale = _target;
+    _animation->stop();
+  }
+  update();
+}
+
+void SettingsItem::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  animateTo(kSettingsPressedScale);
+}
+
+void SettingsItem::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  animateTo(1.0);
+  if (rect().contains(event->position().toPoint()) && !_card.disabled) onTap();
+}
+
+void SettingsItem::onTap() {
+  Q_EMIT tapped();
+  if (_card.onTap) {
+    _card.onTap(this);
+    return;
+  }
+  if (!_card.route.isEmpty()) {
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return;
+    SettingsPageContext context{_model, _rebuildEvents, title(), _card.organization};
+    nav->push(SettingsPageBuilders::build(_card.route, context), {.name = _card.route});
+    return;
+  }
+  QPointer<SettingsItem> self(this);
+  AppStateModel& model = _model;
+  QPointer<RebuildEvents> events = _rebuildEvents;
+  DialogManager::showMaterialConfirmationDialog(this, QStringLiteral("Вы уверены, что хотите выйти из облака?"),
+                                                [self, &model, events] { logoutUser(self, model, events); });
+}
+
+QCoro::Task<void> SettingsItem::logoutUser(QPointer<SettingsItem> card, AppStateModel& model,
+                                           QPointer<RebuildEvents> rebuildEvents) {
+  // "Пожалуйста, дождитесь синхронизации операций."
+  if (refuseSignOutWhileOperationsWait(model)) co_return;
+  if (card) {
+    if (Navigator* nav = Navigator::of(card)) {
+      nav->pop();
+      if (nav->canPop()) nav->pop();
+    }
+  }
+  RebuildEvents* events = rebuildEvents;
+  co_await signOutOfCloud(model, events);
+}
+
+void SettingsItem::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  if (_card.disabled) p.setOpacity(0.3);
+  const QRectF cell(rect());
+  p.translate(cell.center());
+  p.scale(_scale, _scale);
+  p.translate(-cell.center());
+
+  const QRectF tile = cell.adjusted(5, 1, -5, -1);
+  // A faint shadow under the tile.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 28));
+  p.drawRoundedRect(tile.translated(0, 1.5), 12, 12);
+  p.setBrush(_card.color);
+  p.drawRoundedRect(tile, 12, 12);
+
+  const bool phone = isPhoneLayout();
+  const QFont titleFont = theme::font(phone ? 9 : 12, QFont::ExtraBold);
+  const qreal pictureSide = 40;
+  const qreal titleHeight = 40;
+  const qreal contentHeight = pictureSide + 10 + titleHeight;
+  const qreal top = tile.top() + qMax<qreal>(0, (tile.height() - contentHeight) / 2);
+  const QRectF picture(tile.center().x() - pictureSide / 2, top, pictureSide, pictureSide);
+
+  p.save();
+  QPainterPath clip;
+  clip.addRoundedRect(picture, 10, 10);
+  p.setClipPath(clip, Qt::IntersectClip);
+  bool drawn = false;
+  if (!_card.iconAsset.isEmpty()) {
+    QSvgRenderer svg(_card.iconAsset);
+    if (svg.isValid()) {
+      svg.render(&p, picture);
+      drawn = true;
+    }
+  }
+  if (!drawn) {
+    const QPixmap pm = settingsGlyphPixmap(_card.icon, int(pictureSide), theme::white, devicePixelRatioF() * _scale);
+    p.drawPixmap(picture.topLeft(), pm);
+  }
+  p.restore();
+
+  const QRectF titleBox(tile.left() + 12, picture.bottom() + 10, tile.width() - 24, titleHeight);
+  p.setFont(titleFont);
+  p.setPen(theme::white);
+  p.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title());
+}
+
+}  // namespace zelmora::ui
