@@ -3,10 +3,13 @@
 #include "printers/tspl_printer.h"
 #include "records/printer_device.h"
 #include "services/labels/label_printer_failure.h"
+#include "services/labels/label_raster.h"
 #include "services/labels/product_labels.h"
 #include "services/labels/sticker_printer_connection.h"
 #include "services/labels/tspl_commands.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -230,6 +233,38 @@ TEST_F(TsplTransportTest, StickerWithoutAddressFailsToThePage) {
                LabelPrinterAddressException);
   EXPECT_THROW(drive(connection.printSticker(QString(), port, bitmap)), LabelPrinterAddressException);
   EXPECT_EQ(printer.connections(), 0);
+}
+
+// The pictures the printer received, saved for a look when asked.
+TEST_F(TsplTransportTest, PrintedLabelAndStickerPictures) {
+  const QByteArray label = ProductLabels::render(
+      {QStringLiteral("Цезарь с курицей"), QStringLiteral("Изготовлено: 12:40, 15.12.26"),
+       QStringLiteral("Годен до: 18:40, 15.12.26"), QStringLiteral("Стол 4, гость 2"),
+       QStringLiteral("Состав: салат романо, курица, сыр пармезан, сухарики, соус цезарь")});
+  const zelmora::labels::ProductionStickerTexts texts{
+      QStringLiteral("Соус томатный, 500г."), QStringLiteral("Дата изготовления: 10:00, 15.12.26"),
+      QStringLiteral("Годен до: 10:00, 18.12.26"), QStringLiteral("Усл. хранения: от +2 до +6°C"),
+      QStringLiteral("Состав: томаты, лук репчатый, чеснок, масло оливковое, соль, сахар, базилик"),
+      QStringLiteral("Пищевая ценность на 100г: 80.0 ккал, белки 1.5 г, жиры 4.2 г, углеводы 9.1 г.")};
+  const QByteArray sticker = zelmora::labels::_rgbaToTspl1bpp(zelmora::labels::renderStickerRgba(texts));
+  {
+    bitmap = label;
+    ASSERT_EQ(printCopy(), QString());
+    StickerPrinterConnection connection;
+    drive(connection.printSticker(QStringLiteral("127.0.0.1"), port, sticker));
+  }
+  ASSERT_EQ(printer.labels().size(), 2);
+  EXPECT_EQ(printer.labels()[0].bitmap, label);
+  EXPECT_EQ(printer.labels()[1].bitmap, sticker);
+  const QImage picture = TsplPrinter::labelImage(printer.labels()[0]);
+  EXPECT_EQ(picture.size(), QSize(384, 230));
+
+  const QString dir = qEnvironmentVariable("ZELMORA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  EXPECT_TRUE(printer.savePng(0, QDir(dir).filePath(QStringLiteral("labels_kitchen_label.png"))));
+  EXPECT_TRUE(printer.savePng(1, QDir(dir).filePath(QStringLiteral("labels_production_sticker.png"))));
+  EXPECT_EQ(QImage(QDir(dir).filePath(QStringLiteral("labels_kitchen_label.png"))).size(), QSize(384, 230));
 }
 
 }  // namespace
