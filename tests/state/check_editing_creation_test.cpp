@@ -116,8 +116,8 @@ TEST_F(CheckCreation, QuickOrderGetsNoServing) {
 }
 
 TEST_F(CheckCreation, FiscalGroupsFollowTheLoadedBusinessUnits) {
-  shifts = {{QStringLiteral("bu2"), QStringLiteral("shift_a"), sales::Number(qint64(7))},
-            {QStringLiteral("bu2"), QStringLiteral("shift_b"), sales::Number(qint64(8))}};
+  storeOpenShift("shift_a", "bu2", 7);
+  storeOpenShift("shift_b", "bu2", 8);
   auto check = create(unsaved());
   ASSERT_EQ(check->fiscalGroups.size(), 2u);
   const auto& g1 = *check->fiscalGroups[0];

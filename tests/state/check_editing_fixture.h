@@ -72,7 +72,6 @@ class CheckEditingFixture : public AppStateFixture {
       return std::nullopt;
     };
     floorPlan.loadTables = [this] { ++tableLoads; };
-    state->shiftsSeam().currentShifts = [this] { return shifts; };
     state->paymentSeam().paymentRecoveryHolds = [this](const QString& name) { return name == boxPaymentPendingFor; };
   }
 
@@ -133,6 +132,19 @@ class CheckEditingFixture : public AppStateFixture {
 
   static std::string text(const Json& j) { return jsonText(j); }
 
+  // An open shift of `unit` with a cloud number, stored as the shift store keeps it.
+  void storeOpenShift(const char* technicalName, const char* unit, qint64 number) {
+    sales::Shift shift;
+    shift.cloudPrefix = QStringLiteral("demo");
+    shift.organizationId = QStringLiteral("org1");
+    shift.shiftTechnicalName = QString::fromLatin1(technicalName);
+    shift.businessUnitId = QString::fromLatin1(unit);
+    shift.shiftNumber = sales::Number(number);
+    ASSERT_TRUE(runVoidTask(box(store::boxes::currentShiftsBox)
+                                .safePut(QString(QStringLiteral("org1_") + shift.shiftTechnicalName),
+                                         store::Value::fromJson(shift.toJson()))));
+  }
+
  public:  // the cases of the tables change the venue
   std::vector<QString> organizationUnits{QStringLiteral("bu1"), QStringLiteral("bu2")};
   std::vector<AppStateCheckEditing::BusinessUnitFacts> units{
@@ -140,7 +152,6 @@ class CheckEditingFixture : public AppStateFixture {
        sales::Number(qint64(20))},
       {QStringLiteral("bu2"), QStringLiteral("demo"), QStringLiteral("7700000002"), sales::Number(qint64(1)),
        sales::Number(qint64(10))}};
-  std::vector<AppStateCheckEditing::OpenShift> shifts;
   bool allowMultipleDiscounts = false;
   std::optional<TableRef> currentTable;
   int tableLoads = 0;

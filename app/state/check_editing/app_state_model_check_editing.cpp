@@ -57,8 +57,6 @@ void AppStateCheckEditing::_installDefaultEditingSeams() {
   _floorPlanSeam.hallNameById = [](const QString&) { return std::optional<QString>(); };
   _floorPlanSeam.loadTables = [] {};
   _floorPlanSeam.tableForOrder = [](const check_editing::OrderForCheck&) { return std::optional<TableRef>(); };
-  // Cash shifts are not built yet: no unit has an open shift.
-  _shiftsSeam.currentShifts = [] { return std::vector<OpenShift>(); };
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> AppStateCheckEditing::_signedInStaffOfCheckEditing() const {

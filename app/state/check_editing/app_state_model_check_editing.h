@@ -74,12 +74,6 @@ class AppStateCheckEditing {
     QString name;
     std::optional<QString> organizationId;
   };
-  // An open shift of a business unit.
-  struct OpenShift {
-    QString businessUnitId;
-    std::optional<QString> shiftTechnicalName;
-    std::optional<sales::Number> shiftNumber;
-  };
   // The loaded organization and business units as check creation reads them.
   struct OrganizationFacts {
     std::optional<QString> cloudPrefix;
@@ -114,8 +108,6 @@ class AppStateCheckEditing {
     std::function<std::optional<TableRef>(const QString& tableId)> tableById;
   };
   struct ShiftsSeam {
-    // The open cash shifts, one per business unit that has one.
-    std::function<std::vector<OpenShift>()> currentShifts;
     // The cloud's fallback copies of the shifts and of the open shifts' cash transactions, merged
     // into the local ones; never raise (none: nothing to restore).
     std::function<QCoro::Task<void>()> loadShiftsFallbackFromRemoteAndPerformChanges;

@@ -53,17 +53,19 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
   const std::optional<QString> cloudPrefix = self().getCloudPrefix();
   const std::optional<QString> orgId = self().getTerminalOrganization();
   const std::optional<OrganizationFacts> org = orgId ? _organizationFacts(*orgId) : std::nullopt;
-  const std::vector<OpenShift> shifts = _shiftsSeam.currentShifts();
+  const AppStateShifts::ShiftList shifts = self().getCurrentShifts();
   sales::FiscalGroupList groups;
   for (const BusinessUnitFacts& unit : _businessUnitFacts()) {
     if (!org || std::find(org->businessUnits.begin(), org->businessUnits.end(), unit.id) == org->businessUnits.end())
       continue;
-    const OpenShift* shift = nullptr;
-    for (const OpenShift& s : shifts)
-      if (s.businessUnitId == unit.id) shift = &s;
+    // The unit's open shift: the last match in key order.
+    AppStateShifts::ShiftPtr shift;
+    for (const auto& s : shifts)
+      if (s->businessUnitId == unit.id) shift = s;
     groups.push_back(sales::FiscalGroup::generateNewFiscalGroup(
         unit.id, unit.inn, unit.nds, unit.taxationType, sales::Number(qint64(groups.size() + 1)),
-        shift ? shift->shiftNumber : std::nullopt, shift ? shift->shiftTechnicalName : std::nullopt));
+        shift ? shift->shiftNumber : std::nullopt,
+        shift ? std::optional<QString>(shift->shiftTechnicalName) : std::nullopt));
     groups.back()->giftCertificateCents = 0;
     groups.back()->giftBankPending = false;
     groups.back()->giftCancellationPending = false;
