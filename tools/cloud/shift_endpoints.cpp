@@ -65,7 +65,7 @@ HttpAnswer shiftListAnswer(CloudShifts& store, const HttpRequest& r) {
       }
     }
     store.numberRequests.push_back(asked);
-    if (ordinal == store.failNumbersRequest) return jsonAnswer(Json{{"error", "INTERNAL"}}, 500);
+    if (store.failNumbersRequestsFrom > 0 && ordinal >= store.failNumbersRequestsFrom) return jsonAnswer(Json{{"error", "INTERNAL"}}, 500);
     if (!names.is_array()) return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
     Json list = Json::array();
     for (const std::string& name : asked) {

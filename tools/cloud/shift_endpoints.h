@@ -28,10 +28,10 @@ struct CloudShifts {
   // numbers every shift it is asked about).
   bool issueNumbers = true;
   long long nextNumber = 1;
-  // Each numbers request's names, in order (tests read them).
+  // Each numbers request's names, in order, retries included (tests read them).
   std::vector<std::vector<std::string>> numberRequests;
-  // The 1-based numbers request that answers status 500 (0: none).
-  int failNumbersRequest = 0;
+  // From this 1-based numbers request on, every one answers status 500 (0: none).
+  int failNumbersRequestsFrom = 0;
   // /transactionCategory's rows (the demo venue's at installation).
   std::vector<Json> categories;
   int openChecklistsBeforeOpening = 0;

@@ -1,0 +1,2 @@
+# The reconciliation tests talk to the loopback cloud and relay-box stand-ins.
+target_link_libraries(test_shift_sync PRIVATE standin_cloud_kit standin_relay_box_kit)
