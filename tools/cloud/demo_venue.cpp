@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "common/relay_box_port.h"
+#include "printers/printer_ports.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -58,10 +59,15 @@ Json loadData() {
        Json{{"_id", "demo-tc-2"}, {"cloudPrefix", cloudPrefix}, {"name", "Инкассация"}, {"availableOnTerminal", true}},
        Json{{"_id", "demo-tc-3"}, {"cloudPrefix", cloudPrefix}, {"name", "Закупка"}, {"availableOnTerminal", false}}});
   if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestTransactionCategoriesHash"] = "tc-1";
-  // The relay-box row points at the relay-box stand-in, wherever that listens.
+  // The relay-box and printer rows point at their stand-ins, wherever those listen.
   if (auto devices = data.find("devices"); devices != data.end() && devices->is_array()) {
-    for (Json& row : *devices)
-      if (row.is_object() && row.value("type", "") == "TRELLION") row["port"] = relayBoxPort;
+    for (Json& row : *devices) {
+      if (!row.is_object()) continue;
+      const std::string type = row.value("type", "");
+      if (type == "TRELLION") row["port"] = relayBoxPort;
+      if (type == "POS_PRINTER") row["port"] = receiptPrinterPort;
+      if (type == "STICKER_PRINTER") row["port"] = labelPrinterPort;
+    }
   }
   return data;
 }
