@@ -31,8 +31,9 @@ for standin in "$BUILD_DIR"/tools/*/standin_*; do
   "$standin" &
   pids+=($!)
 done
-# The terminal starts once the stand-ins listen (cloud 18443/18444, relay box 5001).
-for port in 18443 18444 5001; do
+# The terminal starts once the stand-ins listen (cloud 18443/18444, relay box 5001,
+# receipt and label printers 19100/19101).
+for port in 18443 18444 5001 19100 19101; do
   for _ in $(seq 50); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     sleep 0.1
