@@ -38,16 +38,8 @@ ChannelHost::ChannelHost(engine::BinaryMessenger* messenger, QWidget* mainWindow
   SetFullScreen(true);
   _windowsChannel.setMethodCallHandler(
       [this](const MethodCall& call, MethodResult result) { _handleWindowsCall(call, std::move(result)); });
-  _printingChannel.setMethodCallHandler([](const MethodCall& call, MethodResult result) {
-    // A stub: fiscal registers are reached through the relay box; the argument is never read.
-    if (call.method == QLatin1String("getBondedDevices")) {
-      result.success(engine::EncodableList{});
-    } else if (call.method.startsWith(QLatin1String("connectRegistrator"))) {
-      result.success(EncodableValue("FAIL"));
-    } else {
-      result.success(EncodableValue(printingStubFailureText()));
-    }
-  });
+  _printingChannel.setMethodCallHandler(
+      [this](const MethodCall& call, MethodResult result) { _printingStub.handle(call, std::move(result)); });
   qApp->installEventFilter(this);
   // The focus leaving the view drops a half-typed code.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {

@@ -4,6 +4,7 @@
 // swallowing one.
 
 #include "engine/method_channel.h"
+#include "host/printing_channel_stub.h"
 #include "host/scanner_capture.h"
 
 #include <QObject>
@@ -34,6 +35,7 @@ class ChannelHost final : public QObject {
   bool isFullScreen() const { return _fullScreen; }
 
   const ScannerState& scannerState() const { return _scanner; }
+  PrintingChannelStub& printingStub() { return _printingStub; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +55,7 @@ class ChannelHost final : public QObject {
   ScannerState _scanner;
   engine::MethodChannel _windowsChannel;
   engine::MethodChannel _printingChannel;
+  PrintingChannelStub _printingStub;
   engine::MethodChannel _barcodeChannel;
 };
 
