@@ -55,7 +55,9 @@ ChannelHost::~ChannelHost() {
 
 void ChannelHost::_handleWindowsCall(const MethodCall& call, MethodResult result) {
   if (call.method == QLatin1String("getLocalIp")) {
-    const QString address = FindLocalIpv4Address(_platform.networkAdapters());
+    const QString setting = LocalIpv4Setting();
+    const QString address =
+        setting.isEmpty() ? FindLocalIpv4Address(_platform.networkAdapters()) : ChooseLocalIpv4Address(setting, {});
     if (address.isEmpty()) {
       result.success();
     } else {

@@ -1,5 +1,7 @@
 #include "host/local_ipv4.h"
 
+#include <QHostAddress>
+
 namespace zelmora::host {
 
 QString FindLocalIpv4Address(const std::optional<std::vector<NetworkAdapter>>& adapters) {
@@ -28,6 +30,15 @@ QString FindLocalIpv4Address(const std::optional<std::vector<NetworkAdapter>>& a
     }
   }
   return bestAddress;
+}
+
+QString LocalIpv4Setting() { return qEnvironmentVariable("ZELMORA_LOCAL_IP").trimmed(); }
+
+QString ChooseLocalIpv4Address(const QString& setting, const std::optional<std::vector<NetworkAdapter>>& adapters) {
+  if (setting.isEmpty()) return FindLocalIpv4Address(adapters);
+  QHostAddress address;
+  if (!address.setAddress(setting) || address.protocol() != QAbstractSocket::IPv4Protocol) return {};
+  return address.toString();
 }
 
 }  // namespace zelmora::host

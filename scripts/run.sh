@@ -19,8 +19,14 @@ build_abs=$(cd "$BUILD_DIR" && pwd)
 : "${ZELMORA_REACHABILITY_URLS:=https://127.0.0.1:18443/}"
 : "${ZELMORA_TRUSTED_CERTIFICATE:=$build_abs/tools/cloud/standin_cloud.crt}"
 : "${ZELMORA_DOCUMENTS_DIR:=$build_abs/documents}"
+# The terminal's own address for discovery: always a loopback one here, so a
+# relay-box sweep covers 127.0.0.x only and never the machine's real network.
+case "${ZELMORA_LOCAL_IP:-}" in
+  127.*) ;;
+  *) ZELMORA_LOCAL_IP=127.0.0.1 ;;
+esac
 export ZELMORA_ENDPOINT_BROKER_URL ZELMORA_MOBILE_API_HOST ZELMORA_PUBLIC_API_HOST ZELMORA_PUBLIC_SITE_HOST
-export ZELMORA_REACHABILITY_URLS ZELMORA_TRUSTED_CERTIFICATE ZELMORA_DOCUMENTS_DIR
+export ZELMORA_REACHABILITY_URLS ZELMORA_TRUSTED_CERTIFICATE ZELMORA_DOCUMENTS_DIR ZELMORA_LOCAL_IP
 mkdir -p "$ZELMORA_DOCUMENTS_DIR"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }

@@ -216,14 +216,26 @@ TEST_F(HostWindowTest, WindowsChannelAnswersTheAppOverTheRealCodec) {
   wifi.hasGateway = true;
   wifi.addresses = {address};
   _platform.adapters = std::vector{wifi};
+  // The test main's ZELMORA_LOCAL_IP is answered in place of the adapter's address.
   MethodResponse ip = call(windowsChannelName, QStringLiteral("getLocalIp"));
   ASSERT_TRUE(ip.isSuccess());
-  EXPECT_EQ(ip.value, EncodableValue("192.168.5.20"));
+  EXPECT_EQ(ip.value, EncodableValue(qgetenv("ZELMORA_LOCAL_IP").toStdString()));
+  {
+    // Without the setting the adapter's address is answered (only answered: nothing sweeps here).
+    struct SettingRemoved {
+      QByteArray value = qgetenv("ZELMORA_LOCAL_IP");
+      SettingRemoved() { qunsetenv("ZELMORA_LOCAL_IP"); }
+      ~SettingRemoved() { qputenv("ZELMORA_LOCAL_IP", value); }
+    } removed;
+    ip = call(windowsChannelName, QStringLiteral("getLocalIp"));
+    ASSERT_TRUE(ip.isSuccess());
+    EXPECT_EQ(ip.value, EncodableValue("192.168.5.20"));
 
-  _platform.adapters = std::vector<NetworkAdapter>{};
-  ip = call(windowsChannelName, QStringLiteral("getLocalIp"));
-  ASSERT_TRUE(ip.isSuccess());
-  EXPECT_TRUE(ip.value.isNull());
+    _platform.adapters = std::vector<NetworkAdapter>{};
+    ip = call(windowsChannelName, QStringLiteral("getLocalIp"));
+    ASSERT_TRUE(ip.isSuccess());
+    EXPECT_TRUE(ip.value.isNull());
+  }
 
   MethodResponse r = call(windowsChannelName, QStringLiteral("setFullscreen"), false);
   EXPECT_TRUE(r.isSuccess());

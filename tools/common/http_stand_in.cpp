@@ -1,5 +1,7 @@
 #include "common/http_stand_in.h"
 
+#include "common/loopback_local_ip.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QHttpServerRequest>
@@ -55,6 +57,7 @@ HttpStandIn::HttpStandIn(QObject* parent) : QAbstractHttpServer(parent) {
 HttpStandIn::~HttpStandIn() = default;
 
 quint16 HttpStandIn::start(quint16 port, const QHostAddress& address) {
+  keepDiscoveryOnLoopback();
   _sinceStart.start();
   _address = address;
   _port = listen(address, port);

@@ -6,6 +6,8 @@
 namespace zelmora::references {
 
 ReferenceRepository::ReferenceRepository() : _client(std::make_unique<cloud::InterceptorHttpClient>()) {}
+ReferenceRepository::ReferenceRepository(std::unique_ptr<cloud::InterceptorHttpClient> client)
+    : _client(std::move(client)) {}
 ReferenceRepository::~ReferenceRepository() = default;
 
 QCoro::Task<Json> ReferenceRepository::_getJson(QString host, QString path, std::optional<qint64> deadlineMs) {

@@ -27,6 +27,8 @@ class ReferenceRepository {
 
  protected:
   ReferenceRepository();
+  // A client of the repository's own choosing (other retry or pass-through options).
+  explicit ReferenceRepository(std::unique_ptr<cloud::InterceptorHttpClient> client);
   ~ReferenceRepository();
 
   // GET `path` on `host`: the decoded body of a 200 answer, else {"error": "CONNECTION_ERROR"}.
