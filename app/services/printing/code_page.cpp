@@ -3,35 +3,43 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
-#include <memory>
-
 namespace zelmora::printing {
 
-namespace {
-struct CodePageConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-}  // namespace
-
-std::optional<QByteArray> encodeToCodePage(const QString& text, const QByteArray& converterName) {
+CodePageConverter::CodePageConverter(const QByteArray& converterName) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, CodePageConverterCloser> converter(ucnv_open(converterName.constData(), &status));
-  if (U_FAILURE(status) || !converter) return std::nullopt;
+  UConverter* converter = ucnv_open(converterName.constData(), &status);
+  if (U_FAILURE(status) || !converter) return;
   status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) return std::nullopt;
+  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) {
+    ucnv_close(converter);
+    return;
+  }
+  _converter = converter;
+}
+
+CodePageConverter::~CodePageConverter() {
+  if (_converter) ucnv_close(_converter);
+}
+
+std::optional<QByteArray> CodePageConverter::encode(const QString& text) const {
+  if (!_converter) return std::nullopt;
   if (text.isEmpty()) return QByteArray();
   const auto* source = reinterpret_cast<const UChar*>(text.utf16());
   const auto length = static_cast<int32_t>(text.size());
-  status = U_ZERO_ERROR;
-  const int32_t needed = ucnv_fromUChars(converter.get(), nullptr, 0, source, length, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  QByteArray out(needed, Qt::Uninitialized);
-  status = U_ZERO_ERROR;
-  ucnv_resetFromUnicode(converter.get());
-  ucnv_fromUChars(converter.get(), out.data(), needed, source, length, &status);
+  // Single-byte code pages: a byte a UTF-16 unit is always enough.
+  QByteArray out(qsizetype(length) * ucnv_getMaxCharSize(_converter), Qt::Uninitialized);
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_resetFromUnicode(_converter);
+  const int32_t written = ucnv_fromUChars(_converter, out.data(), int32_t(out.size()), source, length, &status);
   if (U_FAILURE(status)) return std::nullopt;
+  out.truncate(written);
   return out;
+}
+
+std::optional<QByteArray> encodeToCodePage(const QString& text, const QByteArray& converterName) {
+  const CodePageConverter converter(converterName);
+  return converter.encode(text);
 }
 
 }  // namespace zelmora::printing

@@ -31,12 +31,16 @@ int greyOnWhite(QRgb pixel) {
 
 EscPosBuilder::EscPosBuilder(const CapabilityProfile& profile) : _profile(profile) {}
 
+EscPosBuilder::~EscPosBuilder() = default;
+
 void EscPosBuilder::reset() { _bytes.append(kEsc).append('@'); }
 
 QByteArray EscPosBuilder::encode(const QString& text, const std::optional<QString>& codeTable) const {
   if (!codeTable) return text.toUtf8();
   const CodeTable& table = _profile.requireCodeTable(*codeTable);
-  std::optional<QByteArray> bytes = encodeToCodePage(text, table.converter);
+  std::unique_ptr<CodePageConverter>& converter = _converters[table.name];
+  if (!converter) converter = std::make_unique<CodePageConverter>(table.converter);
+  std::optional<QByteArray> bytes = converter->encode(text);
   if (!bytes) throw PrintingError("the text cannot be written in code page " + table.name.toStdString());
   return *bytes;
 }

@@ -8,11 +8,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 class QImage;
 
 namespace zelmora::printing {
+
+class CodePageConverter;
 
 enum class EscPosAlign { left = 0, center = 1, right = 2 };
 enum class EscPosFont { a = 0, b = 1 };
@@ -28,6 +32,9 @@ struct EscPosStyle {
 class EscPosBuilder final {
  public:
   explicit EscPosBuilder(const CapabilityProfile& profile);
+  ~EscPosBuilder();
+  EscPosBuilder(const EscPosBuilder&) = delete;
+  EscPosBuilder& operator=(const EscPosBuilder&) = delete;
 
   // ESC @
   void reset();
@@ -57,6 +64,8 @@ class EscPosBuilder final {
 
   const CapabilityProfile& _profile;
   QByteArray _bytes;
+  // Converters opened for this job, by code-table name.
+  mutable std::map<QString, std::unique_ptr<CodePageConverter>> _converters;
 };
 
 }  // namespace zelmora::printing
