@@ -20,6 +20,8 @@ inline constexpr const char* notResponding = "Принтер не отвечае
 inline constexpr const char* notFinished = "Принтер не завершил печать";
 inline constexpr const char* labelTextDoesNotFit = "Текст маркировки не помещается на этикетке";
 inline constexpr const char* connectionDropped = "Принтер разорвал соединение";
+// A printer row without an IP address or a usable port.
+inline constexpr const char* noAddress = "У принтера этикеток не указан адрес";
 }  // namespace printerMessages
 
 class LabelPrinterFailure : public std::runtime_error {

@@ -71,11 +71,10 @@ QCoro::Task<void> printCopyOn(std::shared_ptr<LabelPrinterSocket> socket, QByteA
 QCoro::Task<void> ProductLabels::printCopy(const sales::PrinterDevice& device, QByteArray bitmap,
                                            SubmittedCallback onSubmitted, bool statusOnly) {
   const QString host = device.ipAddress.value_or(QString());
-  if (host.isEmpty()) throw LabelPrinterAddressException(QStringLiteral("The label printer has no IP address"));
+  if (host.isEmpty()) throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   const qint64 portValue = device.port.value_or(kDefaultPort);
   if (portValue <= 0 || portValue > 65535) {
-    throw LabelPrinterAddressException(QStringLiteral("The label printer's port is not valid: ") +
-                                       QString::number(portValue));
+    throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   }
   auto socket = std::make_shared<LabelPrinterSocket>();
   std::exception_ptr failure;

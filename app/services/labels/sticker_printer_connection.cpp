@@ -42,9 +42,9 @@ bool StickerPrinterConnection::holdsConnection() const { return _slot->socket !=
 
 QCoro::Task<void> StickerPrinterConnection::printSticker(std::optional<QString> host, std::optional<qint64> port,
                                                          QByteArray bitmap) {
-  if (!host || host->isEmpty()) throw LabelPrinterAddressException(QStringLiteral("The sticker printer has no IP address"));
+  if (!host || host->isEmpty()) throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   if (!port || *port <= 0 || *port > 65535) {
-    throw LabelPrinterAddressException(QStringLiteral("The sticker printer has no valid port"));
+    throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   }
   auto slot = _slot;  // the page may go while the sticker is on its way
   auto sending = sendSticker(slot, *host, quint16(*port), std::move(bitmap));
