@@ -8,6 +8,7 @@
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "utils/debug_log.h"
+#include "utils/memory_arenas.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -102,6 +103,8 @@ extern "C" Q_DECL_EXPORT int zelmora_app_main(zelmora::engine::AppContext* conte
   (void)argc;  // the arguments change nothing in start-up
   (void)argv;
   if (!context) return 1;
+  // Before the store starts its workers.
+  zelmora::useOneMemoryArena();
   zelmora::setAppEngine(context);
   // Kept for the whole process: the start-up may still be suspended when the entry returns.
   static auto* startup = new QCoro::Task<void>(zelmora::runStartup(context));

@@ -13,6 +13,7 @@
 #include "services/store/hive_write_protector.h"
 #include "services/store/store.h"
 #include "support/run_task.h"
+#include "utils/memory_arenas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -442,6 +443,7 @@ void printSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelmora::useOneMemoryArena();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
