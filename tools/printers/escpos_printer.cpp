@@ -56,7 +56,7 @@ struct EscPosPrinter::Impl {
       const Mode modeAtAccept = mode;
       const qint64 limit = closeAfterBytes;
       QObject::connect(socket, &QTcpSocket::readyRead, self, [this, socket, index, modeAtAccept, limit, finish] {
-        if (index >= jobs.size()) return;  // cleared meanwhile
+        if (index >= jobs.size() || !socket->isOpen()) return;  // cleared or closed meanwhile
         QByteArray& job = jobs[index];
         job += socket->readAll();
         if (modeAtAccept == Mode::CloseEarly && job.size() >= limit) {
@@ -66,7 +66,7 @@ struct EscPosPrinter::Impl {
         }
       });
       QObject::connect(socket, &QTcpSocket::disconnected, self, [this, socket, index, finish] {
-        if (index < jobs.size()) jobs[index] += socket->readAll();
+        if (index < jobs.size() && socket->isOpen()) jobs[index] += socket->readAll();
         finish();
       });
     }
