@@ -107,14 +107,7 @@ class AppStateCheckEditing {
     std::function<std::vector<HallRef>()> halls;
     std::function<std::optional<TableRef>(const QString& tableId)> tableById;
   };
-  struct ShiftsSeam {
-    // The cloud's fallback copies of the shifts and of the open shifts' cash transactions, merged
-    // into the local ones; never raise (none: nothing to restore).
-    std::function<QCoro::Task<void>()> loadShiftsFallbackFromRemoteAndPerformChanges;
-    std::function<QCoro::Task<void>()> loadTransactionsFallbackFromRemoteAndPerformChanges;
-  };
   FloorPlanSeam& floorPlanSeam() { return _floorPlanSeam; }
-  ShiftsSeam& shiftsSeam() { return _shiftsSeam; }
 
   // ---- Halls of the floor plan ---------------------------------------------------
   // Every loaded hall without a terminal token or with allowAllOrganizations, else the terminal
@@ -203,7 +196,6 @@ class AppStateCheckEditing {
   QCoro::Task<CheckPtr> _createNewCheckLocked(NewCheckOptions options);
 
   FloorPlanSeam _floorPlanSeam;
-  ShiftsSeam _shiftsSeam;
   // Creations one at a time: two never take the same queue number.
   AsyncLock _checkCreationLock;
 };
