@@ -129,6 +129,8 @@ SettingsGrid::SettingsGrid(AppStateModel& model, RebuildEvents* rebuildEvents, Q
   _column->addWidget(footer);
   _column->addStretch(1);
   _scroll->setWidget(content);
+  // The cells follow the viewport's width, which the scroll area settles after this widget's own resize.
+  _scroll->viewport()->installEventFilter(this);
 
   listenTo(model);
   rebuild();
@@ -242,7 +244,9 @@ void SettingsGrid::placeCards() {
     const int nextX = kSettingsGridMargin + int(std::round((col + 1) * cellWidth));
     auto* badge = static_cast<NotificationBadge*>(_cells[i]);
     badge->child()->setFixedSize(nextX - x, cellHeight);
-    badge->move(x, kSettingsGridMargin + row * (cellHeight + kSettingsRowGap));
+    // Right to left, the first card stands at the top right.
+    const int left = isRightToLeft() ? width - nextX : x;
+    badge->move(left, kSettingsGridMargin + row * (cellHeight + kSettingsRowGap));
     badge->adjustSize();
   }
   _columns = columns;
@@ -252,6 +256,11 @@ void SettingsGrid::placeCards() {
 void SettingsGrid::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
   placeCards();
+}
+
+bool SettingsGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) placeCards();
+  return Screen::eventFilter(watched, event);
 }
 
 // ---- SettingsPage ----

@@ -43,6 +43,7 @@ class SettingsGrid final : public Screen {
  protected:
   void rebuild() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeCards();

@@ -1,0 +1,381 @@
+// The settings page and the customization page, driven through the whole
+// terminal against the stand-in cloud's demo venue: opened from the app bar,
+// the cards of each staff member, sign-out, the language, the sounds, the
+// restore's message, the update notices and the documentation link.
+
+#include "ui/app_fixture.h"
+
+#include "cloud/check_endpoints.h"
+#include "cloud/demo_venue.h"
+#include "components/app_bar.h"
+#include "components/round_number_box_widget.h"
+#include "components/tab_page.h"
+#include "components/notification_badge.h"
+#include "components/settings_status_card.h"
+#include "components/sound_player.h"
+#include "components/terminal_update_notice.h"
+#include "components/trailing_buttons.h"
+#include "components/url_launcher.h"
+#include "components/warning_strip.h"
+#include "l10n/localization.h"
+#include "records/pending_operation.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/home/platform_tab_scaffold.h"
+#include "screens/login/login_page.h"
+#include "screens/login/login_terminal_page.h"
+#include "screens/settings/choice_sheet.h"
+#include "screens/settings/customization_page.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
+#include "screens/settings/settings_placeholder_page.h"
+#include "services/settings/maker_sites.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+using Shown = PlatformTabScaffold::Shown;
+
+class SettingsPageTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    standin::installRegisteredEndpoints(mobile, publicApi);
+    SoundPlayer::setPlayObserver([this](const QUrl& url) { played << url.toString(); });
+    setUrlLauncher([this](const QUrl& url) { opened << url.toString(); });
+  }
+  void TearDown() override {
+    window.reset();
+    waitWhileTicking([&] { return false; }, 20);
+    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
+    SoundPlayer::setPlayObserver(nullptr);
+    setUrlLauncher(nullptr);
+    settings::setMakerSites(settings::MakerSites::defaults());
+    demo::setCloudInformationField("latestVersion", nullptr);
+    AppTest::TearDown();
+  }
+
+  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
+
+  void storeTerminalSession() {
+    put("terminalToken", demo::terminalToken);
+    put("cloudPrefix", demo::cloudPrefix);
+    put("terminalId", demo::terminalId);
+    put("terminalOrganization", demo::organizationId);
+    Json staff = Json::array();
+    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
+    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
+  }
+
+  // The terminal signed in, `pin`'s staff member at the home.
+  void startAtHome(const char* pin, QSize size = {1280, 800}) {
+    storeTerminalSession();
+    startApp(size);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+    auto* pinPage = page<LoginTerminalPage>();
+    ASSERT_NE(pinPage, nullptr);
+    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+    advance(400);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+  }
+
+  SettingsPage* openSettings() {
+    auto* row = app->home()->currentTabPage()->findChild<TrailingButtons*>();
+    EXPECT_NE(row, nullptr);
+    if (!row) return nullptr;
+    click(row->settingsButton());
+    waitFor([&] { return page<SettingsPage>() != nullptr; });
+    advance(100);
+    return page<SettingsPage>();
+  }
+
+  QStringList cardNames(SettingsPage* settings) {
+    QStringList names;
+    for (SettingsItem* item : settings->grid()->items()) names << item->card().name;
+    return names;
+  }
+
+  void tapCard(SettingsPage* settings, const char* russianName) {
+    SettingsItem* item = settings->grid()->itemNamed(QString::fromUtf8(russianName));
+    ASSERT_NE(item, nullptr) << russianName;
+    settings->grid()->scrollArea()->ensureWidgetVisible(item);
+    zelmora::testing::pumpEvents();
+    click(item);
+    advance(200, 20);
+  }
+
+  QWidget* topDialog() const {
+    Route* r = app->navigator()->top();
+    return r && r->kind() == RouteKind::Dialog ? r->content() : nullptr;
+  }
+  QString dialogMessage() const {
+    QWidget* d = topDialog();
+    auto* label = d ? d->findChild<QLabel*>(QStringLiteral("dialogMessage")) : nullptr;
+    return label ? label->text() : QString();
+  }
+  void pressInDialog(const QString& label) {
+    ASSERT_NE(topDialog(), nullptr) << label.toStdString();
+    for (auto* b : topDialog()->findChildren<QPushButton*>())
+      if (b->text() == label) return click(b);
+    FAIL() << label.toStdString();
+  }
+
+  void queueOperationOfThisTerminal() {
+    auto op = PendingOperation::generateNewPendingOperation(Json::object(), std::nullopt,
+                                                            QString::fromLatin1(demo::terminalId),
+                                                            QStringLiteral("OPEN_SHIFT"));
+    zelmora::testing::runVoidTask(state->addToPendingOperationsDurable(op));
+  }
+
+  void shoot(const char* name) {
+    advance(300, 50);
+    zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name));
+  }
+
+  QStringList played;
+  QStringList opened;
+};
+
+TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPage) {
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("/settings"));
+  EXPECT_EQ(settings->appBar()->title(), QStringLiteral("Управление заведением"));
+  const QStringList names = cardNames(settings);
+  for (const char* n : {"КАССОВАЯ СМЕНА", "УСТРОЙСТВА", "ШТРИХКОДЫ ТОВАРОВ", "ПЕРЕМЕЩЕНИЯ", "НАСТРОЙКИ",
+                        "ЧИТАТЬ ДОКУ", "ВЫЙТИ"})
+    EXPECT_TRUE(names.contains(QString::fromUtf8(n))) << n;
+  EXPECT_EQ(settings->grid()->columns(), 7);
+  EXPECT_EQ(settings->grid()->cloudLine()->text(), QStringLiteral("Облако <b>demo</b>"));
+  EXPECT_EQ(settings->grid()->versionLine()->text(), QStringLiteral("Версия 17.7.2"));
+  EXPECT_EQ(settings->grid()->updateCard(), nullptr);
+  shoot("settings_page_ru");
+
+  // A transfer count shows on its card's bubble.
+  state->transfersNotificationCount = 4;
+  state->notify();
+  advance(100);
+  auto* badge = qobject_cast<NotificationBadge*>(settings->grid()->itemNamed(QStringLiteral("ПЕРЕМЕЩЕНИЯ"))->parentWidget());
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->bubbleText(), QStringLiteral("4"));
+
+  // A page no area has built yet: the placeholder with the card's title.
+  tapCard(settings, "УСТРОЙСТВА");
+  auto* placeholder = page<SettingsPlaceholderPage>();
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->page(), QStringLiteral("DevicesPage"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("УСТРОЙСТВА"));
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("DevicesPage"));
+
+  // The privacy policy in the account's language.
+  app->navigator()->pop();
+  advance(100);
+  Q_EMIT settings->grid()->privacyLink()->linkActivated(QStringLiteral("privacy"));
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.front().endsWith(QStringLiteral("/ru/"))) << opened.front().toStdString();
+}
+
+TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
+  startAtHome(demo::courier.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  // The demo courier has no module besides the courier's own: the terminal's two cards show faded.
+  EXPECT_EQ(cardNames(settings), (QStringList{QStringLiteral("КАССОВАЯ СМЕНА"), QStringLiteral("УСТРОЙСТВА"),
+                                               QStringLiteral("НАСТРОЙКИ"), QStringLiteral("ЧИТАТЬ ДОКУ")}));
+  SettingsItem* shift = settings->grid()->itemNamed(QStringLiteral("КАССОВАЯ СМЕНА"));
+  EXPECT_TRUE(shift->card().disabled);
+  const auto routes = app->navigator()->routes().size();
+  click(shift);
+  advance(200, 20);
+  EXPECT_EQ(app->navigator()->routes().size(), routes);  // a faded card opens nothing
+  EXPECT_DOUBLE_EQ(shift->pressScale(), 1.0);             // but grew back after the press
+  shoot("settings_page_courier");
+}
+
+TEST_F(SettingsPageTest, TheSettingsPageInArabic) {
+  put("interfaceLanguage", "ar-AE");
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->appBar()->title(), l10n::l10n(settings).terminal41254b0355());
+  EXPECT_NE(settings->appBar()->title(), QStringLiteral("Управление заведением"));
+  EXPECT_EQ(settings->grid()->itemNamed(QStringLiteral("ВЫЙТИ"))->title(), QStringLiteral("خروج"));
+  EXPECT_EQ(settings->layoutDirection(), Qt::RightToLeft);
+  shoot("settings_page_ar");
+}
+
+TEST_F(SettingsPageTest, SignOutWaitsForQueuedOperationsAndThenEndsOnTheSignInPage) {
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+
+  // Declining leaves everything as it was.
+  tapCard(settings, "ВЫЙТИ");
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите выйти из облака?"));
+  pressInDialog(QStringLiteral("Нет, отмена"));
+  EXPECT_EQ(page<SettingsPage>(), settings);
+
+  queueOperationOfThisTerminal();
+  tapCard(settings, "ВЫЙТИ");
+  pressInDialog(QStringLiteral("Да"));
+  advance(200);
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Пожалуйста, дождитесь синхронизации операций."));
+  EXPECT_EQ(stored("terminalToken"), Json(demo::terminalToken));
+  pressInDialog(QStringLiteral("ОК"));  // Cyrillic
+  EXPECT_EQ(page<SettingsPage>(), settings);
+
+  zelmora::testing::runVoidTask(state->wipeAllPendingOperations());
+  tapCard(settings, "ВЫЙТИ");
+  pressInDialog(QStringLiteral("Да"));
+  ASSERT_TRUE(waitWhileTicking([&] { return page<LoginPage>() != nullptr; }));
+  EXPECT_EQ(page<SettingsPage>(), nullptr);
+  EXPECT_FALSE(stored("terminalToken").has_value());
+}
+
+TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInEnglish) {
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  tapCard(settings, "НАСТРОЙКИ");
+  auto* custom = page<CustomizationPage>();
+  ASSERT_NE(custom, nullptr);
+  advance(200);
+  // A fresh device: the defaults, in grey.
+  EXPECT_EQ(custom->notificationSoundRow()->value(), QStringLiteral("Звук по умолчанию"));
+  EXPECT_TRUE(custom->notificationSoundRow()->isMuted());
+  EXPECT_EQ(custom->grammUnitRow()->value(), QStringLiteral("По умолчанию"));
+  EXPECT_TRUE(custom->grammUnitRow()->isMuted());
+  EXPECT_EQ(custom->languageRow()->value(), QStringLiteral("Русский"));
+  shoot("customization_page");
+
+  click(custom->notificationSoundRow());
+  advance(300, 50);
+  ChoiceSheet* sheet = custom->openSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->title(), QStringLiteral("Звук уведомления о новом заказе"));
+  ASSERT_EQ(sheet->entries().size(), 11);
+  EXPECT_EQ(sheet->entries().at(4)->text(), QStringLiteral("Звоночек"));
+  shoot("customization_sound_sheet");
+  click(sheet->entries().at(4));
+  ASSERT_TRUE(waitFor([&] { return custom->openSheet() == nullptr; }));
+  EXPECT_EQ(played, QStringList{QStringLiteral("qrc:/assets/sounds/order_notification_bell.wav")});
+  EXPECT_EQ(stored("orderNotificationSoundTechnicalName"), Json("bell"));
+  EXPECT_EQ(state->orderNotificationSoundTechnicalName(), QStringLiteral("bell"));
+  EXPECT_EQ(custom->notificationSoundRow()->value(), QStringLiteral("Звоночек"));
+  EXPECT_FALSE(custom->notificationSoundRow()->isMuted());
+
+  // "Без звука" plays nothing and is stored.
+  played.clear();
+  click(custom->beepSoundRow());
+  advance(300, 50);
+  ASSERT_NE(custom->openSheet(), nullptr);
+  click(custom->openSheet()->entries().at(0));
+  ASSERT_TRUE(waitFor([&] { return custom->openSheet() == nullptr; }));
+  EXPECT_TRUE(played.isEmpty());
+  EXPECT_EQ(stored("beepSoundTechnicalName"), Json("no_sound"));
+
+  // English rebuilds the app: this page, the settings page below it and the home's tabs.
+  click(custom->languageRow());
+  advance(300, 50);
+  sheet = custom->openSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->entries().size(), 9);
+  ASSERT_EQ(sheet->defaultEntry(), 5);  // Русский
+  click(sheet->entries().at(1));        // English (UK)
+  ASSERT_TRUE(waitFor([&] { return custom->openSheet() == nullptr; }));
+  advance(200);
+  EXPECT_EQ(stored("interfaceLanguage"), Json("en-GB"));
+  EXPECT_EQ(custom->appBar()->title(), QStringLiteral("Settings"));
+  EXPECT_EQ(custom->languageRow()->value(), QStringLiteral("English (UK)"));
+  EXPECT_EQ(custom->notificationSoundRow()->value(), QStringLiteral("Little bell"));
+  EXPECT_EQ(settings->appBar()->title(), l10n::l10n(settings).terminal41254b0355());
+  EXPECT_NE(settings->appBar()->title(), QStringLiteral("Управление заведением"));
+  QStringList tabs;
+  for (const auto& item : app->home()->tabBar()->items()) tabs << item.label;
+  EXPECT_FALSE(tabs.contains(QStringLiteral("Касса"))) << tabs.join(u',').toStdString();
+}
+
+TEST_F(SettingsPageTest, TheRestoreSaysWhatTheCheckRestoreDid) {
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  tapCard(settings, "НАСТРОЙКИ");
+  auto* custom = page<CustomizationPage>();
+  ASSERT_NE(custom, nullptr);
+
+  // No file prepared: the failure is reported, not swallowed.
+  standin::cloudChecks(mobile).fallbackHasFile = false;
+  click(custom->restoreButton());
+  EXPECT_FALSE(custom->restoreButton()->isEnabled());
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Не удалось загрузить резервную копию чеков из облака. Проверьте "
+                                            "подключение к интернету и повторите попытку."));
+  EXPECT_TRUE(custom->restoreButton()->isEnabled());
+  pressInDialog(QStringLiteral("ОК"));  // Cyrillic
+
+  // A file with nothing new: the number merged.
+  standin::cloudChecks(mobile).fallbackHasFile = true;
+  click(custom->restoreButton());
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Резервное восстановление завершено. Объединено чеков: 0 из 0."));
+  EXPECT_TRUE(custom->restoreButton()->isEnabled());
+}
+
+TEST_F(SettingsPageTest, TheUpdateCardAndTheUpdateStripShowANewerVersion) {
+  demo::setCloudInformationField("latestVersion", "17.8.0");
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(waitWhileTicking([&] { return settings->grid()->updateCard() != nullptr; }));
+  SettingsStatusCard* card = settings->grid()->updateCard()->card();
+  EXPECT_EQ(card->titleText(), QStringLiteral("Доступно обновление!"));
+  EXPECT_EQ(card->valueText(), QStringLiteral("Версия 17.8.0"));
+  EXPECT_EQ(card->lineText(), QStringLiteral("Установлена версия 17.7.2"));
+  EXPECT_FALSE(card->hasDetail());
+  EXPECT_FALSE(card->hasAction());
+  shoot("settings_update_card");
+
+  // The strip, as the order page shows it above its content.
+  QWidget host;
+  host.resize(700, 120);
+  auto* column = new QVBoxLayout(&host);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* strip = new TerminalUpdateStrip(QStringLiteral(" 17.8.0 "));
+  auto* none = new TerminalUpdateStrip(QStringLiteral("17.7.2"));
+  column->addWidget(strip);
+  column->addWidget(none);
+  column->addStretch(1);
+  host.show();
+  zelmora::testing::pumpEvents();
+  ASSERT_NE(strip->strip(), nullptr);
+  EXPECT_EQ(strip->strip()->label()->text(), QStringLiteral("Доступна новая версия: 17.8.0!"));
+  EXPECT_EQ(none->strip(), nullptr);
+  EXPECT_EQ(none->height(), 0);
+  zelmora::testing::saveScreenshot(&host, QStringLiteral("update_strip"));
+}
+
+TEST_F(SettingsPageTest, TheDocumentationCardOpensTheSiteOrSaysWhereToFindIt) {
+  startAtHome(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  tapCard(settings, "ЧИТАТЬ ДОКУ");
+  EXPECT_EQ(opened, QStringList{QStringLiteral("https://docs.zelmora.app/")});
+  EXPECT_EQ(topDialog(), nullptr);
+
+  settings::setMakerSites({QStringLiteral("docs.example/../x")});
+  tapCard(settings, "ЧИТАТЬ ДОКУ");
+  ASSERT_TRUE(waitFor([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Не удалось открыть документацию. Откройте docs.example/../x в браузере."));
+  EXPECT_EQ(opened.size(), 1);
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
