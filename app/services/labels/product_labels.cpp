@@ -35,12 +35,17 @@ QCoro::Task<void> ProductLabels::waitReady(std::shared_ptr<LabelPrinterSocket> s
   for (int query = 1; query <= kMaxQueries; ++query) {
     socket->openStatusRequest();
     socket->write(tsplStatusQuery());
-    co_await socket->flush();
-    const quint8 status = co_await socket->statusAnswer(kAnswerTimeoutMs);
+    auto flushing = socket->flush();
+    co_await std::move(flushing);
+    auto answer = socket->statusAnswer(kAnswerTimeoutMs);
+    const quint8 status = co_await std::move(answer);
     const StatusVerdict verdict = judgeStatus(status);
     if (verdict.kind == StatusVerdict::Kind::Failure) throw LabelPrinterException(QString::fromUtf8(verdict.message));
     if (verdict.kind == StatusVerdict::Kind::Ready) co_return;
-    if (query < kMaxQueries) co_await delay(kQueryPauseMs);
+    if (query < kMaxQueries) {
+      auto pause = delay(kQueryPauseMs);
+      co_await std::move(pause);
+    }
   }
   throw LabelPrintTimeoutException(QString::fromUtf8(printerMessages::notFinished));
 }
@@ -56,12 +61,14 @@ QCoro::Task<void> printCopyOn(std::shared_ptr<LabelPrinterSocket> socket, QByteA
   socket->write(tsplLabelJobHeader());
   socket->write(bitmap);
   socket->write(tsplJobTrailer());
-  co_await socket->flush();
+  auto flushing = socket->flush();
+  co_await std::move(flushing);
   if (onSubmitted) {
     auto submitted = onSubmitted();
     co_await std::move(submitted);
   }
-  co_await delay(ProductLabels::kSettleMs);
+  auto settle = delay(ProductLabels::kSettleMs);
+  co_await std::move(settle);
   auto confirmed = ProductLabels::waitReady(socket);
   co_await std::move(confirmed);
 }

@@ -64,9 +64,11 @@ QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> sl
     socket->write(tsplStickerHeader());
     socket->write(bitmap);
     socket->write(tsplJobTrailer());
-    co_await socket->flush();
+    auto flushing = socket->flush();
+    co_await std::move(flushing);
     if (slot->socket == socket) slot->closeSocket();
-    co_await delay(StickerPrinterConnection::kAfterCloseMs);
+    auto pause = delay(StickerPrinterConnection::kAfterCloseMs);
+    co_await std::move(pause);
   } catch (const LabelConnectionException&) {
     // A printer that is off or unreachable is skipped without a message.
   } catch (...) {
