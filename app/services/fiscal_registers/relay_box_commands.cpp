@@ -99,6 +99,8 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
   const QString path = QLatin1String(op.path);
   const QUrl url(relayCommandUrl(command, deviceType, port, ipAddress, serialNumber), QUrl::StrictMode);
   const cloud::HttpHeaders headers{{"Content-Type", "application/json; charset=UTF-8"}};
+  const bool isGet = QByteArrayView(op.method) == "GET";
+  const QByteArray body = isGet ? QByteArray() : jsonBytes(relayBody(op, serialNumber, payload));
 
   std::exception_ptr failure;
   bool connectionFailed = false;
@@ -108,12 +110,11 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
     failure = std::make_exception_ptr(cloud::ClientException(QStringLiteral("Invalid relay box address"), url));
   } else {
     try {
-      if (QByteArrayView(op.method) == "GET") {
+      if (isGet) {
         QCoro::Task<cloud::HttpResponse> request =
             cloud::local_http::get(url, op.deadlineMs, headers, &relayTimeoutAnswer);
         response = co_await std::move(request);
       } else {
-        const QByteArray body = jsonBytes(relayBody(op, serialNumber, payload));
         QCoro::Task<cloud::HttpResponse> request =
             cloud::local_http::post(url, body, headers, qint64(op.deadlineMs), &relayTimeoutAnswer);
         response = co_await std::move(request);
@@ -146,17 +147,17 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
     co_return std::nullopt;
   }
   // An answer that cannot be read leaves the outcome unknown: no reply, and never "no connection".
-  const QByteArray& body = response->body;
-  const bool readable = isValidUtf8(body) && [&body] {
-    const std::optional<Json> parsed = tryParseJson(std::string_view(body.constData(), size_t(body.size())));
+  const QByteArray& answer = response->body;
+  const bool readable = isValidUtf8(answer) && [&answer] {
+    const std::optional<Json> parsed = tryParseJson(std::string_view(answer.constData(), size_t(answer.size())));
     return parsed && parsed->is_object();
   }();
   if (!readable) {
-    debugLog(u"Could not read the relay box's answer to " + path + u" (" + QString::number(body.size()) +
+    debugLog(u"Could not read the relay box's answer to " + path + u" (" + QString::number(answer.size()) +
              u" bytes, not a JSON object in UTF-8)");
     co_return std::nullopt;
   }
-  co_return QString::fromUtf8(body);
+  co_return QString::fromUtf8(answer);
 }
 
 QCoro::Task<RegisterReply> printFiscalCheckUSB(QString deviceType, std::optional<qint64> port,
