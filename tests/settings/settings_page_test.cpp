@@ -200,6 +200,15 @@ TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
   shoot("settings_page_courier");
 }
 
+TEST_F(SettingsPageTest, OnAPhoneTheGridHasThreeColumnsOfSmallTitles) {
+  startAtHome(demo::manager.pin, {375, 667});
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->grid()->columns(), 3);
+  EXPECT_TRUE(settings->grid()->items().front()->isPhoneLayout());
+  shoot("settings_page_phone");
+}
+
 TEST_F(SettingsPageTest, TheSettingsPageInArabic) {
   put("interfaceLanguage", "ar-AE");
   startAtHome(demo::manager.pin);

@@ -1,0 +1,96 @@
+// The customization page's unit selectors on their own, over a catalog with
+// and without the gram unit.
+
+#include "components/navigator.h"
+#include "components/overlay_host.h"
+#include "records/measurement_item.h"
+#include "screens/settings/choice_sheet.h"
+#include "screens/settings/customization_page.h"
+#include "services/cloud/cloud_key_values.h"
+#include "support/app_state_fixture.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui {
+namespace {
+
+class CustomizationUnitsTest : public zelmora::testing::AppStateFixture {
+ protected:
+  void SetUp() override {
+    AppStateFixture::SetUp();
+    host = std::make_unique<OverlayHost>();
+    host->resize(800, 700);
+    nav = std::make_unique<Navigator>(host.get());
+    nav->setRoot(new QWidget);
+  }
+  void TearDown() override {
+    nav.reset();
+    host.reset();
+    zelmora::testing::pumpEvents();
+    AppStateFixture::TearDown();
+  }
+  void units(std::initializer_list<std::tuple<const char*, const char*, const char*>> rows) {
+    MeasurementItemList list;
+    for (const auto& [id, name, root] : rows) {
+      Json j{{"_id", id}, {"name", name}, {"cloudPrefix", "demo"}};
+      if (root) j["rootMeasurementItemId"] = root;
+      list.push_back(sales::MeasurementItem::fromJson(j, QString::fromUtf8(id)));
+    }
+    state->setMeasurementItems(list);
+  }
+  CustomizationPage* open() {
+    auto* page = new CustomizationPage(*state);
+    nav->push(page);
+    host->show();
+    zelmora::testing::pumpEvents();
+    return page;
+  }
+  std::optional<Json> stored(const char* key) { return cloud::defaultCloudKeyValues()->get(QString::fromLatin1(key)); }
+  void waitClosed(CustomizationPage* page) {
+    for (int i = 0; i < 200 && page->openSheet(); ++i) zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+  }
+
+  std::unique_ptr<OverlayHost> host;
+  std::unique_ptr<Navigator> nav;
+};
+
+TEST_F(CustomizationUnitsTest, AChosenGramUnitIsStoredAndShown) {
+  units({{"g", "гр", nullptr}, {"kg", "кг", "g"}, {"ml", "мл", nullptr}, {"l", "л", "ml"}});
+  CustomizationPage* page = open();
+  QTest::mouseClick(page->grammUnitRow(), Qt::LeftButton);
+  zelmora::testing::pumpEvents();
+  ChoiceSheet* sheet = page->openSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->title(), QStringLiteral("Единица измерения складских остатков (для гр)"));
+  ASSERT_EQ(sheet->entries().size(), 1);
+  EXPECT_EQ(sheet->entries().front()->text(), QStringLiteral("кг"));
+  QTest::mouseClick(sheet->entries().front(), Qt::LeftButton);
+  waitClosed(page);
+  EXPECT_EQ(page->openSheet(), nullptr);
+  EXPECT_EQ(stored("leftoversMeasurementItemId"), Json("kg"));
+  EXPECT_EQ(state->leftoversMeasurementItemIdForGramm, QStringLiteral("kg"));
+  EXPECT_EQ(page->grammUnitRow()->value(), QStringLiteral("кг"));
+  EXPECT_FALSE(page->grammUnitRow()->isMuted());
+  EXPECT_TRUE(page->mlUnitRow()->isMuted());
+}
+
+TEST_F(CustomizationUnitsTest, WithoutAGramUnitTheSheetIsEmptyAndAnUnknownStoredIdShowsTheDefault) {
+  units({{"ml", "мл", nullptr}, {"l", "л", "ml"}});
+  zelmora::testing::runVoidTask(state->saveLeftoversMeasurementItemIdForMlToStorage(QStringLiteral("gone")));
+  CustomizationPage* page = open();
+  for (int i = 0; i < 20; ++i) zelmora::testing::pumpEvents();
+  // An id is chosen, so the default text is shown in the normal colour.
+  EXPECT_EQ(page->mlUnitRow()->value(), QStringLiteral("По умолчанию"));
+  EXPECT_FALSE(page->mlUnitRow()->isMuted());
+
+  QTest::mouseClick(page->grammUnitRow(), Qt::LeftButton);
+  zelmora::testing::pumpEvents();
+  ASSERT_NE(page->openSheet(), nullptr);
+  EXPECT_TRUE(page->openSheet()->entries().isEmpty());
+}
+
+}  // namespace
+}  // namespace zelmora::ui
