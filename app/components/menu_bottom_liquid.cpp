@@ -322,13 +322,14 @@ void MenuBottomLiquid::moveEvent(QMoveEvent* event) {
 void MenuBottomLiquid::scheduleLiftAfterFrame() {
   if (_liftScheduled) return;
   _liftScheduled = true;
-  appClock().callAfter(
-      0,
+  // Queued behind the layout requests of this frame, so the bar is measured where it now stands.
+  QMetaObject::invokeMethod(
+      this,
       [this] {
         _liftScheduled = false;
         _updatePhoneKeyboardMargin();
       },
-      this);
+      Qt::QueuedConnection);
 }
 
 void MenuBottomLiquid::_updatePhoneKeyboardMargin() {
