@@ -4,6 +4,7 @@
 #include "components/date_wheel_picker.h"
 #include "components/menu_top.h"
 #include "components/simple_glass.h"
+#include "l10n/localization.h"
 #include "support/screenshot.h"
 #include "tests/components/bars_fixture.h"
 
@@ -191,6 +192,19 @@ TEST_F(MenuTopTest, TheWheelKeepsTheDayWithinTheMonth) {
   EXPECT_EQ(wheel.date(), QDate(2025, 2, 28));
   EXPECT_EQ(seen.size(), 2);
   EXPECT_EQ(wheel.dayWheel()->count(), 28);
+}
+
+TEST_F(MenuTopTest, LabelsAreShownInTheInterfaceLanguage) {
+  setOrganizations({QStringLiteral("Cafe")});
+  state->setSelectedTimeRange(2);
+  state->setTopMenuSelectedDateTimeBegin(DateTime::local(2024, 3, 1));
+  state->setTopMenuSelectedDateTimeEnd(DateTime::local(2024, 3, 8, 23, 59, 59, 999));
+  build();
+  auto* scope = new l10n::LocalizationScope(window.get());
+  scope->setLocale(l10n::Locale(QStringLiteral("en"), QStringLiteral("GB")));
+  state->notify();
+  settle();
+  EXPECT_EQ(labels(), (QStringList{"TODAY", "YESTERDAY", "FROM 01.03.24", "UNTIL 08.03.24"}));
 }
 
 }  // namespace
