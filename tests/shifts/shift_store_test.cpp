@@ -3,6 +3,8 @@
 #include "records/transaction_category.h"
 #include "utils/debug_log.h"
 
+#include <QFile>
+
 using namespace zelmora;
 using namespace zelmora::testing;
 
@@ -282,4 +284,49 @@ TEST_F(ShiftStore, BusinessUnitsWithoutAShift) {
   // A check-creation issue (a unit not loaded) answers false.
   state->setBusinessUnits({state->getBusinessUnitById(QStringLiteral("bu1"))});
   EXPECT_FALSE(state->areShiftsForAllBusinessUnitsOpened());
+}
+
+TEST_F(ShiftStore, ShiftOperationsAreOnDiskBeforeTheStoreChanges) {
+  // What a crash at the moment the store changes would leave on disk.
+  auto onDisk = [this](const char* type) {
+    QFile file(store->folder() + QStringLiteral("/pendingoperationsbox.hive"));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    const QString text = QString::fromLatin1(type);
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes.contains(type) || bytes.contains(utf16);
+  };
+  // Watches the store while the flow runs, one event at a time.
+  auto watch = [&](QCoro::Task<void> flow, bool storedAfter, const char* type) -> std::optional<bool> {
+    bool done = false;
+    auto finish = [](QCoro::Task<void> t, bool* flag) -> QCoro::Task<void> {
+      co_await std::move(t);
+      *flag = true;
+    };
+    auto running = finish(std::move(flow), &done);
+    std::optional<bool> seen;
+    QDeadlineTimer timer(std::chrono::seconds(10));
+    while (!timer.hasExpired()) {
+      const bool stored = !box(store::boxes::currentShiftsBox).keys().empty();
+      if (stored == storedAfter && !seen) seen = onDisk(type);
+      if (done && seen) break;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return seen;
+  };
+  std::shared_ptr<sales::Shift> opened;
+  const auto openedOnDisk = watch(
+      [](AppStateModel* s, std::shared_ptr<sales::BusinessUnit> u, std::shared_ptr<sales::Shift>* out) -> QCoro::Task<void> {
+        *out = co_await s->openShift(u);
+      }(state.get(), unit("bu1"), &opened),
+      true, "OPEN_SHIFT");
+  ASSERT_TRUE(opened);
+  const auto closedOnDisk = watch(
+      [](AppStateModel* s, std::shared_ptr<sales::Shift> shift) -> QCoro::Task<void> {
+        co_await s->closeShift(shift);
+      }(state.get(), opened),
+      false, "CLOSE_SHIFT");
+  ASSERT_TRUE(openedOnDisk && closedOnDisk);
+  EXPECT_TRUE(*openedOnDisk) << "OPEN_SHIFT was not on disk when the shift was stored";
+  EXPECT_TRUE(*closedOnDisk) << "CLOSE_SHIFT was not on disk when the shift was removed";
 }

@@ -2,11 +2,20 @@
 // it is killed, printing "ack <operationTechnicalName>" for every operation
 // whose durable add completed. In drain mode it only delivers, prints
 // "drained" once this terminal's queue is empty and exits.
+// In shifts mode it opens and closes the shifts of three business units until
+// it is killed (nothing is delivered); shift-state finishes what a start-up
+// finishes, prints "open <name>" for every stored shift and "op <type> <name>"
+// for every queued shift operation, and exits.
 //
-//   queue_crash_worker <store folder> <cloud host> <certificate> add|drain
+//   queue_crash_worker <store folder> <cloud host> <certificate> add|drain|shifts|shift-state
 
 #include "state/app_state_model.h"
+#include "records/business_unit.h"
+#include "records/organization.h"
+#include "records/payment_method.h"
 #include "records/pending_operation.h"
+#include "records/shift.h"
+#include "records/staff_member.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/store/storage_cleanup.h"
@@ -31,7 +40,64 @@ QCoro::Task<void> putText(store::Box* box, const char* key, const char* value) {
   co_await box->safePut(QString::fromLatin1(key), store::Value(value));
 }
 
-QCoro::Task<int> run(QString folder, bool drain) {
+// The venue of the shifts modes: one organization with three business units,
+// cash and card, a signed-in cashier.
+void loadShiftVenue(AppStateModel& state) {
+  state.loadCloudPrefixFromStorage();
+  auto org = std::make_shared<sales::Organization>();
+  org->id = QStringLiteral("org-crash");
+  org->cloudPrefix = QStringLiteral("demo");
+  BusinessUnitList units;
+  for (const char* id : {"bu1", "bu2", "bu3"}) {
+    org->businessUnits.push_back(QString::fromLatin1(id));
+    auto unit = std::make_shared<sales::BusinessUnit>();
+    unit->id = QString::fromLatin1(id);
+    unit->cloudPrefix = QStringLiteral("demo");
+    unit->name = unit->id;
+    units.push_back(unit);
+  }
+  state.setOrganizations({org});
+  state.setBusinessUnits(units);
+  auto cash = std::make_shared<sales::PaymentMethod>();
+  cash->name = QStringLiteral("cash");
+  cash->technicalName = QStringLiteral("cash");
+  state.setPaymentMethods({cash});
+  auto staff = std::make_shared<sales::StaffMember>();
+  staff->id = QStringLiteral("staff-crash");
+  staff->name = QStringLiteral("Cashier");
+  state.setAuthenticatedStaffMember(staff);
+}
+
+QCoro::Task<int> runShifts(AppStateModel& state, bool report) {
+  loadShiftVenue(state);
+  // What the app's start-up does before anything reads the shifts.
+  co_await state.finishInterruptedShiftClosings();
+  if (report) {
+    for (const auto& shift : state.getCurrentShifts())
+      std::printf("open %s\n", shift->shiftTechnicalName.toUtf8().constData());
+    for (const PendingOperation& op : state.getPendingOperations())
+      std::printf("op %s %s\n", op.type.toUtf8().constData(), op.shiftTechnicalName.value_or(QString()).toUtf8().constData());
+    std::fflush(stdout);
+    co_return 0;
+  }
+  for (;;) {
+    const auto unit = state.getBusinessUnitsForTerminal()[QRandomGenerator::global()->bounded(3)];
+    if (auto shift = state.getCurrentShift(unit->id)) {
+      QCoro::Task<AppStateShifts::ClosedShift> closing = state.closeShift(shift);
+      co_await closing;
+      std::printf("closed %s\n", shift->shiftTechnicalName.toUtf8().constData());
+    } else {
+      QCoro::Task<AppStateShifts::ShiftPtr> opening = state.openShift(unit);
+      const auto opened = co_await opening;
+      std::printf("opened %s\n", opened->shiftTechnicalName.toUtf8().constData());
+    }
+    std::fflush(stdout);
+    co_await delay(QRandomGenerator::global()->bounded(0, 3));
+  }
+}
+
+QCoro::Task<int> run(QString folder, QByteArray mode) {
+  const bool drain = mode == "drain";
   store::Store store(folder);
   store::Store::setInstance(&store);
   co_await store::StorageCleanup::openBoxes(store);
@@ -40,8 +106,13 @@ QCoro::Task<int> run(QString folder, bool drain) {
   co_await putText(info, "terminalId", "T-crash");
   co_await putText(info, "cloudPrefix", "demo");
   co_await putText(info, "terminalToken", "terminal-token");
+  if (mode == "shifts" || mode == "shift-state") co_await putText(info, "terminalOrganization", "org-crash");
   AppStateModel state;
   AppStateModel::setInstance(&state);
+  if (mode == "shifts" || mode == "shift-state") {
+    QCoro::Task<int> shifts = runShifts(state, mode == "shift-state");
+    co_return co_await shifts;
+  }
   if (drain) {
     for (int i = 0; i < 600; ++i) {
       co_await state.completePendingOperations();
@@ -81,11 +152,11 @@ int main(int argc, char** argv) {
   settings.defaultMobileApiHost = host;
   settings.publicSiteHost = host;
   cloud::setCloudSettings(settings);
-  const bool drain = QByteArray(argv[4]) == "drain";
+  const QByteArray mode(argv[4]);
   int code = 1;
   auto task = [&]() -> QCoro::Task<void> {
     try {
-      QCoro::Task<int> running = run(folder, drain);
+      QCoro::Task<int> running = run(folder, mode);
       code = co_await running;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
