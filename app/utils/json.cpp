@@ -486,6 +486,62 @@ class JsonTextReader {
 
 }  // namespace
 
+namespace {
+
+// What the JSON writer prints as null: null itself, and reals that are not finite.
+bool writtenAsNull(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::binary:
+    case Json::value_t::discarded: return true;
+    case Json::value_t::number_float: return !std::isfinite(v.get<double>());
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool writesSameText(const Json& a, const Json& b) {
+  const bool nullA = writtenAsNull(a);
+  const bool nullB = writtenAsNull(b);
+  if (nullA || nullB) return nullA && nullB;
+  const auto ta = a.type();
+  const auto tb = b.type();
+  const auto whole = [](Json::value_t t) { return t == Json::value_t::number_integer || t == Json::value_t::number_unsigned; };
+  if (whole(ta) && whole(tb)) {
+    if (ta == tb)
+      return ta == Json::value_t::number_integer ? a.get<std::int64_t>() == b.get<std::int64_t>()
+                                                 : a.get<std::uint64_t>() == b.get<std::uint64_t>();
+    const std::int64_t x = (ta == Json::value_t::number_integer ? a : b).get<std::int64_t>();
+    const std::uint64_t y = (ta == Json::value_t::number_unsigned ? a : b).get<std::uint64_t>();
+    return x >= 0 && std::uint64_t(x) == y;
+  }
+  if (ta != tb) return false;
+  switch (ta) {
+    case Json::value_t::boolean: return a.get<bool>() == b.get<bool>();
+    case Json::value_t::number_float: {
+      // Finite here; the shortest digits tell every value apart, and -0.0 from 0.0.
+      const double x = a.get<double>();
+      const double y = b.get<double>();
+      return x == y && std::signbit(x) == std::signbit(y);
+    }
+    case Json::value_t::string: return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+    case Json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!writesSameText(a[i], b[i])) return false;
+      return true;
+    }
+    case Json::value_t::object: {
+      if (a.size() != b.size()) return false;
+      for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+        if (x.key() != y.key() || !writesSameText(x.value(), y.value())) return false;
+      return true;
+    }
+    default: return false;
+  }
+}
+
 std::string jsonText(const Json& value) {
   std::string out;
   write(out, value, 0);

@@ -45,6 +45,8 @@ Json textOrNull(const std::optional<QString>& text);
 // A value nested deeper than maxJsonWriteDepth throws JsonWriteError.
 std::string jsonText(const Json& value);
 QByteArray jsonBytes(const Json& value);
+// True exactly when jsonText(a) == jsonText(b), without writing either.
+bool writesSameText(const Json& a, const Json& b);
 
 // Parses UTF-8 JSON text; throws JsonReadError on malformed text and on
 // nesting deeper than maxJsonDepth.

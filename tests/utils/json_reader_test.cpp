@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,4 +171,51 @@ TEST(JsonReader, FuzzedTextAgreesWithTheLibraryParser) {
     }
   }
   EXPECT_GT(valid, 500);
+}
+
+// writesSameText is the writer's equality: it must agree with comparing the
+// texts, also where values differ only in kind (1, 1u, 1.0), sign of zero,
+// non-finite reals (written as null) or key order.
+TEST(JsonText, SameTextAgreesWithComparingTheWrittenTexts) {
+  const std::vector<Json> leaves = {nullptr,
+                                    true,
+                                    false,
+                                    Json(std::int64_t(1)),
+                                    Json(std::uint64_t(1)),
+                                    Json(std::int64_t(-1)),
+                                    Json(std::uint64_t(18446744073709551615ULL)),
+                                    1.0,
+                                    0.0,
+                                    -0.0,
+                                    0.1 + 0.2,
+                                    0.3,
+                                    std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    "1",
+                                    "",
+                                    "Ж\n",
+                                    Json::array(),
+                                    Json::object()};
+  std::mt19937 random(20261215);
+  const auto value = [&](auto&& self, int depth) -> Json {
+    const unsigned kind = random() % (depth > 2 ? 1 : 4);
+    if (kind == 0) return leaves[random() % leaves.size()];
+    if (kind == 1) {
+      Json list = Json::array();
+      for (unsigned i = random() % 3; i > 0; --i) list.push_back(self(self, depth + 1));
+      return list;
+    }
+    Json object = Json::object();
+    for (unsigned i = random() % 3; i > 0; --i) object[std::string(1, char('a' + random() % 2))] = self(self, depth + 1);
+    return object;
+  };
+  int same = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const Json a = value(value, 0);
+    const Json b = random() % 3 == 0 ? a : value(value, 0);
+    const bool texts = jsonText(a) == jsonText(b);
+    same += texts;
+    ASSERT_EQ(writesSameText(a, b), texts) << jsonText(a) << " vs " << jsonText(b);
+  }
+  EXPECT_GT(same, 1000);
 }

@@ -157,7 +157,8 @@ void mergeOptions(s::Product& line) {
   }
 }
 
-std::string partSignature(const s::Product& line) {
+// A part's written form without the fields that absorbing changes.
+Json partForm(const s::Product& line) {
   Json j = line.toJson();
   for (const char* key : {"uniqueIdInCheck", "quantity", "priceWithDiscounts", "kmCodes", "kmCodesObjects"})
     j.erase(key);
@@ -174,7 +175,7 @@ std::string partSignature(const s::Product& line) {
   } else {
     j.erase("appliedDiscounts");
   }
-  return jsonText(j);
+  return j;
 }
 
 void coverWholeLine(s::Product& line) {
@@ -210,7 +211,7 @@ void _coalesceFiscalParts(s::Check& check) {
 
   struct Leader {
     std::shared_ptr<s::Product> line;
-    std::optional<std::string> signature;  // formed when a second part comes
+    std::optional<Json> form;  // made when a second part comes
   };
   std::map<QString, Leader> leaders;
   decltype(check.productsOrdered) lines;
@@ -236,9 +237,9 @@ void _coalesceFiscalParts(s::Check& check) {
       lines.push_back(copy);
       continue;
     }
-    // The leader's signature leaves out every field that absorbing changes.
-    if (!leader->second.signature) leader->second.signature = partSignature(*leader->second.line);
-    if (*leader->second.signature == partSignature(*copy)) {
+    // Two parts are one line when their forms write the same text.
+    if (!leader->second.form) leader->second.form = partForm(*leader->second.line);
+    if (writesSameText(*leader->second.form, partForm(*copy))) {
       auto& into = *leader->second.line;
       setQuantity(into, numOr(into.quantity, 0) + numOr(copy->quantity, 0));
       appendCodes(into, *copy);
