@@ -12,8 +12,8 @@
 namespace zelmora::ui {
 
 namespace {
-constexpr int kFirstYear = 1;
-constexpr int kLastYear = 9999;
+constexpr int kWheelFirstYear = 1;
+constexpr int kWheelLastYear = 9999;
 }  // namespace
 
 WheelColumn::WheelColumn(int count, std::function<QString(int)> text, QWidget* parent)
@@ -104,13 +104,13 @@ DateWheelPicker::DateWheelPicker(QDate initial, QLocale locale, QWidget* parent)
   setObjectName(QStringLiteral("dateWheelPicker"));
   _day = new WheelColumn(_date.daysInMonth(), [](int i) { return QString::number(i + 1); }, this);
   _month = new WheelColumn(12, [locale](int i) { return locale.standaloneMonthName(i + 1, QLocale::LongFormat); }, this);
-  _year = new WheelColumn(kLastYear - kFirstYear + 1, [](int i) { return QString::number(kFirstYear + i); }, this);
+  _year = new WheelColumn(kWheelLastYear - kWheelFirstYear + 1, [](int i) { return QString::number(kWheelFirstYear + i); }, this);
   _day->setObjectName(QStringLiteral("dayWheel"));
   _month->setObjectName(QStringLiteral("monthWheel"));
   _year->setObjectName(QStringLiteral("yearWheel"));
   _day->setCurrentIndex(_date.day() - 1);
   _month->setCurrentIndex(_date.month() - 1);
-  _year->setCurrentIndex(_date.year() - kFirstYear);
+  _year->setCurrentIndex(_date.year() - kWheelFirstYear);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -121,7 +121,7 @@ DateWheelPicker::DateWheelPicker(QDate initial, QLocale locale, QWidget* parent)
 }
 
 void DateWheelPicker::onTurned() {
-  const int year = kFirstYear + _year->currentIndex();
+  const int year = kWheelFirstYear + _year->currentIndex();
   const int month = _month->currentIndex() + 1;
   const int length = QDate(year, month, 1).daysInMonth();
   _day->setCount(length);

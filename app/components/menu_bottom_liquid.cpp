@@ -30,8 +30,8 @@ namespace zelmora::ui {
 namespace {
 constexpr int kBottomToggleHeight = 50;
 constexpr int kBottomGap = 10;
-const QString kShiftsModule = QStringLiteral("Кассовые смены");
-const QString kTransactionsModule = QStringLiteral("Транзакции");
+const QString kBarShiftsModule = QStringLiteral("Кассовые смены");
+const QString kBarTransactionsModule = QStringLiteral("Транзакции");
 
 // The search panel: a tap beside the text gives the field its focus.
 class SearchGlassPanel final : public QWidget {
@@ -256,7 +256,7 @@ void MenuBottomLiquid::rebuild() {
   }
   if (_options.showFinanceModule) {
     items.push_back(buildButton(QStringLiteral("financeToggle"), [this] { toggleFinanceModule(); },
-                                _model.selectedFinanceModule() == kShiftsModule
+                                _model.selectedFinanceModule() == kBarShiftsModule
                                     ? t.terminal2cb1034b58()    // "Cмены" (Latin C)
                                     : t.terminal054fc64316(),  // "Транз-ии"
                                 true, std::nullopt));
@@ -391,10 +391,10 @@ void MenuBottomLiquid::toggleOrganization() {
 void MenuBottomLiquid::toggleFinanceModule() {
   QPointer<MenuBottomLiquid> self(this);
   const QString module = _model.selectedFinanceModule();
-  if (module == kShiftsModule) {
-    _model.setSelectedFinanceModule(kTransactionsModule);
-  } else if (module == kTransactionsModule) {
-    _model.setSelectedFinanceModule(kShiftsModule);
+  if (module == kBarShiftsModule) {
+    _model.setSelectedFinanceModule(kBarTransactionsModule);
+  } else if (module == kBarTransactionsModule) {
+    _model.setSelectedFinanceModule(kBarShiftsModule);
   }
   if (self && _options.onFinanceModuleChanged) _options.onFinanceModuleChanged();
 }

@@ -28,7 +28,7 @@ constexpr int kTopButtonHeight = 45;
 constexpr int kTopSharedGap = 6;
 const QColor kSelectedTopLabel = QColor::fromRgba(0xFF424242);
 
-QLocale sheetLocale(const QObject* context) {
+QLocale menuTopSheetLocale(const QObject* context) {
   const l10n::LocalizationScope* scope = l10n::LocalizationScope::of(context);
   if (scope && scope->localizations()) return scope->locale().toQLocale();
   return QLocale(QLocale::Russian, QLocale::Russia);
@@ -164,7 +164,7 @@ QCoro::Task<void> MenuTop::_selectDate(bool endPeriod) {
   auto picked = std::make_shared<QDate>(initial);
   auto route = std::make_shared<QPointer<Route>>();
   auto* sheet = new MenuTopDateSheet(
-      deviceMode(), endPeriod, initial, sheetLocale(this), [picked](QDate d) { *picked = d; },
+      deviceMode(), endPeriod, initial, menuTopSheetLocale(this), [picked](QDate d) { *picked = d; },
       [route, picked] {
         if (*route && (*route)->navigator()) (*route)->navigator()->popRoute(*route, QVariant(*picked));
       });
@@ -172,7 +172,8 @@ QCoro::Task<void> MenuTop::_selectDate(bool endPeriod) {
   if (!opened) co_return;
   *route = opened;
   _sheetRoute = opened;
-  const QVariant answer = co_await opened->result();
+  auto result = opened->result();
+  const QVariant answer = co_await result;
   if (!self) co_return;
   _sheetRoute = nullptr;
   if (!answer.isValid() || !answer.canConvert<QDate>()) co_return;
