@@ -330,3 +330,38 @@ TEST_F(ShiftStore, ShiftOperationsAreOnDiskBeforeTheStoreChanges) {
   EXPECT_TRUE(*openedOnDisk) << "OPEN_SHIFT was not on disk when the shift was stored";
   EXPECT_TRUE(*closedOnDisk) << "CLOSE_SHIFT was not on disk when the shift was removed";
 }
+
+TEST_F(ShiftStore, IncomeRecalculationWritesTheBreakdownRoundedToCents) {
+  auto shift = *runTask(state->openShift(unit("bu1")));
+  shift->totalTransactionsIn = sales::Number(40);
+  shift->totalCheckSum = sales::Number(99);
+  ASSERT_TRUE(runVoidTask(state->updateInCurrentShifts(shift)));
+  // Until the payment breakdown exists the stored totals stay.
+  ASSERT_TRUE(runVoidTask(state->recalculateCurrentShiftIncome(shift->makeCopy())));
+  EXPECT_EQ(storedShift(shift->shiftTechnicalName)["totalCheckSum"], 99);
+
+  state->shiftReportsSeam().shiftIncome = [](const sales::Shift&) {
+    AppStateShifts::ShiftIncome income;
+    income.perMethod.set(QStringLiteral("cash"), sales::Number(100.005));
+    income.perMethod.set(QStringLiteral("card"), sales::Number(0.125));
+    income.total = 100.13;
+    income.cash = 100.005;
+    income.nonFiscal = 2.675;
+    income.appliedCertificate = 10.0049;
+    income.prepaymentsReceivedCents = 1234;
+    income.prepaymentsRefundedCents = 34;
+    income.prepaymentsAppliedCents = 0;
+    return std::optional<AppStateShifts::ShiftIncome>(income);
+  };
+  ASSERT_TRUE(runVoidTask(state->recalculateCurrentShiftIncome(shift->makeCopy())));
+  const Json stored = storedShift(shift->shiftTechnicalName);
+  EXPECT_EQ(stored["income"]["cash"], 100.01);
+  EXPECT_EQ(stored["income"]["card"], 0.13);
+  EXPECT_EQ(stored["totalCheckSum"], 100.13);
+  EXPECT_EQ(stored["totalCashPlan"], 100.01);
+  EXPECT_EQ(stored["nonFiscalRevenue"], 2.68);
+  EXPECT_EQ(stored["totalAppliedCertificate"], 10.0);
+  EXPECT_EQ(stored["totalPrepayments"], 12.34);
+  EXPECT_EQ(stored["totalPrepaymentRefunds"], 0.34);
+  EXPECT_EQ(stored["totalTransactionsIn"], 40) << "deposits are not the income's";
+}
