@@ -176,18 +176,23 @@ QCoro::Task<void> AppStateShifts::closeEmptyShiftChecks(QString /*businessUnitId
 }
 
 QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {
-  store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
-  if (!box) co_return;
-  bool removed = false;
-  for (const PendingOperation& operation : self().getPendingOperations()) {
-    if (operation.type != closeShiftType || !operation.shiftTechnicalName) continue;
-    const std::optional<QString> key = _shiftStoreKey(*operation.shiftTechnicalName);
-    if (!key || !box->containsKey(*key)) continue;
-    debugLog(u"Finishing the closing of shift " + *operation.shiftTechnicalName);
-    co_await box->safeDelete(*key);
-    removed = true;
+  // Runs at start-up: a failure is logged and the start goes on.
+  try {
+    store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
+    if (!box) co_return;
+    bool removed = false;
+    for (const PendingOperation& operation : self().getPendingOperations()) {
+      if (operation.type != closeShiftType || !operation.shiftTechnicalName) continue;
+      const std::optional<QString> key = _shiftStoreKey(*operation.shiftTechnicalName);
+      if (!key || !box->containsKey(*key)) continue;
+      debugLog(u"Finishing the closing of shift " + *operation.shiftTechnicalName);
+      co_await box->safeDelete(*key);
+      removed = true;
+    }
+    if (removed) _notifyShifts();
+  } catch (...) {
+    debugLog(u"Could not finish an interrupted shift closing: " + errorText(std::current_exception()));
   }
-  if (removed) _notifyShifts();
 }
 
 QCoro::Task<void> AppStateShifts::recalculateCurrentShiftIncome(ShiftPtr shift) {
