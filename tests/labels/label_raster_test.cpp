@@ -123,6 +123,7 @@ TEST(LabelRaster, LabelLinesShrinkUntilTheyFit) {
   const Case cases[] = {
       {"one short line keeps 1.0 over the 40-dot floor", {"Борщ"}, true, 1.0, 1, 42.0},
       {"two lines", {"Борщ", "x"}, true, 1.0, 1, 22 * 1.08 + 2 + 40 + 2},
+      {"an empty line still takes one line", {"", "x"}, true, 1.0, 1, 22 * 1.08 + 2 + 40 + 2},
       {"nine lines fit at 1.0", repeatedLines(9), true, 1.0, 1, -1},
       {"ten lines need 0.95", repeatedLines(10), true, scales[1], 2, -1},
       {"twelve lines need 0.75", repeatedLines(12), true, scales[5], 6, -1},
