@@ -8,6 +8,7 @@
 #include "host/channel_host.h"
 #include "host/platform/platform.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "services/cloud/local_http.h"
 #include "services/references/devices_repository.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
@@ -184,6 +185,16 @@ TEST_F(RelayBoxDiscoveryTest, AHostAnsweringARealNetworkIsRefusedWhileTheSetting
   EXPECT_THROW(scan(connector), LoopbackOnlyError);
   EXPECT_TRUE(connector->hosts.isEmpty());
   EXPECT_TRUE(log.contains(QStringLiteral("Refused to connect to 192.168.1.1: ZELMORA_LOCAL_IP=127.0.0.1")));
+}
+
+TEST_F(RelayBoxDiscoveryTest, LocalRequestsBeyondLoopbackFailAsAnUnreachablePeerWouldWithoutLeaving) {
+  LocalIpOverride local(QByteArray("127.0.0.1"));
+  DebugLogCapture log;
+  EXPECT_FALSE(*runTask(DevicesRepository::answersPong(QStringLiteral("192.168.1.50"))));
+  EXPECT_THROW(runTask(cloud::local_http::post(QUrl(QStringLiteral("http://10.1.2.3:5001/printFiscalCheck?deviceType=ATOL")), "{}")),
+               cloud::ClientException);
+  EXPECT_TRUE(log.contains(QStringLiteral("Refused to connect to 192.168.1.50")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Refused to connect to 10.1.2.3")));
 }
 
 TEST_F(RelayBoxDiscoveryTest, AnUnexpectedSocketErrorEndsTheDiscoveryWithIt) {

@@ -2,6 +2,8 @@
 
 #include "services/cloud/plain_http_client.h"
 #include "utils/clock.h"
+#include "utils/debug_log.h"
+#include "utils/loopback_only.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +11,11 @@ namespace zelmora::cloud::local_http {
 
 namespace {
 QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout onTimeout) {
+  // Under a loopback ZELMORA_LOCAL_IP nothing leaves the machine: the request fails as an unreachable peer does.
+  if (const auto refusal = loopbackRefusal(request.url.host())) {
+    debugLog(*refusal);
+    throw ClientException(*refusal, request.url);
+  }
   auto client = std::make_unique<PlainHttpClient>();
   auto trigger = std::make_shared<AbortTrigger>();
   request.abortTrigger = trigger;
