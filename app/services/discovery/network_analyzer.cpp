@@ -93,7 +93,7 @@ NetworkAddressStream::State::Event classifyProbeOutcome(const QString& host, qui
 class ProbeRun final : public std::enable_shared_from_this<ProbeRun> {
  public:
   ProbeRun(QStringList hosts, quint16 port, qint64 timeoutMs, int window, bool lenient,
-        std::shared_ptr<TcpConnector> connector, std::shared_ptr<NetworkAddressStream::State> out)
+           std::shared_ptr<TcpConnector> connector, std::shared_ptr<NetworkAddressStream::State> out)
       : _hosts(std::move(hosts)),
         _port(port),
         _timeoutMs(timeoutMs),
@@ -110,9 +110,12 @@ class ProbeRun final : public std::enable_shared_from_this<ProbeRun> {
       std::shared_ptr<ProbeRun> self = shared_from_this();
       running.timer = appClock().callAfter(_timeoutMs, [self, index]() { self->end(index, std::nullopt, false); });
       std::weak_ptr<ProbeRun> weak = self;
-      running.attempt = _connector->connect(_hosts[index], _port, [weak, index](ConnectOutcome outcome) {
-        if (auto run = weak.lock()) run->end(index, std::move(outcome), true);
-      });
+      std::unique_ptr<TcpConnector::Attempt> attempt =
+          _connector->connect(_hosts[index], _port, [weak, index](ConnectOutcome outcome) {
+            if (auto run = weak.lock()) run->end(index, std::move(outcome), true);
+          });
+      // A connector that answered inside connect() has already ended this attempt.
+      if (const auto it = _running.find(index); it != _running.end()) it->second.attempt = std::move(attempt);
     }
     if (_started == _hosts.size() && _inFlight == 0 && !_out->closed) _out->close();
   }
