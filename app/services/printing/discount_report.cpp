@@ -35,7 +35,7 @@ class ReportLayout {
 
 // A text field of a row, normalized: absent or null reads as empty, any
 // other kind than a text is malformed.
-QString rowText(const Json& row, const char* key) {
+QString reportRowText(const Json& row, const char* key) {
   const auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   if (!it->is_string()) malformedReport();
@@ -80,17 +80,17 @@ std::vector<PrintedLine> formatDiscountReport(const QString& rowsJson) {
     if (type == "separator") {
       layout.add(QString(reportLineWidth, u'-'));
     } else if (type == "pair") {
-      const QString text = rowText(row, "text");
-      layout.pair(text, rowText(row, "value"));
+      const QString text = reportRowText(row, "text");
+      layout.pair(text, reportRowText(row, "value"));
     } else if (type == "text") {
-      const QString text = rowText(row, "text");
+      const QString text = reportRowText(row, "text");
       const auto alignment = row.find("alignment");
       const bool centered = alignment != row.end() && alignment->is_string() && alignment->get<std::string>() == "center";
       for (const QString& line : wrapReportText(text, reportLineWidth)) layout.add(line, centered);
     } else if (type == "table") {
-      const QString text = rowText(row, "text");
-      const QString value = rowText(row, "value");
-      const QString count = rowText(row, "count");
+      const QString text = reportRowText(row, "text");
+      const QString value = reportRowText(row, "value");
+      const QString count = reportRowText(row, "count");
       if (count.size() <= 5 && value.size() <= 12) {
         const QStringList label = wrapReportText(text, 29);
         layout.add(label.first().leftJustified(29, u' ') + u' ' + count.rightJustified(5, u' ') + u' ' +

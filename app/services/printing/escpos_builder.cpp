@@ -10,9 +10,9 @@
 namespace zelmora::printing {
 
 namespace {
-constexpr char kEsc = 0x1B;
-constexpr char kGs = 0x1D;
-constexpr char kLf = 0x0A;
+constexpr char kEscPosEsc = 0x1B;
+constexpr char kEscPosGs = 0x1D;
+constexpr char kEscPosLf = 0x0A;
 constexpr int kBandDots = 24;
 
 char sizeByte(int size) {
@@ -33,7 +33,7 @@ EscPosBuilder::EscPosBuilder(const CapabilityProfile& profile) : _profile(profil
 
 EscPosBuilder::~EscPosBuilder() = default;
 
-void EscPosBuilder::reset() { _bytes.append(kEsc).append('@'); }
+void EscPosBuilder::reset() { _bytes.append(kEscPosEsc).append('@'); }
 
 QByteArray EscPosBuilder::encode(const QString& text, const std::optional<QString>& codeTable) const {
   if (!codeTable) return text.toUtf8();
@@ -46,13 +46,13 @@ QByteArray EscPosBuilder::encode(const QString& text, const std::optional<QStrin
 }
 
 void EscPosBuilder::styleCommands(const EscPosStyle& style) {
-  _bytes.append(kEsc).append('a').append(char(style.align));
-  _bytes.append(kEsc).append('E').append(char(style.bold ? 1 : 0));
-  _bytes.append(kGs).append('!').append(sizeByte(style.size));
-  if (style.font) _bytes.append(kEsc).append('M').append(char(*style.font));
+  _bytes.append(kEscPosEsc).append('a').append(char(style.align));
+  _bytes.append(kEscPosEsc).append('E').append(char(style.bold ? 1 : 0));
+  _bytes.append(kEscPosGs).append('!').append(sizeByte(style.size));
+  if (style.font) _bytes.append(kEscPosEsc).append('M').append(char(*style.font));
   if (style.codeTable) {
     const CodeTable& table = _profile.requireCodeTable(*style.codeTable);
-    _bytes.append(kEsc).append('t').append(char(table.number));
+    _bytes.append(kEscPosEsc).append('t').append(char(table.number));
   }
 }
 
@@ -64,18 +64,18 @@ void EscPosBuilder::text(const QString& text, const EscPosStyle& style) {
 
 void EscPosBuilder::textBytes(const QByteArray& bytes, const EscPosStyle& style) {
   styleCommands(style);
-  _bytes.append(bytes).append(kLf);
+  _bytes.append(bytes).append(kEscPosLf);
 }
 
 void EscPosBuilder::rawBytes(const QByteArray& bytes) { _bytes.append(bytes); }
 
-void EscPosBuilder::setGlobalFont(EscPosFont font) { _bytes.append(kEsc).append('M').append(char(font)); }
+void EscPosBuilder::setGlobalFont(EscPosFont font) { _bytes.append(kEscPosEsc).append('M').append(char(font)); }
 
-void EscPosBuilder::feed(int lines) { _bytes.append(kEsc).append('d').append(char(std::clamp(lines, 0, 255))); }
+void EscPosBuilder::feed(int lines) { _bytes.append(kEscPosEsc).append('d').append(char(std::clamp(lines, 0, 255))); }
 
-void EscPosBuilder::lineFeeds(int count) { _bytes.append(QByteArray(std::max(count, 0), kLf)); }
+void EscPosBuilder::lineFeeds(int count) { _bytes.append(QByteArray(std::max(count, 0), kEscPosLf)); }
 
-void EscPosBuilder::fullCut() { _bytes.append(kGs).append('V').append(char(0)); }
+void EscPosBuilder::fullCut() { _bytes.append(kEscPosGs).append('V').append(char(0)); }
 
 void EscPosBuilder::image(const QImage& source) {
   if (source.isNull()) return;
@@ -86,10 +86,10 @@ void EscPosBuilder::image(const QImage& source) {
   const int width = picture.width();
   const int height = picture.height();
 
-  _bytes.append(kEsc).append('a').append(char(EscPosAlign::center));
-  _bytes.append(kEsc).append('3').append(char(kBandDots));
+  _bytes.append(kEscPosEsc).append('a').append(char(EscPosAlign::center));
+  _bytes.append(kEscPosEsc).append('3').append(char(kBandDots));
   for (int top = 0; top < height; top += kBandDots) {
-    _bytes.append(kEsc).append('*').append(char(33)).append(char(width & 0xFF)).append(char((width >> 8) & 0xFF));
+    _bytes.append(kEscPosEsc).append('*').append(char(33)).append(char(width & 0xFF)).append(char((width >> 8) & 0xFF));
     QByteArray band(width * 3, '\0');
     for (int dy = 0; dy < kBandDots && top + dy < height; ++dy) {
       const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(top + dy));
@@ -97,9 +97,9 @@ void EscPosBuilder::image(const QImage& source) {
       for (int x = 0; x < width; ++x)
         if (greyOnWhite(row[x]) < 128) band[x * 3 + dy / 8] = char(band[x * 3 + dy / 8] | bit);
     }
-    _bytes.append(band).append(kLf);
+    _bytes.append(band).append(kEscPosLf);
   }
-  _bytes.append(kEsc).append('2');
+  _bytes.append(kEscPosEsc).append('2');
 }
 
 }  // namespace zelmora::printing

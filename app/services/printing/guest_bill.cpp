@@ -16,15 +16,15 @@ namespace {
 using sales::Check;
 using sales::Product;
 
-bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool billHasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
+QString billTwoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
 
 // "dd.MM.yy HH:mm" in local time.
 QString billDateTimeText(const DateTime& value) {
   const DateTime local = value.toLocal();
-  return twoDigits(local.day()) + u'.' + twoDigits(local.month()) + u'.' + twoDigits(((local.year() % 100) + 100) % 100) +
-         u' ' + twoDigits(local.hour()) + u':' + twoDigits(local.minute());
+  return billTwoDigits(local.day()) + u'.' + billTwoDigits(local.month()) + u'.' + billTwoDigits(((local.year() % 100) + 100) % 100) +
+         u' ' + billTwoDigits(local.hour()) + u':' + billTwoDigits(local.minute());
 }
 
 EscPosStyle billStyle(EscPosAlign align, int size, bool bold, const std::optional<QString>& codeTable,
@@ -73,8 +73,8 @@ class GuestBillLayout {
   }
 
  private:
-  bool hasTable() const { return hasText(_check.tableName); }
-  bool isReservation() const { return hasText(_options.reservationNumber); }
+  bool hasTable() const { return billHasText(_check.tableName); }
+  bool isReservation() const { return billHasText(_options.reservationNumber); }
   QString money(double units) const { return moneyText(units, _currency); }
 
   void text(const QString& value, EscPosAlign align, int size, bool bold = false,
@@ -87,11 +87,11 @@ class GuestBillLayout {
 
   void header() {
     const bool table = hasTable();
-    if (hasText(_check.badgeString) && !table)
+    if (billHasText(_check.badgeString) && !table)
       text(QStringLiteral("\nИнфо: ") + *_check.badgeString, EscPosAlign::left, 1, true);
     if (_check.electronicQueueNumber && (!table || _check.onlineOrderNumber)) {
       text(QStringLiteral("Номер заказа:"), EscPosAlign::center, 2);
-      const sales::Number number = _check.onlineOrderNumber && !hasText(_check.kioskApiKey)
+      const sales::Number number = _check.onlineOrderNumber && !billHasText(_check.kioskApiKey)
                                        ? *_check.onlineOrderNumber
                                        : *_check.electronicQueueNumber;
       text(u'\n' + wholeNumberText(number.toDouble()), EscPosAlign::center, 4, true);
@@ -117,7 +117,7 @@ class GuestBillLayout {
       printLine += QStringLiteral("Кассир: ") + staff;
     text(printLine, EscPosAlign::left, 1);
     separator();
-    if (!table && hasText(_check.comments)) {
+    if (!table && billHasText(_check.comments)) {
       text(QStringLiteral("Комментарий: ") + *_check.comments, EscPosAlign::left, 1);
       separator();
     }
@@ -128,13 +128,13 @@ class GuestBillLayout {
       separator();
     }
     const bool online = _check.online.value_or(false) || isReservation();
-    if (online && (hasText(_check.clientPhone) || hasText(_check.clientName))) {
+    if (online && (billHasText(_check.clientPhone) || billHasText(_check.clientName))) {
       QString client = isReservation() ? QStringLiteral("БРОНЬ!\n") : QStringLiteral("ОНЛАЙН ЗАКАЗ!\n");
-      if (hasText(_check.clientPhone)) client += u'+' + *_check.clientPhone + u' ';
+      if (billHasText(_check.clientPhone)) client += u'+' + *_check.clientPhone + u' ';
       client += _check.clientName.value_or(QString());
       text(client, EscPosAlign::left, 1);
     }
-    if (hasText(_check.clientAddress))
+    if (billHasText(_check.clientAddress))
       text(QStringLiteral("ДОСТАВКА НА АДРЕС: ") + *_check.clientAddress, EscPosAlign::left, 1);
     if (online) {
       _printer.setGlobalFont(EscPosFont::a);
@@ -269,7 +269,7 @@ class GuestBillLayout {
       printConstructorNumber(_check, k, _printer, _codeTable);
       QStringList categories;
       for (const auto& line : _lines)
-        if (line && line->constructorId == id && hasText(line->categoryNameForPrinting) &&
+        if (line && line->constructorId == id && billHasText(line->categoryNameForPrinting) &&
             !categories.contains(*line->categoryNameForPrinting))
           categories.append(*line->categoryNameForPrinting);
       for (const QString& category : categories) {
@@ -282,7 +282,7 @@ class GuestBillLayout {
       }
       // Lines of the group without a category still belong on the bill.
       for (const auto& line : _lines)
-        if (line && line->constructorId == id && !hasText(line->categoryNameForPrinting))
+        if (line && line->constructorId == id && !billHasText(line->categoryNameForPrinting))
           printConstructorProduct(_check, *line, _printer, _codeTable);
     }
   }
@@ -294,8 +294,8 @@ class GuestBillLayout {
     _printer.setGlobalFont(EscPosFont::b);
     text(QStringLiteral("\nК оплате: ") + money(_options.total) + u'\n', EscPosAlign::right, 2);
     const bool table = hasTable();
-    const bool firstCode = hasText(_options.firstTipsCode);
-    const bool bankCode = hasText(_options.bankTipsCode);
+    const bool firstCode = billHasText(_options.firstTipsCode);
+    const bool bankCode = billHasText(_options.bankTipsCode);
     if (table && (firstCode || bankCode)) {
       text(QStringLiteral("Вознаграждение официанта приветствуется,\nно всегда остаётся на Ваше усмотрение.\n\n"
                           "БЕЗНАЛИЧНЫЕ ЧАЕВЫЕ\nНаведите камеру на QR-код"),
@@ -352,7 +352,7 @@ void printProduct(const Product& line, EscPosBuilder& printer, const std::option
       printer.text(count + option->name.toUpper(), billStyle(EscPosAlign::right, 2, false, codeTable, EscPosFont::b));
     }
   }
-  if (hasText(line.productComments)) {
+  if (billHasText(line.productComments)) {
     printer.text(QStringLiteral("Коммент: ") + *line.productComments, billStyle(EscPosAlign::left, 2, false, codeTable));
     printer.lineFeeds(1);
   }
@@ -376,7 +376,7 @@ void printConstructorProduct(const Check& check, const Product& line, EscPosBuil
   printer.text(wholeNumberText(quantity) + QStringLiteral(" x ") + line.name,
                billStyle(EscPosAlign::right, 2, false, codeTable));
   printer.setGlobalFont(EscPosFont::a);
-  if (hasText(line.productComments)) {
+  if (billHasText(line.productComments)) {
     printer.text(QStringLiteral("    Коммент: ") + *line.productComments,
                  billStyle(EscPosAlign::left, 1, false, codeTable));
     printer.lineFeeds(1);

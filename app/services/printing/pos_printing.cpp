@@ -23,11 +23,11 @@ namespace zelmora::printing {
 
 namespace {
 
-QString replyText(const Json& reply) { return QString::fromStdString(reply.dump()); }
+QString posReplyText(const Json& reply) { return QString::fromStdString(reply.dump()); }
 
-QString errorReply(const QString& message) { return replyText(Json{{"errorString", message.toStdString()}}); }
+QString posErrorReply(const QString& message) { return posReplyText(Json{{"errorString", message.toStdString()}}); }
 
-QString settingOr(const char* name, const char* fallback) {
+QString printingSettingOr(const char* name, const char* fallback) {
   const QString value = qEnvironmentVariable(name).trimmed();
   return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
@@ -55,8 +55,8 @@ std::optional<quint16> devicePort(const sales::PrinterDevice& device) {
 }  // namespace
 
 TipsServiceSettings TipsServiceSettings::fromEnvironment() {
-  return {settingOr("ZELMORA_TIPS_SITE_NAME", "tips.zelmora.app"),
-          settingOr("ZELMORA_BANK_TIPS_PAGE_URL", "https://pay.zelmora.app/tips")};
+  return {printingSettingOr("ZELMORA_TIPS_SITE_NAME", "tips.zelmora.app"),
+          printingSettingOr("ZELMORA_BANK_TIPS_PAGE_URL", "https://pay.zelmora.app/tips")};
 }
 
 QString noPrinterConnectionText(const QString& deviceName) {
@@ -81,20 +81,20 @@ QCoro::Task<QString> printPrecheckOnPosPrinter(sales::Check check, int guestsCou
                                                std::optional<QString> reservationNumber) {
   const QString deviceName = device.name.value_or(QString());
   const std::optional<quint16> port = devicePort(device);
-  if (!device.ipAddress || device.ipAddress->isEmpty() || !port) co_return errorReply(precheckNotSentText(deviceName));
+  if (!device.ipAddress || device.ipAddress->isEmpty() || !port) co_return posErrorReply(precheckNotSentText(deviceName));
 
   std::optional<CapabilityProfile> profile;
   try {
     profile = CapabilityProfile::load();
   } catch (const PrintingError& e) {
     debugLog(QStringLiteral("Could not load the printer profile: ") + QString::fromUtf8(e.what()));
-    co_return errorReply(precheckNotSentText(deviceName));
+    co_return posErrorReply(precheckNotSentText(deviceName));
   }
 
   PosPrinterConnection connection;
   auto connecting = connection.connectTo(*device.ipAddress, *port);
   const bool connected = co_await connecting;
-  if (!connected) co_return errorReply(noPrinterConnectionText(deviceName));
+  if (!connected) co_return posErrorReply(noPrinterConnectionText(deviceName));
 
   QByteArray bytes;
   try {
@@ -120,24 +120,24 @@ QCoro::Task<QString> printPrecheckOnPosPrinter(sales::Check check, int guestsCou
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("Could not lay out the guest bill: ") + QString::fromUtf8(e.what()));
     connection.abort();
-    co_return errorReply(precheckNotSentText(deviceName));
+    co_return posErrorReply(precheckNotSentText(deviceName));
   }
 
   auto sending = connection.writeAndFlush(bytes);
   const bool sent = co_await sending;
   if (!sent) {
     connection.abort();
-    co_return errorReply(precheckNotSentText(deviceName));
+    co_return posErrorReply(precheckNotSentText(deviceName));
   }
   auto closing = connection.close();
   const bool closed = co_await closing;
-  if (!closed) co_return errorReply(precheckNotSentText(deviceName));
-  co_return replyText(Json{{"success", "true"}, {"checkTechnicalName", check.checkTechnicalName.toStdString()}});
+  if (!closed) co_return posErrorReply(precheckNotSentText(deviceName));
+  co_return posReplyText(Json{{"success", "true"}, {"checkTechnicalName", check.checkTechnicalName.toStdString()}});
 }
 
 QCoro::Task<QString> printDiscountReportOnPosPrinter(sales::PrinterDevice device, QString rowsJson) {
   const QString deviceName = device.name.value_or(QString());
-  const QString failure = errorReply(discountReportNotSentText(deviceName));
+  const QString failure = posErrorReply(discountReportNotSentText(deviceName));
   QString encoding = device.deviceEncoding.value_or(QString());
   if (encoding.isEmpty()) encoding = QStringLiteral("CP866");
   QByteArray bytes;
@@ -164,7 +164,7 @@ QCoro::Task<QString> printDiscountReportOnPosPrinter(sales::PrinterDevice device
   auto closing = connection.close();
   const bool closed = co_await closing;
   if (!closed) co_return failure;
-  co_return replyText(Json{{"success", true}});
+  co_return posReplyText(Json{{"success", true}});
 }
 
 }  // namespace zelmora::printing
