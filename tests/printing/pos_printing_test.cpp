@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
@@ -176,7 +175,8 @@ TEST_F(PosPrintingTest, TableBillWithDiscountOptionsAndTips) {
   const ZXing::Result scanned = ZXing::ReadBarcode(
       ZXing::ImageView(read.imageDots.data(), read.imageWidth, height, ZXing::ImageFormat::Lum));
   EXPECT_TRUE(scanned.isValid());
-  EXPECT_EQ(scanned.text(), "https://tips.example/OLEG-42");
+  const ZXing::ByteArray& content = scanned.bytes();
+  EXPECT_EQ(std::string(content.begin(), content.end()), "https://tips.example/OLEG-42");
   expectGolden("table_bill_cp866.escpos", job);
 }
 
