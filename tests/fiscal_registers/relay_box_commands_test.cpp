@@ -6,6 +6,7 @@
 #include "services/cloud/http_types.h"
 #include "services/fiscal_registers/relay_box_commands.h"
 #include "utils/debug_log.h"
+#include "utils/loopback_only.h"
 
 #include <QTcpSocket>
 
@@ -198,6 +199,24 @@ TEST_F(RelayBoxCommandsTest, AnAddressThatIsNotValidCountsAsUnreachable) {
     EXPECT_EQ(**reply, u"{\"errorString\":\"" + textA + u"\"}");
   }
   EXPECT_TRUE(firstBox.http().requests().isEmpty());
+}
+
+TEST_F(RelayBoxCommandsTest, ABoxBeyondLoopbackIsNotDialledWhileTheLocalAddressKeepsToLoopback) {
+  const QByteArray saved = qgetenv(localIpSettingName);
+  qputenv(localIpSettingName, "127.0.0.1");
+  ASSERT_TRUE(loopbackRefusal(QStringLiteral("192.168.1.50")).has_value());
+  const std::optional<RegisterReply> receipt =
+      runTask(printFiscalCheckUSB(QStringLiteral("ATOL"), 5001, QStringLiteral("192.168.1.50"), Json::object()));
+  const std::optional<RegisterReply> shift =
+      runTask(openShiftUSB(QStringLiteral("ATOL"), 5001, QStringLiteral("192.168.1.50"), Json::object()));
+  if (saved.isNull()) {
+    qunsetenv(localIpSettingName);
+  } else {
+    qputenv(localIpSettingName, saved);
+  }
+  ASSERT_TRUE(receipt && *receipt && shift && *shift);
+  EXPECT_EQ(**receipt, u"{\"errorString\":\"" + textA + u"\"}");
+  EXPECT_EQ(**shift, u"{\"errorString\":\"" + textB + u"\"}");
 }
 
 TEST_F(RelayBoxCommandsTest, AnAnswerThatArrivedButCannotBeReadIsNoReplyAndNeverNoConnection) {

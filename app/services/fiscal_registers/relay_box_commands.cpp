@@ -4,6 +4,7 @@
 #include "services/cloud/local_http.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
+#include "utils/loopback_only.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -105,9 +106,13 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
   std::exception_ptr failure;
   bool connectionFailed = false;
   std::optional<cloud::HttpResponse> response;
-  if (!ipAddress || ipAddress->isEmpty() || !port || !url.isValid() || url.host().isEmpty()) {
+  const bool addressValid = ipAddress && !ipAddress->isEmpty() && port && url.isValid() && !url.host().isEmpty();
+  const std::optional<QString> refusal = addressValid ? loopbackRefusal(url.host()) : std::nullopt;
+  if (!addressValid || refusal) {
+    // Nothing was sent: the same as a box that cannot be reached.
     connectionFailed = true;
-    failure = std::make_exception_ptr(cloud::ClientException(QStringLiteral("Invalid relay box address"), url));
+    failure = std::make_exception_ptr(
+        cloud::ClientException(refusal.value_or(QStringLiteral("Invalid relay box address")), url));
   } else {
     try {
       if (isGet) {
