@@ -23,7 +23,8 @@ TEST_F(SyncWiring, SmallPassTakesShiftsThenTransactionsOnlyWhenQuietAndQueueEmpt
   queueOperation();
   ASSERT_TRUE(runVoidTask(state->_smallSync()));
   EXPECT_EQ(boxRequests("/shiftCheckStateWithInformationForTerminal"), 0) << "an operation waits for delivery";
-  ASSERT_TRUE(runVoidTask(state->removeFromPendingOperations(state->getPendingOperations().front())));
+  awaitDeliveryRun();  // the pass started it; the relay box takes the operation
+  ASSERT_FALSE(state->pendingOperationsExist());
 
   state->setLastUpdateTime(appClock().now());
   ASSERT_TRUE(runVoidTask(state->_smallSync()));
