@@ -299,5 +299,17 @@ TEST_F(PosPrintingTest, FailuresGiveTheirReplies) {
   EXPECT_TRUE(testing::jobText(job).contains(QStringLiteral("БЕЗНАЛИЧНЫЕ ЧАЕВЫЕ")));
 }
 
+// A printer that takes the connection and never reads: the job cannot be
+// flushed, and the reply says so once the flush time is up.
+TEST_F(PosPrintingTest, PrinterThatNeverReadsFailsTheFlush) {
+  printer.setMode(EscPosPrinter::Mode::NeverRead);
+  Json rows = Json::array();
+  for (int i = 0; i < 120000; ++i) rows.push_back({{"type", "text"}, {"text", "Строка отчёта, которую принтер не прочтёт"}});
+  auto printing = printDiscountReportOnPosPrinter(device("CP866"), QString::fromStdString(rows.dump()));
+  EXPECT_EQ(runTask(std::move(printing), std::chrono::seconds(30)).value_or(QString()),
+            QStringLiteral(R"({"errorString":"Не удалось отправить отчет по скидкам на принтер Бар. Проверьте связь с принтером."})"));
+  EXPECT_EQ(printer.connections(), 1);
+}
+
 }  // namespace
 }  // namespace zelmora::printing

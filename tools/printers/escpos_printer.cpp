@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace zelmora::standin {
 
@@ -17,6 +18,16 @@ struct EscPosPrinter::Impl {
   qint64 closeAfterBytes = 0;
   QList<QByteArray> jobs;
   int finished = 0;
+  // Connections held open without a socket object: nothing watches them, so
+  // nothing reads them (a watched socket that cannot read would spin).
+  QList<int> heldDescriptors;
+
+  ~Impl() { releaseHeld(); }
+
+  void releaseHeld() {
+    for (const int fd : heldDescriptors) ::close(fd);
+    heldDescriptors.clear();
+  }
 
   bool startListening() {
     if (server.isListening()) return true;
@@ -49,8 +60,10 @@ struct EscPosPrinter::Impl {
         Q_EMIT self->jobFinished(index);
       };
       if (mode == Mode::NeverRead) {
-        socket->setReadBufferSize(1);
-        QObject::connect(socket, &QTcpSocket::disconnected, self, finish);
+        const int held = ::dup(int(socket->socketDescriptor()));
+        if (held >= 0) heldDescriptors.append(held);
+        socket->abort();
+        socket->deleteLater();
         continue;
       }
       const Mode modeAtAccept = mode;
@@ -95,10 +108,14 @@ quint16 EscPosPrinter::listen(const QHostAddress& address, quint16 port) {
 
 quint16 EscPosPrinter::port() const { return _impl->port; }
 
-void EscPosPrinter::close() { _impl->server.close(); }
+void EscPosPrinter::close() {
+  _impl->server.close();
+  _impl->releaseHeld();
+}
 
 void EscPosPrinter::setMode(Mode mode) {
   _impl->mode = mode;
+  if (mode != Mode::NeverRead) _impl->releaseHeld();
   if (mode == Mode::Refuse) {
     _impl->server.close();
     return;
