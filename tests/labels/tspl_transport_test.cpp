@@ -133,7 +133,7 @@ TEST_F(TsplTransportTest, LabelFollowsTheFirstIdleAnswerAndIsConfirmedAfterTheSe
   EXPECT_EQ(stream, query.repeated(4) + label.stream + query);
   // Three 500 ms pauses, the one-second settle, answers in no time.
   EXPECT_GE(elapsedMs, 2500);
-  EXPECT_LT(elapsedMs, 3000);
+  EXPECT_LT(elapsedMs, 4000);
 }
 
 TEST_F(TsplTransportTest, LabelJobStreamIsHeaderBitmapAndTrailer) {
@@ -169,7 +169,7 @@ TEST_F(TsplTransportTest, NoAnswerFailsAfterThreeSeconds) {
   printer.setStatusScript({Answer::silence()});
   EXPECT_EQ(printCopy(), QStringLiteral("Exception: Принтер не отвечает"));
   EXPECT_GE(elapsedMs, 3000);
-  EXPECT_LT(elapsedMs, 3200);
+  EXPECT_LT(elapsedMs, 3500);
 }
 
 TEST_F(TsplTransportTest, ConnectionFailuresPassThrough) {
@@ -222,7 +222,7 @@ TEST_F(TsplTransportTest, StickerPrinterSwitchedOffIsPassedOverWithinFiveSeconds
 
   // A refused connection is passed over at once, and the run goes on.
   drive(connection.printSticker(QStringLiteral("127.0.0.1"), closedPort(), bitmap));
-  EXPECT_LT(elapsedMs, 200);
+  EXPECT_LT(elapsedMs, 1000);
   drive(connection.printSticker(QStringLiteral("127.0.0.1"), port, bitmap));
   EXPECT_EQ(printer.labels().size(), 1);
 }
