@@ -134,6 +134,7 @@ TEST_F(MenuBottomLiquidTest, ItemsStandInTheirOrderWithTheirLabels) {
   EXPECT_EQ(label("financeToggle"), QStringLiteral("CМЕНЫ"));
   EXPECT_EQ(label("openChecksToggle"), QStringLiteral("ВСЕ"));
   EXPECT_EQ(label("staffToggle"), QStringLiteral("Я"));
+  saveScreenshot(window.get(), QStringLiteral("menu_bottom_all_toggles"));
   for (GlassPill* t : bar->toggles()) {
     EXPECT_EQ(t->width(), 94) << t->objectName().toStdString();
     EXPECT_EQ(t->height(), 50);
