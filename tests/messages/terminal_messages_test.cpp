@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QRegularExpression>
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization.h"
@@ -127,9 +128,15 @@ TEST(TerminalMessages, ContextWithoutScopeReadsRussian) {
 }
 
 TEST(MessageTemplates, OrderIsLongestLiteralFirst) {
-  EXPECT_EQ(messageTemplateKey(0), QStringLiteral("terminalfd6b74dcdf"));
-  EXPECT_EQ(messageTemplateKey(11), QStringLiteral("terminalc704e25b65"));
-  EXPECT_EQ(messageTemplateKey(12), QStringLiteral("terminala3e26c7a9a"));
+  // The letters a template fixes, without its placeholders: a longer literal
+  // is tried first, so a general template never takes a specific one's text.
+  const auto literalLength = [](QString source) {
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));
+    return source.remove(placeholder).size();
+  };
+  for (int i = 1; i < messageTemplateCount(); ++i)
+    EXPECT_GE(literalLength(messageTemplateSource(i - 1)), literalLength(messageTemplateSource(i)))
+        << messageTemplateKey(i - 1).toStdString() << " before " << messageTemplateKey(i).toStdString();
   EXPECT_EQ(messageTemplateKey(messageTemplateCount() - 1), QStringLiteral("terminale05d0877ff"));
   EXPECT_EQ(messageTemplateSource(messageTemplateCount() - 1), QStringLiteral("к {0}"));
   // The earlier wordings are what the templates recognise.
