@@ -75,6 +75,32 @@ Json demoReservationsOfToday() {
                       row("demo-res-order", "104", "confirmed", now.addSecs(-300), std::nullopt, nullptr, "Ирина", 1)});
 }
 
+// The floor plan: the main hall with tables of every shape and texture, an
+// empty veranda, and a bar counter outside every hall.
+Json demoHalls() {
+  auto hall = [](const char* id, const char* name) {
+    return Json{{"_id", id}, {"cloudPrefix", cloudPrefix}, {"name", name}, {"organizationId", organizationId}};
+  };
+  return Json::array({hall("demo-hall-1", "Основной зал"), hall("demo-hall-2", "Веранда")});
+}
+
+Json demoTables() {
+  auto table = [](const char* id, const char* name, double x, double y, const char* type, const char* color,
+                  const char* hallId) {
+    return Json{{"_id", id},          {"cloudPrefix", cloudPrefix},
+                {"name", name},       {"posX", x},
+                {"posY", y},          {"mobilePosX", x / 2},
+                {"mobilePosY", y / 2}, {"type", type},
+                {"color", color ? Json(color) : Json(nullptr)}, {"hallId", hallId ? Json(hallId) : Json(nullptr)},
+                {"organizationId", organizationId}};
+  };
+  return Json::array({table("demo-table-1", "1", 40.0, 40.0, "square", "oak", "demo-hall-1"),
+                      table("demo-table-2", "2", 200.0, 40.0, "circle", "dark_oak", "demo-hall-1"),
+                      table("demo-table-3", "3", 360.0, 50.0, "longHorizontal", "marble", "demo-hall-1"),
+                      table("demo-table-4", "4", 40.0, 200.0, "longVertical", nullptr, "demo-hall-1"),
+                      table("demo-table-bar", "Бар", 560.0, 40.0, "square", "marble", nullptr)});
+}
+
 Json loadData() {
   QFile file(dataPath("references.json"));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -89,6 +115,8 @@ Json loadData() {
        Json{{"_id", "demo-tc-3"}, {"cloudPrefix", cloudPrefix}, {"name", "Закупка"}, {"availableOnTerminal", false}}});
   if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestTransactionCategoriesHash"] = "tc-1";
   data["reservations"] = demoReservationsOfToday();
+  data["halls"] = demoHalls();
+  data["tables"] = demoTables();
   // The relay-box and printer rows point at their stand-ins, wherever those listen.
   if (auto devices = data.find("devices"); devices != data.end() && devices->is_array()) {
     for (Json& row : *devices) {

@@ -54,7 +54,8 @@ inline constexpr const char* managerStaffToken = "demo-staff-token-5b21d9a0";
 
 // The reference rows of the venue (data/references.json), by list name:
 // "organizations", "businessUnits", "staffMembers" (with "terminalCode"),
-// "roles", "paymentMethods", "translations", "devices"; and "hashes", the
+// "roles", "paymentMethods", "translations", "devices", "halls", "tables";
+// and "hashes", the
 // latest hash of each list as /cloudInformation gives it.
 const Json& references();
 const Json& rows(const char* listName);
