@@ -62,7 +62,10 @@ Json demoReservationsOfToday() {
                 {"organizationId", organizationId}, {"organizationName", organizationName}, {"timezone", "Europe/Moscow"},
                 {"startDateTime", at(start)}, {"endDateTime", end ? Json(at(*end)) : Json(nullptr)},
                 {"guestName", guest}, {"guestPhone", "+79990001122"}, {"guestCount", guests},
-                {"tableId", tableId ? Json(tableId) : Json(nullptr)}, {"status", status},
+                {"tableId", tableId ? Json(tableId) : Json(nullptr)},
+                // "demo-table-N" is table "N" of the main hall.
+                {"tableName", tableId ? Json(std::string(tableId).substr(11)) : Json(nullptr)},
+                {"hallName", tableId ? Json("Основной зал") : Json(nullptr)}, {"status", status},
                 {"checkTechnicalName", nullptr}, {"comments", nullptr}, {"preorder", nullptr}};
   };
   const QDateTime dueStart = std::max(now.addSecs(-600), midnight);
