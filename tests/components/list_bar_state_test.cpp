@@ -24,7 +24,7 @@ class ListBarState : public BarsFixture {
 
 TEST_F(ListBarState, TheOpenChecksFlagIsStoredAndResetsAShownKitchenListOnce) {
   int reloads = 0;
-  state->kitchenSeam().reloadKitchenFirstPage = [&] { ++reloads; };
+  state->kitchenPrinting().reloadKitchenFirstPage = [&] { ++reloads; };
   const qint64 generation = state->recentChecksGeneration();
   zelmora::testing::runVoidTask(state->saveShowOnlyOpenKitchenChecksToStorage(false));
   // Off was already what an unread flag means: stored, nothing reset.
@@ -44,14 +44,12 @@ TEST_F(ListBarState, TheOpenChecksFlagIsStoredAndResetsAShownKitchenListOnce) {
 }
 
 TEST_F(ListBarState, HallsOfTheTerminalOrganizationUnlessAllAreAllowed) {
-  state->floorPlanSeam().halls = [] {
-    return std::vector<AppStateCheckEditing::HallRef>{{"h1", "Зал", QStringLiteral("a")},
-                                                      {"h2", "Веранда", QStringLiteral("b")},
-                                                      {"h1", "Зал новый", QStringLiteral("a")}};
-  };
-  auto ids = [](const std::vector<AppStateCheckEditing::HallRef>& halls) {
+  state->setHalls({floorPlanHall(QStringLiteral("h1"), QStringLiteral("Зал"), QStringLiteral("a")),
+                   floorPlanHall(QStringLiteral("h2"), QStringLiteral("Веранда"), QStringLiteral("b")),
+                   floorPlanHall(QStringLiteral("h1"), QStringLiteral("Зал новый"), QStringLiteral("a"))});
+  auto ids = [](const std::vector<std::shared_ptr<sales::GuestHall>>& halls) {
     QStringList out;
-    for (const auto& h : halls) out.push_back(h.id + u':' + h.name);
+    for (const auto& h : halls) out.push_back(h->id + u':' + h->name);
     return out;
   };
   // Without a terminal token every hall counts.

@@ -39,7 +39,7 @@ void AppStateChecks::_installDefaultSeams() {
   // The reservation store is not built yet: no prepayment to record.
   _reservationsSeam.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
   // The kitchen display is not built yet: no local kitchen window to re-cut.
-  _kitchenSeam.refreshTerminalKitchenChecks = [] {};
+  _kitchenPrinting.refreshTerminalKitchenChecks = [] {};
 }
 
 std::optional<AppStateChecks::StaffAccess> AppStateChecks::_signedInStaff() const {
@@ -76,10 +76,10 @@ bool AppStateChecks::_shouldPrintCheckForProduct(const sales::Product& line) con
 
 bool AppStateChecks::_catalogProductAvailable(const std::optional<QString>& realId,
                                               const QString& organizationId) const {
-  for (const auto& product : self().products()) {
-    if (product && product->realId == realId && product->isAvailableIn(organizationId)) return true;
-  }
-  return false;
+  // Through the catalog's index: a check's lines are asked one by one at every repaint.
+  if (!realId) return false;
+  const auto product = self().getProductByRealId(*realId);
+  return product && product->isAvailableIn(organizationId);
 }
 
 // The selected organization of the top menu (none: all organizations).
@@ -105,7 +105,7 @@ void AppStateChecks::_tellRelayBoxCurrentCheck(const std::optional<QString>& nam
   }
 }
 
-void AppStateChecks::_refreshKitchen() { _kitchenSeam.refreshTerminalKitchenChecks(); }
+void AppStateChecks::_refreshKitchen() { _kitchenPrinting.refreshTerminalKitchenChecks(); }
 void AppStateChecks::_notify() { self().notify(); }
 
 bool AppStateChecks::_busyPrecheckOrKitchen() const {

@@ -10,6 +10,7 @@
 // updateInLocalChecks / setCurrentCheck.
 
 #include "services/checks/check_guards.h"
+#include "services/checks/kitchen_side.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +28,7 @@
 namespace zelmora::sales {
 class Check;
 class Product;
+class Serving;
 }  // namespace zelmora::sales
 
 namespace zelmora::checks {
@@ -57,15 +60,51 @@ class AppStateChecks {
     // Records the use of reservation prepayments by a check that has a reservation.
     std::function<QCoro::Task<void>(CheckPtr check)> applyCheckPrepayments;
   };
-  struct KitchenSeam {
+  // What the check editor asks of the kitchen tickets. A print answer is none
+  // when every device printed, else the failing reply ({"printError": true}),
+  // whose failure the printing side has already told the user.
+  struct KitchenTicketsJob {
+    CheckPtr check;  // the editor's edited check
+    int guestsNumber = 0;
+    // The editor's serving snapshots: read, and removed once their change tickets printed.
+    std::shared_ptr<checks::ServingKitchenSnapshots> servingSnapshots;
+  };
+  struct PrecheckJob {
+    CheckPtr check;
+    bool preorderMode = false;
+    std::function<void()> resetMenu;
+  };
+  using KitchenPrintAnswer = std::optional<Json>;
+  struct KitchenPrinting {
     // Re-cuts the terminal's local kitchen window.
     std::function<void()> refreshTerminalKitchenChecks;
     // Loads the kitchen list's first page again after its filters changed.
     std::function<void()> reloadKitchenFirstPage;
+    // The printing members stay empty until the kitchen tickets register
+    // theirs; the check editor then prints nothing and says so.
+    // Marks each printed serving sent and stores the check after it.
+    std::function<QCoro::Task<KitchenPrintAnswer>(KitchenTicketsJob job)> printKitchenChecks;
+    std::function<QCoro::Task<KitchenPrintAnswer>(CheckPtr check, std::shared_ptr<sales::Serving> serving,
+                                                  int guestsNumber)>
+        printKitchenNotifications;
+    // Queues the bill, prints it and turns the precheck flag off in every case.
+    std::function<QCoro::Task<void>(PrecheckJob job)> executePrecheckPrinting;
+    // action: "PRINT_RESERVATION_PREORDER" or "PRINT_RESERVATION_PRECHECK".
+    std::function<QCoro::Task<void>(CheckPtr check, QString action)> printReservation;
   };
   PaymentSeam& paymentSeam() { return _paymentSeam; }
   ReservationsSeam& reservationsSeam() { return _reservationsSeam; }
-  KitchenSeam& kitchenSeam() { return _kitchenSeam; }
+  KitchenPrinting& kitchenPrinting() { return _kitchenPrinting; }
+
+  // ---- Kitchen side of the check --------------------------------------------
+  // Copies of a quick check's lines kept when it was made editable, or null.
+  const checks::LineCopies* getQuickKitchenSnapshot(const QString& checkTechnicalName) const;
+  // Keeps copies of the lines once; an existing snapshot stays.
+  void saveQuickKitchenSnapshot(const sales::Check& check);
+  void removeQuickKitchenSnapshot(const QString& checkTechnicalName);
+  // The check's kitchen timing records rebuilt from its lines (the caller stores them).
+  sales::ProductDateTimesList updateProductsSentToKitchenDatetimes(const sales::Check& check) const;
+  bool shouldPrintCheckForProduct(const sales::Product& line) const { return _shouldPrintCheckForProduct(line); }
 
   // ---- Local checks and the current check -------------------------------
   const CheckList& getLocalChecks() const { return _localChecks; }
@@ -203,7 +242,8 @@ class AppStateChecks {
 
   PaymentSeam _paymentSeam;
   ReservationsSeam _reservationsSeam;
-  KitchenSeam _kitchenSeam;
+  KitchenPrinting _kitchenPrinting;
+  std::map<QString, checks::LineCopies> _quickKitchenSnapshots;
   std::unique_ptr<checks::ChecksRepository> _checksRepository;
 
   CheckList _localChecks;

@@ -24,8 +24,8 @@ void AppStateChecks::_resetKitchenForFilters() {
   const bool wasShown = _recentChecksLoaded || _recentChecksLoading;
   resetKitchenPagination();
   if (!wasShown) return;
-  if (_kitchenSeam.reloadKitchenFirstPage) {
-    _kitchenSeam.reloadKitchenFirstPage();
+  if (_kitchenPrinting.reloadKitchenFirstPage) {
+    _kitchenPrinting.reloadKitchenFirstPage();
   } else {
     // Until the kitchen display takes over, its first page is the staff session's recent checks.
     reloadKitchenListLoggingFailure(*this);

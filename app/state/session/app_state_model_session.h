@@ -251,7 +251,8 @@ class AppStateSession {
   }
   void setFiscalLoadingForCheckTechnicalName(std::optional<QString> technicalName);
   bool sendToKitchenLoading() const { return _sendToKitchenLoading; }
-  void setSendToKitchenLoading(bool loading) { _sendToKitchenLoading = loading; }
+  // Notifies the listeners (other screens show a send in progress).
+  void setSendToKitchenLoading(bool loading);
 
   // The kitchen filter read from storage and the stock units (set by their screens; no notice).
   std::optional<bool> showOnlyOpenKitchenChecks;

@@ -1,0 +1,131 @@
+#pragma once
+// The check editor: the right-hand panel of the orders page in which the open
+// check is shown and worked on, and the preorder block of the reservation
+// editor. At every repaint it chooses what the panel shows: the two
+// reservation-print buttons, the waiting view of an unresolved card payment,
+// the blocked-check panel, the shift-opening column, the empty editor that
+// opens a new check, or the check with its lines and footer.
+//
+// In current-check mode the view repaints only when one of its selected
+// values of the state object changes, never on every notice.
+
+#include "components/screen.h"
+#include "screens/check_editor/current_check_item_widget.h"
+#include "utils/task_fwd.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora {
+class AppStateModel;
+}
+namespace zelmora::sales {
+class Check;
+class Product;
+}  // namespace zelmora::sales
+
+class QVBoxLayout;
+
+namespace zelmora::ui {
+
+class CurrentCheckWidgetState;
+
+struct CurrentCheckWidgetInputs {
+  using CheckPtr = std::shared_ptr<sales::Check>;
+  // Reservation-print mode: asked for the check to print (none prints nothing).
+  std::function<QCoro::Task<CheckPtr>(QString action)> reservationPrint;
+  bool printDisabled = false;
+  // Preorder mode: the check edited in memory.
+  CheckPtr ownCheck;
+  std::optional<double> selectedServingNumber;
+  std::optional<double> selectedGuestNumber;
+  std::function<void(std::optional<double> servingNumber, std::optional<double> guestNumber)> onPreorderSelection;
+  std::function<void()> onChange;
+  QString title;
+  bool preorderSaving = false;
+  std::function<void()> onSavePreorder;
+  CurrentCheckItemInputs::TapCallback onLineSelected;
+  std::function<void()> resetMenu;
+  std::function<void()> clearSelection;
+  std::function<void()> showMenu;
+  std::function<void()> afterPayment;
+  std::optional<QString> selectedLineId;
+};
+
+class CurrentCheckWidget final : public Screen {
+  Q_OBJECT
+
+ public:
+  using CheckPtr = std::shared_ptr<sales::Check>;
+  using CheckList = std::vector<CheckPtr>;
+
+  enum class Content { reservationPrint, pendingPayment, preorder, blocked, shiftOpening, emptyEditor, check };
+
+  CurrentCheckWidget(AppStateModel& model, CurrentCheckWidgetInputs inputs = {}, QWidget* parent = nullptr);
+  ~CurrentCheckWidget() override;
+
+  CurrentCheckWidgetState& editorState() const { return *_state; }
+  const CurrentCheckWidgetInputs& inputs() const { return _inputs; }
+  // The page rebuilt the editor with other inputs: the state stays.
+  void setInputs(CurrentCheckWidgetInputs inputs);
+  Content content() const { return _content; }
+  bool checkHasProducts() const;
+  // The checks the check selector offers.
+  CheckList selectorChecks() const;
+  // The reservation-print buttons' action.
+  QCoro::Task<void> printReservation(QString action);
+  // The pay button's action: the payment page, then the page's selection cleared.
+  QCoro::Task<void> openPayment(CheckPtr check);
+  // Repaints now (tests; the screen repaints by itself on its notices).
+  void repaintNow() { rebuild(); }
+
+  // Parts other screens of the editor fill; each answers a widget or null.
+  struct Parts {
+    std::function<QWidget*(CurrentCheckWidget&, const CheckList& checks, CheckPtr edited)> checkSelector;
+    std::function<QWidget*(CurrentCheckWidget&)> tableName;
+    std::function<QWidget*(CurrentCheckWidget&)> businessUnitList;
+    std::function<QWidget*(CurrentCheckWidget&)> shiftOpening;
+    std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> servingsList;
+    std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> addServingButton;
+    std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> badgeField;
+    std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> commentField;
+    std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> discountsAndCheckMove;
+    // True while the shift-opening panel is open (the show-menu button then hides on phones).
+    std::function<bool(CurrentCheckWidget&)> shiftOpeningPanelOpen;
+  };
+  static Parts& parts();
+
+ protected:
+  void rebuild() override;
+
+ private:
+  void _subscribe();
+  bool _isPhone() const;
+  QWidget* _buildReservationPrint();
+  QWidget* _buildPreorder();
+  QWidget* _buildShiftOpeningColumn();
+  QWidget* _buildEmptyEditor(const CheckList& selector);
+  QWidget* _buildCurrentCheckStack(const CheckList& selector);
+  QWidget* _buildLineArea(const CheckPtr& check);
+  QWidget* _buildQuickCheckMode(const CheckPtr& check);
+  QWidget* _buildTableCheckMode(const CheckPtr& check);
+  QWidget* _buildProductRows(const CheckPtr& check);
+  QWidget* _buildMobileViewChoiceButton(std::function<void()> action);
+  QWidget* _buildCheckFooter(const CheckPtr& check);
+  QWidget* _buildFloatingButtons(QWidget* stack, const CheckPtr& check);
+  QCoro::Task<void> _openDiscountPanel();
+  QCoro::Task<void> _leaveBlockedCheck();
+
+  AppStateModel& _model;
+  CurrentCheckWidgetInputs _inputs;
+  CurrentCheckWidgetState* _state;
+  QVBoxLayout* _root = nullptr;
+  QWidget* _shown = nullptr;
+  Content _content = Content::emptyEditor;
+};
+
+}  // namespace zelmora::ui

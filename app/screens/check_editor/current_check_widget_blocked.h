@@ -1,0 +1,56 @@
+#pragma once
+// The panels the check editor shows instead of a check: `BlockedCheck` for a
+// check (or a new check) that may not be edited here, and
+// `PendingCheckPayment` while a card payment of the check is unresolved.
+
+#include "utils/task_fwd.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace zelmora {
+class AppStateModel;
+}
+namespace zelmora::sales {
+class Check;
+}
+namespace zelmora::checks {
+enum class CheckIssue;
+}
+
+class QPushButton;
+
+namespace zelmora::ui {
+
+class BlockedCheck final : public QWidget {
+  Q_OBJECT
+
+ public:
+  BlockedCheck(AppStateModel& model, std::shared_ptr<sales::Check> check, checks::CheckIssue issue,
+               std::function<void()> back, QWidget* parent = nullptr);
+  bool settingsLoading() const { return _settingsLoading; }
+  QPushButton* refreshButton() const { return _refresh; }
+  QPushButton* backButton() const { return _back; }
+
+  // The refresh button's action: reloads the register settings.
+  QCoro::Task<void> refreshSettings();
+
+ private:
+  void _showSettingsLoading(bool on);
+
+  AppStateModel& _model;
+  bool _settingsLoading = false;
+  QPushButton* _refresh = nullptr;
+  QPushButton* _back = nullptr;
+};
+
+class PendingCheckPayment final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PendingCheckPayment(QWidget* parent = nullptr);
+};
+
+}  // namespace zelmora::ui
