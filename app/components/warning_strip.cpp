@@ -9,7 +9,7 @@
 
 namespace zelmora::ui {
 
-WarningStrip::WarningStrip(const QString& text, QWidget* parent) : QWidget(parent) {
+WarningStrip::WarningStrip(const QString& text, QWidget* parent) : QWidget(parent), _color(theme::orange) {
   setObjectName(QStringLiteral("warningStrip"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(30, 12, 30, 12);
@@ -23,9 +23,14 @@ WarningStrip::WarningStrip(const QString& text, QWidget* parent) : QWidget(paren
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void WarningStrip::setColor(const QColor& color) {
+  _color = color;
+  update();
+}
+
 void WarningStrip::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), theme::orange);
+  p.fillRect(rect(), _color);
 }
 
 }  // namespace zelmora::ui

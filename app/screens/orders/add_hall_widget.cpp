@@ -1,0 +1,114 @@
+#include "screens/orders/add_hall_widget.h"
+
+#include "components/dialog_manager.h"
+#include "components/loading_button.h"
+#include "components/theme.h"
+#include "keyboard/keyboard_overlay.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "l10n/localization.h"
+#include "records/guest_hall.h"
+#include "screens/orders/floor_plan_icons.h"
+#include "screens/orders/floor_plan_sheet_parts.h"
+#include "services/floor_plan/halls_repository.h"
+#include "state/app_state_model.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+const char* const kAddHallError =
+    "При создании зала произошла ошибка. Проверьте интернет-соединение и попробуйте снова.";
+
+}  // namespace
+
+AddHallWidget::AddHallWidget(AppStateModel& model, QWidget* parent) : Screen(parent), _model(model) {
+  setObjectName(QStringLiteral("addHallSheet"));
+  setFixedHeight(sheetHeight);
+  const auto& t = l10n::l10n(this);
+  _name = new keyboard::KeyboardTextController(this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 20);
+  column->setSpacing(12);
+  column->addWidget(floorPlanSheetTitle(t.terminal0836b90610()));  // "Добавление зала"
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(20, 8, 20, 0);
+  body->setSpacing(10);
+  body->addWidget(floorPlanSheetLabel(t.terminal35cb24a215()));  // "Название зала:"
+  keyboard::VirtualKeyboardTextFieldOptions o;
+  o.controller = _name;
+  o.placeholder = t.terminal19402e4412();  // "Название зала"
+  auto* icon = new QLabel;
+  icon->setPixmap(floorPlanIconPixmap(FloorPlanIcon::textBubble, 22, theme::grey, 2));
+  o.prefix = icon;
+  o.onChanged = [this](const QString& text, const keyboard::TextValue&) {
+    if (isDisposed()) return;
+    _nameValid = !text.isEmpty();  // blanks count
+    rebuild();
+  };
+  o.onClear = [this] {
+    _name->clear();
+    _nameValid = false;
+    rebuild();
+  };
+  _field = new keyboard::VirtualKeyboardTextField(std::move(o));
+  _field->setObjectName(QStringLiteral("hallNameField"));
+  body->addWidget(_field);
+  body->addStretch(1);
+  _confirm = new LoadingButton("addHallConfirm");
+  connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
+  body->addWidget(_confirm);
+  column->addLayout(body, 1);
+  rebuild();
+}
+
+void AddHallWidget::rebuild() {
+  _confirm->setState(l10n::l10n(this).terminal6b203a7fa0(), _busy);  // "Добавить зал"
+  _confirm->setEnabled(_nameValid && !_busy);
+}
+
+QCoro::Task<void> AddHallWidget::confirm() {
+  if (!_nameValid || _busy) co_return;
+  QPointer<AddHallWidget> self(this);
+  AppStateModel& model = _model;
+  AppStateModel::Guard alive(model);
+  _busy = true;
+  rebuild();
+  const QString name = _name->text();
+  QCoro::Task<Json> adding = model.hallsRepository().addHall(model.getCloudApiUrl(), name, model.getTerminalOrganization());
+  const Json answer = co_await std::move(adding);
+  if (!alive) co_return;
+  if (answer.is_object()) {
+    std::shared_ptr<sales::GuestHall> hall;
+    try {
+      hall = sales::GuestHall::fromJson(answer, QString::fromStdString(answer.value("_id", std::string())));
+    } catch (const std::exception&) {
+      hall.reset();
+    }
+    if (hall) {
+      model.addToHalls(hall);
+      model.setCurrentHall(hall);
+      if (self && !self->isDisposed()) {
+        self->_busy = false;
+        self->close();
+      }
+      co_return;
+    }
+  }
+  if (self && !self->isDisposed()) {
+    self->_busy = false;
+    self->rebuild();
+  }
+  QCoro::Task<void> shown = DialogManager::showErrorDialog(QString::fromUtf8(kAddHallError));
+  co_await std::move(shown);
+}
+
+void AddHallWidget::close() { closeFloorPlanSheet(this); }
+
+}  // namespace zelmora::ui

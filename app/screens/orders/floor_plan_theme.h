@@ -1,0 +1,33 @@
+#pragma once
+// The colours and sizes of the floor plan and the orders page.
+
+#include "components/theme.h"
+
+#include <QColor>
+
+namespace zelmora::ui::floor_plan_theme {
+
+inline const QColor tabCurrent = QColor::fromRgba(0xFF4A4A4A);
+inline const QColor tabCurrentDark = QColor::fromRgba(0xFF1E1E1E);
+inline const QColor tabOther = QColor::fromRgba(0xFFE6E6E6);
+inline const QColor tabOtherDark = QColor::fromRgba(0xFF505050);
+inline const QColor tabOtherText = QColor::fromRgba(0xFF7A7A7A);
+inline const QColor markDue = theme::orange;
+inline const QColor markConfirmed = QColor::fromRgba(0xFF8E8E93);
+inline const QColor markDraft = theme::green;
+inline const QColor badgeMine = theme::green;
+inline const QColor badgeOther = theme::red;
+inline const QColor tileShadow = QColor::fromRgba(0x40000000);
+inline const QColor feedbackShadow = QColor::fromRgba(0x8C808080);
+inline const QColor paneBorder = QColor::fromRgba(0xFFD0D0D0);
+inline const QColor handle = QColor::fromRgba(0xFF9E9E9E);
+inline const QColor handleActive = QColor::fromRgba(0xFFDDDDDD);
+inline const QColor disabledButton = QColor::fromRgba(0xFFBDBDBD);
+
+inline constexpr int hallRowHeight = 50;
+inline constexpr int tileTopSpace = 6;   // above the visible table (the mark sits over it)
+inline constexpr int tileMarkRoom = 10;  // room above that for the mark's upper half
+inline constexpr int tileSideRoom = 8;   // room on each side for a mark wider than a small table
+inline constexpr int tileBadgeRoom = 22; // below the table for the waiter badge
+
+}  // namespace zelmora::ui::floor_plan_theme
