@@ -18,6 +18,7 @@
 #include "screens/common/connection_error_page.h"
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
+#include "screens/orders/spot_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 #include "screens/settings/settings_page.h"
 #include "services/signin/session_sign_in_calls.h"
@@ -115,6 +116,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
                                       QStringLiteral("Брони"),   QStringLiteral("Касса"),  QStringLiteral("Финансы"),
                                       QStringLiteral("Чеки"),    QStringLiteral("Наличие"), QStringLiteral("Доставки")};
     if (!known.contains(entry.name)) return nullptr;  // an empty box
+    if (entry.name == QLatin1String("Касса")) return new SpotOrdersPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }
