@@ -6,6 +6,8 @@
 #include "records/measurement_item.h"
 #include "screens/settings/choice_sheet.h"
 #include "screens/settings/customization_page.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
 #include "services/cloud/cloud_key_values.h"
 #include "support/app_state_fixture.h"
 
@@ -90,6 +92,42 @@ TEST_F(CustomizationUnitsTest, WithoutAGramUnitTheSheetIsEmptyAndAnUnknownStored
   zelmora::testing::pumpEvents();
   ASSERT_NE(page->openSheet(), nullptr);
   EXPECT_TRUE(page->openSheet()->entries().isEmpty());
+}
+
+}  // namespace
+}  // namespace zelmora::ui
+
+namespace zelmora::ui {
+namespace {
+
+using SettingsBuiltInPagesTest = CustomizationUnitsTest;
+
+// The two pages that exist already open from their cards; the others open their placeholder.
+TEST_F(SettingsBuiltInPagesTest, TheCloudChoiceAndTheCustomizationOpenFromTheirCards) {
+  zelmora::testing::runVoidTask(state->setStaffToken(QStringLiteral("staff-token")));
+  zelmora::testing::runVoidTask(state->setStaffAvailableCloudPrefixes(QStringList{"demo", "other"}));
+  auto* settings = new SettingsPage(*state, nullptr);
+  nav->push(settings, {.name = QStringLiteral("/settings")});
+  host->show();
+  zelmora::testing::pumpEvents();
+  struct Case {
+    const char* card;
+    const char* pageObjectName;
+  };
+  const Case cases[] = {{"СМЕНИТЬ ОБЛАКО", "cloudChoicePage"},
+                        {"НАСТРОЙКИ", "customizationPage"},
+                        {"ИНВЕНТАР-ИЯ", "settingsPlaceholderPage"}};
+  for (const Case& c : cases) {
+    SettingsItem* item = settings->grid()->itemNamed(QString::fromUtf8(c.card));
+    ASSERT_NE(item, nullptr) << c.card;
+    EXPECT_FALSE(item->card().disabled);
+    QTest::mouseClick(item, Qt::LeftButton);
+    zelmora::testing::pumpEvents();
+    ASSERT_NE(nav->top()->content(), nullptr);
+    EXPECT_EQ(nav->top()->content()->objectName(), QString::fromLatin1(c.pageObjectName)) << c.card;
+    nav->pop();
+    zelmora::testing::pumpEvents();
+  }
 }
 
 }  // namespace
