@@ -57,6 +57,8 @@ SwipeActionRow::SwipeActionRow(QWidget* content, double actionShare, QColor acti
   _content->setParent(this);
   _content->show();
   watch(_content);
+  // Presses on the row's own free parts count too.
+  installEventFilter(this);
 }
 
 void SwipeActionRow::watch(QObject* object) {
@@ -114,7 +116,7 @@ bool SwipeActionRow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildAdded: {
       auto* added = static_cast<QChildEvent*>(event)->child();
-      if (added && added->isWidgetType()) watch(added);
+      if (added && added->isWidgetType() && watched != this) watch(added);
       break;
     }
     case QEvent::MouseButtonPress: {

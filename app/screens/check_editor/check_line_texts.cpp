@@ -19,7 +19,11 @@ QString lineAmountText(double units) {
 QString discountAmountText(const sales::Discount& discount, const QString& currencySymbol) {
   const double amount = discount.amount.toDouble();
   const QString unit = discount.type == u"fix_price" ? u' ' + currencySymbol : QStringLiteral(" %");
-  if (amount < 0) return u'+' + numberText(std::fabs(amount)) + unit;
+  if (amount < 0) {
+    // The amount keeps its stored kind: -5 shows 5, -5.0 shows 5.0.
+    const QString size = discount.amount.isInteger() ? numberText(-discount.amount.toInt()) : numberText(-amount);
+    return u'+' + size + unit;
+  }
   return discount.amount.toString() + unit;
 }
 
@@ -34,7 +38,7 @@ CheckLineTexts describeCheckLine(const sales::Product& line,
     t.categoryRun = constructor->categoryName;
     if (constructor->parentName) {
       const double n = constructor->setCount.value_or(0);
-      if (constructor->setCount && n > 1) t.setPrefix = numberText(n) + QStringLiteral(" x ");
+      if (constructor->setCount && n > 1) t.setPrefix = sales::quantityNumber(n).toString() + QStringLiteral(" x ");
       t.parentRun = *constructor->parentName + QStringLiteral(" №") + line.constructorId.value_or(QString()) + u':';
       // The quantity per set; a stored count of 0 leaves the line's own quantity.
       if (constructor->setCount && n != 0) t.quantity = numberText(qint64(std::trunc(quantity / n)));
