@@ -1,0 +1,241 @@
+// The editor's view in a window: what it shows for each stage of the terminal
+// and the check, with the taps that move between them, and screenshots.
+
+#include "editor_view_fixture.h"
+
+#include "components/wrapping_wheel_picker.h"
+#include "screens/check_editor/check_footer.h"
+#include "screens/check_editor/current_check_widget.h"
+#include "screens/check_editor/current_check_widget_blocked.h"
+#include "screens/check_editor/current_check_widget_payment_route.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace zelmora;
+using namespace zelmora::ui;
+using namespace zelmora::testing;
+
+namespace {
+
+class EditorView : public EditorViewFixture {
+ protected:
+  void SetUp() override {
+    EditorViewFixture::SetUp();
+    window = std::make_unique<QWidget>();
+    window->resize(720, 820);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    savedRoute = paymentPageRoute();
+  }
+  void TearDown() override {
+    paymentPageRoute() = savedRoute;
+    window.reset();
+    EditorViewFixture::TearDown();
+  }
+
+  CurrentCheckWidget* show(CurrentCheckWidgetInputs inputs = {}) {
+    delete editor;
+    editor = new CurrentCheckWidget(*state, std::move(inputs), window.get());
+    window->layout()->addWidget(editor);
+    window->show();
+    settle();
+    return editor;
+  }
+  void settle() {
+    pumpEvents(std::chrono::milliseconds(20));
+    editor->repaintNow();
+    pumpEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the views replaced go
+  }
+  template <typename T = QWidget>
+  T* find(const char* name) const {
+    return editor->findChild<T*>(QString::fromLatin1(name));
+  }
+  QString labelText(const char* name) const {
+    auto* l = find<QLabel>(name);
+    return l ? l->text() : QString();
+  }
+  void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
+  void dropShiftOf(const char* technicalName) {
+    runVoidTask(box(store::boxes::currentShiftsBox).safeDelete(store::Key(QString(QStringLiteral("org1_") + QString::fromLatin1(technicalName)))));
+  }
+
+  std::unique_ptr<QWidget> window;
+  CurrentCheckWidget* editor = nullptr;
+  PaymentPageRoute savedRoute;
+};
+
+}  // namespace
+
+TEST_F(EditorView, EmptyEditorOpensACheckWithTheChosenGuests) {
+  runVoidTask(state->setTableModeOn(true));
+  show();
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::emptyEditor);
+  EXPECT_EQ(labelText("openCheckText"), "Откройте кассовый чек.");
+  auto* wheel = find<WrappingWheelPicker>("guestsWheel");
+  ASSERT_TRUE(wheel);
+  EXPECT_EQ(wheel->first(), 1);
+  EXPECT_EQ(wheel->last(), 15);
+  wheel->turn(-1);
+  EXPECT_EQ(wheel->value(), 15) << "the wheel wraps";
+  EXPECT_EQ(editor->editorState().guestsForNewCheck, 15);
+  wheel->turn(-12);
+  EXPECT_EQ(editor->editorState().guestsForNewCheck, 3);
+  shot("check_editor_empty");
+
+  auto* open = find<QPushButton>("openCheckButton");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->text(), "ОТКРЫТЬ ЧЕК");
+  QTest::mouseClick(open, Qt::LeftButton);
+  for (int i = 0; i < 100 && !state->getCurrentCheck(); ++i) pumpEvents(std::chrono::milliseconds(10));
+  settle();
+  const auto check = state->getCurrentCheck();
+  ASSERT_TRUE(check);
+  EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::check);
+  const auto created = operationsOfType("CREATE_NEW_CHECK");
+  ASSERT_EQ(created.size(), 1u);
+  ASSERT_EQ(check->servings.size(), 1u) << "table mode: serving 1 with the guests picked";
+  EXPECT_EQ(CurrentCheckWidgetState::_maxGuestsNumber(check->servings), 3);
+}
+
+TEST_F(EditorView, ShiftOpeningColumnStandsInForTheCheck) {
+  create();
+  dropShiftOf("shift_2");
+  show();
+  EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::shiftOpening);
+  EXPECT_EQ(labelText("shiftOpeningText"), "Откройте кассовые смены для всех юрлиц.");
+  EXPECT_TRUE(find("shiftOpeningSlot")) << "the cash-desk administrator gets the opening panel's place";
+  shot("check_editor_shift_opening");
+  storeOpenShift("shift_2", "bu2", 2);
+  state->notify();
+  settle();
+  EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::check) << "the check comes back once all shifts are open";
+}
+
+TEST_F(EditorView, BlockedCheckShowsTheReasonAndLeaves) {
+  auto check = create();
+  check->productsOrdered = {line("Борщ", 2, 300), line("Хлеб", 1, 40)};
+  check->cloudPrefix = QStringLiteral("other");
+  runVoidTask(state->updateInLocalChecks(check, true));
+  int cleared = 0;
+  CurrentCheckWidgetInputs in;
+  in.clearSelection = [&cleared] { ++cleared; };
+  show(std::move(in));
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::blocked);
+  EXPECT_EQ(labelText("blockedCheckNumber"), QStringLiteral("Чек № ") + check->checkHumanName);
+  EXPECT_EQ(labelText("blockedCheckReason"), checks::checkIssueReasonMessage(checks::CheckIssue::differentVenue));
+  EXPECT_FALSE(find("blockedCheckRefresh")) << "only for settings not loaded";
+  shot("check_editor_blocked");
+  auto* back = find<QPushButton>("blockedCheckBack");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text(), "Назад");
+  QTest::mouseClick(back, Qt::LeftButton);
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_FALSE(state->getCurrentCheck());
+  EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(EditorView, SettingsNotLoadedOffersTheRefresh) {
+  units.pop_back();
+  loadVenue();
+  show();
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::blocked);
+  EXPECT_FALSE(find("blockedCheckNumber")) << "a new check: no number";
+  EXPECT_FALSE(find("blockedCheckBack"));
+  auto* refresh = find<QPushButton>("blockedCheckRefresh");
+  ASSERT_TRUE(refresh);
+  EXPECT_EQ(refresh->text(), "Обновить настройки");
+  shot("check_editor_blocked_settings");
+}
+
+TEST_F(EditorView, PendingCardPaymentShowsOnlyTheWaitingView) {
+  auto check = create();
+  check->productsOrdered = {line("soup", 1, 100)};
+  boxPaymentPendingFor = check->checkTechnicalName;
+  show();
+  EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::pendingPayment);
+  EXPECT_TRUE(editor->findChild<PendingCheckPayment*>());
+  EXPECT_FALSE(find("checkFooter"));
+  shot("check_editor_pending_payment");
+}
+
+TEST_F(EditorView, FooterStates) {
+  auto check = create();
+  check->productsOrdered = {kitchenLine("Суп дня", {}), line("Морс", 2, 90)};
+  runVoidTask(state->updateInLocalChecks(check, true));
+  show();
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::check);
+  EXPECT_TRUE(find("sendToKitchenButton"));
+  EXPECT_FALSE(find("payButton"));
+  shot("check_editor_footer_send");
+
+  QTest::mouseClick(find<QPushButton>("sendToKitchenButton"), Qt::LeftButton);
+  for (int i = 0; i < 100 && operationsOfType("SEND_CHECK_TO_KITCHEN").empty(); ++i)
+    pumpEvents(std::chrono::milliseconds(10));
+  settle();
+  EXPECT_EQ(printer.quickSends, 1);
+  EXPECT_TRUE(find("payButton"));
+  EXPECT_TRUE(find("cancelKitchenButton"));
+  shot("check_editor_footer_sent");
+
+  const auto current = state->getCurrentCheck();
+  ASSERT_TRUE(current);
+  current->appliedGiftCents = 10000;
+  current->precheckPrintedDateTime = DateTime::local(2024, 3, 5, 12, 30);
+  runVoidTask(state->setCurrentCheck(current));
+  settle();
+  EXPECT_FALSE(find("cancelKitchenButton"));
+  EXPECT_TRUE(find("cancelPrecheckButton"));
+  EXPECT_EQ(labelText("footerGift"), "Сертификатом: 100.00 ₽");
+  shot("check_editor_footer_precheck");
+
+  // Pay: the payment page with the starting method, then the page's selection cleared.
+  QString method;
+  int selectionCleared = 0;
+  paymentPageRoute() = [&method](QWidget*, std::shared_ptr<sales::Check>, QString m) -> QCoro::Task<void> {
+    method = m;
+    co_return;
+  };
+  CurrentCheckWidgetInputs in;
+  in.onLineSelected = [&selectionCleared](std::optional<QString> id, std::shared_ptr<sales::Product> product) {
+    if (!id && !product) ++selectionCleared;
+  };
+  editor->setInputs(std::move(in));
+  settle();
+  QTest::mouseClick(find<QPushButton>("payButton"), Qt::LeftButton);
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_EQ(method, "cash");
+  EXPECT_EQ(selectionCleared, 1);
+}
+
+TEST_F(EditorView, RepaintsOnlyOnItsSelectedValues) {
+  auto check = create();
+  check->productsOrdered = {line("soup", 1, 100)};
+  show();
+  const int before = editor->rebuildCount();
+  state->notify();  // a notice about other data
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(editor->rebuildCount(), before);
+  check->appliedGiftCents = 500;
+  state->notify();
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(editor->rebuildCount(), before + 1);
+}
+
+TEST_F(EditorView, PaymentPlaceholderShowsTheCheckAndCloses) {
+  PaymentPlaceholderPage page(QStringLiteral("17"), QStringLiteral("cash"));
+  page.resize(480, 400);
+  page.show();
+  auto* number = page.findChild<QLabel*>(QStringLiteral("paymentCheckNumber"));
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->text(), "Чек № 17");
+  int closed = 0;
+  QObject::connect(&page, &PaymentPlaceholderPage::closeRequested, [&closed] { ++closed; });
+  QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("paymentCloseButton")), Qt::LeftButton);
+  EXPECT_EQ(closed, 1);
+  saveScreenshot(&page, QStringLiteral("check_editor_payment_placeholder"));
+}
