@@ -218,6 +218,13 @@ QCoro::Task<void> AppStateSync::_mediumSync() {
   AppStateModel& s = self();
   // Beside the rest of the pass, not waited for; it guards itself against a second run.
   loaderOfGroup(s.refreshShiftNumbers(), QStringLiteral("Could not refresh shift numbers: "));
+  // Today's reservations first; their failure does not hold back the relay-box pull.
+  {
+    QCoro::Task<void> reservations =
+        loaderOfGroup(s.loadTableReservations(), QStringLiteral("Could not load today's reservations: "));
+    co_await std::move(reservations);
+  }
+  if (!guard) co_return;
   std::exception_ptr error;
   try {
     if (s.canWeSyncDataWithoutGlitch() && !s.pendingOperationsExist()) {

@@ -47,7 +47,8 @@ QString reservationVenueToday(const Json& row) {
   return QDateTime::currentDateTimeUtc().toTimeZone(tz.isValid() ? tz : QTimeZone::utc()).date().toString(Qt::ISODate);
 }
 
-bool reservationInPeriod(const Json& row, const QString& period, bool archived) {
+bool reservationInPeriod(const CloudReservations& store, const Json& row, const QString& period, bool archived) {
+  if (!store.filterByRealToday) return true;
   const std::string status = reservationText(row, "status");
   const bool finished = status == "completed" || status == "cancelled" || status == "no_show";
   if (archived != finished && period != u"today") return false;
@@ -69,7 +70,7 @@ HttpAnswer reservationList(CloudReservations& store, const HttpRequest& r) {
   std::vector<const Json*> matching;
   for (const Json& row : store.reservations) {
     if (!organization.isEmpty() && reservationText(row, "organizationId") != organization.toStdString()) continue;
-    if (!reservationInPeriod(row, period, archived)) continue;
+    if (!reservationInPeriod(store, row, period, archived)) continue;
     matching.push_back(&row);
   }
   bool ok = true;

@@ -19,6 +19,9 @@ struct CloudReservations {
   std::vector<Json> reservations;
   // Rows per page of GET /reservation; the cursor is the next row's index.
   int pageSize = 2;
+  // "today" keeps the rows that start today in their venue's zone by the real
+  // clock; tests on a fake clock turn it off and get every row.
+  bool filterByRealToday = true;
   // The checks guests were seated with, by check technical name.
   std::map<std::string, Json> seatedChecks;
 };

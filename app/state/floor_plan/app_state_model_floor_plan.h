@@ -29,6 +29,13 @@ class HallsRepository;
 class TablesRepository;
 }  // namespace zelmora::floor_plan
 
+namespace zelmora::sales {
+class Reservation;
+}
+namespace zelmora::reservations {
+class ReservationsRepository;
+}
+
 namespace zelmora {
 
 class AppStateModel;
@@ -148,7 +155,39 @@ class AppStateFloorPlan {
   // which does not see this block's types: hold repositories in
   // std::shared_ptr (made on first use), not std::unique_ptr.
   // ---- begin of the reservations block ----
+  using ReservationPtr = std::shared_ptr<sales::Reservation>;
+  using ReservationList = std::vector<ReservationPtr>;
+  using ReservationsRepositoryPtr = std::shared_ptr<reservations::ReservationsRepository>;
 
+  // Today's reservations of the venue, replaced by each load.
+  const ReservationList& tableReservations() const { return _tableReservations; }
+  // Replaces the list; no notice.
+  void setTableReservations(ReservationList list) { _tableReservations = std::move(list); }
+  // A new cloud client on every device: the terminal's own reservation store
+  // does not exist yet. Its user closes the client when done.
+  ReservationsRepositoryPtr getReservationsRepository() const;
+  // Today's list, page by page; the reservations tab's badge. A change of
+  // sign-in, venue or catalog generation meanwhile drops the load silently.
+  QCoro::Task<void> loadTableReservations();
+  // The wall clock's zone of an organization (none: UTC).
+  std::optional<QString> venueTimeZone(const std::optional<QString>& organizationId) const;
+  ReservationPtr getNextReservationForTable(const sales::GuestTable& table) const;
+  bool reservationIsDue(const sales::Reservation& reservation) const;
+  bool canSeatReservation(const sales::Reservation& reservation) const;
+  TableList getFreeTablesForReservation(const sales::Reservation& reservation) const;
+  CheckList getChecksForReservation(const sales::Reservation& reservation) const;
+  // Seats the guests (at a table, or into an open check) and opens the
+  // check; none on success, else the Russian text to show.
+  QCoro::Task<std::optional<QString>> seatReservation(ReservationPtr reservation, CheckPtr check,
+                                                      ReservationsRepositoryPtr repository,
+                                                      std::optional<QString> tableId);
+
+ private:
+  // The check's table: by its id, else by its table and hall names.
+  TablePtr _tableOfCheck(const sales::Check& check) const;
+  ReservationList _tableReservations;
+
+ public:
   // ---- end of the reservations block ----
 };
 

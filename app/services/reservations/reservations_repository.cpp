@@ -1,0 +1,173 @@
+#include "services/reservations/reservations_repository.h"
+
+#include "records/check.h"
+#include "records/reservation.h"
+#include "services/cloud/interceptor_http_client.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace zelmora::reservations {
+
+namespace {
+
+const cloud::HttpHeaders reservationJsonHeaders{{QByteArray("Content-Type"), QByteArray("application/json")}};
+
+// The decoded body of a reply, or none when it is not a JSON map.
+std::optional<Json> reservationReplyMap(const cloud::HttpResponse& answer) {
+  const std::optional<Json> body = tryParseJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
+  if (!body || !body->is_object()) return std::nullopt;
+  return body;
+}
+
+bool replyStatusIs200(const Json& reply) {
+  const auto it = reply.find("statusCode");
+  return it != reply.end() && it->is_number_integer() && it->get<qint64>() == 200;
+}
+
+// The reply's `message`, else the call's own text.
+QString refusalText(const std::optional<Json>& reply, const char* ownText) {
+  if (reply) {
+    const auto it = reply->find("message");
+    if (it != reply->end() && it->is_string() && !it->get<std::string>().empty()) return qs(it->get<std::string>());
+  }
+  return QString::fromUtf8(ownText);
+}
+
+bool isRefusalStatus(int status) { return status == 400 || status == 403 || status == 404; }
+
+std::shared_ptr<sales::Reservation> reservationOfReply(const Json& map) {
+  return sales::Reservation::fromJson(map, json::optString(map, "_id"));
+}
+
+}  // namespace
+
+namespace {
+// The refusals 400, 403 and 404 carry their reason: passed on unretried.
+cloud::InterceptorHttpClient::Options reservationClientOptions() {
+  cloud::InterceptorHttpClient::Options options;
+  options.passClientErrors = true;
+  return options;
+}
+}  // namespace
+
+ReservationsRepository::ReservationsRepository()
+    : _client(std::make_unique<cloud::InterceptorHttpClient>(reservationClientOptions())) {}
+ReservationsRepository::~ReservationsRepository() = default;
+
+void ReservationsRepository::close() { _client->close(); }
+
+QString ReservationsRepository::listQuery(bool archived, const std::optional<QString>& cursor,
+                                          const std::optional<QString>& organizationId, const QString& period,
+                                          const ReservationsQuery& query) {
+  QUrlQuery q;
+  q.addQueryItem(QStringLiteral("archived"), archived ? QStringLiteral("true") : QStringLiteral("false"));
+  q.addQueryItem(QStringLiteral("period"), period);
+  if (query.timeline) q.addQueryItem(QStringLiteral("timeline"), QStringLiteral("true"));
+  if (organizationId) q.addQueryItem(QStringLiteral("organizationId"), *organizationId);
+  if (query.hallId) q.addQueryItem(QStringLiteral("hallId"), *query.hallId);
+  if (query.search && !query.search->trimmed().isEmpty()) {
+    q.addQueryItem(QStringLiteral("search"), query.search->trimmed());
+  }
+  if (query.startDate) q.addQueryItem(QStringLiteral("startDate"), *query.startDate);
+  if (query.endDate) q.addQueryItem(QStringLiteral("endDate"), *query.endDate);
+  if (cursor) q.addQueryItem(QStringLiteral("cursor"), *cursor);
+  return q.toString(QUrl::FullyEncoded);
+}
+
+Json ReservationsRepository::seatBody(const sales::Check* check, const std::optional<QString>& checkTechnicalName,
+                                      const QString& reservationId, const std::optional<QString>& staffId,
+                                      const std::optional<QString>& tableId) {
+  Json body = Json::object();
+  body["reservationId"] = u8(reservationId);
+  body["check"] = check ? check->toJson() : Json(nullptr);
+  if (tableId) body["tableId"] = u8(*tableId);
+  if (checkTechnicalName) body["checkTechnicalName"] = u8(*checkTechnicalName);
+  if (staffId) body["staffId"] = u8(*staffId);
+  return body;
+}
+
+QCoro::Task<std::optional<ReservationsPage>> ReservationsRepository::loadReservationsByToken(
+    QString host, bool archived, std::optional<QString> cursor, std::optional<QString> organizationId, QString period,
+    ReservationsQuery query) {
+  try {
+    QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservation"));
+    url.setQuery(listQuery(archived, cursor, organizationId, period, query), QUrl::StrictMode);
+    auto getting = _client->get(url, {}, timeoutMs);
+    const cloud::HttpResponse answer = co_await getting;
+    if (answer.statusCode != 200) co_return std::nullopt;
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    if (!reply || !replyStatusIs200(*reply)) co_return std::nullopt;
+    const auto list = reply->find("reservations");
+    if (list == reply->end() || !list->is_array()) co_return std::nullopt;
+    ReservationsPage page;
+    for (const Json& row : *list) page.reservations.push_back(reservationOfReply(row));
+    const auto next = reply->find("nextCursor");
+    if (next != reply->end() && next->is_string()) page.nextCursor = qs(next->get<std::string>());
+    page.dateRanges = reply->value("dateRanges", Json());
+    page.periodCounts = reply->value("periodCounts", Json());
+    co_return page;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not load reservations: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<SeatAnswer>> ReservationsRepository::seatReservation(
+    QString host, std::shared_ptr<sales::Check> check, std::optional<QString> checkTechnicalName,
+    QString reservationId, std::optional<QString> staffId, std::optional<QString> tableId) {
+  try {
+    const QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservationSeat"));
+    const QByteArray bytes = jsonBytes(seatBody(check.get(), checkTechnicalName, reservationId, staffId, tableId));
+    auto posting = _client->post(url, bytes, reservationJsonHeaders, timeoutMs);
+    const cloud::HttpResponse answer = co_await posting;
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    if (isRefusalStatus(answer.statusCode)) {
+      co_return SeatAnswer{nullptr, refusalText(reply, "Не удалось посадить гостей."), answer.statusCode};
+    }
+    if (answer.statusCode != 200 || !reply || !replyStatusIs200(*reply)) co_return std::nullopt;
+    const auto seated = reply->find("check");
+    if (seated == reply->end() || !seated->is_object()) co_return std::nullopt;
+    SeatAnswer result;
+    result.check = sales::Check::fromJson(*seated, json::optString(*seated, "_id"));
+    co_return result;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not seat a reservation: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<PreorderAnswer>> ReservationsRepository::updateReservationPreorder(QString host,
+                                                                                            Json preorder,
+                                                                                            QString reservationId) {
+  try {
+    const QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservationPreorder"));
+    Json body = Json::object();
+    body["reservationId"] = u8(reservationId);
+    body["preorder"] = std::move(preorder);
+    const QByteArray bytes = jsonBytes(body);
+    auto putting = _client->put(url, bytes, reservationJsonHeaders, timeoutMs);
+    const cloud::HttpResponse answer = co_await putting;
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    if (isRefusalStatus(answer.statusCode)) {
+      co_return PreorderAnswer{nullptr, refusalText(reply, "Не удалось сохранить предзаказ."), answer.statusCode};
+    }
+    // Any 200 reply that holds the reservation; its `statusCode` is not looked at.
+    if (answer.statusCode != 200 || !reply) co_return std::nullopt;
+    const auto updated = reply->find("reservation");
+    if (updated == reply->end() || !updated->is_object()) co_return std::nullopt;
+    PreorderAnswer result;
+    result.reservation = reservationOfReply(*updated);
+    co_return result;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not save a reservation preorder: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+}  // namespace zelmora::reservations

@@ -1,0 +1,99 @@
+#pragma once
+// The reservations client of the cloud's API: today's list page by page,
+// seating guests and changing a preorder. No call raises: a failure answers
+// none, a refusal the cloud names answers its text with the status.
+//
+// A terminal's local-first reservation store extends this class and answers
+// from its own box; until it exists every device uses this client.
+
+#include "utils/json.h"
+#include "utils/task_fwd.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora::cloud {
+class InterceptorHttpClient;
+}
+
+namespace zelmora::sales {
+class Check;
+class Reservation;
+}  // namespace zelmora::sales
+
+namespace zelmora::reservations {
+
+struct ReservationsPage {
+  std::vector<std::shared_ptr<sales::Reservation>> reservations;
+  std::optional<QString> nextCursor;  // none: the last page
+  Json dateRanges;    // as the reply gives them (null when absent)
+  Json periodCounts;  // as the reply gives them (null when absent)
+};
+
+// The named filters of a list load.
+struct ReservationsQuery {
+  bool timeline = false;
+  std::optional<QString> hallId;
+  std::optional<QString> search;
+  std::optional<QString> startDate;  // "yyyy-MM-dd"
+  std::optional<QString> endDate;
+};
+
+// A seating: the seated check, or the refusal's text and status.
+struct SeatAnswer {
+  std::shared_ptr<sales::Check> check;
+  std::optional<QString> error;
+  std::optional<int> statusCode;
+};
+
+struct PreorderAnswer {
+  std::shared_ptr<sales::Reservation> reservation;
+  std::optional<QString> error;
+  std::optional<int> statusCode;
+};
+
+class ReservationsRepository {
+ public:
+  ReservationsRepository();
+  virtual ~ReservationsRepository();
+  ReservationsRepository(const ReservationsRepository&) = delete;
+  ReservationsRepository& operator=(const ReservationsRepository&) = delete;
+
+  // Every call as a whole, retries of the client included.
+  static constexpr qint64 timeoutMs = 25000;
+
+  // GET /reservation. `period`: "today", "tomorrow", "future", "yesterday" or "range".
+  virtual QCoro::Task<std::optional<ReservationsPage>> loadReservationsByToken(
+      QString host, bool archived, std::optional<QString> cursor, std::optional<QString> organizationId,
+      QString period, ReservationsQuery query = {});
+  // POST /reservationSeat. `check`: the check to open, or none.
+  virtual QCoro::Task<std::optional<SeatAnswer>> seatReservation(QString host, std::shared_ptr<sales::Check> check,
+                                                                 std::optional<QString> checkTechnicalName,
+                                                                 QString reservationId,
+                                                                 std::optional<QString> staffId,
+                                                                 std::optional<QString> tableId);
+  // PUT /reservationPreorder.
+  virtual QCoro::Task<std::optional<PreorderAnswer>> updateReservationPreorder(QString host, Json preorder,
+                                                                               QString reservationId);
+
+  cloud::InterceptorHttpClient& client() { return *_client; }
+  // Closes the client; later calls answer none.
+  void close();
+
+  // The request query of a list load, in the order the cloud reads it (tests).
+  static QString listQuery(bool archived, const std::optional<QString>& cursor,
+                           const std::optional<QString>& organizationId, const QString& period,
+                           const ReservationsQuery& query);
+  // The body of a seating request (tests).
+  static Json seatBody(const sales::Check* check, const std::optional<QString>& checkTechnicalName,
+                       const QString& reservationId, const std::optional<QString>& staffId,
+                       const std::optional<QString>& tableId);
+
+ private:
+  std::unique_ptr<cloud::InterceptorHttpClient> _client;
+};
+
+}  // namespace zelmora::reservations

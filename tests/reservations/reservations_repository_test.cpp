@@ -1,0 +1,178 @@
+#include "services/reservations/reservations_repository.h"
+
+#include "cloud/reservation_endpoints.h"
+#include "records/check.h"
+#include "records/reservation.h"
+#include "state/sync_cloud_fixture.h"
+
+using namespace zelmora;
+using namespace zelmora::testing;
+using zelmora::reservations::ReservationsQuery;
+using zelmora::reservations::ReservationsRepository;
+
+namespace {
+
+using SJson = standin::CloudStandIn::Json;
+
+class ReservationsRepositoryTest : public SyncCloudFixture {
+ protected:
+  void SetUp() override {
+    SyncCloudFixture::SetUp();
+    signInTerminal();
+    auto& cloud = standin::cloudReservations(mobile);
+    cloud.reservations.clear();
+    for (int i = 1; i <= 3; ++i) cloud.reservations.push_back(row("r" + std::to_string(i), "confirmed"));
+  }
+  SJson row(const std::string& id, const char* status) {
+    const QString start = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return SJson{{"_id", id}, {"organizationId", standin::demo::organizationId}, {"status", status},
+                 {"startDateTime", start.toStdString()}, {"tableId", "t1"}, {"checkTechnicalName", nullptr}};
+  }
+  QString host() const { return mobile.host(); }
+  std::shared_ptr<sales::Check> check(const char* name) {
+    auto c = std::make_shared<sales::Check>();
+    c->checkTechnicalName = QString::fromLatin1(name);
+    c->checkHumanName = QStringLiteral("1");
+    c->cloudPrefix = QStringLiteral("demo");
+    return c;
+  }
+  ReservationsRepository repository;
+};
+
+}  // namespace
+
+TEST_F(ReservationsRepositoryTest, PagesTodaysListByCursor) {
+  auto first = runTask(repository.loadReservationsByToken(host(), false, std::nullopt,
+                                                          QString::fromLatin1(standin::demo::organizationId),
+                                                          QStringLiteral("today")));
+  ASSERT_TRUE(first && *first);
+  ASSERT_EQ((*first)->reservations.size(), 2u);
+  EXPECT_EQ((*first)->reservations[0]->id, "r1") << "the record's id is the reply's _id";
+  ASSERT_TRUE((*first)->nextCursor);
+  auto second = runTask(repository.loadReservationsByToken(host(), false, (*first)->nextCursor,
+                                                           QString::fromLatin1(standin::demo::organizationId),
+                                                           QStringLiteral("today")));
+  ASSERT_TRUE(second && *second);
+  ASSERT_EQ((*second)->reservations.size(), 1u);
+  EXPECT_EQ((*second)->reservations[0]->id, "r3");
+  EXPECT_FALSE((*second)->nextCursor);
+  const auto asked = mobile.http().requestsTo(QStringLiteral("/reservation"));
+  ASSERT_EQ(asked.size(), 2);
+  auto ownQuery = [](const standin::HttpRequest& r) {
+    QUrlQuery q = r.query;
+    q.removeAllQueryItems(QStringLiteral("targetCloudPrefix"));
+    return q.toString().toStdString();
+  };
+  EXPECT_EQ(ownQuery(asked[0]), "archived=false&period=today&organizationId=demo-org-1");
+  EXPECT_EQ(ownQuery(asked[1]), "archived=false&period=today&organizationId=demo-org-1&cursor=2");
+  EXPECT_EQ(asked[0].header("Authorization"), QByteArray("Bearer ") + standin::demo::terminalToken);
+}
+
+TEST_F(ReservationsRepositoryTest, ListQueryNamesOnlyWhatIsGiven) {
+  ReservationsQuery q;
+  q.search = QStringLiteral("   ");
+  EXPECT_EQ(ReservationsRepository::listQuery(true, std::nullopt, std::nullopt, QStringLiteral("future"), q)
+                .toStdString(),
+            "archived=true&period=future");
+  q.timeline = true;
+  q.hallId = QStringLiteral("h1");
+  q.search = QStringLiteral(" Пётр ");
+  q.startDate = QStringLiteral("2024-03-01");
+  q.endDate = QStringLiteral("2024-03-08");
+  EXPECT_EQ(ReservationsRepository::listQuery(false, QStringLiteral("c9"), QStringLiteral("o1"),
+                                              QStringLiteral("range"), q)
+                .toStdString(),
+            "archived=false&period=range&timeline=true&organizationId=o1&hallId=h1&search=%D0%9F%D1%91%D1%82%D1%80"
+            "&startDate=2024-03-01&endDate=2024-03-08&cursor=c9");
+}
+
+TEST_F(ReservationsRepositoryTest, AnswersOfTheListThatGiveNothing) {
+  struct Case {
+    standin::HttpAnswer answer;
+    const char* what;
+  };
+  const Case cases[] = {
+      {standin::jsonAnswer(SJson{{"statusCode", 500}, {"reservations", SJson::array()}}), "statusCode other than 200"},
+      {standin::jsonAnswer(SJson{{"statusCode", 200}}), "no list"},
+      {standin::jsonAnswer(SJson{{"statusCode", 403}}, 403), "a refusal"},
+      {standin::HttpAnswer{200, {}, QByteArray("not json")}, "not JSON"},
+      {standin::jsonAnswer(SJson{{"statusCode", 200}, {"reservations", SJson::array({SJson{{"_id", "x"}}})}}),
+       "a row without organization"},
+  };
+  for (const Case& c : cases) {
+    mobile.http().queue("GET", QStringLiteral("/reservation"), c.answer);
+    auto page = runTask(repository.loadReservationsByToken(host(), false, std::nullopt, std::nullopt,
+                                                           QStringLiteral("today")));
+    ASSERT_TRUE(page) << c.what;
+    EXPECT_FALSE(*page) << c.what;
+  }
+}
+
+TEST_F(ReservationsRepositoryTest, SeatsAndPassesRefusalsOn) {
+  auto seated = runTask(repository.seatReservation(host(), check("demo_chk_1"), std::nullopt, QStringLiteral("r1"),
+                                                   std::nullopt, std::nullopt));
+  ASSERT_TRUE(seated && *seated);
+  ASSERT_TRUE((*seated)->check);
+  EXPECT_EQ((*seated)->check->checkTechnicalName, "demo_chk_1");
+  const auto sent = parseJson(mobile.http().requestsTo(QStringLiteral("/reservationSeat")).last().body);
+  std::vector<std::string> keys;
+  for (const auto& item : sent.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"reservationId", "check"})) << "nothing that was not given";
+
+  struct Case {
+    standin::HttpAnswer answer;
+    std::optional<QString> error;
+    std::optional<int> status;
+    bool none;
+    const char* what;
+  };
+  const Case cases[] = {
+      {standin::jsonAnswer(SJson{{"statusCode", 403}, {"message", "Нет доступа к заведению."}}, 403),
+       QStringLiteral("Нет доступа к заведению."), 403, false, "a refusal with its message"},
+      {standin::jsonAnswer(SJson{{"statusCode", 404}}, 404), QStringLiteral("Не удалось посадить гостей."), 404, false,
+       "a refusal without one"},
+      {standin::jsonAnswer(SJson{{"statusCode", 409}}, 409), std::nullopt, std::nullopt, true, "another status"},
+      {standin::jsonAnswer(SJson{{"statusCode", 201}, {"check", check("x")->toJson()}}), std::nullopt, std::nullopt,
+       true, "statusCode other than 200"},
+      {standin::jsonAnswer(SJson{{"statusCode", 200}}), std::nullopt, std::nullopt, true, "no check"},
+  };
+  for (const Case& c : cases) {
+    mobile.http().queue("POST", QStringLiteral("/reservationSeat"), c.answer);
+    auto answer = runTask(repository.seatReservation(host(), nullptr, QStringLiteral("chk"), QStringLiteral("r2"),
+                                                     QStringLiteral("s1"), QStringLiteral("t1")));
+    ASSERT_TRUE(answer) << c.what;
+    if (c.none) {
+      EXPECT_FALSE(*answer) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(*answer) << c.what;
+    EXPECT_FALSE((*answer)->check) << c.what;
+    EXPECT_EQ((*answer)->error, c.error) << c.what;
+    EXPECT_EQ((*answer)->statusCode, c.status) << c.what;
+  }
+  const auto last = parseJson(mobile.http().requestsTo(QStringLiteral("/reservationSeat")).last().body);
+  EXPECT_TRUE(last["check"].is_null());
+  EXPECT_EQ(last["tableId"], "t1");
+  EXPECT_EQ(last["checkTechnicalName"], "chk");
+  EXPECT_EQ(last["staffId"], "s1");
+}
+
+TEST_F(ReservationsRepositoryTest, SavesAPreorderFromAny200ThatHoldsTheReservation) {
+  const Json preorder = Json{{"tableMode", true}, {"servings", Json::array()}};
+  auto saved = runTask(repository.updateReservationPreorder(host(), preorder, QStringLiteral("r1")));
+  ASSERT_TRUE(saved && *saved);
+  ASSERT_TRUE((*saved)->reservation);
+  EXPECT_EQ((*saved)->reservation->id, "r1");
+  EXPECT_EQ((*(*saved)->reservation->preorder)["tableMode"], true);
+
+  auto reply = row("r1", "confirmed");
+  mobile.http().queue("PUT", QStringLiteral("/reservationPreorder"), standin::jsonAnswer(SJson{{"reservation", reply}}));
+  saved = runTask(repository.updateReservationPreorder(host(), preorder, QStringLiteral("r1")));
+  ASSERT_TRUE(saved && *saved) << "no statusCode in the reply";
+
+  mobile.http().queue("PUT", QStringLiteral("/reservationPreorder"), standin::jsonAnswer(SJson{{"statusCode", 400}}, 400));
+  saved = runTask(repository.updateReservationPreorder(host(), preorder, QStringLiteral("r1")));
+  ASSERT_TRUE(saved && *saved);
+  EXPECT_EQ((*saved)->error, "Не удалось сохранить предзаказ.");
+  EXPECT_EQ((*saved)->statusCode, 400);
+}
