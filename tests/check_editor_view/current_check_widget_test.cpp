@@ -118,7 +118,7 @@ TEST_F(EditorView, ShiftOpeningColumnStandsInForTheCheck) {
 
 TEST_F(EditorView, BlockedCheckShowsTheReasonAndLeaves) {
   auto check = create();
-  check->productsOrdered = {line("Борщ", 2, 300), line("Хлеб", 1, 40)};
+  check->productsOrdered = {dish("borsch", "Борщ", 2, 300), dish("bread", "Хлеб", 1, 40)};
   check->cloudPrefix = QStringLiteral("other");
   runVoidTask(state->updateInLocalChecks(check, true));
   int cleared = 0;
@@ -165,7 +165,9 @@ TEST_F(EditorView, PendingCardPaymentShowsOnlyTheWaitingView) {
 
 TEST_F(EditorView, FooterStates) {
   auto check = create();
-  check->productsOrdered = {kitchenLine("Суп дня", {}), line("Морс", 2, 90)};
+  auto soup = dish("soup", "Суп дня", 1, 250);
+  soup->cookingPlaces = {QStringLiteral("hot")};
+  check->productsOrdered = {soup, dish("mors", "Морс клюквенный", 2, 90)};
   runVoidTask(state->updateInLocalChecks(check, true));
   show();
   ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::check);

@@ -87,6 +87,17 @@ class EditorViewFixture : public CheckEditingFixture {
     };
   }
 
+  // A line named in Russian, on sale in org1's catalog (so its view shows no unavailability mark).
+  std::shared_ptr<sales::Product> dish(const char* id, const char* utf8Name, double quantity, double price) {
+    auto l = line(id, quantity, price);
+    l->name = QString::fromUtf8(utf8Name);
+    auto product = l->makeCopy();
+    product->availableMap = std::make_shared<Json>(Json{{"org1", true}});
+    catalog.push_back(product);
+    state->setProducts(catalog);
+    return l;
+  }
+
   // A line cooked in the printing place, of serving `serving` (none: a quick check's), guest 1.
   static std::shared_ptr<sales::Product> kitchenLine(const char* id, std::optional<qint64> serving) {
     auto l = line(id, 1, 100);
@@ -133,6 +144,7 @@ class EditorViewFixture : public CheckEditingFixture {
   static QCoro::Task<void> waitABit() { co_await QCoro::sleepFor(std::chrono::milliseconds(5)); }
 
   RecordingKitchenPrinting printer;
+  sales::ProductList catalog;
 };
 
 }  // namespace zelmora::testing

@@ -553,7 +553,13 @@ QWidget* CurrentCheckWidget::_buildProductRows(const CheckPtr& check) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(true);
+  QPalette white = scroll->viewport()->palette();
+  white.setColor(QPalette::Window, check_editor_style::lineBackground);
+  scroll->viewport()->setPalette(white);
   auto* body = new QWidget(scroll);
+  body->setAutoFillBackground(true);
+  body->setPalette(white);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 30);
   column->setSpacing(0);
