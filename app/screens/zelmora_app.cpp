@@ -116,7 +116,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
                                       QStringLiteral("Брони"),   QStringLiteral("Касса"),  QStringLiteral("Финансы"),
                                       QStringLiteral("Чеки"),    QStringLiteral("Наличие"), QStringLiteral("Доставки")};
     if (!known.contains(entry.name)) return nullptr;  // an empty box
-    if (entry.name == QLatin1String("Касса")) return new SpotOrdersPage(model, events);
+    if (entry.name == QStringLiteral("Касса")) return new SpotOrdersPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }
