@@ -151,7 +151,7 @@ PickerRowFacts pickerRowFacts(AppStateModel& model, const Json& item, const std:
     }
   } else if (type == u"table") {
     // A table or hall that is not loaded gets no label.
-    const auto table = id && model.floorPlanSeam().tableById ? model.floorPlanSeam().tableById(*id) : std::nullopt;
+    const auto table = id ? model.getTableById(*id) : nullptr;
     if (table && table->hallId) {
       if (const auto hall = model.getHallById(*table->hallId)) facts.typeLabel = u'(' + hall->name + u')';
     }

@@ -242,13 +242,13 @@ void MenuBottomLiquid::rebuild() {
     // Halls of known organizations; of the selected one when one is selected.
     bool any = false;
     for (const auto& hall : _model.getHalls(_options.allowAllOrganizations)) {
-      if (!hall.organizationId || !_model.getOrganizationById(*hall.organizationId)) continue;
-      if (selectedOrganization && hall.organizationId != selectedOrganization->id) continue;
+      if (!hall->organizationId || !_model.getOrganizationById(*hall->organizationId)) continue;
+      if (selectedOrganization && hall->organizationId != selectedOrganization->id) continue;
       any = true;
       break;
     }
     if (any) {
-      const auto hall = _options.selectedHallId ? _model.getHallById(*_options.selectedHallId) : std::nullopt;
+      const auto hall = _options.selectedHallId ? _model.getHallById(*_options.selectedHallId) : nullptr;
       items.push_back(buildButton(QStringLiteral("hallToggle"), [this] { chooseHall(); },
                                   hall ? hall->name : t.terminalcb1327ec3c(),  // "Залы"
                                   !_options.selectedHallId, BarIcon::Grid));
@@ -407,13 +407,13 @@ void MenuBottomLiquid::chooseHall() {
   const auto selectedOrganization = _model.getSelectedOrganization(_options.allowAllOrganizations);
   Json items = Json::array();
   for (const auto& hall : _model.getHalls(_options.allowAllOrganizations)) {
-    if (!hall.organizationId) continue;
-    const auto organization = _model.getOrganizationById(*hall.organizationId);
+    if (!hall->organizationId) continue;
+    const auto organization = _model.getOrganizationById(*hall->organizationId);
     if (!organization) continue;
-    if (selectedOrganization && hall.organizationId != selectedOrganization->id) continue;
-    QString name = hall.name;
+    if (selectedOrganization && hall->organizationId != selectedOrganization->id) continue;
+    QString name = hall->name;
     if (!selectedOrganization) name += QStringLiteral(" · ") + organization->spotName;
-    items.push_back(Json{{"itemId", u8(hall.id)}, {"itemName", u8(name)}, {"type", "hall"}});
+    items.push_back(Json{{"itemId", u8(hall->id)}, {"itemName", u8(name)}, {"type", "hall"}});
   }
   QPointer<MenuBottomLiquid> self(this);
   PickerSheetOptions sheet;

@@ -35,6 +35,7 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearChecksOnSignOut();
   _clearCheckEditingOnSignOut();
   _clearShiftsOnSignOut();
+  _clearFloorPlanOnSignOut();
 }
 
 void AppStateModel::_startLoadingOperation(const QString& name) {

@@ -15,6 +15,7 @@
 #include "state/checks/app_state_model_checks.h"
 #include "state/check_editing/app_state_model_check_editing.h"
 #include "state/shifts/app_state_model_shifts.h"
+#include "state/floor_plan/app_state_model_floor_plan.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -34,7 +35,8 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateSync,
                             public AppStateChecks,
                             public AppStateCheckEditing,
-                            public AppStateShifts {
+                            public AppStateShifts,
+                            public AppStateFloorPlan {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
   AppStateModel();
@@ -95,6 +97,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateChecks;
   friend class AppStateCheckEditing;
   friend class AppStateShifts;
+  friend class AppStateFloorPlan;
 
   int _runningJobCount = 0;
   std::map<QString, DateTime> _jobStartTimes;

@@ -411,6 +411,22 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
       co_await std::move(all);
     }
     if (!guard) co_return;
+    // The floor plan after the lists it reads: halls, then tables, then today's reservations.
+    {
+      QCoro::Task<void> halls = loaderOfGroup(s.loadHalls(record), failure);
+      co_await std::move(halls);
+    }
+    if (!guard) co_return;
+    {
+      QCoro::Task<void> tables = loaderOfGroup(s.loadTables(record), failure);
+      co_await std::move(tables);
+    }
+    if (!guard) co_return;
+    {
+      QCoro::Task<void> reservations = loaderOfGroup(s.loadTableReservations(), failure);
+      co_await std::move(reservations);
+    }
+    if (!guard) co_return;
 
     if (terminalSession) {
       {

@@ -24,6 +24,16 @@
 
 namespace zelmora::ui::testing {
 
+// A hall of the floor plan as the bars read it.
+inline std::shared_ptr<sales::GuestHall> floorPlanHall(const QString& id, const QString& name,
+                                                       const QString& organization) {
+  auto hall = std::make_shared<sales::GuestHall>();
+  hall->id = id;
+  hall->name = name;
+  hall->organizationId = organization;
+  return hall;
+}
+
 class BarsFixture : public ::testing::Test {
  protected:
   void SetUp() override {

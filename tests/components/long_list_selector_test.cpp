@@ -75,13 +75,14 @@ TEST_F(PickerSheetTest, RowsCarryTheirKindAndDimmedChecksCannotBeChosen) {
   staff->id = QStringLiteral("s1");
   staff->name = QStringLiteral("Анна");
   state->setStaffMembers({staff});
-  state->floorPlanSeam().tableById = [](const QString& id) -> std::optional<AppStateCheckEditing::TableRef> {
-    if (id != u"t1") return std::nullopt;
-    return AppStateCheckEditing::TableRef{QStringLiteral("t1"), QStringLiteral("5"), QStringLiteral("h1")};
-  };
-  state->floorPlanSeam().halls = [] {
-    return std::vector<AppStateCheckEditing::HallRef>{{"h1", "Веранда", QStringLiteral("org0")}};
-  };
+  state->setHalls({floorPlanHall(QStringLiteral("h1"), QStringLiteral("Веранда"), QStringLiteral("org0"))});
+  {
+    auto table = std::make_shared<sales::GuestTable>();
+    table->id = QStringLiteral("t1");
+    table->name = QStringLiteral("5");
+    table->hallId = QStringLiteral("h1");
+    state->setTables({table});
+  }
   auto current = check(QStringLiteral("c1"), QStringLiteral("1"), QStringLiteral("Стол 1"), true);
   auto otherStage = check(QStringLiteral("c2"), QStringLiteral("2"), QStringLiteral("Стол 2"), false);
   auto noTable = check(QStringLiteral("c3"), QStringLiteral("3"), std::nullopt, false);

@@ -183,11 +183,9 @@ TEST_F(MenuBottomLiquidTest, ItemsStandInTheirOrderWithTheirLabels) {
 }
 
 TEST_F(MenuBottomLiquidTest, TheHallPickerNamesTheOrganizationOfEachHall) {
-  state->floorPlanSeam().halls = [] {
-    return std::vector<AppStateCheckEditing::HallRef>{{"h1", "Зал", QStringLiteral("org0")},
-                                                      {"h2", "Зал", QStringLiteral("org1")},
-                                                      {"h3", "Склад", QStringLiteral("elsewhere")}};
-  };
+  state->setHalls({floorPlanHall(QStringLiteral("h1"), QStringLiteral("Зал"), QStringLiteral("org0")),
+                   floorPlanHall(QStringLiteral("h2"), QStringLiteral("Зал"), QStringLiteral("org1")),
+                   floorPlanHall(QStringLiteral("h3"), QStringLiteral("Склад"), QStringLiteral("elsewhere"))});
   build({.showOrganization = true, .showHall = true, .selectedHallId = QStringLiteral("gone"),
          .allowAllOrganizations = true});
   // A hall filter that is no longer among the halls shows the initials of "Залы".

@@ -223,14 +223,14 @@ TEST_F(CheckChanges, ChoosingACheckDiscount) {
 TEST_F(CheckChanges, HandingOverAndMovingToATable) {
   auto check = openCheck();
   runVoidTask(state->setCurrentCheck(check));
-  currentTable = TableRef{QStringLiteral("t1"), QStringLiteral("Стол 1"), QStringLiteral("h1")};
+  state->setCurrentTable(state->getTableById(QStringLiteral("t1")));
   runVoidTask(state->updateCheckOpenedBy(check, QStringLiteral("Анна"), QStringLiteral("staff2")));
   auto op = queued().back();
   EXPECT_EQ(op.type, "UPDATE_CHECK_STAFF");
   EXPECT_EQ(op.data()["openedById"], "staff2");
   EXPECT_EQ(op.data()["check"]["openedBy"], "Анна");
   EXPECT_FALSE(state->currentCheckInMemory()) << "the check leaves this screen";
-  EXPECT_FALSE(currentTable);
+  EXPECT_FALSE(state->getCurrentTable());
 
   runVoidTask(state->updateCheckTable(check, QStringLiteral("Стол 9"), QStringLiteral("Веранда")));
   op = queued().back();
@@ -242,8 +242,8 @@ TEST_F(CheckChanges, HandingOverAndMovingToATable) {
 
   runVoidTask(state->updateCheckTable(check, QStringLiteral("Стол 1"), QStringLiteral("Зал")));
   EXPECT_EQ(*check->tableId, "t1");
-  ASSERT_TRUE(currentTable);
-  EXPECT_EQ(currentTable->id, "t1");
+  ASSERT_TRUE(state->getCurrentTable());
+  EXPECT_EQ(state->getCurrentTable()->id, "t1");
 
   check->comments = QStringLiteral("у окна");
   check->badgeString = QStringLiteral("VIP");

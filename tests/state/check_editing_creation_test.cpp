@@ -46,7 +46,7 @@ TEST_F(CheckCreation, ElectronicQueueNumbers) {
 
 TEST_F(CheckCreation, TableModeQueuesTheFirstServingAndGuestsInOrder) {
   runVoidTask(state->setTableModeOn(true));
-  currentTable = TableRef{QStringLiteral("t1"), QStringLiteral("Стол 1"), QStringLiteral("h1")};
+  state->setCurrentTable(state->getTableById(QStringLiteral("t1")));
   AppStateCheckEditing::NewCheckOptions options;
   options.guestsNumber = 3;
   auto check = create(options);
@@ -98,7 +98,7 @@ TEST_F(CheckCreation, TableModeQueuesTheFirstServingAndGuestsInOrder) {
   EXPECT_EQ(state->getLocalCheckByTechnicalName(check->checkTechnicalName), check);
   EXPECT_EQ(state->getSelectedServingNumber(), 1.0);
   EXPECT_EQ(state->getSelectedTablePersonNumber(), 1.0);
-  EXPECT_EQ(tableLoads, 1);
+  EXPECT_EQ(tableLoads(), 1);
 }
 
 TEST_F(CheckCreation, QuickOrderGetsNoServing) {

@@ -37,8 +37,6 @@ inline std::shared_ptr<sales::Product> line(const char* id, double quantity, dou
 
 class CheckEditingFixture : public AppStateFixture {
  protected:
-  using TableRef = AppStateCheckEditing::TableRef;
-
   void SetUp() override {
     AppStateFixture::SetUp();
     storeTerminalIdentity(QStringLiteral("T1"), QStringLiteral("org1"), QStringLiteral("demo"));
@@ -55,23 +53,23 @@ class CheckEditingFixture : public AppStateFixture {
     device->port = relay.port();
     state->setDevices({device});
 
-    auto& floorPlan = state->floorPlanSeam();
-    floorPlan.currentTable = [this] { return currentTable; };
-    floorPlan.setCurrentTable = [this](const std::optional<TableRef>& t) { currentTable = t; };
-    floorPlan.tableByNameAndHallName = [](const QString& table, const QString& hall) -> std::optional<TableRef> {
-      if (table == u"Стол 1" && hall == u"Зал") return TableRef{QStringLiteral("t1"), table, QStringLiteral("h1")};
-      return std::nullopt;
+    // The floor plan: halls Зал and Веранда, table Стол 1 in Зал.
+    auto hall = [](const char* id, const char* name) {
+      auto h = std::make_shared<sales::GuestHall>();
+      h->id = QString::fromUtf8(id);
+      h->cloudPrefix = QStringLiteral("demo");
+      h->name = QString::fromUtf8(name);
+      h->organizationId = QStringLiteral("org1");
+      return h;
     };
-    floorPlan.hallIdByName = [](const QString& hall) -> std::optional<QString> {
-      if (hall == u"Зал") return QStringLiteral("h1");
-      if (hall == u"Веранда") return QStringLiteral("h2");
-      return std::nullopt;
-    };
-    floorPlan.hallNameById = [](const QString& id) -> std::optional<QString> {
-      if (id == u"h1") return QStringLiteral("Зал");
-      return std::nullopt;
-    };
-    floorPlan.loadTables = [this] { ++tableLoads; };
+    state->setHalls({hall("h1", "Зал"), hall("h2", "Веранда")});
+    auto table = std::make_shared<sales::GuestTable>();
+    table->id = QStringLiteral("t1");
+    table->cloudPrefix = QStringLiteral("demo");
+    table->name = QStringLiteral("Стол 1");
+    table->hallId = QStringLiteral("h1");
+    table->organizationId = QStringLiteral("org1");
+    state->setTables({table});
     state->paymentSeam().paymentRecoveryHolds = [this](const QString& name) { return name == boxPaymentPendingFor; };
   }
 
@@ -153,8 +151,8 @@ class CheckEditingFixture : public AppStateFixture {
       {QStringLiteral("bu2"), QStringLiteral("demo"), QStringLiteral("7700000002"), sales::Number(qint64(1)),
        sales::Number(qint64(10))}};
   bool allowMultipleDiscounts = false;
-  std::optional<TableRef> currentTable;
-  int tableLoads = 0;
+  // How many table reloads the state object started.
+  int tableLoads() const { return int(state->tablesLoadsStarted()); }
   standin::RelayBoxStandIn relay;
   QString boxPaymentPendingFor;
 };

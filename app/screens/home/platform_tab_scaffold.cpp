@@ -209,6 +209,7 @@ void PlatformTabScaffold::changeTab(int tapped) {
     if (terminal && isTab(entry, "Касса")) {
       _model.setSelectedServingNumber(std::nullopt);
       _model.setSelectedTablePersonNumber(std::nullopt);
+      _model.setCurrentTable(nullptr);
       _model.setCurrentCheck(nullptr);  // not waited for
     }
     return;

@@ -45,19 +45,8 @@ QCoro::Task<void> deliverIgnoringFailure(AppStateModel* state) {
 AppStateModel& AppStateCheckEditing::self() { return static_cast<AppStateModel&>(*this); }
 const AppStateModel& AppStateCheckEditing::self() const { return static_cast<const AppStateModel&>(*this); }
 
-AppStateCheckEditing::AppStateCheckEditing() { _installDefaultEditingSeams(); }
+AppStateCheckEditing::AppStateCheckEditing() = default;
 AppStateCheckEditing::~AppStateCheckEditing() = default;
-
-void AppStateCheckEditing::_installDefaultEditingSeams() {
-  // The floor plan is not built yet: no current table, no tables or halls to find.
-  _floorPlanSeam.currentTable = [] { return std::optional<TableRef>(); };
-  _floorPlanSeam.setCurrentTable = [](const std::optional<TableRef>&) {};
-  _floorPlanSeam.tableByNameAndHallName = [](const QString&, const QString&) { return std::optional<TableRef>(); };
-  _floorPlanSeam.hallIdByName = [](const QString&) { return std::optional<QString>(); };
-  _floorPlanSeam.hallNameById = [](const QString&) { return std::optional<QString>(); };
-  _floorPlanSeam.loadTables = [] {};
-  _floorPlanSeam.tableForOrder = [](const check_editing::OrderForCheck&) { return std::optional<TableRef>(); };
-}
 
 std::pair<std::optional<QString>, std::optional<QString>> AppStateCheckEditing::_signedInStaffOfCheckEditing() const {
   const auto& member = self().getAuthenticatedStaffMember();
@@ -137,7 +126,7 @@ PendingOperation AppStateCheckEditing::_checkOperation(const sales::Check& check
 }
 
 void AppStateCheckEditing::_startTablesReload() {
-  if (_tableModeOnOfCheckEditing()) _floorPlanSeam.loadTables();
+  if (_tableModeOnOfCheckEditing()) self().startTablesReload();
 }
 
 void AppStateCheckEditing::_startQueueDelivery() { deliverIgnoringFailure(&self()); }

@@ -27,6 +27,7 @@ class Product;
 class Modifier;
 class Discount;
 class CheckedKmCode;
+class GuestTable;
 }  // namespace zelmora::sales
 
 namespace zelmora::pricing {
@@ -62,18 +63,6 @@ class AppStateCheckEditing {
   using LinePtr = std::shared_ptr<sales::Product>;
   using DiscountPtr = std::shared_ptr<sales::Discount>;
 
-  // A table of the floor plan as check editing sees it.
-  struct TableRef {
-    std::optional<QString> id;
-    QString name;
-    std::optional<QString> hallId;
-  };
-  // A hall of the floor plan: its id, name and organization.
-  struct HallRef {
-    QString id;
-    QString name;
-    std::optional<QString> organizationId;
-  };
   // The loaded organization and business units as check creation reads them.
   struct OrganizationFacts {
     std::optional<QString> cloudPrefix;
@@ -87,34 +76,6 @@ class AppStateCheckEditing {
     std::optional<sales::Number> taxationType;
     std::optional<sales::Number> nds;
   };
-
-  // Stand-ins for areas that are not built yet; each answers "nothing there"
-  // until its owner fills it (tests may replace a hook).
-  struct FloorPlanSeam {
-    // The table selected on the floor plan, and setting (or clearing) it.
-    std::function<std::optional<TableRef>()> currentTable;
-    std::function<void(const std::optional<TableRef>&)> setCurrentTable;
-    // A loaded table by its name and its hall's name.
-    std::function<std::optional<TableRef>(const QString& tableName, const QString& hallName)> tableByNameAndHallName;
-    // A loaded hall's id by its name, and its name by its id.
-    std::function<std::optional<QString>(const QString& hallName)> hallIdByName;
-    std::function<std::optional<QString>(const QString& hallId)> hallNameById;
-    // Reloads the tables (started, never waited for).
-    std::function<void()> loadTables;
-    // The order's table (by id, else by names) within the terminal organization.
-    std::function<std::optional<TableRef>(const check_editing::OrderForCheck& order)> tableForOrder;
-    // The loaded halls in list order, and a loaded table by its id (none: no hall or table loaded).
-    std::function<std::vector<HallRef>()> halls;
-    std::function<std::optional<TableRef>(const QString& tableId)> tableById;
-  };
-  FloorPlanSeam& floorPlanSeam() { return _floorPlanSeam; }
-
-  // ---- Halls of the floor plan ---------------------------------------------------
-  // Every loaded hall without a terminal token or with allowAllOrganizations, else the terminal
-  // organization's halls.
-  std::vector<HallRef> getHalls(bool allowAllOrganizations = false) const;
-  // The loaded hall with this id (the last match), or none.
-  std::optional<HallRef> getHallById(const QString& id) const;
 
   // ---- Check creation -----------------------------------------------------
   using NewCheckOptions = NewCheckOptionsOfCheckEditing;
@@ -175,7 +136,6 @@ class AppStateCheckEditing {
   const AppStateModel& self() const;
 
  private:
-  void _installDefaultEditingSeams();
   // Name and id of the signed-in staff member.
   std::pair<std::optional<QString>, std::optional<QString>> _signedInStaffOfCheckEditing() const;
   // The loaded organization / business units as check creation reads them.
@@ -185,6 +145,10 @@ class AppStateCheckEditing {
   // store's payment guards, for the money engine.
   pricing::PricingContext _pricingContext() const;
   bool _tableModeOnOfCheckEditing() const;
+  // The order's table (by id, else by names) within the terminal organization.
+  std::shared_ptr<sales::GuestTable> _tableForOrder(const check_editing::OrderForCheck& order) const;
+  // The name of a loaded hall.
+  std::optional<QString> _hallNameOfCheckEditing(const QString& hallId) const;
   // Raises the check's counter by one (none counts as 0) and answers it.
   static sales::Number _raiseCheckOperationNumber(sales::Check& check);
   PendingOperation _checkOperation(const sales::Check& check, const Json& data, const QString& type) const;
@@ -195,7 +159,6 @@ class AppStateCheckEditing {
   QCoro::Task<void> _finishHeaderChange(CheckPtr check, bool asCurrent);
   QCoro::Task<CheckPtr> _createNewCheckLocked(NewCheckOptions options);
 
-  FloorPlanSeam _floorPlanSeam;
   // Creations one at a time: two never take the same queue number.
   AsyncLock _checkCreationLock;
 };

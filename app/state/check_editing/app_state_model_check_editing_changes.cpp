@@ -55,7 +55,7 @@ QCoro::Task<void> AppStateCheckEditing::updateCheckOpenedBy(CheckPtr check, std:
   co_await self().addToPendingOperations(operation);
   // The check leaves this staff member's screen.
   co_await _finishHeaderChange(check, false);
-  _floorPlanSeam.setCurrentTable(std::nullopt);
+  self().setCurrentTable(nullptr);
   _startTablesReload();
 }
 
@@ -64,13 +64,15 @@ QCoro::Task<void> AppStateCheckEditing::updateCheckTable(CheckPtr check, std::op
   self().ensureCheckCanBeEdited(*check);
   check->tableName = tableName;
   check->hallName = hallName;
-  const std::optional<TableRef> table =
-      _floorPlanSeam.tableByNameAndHallName(tableName.value_or(QString()), hallName.value_or(QString()));
-  check->tableId = table ? table->id : std::nullopt;
-  if (table && table->hallId)
+  const std::shared_ptr<sales::GuestTable> table =
+      self().getTableByNameAndHallName(tableName.value_or(QString()), hallName.value_or(QString()));
+  check->tableId = table ? std::optional<QString>(table->id) : std::nullopt;
+  if (table && table->hallId) {
     check->hallId = table->hallId;
-  else
-    check->hallId = hallName ? _floorPlanSeam.hallIdByName(*hallName) : std::nullopt;
+  } else {
+    const auto hall = hallName ? self().getHallByName(*hallName) : nullptr;
+    check->hallId = hall ? std::optional<QString>(hall->id) : std::nullopt;
+  }
   _raiseCheckOperationNumber(*check);
   const Json extra = {{"tableName", textOrNull(check->tableName)},
                       {"hallName", textOrNull(check->hallName)},
@@ -80,7 +82,7 @@ QCoro::Task<void> AppStateCheckEditing::updateCheckTable(CheckPtr check, std::op
       _checkOperation(*check, _checkOperationData(*check, extra), QStringLiteral("UPDATE_CHECK_TABLE"));
   co_await self().addToPendingOperations(operation);
   co_await _finishHeaderChange(check, true);
-  _floorPlanSeam.setCurrentTable(table);
+  self().setCurrentTable(table);
   _startTablesReload();
 }
 

@@ -4,6 +4,7 @@
 #include "records/check.h"
 #include "records/discount.h"
 #include "records/fiscal_group.h"
+#include "records/guest_table.h"
 #include "records/pending_operation.h"
 #include "records/serving.h"
 #include "services/checks/check_guards.h"
@@ -32,6 +33,23 @@ std::optional<checks::CheckIssue> AppStateCheckEditing::getCheckCreationIssue() 
     if (!loaded) return unavailable;
   }
   return std::nullopt;
+}
+
+std::shared_ptr<sales::GuestTable> AppStateCheckEditing::_tableForOrder(const check_editing::OrderForCheck& order) const {
+  const std::optional<QString> organization = self().getTerminalOrganization();
+  if (order.tableId) {
+    auto table = self().getTableById(*order.tableId);
+    if (table && table->organizationId == organization) return table;
+  }
+  if (!order.tableName) return nullptr;
+  auto table = self().getTableByNameAndHallName(*order.tableName, order.hallName.value_or(QString()));
+  if (table && table->organizationId == organization) return table;
+  return nullptr;
+}
+
+std::optional<QString> AppStateCheckEditing::_hallNameOfCheckEditing(const QString& hallId) const {
+  const auto hall = self().getHallById(hallId);
+  return hall ? std::optional<QString>(hall->name) : std::nullopt;
 }
 
 QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::createNewCheck(NewCheckOptions options) {
@@ -100,15 +118,15 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
       for (const auto& d : self().discounts())
         if (d && d->id == order.foundDiscountId) found = d;
     }
-    const std::optional<TableRef> table = _floorPlanSeam.tableForOrder(order);
+    const std::shared_ptr<sales::GuestTable> table = _tableForOrder(order);
     std::optional<check_editing::OrderTable> orderTable;
     std::optional<QString> hallName;
     if (table) {
       orderTable = check_editing::OrderTable{table->id, table->name, table->hallId};
       const std::optional<QString> hallId = table->hallId ? table->hallId : order.hallId;
-      if (hallId) hallName = _floorPlanSeam.hallNameById(*hallId);
+      if (hallId) hallName = _hallNameOfCheckEditing(*hallId);
     } else if (order.hallId) {
-      hallName = _floorPlanSeam.hallNameById(*order.hallId);
+      hallName = _hallNameOfCheckEditing(*order.hallId);
     }
     check_editing::applyOrderToCheck(*check, order, quoteCents, found, orderTable, hallName);
   }
@@ -117,12 +135,12 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::_createNewChec
   operations.push_back(_checkOperation(*check, check->toJson(), QStringLiteral("CREATE_NEW_CHECK")));
 
   const bool tableMode = _tableModeOnOfCheckEditing();
-  const std::optional<TableRef> currentTable = _floorPlanSeam.currentTable();
+  const std::shared_ptr<sales::GuestTable> currentTable = self().getCurrentTable();
   if (currentTable && tableMode && !check->tableId && !check->tableName && !check->hallId && !check->hallName) {
     check->tableId = currentTable->id;
     check->hallId = currentTable->hallId;
     check->tableName = currentTable->name;
-    check->hallName = currentTable->hallId ? _floorPlanSeam.hallNameById(*currentTable->hallId) : std::nullopt;
+    check->hallName = currentTable->hallId ? _hallNameOfCheckEditing(*currentTable->hallId) : std::nullopt;
     _raiseCheckOperationNumber(*check);
     const Json extra = {{"tableName", textOrNull(check->tableName)},
                         {"hallName", textOrNull(check->hallName)},

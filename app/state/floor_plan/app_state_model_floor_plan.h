@@ -105,6 +105,8 @@ class AppStateFloorPlan {
   QCoro::Task<void> loadTables(std::optional<CloudInformation> info);
   // Started and not waited for; a failure is logged (the check changes' reload).
   void startTablesReload();
+  // Loads of the tables started since start (tests, benchmarks).
+  quint64 tablesLoadsStarted() const { return _tablesLoadsStarted; }
   std::optional<QString> getHallsHash() const;
   std::optional<QString> getTablesHash() const;
   // None deletes the key; both wait for the store.
@@ -146,6 +148,7 @@ class AppStateFloorPlan {
   TablePtr _currentTable;
   // Raised at sign-out and at a change of cloud: a load started before drops its result.
   quint64 _floorPlanEpoch = 0;
+  quint64 _tablesLoadsStarted = 0;
   std::unique_ptr<floor_plan::HallsRepository> _hallsRepository;
   std::unique_ptr<floor_plan::TablesRepository> _tablesRepository;
 

@@ -24,6 +24,7 @@ using session::key;
 void AppStateSession::logoutStaffMember() {
   // The store writes run on without being waited for.
   [](AppStateSession* area) -> QCoro::Task<void> { co_await area->_clearCurrentCheckAtSignOut(); }(this);
+  self().setCurrentTable(nullptr);
   setAuthenticatedStaffMember(nullptr);
   [](AppStateSession* area) -> QCoro::Task<void> { co_await area->setStaffToken(std::nullopt); }(this);
   [](AppStateSession* area) -> QCoro::Task<void> { co_await area->setStaffAvailableCloudPrefixes(std::nullopt); }(this);

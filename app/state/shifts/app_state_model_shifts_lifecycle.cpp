@@ -172,7 +172,7 @@ QCoro::Task<void> AppStateShifts::closeEmptyShiftChecks(QString /*businessUnitId
       debugLog(u"Could not delete the empty check " + name + u": " + errorText(std::current_exception()));
     }
   }
-  if (self().tableModeOn()) self().floorPlanSeam().loadTables();
+  if (self().tableModeOn()) self().startTablesReload();
 }
 
 QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {

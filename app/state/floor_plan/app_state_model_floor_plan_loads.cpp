@@ -1,0 +1,167 @@
+// The hash-gated loads of the halls and tables and their stored hashes.
+
+#include "state/floor_plan/app_state_model_floor_plan.h"
+
+#include "records/check.h"
+#include "records/cloud_information.h"
+#include "services/floor_plan/halls_repository.h"
+#include "services/floor_plan/tables_repository.h"
+#include "services/store/box.h"
+#include "services/store/hive_write_protector.h"
+#include "services/store/store.h"
+#include "state/app_state_model.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora {
+
+namespace {
+
+constexpr auto hallsHashKey = "hallsHash";
+constexpr auto tablesHashKey = "tablesHash";
+
+store::Box* floorPlanHashBox() {
+  store::Store* s = store::Store::instance();
+  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
+  return box && box->isOpen() ? box : nullptr;
+}
+
+std::optional<QString> storedFloorPlanHash(const char* key) {
+  store::Box* box = floorPlanHashBox();
+  if (!box) return std::nullopt;
+  const Json v = box->getJson(store::Key(key));
+  if (v.is_string()) return qs(v.get<std::string>());
+  return std::nullopt;
+}
+
+QCoro::Task<void> storeFloorPlanHash(const char* key, std::optional<QString> hash) {
+  store::Box* box = floorPlanHashBox();
+  if (!box) throw store::BoxClosedError();
+  if (hash) {
+    co_await store::HiveWriteProtector::safePut(*box, store::Key(key), store::Value::fromJson(Json(u8(*hash))));
+  } else {
+    co_await store::HiveWriteProtector::safeDelete(*box, store::Key(key));
+  }
+}
+
+}  // namespace
+
+std::optional<QString> AppStateFloorPlan::getHallsHash() const { return storedFloorPlanHash(hallsHashKey); }
+std::optional<QString> AppStateFloorPlan::getTablesHash() const { return storedFloorPlanHash(tablesHashKey); }
+
+QCoro::Task<void> AppStateFloorPlan::setHallsHash(std::optional<QString> hash) {
+  return storeFloorPlanHash(hallsHashKey, std::move(hash));
+}
+
+QCoro::Task<void> AppStateFloorPlan::setTablesHash(std::optional<QString> hash) {
+  return storeFloorPlanHash(tablesHashKey, std::move(hash));
+}
+
+QCoro::Task<void> AppStateFloorPlan::loadHalls(CloudInformation info) {
+  static const QString job = QStringLiteral("halls job");
+  AppStateModel::Guard guard(self());
+  self()._startLoadingOperation(job);
+  std::exception_ptr error;
+  try {
+    const quint64 epoch = _floorPlanEpoch;
+    const std::optional<QString> latest = info.latestHallsHash;
+    HallList chosen = _hallsRepository->loadHallsFromLocalStorage();
+    bool current = true;  // false once a sign-out or a change of cloud came in between
+    if (getHallsHash() != latest) {
+      QCoro::Task<references::ListAnswer<sales::GuestHall>> fetching =
+          _hallsRepository->loadHallsWithToken(self().getCloudApiUrl(), hallsLoadTimeoutMs);
+      auto answer = co_await std::move(fetching);
+      if (!guard) co_return;
+      current = epoch == _floorPlanEpoch;
+      if (current && answer.error) {
+        // The next full pass asks again.
+        QCoro::Task<void> forgetting = setHallsHash(std::nullopt);
+        co_await std::move(forgetting);
+        if (!guard) co_return;
+        if (*answer.error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
+        current = epoch == _floorPlanEpoch;
+      } else if (current) {
+        // The list is on disk before the hash that vouches for it: a crash in
+        // between never leaves a matching hash over an empty or older copy.
+        QCoro::Task<void> saving = _hallsRepository->saveHallsToLocalStorage(answer.items);
+        co_await std::move(saving);
+        if (!guard) co_return;
+        if (epoch == _floorPlanEpoch) {
+          QCoro::Task<void> vouching = setHallsHash(latest);
+          co_await std::move(vouching);
+          if (!guard) co_return;
+        }
+        current = epoch == _floorPlanEpoch;
+        chosen = std::move(answer.items);
+      }
+    }
+    if (current) {
+      setHalls(std::move(chosen));
+      const HallList visible = getHalls();
+      if (!_currentHall && !visible.empty()) setCurrentHall(visible.front());
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!guard) co_return;
+  self()._endLoadingOperation(job);
+  if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppStateFloorPlan::loadTables(std::optional<CloudInformation> info) {
+  static const QString job = QStringLiteral("tables job");
+  AppStateModel::Guard guard(self());
+  ++_tablesLoadsStarted;
+  self()._startLoadingOperation(job);
+  std::exception_ptr error;
+  try {
+    const quint64 epoch = _floorPlanEpoch;
+    const HallList halls = getHalls();
+    const CheckList openChecks = _openChecksForMarking();
+    TableList chosen = _tablesRepository->loadTablesFromLocalStorage(openChecks, halls);
+    bool current = true;
+    const bool keepLocal = !info || (getTablesHash() == info->latestTablesHash && !chosen.empty());
+    if (!keepLocal) {
+      const std::optional<QString> latest = info->latestTablesHash;
+      QCoro::Task<references::ListAnswer<sales::GuestTable>> fetching =
+          _tablesRepository->loadTablesWithToken(self().getCloudApiUrl(), halls, openChecks, tablesLoadTimeoutMs);
+      auto answer = co_await std::move(fetching);
+      if (!guard) co_return;
+      current = epoch == _floorPlanEpoch;
+      if (current && answer.error) {
+        QCoro::Task<void> forgetting = setTablesHash(std::nullopt);
+        co_await std::move(forgetting);
+        if (!guard) co_return;
+        if (*answer.error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
+        current = epoch == _floorPlanEpoch;
+      } else if (current) {
+        QCoro::Task<void> saving = _tablesRepository->saveTablesToLocalStorage(answer.items);
+        co_await std::move(saving);
+        if (!guard) co_return;
+        if (epoch == _floorPlanEpoch) {
+          QCoro::Task<void> vouching = setTablesHash(latest);
+          co_await std::move(vouching);
+          if (!guard) co_return;
+        }
+        current = epoch == _floorPlanEpoch;
+        chosen = std::move(answer.items);
+        // Checks may have changed while the list was on its way.
+        const sales::OpenCheckByTableKey marks = buildOpenCheckByTableKey();
+        for (const TablePtr& table : chosen) table->markOpenCheck(marks);
+      }
+    }
+    if (current) {
+      setTables(std::move(chosen));
+      // The tiles show the fresh marks.
+      _notifyFloorPlan();
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!guard) co_return;
+  self()._endLoadingOperation(job);
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace zelmora
