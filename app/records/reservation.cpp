@@ -25,20 +25,20 @@ constexpr std::array<std::string_view, 16> reservationReadKeys = {
     "guestName", "guestPhone", "guestCount",     "tableId",        "tableName",     "hallName",
     "checkTechnicalName", "status", "comments",  "preorder"};
 
-bool isReadKey(std::string_view key) {
+bool isReservationReadKey(std::string_view key) {
   for (std::string_view k : reservationReadKeys)
     if (k == key) return true;
   return false;
 }
 
-bool isOrderedKey(std::string_view key) {
+bool isReservationOrderedKey(std::string_view key) {
   for (std::string_view k : reservationKeyOrder)
     if (k == key) return true;
   return false;
 }
 
 // Any value as text: a text as it is, a number or other value in its JSON form.
-std::optional<QString> anyAsText(const Json& o, std::string_view k) {
+std::optional<QString> reservationAnyAsText(const Json& o, std::string_view k) {
   const Json* v = json::member(o, k);
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_string()) return qs(v->get<std::string>());
@@ -52,7 +52,7 @@ std::shared_ptr<Reservation> Reservation::fromJson(const Json& json, const std::
   auto r = std::make_shared<Reservation>();
   r->id = id;
   r->type = rj::optText(json, "type").value_or(QStringLiteral("reservation"));
-  r->reservationNumber = anyAsText(json, "reservationNumber");
+  r->reservationNumber = reservationAnyAsText(json, "reservationNumber");
   r->organizationId = rj::reqText(json, "organizationId");
   r->startDateTime = rj::reqDateTime(json, "startDateTime");
   r->endDateTime = rj::optDateTime(json, "endDateTime");
@@ -68,7 +68,7 @@ std::shared_ptr<Reservation> Reservation::fromJson(const Json& json, const std::
   if (const Json* preorder = json::optObject(json, "preorder")) r->preorder = std::make_shared<const Json>(*preorder);
   Json other = Json::object();
   for (const auto& [key, value] : json.items()) {
-    if (!isReadKey(key)) other[key] = value;
+    if (!isReservationReadKey(key)) other[key] = value;
   }
   r->otherKeys = std::make_shared<const Json>(std::move(other));
   return r;
@@ -108,7 +108,7 @@ Json Reservation::toJson() const {
   }
   if (other.is_object()) {
     for (const auto& [key, value] : other.items()) {
-      if (!isOrderedKey(key)) w.put(key, value);
+      if (!isReservationOrderedKey(key)) w.put(key, value);
     }
   }
   return w.take();

@@ -9,14 +9,14 @@ using namespace zelmora::sales;
 
 namespace {
 
-Json rj(const char* text) { return parseJson(std::string_view(text)); }
+Json reservationJson(const char* text) { return parseJson(std::string_view(text)); }
 
 std::shared_ptr<Reservation> readReservation(const Json& j) { return Reservation::fromJson(j, json::optString(j, "_id")); }
 
 }  // namespace
 
 TEST(ReservationRecord, WritesTheFullFormInOrderAndCarriesWhatItDoesNotRead) {
-  const Json in = rj(R"({"_id":"r1","organizationId":"org","startDateTime":"2024-03-05T18:00:00.000Z",
+  const Json in = reservationJson(R"({"_id":"r1","organizationId":"org","startDateTime":"2024-03-05T18:00:00.000Z",
     "endDateTime":"2024-03-05T20:00:00.000Z","reservationNumber":42,"guestCount":2.7,"tableId":"t1",
     "checkHumanName":"12","prepayments":[{"prepaymentTechnicalName":"p1"}],"availablePrepaymentCents":1500,
     "cloudPrefix":"demo","timezone":"Europe/Moscow","preorder":{"tableMode":true,"servings":[]}})");
@@ -63,11 +63,11 @@ TEST(ReservationRecord, RefusesWhatItCannotRead) {
       {R"({"organizationId":"org","startDateTime":"2024-03-05T18:00:00Z","preorder":[]})", "a preorder that is no map"},
       {R"(["not a map"])", "not a map"},
   };
-  for (const Case& c : cases) EXPECT_THROW(readReservation(rj(c.json)), JsonReadError) << c.why;
+  for (const Case& c : cases) EXPECT_THROW(readReservation(reservationJson(c.json)), JsonReadError) << c.why;
 }
 
 TEST(ReservationRecord, TypeAndNumberForms) {
-  const auto order = readReservation(rj(R"({"organizationId":"o","startDateTime":"2024-03-05T18:00:00Z",
+  const auto order = readReservation(reservationJson(R"({"organizationId":"o","startDateTime":"2024-03-05T18:00:00Z",
       "type":"order","reservationNumber":"A-7","checkTechnicalName":""})"));
   EXPECT_TRUE(order->isOrder());
   EXPECT_EQ(order->reservationNumber, "A-7");

@@ -41,13 +41,13 @@ std::shared_ptr<Check> checkWithServings(int count) {
   return c;
 }
 
-std::vector<qint64> servingNumbers(const Check& c) {
+std::vector<qint64> seatingServingNumbers(const Check& c) {
   std::vector<qint64> out;
   for (const auto& s : c.servings) out.push_back(s->servingNumber.toInt());
   return out;
 }
 
-std::vector<qint64> persons(const Serving& s) {
+std::vector<qint64> seatingPersons(const Serving& s) {
   std::vector<qint64> out;
   for (const auto& n : *s.tablePersonsNumbers) out.push_back(n.toInt());
   return out;
@@ -80,7 +80,7 @@ TEST(SeatingCheck, PreorderServingsFollowTheChecksOwnAndTheirLinesMoveWithThem) 
   for (const Case& c : cases) {
     auto check = checkWithServings(c.ownServings);
     fillSeatingCheck(*check, *reservationWith(twoServingPreorder), true, std::nullopt);
-    EXPECT_EQ(servingNumbers(*check), c.servings) << c.ownServings;
+    EXPECT_EQ(seatingServingNumbers(*check), c.servings) << c.ownServings;
     std::vector<qint64> lines;
     for (const auto& p : check->productsOrdered) lines.push_back(p->servingNumber->toInt());
     EXPECT_EQ(lines, c.lineServings) << c.ownServings;
@@ -89,7 +89,7 @@ TEST(SeatingCheck, PreorderServingsFollowTheChecksOwnAndTheirLinesMoveWithThem) 
     const auto& added = *check->servings[size_t(c.ownServings)];
     EXPECT_EQ(added.sentToKitchen, false);
     EXPECT_EQ(added.kitchenNotifiedToStartCooking, false);
-    EXPECT_EQ(persons(added), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(seatingPersons(added), (std::vector<qint64>{1, 2}));
   }
 }
 
@@ -133,7 +133,7 @@ TEST(SeatingCheck, ServingsAndGuestsOfTheSeating) {
   const Case cases[] = {
       {R"({"guestCount":4})", false, 0, {1}, {1, 2, 3, 4}, 0, "four guests at a free table"},
       {R"({})", false, 0, {1}, {1}, 0, "guests unknown: one"},
-      {R"({"guestCount":0})", false, 0, {1}, {}, 0, "no guests: a serving without persons"},
+      {R"({"guestCount":0})", false, 0, {1}, {}, 0, "no guests: a serving without seatingPersons"},
       {R"({"guestCount":3,"preorder":{"servings":[]}})", true, 2, {1, 2}, {}, 0,
        "no products, joining an open check: nothing added"},
       {R"({"guestCount":2,"preorder":{"productsOrdered":[{"_id":"tea","name":"Чай","price":90}]}})", true, 2,
@@ -145,9 +145,9 @@ TEST(SeatingCheck, ServingsAndGuestsOfTheSeating) {
   for (const Case& c : cases) {
     auto check = checkWithServings(c.ownServings);
     fillSeatingCheck(*check, *reservationWith(c.reservation), c.givenCheck, std::nullopt);
-    EXPECT_EQ(servingNumbers(*check), c.servings) << c.what;
+    EXPECT_EQ(seatingServingNumbers(*check), c.servings) << c.what;
     if (!check->servings.empty()) {
-      EXPECT_EQ(persons(*check->servings.back()), c.personsOfLast) << c.what;
+      EXPECT_EQ(seatingPersons(*check->servings.back()), c.personsOfLast) << c.what;
     }
     EXPECT_EQ(check->productsOrdered.size(), c.lines) << c.what;
     EXPECT_EQ(check->reservationId, "r1") << c.what;

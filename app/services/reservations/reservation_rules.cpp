@@ -17,17 +17,17 @@ namespace zelmora::reservations {
 
 namespace {
 
-bool sameWallDate(const DateTime& a, const DateTime& b) {
+bool reservationSameWallDate(const DateTime& a, const DateTime& b) {
   return a.year() == b.year() && a.month() == b.month() && a.day() == b.day();
 }
 
 // `n` raised by `by`, kept whole when both are whole.
-sales::Number raisedBy(const sales::Number& n, double by) {
+sales::Number servingNumberRaisedBy(const sales::Number& n, double by) {
   if (n.isInteger() && std::trunc(by) == by) return sales::Number(n.toInt() + qint64(by));
   return sales::Number(n.toDouble() + by);
 }
 
-const Json* preorderList(const Json& preorder, const char* key) {
+const Json* reservationPreorderList(const Json& preorder, const char* key) {
   const auto it = preorder.find(key);
   if (it == preorder.end() || !it->is_array()) return nullptr;
   return &*it;
@@ -64,7 +64,7 @@ bool isActiveStatus(const sales::Reservation& r) {
 }
 
 bool startsToday(const sales::Reservation& r, const DateTime& now, const std::optional<QString>& venueZone) {
-  return sameWallDate(salesReportTime(r.startDateTime, venueZone), salesReportTime(now, venueZone));
+  return reservationSameWallDate(salesReportTime(r.startDateTime, venueZone), salesReportTime(now, venueZone));
 }
 
 bool hasStarted(const sales::Reservation& r, const DateTime& now) { return !(r.startDateTime > now); }
@@ -98,22 +98,22 @@ void fillSeatingCheck(sales::Check& check, const sales::Reservation& r, bool giv
   double highest = 0;
   for (const auto& serving : check.servings)
     if (serving) highest = std::max(highest, serving->servingNumber.toDouble());
-  const Json* servings = preorderList(preorder, "servings");
-  const Json* lines = preorderList(preorder, "productsOrdered");
+  const Json* servings = reservationPreorderList(preorder, "servings");
+  const Json* lines = reservationPreorderList(preorder, "productsOrdered");
   const bool hasLines = lines && !lines->empty();
 
   if (!order && !(givenCheck && !hasLines)) {
     if (servings && !servings->empty()) {
       for (const Json& row : *servings) {
         auto serving = sales::Serving::fromJson(row);
-        serving->servingNumber = raisedBy(serving->servingNumber, highest);
+        serving->servingNumber = servingNumberRaisedBy(serving->servingNumber, highest);
         serving->sentToKitchen = false;
         serving->kitchenNotifiedToStartCooking = false;
         check.servings.push_back(serving);
       }
     } else {
       auto serving = std::make_shared<sales::Serving>();
-      serving->servingNumber = raisedBy(sales::Number(qint64(1)), highest);
+      serving->servingNumber = servingNumberRaisedBy(sales::Number(qint64(1)), highest);
       serving->sentToKitchen = false;
       serving->kitchenNotifiedToStartCooking = false;
       const qint64 guests = r.guestCount.value_or(1);
@@ -146,7 +146,7 @@ void fillSeatingCheck(sales::Check& check, const sales::Reservation& r, bool giv
       line->servingNumber = std::nullopt;
       line->tablePersonNumber = std::nullopt;
     } else {
-      line->servingNumber = raisedBy(line->servingNumber.value_or(sales::Number(qint64(1))), highest);
+      line->servingNumber = servingNumberRaisedBy(line->servingNumber.value_or(sales::Number(qint64(1))), highest);
       if (!line->tablePersonNumber) line->tablePersonNumber = sales::Number(qint64(1));
     }
     check.productsOrdered.push_back(line);

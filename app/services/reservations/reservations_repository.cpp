@@ -25,13 +25,13 @@ std::optional<Json> reservationReplyMap(const cloud::HttpResponse& answer) {
   return body;
 }
 
-bool replyStatusIs200(const Json& reply) {
+bool reservationReplyIs200(const Json& reply) {
   const auto it = reply.find("statusCode");
   return it != reply.end() && it->is_number_integer() && it->get<qint64>() == 200;
 }
 
 // The reply's `message`, else the call's own text.
-QString refusalText(const std::optional<Json>& reply, const char* ownText) {
+QString reservationRefusalText(const std::optional<Json>& reply, const char* ownText) {
   if (reply) {
     const auto it = reply->find("message");
     if (it != reply->end() && it->is_string() && !it->get<std::string>().empty()) return qs(it->get<std::string>());
@@ -39,7 +39,7 @@ QString refusalText(const std::optional<Json>& reply, const char* ownText) {
   return QString::fromUtf8(ownText);
 }
 
-bool isRefusalStatus(int status) { return status == 400 || status == 403 || status == 404; }
+bool isReservationRefusalStatus(int status) { return status == 400 || status == 403 || status == 404; }
 
 std::shared_ptr<sales::Reservation> reservationOfReply(const Json& map) {
   return sales::Reservation::fromJson(map, json::optString(map, "_id"));
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<ReservationsPage>> ReservationsRepository::loadReserva
     const cloud::HttpResponse answer = co_await getting;
     if (answer.statusCode != 200) co_return std::nullopt;
     const std::optional<Json> reply = reservationReplyMap(answer);
-    if (!reply || !replyStatusIs200(*reply)) co_return std::nullopt;
+    if (!reply || !reservationReplyIs200(*reply)) co_return std::nullopt;
     const auto list = reply->find("reservations");
     if (list == reply->end() || !list->is_array()) co_return std::nullopt;
     ReservationsPage page;
@@ -127,10 +127,10 @@ QCoro::Task<std::optional<SeatAnswer>> ReservationsRepository::seatReservation(
     auto posting = _client->post(url, bytes, reservationJsonHeaders, timeoutMs);
     const cloud::HttpResponse answer = co_await posting;
     const std::optional<Json> reply = reservationReplyMap(answer);
-    if (isRefusalStatus(answer.statusCode)) {
-      co_return SeatAnswer{nullptr, refusalText(reply, "Не удалось посадить гостей."), answer.statusCode};
+    if (isReservationRefusalStatus(answer.statusCode)) {
+      co_return SeatAnswer{nullptr, reservationRefusalText(reply, "Не удалось посадить гостей."), answer.statusCode};
     }
-    if (answer.statusCode != 200 || !reply || !replyStatusIs200(*reply)) co_return std::nullopt;
+    if (answer.statusCode != 200 || !reply || !reservationReplyIs200(*reply)) co_return std::nullopt;
     const auto seated = reply->find("check");
     if (seated == reply->end() || !seated->is_object()) co_return std::nullopt;
     SeatAnswer result;
@@ -154,8 +154,8 @@ QCoro::Task<std::optional<PreorderAnswer>> ReservationsRepository::updateReserva
     auto putting = _client->put(url, bytes, reservationJsonHeaders, timeoutMs);
     const cloud::HttpResponse answer = co_await putting;
     const std::optional<Json> reply = reservationReplyMap(answer);
-    if (isRefusalStatus(answer.statusCode)) {
-      co_return PreorderAnswer{nullptr, refusalText(reply, "Не удалось сохранить предзаказ."), answer.statusCode};
+    if (isReservationRefusalStatus(answer.statusCode)) {
+      co_return PreorderAnswer{nullptr, reservationRefusalText(reply, "Не удалось сохранить предзаказ."), answer.statusCode};
     }
     // Any 200 reply that holds the reservation; its `statusCode` is not looked at.
     if (answer.statusCode != 200 || !reply) co_return std::nullopt;

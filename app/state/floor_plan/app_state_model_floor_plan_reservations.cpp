@@ -25,9 +25,9 @@ namespace {
 
 const QString seatingRefusedHere = QStringLiteral("Посадка гостей доступна на терминале своего заведения.");
 
-bool isClosedOrDeleted(const sales::Check& check) { return check.closedDateTime || check.deleted == true; }
+bool reservationCheckClosedOrDeleted(const sales::Check& check) { return check.closedDateTime || check.deleted == true; }
 
-bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+bool reservationSameText(const std::optional<QString>& a, const std::optional<QString>& b) {
   return a.value_or(QString()) == b.value_or(QString());
 }
 
@@ -150,7 +150,7 @@ AppStateFloorPlan::TablePtr AppStateFloorPlan::_tableOfCheck(const sales::Check&
 AppStateFloorPlan::TableList AppStateFloorPlan::getFreeTablesForReservation(const sales::Reservation& r) const {
   std::vector<CheckPtr> open;
   for (const CheckPtr& c : self().getLocalChecks())
-    if (c && c->organizationId == r.organizationId && !isClosedOrDeleted(*c)) open.push_back(c);
+    if (c && c->organizationId == r.organizationId && !reservationCheckClosedOrDeleted(*c)) open.push_back(c);
   TableList free;
   for (const TablePtr& table : _tables) {
     if (!table || table->organizationId != r.organizationId) continue;
@@ -208,10 +208,10 @@ QCoro::Task<std::optional<QString>> AppStateFloorPlan::seatReservation(Reservati
       const std::optional<QString> seatName = table ? std::optional<QString>(table->name) : r.tableName;
       const std::optional<QString> seatHall = hall ? std::optional<QString>(hall->name) : r.hallName;
       for (const CheckPtr& other : s.getLocalChecks()) {
-        if (!other || other->organizationId != r.organizationId || isClosedOrDeleted(*other)) continue;
+        if (!other || other->organizationId != r.organizationId || reservationCheckClosedOrDeleted(*other)) continue;
         if (other->reservationId && other->reservationId == r.id) continue;
         const bool byId = chosenTableId && other->tableId == chosenTableId;
-        const bool byName = seatName && other->tableName == seatName && sameText(other->hallName, seatHall);
+        const bool byName = seatName && other->tableName == seatName && reservationSameText(other->hallName, seatHall);
         if (byId || byName) co_return QStringLiteral("Стол занят. Выберите другой стол или открытый чек.");
       }
     } else {
@@ -280,7 +280,7 @@ QCoro::Task<std::optional<QString>> AppStateFloorPlan::seatReservation(Reservati
     kept->reservationId = seated->reservationId;
     seated = kept;
   }
-  if (isClosedOrDeleted(*seated)) co_return QStringLiteral("Связанный чек уже закрыт или удалён.");
+  if (reservationCheckClosedOrDeleted(*seated)) co_return QStringLiteral("Связанный чек уже закрыт или удалён.");
   if (seated->openedById != s.getAuthenticatedStaffMember()->id && !s.staffHasAccessToAllChecks()) {
     co_return QStringLiteral("Гости уже посажены. Чек открыт сотрудником ") + seated->openedBy.value_or(QString()) +
               QStringLiteral(".");
