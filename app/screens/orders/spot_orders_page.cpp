@@ -18,6 +18,7 @@
 #include "records/guest_table.h"
 #include "records/reservation.h"
 #include "records/staff_member.h"
+#include "screens/check_editor/current_check_widget.h"
 #include "screens/orders/floor_plan_theme.h"
 #include "screens/orders/order_panel_handle.h"
 #include "screens/orders/preorder_check.h"
@@ -185,6 +186,14 @@ void SpotOrdersPage::buildBody() {
   _orderScreen->setObjectName(QStringLiteral("orderScreen"));
   _menuPane = new OrderPaneBox("menuPane", _orderScreen);
   _checkPane = new OrderPaneBox("checkPane", _orderScreen);
+  auto* checkColumn = new QVBoxLayout(_checkPane);
+  checkColumn->setContentsMargins(1, 1, 1, 1);
+  CurrentCheckWidgetInputs checkInputs;
+  checkInputs.showMenu = [this] {
+    _checkShown = false;
+    layoutOrderMode();
+  };
+  checkColumn->addWidget(new CurrentCheckWidget(_model, std::move(checkInputs), _checkPane));
   OrderPanelHandle::Callbacks handle;
   handle.started = [this] { startResizing(); };
   handle.moved = [this](double x) { resizeTo(x); };
