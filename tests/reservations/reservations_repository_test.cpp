@@ -1,5 +1,7 @@
 #include "services/reservations/reservations_repository.h"
 
+#include "services/reservations/reservation_rules.h"
+
 #include "cloud/reservation_endpoints.h"
 #include "records/check.h"
 #include "records/reservation.h"
@@ -175,4 +177,37 @@ TEST_F(ReservationsRepositoryTest, SavesAPreorderFromAny200ThatHoldsTheReservati
   ASSERT_TRUE(saved && *saved);
   EXPECT_EQ((*saved)->error, "Не удалось сохранить предзаказ.");
   EXPECT_EQ((*saved)->statusCode, 400);
+}
+
+namespace {
+class DemoReservations : public SyncCloudFixture {};
+}  // namespace
+
+// The demo venue's reservations are today's by the real clock, in Moscow.
+TEST_F(DemoReservations, TheDueOneAndTheOrderAreDueNow) {
+  signInTerminal();
+  ReservationsRepository repository;
+  std::vector<std::shared_ptr<sales::Reservation>> all;
+  std::optional<QString> cursor;
+  do {
+    auto page = runTask(repository.loadReservationsByToken(mobile.host(), false, cursor,
+                                                           QString::fromLatin1(standin::demo::organizationId),
+                                                           QStringLiteral("today")));
+    ASSERT_TRUE(page && *page);
+    all.insert(all.end(), (*page)->reservations.begin(), (*page)->reservations.end());
+    cursor = (*page)->nextCursor;
+  } while (cursor);
+  const DateTime realNow = DateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), true);
+  auto find = [&](const char* id) -> std::shared_ptr<sales::Reservation> {
+    for (const auto& r : all)
+      if (r->id == QString::fromLatin1(id)) return r;
+    return nullptr;
+  };
+  for (const char* id : {"demo-res-due", "demo-res-order"}) {
+    const auto r = find(id);
+    ASSERT_TRUE(r) << id;
+    EXPECT_TRUE(reservations::reservationIsDue(*r, realNow, QStringLiteral("Europe/Moscow"))) << id;
+  }
+  EXPECT_EQ(find("demo-res-due")->tableName, "1");
+  EXPECT_TRUE(find("demo-res-order")->isOrder());
 }

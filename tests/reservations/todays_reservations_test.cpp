@@ -49,6 +49,15 @@ TEST_F(TodaysReservations, PagesThroughTodayAndSetsTheBadge) {
   EXPECT_FALSE(state->getNextReservationForTable(*state->getTableById(QStringLiteral("t1")))) << "seated";
   EXPECT_FALSE(state->getNextReservationForTable(*state->getTableById(QStringLiteral("t3"))))
       << "cancelled today, confirmed tomorrow";
+  // Two of one table at the same start: the first in today's list.
+  const auto shown = state->tableReservations();
+  auto twin = shown[0]->makeCopy();
+  twin->id = QStringLiteral("r-twin");
+  auto withTwin = shown;
+  withTwin.insert(withTwin.begin() + 1, twin);
+  state->setTableReservations(withTwin);
+  EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-due");
+  state->setTableReservations(shown);
   clock.advanceMs(3 * 3600 * 1000);  // past the due one's end, into the later one
   EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-later");
   EXPECT_FALSE(state->reservationIsDue(*state->tableReservations().front()));
