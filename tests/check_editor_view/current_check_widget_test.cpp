@@ -105,7 +105,10 @@ TEST_F(EditorView, EmptyEditorOpensACheckWithTheChosenGuests) {
 TEST_F(EditorView, ShiftOpeningColumnStandsInForTheCheck) {
   create();
   dropShiftOf("shift_2");
+  // The column's own place for the panel, whatever panel the app registered.
+  const auto registered = std::exchange(CurrentCheckWidget::parts().shiftOpening, nullptr);
   show();
+  CurrentCheckWidget::parts().shiftOpening = registered;
   EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::shiftOpening);
   EXPECT_EQ(labelText("shiftOpeningText"), "Откройте кассовые смены для всех юрлиц.");
   EXPECT_TRUE(find("shiftOpeningSlot")) << "the cash-desk administrator gets the opening panel's place";
@@ -240,4 +243,85 @@ TEST_F(EditorView, PaymentPlaceholderShowsTheCheckAndCloses) {
   QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("paymentCloseButton")), Qt::LeftButton);
   EXPECT_EQ(closed, 1);
   saveScreenshot(&page, QStringLiteral("check_editor_payment_placeholder"));
+}
+
+TEST_F(EditorView, ReservationPrintModeOffersOnlyTheTwoPrintButtons) {
+  auto preorder = create();
+  preorder->productsOrdered = {dish("soup", "Суп дня", 1, 250)};
+  std::vector<QString> printed;
+  state->kitchenPrinting().printReservation = [&printed](std::shared_ptr<sales::Check>,
+                                                         QString action) -> QCoro::Task<void> {
+    printed.push_back(action);
+    co_return;
+  };
+  CurrentCheckWidgetInputs in;
+  in.reservationPrint = [preorder](QString) -> QCoro::Task<std::shared_ptr<sales::Check>> { co_return preorder; };
+  in.printDisabled = true;
+  show(in);
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::reservationPrint);
+  auto* kitchen = find<QPushButton>("reservationKitchenButton");
+  auto* bill = find<QPushButton>("reservationPrecheckButton");
+  ASSERT_TRUE(kitchen && bill);
+  EXPECT_FALSE(kitchen->isEnabled());
+  EXPECT_FALSE(bill->isEnabled());
+  EXPECT_FALSE(find("checkFooter"));
+
+  in.printDisabled = false;
+  editor->setInputs(in);
+  settle();
+  QTest::mouseClick(find<QPushButton>("reservationPrecheckButton"), Qt::LeftButton);
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(printed, (std::vector<QString>{QStringLiteral("PRINT_RESERVATION_PRECHECK")}));
+  EXPECT_EQ(editor->editorState().editedCheck, preorder) << "the answered check is kept as the edited one";
+}
+
+TEST_F(EditorView, PreorderModeSavesThroughThePageAndQueuesNothing) {
+  auto own = std::make_shared<sales::Check>();
+  own->checkTechnicalName = QStringLiteral("preorder_1");
+  own->checkHumanName = QStringLiteral("П-1");
+  own->productsOrdered = {dish("soup", "Суп дня", 1, 250)};
+  int saves = 0;
+  CurrentCheckWidgetInputs in;
+  in.ownCheck = own;
+  in.title = QStringLiteral("Предзаказ на 18:00");
+  in.onSavePreorder = [&saves] { ++saves; };
+  show(in);
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::preorder);
+  EXPECT_EQ(labelText("preorderTitle"), "Предзаказ на 18:00");
+  auto* save = find<QPushButton>("savePreorderButton");
+  ASSERT_TRUE(save);
+  const auto queuedBefore = queued().size();
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(queued().size(), queuedBefore);
+  shot("check_editor_preorder");
+}
+
+TEST_F(EditorView, SettingsRefreshReadsLoadingWhileItRuns) {
+  units.pop_back();
+  loadVenue();
+  show();
+  auto* panel = editor->findChild<BlockedCheck*>();
+  ASSERT_TRUE(panel);
+  auto* refresh = panel->refreshButton();
+  ASSERT_TRUE(refresh);
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  if (panel->settingsLoading()) {
+    EXPECT_EQ(refresh->text(), "Загрузка…");
+    EXPECT_FALSE(refresh->isEnabled());
+  }
+  for (int i = 0; i < 300 && panel->settingsLoading(); ++i) pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_FALSE(panel->settingsLoading());
+  EXPECT_EQ(refresh->text(), "Обновить настройки");
+}
+
+TEST_F(EditorView, ServingCallBellOnlyForASentServing) {
+  auto check = tableCheckWithServings();
+  EXPECT_TRUE(CheckFooter::showsServingCall(*check, *check->servings[0]));
+  EXPECT_FALSE(CheckFooter::showsServingCall(*check, *check->servings[1])) << "not sent yet";
+  check->servings[0]->kitchenNotifiedToStartCooking = true;
+  EXPECT_FALSE(CheckFooter::showsServingCall(*check, *check->servings[0])) << "already called";
+  check->servings[0]->kitchenNotifiedToStartCooking = false;
+  check->precheckPrintedDateTime = DateTime::local(2024, 3, 5, 12);
+  EXPECT_FALSE(CheckFooter::showsServingCall(*check, *check->servings[0])) << "bill printed";
 }

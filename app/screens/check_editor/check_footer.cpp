@@ -6,6 +6,7 @@
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/cloud_information.h"
+#include "records/serving.h"
 #include "screens/check_editor/check_editor_style.h"
 #include "screens/check_editor/current_check_widget_state.h"
 #include "services/pricing/pricing_engine.h"
@@ -109,6 +110,32 @@ bool CheckFooter::showsCancelKitchen(const sales::Check& check) {
 
 bool CheckFooter::showsCancelPrecheck(CurrentCheckWidgetState& state, const sales::Check& check) {
   return check.precheckPrintedDateTime && state.model().staffHasAccessToKassaAdmin();
+}
+
+bool CheckFooter::showsServingCall(const sales::Check& check, const sales::Serving& serving) {
+  return serving.servingNumber.toDouble() != 0 && serving.sentToKitchen.value_or(false) &&
+         !serving.kitchenNotifiedToStartCooking.value_or(false) && !check.precheckPrintedDateTime;
+}
+
+QWidget* CheckFooter::buildNotifyServingShouldBeStartedButton(CurrentCheckWidgetState& state,
+                                                              std::shared_ptr<sales::Serving> serving,
+                                                              QWidget* parent) {
+  auto* bell = new QPushButton(QStringLiteral("🔔"), parent);
+  bell->setObjectName(QStringLiteral("servingCallButton"));
+  bell->setFixedSize(40, 40);
+  bell->setEnabled(!state.loading());
+  bell->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px;"
+                                     "font-size:18px;}QPushButton:disabled{background:%2;}")
+                          .arg(theme::orange.name(), theme::lightGrey.name()));
+  QPointer<CurrentCheckWidgetState> guarded(&state);
+  QObject::connect(bell, &QPushButton::clicked, bell, [guarded, serving] {
+    if (!guarded) return;
+    std::function<QCoro::Task<void>()> action = [guarded, serving]() {
+      return guarded->notifyServingShouldBeStarted(serving);
+    };
+    guarded->_runWithLoading(std::move(action));
+  });
+  return bell;
 }
 
 CheckFooter::CheckFooter(CurrentCheckWidgetState& state, std::shared_ptr<sales::Check> check, PreorderInputs preorder,

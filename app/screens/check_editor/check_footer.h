@@ -15,7 +15,8 @@
 
 namespace zelmora::sales {
 class Check;
-}
+class Serving;
+}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 
@@ -54,6 +55,10 @@ class CheckFooter final : public QWidget {
   static CheckFooterMainButton mainButton(CurrentCheckWidgetState& state, const sales::Check& check);
   static bool showsCancelKitchen(const sales::Check& check);
   static bool showsCancelPrecheck(CurrentCheckWidgetState& state, const sales::Check& check);
+  // The bell of a sent serving (the servings list places it in the serving's header).
+  static bool showsServingCall(const sales::Check& check, const sales::Serving& serving);
+  static QWidget* buildNotifyServingShouldBeStartedButton(CurrentCheckWidgetState& state,
+                                                          std::shared_ptr<sales::Serving> serving, QWidget* parent);
 
  private:
   QWidget* mainButtonWidget(CheckFooterMainButton kind);
