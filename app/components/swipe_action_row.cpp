@@ -108,8 +108,9 @@ void SwipeActionRow::resizeEvent(QResizeEvent*) {
 
 void SwipeActionRow::paintEvent(QPaintEvent*) {
   if (_offset <= 0) return;
+  // Only the revealed part: the content keeps its own face.
   QPainter p(this);
-  p.fillRect(rect(), _colour);
+  p.fillRect(_action->geometry(), _colour);
 }
 
 bool SwipeActionRow::eventFilter(QObject* watched, QEvent* event) {

@@ -66,6 +66,8 @@ class CheckEditorFixture : public AppStateFixture {
     host = new ui::OverlayHost(window.get());
     nav = new ui::Navigator(host);
     ui::Navigator::setRootNavigator(nav);
+    page = new QWidget;
+    nav->setRoot(page);
     window->show();
   }
 
@@ -144,6 +146,7 @@ class CheckEditorFixture : public AppStateFixture {
   std::unique_ptr<QWidget> window;
   ui::OverlayHost* host = nullptr;
   ui::Navigator* nav = nullptr;
+  QWidget* page = nullptr;  // the navigator's root page
 };
 
 }  // namespace zelmora::testing

@@ -110,6 +110,8 @@ TEST_F(CheckEditorKit, SwipeRevealsTheActionOnlyPastHalfAndWhenAllowed) {
 TEST_F(CheckEditorKit, TappingTheActionClosesTheRowThenReportsIt) {
   QWidget window;
   auto* content = new QLabel(QStringLiteral("Подача №2"));
+  content->setAlignment(Qt::AlignCenter);
+  content->setAutoFillBackground(true);
   auto* row = new SwipeActionRow(content, 0.2, theme::green, &window);
   row->setGeometry(0, 0, 400, 44);
   window.show();
