@@ -48,8 +48,12 @@ QFont boldFont(double pixelSize) {
   return font;
 }
 
+// White text stays legible on the light textures: a soft dark rim around it.
 void drawShadowedText(QPainter& p, const QRectF& box, int flags, const QString& text) {
-  p.setPen(QColor(0, 0, 0, 110));
+  p.setPen(QColor(0, 0, 0, 70));
+  for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+    p.drawText(box.translated(d), flags, text);
+  p.setPen(QColor(0, 0, 0, 120));
   p.drawText(box.translated(0, 1), flags, text);
   p.setPen(theme::white);
   p.drawText(box, flags, text);
@@ -261,8 +265,8 @@ void GuestTableWidget::paintTile(QPainter& p, bool feedback) {
     const QFont font = boldFont(12 / b);
     p.setFont(font);
     p.setPen(theme::white);
-    const QRectF inner = pill.adjusted(7 / b, 0, -7 / b, 0);
-    p.drawText(inner, Qt::AlignCenter, QFontMetricsF(font).elidedText(badgeLabel(), Qt::ElideRight, inner.width()));
+    const QRectF inner = pill.adjusted(7 / b - 1, 0, -7 / b + 1, 0);
+    p.drawText(inner, Qt::AlignCenter, QFontMetricsF(font).elidedText(badgeLabel(), Qt::ElideRight, inner.width() + 0.5));
   }
 
   if (_facts.mark) {

@@ -188,12 +188,8 @@ void SpotOrdersPage::buildBody() {
   _checkPane = new OrderPaneBox("checkPane", _orderScreen);
   auto* checkColumn = new QVBoxLayout(_checkPane);
   checkColumn->setContentsMargins(1, 1, 1, 1);
-  CurrentCheckWidgetInputs checkInputs;
-  checkInputs.showMenu = [this] {
-    _checkShown = false;
-    layoutOrderMode();
-  };
-  checkColumn->addWidget(new CurrentCheckWidget(_model, std::move(checkInputs), _checkPane));
+  _editor = new CurrentCheckWidget(_model, editorInputs(), _checkPane);
+  checkColumn->addWidget(_editor);
   OrderPanelHandle::Callbacks handle;
   handle.started = [this] { startResizing(); };
   handle.moved = [this](double x) { resizeTo(x); };
@@ -202,6 +198,39 @@ void SpotOrdersPage::buildBody() {
   _main->addWidget(_orderScreen);
   _column->addWidget(mainBox, 1);
   _frame.setBody(body);
+}
+
+CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
+  CurrentCheckWidgetInputs inputs;
+  QPointer<SpotOrdersPage> self(this);
+  auto hideCheck = [self] {
+    if (!self) return;
+    self->_checkShown = false;
+    self->layoutOrderMode();
+  };
+  inputs.showMenu = hideCheck;
+  inputs.afterPayment = hideCheck;
+  inputs.onChange = [self] {
+    if (self) self->markNeedsRebuild();
+  };
+  if (isPreorder()) {
+    inputs.ownCheck = _pageCheck;
+    if (_selectedServing) inputs.selectedServingNumber = double(*_selectedServing);
+    if (_selectedGuest) inputs.selectedGuestNumber = double(*_selectedGuest);
+    inputs.onPreorderSelection = [self](std::optional<double> serving, std::optional<double> guest) {
+      if (!self) return;
+      self->_selectedServing = serving ? std::optional<qint64>(qint64(*serving)) : std::nullopt;
+      self->_selectedGuest = guest ? std::optional<qint64>(qint64(*guest)) : std::nullopt;
+    };
+    inputs.title = preorderTitle();
+    inputs.preorderSaving = _saving;
+    inputs.onSavePreorder = [self] {
+      if (!self) return;
+      QCoro::Task<void> saving = self->saveReservationPreorder();
+      (void)saving;
+    };
+  }
+  return inputs;
 }
 
 QString SpotOrdersPage::deviceMode() const {
@@ -402,6 +431,7 @@ QCoro::Task<void> SpotOrdersPage::saveReservationPreorder() {
   QPointer<SpotOrdersPage> self(this);
   AppStateModel& model = _model;
   _saving = true;
+  _editor->setInputs(editorInputs());
   rebuild();
   const Json preorder = preorderMapOfCheck(*_pageCheck);
   const ReservationPtr reservation = _reservation;
@@ -426,6 +456,7 @@ QCoro::Task<void> SpotOrdersPage::saveReservationPreorder() {
   }
   if (!self) co_return;
   self->_saving = false;
+  self->_editor->setInputs(self->editorInputs());
   self->rebuild();
   if (saved) {
     QTimer::singleShot(0, self.data(), [self, saved] {

@@ -36,6 +36,8 @@ class ReservationsRepository;
 namespace zelmora::ui {
 
 class AppBar;
+class CurrentCheckWidget;
+struct CurrentCheckWidgetInputs;
 class Navigator;
 class Route;
 class TableModeView;
@@ -73,6 +75,7 @@ class SpotOrdersPage final : public TabPage {
   bool showsTableMode() const;
   QWidget* menuPane() const { return _menuPane; }
   QWidget* checkPane() const { return _checkPane; }
+  CurrentCheckWidget* checkEditor() const { return _editor; }
   OrderPanelHandle* panelHandle() const { return _handle; }
   WarningStrip* soonStrip() const { return _soon; }
   WarningStrip* exceededStrip() const { return _exceeded; }
@@ -115,6 +118,7 @@ class SpotOrdersPage final : public TabPage {
   void signOutStaff();
   QString deviceMode() const;
   void openReservationForm(const QString& reservationId);
+  CurrentCheckWidgetInputs editorInputs();
 
   AppStateModel& _model;
   ReservationPtr _reservation;
@@ -135,6 +139,7 @@ class SpotOrdersPage final : public TabPage {
   QWidget* _menuPane = nullptr;
   QWidget* _checkPane = nullptr;
   OrderPanelHandle* _handle = nullptr;
+  CurrentCheckWidget* _editor = nullptr;
   std::shared_ptr<sales::Check> _pageCheck;
   std::optional<qint64> _selectedServing;
   std::optional<qint64> _selectedGuest;

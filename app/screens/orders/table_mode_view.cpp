@@ -252,7 +252,9 @@ void TableModeView::refreshTiles(bool kassaAdmin, bool phone) {
   // Adding tables is the administrators' right, in an empty hall too.
   _addTable->setVisible(anyHall && kassaAdmin);
   _addTable->setEnabled(_model.canAddTableToHall(_model.getCurrentHall().get()));
-  _addTable->raise();
+  // Under the tiles: a table placed at the top right stays reachable.
+  if (_emptyState) _addTable->raise();
+  else _addTable->lower();
   _bin->setVisible(_dragging);
   _bin->raise();
 }
