@@ -302,17 +302,26 @@ QWidget* CurrentCheckWidget::_buildMobileViewChoiceButton(std::function<void()> 
 
 QWidget* CurrentCheckWidget::_buildPreorder() {
   auto* box = new QWidget(this);
+  box->setObjectName(QStringLiteral("preorderPanel"));
+  box->setAutoFillBackground(true);
+  QPalette white = box->palette();
+  white.setColor(QPalette::Window, check_editor_style::lineBackground);
+  box->setPalette(white);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (_isPhone()) column->addWidget(_buildMobileViewChoiceButton(_inputs.showMenu), 0, Qt::AlignHCenter);
   auto* title = editorLabel(box, _inputs.title, 16, true, "preorderTitle");
-  title->setContentsMargins(15, 15, 15, 15);
+  column->addSpacing(15);
   column->addWidget(title);
+  column->addSpacing(15);
   const CheckPtr check = _state->editedCheck;
   column->addWidget(_buildLineArea(check), 1);
-  auto* footer = _buildCheckFooter(check);
-  column->addWidget(footer);
+  auto* border = new QFrame(box);
+  border->setFrameShape(QFrame::HLine);
+  border->setStyleSheet(QStringLiteral("color:%1;").arg(theme::divider.name(QColor::HexArgb)));
+  column->addWidget(border);
+  column->addWidget(_buildCheckFooter(check));
   return box;
 }
 
