@@ -48,13 +48,15 @@ QPushButton* footerButton(QWidget* parent, const char* name, const QColor& colou
   button->setEnabled(enabled);
   QColor face = colour;
   if (!enabled) face.setAlpha(110);
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+  // Black texts on the buttons in dark mode, white in light mode.
+  const QColor textColour = theme::isDarkMode() ? theme::black : theme::white;
+  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                        "padding:0 14px;font-weight:bold;font-size:15px;}")
-                            .arg(face.name(QColor::HexArgb)));
+                            .arg(face.name(QColor::HexArgb), textColour.name()));
   if (spinning) {
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new LoadingWidget(20, 0, theme::white, button), 0, Qt::AlignCenter);
+    row->addWidget(new LoadingWidget(20, 0, textColour, button), 0, Qt::AlignCenter);
   } else {
     button->setText(text);
   }
