@@ -14,7 +14,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QColor mixColours(const QColor& a, const QColor& b, double t) {
+QColor mixDropFrameColours(const QColor& a, const QColor& b, double t) {
   const auto mix = [t](double x, double y) { return x + (y - x) * t; };
   QColor c;
   c.setRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())), float(mix(a.blueF(), b.blueF())),
@@ -68,7 +68,7 @@ void DropHighlightFrame::step() {
 
 QColor DropHighlightFrame::shownBarColour() const {
   // The hover colour takes over from the resting one as the fade runs.
-  return mixColours(_bar.alpha() == 0 ? QColor(theme::green.red(), theme::green.green(), theme::green.blue(), 0) : _bar,
+  return mixDropFrameColours(_bar.alpha() == 0 ? QColor(theme::green.red(), theme::green.green(), theme::green.blue(), 0) : _bar,
                     theme::green, _progress);
 }
 

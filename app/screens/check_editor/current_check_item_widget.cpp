@@ -33,7 +33,7 @@ constexpr int kItemMainRowHeight = 30;
 constexpr int kItemSubRowHeight = 20;
 constexpr int kItemMarkSide = 18;
 
-QString itemCurrencySymbol(const AppStateModel& model) {
+QString lineViewCurrencySymbol(const AppStateModel& model) {
   QString code = QStringLiteral("RUB");
   try {
     if (const auto info = model.getCloudInformation()) code = info->currencyOrDefault();
@@ -44,7 +44,7 @@ QString itemCurrencySymbol(const AppStateModel& model) {
 }
 
 // A red octagon with an exclamation mark: the line cannot be sold as it stands.
-void paintStopMark(QPainter& p, const QRectF& box) {
+void paintLineViewStopMark(QPainter& p, const QRectF& box) {
   QPainterPath octagon;
   const QPointF c = box.center();
   const double r = box.width() / 2.0;
@@ -63,7 +63,7 @@ void paintStopMark(QPainter& p, const QRectF& box) {
 }
 
 // An orange warning triangle: marking codes are missing.
-void paintWarningMark(QPainter& p, const QRectF& box) {
+void paintLineViewWarningMark(QPainter& p, const QRectF& box) {
   QPainterPath tri;
   tri.moveTo(box.center().x(), box.top() + 1);
   tri.lineTo(box.right(), box.bottom() - 1);
@@ -79,7 +79,7 @@ void paintWarningMark(QPainter& p, const QRectF& box) {
 }
 
 // A small speech bubble before the line's comment.
-void paintCommentMark(QPainter& p, const QRectF& box, const QColor& colour) {
+void paintLineViewCommentMark(QPainter& p, const QRectF& box, const QColor& colour) {
   p.setPen(QPen(colour, 1.4));
   p.setBrush(Qt::NoBrush);
   const QRectF bubble(box.left(), box.top() + 1, box.width(), box.height() * 0.7);
@@ -145,7 +145,7 @@ void CurrentCheckItemWidget::describe() {
   auto optionPrice = [engine, linePtr, check](const std::shared_ptr<sales::ModifierOption>& option) {
     return engine ? engine->getModifierOptionPriceWithDiscount(linePtr, option, check.get()) : 0.0;
   };
-  _texts = check_editor::describeCheckLine(line, optionPrice, constructor, itemCurrencySymbol(_model));
+  _texts = check_editor::describeCheckLine(line, optionPrice, constructor, lineViewCurrencySymbol(_model));
 }
 
 bool CurrentCheckItemWidget::isProductOrModifiersUnavailable() const {
@@ -304,10 +304,10 @@ void CurrentCheckItemWidget::paintEvent(QPaintEvent*) {
     const int count = (_unavailable ? 1 : 0) + (showsMissingCodesMark() ? 1 : 0);
     int markTop = marks.top() + (mainH - kItemMarkSide * count) / 2;
     if (_unavailable) {
-      paintStopMark(p, QRectF(marks.left() + 6, markTop, kItemMarkSide, kItemMarkSide));
+      paintLineViewStopMark(p, QRectF(marks.left() + 6, markTop, kItemMarkSide, kItemMarkSide));
       markTop += kItemMarkSide;
     }
-    if (showsMissingCodesMark()) paintWarningMark(p, QRectF(marks.left() + 6, markTop, kItemMarkSide, kItemMarkSide));
+    if (showsMissingCodesMark()) paintLineViewWarningMark(p, QRectF(marks.left() + 6, markTop, kItemMarkSide, kItemMarkSide));
   }
 
   p.setPen(textColour);
@@ -366,7 +366,7 @@ void CurrentCheckItemWidget::paintEvent(QPaintEvent*) {
   if (!_texts.comment.isEmpty()) {
     const QRect area = cell(1, y, sub);
     const QRect icon(rtl ? area.right() - 14 : area.left() + 8, y + (sub - 14) / 2, 14, 14);
-    paintCommentMark(p, icon, style::secondaryText);
+    paintLineViewCommentMark(p, icon, style::secondaryText);
     const int textLeft = rtl ? 0 : icon.right() + 6;
     const int textRight = rtl ? icon.left() - 6 : width() - 4;
     const QRect text(textLeft, y, std::max(0, textRight - textLeft), sub);
