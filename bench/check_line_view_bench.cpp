@@ -97,7 +97,8 @@ struct LineViewVenue {
     zelmora::testing::runVoidTask(state->setCurrentCheck(check, true));
   }
 
-  std::vector<std::unique_ptr<ui::CurrentCheckItemWidget>> buildLines() {
+  // `shared`: one engine and quote scope for the list, else each line takes its own.
+  std::vector<std::unique_ptr<ui::CurrentCheckItemWidget>> buildLines(bool shared = true) {
     std::vector<std::unique_ptr<ui::CurrentCheckItemWidget>> views;
     views.reserve(check->productsOrdered.size());
     const auto engine = state->checkEditingPricingEngine();
@@ -107,7 +108,7 @@ struct LineViewVenue {
       ui::CurrentCheckItemInputs inputs;
       inputs.line = line;
       inputs.firstLine = first;
-      inputs.engine = &engine;
+      if (shared) inputs.engine = &engine;
       first = false;
       views.push_back(std::make_unique<ui::CurrentCheckItemWidget>(*state, std::move(inputs)));
     }
@@ -128,6 +129,15 @@ void BM_BuildAllLineViews(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_BuildAllLineViews)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildAllLineViewsEachWithItsOwnEngine(benchmark::State& s) {
+  auto& venue = lineViewVenue();
+  for (auto _ : s) {
+    auto views = venue.buildLines(false);
+    benchmark::DoNotOptimize(views.data());
+  }
+}
+BENCHMARK(BM_BuildAllLineViewsEachWithItsOwnEngine)->Unit(benchmark::kMicrosecond);
 
 void BM_NoticeThatChangesNoAvailability(benchmark::State& s) {
   auto& venue = lineViewVenue();
