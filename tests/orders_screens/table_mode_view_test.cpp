@@ -15,7 +15,10 @@
 #include "support/app_state_fixture.h"
 #include "support/screenshot.h"
 
+#include "components/long_press_drag.h"
+
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,8 +44,9 @@ class TableModeViewTest : public zelmora::testing::AppStateFixture {
     AppStateFixture::TearDown();
   }
 
-  void signIn(bool kassaAdmin) {
+  void signIn(bool kassaAdmin, bool ownFlag = false) {
     auto staff = std::make_shared<sales::StaffMember>();
+    if (ownFlag) staff->kassaAdmin = true;
     staff->id = QStringLiteral("staff-1");
     staff->name = QStringLiteral("Анна");
     staff->accessModules = std::make_shared<Json>(Json{{"kassaAdmin", kassaAdmin}});
@@ -187,6 +191,89 @@ TEST_F(TableModeViewTest, AChangeOfOneCheckRepaintsOneTileAndDecodesNothing) {
   EXPECT_EQ(view->tile(QStringLiteral("t7"))->facts().guests, 3);
   EXPECT_EQ(TableTextures::instance().decodeCount(), 3);
   TableTextures::instance().clear();
+}
+
+// A tap makes the table current; its check becomes current only for the
+// waiter who opened it or a cash-desk administrator (the staff record's flag).
+TEST_F(TableModeViewTest, ATapTakesTheCheckOnlyForItsWaiterOrAnAdministrator) {
+  struct Case {
+    const char* name;
+    const char* openedById;
+    bool ownKassaAdmin;
+    bool takesCheck;
+  };
+  const Case cases[] = {{"own check", "staff-1", false, true},
+                        {"another waiter's check", "staff-2", false, false},
+                        {"another waiter's check, administrator", "staff-2", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn(false, c.ownKassaAdmin);
+    zelmora::testing::runVoidTask(state->setCurrentCheck(nullptr));
+    state->setCurrentTable(nullptr);
+    state->setHalls({hall("h1", "Зал")});
+    auto t = table(QStringLiteral("t1"), "h1", 40, 40);
+    t->hasOpenCheck = true;
+    t->openCheck = checkFor("Олег", 2);
+    t->openCheck->openedById = QString::fromLatin1(c.openedById);
+    t->openCheckOpenedById = t->openCheck->openedById;
+    t->openCheckTechnicalName = t->openCheck->checkTechnicalName;
+    state->setTables({t});
+    state->setCurrentHall(state->getHallById(QStringLiteral("h1")));
+    show();
+    GuestTableWidget* tile = view->tile(QStringLiteral("t1"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->facts().badge, c.openedById == QLatin1String("staff-1") ? WaiterBadge::mine : WaiterBadge::other);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    ASSERT_NE(state->getCurrentTable(), nullptr);
+    EXPECT_EQ(state->getCurrentTable()->id, QStringLiteral("t1"));
+    EXPECT_EQ(state->currentCheckInMemory() == t->openCheck, c.takesCheck);
+  }
+}
+
+// A phone stores the drop in the phone pair, a tablet in the tablet pair; a
+// drop above and left of the plan keeps its negative place.
+TEST_F(TableModeViewTest, ADropStoresThePairOfTheLayoutUnclamped) {
+  struct Case {
+    QSize window;
+    QPoint drop;  // where the visible table's top-left lands, in the area
+    bool phone;
+  };
+  const Case cases[] = {{{1024, 700}, {300, 200}, false}, {{400, 760}, {120, 240}, true}, {{1024, 700}, {-20, -10}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phone ? "phone" : "tablet");
+    signIn(true);
+    state->setHalls({hall("h1", "Зал")});
+    auto t = table(QStringLiteral("t1"), "h1", 40, 50);
+    state->setTables({t});
+    state->setCurrentHall(state->getHallById(QStringLiteral("h1")));
+    window->resize(c.window);
+    show();
+    GuestTableWidget* tile = view->tile(QStringLiteral("t1"));
+    ASSERT_NE(tile, nullptr);
+    ASSERT_EQ(tile->facts().phone, c.phone);
+    const QPoint press = tile->tableRect().topLeft().toPoint() + QPoint(5, 5);
+    QTest::mousePress(tile, Qt::LeftButton, {}, press);
+    clock.advanceMs(LongPressDrag::defaultPressMs);
+    zelmora::testing::pumpEvents();
+    ASSERT_TRUE(view->tablesDragging());
+    const QPoint to = tile->mapFromGlobal(view->tableArea()->mapToGlobal(c.drop + QPoint(5, 5)));
+    QTest::mouseMove(tile, to);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, to);
+    zelmora::testing::pumpEvents();
+    EXPECT_FALSE(view->tablesDragging());
+    if (c.phone) {
+      EXPECT_EQ(t->mobilePosX, c.drop.x());
+      EXPECT_EQ(t->mobilePosY, c.drop.y());
+      EXPECT_EQ(t->posX, 40);
+      EXPECT_EQ(t->posY, 50);
+    } else {
+      EXPECT_EQ(t->posX, c.drop.x());
+      EXPECT_EQ(t->posY, c.drop.y());
+      EXPECT_FALSE(t->mobilePosX.has_value());
+    }
+  }
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
 }
 
 }  // namespace
