@@ -1,0 +1,261 @@
+// The shift-opening column of the check editor in a window: its three
+// states, the cash field, the business-unit list, and opening both units of
+// the demo venue through it.
+
+#include "shift_opening/shift_opening_fixture.h"
+
+#include "components/dialog_manager.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/keyboard_overlay.h"
+#include "keyboard/text_editing.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "screens/check_editor/current_check_widget.h"
+#include "screens/check_editor/current_check_widget_state.h"
+#include "screens/check_editor/shift_opening_panel.h"
+#include "support/screenshot.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gmock/gmock.h>
+
+namespace zelmora::testing {
+namespace {
+
+using ui::CurrentCheckWidget;
+using ui::ShiftOpeningState;
+
+class ShiftOpeningColumn : public ShiftOpeningFixture {
+ protected:
+  void SetUp() override {
+    ShiftOpeningFixture::SetUp();
+    window = std::make_unique<QWidget>();
+    window->resize(720, 820);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    editor = new CurrentCheckWidget(*state, {}, window.get());
+    layout->addWidget(editor);
+    window->show();
+    settle();
+  }
+  void TearDown() override {
+    window.reset();
+    ShiftOpeningFixture::TearDown();
+  }
+
+  void settle() {
+    pumpEvents(std::chrono::milliseconds(20));
+    editor->repaintNow();
+    pumpEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  template <typename T = QWidget>
+  T* visible(const char* name) const {
+    for (T* w : editor->findChildren<T*>(QString::fromLatin1(name)))
+      if (w->isVisibleTo(window.get())) return w;
+    return nullptr;
+  }
+  void tap(const char* name) {
+    auto* button = visible<QPushButton>(name);
+    ASSERT_TRUE(button) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  ShiftOpeningState& opening() { return ShiftOpeningState::of(*editor); }
+  keyboard::VirtualKeyboardTextField* cashField() { return visible<keyboard::VirtualKeyboardTextField>("openingCashField"); }
+  // What the field reports once the keyboard has edited its text.
+  void enterCash(const QString& text) {
+    auto* field = cashField();
+    ASSERT_TRUE(field);
+    field->options().controller->setText(text);
+    field->options().onChanged(text, field->options().controller->value());
+    settle();
+  }
+  void pick(const QString& unitId) {
+    auto* list = visible<QComboBox>("businessUnitsDropdown");
+    ASSERT_TRUE(list);
+    const int index = list->findData(unitId);
+    ASSERT_GE(index, 0) << unitId.toStdString();
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+    settle();
+  }
+  bool openEnabled() {
+    auto* button = visible<QPushButton>("openShiftButton");
+    return button && button->isEnabled();
+  }
+  void waitForOpening() {
+    for (int i = 0; i < 400 && (editor->editorState().loading() || opening().openingPanel); ++i) {
+      pumpEvents(std::chrono::milliseconds(5));
+      clock.advanceMs(20);
+    }
+    settle();
+  }
+  void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
+
+  std::unique_ptr<QWidget> window;
+  CurrentCheckWidget* editor = nullptr;
+};
+
+TEST_F(ShiftOpeningColumn, ClosedOpenAndCancelled) {
+  ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::shiftOpening);
+  EXPECT_TRUE(visible<QPushButton>("showShiftOpening"));
+  EXPECT_FALSE(cashField());
+  EXPECT_FALSE(visible<QComboBox>("businessUnitsDropdown"));
+  shot("shift_opening_closed");
+
+  tap("showShiftOpening");
+  EXPECT_FALSE(visible<QPushButton>("showShiftOpening"));
+  ASSERT_TRUE(cashField());
+  auto* list = visible<QComboBox>("businessUnitsDropdown");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_EQ(list->currentIndex(), -1);
+  EXPECT_EQ(list->placeholderText(), QStringLiteral("Выберите юрлицо"));
+  // Enabled only with an amount and a chosen unit.
+  EXPECT_FALSE(openEnabled());
+  enterCash(QStringLiteral("150,5"));
+  EXPECT_EQ(opening().enteredAmount, sales::Number(150.5));
+  EXPECT_FALSE(openEnabled());
+  pick(QString::fromLatin1(standin::demo::businessUnitId1));
+  EXPECT_TRUE(openEnabled());
+  shot("shift_opening_open");
+
+  // The field keeps its focus across a change: the panel is the same widget.
+  auto* field = cashField();
+  enterCash(QStringLiteral("15"));
+  EXPECT_EQ(cashField(), field);
+  enterCash(QString());
+  EXPECT_FALSE(opening().enteredAmount);
+  EXPECT_FALSE(openEnabled());
+
+  enterCash(QStringLiteral("20"));
+  tap("cancelShiftOpening");
+  EXPECT_TRUE(visible<QPushButton>("showShiftOpening"));
+  EXPECT_FALSE(opening().openingPanel);
+  EXPECT_FALSE(opening().openingValid);
+  EXPECT_TRUE(opening().cashText()->text().isEmpty());
+  // The shared selection stays.
+  EXPECT_EQ(state->selectedBusinessUnitId(), QString::fromLatin1(standin::demo::businessUnitId1));
+}
+
+TEST_F(ShiftOpeningColumn, TheCashFieldsPatternAndReading) {
+  tap("showShiftOpening");
+  ASSERT_TRUE(cashField());
+  const keyboard::InputFilter filter(*cashField()->options().numberInputRegex);
+  struct Case {
+    const char* text;
+    bool accepted;
+    std::optional<sales::Number> amount;
+  };
+  const Case cases[] = {
+      {"150", true, sales::Number(qint64(150))}, {"150,5", true, sales::Number(150.5)},
+      {"150.", true, sales::Number(150.0)},      {"0.07", true, sales::Number(0.07)},
+      {"1.5.", false, {}},                       {"1,,", false, {}},
+      {"12a", false, {}},                        {".5", false, {}},
+      {",", false, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(filter.accepts(QString::fromLatin1(c.text)), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(ShiftOpeningState::readAmount(QString::fromLatin1(c.text)), c.amount) << c.text;
+    }
+  }
+  EXPECT_FALSE(ShiftOpeningState::readAmount(QString()));
+}
+
+TEST_F(ShiftOpeningColumn, TheListSelectsTheOfferedUnitNotANamesake) {
+  // A unit of another organization with the name of the first, loaded last.
+  auto units = state->businessUnits();
+  auto namesake = std::make_shared<sales::BusinessUnit>(*units.front());
+  namesake->id = QStringLiteral("other-org-bu");
+  units.push_back(namesake);
+  state->setBusinessUnits(units);
+  tap("showShiftOpening");
+  pick(QString::fromLatin1(standin::demo::businessUnitId1));
+  EXPECT_EQ(state->selectedBusinessUnitId(), QString::fromLatin1(standin::demo::businessUnitId1));
+  EXPECT_EQ(opening().chosenUnitName, units.front()->name);
+  // The face shows the chosen unit after a repaint.
+  editor->repaintNow();
+  settle();
+  auto* list = visible<QComboBox>("businessUnitsDropdown");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->currentText(), units.front()->name);
+}
+
+TEST_F(ShiftOpeningColumn, OpenChecklistsShowTheWarningAndKeepTheAmount) {
+  standin::cloudShifts(mobile).openChecklistsBeforeOpening = 1;
+  tap("showShiftOpening");
+  enterCash(QStringLiteral("150"));
+  pick(QString::fromLatin1(standin::demo::businessUnitId1));
+  tap("openShiftButton");
+  for (int i = 0; i < 400 && editor->editorState().loading(); ++i) {
+    pumpEvents(std::chrono::milliseconds(5));
+    clock.advanceMs(20);
+  }
+  settle();
+  auto* warning = visible<QWidget>("openChecklistsWarning");
+  ASSERT_TRUE(warning);
+  EXPECT_TRUE(opening().openingPanel);
+  EXPECT_EQ(opening().enteredAmount, sales::Number(qint64(150)));
+  EXPECT_TRUE(openShiftOperations().empty());
+  EXPECT_TRUE(standin::relayBoxRegisters(relay).commands.empty());
+  shot("shift_opening_checklist_warning");
+
+  // The next attempt clears it.
+  standin::cloudShifts(mobile).openChecklistsBeforeOpening = 0;
+  tap("openShiftButton");
+  waitForOpening();
+  EXPECT_FALSE(opening().checklistWarning);
+  EXPECT_EQ(openShiftOperations().size(), 1u);
+}
+
+TEST_F(ShiftOpeningColumn, OpeningBothDemoUnitsQueuesTwoShiftsAndShowsTheEmptyEditor) {
+  for (const char* unitId : {standin::demo::businessUnitId1, standin::demo::businessUnitId2}) {
+    SCOPED_TRACE(unitId);
+    ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::shiftOpening);
+    tap("showShiftOpening");
+    enterCash(QStringLiteral("150"));
+    pick(QString::fromLatin1(unitId));
+    tap("openShiftButton");
+    waitForOpening();
+  }
+  EXPECT_EQ(openShiftOperations().size(), 2u);
+  EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::emptyEditor);
+  // The first unit's register hangs on the relay box: drawer 200, so a cash-out of 50 and its shift.
+  EXPECT_THAT(registerTraffic(), ::testing::ElementsAre("/getCashInDrawer", "/makeFiscalPayout 50.0", "/openShift"));
+  shot("shift_opening_done");
+}
+
+TEST_F(ShiftOpeningColumn, ARegisterRefusalIsToldOnceTheShiftIsOpen) {
+  relay.http().queue("POST", QStringLiteral("/openShift"),
+                     standin::HttpAnswer::json(R"({"success":false,"errorString":"Нет бумаги"})"));
+  const auto before = ui::DialogManager::waitingErrors().size();
+  tap("showShiftOpening");
+  enterCash(QStringLiteral("200"));
+  pick(QString::fromLatin1(standin::demo::businessUnitId1));
+  tap("openShiftButton");
+  waitForOpening();
+  EXPECT_EQ(openShiftOperations().size(), 1u);
+  ASSERT_EQ(ui::DialogManager::waitingErrors().size(), before + 1);
+  EXPECT_EQ(ui::DialogManager::waitingErrors().back(),
+            shift_opening::registerShiftRefusedText(QStringLiteral("Нет бумаги")));
+}
+
+TEST_F(ShiftOpeningColumn, OnlyKassaAdminStaffGetThePanel) {
+  auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
+  staff->kassaAdmin = false;
+  staff->accessModules = std::make_shared<Json>(Json{{"kassa", true}});
+  state->setAuthenticatedStaffMember(staff);
+  editor->repaintNow();
+  settle();
+  EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::shiftOpening);
+  EXPECT_FALSE(visible<QPushButton>("showShiftOpening"));
+}
+
+}  // namespace
+}  // namespace zelmora::testing
