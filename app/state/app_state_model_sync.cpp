@@ -411,22 +411,6 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
       co_await std::move(all);
     }
     if (!guard) co_return;
-    // The floor plan after the lists it reads: halls, then tables, then today's reservations.
-    {
-      QCoro::Task<void> halls = loaderOfGroup(s.loadHalls(record), failure);
-      co_await std::move(halls);
-    }
-    if (!guard) co_return;
-    {
-      QCoro::Task<void> tables = loaderOfGroup(s.loadTables(record), failure);
-      co_await std::move(tables);
-    }
-    if (!guard) co_return;
-    {
-      QCoro::Task<void> reservations = loaderOfGroup(s.loadTableReservations(), failure);
-      co_await std::move(reservations);
-    }
-    if (!guard) co_return;
 
     if (terminalSession) {
       {
@@ -444,6 +428,26 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
         if (unit) s.wipeAllLocalChecksOlderThan3Days(unit->id);
       }
     }
+  }
+  // The floor plan after the lists it reads, also while operations wait in the
+  // queue (the plan starts empty): halls, then tables, then today's reservations.
+  if (sameSession()) {
+    const QString failure = QStringLiteral("list load failed: ");
+    {
+      QCoro::Task<void> halls = loaderOfGroup(s.loadHalls(info), failure);
+      co_await std::move(halls);
+    }
+    if (!guard) co_return;
+    {
+      QCoro::Task<void> tables = loaderOfGroup(s.loadTables(info), failure);
+      co_await std::move(tables);
+    }
+    if (!guard) co_return;
+    {
+      QCoro::Task<void> reservations = loaderOfGroup(s.loadTableReservations(), failure);
+      co_await std::move(reservations);
+    }
+    if (!guard) co_return;
   }
   if (!terminalSession) {
     const qint64 stepUs = appClock().nowUs();

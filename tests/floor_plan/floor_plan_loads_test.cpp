@@ -195,3 +195,21 @@ TEST_F(FloorPlanLoads, ALoadThatASignOutOvertookChangesNothing) {
 
 }  // namespace
 }  // namespace zelmora::testing
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(FloorPlanLoads, TheFullPassLoadsThePlanAlsoWhileOperationsWait) {
+  for (const bool queued : {false, true}) {
+    restart();
+    asTerminal();
+    if (queued) queueOperation();
+    fullPass();
+    EXPECT_EQ(ids(state->getHalls()), (QStringList{"demo-hall-1", "demo-hall-2"})) << queued;
+    EXPECT_EQ(state->getTables().size(), 5u) << queued;
+    EXPECT_EQ(state->getCurrentHall() ? state->getCurrentHall()->id : QString(), "demo-hall-1") << queued;
+  }
+}
+
+}  // namespace
+}  // namespace zelmora::testing
