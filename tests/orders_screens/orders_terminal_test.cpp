@@ -7,6 +7,7 @@
 
 #include "cloud/demo_venue.h"
 #include "components/loading_button.h"
+#include "components/rebuild_events.h"
 #include "components/navigator.h"
 #include "components/segmented_control.h"
 #include "keyboard/keyboard_overlay.h"
@@ -21,6 +22,7 @@
 #include "screens/orders/add_table_widget.h"
 #include "screens/orders/guest_hall_widget.h"
 #include "screens/orders/guest_table_widget.h"
+#include "screens/orders/order_panel_handle.h"
 #include "screens/orders/reservation_form_placeholder_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/orders/table_mode_view.h"
@@ -54,6 +56,18 @@ class OrdersTerminalTest : public AppTest {
   }
 
   Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
+
+  // Presses the button of that label in the dialog on top; false while there is none.
+  bool pressInDialog(const QString& label) {
+    Route* r = app->navigator()->top();
+    if (!r || r->kind() != RouteKind::Dialog) return false;
+    for (auto* b : r->content()->findChildren<QPushButton*>())
+      if (b->text() == label && b->isVisible()) {
+        click(b);
+        return true;
+      }
+    return false;
+  }
 
   void signInAt(const char* pin, QSize size = {1280, 800}) {
     put("terminalToken", demo::terminalToken);
@@ -233,6 +247,16 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
                   {"organizationId", demo::organizationId}}));
   ASSERT_TRUE(waitWhileTicking([&] { return view->tiles().size() == 2; }, 50));  // the new table and the bar counter
 
+  // The current hall's delete button asks first, then deletes the hall in the cloud.
+  const QString terrace = state->getCurrentHall()->id;
+  ASSERT_NE(view->hallTabs()[2]->deleteButton(), nullptr);
+  click(view->hallTabs()[2]->deleteButton());
+  ASSERT_TRUE(waitFor([&] { return pressInDialog(QStringLiteral("Да")); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(waitWhileTicking([&] { return !bodiesOf("DELETE", "/hall").empty(); }));
+  EXPECT_EQ(bodiesOf("DELETE", "/hall").back(), (Json{{"id", terrace.toStdString()}}));
+  ASSERT_TRUE(waitWhileTicking([&] { return view->hallTabs().size() == 2; }, 50));
+  EXPECT_EQ(state->getCurrentHall(), nullptr);
+
   // Back in the first hall, a tap on table 1 makes it current with its check: the order screen shows.
   click(view->hallTabs()[0]);
   zelmora::testing::pumpEvents();
@@ -247,6 +271,29 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
   EXPECT_TRUE(till->menuPane()->isVisible());
   EXPECT_TRUE(till->checkPane()->isVisible());
   zelmora::testing::saveScreenshot(window.get(), QStringLiteral("orders_order_screen_tablet"));
+
+  // The handle's long press resizes the menu panel; the width is stored for the landscape tablet.
+  QWidget* handle = till->panelHandle();
+  ASSERT_TRUE(handle->isVisible());
+  EXPECT_NEAR(till->panelWidth(), 0.69 * 1280 - 20, 1e-9);
+  auto dragHandleTo = [&](int windowX) {
+    const QPoint middle = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    advance(600);
+    const QPoint to = handle->mapFromGlobal(window->mapToGlobal(QPoint(windowX, 300)));
+    QTest::mouseMove(handle, to);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    zelmora::testing::pumpEvents();
+  };
+  dragHandleTo(500);
+  EXPECT_EQ(till->panelWidth(), 500);
+  EXPECT_EQ(state->leftPanelWidth(), 500.0);
+  ASSERT_TRUE(waitWhileTicking([&] { return stored("leftPanelWidth") == Json(500.0) || stored("leftPanelWidth") == Json(500); }, 20));
+  EXPECT_EQ(till->menuPane()->width(), 500);
+  // Within 200 pixels of the right edge nothing moves and nothing is stored.
+  dragHandleTo(1280 - 150);
+  EXPECT_EQ(till->panelWidth(), 500);
+  EXPECT_EQ(state->leftPanelWidth(), 500.0);
 }
 
 TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
@@ -267,6 +314,19 @@ TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->reservationId(), QStringLiteral("demo-res-due"));
   EXPECT_EQ(state->getCurrentTable(), nullptr);
+  app->navigator()->pop();
+  zelmora::testing::pumpEvents();
+
+  // A tap on the staff name signs out and asks for the PIN again, once.
+  int rebuilds = 0;
+  QObject::connect(app->rebuildEvents(), &RebuildEvents::event, [&](const QString& text) {
+    if (text == QStringLiteral("REBUILD_APP_AUTHENTICATED_TRUE")) ++rebuilds;
+  });
+  EXPECT_EQ(till->staffNameButton()->text(), QString::fromUtf8(demo::waiter.name));
+  click(till->staffNameButton());
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(state->getAuthenticatedStaffMember(), nullptr);
+  EXPECT_TRUE(waitFor([&] { return shown() == Shown::Pin; }, std::chrono::seconds(5)));
 }
 
 TEST_F(OrdersTerminalTest, ThePhonePlanShowsEveryBadgeAndMark) {
