@@ -286,6 +286,14 @@ TEST(SpotOrdersLayout, TheInitialPanelWidthFollowsTheWideLayout) {
   EXPECT_NEAR(SpotOrdersPage::getInitialLeftPanelWidth(true, 1280), 863.2, 1e-9);
   EXPECT_NEAR(SpotOrdersPage::getInitialLeftPanelWidth(false, 800), 428, 1e-9);
   EXPECT_TRUE(SpotOrdersPage::isMobileTerminal(QStringLiteral("phonePortrait")));
+  using Strips = SpotOrdersPage::ShiftStrips;
+  struct Case {
+    qint64 minutes;
+    Strips strips;
+  };
+  const Case cases[] = {{1500, {false, false}}, {60, {false, false}}, {59, {true, false}}, {1, {true, false}},
+                        {0, {false, true}},     {-30, {false, true}}};
+  for (const Case& c : cases) EXPECT_EQ(SpotOrdersPage::shiftStripsFor(c.minutes), c.strips) << c.minutes;
   EXPECT_FALSE(SpotOrdersPage::isMobileTerminal(QStringLiteral("tabletPortrait")));
 }
 

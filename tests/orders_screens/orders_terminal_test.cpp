@@ -26,6 +26,7 @@
 #include "screens/orders/reservation_form_placeholder_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/orders/table_mode_view.h"
+#include "screens/orders/table_textures.h"
 #include "services/reservations/reservations_repository.h"
 #include "support/screenshot.h"
 
@@ -172,6 +173,12 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
   ASSERT_NE(view->addHallButton(), nullptr);
   ASSERT_NE(view->addTableButton(), nullptr);
   EXPECT_TRUE(view->addTableButton()->isEnabled());
+  // The textures of every table were drawn at their tiles' pixel sizes before the tiles needed them.
+  EXPECT_TRUE(till->texturesPrecached());
+  const double dpr = till->devicePixelRatioF();
+  for (const auto& t : state->getTables())
+    EXPECT_TRUE(TableTextures::instance().contains(t->textureAsset, texturePixelSize(t->width, t->height, dpr)))
+        << t->id.toStdString();
 
   openChecksAtTables();
   ASSERT_TRUE(waitWhileTicking([&] { return view->tile(QStringLiteral("demo-table-4"))->facts().hasOpenCheck; }));

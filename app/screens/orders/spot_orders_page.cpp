@@ -246,6 +246,10 @@ bool SpotOrdersPage::isMobileTerminal(const QString& deviceMode) {
   return deviceMode == QLatin1String("phonePortrait") || deviceMode == QLatin1String("phoneLandscape");
 }
 
+SpotOrdersPage::ShiftStrips SpotOrdersPage::shiftStripsFor(qint64 minutes) {
+  return {minutes > 0 && minutes < 60, minutes <= 0};
+}
+
 double SpotOrdersPage::getInitialLeftPanelWidth(bool wideLayout, double screenWidth) {
   return wideLayout ? 0.69 * screenWidth - 20 : 0.56 * screenWidth - 20;
 }
@@ -305,9 +309,9 @@ void SpotOrdersPage::rebuild() {
       _shownVersion = latest;
       _updateBuilt = true;
     }
-    const qint64 minutes = _model.getMinutesUntilShiftExceeds24h();
-    _soon->setVisible(minutes > 0 && minutes < 60);
-    _exceeded->setVisible(minutes <= 0);
+    const ShiftStrips strips = shiftStripsFor(_model.getMinutesUntilShiftExceeds24h());
+    _soon->setVisible(strips.soon);
+    _exceeded->setVisible(strips.exceeded);
 
     if (_model.shouldOpenTableMode()) {
       _main->setCurrentWidget(_tableMode);
@@ -383,6 +387,11 @@ void SpotOrdersPage::endResizing() {
 
 void SpotOrdersPage::precacheTableTextures() {
   if (_texturesPrecached) return;
+  if (_model.getTables().empty()) {
+    // Nothing loaded yet: the next build tries again.
+    _precacheScheduled = false;
+    return;
+  }
   _texturesPrecached = true;
   const double dpr = devicePixelRatioF();
   std::vector<TextureRequest> requests;

@@ -93,6 +93,13 @@ class SpotOrdersPage final : public TabPage {
   static double getInitialLeftPanelWidth(bool wideLayout, double screenWidth);
   static bool isWideLayout(double width, double height);
   static bool isMobileTerminal(const QString& deviceMode);
+  // Which of the two 24-hour strips the minutes left of the open shift show.
+  struct ShiftStrips {
+    bool soon = false;
+    bool exceeded = false;
+    bool operator==(const ShiftStrips&) const = default;
+  };
+  static ShiftStrips shiftStripsFor(qint64 minutesUntil24h);
 
   // Saves the preorder into the reservation; closes the page with it on success.
   QCoro::Task<void> saveReservationPreorder();
