@@ -116,6 +116,7 @@ TEST_F(ShiftOpeningColumn, ClosedOpenAndCancelled) {
   EXPECT_EQ(list->count(), 2);
   EXPECT_EQ(list->currentIndex(), -1);
   EXPECT_EQ(list->placeholderText(), QStringLiteral("Выберите юрлицо"));
+  shot("shift_opening_no_unit");
   // Enabled only with an amount and a chosen unit.
   EXPECT_FALSE(openEnabled());
   enterCash(QStringLiteral("150,5"));

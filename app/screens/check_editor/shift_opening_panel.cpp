@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -43,6 +44,23 @@ QPushButton* shiftOpeningButton(QWidget* parent, const char* name, const QColor&
                             .arg(colour.name(QColor::HexArgb), faded.name(QColor::HexArgb)));
   return button;
 }
+
+// The list's face with a chevron of our own (the style's arrow box clashes with the rounded face).
+class BusinessUnitsDropdownBox final : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QComboBox::paintEvent(e);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::grey, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF centre(width() - 20, height() / 2.0);
+    const QPointF chevron[] = {centre + QPointF(-5, -2.5), centre + QPointF(0, 2.5), centre + QPointF(5, -2.5)};
+    painter.drawPolyline(chevron, 3);
+  }
+};
 
 // Filled once: the check editor asks for its shift-opening parts here.
 const bool shiftOpeningPartsRegistered = [] {
@@ -253,10 +271,14 @@ void ShiftOpeningPanel::removeFocus() { _cashField->hideKeyboard(); }
 QWidget* buildBusinessUnitsDropdown(CurrentCheckWidget& editor) {
   AppStateModel& model = editor.editorState().model();
   ShiftOpeningState* state = &ShiftOpeningState::of(editor);
-  auto* list = new QComboBox(&editor);
+  auto* list = new BusinessUnitsDropdownBox(&editor);
   list->setObjectName(QStringLiteral("businessUnitsDropdown"));
   list->setMinimumHeight(44);
   list->setFont(theme::font(theme::bodyTextSize));
+  list->setStyleSheet(QStringLiteral("QComboBox{background:white;border:1px solid %1;border-radius:10px;padding:0 36px;}"
+                                     "QComboBox::drop-down{border:none;width:0;}"
+                                     "QComboBox::down-arrow{image:none;width:0;}")
+                          .arg(theme::lightGrey.name()));
   const std::optional<QString> selected = model.selectedBusinessUnitId();
   const std::shared_ptr<sales::BusinessUnit> chosen = selected ? model.getBusinessUnitById(*selected) : nullptr;
   int chosenIndex = -1;
