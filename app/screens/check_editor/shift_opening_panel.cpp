@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -51,9 +53,17 @@ class BusinessUnitsDropdownBox final : public QComboBox {
   using QComboBox::QComboBox;
 
  protected:
-  void paintEvent(QPaintEvent* e) override {
-    QComboBox::paintEvent(e);
-    QPainter painter(this);
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The face is centred like the rows: the chosen unit's name, else the prompt.
+    const QString face = currentIndex() >= 0 ? currentText() : placeholderText();
+    option.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect textBox = rect().adjusted(36, 0, -36, 0);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(textBox, Qt::AlignCenter, fontMetrics().elidedText(face, Qt::ElideRight, textBox.width()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(theme::grey, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF centre(width() - 20, height() / 2.0);
