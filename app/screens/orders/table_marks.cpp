@@ -4,6 +4,9 @@
 #include "records/reservation.h"
 #include "state/app_state_model.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 namespace zelmora::ui {
 
 std::optional<ReservationMark> tableReservationMark(AppStateModel& model, const sales::GuestTable& table) {
@@ -11,8 +14,13 @@ std::optional<ReservationMark> tableReservationMark(AppStateModel& model, const 
   if (!reservation) return std::nullopt;
   ReservationMark mark;
   mark.reservationId = reservation->id.value_or(QString());
-  const DateTime& start = reservation->startDateTime;
-  mark.time = QString::asprintf("%02d:%02d", start.hour(), start.minute());
+  // The venue's wall clock, the one "today" is read on (the terminal's without a zone).
+  const qint64 startMs = reservation->startDateTime.millisecondsSinceEpoch();
+  const auto zone = model.venueTimeZone(reservation->organizationId);
+  const QTimeZone venue = zone ? QTimeZone(zone->toUtf8()) : QTimeZone();
+  const QDateTime start = venue.isValid() ? QDateTime::fromMSecsSinceEpoch(startMs, venue)
+                                          : QDateTime::fromMSecsSinceEpoch(startMs);
+  mark.time = start.toString(QStringLiteral("HH:mm"));
   if (model.reservationIsDue(*reservation)) mark.kind = ReservationMarkKind::due;
   else if (reservation->status == QLatin1String("confirmed")) mark.kind = ReservationMarkKind::confirmed;
   else mark.kind = ReservationMarkKind::draft;
