@@ -43,7 +43,7 @@ struct CurrentCheckSelection {
   bool operator==(const CurrentCheckSelection&) const = default;
 };
 
-QLabel* editorLabel(QWidget* parent, const QString& text, int size, bool bold, const char* name = nullptr) {
+QLabel* labelOfEditor(QWidget* parent, const QString& text, int size, bool bold, const char* name = nullptr) {
   auto* label = new QLabel(text, parent);
   if (name) label->setObjectName(QString::fromLatin1(name));
   label->setFont(theme::font(size, bold ? QFont::Bold : QFont::Normal));
@@ -52,7 +52,7 @@ QLabel* editorLabel(QWidget* parent, const QString& text, int size, bool bold, c
   return label;
 }
 
-QPushButton* editorButton(QWidget* parent, const char* name, const QColor& colour, const QString& text, bool spinning,
+QPushButton* buttonOfEditor(QWidget* parent, const char* name, const QColor& colour, const QString& text, bool spinning,
                           bool enabled) {
   auto* button = new QPushButton(parent);
   button->setObjectName(QString::fromLatin1(name));
@@ -97,7 +97,7 @@ class FloatingButtonsHostOfEditor final : public QWidget {
   }
 };
 
-QWidget* centredColumn(QWidget* parent, QVBoxLayout** column) {
+QWidget* centredColumnOfEditor(QWidget* parent, QVBoxLayout** column) {
   auto* box = new QWidget(parent);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(20, 20, 20, 20);
@@ -247,9 +247,9 @@ QWidget* CurrentCheckWidget::_buildReservationPrint() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  auto* kitchen = editorButton(row, "reservationKitchenButton", theme::orange, t.terminale074d44219(), false,
+  auto* kitchen = buttonOfEditor(row, "reservationKitchenButton", theme::orange, t.terminale074d44219(), false,
                                !_inputs.printDisabled);  // "ОТПРАВИТЬ НА КУХНЮ"
-  auto* bill = editorButton(row, "reservationPrecheckButton", check_editor_style::indigo, t.terminal7bdb3d0f7b(), false,
+  auto* bill = buttonOfEditor(row, "reservationPrecheckButton", check_editor_style::indigo, t.terminal7bdb3d0f7b(), false,
                             !_inputs.printDisabled);  // "ПРЕЧЕК"
   layout->addWidget(kitchen);
   layout->addWidget(bill);
@@ -313,7 +313,7 @@ QWidget* CurrentCheckWidget::_buildPreorder() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (_isPhone()) column->addWidget(_buildMobileViewChoiceButton(_inputs.showMenu), 0, Qt::AlignHCenter);
-  auto* title = editorLabel(box, _inputs.title, 16, true, "preorderTitle");
+  auto* title = labelOfEditor(box, _inputs.title, 16, true, "preorderTitle");
   column->addSpacing(15);
   column->addWidget(title);
   column->addSpacing(15);
@@ -329,17 +329,17 @@ QWidget* CurrentCheckWidget::_buildPreorder() {
 
 QWidget* CurrentCheckWidget::_buildShiftOpeningColumn() {
   QVBoxLayout* column = nullptr;
-  QWidget* box = centredColumn(this, &column);
+  QWidget* box = centredColumnOfEditor(this, &column);
   box->setObjectName(QStringLiteral("shiftOpeningColumn"));
   const Parts& p = parts();
   const bool panelOpen = p.shiftOpeningPanelOpen && p.shiftOpeningPanelOpen(*this);
   if (_isPhone() && !panelOpen) column->addWidget(_buildMobileViewChoiceButton(_inputs.showMenu), 0, Qt::AlignHCenter);
   if (_model.getCurrentTable()) {
     QWidget* name = p.tableName ? p.tableName(*this) : nullptr;
-    if (!name) name = editorLabel(box, _model.getCurrentTable()->name, 18, true, "tableNameBlock");
+    if (!name) name = labelOfEditor(box, _model.getCurrentTable()->name, 18, true, "tableNameBlock");
     column->addWidget(name);
   }
-  column->addWidget(editorLabel(box, l10n::l10n(this).terminal70eef95292(), theme::bodyTextSize, false,
+  column->addWidget(labelOfEditor(box, l10n::l10n(this).terminal70eef95292(), theme::bodyTextSize, false,
                                 "shiftOpeningText"));  // "Откройте кассовые смены для всех юрлиц."
   if (panelOpen && p.businessUnitList) {
     if (QWidget* list = p.businessUnitList(*this)) column->addWidget(list);
@@ -365,14 +365,14 @@ QWidget* CurrentCheckWidget::_buildShiftOpeningColumn() {
 QWidget* CurrentCheckWidget::_buildEmptyEditor(const CheckList& selector) {
   const auto& t = l10n::l10n(this);
   QVBoxLayout* column = nullptr;
-  QWidget* box = centredColumn(this, &column);
+  QWidget* box = centredColumnOfEditor(this, &column);
   box->setObjectName(QStringLiteral("emptyEditor"));
   const Parts& p = parts();
   if (_isPhone()) column->addWidget(_buildMobileViewChoiceButton(_inputs.showMenu), 0, Qt::AlignHCenter);
   const bool tableMode = _model.tableModeOn();
   if (tableMode && selector.empty() && _model.getCurrentTable()) {
     QWidget* name = p.tableName ? p.tableName(*this) : nullptr;
-    if (!name) name = editorLabel(box, _model.getCurrentTable()->name, 18, true, "tableNameBlock");
+    if (!name) name = labelOfEditor(box, _model.getCurrentTable()->name, 18, true, "tableNameBlock");
     column->addWidget(name);
   }
   if (!selector.empty()) {
@@ -382,9 +382,9 @@ QWidget* CurrentCheckWidget::_buildEmptyEditor(const CheckList& selector) {
       if (QWidget* s = p.checkSelector(*this, selector, nullptr)) column->addWidget(s);
     }
   }
-  column->addWidget(editorLabel(box, t.terminal033dcba554(), 18, true, "openCheckText"));  // "Откройте кассовый чек."
+  column->addWidget(labelOfEditor(box, t.terminal033dcba554(), 18, true, "openCheckText"));  // "Откройте кассовый чек."
   if (tableMode) {
-    column->addWidget(editorLabel(box, t.terminal3dbf16b8eb(), theme::bodyTextSize, false,
+    column->addWidget(labelOfEditor(box, t.terminal3dbf16b8eb(), theme::bodyTextSize, false,
                                   "guestsLabel"));  // "Кол-во гостей:"
     // The wheel starts at 1 each time; the count keeps the last pick.
     auto* wheel = new WrappingWheelPicker(1, 15, 1, box);
@@ -392,7 +392,7 @@ QWidget* CurrentCheckWidget::_buildEmptyEditor(const CheckList& selector) {
     connect(wheel, &WrappingWheelPicker::valueChanged, this, [this](int v) { _state->guestsForNewCheck = v; });
     column->addWidget(wheel, 0, Qt::AlignHCenter);
   }
-  auto* open = editorButton(box, "openCheckButton", theme::green, t.terminal9cb83db24f(), _state->loading(),
+  auto* open = buttonOfEditor(box, "openCheckButton", theme::green, t.terminal9cb83db24f(), _state->loading(),
                             !_state->loading());  // "ОТКРЫТЬ ЧЕК"
   column->addWidget(open, 0, Qt::AlignHCenter);
   QPointer<CurrentCheckWidgetState> state(_state);
@@ -422,7 +422,7 @@ QWidget* CurrentCheckWidget::_buildCurrentCheckStack(const CheckList& selector) 
   } else {
     QWidget* header = p.checkSelector ? p.checkSelector(*this, selector, check) : nullptr;
     if (!header) {
-      auto* label = editorLabel(stack, t.terminal77ed661fc3(check->checkHumanName), 16, true,
+      auto* label = labelOfEditor(stack, t.terminal77ed661fc3(check->checkHumanName), 16, true,
                                 "checkHeader");  // "Чек № {0}"
       label->setContentsMargins(12, 10, 12, 10);
       header = label;
@@ -534,7 +534,7 @@ QWidget* CurrentCheckWidget::_buildLineArea(const CheckPtr& check) {
 QWidget* CurrentCheckWidget::_buildQuickCheckMode(const CheckPtr& check) {
   if (_state->commentEditing || _state->discountPanelOpen) return new QWidget(this);
   if (!check->productsOrdered.empty()) return _buildProductRows(check);
-  auto* placeholder = editorLabel(this, l10n::l10n(this).terminale9aec161ad(), 20, false,
+  auto* placeholder = labelOfEditor(this, l10n::l10n(this).terminale9aec161ad(), 20, false,
                                   "addLinesPlaceholder");  // "Добавьте позиции в чек."
   placeholder->setContentsMargins(40, 40, 40, 40);
   return placeholder;
@@ -549,8 +549,8 @@ QWidget* CurrentCheckWidget::_buildTableCheckMode(const CheckPtr& check) {
   }
   if (check->precheckPrintedDateTime) return new QWidget(this);
   QVBoxLayout* column = nullptr;
-  QWidget* box = centredColumn(this, &column);
-  column->addWidget(editorLabel(box, l10n::l10n(this).terminal4a51a40f70(), 20, false,
+  QWidget* box = centredColumnOfEditor(this, &column);
+  column->addWidget(labelOfEditor(box, l10n::l10n(this).terminal4a51a40f70(), 20, false,
                                 "addServingPlaceholder"));  // "Добавьте подачу в чек."
   if (p.addServingButton)
     if (QWidget* add = p.addServingButton(*this, check)) column->addWidget(add, 0, Qt::AlignHCenter);

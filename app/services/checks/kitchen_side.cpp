@@ -22,15 +22,15 @@ QString kitchenNumberText(const std::optional<sales::Number>& n) {
   return n->toString();
 }
 
-bool sameNumber(const std::optional<sales::Number>& a, const sales::Number& b) {
+bool sameServingNumberOfKitchen(const std::optional<sales::Number>& a, const sales::Number& b) {
   return a && a->toDouble() == b.toDouble();
 }
 
-bool anyPrints(const LineCopies& lines, const PrintsForKitchen& prints) {
+bool anyLinePrintsOfKitchen(const LineCopies& lines, const PrintsForKitchen& prints) {
   return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l && prints(*l); });
 }
 
-const LineCopies* snapshotOf(const sales::Check& check, const sales::Serving& serving,
+const LineCopies* servingSnapshotOfKitchen(const sales::Check& check, const sales::Serving& serving,
                              const ServingKitchenSnapshots& snapshots) {
   const auto it = snapshots.find(servingKitchenSnapshotKey(check, serving.servingNumber));
   return it == snapshots.end() ? nullptr : &it->second;
@@ -55,7 +55,7 @@ LineCopies copyServingProductsForKitchenSnapshot(const sales::Check* check, cons
   LineCopies copies;
   if (!check) return copies;
   for (const auto& line : check->productsOrdered)
-    if (line && sameNumber(line->servingNumber, servingNumber)) copies.push_back(line->makeCopy());
+    if (line && sameServingNumberOfKitchen(line->servingNumber, servingNumber)) copies.push_back(line->makeCopy());
   return copies;
 }
 
@@ -64,11 +64,11 @@ bool hasEmptyUnsentServing(const sales::Check& check, const ServingKitchenSnapsh
   for (const auto& serving : check.servings) {
     if (!serving || serving->sentToKitchen.value_or(false)) continue;
     const bool hasLine = std::any_of(check.productsOrdered.begin(), check.productsOrdered.end(), [&](const auto& l) {
-      return l && sameNumber(l->servingNumber, serving->servingNumber);
+      return l && sameServingNumberOfKitchen(l->servingNumber, serving->servingNumber);
     });
     if (hasLine) continue;
-    const LineCopies* snapshot = snapshotOf(check, *serving, snapshots);
-    if (!snapshot || !anyPrints(*snapshot, prints)) return true;
+    const LineCopies* snapshot = servingSnapshotOfKitchen(check, *serving, snapshots);
+    if (!snapshot || !anyLinePrintsOfKitchen(*snapshot, prints)) return true;
   }
   return false;
 }
@@ -77,18 +77,18 @@ bool kitchenSendDue(const sales::Check& check, const LineCopies* quickSnapshot,
                     const ServingKitchenSnapshots& snapshots, const PrintsForKitchen& prints) {
   if (check.sentToKitchenDateTime) return false;
   if (!check.tableName) {
-    if (quickSnapshot && anyPrints(*quickSnapshot, prints)) return true;
+    if (quickSnapshot && anyLinePrintsOfKitchen(*quickSnapshot, prints)) return true;
     return std::any_of(check.productsOrdered.begin(), check.productsOrdered.end(),
                        [&](const auto& l) { return l && !l->sentToKitchen && prints(*l); });
   }
   for (const auto& serving : check.servings) {
     if (!serving || serving->sentToKitchen.value_or(false)) continue;
     const bool due = std::any_of(check.productsOrdered.begin(), check.productsOrdered.end(), [&](const auto& l) {
-      return l && sameNumber(l->servingNumber, serving->servingNumber) && prints(*l);
+      return l && sameServingNumberOfKitchen(l->servingNumber, serving->servingNumber) && prints(*l);
     });
     if (due) return true;
-    const LineCopies* snapshot = snapshotOf(check, *serving, snapshots);
-    if (snapshot && anyPrints(*snapshot, prints)) return true;
+    const LineCopies* snapshot = servingSnapshotOfKitchen(check, *serving, snapshots);
+    if (snapshot && anyLinePrintsOfKitchen(*snapshot, prints)) return true;
   }
   return false;
 }
