@@ -5,6 +5,8 @@
 #include "records/modifier_option.h"
 #include "records/product_category.h"
 #include "screens/check_editor/current_check_item_widget.h"
+#include "l10n/locale.h"
+#include "l10n/localization.h"
 #include "support/screenshot.h"
 
 #include <QScrollArea>
@@ -372,6 +374,36 @@ TEST_F(CheckLineView, Screenshots) {
   list->show();
   pumpEvents();
   saveScreenshot(window.get(), QStringLiteral("check_lines_display"));
+}
+
+TEST_F(CheckLineView, ArabicLinesRunFromTheRight) {
+  l10n::LocalizationScope scope(window.get());
+  scope.setLocale(l10n::Locale(QStringLiteral("ar"), QStringLiteral("AE")));
+  window->setLayoutDirection(Qt::RightToLeft);
+  setCurrency(QStringLiteral("AED"));
+  auto soup = makeLine(QStringLiteral("borsch"), QStringLiteral("Borscht"), 2, 32);
+  soup->appliedDiscount = viewDiscount("Lunch", "fix_price", 5);
+  soup->productComments = QStringLiteral("no garlic");
+  auto wine = makeLine(QStringLiteral("wine"), QStringLiteral("Red wine"), 1, 45);
+  wine->needCheckMark = true;
+  current({soup, wine});
+  std::vector<CurrentCheckItemInputs> items;
+  for (const auto& l : {soup, wine}) {
+    CurrentCheckItemInputs in;
+    in.line = l;
+    in.firstLine = l == soup;
+    items.push_back(in);
+  }
+  window->resize(640, 260);
+  QWidget* list = column(window.get(), items);
+  list->setGeometry(window->rect());
+  list->show();
+  pumpEvents();
+  auto* first = list->findChild<CurrentCheckItemWidget*>();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(first->texts().discounts[0].price, QStringLiteral("5 د.إ"));
+  saveScreenshot(window.get(), QStringLiteral("check_lines_arabic"));
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ CurrentCheckItemWidget::CurrentCheckItemWidget(AppStateModel& model, CurrentChec
     const bool now = isProductOrModifiersUnavailable();
     if (now == _unavailable) return;
     _unavailable = now;
+    updateGeometry();  // a second mark may need a taller row
     update();
   });
 }
@@ -230,12 +231,15 @@ QFont CurrentCheckItemWidget::cellFont(int size, bool bold) const {
 int CurrentCheckItemWidget::headerHeight() const { return _inputs.firstLine ? kItemHeaderHeight : 0; }
 
 int CurrentCheckItemWidget::mainRowHeight() const {
-  if (!_texts.isConstructor()) return std::max(kItemMainRowHeight, QFontMetrics(cellFont(textSize())).height() + 12);
+  // Two marks stand one below the other.
+  const int marks = _inputs.displayMode ? 0 : (_unavailable ? 1 : 0) + (showsMissingCodesMark() ? 1 : 0);
+  const int least = std::max(kItemMainRowHeight, marks * kItemMarkSide + 6);
+  if (!_texts.isConstructor()) return std::max(least, QFontMetrics(cellFont(textSize())).height() + 12);
   const int small = _inputs.displayMode ? style::displayTextSize : style::constructorRunSize;
   const QFontMetrics runs(cellFont(small));
   const QFontMetrics main(cellFont(textSize()));
   const int runLines = _texts.parentRun.isEmpty() ? 1 : 2;
-  return runLines * runs.height() + int(std::ceil(main.height() * 1.5)) + 8;
+  return std::max(least, runLines * runs.height() + int(std::ceil(main.height() * 1.5)) + 8);
 }
 
 int CurrentCheckItemWidget::heightForWidth(int) const {
