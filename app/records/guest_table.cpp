@@ -13,15 +13,15 @@ QString openCheckTableKey(const std::optional<QString>& hallId, const QString& t
 
 namespace {
 
-double requiredPosition(const Json& json, std::string_view key) { return rj::reqNumber(json, key).toDouble(); }
+double requiredTablePosition(const Json& json, std::string_view key) { return rj::reqNumber(json, key).toDouble(); }
 
-std::optional<double> optionalPosition(const Json& json, std::string_view key) {
+std::optional<double> optionalTablePosition(const Json& json, std::string_view key) {
   const auto n = rj::optNumber(json, key);
   if (!n) return std::nullopt;
   return n->toDouble();
 }
 
-Json positionJson(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+Json tablePositionJson(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
 }  // namespace
 
@@ -31,10 +31,10 @@ std::shared_ptr<GuestTable> GuestTable::fromJsonBase(const Json& json, const QSt
   t->id = id;
   t->cloudPrefix = rj::reqText(json, "cloudPrefix");
   t->name = rj::reqText(json, "name");
-  t->posX = requiredPosition(json, "posX");
-  t->posY = requiredPosition(json, "posY");
-  t->mobilePosX = optionalPosition(json, "mobilePosX");
-  t->mobilePosY = optionalPosition(json, "mobilePosY");
+  t->posX = requiredTablePosition(json, "posX");
+  t->posY = requiredTablePosition(json, "posY");
+  t->mobilePosX = optionalTablePosition(json, "mobilePosX");
+  t->mobilePosY = optionalTablePosition(json, "mobilePosY");
   t->type = rj::reqText(json, "type");
   t->color = rj::optText(json, "color");
   t->hallId = rj::optText(json, "hallId");
@@ -98,8 +98,8 @@ Json GuestTable::toJson() const {
   w.put("name", u8(name));
   w.put("posX", Json(posX));
   w.put("posY", Json(posY));
-  w.put("mobilePosX", positionJson(mobilePosX));
-  w.put("mobilePosY", positionJson(mobilePosY));
+  w.put("mobilePosX", tablePositionJson(mobilePosX));
+  w.put("mobilePosY", tablePositionJson(mobilePosY));
   w.put("type", u8(type));
   w.put("color", rj::text(color));
   w.put("hallId", rj::text(hallId));
