@@ -260,3 +260,23 @@ TEST_F(ShiftOpeningColumn, OnlyKassaAdminStaffGetThePanel) {
 
 }  // namespace
 }  // namespace zelmora::testing
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(ShiftOpeningColumn, APhoneShowsThePanelWhole) {
+  window->resize(360, 740);
+  settle();
+  tap("showShiftOpening");
+  enterCash(QStringLiteral("1500,75"));
+  pick(QString::fromLatin1(standin::demo::businessUnitId2));
+  for (const char* name : {"cancelShiftOpening", "openShiftButton"}) {
+    auto* button = visible<QPushButton>(name);
+    ASSERT_TRUE(button) << name;
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << name;
+  }
+  shot("shift_opening_phone");
+}
+
+}  // namespace
+}  // namespace zelmora::testing

@@ -175,7 +175,8 @@ QCoro::Task<void> ShiftOpeningState::open() {
         co_return;
       }
       alive->_stampLocalEdit();
-      alive->closePanel();
+      // A unit gone from the loaded list opened nothing: the panel keeps the amount.
+      if (result.shift) alive->closePanel();
     }
     // Told once the shift is open in the books; nothing of it is undone.
     for (const QString& failure : result.registerFailures) {
