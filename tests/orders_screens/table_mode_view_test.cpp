@@ -16,6 +16,7 @@
 #include "support/screenshot.h"
 
 #include "components/long_press_drag.h"
+#include "services/cloud/plain_http_client.h"
 
 #include <QLabel>
 #include <QTest>
@@ -41,6 +42,13 @@ class TableModeViewTest : public zelmora::testing::AppStateFixture {
   }
   void TearDown() override {
     window.reset();
+    // Position updates started by drops (to no cloud here) end before the state goes.
+    for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
+      clock.advanceMs(500);
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(2));
+      quiet = cloud::PlainHttpClient::requestsInFlight() == 0 ? quiet + 1 : 0;
+    }
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     AppStateFixture::TearDown();
   }
 
@@ -273,7 +281,6 @@ TEST_F(TableModeViewTest, ADropStoresThePairOfTheLayoutUnclamped) {
       EXPECT_FALSE(t->mobilePosX.has_value());
     }
   }
-  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
 }
 
 }  // namespace
