@@ -159,6 +159,25 @@ void BM_RemarkAndRepaintAfterOneCheckChange(benchmark::State& s) {
 }
 BENCHMARK(BM_RemarkAndRepaintAfterOneCheckChange)->Unit(benchmark::kMicrosecond);
 
+// For comparison: the same change answered by building the whole plan anew
+// (the textures stay cached).
+void BM_RebuildWholePlanAfterOneCheckChange(benchmark::State& s) {
+  PlanFixture f;
+  f.build();
+  int round = 0;
+  for (auto _ : s) {
+    AppStateModel::TableList again;
+    again.reserve(f.state->getTables().size());
+    for (const auto& t : f.state->getTables()) again.push_back(t->makeCopy());
+    again[57]->openCheck = planCheck(57, 1 + (++round % 5));
+    f.state->setTables(std::move(again));
+    f.drop();
+    f.build();
+  }
+  s.counters["tilesCreated"] = planTables;
+}
+BENCHMARK(BM_RebuildWholePlanAfterOneCheckChange)->Unit(benchmark::kMicrosecond);
+
 // One texture drawn at the size of a 90 × 90 tile on a screen of pixel ratio 2.
 void BM_TextureDecode(benchmark::State& s) {
   const QString asset = QStringLiteral("assets/images/%1.jpg").arg(QString::fromLatin1(planColors[s.range(0)]));
