@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -208,8 +209,12 @@ CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
     self->_checkShown = false;
     self->layoutOrderMode();
   };
-  inputs.showMenu = hideCheck;
-  inputs.afterPayment = hideCheck;
+  // Phones show the menu or the check; the editor offers the way back to the menu there only.
+  _editorPhone = isMobileTerminal(deviceMode());
+  if (_editorPhone) {
+    inputs.showMenu = hideCheck;
+    inputs.afterPayment = hideCheck;
+  }
   inputs.onChange = [self] {
     if (self) self->markNeedsRebuild();
   };
@@ -339,6 +344,7 @@ void SpotOrdersPage::rebuild() {
 
 void SpotOrdersPage::layoutOrderMode() {
   if (!_orderScreen) return;
+  if (_editor && isMobileTerminal(deviceMode()) != _editorPhone) _editor->setInputs(editorInputs());
   const QSize area = _orderScreen->size();
   if (isMobileTerminal(deviceMode())) {
     _handle->hide();
@@ -426,10 +432,13 @@ QString SpotOrdersPage::preorderTitle() const {
   if (_reservation->guestName && !_reservation->guestName->isEmpty()) guest = *_reservation->guestName;
   else if (_reservation->guestPhone && !_reservation->guestPhone->isEmpty()) guest = *_reservation->guestPhone;
   else guest = t.terminal75f0b58e4f();  // "Гость"
-  const DateTime& start = _reservation->startDateTime;
-  QString title = guest + QStringLiteral(" · ") +
-                  QString::asprintf("%02d.%02d.%02d %02d:%02d", start.day(), start.month(), start.year() % 100,
-                                    start.hour(), start.minute());
+  // On the venue's wall clock, as the floor plan's marks show it.
+  const qint64 startMs = _reservation->startDateTime.millisecondsSinceEpoch();
+  const auto zone = _model.venueTimeZone(_reservation->organizationId);
+  const QTimeZone venue = zone ? QTimeZone(zone->toUtf8()) : QTimeZone();
+  const QDateTime start = venue.isValid() ? QDateTime::fromMSecsSinceEpoch(startMs, venue)
+                                          : QDateTime::fromMSecsSinceEpoch(startMs);
+  QString title = guest + QStringLiteral(" · ") + start.toString(QStringLiteral("dd.MM.yy HH:mm"));
   if (_reservation->tableName && !_reservation->tableName->isEmpty())
     title += t.terminal055dc4d9e5(*_reservation->tableName);  // " · Стол {0}"
   return title;

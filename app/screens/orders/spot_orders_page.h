@@ -147,6 +147,7 @@ class SpotOrdersPage final : public TabPage {
   QWidget* _checkPane = nullptr;
   OrderPanelHandle* _handle = nullptr;
   CurrentCheckWidget* _editor = nullptr;
+  bool _editorPhone = false;
   std::shared_ptr<sales::Check> _pageCheck;
   std::optional<qint64> _selectedServing;
   std::optional<qint64> _selectedGuest;
