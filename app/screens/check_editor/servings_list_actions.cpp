@@ -233,11 +233,18 @@ QCoro::Task<void> ServingsListActions::addServing() const {
   AppStateModel& model = self._state->model();
   check->sentToKitchenDateTime.reset();
   raiseOperationNumberOfServings(*check);
-  const sales::Number servingOperationNumber = *check->checkOperationNumber;
   model.setSelectedServingNumber(double(n));
-  // The serving is in the check before any of its operations is taken, so every snapshot holds it.
+  // The serving is in the check before any of its operations is taken, so every snapshot holds it;
+  // its own operation comes first and lists all the guests, each guest's holds the guests so far.
+  for (const auto& g : guests) serving->tablePersonsNumbers->push_back(g);
   check->servings.push_back(serving);
+  Json guestList = Json::array();
+  for (const auto& g : guests) guestList.push_back(g.toJson());
   std::vector<PendingOperation> operations;
+  operations.push_back(operationOfServings(model, *check, QStringLiteral("ADD_SERVING_TO_CHECK"),
+                                           Json{{"servingNumber", serving->servingNumber.toJson()},
+                                                {"tablePersonsNumbers", guestList}}));
+  serving->tablePersonsNumbers->clear();
   for (const auto& g : guests) {
     raiseOperationNumberOfServings(*check);
     serving->tablePersonsNumbers->push_back(g);
@@ -245,18 +252,6 @@ QCoro::Task<void> ServingsListActions::addServing() const {
                                              Json{{"tablePersonNumber", g.toJson()},
                                                   {"servingNumber", serving->servingNumber.toJson()},
                                                   {"sentToKitchen", sentFlagOfServings(*serving)}}));
-  }
-  {
-    // The serving's own operation comes first and carries its first number; it holds all the guests.
-    Json guestList = Json::array();
-    for (const auto& g : *serving->tablePersonsNumbers) guestList.push_back(g.toJson());
-    const sales::Number last = *check->checkOperationNumber;
-    check->checkOperationNumber = servingOperationNumber;
-    operations.insert(operations.begin(),
-                      operationOfServings(model, *check, QStringLiteral("ADD_SERVING_TO_CHECK"),
-                                          Json{{"servingNumber", serving->servingNumber.toJson()},
-                                               {"tablePersonsNumbers", guestList}}));
-    check->checkOperationNumber = last;
   }
   self._repaint();
   model.addMultiplePendingOps(operations);
