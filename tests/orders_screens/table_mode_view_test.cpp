@@ -15,6 +15,7 @@
 #include "support/app_state_fixture.h"
 #include "support/screenshot.h"
 
+#include "components/dialog_manager.h"
 #include "components/long_press_drag.h"
 #include "services/cloud/plain_http_client.h"
 
@@ -281,6 +282,46 @@ TEST_F(TableModeViewTest, ADropStoresThePairOfTheLayoutUnclamped) {
       EXPECT_FALSE(t->mobilePosX.has_value());
     }
   }
+}
+
+// A table dropped on the bin leaves the plan before the cloud answers and
+// stays gone when the cloud cannot be reached; the failure is reported.
+TEST_F(TableModeViewTest, ATableDroppedOnTheBinStaysRemovedWhenTheCloudFails) {
+  signIn(true);
+  state->setHalls({hall("h1", "Зал")});
+  state->setTables({table(QStringLiteral("t1"), "h1", 40, 40), table(QStringLiteral("t2"), "h1", 200, 40)});
+  state->setCurrentHall(state->getHallById(QStringLiteral("h1")));
+  show();
+  DialogManager::setNavigator(nav);
+  GuestTableWidget* tile = view->tile(QStringLiteral("t1"));
+  ASSERT_NE(tile, nullptr);
+  QTest::mousePress(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
+  clock.advanceMs(LongPressDrag::defaultPressMs);
+  zelmora::testing::pumpEvents();
+  QWidget* bin = view->removeArea();
+  ASSERT_NE(bin, nullptr);
+  const QPoint to = tile->mapFromGlobal(bin->mapToGlobal(bin->rect().center()));
+  QTest::mouseMove(tile, to);
+  QTest::mouseRelease(tile, Qt::LeftButton, {}, to);
+  EXPECT_EQ(state->getTableById(QStringLiteral("t1")), nullptr);  // at once
+  view->refresh();  // as the page does on the state's notice
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(view->tile(QStringLiteral("t1")), nullptr);
+  EXPECT_NE(view->tile(QStringLiteral("t2")), nullptr);
+  const QString error = QStringLiteral(
+      "При удалении стола произошла ошибка. Проверьте интернет-соединение и попробуйте снова.");
+  bool reported = false;
+  for (int i = 0; i < 2000 && !reported; ++i) {
+    clock.advanceMs(500);
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(2));
+    Route* top = nav->top();
+    if (top && top->kind() == RouteKind::Dialog)
+      for (auto* label : top->content()->findChildren<QLabel*>())
+        if (label->text() == error) reported = true;
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(state->getTableById(QStringLiteral("t1")), nullptr);
+  DialogManager::setNavigator(nullptr);
 }
 
 }  // namespace
