@@ -119,6 +119,7 @@ TEST_F(ServingsActions, NumbersAreGivenAgainAfterTheHighestGoes) {
   EXPECT_EQ(keysOf(dataOf(guestGone)),
             (std::vector<std::string>{"check", "checkTechnicalName", "tablePersonNumber", "servingNumber"}));
   EXPECT_EQ(dataOf(guestGone)["tablePersonNumber"], 3);
+  EXPECT_TRUE(dataOf(guestGone)["tablePersonNumber"].is_number_integer());
 }
 
 TEST_F(ServingsActions, AGuestAddedToASentServingCarriesTheFlag) {
@@ -230,6 +231,8 @@ TEST_F(ServingsActions, ALineMovesWholeToAnotherGuest) {
   EXPECT_EQ(d["diff"]["realId"], "soup");
   EXPECT_EQ(d["diff"]["servingNumber"], 2);
   EXPECT_EQ(d["diff"]["tablePersonNumber"], 2);
+  for (const Json* n : {&d["servingNumber"], &d["tablePersonNumber"], &d["product"]["tablePersonNumber"]})
+    EXPECT_TRUE(n->is_number_integer()) << "whole numbers stay integers";
 }
 
 TEST_F(ServingsActions, ReopeningKeepsTheFirstKitchenSnapshot) {

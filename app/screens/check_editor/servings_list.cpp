@@ -232,7 +232,7 @@ QWidget* ServingsList::_buildGuestBlock(const servings::ServingPtr& serving, dou
   auto* frame = new GuestBlockOfServingsList([actions, number, guest] { actions.selectTablePerson(number, guest); },
                                              parent);
   frame->setObjectName(QStringLiteral("guest_") + serving->servingNumber.toString() + u'_' +
-                       sales::Number(guest).toString());
+                       sales::quantityNumber(guest).toString());
   frame->setBarColour(_selection.serving == number && _selection.guest == guest ? theme::orange
                                                                                 : QColor(Qt::transparent));
   const std::shared_ptr<sales::Check> check = _actions.check();
@@ -248,7 +248,7 @@ QWidget* ServingsList::_buildGuestBlock(const servings::ServingPtr& serving, dou
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(DropHighlightFrame::barWidth + 8, 6, 4, 6);
   column->setSpacing(2);
-  column->addWidget(textOfServingsList(frame, t.terminalbfb147b398(sales::Number(guest).toString()), 14, true,
+  column->addWidget(textOfServingsList(frame, t.terminalbfb147b398(sales::quantityNumber(guest).toString()), 14, true,
                                        "guestTitle"));  // "Гость {0}:"
   if (lines.empty()) {
     column->addWidget(textOfServingsList(frame, t.terminal58ccc62d1d(), 13, false, "addLinesToGuestPlaceholder",

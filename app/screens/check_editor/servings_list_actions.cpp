@@ -45,7 +45,7 @@ std::vector<sales::Number> guestsOfAllServings(const sales::Check& check) {
 }
 
 QString servingTablePersonKey(double servingNumber, double tablePersonNumber) {
-  return sales::Number(servingNumber).toString() + QStringLiteral("::") + sales::Number(tablePersonNumber).toString();
+  return sales::quantityNumber(servingNumber).toString() + QStringLiteral("::") + sales::quantityNumber(tablePersonNumber).toString();
 }
 
 std::map<QString, std::vector<LinePtr>> _buildServingTablePersonProductsIndex(const sales::Check& check) {
@@ -296,7 +296,7 @@ QCoro::Task<void> ServingsListActions::deleteTablePerson(ServingPtr serving, dou
   if (!check || !serving || !_state) co_return;
   const ServingsListActions self = *this;
   auto& guests = *serving->tablePersonsNumbers;
-  guests.erase(std::remove(guests.begin(), guests.end(), sales::Number(tablePersonNumber)), guests.end());
+  guests.erase(std::remove(guests.begin(), guests.end(), sales::quantityNumber(tablePersonNumber)), guests.end());
   self._repaint();
   if (self.preorderMode()) {
     self._preorderSelection(serving->servingNumber.toDouble(), std::nullopt);
@@ -309,7 +309,7 @@ QCoro::Task<void> ServingsListActions::deleteTablePerson(ServingPtr serving, dou
   {
     auto queued = model.addToPendingOperations(
         operationOfServings(model, *check, QStringLiteral("DELETE_TABLE_PERSON_FROM_SERVING"),
-                            Json{{"tablePersonNumber", sales::Number(tablePersonNumber).toJson()},
+                            Json{{"tablePersonNumber", sales::quantityNumber(tablePersonNumber).toJson()},
                                  {"servingNumber", serving->servingNumber.toJson()}}));
     co_await std::move(queued);
   }
@@ -363,8 +363,8 @@ QCoro::Task<void> ServingsListActions::moveProductToTablePerson(servings::Dragge
     }
   }
   if (!line) co_return;
-  line->servingNumber = sales::Number(servingNumber);
-  line->tablePersonNumber = sales::Number(tablePersonNumber);
+  line->servingNumber = sales::quantityNumber(servingNumber);
+  line->tablePersonNumber = sales::quantityNumber(tablePersonNumber);
   if (self.preorderMode()) {
     self._preorderSelection(servingNumber, tablePersonNumber);
     if (self._inputs.onChange) self._inputs.onChange();
@@ -376,8 +376,8 @@ QCoro::Task<void> ServingsListActions::moveProductToTablePerson(servings::Dragge
       auto queued = model.addToPendingOperations(operationOfServings(
           model, *check, QStringLiteral("ADD_PRODUCT_TO_CHECK"),
           Json{{"product", line->toJson()},
-               {"servingNumber", sales::Number(servingNumber).toJson()},
-               {"tablePersonNumber", sales::Number(tablePersonNumber).toJson()},
+               {"servingNumber", sales::quantityNumber(servingNumber).toJson()},
+               {"tablePersonNumber", sales::quantityNumber(tablePersonNumber).toJson()},
                {"uniqueIdInCheck", u8(dragged.uniqueIdInCheck)},
                {"diff", diff}}));
       co_await std::move(queued);

@@ -1,0 +1,210 @@
+// The servings list in the check editor: a table check with two servings and
+// their guests, a serving and a guest added by taps, a line dragged to
+// another guest, and the refusal of a drop across the kitchen line.
+
+#include "servings_fixture.h"
+
+#include "components/drop_highlight_frame.h"
+#include "components/long_press_drag.h"
+#include "components/swipe_action_row.h"
+#include "components/theme.h"
+#include "screens/check_editor/current_check_widget.h"
+#include "screens/check_editor/servings_list.h"
+#include "support/screenshot.h"
+#include "utils/clock.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace zelmora;
+using namespace zelmora::ui;
+using namespace zelmora::testing;
+
+namespace {
+
+class ServingsListView : public ServingsFixture {
+ protected:
+  void SetUp() override {
+    ServingsFixture::SetUp();
+    ServingsList::registerParts();
+    window = std::make_unique<QWidget>();
+    window->resize(720, 980);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  void TearDown() override {
+    window.reset();
+    ServingsFixture::TearDown();
+  }
+
+  // Serving 1 sent with guests 1 and 2, serving 2 with guests 1 and 2; serving 2, guest 1 selected.
+  std::shared_ptr<sales::Check> twoServings() {
+    auto check = tableCheck({{1, {1, 2}, true}, {2, {1, 2}}});
+    auto place = [](std::shared_ptr<sales::Product> l, qint64 serving, qint64 guest, bool sent) {
+      l->servingNumber = sales::Number(serving);
+      l->tablePersonNumber = sales::Number(guest);
+      l->sentToKitchen = sent;
+      return l;
+    };
+    check->productsOrdered = {place(dish("borsch", "Борщ", 1, 350), 1, 1, true),
+                              place(dish("salad", "Салат «Цезарь»", 2, 420), 1, 2, true),
+                              place(dish("steak", "Стейк рибай", 1, 1890), 2, 1, false),
+                              place(dish("wine", "Вино красное, бокал", 2, 450), 2, 1, false)};
+    runVoidTask(state->setCurrentCheck(check));
+    state->setSelectedServingNumber(2.0);
+    state->setSelectedTablePersonNumber(1.0);
+    return check;
+  }
+
+  void show() {
+    editor = new CurrentCheckWidget(*state, {}, window.get());
+    window->layout()->addWidget(editor);
+    window->show();
+    settle();
+  }
+  void settle() {
+    pumpEvents(std::chrono::milliseconds(20));
+    editor->repaintNow();
+    pumpEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  template <typename T = QWidget>
+  T* find(const QString& name) const {
+    return editor->findChild<T*>(name);
+  }
+  void tap(const QString& name) {
+    auto* button = find<QPushButton>(name);
+    ASSERT_TRUE(button) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    pumpEvents(std::chrono::milliseconds(20));
+    settle();
+  }
+  // Holds the line down for the long press, moves it over `target` and, when `release`, lets go there.
+  void dragLine(QWidget* line, QWidget* target, bool release = true) {
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(20, 10));
+    clock.advanceMs(LongPressDrag::defaultPressMs);
+    pumpEvents();
+    const QPoint over = line->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, 12)));
+    QTest::mouseMove(line, over);
+    pumpEvents();
+    if (release) QTest::mouseRelease(line, Qt::LeftButton, {}, over);
+  }
+  void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
+  std::vector<PendingOperation> opsOf(const char* type) { return operationsOfType(type); }
+
+  std::unique_ptr<QWidget> window;
+  CurrentCheckWidget* editor = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ServingsListView, AddsAServingAndAGuestAndDragsALineToAnotherGuest) {
+  auto check = twoServings();
+  show();
+  ASSERT_TRUE(find(QStringLiteral("servingsList")));
+  const auto guestTitles = editor->findChildren<QLabel*>(QStringLiteral("guestTitle"));
+  ASSERT_EQ(guestTitles.size(), 4);
+  EXPECT_EQ(guestTitles[0]->text(), "Гость 1:");
+  const auto servingTitles = editor->findChildren<QLabel*>(QStringLiteral("servingTitle"));
+  ASSERT_EQ(servingTitles.size(), 2);
+  EXPECT_EQ(servingTitles[1]->text(), "Подача №2");
+  EXPECT_EQ(find<QWidget>(QStringLiteral("editServingButton")) != nullptr,
+            state->staffHasAccessToKassaDangerous())
+      << "the reopen button of the sent serving";
+  EXPECT_TRUE(find(QStringLiteral("servingCallButton"))) << "the sent serving's call";
+  auto* selectedGuest = find<DropHighlightFrame>(QStringLiteral("guest_2_1"));
+  ASSERT_TRUE(selectedGuest);
+  EXPECT_EQ(selectedGuest->barColour(), theme::orange);
+  EXPECT_EQ(editor->findChildren<QLabel*>(QStringLiteral("addLinesToGuestPlaceholder")).size(), 1)
+      << "serving 2's guest 2 has no lines";
+  shot("check_servings_table_two_servings");
+
+  // "+ Добавить подачу": serving 3 with guests 1 and 2.
+  tap(QStringLiteral("addServingButton"));
+  ASSERT_EQ(check->servings.size(), 3u);
+  EXPECT_EQ(guestsOf(*check->servings[2]), (std::vector<qint64>{1, 2}));
+  EXPECT_EQ(state->getSelectedServingNumber(), 3.0);
+  ASSERT_TRUE(find(QStringLiteral("guest_3_2")));
+
+  // "+ Добавить гостя" of the selected serving 3: guest 3.
+  tap(QStringLiteral("addTablePersonButton"));
+  EXPECT_EQ(guestsOf(*check->servings[2]), (std::vector<qint64>{1, 2, 3}));
+  EXPECT_EQ(state->getSelectedTablePersonNumber(), 3.0);
+  auto* newGuest = find<SwipeActionRow>(QStringLiteral("guestRow_3_3"));
+  ASSERT_TRUE(newGuest);
+  EXPECT_TRUE(newGuest->swipeEnabled()) << "the selected empty guest of an unsent serving";
+  EXPECT_FALSE(find<SwipeActionRow>(QStringLiteral("guestRow_3_1"))->swipeEnabled());
+
+  // The steak of serving 2, guest 1, goes to guest 2 of the same serving.
+  auto* steak = find(QStringLiteral("steak"));
+  auto* target = find<DropHighlightFrame>(QStringLiteral("guest_2_2"));
+  ASSERT_TRUE(steak && target);
+  dragLine(steak, target, false);
+  clock.advanceMs(DropHighlightFrame::fadeMs);
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_TRUE(target->dragHover()) << "the guest that takes the line lights up";
+  EXPECT_EQ(target->shownBarColour().rgb(), theme::green.rgb());
+  EXPECT_GT(target->hoverProgress(), 0.0);
+  shot("check_servings_dragging_a_line");
+  const QPoint over = steak->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, 12)));
+  QTest::mouseRelease(steak, Qt::LeftButton, {}, over);
+  pumpEvents(std::chrono::milliseconds(20));
+  settle();
+  const auto& moved = check->productsOrdered[2];
+  EXPECT_EQ(moved->servingNumber->toInt(), 2);
+  EXPECT_EQ(moved->tablePersonNumber->toInt(), 2);
+  EXPECT_EQ(state->getSelectedTablePersonNumber(), 2.0);
+
+  const std::vector<const char*> expected = {"ADD_SERVING_TO_CHECK", "ADD_TABLE_PERSON_TO_SERVING",
+                                             "ADD_TABLE_PERSON_TO_SERVING", "ADD_TABLE_PERSON_TO_SERVING",
+                                             "ADD_PRODUCT_TO_CHECK"};
+  std::vector<QString> types;
+  for (const auto& op : queued())
+    for (const char* t : expected)
+      if (op.type == QLatin1String(t)) {
+        types.push_back(op.type);
+        break;
+      }
+  ASSERT_EQ(types.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(types[i], QString::fromLatin1(expected[i]));
+  shot("check_servings_after_moves");
+}
+
+TEST_F(ServingsListView, ALineDoesNotCrossTheKitchenLine) {
+  auto check = twoServings();
+  show();
+  // The unsent steak over a guest of the sent serving 1: no light, no move.
+  auto* steak = find(QStringLiteral("steak"));
+  auto* sentGuest = find<DropHighlightFrame>(QStringLiteral("guest_1_2"));
+  ASSERT_TRUE(steak && sentGuest);
+  EXPECT_FALSE(sentGuest->accepts(servings::DraggedCheckProduct{QStringLiteral("steak"), 2, 1}.encode()));
+  dragLine(steak, sentGuest);
+  pumpEvents(std::chrono::milliseconds(20));
+  settle();
+  EXPECT_EQ(check->productsOrdered[2]->servingNumber->toInt(), 2);
+  EXPECT_EQ(check->productsOrdered[2]->tablePersonNumber->toInt(), 1);
+  EXPECT_TRUE(opsOf("ADD_PRODUCT_TO_CHECK").empty());
+
+  // Within the sent serving the borsch may change guests.
+  auto* borsch = find(QStringLiteral("borsch"));
+  ASSERT_TRUE(borsch);
+  dragLine(borsch, find<DropHighlightFrame>(QStringLiteral("guest_1_2")));
+  pumpEvents(std::chrono::milliseconds(20));
+  settle();
+  EXPECT_EQ(check->productsOrdered[0]->tablePersonNumber->toInt(), 2);
+  EXPECT_EQ(opsOf("ADD_PRODUCT_TO_CHECK").size(), 1u);
+}
+
+TEST_F(ServingsListView, APrintedPrecheckStopsAdditionsAndDrags) {
+  auto check = twoServings();
+  check->precheckPrintedDateTime = appClock().nowUtc();
+  runVoidTask(state->setCurrentCheck(check));
+  show();
+  EXPECT_FALSE(find(QStringLiteral("addServingButton")));
+  EXPECT_FALSE(find(QStringLiteral("addTablePersonButton")));
+  EXPECT_FALSE(find(QStringLiteral("editServingButton")));
+  EXPECT_FALSE(find(QStringLiteral("servingCallButton")));
+  EXPECT_FALSE(find(QStringLiteral("steak"))->findChild<LongPressDrag*>()) << "no drag on a line";
+}
