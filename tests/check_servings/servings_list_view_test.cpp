@@ -8,6 +8,7 @@
 #include "components/long_press_drag.h"
 #include "components/swipe_action_row.h"
 #include "components/theme.h"
+#include "records/staff_member.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/servings_list.h"
 #include "support/screenshot.h"
@@ -29,6 +30,14 @@ class ServingsListView : public ServingsFixture {
   void SetUp() override {
     ServingsFixture::SetUp();
     ServingsList::registerParts();
+    // A manager who may reopen sent servings.
+    auto manager = std::make_shared<sales::StaffMember>();
+    manager->id = QStringLiteral("manager");
+    manager->name = QStringLiteral("Менеджер");
+    manager->kassaAdmin = true;
+    manager->accessModules =
+        std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
+    state->setAuthenticatedStaffMember(manager);
     window = std::make_unique<QWidget>();
     window->resize(720, 980);
     auto* layout = new QVBoxLayout(window.get());
@@ -110,9 +119,9 @@ TEST_F(ServingsListView, AddsAServingAndAGuestAndDragsALineToAnotherGuest) {
   const auto servingTitles = editor->findChildren<QLabel*>(QStringLiteral("servingTitle"));
   ASSERT_EQ(servingTitles.size(), 2);
   EXPECT_EQ(servingTitles[1]->text(), "Подача №2");
-  EXPECT_EQ(find<QWidget>(QStringLiteral("editServingButton")) != nullptr,
-            state->staffHasAccessToKassaDangerous())
-      << "the reopen button of the sent serving";
+  ASSERT_TRUE(state->staffHasAccessToKassaDangerous());
+  EXPECT_EQ(editor->findChildren<QPushButton*>(QStringLiteral("editServingButton")).size(), 1)
+      << "the reopen button of the sent serving only";
   EXPECT_TRUE(find(QStringLiteral("servingCallButton"))) << "the sent serving's call";
   auto* selectedGuest = find<DropHighlightFrame>(QStringLiteral("guest_2_1"));
   ASSERT_TRUE(selectedGuest);
@@ -170,6 +179,59 @@ TEST_F(ServingsListView, AddsAServingAndAGuestAndDragsALineToAnotherGuest) {
   ASSERT_EQ(types.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(types[i], QString::fromLatin1(expected[i]));
   shot("check_servings_after_moves");
+
+  // The pencil reopens serving 1 and keeps what the kitchen got.
+  tap(QStringLiteral("editServingButton"));
+  EXPECT_FALSE(check->servings[0]->sentToKitchen.value_or(true));
+  EXPECT_EQ(opsOf("MAKE_CHECK_EDITABLE").size(), 1u);
+  EXPECT_EQ(editor->editorState().servingSnapshots()->size(), 1u);
+  EXPECT_FALSE(find(QStringLiteral("editServingButton")));
+}
+
+TEST_F(ServingsListView, TapsSelectAndSwipesDeleteAnEmptyGuestThenItsServing) {
+  auto check = tableCheck({{1, {1, 2}}, {2, {1}}});
+  check->productsOrdered = {placedLine("soup", 1, 1)};
+  runVoidTask(state->setCurrentCheck(check));
+  show();
+  auto* guest = find<DropHighlightFrame>(QStringLiteral("guest_1_2"));
+  ASSERT_TRUE(guest);
+  QTest::mouseClick(guest, Qt::LeftButton, {}, QPoint(guest->width() - 20, 10));
+  settle();
+  EXPECT_EQ(state->getSelectedServingNumber(), 1.0);
+  EXPECT_EQ(state->getSelectedTablePersonNumber(), 2.0);
+  auto* servingBlock = find(QStringLiteral("serving_2"));
+  ASSERT_TRUE(servingBlock);
+  QTest::mouseClick(servingBlock, Qt::LeftButton, {}, QPoint(servingBlock->width() - 20, 10));
+  settle();
+  EXPECT_EQ(state->getSelectedServingNumber(), 2.0);
+  EXPECT_FALSE(state->getSelectedTablePersonNumber());
+  EXPECT_FALSE(find<SwipeActionRow>(QStringLiteral("guestRow_2_1"))->swipeEnabled()) << "not the selected guest";
+  EXPECT_FALSE(find<SwipeActionRow>(QStringLiteral("servingRow_2"))->swipeEnabled()) << "it still has a guest";
+
+  QTest::mouseClick(find(QStringLiteral("guest_2_1")), Qt::LeftButton, {}, QPoint(200, 10));
+  settle();
+  auto* row = find<SwipeActionRow>(QStringLiteral("guestRow_2_1"));
+  ASSERT_TRUE(row->swipeEnabled());
+  row->open();
+  pumpEvents();
+  QTest::mouseClick(row->actionButton(), Qt::LeftButton);
+  pumpEvents(std::chrono::milliseconds(20));
+  settle();
+  EXPECT_TRUE(check->servings[1]->tablePersonsNumbers->empty());
+  EXPECT_EQ(opsOf("DELETE_TABLE_PERSON_FROM_SERVING").size(), 1u);
+  EXPECT_TRUE(find(QStringLiteral("addGuestPlaceholder")));  // "Добавьте гостя в подачу."
+
+  auto* servingRow = find<SwipeActionRow>(QStringLiteral("servingRow_2"));
+  ASSERT_TRUE(servingRow->swipeEnabled());
+  servingRow->open();
+  pumpEvents();
+  QTest::mouseClick(servingRow->actionButton(), Qt::LeftButton);
+  pumpEvents(std::chrono::milliseconds(20));
+  settle();
+  ASSERT_EQ(check->servings.size(), 1u);
+  EXPECT_EQ(opsOf("DELETE_SERVING_FROM_CHECK").size(), 1u);
+  EXPECT_FALSE(state->getSelectedServingNumber());
+  EXPECT_FALSE(find(QStringLiteral("serving_2")));
 }
 
 TEST_F(ServingsListView, ALineDoesNotCrossTheKitchenLine) {
