@@ -130,7 +130,8 @@ using CheckPtrOfServings = std::shared_ptr<sales::Check>;
 
 QCoro::Task<void> deliverQueueOfServings(AppStateModel* model) {
   try {
-    co_await model->completePendingOperations();
+    auto delivery = model->completePendingOperations();
+    co_await std::move(delivery);
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("Could not deliver queued operations: ") + QString::fromUtf8(e.what()));
   }
