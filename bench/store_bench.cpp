@@ -51,6 +51,10 @@ void record(benchmark::State& state, const char* row, const char* variant, doubl
 bool fullRun() { return qEnvironmentVariableIsSet("ZELMORA_BENCH_FULL"); }
 int sequentialPuts() { return fullRun() ? 10000 : 500; }
 
+// Earlier rows leave dirty pages behind: flushing them first keeps their
+// write-back out of the next row's syncs.
+void settleDisk() { ::sync(); }
+
 QString benchFolder() {
   const QString base = qEnvironmentVariable("ZELMORA_BENCH_DIR", QDir::currentPath());
   QDir().mkpath(base);
@@ -178,6 +182,7 @@ ProductsFixture& products() {
 void BM_OpenRead_Store(benchmark::State& state) {
   auto& f = products();
   for (auto _ : state) {
+    settleDisk();
     const auto start = Clock::now();
     Store store(f.dir.path());
     Box* box = *zelmora::testing::runTask(store.openBox("dataBox"));
@@ -191,6 +196,7 @@ void BM_OpenRead_Store(benchmark::State& state) {
 void BM_OpenRead_Sqlite(benchmark::State& state) {
   auto& f = products();
   for (auto _ : state) {
+    settleDisk();
     const auto start = Clock::now();
     Sqlite db(f.dir.path() + "/products.sqlite");
     std::map<Key, Value> values;
@@ -210,6 +216,7 @@ void BM_OpenRead_Sqlite(benchmark::State& state) {
 void BM_OpenRead_Append(benchmark::State& state) {
   auto& f = products();
   for (auto _ : state) {
+    settleDisk();
     const auto start = Clock::now();
     QFile file(f.dir.path() + "/databox.hive");
     file.open(QIODevice::ReadOnly);
@@ -243,6 +250,7 @@ void BM_SafePut_Store(benchmark::State& state) {
     QTemporaryDir dir(benchFolder() + "/store_bench_XXXXXX");
     Store store(dir.path());
     Box* box = *zelmora::testing::runTask(store.openBox("allLocalChecksBox"));
+    settleDisk();
     const auto start = Clock::now();
     zelmora::testing::runVoidTask(concurrent ? concurrentSafePuts(box, count, value) : sequentialSafePuts(box, count, value),
                          std::chrono::minutes(10));
@@ -259,6 +267,7 @@ void BM_SafePut_Sqlite(benchmark::State& state) {
     QTemporaryDir dir(benchFolder() + "/store_bench_XXXXXX");
     Sqlite db(dir.path() + "/checks.sqlite");
     sqlite3_stmt* st = db.prepare(kUpsert);
+    settleDisk();
     const auto start = Clock::now();
     // One connection serialises its writers: concurrent callers are best
     // served by one transaction for all of them.
@@ -280,6 +289,7 @@ void BM_SafePut_Append(benchmark::State& state) {
     Appender out(dir.path() + "/plain");
     std::vector<QByteArray> frames;
     for (int i = 0; i < count; ++i) frames.push_back(format::frame(Key(QString("check_%1").arg(i)), &value));
+    settleDisk();
     const auto start = Clock::now();
     if (concurrent) {
       QByteArray all;
@@ -312,6 +322,7 @@ void BM_BigPut_Store(benchmark::State& state) {
   Store store(dir.path());
   Box* box = *zelmora::testing::runTask(store.openBox("dataBox"));
   for (auto _ : state) {
+    settleDisk();
     const auto start = Clock::now();
     Write w = box->put("products", list);
     g_uiBlockedMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -327,6 +338,7 @@ void BM_BigPut_Sqlite(benchmark::State& state) {
   Sqlite db(dir.path() + "/data.sqlite");
   sqlite3_stmt* st = db.prepare(kUpsert);
   for (auto _ : state) {
+    settleDisk();
     const auto start = Clock::now();
     db.put(st, "products", encoded(list));
     record(state, kRows[3], "sqlite", std::chrono::duration<double>(Clock::now() - start).count());
@@ -339,6 +351,7 @@ void BM_BigPut_Append(benchmark::State& state) {
   QTemporaryDir dir(benchFolder() + "/store_bench_XXXXXX");
   Appender out(dir.path() + "/plain");
   for (auto _ : state) {
+    settleDisk();
     const auto start = Clock::now();
     out.append(format::frame(Key("products"), &list), true);
     record(state, kRows[3], "append", std::chrono::duration<double>(Clock::now() - start).count());
@@ -362,6 +375,7 @@ void BM_Compact_Store(benchmark::State& state) {
       for (int i = 0; i < 5000; ++i) all.emplace_back(Key(QString("k%1").arg(i)), blob(i, round));
       zelmora::testing::runVoidTask([](Write w) -> QCoro::Task<void> { co_await w; }(box->putAll(all)));
     }
+    settleDisk();
     const auto start = Clock::now();
     zelmora::testing::runVoidTask([](Write w) -> QCoro::Task<void> { co_await w; }(box->compact()), std::chrono::minutes(5));
     record(state, kRows[4], "store", std::chrono::duration<double>(Clock::now() - start).count());
@@ -382,6 +396,7 @@ void BM_Compact_Sqlite(benchmark::State& state) {
       sqlite3_finalize(st);
     }
     Sqlite db(dir.path() + "/r.sqlite");
+    settleDisk();
     const auto start = Clock::now();
     db.exec("VACUUM");
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -397,6 +412,7 @@ void BM_Compact_Append(benchmark::State& state) {
       const Value v = blob(i, 1);
       live.append(format::frame(Key(QString("k%1").arg(i)), &v));
     }
+    settleDisk();
     const auto start = Clock::now();
     Appender out(dir.path() + "/plain");
     for (qsizetype at = 0; at < live.size(); at += 64000) out.append(live.mid(at, 64000), false);

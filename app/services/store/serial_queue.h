@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,8 +32,6 @@ class SerialQueue final : public std::enable_shared_from_this<SerialQueue> {
   std::condition_variable _idle;
   std::deque<std::function<void()>> _jobs;
   bool _running = false;
-  std::atomic<int> _posted{0};  // set by post, so a lingering drain sees new work without the lock
-  static constexpr std::chrono::microseconds kLinger{200};
 };
 
 // Runs `fn` on `queue` and finishes the returned Pending on the thread of
