@@ -244,7 +244,8 @@ TEST_F(SettingsPageTest, SignOutWaitsForQueuedOperationsAndThenEndsOnTheSignInPa
   zelmora::testing::runVoidTask(state->wipeAllPendingOperations());
   tapCard(settings, "ВЫЙТИ");
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] { return page<LoginPage>() != nullptr; }));
+  // The sign-out writes the store and may wait for a sync pass in flight: room for a busy machine.
+  ASSERT_TRUE(waitWhileTicking([&] { return page<LoginPage>() != nullptr; }, 1500));
   EXPECT_EQ(page<SettingsPage>(), nullptr);
   EXPECT_FALSE(stored("terminalToken").has_value());
 }

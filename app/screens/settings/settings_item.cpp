@@ -86,22 +86,22 @@ void SettingsItem::onTap() {
     nav->push(SettingsPageBuilders::build(_card.route, context), {.name = _card.route});
     return;
   }
-  QPointer<SettingsItem> self(this);
+  // The grid rebuilds its cards on every notice, so this card may be gone by
+  // the time the answer comes: the pages are closed through the navigator.
+  QPointer<Navigator> navigator = Navigator::of(this);
   AppStateModel& model = _model;
   QPointer<RebuildEvents> events = _rebuildEvents;
   DialogManager::showMaterialConfirmationDialog(this, QStringLiteral("Вы уверены, что хотите выйти из облака?"),
-                                                [self, &model, events] { logoutUser(self, model, events); });
+                                                [navigator, &model, events] { logoutUser(navigator, model, events); });
 }
 
-QCoro::Task<void> SettingsItem::logoutUser(QPointer<SettingsItem> card, AppStateModel& model,
+QCoro::Task<void> SettingsItem::logoutUser(QPointer<Navigator> navigator, AppStateModel& model,
                                            QPointer<RebuildEvents> rebuildEvents) {
   // "Пожалуйста, дождитесь синхронизации операций."
   if (refuseSignOutWhileOperationsWait(model)) co_return;
-  if (card) {
-    if (Navigator* nav = Navigator::of(card)) {
-      nav->pop();
-      if (nav->canPop()) nav->pop();
-    }
+  if (navigator) {
+    navigator->pop();
+    if (navigator->canPop()) navigator->pop();
   }
   RebuildEvents* events = rebuildEvents;
   co_await signOutOfCloud(model, events);

@@ -11,6 +11,8 @@
 
 namespace zelmora::ui {
 
+class Navigator;
+
 class SettingsItem final : public Screen {
   Q_OBJECT
 
@@ -25,8 +27,8 @@ class SettingsItem final : public Screen {
 
   // The sign-out after confirmation: refuses while operations wait; else
   // closes the settings page (and one more page when there is one), signs
-  // the terminal out and sends the sign-out event. The card may go meanwhile.
-  static QCoro::Task<void> logoutUser(QPointer<SettingsItem> card, AppStateModel& model,
+  // the terminal out and sends the sign-out event.
+  static QCoro::Task<void> logoutUser(QPointer<Navigator> navigator, AppStateModel& model,
                                       QPointer<RebuildEvents> rebuildEvents);
 
  Q_SIGNALS:
