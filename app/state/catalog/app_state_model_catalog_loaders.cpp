@@ -7,7 +7,7 @@
 #include "services/catalog/modifiers_repository.h"
 #include "services/catalog/preparations_repository.h"
 #include "services/catalog/products_repository.h"
-#include "services/catalog/time_limit.h"
+#include "services/cloud/time_limit.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
@@ -60,7 +60,7 @@ static QCoro::Task<void> loadWholeList(AppStateModel& state, Repo& repo, QString
     auto copy = repo.loadFromLocalStorage();
     auto list = copy;
     if (!(stored == latestHash && !(reloadWhenEmpty && copy.empty()))) {
-      auto _aw39 = catalog::withinLimit(fetch(), listLimitMs);
+      auto _aw39 = cloud::withinLimit(fetch(), listLimitMs);
       auto limited = co_await std::move(_aw39);
       std::optional<QString> errorText;
       if (!limited) {
@@ -143,7 +143,7 @@ QCoro::Task<void> AppStateCatalog::loadCoupons(CloudInformation info) {
     const auto stored = repo.getCouponsHash();
     CouponList list = repo.loadCouponsFromLocalStorage();
     if (stored != info.latestCouponsHash) {
-      auto _aw45 = catalog::withinLimit(repo.loadCouponsByToken(self().mobileApiHost()), couponsLimitMs);
+      auto _aw45 = cloud::withinLimit(repo.loadCouponsByToken(self().mobileApiHost()), couponsLimitMs);
       auto limited = co_await std::move(_aw45);
       if (!limited) {
         self().setCloudConnectionAlive(false);

@@ -8,6 +8,7 @@
 #include "records/organization.h"
 #include "services/checks/checks_repository.h"
 #include "services/cloud/http_types.h"
+#include "services/cloud/time_limit.h"
 #include "services/store/store.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -23,30 +24,6 @@ namespace zelmora {
 
 namespace {
 
-// The result of `task`, or none when `ms` pass first (the task then runs on and its result is dropped).
-template <typename T>
-QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> task, qint64 ms) {
-  struct Race {
-    cloud::Gate gate;
-    std::optional<T> value;
-    std::exception_ptr error;
-  };
-  auto race = std::make_shared<Race>();
-  auto run = [](QCoro::Task<T> t, std::shared_ptr<Race> r) -> QCoro::Task<void> {
-    try {
-      r->value.emplace(co_await std::move(t));
-    } catch (...) {
-      r->error = std::current_exception();
-    }
-    r->gate.open(1);
-  };
-  run(std::move(task), race);
-  race->gate.openAfter(ms, 2);
-  const int reason = co_await race->gate.wait();
-  if (reason == 2) co_return std::nullopt;
-  if (race->error) std::rethrow_exception(race->error);
-  co_return std::move(race->value);
-}
 
 }  // namespace
 
@@ -134,7 +111,7 @@ QCoro::Task<checks::FallbackRestoreOutcome> AppStateChecks::loadChecksFallbackFr
     if (!host || host->isEmpty()) co_return fail(FallbackRestoreFailure::noApiHost, QStringLiteral("no API host"));
     std::optional<std::vector<checks::CheckPtr>> file;
     try {
-      file = co_await withTimeLimit(_checksRepository->loadChecksFallbackOrThrow(*host), 60000);
+      file = co_await cloud::withinLimit(_checksRepository->loadChecksFallbackOrThrow(*host), 60000);
     } catch (...) {
       co_return fail(FallbackRestoreFailure::loadFailed, errorText(std::current_exception()));
     }

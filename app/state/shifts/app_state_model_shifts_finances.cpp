@@ -7,6 +7,7 @@
 #include "state/list_load_slot_task.h"
 #include "records/shift.h"
 #include "records/transaction.h"
+#include "services/cloud/time_limit.h"
 #include "services/shifts/shifts_repository.h"
 #include "services/shifts/transactions_repository.h"
 #include "utils/debug_log.h"
@@ -20,26 +21,17 @@ namespace {
 
 constexpr qint64 financesTransactionsMs = 5000;
 
-// The answer of `task`, or a connection error when `ms` pass first.
+// The answer of `task`, or a connection error when it fails or `ms` pass first.
 QCoro::Task<shifts::TransactionsAnswer> transactionsWithin(QCoro::Task<shifts::TransactionsAnswer> task, qint64 ms) {
-  struct Race {
-    cloud::Gate gate;
-    std::optional<shifts::TransactionsAnswer> value;
-  };
-  auto race = std::make_shared<Race>();
-  auto run = [](QCoro::Task<shifts::TransactionsAnswer> t, std::shared_ptr<Race> r) -> QCoro::Task<void> {
-    try {
-      r->value.emplace(co_await std::move(t));
-    } catch (...) {
-      r->value.emplace(shifts::TransactionsAnswer::connectionError());
-    }
-    r->gate.open(1);
-  };
-  run(std::move(task), race);
-  race->gate.openAfter(ms, 2);
-  const int reason = co_await race->gate.wait();
-  if (reason == 2 || !race->value) co_return shifts::TransactionsAnswer::connectionError();
-  co_return std::move(*race->value);
+  std::optional<shifts::TransactionsAnswer> answer;
+  try {
+    QCoro::Task<std::optional<shifts::TransactionsAnswer>> limited = cloud::withinLimit(std::move(task), ms);
+    answer = co_await std::move(limited);
+  } catch (...) {
+    co_return shifts::TransactionsAnswer::connectionError();
+  }
+  if (!answer) co_return shifts::TransactionsAnswer::connectionError();
+  co_return std::move(*answer);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "records/shift.h"
 #include "records/transaction.h"
 #include "services/cloud/http_types.h"
+#include "services/cloud/time_limit.h"
 #include "services/shifts/shifts_repository.h"
 #include "services/shifts/transactions_repository.h"
 #include "services/store/store.h"
@@ -24,30 +25,6 @@ namespace zelmora {
 
 namespace {
 
-// The result of `task`, or none when `ms` pass first (the task runs on; its result is dropped).
-template <typename T>
-QCoro::Task<std::optional<T>> shiftStepWithin(QCoro::Task<T> task, qint64 ms) {
-  struct Race {
-    cloud::Gate gate;
-    std::optional<T> value;
-    std::exception_ptr error;
-  };
-  auto race = std::make_shared<Race>();
-  auto run = [](QCoro::Task<T> t, std::shared_ptr<Race> r) -> QCoro::Task<void> {
-    try {
-      r->value.emplace(co_await std::move(t));
-    } catch (...) {
-      r->error = std::current_exception();
-    }
-    r->gate.open(1);
-  };
-  run(std::move(task), race);
-  race->gate.openAfter(ms, 2);
-  const int reason = co_await race->gate.wait();
-  if (reason == 2) co_return std::nullopt;
-  if (race->error) std::rethrow_exception(race->error);
-  co_return std::move(race->value);
-}
 
 constexpr qint64 relayBoxStepMs = 5000;
 constexpr qint64 fallbackStepMs = 15000;
@@ -110,7 +87,7 @@ QCoro::Task<void> AppStateShifts::checkCurrentShiftsTrellionStateAndPerformChang
     shiftsRepository();
     std::shared_ptr<shifts::ShiftsRepository> repository = _shiftsRepository;
     QCoro::Task<std::optional<Json>> request =
-        shiftStepWithin(repository->checkCurrentShiftStateFromBox(asked, *box), relayBoxStepMs);
+        cloud::withinLimit(repository->checkCurrentShiftStateFromBox(asked, *box), relayBoxStepMs);
     const std::optional<Json> reply = co_await std::move(request);
     if (!guard || !reply || replyHasError(*reply)) co_return;
     const Json* opened = json::member(*reply, "openedShifts");
@@ -149,7 +126,7 @@ QCoro::Task<void> AppStateShifts::loadTransactionsFromTrellion() {
     transactionsRepository();
     std::shared_ptr<shifts::TransactionsRepository> repository = _transactionsRepository;
     QCoro::Task<std::optional<shifts::TransactionsAnswer>> request =
-        shiftStepWithin(repository->loadTransactionsFromBox(*box, names), relayBoxStepMs);
+        cloud::withinLimit(repository->loadTransactionsFromBox(*box, names), relayBoxStepMs);
     const std::optional<shifts::TransactionsAnswer> answer = co_await std::move(request);
     if (!guard || !answer || answer->error) co_return;
     if (s.getTerminalOrganization() != box->organizationId) co_return;
@@ -342,7 +319,7 @@ QCoro::Task<void> AppStateShifts::loadShiftsFallbackFromRemoteAndPerformChanges(
     shiftsRepository();
     std::shared_ptr<shifts::ShiftsRepository> repository = _shiftsRepository;
     QCoro::Task<std::optional<Json>> request =
-        shiftStepWithin(repository->loadShiftsFallbackFromRemote(s.mobileApiHost()), fallbackStepMs);
+        cloud::withinLimit(repository->loadShiftsFallbackFromRemote(s.mobileApiHost()), fallbackStepMs);
     const std::optional<Json> reply = co_await std::move(request);
     if (!guard || !reply || replyHasError(*reply)) co_return;
     const Json* list = json::member(*reply, "shifts");
@@ -365,7 +342,7 @@ QCoro::Task<void> AppStateShifts::loadTransactionsFallbackFromRemoteAndPerformCh
     transactionsRepository();
     std::shared_ptr<shifts::TransactionsRepository> repository = _transactionsRepository;
     QCoro::Task<std::optional<shifts::TransactionsAnswer>> request =
-        shiftStepWithin(repository->loadTransactionsFallback(s.mobileApiHost(), names), fallbackStepMs);
+        cloud::withinLimit(repository->loadTransactionsFallback(s.mobileApiHost(), names), fallbackStepMs);
     const std::optional<shifts::TransactionsAnswer> answer = co_await std::move(request);
     if (!guard || !answer || answer->error) co_return;
     if (s.getTerminalOrganization() != organization) co_return;

@@ -10,14 +10,14 @@
 #include <memory>
 #include <optional>
 
-namespace zelmora::catalog {
+namespace zelmora::cloud {
 
 namespace detail {
 template <typename T>
 struct LimitState {
   std::optional<T> result;
   std::exception_ptr error;
-  std::shared_ptr<cloud::Gate> gate = std::make_shared<cloud::Gate>();
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 template <typename T>
@@ -44,4 +44,4 @@ QCoro::Task<std::optional<T>> withinLimit(QCoro::Task<T> task, qint64 ms) {
   co_return std::move(state->result);
 }
 
-}  // namespace zelmora::catalog
+}  // namespace zelmora::cloud
