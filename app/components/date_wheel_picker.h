@@ -3,6 +3,8 @@
 // A day beyond the new month's length moves to its last day. There are no
 // lower or upper limits beyond the years 1 to 9999.
 
+#include "components/wheel_rows.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QWidget>
@@ -11,41 +13,28 @@
 
 namespace zelmora::ui {
 
-// One wheel: rows of texts, the chosen one in the middle band.
-class WheelColumn final : public QWidget {
+// One wheel: rows of texts, the chosen one in the middle band; it stops at its ends.
+class WheelColumn final : public WheelRows {
   Q_OBJECT
 
  public:
   WheelColumn(int count, std::function<QString(int)> text, QWidget* parent = nullptr);
-  int currentIndex() const { return _index; }
-  int count() const { return _count; }
+  int currentIndex() const { return rowIndex(); }
+  int count() const { return rowCount(); }
   // Quietly: no signal.
-  void setCurrentIndex(int index);
-  void setCount(int count);
+  void setCurrentIndex(int index) { setRowIndex(index); }
+  void setCount(int count) { setRowCount(count); }
   QString textAt(int index) const { return _text(index); }
-  // Turns the wheel by `rows` rows (as a drag or a scroll does) and reports the new row.
-  void turn(int rows);
-  static constexpr int rowHeight = 34;
 
  Q_SIGNALS:
   void turned(int index);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
+  QString rowText(int index) const override { return _text(index); }
+  void rowTurned(int index) override { Q_EMIT turned(index); }
 
  private:
-  int _count;
   std::function<QString(int)> _text;
-  int _index = 0;
-  double _dragOffset = 0;  // pixels the rows follow the finger
-  double _pressY = 0;
-  bool _dragging = false;
-  bool _moved = false;
-  double _wheelRest = 0;
 };
 
 class DateWheelPicker final : public QWidget {
