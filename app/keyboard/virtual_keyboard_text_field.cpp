@@ -134,6 +134,10 @@ VirtualKeyboardTextField::~VirtualKeyboardTextField() {
   }
 }
 
+bool VirtualKeyboardTextField::hasPanel() const { return _overlay != nullptr; }
+
+KeyboardOverlay* VirtualKeyboardTextField::overlay() const { return _overlay; }
+
 bool VirtualKeyboardTextField::isDark() const { return systemDarkMode(); }
 
 VirtualKeyboard* VirtualKeyboardTextField::keyboard() const { return _overlay ? _overlay->keyboard() : nullptr; }

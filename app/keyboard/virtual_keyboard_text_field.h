@@ -72,8 +72,8 @@ class VirtualKeyboardTextField final : public QWidget {
 
   bool isOpening() const { return _opening; }
   bool isClosing() const { return _closing; }
-  bool hasPanel() const { return _overlay != nullptr; }
-  KeyboardOverlay* overlay() const { return _overlay; }
+  bool hasPanel() const;
+  KeyboardOverlay* overlay() const;
   VirtualKeyboard* keyboard() const;
   KeyboardTextView* textView() const { return _view; }
   // The focus node of the field.

@@ -8,6 +8,7 @@
 #include "records/cloud_information.h"
 #include "records/serving.h"
 #include "screens/check_editor/check_editor_style.h"
+#include "screens/check_editor/editor_button.h"
 #include "screens/check_editor/current_check_widget_state.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
@@ -42,25 +43,7 @@ QString twoDecimalsOfFooter(double value) { return QString::number(value, 'f', 2
 // A footer button: its text, or a small spinner in its place.
 QPushButton* footerButton(QWidget* parent, const char* name, const QColor& colour, const QString& text, bool spinning,
                           bool enabled) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setMinimumHeight(48);
-  button->setEnabled(enabled);
-  QColor face = colour;
-  if (!enabled) face.setAlpha(110);
-  // Black texts on the buttons in dark mode, white in light mode.
-  const QColor textColour = theme::isDarkMode() ? theme::black : theme::white;
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                       "padding:0 14px;font-weight:bold;font-size:15px;}")
-                            .arg(face.name(QColor::HexArgb), textColour.name()));
-  if (spinning) {
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new LoadingWidget(20, 0, textColour, button), 0, Qt::AlignCenter);
-  } else {
-    button->setText(text);
-  }
-  return button;
+  return editorButton(parent, name, colour, text, spinning, enabled, 14);
 }
 
 }  // namespace

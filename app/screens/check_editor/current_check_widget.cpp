@@ -11,6 +11,7 @@
 #include "records/guest_table.h"
 #include "records/product.h"
 #include "screens/check_editor/check_editor_style.h"
+#include "screens/check_editor/editor_button.h"
 #include "screens/check_editor/check_footer.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/check_editor/current_check_widget_payment_route.h"
@@ -54,25 +55,8 @@ QLabel* labelOfEditor(QWidget* parent, const QString& text, int size, bool bold,
 
 QPushButton* buttonOfEditor(QWidget* parent, const char* name, const QColor& colour, const QString& text, bool spinning,
                           bool enabled) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setMinimumHeight(48);
+  QPushButton* button = editorButton(parent, name, colour, text, spinning, enabled, 18);
   button->setMinimumWidth(180);
-  button->setEnabled(enabled);
-  QColor face = colour;
-  if (!enabled) face.setAlpha(110);
-  // Black texts on the buttons in dark mode, white in light mode.
-  const QColor textColour = theme::isDarkMode() ? theme::black : theme::white;
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                       "padding:0 18px;font-weight:bold;font-size:15px;}")
-                            .arg(face.name(QColor::HexArgb), textColour.name()));
-  if (spinning) {
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new LoadingWidget(20, 0, textColour, button), 0, Qt::AlignCenter);
-  } else {
-    button->setText(text);
-  }
   return button;
 }
 
