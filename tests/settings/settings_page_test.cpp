@@ -111,28 +111,6 @@ class SettingsPageTest : public AppTest {
     advance(200, 20);
   }
 
-  QWidget* topDialog() const {
-    Route* r = app->navigator()->top();
-    return r && r->kind() == RouteKind::Dialog ? r->content() : nullptr;
-  }
-  QString dialogMessage() const {
-    QWidget* d = topDialog();
-    auto* label = d ? d->findChild<QLabel*>(QStringLiteral("dialogMessage")) : nullptr;
-    return label ? label->text() : QString();
-  }
-  void pressInDialog(const QString& label) {
-    ASSERT_NE(topDialog(), nullptr) << label.toStdString();
-    for (auto* b : topDialog()->findChildren<QPushButton*>())
-      if (b->text() == label) return click(b);
-    FAIL() << label.toStdString();
-  }
-
-  void queueOperationOfThisTerminal() {
-    auto op = PendingOperation::generateNewPendingOperation(Json::object(), std::nullopt,
-                                                            QString::fromLatin1(demo::terminalId),
-                                                            QStringLiteral("OPEN_SHIFT"));
-    zelmora::testing::runVoidTask(state->addToPendingOperationsDurable(op));
-  }
 
   void shoot(const char* name) {
     advance(300, 50);

@@ -4,6 +4,7 @@
 // endpoints on two loopback TLS stand-ins, and a fake clock.
 
 #include "cloud/cloud_stand_in.h"
+#include "cloud/demo_venue.h"
 #include "components/navigator.h"
 #include "components/text_field_provider.h"
 #include "keyboard/keyboard.h"
@@ -11,6 +12,7 @@
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
+#include "records/pending_operation.h"
 #include "state/app_state_model.h"
 #include "screens/zelmora_app.h"
 #include "services/cloud/cloud_key_values.h"
@@ -27,6 +29,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -147,6 +151,31 @@ class AppTest : public ::testing::Test {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton);
     zelmora::testing::pumpEvents();
+  }
+
+  // The dialog on top of the navigator, its message, and a press on one of its buttons.
+  QWidget* topDialog() const {
+    Route* r = app->navigator()->top();
+    return r && r->kind() == RouteKind::Dialog ? r->content() : nullptr;
+  }
+  QString dialogMessage() const {
+    QWidget* d = topDialog();
+    auto* label = d ? d->findChild<QLabel*>(QStringLiteral("dialogMessage")) : nullptr;
+    return label ? label->text() : QString();
+  }
+  void pressInDialog(const QString& label) {
+    ASSERT_NE(topDialog(), nullptr) << label.toStdString();
+    for (auto* b : topDialog()->findChildren<QPushButton*>())
+      if (b->text() == label) return click(b);
+    FAIL() << label.toStdString();
+  }
+
+  // An operation of this terminal in the queue, on disk.
+  void queueOperationOfThisTerminal() {
+    auto op = PendingOperation::generateNewPendingOperation(Json::object(), std::nullopt,
+                                                            QString::fromLatin1(standin::demo::terminalId),
+                                                            QStringLiteral("OPEN_SHIFT"));
+    zelmora::testing::runVoidTask(state->addToPendingOperationsDurable(op));
   }
 
   // Types into a keyboard field through its keyboard: digits and letters key by
