@@ -4,6 +4,7 @@
 #include "components/app_bar_button.h"
 #include "components/dialog_manager.h"
 #include "components/notification_badge.h"
+#include "components/rebuild_events.h"
 #include "components/terminal_update_notice.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
