@@ -6,7 +6,6 @@
 #include "app_fixture.h"
 
 #include "cloud/demo_venue.h"
-#include "common/relay_box_port.h"
 #include "components/app_bar.h"
 #include "components/rebuild_events.h"
 #include "components/round_number_box_widget.h"
@@ -26,6 +25,7 @@
 #include "screens/login/login_terminal_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,8 +143,10 @@ TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRig
 TEST_F(DemoVenueTest, ThePassesOfTheDemoVenueReachItsRelayBox) {
   standin::RelayBoxStandIn relayBox;
   standin::installRegisteredRelayBoxEndpoints(relayBox);
-  ASSERT_EQ(relayBox.start(standin::relayBoxPort), standin::relayBoxPort)
-      << "port " << standin::relayBoxPort << " is taken (a running run.sh?)";
+  const quint16 port = relayBox.start();
+  ASSERT_NE(port, 0);
+  demo::setDevicePort("TRELLION", port);
+  const auto restore = qScopeGuard([] { demo::setDevicePort("TRELLION", 0); });
   startApp();
   signInAsTerminal(QStringLiteral("demo"), QString::fromLatin1(demo::terminalPassword));
   ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -159,6 +160,28 @@ const Json& rows(const char* listName) {
   static const Json empty = Json::array();
   const auto it = references().find(listName);
   return it == references().end() ? empty : *it;
+}
+
+namespace {
+std::map<std::string, int>& devicePorts() {
+  static std::map<std::string, int> ports;
+  return ports;
+}
+}  // namespace
+
+void setDevicePort(const std::string& type, int port) {
+  if (port == 0) devicePorts().erase(type);
+  else devicePorts()[type] = port;
+}
+
+Json deviceRows() {
+  Json out = rows("devices");
+  for (Json& row : out) {
+    if (!row.is_object()) continue;
+    const auto it = devicePorts().find(row.value("type", ""));
+    if (it != devicePorts().end()) row["port"] = it->second;
+  }
+  return out;
 }
 
 Json terminalStaff() {

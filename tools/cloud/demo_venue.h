@@ -62,6 +62,11 @@ const Json& rows(const char* listName);
 QString latestHash(const char* cloudInformationField);
 // The staff rows with their PINs, as the terminal's PIN list.
 Json terminalStaff();
+// The device rows as GET /device gives them. A test that runs its own
+// relay-box or printer stand-in on a free port points the rows of that
+// device type there (0 restores the program's fixed port).
+Json deviceRows();
+void setDevicePort(const std::string& type, int port);
 
 // The cloud information of the demo terminal: identity, switches and the
 // latest hash of every list. Each area adds the hashes of its own lists with

@@ -42,7 +42,6 @@ constexpr char businessUnits[] = "businessUnits";
 constexpr char roles[] = "roles";
 constexpr char paymentMethods[] = "paymentMethods";
 constexpr char translations[] = "translations";
-constexpr char devices[] = "devices";
 
 Json allStaff() { return staffRows(false); }
 
@@ -54,7 +53,7 @@ void installReferenceEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("GET", QStringLiteral("/role"), listRoute("roles", &dataRows<roles>));
   mobileApi.route("GET", QStringLiteral("/paymentMethod"), listRoute("paymentMethods", &dataRows<paymentMethods>));
   mobileApi.route("GET", QStringLiteral("/translation"), listRoute("translations", &dataRows<translations>));
-  mobileApi.route("GET", QStringLiteral("/device"), listRoute("devices", &dataRows<devices>));
+  mobileApi.route("GET", QStringLiteral("/device"), listRoute("devices", &demo::deviceRows));
   // The PIN list is the terminal's only: a staff session gets none.
   mobileApi.route("GET", QStringLiteral("/staffForTerminal"), [](const HttpRequest& r) {
     if (r.header("Authorization") != QByteArray("Bearer ") + demo::terminalToken) return unauthorized();
