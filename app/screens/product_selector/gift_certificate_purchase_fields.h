@@ -1,0 +1,102 @@
+#pragma once
+// The buyer form of a gift certificate sold as a check line: who gives it
+// (phone and name, required), who receives it (phone required, name
+// optional) and a wish. Every edit hands the current record to the caller;
+// while a phone is typed the cloud's loyalty guests are offered, and choosing
+// one fills that side's phone and name.
+//
+// The caller keys the form by its line: another line gets a fresh form.
+
+#include "records/gift_certificate_purchase.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+class QTimer;
+
+namespace zelmora {
+class AppStateModel;
+}
+namespace zelmora::guests {
+class GuestsRepository;
+}
+namespace zelmora::keyboard {
+class VirtualKeyboardTextField;
+}
+
+namespace zelmora::ui {
+
+class GiftCertificateSuggestionList;
+
+class GiftCertificatePurchaseFields final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Field indexes.
+  enum Field { senderPhone = 0, senderName = 1, recipientPhone = 2, message = 3, recipientName = 4 };
+  static constexpr int fieldCount = 5;
+  static constexpr int lookupDelayMs = 500;
+  static constexpr int lookupMinLength = 3;
+
+  using OnChanged = std::function<void(const sales::GiftCertificatePurchase&)>;
+
+  GiftCertificatePurchaseFields(AppStateModel& model, const sales::GiftCertificatePurchase& purchase,
+                                OnChanged onChanged, QWidget* parent = nullptr);
+  ~GiftCertificatePurchaseFields() override;
+
+  // The record as typed.
+  sales::GiftCertificatePurchase value() const;
+
+  // What the form shows (tests and the selector's layout).
+  keyboard::VirtualKeyboardTextField* field(Field index) const;
+  // Sets a field's text as typing does (the edit rules, the callback, a lookup for a phone).
+  void editField(Field index, const QString& text);
+  // Chooses a suggested guest (a map with `phone` and `name`) for a phone field.
+  void selectSuggestion(Field phoneField, int row);
+  // One phone field's lookup state.
+  struct Lookup {
+    std::vector<std::pair<QString, QString>> suggestions;  // phone, name
+    bool loading = false;
+    bool failed = false;
+  };
+  const Lookup& lookupState(Field phoneField) const;
+  // Runs the lookup again (the retry button).
+  void retryLookup(Field phoneField);
+
+  QSize sizeHint() const override;
+
+ private:
+  struct PhoneSide;
+  PhoneSide& _side(Field phoneField);
+  const PhoneSide& _side(Field phoneField) const;
+  void _onEdited(Field index, const QString& text);
+  void _lookup(Field phoneField);
+  void _ask(Field phoneField, quint64 generation, QString text);
+  void _select(Field phoneField, int row);
+  guests::GuestsRepository& _repository();
+  void _repaint();
+  void _notify();
+
+  AppStateModel& _model;
+  OnChanged _onChanged;
+  std::array<keyboard::VirtualKeyboardTextField*, fieldCount> _fields{};
+  std::unique_ptr<PhoneSide> _sender;
+  std::unique_ptr<PhoneSide> _recipient;
+  bool _senderFromSuggestion = false;
+  bool _recipientFromSuggestion = false;
+  bool _settingText = false;
+  std::unique_ptr<guests::GuestsRepository> _guests;
+  QLabel* _fromLabel = nullptr;
+  QLabel* _toLabel = nullptr;
+  QLabel* _messageLimit = nullptr;
+  sales::GiftCertificatePurchase _stub;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+};
+
+}  // namespace zelmora::ui

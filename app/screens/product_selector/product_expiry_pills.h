@@ -1,0 +1,83 @@
+#pragma once
+// The expiry batches of a product's recipe ingredients that one organization
+// holds, one rounded pill per batch in a horizontally scrolling row, coloured
+// by how close the expiry is. A single timer repaints the row when the next
+// batch changes colour; nothing polls in between.
+
+#include "utils/change_notifier.h"
+#include "utils/date_time.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QScrollArea;
+
+namespace zelmora {
+class AppStateModel;
+}
+namespace zelmora::sales {
+class Product;
+}
+
+namespace zelmora::ui {
+
+// One batch as shown.
+struct ExpiryBatchView {
+  enum class State { undated, expired, soon, fine };
+  State state = State::undated;
+  QColor color;
+  QString ingredientName;
+  QString amountText;  // "1,5 кг"
+  QString expiryText;  // "Годен до 00:30, 02.05.24"
+  // When this batch changes colour next; none once expired or undated.
+  std::optional<DateTime> nextChange;
+};
+
+// The batches of `product` held by `organizationId` that belong to its recipe
+// and have a quantity above 0, in list order. `timeZone` is the organization's
+// zone when it has one (an empty or unknown name gives UTC); none: local time.
+// `context` picks the interface language of the number and unit texts.
+std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product, const QString& organizationId,
+                                                  const DateTime& now, const std::optional<QString>& timeZone,
+                                                  const QObject* context);
+
+class ProductExpiryPills final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `organizationId` empty: nothing is shown.
+  ProductExpiryPills(AppStateModel& model, QString productRealId, QString organizationId,
+                     QWidget* parent = nullptr);
+  ~ProductExpiryPills() override;
+
+  // The batches shown now and the pending repaint (tests).
+  const std::vector<ExpiryBatchView>& batches() const { return _batches; }
+  std::optional<DateTime> nextRefresh() const { return _nextRefresh; }
+
+  QSize sizeHint() const override;
+
+ private:
+  void _rebuild();
+  void _cancelTimer();
+
+  AppStateModel& _model;
+  QString _productRealId;
+  QString _organizationId;
+  const sales::Product* _shownProduct = nullptr;
+  std::vector<ExpiryBatchView> _batches;
+  std::optional<DateTime> _nextRefresh;
+  quint64 _timer = 0;
+  Subscription _subscription;
+  QScrollArea* _scroll = nullptr;
+  QWidget* _row = nullptr;
+  QHBoxLayout* _rowLayout = nullptr;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+};
+
+}  // namespace zelmora::ui
