@@ -56,7 +56,7 @@ TEST_F(CatalogListsTest, AFetchStoresListAndHashAndAnEqualHashAsksNothing) {
   runVoidTask(state->loadCookingPlaces(info()));
   EXPECT_EQ(state->categories().size(), catalog.list(QStringLiteral("categories")).size());
   EXPECT_EQ(state->coupons().size(), 2u);
-  EXPECT_EQ(state->discounts().size(), 3u);
+  EXPECT_EQ(state->discounts().size(), catalog.list(QStringLiteral("discounts")).size());
   EXPECT_EQ(state->measurementItems().size(), 5u);
   EXPECT_EQ(state->cookingPlaces().size(), 4u);
   EXPECT_EQ(storedText("categoriesHash"), QStringLiteral("latest-categories"));
