@@ -143,7 +143,10 @@ QCoro::Task<void> AppStateCheckEditing::upsertProductInCheck(CheckPtr check, Lin
   }
   check_editing::putLineIntoCheck(*check, line, uniqueIdInCheck);
   if (doNotSave) co_return;
+  co_await _storeCheckAfterLineChange(check);
+}
 
+QCoro::Task<void> AppStateCheckEditing::_storeCheckAfterLineChange(CheckPtr check) {
   if (pricing::PricingEngine::usesStackedDiscounts(*check)) {
     bool partial = false;
     for (const auto& l : check->productsOrdered)

@@ -10,6 +10,7 @@
 #include "records/number.h"
 #include "services/check_editing/check_creation.h"
 #include "services/check_editing/check_transfer.h"
+#include "state/check_editing/check_line_change.h"
 #include "utils/async_lock.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -105,6 +106,18 @@ class AppStateCheckEditing {
   // ---- Check lines -----------------------------------------------------------
   QCoro::Task<void> upsertProductInCheck(CheckPtr check, LinePtr line, std::optional<QString> uniqueIdInCheck,
                                          bool doNotSave = false);
+  // Refuses (CheckEditError with the text to show) a change of `check` here:
+  // its issue, an unresolved card or gift payment, a closed, deleted or paid check.
+  void ensureLineChangeAllowed(const sales::Check& check) const;
+  // The guarded, recorded line change every caller shares (check_line_change.h):
+  // `uniqueIdInCheck` names the line replaced, none for a new line; `diff` is
+  // the selector's change description. Raises CheckEditError before anything
+  // is queued or changed.
+  QCoro::Task<CheckLineChange> changeLineInCheck(CheckPtr check, LinePtr line, std::optional<QString> uniqueIdInCheck,
+                                                 Json diff);
+  // Removes every line with the id and queues DELETE_PRODUCT_FROM_CHECK with the
+  // check after the removal; answers that check, stored as the current one.
+  QCoro::Task<CheckPtr> deleteLineFromCheck(CheckPtr check, QString uniqueIdInCheck, QString productName);
   static bool checkIfModifiersAndDiscountsAreSame(const sales::Product& a, const sales::Product& b);
   Json generateProductDiffWithCurrentCheck(const sales::Product& line, const std::optional<QString>& uniqueIdInCheck,
                                            const sales::Check* checkBefore = nullptr);
@@ -155,6 +168,9 @@ class AppStateCheckEditing {
   // {"check": whole check, "checkTechnicalName": ...} followed by `extra`.
   static Json _checkOperationData(const sales::Check& check, const Json& extra);
   void _startTablesReload();
+  // The store part of a line change: stacked partial selections expanded,
+  // the last edit time, the current check, the tables reloaded.
+  QCoro::Task<void> _storeCheckAfterLineChange(CheckPtr check);
   void _startQueueDelivery();
   QCoro::Task<void> _finishHeaderChange(CheckPtr check, bool asCurrent);
   QCoro::Task<CheckPtr> _createNewCheckLocked(NewCheckOptions options);
