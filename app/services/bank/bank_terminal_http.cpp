@@ -1,0 +1,155 @@
+// The HTTP side of BankTerminalService: PBF terminals and the kiosk.
+
+#include "services/bank/bank_terminal_service.h"
+
+#include "records/fiscal_group.h"
+#include "records/printer_device.h"
+#include "services/cloud/http_types.h"
+#include "services/cloud/local_http.h"
+#include "utils/debug_log.h"
+#include "utils/loopback_only.h"
+
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::bank {
+
+namespace {
+
+const QByteArray bankJsonContentType = QByteArrayLiteral("application/json; charset=UTF-8");
+
+QUrl deviceUrl(const sales::PrinterDevice& device, const QString& path) {
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(device.ipAddress.value_or(QString()));
+  url.setPort(int(device.port.value_or(0)));
+  url.setPath(path);
+  return url;
+}
+
+// Failures of the HTTP layer that happen before the request is written out.
+bool neverLeft(const QString& message) {
+  return message.startsWith(QStringLiteral("Connection failed (1)")) ||  // refused
+         message.startsWith(QStringLiteral("Connection failed (3)")) ||  // no such host
+         message == QStringLiteral("Connection timed out");
+}
+
+std::optional<Json> decodedBody(const cloud::HttpResponse& response) {
+  if (response.statusCode != 200) return std::nullopt;
+  return tryParseJson(std::string_view(response.body.constData(), size_t(response.body.size())));
+}
+
+QCoro::Task<std::optional<Json>> kioskGet(QUrl url, qint64 deadlineMs) {
+  try {
+    cloud::HttpResponse response = co_await cloud::local_http::get(url, deadlineMs);
+    co_return decodedBody(response);
+  } catch (const std::exception&) {
+    debugLog(QStringLiteral("Could not reach the kiosk at ") + cloud::urlForLog(url));
+    co_return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Json BankTerminalService::pbfRequestBody(const QString& operation, const QString& uid,
+                                         const PbfRequestValues& values) {
+  Json request = Json::object();
+  request["operation"] = u8(operation);
+  request["uid"] = u8(uid);
+  Json ecr = Json::object();
+  ecr["name"] = "Zelmora";
+  ecr["version"] = "17.7.2";
+  ecr["OS"] = "Windows";
+  ecr["protocolVersion"] = "1.1.6";
+  request["ecrInfo"] = std::move(ecr);
+  request["receiptFormat"] = "utf8";
+  if (values.toPayWithBankTerminal) {
+    request["currency"] = textOrNull(values.currencyCode);
+    request["amount"] = u8(*values.toPayWithBankTerminal);
+  }
+  if (operation == u"refund") {
+    request["referenceNumber"] = textOrNull(values.rrn);
+    request["authorizationCode"] = textOrNull(values.authCode);
+  }
+  Json body = Json::object();
+  body["request"] = std::move(request);
+  return body;
+}
+
+QCoro::Task<PbfReply> BankTerminalService::sendPbfExchange(const sales::PrinterDevice& device, QString operation,
+                                                           QString uid, PbfRequestValues values) const {
+  PbfReply reply;
+  const QUrl url = deviceUrl(device, QStringLiteral("/api/1/ecr/transaction"));
+  if (!device.ipAddress || device.ipAddress->isEmpty() || !device.port) {
+    reply.kind = PbfReply::Kind::refused;
+    co_return reply;
+  }
+  if (loopbackRefusal(url.host())) {
+    reply.kind = PbfReply::Kind::refused;
+    co_return reply;
+  }
+  const QByteArray body = jsonBytes(pbfRequestBody(operation, uid, values));
+  cloud::HttpHeaders headers{{QByteArrayLiteral("Content-Type"), bankJsonContentType}};
+  try {
+    // The purchase window bounds the wait: a customer may still be at the PIN pad well after two minutes.
+    cloud::HttpResponse response =
+        co_await cloud::local_http::post(url, body, std::move(headers), pbfDeadlineMs);
+    reply.statusCode = response.statusCode;
+    reply.body = decodedBody(response);
+    reply.kind = reply.body ? PbfReply::Kind::answered : PbfReply::Kind::unknown;
+    if (!reply.body) {
+      debugLog(QStringLiteral("PBF terminal answered %1 without a readable reply").arg(response.statusCode));
+    }
+  } catch (const cloud::ClientException& e) {
+    reply.kind = neverLeft(e.message()) ? PbfReply::Kind::refused : PbfReply::Kind::unknown;
+    debugLog(QStringLiteral("Could not complete the PBF exchange: ") + e.message());
+  } catch (const std::exception& e) {
+    reply.kind = PbfReply::Kind::unknown;
+    debugLog(QStringLiteral("Could not complete the PBF exchange: ") + QString::fromUtf8(e.what()));
+  }
+  co_return reply;
+}
+
+QCoro::Task<std::optional<Json>> BankTerminalService::sendPbfMessage(const sales::PrinterDevice& device,
+                                                                     QString operation, QString uid,
+                                                                     PbfRequestValues values) const {
+  PbfReply reply = co_await sendPbfExchange(device, std::move(operation), std::move(uid), std::move(values));
+  co_return std::move(reply.body);
+}
+
+QCoro::Task<std::optional<Json>> BankTerminalService::startSberPaymentReturnThroughKiosk(
+    qint64 amountKopecks, const sales::FiscalGroup& fiscalGroup, const sales::PrinterDevice& kiosk) const {
+  const QUrl url = deviceUrl(kiosk, QStringLiteral("/startPaymentReturn"));
+  Json body = Json::object();
+  body["rrn"] = textOrNull(fiscalGroup.bankPaymentRRN);
+  body["amountKopecks"] = amountKopecks;
+  cloud::HttpHeaders headers{{QByteArrayLiteral("Content-Type"), bankJsonContentType}};
+  try {
+    cloud::HttpResponse response = co_await cloud::local_http::post(url, jsonBytes(body), std::move(headers));
+    co_return decodedBody(response);
+  } catch (const std::exception&) {
+    debugLog(QStringLiteral("Could not start the refund on the kiosk at ") + cloud::urlForLog(url));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<Json>> BankTerminalService::getSberPaymentReturnStatusThroughKiosk(
+    const sales::PrinterDevice& kiosk, QString sessionId) const {
+  QUrl url = deviceUrl(kiosk, QStringLiteral("/paymentStatus"));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("sessionId"), sessionId);
+  url.setQuery(query);
+  co_return co_await kioskGet(url, kioskStatusDeadlineMs);
+}
+
+QCoro::Task<std::optional<Json>> BankTerminalService::sberCheckTotalsThroughKiosk(
+    const sales::PrinterDevice& kiosk) const {
+  const QUrl url = deviceUrl(kiosk, QStringLiteral("/sberTotals"));
+  std::optional<Json> reply = co_await kioskGet(url, kioskTotalsDeadlineMs);
+  if (reply && !reply->is_object()) co_return std::nullopt;
+  co_return reply;
+}
+
+}  // namespace zelmora::bank
