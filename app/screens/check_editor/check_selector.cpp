@@ -11,6 +11,8 @@
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
 #include "screens/check_editor/check_editor_style.h"
+#include "screens/check_editor/current_check_widget.h"
+#include "screens/check_editor/current_check_widget_state.h"
 #include "services/checks/check_guards.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
@@ -343,5 +345,49 @@ QCoro::Task<void> CheckSelector::choose(int index) {
     co_await std::move(telling);
   }
 }
+
+namespace {
+
+// The editor's header: its flags and the page's callbacks, each guarding the
+// editor, which may be rebuilt away while a choice is carried out.
+const bool checkSelectorPartRegistered = [] {
+  CurrentCheckWidget::parts().checkSelector = [](CurrentCheckWidget& editor, const CurrentCheckWidget::CheckList& checks,
+                                                 CurrentCheckWidget::CheckPtr edited) -> QWidget* {
+    CurrentCheckWidgetState& state = editor.editorState();
+    QPointer<CurrentCheckWidget> guard(&editor);
+    QPointer<CurrentCheckWidgetState> stateGuard(&state);
+    const CurrentCheckWidgetInputs& page = editor.inputs();
+    CheckSelectorInputs in;
+    in.commentEditing = state.commentEditing;
+    in.discountPanelOpen = state.discountPanelOpen;
+    in.clearSelection = page.clearSelection;
+    in.selectLine = page.onLineSelected;
+    in.showMenu = page.showMenu;
+    in.closeDiscountPanel = [stateGuard] {
+      if (!stateGuard) return;
+      stateGuard->discountPanelOpen = false;
+      Q_EMIT stateGuard->changed();
+    };
+    in.endCommentEditing = [stateGuard] {
+      if (!stateGuard || !stateGuard->commentEditing) return;
+      stateGuard->commentEditing = false;
+      Q_EMIT stateGuard->changed();
+    };
+    in.setCreating = [stateGuard](bool on) {
+      if (!stateGuard) return;
+      stateGuard->creating = on;
+      Q_EMIT stateGuard->changed();
+    };
+    in.repaint = [guard] {
+      if (guard) guard->repaintNow();
+    };
+    return new CheckSelector(state.model(), checks, std::move(edited), std::move(in), &editor);
+  };
+  return true;
+}();
+
+}  // namespace
+
+void CheckSelector::registerPart() { (void)checkSelectorPartRegistered; }
 
 }  // namespace zelmora::ui

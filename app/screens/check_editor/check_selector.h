@@ -123,6 +123,9 @@ class CheckSelector final : public QWidget {
   // The choice of sheet row `index` (rows().size(): the new check).
   QCoro::Task<void> choose(int index);
 
+  // Makes sure the editor's header part is registered (a test may call it first).
+  static void registerPart();
+
   // The title face of the header (the business-unit list uses it too).
   static QLabel* buildSelectedDropdownItem(const QString& text, QWidget* parent = nullptr);
 

@@ -1,0 +1,349 @@
+// The check editor of the whole terminal against the stand-in cloud's demo
+// venue and a relay-box stand-in that takes the queued operations: opening
+// the shifts from the editor, a table check with three guests, a serving and
+// a guest added, a line moved to another guest, a send that prints and one
+// that fails, a reopened serving, and the table chip back to the floor plan.
+
+#include "ui/app_fixture.h"
+
+#include "cloud/demo_venue.h"
+#include "components/drop_highlight_frame.h"
+#include "components/round_number_box_widget.h"
+#include "components/long_press_drag.h"
+#include "components/wrapping_wheel_picker.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/product.h"
+#include "records/serving.h"
+#include "relay_box/operation_endpoints.h"
+#include "relay_box/register_endpoints.h"
+#include "relay_box/relay_box_stand_in.h"
+#include "screens/check_editor/check_selector.h"
+#include "screens/check_editor/current_check_widget.h"
+#include "screens/check_editor/current_check_widget_state.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/login/login_terminal_page.h"
+#include "screens/orders/guest_table_widget.h"
+#include "screens/orders/spot_orders_page.h"
+#include "screens/orders/table_mode_view.h"
+#include "support/screenshot.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+using Shown = PlatformTabScaffold::Shown;
+
+class CheckEditorTerminalTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
+    standin::installRegisteredEndpoints(mobile, publicApi);
+    standin::installRegisteredRelayBoxEndpoints(relay);
+    const quint16 port = relay.start();
+    ASSERT_NE(port, 0);
+    demo::setDevicePort("TRELLION", port);
+    // The demo register of the first unit hangs on the box, 200 in its drawer.
+    standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"), 200.0);
+  }
+  void TearDown() override {
+    window.reset();
+    waitWhileTicking([&] { return false; }, 20);
+    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
+    AppTest::TearDown();
+    demo::setDevicePort("TRELLION", 0);
+  }
+
+  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
+
+  void signInAt(const char* pin) {
+    put("terminalToken", demo::terminalToken);
+    put("cloudPrefix", demo::cloudPrefix);
+    put("terminalId", demo::terminalId);
+    put("terminalOrganization", demo::organizationId);
+    Json staff = Json::array();
+    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
+    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
+    startApp({1280, 800});
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+    auto* pinPage = page<LoginTerminalPage>();
+    ASSERT_NE(pinPage, nullptr);
+    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+    advance(400);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+  }
+
+  SpotOrdersPage* openTill() {
+    const auto& items = app->home()->tabBar()->items();
+    for (int i = 0; i < int(items.size()); ++i) {
+      if (items[i].label != QStringLiteral("Касса")) continue;
+      QTest::mouseClick(app->home()->tabBar(), Qt::LeftButton, {}, app->home()->tabBar()->itemRect(i).center());
+      waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
+              std::chrono::seconds(5));
+      return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
+    }
+    return nullptr;
+  }
+
+  void settle() {
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zelmora::testing::pumpEvents();
+  }
+  template <typename T = QWidget>
+  T* visible(const QString& name) const {
+    if (!editor) return nullptr;
+    for (T* w : editor->findChildren<T*>(name))
+      if (w->isVisibleTo(window.get())) return w;
+    return nullptr;
+  }
+  void tap(const char* name) {
+    auto* button = visible<QPushButton>(QString::fromLatin1(name));
+    ASSERT_TRUE(button) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  // Waits (the fake clock moving) until the editor is idle again.
+  void waitForEditor() {
+    waitWhileTicking([&] { return !editor->editorState().loading(); });
+    settle();
+  }
+  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
+
+  // The types of the operations the relay box took, in arrival order.
+  std::vector<std::string> receivedTypes() {
+    std::vector<std::string> types;
+    if (auto receiver = standin::relayBoxOperations(relay))
+      for (const Json& op : receiver->received) types.push_back(op.value("type", std::string()));
+    return types;
+  }
+  std::vector<Json> received(const char* type) {
+    std::vector<Json> found;
+    if (auto receiver = standin::relayBoxOperations(relay))
+      for (const Json& op : receiver->received)
+        if (op.value("type", std::string()) == type) found.push_back(op);
+    return found;
+  }
+  bool reached(const char* type, std::size_t count = 1) {
+    return waitWhileTicking([&] { return received(type).size() >= count; });
+  }
+
+  // A line of the demo menu for a guest of a serving, put into the check as the menu puts it.
+  void addDish(const char* productId, qint64 serving, qint64 guest) {
+    const auto product = state->getProductByRealId(QString::fromLatin1(productId));
+    ASSERT_TRUE(product) << productId;
+    auto line = product->makeCopy();
+    line->quantity = sales::Number(qint64(1));
+    line->servingNumber = sales::Number(serving);
+    line->tablePersonNumber = sales::Number(guest);
+    // The fiscal group of the line's unit, as the menu gives it.
+    const auto check = state->getCurrentCheck();
+    ASSERT_FALSE(check->fiscalGroups.empty());
+    auto group = check->fiscalGroups[0];
+    for (const auto& g : check->fiscalGroups)
+      if (line->businessUnitId && g->businessUnitId == line->businessUnitId) group = g;
+    line->fiscalGroupNumber = group->fiscalGroupNumber;
+    line->businessUnitId = group->businessUnitId;
+    zelmora::testing::runVoidTask(state->upsertProductInCheck(
+        state->getCurrentCheck(), line, QString::fromLatin1(productId) + QStringLiteral("_in_") + QString::number(serving)));
+    editor->repaintNow();
+    settle();
+  }
+
+  // Holds the line past the long press and drops it on the guest block.
+  void dragLine(QWidget* line, QWidget* target) {
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(20, 10));
+    clock.advanceMs(LongPressDrag::defaultPressMs);
+    zelmora::testing::pumpEvents();
+    const QPoint over = line->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, 12)));
+    QTest::mouseMove(line, over);
+    zelmora::testing::pumpEvents();
+    clock.advanceMs(DropHighlightFrame::fadeMs);
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    QTest::mouseRelease(line, Qt::LeftButton, {}, over);
+    settle();
+  }
+
+  // Prints every unsent serving with lines, or fails at one; marks and stores what it printed.
+  void installRecordingPrinting() {
+    AppStateModel* model = state.get();
+    int* failAt = &failAtServing;
+    std::vector<int>* printed = &printedServings;
+    state->kitchenPrinting().printKitchenChecks = [model, failAt, printed](AppStateModel::KitchenTicketsJob job)
+        -> QCoro::Task<AppStateModel::KitchenPrintAnswer> {
+      const auto check = job.check;
+      for (const auto& serving : check->servings) {
+        if (serving->sentToKitchen.value_or(false)) continue;
+        const bool hasLines = std::any_of(check->productsOrdered.begin(), check->productsOrdered.end(), [&](auto& l) {
+          return l->servingNumber && l->servingNumber->toInt() == serving->servingNumber.toInt();
+        });
+        if (!hasLines) continue;
+        if (*failAt == serving->servingNumber.toInt()) co_return Json{{"printError", true}};
+        printed->push_back(serving->servingNumber.toInt());
+        serving->sentToKitchen = true;
+        auto saved = model->setCurrentCheck(check);
+        co_await std::move(saved);
+      }
+      co_return std::nullopt;
+    };
+  }
+
+  standin::RelayBoxStandIn relay;
+  CurrentCheckWidget* editor = nullptr;
+  int failAtServing = 0;
+  std::vector<int> printedServings;
+};
+
+TEST_F(CheckEditorTerminalTest, AManagerOpensTheShiftsAndWorksATableCheckThroughTheEditor) {
+  signInAt(demo::manager.pin);
+  SpotOrdersPage* till = openTill();
+  ASSERT_NE(till, nullptr);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return till->showsTableMode() && till->tableMode() && till->tableMode()->tile(QStringLiteral("demo-table-1"));
+  }));
+  installRecordingPrinting();
+
+  // Table 1 opens the order screen; no shift is open, so the editor asks for them.
+  GuestTableWidget* tile = till->tableMode()->tile(QStringLiteral("demo-table-1"));
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
+  ASSERT_TRUE(waitWhileTicking([&] { return !till->showsTableMode() && till->checkEditor(); }));
+  editor = till->checkEditor();
+  ASSERT_TRUE(waitWhileTicking([&] {
+    editor->repaintNow();
+    return editor->content() == CurrentCheckWidget::Content::shiftOpening;
+  })) << int(editor->content());
+  settle();
+  shot("check_editor_terminal_shift_opening");
+
+  for (const char* unitId : {demo::businessUnitId1, demo::businessUnitId2}) {
+    SCOPED_TRACE(unitId);
+    ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::shiftOpening);
+    tap("showShiftOpening");
+    auto* field = visible<keyboard::VirtualKeyboardTextField>(QStringLiteral("openingCashField"));
+    ASSERT_TRUE(field);
+    field->options().controller->setText(QStringLiteral("150"));
+    field->options().onChanged(QStringLiteral("150"), field->options().controller->value());
+    settle();
+    auto* list = visible<QComboBox>(QStringLiteral("businessUnitsDropdown"));
+    ASSERT_TRUE(list);
+    const int index = list->findData(QString::fromLatin1(unitId));
+    ASSERT_GE(index, 0);
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+    settle();
+    tap("openShiftButton");
+    waitForEditor();
+  }
+  ASSERT_TRUE(reached("OPEN_SHIFT", 2)) << "both shifts reach the relay box";
+  EXPECT_EQ(received("OPEN_SHIFT").size(), 2u);
+  ASSERT_TRUE(waitWhileTicking([&] { return editor->content() == CurrentCheckWidget::Content::emptyEditor; }));
+  settle();
+
+  // Three guests on the wheel, then "ОТКРЫТЬ ЧЕК".
+  auto* wheel = visible<WrappingWheelPicker>(QStringLiteral("guestsWheel"));
+  ASSERT_TRUE(wheel);
+  QWheelEvent down(QPointF(10, 10), wheel->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(wheel, &down);
+  ASSERT_EQ(wheel->value(), 3);
+  shot("check_editor_terminal_empty_editor");
+  tap("openCheckButton");
+  waitForEditor();
+  ASSERT_TRUE(waitWhileTicking([&] { return state->getCurrentCheck() != nullptr; }));
+  auto check = state->getCurrentCheck();
+  ASSERT_EQ(check->tableName.value_or(QString()), QStringLiteral("1"));
+  ASSERT_EQ(check->servings.size(), 1u);
+  EXPECT_EQ(check->servings[0]->servingNumber.toInt(), 1);
+  std::vector<int> guests;
+  for (const auto& g : *check->servings[0]->tablePersonsNumbers) guests.push_back(g.toInt());
+  EXPECT_EQ(guests, (std::vector<int>{1, 2, 3}));
+  settle();
+  ASSERT_TRUE(visible(QStringLiteral("servingsList")));
+
+  // A soup for guest 1, sent: the send goes out in table mode.
+  addDish("prod-01", 1, 1);
+  tap("sendToKitchenButton");
+  waitForEditor();
+  ASSERT_TRUE(reached("SEND_CHECK_TO_KITCHEN"));
+  EXPECT_EQ(received("SEND_CHECK_TO_KITCHEN")[0]["operationData"].value("tableMode", false), true);
+  EXPECT_EQ(printedServings, (std::vector<int>{1}));
+  check = state->getCurrentCheck();
+  EXPECT_TRUE(check->servings[0]->sentToKitchen.value_or(false));
+
+  // A second serving, a fourth guest in it, a line for its guest 1 moved to guest 2.
+  tap("addServingButton");
+  ASSERT_TRUE(reached("ADD_SERVING_TO_CHECK"));
+  check = state->getCurrentCheck();
+  ASSERT_EQ(check->servings.size(), 2u);
+  tap("addTablePersonButton");
+  check = state->getCurrentCheck();
+  ASSERT_EQ(check->servings[1]->tablePersonsNumbers->size(), 4u);
+  addDish("prod-02", 2, 1);
+  check = state->getCurrentCheck();
+  QString moved;
+  for (const auto& l : check->productsOrdered)
+    if (l->servingNumber && l->servingNumber->toInt() == 2) moved = l->uniqueIdInCheck.value_or(QString());
+  ASSERT_FALSE(moved.isEmpty());
+  auto* line = visible(moved);
+  auto* target = visible<DropHighlightFrame>(QStringLiteral("guest_2_2"));
+  ASSERT_TRUE(line && target);
+  dragLine(line, target);
+  check = state->getCurrentCheck();
+  for (const auto& l : check->productsOrdered)
+    if (l->uniqueIdInCheck == moved) {
+      EXPECT_EQ(l->tablePersonNumber->toInt(), 2);
+    }
+  shot("check_editor_terminal_two_servings");
+
+  // The printer fails on serving 2: serving 1, sent before, stays sent.
+  failAtServing = 2;
+  const std::size_t sendsBefore = received("SEND_CHECK_TO_KITCHEN").size();
+  tap("sendToKitchenButton");
+  waitForEditor();
+  check = state->getCurrentCheck();
+  EXPECT_TRUE(check->servings[0]->sentToKitchen.value_or(false));
+  EXPECT_FALSE(check->servings[1]->sentToKitchen.value_or(false));
+  waitWhileTicking([&] { return false; }, 20);
+  EXPECT_EQ(received("SEND_CHECK_TO_KITCHEN").size(), sendsBefore) << "nothing printed, nothing sent";
+
+  // The pencil reopens serving 1.
+  tap("editServingButton");
+  waitForEditor();
+  ASSERT_TRUE(reached("MAKE_CHECK_EDITABLE"));
+  check = state->getCurrentCheck();
+  EXPECT_FALSE(check->servings[0]->sentToKitchen.value_or(true));
+
+  // At the box, in the order they were made.
+  std::vector<std::string> ordered;
+  for (const std::string& type : receivedTypes())
+    if (type != "OPEN_SHIFT" && type != "CREATE_CHECK" && type != "ADD_PRODUCT_TO_CHECK_FROM_MENU") ordered.push_back(type);
+  const auto from = std::find(ordered.begin(), ordered.end(), "SEND_CHECK_TO_KITCHEN");
+  ASSERT_NE(from, ordered.end());
+  const std::vector<std::string> tail(from, ordered.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"SEND_CHECK_TO_KITCHEN", "ADD_SERVING_TO_CHECK", "ADD_TABLE_PERSON_TO_SERVING",
+                                            "ADD_TABLE_PERSON_TO_SERVING", "ADD_TABLE_PERSON_TO_SERVING",
+                                            "ADD_TABLE_PERSON_TO_SERVING", "ADD_PRODUCT_TO_CHECK",
+                                            "MAKE_CHECK_EDITABLE"}));
+
+  // The table chip leaves the table: back to the floor plan.
+  auto* selector = visible<CheckSelector>(QStringLiteral("checkSelector"));
+  ASSERT_TRUE(selector);
+  ASSERT_TRUE(selector->tableChip());
+  QTest::mouseClick(selector->tableChip(), Qt::LeftButton);
+  ASSERT_TRUE(waitWhileTicking([&] { return till->showsTableMode(); }));
+  EXPECT_EQ(state->getCurrentCheck(), nullptr);
+  EXPECT_EQ(state->getCurrentTable(), nullptr);
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
