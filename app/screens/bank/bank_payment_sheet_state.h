@@ -1,0 +1,111 @@
+#pragma once
+// The state of one open bank payment sheet: its flags and texts, the
+// terminal socket and timers, and the terminal paths that drive them. The
+// view redraws from it on `changed`. The paths are coroutines that keep the
+// state alive while they run; once the sheet is gone (`mounted()` false) they
+// no longer touch the view, though some still report to the opener.
+
+#include "screens/bank/bank_payment_sheet.h"
+#include "services/bank/bank_terminal_service.h"
+#include "services/store/pending.h"
+#include "utils/clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zelmora::bank {
+
+class InPasExchange;
+struct InPasResult;
+
+class BankPaymentSheetState final : public QObject, public std::enable_shared_from_this<BankPaymentSheetState> {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 purchaseWindowMs = 300000;
+  static constexpr qint64 kioskPollMs = 1000;
+  static constexpr qint64 approvedCloseMs = 2000;
+  static constexpr qint64 kioskApprovedCloseMs = 200;
+
+  explicit BankPaymentSheetState(BankPaymentSheet config);
+  ~BankPaymentSheetState() override;
+
+  const BankPaymentSheet& widget() const { return _config; }
+
+  // Flags, in the order the sheet keeps them.
+  bool isConnecting = false;
+  bool hasError = false;
+  bool isFailed = false;
+  bool isSucceeded = false;
+  bool isWaiting = false;
+  QString operationUid;
+  bool failNotified = false;
+  std::optional<store::Pending<void>> failNotification;
+  bool directOperationFinalized = false;
+  QByteArray receiveBuffer;  // the direct Sber path's
+  bool checkingPreviousOperation = false;
+  bool previousOperationReleased = false;
+  bool isRecovering = false;
+  bool cancelRequested = false;
+  std::optional<QString> statusMessage;
+  bool paymentReceived = false;
+  // The terminal may have taken the request, but its answer is lost: the
+  // card may or may not have been charged. Shown with the error icon and the
+  // close control; no callback runs, so the opener never offers a second charge.
+  bool outcomeUnknown = false;
+
+  // Sets the operation id and starts the path of the device. `close` pops the sheet.
+  void initState(std::function<void()> close);
+  // The sheet is still shown.
+  bool mounted() const { return _mounted; }
+  void setState();  // redraw
+
+  void _armPaymentDeadline(std::optional<QString> startedAt = std::nullopt);
+  bool paymentDeadlineArmed() const { return _paymentDeadline.isActive(); }
+  store::Pending<void> notifyPaymentFail();
+  QCoro::Task<void> _closeCancelledSheet();
+  void stopListeningToTerminal();
+  void dispose();
+
+  // The cancellations of the Sber paths; those paths run them. Until then a
+  // request only marks the sheet and tells whoever listens.
+  void requestTrellionPaymentCancellation();
+  void requestDirectSberPaymentCancellation();
+
+  QCoro::Task<void> startSberPaymentReturnThroughKiosk();
+  // The InPas purchase or refund; the exchange itself (stream, ACK/NAK,
+  // timers) is InPasExchange's.
+  void inPasStartListeningToTerminalAndSendPaymentMessage();
+  QCoro::Task<void> sendPbfPayMessageToTerminal();
+
+  InPasExchange* inPasExchange() const { return _inPas.get(); }
+
+ Q_SIGNALS:
+  void changed();
+  void cancellationRequested(bool throughTrellion);
+
+ private:
+  bool _isSber() const;
+  void _close();
+  void _closeLater(qint64 ms);
+  void _endWithUnknownOutcome();
+  void _inPasFinished(const InPasResult& result);
+  void _approve(std::optional<QString> rrn, std::optional<QString> authCode, qint64 closeAfterMs);
+  qint64 _amountKopecks() const;
+
+  BankPaymentSheet _config;
+  std::function<void()> _closeSheet;
+  bool _mounted = true;
+  bool _disposed = false;
+  BankTerminalService _terminal;
+  std::unique_ptr<InPasExchange> _inPas;  // the terminal socket and the InPas reply timers
+  ClockTimer _paymentDeadline;
+  ClockTimer _closeTimer;
+  bool _approvedOnce = false;
+};
+
+}  // namespace zelmora::bank
