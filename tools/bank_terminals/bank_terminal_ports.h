@@ -1,0 +1,14 @@
+#pragma once
+// The ports the bank-terminal stand-in program listens on; the demo venue's
+// bank-terminal and kiosk rows give the same ports.
+
+#include <QtGlobal>
+
+namespace zelmora::standin {
+
+inline constexpr quint16 sberTerminalPort = 19110;
+inline constexpr quint16 inPasTerminalPort = 19111;
+inline constexpr quint16 pbfTerminalPort = 19112;
+inline constexpr quint16 kioskPort = 19113;
+
+}  // namespace zelmora::standin

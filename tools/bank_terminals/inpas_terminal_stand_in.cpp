@@ -1,0 +1,260 @@
+#include "bank_terminals/inpas_terminal_stand_in.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <deque>
+
+namespace zelmora::standin {
+
+namespace {
+
+constexpr char stx = 0x02;
+constexpr char ack = 0x06;
+constexpr char nak = 0x15;
+constexpr char eot = 0x04;
+
+// CRC-16/UMTS by table, unlike the app's bit loop.
+const std::array<quint16, 256>& crcTable() {
+  static const std::array<quint16, 256> table = [] {
+    std::array<quint16, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      quint16 r = quint16(i << 8);
+      for (int b = 0; b < 8; ++b) r = (r & 0x8000) ? quint16((r << 1) ^ 0x8005) : quint16(r << 1);
+      t[size_t(i)] = r;
+    }
+    return t;
+  }();
+  return table;
+}
+
+void writeLater(QTcpSocket* socket, const QList<QByteArray>& pieces, int gapMs, bool abortAfter = false) {
+  QPointer<QTcpSocket> guard(socket);
+  int at = 0;
+  for (const QByteArray& piece : pieces) {
+    QTimer::singleShot(at, socket, [guard, piece]() {
+      if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+        guard->write(piece);
+        guard->flush();
+      }
+    });
+    at += gapMs;
+  }
+  if (abortAfter) {
+    QTimer::singleShot(at + gapMs, socket, [guard]() {
+      if (guard) guard->abort();
+    });
+  }
+}
+
+}  // namespace
+
+quint16 InPasTerminalStandIn::crc(const QByteArray& bytes) {
+  quint16 r = 0;
+  for (char c : bytes) r = quint16((r << 8) ^ crcTable()[size_t(((r >> 8) ^ quint8(c)) & 0xFF)]);
+  return r;
+}
+
+QByteArray InPasTerminalStandIn::frame(const QList<QPair<int, QByteArray>>& fields) {
+  QByteArray body;
+  for (const auto& [number, value] : fields) {
+    body += char(number);
+    body += char(value.size() & 0xFF);
+    body += char((value.size() >> 8) & 0xFF);
+    body += value;
+  }
+  QByteArray out;
+  out += stx;
+  out += char(body.size() & 0xFF);
+  out += char((body.size() >> 8) & 0xFF);
+  out += body;
+  const quint16 c = crc(out);
+  out += char(c >> 8);
+  out += char(c & 0xFF);
+  return out;
+}
+
+struct InPasTerminalStandIn::Impl {
+  QTcpServer server;
+  std::map<QString, Script> scripts;
+  std::map<QString, std::deque<Script>> queued;
+  std::map<QTcpSocket*, int> naksLeft;  // per connection, for the request in hand
+  std::map<QTcpSocket*, Script> current;
+  QList<Received> requests;
+  QByteArray controls;
+  int bad = 0;
+  int connections = 0;
+  QString cardNumber;
+  int nextRrn = 1;
+
+  Script take(const QString& op) {
+    auto q = queued.find(op);
+    if (q != queued.end() && !q->second.empty()) {
+      Script s = q->second.front();
+      q->second.pop_front();
+      return s;
+    }
+    auto it = scripts.find(op);
+    return it != scripts.end() ? it->second : Script{};
+  }
+
+  QByteArray reply(const Script& script, const std::map<int, QByteArray>& request) {
+    QList<QPair<int, QByteArray>> f;
+    const QByteArray op = request.count(25) ? request.at(25) : QByteArray("1");
+    f.push_back({25, op});
+    if (script.withStatus) f.push_back({39, script.approve ? QByteArray("1") : QByteArray("53")});
+    if (script.approve) {
+      f.push_back({14, QStringLiteral("5%1").arg(nextRrn, 11, 10, QLatin1Char('0')).toLatin1()});
+      f.push_back({13, QStringLiteral("B%1").arg(nextRrn, 5, 10, QLatin1Char('0')).toLatin1()});
+      ++nextRrn;
+    }
+    if (request.count(27)) f.push_back({27, request.at(27)});
+    const QByteArray pan = cardNumber.toLatin1();
+    f.push_back({19, pan.isEmpty() ? QByteArray("OK") : QByteArray("PAN ") + pan});
+    QByteArray print = "0^TOTAL^" + (request.count(0) ? request.at(0) : QByteArray("0")) + "~";
+    if (!pan.isEmpty()) print += "1^CARD^" + pan + "~";
+    f.push_back({90, print});
+    return frame(f);
+  }
+
+  void onRequest(QTcpSocket* socket, const QByteArray& whole) {
+    Received r;
+    r.frame = whole;
+    const int n = int(whole.size()) - 2;
+    int i = 3;
+    while (i + 3 <= n) {
+      const int number = quint8(whole.at(i));
+      const int len = quint8(whole.at(i + 1)) | (quint8(whole.at(i + 2)) << 8);
+      if (i + 3 + len > n) break;
+      r.fields[number] = whole.mid(i + 3, len);
+      i += 3 + len;
+    }
+    requests.push_back(r);
+    const QString op = QString::fromLatin1(r.fields.count(25) ? r.fields.at(25) : QByteArray());
+    if (!current.count(socket)) {
+      current[socket] = take(op);
+      naksLeft[socket] = current[socket].naks;
+    }
+    const Script script = current[socket];
+    if (naksLeft[socket] > 0) {
+      --naksLeft[socket];
+      writeLater(socket, {QByteArray(1, nak)}, 0);
+      return;
+    }
+    current.erase(socket);  // the next request on this link takes the next script
+    QList<QByteArray> pieces;
+    QByteArray final = reply(script, r.fields);
+    if (script.delivery == Delivery::badCrc) final[final.size() - 1] = char(final.at(final.size() - 1) ^ 0x5A);
+    QList<QByteArray> interim;
+    for (int k = 0; k < script.interimMessages; ++k) interim.push_back(frame({{25, QByteArray("53")}}));
+    switch (script.delivery) {
+      case Delivery::silent:
+        return;
+      case Delivery::ackOnly:
+        writeLater(socket, {QByteArray(1, ack)}, 0);
+        return;
+      case Delivery::dropMidFrame:
+        writeLater(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final.left(final.size() / 2)}, 10, true);
+        return;
+      case Delivery::answerTwice:
+        writeLater(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final, final}, 10);
+        return;
+      case Delivery::splitChunks: {
+        pieces.push_back(QByteArray(1, ack));
+        pieces += interim;
+        for (qsizetype k = 0; k < final.size(); k += 4) pieces.push_back(final.mid(k, 4));
+        writeLater(socket, pieces, 3);
+        return;
+      }
+      case Delivery::gluedToAck: {
+        QByteArray all(1, ack);
+        for (const QByteArray& b : interim) all += b;
+        writeLater(socket, {all + final}, 0);
+        return;
+      }
+      case Delivery::badCrc: {
+        pieces.push_back(QByteArray(1, ack));
+        pieces += interim;
+        for (int k = 0; k < 3; ++k) pieces.push_back(final);
+        writeLater(socket, pieces, 20);
+        return;
+      }
+      default:
+        writeLater(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final}, 10);
+    }
+  }
+
+  void onBytes(QTcpSocket* socket, QByteArray& buffer) {
+    while (!buffer.isEmpty()) {
+      if (buffer.at(0) != stx) {
+        const char c = buffer.at(0);
+        if (c == ack || c == nak || c == eot) controls += c;
+        buffer.remove(0, 1);
+        continue;
+      }
+      if (buffer.size() < 3) return;
+      const int len = quint8(buffer.at(1)) | (quint8(buffer.at(2)) << 8);
+      if (buffer.size() < len + 5) return;
+      const QByteArray whole = buffer.left(len + 5);
+      buffer.remove(0, len + 5);
+      const quint16 c = crc(whole.left(len + 3));
+      if (quint8(whole.at(len + 3)) != (c >> 8) || quint8(whole.at(len + 4)) != (c & 0xFF)) {
+        ++bad;
+        writeLater(socket, {QByteArray(1, nak)}, 0);
+        continue;
+      }
+      onRequest(socket, whole);
+    }
+  }
+};
+
+InPasTerminalStandIn::InPasTerminalStandIn(QObject* parent) : QObject(parent), _impl(std::make_unique<Impl>()) {
+  QObject::connect(&_impl->server, &QTcpServer::newConnection, this, [this]() {
+    while (QTcpSocket* socket = _impl->server.nextPendingConnection()) {
+      ++_impl->connections;
+      auto buffer = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
+        *buffer += socket->readAll();
+        _impl->onBytes(socket, *buffer);
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket]() {
+        _impl->current.erase(socket);
+        _impl->naksLeft.erase(socket);
+        socket->deleteLater();
+      });
+    }
+  });
+}
+
+InPasTerminalStandIn::~InPasTerminalStandIn() = default;
+
+quint16 InPasTerminalStandIn::listen(const QHostAddress& address, quint16 port) {
+  if (!_impl->server.listen(address, port)) return 0;
+  return _impl->server.serverPort();
+}
+
+quint16 InPasTerminalStandIn::port() const { return _impl->server.serverPort(); }
+void InPasTerminalStandIn::close() { _impl->server.close(); }
+void InPasTerminalStandIn::setScript(const QString& operationCode, Script script) {
+  _impl->scripts[operationCode] = script;
+}
+void InPasTerminalStandIn::queueScript(const QString& operationCode, Script script) {
+  _impl->queued[operationCode].push_back(script);
+}
+void InPasTerminalStandIn::setCardNumber(const QString& pan) { _impl->cardNumber = pan; }
+QList<InPasTerminalStandIn::Received> InPasTerminalStandIn::requests() const { return _impl->requests; }
+QByteArray InPasTerminalStandIn::controlBytes() const { return _impl->controls; }
+int InPasTerminalStandIn::badFrames() const { return _impl->bad; }
+int InPasTerminalStandIn::connections() const { return _impl->connections; }
+
+void InPasTerminalStandIn::clear() {
+  _impl->requests.clear();
+  _impl->controls.clear();
+  _impl->bad = 0;
+  _impl->connections = 0;
+}
+
+}  // namespace zelmora::standin

@@ -1,0 +1,44 @@
+#pragma once
+// A loopback stand-in of a PBF card terminal: POST /api/1/ecr/transaction
+// with a JSON request, answered when the operation is over. Each operation
+// ("sale", "refund", "closebatch") can be scripted: approve, decline with a
+// code, answer 500, answer text that is not JSON, a numeric response code,
+// stay silent or drop the link. Every request is recorded.
+
+#include "common/http_stand_in.h"
+
+#include <QString>
+
+#include <deque>
+#include <map>
+
+namespace zelmora::standin {
+
+class PbfTerminalStandIn final : public HttpStandIn {
+ public:
+  enum class Reply { approve, decline, status500, notJson, numericCode, noResponse, silent, drop };
+  struct Script {
+    Reply reply = Reply::approve;
+    QString declineCode = QStringLiteral("05");
+    int delayMs = 0;
+  };
+
+  explicit PbfTerminalStandIn(QObject* parent = nullptr);
+
+  void setScript(const QString& operation, Script script);
+  void queueScript(const QString& operation, Script script);
+  void setCardNumber(const QString& pan);  // printed into receiptData
+
+  QList<HttpRequest> transactions() const { return requestsTo(QStringLiteral("/api/1/ecr/transaction")); }
+
+ private:
+  HttpAnswer answer(const HttpRequest& request);
+  Script take(const QString& operation);
+
+  std::map<QString, Script> _scripts;
+  std::map<QString, std::deque<Script>> _queued;
+  QString _cardNumber;
+  int _next = 1;
+};
+
+}  // namespace zelmora::standin
