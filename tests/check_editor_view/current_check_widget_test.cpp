@@ -4,7 +4,9 @@
 #include "editor_view_fixture.h"
 
 #include "components/wrapping_wheel_picker.h"
+#include "records/serving.h"
 #include "screens/check_editor/check_footer.h"
+#include "screens/check_editor/current_check_item_widget.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/check_editor/current_check_widget_payment_route.h"
@@ -324,4 +326,86 @@ TEST_F(EditorView, ServingCallBellOnlyForASentServing) {
   check->servings[0]->kitchenNotifiedToStartCooking = false;
   check->precheckPrintedDateTime = DateTime::local(2024, 3, 5, 12);
   EXPECT_FALSE(CheckFooter::showsServingCall(*check, *check->servings[0])) << "bill printed";
+}
+
+namespace {
+
+std::map<QString, CurrentCheckItemWidget*> lineViewsOf(CurrentCheckWidget* editor) {
+  std::map<QString, CurrentCheckItemWidget*> views;
+  for (auto* v : editor->findChildren<CurrentCheckItemWidget*>())
+    if (v->isVisible()) views[*v->inputs().line->uniqueIdInCheck] = v;
+  return views;
+}
+
+}  // namespace
+
+// A change of one line builds that line's view again and nothing else of the
+// lists; a line added or a serving changed builds them all.
+TEST_F(EditorView, AChangedLineIsTheOnlyViewBuiltAgain) {
+  struct Case {
+    const char* name;
+    bool table;
+  };
+  for (const Case c : {Case{"quick check", false}, Case{"table check", true}}) {
+    SCOPED_TRACE(c.name);
+    auto check = create();
+    check->productsOrdered = {dish("soup", "Суп дня", 1, 250), dish("mors", "Морс клюквенный", 2, 90),
+                              dish("tea", "Чай чёрный", 1, 60)};
+    if (c.table) {
+      check->tableName = QStringLiteral("Стол 1");
+      check->hallName = QStringLiteral("Зал");
+      check->servings.clear();
+      auto serving = std::make_shared<sales::Serving>();
+      serving->servingNumber = sales::Number(qint64(1));
+      serving->tablePersonsNumbers->push_back(sales::Number(qint64(1)));
+      check->servings.push_back(serving);
+      for (auto& l : check->productsOrdered) {
+        l->servingNumber = sales::Number(qint64(1));
+        l->tablePersonNumber = sales::Number(qint64(1));
+      }
+    }
+    runVoidTask(state->updateInLocalChecks(check, true));
+    show();
+    ASSERT_EQ(editor->content(), CurrentCheckWidget::Content::check);
+    ASSERT_EQ(bool(find(c.table ? "servingsList" : "checkLines")), true);
+    // show() built the lists and repainted once more: nothing had changed, nothing was built.
+    EXPECT_TRUE(editor->lastRepaintInPlace());
+    EXPECT_EQ(editor->lineViewsBuilt(), 0);
+    const auto before = lineViewsOf(editor);
+    ASSERT_EQ(before.size(), 3u);
+    pumpEvents(std::chrono::milliseconds(20));
+    const int soupPaints = before.at("soup")->paintCount();
+    const int teaPaints = before.at("tea")->paintCount();
+
+    // The mors goes from 2 to 3.
+    const auto current = state->getCurrentCheck();
+    current->productsOrdered[1]->setQuantity(sales::Number(qint64(3)));
+    runVoidTask(state->setCurrentCheck(current));
+    settle();
+    pumpEvents(std::chrono::milliseconds(20));
+    EXPECT_TRUE(editor->lastRepaintInPlace());
+    EXPECT_EQ(editor->lineViewsBuilt(), 1);
+    const auto after = lineViewsOf(editor);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.at("soup"), before.at("soup"));
+    EXPECT_EQ(after.at("tea"), before.at("tea"));
+    EXPECT_NE(after.at("mors"), before.at("mors"));
+    EXPECT_EQ(after.at("mors")->texts().quantity, "3");
+    EXPECT_EQ(after.at("soup")->paintCount(), soupPaints) << "an unchanged line is not painted again";
+    EXPECT_EQ(after.at("tea")->paintCount(), teaPaints);
+    EXPECT_EQ(find<QLabel>("footerAmount") ? find<QLabel>("footerAmount")->text() : QString(), "580.00 ₽");
+
+    // A fourth line changes the lists' shape: all of them are built.
+    current->productsOrdered.push_back(dish("bread", "Хлеб", 1, 20));
+    if (c.table) {
+      current->productsOrdered.back()->servingNumber = sales::Number(qint64(1));
+      current->productsOrdered.back()->tablePersonNumber = sales::Number(qint64(1));
+    }
+    runVoidTask(state->setCurrentCheck(current));
+    settle();
+    EXPECT_FALSE(editor->lastRepaintInPlace());
+    EXPECT_EQ(editor->lineViewsBuilt(), 4);
+    runVoidTask(state->setCurrentCheck(nullptr));
+    settle();
+  }
 }

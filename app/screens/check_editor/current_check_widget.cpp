@@ -17,6 +17,9 @@
 #include "screens/check_editor/current_check_widget_payment_route.h"
 #include "screens/check_editor/current_check_widget_state.h"
 #include "services/checks/check_guards.h"
+#include "services/pricing/pricing_engine.h"
+#include "records/serving.h"
+#include "records/staff_member.h"
 #include "state/app_state_model.h"
 
 #include <QFrame>
@@ -28,6 +31,10 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
+
+#include <nlohmann/json.hpp>
+
+#include <set>
 
 namespace zelmora::ui {
 
@@ -115,6 +122,7 @@ CurrentCheckWidget::~CurrentCheckWidget() = default;
 
 void CurrentCheckWidget::setInputs(CurrentCheckWidgetInputs inputs) {
   _inputs = std::move(inputs);
+  ++_inputsGeneration;  // the lists hold the old callbacks: build them anew
   _state->preorderMode = bool(_inputs.ownCheck);
   _state->resetMenu = _inputs.resetMenu;
   _state->clearSelection = _inputs.clearSelection;
@@ -159,7 +167,119 @@ bool CurrentCheckWidget::checkHasProducts() const {
   return _state->editedCheck && !_state->editedCheck->productsOrdered.empty();
 }
 
+struct CurrentCheckWidget::LineSignatures {
+  std::string frameKey;
+  std::shared_ptr<std::map<QString, std::string>> lines;  // uniqueIdInCheck -> the line's JSON text
+  bool complete = true;  // every line has an id of its own
+};
+
+// All the check stack shows but its lines goes into the frame key; each line's
+// text is kept apart, so a repaint can tell which lines changed.
+CurrentCheckWidget::LineSignatures CurrentCheckWidget::_signaturesOf(const sales::Check& check) const {
+  LineSignatures out;
+  out.lines = std::make_shared<std::map<QString, std::string>>();
+  sales::Check shell = check;
+  shell.productsOrdered.clear();
+  Json frame = Json::array();
+  frame.push_back(shell.toJson());
+  Json keys = Json::array();
+  for (const auto& line : check.productsOrdered) {
+    if (!line) continue;
+    if (!line->uniqueIdInCheck || line->uniqueIdInCheck->isEmpty() ||
+        !out.lines->emplace(*line->uniqueIdInCheck, line->toJson().dump()).second) {
+      out.complete = false;
+      continue;
+    }
+    keys.push_back(Json::array({line->uniqueIdInCheck->toStdString(),
+                                line->servingNumber ? line->servingNumber->toDouble() : -1.0,
+                                line->tablePersonNumber ? line->tablePersonNumber->toDouble() : -1.0}));
+  }
+  frame.push_back(std::move(keys));
+  Json offered = Json::array();
+  for (const auto& c : selectorChecks())
+    if (c) offered.push_back(Json::array({c->checkTechnicalName.toStdString(), c->checkHumanName.toStdString()}));
+  frame.push_back(std::move(offered));
+  const auto staff = _model.getAuthenticatedStaffMember();
+  frame.push_back(Json::array({_state->commentEditing, _state->discountPanelOpen, _state->creating, _isPhone(),
+                               _model.tableModeOn(), _model.getSelectedServingNumber().value_or(-1.0),
+                               _model.getSelectedTablePersonNumber().value_or(-1.0),
+                               staff ? staff->id.toStdString() : std::string(), _inputsGeneration}));
+  out.frameKey = frame.dump();
+  return out;
+}
+
+void CurrentCheckWidget::registerLineView(CurrentCheckItemWidget* view, LineViewFactory rebuildView) {
+  if (_refreshing || !_buildingLines || !view || !view->inputs().line) return;
+  const auto& id = view->inputs().line->uniqueIdInCheck;
+  if (!id) return;
+  const auto found = _buildingLines->find(*id);
+  if (found == _buildingLines->end()) return;
+  const bool highlighted = _inputs.selectedLineId == id;
+  _lineViews.push_back({view, *id, found->second + (highlighted ? "|selected" : ""), std::move(rebuildView)});
+  ++_lineViewsBuilt;
+}
+
+bool CurrentCheckWidget::_refreshInPlace() {
+  if (_content != Content::check || !_stackCheck || !_shown || _inputs.reservationPrint || _inputs.ownCheck)
+    return false;
+  const CheckPtr current = _model.getCurrentCheck();
+  if (current != _stackCheck) return false;
+  if (_model.isCheckPaymentPending(current->checkTechnicalName) || !_model.areShiftsForAllBusinessUnitsOpened() ||
+      _model.getCheckIssue(*current))
+    return false;
+  const LineSignatures next = _signaturesOf(*current);
+  if (!next.complete || next.frameKey != _frameKey || _lineViews.size() != next.lines->size()) return false;
+  for (const auto& e : _lineViews)
+    if (!e.view || !e.view->parentWidget() || !e.view->parentWidget()->layout()) return false;
+  std::map<QString, std::shared_ptr<sales::Product>> byKey;
+  for (const auto& line : current->productsOrdered)
+    if (line) byKey.emplace(*line->uniqueIdInCheck, line);
+
+  const auto engine = _model.checkEditingPricingEngine();
+  const auto quotes = engine.rememberCheckQuotes();
+  _listEngine = &engine;
+  _refreshing = true;
+  _lineViewsBuilt = 0;
+  for (auto& e : _lineViews) {
+    const auto& line = byKey.at(e.key);
+    const bool highlighted = _inputs.selectedLineId == e.key;
+    std::string signature = next.lines->at(e.key) + (highlighted ? "|selected" : "");
+    if (signature == e.signature && line == e.view->inputs().line) continue;
+    CurrentCheckItemWidget* old = e.view;
+    CurrentCheckItemWidget* fresh = e.rebuild(line);
+    if (!fresh) continue;
+    delete old->parentWidget()->layout()->replaceWidget(old, fresh, Qt::FindChildrenRecursively);
+    fresh->show();
+    old->hide();
+    old->deleteLater();
+    e.view = fresh;
+    e.signature = std::move(signature);
+    ++_lineViewsBuilt;
+  }
+  _refreshing = false;
+  _listEngine = nullptr;
+  // The amounts and buttons below the lines follow every change.
+  if (_footer && _footer->parentWidget() && _footer->parentWidget()->layout()) {
+    QWidget* old = _footer;
+    QWidget* fresh = _buildCheckFooter(current);
+    fresh->setParent(old->parentWidget());
+    delete old->parentWidget()->layout()->replaceWidget(old, fresh, Qt::FindChildrenRecursively);
+    fresh->show();
+    old->hide();
+    old->deleteLater();
+    _footer = fresh;
+  }
+  _lastInPlace = true;
+  return true;
+}
+
 void CurrentCheckWidget::rebuild() {
+  if (_refreshInPlace()) return;
+  _lastInPlace = false;
+  _lineViews.clear();
+  _lineViewsBuilt = 0;
+  _stackCheck.reset();
+  _footer = nullptr;
   QWidget* next = nullptr;
   if (_inputs.reservationPrint) {
     _content = Content::reservationPrint;
@@ -201,7 +321,19 @@ void CurrentCheckWidget::rebuild() {
           inner = _buildEmptyEditor(selector);
         } else {
           _content = Content::check;
+          // One engine and one pricing of the check for all line views of this repaint.
+          const LineSignatures signatures = _signaturesOf(*current);
+          const auto engine = _model.checkEditingPricingEngine();
+          const auto quotes = engine.rememberCheckQuotes();
+          _listEngine = &engine;
+          _buildingLines = signatures.lines;
           inner = _buildCurrentCheckStack(selector);
+          _buildingLines.reset();
+          _listEngine = nullptr;
+          if (signatures.complete) {
+            _stackCheck = current;
+            _frameKey = signatures.frameKey;
+          }
         }
         inner->setParent(panel);
         holder->addWidget(inner);
@@ -439,7 +571,8 @@ QWidget* CurrentCheckWidget::_buildCurrentCheckStack(const CheckList& selector) 
     border->setFrameShape(QFrame::HLine);
     border->setStyleSheet(QStringLiteral("color:%1;").arg(theme::divider.name(QColor::HexArgb)));
     column->addWidget(border);
-    column->addWidget(_buildCheckFooter(check));
+    _footer = _buildCheckFooter(check);
+    column->addWidget(_footer);
   }
   return _buildFloatingButtons(stack, check);
 }
@@ -559,18 +692,25 @@ QWidget* CurrentCheckWidget::_buildProductRows(const CheckPtr& check) {
   column->setContentsMargins(0, 0, 0, 30);
   column->setSpacing(0);
   int index = 0;
-  for (const auto& line : check->productsOrdered) {
-    if (!line) continue;
+  QPointer<CurrentCheckWidget> self(this);
+  const auto build = [self, body](const std::shared_ptr<sales::Product>& line, int at) -> CurrentCheckItemWidget* {
+    if (!self) return nullptr;
     CurrentCheckItemInputs in;
     in.line = line;
-    in.firstLine = index == 0;
-    in.selectedLineId = _inputs.selectedLineId;
-    in.ownCheck = _inputs.ownCheck;
-    in.onTap = _inputs.onLineSelected;
-    auto* row = new CurrentCheckItemWidget(_model, std::move(in), body);
-    row->setObjectName(line->uniqueIdInCheck ? *line->uniqueIdInCheck
-                                             : line->id + u'_' + QString::number(index));
+    in.firstLine = at == 0;
+    in.selectedLineId = self->_inputs.selectedLineId;
+    in.ownCheck = self->_inputs.ownCheck;
+    in.onTap = self->_inputs.onLineSelected;
+    in.engine = self->_listEngine;
+    auto* row = new CurrentCheckItemWidget(self->_model, std::move(in), body);
+    row->setObjectName(line->uniqueIdInCheck ? *line->uniqueIdInCheck : line->id + u'_' + QString::number(at));
+    return row;
+  };
+  for (const auto& line : check->productsOrdered) {
+    if (!line) continue;
+    auto* row = build(line, index);
     column->addWidget(row);
+    registerLineView(row, [build, index](std::shared_ptr<sales::Product> now) { return build(now, index); });
     ++index;
   }
   column->addStretch(1);

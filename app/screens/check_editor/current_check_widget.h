@@ -13,11 +13,14 @@
 #include "screens/check_editor/current_check_item_widget.h"
 #include "utils/task_fwd.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelmora {
@@ -83,6 +86,18 @@ class CurrentCheckWidget final : public Screen {
   // Repaints now (tests; the screen repaints by itself on its notices).
   void repaintNow() { rebuild(); }
 
+  // The line views of the lists. While the shown check stays the same object
+  // and nothing around its lines changed, a repaint rebuilds only the views
+  // whose line changed (through `rebuildView`, with the line as it is now);
+  // the rest stay as painted.
+  using LineViewFactory = std::function<CurrentCheckItemWidget*(std::shared_ptr<sales::Product> line)>;
+  void registerLineView(CurrentCheckItemWidget* view, LineViewFactory rebuildView);
+  // The engine of the repaint in progress, inside its quote scope; null outside a repaint.
+  const pricing::PricingEngine* listEngine() const { return _listEngine; }
+  // Line views the last repaint built (all of them after a full one).
+  int lineViewsBuilt() const { return _lineViewsBuilt; }
+  bool lastRepaintInPlace() const { return _lastInPlace; }
+
   // Parts other screens of the editor fill; each answers a widget or null.
   struct Parts {
     std::function<QWidget*(CurrentCheckWidget&, const CheckList& checks, CheckPtr edited)> checkSelector;
@@ -118,6 +133,9 @@ class CurrentCheckWidget final : public Screen {
   QWidget* _buildCheckFooter(const CheckPtr& check);
   QWidget* _buildFloatingButtons(QWidget* stack, const CheckPtr& check);
   QCoro::Task<void> _openDiscountPanel();
+  bool _refreshInPlace();
+  struct LineSignatures;
+  LineSignatures _signaturesOf(const sales::Check& check) const;
   QCoro::Task<void> _leaveBlockedCheck();
 
   AppStateModel& _model;
@@ -126,6 +144,24 @@ class CurrentCheckWidget final : public Screen {
   QVBoxLayout* _root = nullptr;
   QWidget* _shown = nullptr;
   Content _content = Content::emptyEditor;
+
+  struct LineView {
+    QPointer<CurrentCheckItemWidget> view;
+    QString key;
+    std::string signature;
+    LineViewFactory rebuild;
+  };
+  std::vector<LineView> _lineViews;
+  // What the shown check stack was built from: the check object, and all it shows but the lines.
+  std::shared_ptr<sales::Check> _stackCheck;
+  std::string _frameKey;
+  std::shared_ptr<const std::map<QString, std::string>> _buildingLines;  // key -> line text, while building
+  QPointer<QWidget> _footer;
+  const pricing::PricingEngine* _listEngine = nullptr;
+  bool _refreshing = false;
+  bool _lastInPlace = false;
+  int _lineViewsBuilt = 0;
+  quint64 _inputsGeneration = 0;
 };
 
 }  // namespace zelmora::ui

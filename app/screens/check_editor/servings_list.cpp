@@ -274,7 +274,14 @@ QWidget* ServingsList::_buildLine(const servings::ServingPtr& serving, double gu
     in.ownSelection = page.selectedServingNumber == serving->servingNumber.toDouble() && page.selectedGuestNumber == guest;
   }
   in.onTap = [actions, line](std::optional<QString>, std::shared_ptr<sales::Product>) { actions.lineTapped(line); };
+  in.engine = _editor.listEngine();
   auto* view = new CurrentCheckItemWidget(_editor.editorState().model(), std::move(in), parent);
+  // A later repaint that changes only this line builds it again in its place.
+  QPointer<ServingsList> list(this);
+  _editor.registerLineView(view, [list, serving, guest, position, parent](std::shared_ptr<sales::Product> now) {
+    return list ? qobject_cast<CurrentCheckItemWidget*>(list->_buildLine(serving, guest, now, position, parent))
+                : nullptr;
+  });
   view->setObjectName(line->uniqueIdInCheck && !line->uniqueIdInCheck->isEmpty()
                           ? *line->uniqueIdInCheck
                           : line->id + u'_' + QString::number(position));
