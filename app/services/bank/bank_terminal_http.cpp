@@ -78,6 +78,28 @@ Json BankTerminalService::pbfRequestBody(const QString& operation, const QString
   return body;
 }
 
+PbfReading BankTerminalService::readPbfReply(const Json& body) {
+  PbfReading out;
+  if (!body.is_object()) return out;
+  const auto response = body.find("response");
+  if (response == body.end() || !response->is_object()) return out;
+  auto text = [&response](const char* key) -> std::optional<QString> {
+    const auto it = response->find(key);
+    if (it == response->end()) return std::nullopt;
+    if (it->is_string()) return qs(it->get<std::string>());
+    if (it->is_number_integer()) return QString::number(it->get<qint64>());
+    return std::nullopt;
+  };
+  out.referenceNumber = text("referenceNumber");
+  out.authorizationCode = text("authorizationCode");
+  const auto code = response->find("responseCode");
+  if (code == response->end() || !code->is_string()) return out;  // a number is no answer of this protocol
+  out.responseCode = qs(code->get<std::string>());
+  if (out.responseCode->isEmpty()) return out;
+  out.kind = *out.responseCode == u"0" ? PbfReading::Kind::approved : PbfReading::Kind::declined;
+  return out;
+}
+
 QCoro::Task<PbfReply> BankTerminalService::sendPbfExchange(const sales::PrinterDevice& device, QString operation,
                                                            QString uid, PbfRequestValues values) const {
   PbfReply reply;

@@ -84,6 +84,16 @@ struct PbfReply {
   int statusCode = 0;        // 0 when no answer arrived
 };
 
+// What a PBF reply says. `noResult`: not an object with a "response" object
+// holding a non-empty text responseCode, so the outcome is not known.
+struct PbfReading {
+  enum class Kind { approved, declined, noResult };
+  Kind kind = Kind::noResult;
+  std::optional<QString> responseCode;       // the text code, when there is one
+  std::optional<QString> referenceNumber;    // response.referenceNumber as text
+  std::optional<QString> authorizationCode;  // response.authorizationCode as text
+};
+
 class BankTerminalService final {
  public:
   BankTerminalService() = default;
@@ -147,6 +157,8 @@ class BankTerminalService final {
   // The decoded 200 answer, or nullopt for anything else.
   QCoro::Task<std::optional<Json>> sendPbfMessage(const sales::PrinterDevice& device, QString operation, QString uid,
                                                   PbfRequestValues values) const;
+  // Reads a decoded reply; never throws.
+  static PbfReading readPbfReply(const Json& body);
   // The request body (keys in wire order).
   static Json pbfRequestBody(const QString& operation, const QString& uid, const PbfRequestValues& values);
 
