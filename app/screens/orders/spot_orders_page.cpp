@@ -16,9 +16,11 @@
 #include "records/check.h"
 #include "records/cloud_information.h"
 #include "records/guest_table.h"
+#include "records/product.h"
 #include "records/reservation.h"
 #include "records/staff_member.h"
 #include "screens/check_editor/current_check_widget.h"
+#include "screens/order_menu/quick_order_menu.h"
 #include "screens/orders/floor_plan_theme.h"
 #include "screens/orders/order_panel_handle.h"
 #include "screens/orders/preorder_check.h"
@@ -187,6 +189,10 @@ void SpotOrdersPage::buildBody() {
   _orderScreen->setObjectName(QStringLiteral("orderScreen"));
   _menuPane = new OrderPaneBox("menuPane", _orderScreen);
   _checkPane = new OrderPaneBox("checkPane", _orderScreen);
+  auto* menuColumn = new QVBoxLayout(_menuPane);
+  menuColumn->setContentsMargins(1, 1, 1, 1);
+  _menu = new QuickOrderMenu(_model, menuInputs(), _menuPane);
+  menuColumn->addWidget(_menu);
   auto* checkColumn = new QVBoxLayout(_checkPane);
   checkColumn->setContentsMargins(1, 1, 1, 1);
   _editor = new CurrentCheckWidget(_model, editorInputs(), _checkPane);
@@ -218,6 +224,21 @@ CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
   inputs.onChange = [self] {
     if (self) self->markNeedsRebuild();
   };
+  inputs.onLineSelected = [self](std::optional<QString> id, std::shared_ptr<sales::Product> line) {
+    if (!self || !self->_menu) return;
+    // A phone shows the selector for a preorder line and for goods whose codes are scanned there.
+    if (line && (self->isPreorder() || line->alcoholKran || (line->needCheckMark && !line->checkMarkByGtin)))
+      self->_checkShown = false;
+    self->_menu->pickLine(std::move(id), std::move(line));
+    self->layoutOrderMode();
+  };
+  inputs.clearSelection = [self] {
+    if (self && self->_menu) self->_menu->clearSelection();
+  };
+  inputs.resetMenu = [self] {
+    if (self && self->_menu) self->_menu->resetSearchAndCategories();
+  };
+  if (_menu) inputs.selectedLineId = _menu->selectedLineId();
   if (isPreorder()) {
     inputs.ownCheck = _pageCheck;
     if (_selectedServing) inputs.selectedServingNumber = double(*_selectedServing);
@@ -235,6 +256,36 @@ CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
       (void)saving;
     };
   }
+  return inputs;
+}
+
+QuickOrderMenuInputs SpotOrdersPage::menuInputs() {
+  QuickOrderMenuInputs inputs;
+  QPointer<SpotOrdersPage> self(this);
+  if (isPreorder()) {
+    inputs.preorderCheck = _pageCheck;
+    inputs.preorderOrganizationId = _reservation->organizationId;
+    inputs.reservationType = _reservation->type;
+    inputs.selectedServing = [self]() -> std::optional<double> {
+      if (!self || !self->_selectedServing) return std::nullopt;
+      return double(*self->_selectedServing);
+    };
+    inputs.selectedGuest = [self]() -> std::optional<double> {
+      if (!self || !self->_selectedGuest) return std::nullopt;
+      return double(*self->_selectedGuest);
+    };
+    inputs.onPreorderChanged = [self] {
+      if (self && self->_editor) self->_editor->repaintNow();
+    };
+  }
+  inputs.showCheck = [self] {
+    if (!self) return;
+    self->_checkShown = true;
+    self->layoutOrderMode();
+  };
+  inputs.onSelectionChanged = [self] {
+    if (self && self->_editor) self->_editor->setInputs(self->editorInputs());
+  };
   return inputs;
 }
 
@@ -416,6 +467,7 @@ void SpotOrdersPage::signOutStaff() {
   QPointer<SpotOrdersPage> self(this);
   _model.logoutStaffMember();
   if (!self) return;
+  if (_menu) _menu->clearSelection();
   if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kAuthenticatedRebuild));
 }
 

@@ -38,10 +38,12 @@ namespace zelmora::ui {
 class AppBar;
 class CurrentCheckWidget;
 struct CurrentCheckWidgetInputs;
+struct QuickOrderMenuInputs;
 class Navigator;
 class Route;
 class TableModeView;
 class OrderPanelHandle;
+class QuickOrderMenu;
 class WarningStrip;
 
 class SpotOrdersPage final : public TabPage {
@@ -74,6 +76,7 @@ class SpotOrdersPage final : public TabPage {
   // Shown now: the plan, or the order screen.
   bool showsTableMode() const;
   QWidget* menuPane() const { return _menuPane; }
+  QuickOrderMenu* quickOrderMenu() const { return _menu; }
   QWidget* checkPane() const { return _checkPane; }
   CurrentCheckWidget* checkEditor() const { return _editor; }
   OrderPanelHandle* panelHandle() const { return _handle; }
@@ -126,6 +129,7 @@ class SpotOrdersPage final : public TabPage {
   QString deviceMode() const;
   void openReservationForm(const QString& reservationId);
   CurrentCheckWidgetInputs editorInputs();
+  QuickOrderMenuInputs menuInputs();
 
   AppStateModel& _model;
   ReservationPtr _reservation;
@@ -144,6 +148,7 @@ class SpotOrdersPage final : public TabPage {
   TableModeView* _tableMode = nullptr;
   QWidget* _orderScreen = nullptr;
   QWidget* _menuPane = nullptr;
+  QuickOrderMenu* _menu = nullptr;
   QWidget* _checkPane = nullptr;
   OrderPanelHandle* _handle = nullptr;
   CurrentCheckWidget* _editor = nullptr;
