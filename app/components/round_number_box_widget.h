@@ -1,12 +1,14 @@
 #pragma once
 // A circular key that shows a number (the PIN keypad and number pads): a tap
-// flashes the key, back after 120 ms, and calls onTap.
+// flashes the key (120 ms to the pressed grey, back 120 ms after the tap)
+// and calls onTap.
 
-#include "utils/clock.h"
+#include "components/key_flash.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zelmora::ui {
 
@@ -14,9 +16,14 @@ class RoundNumberBoxWidget final : public QWidget {
   Q_OBJECT
 
  public:
-  RoundNumberBoxWidget(int number, std::function<void()> onTap, int width, int height, QWidget* parent = nullptr);
+  // `phone` absent counts as false: the large digits.
+  RoundNumberBoxWidget(int number, std::function<void()> onTap, int width, int height, QWidget* parent = nullptr,
+                       std::optional<bool> phone = std::nullopt);
   int number() const { return _number; }
-  bool isFlashing() const { return _flash; }
+  bool isFlashing() const { return _flash.value() > 0; }
+  const KeyFlash& flashState() const { return _flash; }
+  QColor currentColor() const;
+  int fontSize() const { return _phone ? 22 : 36; }
   QSize sizeHint() const override { return {_w, _h}; }
 
  protected:
@@ -29,9 +36,9 @@ class RoundNumberBoxWidget final : public QWidget {
   std::function<void()> _onTap;
   int _w;
   int _h;
+  bool _phone;
   bool _pressed = false;
-  bool _flash = false;
-  ClockTimer _flashTimer;
+  KeyFlash _flash{this};
 };
 
 }  // namespace zelmora::ui

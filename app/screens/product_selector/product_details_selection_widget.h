@@ -34,15 +34,17 @@ class ModifierOption;
 class Product;
 }  // namespace zelmora::sales
 namespace zelmora::keyboard {
+class KeyboardTextController;
 class VirtualKeyboardTextField;
-}
+}  // namespace zelmora::keyboard
 
 class QVBoxLayout;
 class QScrollArea;
+class QLabel;
+class QPushButton;
 
 namespace zelmora::ui {
 
-class ProductSelectionBody;
 
 // The result the selector hands over.
 struct ProductSelectionAction {
@@ -135,12 +137,31 @@ class ProductDetailsSelectionWidget final : public Screen {
   const Permissions& permissions() const { return _permissions; }
   // Refreshes the permission fields and runs the build preparation now.
   void refreshNow();
+  // The wide layout: the window's shortest side above 1000, or landscape.
+  bool wideLayout() const;
+
+  // Opens the product page of a line (the product page's owner installs it).
+  using ProductPageOpener = std::function<void(QWidget* context, ProductPtr line)>;
+  static ProductPageOpener& productPageOpener();
 
  protected:
   void rebuild() override;
 
  private:
   void _init();
+  void _buildSkeleton();
+  void _rebuildKeys();
+  void _rebuildSections();
+  QWidget* _buildModifiersWithWrapper(bool wide);
+  QWidget* _buildAvailableModifiers(bool wide);
+  QWidget* _buildDiscountsWithWrapper(bool wide);
+  QWidget* _buildAvailableDiscounts(bool wide);
+  QWidget* _buildProductComments();
+  void _recreateLineParts();
+  bool _discountsShown();
+  bool _discountEditingAllowed();
+  QCoro::Task<void> _selectDiscount(CheckPtr check, std::shared_ptr<sales::Discount> discount, bool selected);
+  QCoro::Task<void> _hand(ProductSelectionAction result);
   Permissions _readPermissions() const;
   void _prepareForBuild();
   void _prepareProductModifiers();
@@ -172,10 +193,23 @@ class ProductDetailsSelectionWidget final : public Screen {
   bool _isSaving = false;
 
   QVBoxLayout* _root = nullptr;
-  QWidget* _shown = nullptr;
+  QWidget* _card = nullptr;
+  QLabel* _title = nullptr;
+  QWidget* _keysRow = nullptr;
+  QWidget* _minusHost = nullptr;
+  QWidget* _plusHost = nullptr;
+  QPushButton* _deleteButton = nullptr;
+  QPushButton* _confirmButton = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QVBoxLayout* _body = nullptr;
+  QWidget* _pillsHost = nullptr;
+  QWidget* _giftHost = nullptr;
+  QWidget* _sectionsHost = nullptr;
+  QWidget* _bottomPad = nullptr;
+  std::unique_ptr<keyboard::KeyboardTextController> _quantityController;
+  std::unique_ptr<keyboard::KeyboardTextController> _commentController;
   QPointer<keyboard::VirtualKeyboardTextField> _quantityField;
   QPointer<keyboard::VirtualKeyboardTextField> _commentField;
-  QPointer<QScrollArea> _scroll;
 };
 
 }  // namespace zelmora::ui

@@ -1,0 +1,72 @@
+#include "components/key_flash.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelmora::ui {
+
+double KeyFlash::value() const {
+  if (_from == _target) return _target;
+  const double elapsed = double(appClock().monotonicMs() - _startMs) / durationMs;
+  const double step = std::min(elapsed, std::fabs(_target - _from));
+  return _target > _from ? _from + step : _from - step;
+}
+
+QColor KeyFlash::color(const QColor& base, const QColor& pressed) const {
+  const double t = std::clamp(value(), 0.0, 1.0);
+  const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+  return QColor(mix(base.red(), pressed.red()), mix(base.green(), pressed.green()), mix(base.blue(), pressed.blue()),
+                mix(base.alpha(), pressed.alpha()));
+}
+
+void KeyFlash::_runTo(double target) {
+  _from = value();
+  _target = target;
+  _startMs = appClock().monotonicMs();
+  if (_owner) _owner->update();
+  if (_from == _target) {
+    _frames.stop();
+    return;
+  }
+  _frames.startPeriodic(frameMs, [this] { _frame(); });
+}
+
+void KeyFlash::_frame() {
+  if (_owner) _owner->update();
+  if (value() == _target) {
+    _from = _target;
+    _frames.stop();
+  }
+}
+
+void KeyFlash::flash() {
+  _runTo(1);
+  _returnTimer.startSingleShot(durationMs, [this] { _runTo(0); });
+}
+
+void paintKeyShadows(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows) {
+  p.save();
+  p.setPen(Qt::NoPen);
+  for (const KeyShadow& s : shadows) {
+    // A few widening rings of falling alpha stand in for the blur.
+    const int rings = std::max(1, int(std::ceil(s.blur * 2)));
+    for (int i = rings; i >= 1; --i) {
+      const double grow = s.spread + s.blur * double(i) / rings;
+      QColor c = s.color;
+      c.setAlphaF(s.color.alphaF() * (1.0 - double(i - 1) / rings) * 0.6);
+      p.setBrush(c);
+      const QRectF b = shape.boundingRect();
+      QTransform t;
+      t.translate(b.center().x() + s.offset.x(), b.center().y() + s.offset.y());
+      t.scale((b.width() + 2 * grow) / std::max(1.0, b.width()), (b.height() + 2 * grow) / std::max(1.0, b.height()));
+      t.translate(-b.center().x(), -b.center().y());
+      p.drawPath(t.map(shape));
+    }
+  }
+  p.restore();
+}
+
+}  // namespace zelmora::ui
