@@ -4,11 +4,10 @@
 // a guest added, a line moved to another guest, a send that prints and one
 // that fails, a reopened serving, and the table chip back to the floor plan.
 
-#include "ui/app_fixture.h"
+#include "ui/demo_venue_app_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/drop_highlight_frame.h"
-#include "components/round_number_box_widget.h"
 #include "components/long_press_drag.h"
 #include "components/wrapping_wheel_picker.h"
 #include "keyboard/text_controller.h"
@@ -23,10 +22,7 @@
 #include "screens/check_editor/check_selector.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_state.h"
-#include "screens/home/home_tab_bar.h"
-#include "screens/login/login_terminal_page.h"
 #include "screens/orders/guest_table_widget.h"
-#include "screens/orders/spot_orders_page.h"
 #include "screens/orders/table_mode_view.h"
 #include "support/screenshot.h"
 
@@ -40,14 +36,11 @@ namespace zelmora::ui::testing {
 namespace {
 
 namespace demo = standin::demo;
-using Shown = PlatformTabScaffold::Shown;
 
-class CheckEditorTerminalTest : public AppTest {
+class CheckEditorTerminalTest : public DemoVenueAppTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
-    standin::installRegisteredEndpoints(mobile, publicApi);
+    DemoVenueAppTest::SetUp();
     standin::installRegisteredRelayBoxEndpoints(relay);
     const quint16 port = relay.start();
     ASSERT_NE(port, 0);
@@ -56,42 +49,8 @@ class CheckEditorTerminalTest : public AppTest {
     standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"), 200.0);
   }
   void TearDown() override {
-    window.reset();
-    waitWhileTicking([&] { return false; }, 20);
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
-    AppTest::TearDown();
+    DemoVenueAppTest::TearDown();
     demo::setDevicePort("TRELLION", 0);
-  }
-
-  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
-
-  void signInAt(const char* pin) {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-    startApp({1280, 800});
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-    advance(400);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
-  }
-
-  SpotOrdersPage* openTill() {
-    const auto& items = app->home()->tabBar()->items();
-    for (int i = 0; i < int(items.size()); ++i) {
-      if (items[i].label != QStringLiteral("Касса")) continue;
-      QTest::mouseClick(app->home()->tabBar(), Qt::LeftButton, {}, app->home()->tabBar()->itemRect(i).center());
-      waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
-              std::chrono::seconds(5));
-      return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
-    }
-    return nullptr;
   }
 
   void settle() {

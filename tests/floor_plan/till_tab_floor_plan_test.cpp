@@ -1,7 +1,7 @@
 // The floor plan on the till tab of the whole terminal: a second tap on the
 // till leaves the table, and the bar outside every hall shows its check.
 
-#include "ui/app_fixture.h"
+#include "ui/demo_venue_app_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/round_number_box_widget.h"
@@ -20,55 +20,11 @@ namespace {
 
 namespace demo = standin::demo;
 
-class TillTabFloorPlan : public AppTest {
- protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
-    standin::installRegisteredEndpoints(mobile, publicApi);
-  }
-  void TearDown() override {
-    window.reset();
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
-    AppTest::TearDown();
-  }
-  PlatformTabScaffold::Shown shown() { return app->home() ? app->home()->shown() : PlatformTabScaffold::Shown::Loading; }
-
-  void signInAsManager() {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-    startApp();
-    ASSERT_TRUE(waitFor([&] { return shown() == PlatformTabScaffold::Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = demo::manager.pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-    advance(400);
-    ASSERT_TRUE(waitFor([&] { return shown() == PlatformTabScaffold::Shown::Tabs; }));
-  }
-  // Taps the till tab; answers its page once shown.
-  SpotOrdersPage* tapTill() {
-    HomeTabBar* bar = app->home()->tabBar();
-    for (int i = 0; i < int(bar->items().size()); ++i) {
-      if (bar->items()[i].label != QStringLiteral("Касса")) continue;
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
-      zelmora::testing::pumpEvents();
-      waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
-              std::chrono::seconds(5));
-      return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
-    }
-    ADD_FAILURE() << "no till tab";
-    return nullptr;
-  }
-};
+class TillTabFloorPlan : public DemoVenueAppTest {};
 
 TEST_F(TillTabFloorPlan, ASecondTapOnTheTillLeavesTheTableAndTheBarShowsItsCheck) {
-  signInAsManager();
-  SpotOrdersPage* till = tapTill();
+  signInAt(demo::manager.pin);
+  SpotOrdersPage* till = openTill();
   ASSERT_NE(till, nullptr);
   ASSERT_TRUE(waitWhileTicking([&] { return till->showsTableMode() && till->tableMode()->tile(QStringLiteral("demo-table-bar")); }));
 
@@ -94,7 +50,7 @@ TEST_F(TillTabFloorPlan, ASecondTapOnTheTillLeavesTheTableAndTheBarShowsItsCheck
   ASSERT_TRUE(waitFor([&] { return !till->showsTableMode(); }));
 
   // The till once more: no table, no check, the plan again.
-  ASSERT_EQ(tapTill(), till);
+  ASSERT_EQ(openTill(), till);
   EXPECT_FALSE(state->getCurrentTable());
   EXPECT_FALSE(state->getCurrentCheck());
   EXPECT_TRUE(waitFor([&] { return till->showsTableMode(); }));

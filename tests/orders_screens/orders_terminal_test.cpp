@@ -3,7 +3,7 @@
 // and deleting tables by dragging them, both add sheets, what a waiter may
 // not do, and the preorder page.
 
-#include "ui/app_fixture.h"
+#include "ui/demo_venue_app_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/loading_button.h"
@@ -40,67 +40,9 @@ namespace zelmora::ui::testing {
 namespace {
 
 namespace demo = standin::demo;
-using Shown = PlatformTabScaffold::Shown;
 
-class OrdersTerminalTest : public AppTest {
+class OrdersTerminalTest : public DemoVenueAppTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    // Today's demo reservations are made for the real day.
-    clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
-    standin::installRegisteredEndpoints(mobile, publicApi);
-  }
-  void TearDown() override {
-    window.reset();
-    waitWhileTicking([&] { return false; }, 20);
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
-    AppTest::TearDown();
-  }
-
-  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
-
-  // Presses the button of that label in the dialog on top; false while there is none.
-  bool pressInDialog(const QString& label) {
-    Route* r = app->navigator()->top();
-    if (!r || r->kind() != RouteKind::Dialog) return false;
-    for (auto* b : r->content()->findChildren<QPushButton*>())
-      if (b->text() == label && b->isVisible()) {
-        click(b);
-        return true;
-      }
-    return false;
-  }
-
-  void signInAt(const char* pin, QSize size = {1280, 800}) {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-    startApp(size);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-    advance(400);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
-  }
-
-  SpotOrdersPage* openTill() {
-    const auto& items = app->home()->tabBar()->items();
-    for (int i = 0; i < int(items.size()); ++i) {
-      if (items[i].label != QStringLiteral("Касса")) continue;
-      QTest::mouseClick(app->home()->tabBar(), Qt::LeftButton, {}, app->home()->tabBar()->itemRect(i).center());
-      waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
-              std::chrono::seconds(5));
-      return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
-    }
-    for (const auto& item : items) ADD_FAILURE() << "tab " << item.label.toStdString();
-    return nullptr;
-  }
-
   // The plan once the full pass has brought the halls, the tables and today's reservations.
   TableModeView* planWithTables(SpotOrdersPage* page) {
     if (!page || !page->tableMode()) return nullptr;
@@ -259,7 +201,8 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
   const QString terrace = state->getCurrentHall()->id;
   ASSERT_NE(view->hallTabs()[2]->deleteButton(), nullptr);
   click(view->hallTabs()[2]->deleteButton());
-  ASSERT_TRUE(waitFor([&] { return pressInDialog(QStringLiteral("Да")); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(waitFor([&] { return topDialog() != nullptr; }, std::chrono::seconds(5)));
+  pressInDialog(QStringLiteral("Да"));
   ASSERT_TRUE(waitWhileTicking([&] { return !bodiesOf("DELETE", "/hall").empty(); }));
   EXPECT_EQ(bodiesOf("DELETE", "/hall").back(), (Json{{"id", terrace.toStdString()}}));
   ASSERT_TRUE(waitWhileTicking([&] { return view->hallTabs().size() == 2; }, 50));
