@@ -1,0 +1,2 @@
+# The bank codecs against the bank-terminal stand-ins, whose frame code is their own.
+target_link_libraries(test_bank_codec PRIVATE standin_bank_kit)
