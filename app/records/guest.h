@@ -15,7 +15,7 @@ namespace zelmora::sales {
 
 class Guest {
  public:
-  QString id;  // `_id`
+  QString id;  // `_id`; empty (written as null) for a guest not yet in the cloud
   std::optional<QString> realId;  // the client id written into checks
   QString phone;
   std::optional<QString> name;

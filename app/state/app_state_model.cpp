@@ -36,6 +36,7 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearCheckEditingOnSignOut();
   _clearShiftsOnSignOut();
   _clearFloorPlanOnSignOut();
+  _clearGuestsOnSignOut();
 }
 
 void AppStateModel::_startLoadingOperation(const QString& name) {

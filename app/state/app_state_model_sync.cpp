@@ -406,6 +406,7 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
     loaders.push_back(loaderOfGroup(s.loadPreparations(record), failure));
     loaders.push_back(loaderOfGroup(s.loadCoupons(record), failure));
     loaders.push_back(loaderOfGroup(s.loadTransactionCategories(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadGuestGrades(record), failure));
     {
       QCoro::Task<void> all = awaitAll(std::move(loaders));
       co_await std::move(all);

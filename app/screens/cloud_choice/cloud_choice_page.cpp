@@ -147,6 +147,7 @@ QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optio
   emptyCachedLists(model);
   co_await model.clearShiftListsOnCloudChange();
   model.clearFloorPlanOnCloudChange();
+  model.clearGuestGradesOnCloudChange();
   model.setSelectedOrganizationIndex(std::nullopt);
   model.setSelectedFinanceModule(QStringLiteral("Кассовые смены"));
   model.setSelectedStaffMember(std::nullopt);

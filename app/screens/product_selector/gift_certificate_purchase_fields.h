@@ -9,16 +9,16 @@
 
 #include "records/gift_certificate_purchase.h"
 
-#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
-class QVBoxLayout;
-class QTimer;
 
 namespace zelmora {
 class AppStateModel;
@@ -27,12 +27,11 @@ namespace zelmora::guests {
 class GuestsRepository;
 }
 namespace zelmora::keyboard {
+class KeyboardTextController;
 class VirtualKeyboardTextField;
-}
+}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
-
-class GiftCertificateSuggestionList;
 
 class GiftCertificatePurchaseFields final : public QWidget {
   Q_OBJECT
@@ -53,12 +52,10 @@ class GiftCertificatePurchaseFields final : public QWidget {
   // The record as typed.
   sales::GiftCertificatePurchase value() const;
 
-  // What the form shows (tests and the selector's layout).
-  keyboard::VirtualKeyboardTextField* field(Field index) const;
-  // Sets a field's text as typing does (the edit rules, the callback, a lookup for a phone).
+  keyboard::VirtualKeyboardTextField* field(Field index) const { return _fields[index]; }
+  // Sets a field's text as typing does: the edit rules, the callback and, for
+  // a phone, a lookup.
   void editField(Field index, const QString& text);
-  // Chooses a suggested guest (a map with `phone` and `name`) for a phone field.
-  void selectSuggestion(Field phoneField, int row);
   // One phone field's lookup state.
   struct Lookup {
     std::vector<std::pair<QString, QString>> suggestions;  // phone, name
@@ -66,36 +63,38 @@ class GiftCertificatePurchaseFields final : public QWidget {
     bool failed = false;
   };
   const Lookup& lookupState(Field phoneField) const;
-  // Runs the lookup again (the retry button).
-  void retryLookup(Field phoneField);
-
-  QSize sizeHint() const override;
+  // A tap on a suggested guest of a phone field.
+  void selectSuggestion(Field phoneField, int row);
+  // The retry button after a failed lookup.
+  void retryLookup(Field phoneField) { _lookup(phoneField); }
 
  private:
   struct PhoneSide;
   PhoneSide& _side(Field phoneField);
   const PhoneSide& _side(Field phoneField) const;
-  void _onEdited(Field index, const QString& text);
+  keyboard::VirtualKeyboardTextField* _makeField(Field index, const QString& placeholder, int iconKind,
+                                                 QWidget* suffix, int maxLines);
+  QWidget* _makePhoneColumn(Field phoneField);
+  void _onEdited(Field index);
   void _lookup(Field phoneField);
   void _ask(Field phoneField, quint64 generation, QString text);
-  void _select(Field phoneField, int row);
-  guests::GuestsRepository& _repository();
   void _repaint();
+  void _rebuildSuggestions(Field phoneField);
   void _notify();
 
   AppStateModel& _model;
   OnChanged _onChanged;
+  std::array<keyboard::KeyboardTextController*, fieldCount> _controllers{};
   std::array<keyboard::VirtualKeyboardTextField*, fieldCount> _fields{};
   std::unique_ptr<PhoneSide> _sender;
   std::unique_ptr<PhoneSide> _recipient;
   bool _senderFromSuggestion = false;
   bool _recipientFromSuggestion = false;
-  bool _settingText = false;
-  std::unique_ptr<guests::GuestsRepository> _guests;
+  // Made on first use; shared with the lookups in flight, which may end after the form.
+  std::shared_ptr<guests::GuestsRepository> _guests;
   QLabel* _fromLabel = nullptr;
   QLabel* _toLabel = nullptr;
   QLabel* _messageLimit = nullptr;
-  sales::GiftCertificatePurchase _stub;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
