@@ -1,9 +1,12 @@
 // The relay box's local marking module: POST /checkProductMarkWithTspiot with
 // {"code": Base64 of the code} answers {"codesResponse": [answer]}. A code
-// beginning with "SOLD" is reported sold, one beginning with "BLOCK" blocked;
-// every other code passes (checked offline when it begins with "OFF").
+// scripted in the box's RelayBoxMarking gets its answer; otherwise a code
+// beginning with "SOLD" is reported sold, one beginning with "BLOCK" blocked,
+// and every other code passes (checked offline when it begins with "OFF").
 
-#include "relay_box/relay_box_stand_in.h"
+#include "relay_box/marking_endpoints.h"
+
+#include <memory>
 
 namespace zelmora::standin {
 
@@ -11,11 +14,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-HttpAnswer checkMark(const HttpRequest& r) {
+std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxMarking>>& markingStores() {
+  static std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxMarking>> all;
+  return all;
+}
+
+HttpAnswer checkMark(RelayBoxMarking& store, const HttpRequest& r) {
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
   if (!body.is_object() || !body.contains("code") || !body["code"].is_string())
     return HttpAnswer::json(R"({"error":"BAD_REQUEST"})", 400);
   const QByteArray code = QByteArray::fromBase64(QByteArray::fromStdString(body["code"].get<std::string>()));
+  store.checked.push_back(code);
+  const auto scripted = store.answers.find(code);
+  if (scripted != store.answers.end()) {
+    Json reply{{"codesResponse", Json::array({scripted->second})}};
+    return HttpAnswer::json(QByteArray::fromStdString(reply.dump()));
+  }
   const bool sold = code.startsWith("SOLD");
   const bool blocked = code.startsWith("BLOCK");
   const bool offline = code.startsWith("OFF");
@@ -30,18 +44,32 @@ HttpAnswer checkMark(const HttpRequest& r) {
               {"isBlocked", blocked},
               {"expireDate", "2099-12-31T00:00:00.000Z"}};
   if (sold) result["message"] = "Код уже выведен из оборота";
-  Json answer{{"code", 0}, {"description", "ok"}, {"codes", Json::array({result})}};
+  Json answer{{"code", 0},
+              {"description", "ok"},
+              {"codes", Json::array({result})},
+              {"reqId", "tspiot-" + std::to_string(store.checked.size())},
+              {"reqTimestamp", 1709629200000 + std::int64_t(store.checked.size())}};
   if (offline) answer["isCheckedOffline"] = true;
   Json reply{{"codesResponse", Json::array({answer})}};
   return HttpAnswer::json(QByteArray::fromStdString(reply.dump()));
 }
 
 void installMarkingEndpoints(RelayBoxStandIn& box) {
-  box.http().on("POST", QStringLiteral("/checkProductMarkWithTspiot"), HttpHandler(&checkMark));
+  auto store = std::make_shared<RelayBoxMarking>();
+  markingStores()[&box] = store;
+  box.http().on("POST", QStringLiteral("/checkProductMarkWithTspiot"),
+                [store](const HttpRequest& r) { return checkMark(*store, r); });
 }
 
 const RelayBoxRegistration markingRegistration("marking", &installMarkingEndpoints);
 
 }  // namespace
+
+RelayBoxMarking& relayBoxMarking(RelayBoxStandIn& box) {
+  auto& stores = markingStores();
+  auto it = stores.find(&box);
+  if (it == stores.end()) it = stores.emplace(&box, std::make_shared<RelayBoxMarking>()).first;
+  return *it->second;
+}
 
 }  // namespace zelmora::standin

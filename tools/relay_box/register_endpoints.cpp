@@ -126,8 +126,12 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
                              {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber},
                              {"cash", reg->cash}});
     }
-    case RegisterCommandKind::kmCode:
-      return jsonAnswer(Json{{"success", true}, {"validationResult", store.validationResult}});
+    case RegisterCommandKind::kmCode: {
+      const std::optional<QString> kmCode = registerBodyText(body, "kmCode");
+      const auto scripted = kmCode ? store.validationResultByCode.find(*kmCode) : store.validationResultByCode.end();
+      const qint64 result = scripted != store.validationResultByCode.end() ? scripted->second : store.validationResult;
+      return jsonAnswer(Json{{"success", true}, {"validationResult", result}});
+    }
     case RegisterCommandKind::paper:
       return jsonAnswer(Json{{"success", reg->hasPaper && reg->coverClosed},
                              {"hasPaper", reg->hasPaper},

@@ -7,6 +7,7 @@
 
 #include "relay_box/relay_box_stand_in.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct RelayBoxRegisters {
 
   std::vector<Register> registers;
   std::vector<Command> commands;  // in the order they came
-  qint64 validationResult = 1;    // the answer to every marking-code check
+  qint64 validationResult = 1;    // the answer to a marking-code check of a code not listed below
+  std::map<QString, qint64> validationResultByCode;  // kmCode → the register's answer
   qint64 lastFiscalDocumentNumber = 0;
 
   Register& add(const QString& serialNumber, const QString& type, double cash = 0.0);
