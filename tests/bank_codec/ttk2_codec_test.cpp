@@ -11,7 +11,7 @@
 namespace zelmora::bank {
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
+QByteArray ttkHex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 
 sales::Check checkNamed(const QString& name) {
   sales::Check check;
@@ -64,7 +64,7 @@ TEST(Ttk2Requests, StatusCancellationAndTotals) {
 
 TEST(Ttk2Requests, TextsAreWindows1251AndAnUnmappableCharacterFailsTheBuilder) {
   EXPECT_EQ(BankTerminalService::encodeCustomTLV(QStringLiteral("03"), QStringLiteral("Чек№1")),
-            hex("0305D7E5EAB931"));
+            ttkHex("0305D7E5EAB931"));
   BankTerminalService service;
   EXPECT_THROW(service.createSberStatusRequestMessage(QStringLiteral("чек 🙂"), 1), RequestBuildError);
   EXPECT_THROW(service.createSberCancellationMessage(100, QStringLiteral("E"), 1, QStringLiteral("R1"), QStringLiteral("漢")),
@@ -76,16 +76,16 @@ TEST(Ttk2Fields, LongFormLengthsAndTags) {
     int size;
     QByteArray lengthBytes;
   };
-  const Case cases[] = {{0, hex("00")}, {127, hex("7F")}, {128, hex("8180")}, {255, hex("81FF")},
-                        {256, hex("820100")}, {300, hex("82012C")}, {65535, hex("82FFFF")}, {65536, hex("83010000")}};
+  const Case cases[] = {{0, ttkHex("00")}, {127, ttkHex("7F")}, {128, ttkHex("8180")}, {255, ttkHex("81FF")},
+                        {256, ttkHex("820100")}, {300, ttkHex("82012C")}, {65535, ttkHex("82FFFF")}, {65536, ttkHex("83010000")}};
   for (const Case& c : cases) {
     const QByteArray tlv = BankTerminalService::encodeBinaryTLV(QStringLiteral("81"), QByteArray(c.size, 'x'));
     EXPECT_EQ(tlv.mid(1, c.lengthBytes.size()), c.lengthBytes) << c.size;
     EXPECT_EQ(tlv.size(), 1 + c.lengthBytes.size() + c.size) << c.size;
   }
-  EXPECT_EQ(BankTerminalService::encodeBinaryTLV(QStringLiteral("5F0A"), hex("0A000000")), hex("5F0A040A000000"));
-  EXPECT_EQ(BankTerminalService::encodeBinaryTLV(QStringLiteral("A"), QByteArray()), hex("0A00"));  // odd: a leading 0
-  EXPECT_EQ(BankTerminalService::bytesToHex(hex("00AB")), QStringLiteral("00ab"));
+  EXPECT_EQ(BankTerminalService::encodeBinaryTLV(QStringLiteral("5F0A"), ttkHex("0A000000")), ttkHex("5F0A040A000000"));
+  EXPECT_EQ(BankTerminalService::encodeBinaryTLV(QStringLiteral("A"), QByteArray()), ttkHex("0A00"));  // odd: a leading 0
+  EXPECT_EQ(BankTerminalService::bytesToHex(ttkHex("00AB")), QStringLiteral("00ab"));
   const auto length = BankTerminalService::calculateMessageLengthBytes(QString(2 * 300, u'0'));
   EXPECT_EQ(length[0], 0x01);
   EXPECT_EQ(length[1], 0x2C);
@@ -96,8 +96,8 @@ TEST(Ttk2Fields, LongFormLengthsAndTags) {
 TEST(Ttk2Decoder, RecordsInFrameOrder) {
   BankTerminalService service;
   // 81 "PUR", 5F0A 4 bytes, 1F7C "60", A0 "ОК" in Windows-1251, 9F1A with a 130-byte value.
-  QByteArray body = hex("97F2") + hex("8103505552") + hex("5F0A040A000000") + hex("1F7C023630") + hex("A002CECA") +
-                    hex("9F1A8182") + QByteArray(130, 'z');
+  QByteArray body = ttkHex("97F2") + ttkHex("8103505552") + ttkHex("5F0A040A000000") + ttkHex("1F7C023630") + ttkHex("A002CECA") +
+                    ttkHex("9F1A8182") + QByteArray(130, 'z');
   QByteArray frame = QByteArray(1, char(body.size() >> 8)) + QByteArray(1, char(body.size() & 0xFF)) + body;
   const TlvRecords records = service.decodeTLVStrict(frame);
   ASSERT_EQ(records.size(), 5u);
@@ -107,7 +107,7 @@ TEST(Ttk2Decoder, RecordsInFrameOrder) {
   EXPECT_EQ(records[1].hex, QStringLiteral("0A000000"));
   EXPECT_EQ(records[2].tag, QStringLiteral("1F7C"));
   EXPECT_EQ(records[3].data, QStringLiteral("ОК"));
-  EXPECT_EQ(records[3].raw, hex("CECA"));
+  EXPECT_EQ(records[3].raw, ttkHex("CECA"));
   EXPECT_EQ(records[4].tag, QStringLiteral("9F1A"));
   EXPECT_EQ(records[4].length, 130);
 }
@@ -133,7 +133,7 @@ TEST(Ttk2Decoder, SixFormatErrors) {
   BankTerminalService service;
   for (const Case& c : cases) {
     try {
-      service.decodeTLVStrict(hex(c.frame));
+      service.decodeTLVStrict(ttkHex(c.frame));
       ADD_FAILURE() << c.frame << " decoded";
     } catch (const TtkFormatError& e) {
       EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.frame;
@@ -155,10 +155,10 @@ TEST(Ttk2Decoder, RequestIdNeedsExactlyFourBytes) {
     return r;
   };
   const Case cases[] = {
-      {{rec("5F0A", hex("0A000000"))}, 10u},
-      {{rec("5F0A", hex("FEFFFFFF"))}, 4294967294u},
-      {{rec("5F0A", hex("0A0000")), rec("5F0A", hex("0B000000"))}, std::nullopt},  // the first one counts
-      {{rec("81", hex("0A000000"))}, std::nullopt},
+      {{rec("5F0A", ttkHex("0A000000"))}, 10u},
+      {{rec("5F0A", ttkHex("FEFFFFFF"))}, 4294967294u},
+      {{rec("5F0A", ttkHex("0A0000")), rec("5F0A", ttkHex("0B000000"))}, std::nullopt},  // the first one counts
+      {{rec("81", ttkHex("0A000000"))}, std::nullopt},
       {{}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(service.getDirectSberResponseRequestId(c.records), c.id);
@@ -194,7 +194,7 @@ TEST(Ttk2Decoder, ApprovedStatusWithoutRequestIdPassesEveryTestInOrder) {
   TlvRecords withId = good;
   TlvRecord id;
   id.tag = QStringLiteral("5F0A");
-  id.raw = hex("0A000000");
+  id.raw = ttkHex("0A000000");
   withId.push_back(id);
   EXPECT_FALSE(service.isApprovedSberStatusWithoutRequestId(withId, QStringLiteral("A-2024-000")));
   TlvRecords noError = good;

@@ -96,8 +96,19 @@ struct InPasExchange::Impl {
     QTcpSocket* s = socket;
     socket.clear();
     s->disconnect(&holder);
+    closeGracefully(s);
+  }
+
+  // What was written (an EOT) still goes out before the socket goes.
+  static void closeGracefully(QTcpSocket* s) {
+    s->flush();
     s->disconnectFromHost();
-    s->deleteLater();
+    if (s->state() == QAbstractSocket::UnconnectedState) {
+      s->deleteLater();
+      return;
+    }
+    QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
+    QObject::connect(s, &QAbstractSocket::errorOccurred, s, &QObject::deleteLater);
   }
 
   // EOT, then the link closes: the end of every failed exchange.
@@ -226,8 +237,7 @@ InPasExchange::~InPasExchange() {
   if (_impl->socket) {
     QTcpSocket* s = _impl->socket;
     s->disconnect(&_impl->holder);
-    s->abort();
-    s->deleteLater();  // the exchange may go inside one of the socket's own signals
+    Impl::closeGracefully(s);  // deleted later: the exchange may go inside one of the socket's own signals
   }
 }
 
