@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include <cmath>
 
@@ -189,7 +190,7 @@ QCoro::Task<void> BankPaymentSheetState::_closeCancelledSheet() {
   auto notification = notifyPaymentFail();
   co_await notification;
   // The end of the current frame: the failed state is painted before the sheet goes.
-  co_await delay(0);
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   if (_mounted) _close();
 }
 

@@ -1,0 +1,541 @@
+// The bank payment sheet through the bank-terminal stand-ins: what each
+// outcome shows and reports, that an approval is reported at most once and
+// that nothing goes to a terminal twice.
+
+#include "bank_sheet_fixture.h"
+#include "bank_terminals/inpas_terminal_stand_in.h"
+#include "bank_terminals/kiosk_stand_in.h"
+#include "bank_terminals/pbf_terminal_stand_in.h"
+#include "bank_terminals/sber_terminal_stand_in.h"
+#include "components/app_bar.h"
+#include "services/bank/inpas_exchange.h"
+#include "utils/debug_log.h"
+
+#include <QPushButton>
+#include <QTcpServer>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::bank::testing {
+namespace {
+
+using standin::InPasTerminalStandIn;
+using standin::KioskStandIn;
+using standin::PbfTerminalStandIn;
+
+const QString unknownText = QStringLiteral(
+    "Связь с терминалом прервалась, результат операции неизвестен. Проверьте чек терминала, прежде чем повторять "
+    "операцию.");
+const QString connectionErrorText = QStringLiteral("Ошибка подключения к терминалу.");
+
+// A port on which nothing listens: a connection there is refused.
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
+class BankPaymentSheetTest : public BankSheetFixture {
+ protected:
+  BankPaymentSheetState& state() { return view->sheetState(); }
+  bool waitFor(const std::function<bool()>& condition, qint64 clockStepMs = 0, int steps = 200) {
+    for (int i = 0; i < steps; ++i) {
+      if (condition()) return true;
+      if (clockStepMs) clock.advanceMs(clockStepMs);
+      pumpEvents(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
+  bool finished() {
+    const auto& s = state();
+    return s.isSucceeded || s.isFailed || s.hasError || s.outcomeUnknown;
+  }
+  void expectShows(const QString& line, BankPaymentSheetView::IconKind icon, const QString& action) {
+    pumpEvents(std::chrono::milliseconds(5));
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(view->lineText(), line);
+    EXPECT_EQ(view->iconKind(), icon);
+    EXPECT_EQ(view->actionText(), action);
+  }
+
+  QPointer<BankPaymentSheetView> view;
+};
+
+// ---- InPas -------------------------------------------------------------
+
+class InPasSheetTest : public BankPaymentSheetTest {
+ protected:
+  void SetUp() override {
+    BankPaymentSheetTest::SetUp();
+    ASSERT_NE(terminal.listen(), 0);
+  }
+  void openPurchase(double amount = 150.5) {
+    view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("inpas"), terminal.port()),
+                       QStringLiteral("PUR"), amount));
+    ASSERT_NE(view, nullptr);
+  }
+  InPasTerminalStandIn terminal;
+};
+
+TEST_F(InPasSheetTest, OutcomesOfAPurchase) {
+  using D = InPasTerminalStandIn::Delivery;
+  using Icon = BankPaymentSheetView::IconKind;
+  struct Case {
+    const char* what;
+    InPasTerminalStandIn::Script script;
+    qint64 clockStepMs;
+    QString line;
+    Icon icon;
+    QString action;
+    int approved;
+    int failed;
+  };
+  const Case cases[] = {
+      {"approve", {}, 0, QStringLiteral("Успешная оплата!"), Icon::done, QString(), 1, 0},
+      {"decline", {.approve = false}, 0, QStringLiteral("Оплата не прошла."), Icon::error, QStringLiteral("close"), 0, 1},
+      {"silence", {.delivery = D::silent}, 1000, unknownText, Icon::error, QStringLiteral("close"), 0, 0},
+      {"ACK, then silence", {.delivery = D::ackOnly}, 1000, unknownText, Icon::error, QStringLiteral("close"), 0, 0},
+      {"link dropped mid-frame", {.delivery = D::dropMidFrame}, 0, unknownText, Icon::error, QStringLiteral("close"), 0, 0},
+      {"answer twice", {.delivery = D::answerTwice}, 0, QStringLiteral("Успешная оплата!"), Icon::done, QString(), 1, 0},
+      {"split chunks", {.delivery = D::splitChunks, .interimMessages = 1}, 0, QStringLiteral("Успешная оплата!"),
+       Icon::done, QString(), 1, 0},
+      {"glued to the ACK", {.delivery = D::gluedToAck}, 0, QStringLiteral("Успешная оплата!"), Icon::done, QString(), 1, 0},
+      {"final reply without status", {.withStatus = false}, 0, unknownText, Icon::error, QStringLiteral("close"), 0, 0},
+      {"unreadable replies", {.delivery = D::badCrc}, 0, unknownText, Icon::error, QStringLiteral("close"), 0, 0},
+      // Each sending resets the refusal count: a terminal that NAKs every request once is asked again.
+      {"NAK three times, one per sending", {.naks = 3}, 100, QStringLiteral("Успешная оплата!"), Icon::done, QString(),
+       1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.clear();
+    terminal.setScript(QStringLiteral("1"), c.script);
+    calls() = {};
+    openPurchase();
+    ASSERT_TRUE(waitFor([this]() { return view && finished(); }, c.clockStepMs == 0 ? 50 : c.clockStepMs));
+    expectShows(c.line, c.icon, c.action);
+    pumpEvents(std::chrono::milliseconds(30));
+    EXPECT_EQ(calls().approved, c.approved);
+    EXPECT_EQ(calls().failed, c.failed);
+    EXPECT_EQ(calls().afterFailed, c.failed);
+    const int expectedSendings = 1 + c.script.naks;
+    EXPECT_EQ(terminal.requests().size(), expectedSendings) << "the purchase goes out once per NAK, never again";
+    if (c.approved) {
+      EXPECT_EQ(calls().rrn.has_value(), true);
+      advance(2000);
+      EXPECT_EQ(shown(), nullptr) << "an approved sheet closes itself";
+    } else if (route) {
+      nav->popRoute(route);
+      pumpEvents(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(calls().closed.size(), 1);
+    EXPECT_EQ(calls().approved, c.approved) << "still at most once";
+  }
+}
+
+TEST_F(InPasSheetTest, TheRequestCarriesTheAmountAndARefundItsPayment) {
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("inpas"), terminal.port()),
+                     QStringLiteral("REF"), 150.5, QStringLiteral("123456789012"), QStringLiteral("AUTH77")));
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 50));
+  ASSERT_EQ(terminal.requests().size(), 1);
+  const auto& fields = terminal.requests().front().fields;
+  EXPECT_EQ(fields.at(25), QByteArray("4"));
+  EXPECT_EQ(fields.at(0), QByteArray("15050"));
+  EXPECT_EQ(fields.at(14), QByteArray("123456789012"));
+  EXPECT_EQ(fields.at(13), QByteArray("AUTH77"));
+  EXPECT_EQ(calls().rrn, QStringLiteral("123456789012")) << "a refund reports the payment's own RRN";
+  EXPECT_EQ(calls().authCode, QStringLiteral("AUTH77"));
+  EXPECT_EQ(view->lineText(), QStringLiteral("Успешный возврат!"));
+}
+
+TEST_F(InPasSheetTest, ClosingAnOpenExchangeSaysEndOfTransmission) {
+  terminal.setScript(QStringLiteral("1"), {.delivery = InPasTerminalStandIn::Delivery::ackOnly});
+  openPurchase();
+  ASSERT_TRUE(waitFor([this]() { return terminal.requests().size() == 1; }, 50));
+  ASSERT_TRUE(waitFor([this]() { return terminal.controlBytes().isEmpty() && state().isWaiting; }));
+  nav->popRoute(route);
+  ASSERT_TRUE(waitFor([this]() { return terminal.controlBytes().contains(char(0x04)); }));
+  EXPECT_EQ(calls().closed.size(), 1);
+  advance(60000, 1000);
+  EXPECT_EQ(terminal.requests().size(), 1);
+  EXPECT_EQ(calls().approved + calls().failed + calls().afterFailed, 0) << "a closed sheet reports nothing";
+}
+
+TEST_F(InPasSheetTest, AValueTheWireCannotCarryIsRefusedBeforeSending) {
+  auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("inpas"), terminal.port());
+  d->terminalId = QStringLiteral("ТЕРМ-1");
+  view = open(config(d, QStringLiteral("PUR"), 10));
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 50));
+  EXPECT_TRUE(state().hasError);
+  EXPECT_TRUE(view->lineText().startsWith(QStringLiteral("Номер терминала, RRN или код авторизации")));
+  EXPECT_EQ(terminal.connections(), 0);
+  shot("bank_sheet_request_refused");
+}
+
+// ---- PBF ---------------------------------------------------------------
+
+class PbfSheetTest : public BankPaymentSheetTest {
+ protected:
+  void SetUp() override {
+    BankPaymentSheetTest::SetUp();
+    ASSERT_NE(terminal.start(), 0);
+  }
+  PbfTerminalStandIn terminal;
+};
+
+TEST_F(PbfSheetTest, OutcomesOfASale) {
+  using R = PbfTerminalStandIn::Reply;
+  using Icon = BankPaymentSheetView::IconKind;
+  struct Case {
+    const char* what;
+    R reply;
+    qint64 clockStepMs;
+    QString line;
+    Icon icon;
+    int approved;
+    int failed;
+  };
+  const Case cases[] = {
+      {"approve", R::approve, 0, QStringLiteral("Успешная оплата!"), Icon::done, 1, 0},
+      {"decline", R::decline, 0, QStringLiteral("Оплата не прошла."), Icon::error, 0, 1},
+      {"HTTP 500", R::status500, 0, unknownText, Icon::error, 0, 0},
+      {"not JSON", R::notJson, 0, unknownText, Icon::error, 0, 0},
+      {"numeric response code", R::numericCode, 0, unknownText, Icon::error, 0, 0},
+      {"no response object", R::noResponse, 0, unknownText, Icon::error, 0, 0},
+      {"link dropped", R::drop, 0, unknownText, Icon::error, 0, 0},
+      {"silence past the purchase window", R::silent, 10000, unknownText, Icon::error, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.clearRequests();
+    terminal.setScript(QStringLiteral("sale"), {.reply = c.reply});
+    calls() = {};
+    view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), terminal.port()),
+                       QStringLiteral("PUR"), 150.5));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([this]() { return view && finished(); }, c.clockStepMs, 400));
+    expectShows(c.line, c.icon, c.approved ? QString() : QStringLiteral("close"));
+    pumpEvents(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls().approved, c.approved);
+    EXPECT_EQ(calls().failed, c.failed);
+    EXPECT_EQ(calls().afterFailed, 0);
+    EXPECT_EQ(terminal.transactions().size(), 1);
+    if (c.approved) {
+      advance(2000);
+      EXPECT_EQ(shown(), nullptr);
+    } else if (route) {
+      nav->popRoute(route);
+      pumpEvents(std::chrono::milliseconds(10));
+    }
+  }
+}
+
+TEST_F(PbfSheetTest, TheSaleBodyAndTheTerminalsRrn) {
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), terminal.port()),
+                     QStringLiteral("PUR"), 150.5, QStringLiteral("OLD-RRN")));
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }));
+  ASSERT_EQ(terminal.transactions().size(), 1);
+  const Json body = parseJson(terminal.transactions().front().body);
+  const Json& request = body["request"];
+  EXPECT_EQ(request["operation"], "sale");
+  EXPECT_EQ(qs(request["uid"].get<std::string>()), state().operationUid);
+  EXPECT_EQ(request["amount"], "15050");
+  EXPECT_EQ(request["currency"], "643");
+  EXPECT_FALSE(request.contains("referenceNumber"));
+  ASSERT_EQ(calls().approved, 1);
+  EXPECT_NE(calls().rrn, QStringLiteral("OLD-RRN")) << "a sale reports the terminal's RRN";
+  EXPECT_TRUE(calls().authCode.has_value());
+}
+
+TEST_F(PbfSheetTest, ARefusedConnectionStaysTheConnectionError) {
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), closedPort()),
+                     QStringLiteral("PUR"), 10));
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }));
+  expectShows(connectionErrorText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
+  EXPECT_EQ(calls().failed + calls().afterFailed + calls().approved, 0);
+  shot("bank_sheet_connection_error");
+}
+
+TEST_F(PbfSheetTest, AnApprovalAfterTheSheetClosedIsStillReported) {
+  terminal.setScript(QStringLiteral("sale"), {.reply = PbfTerminalStandIn::Reply::approve, .delayMs = 300});
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), terminal.port()),
+                     QStringLiteral("PUR"), 10));
+  pumpEvents(std::chrono::milliseconds(20));
+  nav->popRoute(route);
+  ASSERT_TRUE(waitFor([this]() { return calls().approved == 1; }, 0, 400));
+  EXPECT_EQ(calls().closed.size(), 1);
+}
+
+// ---- Kiosk -------------------------------------------------------------
+
+class KioskSheetTest : public BankPaymentSheetTest {
+ protected:
+  void SetUp() override {
+    BankPaymentSheetTest::SetUp();
+    ASSERT_NE(kiosk.start(), 0);
+  }
+  void openRefund(const QString& protocol = QStringLiteral("sber")) {
+    view = open(config(device(QStringLiteral("KIOSK"), protocol, kiosk.port()), QStringLiteral("REF"), 1234.56,
+                       QStringLiteral("RRN-555")));
+    ASSERT_NE(view, nullptr);
+  }
+  KioskStandIn kiosk;
+};
+
+TEST_F(KioskSheetTest, ARefundPollsUntilSuccess) {
+  kiosk.setStatuses({QStringLiteral("processing"), QStringLiteral("PROCESSING"), QStringLiteral("success")});
+  openRefund();
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250));
+  EXPECT_EQ(view->lineText(), QStringLiteral("Успешный возврат!"));
+  const Json started = parseJson(kiosk.refundStarts().front().body);
+  EXPECT_EQ(started["amountKopecks"], 123456);
+  EXPECT_EQ(started["rrn"], "RRN-555");
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls().approved, 1);
+  EXPECT_EQ(calls().rrn, QStringLiteral("RRN-555"));
+  EXPECT_FALSE(calls().authCode.has_value());
+  EXPECT_EQ(kiosk.statusQueries().size(), 3);
+  shot("bank_sheet_success");
+  advance(200);
+  EXPECT_EQ(shown(), nullptr);
+}
+
+TEST_F(KioskSheetTest, AMissingStatusReplyIsPolledOnRecovering) {
+  using S = KioskStandIn::StatusStep;
+  kiosk.setStatusSequence({{S::Kind::status500, {}}, {S::Kind::notJson, {}}, {S::Kind::silent, {}},
+                           {S::Kind::status, QStringLiteral("success")}});
+  openRefund();
+  ASSERT_TRUE(waitFor([this]() { return view && state().isRecovering; }, 250));
+  expectShows(QStringLiteral("Восстанавливаем результат операции..."), BankPaymentSheetView::IconKind::progress,
+              QString());
+  shot("bank_sheet_recovering");
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250, 400));
+  EXPECT_TRUE(state().isSucceeded);
+  EXPECT_EQ(calls().afterFailed, 0) << "a lost status reply is not a failed refund";
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls().approved, 1);
+}
+
+TEST_F(KioskSheetTest, FailedAndRefusedRefunds) {
+  struct Case {
+    const char* what;
+    KioskStandIn::Start start;
+    QString status;
+    QString line;
+    int afterFailed;
+  };
+  const Case cases[] = {
+      {"the kiosk reports a failure", KioskStandIn::Start::accept, QStringLiteral("fail"),
+       QStringLiteral("Возврат не прошёл."), 1},
+      {"start refused", KioskStandIn::Start::refuse, {}, connectionErrorText, 0},
+      {"start in capitals", KioskStandIn::Start::capitalProcessing, {}, connectionErrorText, 0},
+      {"start without session", KioskStandIn::Start::noSessionId, {}, connectionErrorText, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls() = {};
+    kiosk.setStart(c.start);
+    if (!c.status.isEmpty()) kiosk.setStatuses({c.status});
+    openRefund();
+    ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250));
+    expectShows(c.line, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
+    EXPECT_EQ(calls().afterFailed, c.afterFailed);
+    EXPECT_EQ(calls().failed, 0) << "the kiosk path calls afterFailed alone";
+    if (c.afterFailed) shot("bank_sheet_failed");
+    nav->popRoute(route);
+    pumpEvents(std::chrono::milliseconds(10));
+    EXPECT_EQ(calls().closed.size(), 1);
+  }
+}
+
+TEST_F(KioskSheetTest, AKioskRunsOnlyTheKioskPathWhateverItsProtocol) {
+  for (const QString& protocol : {QStringLiteral("inpas"), QStringLiteral("pbf"), QStringLiteral("sber")}) {
+    SCOPED_TRACE(protocol.toStdString());
+    kiosk.clearRequests();
+    kiosk.setStatuses({QStringLiteral("success")});
+    calls() = {};
+    openRefund(protocol);
+    ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250));
+    EXPECT_TRUE(state().isSucceeded);
+    EXPECT_EQ(state().inPasExchange(), nullptr);
+    for (const auto& r : kiosk.requests()) {
+      EXPECT_TRUE(r.path == QStringLiteral("/startPaymentReturn") || r.path == QStringLiteral("/paymentStatus"))
+          << r.path.toStdString();
+    }
+    EXPECT_EQ(kiosk.refundStarts().size(), 1);
+    advance(200);
+  }
+}
+
+// ---- Sber and the frame of every path ----------------------------------
+
+class SheetFrameTest : public BankPaymentSheetTest {};
+
+TEST_F(SheetFrameTest, ASberTerminalEndsInTheConnectionErrorForNow) {
+  standin::SberTerminalStandIn sber;
+  ASSERT_NE(sber.listen(), 0);
+  for (bool throughRelay : {false, true}) {
+    auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), sber.port());
+    d->communicationThroughTrellion = throughRelay;
+    view = open(config(d, QStringLiteral("PUR"), 10));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(route->barrierDismissible()) << "a tap outside never closes a Sber sheet";
+    expectShows(connectionErrorText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("bankSheetLeading"))->width(), 0);
+    EXPECT_TRUE(nav->maybePop()) << "an error may be left";
+    pumpEvents(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(sber.connections(), 0);
+  EXPECT_EQ(calls().closed.size(), 2);
+}
+
+TEST_F(SheetFrameTest, ASberSheetInProgressRefusesTheBackGestureAndOffersCancel) {
+  auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1);
+  view = open(config(d, QStringLiteral("PUR"), 10));
+  ASSERT_NE(view, nullptr);
+  // As the Sber paths leave it while the customer pays.
+  state().hasError = false;
+  state().isWaiting = true;
+  state().statusMessage = QStringLiteral("ТЕСТ: Ожидаем результат оплаты");
+  state().setState();
+  expectShows(QStringLiteral("ТЕСТ: Ожидаем результат оплаты"), BankPaymentSheetView::IconKind::progress,
+              QStringLiteral("ОТМЕНА"));
+  EXPECT_FALSE(nav->maybePop());
+  EXPECT_NE(shown(), nullptr);
+  shot("bank_sheet_waiting_terminal_text");
+  int requested = 0;
+  QObject::connect(&state(), &BankPaymentSheetState::cancellationRequested, [&requested](bool) { ++requested; });
+  static_cast<QPushButton*>(view->actionControl())->click();
+  pumpEvents(std::chrono::milliseconds(5));
+  EXPECT_EQ(requested, 1);
+  EXPECT_EQ(view->actionText(), QString()) << "a second cancellation is kept out";
+  state().isFailed = true;
+  state().setState();
+  pumpEvents(std::chrono::milliseconds(5));
+  EXPECT_EQ(view->actionText(), QStringLiteral("close"));
+  EXPECT_TRUE(nav->maybePop());
+}
+
+TEST_F(SheetFrameTest, TitlesOfTheOperations) {
+  auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("inpas"), closedPort());
+  view = open(config(d, QStringLiteral("REF"), 10));
+  EXPECT_EQ(view->titleText(), QStringLiteral("Возврат: Терминал кассы"));
+  EXPECT_EQ(view->height(), 370);
+  EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("bankSheetLeading"))->width(), 80);
+  EXPECT_TRUE(route->barrierDismissible());
+  shot("bank_sheet_connecting");
+  nav->popRoute(route);
+  view = open(config(d, QStringLiteral("PUR"), 10));
+  EXPECT_EQ(view->titleText(), QStringLiteral("Оплата: Терминал кассы"));
+  state().checkingPreviousOperation = true;
+  state().setState();
+  pumpEvents(std::chrono::milliseconds(5));
+  EXPECT_EQ(view->titleText(), QStringLiteral("Проверка предыдущей операции: Терминал кассы"));
+  EXPECT_EQ(view->actionText(), QStringLiteral("close"));
+}
+
+TEST_F(SheetFrameTest, ThePurchaseDeadline) {
+  struct Case {
+    const char* what;
+    QString operation;
+    qint64 startedSecondsAgo;
+    qint64 firesAfterMs;  // -1: never
+  };
+  const Case cases[] = {
+      {"started 250 s ago", QStringLiteral("PUR"), 250, 50000},
+      {"started 400 s ago", QStringLiteral("PUR"), 400, 0},
+      {"a refund", QStringLiteral("REF"), 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1), c.operation, 10));
+    int fired = 0;
+    QObject::connect(&state(), &BankPaymentSheetState::cancellationRequested, [&fired](bool) { ++fired; });
+    const auto started = DateTime::fromMicrosecondsSinceEpoch(clock.nowUs() - c.startedSecondsAgo * 1000000, true);
+    state()._armPaymentDeadline(started.toIso8601());
+    if (c.firesAfterMs < 0) {
+      EXPECT_FALSE(state().paymentDeadlineArmed());
+    } else {
+      if (c.firesAfterMs > 0) {
+        clock.advanceMs(c.firesAfterMs - 1);
+        EXPECT_EQ(fired, 0);
+      }
+      clock.advanceMs(1);
+      EXPECT_EQ(fired, 1);
+    }
+    nav->popRoute(route);
+    pumpEvents(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(SheetFrameTest, TheFailureCallbacksRunOnceUnlessOnFailedFails) {
+  auto c = config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1), QStringLiteral("PUR"), 10);
+  auto attempts = std::make_shared<int>(0);
+  auto after = std::make_shared<int>(0);
+  c.onFailed = [attempts]() -> QCoro::Task<void> {
+    if (++*attempts == 1) throw std::runtime_error("opener could not save");
+    co_return;
+  };
+  c.afterFailed = [after]() { ++*after; };
+  view = open(std::move(c));
+  auto first = state().notifyPaymentFail();
+  EXPECT_THROW(runVoidTask([](store::Pending<void> p) -> QCoro::Task<void> { co_await p; }(first)), std::runtime_error);
+  EXPECT_FALSE(state().failNotified);
+  EXPECT_EQ(*after, 0);
+  auto second = state().notifyPaymentFail();
+  auto third = state().notifyPaymentFail();
+  EXPECT_EQ(second.state(), third.state()) << "a second call answers the same notification";
+  runVoidTask([](store::Pending<void> p) -> QCoro::Task<void> { co_await p; }(third));
+  EXPECT_EQ(*attempts, 2);
+  EXPECT_EQ(*after, 1);
+}
+
+TEST_F(SheetFrameTest, ACancelledSheetFailsOnceAndCloses) {
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1), QStringLiteral("PUR"), 10));
+  auto sheet = view->sharedState();  // the view goes with the sheet
+  sheet->hasError = false;
+  sheet->isWaiting = true;
+  sheet->_armPaymentDeadline();
+  runVoidTask(sheet->_closeCancelledSheet());
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_FALSE(sheet->paymentDeadlineArmed());
+  EXPECT_TRUE(sheet->isFailed);
+  EXPECT_EQ(calls().failed, 1);
+  EXPECT_EQ(calls().afterFailed, 1);
+  EXPECT_EQ(shown(), nullptr);
+  ASSERT_EQ(calls().closed.size(), 1);
+}
+
+TEST_F(SheetFrameTest, OnClosedGetsTheOperationIdEvenWithoutATerminal) {
+  auto c = config(nullptr, QStringLiteral("PUR"), 10);
+  c.givenOperationUid = QStringLiteral("relay-session-1");
+  view = open(std::move(c));
+  EXPECT_TRUE(state().hasError);
+  nav->popRoute(route);
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_EQ(calls().closed, QStringList{QStringLiteral("relay-session-1")});
+
+  view = open(config(nullptr, QStringLiteral("PUR"), 10));
+  const QString uid = state().operationUid;
+  EXPECT_EQ(uid.size(), 36);
+  EXPECT_EQ(uid[14], u'4') << "a version-4 UUID";
+  nav->popRoute(route);
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_EQ(calls().closed.back(), uid);
+}
+
+TEST_F(SheetFrameTest, UnknownOutcomeLooks) {
+  // A device without a path ends at once; the flags are then set as the TCP and HTTP paths leave them.
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("none"), 1), QStringLiteral("PUR"), 10));
+  state().isWaiting = false;
+  state().hasError = false;
+  state().outcomeUnknown = true;
+  state().setState();
+  expectShows(unknownText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
+  shot("bank_sheet_unknown_outcome");
+}
+
+}  // namespace
+}  // namespace zelmora::bank::testing
