@@ -3,6 +3,7 @@
 
 #include "screens/product_selector/product_details_selection_widget.h"
 
+#include "components/key_flash.h"
 #include "components/round_icon_box_widget.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -148,8 +149,9 @@ void ProductDetailsSelectionWidget::_buildSkeleton() {
   _card = new QWidget(this);
   _card->setObjectName(QStringLiteral("productSelectorCard"));
   _card->setAttribute(Qt::WA_StyledBackground);
+  const QColor cardColour = theme::isDarkMode() ? keycolors::grey800 : theme::white;
   _card->setStyleSheet(QStringLiteral("#productSelectorCard { background: %1; border-radius: 14px; }")
-                           .arg(theme::isDarkMode() ? QStringLiteral("#424242") : QStringLiteral("#FFFFFF")));
+                           .arg(cardColour.name()));
   _root->addWidget(_card);
   auto* column = new QVBoxLayout(_card);
   column->setContentsMargins(12, 8, 12, 0);
@@ -225,6 +227,9 @@ void ProductDetailsSelectionWidget::_buildSkeleton() {
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("selectorBodyContent"));
+  // The list has the card's colour.
+  body->setAttribute(Qt::WA_StyledBackground);
+  body->setStyleSheet(QStringLiteral("#selectorBodyContent { background: %1; }").arg(cardColour.name()));
   _body = new QVBoxLayout(body);
   _body->setContentsMargins(0, 4, 0, 0);
   _body->setSpacing(10);
