@@ -165,9 +165,21 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
   advance(400);
   ASSERT_TRUE(hallSheet->confirmButton()->isEnabled());
   zelmora::testing::saveScreenshot(window.get(), QStringLiteral("orders_add_hall_sheet"));
+  // A refusal of the cloud keeps the sheet open and ready again, and says why.
+  // (the cloud client asks three times)
+  for (int attempt = 0; attempt < 3; ++attempt)
+    mobile.http().queue("POST", QStringLiteral("/hall"), standin::HttpAnswer::json(R"({"statusCode":400})", 400));
+  click(hallSheet->confirmButton());
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("При создании зала произошла ошибка. Проверьте интернет-соединение и попробуйте снова."));
+  EXPECT_EQ(find<AddHallWidget>(), hallSheet);
+  EXPECT_FALSE(hallSheet->busy());
+  pressInDialog(QStringLiteral("ОК"));
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() == nullptr; }));
+  ASSERT_TRUE(hallSheet->confirmButton()->isEnabled());
   click(hallSheet->confirmButton());
   ASSERT_TRUE(waitWhileTicking([&] { return find<AddHallWidget>() == nullptr; }));
-  ASSERT_EQ(bodiesOf("POST", "/hall").size(), 1u);
+  ASSERT_EQ(bodiesOf("POST", "/hall").size(), 4u);
   EXPECT_EQ(bodiesOf("POST", "/hall").back(), (Json{{"name", "Терраса"}, {"organizationId", demo::organizationId}}));
   ASSERT_NE(state->getCurrentHall(), nullptr);
   EXPECT_EQ(state->getCurrentHall()->name, QStringLiteral("Терраса"));

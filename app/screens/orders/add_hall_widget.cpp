@@ -84,8 +84,8 @@ QCoro::Task<void> AddHallWidget::confirm() {
   QCoro::Task<Json> adding = model.hallsRepository().addHall(model.getCloudApiUrl(), name, model.getTerminalOrganization());
   const Json answer = co_await std::move(adding);
   if (!alive) co_return;
+  std::shared_ptr<sales::GuestHall> hall;
   if (answer.is_object()) {
-    std::shared_ptr<sales::GuestHall> hall;
     try {
       hall = sales::GuestHall::fromJson(answer, QString::fromStdString(answer.value("_id", std::string())));
     } catch (const std::exception&) {
@@ -94,19 +94,19 @@ QCoro::Task<void> AddHallWidget::confirm() {
     if (hall) {
       model.addToHalls(hall);
       model.setCurrentHall(hall);
-      if (self && !self->isDisposed()) {
-        self->_busy = false;
-        self->close();
-      }
-      co_return;
     }
   }
-  if (self && !self->isDisposed()) {
-    self->_busy = false;
-    self->rebuild();
-  }
-  QCoro::Task<void> shown = DialogManager::showErrorDialog(QString::fromUtf8(kAddHallError));
-  co_await std::move(shown);
+  const auto finish = [self](bool added) {
+    if (self) self->finishRequest(added);
+  };
+  QCoro::Task<void> ending = endFloorPlanAdd(self.data(), hall != nullptr, finish, QString::fromUtf8(kAddHallError));
+  co_await std::move(ending);
+}
+
+void AddHallWidget::finishRequest(bool added) {
+  _busy = false;
+  if (added) close();
+  else rebuild();
 }
 
 void AddHallWidget::close() { closeFloorPlanSheet(this); }

@@ -38,6 +38,8 @@ class AddHallWidget final : public Screen {
 
  private:
   void close();
+  // The answer of the add request: close, or show the form again.
+  void finishRequest(bool added);
 
   AppStateModel& _model;
   keyboard::KeyboardTextController* _name;

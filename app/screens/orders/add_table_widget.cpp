@@ -144,18 +144,18 @@ QCoro::Task<void> AddTableWidget::confirm() {
   if (table) {
     QCoro::Task<void> storing = model.addToTables(table);
     co_await std::move(storing);
-    if (self && !self->isDisposed()) {
-      self->_busy = false;
-      self->close();
-    }
-    co_return;
   }
-  if (self && !self->isDisposed()) {
-    self->_busy = false;
-    self->rebuild();
-  }
-  QCoro::Task<void> shown = DialogManager::showErrorDialog(QString::fromUtf8(kAddTableError));
-  co_await std::move(shown);
+  const auto finish = [self](bool added) {
+    if (self) self->finishRequest(added);
+  };
+  QCoro::Task<void> ending = endFloorPlanAdd(self.data(), table != nullptr, finish, QString::fromUtf8(kAddTableError));
+  co_await std::move(ending);
+}
+
+void AddTableWidget::finishRequest(bool added) {
+  _busy = false;
+  if (added) close();
+  else rebuild();
 }
 
 void AddTableWidget::close() { closeFloorPlanSheet(this); }

@@ -54,6 +54,8 @@ class AddTableWidget final : public Screen {
 
  private:
   void close();
+  // The answer of the add request: close, or show the form again.
+  void finishRequest(bool added);
 
   AppStateModel& _model;
   std::shared_ptr<sales::GuestHall> _hall;

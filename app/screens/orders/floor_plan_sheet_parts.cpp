@@ -1,10 +1,14 @@
 #include "screens/orders/floor_plan_sheet_parts.h"
 
+#include "components/dialog_manager.h"
 #include "components/navigator.h"
+#include "components/screen.h"
 #include "components/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <qcoro/qcorotask.h>
 
 namespace zelmora::ui {
 
@@ -40,6 +44,15 @@ void closeFloorPlanSheet(QWidget* content) {
   Navigator* nav = Navigator::of(content);
   if (!nav) return;
   if (Route* route = nav->routeOf(content); route && route->isActive()) nav->popRoute(route);
+}
+
+QCoro::Task<void> endFloorPlanAdd(QPointer<QWidget> sheet, bool added, std::function<void(bool added)> finish,
+                                  QString error) {
+  const auto* screen = qobject_cast<const Screen*>(sheet.data());
+  if (sheet && !(screen && screen->isDisposed()) && finish) finish(added);
+  if (added) co_return;
+  QCoro::Task<void> shown = DialogManager::showErrorDialog(error);
+  co_await std::move(shown);
 }
 
 }  // namespace zelmora::ui
