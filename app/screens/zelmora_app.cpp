@@ -158,6 +158,7 @@ ZelmoraApp::ZelmoraApp(AppStateModel& model, QWidget* parent)
   startChecks();
   // Errors raised before the frame existed are shown now.
   DialogManager::setNavigator(_navigator);
+  _model.setKitchenErrorTeller(&DialogManager::showErrorDialog);
 }
 
 ZelmoraApp::~ZelmoraApp() {
@@ -167,6 +168,7 @@ ZelmoraApp::~ZelmoraApp() {
   keyboard::KeyboardContext::instance().setOverlayHostResolver(nullptr);
   if (_watchedWindow) _watchedWindow->removeEventFilter(this);
   if (DialogManager::navigator() == _navigator) DialogManager::setNavigator(nullptr);
+  _model.setKitchenErrorTeller(nullptr);
   if (Navigator::root() == _navigator) Navigator::setRootNavigator(nullptr);
   if (l10n::LocalizationScope::appScope() == _scope) l10n::LocalizationScope::setAppScope(nullptr);
   setMessageLocalizer(nullptr);

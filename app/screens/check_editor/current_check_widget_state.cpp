@@ -46,7 +46,7 @@ struct SendToKitchenFlagOfEditorState {
 }  // namespace
 
 CurrentCheckWidgetState::CurrentCheckWidgetState(AppStateModel& model, QObject* parent)
-    : QObject(parent), _model(model) {}
+    : QObject(parent), _model(model), _servingSnapshots(model.servingKitchenSnapshots()) {}
 
 CurrentCheckWidgetState::~CurrentCheckWidgetState() = default;
 

@@ -412,6 +412,7 @@ QCoro::Task<void> ServingsListActions::reopenServing(ServingPtr serving) const {
     co_return;
   }
   AppStateModel& model = self._state->model();
+  model.persistServingKitchenSnapshot(key);
   raiseOperationNumberOfServings(*check);
   {
     auto queued = model.addToPendingOperations(operationOfServings(

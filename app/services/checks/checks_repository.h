@@ -64,6 +64,9 @@ class ChecksRepository final {
 
   // `clientFactory` empty: the cloud client (InterceptorHttpClient), made on first use.
   explicit ChecksRepository(ClientFactory clientFactory = {});
+
+  // Keeps spaces, Russian and Latin letters, digits and . , - : ! ? (compared in lower case).
+  static QString sanitizeTextField(const QString& text);
   ~ChecksRepository();
 
   // {"success": true} on status 200, else none.

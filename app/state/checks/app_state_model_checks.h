@@ -96,14 +96,7 @@ class AppStateChecks {
   ReservationsSeam& reservationsSeam() { return _reservationsSeam; }
   KitchenPrinting& kitchenPrinting() { return _kitchenPrinting; }
 
-  // ---- Kitchen side of the check --------------------------------------------
-  // Copies of a quick check's lines kept when it was made editable, or null.
-  const checks::LineCopies* getQuickKitchenSnapshot(const QString& checkTechnicalName) const;
-  // Keeps copies of the lines once; an existing snapshot stays.
-  void saveQuickKitchenSnapshot(const sales::Check& check);
-  void removeQuickKitchenSnapshot(const QString& checkTechnicalName);
-  // The check's kitchen timing records rebuilt from its lines (the caller stores them).
-  sales::ProductDateTimesList updateProductsSentToKitchenDatetimes(const sales::Check& check) const;
+  // ---- Kitchen side of the check (snapshots and timing records: the kitchen area) ----
   bool shouldPrintCheckForProduct(const sales::Product& line) const { return _shouldPrintCheckForProduct(line); }
 
   // ---- Local checks and the current check -------------------------------
@@ -243,7 +236,6 @@ class AppStateChecks {
   PaymentSeam _paymentSeam;
   ReservationsSeam _reservationsSeam;
   KitchenPrinting _kitchenPrinting;
-  std::map<QString, checks::LineCopies> _quickKitchenSnapshots;
   std::unique_ptr<checks::ChecksRepository> _checksRepository;
 
   CheckList _localChecks;

@@ -242,6 +242,7 @@ QCoro::Task<void> AppStateChecks::removeFromLocalChecks(CheckPtr check) {
   const QString name = check->checkTechnicalName;
   std::erase_if(_localChecks, [&](const CheckPtr& c) { return c->checkTechnicalName == name; });
   _localCheckIndex.remove(name);
+  self()._dropKitchenSnapshotsOfCheck(name);
   co_await _clearStoredCurrentCheckIfMatches(name);
   co_await requireBox(store::boxes::allLocalChecksBox).safeDelete(_localCheckKey(*org, name));
 }

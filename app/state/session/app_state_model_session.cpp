@@ -66,7 +66,6 @@ void AppStateSession::resetSessionFields() {
   newOrdersLater = false;
   overdueKitchenLineCount = 0;
   _precheckLoading = false;
-  _sendToKitchenLoading = false;
   // The old session's figures and counters go too: nothing of it stays in memory.
   transfersNotificationCount = 0;
   realizationsNotificationCount = 0;

@@ -250,9 +250,6 @@ class AppStateSession {
     return _fiscalLoadingForCheckTechnicalName;
   }
   void setFiscalLoadingForCheckTechnicalName(std::optional<QString> technicalName);
-  bool sendToKitchenLoading() const { return _sendToKitchenLoading; }
-  // Notifies the listeners (other screens show a send in progress).
-  void setSendToKitchenLoading(bool loading);
 
   // The kitchen filter read from storage and the stock units (set by their screens; no notice).
   std::optional<bool> showOnlyOpenKitchenChecks;
@@ -420,7 +417,6 @@ class AppStateSession {
   std::unique_ptr<Json> _deliveryStatistics;
   bool _precheckLoading = false;
   std::optional<QString> _fiscalLoadingForCheckTechnicalName;
-  bool _sendToKitchenLoading = false;
   OnlineOrdersSeam _onlineOrdersSeam;
 };
 

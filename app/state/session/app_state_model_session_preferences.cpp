@@ -198,11 +198,6 @@ void AppStateSession::setPrecheckLoading(bool loading) {
   self().notify();
 }
 
-void AppStateSession::setSendToKitchenLoading(bool loading) {
-  _sendToKitchenLoading = loading;
-  self().notify();
-}
-
 void AppStateSession::setFiscalLoadingForCheckTechnicalName(std::optional<QString> technicalName) {
   _fiscalLoadingForCheckTechnicalName = std::move(technicalName);
   self().notify();

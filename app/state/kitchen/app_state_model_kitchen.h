@@ -1,0 +1,101 @@
+#pragma once
+// The kitchen side of the state object: the send-to-kitchen busy flag, the
+// two kinds of kitchen snapshot (kept in `dataBox`, so a restart or a closed
+// editor does not lose what the kitchen already got), the kitchen timing
+// records, and the kitchen send the check editors use. One area of
+// AppStateModel's members; members reach the rest of the state object
+// through self().
+
+#include "services/checks/kitchen_side.h"
+#include "utils/task_fwd.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace zelmora::sales {
+class Check;
+class Number;
+class Product;
+}  // namespace zelmora::sales
+
+namespace zelmora::kitchen {
+class KitchenSendHost;
+class KitchenSend;
+}  // namespace zelmora::kitchen
+
+namespace zelmora {
+
+class AppStateModel;
+
+class AppStateKitchen {
+ public:
+  // ---- Busy flag ----------------------------------------------------------------
+  bool sendToKitchenLoading() const { return _sendToKitchenLoading; }
+  // True while a send runs, else while a scanned code is being processed.
+  bool getSendToKitchenLoading() const;
+  // Notifies the listeners (other screens show a send in progress).
+  void setSendToKitchenLoading(bool loading);
+
+  // ---- Quick snapshots (a check without servings made editable) ------------------
+  const checks::LineCopies* getQuickKitchenSnapshot(const QString& checkTechnicalName) const;
+  // Keeps copies of the lines once; an existing snapshot stays until removed.
+  void saveQuickKitchenSnapshot(const sales::Check& check);
+  void removeQuickKitchenSnapshot(const QString& checkTechnicalName);
+
+  // ---- Serving snapshots (a sent serving made editable) --------------------------
+  // Every editor's map, keyed by servingKitchenSnapshotKey (the check's name is in the key).
+  const std::shared_ptr<checks::ServingKitchenSnapshots>& servingKitchenSnapshots() const {
+    return _servingKitchenSnapshots;
+  }
+  const checks::LineCopies* getServingKitchenSnapshot(const QString& key) const;
+  // Stores the map's entry under `key` (an editor put it there); no entry: nothing.
+  void persistServingKitchenSnapshot(const QString& key);
+  void removeServingKitchenSnapshot(const QString& key);
+  // The check left the terminal: its snapshots go with it.
+  void _dropKitchenSnapshotsOfCheck(const QString& checkTechnicalName);
+
+  // ---- Timing records -------------------------------------------------------------
+  // The check's kitchen timing records rebuilt from its lines (the caller stores them).
+  sales::ProductDateTimesList updateProductsSentToKitchenDatetimes(const sales::Check& check) const;
+  static QString kitchenProductId(const sales::Product& line);
+  // Books returned quantities as cancelled in the check's records; answers record id → cancelledQuantity.
+  std::map<QString, sales::Number> cancelReturnedKitchenProducts(sales::Check& check,
+                                                                 const std::vector<std::shared_ptr<sales::Product>>& returned);
+
+  // ---- The send --------------------------------------------------------------------
+  // The terminal side of every editor's kitchen send.
+  kitchen::KitchenSendHost& kitchenSendHost();
+  // The kitchen send of one editor's check.
+  std::unique_ptr<kitchen::KitchenSend> makeKitchenSend(std::shared_ptr<sales::Check> editedCheck, bool reservationMode = false);
+  // Shows a kitchen failure to the user (the app shell sets the dialog; until then it is logged).
+  void setKitchenErrorTeller(std::function<QCoro::Task<void>(QString)> teller);
+  const std::function<QCoro::Task<void>(QString)>& kitchenErrorTeller() const { return _kitchenErrorTeller; }
+
+  void _clearKitchenOnSignOut();
+
+ protected:
+  AppStateKitchen();
+  ~AppStateKitchen();
+  AppStateKitchen(const AppStateKitchen&) = delete;
+  AppStateKitchen& operator=(const AppStateKitchen&) = delete;
+
+  AppStateModel& self();
+  const AppStateModel& self() const;
+  // Reads the stored snapshots and puts the kitchen printing in the check editor's seam.
+  void _startKitchen();
+
+ private:
+  void _loadKitchenSnapshots();
+
+  bool _sendToKitchenLoading = false;
+  std::map<QString, checks::LineCopies> _quickKitchenSnapshots;
+  std::shared_ptr<checks::ServingKitchenSnapshots> _servingKitchenSnapshots =
+      std::make_shared<checks::ServingKitchenSnapshots>();
+  std::function<QCoro::Task<void>(QString)> _kitchenErrorTeller;
+  std::unique_ptr<kitchen::KitchenSendHost> _kitchenSendHost;
+};
+
+}  // namespace zelmora
