@@ -26,10 +26,7 @@ TEST_F(SelectorView, ConfiguresALineAndHandsItOver) {
   ASSERT_TRUE(create());
   showCurrent(steak);
   EXPECT_EQ(selector->quantityText(), "1");
-  EXPECT_FALSE(enabled(QStringLiteral("quantityMinus")) &&
-               !find<ui::RoundIconBoxWidget>(QStringLiteral("quantityMinus"))->isDisabled())
-      << "minus is off at 1";
-  EXPECT_TRUE(find<ui::RoundIconBoxWidget>(QStringLiteral("quantityMinus"))->isDisabled());
+  EXPECT_TRUE(find<ui::RoundIconBoxWidget>(QStringLiteral("quantityMinus"))->isDisabled()) << "minus is off at 1";
   EXPECT_FALSE(enabled(kConfirm)) << "the roast is required";
   EXPECT_FALSE(enabled(QStringLiteral("deleteLineButton"))) << "not yet in the check";
   ASSERT_NE(find(QStringLiteral("groupInvalid:roast")), nullptr);
@@ -250,6 +247,63 @@ TEST_F(SelectorView, ACallbackThatFailsLeavesTheSelectorUsable) {
   settle();
   EXPECT_FALSE(selector->isSaving());
   EXPECT_TRUE(enabled(kConfirm));
+}
+
+TEST_F(SelectorView, StackedDiscountsFollowTheLineQuantity) {
+  auto check = create();
+  ASSERT_TRUE(check);
+  check->discountCalculationMode = QStringLiteral("stack_original_v1");
+  check->appliedDiscounts = sales::DiscountList{};
+  runVoidTask(state->setCurrentCheck(check));
+  auto plain = catalogProduct("tea", "Чай", 100);
+  plain->discountsAvailable = {tenOff, surcharge};
+  state->setProducts({steak, certificate, plain});
+  showCurrent(plain);
+  tap(QStringLiteral("discountPlus:d10"));
+  tap(QStringLiteral("discountPlus:s5"));
+  const auto& applied = selector->productBeingEdited()->appliedDiscounts;
+  ASSERT_TRUE(applied);
+  ASSERT_EQ(applied->size(), 2u);
+  selector->setQuantityText(QStringLiteral("3"));
+  settle();
+  for (const auto& d : *selector->productBeingEdited()->appliedDiscounts)
+    EXPECT_EQ(d->appliedQuantity.toDouble(), 3) << d->id->toStdString();
+  tap(QStringLiteral("discountMinus:d10"));
+  ASSERT_EQ(selector->productBeingEdited()->appliedDiscounts->size(), 1u);
+  EXPECT_TRUE(text(QStringLiteral("discountText:d10")).startsWith(QStringLiteral("<b>0")));
+  tap(kConfirm);
+  ASSERT_EQ(handed.size(), 1u);
+  ASSERT_TRUE(handed[0].product->appliedDiscounts);
+  ASSERT_EQ(handed[0].product->appliedDiscounts->size(), 1u);
+  const auto& kept = handed[0].product->appliedDiscounts->front();
+  EXPECT_EQ(kept->id, std::optional<QString>(QStringLiteral("s5")));
+  EXPECT_EQ(kept->appliedQuantity.toDouble(), 3);
+  EXPECT_FALSE(kept->appliedTotalCents);
+}
+
+TEST_F(SelectorView, AMarkedLineAfterThePrecheckOnlyTakesCodes) {
+  auto check = create();
+  ASSERT_TRUE(check);
+  auto marked = catalogProduct("milk", "Молоко", 90);
+  marked->needCheckMark = true;
+  state->setProducts({steak, certificate, marked});
+  auto inCheck = marked->makeCopy();
+  inCheck->uniqueIdInCheck = QStringLiteral("line-m");
+  inCheck->setQuantity(sales::Number(1));
+  inCheck->fiscalGroupNumber = sales::Number(1);
+  check->productsOrdered.push_back(inCheck);
+  check->precheckPrintedDateTime = clock.nowUtc();
+  runVoidTask(state->setCurrentCheck(check));
+  showCurrent(inCheck);
+  EXPECT_TRUE(selector->markingOnly());
+  EXPECT_TRUE(find<ui::RoundIconBoxWidget>(QStringLiteral("quantityPlus"))->isDisabled());
+  EXPECT_FALSE(enabled(QStringLiteral("quantityField")));
+  EXPECT_FALSE(enabled(QStringLiteral("lineCommentField")));
+  EXPECT_FALSE(enabled(QStringLiteral("deleteLineButton")));
+  EXPECT_FALSE(enabled(kConfirm)) << "no codes scanned";
+
+  showCurrent(marked);
+  EXPECT_FALSE(selector->markingOnly()) << "a new line is configured as usual";
 }
 
 TEST_F(SelectorView, PhoneScreenshot) {

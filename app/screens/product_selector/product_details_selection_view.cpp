@@ -190,19 +190,7 @@ void ProductDetailsSelectionWidget::_buildSkeleton() {
   _minusHost->layout()->setContentsMargins(0, 0, 0, 0);
   keys->addWidget(_minusHost);
 
-  keyboard::VirtualKeyboardTextFieldOptions q;
-  q.controller = _quantityController.get();
-  q.onChanged = [this](const QString& text, const keyboard::TextValue&) { setQuantityText(text); };
-  q.onClear = [this] { setQuantityText(QString()); };
-  q.numberInputRegex = QString::fromLatin1(selector::quantityPattern);
-  q.readOnly = true;
-  q.showClearButton = false;
-  q.textAlign = Qt::AlignCenter;
-  q.fontSize = 34;
-  q.flat = true;
-  _quantityField = new keyboard::VirtualKeyboardTextField(std::move(q), _keysRow);
-  _quantityField->setObjectName(QStringLiteral("quantityField"));
-  _quantityField->setFixedWidth(165);
+  _quantityField = _buildQuantityField(false);
   keys->addWidget(_quantityField);
 
   _plusHost = new QWidget(_keysRow);
@@ -256,6 +244,24 @@ void ProductDetailsSelectionWidget::_buildSkeleton() {
   Q_UNUSED(t);
 }
 
+keyboard::VirtualKeyboardTextField* ProductDetailsSelectionWidget::_buildQuantityField(bool wide) {
+  keyboard::VirtualKeyboardTextFieldOptions q;
+  q.controller = _quantityController.get();
+  q.onChanged = [this](const QString& text, const keyboard::TextValue&) { setQuantityText(text); };
+  q.onClear = [this] { setQuantityText(QString()); };
+  q.numberInputRegex = QString::fromLatin1(selector::quantityPattern);
+  q.readOnly = true;
+  q.showClearButton = false;
+  q.textAlign = Qt::AlignCenter;
+  q.fontSize = wide ? 38 : 34;
+  q.flat = true;
+  auto* field = new keyboard::VirtualKeyboardTextField(std::move(q), _keysRow);
+  field->setObjectName(QStringLiteral("quantityField"));
+  field->setFixedWidth(165);
+  _quantityFieldWide = wide;
+  return field;
+}
+
 QWidget* ProductDetailsSelectionWidget::_buildProductComments() {
   const auto& t = l10n::l10n(this);
   keyboard::VirtualKeyboardTextFieldOptions o;
@@ -291,9 +297,9 @@ void ProductDetailsSelectionWidget::_recreateLineParts() {
     QPointer<ProductDetailsSelectionWidget> self(this);
     auto* form = new GiftCertificatePurchaseFields(
         _model, *line->giftCertificatePurchase,
-        [self, line](const sales::GiftCertificatePurchase& purchase) {
-          if (!self || self->_productBeingEdited != line) return;
-          line->giftCertificatePurchase = purchase.makeCopy();
+        [self](const sales::GiftCertificatePurchase& purchase) {
+          if (!self || !self->_productBeingEdited) return;
+          self->_productBeingEdited->giftCertificatePurchase = purchase.makeCopy();
           self->markNeedsRebuild();
         },
         _giftHost);
@@ -323,6 +329,15 @@ void ProductDetailsSelectionWidget::_rebuildKeys() {
   plus->setObjectName(QStringLiteral("quantityPlus"));
   _plusHost->layout()->addWidget(plus);
 
+  if (_quantityField && _quantityFieldWide != wide && !_quantityField->hasPanel()) {
+    // The font follows the layout; the field is replaced only while its keyboard is closed.
+    auto* keys = static_cast<QHBoxLayout*>(_keysRow->layout());
+    auto* replacement = _buildQuantityField(wide);
+    delete keys->replaceWidget(_quantityField, replacement);
+    _quantityField->hide();
+    _quantityField->deleteLater();
+    _quantityField = replacement;
+  }
   if (_quantityField) {
     _quantityField->setFixedWidth(_phone() ? 100 : 165);
     _quantityField->setEnabled(!marking);

@@ -134,9 +134,18 @@ ProductDetailsSelectionWidget::CheckPtr ProductDetailsSelectionWidget::checkOfLi
   return _check ? _check : _model.getCurrentCheck();
 }
 
-// Marking codes and the keg belong to the scanner's part; until it lands no
-// line is in marking-only mode and no tap sale is prepared.
-bool ProductDetailsSelectionWidget::markingOnly() const { return false; }
+// A marked or draught line already in a check whose precheck is printed (or
+// an online check): only its codes may change.
+bool ProductDetailsSelectionWidget::markingOnly() const {
+  if (_check || !_productBeingEdited || !_productBeingEdited->uniqueIdInCheck) return false;
+  const sales::Product& line = *_productBeingEdited;
+  if (!line.alcoholKran && !(line.needCheckMark && !line.checkMarkByGtin)) return false;
+  const CheckPtr current = _model.getCurrentCheck();
+  return current && (current->online.value_or(false) || current->precheckPrintedDateTime.has_value());
+}
+
+// The keg of a draught sale belongs to the scanner's part; until it lands no
+// tap sale is prepared.
 bool ProductDetailsSelectionWidget::tapSaleEnabled() const { return false; }
 QCoro::Task<void> ProductDetailsSelectionWidget::proceedWithScannedBarcode(QString) { co_return; }
 

@@ -157,6 +157,7 @@ class ProductDetailsSelectionWidget final : public Screen {
   QWidget* _buildDiscountsWithWrapper(bool wide);
   QWidget* _buildAvailableDiscounts(bool wide);
   QWidget* _buildProductComments();
+  keyboard::VirtualKeyboardTextField* _buildQuantityField(bool wide);
   void _recreateLineParts();
   bool _discountsShown();
   bool _discountEditingAllowed();
@@ -210,6 +211,7 @@ class ProductDetailsSelectionWidget final : public Screen {
   std::unique_ptr<keyboard::KeyboardTextController> _commentController;
   QPointer<keyboard::VirtualKeyboardTextField> _quantityField;
   QPointer<keyboard::VirtualKeyboardTextField> _commentField;
+  bool _quantityFieldWide = false;
 };
 
 }  // namespace zelmora::ui
