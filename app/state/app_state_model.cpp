@@ -15,7 +15,6 @@ constexpr qint64 editHoldBackUs = 3'000'000;
 AppStateModel::AppStateModel() {
   // Scoped reference answers of an older catalog generation are stale.
   setReferencesGenerationGetter([this] { return catalogGeneration(); });
-  _startKitchen();
 }
 
 AppStateModel::~AppStateModel() {
@@ -37,7 +36,6 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearCheckEditingOnSignOut();
   _clearShiftsOnSignOut();
   _clearFloorPlanOnSignOut();
-  _clearKitchenOnSignOut();
   _clearGuestsOnSignOut();
 }
 

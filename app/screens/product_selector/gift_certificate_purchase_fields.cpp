@@ -85,8 +85,12 @@ class GiftSuggestionCard final : public QPushButton {
     auto* nameLabel = new QLabel(name);
     nameLabel->setFont(theme::font(15));
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    nameLabel->setStyleSheet(QStringLiteral("color: #616161;"));
-    for (QLabel* l : {phoneLabel, nameLabel}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameLabel->setStyleSheet(QStringLiteral("color: #616161; background: transparent;"));
+    for (QLabel* l : {phoneLabel, nameLabel}) {
+      l->setAttribute(Qt::WA_TransparentForMouseEvents);
+      l->setAutoFillBackground(false);
+    }
+    phoneLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     row->addWidget(phoneLabel);
     row->addStretch(1);
     row->addWidget(nameLabel);
@@ -142,19 +146,21 @@ GiftCertificatePurchaseFields::GiftCertificatePurchaseFields(AppStateModel& mode
 
   _fromLabel = sideLabel(t.giftFrom(), "giftFromLabel");  // "От:"
   column->addWidget(_fromLabel);
-  auto* senderRow = new QHBoxLayout;
+  auto* senderRow = new QBoxLayout(QBoxLayout::LeftToRight);
   senderRow->setSpacing(8);
-  senderRow->addWidget(_makePhoneColumn(senderPhone), 1);
-  senderRow->addWidget(_makeField(senderName, t.giftSenderName(), giftPersonIcon, nullptr, 1), 1, Qt::AlignTop);
+  senderRow->addWidget(_makePhoneColumn(senderPhone), 2);
+  senderRow->addWidget(_makeField(senderName, t.giftSenderName(), giftPersonIcon, nullptr, 1), 3, Qt::AlignTop);
+  _rows[0] = senderRow;
   column->addLayout(senderRow);
   column->addWidget(suggestions(*_sender, "giftSenderSuggestions"));
 
   _toLabel = sideLabel(t.giftTo(), "giftToLabel");  // "Кому:"
   column->addWidget(_toLabel);
-  auto* recipientRow = new QHBoxLayout;
+  auto* recipientRow = new QBoxLayout(QBoxLayout::LeftToRight);
   recipientRow->setSpacing(8);
-  recipientRow->addWidget(_makePhoneColumn(recipientPhone), 1);
-  recipientRow->addWidget(_makeField(recipientName, t.giftRecipientName(), giftPersonIcon, nullptr, 1), 1,
+  recipientRow->addWidget(_makePhoneColumn(recipientPhone), 2);
+  _rows[1] = recipientRow;
+  recipientRow->addWidget(_makeField(recipientName, t.giftRecipientName(), giftPersonIcon, nullptr, 1), 3,
                           Qt::AlignTop);
   column->addLayout(recipientRow);
   column->addWidget(suggestions(*_recipient, "giftRecipientSuggestions"));
@@ -185,7 +191,7 @@ keyboard::VirtualKeyboardTextField* GiftCertificatePurchaseFields::_makeField(Fi
   o.prefix = icon;
   o.suffix = suffix;
   o.maxLines = maxLines;
-  o.fontSize = 16;
+  o.fontSize = 15;
   o.onChanged = [this, index](const QString&, const keyboard::TextValue&) { _onEdited(index); };
   o.onClear = [this, index] {
     _controllers[index]->clear();
@@ -385,6 +391,14 @@ void GiftCertificatePurchaseFields::_repaint() {
     side.spinner->setVisible(side.state.loading);
     side.retry->setVisible(side.state.failed);
   }
+}
+
+void GiftCertificatePurchaseFields::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A narrow panel puts each name under its phone, so the placeholders stay whole.
+  const auto direction = width() < narrowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  for (QBoxLayout* row : _rows)
+    if (row && row->direction() != direction) row->setDirection(direction);
 }
 
 void GiftCertificatePurchaseFields::_notify() {

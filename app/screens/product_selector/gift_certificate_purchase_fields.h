@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 
 namespace zelmora {
@@ -42,6 +43,8 @@ class GiftCertificatePurchaseFields final : public QWidget {
   static constexpr int fieldCount = 5;
   static constexpr int lookupDelayMs = 500;
   static constexpr int lookupMinLength = 3;
+  // Below this width each side's name field goes under its phone field.
+  static constexpr int narrowWidth = 560;
 
   using OnChanged = std::function<void(const sales::GiftCertificatePurchase&)>;
 
@@ -68,6 +71,9 @@ class GiftCertificatePurchaseFields final : public QWidget {
   // The retry button after a failed lookup.
   void retryLookup(Field phoneField) { _lookup(phoneField); }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   struct PhoneSide;
   PhoneSide& _side(Field phoneField);
@@ -92,6 +98,7 @@ class GiftCertificatePurchaseFields final : public QWidget {
   bool _recipientFromSuggestion = false;
   // Made on first use; shared with the lookups in flight, which may end after the form.
   std::shared_ptr<guests::GuestsRepository> _guests;
+  std::array<QBoxLayout*, 2> _rows{};
   QLabel* _fromLabel = nullptr;
   QLabel* _toLabel = nullptr;
   QLabel* _messageLimit = nullptr;
