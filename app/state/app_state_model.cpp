@@ -15,6 +15,7 @@ constexpr qint64 editHoldBackUs = 3'000'000;
 AppStateModel::AppStateModel() {
   // Scoped reference answers of an older catalog generation are stale.
   setReferencesGenerationGetter([this] { return catalogGeneration(); });
+  _startKitchen();
 }
 
 AppStateModel::~AppStateModel() {
@@ -36,6 +37,7 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearCheckEditingOnSignOut();
   _clearShiftsOnSignOut();
   _clearFloorPlanOnSignOut();
+  _clearKitchenOnSignOut();
   _clearGuestsOnSignOut();
 }
 

@@ -16,6 +16,7 @@
 #include "state/check_editing/app_state_model_check_editing.h"
 #include "state/shifts/app_state_model_shifts.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
+#include "state/kitchen/app_state_model_kitchen.h"
 #include "state/guests/app_state_model_guests.h"
 #include "utils/date_time.h"
 
@@ -38,6 +39,7 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateCheckEditing,
                             public AppStateShifts,
                             public AppStateFloorPlan,
+                            public AppStateKitchen,
                             public AppStateGuests {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
@@ -100,6 +102,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateCheckEditing;
   friend class AppStateShifts;
   friend class AppStateFloorPlan;
+  friend class AppStateKitchen;
   friend class AppStateGuests;
 
   int _runningJobCount = 0;
