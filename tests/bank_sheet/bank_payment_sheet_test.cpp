@@ -9,12 +9,19 @@
 #include "bank_terminals/sber_terminal_stand_in.h"
 #include "components/app_bar.h"
 #include "services/bank/inpas_exchange.h"
+#include "services/bank/sber_demo.h"
 #include "utils/debug_log.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTcpServer>
 
 #include <nlohmann/json.hpp>
+
+#include <random>
 
 namespace zelmora::bank::testing {
 namespace {
@@ -133,6 +140,16 @@ TEST_F(InPasSheetTest, OutcomesOfAPurchase) {
     EXPECT_EQ(calls().closed.size(), 1);
     EXPECT_EQ(calls().approved, c.approved) << "still at most once";
   }
+}
+
+TEST_F(InPasSheetTest, ConnectingUntilTheRequestGoesOut) {
+  openPurchase();
+  pumpEvents(std::chrono::milliseconds(30));
+  expectShows(QStringLiteral("Подключаемся к терминалу..."), BankPaymentSheetView::IconKind::progress, QString());
+  shot("bank_sheet_connecting");
+  EXPECT_TRUE(terminal.requests().isEmpty());
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 50));
+  EXPECT_EQ(terminal.requests().size(), 1);
 }
 
 TEST_F(InPasSheetTest, TheRequestCarriesTheAmountAndARefundItsPayment) {
@@ -425,7 +442,6 @@ TEST_F(SheetFrameTest, TitlesOfTheOperations) {
   EXPECT_EQ(view->height(), 370);
   EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("bankSheetLeading"))->width(), 80);
   EXPECT_TRUE(route->barrierDismissible());
-  shot("bank_sheet_connecting");
   nav->popRoute(route);
   view = open(config(d, QStringLiteral("PUR"), 10));
   EXPECT_EQ(view->titleText(), QStringLiteral("Оплата: Терминал кассы"));
@@ -535,6 +551,106 @@ TEST_F(SheetFrameTest, UnknownOutcomeLooks) {
   state().setState();
   expectShows(unknownText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
   shot("bank_sheet_unknown_outcome");
+}
+
+}  // namespace
+}  // namespace zelmora::bank::testing
+
+namespace zelmora::bank::testing {
+namespace {
+
+// A card number the terminals print into their replies never reaches the log or the store.
+class CardDataTest : public BankPaymentSheetTest {
+ protected:
+  bool inBoxFiles(const QByteArray& needle) {
+    store.reset();  // flushes and closes every box
+    store::Store::setInstance(nullptr);
+    bool found = false;
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) {
+      QFile file(f.absoluteFilePath());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle)) found = true;
+    }
+    store = std::make_unique<store::Store>(dir.path());
+    store::Store::setInstance(store.get());
+    return found;
+  }
+  const QString pan = QStringLiteral("4276380012345678");
+};
+
+TEST_F(CardDataTest, NoCardNumberInTheLogOrTheStore) {
+  DebugLogCapture log;
+  InPasTerminalStandIn inpas;
+  ASSERT_NE(inpas.listen(), 0);
+  inpas.setCardNumber(pan);
+  PbfTerminalStandIn pbf;
+  ASSERT_NE(pbf.start(), 0);
+  pbf.setCardNumber(pan);
+  KioskStandIn kiosk;
+  ASSERT_NE(kiosk.start(), 0);
+  kiosk.setCardNumber(pan);
+  kiosk.setStatuses({QStringLiteral("success")});
+  struct Case {
+    const char* what;
+    std::shared_ptr<sales::PrinterDevice> device;
+    QString operation;
+  };
+  const Case cases[] = {
+      {"InPas", device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("inpas"), inpas.port()), QStringLiteral("PUR")},
+      {"PBF", device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), pbf.port()), QStringLiteral("PUR")},
+      {"kiosk", device(QStringLiteral("KIOSK"), QStringLiteral("sber"), kiosk.port()), QStringLiteral("REF")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view = open(config(c.device, c.operation, 10, QStringLiteral("RRN-1")));
+    ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250));
+    EXPECT_TRUE(state().isSucceeded);
+    advance(2000);
+  }
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(pan)) << line.toStdString();
+  EXPECT_FALSE(inBoxFiles(pan.toLatin1()));
+}
+
+// Seeded random frames into the demo terminal: it answers or closes, never crashes or hangs.
+TEST_F(CardDataTest, TheDemoTerminalTakesRandomFrames) {
+  signInTo(QStringLiteral("zm2"));
+  const auto demo = SberDemo::discover(QStringLiteral("zm2"), QStringLiteral("org-fuzz"));
+  std::mt19937 random(20241215);
+  const QByteArray tags = QByteArray::fromHex("0102030417185F0A1A9F1F5F65");
+  int answered = 0;
+  int closed = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto connecting = connectSberTerminal(*demo);
+    auto socket = runTask(std::move(connecting));
+    ASSERT_TRUE(socket.has_value());
+    QByteArray got;
+    QObject::connect(socket->get(), &QIODevice::readyRead, [&]() { got += (*socket)->readAll(); });
+    for (int frame = 0; frame < 10; ++frame) {
+      QByteArray body;
+      const int fields = int(random() % 6);
+      for (int f = 0; f < fields; ++f) {
+        body.append(tags[int(random() % tags.size())]);
+        const int length = int(random() % 12);
+        body.append(char(random() % 3 == 0 ? 0x80 | (random() % 4) : length));
+        for (int b = 0; b < length; ++b) body.append(char(random() % 256));
+      }
+      if (random() % 4 == 0) body.truncate(int(random() % (body.size() + 1)));
+      const int n = int(body.size()) + 2 + (random() % 5 == 0 ? int(random() % 3) - 1 : 0);
+      QByteArray bytes;
+      bytes.append(char((n >> 8) & 0xFF));
+      bytes.append(char(n & 0xFF));
+      bytes.append(char(0x96));
+      bytes.append(char(0xF2));
+      bytes.append(body);
+      (*socket)->write(bytes);
+      pumpEvents(std::chrono::milliseconds(1));
+      if ((*socket)->state() != QAbstractSocket::ConnectedState) break;
+    }
+    advance(1000, 500);
+    if (!got.isEmpty()) ++answered;
+    if ((*socket)->state() != QAbstractSocket::ConnectedState) ++closed;
+  }
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(closed, 0);
 }
 
 }  // namespace

@@ -43,13 +43,20 @@ class SheetStatusIcon final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_done ? ui::theme::green : ui::theme::red);
+    p.drawEllipse(box);
     if (_done) {
-      ui::paintIcon(p, ui::Icon::CheckCircle, box, ui::theme::green);
+      QPen tick(ui::theme::white, box.width() * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+      p.setPen(tick);
+      p.setBrush(Qt::NoBrush);
+      QPainterPath path;
+      path.moveTo(box.left() + box.width() * 0.28, box.top() + box.height() * 0.52);
+      path.lineTo(box.left() + box.width() * 0.44, box.top() + box.height() * 0.67);
+      path.lineTo(box.left() + box.width() * 0.72, box.top() + box.height() * 0.37);
+      p.drawPath(path);
       return;
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(ui::theme::red);
-    p.drawEllipse(box);
     p.setBrush(ui::theme::white);
     const qreal cx = box.center().x();
     const qreal w = box.width() * 0.1;
