@@ -2,6 +2,7 @@
 
 #include "services/bank/bank_terminal_service.h"
 
+#include "services/bank/bank_http_once.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
 #include "services/cloud/http_types.h"
@@ -27,13 +28,6 @@ QUrl deviceUrl(const sales::PrinterDevice& device, const QString& path) {
   url.setPort(int(device.port.value_or(0)));
   url.setPath(path);
   return url;
-}
-
-// Failures of the HTTP layer that happen before the request is written out.
-bool neverLeft(const QString& message) {
-  return message.startsWith(QStringLiteral("Connection failed (1)")) ||  // refused
-         message.startsWith(QStringLiteral("Connection failed (3)")) ||  // no such host
-         message == QStringLiteral("Connection timed out");
 }
 
 std::optional<Json> decodedBody(const cloud::HttpResponse& response) {
@@ -104,7 +98,7 @@ QCoro::Task<PbfReply> BankTerminalService::sendPbfExchange(const sales::PrinterD
                                                            QString uid, PbfRequestValues values) const {
   PbfReply reply;
   const QUrl url = deviceUrl(device, QStringLiteral("/api/1/ecr/transaction"));
-  if (!device.ipAddress || device.ipAddress->isEmpty() || !device.port) {
+  if (!device.ipAddress || device.ipAddress->isEmpty() || !device.port || *device.port <= 0 || *device.port > 65535) {
     reply.kind = PbfReply::Kind::refused;
     co_return reply;
   }
@@ -113,23 +107,27 @@ QCoro::Task<PbfReply> BankTerminalService::sendPbfExchange(const sales::PrinterD
     co_return reply;
   }
   const QByteArray body = jsonBytes(pbfRequestBody(operation, uid, values));
-  cloud::HttpHeaders headers{{QByteArrayLiteral("Content-Type"), bankJsonContentType}};
-  try {
-    // The purchase window bounds the wait: a customer may still be at the PIN pad well after two minutes.
-    cloud::HttpResponse response =
-        co_await cloud::local_http::post(url, body, std::move(headers), pbfDeadlineMs);
-    reply.statusCode = response.statusCode;
-    reply.body = decodedBody(response);
-    reply.kind = reply.body ? PbfReply::Kind::answered : PbfReply::Kind::unknown;
-    if (!reply.body) {
-      debugLog(QStringLiteral("PBF terminal answered %1 without a readable reply").arg(response.statusCode));
-    }
-  } catch (const cloud::ClientException& e) {
-    reply.kind = neverLeft(e.message()) ? PbfReply::Kind::refused : PbfReply::Kind::unknown;
-    debugLog(QStringLiteral("Could not complete the PBF exchange: ") + e.message());
-  } catch (const std::exception& e) {
-    reply.kind = PbfReply::Kind::unknown;
-    debugLog(QStringLiteral("Could not complete the PBF exchange: ") + QString::fromUtf8(e.what()));
+  // The purchase window bounds the wait: a customer may still be at the PIN pad well after two minutes.
+  QCoro::Task<OnceHttpResult> exchange =
+      postOnce(url.host(), quint16(url.port()), url.path(), body, bankJsonContentType, pbfDeadlineMs);
+  const OnceHttpResult answer = co_await std::move(exchange);
+  switch (answer.kind) {
+    case OnceHttpResult::Kind::refused:
+      reply.kind = PbfReply::Kind::refused;
+      debugLog(QStringLiteral("Could not connect to the PBF terminal"));
+      break;
+    case OnceHttpResult::Kind::broken:
+      reply.kind = PbfReply::Kind::unknown;
+      debugLog(QStringLiteral("The PBF terminal gave no whole answer"));
+      break;
+    case OnceHttpResult::Kind::answered:
+      reply.statusCode = answer.statusCode;
+      if (answer.statusCode == 200) {
+        reply.body = tryParseJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
+      }
+      reply.kind = reply.body ? PbfReply::Kind::answered : PbfReply::Kind::unknown;
+      if (!reply.body) debugLog(QStringLiteral("PBF terminal answered %1 without a readable reply").arg(answer.statusCode));
+      break;
   }
   co_return reply;
 }
@@ -147,14 +145,16 @@ QCoro::Task<std::optional<Json>> BankTerminalService::startSberPaymentReturnThro
   Json body = Json::object();
   body["rrn"] = textOrNull(fiscalGroup.bankPaymentRRN);
   body["amountKopecks"] = amountKopecks;
-  cloud::HttpHeaders headers{{QByteArrayLiteral("Content-Type"), bankJsonContentType}};
-  try {
-    cloud::HttpResponse response = co_await cloud::local_http::post(url, jsonBytes(body), std::move(headers));
-    co_return decodedBody(response);
-  } catch (const std::exception&) {
+  if (loopbackRefusal(url.host())) co_return std::nullopt;
+  // Sent once: a refund started twice would pay the customer back twice.
+  QCoro::Task<OnceHttpResult> start = postOnce(url.host(), quint16(url.port()), url.path(), jsonBytes(body),
+                                               bankJsonContentType, cloud::local_http::defaultPostDeadlineMs);
+  const OnceHttpResult answer = co_await std::move(start);
+  if (answer.kind != OnceHttpResult::Kind::answered || answer.statusCode != 200) {
     debugLog(QStringLiteral("Could not start the refund on the kiosk at ") + cloud::urlForLog(url));
     co_return std::nullopt;
   }
+  co_return tryParseJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
 }
 
 QCoro::Task<std::optional<Json>> BankTerminalService::getSberPaymentReturnStatusThroughKiosk(

@@ -1,0 +1,34 @@
+#pragma once
+// One HTTP POST to a device on the venue's network, sent exactly once. The
+// network stack of Qt quietly sends a request again when the peer closes the
+// link before answering; for a card purchase or a kiosk refund that would be
+// a second charge, so these requests go over a plain socket of their own
+// ("Connection: close", nothing resent).
+
+#include "utils/task_fwd.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace zelmora::bank {
+
+struct OnceHttpResult {
+  enum class Kind {
+    answered,  // a whole answer arrived (any status)
+    refused,   // the request never left: no connection, or the deadline passed before it
+    broken,    // the request may have arrived and no whole answer came (link lost, deadline)
+  };
+  Kind kind = Kind::refused;
+  int statusCode = 0;
+  QByteArray body;
+};
+
+// `deadlineMs` bounds the whole exchange, on the app clock.
+QCoro::Task<OnceHttpResult> postOnce(QString host, quint16 port, QString path, QByteArray body,
+                                     QByteArray contentType, qint64 deadlineMs);
+
+// Splits a whole answer; false while it is not whole yet. `closed`: the peer
+// closed the link, so an answer without a length ends there.
+bool readHttpAnswer(const QByteArray& bytes, bool closed, int* statusCode, QByteArray* body);
+
+}  // namespace zelmora::bank
