@@ -497,8 +497,7 @@ QWidget* ProductDetailsSelectionWidget::_buildAvailableDiscounts(bool wide) {
   column->setSpacing(0);
   const CheckPtr check = _model.getCurrentCheck();
   const bool stacked = check && pricing::PricingEngine::usesStackedDiscounts(*check);
-  const auto offered = selector::offeredDiscounts(
-      _model.checkEditingPricingEngine().getDiscountsAvailableForProduct(*_productBeingEdited), stacked);
+  const auto offered = selector::offeredDiscounts(_availableDiscounts, stacked);
   const bool editing = _discountEditingAllowed();
   const QString currency = _currencySymbol();
   const QColor text = theme::isDarkMode() ? theme::white : theme::black;

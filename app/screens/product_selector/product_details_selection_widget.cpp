@@ -363,7 +363,7 @@ void ProductDetailsSelectionWidget::toggleGroup(const std::shared_ptr<sales::Mod
 bool ProductDetailsSelectionWidget::_discountsShown() {
   if (_check || !_productBeingEdited) return false;
   if (!_model.staffHasAccessToKassaDangerous()) return false;
-  return !_model.checkEditingPricingEngine().getDiscountsAvailableForProduct(*_productBeingEdited).empty();
+  return !_availableDiscounts.empty();
 }
 
 bool ProductDetailsSelectionWidget::_discountEditingAllowed() {
@@ -506,9 +506,13 @@ void ProductDetailsSelectionWidget::rebuild() {
   _prepareForBuild();
   const bool wide = _wide();
   const sales::Product& line = *_productBeingEdited;
+  // One engine per build: it copies the loaded lists.
+  const pricing::PricingEngine engine = _model.checkEditingPricingEngine();
+  _availableDiscounts = _check ? std::vector<std::shared_ptr<sales::Discount>>()
+                               : engine.getDiscountsAvailableForProduct(line);
   const double price = markingOnly()
                            ? sales::valueOr0(line.priceWithDiscounts ? line.priceWithDiscounts : line.price)
-                           : _model.checkEditingPricingEngine().getProductPriceWithoutDiscount(line);
+                           : engine.getProductPriceWithoutDiscount(line);
   _title->setFont(theme::font(wide ? 20 : 17, QFont::DemiBold));
   _title->setText(line.name + QStringLiteral(" - ") + sales::quantityNumber(price).toString() + u' ' +
                   _currencySymbol());

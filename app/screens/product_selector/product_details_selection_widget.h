@@ -192,6 +192,8 @@ class ProductDetailsSelectionWidget final : public Screen {
   std::optional<QString> _codeCheckMessage;
   bool _ignoreMarkCheckError = false;
   bool _isSaving = false;
+  // The discounts assigned to the line, as of the last build.
+  std::vector<std::shared_ptr<sales::Discount>> _availableDiscounts;
 
   QVBoxLayout* _root = nullptr;
   QWidget* _card = nullptr;
