@@ -7,6 +7,7 @@
 #include "records/product.h"
 #include "records/serving.h"
 #include "services/checks/check_guards.h"
+#include "services/kitchen/kitchen_send.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -36,14 +37,14 @@ sales::Number raiseOperationNumberOfEditorState(sales::Check& check) {
   return *check.checkOperationNumber;
 }
 
-// Flags set for the length of an action, cleared however it ends.
-struct SendToKitchenFlagOfEditorState {
-  explicit SendToKitchenFlagOfEditorState(AppStateModel& m) : model(m) { model.setSendToKitchenLoading(true); }
-  ~SendToKitchenFlagOfEditorState() { model.setSendToKitchenLoading(false); }
-  AppStateModel& model;
-};
-
 }  // namespace
+
+// The editor's printing step; an editor that went meanwhile prints nothing.
+static QCoro::Task<std::optional<Json>> printThroughEditorState(QPointer<CurrentCheckWidgetState> alive, int guests) {
+  if (!alive) co_return Json{{"printError", true}};
+  auto printing = alive->printKitchenChecks(guests);
+  co_return co_await std::move(printing);
+}
 
 CurrentCheckWidgetState::CurrentCheckWidgetState(AppStateModel& model, QObject* parent)
     : QObject(parent), _model(model), _servingSnapshots(model.servingKitchenSnapshots()) {}
@@ -157,52 +158,14 @@ QCoro::Task<void> CurrentCheckWidgetState::sendToKitchen() {
   const CheckPtr check = editedCheck;
   if (!check) co_return;
   QPointer<CurrentCheckWidgetState> alive(this);
-  AppStateModel& model = _model;
-  SendToKitchenFlagOfEditorState flag(model);
   discountPanelOpen = false;
   Q_EMIT changed();
-
-  model.setLastUpdateTime(appClock().now());
-  check->sentToKitchenDateTime = appClock().nowUtc();
-  {
-    auto saved = model.setCurrentCheck(check);
-    co_await std::move(saved);
-  }
-  const int guests = checks::maxGuestsNumber(check->servings);
-  const bool hadQuickSnapshot = model.getQuickKitchenSnapshot(check->checkTechnicalName) != nullptr;
-
-  std::optional<Json> answer;
-  if (alive) {
-    auto printing = printKitchenChecks(guests);
-    answer = co_await std::move(printing);
-  } else {
-    answer = Json{{"printError", true}};
-  }
-
-  if (answer && answer->is_object() && answer->value("printError", false) == true) {
-    check->sentToKitchenDateTime.reset();
-    // Servings keep the marks the printing left: what did print stays sent, so
-    // the next send prints only what is still due.
-    if (check->servings.empty() && !hadQuickSnapshot) checks::markProductsSent(*check, false);
-    auto saved = model.setCurrentCheck(check);
-    co_await std::move(saved);
-    co_return;
-  }
-
-  checks::markServingsSent(*check, true);
-  checks::markProductsSent(*check, true);
-  raiseOperationNumberOfEditorState(*check);
-  check->productsDateTimes = model.updateProductsSentToKitchenDatetimes(*check);
-  if (!preorderMode) {
-    auto queued = _queueCheckOperation(check, QStringLiteral("SEND_CHECK_TO_KITCHEN"), true, !check->servings.empty());
-    co_await std::move(queued);
-    deliverQueueOfEditorState(&model);
-  }
-  {
-    auto saved = model.setCurrentCheck(check);
-    co_await std::move(saved);
-  }
-  if (model.tableModeOn()) model.startTablesReload();
+  // The kitchen send owns the sequence; its printing goes through this editor's seam.
+  std::unique_ptr<kitchen::KitchenSend> send = _model.makeKitchenSend(check);
+  send->queueOperations = !preorderMode;
+  send->printing = [alive](int guests) { return printThroughEditorState(alive, guests); };
+  auto sending = send->sendToKitchen();
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> CurrentCheckWidgetState::cancelKitchen() {

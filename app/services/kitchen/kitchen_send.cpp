@@ -113,9 +113,13 @@ QCoro::Task<void> KitchenSend::sendToKitchen() {
   }
   const int guests = checks::maxGuestsNumber(check->servings);
   PrintAnswer answer;
-  {
-    auto printing = printKitchenChecks(guests);
-    answer = co_await std::move(printing);
+  if (printing) {
+    const auto print = printing;
+    auto task = print(guests);
+    answer = co_await std::move(task);
+  } else {
+    auto task = printKitchenChecks(guests);
+    answer = co_await std::move(task);
   }
 
   if (isPrintError(answer)) {
@@ -319,7 +323,7 @@ QCoro::Task<PrintAnswer> KitchenSend::printKitchenCheckOnFiscalRegistrator(Devic
     co_await std::move(told);
     co_return printError();
   }
-  auto sending = _onRegister(RegisterTicketKind::check, device, check, kitchenCheckPayload(*check, *device, input));
+  auto sending = _onRegister(RegisterTicketKind::check, device, kitchenCheckPayload(*check, *device, input));
   co_return co_await std::move(sending);
 }
 
@@ -340,14 +344,12 @@ QCoro::Task<PrintAnswer> KitchenSend::printKitchenNotificationOnFiscalRegistrato
     co_await std::move(told);
     co_return printError();
   }
-  auto sending = _onRegister(RegisterTicketKind::notification, device, check,
+  auto sending = _onRegister(RegisterTicketKind::notification, device,
                              kitchenNotificationPayload(*check, *device, input, title));
   co_return co_await std::move(sending);
 }
 
-QCoro::Task<PrintAnswer> KitchenSend::_onRegister(RegisterTicketKind kind, DevicePtr device, CheckPtr check,
-                                                  Json payload) {
-  Q_UNUSED(check);
+QCoro::Task<PrintAnswer> KitchenSend::_onRegister(RegisterTicketKind kind, DevicePtr device, Json payload) {
   std::optional<QString> reply;
   bool raised = false;
   try {

@@ -23,6 +23,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -111,6 +112,8 @@ class KitchenSend final {
   bool reservationMode() const { return _reservationMode; }
   // Nothing queued (the editor is open on a preorder).
   bool queueOperations = true;
+  // The printing step of the send; empty: printKitchenChecks of this object.
+  std::function<QCoro::Task<PrintAnswer>(int guestsNumber)> printing;
 
   // The send button's whole action; the busy flag is cleared however it ends.
   QCoro::Task<void> sendToKitchen();
@@ -155,7 +158,7 @@ class KitchenSend final {
     QString title;
   };
   QCoro::Task<PrintAnswer> _route(RouteJob job);
-  QCoro::Task<PrintAnswer> _onRegister(RegisterTicketKind kind, DevicePtr device, CheckPtr check, Json payload);
+  QCoro::Task<PrintAnswer> _onRegister(RegisterTicketKind kind, DevicePtr device, Json payload);
   QCoro::Task<PrintAnswer> _changeTickets(sales::ProductList before, sales::ProductList after, int guestsNumber,
                                           std::shared_ptr<sales::Serving> serving, QString cancelTitle,
                                           QString addTitle);
