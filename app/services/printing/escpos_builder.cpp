@@ -6,12 +6,14 @@
 #include <QImage>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmora::printing {
 
 namespace {
 constexpr char kEscPosEsc = 0x1B;
 constexpr char kEscPosGs = 0x1D;
+constexpr char kEscPosFs = 0x1C;
 constexpr char kEscPosLf = 0x0A;
 constexpr int kBandDots = 24;
 
@@ -33,7 +35,11 @@ EscPosBuilder::EscPosBuilder(const CapabilityProfile& profile) : _profile(profil
 
 EscPosBuilder::~EscPosBuilder() = default;
 
-void EscPosBuilder::reset() { _bytes.append(kEscPosEsc).append('@'); }
+void EscPosBuilder::reset() {
+  _bytes.append(kEscPosEsc).append('@');
+  _printerStyle = PrinterStyle{};
+  _globalFont.reset();
+}
 
 QByteArray EscPosBuilder::encode(const QString& text, const std::optional<QString>& codeTable) const {
   if (!codeTable) return text.toUtf8();
@@ -54,6 +60,35 @@ void EscPosBuilder::styleCommands(const EscPosStyle& style) {
     const CodeTable& table = _profile.requireCodeTable(*style.codeTable);
     _bytes.append(kEscPosEsc).append('t').append(char(table.number));
   }
+  _printerStyle.align = style.align;
+  _printerStyle.bold = style.bold;
+  _printerStyle.size = style.size;
+  if (style.font) _printerStyle.font = style.font;
+}
+
+void EscPosBuilder::changedStyleCommands(const EscPosStyle& style) {
+  const char size = sizeByte(style.size);
+  const CodeTable* table = style.codeTable ? &_profile.requireCodeTable(*style.codeTable) : nullptr;
+  _bytes.append(kEscPosEsc).append('$').append('\0').append('\0');
+  if (style.align != _printerStyle.align) {
+    _bytes.append(kEscPosEsc).append('a').append(char('0' + int(style.align)));
+    _printerStyle.align = style.align;
+  }
+  if (style.bold != _printerStyle.bold) {
+    _bytes.append(kEscPosEsc).append('E').append(char(style.bold ? 1 : 0));
+    _printerStyle.bold = style.bold;
+  }
+  const std::optional<EscPosFont> font = style.font ? style.font : _globalFont;
+  if (font && font != _printerStyle.font) {
+    _bytes.append(kEscPosEsc).append('M').append(char(*font));
+    _printerStyle.font = font;
+  }
+  if (style.size != _printerStyle.size) {
+    _bytes.append(kEscPosGs).append('!').append(size);
+    _printerStyle.size = style.size;
+  }
+  _bytes.append(kEscPosFs).append('.');
+  if (table) _bytes.append(kEscPosEsc).append('t').append(char(table->number));
 }
 
 void EscPosBuilder::text(const QString& text, const EscPosStyle& style) {
@@ -67,15 +102,36 @@ void EscPosBuilder::textBytes(const QByteArray& bytes, const EscPosStyle& style)
   _bytes.append(bytes).append(kEscPosLf);
 }
 
+void EscPosBuilder::streamedText(const QString& text, const EscPosStyle& style, int blankLinesAfter) {
+  const QByteArray bytes = encode(text, style.codeTable);
+  streamedTextBytes(bytes, style, blankLinesAfter);
+}
+
+void EscPosBuilder::streamedTextBytes(const QByteArray& bytes, const EscPosStyle& style, int blankLinesAfter) {
+  changedStyleCommands(style);
+  _bytes.append(bytes).append(QByteArray(1 + std::max(blankLinesAfter, 0), kEscPosLf));
+}
+
+QByteArray EscPosBuilder::takeBytes() { return std::exchange(_bytes, QByteArray()); }
+
 void EscPosBuilder::rawBytes(const QByteArray& bytes) { _bytes.append(bytes); }
 
-void EscPosBuilder::setGlobalFont(EscPosFont font) { _bytes.append(kEscPosEsc).append('M').append(char(font)); }
+void EscPosBuilder::setGlobalFont(EscPosFont font) {
+  _bytes.append(kEscPosEsc).append('M').append(char(font));
+  _globalFont = font;
+  _printerStyle.font = font;
+}
 
 void EscPosBuilder::feed(int lines) { _bytes.append(kEscPosEsc).append('d').append(char(std::clamp(lines, 0, 255))); }
 
 void EscPosBuilder::lineFeeds(int count) { _bytes.append(QByteArray(std::max(count, 0), kEscPosLf)); }
 
 void EscPosBuilder::fullCut() { _bytes.append(kEscPosGs).append('V').append(char(0)); }
+
+void EscPosBuilder::feedAndCut() {
+  lineFeeds(5);
+  _bytes.append(kEscPosGs).append('V').append('0');
+}
 
 void EscPosBuilder::image(const QImage& source) {
   if (source.isNull()) return;

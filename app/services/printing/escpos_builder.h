@@ -54,16 +54,39 @@ class EscPosBuilder final {
   void lineFeeds(int count);
   // GS V 0
   void fullCut();
+  // Five LF, then GS V 30.
+  void feedAndCut();
   // Centred 24-dot column image, at most the profile's width.
   void image(const QImage& image);
 
+  // A streamed text (kitchen tickets): ESC $ 0 0, then only the style parts
+  // that differ from what the printer holds (alignment as a digit, bold,
+  // font, size, in that order), FS ., ESC t n when the style has a code
+  // table, the bytes, LF and one LF more per blank line. A style without a
+  // font takes the global font. Raises PrintingError like text().
+  void streamedText(const QString& text, const EscPosStyle& style, int blankLinesAfter = 0);
+  void streamedTextBytes(const QByteArray& bytes, const EscPosStyle& style, int blankLinesAfter = 0);
+
   const QByteArray& bytes() const { return _bytes; }
+  // The bytes built since the last call, for a job written as it is built.
+  QByteArray takeBytes();
 
  private:
   void styleCommands(const EscPosStyle& style);
+  void changedStyleCommands(const EscPosStyle& style);
+
+  // What the printer holds since the reset, for streamed texts.
+  struct PrinterStyle {
+    EscPosAlign align = EscPosAlign::left;
+    bool bold = false;
+    std::optional<EscPosFont> font;  // none: the printer's own after the reset
+    int size = 1;
+  };
 
   const CapabilityProfile& _profile;
   QByteArray _bytes;
+  PrinterStyle _printerStyle;
+  std::optional<EscPosFont> _globalFont;
   // Converters opened for this job, by code-table name.
   mutable std::map<QString, std::unique_ptr<CodePageConverter>> _converters;
 };

@@ -45,9 +45,21 @@ QCoro::Task<bool> PosPrinterConnection::connectTo(QString host, quint16 port) {
 }
 
 QCoro::Task<bool> PosPrinterConnection::writeAndFlush(QByteArray bytes) {
+  if (!write(bytes)) co_return false;
+  auto flushing = flush();
+  const bool flushed = co_await flushing;
+  co_return flushed;
+}
+
+bool PosPrinterConnection::write(const QByteArray& bytes) {
+  QTcpSocket* socket = _socket.get();
+  if (_failed || socket->state() != QAbstractSocket::ConnectedState) return false;
+  return socket->write(bytes) == bytes.size();
+}
+
+QCoro::Task<bool> PosPrinterConnection::flush() {
   QTcpSocket* socket = _socket.get();
   if (socket->state() != QAbstractSocket::ConnectedState) co_return false;
-  if (socket->write(bytes) != bytes.size()) co_return false;
   QElapsedTimer elapsed;
   elapsed.start();
   while (socket->bytesToWrite() > 0) {

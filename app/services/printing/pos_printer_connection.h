@@ -28,6 +28,11 @@ class PosPrinterConnection final {
   QCoro::Task<bool> connectTo(QString host, quint16 port);
   // Hands the bytes to the socket and waits until all of them are sent.
   QCoro::Task<bool> writeAndFlush(QByteArray bytes);
+  // Hands the bytes to the socket at once, without waiting (a job written as
+  // it is built); false when the socket is not connected.
+  bool write(const QByteArray& bytes);
+  // Waits within the flush time-out until everything written is sent.
+  QCoro::Task<bool> flush();
   QCoro::Task<bool> close();
   // Drops the connection at once (after a failure).
   void abort();
