@@ -1,0 +1,328 @@
+// The quick-order menu of the whole terminal against the stand-in cloud's
+// demo venue and a relay-box stand-in that takes the queued operations: a
+// category and a product open the selector, a required group holds the
+// confirm back, the line reaches the check and the box, the line picked in
+// the check is deleted, the search finds across the menu, and the product page.
+
+#include "ui/demo_venue_app_test.h"
+
+#include "cloud/demo_venue.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "records/check.h"
+#include "records/product.h"
+#include "records/shift.h"
+#include "services/store/value.h"
+#include "relay_box/operation_endpoints.h"
+#include "relay_box/register_endpoints.h"
+#include "relay_box/relay_box_stand_in.h"
+#include "screens/check_editor/current_check_widget.h"
+#include "screens/order_menu/categories_and_products_grid.h"
+#include "screens/order_menu/product_page.h"
+#include "screens/order_menu/quick_order_menu.h"
+#include "screens/product_selector/product_details_selection_widget.h"
+#include "support/screenshot.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+
+class OrderMenuTerminalTest : public DemoVenueAppTest {
+ protected:
+  void SetUp() override {
+    DemoVenueAppTest::SetUp();
+    standin::installRegisteredRelayBoxEndpoints(relay);
+    const quint16 port = relay.start();
+    ASSERT_NE(port, 0);
+    demo::setDevicePort("TRELLION", port);
+  }
+  void TearDown() override {
+    DemoVenueAppTest::TearDown();
+    demo::setDevicePort("TRELLION", 0);
+  }
+
+  void settle() {
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zelmora::testing::pumpEvents();
+  }
+  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
+
+  std::vector<Json> received(const char* type) {
+    std::vector<Json> found;
+    if (auto receiver = standin::relayBoxOperations(relay))
+      for (const Json& op : receiver->received)
+        if (op.value("type", std::string()) == type) found.push_back(op);
+    return found;
+  }
+  bool reached(const char* type, std::size_t count = 1) {
+    return waitWhileTicking([&] { return received(type).size() >= count; });
+  }
+
+  // Open shifts of both demo units, as the shift store keeps them.
+  void storeOpenShifts() {
+    qint64 number = 1;
+    for (const char* unit : {demo::businessUnitId1, demo::businessUnitId2}) {
+      sales::Shift shift;
+      shift.cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+      shift.organizationId = QString::fromLatin1(demo::organizationId);
+      shift.shiftTechnicalName = QStringLiteral("menu-shift-") + QString::fromLatin1(unit);
+      shift.businessUnitId = QString::fromLatin1(unit);
+      shift.shiftNumber = sales::Number(number++);
+      shift.startedDateTime = appClock().now();
+      zelmora::testing::runVoidTask(box(store::boxes::currentShiftsBox)
+                                        .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
+                                                 store::Value::fromJson(shift.toJson())));
+    }
+  }
+
+  // Signs in, opens the till with a new check once the menu is loaded; answers the menu.
+  QuickOrderMenu* openMenu(QSize size = {1280, 800}) {
+    storeOpenShifts();
+    signInAt(demo::manager.pin, size);
+    till = openTill();
+    if (!till) return nullptr;
+    if (!waitWhileTicking([&] {
+          return state->getProductByRealId(QStringLiteral("prod-41")) && state->getCategoryById(QStringLiteral("cat-gifts"));
+        }))
+      return nullptr;
+    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) return nullptr;
+    auto created = zelmora::testing::runTask(state->createNewCheck());
+    if (!created || !*created) return nullptr;
+    waitWhileTicking([&] { return !till->showsTableMode(); });
+    settle();
+    return till->quickOrderMenu();
+  }
+
+  // Taps the grid's tile named `name` where a finger would.
+  void tapTile(QuickOrderMenu* menu, const char* name) {
+    CategoriesAndProductsGrid* grid = menu->grid();
+    const int index = grid->indexOfTile(QString::fromUtf8(name));
+    ASSERT_GE(index, 0) << name;
+    QWidget* canvas = grid->scrollArea()->widget();
+    const QRect cell = grid->tileRect(index);
+    grid->scrollArea()->ensureVisible(cell.center().x(), cell.center().y(), 0, cell.height());
+    settle();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, cell.center());
+    settle();
+  }
+
+  template <typename T = QPushButton>
+  T* inSelector(QuickOrderMenu* menu, const QString& name) {
+    if (!menu->selector()) return nullptr;
+    for (T* w : menu->selector()->findChildren<T*>(name))
+      if (w->isVisibleTo(window.get())) return w;
+    return nullptr;
+  }
+  void press(QuickOrderMenu* menu, const QString& name) {
+    auto* button = inSelector<QWidget>(menu, name);
+    ASSERT_TRUE(button) << name.toStdString();
+    ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+    if (auto* scroll = menu->selector()->findChild<QScrollArea*>(QStringLiteral("selectorBody"));
+        scroll && scroll->isAncestorOf(button))
+      scroll->ensureWidgetVisible(button);
+    settle();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    settle();
+  }
+  void typeSearch(QuickOrderMenu* menu, const QString& text) {
+    auto* field = menu->searchField();
+    field->options().controller->setText(text);
+    field->options().onChanged(text, field->options().controller->value());
+    settle();
+  }
+  std::shared_ptr<sales::Product> lineOf(const char* realId) {
+    const auto check = state->getCurrentCheck();
+    if (!check) return nullptr;
+    for (const auto& l : check->productsOrdered)
+      if (l->realId == QString::fromLatin1(realId)) return l;
+    return nullptr;
+  }
+
+  standin::RelayBoxStandIn relay;
+  SpotOrdersPage* till = nullptr;
+};
+
+TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDeleted) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->grid()->columns(), 5);
+  EXPECT_EQ(menu->menuButton()->text(), QStringLiteral("МЕНЮ"));
+  EXPECT_FALSE(menu->showCheckButton()->isVisible()) << "tablets show the check beside the menu";
+  // The top level: the categories, then the barcode tile.
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Горячие блюда")), 0);
+  EXPECT_EQ(menu->grid()->content().barcodeTile, true);
+  shot("order_menu_tablet");
+
+  tapTile(menu, "Горячие блюда");
+  ASSERT_TRUE(menu->position().category);
+  EXPECT_EQ(menu->position().category->name, QStringLiteral("Горячие блюда"));
+  ASSERT_TRUE(menu->categoryButton()->isVisible());
+  EXPECT_EQ(menu->categoryButton()->toolTip(), QStringLiteral("Горячие блюда"));
+  shot("order_menu_tablet_category");
+
+  // The rib-eye: its doneness is required, the confirm waits for it.
+  tapTile(menu, "Стейк рибай");
+  ASSERT_TRUE(menu->selector());
+  ASSERT_TRUE(menu->selector()->isVisible());
+  const auto catalogSteak = state->getProductByRealId(QStringLiteral("prod-41"));
+  EXPECT_NE(menu->selectedProduct(), catalogSteak) << "the selection is a copy";
+  auto* confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(confirm);
+  EXPECT_FALSE(confirm->isEnabled());
+  press(menu, QStringLiteral("quantityPlus"));
+  press(menu, QStringLiteral("groupHeader:mod-doneness"));
+  press(menu, QStringLiteral("optionPlus:mod-doneness:Medium"));
+  press(menu, QStringLiteral("groupHeader:mod-sauce"));
+  press(menu, QStringLiteral("optionPlus:mod-sauce:Перечный"));
+  press(menu, QStringLiteral("discountPlus:disc-staff"));
+  menu->selector()->setCommentText(QStringLiteral("без соли"));
+  settle();
+  shot("order_menu_selector_steak");
+  EXPECT_TRUE(menu->selector()->areModifiersCorrect());
+  confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(confirm && confirm->isEnabled());
+  press(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-41") != nullptr && !menu->selector(); }));
+  const auto steak = lineOf("prod-41");
+  EXPECT_EQ(steak->quantityValue(), 2);
+  EXPECT_EQ(steak->productComments.value_or(QString()), QStringLiteral("без соли"));
+  ASSERT_TRUE(steak->uniqueIdInCheck);
+  // The catalog record kept its own values.
+  EXPECT_FALSE(catalogSteak->uniqueIdInCheck);
+  EXPECT_NE(catalogSteak->quantityValue(), 2);
+  EXPECT_TRUE(catalogSteak->modifiers.empty() ||
+              std::none_of(catalogSteak->modifiers.begin(), catalogSteak->modifiers.end(), [](const auto& g) {
+                return std::any_of(g->options.begin(), g->options.end(), [](const auto& o) { return o->isChosen(); });
+              }));
+
+  ASSERT_TRUE(reached("ADD_PRODUCT_TO_CHECK"));
+  const Json added = received("ADD_PRODUCT_TO_CHECK").back()["operationData"];
+  EXPECT_EQ(added["uniqueIdInCheck"], steak->uniqueIdInCheck->toStdString());
+  EXPECT_EQ(added["product"]["productComments"], "без соли");
+  bool held = false;
+  for (const Json& l : added["check"]["productsOrdered"])
+    if (l.value("uniqueIdInCheck", std::string()) == steak->uniqueIdInCheck->toStdString()) held = true;
+  EXPECT_TRUE(held) << "the operation's check holds the new line";
+
+  // A pizza by parts: half of one.
+  tapTile(menu, "Пицца Маргарита");
+  ASSERT_TRUE(menu->selector());
+  press(menu, QStringLiteral("portion0"));
+  shot("order_menu_selector_portions");
+  press(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-39") != nullptr; }));
+  EXPECT_DOUBLE_EQ(lineOf("prod-39")->quantityValue(), 0.5);
+  ASSERT_TRUE(reached("ADD_PRODUCT_TO_CHECK", 2));
+
+  // The steak picked in the check, then deleted.
+  CurrentCheckWidget* editor = till->checkEditor();
+  ASSERT_TRUE(editor);
+  editor->repaintNow();
+  settle();
+  QWidget* row = nullptr;
+  for (QWidget* w : editor->findChildren<QWidget*>(*steak->uniqueIdInCheck))
+    if (w->isVisibleTo(window.get())) row = w;
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(30, row->height() / 2));
+  settle();
+  ASSERT_TRUE(menu->selector());
+  EXPECT_EQ(menu->selectedLineId(), steak->uniqueIdInCheck);
+  press(menu, QStringLiteral("deleteLineButton"));
+  ASSERT_TRUE(reached("DELETE_PRODUCT_FROM_CHECK"));
+  const Json deleted = received("DELETE_PRODUCT_FROM_CHECK").back()["operationData"];
+  EXPECT_EQ(deleted["uniqueIdInCheck"], steak->uniqueIdInCheck->toStdString());
+  EXPECT_EQ(deleted["productName"], "Стейк рибай");
+  for (const Json& l : deleted["check"]["productsOrdered"])
+    EXPECT_NE(l.value("uniqueIdInCheck", std::string()), steak->uniqueIdInCheck->toStdString());
+  EXPECT_FALSE(lineOf("prod-41"));
+  EXPECT_FALSE(menu->selector());
+}
+
+TEST_F(OrderMenuTerminalTest, TheSearchFindsAcrossTheMenuAndEmptyingItReturnsToTheTop) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  tapTile(menu, "Напитки");
+  tapTile(menu, "Горячие напитки");
+  ASSERT_TRUE(menu->position().subcategory);
+  EXPECT_TRUE(menu->subcategoryButton()->isVisible());
+
+  typeSearch(menu, QStringLiteral("борщ"));
+  EXPECT_FALSE(menu->categoryButton()->isVisible()) << "a search hides the category buttons";
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Борщ с говядиной")), 0);
+  EXPECT_EQ(menu->grid()->content().products.size(), 1u);
+  shot("order_menu_search_results");
+
+  // Cyrillic capitals, anywhere in the name.
+  typeSearch(menu, QStringLiteral("ГОВЯД"));
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Борщ с говядиной")), 0);
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Стейк из говядины")), 0);
+  // A trailing blank is part of the text.
+  typeSearch(menu, QStringLiteral("борщ "));
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Борщ с говядиной")), 0);
+  typeSearch(menu, QStringLiteral("говядиной "));
+  EXPECT_EQ(menu->grid()->tileCount(), 0) << "nothing found shows nothing, not even the barcode tile";
+
+  typeSearch(menu, QString());
+  EXPECT_EQ(menu->position(), order_menu::MenuPosition{}) << "emptying the search returns to the top level";
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Напитки")), 0);
+
+  // A pan to the right over more than 50 pixels goes back one step; a shorter one does nothing.
+  tapTile(menu, "Напитки");
+  tapTile(menu, "Горячие напитки");
+  const QPoint start = menu->grid()->mapToGlobal(QPoint(40, 40));
+  menu->grid()->pan(start, start + QPoint(50, 0));
+  EXPECT_TRUE(menu->position().subcategory);
+  menu->grid()->pan(start, start + QPoint(-120, 0));
+  EXPECT_TRUE(menu->position().subcategory);
+  menu->grid()->pan(start, start + QPoint(51, 0));
+  EXPECT_FALSE(menu->position().subcategory);
+  EXPECT_TRUE(menu->position().category);
+}
+
+TEST_F(OrderMenuTerminalTest, ThePhoneShowsTheMenuWithItsShowCheckButtonAndTheProductPage) {
+  QuickOrderMenu* menu = openMenu({390, 844});
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(waitWhileTicking([&] { return menu->isVisible(); }));
+  EXPECT_EQ(menu->grid()->columns(), 3);
+  ASSERT_TRUE(menu->showCheckButton()->isVisible());
+  EXPECT_EQ(menu->showCheckButton()->toolTip(), QStringLiteral("ПОКАЗАТЬ ЧЕК"));
+  shot("order_menu_phone");
+
+  tapTile(menu, "Горячие блюда");
+  tapTile(menu, "Стейк рибай");
+  ASSERT_TRUE(menu->selector());
+  press(menu, QStringLiteral("productInfoButton"));
+  ASSERT_TRUE(waitFor([&] { return find<ProductPage>() != nullptr; }, std::chrono::seconds(5)));
+  auto* page = find<ProductPage>();
+  advance(600);
+  settle();
+  EXPECT_FALSE(page->tabletLayout());
+  shot("order_menu_product_page_phone");
+}
+
+TEST_F(OrderMenuTerminalTest, TheProductPageOnATablet) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  tapTile(menu, "Горячие блюда");
+  tapTile(menu, "Пицца Маргарита");
+  ASSERT_TRUE(menu->selector());
+  press(menu, QStringLiteral("productInfoButton"));
+  ASSERT_TRUE(waitFor([&] { return find<ProductPage>() != nullptr; }, std::chrono::seconds(5)));
+  auto* page = find<ProductPage>();
+  advance(600);
+  settle();
+  EXPECT_TRUE(page->tabletLayout());
+  EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("productPageNutrition")));
+  shot("order_menu_product_page_tablet");
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
