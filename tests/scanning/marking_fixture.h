@@ -91,6 +91,7 @@ class MarkingFixture : public CheckEditingFixture {
     for (const char* b : barcodes) p->barcodes.push_back(QString::fromLatin1(b));
     p->businessUnitId = QStringLiteral("bu1");
     p->roles = {QStringLiteral("cashier")};
+    p->availableMap = std::make_shared<Json>(Json{{"org1", true}});
     p->price = sales::Number(100);
     return p;
   }

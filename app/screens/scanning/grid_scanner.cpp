@@ -54,8 +54,9 @@ QCoro::Task<void> GridScanner::onBarcodeScanned(QString code) {
   if (getCurrentRouteName() != QStringLiteral("/")) co_return;
   QPointer<GridScanner> self(this);
   ++_pending;
+  const std::shared_ptr<AsyncLock> lock = _turn;
   try {
-    auto turn = _turn.lock();
+    auto turn = lock->lock();
     AsyncLock::Guard guard = co_await std::move(turn);
     if (self) {
       auto scan = _scan(code);

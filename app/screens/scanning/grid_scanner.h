@@ -52,7 +52,8 @@ class GridScanner final : public QObject {
 
   AppStateModel& _state;
   ProductCallback _onProduct;
-  AsyncLock _turn;
+  // Shared with running scans: a grid that goes mid-scan leaves the lock to them.
+  std::shared_ptr<AsyncLock> _turn = std::make_shared<AsyncLock>();
   SoundPlayer* _player = nullptr;
   int _pending = 0;
 };

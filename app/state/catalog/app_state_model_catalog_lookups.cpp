@@ -200,7 +200,7 @@ std::shared_ptr<sales::Product> AppStateCatalog::getProductByBarcode(const std::
                                                                      const std::optional<QString>& barcode,
                                                                      const std::optional<QString>& gtin) const {
   if (!itemCode && !barcode && !gtin) return nullptr;
-  // The earliest visible product (kassa order) that any of the three tests finds.
+  // The earliest visible product (kassa order) that the tests find.
   const auto& member = self().getAuthenticatedStaffMember();
   int best = -1;
   auto consider = [&](const QHash<QString, ProductPositions>& index, const QString& key) {
@@ -216,7 +216,8 @@ std::shared_ptr<sales::Product> AppStateCatalog::getProductByBarcode(const std::
   };
   if (barcode) consider(_barcodeIndex, *barcode);
   if (gtin) consider(_gtinIndex, normalizeToGtin14(*gtin));
-  if (itemCode) consider(_weightCodeIndex, *itemCode);
+  // A product carrying the whole code wins over an item-code match, wherever it stands.
+  if (itemCode && best < 0) consider(_weightCodeIndex, *itemCode);
   return best >= 0 ? _visibleProducts[size_t(best)] : nullptr;
 }
 

@@ -1,0 +1,101 @@
+#pragma once
+// The marking venue in a window with an overlay host and a root navigator
+// whose home route is "/", pictures for the camera instead of a camera,
+// and what the scan beep would play.
+
+#include "marking_fixture.h"
+
+#include "components/camera_frame_source.h"
+#include "components/dialog_manager.h"
+#include "components/navigator.h"
+#include "components/overlay_host.h"
+#include "components/sound_player.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+namespace zelmora::testing {
+
+// A white picture with `text` drawn as a real code by zxing-cpp's writer.
+inline QImage pictureOfCode(ZXing::BarcodeFormat format, const std::string& text, QSize size = QSize(640, 360)) {
+  const bool square = format == ZXing::BarcodeFormat::DataMatrix;
+  ZXing::MultiFormatWriter writer(format);
+  writer.setMargin(square ? 2 : 10);
+  const ZXing::BitMatrix matrix = writer.encode(text, square ? 200 : 400, square ? 200 : 160);
+  QImage code(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
+  for (int y = 0; y < matrix.height(); ++y)
+    for (int x = 0; x < matrix.width(); ++x) code.setPixel(x, y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter p(&picture);
+  p.drawImage(QPoint((size.width() - code.width()) / 2, (size.height() - code.height()) / 2), code);
+  return picture;
+}
+
+class ScanScreenFixture : public MarkingFixture {
+ protected:
+  void SetUp() override {
+    MarkingFixture::SetUp();
+    ui::CameraFrameSource::setFactory([this](QObject* owner) {
+      auto* source = new ui::PictureFrameSource(owner, cameras);
+      lastSource = source;
+      return static_cast<ui::CameraFrameSource*>(source);
+    });
+    ui::SoundPlayer::setPlayObserver([this](const QUrl& url) { played.push_back(url.toString()); });
+    window = std::make_unique<QWidget>();
+    window->resize(1024, 768);
+    host = new ui::OverlayHost(window.get());
+    nav = new ui::Navigator(host);
+    ui::Navigator::setRootNavigator(nav);
+    ui::DialogManager::setNavigator(nav);
+    home = new QWidget;
+    nav->setRoot(home, {.name = QStringLiteral("/")});
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    pumpEvents();
+    ui::DialogManager::setNavigator(nullptr);
+    ui::Navigator::setRootNavigator(nullptr);
+    ui::SoundPlayer::setPlayObserver(nullptr);
+    ui::CameraFrameSource::setFactory(nullptr);
+    MarkingFixture::TearDown();
+  }
+
+  QString dialogMessage() const {
+    ui::Route* r = nav->top();
+    QWidget* d = r && r->kind() == ui::RouteKind::Dialog ? r->content() : nullptr;
+    auto* label = d ? d->findChild<QLabel*>(QStringLiteral("dialogMessage")) : nullptr;
+    return label ? label->text() : QString();
+  }
+  void closeDialog() {
+    while (nav->top() && nav->top()->kind() == ui::RouteKind::Dialog) nav->pop();
+    pumpEvents();
+  }
+  // Lines of the stored current check.
+  std::vector<std::shared_ptr<sales::Product>> currentLines() {
+    auto current = state->getCurrentCheck();
+    return current ? current->productsOrdered : std::vector<std::shared_ptr<sales::Product>>{};
+  }
+  void advance(qint64 ms) {
+    clock.advanceMs(ms);
+    pumpEvents();
+  }
+
+  int cameras = 1;
+  ui::PictureFrameSource* lastSource = nullptr;
+  std::vector<QString> played;
+  std::unique_ptr<QWidget> window;
+  ui::OverlayHost* host = nullptr;
+  ui::Navigator* nav = nullptr;
+  QWidget* home = nullptr;
+};
+
+}  // namespace zelmora::testing
