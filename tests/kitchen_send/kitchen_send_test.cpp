@@ -321,5 +321,37 @@ TEST_F(KitchenSendTest, ServingCallPrintsTheServingsLinesAgain) {
   EXPECT_EQ(receivedTo(QStringLiteral("/printKitchenNotification")).size(), 1u);
 }
 
+
+TEST_F(KitchenSendTest, AReservationTicketIsFilledFromThePrintedCheck) {
+  useDevices({relayBoxDevice(), registerDevice(QStringLiteral("R1"))});
+  auto current = makeKitchenCheck(QStringLiteral("CUR-1"));
+  current->constructorQuantityMap = std::make_shared<Json>(Json{{"1", 5}});
+  runVoidTask(state->setCurrentCheck(current));
+  auto preorder = makeKitchenCheck(QStringLiteral("reservation_r1"));
+  preorder->checkHumanName = QStringLiteral("77");
+  preorder->constructorQuantityMap = std::make_shared<Json>(Json{{"1", 2}});
+  auto part = kitchenLine(QStringLiteral("a"), 1, 1);
+  part->constructorId = QStringLiteral("1");
+  preorder->productsOrdered = {part};
+  kitchen::KitchenSend s(state->kitchenSendHost(), preorder, true);
+  const auto answer = runOnClock(s.printForCookingPlaces(preorder->productsOrdered, 1, 1));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->has_value());
+  const auto got = receivedTo(QStringLiteral("/printKitchenCheck"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].body["checkTechnicalName"], "reservation_r1");
+  EXPECT_EQ(got[0].body["reservationNumber"], "77");
+  EXPECT_EQ(got[0].body["constructorQuantityMap"], (Json{{"1", 2}}));
+
+  // Outside reservation mode the terminal's current check fills it, without a reservation number.
+  received.clear();
+  kitchen::KitchenSend plain(state->kitchenSendHost(), preorder);
+  runOnClock(plain.printForCookingPlaces(preorder->productsOrdered, 1, 1));
+  const auto again = receivedTo(QStringLiteral("/printKitchenCheck"));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].body["checkTechnicalName"], "CUR-1");
+  EXPECT_TRUE(again[0].body["reservationNumber"].is_null());
+}
+
 }  // namespace
 }  // namespace zelmora::testing
