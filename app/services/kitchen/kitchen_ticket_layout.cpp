@@ -1,5 +1,6 @@
 #include "services/kitchen/kitchen_ticket_layout.h"
 
+#include "services/checks/checks_repository.h"
 #include "services/printing/capability_profile.h"
 #include "services/printing/code_page.h"
 #include "services/printing/escpos_builder.h"
@@ -23,6 +24,9 @@ using sales::Check;
 using sales::Product;
 
 bool kitchenHasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// Client names, addresses and comments keep only letters, digits and plain marks.
+QString kitchenSanitizedText(const QString& text) { return checks::ChecksRepository::sanitizeTextField(text); }
 
 QString kitchenTwoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
 
@@ -344,19 +348,6 @@ QString kitchenTicketText(const QString& text) {
 }
 
 QString kitchenTicketText(const std::optional<QString>& text) { return text ? kitchenTicketText(*text) : QString(); }
-
-QString kitchenSanitizedText(const QString& text) {
-  static const QString marks = QStringLiteral(" .,-:!?");
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.toLower().unicode();
-    const bool keep = (u >= u'а' && u <= u'я') || u == u'ё' || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
-                      marks.contains(QChar(u));
-    if (keep) out.append(c);
-  }
-  return out;
-}
 
 bool convertsToCp866(const QString& text) {
   return text.isEmpty() || printing::encodeToCodePage(text, QByteArrayLiteral("ibm-866")).has_value();

@@ -53,9 +53,6 @@ std::optional<QString> kitchenCodeTable(const std::optional<QString>& deviceEnco
 QString kitchenTicketText(const QString& text);
 QString kitchenTicketText(const std::optional<QString>& text);
 
-// Only spaces, Russian and Latin letters, digits and . , - : ! ? kept.
-QString kitchenSanitizedText(const QString& text);
-
 // Whether the text converts to code page 866 ("ibm-866", stopping at the first
 // character it lacks).
 bool convertsToCp866(const QString& text);
