@@ -1,10 +1,178 @@
 #include "screens/product_selector/product_expiry_pills.h"
 
+#include "components/theme.h"
+#include "l10n/default_names.h"
+#include "l10n/localization.h"
+#include "records/organization.h"
+#include "records/product.h"
+#include "state/app_state_model.h"
+#include "utils/clock.h"
+#include "utils/sales_report_time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
 namespace zelmora::ui {
 
-std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product&, const QString&, const DateTime&,
-                                                  const std::optional<QString>&, const QObject*) {
-  return {};
+namespace {
+
+const QColor expiryGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor expiryRed = QColor::fromRgba(0xFFF44336);
+const QColor expiryAmber = QColor::fromRgba(0xFFFFC107);
+const QColor expiryGreen = QColor::fromRgba(0xFF4CAF50);
+constexpr int expiryPillTextSize = 13;
+
+QLocale expiryLocale(const QObject* context) {
+  const l10n::LocalizationScope* scope = l10n::LocalizationScope::of(context);
+  if (scope && scope->localizations()) return scope->locale().toQLocale();
+  return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+// "0.#########": up to nine decimals, no grouping, the locale's decimal sign.
+QString expiryQuantityText(double quantity, const QLocale& locale) {
+  QLocale plain = locale;
+  plain.setNumberOptions(QLocale::OmitGroupSeparator);
+  QString text = plain.toString(quantity, 'f', 9);
+  const QString point = plain.decimalPoint();
+  if (const qsizetype at = text.indexOf(point); at >= 0) {
+    qsizetype end = text.size();
+    while (end > at + point.size() && text[end - 1] == plain.zeroDigit()[0]) --end;
+    if (end == at + point.size()) end = at;
+    text.truncate(end);
+  }
+  return text;
+}
+
+QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// "HH:mm, dd.MM.yy" of the fields of `t`.
+QString expiryClockText(const DateTime& t) {
+  return twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u", " + twoDigits(t.day()) + u'.' +
+         twoDigits(t.month()) + u'.' + twoDigits(((t.year() % 100) + 100) % 100);
+}
+
+QString expiryText(const nlohmann::ordered_json& batch, const char* key) {
+  const auto it = batch.find(key);
+  return it != batch.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
+}
+
+// One batch: its ingredient on the first line, amount and expiry on the second.
+class ExpiryPill final : public QWidget {
+ public:
+  ExpiryPill(const ExpiryBatchView& view, QWidget* parent) : QWidget(parent), _view(view) {
+    setObjectName(QStringLiteral("productExpiryPill"));
+    const QFontMetrics top(theme::font(expiryPillTextSize, QFont::DemiBold));
+    const QFontMetrics bottom(theme::font(expiryPillTextSize, QFont::Medium));
+    const int width = std::max(top.horizontalAdvance(_view.ingredientName), bottom.horizontalAdvance(_second()));
+    _size = QSize(width + 2 * padX, top.height() + bottom.height() + 2 * padY);
+    setFixedSize(_size);
+    setToolTip(_view.ingredientName + u'\n' + _second());
+  }
+  QSize sizeHint() const override { return _size; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_view.color);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setPen(_view.state == ExpiryBatchView::State::soon ? theme::black : theme::white);
+    const QFont topFont = theme::font(expiryPillTextSize, QFont::DemiBold);
+    const QFont bottomFont = theme::font(expiryPillTextSize, QFont::Medium);
+    const int topHeight = QFontMetrics(topFont).height();
+    p.setFont(topFont);
+    p.drawText(QRect(padX, padY, width() - 2 * padX, topHeight), Qt::AlignCenter, _view.ingredientName);
+    p.setFont(bottomFont);
+    p.drawText(QRect(padX, padY + topHeight, width() - 2 * padX, height() - 2 * padY - topHeight), Qt::AlignCenter,
+               _second());
+  }
+
+ private:
+  static constexpr int padX = 16;
+  static constexpr int padY = 7;
+  QString _second() const { return _view.amountText + u" · " + _view.expiryText; }
+
+  ExpiryBatchView _view;
+  QSize _size;
+};
+
+}  // namespace
+
+std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product, const QString& organizationId,
+                                                  const DateTime& now, const std::optional<QString>& timeZone,
+                                                  const QObject* context) {
+  std::vector<ExpiryBatchView> out;
+  if (organizationId.isEmpty()) return out;
+  std::set<QString> recipe;
+  if (product.ingredients && product.ingredients->is_array()) {
+    for (const Json& row : *product.ingredients) {
+      if (!row.is_object()) continue;
+      const auto id = row.find("ingredientId");
+      if (id == row.end() || id->is_null()) continue;
+      const QString key = u"ingredient:" + (id->is_string() ? qs(id->get<std::string>()) : qs(id->dump()));
+      recipe.insert(key);
+    }
+  }
+  const Json* perOrganization = product.expiryBatchesPerOrganization.get();
+  if (!perOrganization || !perOrganization->is_object()) return out;
+  const auto list = perOrganization->find(u8(organizationId));
+  if (list == perOrganization->end() || !list->is_array()) return out;
+
+  const auto& t = l10n::l10n(context);
+  const QLocale locale = expiryLocale(context);
+  for (const Json& batch : *list) {
+    if (!batch.is_object()) continue;
+    QString entity = expiryText(batch, "entity");
+    if (!batch.contains("entity") || batch["entity"].is_null()) entity = QStringLiteral("ingredient");
+    const auto id = batch.find("ingredientId");
+    if (id == batch.end() || id->is_null()) continue;
+    const QString key = entity + u':' + (id->is_string() ? qs(id->get<std::string>()) : qs(id->dump()));
+    if (!recipe.count(key)) continue;
+    const auto quantity = batch.find("quantity");
+    if (quantity == batch.end() || !quantity->is_number() || !(quantity->get<double>() > 0)) continue;
+
+    ExpiryBatchView view;
+    std::optional<DateTime> expiry;
+    if (const QString at = expiryText(batch, "expiresAt"); !at.isEmpty()) expiry = DateTime::tryParse(at);
+    if (!expiry) {
+      view.state = ExpiryBatchView::State::undated;
+      view.color = expiryGrey;
+      view.expiryText = t.productExpiryUnknown();  // "Срок годности неизвестен"
+    } else if (*expiry <= now) {
+      view.state = ExpiryBatchView::State::expired;
+      view.color = expiryRed;
+      view.expiryText = t.productExpiryExpired();  // "Срок годности истёк!"
+    } else {
+      const bool soon = expiry->differenceUs(now) < expirySoonUs;
+      view.state = soon ? ExpiryBatchView::State::soon : ExpiryBatchView::State::fine;
+      view.color = soon ? expiryAmber : expiryGreen;
+      const DateTime wall = timeZone ? salesReportTime(*expiry, timeZone) : expiry->toLocal();
+      view.expiryText = t.tapsExpires() + u' ' + expiryClockText(wall);  // "Годен до"
+      view.nextChange = soon ? *expiry : expiry->addMicroseconds(-expirySoonUs);
+    }
+    const std::optional<QString> unit =
+        batch.contains("measurementName") && batch["measurementName"].is_string()
+            ? std::optional<QString>(qs(batch["measurementName"].get<std::string>()))
+            : std::nullopt;
+    const QString amount = expiryQuantityText(quantity->get<double>(), locale) + u' ' +
+                           l10n::localizeDefaultName(context, unit, u"measurementItem");
+    view.amountText = amount.trimmed();
+    view.ingredientName = expiryText(batch, "ingredientName");
+    out.push_back(std::move(view));
+  }
+  return out;
 }
 
 ProductExpiryPills::ProductExpiryPills(AppStateModel& model, QString productRealId, QString organizationId,
@@ -12,10 +180,89 @@ ProductExpiryPills::ProductExpiryPills(AppStateModel& model, QString productReal
     : QWidget(parent),
       _model(model),
       _productRealId(std::move(productRealId)),
-      _organizationId(std::move(organizationId)) {}
+      _organizationId(std::move(organizationId)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  _scroll = new QScrollArea(this);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Dragged sideways like a touch list; no bar takes room under the pills.
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScroller::grabGesture(_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  _row = new QWidget;
+  _rowLayout = new QHBoxLayout(_row);
+  _rowLayout->setContentsMargins(0, 0, 0, 0);
+  _rowLayout->setSpacing(8);
+  _scroll->setWidget(_row);
+  column->addWidget(_scroll);
+  _subscription = Subscription(&_model, _model.addListener([this] {
+    // Only a different product record changes what is shown.
+    if (_model.getProductByRealId(_productRealId).get() != _shownProduct) _rebuild();
+  }));
+  _rebuild();
+}
 
-ProductExpiryPills::~ProductExpiryPills() = default;
+ProductExpiryPills::~ProductExpiryPills() { _cancelTimer(); }
 
-QSize ProductExpiryPills::sizeHint() const { return {0, 0}; }
+void ProductExpiryPills::_cancelTimer() {
+  if (_timer) appClock().cancel(_timer);
+  _timer = 0;
+  _nextRefresh.reset();
+}
+
+void ProductExpiryPills::_rebuild() {
+  _cancelTimer();
+  while (QLayoutItem* item = _rowLayout->takeAt(0)) {
+    if (QWidget* w = item->widget()) delete w;
+    delete item;
+  }
+  const std::shared_ptr<sales::Product> product = _model.getProductByRealId(_productRealId);
+  _shownProduct = product.get();
+  _batches.clear();
+  if (product && !_organizationId.isEmpty()) {
+    const DateTime now = appClock().now();
+    std::optional<QString> zone;
+    if (const auto organization = _model.getOrganizationById(_organizationId); organization && organization->timezone)
+      zone = organization->timezone;
+    _batches = productExpiryBatches(*product, _organizationId, now, zone, this);
+    for (const ExpiryBatchView& view : _batches) {
+      if (view.nextChange && (!_nextRefresh || *view.nextChange < *_nextRefresh)) _nextRefresh = view.nextChange;
+    }
+    if (_nextRefresh) {
+      const qint64 delayMs = std::max<qint64>(0, (_nextRefresh->differenceUs(now) + 999) / 1000) + 1;
+      _timer = appClock().callAfter(
+          delayMs,
+          [this] {
+            _timer = 0;
+            _rebuild();
+          },
+          this);
+    }
+  }
+  if (_batches.empty()) {
+    setVisible(false);
+  } else {
+    _rowLayout->addStretch(1);
+    for (const ExpiryBatchView& view : _batches) _rowLayout->addWidget(new ExpiryPill(view, _row));
+    _rowLayout->addStretch(1);
+    setVisible(true);
+  }
+  updateGeometry();
+}
+
+QSize ProductExpiryPills::sizeHint() const {
+  if (_batches.empty()) return {0, 0};
+  int height = 0;
+  for (int i = 0; i < _rowLayout->count(); ++i)
+    if (QWidget* w = _rowLayout->itemAt(i)->widget()) height = std::max(height, w->sizeHint().height());
+  return {_rowLayout->sizeHint().width(), height};
+}
+
+QSize ProductExpiryPills::minimumSizeHint() const {
+  const QSize hint = sizeHint();
+  return {0, hint.height()};
+}
 
 }  // namespace zelmora::ui

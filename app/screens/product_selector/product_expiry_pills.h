@@ -39,10 +39,13 @@ struct ExpiryBatchView {
   std::optional<DateTime> nextChange;
 };
 
+// Less than this before the expiry a batch is amber.
+inline constexpr qint64 expirySoonUs = 6LL * 3600 * 1000000;
+
 // The batches of `product` held by `organizationId` that belong to its recipe
-// and have a quantity above 0, in list order. `timeZone` is the organization's
-// zone when it has one (an empty or unknown name gives UTC); none: local time.
-// `context` picks the interface language of the number and unit texts.
+// and have a quantity above 0, in list order. `timeZone`: the organization's
+// zone when it has one (an empty or unknown name gives UTC); none: the
+// terminal's local time. `context` picks the interface language.
 std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product, const QString& organizationId,
                                                   const DateTime& now, const std::optional<QString>& timeZone,
                                                   const QObject* context);
@@ -56,11 +59,12 @@ class ProductExpiryPills final : public QWidget {
                      QWidget* parent = nullptr);
   ~ProductExpiryPills() override;
 
-  // The batches shown now and the pending repaint (tests).
+  // The batches shown now and when the row repaints next (tests).
   const std::vector<ExpiryBatchView>& batches() const { return _batches; }
   std::optional<DateTime> nextRefresh() const { return _nextRefresh; }
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  private:
   void _rebuild();
@@ -77,7 +81,6 @@ class ProductExpiryPills final : public QWidget {
   QScrollArea* _scroll = nullptr;
   QWidget* _row = nullptr;
   QHBoxLayout* _rowLayout = nullptr;
-  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace zelmora::ui
