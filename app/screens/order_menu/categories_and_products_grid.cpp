@@ -96,6 +96,7 @@ CategoriesAndProductsGrid::CategoriesAndProductsGrid(AppStateModel& model, Categ
   _scroll->viewport()->setAutoFillBackground(false);
   _canvas = new MenuGridCanvas(this);
   _scroll->setWidget(_canvas);
+  _canvas->setAutoFillBackground(false);  // the pane shows through between the tiles
   connect(&MenuImageLoader::instance(), &MenuImageLoader::imageReady, this, [this](const QString& url) {
     if (!isDisposed()) _imageReady(url);
   });

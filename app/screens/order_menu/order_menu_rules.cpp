@@ -64,8 +64,8 @@ QString productPriceText(const sales::Product& product, const std::optional<QStr
   QString number;
   const std::optional<sales::Number>* entry =
       organizationId && product.pricesPerOrganization ? product.pricesPerOrganization->find(*organizationId) : nullptr;
-  if (entry && *entry) number = (*entry)->toString();
-  else if (product.price) number = product.price->toString();
+  if (entry && *entry) number = catalogNumberText((*entry)->toDouble());
+  else if (product.price) number = catalogNumberText(product.price->toDouble());
   else number = QStringLiteral("0");
   return number + u' ' + currencySign;
 }

@@ -65,6 +65,12 @@ class ProductPageImage final : public QWidget {
   bool showsPlaceholder() const { return _image.isNull(); }
 
  protected:
+  // A square as wide as the column, at most the largest side.
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const int side = std::min(width(), _maxSide);
+    if (height() != side) setFixedHeight(side);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -247,13 +253,14 @@ QWidget* ProductPage::_buildProductPageHeader() {
   row->setSpacing(10);
   auto* name = productPageLabel(_product->name, 24, QFont::Bold, productPageTextColor());
   name->setObjectName(QStringLiteral("productPageName"));
-  row->addWidget(name, 1);
+  row->addWidget(name);
   if (_product->weight) {
     auto* weight = productPageLabel(l10n::l10n(this).terminal51154fb891(_product->weight->toString()), 16,
                                     QFont::Normal, theme::grey, false);  // "{0} г."
     weight->setObjectName(QStringLiteral("productPageWeight"));
     row->addWidget(weight, 0, Qt::AlignBottom);
   }
+  row->addStretch(1);
   return box;
 }
 
@@ -337,7 +344,11 @@ QWidget* ProductPage::_buildTabletPage() {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(24, 24, 24, 24);
   row->setSpacing(24);
-  if (_product->imageLink) row->addWidget(_buildProductPageImage(400, false), 0, Qt::AlignTop);
+  if (_product->imageLink) {
+    QWidget* picture = _buildProductPageImage(400, false);
+    picture->setFixedWidth(400);
+    row->addWidget(picture, 0, Qt::AlignTop);
+  }
   auto* right = new QVBoxLayout;
   right->setSpacing(14);
   for (QWidget* part : {_buildProductPageHeader(), _buildProductPageFullDescription(), _buildProductPageContents(),
@@ -361,7 +372,7 @@ QWidget* ProductPage::_buildMobilePage() {
   const QWidget* w = window();
   const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
   const bool square = mode == u"phoneLandscape" || mode == u"phonePortrait";
-  if (_product->imageLink) column->addWidget(_buildProductPageImage(std::max(200, w->width()), square));
+  if (_product->imageLink) column->addWidget(_buildProductPageImage(600, square));
   for (QWidget* part : {_buildProductPageHeader(), _buildProductPageFullDescription(), _buildProductPageContents(),
                         _buildKCal(), _buildPriceAndButton()})
     if (part) column->addWidget(part);

@@ -105,6 +105,11 @@ bool QuickOrderMenu::_phone() const {
 void QuickOrderMenu::_buildMenuScreen() {
   _menuScreen = new QWidget;
   _menuScreen->setObjectName(QStringLiteral("menuScreen"));
+  // White tiles stand on a grey ground.
+  QPalette ground = _menuScreen->palette();
+  ground.setColor(QPalette::Window, theme::isDarkMode() ? omt::menuBackgroundDark : omt::menuBackgroundLight);
+  _menuScreen->setPalette(ground);
+  _menuScreen->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(_menuScreen);
   column->setContentsMargins(6, 6, 6, 0);
   column->setSpacing(6);
