@@ -9,6 +9,7 @@
 
 #include "services/kitchen/kitchen_tickets.h"
 #include "utils/clock.h"
+#include "utils/debug_log.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,19 @@ TEST_F(KitchenTicketsTest, PrinterThatNeverReadsFailsTheTicket) {
   for (int i = 0; i < 60000; ++i) lines.push_back(line("Длинное название блюда, которое принтер не прочтёт", 1));
   EXPECT_EQ(printCheck(lines).message, kNotSent);
   EXPECT_EQ(printer.connections(), 1);
+}
+
+// A change ticket that cannot be sent leaves its line in the debug log.
+TEST_F(KitchenTicketsTest, NotificationFailureIsLogged) {
+  DebugLogCapture log;
+  sales::PrinterDevice unknown = device();
+  unknown.deviceEncoding = QStringLiteral("CP9999");
+  auto change = printKitchenNotification(unknown, context(), 2, {line("Борщ", 1)}, QString::fromUtf16(titles::servingAdd));
+  EXPECT_EQ(runTask(std::move(change))->message, kNotSent);
+  ASSERT_EQ(log.lines().size(), 1);
+  EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("printKitchenNotification failed for \"Горячий цех\": ")))
+      << log.lines().first().toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("CP9999")));
 }
 
 TEST_F(KitchenTicketsTest, NoCheckPrintsNothingAndTellsNothing) {

@@ -1,8 +1,11 @@
 // The demo venue's printers on loopback: the ESC/POS receipt printer and the
 // TSPL label printer. With ZELMORA_PRINTS_DIR set, every receipt job is also
-// written there as receipt-<n>.escpos and every label as label-<n>.png.
+// written there as receipt-<n>.escpos (with its texts in receipt-<n>.txt) and
+// every label as label-<n>.png. ZELMORA_RECEIPT_PRINTER_MODE makes the receipt
+// printer fail as a printer does: "refuse", "never-read" or "close-after:<bytes>".
 
 #include "printers/escpos_printer.h"
+#include "printers/escpos_reading.h"
 #include "printers/printer_ports.h"
 #include "printers/tspl_printer.h"
 
@@ -20,6 +23,15 @@ int main(int argc, char** argv) {
   if (!printsDir.isEmpty()) QDir().mkpath(printsDir);
 
   EscPosPrinter receipt;
+  const QString mode = qEnvironmentVariable("ZELMORA_RECEIPT_PRINTER_MODE");
+  if (mode == u"refuse") {
+    receipt.setMode(EscPosPrinter::Mode::Refuse);
+  } else if (mode == u"never-read") {
+    receipt.setMode(EscPosPrinter::Mode::NeverRead);
+  } else if (mode.startsWith(u"close-after:")) {
+    receipt.setMode(EscPosPrinter::Mode::CloseEarly);
+    receipt.setCloseAfterBytes(mode.section(u':', 1).toLongLong());
+  }
   if (receipt.listen(QHostAddress::LocalHost, receiptPrinterPort) == 0) {
     std::fprintf(stderr, "standin_printers: cannot listen on 127.0.0.1:%u\n", unsigned(receiptPrinterPort));
     return 1;
@@ -31,6 +43,8 @@ int main(int argc, char** argv) {
     if (printsDir.isEmpty()) return;
     QFile file(QDir(printsDir).filePath(QStringLiteral("receipt-%1.escpos").arg(index + 1)));
     if (file.open(QIODevice::WriteOnly)) file.write(job);
+    QFile texts(QDir(printsDir).filePath(QStringLiteral("receipt-%1.txt").arg(index + 1)));
+    if (texts.open(QIODevice::WriteOnly)) texts.write(readEscPos(job).textLines().join(u'\n').toUtf8() + '\n');
   });
 
   TsplPrinter label;
