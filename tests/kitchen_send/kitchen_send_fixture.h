@@ -142,25 +142,28 @@ class KitchenSendFixture : public AppStateFixture {
     return s;
   }
 
-  // Runs a send; the fake clock moves 2 s at a time once the relay box answered
-  // (or nothing happened for a while: a silent box, the last pause).
+  // Runs a send; the fake clock moves 2 s at a time once the device before has
+  // answered and the pause after it has begun (or after a while without an
+  // answer: a silent box).
   template <typename T>
   std::optional<T> runOnClock(QCoro::Task<T> task) {
     auto st = std::make_shared<detail::TaskState<T>>();
     auto* driver = new QCoro::Task<void>(detail::drive<T>(std::move(task), st));
     int answeredBefore = answered;
-    int idle = 0;
-    QDeadlineTimer overall(std::chrono::seconds(30));
+    QDeadlineTimer overall(std::chrono::seconds(60));
     while (!st->done && !overall.hasExpired()) {
-      pumpEvents(std::chrono::milliseconds(10));
+      QDeadlineTimer idle(std::chrono::milliseconds(300));
+      while (!st->done && answered == answeredBefore && !idle.hasExpired()) pumpEvents(std::chrono::milliseconds(2));
       if (st->done) break;
-      if (answered != answeredBefore || ++idle >= 15) {
-        pumpEvents(std::chrono::milliseconds(30));
+      if (answered != answeredBefore) {
+        // The pause is a new timer on the fake clock.
+        QDeadlineTimer pause(std::chrono::seconds(2));
+        while (!st->done && clock.pendingTimers() <= timersAtAnswer && !pause.hasExpired())
+          pumpEvents(std::chrono::milliseconds(2));
         if (st->done) break;
-        clock.advanceMs(2000);
-        answeredBefore = answered;
-        idle = 0;
       }
+      answeredBefore = answered;
+      clock.advanceMs(2000);
     }
     if (!st->done) {
       ADD_FAILURE() << "the send did not finish";
@@ -179,6 +182,12 @@ class KitchenSendFixture : public AppStateFixture {
     co_return 0;
   }
 
+  // A device answered: the send's pause comes next.
+  void noteAnswer() {
+    ++answered;
+    timersAtAnswer = clock.pendingTimers();
+  }
+
   std::vector<Received> receivedTo(const QString& path) const {
     std::vector<Received> out;
     for (const auto& r : received)
@@ -193,6 +202,7 @@ class KitchenSendFixture : public AppStateFixture {
   std::vector<Received> received;
   std::vector<QString> told;
   int answered = 0;
+  int timersAtAnswer = 0;
 
  private:
   standin::HttpAnswer answer(const standin::HttpRequest& r) {
@@ -202,7 +212,7 @@ class KitchenSendFixture : public AppStateFixture {
     got.body = Json::parse(r.body.toStdString(), nullptr, false);
     got.atMs = clock.monotonicMs();
     received.push_back(got);
-    ++answered;
+    noteAnswer();
     const QString serial = got.body.is_object() && got.body.value("serialNumber", Json()).is_string()
                                ? QString::fromStdString(got.body["serialNumber"].get<std::string>())
                                : QString();

@@ -149,7 +149,7 @@ TEST_F(KitchenSendTest, AFailedSendUndoesOnlyItsOwnMarks) {
   // Serving 2 prints, serving 3 fails.
   int calls = 0;
   relay.http().on("POST", QStringLiteral("/printKitchenCheck"), [&](const standin::HttpRequest&) {
-    ++answered;
+    noteAnswer();
     return ++calls == 1 ? standin::jsonAnswer(Json{{"success", true}})
                         : standin::jsonAnswer(Json{{"errorString", "Крышка открыта"}});
   });
@@ -221,7 +221,7 @@ TEST_F(KitchenSendTest, OnlyTheLastRelayBoxOfTheTerminalsOrganizationGetsTheComm
   ASSERT_NE(first.start(), 0);
   first.http().on("POST", QStringLiteral("/printKitchenCheck"), [&](const standin::HttpRequest&) {
     ++firstCalls;
-    ++answered;
+    noteAnswer();
     return standin::jsonAnswer(Json{{"errorString", "Нет бумаги"}});
   });
   auto firstBox = relayBoxDevice();
