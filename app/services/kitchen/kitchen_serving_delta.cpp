@@ -51,7 +51,7 @@ ProductPtr kitchenDeltaCopy(const Product& line, const Number& quantity) {
   return copy;
 }
 
-Number quantityOr(const Product& line, int fallback) { return line.quantity ? *line.quantity : Number(fallback); }
+Number kitchenDeltaQuantityOr(const Product& line, int fallback) { return line.quantity ? *line.quantity : Number(fallback); }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ KitchenServingDelta buildKitchenDelta(const sales::ProductList& before, const sa
   for (const auto& [id, b] : was.rows()) {
     const ProductPtr a = now.find(id);
     if (!a) {
-      delta.toCancel.push_back(kitchenDeltaCopy(*b, quantityOr(*b, 1)));
+      delta.toCancel.push_back(kitchenDeltaCopy(*b, kitchenDeltaQuantityOr(*b, 1)));
       continue;
     }
     if (kitchenComparisonText(*a) == kitchenComparisonText(*b)) {
@@ -80,11 +80,11 @@ KitchenServingDelta buildKitchenDelta(const sales::ProductList& before, const sa
         delta.toCancel.push_back(kitchenDeltaCopy(*b, Number(-d)));
       continue;
     }
-    delta.toCancel.push_back(kitchenDeltaCopy(*b, quantityOr(*b, 1)));
-    delta.toAdd.push_back(kitchenDeltaCopy(*a, quantityOr(*a, 1)));
+    delta.toCancel.push_back(kitchenDeltaCopy(*b, kitchenDeltaQuantityOr(*b, 1)));
+    delta.toAdd.push_back(kitchenDeltaCopy(*a, kitchenDeltaQuantityOr(*a, 1)));
   }
   for (const auto& [id, a] : now.rows())
-    if (!was.find(id)) delta.toAdd.push_back(kitchenDeltaCopy(*a, quantityOr(*a, 1)));
+    if (!was.find(id)) delta.toAdd.push_back(kitchenDeltaCopy(*a, kitchenDeltaQuantityOr(*a, 1)));
   return delta;
 }
 

@@ -39,14 +39,14 @@ QString kitchenDateTimeText(const DateTime& value) {
 }
 
 // A whole quantity without a fraction, any other in its shortest form.
-QString kitchenQuantityText(double value) {
+QString kitchenTicketQuantityText(double value) {
   if (std::isfinite(value) && std::fmod(value, 1.0) == 0 && std::fabs(value) < 9.0e15)
     return QString::number(qint64(value));
   return numberText(value);
 }
 
-QString kitchenNumberText(const sales::Number& value) {
-  return value.isInteger() ? QString::number(value.toInt()) : kitchenQuantityText(value.toDouble());
+QString kitchenTicketNumberText(const sales::Number& value) {
+  return value.isInteger() ? QString::number(value.toInt()) : kitchenTicketQuantityText(value.toDouble());
 }
 
 // The combo a constructor id names: its plain decimal text from 1 up.
@@ -236,7 +236,7 @@ class KitchenTicketWriter {
       const sales::Number number = _check.onlineOrderNumber && !kitchenHasText(_check.kioskApiKey)
                                        ? *_check.onlineOrderNumber
                                        : *_check.electronicQueueNumber;
-      text(lead + kitchenNumberText(number), EscPosAlign::center, 4, true);
+      text(lead + kitchenTicketNumberText(number), EscPosAlign::center, 4, true);
     }
     if (table && !_check.onlineOrderNumber) {
       text(QStringLiteral("Стол:"), EscPosAlign::center, 2);
@@ -255,7 +255,7 @@ class KitchenTicketWriter {
     const QString name = kitchenTicketText(line.name);
     const QString comment = kitchenTicketText(line.productComments);
     requireLineTexts(name, comment);
-    text(kitchenQuantityText(line.quantityValue()) + QStringLiteral("  ") + name, EscPosAlign::left, 2, false,
+    text(kitchenTicketQuantityText(line.quantityValue()) + QStringLiteral("  ") + name, EscPosAlign::left, 2, false,
          std::nullopt, 1);
     for (const auto& group : line.modifiers) {
       if (!group) continue;
@@ -268,7 +268,7 @@ class KitchenTicketWriter {
         require(groupName, QStringLiteral("Модификатор"));
         require(optionName, QStringLiteral("Опция модификатора"));
         QString optionText = QStringLiteral("    ");
-        if (applied > 1) optionText += kitchenQuantityText(applied) + QStringLiteral("  ");
+        if (applied > 1) optionText += kitchenTicketQuantityText(applied) + QStringLiteral("  ");
         optionText += groupName.toUpper() + QStringLiteral(": ") + optionName.toUpper();
         text(optionText, EscPosAlign::right, 2, false, EscPosFont::b, 1);
       }
@@ -312,7 +312,7 @@ class KitchenTicketWriter {
     requireLineTexts(name, comment);
     const double quantity = line.quantityValue();
     const QString quantityText =
-        count <= 1 ? kitchenQuantityText(quantity) : kitchenQuantityText(money::roundToWholeUnits(quantity / double(count)));
+        count <= 1 ? kitchenTicketQuantityText(quantity) : kitchenTicketQuantityText(money::roundToWholeUnits(quantity / double(count)));
     text(quantityText + QStringLiteral(" x ") + name, EscPosAlign::right, 2);
     _printer.setGlobalFont(EscPosFont::a);
     if (!comment.isEmpty()) text(QStringLiteral("    Коммент: ") + comment, EscPosAlign::left, 1, false, std::nullopt, 1);

@@ -13,19 +13,17 @@ namespace zelmora::kitchen {
 
 namespace {
 
-using Outcome = KitchenTicketLayout::Outcome;
-
-QString quotedDeviceName(const sales::PrinterDevice& device) {
+QString kitchenTicketDeviceName(const sales::PrinterDevice& device) {
   return u'"' + device.name.value_or(QString()) + u'"';
 }
 
 QString ticketNotConnectedText(const sales::PrinterDevice& device) {
-  return QStringLiteral("Нет соединения с принтером ") + quotedDeviceName(device) +
+  return QStringLiteral("Нет соединения с принтером ") + kitchenTicketDeviceName(device) +
          QStringLiteral("!\nЧЕК НЕ БЫЛ НАПЕЧАТАН!\nПроинформируйте сотрудников цеха и свяжитесь с администратором.");
 }
 
 QString ticketNotSentText(const sales::PrinterDevice& device) {
-  return QStringLiteral("Не удалось послать чек на принтер ") + quotedDeviceName(device) +
+  return QStringLiteral("Не удалось послать чек на принтер ") + kitchenTicketDeviceName(device) +
          QStringLiteral("!\nЧЕК НЕ БЫЛ НАПЕЧАТАН!\nПроинформируйте сотрудников цеха и свяжитесь с администратором.");
 }
 
@@ -41,7 +39,7 @@ enum class TicketKind { check, notification };
 KitchenTicketResult ticketNotSent(TicketKind kind, const sales::PrinterDevice& device, const QString& error) {
   const QString what = kind == TicketKind::notification ? QStringLiteral("printKitchenNotification failed for ")
                                                         : QStringLiteral("Could not print the kitchen ticket on ");
-  debugLog(what + quotedDeviceName(device) + QStringLiteral(": ") + error);
+  debugLog(what + kitchenTicketDeviceName(device) + QStringLiteral(": ") + error);
   return KitchenTicketResult::failure(ticketNotSentText(device));
 }
 
@@ -53,7 +51,7 @@ struct TicketRequest {
   QString title;
 };
 
-QCoro::Task<KitchenTicketResult> printTicket(sales::PrinterDevice device, KitchenTicketContext context,
+QCoro::Task<KitchenTicketResult> printKitchenTicket(sales::PrinterDevice device, KitchenTicketContext context,
                                              TicketRequest request) {
   std::optional<printing::CapabilityProfile> profile;
   try {
@@ -102,8 +100,8 @@ QCoro::Task<KitchenTicketResult> printTicket(sales::PrinterDevice device, Kitche
   const bool closed = co_await closing;
 
   if (!context.check) co_return KitchenTicketResult::failure(QString());
-  if (layout.outcome == Outcome::textRejected) co_return KitchenTicketResult::failure(layout.message);
-  if (layout.outcome == Outcome::buildFailed) co_return ticketNotSent(request.kind, device, layout.error);
+  if (layout.outcome == KitchenTicketLayout::Outcome::textRejected) co_return KitchenTicketResult::failure(layout.message);
+  if (layout.outcome == KitchenTicketLayout::Outcome::buildFailed) co_return ticketNotSent(request.kind, device, layout.error);
   if (!flushed) co_return ticketNotSent(request.kind, device, QStringLiteral("the ticket was not sent within the flush time"));
   if (!closed) co_return ticketNotSent(request.kind, device, QStringLiteral("the connection did not close in time"));
   co_return KitchenTicketResult::success();
@@ -119,7 +117,7 @@ QCoro::Task<KitchenTicketResult> printKitchenCheck(sales::PrinterDevice device, 
   request.guestsNumber = guestsNumber;
   request.lines = std::move(lines);
   request.servingNumber = servingNumber;
-  auto printing = printTicket(std::move(device), std::move(context), std::move(request));
+  auto printing = printKitchenTicket(std::move(device), std::move(context), std::move(request));
   KitchenTicketResult result = co_await printing;
   co_return result;
 }
@@ -131,7 +129,7 @@ QCoro::Task<KitchenTicketResult> printKitchenNotification(sales::PrinterDevice d
   request.guestsNumber = guestsNumber;
   request.lines = std::move(lines);
   request.title = std::move(title);
-  auto printing = printTicket(std::move(device), std::move(context), std::move(request));
+  auto printing = printKitchenTicket(std::move(device), std::move(context), std::move(request));
   KitchenTicketResult result = co_await printing;
   co_return result;
 }
