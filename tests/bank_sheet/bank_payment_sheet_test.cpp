@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <random>
 
 namespace zelmora::bank::testing {
@@ -264,6 +265,30 @@ TEST_F(PbfSheetTest, TheSaleBodyAndTheTerminalsRrn) {
   ASSERT_EQ(calls().approved, 1);
   EXPECT_NE(calls().rrn, QStringLiteral("OLD-RRN")) << "a sale reports the terminal's RRN";
   EXPECT_TRUE(calls().authCode.has_value());
+}
+
+TEST_F(PbfSheetTest, ARefundReportsThePaymentsRrnAndABadAmountSendsNothing) {
+  terminal.setScript(QStringLiteral("refund"), {.reply = PbfTerminalStandIn::Reply::approve});
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), terminal.port()),
+                     QStringLiteral("REF"), 20, QStringLiteral("PAY-RRN"), QStringLiteral("PAY-AUTH")));
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }));
+  EXPECT_EQ(view->lineText(), QStringLiteral("Успешный возврат!"));
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls().rrn, QStringLiteral("PAY-RRN"));
+  const Json request = parseJson(terminal.transactions().front().body)["request"];
+  EXPECT_EQ(request["operation"], "refund");
+  EXPECT_EQ(request["referenceNumber"], "PAY-RRN");
+  EXPECT_EQ(request["authorizationCode"], "PAY-AUTH");
+  advance(2000);
+
+  calls() = {};
+  terminal.clearRequests();
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), terminal.port()),
+                     QStringLiteral("PUR"), std::numeric_limits<double>::quiet_NaN()));
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }));
+  EXPECT_TRUE(state().hasError);
+  EXPECT_EQ(calls().afterFailed, 1);
+  EXPECT_TRUE(terminal.transactions().isEmpty());
 }
 
 TEST_F(PbfSheetTest, ARefusedConnectionStaysTheConnectionError) {

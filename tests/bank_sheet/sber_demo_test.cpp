@@ -6,6 +6,7 @@
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/sber_demo.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace zelmora::bank::testing {
@@ -166,6 +167,19 @@ TEST_F(SberDemoTest, AMarkedDeviceOffTheDemoCloudGoesToTheDemoAndIsRefused) {
       EXPECT_EQ(e.message(), QStringLiteral("Test Sber is restricted to zm2")) << c.what;
     }
   }
+}
+
+TEST_F(SberDemoTest, OtherDevicesAreDialledDirectly) {
+  QTcpServer terminal;
+  ASSERT_TRUE(terminal.listen(QHostAddress::LocalHost, 0));
+  auto real = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), terminal.serverPort());
+  auto connecting = connectSberTerminal(*real);
+  auto s = runTask(std::move(connecting));
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ((*s)->peerPort(), terminal.serverPort());
+  real->port.reset();
+  auto noPort = connectSberTerminal(*real);
+  EXPECT_THROW(runTask(std::move(noPort)), TerminalSocketError);
 }
 
 TEST_F(SberDemoTest, PurchaseOfOneRoubleIsApprovedAfterASecond) {

@@ -427,18 +427,15 @@ QCoro::Task<void> BankPaymentSheetState::sendPbfPayMessageToTerminal() {
     }
     co_return;
   }
-  const Json* response = nullptr;
-  if (reply.kind == PbfReply::Kind::answered && reply.body && reply.body->is_object()) {
-    const auto it = reply.body->find("response");
-    if (it != reply.body->end() && it->is_object()) response = &*it;
-  }
-  const auto code = response ? jsonTextAt(*response, "responseCode") : std::nullopt;
-  if (!code || code->isEmpty()) {
+  const PbfReading reading = reply.kind == PbfReply::Kind::answered && reply.body
+                                ? BankTerminalService::readPbfReply(*reply.body)
+                                : PbfReading{};
+  if (reading.kind == PbfReading::Kind::noResult) {
     // Lost, unreadable or without a response code: the terminal may have charged the card.
     _endWithUnknownOutcome();
     co_return;
   }
-  if (*code != QStringLiteral("0")) {
+  if (reading.kind == PbfReading::Kind::declined) {
     if (_config.onFailed && !failNotified) {
       failNotified = true;
       auto task = bankSheetRunDetached(_config.onFailed, "failure report");
@@ -450,8 +447,7 @@ QCoro::Task<void> BankPaymentSheetState::sendPbfPayMessageToTerminal() {
     }
     co_return;
   }
-  const std::optional<QString> rrn = refund ? groupRrn : jsonTextAt(*response, "referenceNumber");
-  _approve(rrn, jsonTextAt(*response, "authorizationCode"), approvedCloseMs);
+  _approve(refund ? groupRrn : reading.referenceNumber, reading.authorizationCode, approvedCloseMs);
 }
 
 }  // namespace zelmora::bank
