@@ -368,6 +368,8 @@ QCoro::Task<quint32> BankTerminalService::allocateDirectSberRequestId(const sale
   } else if (stored.isDouble() && std::isfinite(stored.toDouble())) {
     const double whole = std::trunc(stored.toDouble());
     last = whole > 9.0e18 ? std::numeric_limits<qint64>::max() : whole < -9.0e18 ? -1 : qint64(whole);
+  } else if (stored.isBigInt()) {
+    last = -1;  // beyond every id: start again at 1
   } else {
     const quint32 r = QRandomGenerator::system()->bounded(2147483647u);
     quint32 seed = (r ^ quint32(quint64(appClock().nowUs()) & 0xFFFFFFFFu)) & ~quint32(1);
