@@ -1,0 +1,81 @@
+// A send to a bound receipt printer and a register behind the relay box: the
+// printer's tickets and the register's commands, one device after another.
+
+#include "kitchen_send/kitchen_send_fixture.h"
+
+#include "printers/escpos_printer.h"
+#include "printers/escpos_reading.h"
+
+namespace zelmora::testing {
+namespace {
+
+class KitchenReceiptPrinterTest : public KitchenSendFixture {
+ protected:
+  void SetUp() override {
+    KitchenSendFixture::SetUp();
+    ASSERT_NE(printer.listen(), 0);
+    QObject::connect(&printer, &standin::EscPosPrinter::jobFinished, [this](int) {
+      printedAtMs.push_back(clock.monotonicMs());
+      noteAnswer();
+    });
+  }
+  std::shared_ptr<sales::PrinterDevice> printerDevice() {
+    auto d = std::make_shared<sales::PrinterDevice>();
+    d->type = QStringLiteral("POS_PRINTER");
+    d->name = QStringLiteral("Кухня");
+    d->ipAddress = QStringLiteral("127.0.0.1");
+    d->port = printer.port();
+    d->organizationId = kKitchenOrg;
+    d->cookingPlaces = {kKitchenPlace};
+    d->deviceEncoding = QStringLiteral("CP866");
+    d->bindedZelmoraTerminals = std::make_shared<Json>(Json::array({Json{{"terminalId", "T1"}}}));
+    return d;
+  }
+  standin::EscPosPrinter printer;
+  std::vector<qint64> printedAtMs;
+};
+
+TEST_F(KitchenReceiptPrinterTest, ServingsTwoAndThreePrintAsOneAndTwoOnBothDevices) {
+  useDevices({relayBoxDevice(), printerDevice(), registerDevice(QStringLiteral("R1"))});
+  auto check = makeKitchenCheck(QStringLiteral("S-9"));
+  check->tableName = QStringLiteral("5");
+  check->servings = {serving(1, true), serving(2, false), serving(3, false)};
+  auto first = kitchenLine(QStringLiteral("a"), 1, 1);
+  first->sentToKitchen = true;
+  check->productsOrdered = {first, kitchenLine(QStringLiteral("b"), 2, 2), kitchenLine(QStringLiteral("c"), 1, 3)};
+  const qint64 start = clock.monotonicMs();
+  send(check);
+
+  ASSERT_TRUE(told.empty()) << told.front().toStdString();
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 2);
+  EXPECT_NE(standin::readEscPos(jobs[0]).find(QStringLiteral("Подача № 1:")), nullptr);
+  EXPECT_NE(standin::readEscPos(jobs[1]).find(QStringLiteral("Подача № 2:")), nullptr);
+  EXPECT_TRUE(standin::readEscPos(jobs[0]).cut);
+  const auto commands = receivedTo(QStringLiteral("/printKitchenCheck"));
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].deviceType, QStringLiteral("ATOL"));
+  EXPECT_EQ(commands[0].body["servingNumber"], 1);
+  EXPECT_EQ(commands[1].body["servingNumber"], 2);
+  ASSERT_EQ(printedAtMs.size(), 2u);
+  EXPECT_EQ(printedAtMs[0] - start, 0);
+  EXPECT_EQ(commands[0].atMs - start, 2000);
+  EXPECT_EQ(printedAtMs[1] - start, 4000);
+  EXPECT_EQ(commands[1].atMs - start, 6000);
+  for (const auto& s : check->servings) EXPECT_TRUE(s->sentToKitchen.value_or(false));
+}
+
+TEST_F(KitchenReceiptPrinterTest, ARefusingPrinterStopsTheSendBeforeTheRegister) {
+  printer.setMode(standin::EscPosPrinter::Mode::Refuse);
+  useDevices({relayBoxDevice(), printerDevice(), registerDevice(QStringLiteral("R1"))});
+  auto check = makeKitchenCheck(QStringLiteral("Q-9"));
+  check->productsOrdered = {kitchenLine(QStringLiteral("a"))};
+  send(check);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral("Нет соединения с принтером \"Кухня\"!\nЧЕК НЕ БЫЛ НАПЕЧАТАН!")));
+  EXPECT_TRUE(received.empty());
+  EXPECT_FALSE(check->productsOrdered[0]->sentToKitchen);
+}
+
+}  // namespace
+}  // namespace zelmora::testing
