@@ -39,6 +39,22 @@ inline QImage pictureOfCode(ZXing::BarcodeFormat format, const std::string& text
   return picture;
 }
 
+// A counter seen by the camera: no code in it.
+inline QImage counterScene() {
+  QImage scene(640, 360, QImage::Format_RGB32);
+  QPainter p(&scene);
+  QLinearGradient wall(0, 0, 0, 360);
+  wall.setColorAt(0, QColor(0x6d, 0x5a, 0x4a));
+  wall.setColorAt(1, QColor(0x3b, 0x30, 0x28));
+  p.fillRect(scene.rect(), wall);
+  p.setBrush(QColor(0xc8, 0xb8, 0x9a));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRect(180, 90, 280, 190), 18, 18);
+  p.setBrush(QColor(0xe9, 0x6a, 0x3c));
+  p.drawEllipse(QRect(250, 130, 140, 110));
+  return scene;
+}
+
 class ScanScreenFixture : public MarkingFixture {
  protected:
   void SetUp() override {

@@ -52,7 +52,7 @@ BarcodeProductScanSheet::BarcodeProductScanSheet(AppStateModel& state, BarcodePr
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(16, 16, 16, 16);
   bodyColumn->setSpacing(12);
-  bodyColumn->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  bodyColumn->setAlignment(Qt::AlignTop);
   const CameraCodeFormats formats = lookupMode()
                                         ? CameraCodeFormats(CameraCodeFormat::dataMatrix)
                                         : CameraCodeFormat::ean13 | CameraCodeFormat::ean8 | CameraCodeFormat::dataMatrix;

@@ -6,6 +6,7 @@
 #include "records/organization.h"
 #include "records/printer_device.h"
 #include "records/product.h"
+#include "screens/scanning/marking_panel.h"
 #include "screens/scanning/scan_beep.h"
 #include "services/catalog/products_repository.h"
 #include "services/checks/check_guards.h"
@@ -106,6 +107,7 @@ bool MarkingCodeCheck::hasCurrentCheck() const { return _currentCheck() != nullp
 
 void MarkingCodeCheck::_changed() {
   if (_hooks.changed) _hooks.changed();
+  Q_EMIT changed();
 }
 
 void MarkingCodeCheck::_fail(const QString& text) {
@@ -427,9 +429,8 @@ QCoro::Task<void> MarkingCodeCheck::prepareConnectedKeg(bool chooseTap, std::opt
       _changed();
       co_return;
     }
-    if (!_hooks.chooseTap) co_return;
     QPointer<MarkingCodeCheck> alive(this);
-    auto sheet = _hooks.chooseTap(preparation.taps);
+    auto sheet = _hooks.chooseTap ? _hooks.chooseTap(preparation.taps) : chooseTapSheet(nullptr, preparation.taps);
     const std::shared_ptr<sales::DraftTap> tap = co_await std::move(sheet);
     if (!alive || !tap || !tap->currentKeg || !_shown() || productBeingEdited != remembered) co_return;
     auto again = prepareConnectedKeg(false, tap->currentKeg->id);

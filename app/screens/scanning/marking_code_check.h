@@ -114,6 +114,10 @@ class MarkingCodeCheck final : public QObject {
 
   void setBeepPlayer(SoundPlayer* player) { _beepPlayer = player; }
 
+ Q_SIGNALS:
+  // The members changed (also told to hooks().changed).
+  void changed();
+
  private:
   std::shared_ptr<sales::Check> _currentCheck() const;
   bool _shown() const { return !_hooks.shown || _hooks.shown(); }
