@@ -24,14 +24,14 @@
 namespace zelmora::bank {
 
 namespace {
-enum ActionKind { noAction = 0, closeAction = 1, cancelAction = 2 };
-constexpr int statusIconSide = 56;
+enum BankSheetAction { bankSheetNoAction = 0, bankSheetCloseAction = 1, bankSheetCancelAction = 2 };
+constexpr int bankSheetIconSide = 56;
 }  // namespace
 
 // The red error mark and the green done mark of the sheet.
 class SheetStatusIcon final : public QWidget {
  public:
-  explicit SheetStatusIcon(QWidget* parent) : QWidget(parent) { setFixedSize(statusIconSide, statusIconSide); }
+  explicit SheetStatusIcon(QWidget* parent) : QWidget(parent) { setFixedSize(bankSheetIconSide, bankSheetIconSide); }
   void setDone(bool done) {
     _done = done;
     update();
@@ -118,7 +118,7 @@ void BankPaymentSheetView::_buildAndroidPage() {
   content->setSpacing(20);
   content->addStretch(1);
   _iconBox = new QWidget(body);
-  _iconBox->setFixedSize(statusIconSide, statusIconSide);
+  _iconBox->setFixedSize(bankSheetIconSide, bankSheetIconSide);
   auto* iconLayout = new QHBoxLayout(_iconBox);
   iconLayout->setContentsMargins(0, 0, 0, 0);
   _spinner = new ui::LoadingWidget(48, 4, ui::theme::green, _iconBox);
@@ -140,12 +140,12 @@ void BankPaymentSheetView::_setAction(int kind) {
   if (kind == _actionKind) return;
   _actionKind = kind;
   _action = nullptr;
-  if (kind == noAction) {
+  if (kind == bankSheetNoAction) {
     _bar->setActions(nullptr);
     return;
   }
   QPushButton* button = nullptr;
-  if (kind == closeAction) {
+  if (kind == bankSheetCloseAction) {
     button = ui::appBarIconButton("bankSheetClose", ui::Icon::Close, 24);
     QPointer<BankPaymentSheetView> self(this);
     connect(button, &QPushButton::clicked, this, [self]() {
@@ -227,14 +227,14 @@ void BankPaymentSheetView::rebuild() {
   _line->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 
   const bool sber = c.terminalDevice && isSberTerminal(*c.terminalDevice);
-  int action = noAction;
+  int action = bankSheetNoAction;
   if (s.checkingPreviousOperation) {
-    action = closeAction;
+    action = bankSheetCloseAction;
   } else if (sber && !s.paymentReceived && !s.isSucceeded && !s.isFailed && !s.hasError && !s.cancelRequested &&
              !s.outcomeUnknown) {
-    action = cancelAction;
+    action = bankSheetCancelAction;
   } else if (s.isFailed || s.hasError || s.outcomeUnknown) {
-    action = closeAction;
+    action = bankSheetCloseAction;
   }
   _setAction(action);
 
@@ -260,8 +260,8 @@ bool BankPaymentSheetView::showsErrorLine() const {
 }
 
 QString BankPaymentSheetView::actionText() const {
-  if (_actionKind == closeAction) return QStringLiteral("close");
-  if (_actionKind == cancelAction && _action) return static_cast<QPushButton*>(_action)->text();
+  if (_actionKind == bankSheetCloseAction) return QStringLiteral("close");
+  if (_actionKind == bankSheetCancelAction && _action) return static_cast<QPushButton*>(_action)->text();
   return {};
 }
 

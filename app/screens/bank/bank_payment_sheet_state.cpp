@@ -20,7 +20,7 @@ namespace zelmora::bank {
 
 namespace {
 
-std::optional<QString> jsonTextAt(const Json& object, const char* key) {
+std::optional<QString> bankSheetJsonText(const Json& object, const char* key) {
   if (!object.is_object()) return std::nullopt;
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
@@ -255,7 +255,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentReturnThroughKiosk() {
   const std::optional<QString> rrn = group.bankPaymentRRN;
   auto start = _terminal.startSberPaymentReturnThroughKiosk(_amountKopecks(), group, kiosk);
   const std::optional<Json> started = co_await std::move(start);
-  const auto status = started ? jsonTextAt(*started, "status") : std::nullopt;
+  const auto status = started ? bankSheetJsonText(*started, "status") : std::nullopt;
   std::optional<QString> sessionId;
   if (started && started->is_object() && started->contains("sessionId")) {
     const Json& id = (*started)["sessionId"];
@@ -279,7 +279,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentReturnThroughKiosk() {
     co_await delay(kioskPollMs);
     auto poll = _terminal.getSberPaymentReturnStatusThroughKiosk(kiosk, *sessionId);
     const std::optional<Json> reply = co_await std::move(poll);
-    const auto answer = reply ? jsonTextAt(*reply, "status") : std::nullopt;
+    const auto answer = reply ? bankSheetJsonText(*reply, "status") : std::nullopt;
     if (!answer) {
       // The refund runs on at the kiosk: a lost status reply says nothing about it.
       if (_mounted && !isRecovering) {

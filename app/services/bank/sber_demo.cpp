@@ -23,9 +23,9 @@ namespace zelmora::bank {
 
 namespace {
 
-constexpr auto demoTerminalNumber = "99990002";
-constexpr auto demoMerchantId = "ZM2TEST00002";
-constexpr auto demoAuthCode = "TEST02";
+constexpr auto sberDemoTerminalNumber = "99990002";
+constexpr auto sberDemoMerchantId = "ZM2TEST00002";
+constexpr auto sberDemoAuthCode = "TEST02";
 
 QString demoPadded(qint64 value) { return QStringLiteral("%1").arg(value, 12, 10, QLatin1Char('0')); }
 
@@ -52,15 +52,15 @@ std::optional<QString> demoOptionalText(const Json& record, const char* key) {
 }
 
 // The amounts that rehearse each outcome, in kopecks.
-constexpr qint64 declinedFunds = 10000;
-constexpr qint64 declinedBank = 20000;
-constexpr qint64 paidThenDropped = 30000;
-constexpr qint64 longWait = 40000;
-constexpr qint64 cancellableWait = 50000;
-constexpr qint64 outage = 60000;
-constexpr qint64 noFinalAnswer = 70000;
-constexpr qint64 droppedAtOnce = 80000;
-constexpr qint64 reversalRefused = 90000;
+constexpr qint64 demoDeclinedFunds = 10000;
+constexpr qint64 demoDeclinedBank = 20000;
+constexpr qint64 demoPaidThenDropped = 30000;
+constexpr qint64 demoLongWait = 40000;
+constexpr qint64 demoCancellableWait = 50000;
+constexpr qint64 demoOutage = 60000;
+constexpr qint64 demoNoFinalAnswer = 70000;
+constexpr qint64 demoDroppedAtOnce = 80000;
+constexpr qint64 demoReversalRefused = 90000;
 
 }  // namespace
 
@@ -198,7 +198,7 @@ QCoro::Task<void> SberDemo::_serve_close(std::shared_ptr<Connection> connection)
     auto update = store::HiveWriteProtector::safeUpdate(*box, key, [now](const store::Value& stored) {
       Json record = stored.toJson();
       if (record.is_object() && demoText(record, "status") == QStringLiteral("waiting") &&
-          demoInt(record, "amount") != longWait && demoInt(record, "due") > now) {
+          demoInt(record, "amount") != demoLongWait && demoInt(record, "due") > now) {
         record["status"] = "cancelled";
         return store::Value::fromJson(record);
       }
@@ -248,8 +248,8 @@ QByteArray SberDemo::_response(const QString& operation, const QString& ern, std
   tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("81"), operation);
   tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("82"), QString::fromLatin1(ttkSenderId));
   tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("83"), ern);
-  tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("9D"), QString::fromLatin1(demoTerminalNumber));
-  tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("90"), QString::fromLatin1(demoMerchantId));
+  tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("9D"), QString::fromLatin1(sberDemoTerminalNumber));
+  tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("90"), QString::fromLatin1(sberDemoMerchantId));
   tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("A1"), failed ? QStringLiteral("N") : QStringLiteral("Y"));
   const QString code = !failed ? QStringLiteral("00") : *error == QStringLiteral("51") ? QStringLiteral("51")
                                                                                        : QStringLiteral("05");
@@ -263,7 +263,7 @@ QByteArray SberDemo::_response(const QString& operation, const QString& ern, std
     tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("84"), demoPadded(demoInt(*row, "amount")));
     if (!failed) {
       tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("98"), demoText(*row, "rrn"));
-      tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("8C"), QString::fromLatin1(demoAuthCode));
+      tlvs += BankTerminalService::encodeCustomTLV(QStringLiteral("8C"), QString::fromLatin1(sberDemoAuthCode));
     }
   }
   if (requestId) {
@@ -351,13 +351,13 @@ QCoro::Task<void> SberDemo::_serve_handle(std::shared_ptr<Connection> connection
 QCoro::Task<void> SberDemo::_purchase(std::shared_ptr<Connection> connection, QString op, QString ern, quint32 id,
                                       qint64 amount) {
   connection->activePurchase = id;
-  if (amount == droppedAtOnce) {
+  if (amount == demoDroppedAtOnce) {
     auto closing = _serve_close(connection);
     co_await std::move(closing);
     co_return;
   }
-  const bool waiting = amount == longWait || amount == cancellableWait;
-  const qint64 waitMs = amount == longWait ? 360000 : amount == cancellableWait ? 180000 : 1000;
+  const bool waiting = amount == demoLongWait || amount == demoCancellableWait;
+  const qint64 waitMs = amount == demoLongWait ? 360000 : amount == demoCancellableWait ? 180000 : 1000;
   Json record = Json::object();
   record["id"] = qint64(id);
   record["tag"] = u8(op);
@@ -365,11 +365,11 @@ QCoro::Task<void> SberDemo::_purchase(std::shared_ptr<Connection> connection, QS
   record["status"] = waiting ? "waiting" : "paid";
   record["due"] = appClock().nowMs() + waitMs;
   record["rrn"] = u8(demoPadded(id));
-  if (amount == declinedFunds) {
+  if (amount == demoDeclinedFunds) {
     record["error"] = "51";
     record["text"] = "ТЕСТ: Недостаточно средств";
     record["status"] = "declined";
-  } else if (amount == declinedBank) {
+  } else if (amount == demoDeclinedBank) {
     record["error"] = "05";
     record["text"] = "ТЕСТ: Банк отклонил оплату";
     record["status"] = "declined";
@@ -377,14 +377,14 @@ QCoro::Task<void> SberDemo::_purchase(std::shared_ptr<Connection> connection, QS
   const QString prefix = connection->prefix;
   auto saving = _save(prefix, record);
   co_await std::move(saving);
-  if (amount == outage) {
+  if (amount == demoOutage) {
     store::Box* box = demoBox();
     if (!box) throw store::BoxClosedError();
     auto put = store::HiveWriteProtector::safePut(*box, QString(prefix + QStringLiteral("outageUntil")),
                                                   store::Value(appClock().nowMs() + 60000));
     co_await std::move(put);
   }
-  if (amount == paidThenDropped || amount == outage) {
+  if (amount == demoPaidThenDropped || amount == demoOutage) {
     auto closing = _serve_close(connection);
     co_await std::move(closing);
     co_return;
@@ -393,12 +393,12 @@ QCoro::Task<void> SberDemo::_purchase(std::shared_ptr<Connection> connection, QS
   interim += BankTerminalService::encodeCustomTLV(QStringLiteral("81"), QStringLiteral("INF"));
   interim += BankTerminalService::encodeCustomTLV(QStringLiteral("82"), QString::fromLatin1(ttkSenderId));
   interim += BankTerminalService::encodeCustomTLV(QStringLiteral("83"), ern);
-  interim += BankTerminalService::encodeCustomTLV(QStringLiteral("9D"), QString::fromLatin1(demoTerminalNumber));
-  interim += BankTerminalService::encodeCustomTLV(QStringLiteral("90"), QString::fromLatin1(demoMerchantId));
+  interim += BankTerminalService::encodeCustomTLV(QStringLiteral("9D"), QString::fromLatin1(sberDemoTerminalNumber));
+  interim += BankTerminalService::encodeCustomTLV(QStringLiteral("90"), QString::fromLatin1(sberDemoMerchantId));
   interim += BankTerminalService::encodeCustomTLV(QStringLiteral("1F7C"), QStringLiteral("3"));
   interim += BankTerminalService::encodeCustomTLV(QStringLiteral("1F71"), QStringLiteral("ТЕСТ: Ожидаем результат оплаты"));
   _send(connection, _frame(interim));
-  if (amount == noFinalAnswer || amount == reversalRefused) co_return;
+  if (amount == demoNoFinalAnswer || amount == demoReversalRefused) co_return;
   std::weak_ptr<Connection> weak = connection;
   connection->answerTimer.startSingleShot(waitMs, [this, weak, prefix, op, ern, id]() {
     auto answer = [](SberDemo* demo, std::weak_ptr<Connection> weak, QString prefix, QString op, QString ern,
@@ -440,13 +440,13 @@ QCoro::Task<void> SberDemo::_reversal(std::shared_ptr<Connection> connection, QS
   bool goesOn = purchase && demoText(*purchase, "status") == QStringLiteral("paid") &&
                 demoInt(*purchase, "amount") == amount;
   if (goesOn && op == QStringLiteral("VOI")) {
-    goesOn = tag17 == QStringLiteral("QSELECT") && tag5F65 == QLatin1String(demoTerminalNumber);
+    goesOn = tag17 == QStringLiteral("QSELECT") && tag5F65 == QLatin1String(sberDemoTerminalNumber);
   }
   if (!goesOn) {
     _send(connection, _response(op, ern, id, QStringLiteral("4118")));
     co_return;
   }
-  const bool declined = demoInt(*purchase, "amount") == reversalRefused;
+  const bool declined = demoInt(*purchase, "amount") == demoReversalRefused;
   Json record = Json::object();
   record["id"] = qint64(id);
   record["tag"] = u8(op);
@@ -463,7 +463,7 @@ QCoro::Task<void> SberDemo::_reversal(std::shared_ptr<Connection> connection, QS
   }
   auto saving = _save(prefix, record);
   co_await std::move(saving);
-  if (amount == noFinalAnswer) {
+  if (amount == demoNoFinalAnswer) {
     auto closing = _serve_close(connection);
     co_await std::move(closing);
     co_return;
