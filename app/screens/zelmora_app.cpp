@@ -259,7 +259,7 @@ void ZelmoraApp::showPhase(Phase phase) {
       if (!_home) {
         _model.setNavigationItems();
         _home = new PlatformTabScaffold(_model, _rebuildEvents, placeholderTabPages(_model), homeFlags());
-        _navigator->setRoot(_home);
+        _navigator->setRoot(_home, {.name = QStringLiteral("/")});
       }
       break;
   }

@@ -7,6 +7,7 @@
 #include "records/product_category.h"
 #include "screens/order_menu/menu_image_loader.h"
 #include "screens/order_menu/order_menu_theme.h"
+#include "screens/scanning/grid_scanner.h"
 #include "state/app_state_model.h"
 #include "utils/app_strings.h"
 
@@ -103,6 +104,14 @@ CategoriesAndProductsGrid::CategoriesAndProductsGrid(AppStateModel& model, Categ
   listenTo(model);
   _content = order_menu::gridContent(_model, _inputs.searchText, _inputs.position, isPreorder());
   _layoutCanvas();
+  // Hardware scans reach the grid from its creation on; a preorder's grid takes none.
+  if (!isPreorder()) {
+    new GridScanner(model, this,
+                    [this](std::shared_ptr<sales::Product> product, std::optional<QString> barcode, bool startCheckMark) {
+                      if (_inputs.onProductPicked)
+                        _inputs.onProductPicked(std::move(product), std::move(barcode), startCheckMark);
+                    });
+  }
 }
 
 CategoriesAndProductsGrid::~CategoriesAndProductsGrid() = default;

@@ -12,6 +12,7 @@
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/product.h"
+#include "screens/order_menu/menu_tiles.h"
 #include "screens/scanning/scan_beep.h"
 #include "screens/scanning/scanned_product_line.h"
 #include "state/app_state_model.h"
@@ -34,6 +35,22 @@ namespace {
 constexpr int scanSheetHeight = 470;
 constexpr int closeAfterLineMs = 500;
 constexpr int handBackAfterMs = 300;
+
+// The grid's scan tile opens the sheet in product mode; what it hands back
+// goes to the grid's product callback.
+const bool scanSheetOpenerInstalled = [] {
+  BarcodeItem::cameraScanSheetOpener() = [](QWidget*, ProductPickedCallback onPicked) {
+    AppStateModel* state = AppStateModel::instance();
+    if (!state) return;
+    BarcodeProductScanSheetInputs inputs;
+    inputs.onProductScanned = [onPicked](std::shared_ptr<sales::Product> product, bool startCheckMark,
+                                         std::optional<QString> barcode) {
+      if (onPicked) onPicked(std::move(product), std::move(barcode), startCheckMark);
+    };
+    BarcodeProductScanSheet::show(*state, std::move(inputs));
+  };
+  return true;
+}();
 
 }  // namespace
 

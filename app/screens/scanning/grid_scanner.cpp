@@ -1,6 +1,7 @@
 #include "screens/scanning/grid_scanner.h"
 
 #include "components/dialog_manager.h"
+#include "components/screen.h"
 #include "components/navigator.h"
 #include "components/sound_player.h"
 #include "records/check.h"
@@ -45,6 +46,8 @@ void GridScanner::initBarcodeListener() {
   QPointer<GridScanner> self(this);
   scanning::ScannerChannel::install(this, [self](const QString& code) {
     if (!self) return;
+    // A grid that is being taken down answers no more scans.
+    if (auto* screen = qobject_cast<Screen*>(self->parent()); screen && screen->isDisposed()) return;
     self->onBarcodeScanned(code.trimmed());
   });
 }
