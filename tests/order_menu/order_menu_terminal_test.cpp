@@ -174,6 +174,8 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
   ASSERT_TRUE(menu->selector()->isVisible());
   const auto catalogSteak = state->getProductByRealId(QStringLiteral("prod-41"));
   EXPECT_NE(menu->selectedProduct(), catalogSteak) << "the selection is a copy";
+  const auto catalogQuantity = catalogSteak->quantity;
+  const auto catalogGroups = catalogSteak->modifiers.size();
   auto* confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
   ASSERT_TRUE(confirm);
   EXPECT_FALSE(confirm->isEnabled());
@@ -195,13 +197,11 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
   EXPECT_EQ(steak->quantityValue(), 2);
   EXPECT_EQ(steak->productComments.value_or(QString()), QStringLiteral("без соли"));
   ASSERT_TRUE(steak->uniqueIdInCheck);
-  // The catalog record kept its own values.
+  // The reset after the change touched the page's copy: the catalog record kept its own values.
   EXPECT_FALSE(catalogSteak->uniqueIdInCheck);
-  EXPECT_NE(catalogSteak->quantityValue(), 2);
-  EXPECT_TRUE(catalogSteak->modifiers.empty() ||
-              std::none_of(catalogSteak->modifiers.begin(), catalogSteak->modifiers.end(), [](const auto& g) {
-                return std::any_of(g->options.begin(), g->options.end(), [](const auto& o) { return o->isChosen(); });
-              }));
+  EXPECT_EQ(catalogSteak->quantity, catalogQuantity);
+  EXPECT_EQ(catalogSteak->modifiers.size(), catalogGroups);
+  EXPECT_FALSE(catalogSteak->appliedDiscount);
 
   ASSERT_TRUE(reached("ADD_PRODUCT_TO_CHECK"));
   const Json added = received("ADD_PRODUCT_TO_CHECK").back()["operationData"];
@@ -244,6 +244,41 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
     EXPECT_NE(l.value("uniqueIdInCheck", std::string()), steak->uniqueIdInCheck->toStdString());
   EXPECT_FALSE(lineOf("prod-41"));
   EXPECT_FALSE(menu->selector());
+}
+
+TEST_F(OrderMenuTerminalTest, ARefusedChangeShowsItsTextAndKeepsTheSelector) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  tapTile(menu, "Супы");
+  tapTile(menu, "Борщ с говядиной");
+  ASSERT_TRUE(menu->selector());
+  const auto check = state->getCurrentCheck();
+  const auto counter = check->checkOperationNumber;
+  const auto queuedBefore = state->getPendingOperations().size();
+  // The card payment of the check is still unresolved on the relay box.
+  state->paymentSeam().paymentRecoveryHolds = [](const QString&) { return true; };
+  press(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(waitFor([&] { return topDialog() != nullptr; }, std::chrono::seconds(5)));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Ожидается подтверждение оплаты чека."));
+  shot("order_menu_refused_change");
+  EXPECT_EQ(state->getPendingOperations().size(), queuedBefore);
+  EXPECT_EQ(state->getCurrentCheck()->checkOperationNumber, counter);
+  EXPECT_TRUE(state->getCurrentCheck()->productsOrdered.empty());
+  EXPECT_TRUE(menu->selectedProduct()) << "the selection stays for another try";
+  state->paymentSeam().paymentRecoveryHolds = [](const QString&) { return false; };
+}
+
+TEST_F(OrderMenuTerminalTest, AGiftCertificateWaitsForItsBuyerData) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  tapTile(menu, "Подарочные сертификаты");
+  tapTile(menu, "Подарочный сертификат 1000");
+  ASSERT_TRUE(menu->selector());
+  ASSERT_TRUE(menu->selector()->productBeingEdited()->giftCertificatePurchase);
+  auto* confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(confirm);
+  EXPECT_FALSE(confirm->isEnabled()) << "no sender phone and name yet";
+  shot("order_menu_selector_gift_certificate");
 }
 
 TEST_F(OrderMenuTerminalTest, TheSearchFindsAcrossTheMenuAndEmptyingItReturnsToTheTop) {
