@@ -48,9 +48,13 @@ quint16 closedPort() {
 class BankPaymentSheetTest : public BankSheetFixture {
  protected:
   BankPaymentSheetState& state() { return view->sheetState(); }
+  // Also lets the view redraw from what the condition saw.
   bool waitFor(const std::function<bool()>& condition, qint64 clockStepMs = 0, int steps = 200) {
     for (int i = 0; i < steps; ++i) {
-      if (condition()) return true;
+      if (condition()) {
+        pumpEvents(std::chrono::milliseconds(2));
+        return true;
+      }
       if (clockStepMs) clock.advanceMs(clockStepMs);
       pumpEvents(std::chrono::milliseconds(5));
     }
@@ -390,6 +394,20 @@ TEST_F(KioskSheetTest, FailedAndRefusedRefunds) {
     pumpEvents(std::chrono::milliseconds(10));
     EXPECT_EQ(calls().closed.size(), 1);
   }
+}
+
+TEST_F(KioskSheetTest, ARefundApprovedAfterTheSheetClosedIsStillReported) {
+  kiosk.setStatuses({QStringLiteral("processing"), QStringLiteral("processing"), QStringLiteral("success")});
+  openRefund();
+  auto sheet = view->sharedState();
+  ASSERT_TRUE(waitFor([this]() { return kiosk.refundStarts().size() == 1; }));
+  nav->popRoute(route);
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_EQ(calls().closed.size(), 1);
+  ASSERT_TRUE(waitFor([this]() { return calls().approved == 1; }, 250));
+  EXPECT_EQ(calls().rrn, QStringLiteral("RRN-555"));
+  EXPECT_FALSE(sheet->isSucceeded) << "the closed sheet is left as it was";
+  EXPECT_TRUE(sheet->isWaiting);
 }
 
 TEST_F(KioskSheetTest, AKioskRunsOnlyTheKioskPathWhateverItsProtocol) {
