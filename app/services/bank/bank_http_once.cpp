@@ -15,7 +15,7 @@ namespace {
 enum OnceWake { onceDone = 1, onceClosed, onceFailed, onceDeadline };
 
 // Body of a chunked answer; false while the last chunk has not come.
-bool dechunk(const QByteArray& raw, QByteArray* out) {
+bool bankDechunk(const QByteArray& raw, QByteArray* out) {
   QByteArray body;
   qsizetype pos = 0;
   while (true) {
@@ -65,7 +65,7 @@ bool readHttpAnswer(const QByteArray& bytes, bool closed, int* statusCode, QByte
   }
   const QByteArray rest = bytes.mid(headEnd + 4);
   if (chunked) {
-    if (!dechunk(rest, body)) return false;
+    if (!bankDechunk(rest, body)) return false;
   } else if (length) {
     if (rest.size() < *length) return false;
     *body = rest.left(*length);

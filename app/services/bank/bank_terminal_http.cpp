@@ -21,7 +21,7 @@ namespace {
 
 const QByteArray bankJsonContentType = QByteArrayLiteral("application/json; charset=UTF-8");
 
-QUrl deviceUrl(const sales::PrinterDevice& device, const QString& path) {
+QUrl bankDeviceUrl(const sales::PrinterDevice& device, const QString& path) {
   QUrl url;
   url.setScheme(QStringLiteral("http"));
   url.setHost(device.ipAddress.value_or(QString()));
@@ -30,15 +30,15 @@ QUrl deviceUrl(const sales::PrinterDevice& device, const QString& path) {
   return url;
 }
 
-std::optional<Json> decodedBody(const cloud::HttpResponse& response) {
+std::optional<Json> bankDecodedBody(const cloud::HttpResponse& response) {
   if (response.statusCode != 200) return std::nullopt;
   return tryParseJson(std::string_view(response.body.constData(), size_t(response.body.size())));
 }
 
-QCoro::Task<std::optional<Json>> kioskGet(QUrl url, qint64 deadlineMs) {
+QCoro::Task<std::optional<Json>> bankKioskGet(QUrl url, qint64 deadlineMs) {
   try {
     cloud::HttpResponse response = co_await cloud::local_http::get(url, deadlineMs);
-    co_return decodedBody(response);
+    co_return bankDecodedBody(response);
   } catch (const std::exception&) {
     debugLog(QStringLiteral("Could not reach the kiosk at ") + cloud::urlForLog(url));
     co_return std::nullopt;
@@ -97,7 +97,7 @@ PbfReading BankTerminalService::readPbfReply(const Json& body) {
 QCoro::Task<PbfReply> BankTerminalService::sendPbfExchange(const sales::PrinterDevice& device, QString operation,
                                                            QString uid, PbfRequestValues values) const {
   PbfReply reply;
-  const QUrl url = deviceUrl(device, QStringLiteral("/api/1/ecr/transaction"));
+  const QUrl url = bankDeviceUrl(device, QStringLiteral("/api/1/ecr/transaction"));
   if (!device.ipAddress || device.ipAddress->isEmpty() || !device.port || *device.port <= 0 || *device.port > 65535) {
     reply.kind = PbfReply::Kind::refused;
     co_return reply;
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<Json>> BankTerminalService::sendPbfMessage(const sales
 
 QCoro::Task<std::optional<Json>> BankTerminalService::startSberPaymentReturnThroughKiosk(
     qint64 amountKopecks, const sales::FiscalGroup& fiscalGroup, const sales::PrinterDevice& kiosk) const {
-  const QUrl url = deviceUrl(kiosk, QStringLiteral("/startPaymentReturn"));
+  const QUrl url = bankDeviceUrl(kiosk, QStringLiteral("/startPaymentReturn"));
   Json body = Json::object();
   body["rrn"] = textOrNull(fiscalGroup.bankPaymentRRN);
   body["amountKopecks"] = amountKopecks;
@@ -159,17 +159,17 @@ QCoro::Task<std::optional<Json>> BankTerminalService::startSberPaymentReturnThro
 
 QCoro::Task<std::optional<Json>> BankTerminalService::getSberPaymentReturnStatusThroughKiosk(
     const sales::PrinterDevice& kiosk, QString sessionId) const {
-  QUrl url = deviceUrl(kiosk, QStringLiteral("/paymentStatus"));
+  QUrl url = bankDeviceUrl(kiosk, QStringLiteral("/paymentStatus"));
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("sessionId"), sessionId);
   url.setQuery(query);
-  co_return co_await kioskGet(url, kioskStatusDeadlineMs);
+  co_return co_await bankKioskGet(url, kioskStatusDeadlineMs);
 }
 
 QCoro::Task<std::optional<Json>> BankTerminalService::sberCheckTotalsThroughKiosk(
     const sales::PrinterDevice& kiosk) const {
-  const QUrl url = deviceUrl(kiosk, QStringLiteral("/sberTotals"));
-  std::optional<Json> reply = co_await kioskGet(url, kioskTotalsDeadlineMs);
+  const QUrl url = bankDeviceUrl(kiosk, QStringLiteral("/sberTotals"));
+  std::optional<Json> reply = co_await bankKioskGet(url, kioskTotalsDeadlineMs);
   if (reply && !reply->is_object()) co_return std::nullopt;
   co_return reply;
 }

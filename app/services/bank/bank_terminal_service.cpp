@@ -23,11 +23,11 @@ namespace zelmora::bank {
 namespace {
 
 constexpr char bankCp1251[] = "windows-1251";
-constexpr quint32 maxRequestId = 4294967294u;
-const QString counterKeyPrefix = QStringLiteral("directSberRequestIdCounter_");
+constexpr quint32 maxSberRequestId = 4294967294u;
+const QString sberCounterKeyPrefix = QStringLiteral("directSberRequestIdCounter_");
 
 // Windows-1251 bytes of the text, or nullopt at the first character it cannot hold.
-std::optional<QByteArray> toCp1251(const QString& text) {
+std::optional<QByteArray> bankToCp1251(const QString& text) {
   if (text.isEmpty()) return QByteArray();
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(bankCp1251, &status);
@@ -43,7 +43,7 @@ std::optional<QByteArray> toCp1251(const QString& text) {
   return out;
 }
 
-QString fromCp1251(const QByteArray& bytes) {
+QString bankFromCp1251(const QByteArray& bytes) {
   if (bytes.isEmpty()) return QString();
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(bankCp1251, &status);
@@ -57,13 +57,13 @@ QString fromCp1251(const QByteArray& bytes) {
   return out;
 }
 
-QByteArray tagBytes(const QString& tag) {
+QByteArray ttkTagBytes(const QString& tag) {
   QString hex = tag;
   if (hex.size() % 2 != 0) hex.prepend(u'0');
   return QByteArray::fromHex(hex.toLatin1());
 }
 
-QByteArray berLength(qsizetype length) {
+QByteArray ttkBerLength(qsizetype length) {
   QByteArray out;
   if (length < 128) {
     out.append(char(length));
@@ -80,13 +80,13 @@ QByteArray berLength(qsizetype length) {
   return out;
 }
 
-QByteArray requestIdBytes(quint32 requestId) {
+QByteArray ttkRequestIdBytes(quint32 requestId) {
   QByteArray out(4, '\0');
   for (int i = 0; i < 4; ++i) out[i] = char((requestId >> (8 * i)) & 0xFF);
   return out;
 }
 
-QByteArray frameWithHeader(const QByteArray& tlvs) {
+QByteArray ttkFrameWithHeader(const QByteArray& tlvs) {
   const qsizetype n = 2 + tlvs.size();
   QByteArray out;
   out.reserve(n + 2);
@@ -98,13 +98,13 @@ QByteArray frameWithHeader(const QByteArray& tlvs) {
   return out;
 }
 
-QString upperHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()).toUpper(); }
+QString ttkUpperHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()).toUpper(); }
 
-QString trimmedValue(const TlvRecords& records, const char* tag) {
+QString ttkTrimmedValue(const TlvRecords& records, const char* tag) {
   return tlvTagValue(records, QString::fromLatin1(tag)).value_or(QString()).trimmed();
 }
 
-QByteArray inPasField(int number, const QString& value) {
+QByteArray inPasFieldBytes(int number, const QString& value) {
   const quint8 low = BankTerminalService::getLeastSignificantByteOfString(value);
   const quint8 high = BankTerminalService::getMostSignificantByteOfString(value);
   QByteArray out;
@@ -160,14 +160,14 @@ QString maskCardNumbers(const QString& text) {
 // ---- TTK2 -----------------------------------------------------------------
 
 QByteArray BankTerminalService::encodeBinaryTLV(const QString& tag, const QByteArray& value) {
-  QByteArray out = tagBytes(tag);
-  out.append(berLength(value.size()));
+  QByteArray out = ttkTagBytes(tag);
+  out.append(ttkBerLength(value.size()));
   out.append(value);
   return out;
 }
 
 QByteArray BankTerminalService::encodeCustomTLV(const QString& tag, const QString& text) {
-  const std::optional<QByteArray> bytes = toCp1251(text);
+  const std::optional<QByteArray> bytes = bankToCp1251(text);
   if (!bytes) {
     throw RequestBuildError(QStringLiteral("TTK2 tag %1 holds a character outside Windows-1251").arg(tag));
   }
@@ -193,7 +193,7 @@ QByteArray BankTerminalService::createTLVMessageForTerminal(const QString& opera
   if (fiscalGroup.bankPaymentRRN) tlvs += encodeCustomTLV(QStringLiteral("18"), *fiscalGroup.bankPaymentRRN);
   tlvs += encodeBinaryTLV(QStringLiteral("5F02"), QByteArray(1, '\0'));
   tlvs += encodeCustomTLV(QStringLiteral("3E"), QStringLiteral("65000"));
-  tlvs += encodeBinaryTLV(QStringLiteral("5F0A"), requestIdBytes(requestId));
+  tlvs += encodeBinaryTLV(QStringLiteral("5F0A"), ttkRequestIdBytes(requestId));
   // The length counted through the hex text of marker and fields, as the terminal's own tools do.
   QByteArray body;
   body.append(char(ttkRequestMarker0));
@@ -217,7 +217,7 @@ QByteArray BankTerminalService::createSberStatusRequestMessage(const QString& er
   tlvs += encodeBinaryTLV(QStringLiteral("5F02"), QByteArray(1, '\0'));
   tlvs += encodeCustomTLV(QStringLiteral("17"), directSberRequestIdHex(requestId));
   tlvs += encodeCustomTLV(QStringLiteral("3E"), QStringLiteral("65000"));
-  return frameWithHeader(tlvs);
+  return ttkFrameWithHeader(tlvs);
 }
 
 QByteArray BankTerminalService::createSberCancellationMessage(qint64 amountKopecks, const QString& ern,
@@ -233,8 +233,8 @@ QByteArray BankTerminalService::createSberCancellationMessage(qint64 amountKopec
   tlvs += encodeCustomTLV(QStringLiteral("5F65"), bankTerminalNumber);
   tlvs += encodeBinaryTLV(QStringLiteral("5F02"), QByteArray(1, '\0'));
   tlvs += encodeCustomTLV(QStringLiteral("3E"), QStringLiteral("65000"));
-  tlvs += encodeBinaryTLV(QStringLiteral("5F0A"), requestIdBytes(requestId));
-  return frameWithHeader(tlvs);
+  tlvs += encodeBinaryTLV(QStringLiteral("5F0A"), ttkRequestIdBytes(requestId));
+  return ttkFrameWithHeader(tlvs);
 }
 
 QByteArray BankTerminalService::terminalCheckTotalsTlv() const {
@@ -299,11 +299,11 @@ TlvRecords BankTerminalService::decodeTLVStrict(const QByteArray& frame) const {
     }
     if (length > size - pos) throw TtkFormatError(QStringLiteral("Incomplete BER tag data"));
     TlvRecord record;
-    record.tag = upperHex(tag);
+    record.tag = ttkUpperHex(tag);
     record.length = int(length);
     record.raw = frame.mid(pos, length);
-    record.data = fromCp1251(record.raw);
-    record.hex = upperHex(record.raw);
+    record.data = bankFromCp1251(record.raw);
+    record.hex = ttkUpperHex(record.raw);
     records.push_back(std::move(record));
     pos += length;
   }
@@ -328,11 +328,11 @@ bool BankTerminalService::isApprovedSberStatusWithoutRequestId(const TlvRecords&
   if (tlvTagValue(records, QStringLiteral("81")) != QStringLiteral("SRV")) return false;
   if (tlvTagValue(records, QStringLiteral("82")) != QString::fromLatin1(ttkSenderId)) return false;
   if (tlvTagValue(records, QStringLiteral("83")) != ern) return false;
-  const QString error = trimmedValue(records, "A5");
+  const QString error = ttkTrimmedValue(records, "A5");
   if (!error.isEmpty() && error != u"0" && error != u"0000") return false;
   if (tlvTagValue(records, QStringLiteral("A1")) != QStringLiteral("Y")) return false;
   if (tlvTagValue(records, QStringLiteral("9B")) != QStringLiteral("00")) return false;
-  return !trimmedValue(records, "98").isEmpty() && !trimmedValue(records, "8C").isEmpty();
+  return !ttkTrimmedValue(records, "98").isEmpty() && !ttkTrimmedValue(records, "8C").isEmpty();
 }
 
 QString BankTerminalService::_directSberTerminalStorageKey(const sales::PrinterDevice& device) {
@@ -343,7 +343,7 @@ QString BankTerminalService::_directSberTerminalStorageKey(const sales::PrinterD
 }
 
 QString BankTerminalService::_directSberRequestIdCounterKey(const sales::PrinterDevice& device) {
-  return counterKeyPrefix + _directSberTerminalStorageKey(device);
+  return sberCounterKeyPrefix + _directSberTerminalStorageKey(device);
 }
 
 QString BankTerminalService::directSberRequestIdHex(quint32 requestId) {
@@ -376,8 +376,8 @@ QCoro::Task<quint32> BankTerminalService::allocateDirectSberRequestId(const sale
     if (seed == 0) seed = 1;
     last = seed;
   }
-  qint64 next = last >= qint64(maxRequestId) || last < 0 ? 0 : last + 1;
-  if (next <= 0 || next > qint64(maxRequestId)) next = 1;
+  qint64 next = last >= qint64(maxSberRequestId) || last < 0 ? 0 : last + 1;
+  if (next <= 0 || next > qint64(maxSberRequestId)) next = 1;
   store::Write write = box->put(store::Key(key), store::Value(next));
   co_await std::move(write);
   co_return quint32(next);
@@ -439,14 +439,14 @@ QByteArray BankTerminalService::createInPasMessageToTerminal(const QString& oper
                                                              const std::optional<QString>& softwareId,
                                                              const InPasRequestFields& fields) const {
   QByteArray body;
-  body += inPasField(25, operationCode);
-  if (fields.commandType) body += inPasField(65, *fields.commandType);
-  if (terminalId) body += inPasField(27, *terminalId);
-  if (fields.toPayWithBankTerminal) body += inPasField(0, *fields.toPayWithBankTerminal);
-  if (fields.currencyCode) body += inPasField(4, *fields.currencyCode);
-  if (softwareId) body += inPasField(89, *softwareId);
-  if (fields.authCode) body += inPasField(13, *fields.authCode);
-  if (fields.rrn) body += inPasField(14, *fields.rrn);
+  body += inPasFieldBytes(25, operationCode);
+  if (fields.commandType) body += inPasFieldBytes(65, *fields.commandType);
+  if (terminalId) body += inPasFieldBytes(27, *terminalId);
+  if (fields.toPayWithBankTerminal) body += inPasFieldBytes(0, *fields.toPayWithBankTerminal);
+  if (fields.currencyCode) body += inPasFieldBytes(4, *fields.currencyCode);
+  if (softwareId) body += inPasFieldBytes(89, *softwareId);
+  if (fields.authCode) body += inPasFieldBytes(13, *fields.authCode);
+  if (fields.rrn) body += inPasFieldBytes(14, *fields.rrn);
   if (body.size() > 65535) throw RequestBuildError(QStringLiteral("Length must be between 0 and 65535."));
   QByteArray out;
   out.reserve(body.size() + 5);
@@ -476,7 +476,7 @@ std::map<int, QString> BankTerminalService::parseInPasTerminalResponse(const QBy
       debugLog(QStringLiteral("InPas reply: field %1 at %2 runs into the CRC").arg(number).arg(pos));
       break;
     }
-    fields[number] = fromCp1251(frame.mid(pos + 3, length));
+    fields[number] = bankFromCp1251(frame.mid(pos + 3, length));
     pos += 3 + length;
   }
   for (int number : {14, 25, 27, 39, 19}) {

@@ -15,7 +15,7 @@ namespace zelmora::bank {
 namespace {
 
 // Field 39 read as a decimal integer: spaces around and leading zeros allowed.
-bool statusIsApproved(const QString& value) {
+bool inPasStatusIsApproved(const QString& value) {
   const QString text = value.trimmed();
   if (text.isEmpty()) return false;
   for (QChar c : text) {
@@ -32,7 +32,7 @@ bool statusIsApproved(const QString& value) {
   return number == 1;
 }
 
-bool isInterim(const QByteArray& frame) {
+bool isInPasInterim(const QByteArray& frame) {
   return frame.size() >= 4 && quint8(frame.at(0)) == 0x02 && quint8(frame.at(1)) == 0x05 &&
          quint8(frame.at(2)) == 0x00 && quint8(frame.at(3)) == 0x19;
 }
@@ -190,7 +190,7 @@ struct InPasExchange::Impl {
     accepted = true;
     repeatTimer.stop();
     replyTimer.stop();
-    if (isInterim(frame)) {
+    if (isInPasInterim(frame)) {
       write(inPasAck);
       armReplyTimer(ackTimeoutMs);
       return;
@@ -201,7 +201,7 @@ struct InPasExchange::Impl {
     const auto status = fields.find(39);
     if (status == fields.end()) {
       finish(InPasOutcome::unknownOutcome, QStringLiteral("final reply without status"), std::move(fields));
-    } else if (statusIsApproved(status->second)) {
+    } else if (inPasStatusIsApproved(status->second)) {
       finish(InPasOutcome::approved, QStringLiteral("approved"), std::move(fields));
     } else {
       finish(InPasOutcome::declined, QStringLiteral("declined"), std::move(fields));

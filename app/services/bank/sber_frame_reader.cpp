@@ -108,7 +108,7 @@ struct SberFrameReader::Core {
 
 namespace {
 
-QCoro::Task<QByteArray> readFrameOn(std::shared_ptr<SberFrameReader::Core> core, std::optional<qint64> timeoutMs);
+QCoro::Task<QByteArray> readSberFrameOn(std::shared_ptr<SberFrameReader::Core> core, std::optional<qint64> timeoutMs);
 
 }  // namespace
 
@@ -160,20 +160,20 @@ void SberFrameReader::clearBuffer() { _core->clear(); }
 bool SberFrameReader::hasEnded() const { return _core->ended; }
 
 QCoro::Task<QByteArray> SberFrameReader::readFrame(std::optional<qint64> timeoutMs) {
-  return readFrameOn(_core, timeoutMs);
+  return readSberFrameOn(_core, timeoutMs);
 }
 
 namespace {
 
-struct ReadingMark {
+struct SberReadingMark {
   SberFrameReader::Core* core;
-  ~ReadingMark() { core->reading = false; }
+  ~SberReadingMark() { core->reading = false; }
 };
 
-QCoro::Task<QByteArray> readFrameOn(std::shared_ptr<SberFrameReader::Core> core, std::optional<qint64> timeoutMs) {
+QCoro::Task<QByteArray> readSberFrameOn(std::shared_ptr<SberFrameReader::Core> core, std::optional<qint64> timeoutMs) {
   if (core->reading) throw TerminalSocketError(QStringLiteral("Sber terminal stream is already being read"));
   core->reading = true;
-  ReadingMark mark{core.get()};
+  SberReadingMark mark{core.get()};
   while (core->available() < 2) {
     if (core->ended) throw TerminalSocketError(QStringLiteral("Sber terminal connection was closed"));
     const ReaderWake why = co_await SberFrameReader::Core::Awaiter{core.get(), timeoutMs};
