@@ -11,6 +11,8 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "records/check.h"
 #include "records/product.h"
+#include "records/reservation.h"
+#include "services/reservations/reservations_repository.h"
 #include "records/shift.h"
 #include "services/store/value.h"
 #include "relay_box/operation_endpoints.h"
@@ -279,6 +281,57 @@ TEST_F(OrderMenuTerminalTest, AGiftCertificateWaitsForItsBuyerData) {
   ASSERT_TRUE(confirm);
   EXPECT_FALSE(confirm->isEnabled()) << "no sender phone and name yet";
   shot("order_menu_selector_gift_certificate");
+}
+
+TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
+  signInAt(demo::manager.pin);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return state->getProductByRealId(QStringLiteral("prod-01")) && state->getCategoryById(QStringLiteral("cat-soups"));
+  }));
+  Json json;
+  for (const Json& row : demo::rows("reservations"))
+    if (row.value("_id", std::string()) == "demo-res-confirmed") json = row;
+  ASSERT_TRUE(json.is_object());
+  auto reservation = sales::Reservation::fromJson(json, QStringLiteral("demo-res-confirmed"));
+  auto repository = std::make_shared<reservations::ReservationsRepository>();
+  ASSERT_TRUE(SpotOrdersPage::openReservationPreorder(app->navigator(), *state, reservation, repository));
+  settle();
+  auto* preorder = find<SpotOrdersPage>("spotOrdersPreorderPage");
+  ASSERT_TRUE(preorder && preorder->quickOrderMenu());
+  QuickOrderMenu* menu = preorder->quickOrderMenu();
+  EXPECT_TRUE(menu->isPreorder());
+  EXPECT_FALSE(menu->grid()->content().barcodeTile) << "no camera in the preorder";
+  const auto queuedBefore = state->getPendingOperations().size();
+  const auto check = preorder->preorderCheck();
+  const std::size_t linesBefore = check->productsOrdered.size();
+
+  tapTile(menu, "Супы");
+  tapTile(menu, "Борщ с говядиной");
+  ASSERT_TRUE(menu->selector());
+  EXPECT_TRUE(menu->selector()->isGivenCheck());
+  press(menu, QStringLiteral("confirmLineButton"));
+  ASSERT_TRUE(waitWhileTicking([&] { return !menu->selector(); }));
+  ASSERT_EQ(check->productsOrdered.size(), linesBefore + 1);
+  const auto line = check->productsOrdered.back();
+  EXPECT_EQ(line->realId, QStringLiteral("prod-01"));
+  EXPECT_EQ(line->servingNumber, std::optional<sales::Number>(sales::Number(qint64(1))));
+  EXPECT_EQ(line->tablePersonNumber, std::optional<sales::Number>(sales::Number(qint64(1))));
+  EXPECT_FALSE(line->sentToKitchen);
+  ASSERT_TRUE(line->uniqueIdInCheck);
+  EXPECT_EQ(state->getPendingOperations().size(), queuedBefore) << "a preorder queues nothing";
+
+  // Deleting it again, then closing: no message.
+  menu->pickLine(line->uniqueIdInCheck, line);
+  settle();
+  ASSERT_TRUE(menu->selector());
+  press(menu, QStringLiteral("deleteLineButton"));
+  EXPECT_EQ(check->productsOrdered.size(), linesBefore);
+  menu->pickProduct(state->getProductByRealId(QStringLiteral("prod-01")));
+  settle();
+  press(menu, QStringLiteral("selectorCloseButton"));
+  EXPECT_FALSE(menu->selector());
+  EXPECT_EQ(topDialog(), nullptr);
+  repository->close();
 }
 
 TEST_F(OrderMenuTerminalTest, TheSearchFindsAcrossTheMenuAndEmptyingItReturnsToTheTop) {
