@@ -6,6 +6,7 @@
 #include "components/key_flash.h"
 #include "components/round_icon_box_widget.h"
 #include "components/theme.h"
+#include "screens/scanning/marking_panel.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
@@ -348,6 +349,7 @@ void ProductDetailsSelectionWidget::_rebuildKeys() {
 }
 
 void ProductDetailsSelectionWidget::_rebuildSections() {
+  if (_markingBox) _sectionsHost->layout()->removeWidget(_markingBox);
   emptyHostOfSelector(_sectionsHost);
   const bool wide = _wide();
   auto* layout = static_cast<QVBoxLayout*>(_sectionsHost->layout());
@@ -367,8 +369,31 @@ void ProductDetailsSelectionWidget::_rebuildSections() {
         !markingOnly(), _sectionsHost);
     layout->addWidget(portions);
   }
+  _placeMarking(layout);
   if (!line->modifiers.empty()) layout->addWidget(_buildModifiersWithWrapper(wide));
   if (_discountsShown()) layout->addWidget(_buildDiscountsWithWrapper(wide));
+}
+
+void ProductDetailsSelectionWidget::_placeMarking(QVBoxLayout* layout) {
+  const sales::Product& line = *_productBeingEdited;
+  const bool tapSale = tapSaleEnabled();
+  const bool panelShown = !_check && (tapSale || (line.needCheckMark && !line.checkMarkByGtin));
+  const bool listShown = (line.needCheckMark || tapSale) && !_scannedCodes.empty();
+  if (!panelShown && !listShown) {
+    if (_markingBox) _markingBox->hide();
+    return;
+  }
+  if (!_markingBox) {
+    _markingBox = new QWidget(_sectionsHost);
+    _markingBox->setObjectName(QStringLiteral("markingSection"));
+    auto* column = new QVBoxLayout(_markingBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new MarkingPanel(*_marking, _markingBox));
+    column->addWidget(new CheckedCodesList(*_marking, _markingBox));
+  }
+  _markingBox->findChild<MarkingPanel*>()->setVisible(panelShown);
+  layout->addWidget(_markingBox);
+  _markingBox->show();
 }
 
 // ---- Modifier groups -------------------------------------------------------------------

@@ -16,6 +16,9 @@
 #include "screens/product_selector/product_portions_widget.h"
 #include "screens/product_selector/product_selector_rules.h"
 #include "screens/product_selector/selector_icons.h"
+#include "screens/scanning/marking_code_check.h"
+#include "screens/scanning/marking_panel.h"
+#include "services/scanning/scanner_channel.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
 
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -67,6 +71,7 @@ void ProductDetailsSelectionWidget::_init() {
   setObjectName(QStringLiteral("productDetailsSelection"));
   _quantityController = std::make_unique<keyboard::KeyboardTextController>();
   _commentController = std::make_unique<keyboard::KeyboardTextController>();
+  _installMarking();
   _buildSkeleton();
   reloadProduct(_product);
   if (!_check) {
@@ -126,6 +131,18 @@ void ProductDetailsSelectionWidget::reloadProduct(ProductPtr product) {
       }
     }
   }
+  _marking->loadProduct(_productBeingEdited);
+  _marking->ignoreMarkCheckError = _ignoreMarkCheckError;
+  if (!_scannedCodes.empty()) _marking->scannedCodes = _scannedCodes;
+  _syncMarking();
+  if (!_check) {
+    // A draught line finds its tap once the selector is on screen.
+    QPointer<ProductDetailsSelectionWidget> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self && !self->isDisposed() && self->tapSaleEnabled() && !self->_marking->kegCode)
+        self->_marking->prepareConnectedKeg();
+    });
+  }
   _recreateLineParts();
   markNeedsRebuild();
 }
@@ -146,8 +163,48 @@ bool ProductDetailsSelectionWidget::markingOnly() const {
 
 // The keg of a draught sale belongs to the scanner's part; until it lands no
 // tap sale is prepared.
-bool ProductDetailsSelectionWidget::tapSaleEnabled() const { return false; }
-QCoro::Task<void> ProductDetailsSelectionWidget::proceedWithScannedBarcode(QString) { co_return; }
+bool ProductDetailsSelectionWidget::tapSaleEnabled() const { return _marking && _marking->tapSaleEnabled(); }
+
+QCoro::Task<void> ProductDetailsSelectionWidget::proceedWithScannedBarcode(QString code) {
+  auto proceeding = _marking->proceedWithScannedBarcode(std::move(code));
+  co_await std::move(proceeding);
+}
+
+void ProductDetailsSelectionWidget::_installMarking() {
+  _marking = new MarkingCodeCheck(_model, bool(_check), this);
+  QPointer<ProductDetailsSelectionWidget> self(this);
+  MarkingCheckHooks& hooks = _marking->hooks();
+  hooks.shown = [self] { return self && !self->isDisposed(); };
+  hooks.reloadProduct = [self](ProductPtr product) {
+    if (self) self->reloadProduct(std::move(product));
+  };
+  hooks.close = [self]() -> QCoro::Task<void> {
+    if (self) self->close();
+    co_return;
+  };
+  hooks.chooseTap = [self](sales::DraftTapList taps) { return chooseTapSheet(self, std::move(taps)); };
+  hooks.changed = [self] {
+    if (!self) return;
+    self->_syncMarking();
+    self->markNeedsRebuild();
+  };
+  // Hardware scans reach the selector in the current-check context.
+  if (!_check) {
+    scanning::ScannerChannel::install(this, [self](const QString& code) {
+      if (self && !self->isDisposed()) self->_marking->onHardwareScan(code);
+    });
+  }
+}
+
+void ProductDetailsSelectionWidget::_syncMarking() {
+  _scannedCodes = _marking->scannedCodes;
+  _kegCode = _marking->kegCode;
+  _codeUnderCheck = _marking->codeUnderCheck;
+  _isCheckingCode = _marking->isCheckingCode;
+  _codeCheckPassed = _marking->codeCheckPassed;
+  _codeCheckMessage = _marking->codeCheckMessage;
+  _ignoreMarkCheckError = _marking->ignoreMarkCheckError;
+}
 
 QString ProductDetailsSelectionWidget::_terminalOrganizationId() const {
   return _model.getTerminalOrganization().value_or(QString());
@@ -433,7 +490,11 @@ void ProductDetailsSelectionWidget::openProductPage() {
 
 QCoro::Task<void> ProductDetailsSelectionWidget::confirm() {
   if (!canAddProductsToCheck()) co_return;
-  if (markingOnly()) co_return;  // the marking codes are saved by the scanner's part
+  if (markingOnly()) {
+    auto saving = _marking->saveMarkingCodes();
+    co_await std::move(saving);
+    co_return;
+  }
   QPointer<ProductDetailsSelectionWidget> alive(this);
   _isSaving = true;
   rebuild();

@@ -45,6 +45,8 @@ class QPushButton;
 
 namespace zelmora::ui {
 
+class MarkingCodeCheck;
+
 
 // The result the selector hands over.
 struct ProductSelectionAction {
@@ -121,6 +123,8 @@ class ProductDetailsSelectionWidget final : public Screen {
   const CodePtr& kegCode() const { return _kegCode; }
   bool isCheckingCode() const { return _isCheckingCode; }
   bool ignoreMarkCheckError() const { return _ignoreMarkCheckError; }
+  // The marking check the selector hosts (its members mirror it).
+  MarkingCodeCheck* markingCheck() const { return _marking; }
 
   // The eight permission and selection fields as last refreshed.
   struct Permissions {
@@ -197,6 +201,12 @@ class ProductDetailsSelectionWidget final : public Screen {
 
   QVBoxLayout* _root = nullptr;
   QWidget* _card = nullptr;
+  // The marking check, its panel and list (kept across rebuilds: the camera keeps running).
+  MarkingCodeCheck* _marking = nullptr;
+  QWidget* _markingBox = nullptr;
+  void _installMarking();
+  void _syncMarking();
+  void _placeMarking(QVBoxLayout* layout);
   QLabel* _title = nullptr;
   QWidget* _keysRow = nullptr;
   QWidget* _minusHost = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/scanning/marking_code_check.h"
 
 #include "components/dialog_manager.h"
+#include "components/sound_player.h"
 #include "records/business_unit.h"
 #include "records/check.h"
 #include "records/organization.h"
@@ -97,7 +98,8 @@ MarkingCodeCheck::MarkingCodeCheck(AppStateModel& state, bool hasCheckInput, QOb
     : QObject(parent),
       _state(state),
       _hasCheckInput(hasCheckInput),
-      _productsRepository(std::make_unique<catalog::ProductsRepository>()) {}
+      _productsRepository(std::make_unique<catalog::ProductsRepository>()),
+      _beepPlayer(new SoundPlayer(this)) {}
 
 MarkingCodeCheck::~MarkingCodeCheck() = default;
 
