@@ -17,7 +17,7 @@ namespace zelmora::ui {
 namespace {
 
 // About 140 decoded tiles.
-constexpr qint64 kMemoryCapBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMenuImageMemoryCapBytes = 64LL * 1024 * 1024;
 
 QCoro::Task<void> fetchMenuImage(QPointer<MenuImageLoader> loader, QString url,
                                  std::function<void(QString path)> decode, std::function<void()> fail) {
@@ -43,7 +43,7 @@ MenuImageLoader& MenuImageLoader::instance() {
   return *loader;
 }
 
-MenuImageLoader::MenuImageLoader() : _images(kMemoryCapBytes), _decoder(store::SerialQueue::create()) {}
+MenuImageLoader::MenuImageLoader() : _images(kMenuImageMemoryCapBytes), _decoder(store::SerialQueue::create()) {}
 
 QImage MenuImageLoader::imageFor(const QString& url) {
   if (url.isEmpty()) return {};

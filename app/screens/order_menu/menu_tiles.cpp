@@ -20,7 +20,7 @@ namespace omt = order_menu_theme;
 namespace {
 
 // Up to `maxLines` lines of `text` within `width`, the last one ending in "…" when cut.
-QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines) {
+QStringList menuTileWrappedLines(const QString& text, const QFont& font, qreal width, int maxLines) {
   QStringList lines;
   QTextLayout layout(text, font);
   layout.beginLayout();
@@ -40,7 +40,7 @@ QStringList wrappedLines(const QString& text, const QFont& font, qreal width, in
   return lines;
 }
 
-void paintPicture(QPainter& p, const QRectF& box, const QString& url, const MenuTileContext& context) {
+void paintMenuTilePicture(QPainter& p, const QRectF& box, const QString& url, const MenuTileContext& context) {
   if (url.isEmpty() || !context.image) return;
   const QImage image = context.image(url);
   if (image.isNull()) return;
@@ -59,7 +59,7 @@ void paintPicture(QPainter& p, const QRectF& box, const QString& url, const Menu
 }
 
 // The glass strip at the bottom of a tile; answers its box.
-QRectF paintNameBar(QPainter& p, const QRectF& box, qreal height, bool dark) {
+QRectF paintMenuTileNameBar(QPainter& p, const QRectF& box, qreal height, bool dark) {
   const QRectF bar(box.left(), box.bottom() - height, box.width(), height);
   QPainterPath path;
   path.addRoundedRect(box, omt::tileRadius, omt::tileRadius);
@@ -73,7 +73,7 @@ QRectF paintNameBar(QPainter& p, const QRectF& box, qreal height, bool dark) {
   return bar;
 }
 
-QColor tileTextColor(bool dark) { return dark ? theme::white : theme::black; }
+QColor menuTileTextColor(bool dark) { return dark ? theme::white : theme::black; }
 
 }  // namespace
 
@@ -128,14 +128,14 @@ QString CategoryItem::key() const { return _category->id.value_or(QString()); }
 
 void CategoryItem::paint(QPainter& p, const QRectF& box, const MenuTileContext& context) const {
   paintTileBody(p, box, context.dark);
-  paintPicture(p, box, _category->imageLink.value_or(QString()), context);
+  paintMenuTilePicture(p, box, _category->imageLink.value_or(QString()), context);
   QFont font = theme::font(context.landscapeDeviceMode ? 13 : 12, QFont::DemiBold);
   const qreal lineHeight = QFontMetricsF(font).lineSpacing();
-  const QStringList lines = wrappedLines(_category->name, font, box.width() - 12, 2);
-  const QRectF bar = paintNameBar(p, box, std::max<qreal>(lines.size(), 1) * lineHeight + 12, context.dark);
+  const QStringList lines = menuTileWrappedLines(_category->name, font, box.width() - 12, 2);
+  const QRectF bar = paintMenuTileNameBar(p, box, std::max<qreal>(lines.size(), 1) * lineHeight + 12, context.dark);
   p.save();
   p.setFont(font);
-  p.setPen(tileTextColor(context.dark));
+  p.setPen(menuTileTextColor(context.dark));
   p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignCenter, lines.join(u'\n'));
   p.restore();
 }
@@ -155,7 +155,7 @@ void ProductItem::paint(QPainter& p, const QRectF& box, const MenuTileContext& c
   p.save();
   if (!_available) p.setOpacity(0.5);
   paintTileBody(p, box, context.dark);
-  paintPicture(p, box, _product->imageLink.value_or(QString()), context);
+  paintMenuTilePicture(p, box, _product->imageLink.value_or(QString()), context);
   const int size = context.landscapeDeviceMode ? 12 : 11;
   const QFont nameFont = theme::font(size, QFont::Normal);
   const QFont priceFont = theme::font(size, QFont::ExtraBold);
@@ -164,10 +164,10 @@ void ProductItem::paint(QPainter& p, const QRectF& box, const MenuTileContext& c
   const QString price = order_menu::productPriceText(*_product, org, context.currencySign);
   const qreal priceWidth = std::min(QFontMetricsF(priceFont).horizontalAdvance(price) + 4, box.width() * 0.45);
   const qreal nameWidth = box.width() - priceWidth - 16;
-  const QStringList lines = wrappedLines(_product->name, nameFont, nameWidth, 2);
+  const QStringList lines = menuTileWrappedLines(_product->name, nameFont, nameWidth, 2);
   const qreal lineHeight = QFontMetricsF(nameFont).lineSpacing();
-  const QRectF bar = paintNameBar(p, box, std::max<qreal>(lines.size(), 1) * lineHeight + 12, context.dark);
-  p.setPen(tileTextColor(context.dark));
+  const QRectF bar = paintMenuTileNameBar(p, box, std::max<qreal>(lines.size(), 1) * lineHeight + 12, context.dark);
+  p.setPen(menuTileTextColor(context.dark));
   p.setFont(nameFont);
   p.drawText(QRectF(bar.left() + 6, bar.top(), nameWidth, bar.height()), Qt::AlignCenter, lines.join(u'\n'));
   p.setFont(priceFont);

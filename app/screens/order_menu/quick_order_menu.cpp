@@ -39,7 +39,7 @@ namespace omt = order_menu_theme;
 
 namespace {
 
-QPixmap searchIconPixmap(int size, const QColor& color) {
+QPixmap menuSearchIconPixmap(int size, const QColor& color) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -58,7 +58,7 @@ QString orderMenuButtonStyle(const QColor& fill, int radius) {
       .arg(radius);
 }
 
-void setButtonOpacity(QWidget* w, double opacity) {
+void setMenuButtonOpacity(QWidget* w, double opacity) {
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
   if (!effect) {
     effect = new QGraphicsOpacityEffect(w);
@@ -169,10 +169,10 @@ void QuickOrderMenu::_buildCategoriesRow() {
   connect(_menuButton, &QPushButton::clicked, this, [this] { tapCategoryButton(nullptr); });
   _categoryButton = _buildCategoryTopButton("categoryButton");
   connect(_categoryButton, &QPushButton::clicked, this, [this] { tapCategoryButton(_position.category); });
-  setButtonOpacity(_categoryButton, 0.8);
+  setMenuButtonOpacity(_categoryButton, 0.8);
   _subcategoryButton = _buildCategoryTopButton("subcategoryButton");
   connect(_subcategoryButton, &QPushButton::clicked, this, [this] { tapCategoryButton(_position.subcategory); });
-  setButtonOpacity(_subcategoryButton, 0.65);
+  setMenuButtonOpacity(_subcategoryButton, 0.65);
   _rowLayout->addWidget(_menuButton, 1);
   _rowLayout->addWidget(_categoryButton, 1);
   _rowLayout->addWidget(_subcategoryButton, 1);
@@ -195,7 +195,7 @@ void QuickOrderMenu::_buildSearch() {
   o.innerPadding = QMargins(12, vertical, 8, vertical);
   _searchIcon = new QLabel;
   _searchIcon->setObjectName(QStringLiteral("searchIcon"));
-  _searchIcon->setPixmap(searchIconPixmap(22, omt::hintGrey));
+  _searchIcon->setPixmap(menuSearchIconPixmap(22, omt::hintGrey));
   o.suffix = _searchIcon;
   QPointer<QuickOrderMenu> self(this);
   o.onChanged = [self](const QString& text, const keyboard::TextValue&) {
