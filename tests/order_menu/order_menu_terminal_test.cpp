@@ -257,17 +257,18 @@ TEST_F(OrderMenuTerminalTest, ARefusedChangeShowsItsTextAndKeepsTheSelector) {
   const auto check = state->getCurrentCheck();
   const auto counter = check->checkOperationNumber;
   const auto queuedBefore = state->getPendingOperations().size();
-  // The card payment of the check is still unresolved on the relay box.
-  state->paymentSeam().paymentRecoveryHolds = [](const QString&) { return true; };
+  // The check turns out to belong to another cloud (the selector does not look at that; the change does).
+  check->cloudPrefix = QStringLiteral("other-cloud");
+  settle();
   press(menu, QStringLiteral("confirmLineButton"));
   ASSERT_TRUE(waitFor([&] { return topDialog() != nullptr; }, std::chrono::seconds(5)));
-  EXPECT_EQ(dialogMessage(), QStringLiteral("Ожидается подтверждение оплаты чека."));
+  EXPECT_EQ(dialogMessage(),
+            QStringLiteral("Чек относится к другому заведению или облаку. Оплата и изменение на этой кассе заблокированы."));
   shot("order_menu_refused_change");
   EXPECT_EQ(state->getPendingOperations().size(), queuedBefore);
   EXPECT_EQ(state->getCurrentCheck()->checkOperationNumber, counter);
   EXPECT_TRUE(state->getCurrentCheck()->productsOrdered.empty());
   EXPECT_TRUE(menu->selectedProduct()) << "the selection stays for another try";
-  state->paymentSeam().paymentRecoveryHolds = [](const QString&) { return false; };
 }
 
 TEST_F(OrderMenuTerminalTest, AGiftCertificateWaitsForItsBuyerData) {
