@@ -361,6 +361,17 @@ TEST_F(OrderMenuTerminalTest, TheSearchFindsAcrossTheMenuAndEmptyingItReturnsToT
 
   typeSearch(menu, QString());
   EXPECT_EQ(menu->position(), order_menu::MenuPosition{}) << "emptying the search returns to the top level";
+
+  // A nested category found by the search opens with its parent; the search empties.
+  typeSearch(menu, QStringLiteral("напитки"));
+  tapTile(menu, "Горячие напитки");
+  ASSERT_TRUE(menu->position().subcategory && menu->position().category);
+  EXPECT_EQ(menu->position().subcategory->name, QStringLiteral("Горячие напитки"));
+  EXPECT_EQ(menu->position().category->name, QStringLiteral("Напитки"));
+  EXPECT_TRUE(menu->searchText().isEmpty());
+  EXPECT_TRUE(menu->searchField()->options().controller->text().isEmpty());
+  EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Капучино")), 0);
+  menu->resetSearchAndCategories();
   EXPECT_GE(menu->grid()->indexOfTile(QStringLiteral("Напитки")), 0);
 
   // A pan to the right over more than 50 pixels goes back one step; a shorter one does nothing.
