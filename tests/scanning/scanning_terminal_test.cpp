@@ -1,0 +1,239 @@
+// The whole terminal against the demo venue's stand-ins, with an engine
+// context that carries the scanner channel: codes sent as the host sends them
+// add lines (an EAN-13, a weight code of the weighed salad), a dialog over the
+// page swallows them, a marked product opens the selector and its code is
+// checked through the relay box with the verdict shown, and the camera sheet
+// fed a picture of an EAN-13 adds the line and closes.
+
+#include "ui/demo_venue_app_test.h"
+
+#include "cloud/demo_venue.h"
+#include "components/camera_frame_source.h"
+#include "components/sound_player.h"
+#include "engine/binary_messenger.h"
+#include "engine/engine_api.h"
+#include "engine/method_channel.h"
+#include "engine_bridge.h"
+#include "records/check.h"
+#include "records/product.h"
+#include "records/shift.h"
+#include "relay_box/marking_endpoints.h"
+#include "relay_box/register_endpoints.h"
+#include "relay_box/relay_box_stand_in.h"
+#include "screens/order_menu/categories_and_products_grid.h"
+#include "screens/order_menu/quick_order_menu.h"
+#include "screens/product_selector/product_details_selection_widget.h"
+#include "screens/scanning/barcode_product_scan_sheet.h"
+#include "screens/scanning/marking_code_check.h"
+#include "screens/scanning/marking_panel.h"
+#include "services/scanning/scanner_channel.h"
+#include "services/store/value.h"
+#include "support/screenshot.h"
+
+#include <QScrollArea>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+
+// The host's side of the engine: the messenger's other end is the test's.
+class ScanHostContext final : public engine::AppContext {
+ public:
+  ScanHostContext() { engine::BinaryMessenger::connectSides(hostSide, appSide); }
+  engine::BinaryMessenger* messenger() override { return &appSide; }
+  void setRootView(QWidget*) override {}
+  QWidget* rootView() const override { return nullptr; }
+  QWidget* view() const override { return nullptr; }
+  QStringList arguments() const override { return {}; }
+  QString version() const override { return QStringLiteral("17.7.2+581"); }
+  QString productName() const override { return QStringLiteral("Zelmora"); }
+  engine::Plugin* plugin(const QString&) const override { return nullptr; }
+  void reportStartupFailure(const QString&) override {}
+
+  engine::BinaryMessenger hostSide;
+  engine::BinaryMessenger appSide;
+};
+
+QImage terminalPictureOfEan(const std::string& text) {
+  ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::EAN13);
+  writer.setMargin(10);
+  const ZXing::BitMatrix matrix = writer.encode(text, 400, 160);
+  QImage picture(640, 360, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  for (int y = 0; y < matrix.height(); ++y)
+    for (int x = 0; x < matrix.width(); ++x)
+      if (matrix.get(x, y)) picture.setPixel(120 + x, 100 + y, qRgb(0, 0, 0));
+  return picture;
+}
+
+class ScanningTerminalTest : public DemoVenueAppTest {
+ protected:
+  void SetUp() override {
+    DemoVenueAppTest::SetUp();
+    setAppEngine(&host);
+    standin::installRegisteredRelayBoxEndpoints(relay);
+    const quint16 port = relay.start();
+    ASSERT_NE(port, 0);
+    demo::setDevicePort("TRELLION", port);
+    // The demo's ATOL register hangs on the relay box.
+    standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
+    CameraFrameSource::setFactory([this](QObject* owner) {
+      camera = new PictureFrameSource(owner);
+      return static_cast<CameraFrameSource*>(camera);
+    });
+    SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+  }
+  void TearDown() override {
+    DemoVenueAppTest::TearDown();
+    SoundPlayer::setPlayObserver(nullptr);
+    CameraFrameSource::setFactory(nullptr);
+    demo::setDevicePort("TRELLION", 0);
+    setAppEngine(nullptr);
+  }
+
+  void settle() {
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zelmora::testing::pumpEvents();
+  }
+  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
+
+  void storeOpenShifts() {
+    qint64 number = 1;
+    for (const char* unit : {demo::businessUnitId1, demo::businessUnitId2}) {
+      sales::Shift shift;
+      shift.cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+      shift.organizationId = QString::fromLatin1(demo::organizationId);
+      shift.shiftTechnicalName = QStringLiteral("scan-shift-") + QString::fromLatin1(unit);
+      shift.businessUnitId = QString::fromLatin1(unit);
+      shift.shiftNumber = sales::Number(number++);
+      shift.startedDateTime = appClock().now();
+      zelmora::testing::runVoidTask(
+          box(store::boxes::currentShiftsBox)
+              .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
+                       store::Value::fromJson(shift.toJson())));
+    }
+  }
+  QuickOrderMenu* openMenu() {
+    storeOpenShifts();
+    signInAt(demo::manager.pin);
+    till = openTill();
+    if (!till) return nullptr;
+    if (!waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-26")) != nullptr; })) return nullptr;
+    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) return nullptr;
+    auto created = zelmora::testing::runTask(state->createNewCheck());
+    if (!created || !*created) return nullptr;
+    waitWhileTicking([&] { return !till->showsTableMode(); });
+    settle();
+    return till->quickOrderMenu();
+  }
+  void hostScan(const QString& code) {
+    engine::MethodChannel(&host.hostSide, QLatin1String(scanning::barcodeChannelName))
+        .invokeMethod(QLatin1String(scanning::barcodeScannedMethod), engine::EncodableValue(code.toStdString()));
+    settle();
+  }
+  std::vector<std::shared_ptr<sales::Product>> lines() {
+    auto check = state->getCurrentCheck();
+    return check ? check->productsOrdered : std::vector<std::shared_ptr<sales::Product>>{};
+  }
+  std::shared_ptr<sales::Product> lineOf(const char* realId) {
+    for (const auto& l : lines())
+      if (l->realId == QString::fromLatin1(realId)) return l;
+    return nullptr;
+  }
+
+  ScanHostContext host;
+  standin::RelayBoxStandIn relay;
+  SpotOrdersPage* till = nullptr;
+  PictureFrameSource* camera = nullptr;
+  int beeps = 0;
+};
+
+TEST_F(ScanningTerminalTest, HardwareScansAddLinesAndADialogSwallowsThem) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  hostScan(u"4607001234562\r"_qs);  // the orange juice's EAN-13, with the scanner's terminator
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-25") != nullptr; }));
+  EXPECT_EQ(lineOf("prod-25")->quantityValue(), 1);
+  hostScan(u"2200123005004"_qs);  // 500 g on the scale's label
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-15") != nullptr; }));
+  EXPECT_EQ(lineOf("prod-15")->quantityValue(), 500);
+  EXPECT_GE(beeps, 2);
+  shot("scanning_terminal_lines");
+
+  hostScan(u"012345678905"_qs);
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), u"Товар с артикулом 012345678905 не найден."_qs);
+  const std::size_t before = lines().size();
+  hostScan(u"4607001234562"_qs);
+  advance(1000);
+  EXPECT_EQ(lines().size(), before) << "the dialog over the page swallows the scan";
+  EXPECT_EQ(lineOf("prod-25")->quantityValue(), 1);
+}
+
+TEST_F(ScanningTerminalTest, AMarkedProductOpensTheSelectorAndItsCodeIsChecked) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  const QString code = u"0104600000000015215wat001"_qs + QChar(0x1D) + u"93dGVz"_qs;
+  hostScan(code);
+  ASSERT_TRUE(waitWhileTicking([&] { return menu->selector() != nullptr; }));
+  EXPECT_EQ(menu->selector()->productBeingEdited()->realId, u"prod-26"_qs);
+  MarkingCodeCheck* marking = menu->selector()->markingCheck();
+  ASSERT_TRUE(marking);
+  ASSERT_TRUE(waitWhileTicking([&] { return marking->codeCheckPassed.has_value() && !marking->isCheckingCode; }));
+  EXPECT_EQ(marking->codeCheckPassed, true) << marking->codeCheckMessage.value_or(QString()).toStdString();
+  EXPECT_EQ(standin::relayBoxMarking(relay).checked, std::vector<QByteArray>{code.toUtf8()});
+  settle();
+  auto* list = menu->selector()->findChild<CheckedCodesList*>();
+  ASSERT_TRUE(list && list->isVisible());
+  EXPECT_EQ(list->rowCount(), 1);
+  EXPECT_FALSE(state->processingScannedQr());
+  shot("scanning_terminal_marked_selector");
+
+  // A code the relay box reports sold: the verdict is shown in the selector's panel.
+  const QString sold = u"0104600000000015215wat002"_qs + QChar(0x1D) + u"93dGVz"_qs;
+  standin::relayBoxMarking(relay).answers[sold.toUtf8()] =
+      Json{{"code", 0},
+           {"codes", Json::array({{{"valid", true}, {"found", true}, {"utilised", true}, {"verified", true},
+                                   {"realizable", true}, {"sold", true}, {"isBlocked", false}}})},
+           {"reqId", "r"}, {"reqTimestamp", 1}};
+  hostScan(sold);
+  ASSERT_TRUE(waitWhileTicking([&] { return marking->codeCheckPassed == false && !marking->isCheckingCode; }));
+  settle();
+  auto* panel = menu->selector()->findChild<MarkingPanel*>();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->statusLine()->text(), u"Ошибка: Марка уже была РЕАЛИЗОВАНА. Продажа товара будет НЕЗАКОННОЙ."_qs);
+  shot("scanning_terminal_marked_failed");
+}
+
+TEST_F(ScanningTerminalTest, TheCameraSheetFedAPictureOfAnEan13AddsTheLineAndCloses) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  CategoriesAndProductsGrid* grid = menu->grid();
+  ASSERT_TRUE(grid);
+  const int tile = grid->tileCount() - 1;  // the scan tile comes last at home
+  const QRect cell = grid->tileRect(tile);
+  grid->scrollArea()->ensureVisible(cell.center().x(), cell.center().y(), 0, cell.height());
+  settle();
+  QTest::mouseClick(grid->scrollArea()->widget(), Qt::LeftButton, {}, cell.center());
+  settle();
+  ASSERT_TRUE(waitWhileTicking([&] { return page<BarcodeProductScanSheet>() != nullptr; }, 50));
+  ASSERT_TRUE(camera && camera->running());
+  camera->push(terminalPictureOfEan("4607001234562"));
+  ASSERT_TRUE(waitFor([&] { return lineOf("prod-25") != nullptr; }));
+  settle();
+  shot("scanning_terminal_camera_found");
+  advance(600);
+  EXPECT_EQ(page<BarcodeProductScanSheet>(), nullptr) << "the sheet closed itself";
+  EXPECT_EQ(lineOf("prod-25")->quantityValue(), 1);
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
