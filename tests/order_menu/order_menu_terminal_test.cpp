@@ -335,6 +335,24 @@ TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
   repository->close();
 }
 
+TEST_F(OrderMenuTerminalTest, AScannedProductOpensTheSelectorAndItsCodeFollowsHalfASecondLater) {
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  std::vector<bool> flags;
+  Subscription watching = listen(*state, [&] {
+    if (flags.empty() || flags.back() != state->processingScannedQr()) flags.push_back(state->processingScannedQr());
+  });
+  menu->pickProduct(state->getProductByRealId(QStringLiteral("prod-17")), QStringLiteral("4601234567891"), true);
+  settle();
+  ASSERT_TRUE(menu->selector());
+  advance(400);
+  EXPECT_TRUE(std::find(flags.begin(), flags.end(), true) == flags.end()) << "not before 500 ms";
+  advance(300);
+  waitWhileTicking([&] { return !state->processingScannedQr(); }, 50);
+  EXPECT_NE(std::find(flags.begin(), flags.end(), true), flags.end()) << "raised while the selector takes the code";
+  EXPECT_FALSE(state->processingScannedQr()) << "and lowered after";
+}
+
 TEST_F(OrderMenuTerminalTest, TheSearchFindsAcrossTheMenuAndEmptyingItReturnsToTheTop) {
   QuickOrderMenu* menu = openMenu();
   ASSERT_TRUE(menu);

@@ -16,6 +16,7 @@
 #include "services/check_editing/check_edit_error.h"
 #include "services/checks/check_guards.h"
 #include "state/app_state_model.h"
+#include "utils/debug_log.h"
 #include "utils/technical_name.h"
 
 #include <QGraphicsOpacityEffect>
@@ -24,12 +25,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -339,27 +338,27 @@ void QuickOrderMenu::pickProduct(ProductPtr product, std::optional<QString> barc
   rebuild();
   if (_inputs.onSelectionChanged) _inputs.onSelectionChanged();
   if (startCheckMark && barcode) {
-    auto handing = _handOverScannedBarcode(*barcode);
-    Q_UNUSED(handing);
+    // The selector is shown first; the code follows half a second later.
+    QPointer<QuickOrderMenu> self(this);
+    state().timer().startSingleShot(500, [self, code = *barcode] {
+      if (!self || self->isDisposed()) return;
+      auto handing = self->_handOverScannedBarcode(code);
+      Q_UNUSED(handing);
+    });
   }
 }
 
 QCoro::Task<void> QuickOrderMenu::_handOverScannedBarcode(QString barcode) {
-  QPointer<QuickOrderMenu> self(this);
-  QTimer delay;
-  delay.setSingleShot(true);
-  delay.start(500);
-  co_await delay;
-  if (!self || !self->_selector) co_return;
-  AppStateModel& model = self->_model;
-  QPointer<ProductDetailsSelectionWidget> selector = self->_selector;
+  if (!_selector) co_return;
+  AppStateModel& model = _model;
+  QPointer<ProductDetailsSelectionWidget> selector = _selector;
   model.setProcessingScannedQr(true);
   try {
     auto proceeding = selector->proceedWithScannedBarcode(barcode);
     co_await std::move(proceeding);
-  } catch (...) {
-    model.setProcessingScannedQr(false);
-    throw;
+  } catch (const std::exception& e) {
+    // Nobody awaits this hand-over: the flag must come down whatever happened.
+    debugLog(QStringLiteral("Could not hand the scanned code to the selector: ") + QString::fromUtf8(e.what()));
   }
   model.setProcessingScannedQr(false);
 }
