@@ -164,7 +164,8 @@ void BM_GridRebuildOnStateNotice(benchmark::State& s) {
   s.SetLabel(top ? "top level" : "category");
 }
 
-// One keystroke of the search: the search over every visible product and the grid painted.
+// One keystroke of the search (typed and taken back in turn): the search over
+// every visible product and the grid painted.
 void BM_SearchKeystroke(benchmark::State& s) {
   auto& b = menuBench();
   b.menu->resetSearchAndCategories();
@@ -177,6 +178,7 @@ void BM_SearchKeystroke(benchmark::State& s) {
     b.paintGrid();
     longer = !longer;
   }
+  b.menu->setSearchText(text);
   s.counters["found"] = double(b.grid()->tileCount());
   s.counters["painted"] = double(b.grid()->lastPaintedTiles());
   s.SetLabel(text.toStdString());
