@@ -175,3 +175,40 @@ TEST_F(MarkingFixture, TheHardwareHandlerRebuildsDropsWhileBusyAndAlwaysClearsTh
 
 }  // namespace
 }  // namespace zelmora::testing
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(MarkingFixture, SavingTheCodesOfALineInAPrintedCheck) {
+  auto inCheck = lineOf(milk);
+  inCheck->uniqueIdInCheck = u"u-milk"_qs;
+  inCheck->setQuantity(sales::Number(2));
+  auto printed = check->makeCopy();
+  state->refreshProductDataAndPricesWithDiscounts(printed, inCheck);  // serving, guest and fiscal group
+  printed->productsOrdered = {inCheck->makeCopy()};
+  printed->precheckPrintedDateTime = clock.now();
+  runVoidTask(state->setCurrentCheck(printed, true));
+  marking->loadProduct(inCheck);
+  ASSERT_TRUE(marking->markingOnly());
+  int closed = 0;
+  marking->hooks().close = [&]() -> QCoro::Task<void> {
+    ++closed;
+    co_return;
+  };
+  proceed(milkCode("save1"));
+  ASSERT_TRUE(runVoidTask(marking->saveMarkingCodes()));
+  EXPECT_EQ(dialogs, std::vector<QString>{u"Количество кодов маркировки не совпадает с количеством товара"_qs});
+  EXPECT_EQ(closed, 0);
+  EXPECT_FALSE(marking->isSaving);
+
+  proceed(milkCode("save2"));
+  ASSERT_TRUE(runVoidTask(marking->saveMarkingCodes()));
+  EXPECT_EQ(closed, 1);
+  const auto stored = state->getCurrentCheck()->productsOrdered;
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(stored[0]->kmCodesObjects.size(), 2u);
+  EXPECT_EQ(stored[0]->kmCodesObjects[1]->code, milkCode("save2"));
+}
+
+}  // namespace
+}  // namespace zelmora::testing

@@ -90,6 +90,22 @@ TEST_F(MarkingPanelTest, CheckingFailedIgnoredAndAccepted) {
   shot("marking_panel_accepted");
 }
 
+TEST_F(MarkingPanelTest, ThePanelsCameraChecksTheCodesItSees) {
+  ASSERT_TRUE(lastSource && lastSource->running());
+  const std::string code = "0104601234567890215pcam01\x1d" "93dGVz";
+  lastSource->push(pictureOfCode(ZXing::BarcodeFormat::DataMatrix, code));
+  ASSERT_TRUE(waitUntil([&] { return marking->codeCheckPassed.has_value() && !marking->isCheckingCode; },
+                        std::chrono::seconds(30)));
+  EXPECT_EQ(marking->codeCheckPassed, true);
+  ASSERT_EQ(marking->scannedCodes.size(), 1u);
+  EXPECT_EQ(marking->scannedCodes[0]->code, QString::fromLatin1(code.c_str()));
+  EXPECT_FALSE(state->processingScannedQr());
+  // The camera's next report of the same code is the code already added.
+  lastSource->push(pictureOfCode(ZXing::BarcodeFormat::DataMatrix, code));
+  pumpEvents(std::chrono::milliseconds(300));
+  EXPECT_EQ(service.checkedCodes().size(), 1u);
+}
+
 TEST_F(MarkingPanelTest, CheckedCodesOfALineInTheCheckCanBeRemoved) {
   auto inCheck = lineOf(milk);
   inCheck->uniqueIdInCheck = u"u-milk"_qs;

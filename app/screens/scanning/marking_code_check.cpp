@@ -12,6 +12,7 @@
 #include "services/catalog/products_repository.h"
 #include "services/checks/check_guards.h"
 #include "services/fiscal_registers/routed_register_operations.h"
+#include "services/pricing/pricing_error.h"
 #include "services/scanning/marking_verdict.h"
 #include "services/scanning/scanned_code_rules.h"
 #include "services/scanning/tap_sale_preparation.h"
@@ -381,6 +382,8 @@ QCoro::Task<void> MarkingCodeCheck::saveMarkingCodes() {
       co_await std::move(close);
     }
     deliverQueueOfMarking(&_state);
+  } catch (const pricing::PricingError& e) {
+    failure = e.userText();
   } catch (const checks::CheckStateError& e) {
     failure = e.userText();
   } catch (const checks::CheckBlockedException& e) {
@@ -389,7 +392,7 @@ QCoro::Task<void> MarkingCodeCheck::saveMarkingCodes() {
     failure = errorText(std::current_exception());
   }
   if (failure) {
-    auto dialog = DialogManager::showErrorDialog(*failure);
+    auto dialog = _showError(*failure);
     co_await std::move(dialog);
   }
   if (alive && _shown()) {
