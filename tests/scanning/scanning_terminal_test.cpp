@@ -211,6 +211,13 @@ TEST_F(ScanningTerminalTest, AMarkedProductOpensTheSelectorAndItsCodeIsChecked) 
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->statusLine()->text(), u"Ошибка: Марка уже была РЕАЛИЗОВАНА. Продажа товара будет НЕЗАКОННОЙ."_qs);
   shot("scanning_terminal_marked_failed");
+
+  // Closing the selector gives the scans back to the grid.
+  menu->selector()->close();
+  ASSERT_TRUE(waitWhileTicking([&] { return menu->selector() == nullptr; }));
+  settle();
+  hostScan(u"4607001234562"_qs);
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-25") != nullptr; }));
 }
 
 TEST_F(ScanningTerminalTest, TheCameraSheetFedAPictureOfAnEan13AddsTheLineAndCloses) {

@@ -14,6 +14,7 @@
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -37,7 +38,14 @@ std::optional<QString> getCurrentRouteName() {
 
 GridScanner::GridScanner(AppStateModel& state, QObject* grid, ProductCallback onProduct)
     : QObject(grid), _state(state), _onProduct(std::move(onProduct)), _player(new SoundPlayer(this)) {
+  if (grid) grid->installEventFilter(this);
   initBarcodeListener();
+}
+
+bool GridScanner::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Show && scanning::ScannerChannel::installedOwner() != this)
+    initBarcodeListener();
+  return QObject::eventFilter(watched, event);
 }
 
 GridScanner::~GridScanner() = default;

@@ -42,6 +42,12 @@ class GridScanner final : public QObject {
   ~GridScanner() override;
 
   void initBarcodeListener();
+
+ protected:
+  // The grid shown again after the selector in its place went takes the scans back.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
   // One trimmed hardware scan.
   QCoro::Task<void> onBarcodeScanned(QString code);
   // Scans started and not finished yet.
