@@ -177,7 +177,10 @@ TEST_F(InPasExchangeTest, NothingIsSentWhenThereIsNoTerminalOrTheRequestCannotBe
   noPort.port.reset();
   InPasRequest cyrillic = purchase();
   cyrillic.terminalId = QStringLiteral("ТЕРМ-1");
+  sales::PrinterDevice venueAddress = deviceOn(terminal.port());
+  venueAddress.ipAddress = QStringLiteral("192.168.1.20");  // never dialled from a loopback-only run
   const Case cases[] = {{"refused", deviceOn(closedPort), purchase()},
+                        {"outside loopback", venueAddress, purchase()},
                         {"no port", noPort, purchase()},
                         {"Cyrillic terminal id", deviceOn(terminal.port()), cyrillic}};
   for (const Case& c : cases) {

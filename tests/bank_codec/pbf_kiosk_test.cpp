@@ -125,6 +125,11 @@ TEST(PbfExchange, EveryWayTheStandInAnswers) {
   const PbfReply refused = *runTask(service.sendPbfExchange(deviceAt(closedPort()), QStringLiteral("sale"),
                                                             QStringLiteral("uid-2"), amountOf("100")));
   EXPECT_EQ(int(refused.kind), int(K::refused));
+  sales::PrinterDevice venue = deviceAt(terminal.port());
+  venue.ipAddress = QStringLiteral("192.168.1.20");  // never dialled from a loopback-only run
+  const PbfReply outside = *runTask(service.sendPbfExchange(venue, QStringLiteral("sale"), QStringLiteral("uid-4"),
+                                                            amountOf("100")));
+  EXPECT_EQ(int(outside.kind), int(K::refused));
   EXPECT_FALSE(runTask(service.sendPbfMessage(deviceAt(closedPort()), QStringLiteral("closebatch"),
                                               QStringLiteral("uid-3"), {}))
                    ->has_value());
