@@ -162,7 +162,7 @@ TEST_F(InPasSheetTest, TheRequestCarriesTheAmountAndARefundItsPayment) {
                      QStringLiteral("REF"), 150.5, QStringLiteral("123456789012"), QStringLiteral("AUTH77")));
   ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 50));
   ASSERT_EQ(terminal.requests().size(), 1);
-  const auto& fields = terminal.requests().front().fields;
+  const auto fields = terminal.requests().front().fields;
   EXPECT_EQ(fields.at(25), QByteArray("4"));
   EXPECT_EQ(fields.at(0), QByteArray("15050"));
   EXPECT_EQ(fields.at(14), QByteArray("123456789012"));
