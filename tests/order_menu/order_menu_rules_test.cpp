@@ -10,6 +10,8 @@
 #include "screens/order_menu/order_menu_rules.h"
 #include "screens/order_menu/product_page.h"
 
+#include "support/run_task.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -186,6 +188,17 @@ TEST(ProductPageRules, PriceRowAndRing) {
   EXPECT_DOUBLE_EQ(KcalIndicator::fillFraction(1115.304, 2230.608), 0.5);
   EXPECT_DOUBLE_EQ(KcalIndicator::fillFraction(10, 0), 0);
   EXPECT_GT(KcalIndicator::fillFraction(3000, 2230.608), 1.0);  // drawn as a second turn
+}
+
+TEST(KcalIndicatorTest, TheRingMovesToANewAmount) {
+  KcalIndicator ring(100, 2000, QStringLiteral("К"));
+  EXPECT_DOUBLE_EQ(ring.shownValue(), 100) << "starts at the amount";
+  ring.setInputs(100, 2500, QStringLiteral("К"));
+  EXPECT_DOUBLE_EQ(ring.shownValue(), 100) << "the same amount does not move";
+  ring.setInputs(400, 2500, QStringLiteral("К"));
+  EXPECT_DOUBLE_EQ(ring.amount(), 400);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(450));
+  EXPECT_DOUBLE_EQ(ring.shownValue(), 400);
 }
 
 }  // namespace
