@@ -410,6 +410,29 @@ TEST_F(KioskSheetTest, ARefundApprovedAfterTheSheetClosedIsStillReported) {
   EXPECT_TRUE(sheet->isWaiting);
 }
 
+TEST_F(KioskSheetTest, KioskTotalsAnswerOnlyAReplyObject) {
+  struct Case {
+    KioskStandIn::Totals totals;
+    bool answered;
+  };
+  const Case cases[] = {{KioskStandIn::Totals::success, true},
+                        {KioskStandIn::Totals::fail, true},
+                        {KioskStandIn::Totals::status500, false},
+                        {KioskStandIn::Totals::notObject, false}};
+  const auto k = device(QStringLiteral("KIOSK"), QStringLiteral("sber"), kiosk.port());
+  for (const Case& c : cases) {
+    kiosk.setTotals(c.totals);
+    BankTerminalService service;
+    auto totals = service.sberCheckTotalsThroughKiosk(*k);
+    const auto reply = runTask(std::move(totals));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->has_value(), c.answered) << int(c.totals);
+    if (c.totals == KioskStandIn::Totals::success) {
+      EXPECT_EQ((**reply)["status"], "success");
+    }
+  }
+}
+
 TEST_F(KioskSheetTest, AKioskRunsOnlyTheKioskPathWhateverItsProtocol) {
   for (const QString& protocol : {QStringLiteral("inpas"), QStringLiteral("pbf"), QStringLiteral("sber")}) {
     SCOPED_TRACE(protocol.toStdString());
