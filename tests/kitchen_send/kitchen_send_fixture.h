@@ -52,8 +52,13 @@ class KitchenSendFixture : public AppStateFixture {
     signIn();
   }
 
+  // The queue deliveries the sends started end first (they pause on the fake clock).
   void TearDown() override {
-    pumpEvents(std::chrono::milliseconds(30));
+    for (int i = 0; i < 4; ++i) {
+      pumpEvents(std::chrono::milliseconds(20));
+      clock.advanceMs(1000);
+    }
+    pumpEvents(std::chrono::milliseconds(20));
     AppStateFixture::TearDown();
   }
 
@@ -79,7 +84,10 @@ class KitchenSendFixture : public AppStateFixture {
 
   // A fresh state object over the same store, as after a restart.
   void restartState() {
-    pumpEvents(std::chrono::milliseconds(30));
+    for (int i = 0; i < 4; ++i) {
+      pumpEvents(std::chrono::milliseconds(20));
+      clock.advanceMs(1000);
+    }
     state.reset();
     state = std::make_unique<AppStateModel>();
     AppStateModel::setInstance(state.get());
