@@ -10,6 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace zelmora::testing {
@@ -179,6 +184,16 @@ TEST_F(ProductExpiryPillsTest, APictureOfTheRow) {
   window.resize(420, 90);
   pumpEvents();
   saveScreenshot(&window, QStringLiteral("product_expiry_pills_scrolling"));
+  // A drag to the left brings the later pills in.
+  auto* scroll = row->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  QWidget* viewport = scroll->viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 20));
+  QMouseEvent move(QEvent::MouseMove, QPointF(100, 20), viewport->mapToGlobal(QPointF(100, 20)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 20));
+  EXPECT_EQ(scroll->horizontalScrollBar()->value(), 200);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScroller>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -189,7 +190,7 @@ ProductExpiryPills::ProductExpiryPills(AppStateModel& model, QString productReal
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Dragged sideways like a touch list; no bar takes room under the pills.
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QScroller::grabGesture(_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+  _scroll->viewport()->installEventFilter(this);
   _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _row = new QWidget;
   _rowLayout = new QHBoxLayout(_row);
@@ -205,6 +206,32 @@ ProductExpiryPills::ProductExpiryPills(AppStateModel& model, QString productReal
 }
 
 ProductExpiryPills::~ProductExpiryPills() { _cancelTimer(); }
+
+bool ProductExpiryPills::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != _scroll->viewport()) return QWidget::eventFilter(watched, event);
+  QScrollBar* bar = _scroll->horizontalScrollBar();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::LeftButton) break;
+      _dragFromX = e->position().x();
+      _dragFromValue = bar->value();
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!_dragFromX || !(e->buttons() & Qt::LeftButton)) break;
+      bar->setValue(_dragFromValue - int(e->position().x() - *_dragFromX));
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      _dragFromX.reset();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void ProductExpiryPills::_cancelTimer() {
   if (_timer) appClock().cancel(_timer);

@@ -66,6 +66,10 @@ class ProductExpiryPills final : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  // Dragging the row sideways scrolls it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void _rebuild();
   void _cancelTimer();
@@ -81,6 +85,8 @@ class ProductExpiryPills final : public QWidget {
   QScrollArea* _scroll = nullptr;
   QWidget* _row = nullptr;
   QHBoxLayout* _rowLayout = nullptr;
+  std::optional<qreal> _dragFromX;
+  int _dragFromValue = 0;
 };
 
 }  // namespace zelmora::ui
