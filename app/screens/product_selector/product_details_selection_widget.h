@@ -9,6 +9,14 @@
 // follow the app-wide state), or a given check (a reservation's preorder)
 // with its own serving and guest, its organization's prices, every
 // permission granted and neither discounts, marking codes nor keg.
+//
+// Controls by object name: "selectorTitle", "productInfoButton",
+// "selectorCloseButton", "deleteLineButton", "quantityMinus", "quantityField",
+// "quantityPlus", "confirmLineButton", "lineCommentField", "portion0".."portion2"
+// and "portionCustom", "giftCertificatePurchaseFields", "productExpiryPills";
+// per group "groupHeader:<realId>" (tap to open), per option
+// "optionMinus:<group realId>:<option name>", "optionPlus:…", "optionText:…";
+// per discount "discountMinus:<_id>", "discountPlus:<_id>", "discountText:<_id>".
 
 #include "components/screen.h"
 #include "utils/json.h"
