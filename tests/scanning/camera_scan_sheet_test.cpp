@@ -88,7 +88,7 @@ TEST_F(CameraSheetTest, AnEan13AddsTheLineAndTheSheetClosesItself) {
   EXPECT_EQ(currentLines().size(), 1u);
   advance(500);
   EXPECT_FALSE(sheetOpen());
-  EXPECT_FALSE(lastSource->running());
+  EXPECT_TRUE(!lastSource || !lastSource->running()) << "the camera stopped";
   advance(400);
   EXPECT_TRUE(handed.empty()) << "a plain product is not handed back";
 }

@@ -13,6 +13,7 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -106,7 +107,7 @@ class ScanScreenFixture : public MarkingFixture {
   }
 
   int cameras = 1;
-  ui::PictureFrameSource* lastSource = nullptr;
+  QPointer<ui::PictureFrameSource> lastSource;
   std::vector<QString> played;
   std::unique_ptr<QWidget> window;
   ui::OverlayHost* host = nullptr;

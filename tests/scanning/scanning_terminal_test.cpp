@@ -152,7 +152,7 @@ class ScanningTerminalTest : public DemoVenueAppTest {
   ScanHostContext host;
   standin::RelayBoxStandIn relay;
   SpotOrdersPage* till = nullptr;
-  PictureFrameSource* camera = nullptr;
+  QPointer<PictureFrameSource> camera;
   int beeps = 0;
 };
 
