@@ -306,6 +306,29 @@ TEST_F(SelectorView, AMarkedLineAfterThePrecheckOnlyTakesCodes) {
   EXPECT_FALSE(selector->markingOnly()) << "a new line is configured as usual";
 }
 
+TEST_F(SelectorView, PlusStopsAtTheQuantityLeftForSale) {
+  ASSERT_TRUE(create());
+  auto cake = catalogProduct("cake", "Торт", 300);
+  cake->restrictedQuantity = true;
+  cake->quantityAvailableMap = std::make_shared<Json>(Json{{"org1", 2}});
+  state->setProducts({steak, certificate, cake});
+  showCurrent(cake);
+  tap(QStringLiteral("quantityPlus"));
+  EXPECT_EQ(selector->quantityText(), "2");
+  EXPECT_TRUE(find<ui::RoundIconBoxWidget>(QStringLiteral("quantityPlus"))->isDisabled());
+  selector->increaseQuantity();
+  EXPECT_EQ(selector->quantityText(), "2") << "the tap checks again";
+  EXPECT_TRUE(enabled(kConfirm)) << "two may still be added";
+
+  AppStateCheckEditing::NewCheckOptions options;
+  options.doNotSave = true;
+  auto preorder = create(options);
+  show(new ui::ProductDetailsSelectionWidget(*state, preorder, 1.0, 1.0, cake, recorder(), window.get()));
+  tap(QStringLiteral("quantityPlus"));
+  tap(QStringLiteral("quantityPlus"));
+  EXPECT_EQ(selector->quantityText(), "3") << "a given check is not limited";
+}
+
 TEST_F(SelectorView, PhoneScreenshot) {
   ASSERT_TRUE(create());
   window->resize(390, 844);
