@@ -161,8 +161,7 @@ bool ProductDetailsSelectionWidget::markingOnly() const {
   return current && (current->online.value_or(false) || current->precheckPrintedDateTime.has_value());
 }
 
-// The keg of a draught sale belongs to the scanner's part; until it lands no
-// tap sale is prepared.
+// A draught line sold through a bound register: the hosted marking check decides.
 bool ProductDetailsSelectionWidget::tapSaleEnabled() const { return _marking && _marking->tapSaleEnabled(); }
 
 QCoro::Task<void> ProductDetailsSelectionWidget::proceedWithScannedBarcode(QString code) {
