@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTcpServer>
 
 #include <nlohmann/json.hpp>
@@ -390,8 +391,12 @@ TEST_F(KioskSheetTest, FailedAndRefusedRefunds) {
     EXPECT_EQ(calls().afterFailed, c.afterFailed);
     EXPECT_EQ(calls().failed, 0) << "the kiosk path calls afterFailed alone";
     if (c.afterFailed) shot("bank_sheet_failed");
-    nav->popRoute(route);
+    // The close control, tapped where it is drawn.
+    QWidget* close = view->actionControl();
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     pumpEvents(std::chrono::milliseconds(10));
+    EXPECT_EQ(shown(), nullptr);
     EXPECT_EQ(calls().closed.size(), 1);
   }
 }

@@ -1,2 +1,3 @@
-# The sheet runs against the bank-terminal stand-ins.
-target_link_libraries(test_bank_sheet PRIVATE standin_bank_kit)
+# The sheet runs against the bank-terminal stand-ins and is tapped through QTest.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(test_bank_sheet PRIVATE standin_bank_kit Qt6::Test)
