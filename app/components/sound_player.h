@@ -24,7 +24,7 @@ class SoundPlayer final : public QObject {
   ~SoundPlayer() override;
 
   // Starts `assetName` from its beginning; false when there is nothing to play.
-  bool play(const QString& assetName);
+  Q_INVOKABLE bool play(const QString& assetName);
   void stop();
 
   // Null restores the engine's plug-in.

@@ -16,6 +16,7 @@ AppStateModel::AppStateModel() {
   // Scoped reference answers of an older catalog generation are stale.
   setReferencesGenerationGetter([this] { return catalogGeneration(); });
   _startKitchen();
+  onlineOrdersSeam().countOrders = [this] { AppStateOrders::countOrders(recentOrders()); };
 }
 
 AppStateModel::~AppStateModel() {
@@ -39,6 +40,7 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearFloorPlanOnSignOut();
   _clearKitchenOnSignOut();
   _clearGuestsOnSignOut();
+  _clearOrdersOnSignOut();
 }
 
 void AppStateModel::_startLoadingOperation(const QString& name) {

@@ -18,6 +18,7 @@
 #include "state/floor_plan/app_state_model_floor_plan.h"
 #include "state/kitchen/app_state_model_kitchen.h"
 #include "state/guests/app_state_model_guests.h"
+#include "state/orders/app_state_model_orders.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -40,7 +41,8 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateShifts,
                             public AppStateFloorPlan,
                             public AppStateKitchen,
-                            public AppStateGuests {
+                            public AppStateGuests,
+                            public AppStateOrders {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
   AppStateModel();
@@ -52,6 +54,10 @@ class AppStateModel final : public ui::ChangeNotifier,
 
   // Calls every listener.
   void notify() { notifyListeners(); }
+
+  // The local list's recount (the period bar) and the count of a given list.
+  using AppStateSession::countOrders;
+  using AppStateOrders::countOrders;
 
   // Held by work the state object starts and does not await: false from the
   // first step of the object's destruction on, before any of its areas goes
@@ -104,6 +110,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateFloorPlan;
   friend class AppStateKitchen;
   friend class AppStateGuests;
+  friend class AppStateOrders;
 
   int _runningJobCount = 0;
   std::map<QString, DateTime> _jobStartTimes;

@@ -5,6 +5,7 @@
 #include "records/cloud_information.h"
 #include "services/catalog/catalog_repository.h"
 #include "services/cloud/cloud_info_repository.h"
+#include "services/cloud/time_limit.h"
 #include "services/references/settings_scope.h"
 #include "services/store/store.h"
 #include "utils/clock.h"
@@ -29,6 +30,13 @@ constexpr qint64 smallPeriodUs = 2'500'000;
 constexpr qint64 mediumPeriodUs = 7'000'000;
 constexpr qint64 fullPeriodUs = 15'000'000;
 const QString totalSyncJob = QStringLiteral("total_sync");
+constexpr qint64 ordersPollLimitMs = 10'000;
+
+// The online-order poll as a task with a value, for the pass's time limit.
+QCoro::Task<bool> waitForOrdersPoll(QCoro::Task<void> poll) {
+  co_await std::move(poll);
+  co_return true;
+}
 
 // The sign-in scope of a pass as text: equal texts are the same session, two
 // absent scopes are equal.
@@ -257,7 +265,6 @@ void AppStateSync::_loadShowOnlyOpenChecksFromStorage() {
 }
 
 QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
-  (void)player;  // the online-order poll's sound
   AppStateModel& s = self();
   AppStateModel::Guard guard(s);
   const bool terminalSession = kind == QLatin1String("terminal");
@@ -303,6 +310,16 @@ QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
       QCoro::Task<void> applying =
           _applyCloudInformation(std::move(answer), terminalSession, scopePrefix, sessionCheck, generationCheck);
       co_await std::move(applying);
+      if (!guard) co_return;
+    }
+    const bool signedIn = terminalSession || kind == QLatin1String("staff");
+    if (signedIn && sameSession() && s.canWeSyncDataWithoutGlitch()) {
+      stepUs = appClock().nowUs();
+      QCoro::Task<void> poll = s.loadRecentOrders(player);
+      QCoro::Task<std::optional<bool>> limited = cloud::withinLimit(waitForOrdersPoll(std::move(poll)), ordersPollLimitMs);
+      co_await std::move(limited);
+      if (!guard) co_return;
+      logStep("online orders", stepUs);
     }
   } catch (...) {
     debugLog(QStringLiteral("full sync failed: ") + errorText(std::current_exception()));

@@ -85,6 +85,11 @@ class AppStateCheckEditing {
   // Answers the new check once stored; raises CheckBlockedException (nothing changed).
   QCoro::Task<CheckPtr> createNewCheck(NewCheckOptions options = {});
 
+  // The order's table (by id, else by names) within the terminal organization, or none.
+  std::shared_ptr<sales::GuestTable> tableForOrder(const check_editing::OrderForCheck& order) const {
+    return _tableForOrder(order);
+  }
+
   // ---- Recorded check changes ----------------------------------------------
   QCoro::Task<void> updateCheckOpenedBy(CheckPtr check, std::optional<QString> openedBy,
                                         std::optional<QString> openedById);
