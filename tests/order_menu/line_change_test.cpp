@@ -149,4 +149,27 @@ TEST_F(LineChange, TheOperationCarriesTheCheckAfterTheChangeAndTheLineAsStored) 
   EXPECT_EQ(state->currentCheckInMemory(), *after);
 }
 
+TEST_F(LineChange, TwoChangesStartedTogetherKeepBothLines) {
+  auto check = openCheck();
+  runVoidTask(state->setCurrentCheck(check));
+  auto first = line("A", 1, 100);
+  first->uniqueIdInCheck.reset();
+  auto second = line("B", 1, 50);
+  second->uniqueIdInCheck.reset();
+  // A scan arrives while the menu's change waits for its queue write: both start from the same record.
+  auto one = state->changeLineInCheck(check, first, std::nullopt, Json::object());
+  auto two = state->changeLineInCheck(check, second, std::nullopt, Json::object());
+  const auto a = runTask(std::move(one));
+  const auto b = runTask(std::move(two));
+  ASSERT_TRUE(a && b);
+  const auto current = state->currentCheckInMemory();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->productsOrdered.size(), 2u);
+  const auto ops = queued();
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].data()["check"]["checkOperationNumber"], 1);
+  EXPECT_EQ(ops[1].data()["check"]["checkOperationNumber"], 2);
+  EXPECT_EQ(ops[1].data()["check"]["productsOrdered"].size(), 2u);
+}
+
 }  // namespace

@@ -176,12 +176,16 @@ class AppStateCheckEditing {
   // The store part of a line change: stacked partial selections expanded,
   // the last edit time, the current check, the tables reloaded.
   QCoro::Task<void> _storeCheckAfterLineChange(CheckPtr check);
+  CheckPtr _latestOfLineChange(CheckPtr check) const;
   void _startQueueDelivery();
   QCoro::Task<void> _finishHeaderChange(CheckPtr check, bool asCurrent);
   QCoro::Task<CheckPtr> _createNewCheckLocked(NewCheckOptions options);
 
   // Creations one at a time: two never take the same queue number.
   AsyncLock _checkCreationLock;
+  // Line changes one at a time: a change that waited builds on the check the
+  // one before it stored, so neither line is lost.
+  AsyncLock _lineChangeLock;
 };
 
 }  // namespace zelmora

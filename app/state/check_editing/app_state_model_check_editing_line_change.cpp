@@ -30,6 +30,14 @@ Json lineChangeSelectionJson(const std::optional<double>& value) {
 
 }  // namespace
 
+AppStateCheckEditing::CheckPtr AppStateCheckEditing::_latestOfLineChange(CheckPtr check) const {
+  // The record of the same check a change stored as current meanwhile (read
+  // without resolving the current check again, which has effects of its own).
+  const CheckPtr& current = self().currentCheckInMemory();
+  if (current && current != check && current->checkTechnicalName == check->checkTechnicalName) return current;
+  return check;
+}
+
 void AppStateCheckEditing::ensureLineChangeAllowed(const sales::Check& check) const {
   try {
     self().ensureCheckCanBeEdited(check);
@@ -47,6 +55,8 @@ QCoro::Task<CheckLineChange> AppStateCheckEditing::changeLineInCheck(CheckPtr ch
                                                                      std::optional<QString> uniqueIdInCheck,
                                                                      Json diff) {
   if (!check || !line) check_editing::refuseEdit(check_editing::texts::checkChangeForbidden);
+  AsyncLock::Guard guard = co_await _lineChangeLock.lock();
+  check = _latestOfLineChange(std::move(check));
   // Every refusal comes before anything is queued or counted.
   ensureLineChangeAllowed(*check);
 
@@ -84,6 +94,8 @@ QCoro::Task<AppStateCheckEditing::CheckPtr> AppStateCheckEditing::deleteLineFrom
                                                                                      QString uniqueIdInCheck,
                                                                                      QString productName) {
   if (!check) check_editing::refuseEdit(check_editing::texts::checkChangeForbidden);
+  AsyncLock::Guard guard = co_await _lineChangeLock.lock();
+  check = _latestOfLineChange(std::move(check));
   ensureLineChangeAllowed(*check);
 
   CheckPtr changed = check->makeCopy();
