@@ -8,6 +8,8 @@
 #include "bank_terminals/pbf_terminal_stand_in.h"
 #include "bank_terminals/sber_terminal_stand_in.h"
 #include "components/app_bar.h"
+#include "l10n/locale.h"
+#include "l10n/localization.h"
 #include "services/bank/inpas_exchange.h"
 #include "services/bank/sber_demo.h"
 #include "utils/debug_log.h"
@@ -622,6 +624,20 @@ TEST_F(SheetFrameTest, UnknownOutcomeLooks) {
   state().setState();
   expectShows(unknownText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
   shot("bank_sheet_unknown_outcome");
+
+  // In another interface language the title and the line are translated.
+  nav->popRoute(route);
+  auto* scope = new l10n::LocalizationScope(window.get());
+  scope->setLocale(l10n::Locale(QStringLiteral("en"), QStringLiteral("GB")));
+  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("none"), 1), QStringLiteral("PUR"), 10));
+  state().hasError = false;
+  state().outcomeUnknown = true;
+  state().setState();
+  pumpEvents(std::chrono::milliseconds(5));
+  EXPECT_TRUE(view->lineText().startsWith(QStringLiteral("The connection to the terminal was lost")))
+      << view->lineText().toStdString();
+  EXPECT_FALSE(view->titleText().startsWith(QStringLiteral("Оплата"))) << view->titleText().toStdString();
+  shot("bank_sheet_unknown_outcome_en");
 }
 
 }  // namespace
