@@ -600,6 +600,7 @@ QWidget* CurrentCheckWidget::_buildFloatingButtons(QWidget* stack, const CheckPt
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:28px;font-size:24px;}")
                          .arg(theme::orange.name()));
     connect(b, &QPushButton::clicked, this, [this] {
+      if (const auto& toggle = parts().commentToggle) return toggle(*this);
       _state->commentEditing = !_state->commentEditing;
       markNeedsRebuild();
     });

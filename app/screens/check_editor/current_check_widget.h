@@ -109,6 +109,8 @@ class CurrentCheckWidget final : public Screen {
     std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> badgeField;
     std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> commentField;
     std::function<QWidget*(CurrentCheckWidget&, CheckPtr check)> discountsAndCheckMove;
+    // The comment button's press (loading or saving the two fields); none: only the flag turns over.
+    std::function<void(CurrentCheckWidget&)> commentToggle;
     // True while the shift-opening panel is open (the show-menu button then hides on phones).
     std::function<bool(CurrentCheckWidget&)> shiftOpeningPanelOpen;
   };
