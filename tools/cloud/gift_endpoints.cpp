@@ -1,9 +1,13 @@
 #include "cloud/gift_endpoints.h"
 
+#include "cloud/gift_balance_endpoints.h"
+
 namespace zelmora::standin {
 
 HttpAnswer GiftPayments::answer(const HttpRequest& request) {
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+  // A balance asks about a guest, not a payment request.
+  if (body.is_object() && body.contains("action") && body["action"] == "balance") return giftBalanceAnswer(body);
   if (!body.is_object() || !body.contains("requestId") || !body["requestId"].is_string() ||
       !body.contains("action") || !body["action"].is_string()) {
     return HttpAnswer::json(R"({"error":"BAD_REQUEST"})", 400);

@@ -29,6 +29,7 @@ class Modifier;
 class Discount;
 class CheckedKmCode;
 class GuestTable;
+class Guest;
 }  // namespace zelmora::sales
 
 namespace zelmora::pricing {
@@ -96,6 +97,12 @@ class AppStateCheckEditing {
   QCoro::Task<void> updateCheckTable(CheckPtr check, std::optional<QString> tableName,
                                      std::optional<QString> hallName);
   QCoro::Task<void> updateCheckCommentAndBadge(CheckPtr check);
+  // The loyalty guest of the check: attached with the points and gift cents
+  // chosen for it (UPDATE_CHECK_GUEST), or removed (DELETE_CHECK_GUEST).
+  // Both refuse through ensureCheckCanBeEdited before anything changes.
+  QCoro::Task<void> updateCheckGuest(CheckPtr check, std::shared_ptr<sales::Guest> guest, qint64 bonusPoints,
+                                     qint64 giftCents);
+  QCoro::Task<void> deleteCheckGuest(CheckPtr check);
   CheckPtr selectCheckDiscount(const CheckPtr& check, const DiscountPtr& discount, bool selected);
   QCoro::Task<void> updateCheckDiscount(CheckPtr check, bool afterTransfer = false, bool completePending = true);
   LinePtr selectProductDiscount(const CheckPtr& check, const LinePtr& line, const DiscountPtr& discount,
