@@ -3,6 +3,8 @@
 #include "state/app_state_model.h"
 #include "records/check.h"
 #include "records/cloud_information.h"
+#include "services/bank/bank_operation_sync_service.h"
+#include "services/bank/sber_cancellation_service.h"
 #include "services/catalog/catalog_repository.h"
 #include "services/cloud/cloud_info_repository.h"
 #include "services/cloud/time_limit.h"
@@ -111,6 +113,7 @@ QCoro::Task<void> AppStateSync::synchronizeNewData(QObject* player, QString kind
 QCoro::Task<void> AppStateSync::_tick(QObject* player, QString kind) {
   AppStateModel& s = self();
   AppStateModel::Guard guard(s);
+  const QPointer<QObject> playerRef(player);  // the screen may go while the tick waits
   const bool terminalSession = kind == QLatin1String("terminal");
 
   // The scoped lists (devices, organizations, business units) from the store.
@@ -129,6 +132,8 @@ QCoro::Task<void> AppStateSync::_tick(QObject* player, QString kind) {
       // The resumptions start at every due time, also within the hold-back
       // after a check edit; each guards itself against a second run.
       s.resumeGiftPaymentCancellations();
+      QCoro::Task<void> cancellations = bank::SberCancellationService::shared().resume(s.devices());
+      QCoro::Task<void> upload = bank::BankOperationSyncService::shared().sync(s.getCloudApiUrl(), s.devices());
       if (s.canWeSyncDataWithoutGlitch()) {
         QCoro::Task<void> small = _smallSync();
         co_await std::move(small);
@@ -152,7 +157,7 @@ QCoro::Task<void> AppStateSync::_tick(QObject* player, QString kind) {
   now = appClock().now();
   if (!(now < _nextFullSyncAt)) {
     _nextFullSyncAt = now.addMicroseconds(fullPeriodUs);
-    QCoro::Task<void> full = _fullSync(player, kind);
+    QCoro::Task<void> full = _fullSync(playerRef.data(), kind);
     co_await std::move(full);
     co_return;
   }
@@ -267,6 +272,7 @@ void AppStateSync::_loadShowOnlyOpenChecksFromStorage() {
 QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
   AppStateModel& s = self();
   AppStateModel::Guard guard(s);
+  const QPointer<QObject> playerRef(player);  // the online-order poll's sound
   const bool terminalSession = kind == QLatin1String("terminal");
   // The session of this pass: it ends early once another one is stored.
   const qint64 generation = s.catalogGeneration();
@@ -315,7 +321,7 @@ QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
     const bool signedIn = terminalSession || kind == QLatin1String("staff");
     if (signedIn && sameSession() && s.canWeSyncDataWithoutGlitch()) {
       stepUs = appClock().nowUs();
-      QCoro::Task<void> poll = s.loadRecentOrders(player);
+      QCoro::Task<void> poll = s.loadRecentOrders(playerRef.data());
       QCoro::Task<std::optional<bool>> limited = cloud::withinLimit(waitForOrdersPoll(std::move(poll)), ordersPollLimitMs);
       co_await std::move(limited);
       if (!guard) co_return;

@@ -128,6 +128,31 @@ class BankTerminalService final {
   static QString _directSberRequestIdCounterKey(const sales::PrinterDevice& device);
   static QString directSberRequestIdHex(quint32 requestId);  // 8 upper-case hex digits
 
+  // ---- Direct Sber journal (direct_sber_journal.cpp) ----------------------
+  // One record per terminal; every write is locked and on disk when it completes.
+  std::optional<Json> loadDirectSberOperation(const sales::PrinterDevice& device) const;
+  QCoro::Task<void> saveDirectSberOperation(const sales::PrinterDevice& device, Json record) const;
+  QCoro::Task<void> updateDirectSberOperation(const sales::PrinterDevice& device, Json patch) const;
+  QCoro::Task<bool> updateDirectSberOperationIfCurrent(const sales::PrinterDevice& device, Json expected,
+                                                       Json patch) const;
+  QCoro::Task<void> clearDirectSberOperation(const sales::PrinterDevice& device) const;
+  bool isCurrentDirectSberOperation(const sales::PrinterDevice& device, const Json& operation) const;
+  // Throws std::invalid_argument unless `operation` is a final purchase of the closed `check`.
+  QCoro::Task<bool> resolveDirectSberOperationForClosedCheck(const sales::PrinterDevice& device, Json operation,
+                                                             const sales::Check& check) const;
+  static bool _sameDirectSberOperation(const std::optional<Json>& stored, const Json& operation);
+  static QString _directSberOperationKey(const sales::PrinterDevice& device);
+  static QString _resolvedDirectSberOperationKey(const sales::PrinterDevice& device, const QString& sessionId);
+
+  // ---- Relay box: stop and totals (sber_cancellation_trellion.cpp) -------
+  // The decoded reply of a 200 answer, else nullopt; nothing is thrown.
+  QCoro::Task<std::optional<Json>> stopSberPaymentThroughTrellion(const sales::PrinterDevice& trellion,
+                                                                  QString sessionId,
+                                                                  bool abandonUncommitted = false) const;
+  QCoro::Task<std::optional<Json>> sberCheckTotalsThroughTrellion(const sales::PrinterDevice& bankTerminal,
+                                                                  const sales::PrinterDevice& trellion,
+                                                                  qint64 timeoutMs = 60000) const;
+
   // ---- InPas SmartSale ---------------------------------------------------
 
   // Fields 25, 65, 27, 0, 4, 89, 13, 14 in that order. Throws RequestBuildError

@@ -1,0 +1,65 @@
+#pragma once
+// The upload of direct Sber bank operations to the cloud. One upload record
+// per payment session lives in cloudInformationBox under
+// "bankOperationSync_<cloud>_<organization>_<owner terminal>_<session>"; every
+// journal write and every saved cancellation task is merged into it, changed
+// records go to "/bankOperationSync" in batches of at most 100, acknowledged
+// revisions drop their operation, and the cloud's closures settle
+// cancellation tasks waiting for review.
+//
+//   co_await BankOperationSyncService::shared().record(device, journalRecord);
+//   BankOperationSyncService::shared().sync(host, devices);   // the small pass, not awaited
+
+#include "records/printer_device.h"
+#include "utils/async_lock.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
+#include "utils/task_fwd.h"
+
+#include <QString>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+
+namespace zelmora::bank {
+
+class BankOperationSyncService final {
+ public:
+  using Devices = std::vector<std::shared_ptr<sales::PrinterDevice>>;
+  static constexpr qint64 syncPeriodUs = 10000000;
+  static constexpr qint64 uploadDeadlineMs = 10000;
+  static constexpr int batchSize = 100;
+
+  static BankOperationSyncService& shared();
+
+  QCoro::Task<void> record(sales::PrinterDevice device, Json record);
+  QCoro::Task<void> recordCancellation(Json task);
+  QCoro::Task<void> sync(QString apiHost, Devices devices);
+
+  QCoro::Task<Json> _upload(QString apiHost, Json operations);
+  QCoro::Task<void> _applyClosures(Json closures);
+  QCoro::Task<void> _backfill(Devices devices);
+  QString _owner(const QString& sessionId, const QString& cloudPrefix, const QString& organizationId) const;
+
+  // The fingerprint of an operation: a version-5 UUID (URL namespace) of its
+  // compact JSON with keys in ascending order.
+  static QString fingerprint(const Json& operation);
+  static QString recordKey(const QString& cloudPrefix, const QString& organizationId, const QString& terminalId,
+                           const QString& sessionId);
+
+  // Starts afresh, as after a restart of the app (tests).
+  void resetForTests();
+  bool isSyncing() const { return _syncing; }
+
+ private:
+  BankOperationSyncService() = default;
+
+  bool _syncing = false;
+  DateTime _nextSyncAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
+  std::set<QString> _backfilled;
+  AsyncLock _writeLock;
+};
+
+}  // namespace zelmora::bank
