@@ -172,6 +172,14 @@ LongIngredientListSelectorModalBodyWidget::LongIngredientListSelectorModalBodyWi
     : QWidget(parent), _options(std::move(options)), _controller(new keyboard::KeyboardTextController(this)) {
   setObjectName(QStringLiteral("longListSelectorSheet"));
   if (!_options.items) _options.items = std::make_shared<const Json>(Json::array());
+  // Checks are offered only while a check is open for editing.
+  AppStateModel* state = AppStateModel::instance();
+  if (_options.items->is_array() && !(state && state->getCurrentCheck())) {
+    Json kept = Json::array();
+    for (const Json& item : *_options.items)
+      if (!(item.is_object() && item.value("type", Json()) == "check")) kept.push_back(item);
+    if (kept.size() != _options.items->size()) _options.items = std::make_shared<const Json>(std::move(kept));
+  }
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 8, 16, 16);
   column->setSpacing(10);
