@@ -3,6 +3,7 @@
 #include "components/bottom_sheet.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
+#include "components/sound_player.h"
 #include "components/tab_page.h"
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
@@ -223,7 +224,13 @@ void PlatformTabScaffold::syncTick() {
   if (_model.fullSyncRunning()) return;
   const auto staffToken = _model.getStaffToken();
   const bool staff = staffToken && !staffToken->isEmpty();
-  _model.synchronizeNewData(nullptr, staff ? QStringLiteral("staff") : QStringLiteral("terminal"));  // not waited for
+  // The online-order poll rings on the home's own player.
+  auto* player = findChild<ui::SoundPlayer*>(QStringLiteral("orderSoundPlayer"), Qt::FindDirectChildrenOnly);
+  if (!player) {
+    player = new ui::SoundPlayer(this);
+    player->setObjectName(QStringLiteral("orderSoundPlayer"));
+  }
+  _model.synchronizeNewData(player, staff ? QStringLiteral("staff") : QStringLiteral("terminal"));  // not waited for
 }
 
 void PlatformTabScaffold::automationTick() {

@@ -1,0 +1,271 @@
+#include "services/orders/order_rules.h"
+
+#include "records/order.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace zelmora;
+using namespace zelmora::orders;
+using sales::Order;
+using sales::OrderList;
+
+namespace {
+
+// An order of organization org1 whose lines list `cookingPlaces` (one line each).
+std::shared_ptr<Order> rulesOrder(const char* name, double version, std::vector<const char*> cookingPlaces = {"cp1"}) {
+  Json lines = Json::array();
+  for (const char* place : cookingPlaces)
+    lines.push_back(Json{{"name", "line"}, {"price", 100}, {"quantity", 1}, {"cookingPlaces", Json::array({place})}});
+  return Order::fromJson(Json{{"_id", std::string(name) + "-id"},
+                              {"orderTechnicalName", name},
+                              {"version", version},
+                              {"orderState", "Готовится"},
+                              {"spot", "org1"},
+                              {"takeaway", 0},
+                              {"productsOrdered", std::move(lines)}});
+}
+
+QStringList names(const OrderList& list) {
+  QStringList out;
+  for (const auto& o : list) out << o->orderTechnicalName.value_or(QStringLiteral("?"));
+  return out;
+}
+
+// Runs the case in Moscow time (UTC+3 all year), so a local day and a UTC day differ.
+class MoscowTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* saved = std::getenv("TZ");
+    _hadTz = saved != nullptr;
+    if (saved) _savedTz = saved;
+    qputenv("TZ", "Europe/Moscow");
+    ::tzset();
+  }
+  void TearDown() override {
+    if (_hadTz) {
+      qputenv("TZ", _savedTz.c_str());
+    } else {
+      qunsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  bool _hadTz = false;
+  std::string _savedTz;
+};
+
+}  // namespace
+
+TEST(OrderMerge, ReplacementRules) {
+  struct Case {
+    const char* what;
+    double localVersion;
+    double fetchedVersion;
+    std::function<void(Order& local, Order& fetched)> change;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"fetched version 0", 5, 0, [](Order&, Order&) {}, true},
+      {"local version 0", 0, 3, [](Order&, Order&) {}, true},
+      {"higher fetched version", 2, 3, [](Order&, Order&) {}, true},
+      {"same version, same lines", 2, 2, [](Order&, Order&) {}, false},
+      {"higher local version, same lines and finish map", 4, 3, [](Order&, Order&) {}, false},
+      {"higher local version, finish map differs", 4, 3,
+       [](Order&, Order& f) { f.cookingPlacesFinishDateTimeMap = std::make_shared<Json>(Json{{"cp1", "2024-03-05T10:00:00Z"}}); },
+       true},
+      {"finish map absent on one side", 2, 2,
+       [](Order& l, Order& f) {
+         l.cookingPlacesFinishDateTimeMap = std::make_shared<Json>(Json::object());
+         f.cookingPlacesFinishDateTimeMap.reset();
+       },
+       true},
+      {"same version, only a quantity changed", 2, 2,
+       [](Order&, Order& f) { (*f.productsOrdered)[0]->setQuantity(sales::Number(qint64(4))); }, false},
+      {"same version, a line's cooking places changed", 2, 2,
+       [](Order&, Order& f) { (*f.productsOrdered)[0]->cookingPlaces = QStringList{QStringLiteral("cp2")}; }, true},
+      {"same version, one more line", 2, 2,
+       [](Order&, Order& f) { f.productsOrdered->push_back((*f.productsOrdered)[0]->makeCopy()); }, true},
+      {"higher local version, one more line", 3, 2,
+       [](Order&, Order& f) { f.productsOrdered->push_back((*f.productsOrdered)[0]->makeCopy()); }, false},
+      {"same version, Yandex discriminator changed", 2, 2,
+       [](Order&, Order& f) { f.yandexEatsDiscriminator = std::make_shared<Json>("b"); }, true},
+  };
+  for (const Case& c : cases) {
+    auto local = rulesOrder("o1", c.localVersion);
+    auto fetched = rulesOrder("o1", c.fetchedVersion);
+    c.change(*local, *fetched);
+    const OrderList merged = mergeOrders({local}, {fetched});
+    ASSERT_EQ(merged.size(), 1u) << c.what;
+    EXPECT_EQ(merged[0] == fetched, c.replaced) << c.what;
+  }
+}
+
+TEST(OrderMerge, AppendsNewRemovesGoneAndKeepsOrder) {
+  auto a = rulesOrder("a", 1), b = rulesOrder("b", 1), c = rulesOrder("c", 1), d = rulesOrder("d", 1);
+  auto dup = rulesOrder("a", 1);
+  // Two consecutive gone orders (b, c) both go; every local copy of a stays matched.
+  const OrderList merged = mergeOrders({a, b, c, dup, d}, {rulesOrder("d", 2), rulesOrder("e", 1), rulesOrder("a", 1)});
+  EXPECT_EQ(names(merged), (QStringList{"a", "a", "d", "e"}));
+  EXPECT_EQ(merged[2]->version->toInt(), 2);
+}
+
+TEST_F(MoscowTime, CountsAndPeriodsTakeTheLocalDay) {
+  const DateTime now = DateTime::local(2024, 3, 5, 12, 0);
+  struct Row {
+    const char* name;
+    std::optional<DateTime> due;
+    const char* state;
+    const char* spot;
+  };
+  const Row rows[] = {
+      {"yesterday", DateTime::local(2024, 3, 4, 18, 0), "Создан", "org1"},
+      {"after-midnight", DateTime::utc(2024, 3, 4, 21, 30), "Готовится", "org1"},  // 00:30 local on the 5th
+      {"undated", std::nullopt, "Готовится", "org1"},
+      {"tomorrow-late", DateTime::utc(2024, 3, 6, 20, 30), "Оплачен", "org1"},  // 23:30 local on the 6th
+      {"tomorrow-after-midnight", DateTime::utc(2024, 3, 5, 21, 30), "Выполнен", "org1"},  // 00:30 on the 6th
+      {"later", DateTime::local(2024, 3, 9, 10, 0), "Создан", "org1"},
+      {"other-org-today", DateTime::local(2024, 3, 5, 15, 0), "Создан", "org2"},
+  };
+  OrderList list;
+  for (const Row& r : rows) {
+    auto o = rulesOrder(r.name, 1);
+    o->makeUntilDateTime = r.due;
+    o->orderState = QString::fromUtf8(r.state);
+    o->spot = QString::fromLatin1(r.spot);
+    list.push_back(o);
+  }
+  struct Case {
+    std::optional<QString> organization;
+    OrderCounts counts;
+  };
+  const Case cases[] = {
+      {QStringLiteral("org1"), {2, 2, 1, false, true, true}},
+      {std::nullopt, {3, 2, 1, true, true, true}},  // every organization
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(countOrders(list, c.organization, now), c.counts) << c.organization.value_or(QStringLiteral("all")).toStdString();
+
+  EXPECT_EQ(names(ordersOfPeriod(list, QStringLiteral("org1"), 1, now)),
+            (QStringList{"tomorrow-late", "tomorrow-after-midnight"}));
+  EXPECT_EQ(names(ordersOfPeriod(list, QStringLiteral("org1"), 2, now)), QStringList{"later"});
+  EXPECT_EQ(ordersOfPeriod(list, QStringLiteral("org1"), 0, now).size(), 3u) << "yesterday is listed, not counted";
+
+  EXPECT_FALSE(isOrderInFuture(*list[1], now)) << "00:30 local today is today, whatever its UTC date";
+  EXPECT_TRUE(isOrderInFuture(*list[4], now));
+  EXPECT_FALSE(isOrderInFuture(*list[2], now));
+}
+
+TEST(OrderPeriods, LatestCreatedFirstUndatedLast) {
+  const DateTime now = DateTime::local(2024, 3, 5, 12, 0);
+  auto make = [](const char* name, std::optional<DateTime> created) {
+    auto o = rulesOrder(name, 1);
+    o->createdDateTime = created;
+    return o;
+  };
+  const OrderList list = {make("none-1", std::nullopt), make("early", DateTime::local(2024, 3, 5, 8)),
+                          make("late", DateTime::local(2024, 3, 5, 11)), make("none-2", std::nullopt)};
+  EXPECT_EQ(names(ordersOfPeriod(list, std::nullopt, 0, now)), (QStringList{"late", "early", "none-1", "none-2"}));
+}
+
+TEST(OrderRoles, WhoSeesWhich) {
+  auto place = std::make_shared<sales::CookingPlace>();
+  place->id = QStringLiteral("cp1");
+  place->roles = std::make_shared<Json>(Json::array({"cook"}));
+  auto bare = std::make_shared<sales::CookingPlace>();
+  bare->id = QStringLiteral("cp2");
+  const CookingPlaceList places{place, bare};
+
+  auto order = [](const char* name, int takeaway, const char* state, const char* cookingPlace) {
+    auto o = rulesOrder(name, 1, {cookingPlace});
+    o->takeaway = sales::Number(qint64(takeaway));
+    o->orderState = QString::fromUtf8(state);
+    return o;
+  };
+  const OrderList list = {
+      order("hall-cp1", 0, "Готовится", "cp1"),       order("delivery-created", 2, "Создан", "cp2"),
+      order("delivery-paid", 2, "Оплачен", "cp2"),    order("delivery-declined", 2, "Отклонён", "cp2"),
+      order("delivery-cooking", 2, "Готовится", "cp2"), order("takeaway-courier", 1, "Отдан курьеру", "cp1"),
+  };
+  auto staff = [](const char* role, Json modules) {
+    auto s = std::make_shared<sales::StaffMember>();
+    s->roleId = QString::fromLatin1(role);
+    s->accessModules = std::make_shared<Json>(std::move(modules));
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<sales::StaffMember> member;
+    QStringList visible;
+  };
+  const Case cases[] = {
+      {"nobody signed in", nullptr, {}},
+      {"all orders", staff("x", {{"allOrders", true}}), names(list)},
+      {"orders at the cook's place", staff("cook", {{"orders", true}}), {"hall-cp1", "takeaway-courier"}},
+      {"orders without a role at any place", staff("waiter", {{"orders", true}}), {}},
+      {"a role without the orders right", staff("cook", Json::object()), {}},
+      {"courier, even with all orders", staff("cook", {{"courier", true}, {"allOrders", true}}), {"delivery-cooking"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names(filterOrdersByRole(list, places, c.member.get())), c.visible) << c.what;
+}
+
+TEST(OrderQuestions, FinishedByAllCookingPlacesAndAddress) {
+  auto noLines = rulesOrder("n", 1, {});
+  noLines->productsOrdered.reset();
+  EXPECT_FALSE(didAllCookingPlacesFinish(*noLines));
+  noLines->internal = true;
+  EXPECT_TRUE(didAllCookingPlacesFinish(*noLines)) << "no lines: finished exactly when internal";
+
+  auto two = rulesOrder("t", 1, {"cp1", "cp2"});
+  EXPECT_FALSE(didAllCookingPlacesFinish(*two));
+  two->cookingPlacesFinishDateTimeMap = std::make_shared<Json>(Json{{"cp1", "x"}, {"cp2", nullptr}});
+  EXPECT_FALSE(didAllCookingPlacesFinish(*two)) << "a null entry is not finished";
+  (*two->cookingPlacesFinishDateTimeMap)["cp2"] = "y";
+  EXPECT_TRUE(didAllCookingPlacesFinish(*two));
+
+  struct Case {
+    const char *city, *address, *flat, *entrance, *floor, *intercom;  // null: absent
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Москва", "ул. Садовая, 12", "4", "2", "3", "4К",
+       "Москва, ул. Садовая, 12, кв. / офис 4, подъезд 2, этаж 3, домофон 4К"},
+      {" москва ", "Москва, ул. Садовая, 12", nullptr, nullptr, nullptr, nullptr, "Москва, ул. Садовая, 12"},
+      {"Казань", nullptr, nullptr, nullptr, nullptr, nullptr, "Казань"},
+      {nullptr, "ул. Ленина, 1", "  ", nullptr, " ", nullptr, "ул. Ленина, 1"},
+      {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ""},
+  };
+  auto text = [](const char* v) { return v ? std::optional<QString>(QString::fromUtf8(v)) : std::nullopt; };
+  for (const Case& c : cases) {
+    Order o;
+    o.clientCity = text(c.city);
+    o.clientAddress = text(c.address);
+    o.clientAddressFlat = text(c.flat);
+    o.clientAddressEntrance = text(c.entrance);
+    o.clientAddressFloor = text(c.floor);
+    o.clientAddressIntercom = text(c.intercom);
+    EXPECT_EQ(orderDeliveryAddressText(o).toStdString(), std::string(c.text));
+  }
+}
+
+TEST(OrderRecord, KeepsUnknownKeysAndReadsZoneTextsAsUtc) {
+  const Json in = {{"_id", "o1"},
+                   {"orderTechnicalName", "o1-tn"},
+                   {"someCloudKey", Json{{"x", 1}}},
+                   {"version", 3},
+                   {"makeUntilDateTime", "2024-03-05T10:00:00.000Z"}};
+  auto o = Order::fromJson(in);
+  ASSERT_TRUE(o->makeUntilDateTime);
+  EXPECT_TRUE(o->makeUntilDateTime->isUtc());
+  EXPECT_EQ(*o->makeUntilDateTime, DateTime::utc(2024, 3, 5, 10));
+  const Json out = o->toJson();
+  EXPECT_EQ(out.begin().key(), "_id");
+  EXPECT_EQ(out["someCloudKey"], (Json{{"x", 1}}));
+  EXPECT_EQ(out["makeUntilDateTime"], "2024-03-05T10:00:00.000Z") << "an unchanged date is written as read";
+  EXPECT_THROW(Order::fromJson(Json::array()), JsonReadError);
+}
