@@ -212,3 +212,91 @@ TEST_F(AcceptedOrder, DeliveryLineRules) {
     }
   }
 }
+
+TEST_F(AcceptedOrder, LineCompletion) {
+  struct Case {
+    const char* what;
+    std::function<void(sales::Order&)> change;
+    std::function<void(const sales::Product& line)> expect;
+  };
+  const Case cases[] = {
+      {"a combo part: its quantity times the combo count",
+       [](sales::Order& o) {
+         (*o.productsOrdered)[0]->constructorId = QStringLiteral("combo-1");
+         o.constructorQuantityMap = std::make_shared<Json>(Json{{"combo-1", 3}});
+       },
+       [](const sales::Product& l) { EXPECT_EQ(l.quantityValue(), 6); }},
+      {"a line not in the catalog keeps the order's price; its unit gives the group",
+       [](sales::Order& o) {
+         (*o.productsOrdered)[0]->realId = QStringLiteral("p-unknown");
+         (*o.productsOrdered)[0]->businessUnitId = QStringLiteral("bu2");
+       },
+       [](const sales::Product& l) {
+         EXPECT_EQ(l.price->toDouble(), 280);
+         EXPECT_EQ(l.fiscalGroupNumber->toInt(), 2);
+         EXPECT_EQ(l.modifiers.size(), 1u);
+         EXPECT_EQ(l.modifiers[0]->options.size(), 1u) << "no automatic options";
+         EXPECT_FALSE(l.cookingTime);
+       }},
+      {"a third-party order keeps the order's prices and gets no automatic options",
+       [](sales::Order& o) { o.thirdPartyOrder = true; },
+       [](const sales::Product& l) {
+         EXPECT_EQ(l.price->toDouble(), 280);
+         EXPECT_EQ(l.priceWithDiscounts->toDouble(), 280);
+         EXPECT_TRUE(l.pricesPerOrganization->empty());
+         EXPECT_EQ(l.modifiers[0]->options.size(), 1u);
+       }},
+      {"takeaway applies only the takeaway options",
+       [](sales::Order& o) { o.takeaway = sales::Number(qint64(1)); },
+       [](const sales::Product& l) { EXPECT_EQ(l.modifiers[0]->options.size(), 1u); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    sales::Order order = deliveryOrder();
+    const QString id = QStringLiteral("order-l") + QString::number(++n);
+    order.id = id;
+    order.orderTechnicalName = id;
+    c.change(order);
+    ASSERT_EQ(runTask(state->createCheckForAcceptedOrder(order)), std::optional<bool>(true)) << c.what;
+    std::shared_ptr<sales::Check> check;
+    for (const auto& local : state->getLocalChecks())
+      if (local && local->onlineOrderId == id) check = local;
+    ASSERT_TRUE(check && !check->productsOrdered.empty()) << c.what;
+    SCOPED_TRACE(c.what);
+    c.expect(*check->productsOrdered.front());
+  }
+}
+
+TEST_F(AcceptedOrder, TableModeOrderWithoutTableLandsOnTheOnlineTable) {
+  auto online = std::make_shared<sales::GuestTable>();
+  online->id = QStringLiteral("t-online");
+  online->cloudPrefix = QStringLiteral("demo");
+  online->name = QStringLiteral("ОНЛАЙН СТОЛ");
+  online->hallId = QStringLiteral("h1");
+  online->organizationId = QStringLiteral("org1");
+  auto tables = state->getTables();
+  tables.push_back(online);
+  state->setTables(tables);
+  ASSERT_TRUE(runVoidTask(state->setTableModeOn(true)));
+
+  ASSERT_EQ(runTask(state->createCheckForAcceptedOrder(deliveryOrder())), std::optional<bool>(true));
+  const auto checks = checksOfOrder("order-1");
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(*checks.front()->tableName, "ОНЛАЙН СТОЛ");
+  for (const auto& line : checks.front()->productsOrdered) {
+    EXPECT_EQ(line->servingNumber->toInt(), 1);
+    EXPECT_EQ(line->tablePersonNumber->toInt(), 1);
+  }
+  EXPECT_EQ(types(queued()),
+            (std::vector<QString>{"CREATE_NEW_CHECK", "UPDATE_CHECK_TABLE", "ADD_SERVING_TO_CHECK",
+                                  "ADD_TABLE_PERSON_TO_SERVING", "ADD_PRODUCT_TO_CHECK", "ADD_PRODUCT_TO_CHECK",
+                                  "UPDATE_CHECK_DISCOUNT"}));
+
+  // With doNotSetCheckAsCurrent the current table stays as it was.
+  state->setCurrentTable(nullptr);
+  sales::Order other = deliveryOrder();
+  other.id = QStringLiteral("order-2");
+  other.orderTechnicalName = QStringLiteral("order-2-tn");
+  ASSERT_EQ(runTask(state->createCheckForAcceptedOrder(other, true)), std::optional<bool>(true));
+  EXPECT_FALSE(state->getCurrentTable());
+}

@@ -12,10 +12,14 @@
 #include "utils/error_text.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QObject>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace zelmora {
 
@@ -54,6 +58,7 @@ QCoro::Task<void> AppStateOrders::loadRecentOrders(QObject* player) {
     if (!guard || epoch != _ordersEpoch) co_return;
     const bool failed = !answer || !*answer;
     if (failed) s.setCloudConnectionAlive(false);
+    const bool flagsBefore[] = {s.newOrdersToday, s.newOrdersTomorrow, s.newOrdersLater};
     if (!failed && s.canWeSyncDataWithoutGlitch()) {
       const OrderList visible = filterOrdersByRole((*answer)->orders);
       compareAndUpdateLocalOrders(visible);
@@ -64,6 +69,9 @@ QCoro::Task<void> AppStateOrders::loadRecentOrders(QObject* player) {
       }
     }
     s.setNavigationItems();
+    // The orders tab's badge follows the waiting flags.
+    const bool flagsAfter[] = {s.newOrdersToday, s.newOrdersTomorrow, s.newOrdersLater};
+    if (!std::equal(std::begin(flagsBefore), std::end(flagsBefore), std::begin(flagsAfter))) s.notify();
   } catch (...) {
     debugLog(u"Could not poll the online orders: " + errorText(std::current_exception()));
   }
