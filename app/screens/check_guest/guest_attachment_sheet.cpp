@@ -93,6 +93,8 @@ QCheckBox* guestSheetSwitch(const char* name, const QString& text, bool on) {
   box->setObjectName(QString::fromLatin1(name));
   box->setChecked(on);
   box->setFont(theme::font(16));
+  box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 10px; } QCheckBox::indicator { width: 24px; height: 24px; }"));
+  box->setMinimumHeight(36);
   return box;
 }
 
@@ -178,10 +180,8 @@ GuestAttachmentSheet::GuestAttachmentSheet(AppStateModel& state, std::shared_ptr
   _camera->start();
 }
 
-GuestAttachmentSheet::~GuestAttachmentSheet() {
-  _onClosed();
-  if (_guests) _guests->close();
-}
+// The repositories stay with the calls still under way, which finish and are dropped.
+GuestAttachmentSheet::~GuestAttachmentSheet() { _onClosed(); }
 
 GuestAttachmentSheet* GuestAttachmentSheet::show(AppStateModel& state, std::shared_ptr<sales::Check> check,
                                                  GuestSheetResult onResult) {

@@ -1,0 +1,360 @@
+// The guest sheet of the whole terminal against the demo venue's stand-ins:
+// a hardware scan of a demo card finds the guest, 100 points spent reach the
+// relay box in UPDATE_CHECK_GUEST and the guest is removed again; typed text
+// brings suggestions, a phone that normalises offers the creation, the
+// wallet codes are drawn, a camera detection of two codes keeps the second's
+// outcome, and replies after the sheet closed change nothing.
+
+#include "ui/demo_venue_app_test.h"
+
+#include "cloud/demo_venue.h"
+#include "components/sound_player.h"
+#include "engine/binary_messenger.h"
+#include "engine/engine_api.h"
+#include "engine/method_channel.h"
+#include "engine_bridge.h"
+#include "keyboard/text_controller.h"
+#include "records/check.h"
+#include "records/guest.h"
+#include "records/product.h"
+#include "records/shift.h"
+#include "relay_box/operation_endpoints.h"
+#include "relay_box/register_endpoints.h"
+#include "relay_box/relay_box_stand_in.h"
+#include "screens/check_guest/check_guest_block.h"
+#include "screens/check_guest/guest_attachment_sheet.h"
+#include "components/camera_code_decoder.h"
+#include "services/scanning/scanner_channel.h"
+#include "services/store/value.h"
+#include "support/screenshot.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+using namespace Qt::StringLiterals;
+
+constexpr const char* irinaCard = "2000000000015";  // Ирина Смирнова, 350 points, 1 500 on certificates
+
+class GuestHostContext final : public engine::AppContext {
+ public:
+  GuestHostContext() { engine::BinaryMessenger::connectSides(hostSide, appSide); }
+  engine::BinaryMessenger* messenger() override { return &appSide; }
+  void setRootView(QWidget*) override {}
+  QWidget* rootView() const override { return nullptr; }
+  QWidget* view() const override { return nullptr; }
+  QStringList arguments() const override { return {}; }
+  QString version() const override { return QStringLiteral("17.7.2+581"); }
+  QString productName() const override { return QStringLiteral("Zelmora"); }
+  engine::Plugin* plugin(const QString&) const override { return nullptr; }
+  void reportStartupFailure(const QString&) override {}
+
+  engine::BinaryMessenger hostSide;
+  engine::BinaryMessenger appSide;
+};
+
+class CheckGuestTerminalTest : public DemoVenueAppTest {
+ protected:
+  void SetUp() override {
+    DemoVenueAppTest::SetUp();
+    setAppEngine(&host);
+    standin::installRegisteredRelayBoxEndpoints(relay);
+    const quint16 port = relay.start();
+    ASSERT_NE(port, 0);
+    demo::setDevicePort("TRELLION", port);
+    standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
+    SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+  }
+  void TearDown() override {
+    if (sheet) sheet->closeSheet();
+    DemoVenueAppTest::TearDown();
+    SoundPlayer::setPlayObserver(nullptr);
+    demo::setDevicePort("TRELLION", 0);
+    setAppEngine(nullptr);
+  }
+
+  void settle() {
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zelmora::testing::pumpEvents();
+  }
+  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
+
+  void storeOpenShifts() {
+    qint64 number = 1;
+    for (const char* unit : {demo::businessUnitId1, demo::businessUnitId2}) {
+      sales::Shift shift;
+      shift.cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+      shift.organizationId = QString::fromLatin1(demo::organizationId);
+      shift.shiftTechnicalName = QStringLiteral("guest-shift-") + QString::fromLatin1(unit);
+      shift.businessUnitId = QString::fromLatin1(unit);
+      shift.shiftNumber = sales::Number(number++);
+      shift.startedDateTime = appClock().now();
+      zelmora::testing::runVoidTask(
+          box(store::boxes::currentShiftsBox)
+              .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
+                       store::Value::fromJson(shift.toJson())));
+    }
+  }
+
+  // A new check holding the steak (1 290), the terminal signed in as the manager.
+  void openCheckWithSteak() {
+    storeOpenShifts();
+    signInAt(demo::manager.pin);
+    ASSERT_TRUE(openTill());
+    ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
+    ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
+    auto created = zelmora::testing::runTask(state->createNewCheck());
+    ASSERT_TRUE(created && *created);
+    auto line = state->getProductByRealId(QStringLiteral("prod-05"))->makeCopy();
+    line->setQuantity(sales::Number(qint64(1)));
+    const auto check = state->getCurrentCheck();
+    ASSERT_FALSE(check->fiscalGroups.empty());
+    auto group = check->fiscalGroups[0];
+    for (const auto& g : check->fiscalGroups)
+      if (line->businessUnitId && g->businessUnitId == line->businessUnitId) group = g;
+    line->fiscalGroupNumber = group->fiscalGroupNumber;
+    line->businessUnitId = group->businessUnitId;
+    zelmora::testing::runVoidTask(state->upsertProductInCheck(check, line, std::nullopt));
+    settle();
+    ASSERT_EQ(state->getCurrentCheck()->productsOrdered.size(), 1u);
+  }
+
+  void openSheet() {
+    block = new CheckGuestBlock(*state, state->getCurrentCheck(), false);
+    block->attach();
+    settle();
+    sheet = find<GuestAttachmentSheet>();
+    ASSERT_TRUE(sheet);
+  }
+
+  void hostScan(const QString& code) {
+    engine::MethodChannel(&host.hostSide, QLatin1String(scanning::barcodeChannelName))
+        .invokeMethod(QLatin1String(scanning::barcodeScannedMethod), engine::EncodableValue(code.toStdString()));
+    settle();
+  }
+  keyboard::KeyboardTextController* phoneText() { return sheet->phoneField()->options().controller; }
+  // The field's whole text replaced, reported as the keyboard reports a change.
+  void report(const QString& text) {
+    phoneText()->setText(text);
+    sheet->phoneField()->options().onChanged(phoneText()->text(), phoneText()->value());
+    settle();
+  }
+  bool idle() {
+    return waitWhileTicking([&] { return sheet && !sheet->searching() && !sheet->spending().balanceLoading && !sheet->qrLoading(); });
+  }
+  template <typename T = QWidget>
+  T* inSheet(const char* name) {
+    if (!sheet) return nullptr;
+    for (T* w : sheet->findChildren<T*>(QString::fromLatin1(name)))
+      if (w->isVisibleTo(window.get())) return w;
+    return nullptr;
+  }
+  std::vector<Json> received(const char* type) {
+    std::vector<Json> found;
+    if (auto receiver = standin::relayBoxOperations(relay))
+      for (const Json& op : receiver->received)
+        if (op.value("type", std::string()) == type) found.push_back(op);
+    return found;
+  }
+  static std::vector<std::string> keysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+  }
+
+  GuestHostContext host;
+  standin::RelayBoxStandIn relay;
+  QPointer<GuestAttachmentSheet> sheet;
+  QPointer<CheckGuestBlock> block;
+  int beeps = 0;
+};
+
+TEST_F(CheckGuestTerminalTest, AScannedCardFindsTheGuestWhoSpendsPointsAndIsRemovedAgain) {
+  openCheckWithSteak();
+  openSheet();
+  hostScan(QString::fromLatin1(irinaCard));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  EXPECT_EQ(sheet->guest()->name, u"Ирина Смирнова"_s);
+  EXPECT_EQ(sheet->outcome(), GuestAttachmentSheet::Outcome::found);
+  EXPECT_EQ(sheet->phoneField()->options().controller->text(), u"+79991112233"_s) << "the found guest's phone";
+  EXPECT_GE(beeps, 1);
+  EXPECT_EQ(sheet->spending().balanceCents, 150000);
+  EXPECT_FALSE(sheet->spending().earnBonus) << "a guest with points starts with every switch off";
+  ASSERT_TRUE(inSheet<QPushButton>("guestAddButton"));
+  EXPECT_FALSE(inSheet<QPushButton>("guestAddButton")->isEnabled());
+  // 30 % of 1 290 is 387; the guest's 350 points bound it.
+  EXPECT_DOUBLE_EQ(sheet->bonusCap(), 350);
+  shot("check_guest_sheet_found");
+
+  // The same card again is ignored.
+  const int generation = sheet->generation();
+  hostScan(QString::fromLatin1(irinaCard));
+  EXPECT_EQ(sheet->generation(), generation);
+
+  auto* spend = inSheet<QCheckBox>("guestSpendBonusSwitch");
+  ASSERT_TRUE(spend);
+  QTest::mouseClick(spend, Qt::LeftButton, {}, QPoint(8, spend->height() / 2));
+  settle();
+  ASSERT_TRUE(sheet->spending().spendBonus);
+  sheet->moveBonusSlider(100.4);
+  EXPECT_EQ(sheet->spending().bonusToSpend, 100);
+  sheet->setSpendGift(true);
+  sheet->moveGiftSlider(50000);
+  settle();
+  EXPECT_EQ(sheet->giftCap(), 119000) << "1 290 less the 100 points";
+  ASSERT_TRUE(inSheet<QLabel>("guestBonusLine"));
+  EXPECT_EQ(inSheet<QLabel>("guestBonusLine")->text(), u"Оплатить бонусами: 100 / 350"_s + QChar(0x00A0) + u"₽"_s);
+  ASSERT_TRUE(inSheet<QLabel>("guestGiftLine"));
+  EXPECT_EQ(inSheet<QLabel>("guestGiftLine")->text(),
+            u"Оплатить сертификатом: 500 / 1"_s + QChar(0x00A0) + u"190 ₽"_s);
+  shot("check_guest_sheet_spending");
+  sheet->setSpendGift(false);
+  settle();
+  ASSERT_TRUE(inSheet<QPushButton>("guestAddButton"));
+  ASSERT_TRUE(inSheet<QPushButton>("guestAddButton")->isEnabled());
+  click(inSheet<QPushButton>("guestAddButton"));
+  settle();
+  EXPECT_TRUE(waitWhileTicking([&] { return !sheet || sheet->closed(); }, 20)) << "the sheet closes itself";
+
+  ASSERT_TRUE(waitWhileTicking([&] { return !received("UPDATE_CHECK_GUEST").empty(); }));
+  const Json data = received("UPDATE_CHECK_GUEST").front()["operationData"];
+  EXPECT_EQ(keysOf(data), (std::vector<std::string>{"checkTechnicalName", "check", "clientId", "clientName",
+                                                    "clientPhone", "appliedPersonalDiscount", "appliedBonus",
+                                                    "appliedGiftCents"}));
+  EXPECT_EQ(data["appliedBonus"], 100);
+  EXPECT_EQ(data["appliedGiftCents"], 0);
+  EXPECT_EQ(data["clientId"], "client-demo-guest-1");
+  EXPECT_EQ(data["clientPhone"], "79991112233");
+  EXPECT_EQ(data["check"]["appliedBonus"], 100);
+  const auto check = state->getCurrentCheck();
+  EXPECT_EQ(check->clientName, u"Ирина Смирнова"_s);
+  EXPECT_EQ(sales::valueOr0(check->appliedBonus), 100);
+
+  auto* removing = new CheckGuestBlock(*state, state->getCurrentCheck(), false);
+  zelmora::testing::runVoidTask(removing->remove());
+  delete removing;
+  ASSERT_TRUE(waitWhileTicking([&] { return !received("DELETE_CHECK_GUEST").empty(); }));
+  const Json removed = received("DELETE_CHECK_GUEST").front()["operationData"];
+  EXPECT_EQ(keysOf(removed), (std::vector<std::string>{"checkTechnicalName", "check"}));
+  EXPECT_TRUE(removed["check"]["clientId"].is_null());
+  EXPECT_EQ(removed["check"]["appliedBonus"], 0);
+  EXPECT_FALSE(state->getCurrentCheck()->clientId);
+  delete block;
+}
+
+TEST_F(CheckGuestTerminalTest, TypedTextBringsSuggestionsAndAPhoneOffersTheCreation) {
+  openCheckWithSteak();
+  openSheet();
+  report(u" 79 "_s);
+  EXPECT_FALSE(sheet->searching()) << "two characters (trimmed) ask nothing";
+  advance(600);
+  EXPECT_TRUE(sheet->suggestions().empty());
+  report(u"799"_s);
+  EXPECT_TRUE(sheet->searching());
+  advance(300);
+  report(u"7999"_s);  // within the 500 ms: the wait starts again
+  advance(300);
+  EXPECT_TRUE(sheet->suggestions().empty());
+  EXPECT_TRUE(sheet->searching());
+  ASSERT_TRUE(idle());
+  ASSERT_GE(sheet->suggestions().size(), 3u);
+  shot("check_guest_sheet_suggestions");
+
+  // A suggestion looks the guest up by its phone.
+  auto lookup = sheet->selectSuggestion(1);
+  zelmora::testing::runVoidTask(std::move(lookup));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  EXPECT_EQ(sheet->guest()->name, u"Павел Орлов"_s);
+  EXPECT_TRUE(sheet->spending().earnBonus) << "no points: earn is on";
+  EXPECT_DOUBLE_EQ(sales::valueOr0(sheet->checkCopy()->appliedPersonalDiscount), 10);
+
+  // Wallet codes.
+  click(inSheet<QPushButton>("guestQrButton"));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->qrCodes());
+  ASSERT_TRUE(inSheet<QLabel>("guestQr_apple"));
+  EXPECT_EQ(inSheet<QLabel>("guestQr_apple")->pixmap().size(), QSize(200, 200));
+  shot("check_guest_sheet_qr_codes");
+
+  // Nobody has this phone: not found, and the creation is offered only for a phone that normalises.
+  report(u"8 (916) 000-77-66"_s);
+  settle();
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(sheet->guest());
+  EXPECT_TRUE(sheet->suggestions().empty());
+  ASSERT_TRUE(inSheet<QPushButton>("guestCreateButton"));
+  report(u"Ирина Смирнова"_s);
+  settle();
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(sheet->creationOffered()) << "a name is never sent as a phone";
+  report(u"+7 916 000 77 66"_s);
+  settle();
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->creationOffered());
+  auto creating = sheet->createGuest();
+  zelmora::testing::runVoidTask(std::move(creating));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  EXPECT_EQ(sheet->guest()->phone, u"+79160007766"_s) << "the normalised phone";
+  EXPECT_FALSE(sheet->guest()->name);
+  EXPECT_TRUE(sheet->spending().earnBonus);
+  delete block;
+}
+
+TEST_F(CheckGuestTerminalTest, AnUnknownCardIsNotFoundAndACameraDetectionKeepsItsSecondOutcome) {
+  openCheckWithSteak();
+  openSheet();
+  hostScan(u"4600000009999"_s);
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(sheet->outcome(), GuestAttachmentSheet::Outcome::notFound);
+  EXPECT_TRUE(inSheet<QLabel>("guestNotFoundText"));
+  shot("check_guest_sheet_not_found");
+
+  std::vector<DetectedCode> codes(2);
+  codes[0].text = u"4600000008888"_s;
+  codes[1].text = QString::fromLatin1(irinaCard);
+  auto detecting = sheet->onDetect(codes);
+  zelmora::testing::runVoidTask(std::move(detecting));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  EXPECT_EQ(sheet->guest()->realId, u"client-demo-guest-1"_s);
+
+  // A guest whose balance the cloud cannot reckon: the retry button, no gift switch.
+  report(u"79990001122"_s);
+  settle();
+  ASSERT_TRUE(idle());
+  auto pick = sheet->selectSuggestion(0);
+  zelmora::testing::runVoidTask(std::move(pick));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  EXPECT_TRUE(sheet->spending().balanceFailed);
+  EXPECT_TRUE(inSheet<QPushButton>("guestGiftRetryButton"));
+  EXPECT_FALSE(inSheet<QCheckBox>("guestSpendGiftSwitch"));
+
+  // Closing while a lookup is under way: the reply is dropped and nothing is handed back.
+  bool handedBack = false;
+  auto* late = GuestAttachmentSheet::show(*state, state->getCurrentCheck(),
+                                          [&](std::shared_ptr<sales::Guest>, qint64, qint64) { handedBack = true; });
+  settle();
+  QPointer<GuestAttachmentSheet> lateSheet(late);
+  auto scanning = late->onBarcodeScanned(QString::fromLatin1(irinaCard));
+  late->closeSheet();
+  zelmora::testing::runVoidTask(std::move(scanning));
+  settle();
+  EXPECT_FALSE(handedBack);
+  if (lateSheet) {
+    EXPECT_FALSE(lateSheet->guest());
+  }
+  delete block;
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
