@@ -187,3 +187,28 @@ TEST_F(OrdersPoll, InternalOrderCarriesItsNameAsRequestId) {
   ASSERT_TRUE(std::holds_alternative<QString>(*failed));
   EXPECT_EQ(std::get<QString>(*failed), "CONNECTION_ERROR");
 }
+
+TEST_F(OrdersPoll, CheckCreationRequestIsStoredAndResentUnchanged) {
+  poll();
+  sales::Order order = *state->recentOrders().front()->makeCopy();
+  const QString key = orders::OrdersRepository::checkCreationKey(order);
+  orders().failNextPosts = 100;  // retries included
+  auto failed = runAdvancing(state->ordersRepository().updateOrder(state->getCloudApiUrl(), order,
+                                                                   QStringLiteral("updateAcceptedDateTime"), std::nullopt,
+                                                                   true, QStringLiteral("cp-kitchen")));
+  ASSERT_TRUE(failed && std::holds_alternative<QString>(*failed));
+  EXPECT_TRUE(box("dataBox").containsKey(key)) << "kept for the retry";
+  ASSERT_FALSE(orders().posts.empty());
+  const Json firstBody = orders().posts.front();
+  EXPECT_EQ(firstBody["createCheck"], true);
+  EXPECT_EQ(firstBody["cookingPlaceId"], "cp-kitchen");
+
+  orders().failNextPosts = 0;
+  order.orderState = QStringLiteral("Выполнен");  // the retry sends what was stored, not this
+  auto sent = runAdvancing(state->ordersRepository().updateOrder(state->getCloudApiUrl(), order,
+                                                                 QStringLiteral("updateAcceptedDateTime"), std::nullopt,
+                                                                 true, QStringLiteral("cp-kitchen")));
+  ASSERT_TRUE(sent && std::holds_alternative<Json>(*sent));
+  EXPECT_EQ(orders().posts.back(), firstBody) << "one request id for every send";
+  EXPECT_FALSE(box("dataBox").containsKey(key)) << "gone once the cloud took it";
+}

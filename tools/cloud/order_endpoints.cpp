@@ -67,7 +67,10 @@ std::optional<QDateTime> orderRangeInstant(const QString& text, const QTimeZone&
 }
 
 void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
-  auto store = std::shared_ptr<CloudOrders>(&cloudOrders(mobileApi), [](CloudOrders*) {});
+  // A stand-in at the address of an earlier one starts afresh.
+  auto& slot = cloudOrderStores()[&mobileApi];
+  slot = std::make_shared<CloudOrders>();
+  std::shared_ptr<CloudOrders> store = slot;
   store->resetDemoOrders(QDate::currentDate());
 
   mobileApi.route("GET", QStringLiteral("/order"), [store](const HttpRequest& r) {

@@ -35,19 +35,19 @@ bool orderVersionAbove(const std::optional<s::Number>& a, const std::optional<s:
   return s::valueOr0(a) > s::valueOr0(b);
 }
 
-std::optional<QString> orderText(const s::Order& order, const char* key) {
+std::optional<QString> orderRulesText(const s::Order& order, const char* key) {
   const Json& v = order.extra(key);
   if (v.is_string()) return qs(v.get<std::string>());
   return std::nullopt;
 }
 
-std::optional<s::Number> orderNumber(const s::Order& order, const char* key) {
+std::optional<s::Number> orderRulesNumber(const s::Order& order, const char* key) {
   const Json& v = order.extra(key);
   if (v.is_number()) return s::Number::fromJson(v);
   return std::nullopt;
 }
 
-std::optional<bool> orderFlag(const s::Order& order, const char* key) {
+std::optional<bool> orderRulesFlag(const s::Order& order, const char* key) {
   const Json& v = order.extra(key);
   if (v.is_boolean()) return v.get<bool>();
   return std::nullopt;
@@ -222,39 +222,39 @@ check_editing::OrderForCheck orderForCheck(const s::Order& order) {
   check_editing::OrderForCheck o;
   o.id = order.id;
   o.internal = order.internal;
-  o.kioskApiKey = orderText(order, "kioskApiKey");
-  o.electronicQueueNumber = orderNumber(order, "electronicQueueNumber");
-  o.kioskRRN = orderText(order, "kioskRRN");
-  o.kioskAuthCode = orderText(order, "kioskAuthCode");
-  o.payInApp = orderFlag(order, "payInApp");
+  o.kioskApiKey = orderRulesText(order, "kioskApiKey");
+  o.electronicQueueNumber = orderRulesNumber(order, "electronicQueueNumber");
+  o.kioskRRN = orderRulesText(order, "kioskRRN");
+  o.kioskAuthCode = orderRulesText(order, "kioskAuthCode");
+  o.payInApp = orderRulesFlag(order, "payInApp");
   o.appliedBonus = order.appliedBonus;
-  if (const auto gift = orderNumber(order, "appliedGiftCents")) o.appliedGiftCents = gift->toInt();
-  o.appliedPersonalDiscount = orderNumber(order, "appliedPersonalDiscount");
-  o.clientComments = orderText(order, "clientComments");
+  if (const auto gift = orderRulesNumber(order, "appliedGiftCents")) o.appliedGiftCents = gift->toInt();
+  o.appliedPersonalDiscount = orderRulesNumber(order, "appliedPersonalDiscount");
+  o.clientComments = orderRulesText(order, "clientComments");
   o.makeUntilDateTime = order.makeUntilDateTime;
   o.takeaway = order.takeaway;
-  o.selectedPromocodeId = orderText(order, "selectedPromocodeId");
-  o.selectedPromocodeName = orderText(order, "selectedPromocodeName");
-  o.foundDiscountId = orderText(order, "foundDiscountId");
-  o.orderNumber = orderNumber(order, "orderNumber");
+  o.selectedPromocodeId = orderRulesText(order, "selectedPromocodeId");
+  o.selectedPromocodeName = orderRulesText(order, "selectedPromocodeName");
+  o.foundDiscountId = orderRulesText(order, "foundDiscountId");
+  o.orderNumber = orderRulesNumber(order, "orderNumber");
   o.yandexEatsOrderId = order.yandexEatsOrderId;
   o.thirdPartyOrder = order.thirdPartyOrder;
   o.tableId = order.tableId;
   o.tableName = order.tableName;
   o.hallId = order.hallId;
   o.hallName = order.hallName;
-  o.paymentId = orderText(order, "paymentId");
+  o.paymentId = orderRulesText(order, "paymentId");
   o.constructorQuantityMap = order.constructorQuantityMap ? std::make_shared<Json>(*order.constructorQuantityMap) : nullptr;
-  o.clientId = orderText(order, "clientId");
-  o.clientName = orderText(order, "clientName");
-  o.clientPhone = orderText(order, "clientPhone");
+  o.clientId = orderRulesText(order, "clientId");
+  o.clientName = orderRulesText(order, "clientName");
+  o.clientPhone = orderRulesText(order, "clientPhone");
   o.clientAddress = order.clientAddress;
   if (order.takeawayKind() == 2) o.deliveryAddressText = orderDeliveryAddressText(order);
   if (order.productsOrdered) {
     o.hasGiftCertificateLine = std::any_of(order.productsOrdered->begin(), order.productsOrdered->end(),
                                            [](const std::shared_ptr<s::Product>& p) { return p && p->isGiftCertificate(); });
   }
-  if (const auto total = orderNumber(order, "totalCost")) o.totalCost = total->toDouble();
+  if (const auto total = orderRulesNumber(order, "totalCost")) o.totalCost = total->toDouble();
   return o;
 }
 
