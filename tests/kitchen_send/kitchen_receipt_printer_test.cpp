@@ -77,5 +77,24 @@ TEST_F(KitchenReceiptPrinterTest, ARefusingPrinterStopsTheSendBeforeTheRegister)
   EXPECT_FALSE(check->productsOrdered[0]->sentToKitchen);
 }
 
+// A reservation's preorder prints as the reservation, not as a check.
+TEST_F(KitchenReceiptPrinterTest, AReservationTicketNamesTheReservation) {
+  useDevices({relayBoxDevice(), printerDevice()});
+  auto preorder = makeKitchenCheck(QStringLiteral("reservation_r1"));
+  preorder->checkHumanName = QStringLiteral("77");
+  preorder->clientName = QStringLiteral("Иванов");
+  preorder->productsOrdered = {kitchenLine(QStringLiteral("a"))};
+  kitchen::KitchenSend s(state->kitchenSendHost(), preorder, true);
+  const auto answer = runOnClock(s.printForCookingPlaces(preorder->productsOrdered, 1, 1));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->has_value());
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 1);
+  const auto ticket = standin::readEscPos(jobs[0]);
+  EXPECT_NE(ticket.find(QStringLiteral("Бронь № 77")), nullptr);
+  EXPECT_NE(ticket.find(QStringLiteral("БРОНЬ!")), nullptr);
+  EXPECT_EQ(ticket.find(QStringLiteral("Чек №77")), nullptr);
+}
+
 }  // namespace
 }  // namespace zelmora::testing

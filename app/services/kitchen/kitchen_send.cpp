@@ -276,6 +276,7 @@ QCoro::Task<PrintAnswer> KitchenSend::_route(RouteJob job) {
         ticket.check = _check;  // the printed check, also in reservation mode
         ticket.guestsNumber = job.guestsNumber;
         ticket.lines = lines;
+        ticket.reservationMode = _reservationMode;
         if (job.kind == RouteKind::fullTicket) ticket.servingNumber = job.servingNumber;
         else ticket.title = job.title;
         auto printing = _host.printReceiptTicket(std::move(ticket));

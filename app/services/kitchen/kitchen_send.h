@@ -48,6 +48,7 @@ struct ReceiptTicket {
   sales::ProductList lines;
   std::optional<qint64> servingNumber;  // full tickets
   std::optional<QString> title;         // change tickets and serving calls
+  bool reservationMode = false;         // a reservation's preorder: "Бронь № " and the "БРОНЬ!" block
 };
 
 // What changed since a snapshot: lines to add and lines to cancel.

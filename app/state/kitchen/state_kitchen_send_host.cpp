@@ -79,6 +79,7 @@ QCoro::Task<std::optional<QString>> StateKitchenSendHost::printReceiptTicket(kit
   kitchen::KitchenTicketContext context;
   context.check = ticket.check;
   context.staffName = staffName();
+  context.reservationMode = ticket.reservationMode;
   if (const auto& table = _state.getCurrentTable()) context.currentTableName = table->name;
   const sales::PrinterDevice device = *ticket.device;
   kitchen::KitchenTicketResult result;
