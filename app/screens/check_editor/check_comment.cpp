@@ -125,16 +125,20 @@ QWidget* _renderCheckComments(CurrentCheckWidget& editor) {
                                6, QMargins());
   field->setObjectName(QStringLiteral("checkCommentField"));
   layout->addWidget(field);
+  // The field sits at the top of the room the hidden lines leave; the rest stays empty.
   auto* outer = new QWidget;
+  outer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* around = new QVBoxLayout(outer);
   around->setContentsMargins(15, 15, 15, 15);
   around->addWidget(box);
+  around->addStretch(1);
   return outer;
 }
 
 QWidget* _renderCheckBadgeString(CurrentCheckWidget& editor) {
   CheckCommentFields& fields = CheckCommentFields::of(editor.editorState());
   auto* outer = new QWidget;
+  outer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* around = new QVBoxLayout(outer);
   around->setContentsMargins(15, 15, 15, 0);
   auto* field = commentFieldOf(fields.badge(), hashIconOfComment(),

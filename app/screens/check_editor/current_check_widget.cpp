@@ -555,7 +555,8 @@ QWidget* CurrentCheckWidget::_buildCurrentCheckStack(const CheckList& selector) 
     column->addWidget(comment);
   }
   // 4. The lines.
-  column->addWidget(_buildLineArea(check), 1);
+  // Hidden lines leave their room to the fields or the panel below.
+  column->addWidget(_buildLineArea(check), _state->commentEditing || _state->discountPanelOpen ? 0 : 1);
   // 5. The identifier field (a check without servings).
   if (_state->commentEditing && check->servings.empty() && p.badgeField)
     if (QWidget* w = p.badgeField(*this, check)) column->addWidget(w);
