@@ -146,7 +146,10 @@ class CheckGuestTerminalTest : public DemoVenueAppTest {
     settle();
   }
   bool idle() {
-    return waitWhileTicking([&] { return sheet && !sheet->searching() && !sheet->spending().balanceLoading && !sheet->qrLoading(); });
+    const bool done = waitWhileTicking(
+        [&] { return sheet && !sheet->searching() && !sheet->spending().balanceLoading && !sheet->qrLoading(); });
+    settle();  // widgets added to shown columns show on the next turn
+    return done;
   }
   template <typename T = QWidget>
   T* inSheet(const char* name) {
