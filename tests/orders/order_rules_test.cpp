@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 
 using namespace zelmora;
@@ -36,29 +35,13 @@ QStringList names(const OrderList& list) {
   return out;
 }
 
-// Runs the case in Moscow time (UTC+3 all year), so a local day and a UTC day differ.
-class MoscowTime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* saved = std::getenv("TZ");
-    _hadTz = saved != nullptr;
-    if (saved) _savedTz = saved;
-    qputenv("TZ", "Europe/Moscow");
-    ::tzset();
-  }
-  void TearDown() override {
-    if (_hadTz) {
-      qputenv("TZ", _savedTz.c_str());
-    } else {
-      qunsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  bool _hadTz = false;
-  std::string _savedTz;
-};
+// The whole binary runs in Moscow time (UTC+3 all year), where a local day and
+// a UTC day differ; set before anything reads the zone.
+const bool ordersInMoscowTime = [] {
+  qputenv("TZ", "Europe/Moscow");
+  ::tzset();
+  return true;
+}();
 
 }  // namespace
 
@@ -115,7 +98,9 @@ TEST(OrderMerge, AppendsNewRemovesGoneAndKeepsOrder) {
   EXPECT_EQ(merged[2]->version->toInt(), 2);
 }
 
-TEST_F(MoscowTime, CountsAndPeriodsTakeTheLocalDay) {
+TEST(OrderDays, CountsAndPeriodsTakeTheLocalDay) {
+  ASSERT_TRUE(ordersInMoscowTime);
+  ASSERT_EQ(DateTime::utc(2024, 3, 4, 21, 30).toLocal().day(), 5) << "the zone is in force";
   const DateTime now = DateTime::local(2024, 3, 5, 12, 0);
   struct Row {
     const char* name;
