@@ -21,6 +21,8 @@
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "screens/check_editor/check_panel.h"
+#include "screens/check_editor/current_check_widget.h"
 #include "screens/check_guest/check_guest_block.h"
 #include "screens/check_guest/guest_attachment_sheet.h"
 #include "components/camera_code_decoder.h"
@@ -69,6 +71,7 @@ class CheckGuestTerminalTest : public DemoVenueAppTest {
     demo::setDevicePort("TRELLION", port);
     standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
     SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    registerCheckPanelParts();
   }
   void TearDown() override {
     if (sheet) sheet->closeSheet();
@@ -133,6 +136,30 @@ class CheckGuestTerminalTest : public DemoVenueAppTest {
     ASSERT_TRUE(sheet);
   }
 
+  // The editor's panel button, then "ПРИВЯЗАТЬ" of its guest block.
+  void openSheetFromTheEditor() {
+    auto* editor = find<CurrentCheckWidget>();
+    ASSERT_TRUE(editor);
+    editor->repaintNow();
+    settle();
+    auto* panel = find<QPushButton>("panelButton");
+    ASSERT_TRUE(panel);
+    click(panel);
+    settle();
+    auto* attach = find<QPushButton>("checkGuestAttachButton");
+    ASSERT_TRUE(attach);
+    EXPECT_TRUE(find<QLabel>("checkGuestTitle"));
+    click(attach);
+    settle();
+    sheet = find<GuestAttachmentSheet>();
+    ASSERT_TRUE(sheet);
+  }
+  bool showsText(const QString& text) {
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == text) return true;
+    return false;
+  }
+
   void hostScan(const QString& code) {
     engine::MethodChannel(&host.hostSide, QLatin1String(scanning::barcodeChannelName))
         .invokeMethod(QLatin1String(scanning::barcodeScannedMethod), engine::EncodableValue(code.toStdString()));
@@ -180,7 +207,7 @@ class CheckGuestTerminalTest : public DemoVenueAppTest {
 
 TEST_F(CheckGuestTerminalTest, AScannedCardFindsTheGuestWhoSpendsPointsAndIsRemovedAgain) {
   openCheckWithSteak();
-  openSheet();
+  openSheetFromTheEditor();
   hostScan(QString::fromLatin1(irinaCard));
   ASSERT_TRUE(idle());
   ASSERT_TRUE(sheet->guest());
@@ -239,17 +266,20 @@ TEST_F(CheckGuestTerminalTest, AScannedCardFindsTheGuestWhoSpendsPointsAndIsRemo
   const auto check = state->getCurrentCheck();
   EXPECT_EQ(check->clientName, u"Ирина Смирнова"_s);
   EXPECT_EQ(sales::valueOr0(check->appliedBonus), 100);
+  ASSERT_TRUE(waitWhileTicking([&] { return showsText(u"Баллы в чеке: 100.00 ₽"_s); }, 30));
+  ASSERT_TRUE(waitWhileTicking([&] { return find<QLabel>("checkGuestPhone") != nullptr; }, 30));
+  EXPECT_EQ(find<QLabel>("checkGuestPhone")->text(), u"+79991112233"_s);
+  EXPECT_EQ(find<QLabel>("checkGuestName")->text(), u"Ирина Смирнова"_s);
+  shot("check_guest_block_attached");
 
-  auto* removing = new CheckGuestBlock(*state, state->getCurrentCheck(), false);
-  zelmora::testing::runVoidTask(removing->remove());
-  delete removing;
+  click(find<QPushButton>("checkGuestRemoveButton"));
   ASSERT_TRUE(waitWhileTicking([&] { return !received("DELETE_CHECK_GUEST").empty(); }));
   const Json removed = received("DELETE_CHECK_GUEST").front()["operationData"];
   EXPECT_EQ(keysOf(removed), (std::vector<std::string>{"checkTechnicalName", "check"}));
   EXPECT_TRUE(removed["check"]["clientId"].is_null());
   EXPECT_EQ(removed["check"]["appliedBonus"], 0);
   EXPECT_FALSE(state->getCurrentCheck()->clientId);
-  delete block;
+  EXPECT_TRUE(waitWhileTicking([&] { return find<QPushButton>("checkGuestAttachButton") != nullptr; }, 30));
 }
 
 TEST_F(CheckGuestTerminalTest, TypedTextBringsSuggestionsAndAPhoneOffersTheCreation) {
