@@ -5,6 +5,7 @@
 
 #include "components/wrapping_wheel_picker.h"
 #include "records/serving.h"
+#include "screens/bank/pending_check_payment.h"
 #include "screens/check_editor/check_footer.h"
 #include "screens/check_editor/current_check_item_widget.h"
 #include "screens/check_editor/current_check_widget.h"
@@ -163,7 +164,7 @@ TEST_F(EditorView, PendingCardPaymentShowsOnlyTheWaitingView) {
   boxPaymentPendingFor = check->checkTechnicalName;
   show();
   EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::pendingPayment);
-  EXPECT_TRUE(editor->findChild<PendingCheckPayment*>());
+  EXPECT_TRUE(editor->findChild<bank::PendingCheckPayment*>());
   EXPECT_FALSE(find("checkFooter"));
   shot("check_editor_pending_payment");
 }

@@ -10,6 +10,7 @@
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
 #include "records/product.h"
+#include "screens/bank/pending_check_payment.h"
 #include "screens/check_editor/check_editor_style.h"
 #include "screens/check_editor/editor_button.h"
 #include "screens/check_editor/check_footer.h"
@@ -288,7 +289,7 @@ void CurrentCheckWidget::rebuild() {
     const CheckPtr shownCheck = _inputs.ownCheck ? _inputs.ownCheck : _model.getCurrentCheck();
     if (shownCheck && _model.isCheckPaymentPending(shownCheck->checkTechnicalName)) {
       _content = Content::pendingPayment;
-      next = new PendingCheckPayment(this);
+      next = new bank::PendingCheckPayment(this);
     } else if (_inputs.ownCheck) {
       _content = Content::preorder;
       _state->editedCheck = _inputs.ownCheck;

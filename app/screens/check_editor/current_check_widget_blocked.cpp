@@ -1,6 +1,5 @@
 #include "screens/check_editor/current_check_widget_blocked.h"
 
-#include "components/loading_widget.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "records/check.h"
@@ -117,21 +116,6 @@ QCoro::Task<void> BlockedCheck::refreshSettings() {
     debugLog(QStringLiteral("Could not refresh the register settings: ") + QString::fromUtf8(e.what()));
   }
   if (alive) _showSettingsLoading(false);
-}
-
-PendingCheckPayment::PendingCheckPayment(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("pendingCheckPayment"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(0);
-  column->addStretch(1);
-  column->addWidget(new LoadingWidget(24, 0, theme::green, this), 0, Qt::AlignHCenter);
-  column->addSpacing(12);
-  auto* text = new QLabel(l10n::l10n(this).terminal9484b04662(), this);  // "Проверяем оплату и сохраняем заказ..."
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  column->addStretch(1);
 }
 
 }  // namespace zelmora::ui

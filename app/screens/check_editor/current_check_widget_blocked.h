@@ -1,7 +1,6 @@
 #pragma once
-// The panels the check editor shows instead of a check: `BlockedCheck` for a
-// check (or a new check) that may not be edited here, and
-// `PendingCheckPayment` while a card payment of the check is unresolved.
+// The panel the check editor shows instead of a check that (or a new check
+// that) may not be edited here.
 
 #include "utils/task_fwd.h"
 
@@ -44,13 +43,6 @@ class BlockedCheck final : public QWidget {
   bool _settingsLoading = false;
   QPushButton* _refresh = nullptr;
   QPushButton* _back = nullptr;
-};
-
-class PendingCheckPayment final : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit PendingCheckPayment(QWidget* parent = nullptr);
 };
 
 }  // namespace zelmora::ui
