@@ -20,11 +20,14 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace zelmora::bank::testing {
@@ -76,9 +79,16 @@ class BankBooksFixture : public ::testing::Test {
   Json get(const QString& key) { return info().getJson(store::Key(key)); }
   QString isoAgo(qint64 ms) { return clock.nowUtc().addMilliseconds(-ms).toIso8601(); }
 
+  // Runs the event loop for `ms` of real time (sockets answer meanwhile).
+  static void spinRealMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
   void drain(int iterations) {
     for (int i = 0; i < iterations; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      spinRealMs(1);
       clock.advanceMs(20);
     }
   }
@@ -90,7 +100,7 @@ class BankBooksFixture : public ::testing::Test {
     auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<T>(std::move(task), state));
     QDeadlineTimer timer(std::chrono::seconds(60));
     while (!state->done && !timer.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      spinRealMs(1);
       if (!state->done) clock.advanceMs(stepMs);
     }
     EXPECT_TRUE(state->done) << "the task did not end";
@@ -99,12 +109,13 @@ class BankBooksFixture : public ::testing::Test {
     if (state->error) std::rethrow_exception(state->error);
     return state->result;
   }
-  void driveVoid(QCoro::Task<void> task, qint64 stepMs = 20) {
+  void driveVoid(QCoro::Task<void> task, qint64 stepMs = 20, std::function<void()> onTurn = {}) {
     auto state = std::make_shared<zelmora::testing::detail::TaskState<void>>();
     auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<void>(std::move(task), state));
     QDeadlineTimer timer(std::chrono::seconds(60));
     while (!state->done && !timer.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      spinRealMs(1);
+      if (onTurn) onTurn();
       if (!state->done) clock.advanceMs(stepMs);
     }
     ASSERT_TRUE(state->done) << "the task did not end";
