@@ -26,6 +26,7 @@
 #include "screens/check_guest/check_guest_block.h"
 #include "screens/check_guest/guest_attachment_sheet.h"
 #include "components/camera_code_decoder.h"
+#include "services/checks/check_guards.h"
 #include "services/scanning/scanner_channel.h"
 #include "services/store/value.h"
 #include "support/screenshot.h"
@@ -391,6 +392,28 @@ TEST_F(CheckGuestTerminalTest, AnUnknownCardIsNotFoundAndACameraDetectionKeepsIt
   if (lateSheet) {
     EXPECT_FALSE(lateSheet->guest());
   }
+  delete block;
+}
+
+TEST_F(CheckGuestTerminalTest, TheGuardRunsAgainWhenTheSheetReturns) {
+  openCheckWithSteak();
+  openSheet();
+  hostScan(QString::fromLatin1(irinaCard));
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  sheet->setEarnBonus(true);
+  settle();
+  // While the sheet was open the check stopped being this venue's to edit.
+  const auto check = state->getCurrentCheck();
+  const sales::Number counter = check->checkOperationNumber.value_or(sales::Number(qint64(0)));
+  check->cloudPrefix = u"another-venue"_s;
+  click(inSheet<QPushButton>("guestAddButton"));
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 30));
+  EXPECT_EQ(dialogMessage(), checks::CheckBlockedException(checks::CheckIssue::differentVenue).userText());
+  EXPECT_FALSE(check->clientId);
+  EXPECT_EQ(check->checkOperationNumber.value_or(sales::Number(qint64(0))), counter);
+  advance(1000);
+  EXPECT_TRUE(received("UPDATE_CHECK_GUEST").empty());
   delete block;
 }
 
