@@ -174,6 +174,28 @@ void BM_MoveTwentyLinesBetweenChecksOf150(benchmark::State& s) {
 }
 BENCHMARK(BM_MoveTwentyLinesBetweenChecksOf150)->Unit(benchmark::kMillisecond);
 
+// The parts of the move: the operations built on copies, then their one durable write.
+void BM_BuildMovePlanOnly(benchmark::State& s) {
+  auto& venue = moveVenue();
+  auto source = venue.source->makeCopy();
+  auto target = venue.target->makeCopy();
+  zelmora::testing::runVoidTask(venue.state->updateInLocalChecks(target, true));
+  zelmora::testing::runVoidTask(venue.state->setCurrentCheck(source));
+  const auto items = chooseTwentyLines(*source);
+  check_editing::TransferSelection selection;
+  for (const auto& item : items) selection.emplace_back(*item.product->uniqueIdInCheck, item.product->selectedQuantity.toDouble());
+  const auto prepared = venue.state->prepareCheckTransfer(source, target, selection, false);
+  const Json transfers = venue.state->generateCheckTransferData(*source, *prepared.target, prepared.moved);
+  std::vector<PendingOperation> operations;
+  for (auto _ : s) {
+    auto plan = check_editing::buildLineMovePlan(*venue.state, items, *source, *prepared.source, prepared.moved,
+                                                 prepared.target->makeCopy(), transfers, true);
+    operations = std::move(plan.operations);
+  }
+  s.counters["operations"] = double(operations.size());
+}
+BENCHMARK(BM_BuildMovePlanOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -18,9 +18,12 @@
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 namespace zelmora::check_editing {
 
@@ -41,10 +44,13 @@ sales::Number raiseCounterOfMove(sales::Check& check) {
   return *check.checkOperationNumber;
 }
 
-PendingOperation operationOfMove(AppStateModel& model, const sales::Check& check, const Json& data, const char* type) {
-  return PendingOperation::generateNewPendingOperationV3(check.checkHumanName, check.checkOperationNumber,
-                                                         check.checkTechnicalName, data, model.getTerminalId(),
-                                                         QString::fromLatin1(type));
+PendingOperation operationOfMove(AppStateModel& model, const sales::Check& check, Json data, const char* type) {
+  PendingOperation op = PendingOperation::generateNewPendingOperationV3(
+      check.checkHumanName, check.checkOperationNumber, check.checkTechnicalName, Json::object(), model.getTerminalId(),
+      QString::fromLatin1(type));
+  // The data holds the whole check: taken over, not copied.
+  op.operationData = std::make_shared<const Json>(std::move(data));
+  return op;
 }
 
 Json headOfMove(const sales::Check& check) {
@@ -80,7 +86,7 @@ PendingOperation discountOperationOfMove(AppStateModel& model, sales::Check& che
   data["appliedDiscount"] = check.appliedDiscount ? check.appliedDiscount->toJson() : Json(nullptr);
   data["afterTransfer"] = true;
   if (check.appliedDiscounts) data["appliedDiscounts"] = sales::discountListToJson(*check.appliedDiscounts);
-  return operationOfMove(model, check, data, remains ? "UPDATE_CHECK_DISCOUNT" : "DELETE_CHECK_DISCOUNT");
+  return operationOfMove(model, check, std::move(data), remains ? "UPDATE_CHECK_DISCOUNT" : "DELETE_CHECK_DISCOUNT");
 }
 
 std::shared_ptr<sales::Serving> servingOf(const sales::Check& check, const sales::Number& number) {
@@ -135,7 +141,7 @@ void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<Selecte
       data["transfer"] = transfer;
       data["servingNumber"] = item.servingNumber.toJson();
       data["tablePersonNumber"] = item.tablePersonNumber.toJson();
-      operations.push_back(operationOfMove(model, source, data, "DELETE_PRODUCT_FROM_CHECK"));
+      operations.push_back(operationOfMove(model, source, std::move(data), "DELETE_PRODUCT_FROM_CHECK"));
       continue;
     }
     const auto kept = std::find_if(preparedSource.productsOrdered.begin(), preparedSource.productsOrdered.end(),
@@ -155,7 +161,7 @@ void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<Selecte
     data["servingNumber"] = item.servingNumber.toJson();
     data["tablePersonNumber"] = item.tablePersonNumber.toJson();
     data["diff"] = diff;
-    operations.push_back(operationOfMove(model, source, data, "ADD_PRODUCT_TO_CHECK"));
+    operations.push_back(operationOfMove(model, source, std::move(data), "ADD_PRODUCT_TO_CHECK"));
   }
 }
 
@@ -189,7 +195,7 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
       Json guests = Json::array();
       for (const auto& g : *serving->tablePersonsNumbers) guests.push_back(g.toJson());
       data["tablePersonsNumbers"] = guests;
-      plan.operations.push_back(operationOfMove(model, to, data, "ADD_SERVING_TO_CHECK"));
+      plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_SERVING_TO_CHECK"));
       continue;
     }
     const auto& guests = *serving->tablePersonsNumbers;
@@ -202,7 +208,7 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
     Json data = headOfMove(to);
     data["tablePersonNumber"] = item.tablePersonNumber.toJson();
     data["servingNumber"] = item.servingNumber.toJson();
-    plan.operations.push_back(operationOfMove(model, to, data, "ADD_TABLE_PERSON_TO_SERVING"));
+    plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_TABLE_PERSON_TO_SERVING"));
   }
 
   // The target's lines.
@@ -234,7 +240,7 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
     data["check"] = to.toJson();
     data["updateProductsDateTimes"] = true;
     data["uniqueIdInCheck"] = line->uniqueIdInCheck ? Json(u8(*line->uniqueIdInCheck)) : Json(nullptr);
-    plan.operations.push_back(operationOfMove(model, to, data, "ADD_PRODUCT_TO_CHECK"));
+    plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_PRODUCT_TO_CHECK"));
   }
 
   // Both checks re-priced, their discounts recorded: source first.
@@ -243,15 +249,24 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
   return plan;
 }
 
-QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<PendingOperation> operations) {
+QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<PendingOperation> operations,
+                                         std::function<bool()> stillValid) {
+  AppStateModel::Guard guard(model);
+  std::vector<std::pair<store::Key, store::Value>> entries;
+  entries.reserve(operations.size());
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    // Each operation carries a whole check: the UI thread serves its events between them.
+    if (i > 0 && stillValid) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+      if (!guard) co_return;
+      if (!stillValid()) refuseEdit(texts::contentsChanged);
+    }
+    entries.emplace_back(store::Key(model.pendingOperationKey(operations[i])),
+                         store::Value::fromJson(operations[i].toJson()));
+  }
   store::Store* s = store::Store::instance();
   store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::pendingOperationsBox)) : nullptr;
   if (!box || !box->isOpen()) throw store::BoxClosedError();
-  std::vector<std::pair<store::Key, store::Value>> entries;
-  entries.reserve(operations.size());
-  for (const PendingOperation& op : operations)
-    entries.emplace_back(store::Key(model.pendingOperationKey(op)), store::Value::fromJson(op.toJson()));
-  AppStateModel::Guard guard(model);
   store::Write written = box->putAll(entries);
   co_await written;
   if (guard) model.notify();
@@ -326,7 +341,19 @@ QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLin
     sourceCopy->appliedDiscounts = prepared.source->appliedDiscounts;
     const Json transfers = generateCheckTransferData(*sourceCopy, *realTarget, prepared.moved);
     plan = buildLineMovePlan(model, items, *source, *prepared.source, prepared.moved, realTarget, transfers, true);
-    QCoro::Task<void> writing = queueOperationsDurably(model, plan.operations);
+    // Nothing may change either check while the batch is made ready.
+    const CheckPtr storedTarget = where.newCheck ? CheckPtr() : model.getLocalCheckByTechnicalName(realTarget->checkTechnicalName);
+    const QString sourceName = source->checkTechnicalName;
+    const QString targetName = realTarget->checkTechnicalName;
+    const bool newCheck = where.newCheck;
+    auto unchanged = [&model, sourceName, targetName, newCheck, storedSource = model.getLocalCheckByTechnicalName(sourceName),
+                      storedTarget] {
+      const CheckPtr current = model.currentCheckInMemory();
+      return current && current->checkTechnicalName == (newCheck ? targetName : sourceName) &&
+             model.getLocalCheckByTechnicalName(sourceName) == storedSource &&
+             (newCheck || model.getLocalCheckByTechnicalName(targetName) == storedTarget);
+    };
+    QCoro::Task<void> writing = queueOperationsDurably(model, plan.operations, unchanged);
     co_await std::move(writing);
   } catch (...) {
     if (guard && where.newCheck) {

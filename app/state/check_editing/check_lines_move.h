@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,6 +77,9 @@ QCoro::Task<std::shared_ptr<sales::Check>> moveProducts(AppStateModel& model, st
                                                         LineMoveTarget target);
 
 // Writes the operations to the queue in one durable batch, in list order.
-QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<PendingOperation> operations);
+// With `stillValid`, the events are served between operations and the batch
+// is refused (nothing written) once it answers false.
+QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<PendingOperation> operations,
+                                         std::function<bool()> stillValid = {});
 
 }  // namespace zelmora::check_editing
