@@ -173,6 +173,7 @@ TEST_F(CheckPanelsView, ChoosesLinesAndMovesThemToANewCheck) {
   offer->name = QStringLiteral("Счастливые часы");
   offer->type = QStringLiteral("check_percentage");
   offer->amount = sales::Number(qint64(10));
+  offer->available = true;
   state->setDiscounts({offer});
   auto check = threeLines();
   show();
@@ -181,7 +182,18 @@ TEST_F(CheckPanelsView, ChoosesLinesAndMovesThemToANewCheck) {
   ASSERT_TRUE(find(QStringLiteral("discountsAndCheckMove")));
   ASSERT_TRUE(editor->editorState().checkCopy);
   EXPECT_FALSE(find(QStringLiteral("checkPanelMoveButton"))) << "no line chosen yet";
+  // The check discount's switch re-prices and records the check.
+  tap(find<QAbstractButton>(QStringLiteral("checkPanelDiscountSwitch")));
+  pumpEvents(std::chrono::milliseconds(30));
+  settle();
+  ASSERT_EQ(operationsOfType("UPDATE_CHECK_DISCOUNT").size(), 1u);
+  ASSERT_TRUE(state->getCurrentCheck()->appliedDiscount);
+  EXPECT_EQ(state->getCurrentCheck()->appliedDiscount->id, QStringLiteral("d10"));
+  auto* applied = find<QAbstractButton>(QStringLiteral("checkPanelDiscountSwitch"));
+  ASSERT_TRUE(applied);
+  EXPECT_TRUE(applied->isChecked());
   shot("check_panels_panel");
+  check = state->getCurrentCheck();  // the re-priced check is the one edited now
 
   auto rows = editor->findChildren<QCheckBox*>(QStringLiteral("checkPanelLineCheck"));
   ASSERT_EQ(rows.size(), 3);
