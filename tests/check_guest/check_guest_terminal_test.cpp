@@ -33,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <nlohmann/json.hpp>
 
@@ -377,6 +378,12 @@ TEST_F(CheckGuestTerminalTest, AnUnknownCardIsNotFoundAndACameraDetectionKeepsIt
   EXPECT_TRUE(sheet->spending().balanceFailed);
   EXPECT_TRUE(inSheet<QPushButton>("guestGiftRetryButton"));
   EXPECT_FALSE(inSheet<QCheckBox>("guestSpendGiftSwitch"));
+
+  // The close control hands nothing back.
+  QPointer<GuestAttachmentSheet> closing = sheet;
+  click(inSheet<QToolButton>("guestSheetClose"));
+  EXPECT_TRUE(!closing || closing->closed());
+  EXPECT_TRUE(!closing || scanning::ScannerChannel::installedOwner() != closing.data()) << "no scans once closed";
 
   // Closing while a lookup is under way: the reply is dropped and nothing is handed back.
   bool handedBack = false;

@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #define ZX_USE_UTF8 1
@@ -116,6 +117,15 @@ GuestAttachmentSheet::GuestAttachmentSheet(AppStateModel& state, std::shared_ptr
   column->setSpacing(0);
   auto* bar = new AppBar(this);
   bar->setTitle(t.terminal3c675d7315());  // "ПОИСК ГОСТЕЙ"
+  // The sheet covers the whole window: its own way out, with nothing handed back.
+  auto* close = new QToolButton;
+  close->setObjectName(QStringLiteral("guestSheetClose"));
+  close->setIcon(makeIcon(Icon::Close, 24, theme::white));
+  close->setIconSize(QSize(24, 24));
+  close->setAutoRaise(true);
+  close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  connect(close, &QToolButton::clicked, this, [this] { closeSheet(); });
+  bar->setLeading(close);
   column->addWidget(bar);
 
   auto* scroll = new QScrollArea(this);
