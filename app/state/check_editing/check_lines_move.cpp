@@ -32,7 +32,7 @@ namespace {
 using CheckPtr = std::shared_ptr<sales::Check>;
 using LinePtr = std::shared_ptr<sales::Product>;
 
-constexpr const char* targetGoneText = "Чек назначения больше не доступен";
+constexpr const char* targetGoneTextOfMove = "Чек назначения больше не доступен";
 
 bool sameNumberOfMove(const std::optional<sales::Number>& a, const sales::Number& b) {
   return a && a->toDouble() == b.toDouble();
@@ -282,7 +282,7 @@ QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLin
   std::shared_ptr<sales::GuestTable> table;
   if (where.newCheck) {
     table = where.tableId ? model.getTableById(*where.tableId) : nullptr;
-    if (!table) refuseEdit(targetGoneText);
+    if (!table) refuseEdit(targetGoneTextOfMove);
     target = std::make_shared<sales::Check>();
     target->checkHumanName = QString();
     target->checkTechnicalName = QStringLiteral("transfer-preview");
@@ -292,7 +292,7 @@ QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLin
       if (g) target->fiscalGroups.push_back(g->makeCopy());
   } else {
     target = model.getLocalCheckByTechnicalName(where.checkTechnicalName);
-    if (!target) refuseEdit(targetGoneText);
+    if (!target) refuseEdit(targetGoneTextOfMove);
     model.ensureCheckCanBeEdited(*target);
   }
 
