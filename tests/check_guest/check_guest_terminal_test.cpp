@@ -8,6 +8,7 @@
 #include "ui/demo_venue_app_test.h"
 
 #include "cloud/demo_venue.h"
+#include "components/camera_scanner_view.h"
 #include "components/sound_player.h"
 #include "engine/binary_messenger.h"
 #include "engine/engine_api.h"
@@ -108,9 +109,9 @@ class CheckGuestTerminalTest : public DemoVenueAppTest {
   }
 
   // A new check holding the steak (1 290), the terminal signed in as the manager.
-  void openCheckWithSteak() {
+  void openCheckWithSteak(QSize size = {1280, 800}) {
     storeOpenShifts();
-    signInAt(demo::manager.pin);
+    signInAt(demo::manager.pin, size);
     ASSERT_TRUE(openTill());
     ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
     ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
@@ -421,6 +422,20 @@ TEST_F(CheckGuestTerminalTest, TheGuardRunsAgainWhenTheSheetReturns) {
   EXPECT_EQ(check->checkOperationNumber.value_or(sales::Number(qint64(0))), counter);
   advance(1000);
   EXPECT_TRUE(received("UPDATE_CHECK_GUEST").empty());
+  delete block;
+}
+
+TEST_F(CheckGuestTerminalTest, PortraitClassesStackTheCameraAboveTheGuest) {
+  openCheckWithSteak({800, 1280});
+  openSheet();
+  hostScan(u"2000000000015"_s);
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(sheet->guest());
+  const int cameraBottom = sheet->cameraView()->mapTo(sheet.data(), QPoint(0, sheet->cameraView()->height())).y();
+  EXPECT_LE(cameraBottom, sheet->phoneField()->mapTo(sheet.data(), QPoint(0, 0)).y());
+  ASSERT_TRUE(inSheet<QLabel>("guestBonus"));
+  EXPECT_EQ(inSheet<QLabel>("guestBonus")->text(), u"350 баллов"_s);
+  shot("check_guest_sheet_portrait");
   delete block;
 }
 
