@@ -14,7 +14,7 @@
 namespace zelmora::ui {
 namespace {
 
-double plainTotal(const std::shared_ptr<sales::Check>& check) {
+double guestPlainTotal(const std::shared_ptr<sales::Check>& check) {
   double sum = 0;
   for (const auto& line : check->productsOrdered) sum += sales::valueOr0(line->price) * line->quantityValue();
   return sum - sales::valueOr0(check->appliedBonus) - double(check->appliedGiftCents) / 100.0;
@@ -51,7 +51,7 @@ TEST(GuestSpendingTest, BonusCapIsTheBonusWithinThePercentageAndOneUnitToPay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const sales::Check check = spendingCheck(c.total, c.giftLine);
-    EXPECT_DOUBLE_EQ(maxBonusesInCheck(check, c.bonus, c.percent, &plainTotal), c.cap);
+    EXPECT_DOUBLE_EQ(maxBonusesInCheck(check, c.bonus, c.percent, &guestPlainTotal), c.cap);
   }
 }
 
@@ -59,8 +59,8 @@ TEST(GuestSpendingTest, CapsIgnorePointsAndCertificateAlreadyInTheCheck) {
   sales::Check check = spendingCheck(1000);
   check.appliedBonus = sales::Number(qint64(300));
   check.appliedGiftCents = 20000;
-  EXPECT_DOUBLE_EQ(maxBonusesInCheck(check, 800, 50, &plainTotal), 500);
-  EXPECT_EQ(maxGiftCentsInCheck(check, 0, 500000, &plainTotal), 100000);
+  EXPECT_DOUBLE_EQ(maxBonusesInCheck(check, 800, 50, &guestPlainTotal), 500);
+  EXPECT_EQ(maxGiftCentsInCheck(check, 0, 500000, &guestPlainTotal), 100000);
 }
 
 TEST(GuestSpendingTest, GiftCapIsWholeUnitsOfWhatIsLeftAndOfTheBalance) {
@@ -77,16 +77,16 @@ TEST(GuestSpendingTest, GiftCapIsWholeUnitsOfWhatIsLeftAndOfTheBalance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(maxGiftCentsInCheck(spendingCheck(c.total), c.points, c.balance, &plainTotal), c.cap);
+    EXPECT_EQ(maxGiftCentsInCheck(spendingCheck(c.total), c.points, c.balance, &guestPlainTotal), c.cap);
   }
-  EXPECT_EQ(maxGiftCentsInCheck(spendingCheck(1000, 300), 0, 500000, &plainTotal), 0) << "a check that sells a certificate";
+  EXPECT_EQ(maxGiftCentsInCheck(spendingCheck(1000, 300), 0, 500000, &guestPlainTotal), 0) << "a check that sells a certificate";
 }
 
 TEST(GuestSpendingTest, BonusSliderStaysWithinTheFlooredCapAndLowersTheGiftAmount) {
   GuestSpending s;
   s.setSpendBonus(true);
   const sales::Check check = spendingCheck(1000);
-  auto giftCapAfter = [&](qint64 points) { return maxGiftCentsInCheck(check, points, 100000, &plainTotal); };
+  auto giftCapAfter = [&](qint64 points) { return maxGiftCentsInCheck(check, points, 100000, &guestPlainTotal); };
   s.setSpendGift(true);
   s.moveGiftSlider(95049, giftCapAfter(0));  // 950.49 rounds to 950
   EXPECT_EQ(s.giftCents, 95000);

@@ -11,7 +11,7 @@ namespace zelmora::ui {
 
 namespace {
 
-std::shared_ptr<sales::Check> withoutSpending(const sales::Check& check) {
+std::shared_ptr<sales::Check> guestCheckWithoutSpending(const sales::Check& check) {
   auto copy = check.makeCopy();
   copy->appliedBonus = sales::Number(qint64(0));
   copy->appliedGiftCents = 0;
@@ -27,10 +27,10 @@ bool checkSellsGiftCertificate(const sales::Check& check) {
 
 double maxBonusesInCheck(const sales::Check& checkCopy, double guestBonus, double percentOfBonusesInCheck,
                          const GuestCheckTotal& total) {
-  const double checkTotal = total(withoutSpending(checkCopy));
+  const double checkTotal = total(guestCheckWithoutSpending(checkCopy));
   double eligible = checkTotal;
   if (checkSellsGiftCertificate(checkCopy)) {
-    auto gifts = withoutSpending(checkCopy);
+    auto gifts = guestCheckWithoutSpending(checkCopy);
     sales::ProductList kept;
     for (const auto& line : gifts->productsOrdered)
       if (line && line->isGiftCertificate()) kept.push_back(line);
