@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <array>
@@ -36,12 +37,15 @@ constexpr std::array<const char*, 47> uploadedOperationNames = {
     "cancellationResolution", "cancellationCompletedDateTime", "terminalCancellationScheduled"};
 
 // Keys of the box that begin with `prefix`, in key order (the box keeps its keys sorted).
-std::vector<store::Key> syncKeysWithPrefix(const store::Box& box, const QString& prefix) {
-  std::vector<store::Key> all = box.keys();
+std::vector<store::Key> syncKeysWithPrefix(const std::vector<store::Key>& all, const QString& prefix) {
   const auto first = std::lower_bound(all.begin(), all.end(), store::Key(prefix));
   std::vector<store::Key> out;
   for (auto it = first; it != all.end() && !it->isInt() && it->text().startsWith(prefix); ++it) out.push_back(*it);
   return out;
+}
+
+std::vector<store::Key> syncKeysWithPrefix(const store::Box& box, const QString& prefix) {
+  return syncKeysWithPrefix(box.keys(), prefix);
 }
 
 Json sortedKeys(const Json& value) {
@@ -96,6 +100,8 @@ void BankOperationSyncService::resetForTests() {
   _syncing = false;
   _nextSyncAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
   _backfilled.clear();
+  _ownersIndexed = false;
+  _owners.clear();
 }
 
 QString BankOperationSyncService::fingerprint(const Json& operation) {
@@ -110,20 +116,52 @@ QString BankOperationSyncService::recordKey(const QString& cloudPrefix, const QS
          sessionId;
 }
 
+namespace {
+QString ownerIndexKey(const QString& sessionId, const QString& cloudPrefix, const QString& organizationId) {
+  return sessionId + QChar(0) + cloudPrefix + QChar(0) + organizationId;
+}
+}  // namespace
+
+void BankOperationSyncService::_indexOwner(const QString& key, const QString& sessionId, const QString& cloudPrefix,
+                                           const QString& organizationId, const QString& owner) const {
+  const QString name = ownerIndexKey(sessionId, cloudPrefix, organizationId);
+  const auto it = _owners.find(name);
+  // The first record in key order owns the session.
+  if (it == _owners.end() || key < it->second.second) _owners[name] = {owner, key};
+}
+
+std::optional<QString> BankOperationSyncService::_indexedOwner(const QString& sessionId, const QString& cloudPrefix,
+                                                               const QString& organizationId) const {
+  const store::Box* box = books::informationBox();
+  if (!box) return std::nullopt;
+  if (!_ownersIndexed) {
+    _owners.clear();
+    for (const store::Key& key : syncKeysWithPrefix(*box, QString::fromLatin1(syncRecordPrefix))) {
+      const store::Value* v = box->peek(key);
+      const store::Value* s = syncField(v, "sessionId");
+      const store::Value* c = syncField(v, "cloudPrefix");
+      const store::Value* o = syncField(v, "organizationId");
+      const store::Value* t = syncField(v, "terminalId");
+      if (!s || !s->isText() || !c || !c->isText() || !o || !o->isText()) continue;
+      _indexOwner(key.text(), s->toText(), c->toText(), o->toText(), t && t->isText() ? t->toText() : QString());
+    }
+    _ownersIndexed = true;
+  }
+  const auto it = _owners.find(ownerIndexKey(sessionId, cloudPrefix, organizationId));
+  if (it == _owners.end()) return std::nullopt;
+  if (!box->containsKey(store::Key(it->second.second))) {
+    _ownersIndexed = false;  // changed behind our back: walk again
+    return _indexedOwner(sessionId, cloudPrefix, organizationId);
+  }
+  return it->second.first;
+}
+
 QString BankOperationSyncService::_owner(const QString& sessionId, const QString& cloudPrefix,
                                          const QString& organizationId) const {
   const store::Box* box = books::informationBox();
   if (!box) return {};
-  for (const store::Key& key : syncKeysWithPrefix(*box, QString::fromLatin1(syncRecordPrefix))) {
-    const store::Value* v = box->peek(key);
-    if (!syncFieldIs(v, "sessionId", sessionId) || !syncFieldIs(v, "cloudPrefix", cloudPrefix) ||
-        !syncFieldIs(v, "organizationId", organizationId)) {
-      continue;
-    }
-    const store::Value* owner = syncField(v, "terminalId");
-    if (owner && owner->isText()) return owner->toText();
-    break;
-  }
+  const std::optional<QString> owner = _indexedOwner(sessionId, cloudPrefix, organizationId);
+  if (owner && !owner->isEmpty()) return *owner;
   return books::boxText(*box, "terminalId").value_or(QString());
 }
 
@@ -175,6 +213,7 @@ QCoro::Task<void> BankOperationSyncService::record(sales::PrinterDevice device, 
   next["organizationId"] = u8(organizationId);
   next["terminalId"] = u8(owner);
   next["sessionId"] = u8(sessionId);
+  _indexOwner(key, sessionId, cloudPrefix, organizationId, owner);
   QCoro::Task<void> put = store::HiveWriteProtector::safePut(*box, store::Key(key), store::Value::fromJson(next));
   co_await std::move(put);
 }
@@ -340,8 +379,9 @@ QCoro::Task<void> BankOperationSyncService::_backfill(Devices devices) {
   const QString marker = QStringLiteral("bankOperationSyncBackfilled_") + *cloudPrefix + u'_' + *organizationId + u'_' + terminal;
   if (_backfilled.count(marker)) co_return;
 
+  const std::vector<store::Key> allKeys = box->keys();
   std::set<QString> foreign;
-  for (const store::Key& key : syncKeysWithPrefix(*box, QString::fromLatin1(syncRecordPrefix))) {
+  for (const store::Key& key : syncKeysWithPrefix(allKeys, QString::fromLatin1(syncRecordPrefix))) {
     const store::Value* v = box->peek(key);
     if (!syncFieldIs(v, "cloudPrefix", *cloudPrefix) || !syncFieldIs(v, "organizationId", *organizationId)) continue;
     if (syncFieldIs(v, "terminalId", terminal)) continue;
@@ -350,11 +390,16 @@ QCoro::Task<void> BankOperationSyncService::_backfill(Devices devices) {
   }
   const QString journalPrefix = QString::fromLatin1(syncJournalPrefix) + *cloudPrefix + u'_' + *organizationId + u'_';
   const QString taskPrefix = QString::fromLatin1(syncTaskPrefix);
-  std::vector<store::Key> keys = syncKeysWithPrefix(*box, journalPrefix);
-  const std::vector<store::Key> taskKeys = syncKeysWithPrefix(*box, taskPrefix);
+  std::vector<store::Key> keys = syncKeysWithPrefix(allKeys, journalPrefix);
+  const std::vector<store::Key> taskKeys = syncKeysWithPrefix(allKeys, taskPrefix);
   keys.insert(keys.end(), taskKeys.begin(), taskKeys.end());
   std::sort(keys.begin(), keys.end());
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  _owner(QString(), *cloudPrefix, *organizationId);  // builds the owner index before the walk
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  int walked = 0;
   for (const store::Key& key : keys) {
+    if (++walked % 50 == 0) co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // no long stall of the UI
     box = &books::requireInformationBox();
     std::optional<Json> value = books::boxMap(*box, key.text());
     if (!value) continue;

@@ -18,7 +18,9 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -56,6 +58,15 @@ class BankOperationSyncService final {
  private:
   BankOperationSyncService() = default;
 
+  // Owner terminal by session, cloud and organization: built from one walk
+  // of the upload records, kept up to date by every record written here.
+  std::optional<QString> _indexedOwner(const QString& sessionId, const QString& cloudPrefix,
+                                       const QString& organizationId) const;
+  void _indexOwner(const QString& key, const QString& sessionId, const QString& cloudPrefix,
+                   const QString& organizationId, const QString& owner) const;
+
+  mutable bool _ownersIndexed = false;
+  mutable std::map<QString, std::pair<QString, QString>> _owners;  // session/cloud/organization → (owner, key)
   bool _syncing = false;
   DateTime _nextSyncAt = DateTime::fromMicrosecondsSinceEpoch(0, true);
   std::set<QString> _backfilled;

@@ -92,6 +92,23 @@ std::vector<Json> SberCancellationService::tasks() const {
   return out;
 }
 
+std::vector<Json> SberCancellationService::_openTasks() const {
+  std::vector<Json> out;
+  const store::Box* box = books::informationBox();
+  if (!box) return out;
+  const QString prefix = QString::fromLatin1(cancellationTaskPrefix);
+  const std::vector<store::Key> keys = box->keys();
+  for (auto it = std::lower_bound(keys.begin(), keys.end(), store::Key(prefix));
+       it != keys.end() && !it->isInt() && it->text().startsWith(prefix); ++it) {
+    const store::Value* v = box->peek(*it);
+    const store::Value* state = v && v->isMap() ? v->find(QStringLiteral("state")) : nullptr;
+    if (state && state->isText() && (state->textRef() == u"pending" || state->textRef() == u"checking")) {
+      out.push_back(v->toJson());
+    }
+  }
+  return out;
+}
+
 QCoro::Task<void> SberCancellationService::save(Json& task) {
   task["updatedDateTime"] = u8(books::nowText());
   const QString sessionId = textAt(task, "sessionId").value_or(QString());
@@ -387,7 +404,9 @@ QCoro::Task<void> SberCancellationService::resume(Devices devices) {
       QCoro::Task<bool> marking = BankTerminalService().updateDirectSberOperationIfCurrent(device, *record, patch);
       co_await std::move(marking);
     }
-    const std::vector<Json> snapshot = tasks();
+    // Finished tasks stay for good and a step leaves them as they are: the
+    // snapshot holds the open ones only, so a pass does not grow with history.
+    const std::vector<Json> snapshot = _openTasks();
     for (const Json& task : snapshot) {
       if (textAt(task, "kind") == QStringLiteral("trellion")) {
         QCoro::Task<void> delivering = deliverTrellion(textAt(task, "sessionId").value_or(QString()), devices);

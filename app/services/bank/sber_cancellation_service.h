@@ -62,6 +62,7 @@ class SberCancellationService final {
   SberCancellationService();
 
   static QString _key(const QString& sessionId);
+  std::vector<Json> _openTasks() const;
   static Json _copy(const Json& value);
   static bool _identityMatches(const Json& task, const Json& reply);
   static bool _isOpen(const Json& task);
