@@ -362,12 +362,12 @@ QCoro::Task<bool> SberCancellationService::beforePayment(sales::PrinterDevice de
   if (_settlingKeys.count(key) || activeDeviceKeys.count(key)) co_return false;
   HeldKey held(_settlingKeys, key);
   try {
-    for (const Json& task : tasks()) {
+    for (const Json& task : _openTasks()) {
       if (textAt(task, "kind") != QStringLiteral("direct") || textAt(task, "deviceKey") != key) continue;
       QCoro::Task<void> stepping = step(task, device);
       co_await std::move(stepping);
     }
-    for (const Json& task : tasks()) {
+    for (const Json& task : _openTasks()) {
       if (textAt(task, "kind") == QStringLiteral("direct") && textAt(task, "deviceKey") == key && _isOpen(task)) {
         co_return false;
       }
@@ -451,7 +451,7 @@ QCoro::Task<Json> SberCancellationService::checkTotals(sales::PrinterDevice devi
     QCoro::Task<bool> settling = beforePayment(device);
     blocked = !co_await std::move(settling);
   } else {
-    for (const Json& task : tasks()) {
+    for (const Json& task : _openTasks()) {
       if (textAt(task, "kind") == QStringLiteral("direct") && textAt(task, "deviceKey") == key && _isOpen(task)) {
         blocked = true;
       }
