@@ -99,6 +99,8 @@ TEST_F(SberCancellationTest, TheCancellationAnswerDecidesTheTask) {
   const Case cases[] = {
       {"approved", Script{true, Delivery::normal, 0, {}}, false, "complete", "reversed", false},
       {"declined 4118", Script{false, Delivery::normal, 0, QStringLiteral("4118")}, false, "checking", nullptr, true},
+      {"declined B4", Script{false, Delivery::normal, 0, QStringLiteral("4999"), QStringLiteral("B4")}, false, "checking",
+       nullptr, true},
       {"declined otherwise", Script{false, Delivery::normal, 0, QStringLiteral("4999")}, false, "review",
        "cancellation_declined", false},
       {"approved by another terminal", Script{true, Delivery::normal, 0, {}}, true, "checking", nullptr, false},

@@ -169,7 +169,8 @@ struct SberTerminalStandIn::Impl {
       answer = head(op, ern);
       answer.push_back({ttk::tag("5F0A"), ttk::idBytes(v.requestId)});
       answer.push_back(textField("A1", ok ? QStringLiteral("Y") : QStringLiteral("N")));
-      answer.push_back(textField("9B", ok ? QStringLiteral("00") : QStringLiteral("05")));
+      answer.push_back(textField("9B", ok ? QStringLiteral("00")
+                                          : (script.responseCode.isEmpty() ? QStringLiteral("05") : script.responseCode)));
       answer.push_back(textField("A5", ok ? QStringLiteral("0") : (script.errorCode.isEmpty() ? QStringLiteral("4311") : script.errorCode)));
       if (ok) {
         answer.push_back(textField("98", v.rrn));
@@ -294,6 +295,7 @@ void SberTerminalStandIn::queueScript(const QString& operation, Script script) {
 }
 void SberTerminalStandIn::setCardNumber(const QString& pan) { _impl->cardNumber = pan; }
 void SberTerminalStandIn::setTerminalNumber(const QString& number) { _impl->terminalNumber = number; }
+void SberTerminalStandIn::setMerchantId(const QString& id) { _impl->merchantId = id; }
 QList<SberTerminalStandIn::Received> SberTerminalStandIn::received() const { return _impl->received; }
 int SberTerminalStandIn::connections() const { return _impl->connections; }
 

@@ -37,6 +37,7 @@ class SberTerminalStandIn final : public QObject {
     Delivery delivery = Delivery::normal;
     int interimMessages = 0;
     QString errorCode;  // A5 of a declined answer ("4311", ...)
+    QString responseCode;  // 9B of a declined answer; empty: "05"
   };
   struct Operation {
     quint32 requestId = 0;
@@ -68,6 +69,7 @@ class SberTerminalStandIn final : public QObject {
   // Printed into the answer's receipt tag (unnamed by the protocol) to show it never leaks.
   void setCardNumber(const QString& pan);
   void setTerminalNumber(const QString& number);
+  void setMerchantId(const QString& id);
 
   QList<Received> received() const;
   int connections() const;
