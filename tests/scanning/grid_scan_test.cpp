@@ -176,5 +176,27 @@ TEST_F(GridScanTest, TheLastInstalledHandlerTakesScansAndAGoneScreenIgnoresThem)
   EXPECT_EQ(currentLines().size(), 1u);
 }
 
+// A sheet that takes the scans for a while gives them back to the grid when it goes.
+TEST_F(GridScanTest, ASheetGivesTheScansBackToWhoeverHadThem) {
+  const scanning::ScannerChannel::Installed before = scanning::ScannerChannel::installed();
+  ASSERT_EQ(before.owner.data(), static_cast<QObject*>(scanner));
+  std::vector<QString> sheetGot;
+  auto* sheet = new QObject(home);
+  scanning::ScannerChannel::install(sheet, [&](const QString& c) { sheetGot.push_back(c); });
+  hostScan(u"4601234567890"_qs);
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(sheetGot.size(), 1u);
+  scanning::ScannerChannel::handBack(sheet, before);
+  EXPECT_EQ(scanning::ScannerChannel::installedOwner(), static_cast<QObject*>(scanner));
+  hostScan(u"4601234567890"_qs);
+  waitUntil([this] { return currentLines().size() == 1; }, std::chrono::seconds(20));
+  EXPECT_EQ(currentLines().size(), 1u);
+  EXPECT_EQ(sheetGot.size(), 1u);
+  // Once someone else holds the scans, a late hand-back changes nothing.
+  scanning::ScannerChannel::handBack(sheet, before);
+  EXPECT_EQ(scanning::ScannerChannel::installedOwner(), static_cast<QObject*>(scanner));
+  delete sheet;
+}
+
 }  // namespace
 }  // namespace zelmora::testing

@@ -183,6 +183,7 @@ GuestAttachmentSheet::GuestAttachmentSheet(AppStateModel& state, std::shared_ptr
   row->addWidget(guestColumnWidget, 1);
 
   QPointer<GuestAttachmentSheet> self(this);
+  _scansBefore = scanning::ScannerChannel::installed();
   scanning::ScannerChannel::install(this, [self](const QString& code) {
     if (self && !self->_closed) self->onBarcodeScanned(code);
   });
@@ -550,7 +551,7 @@ void GuestAttachmentSheet::_onClosed() {
   ++_generation;
   if (_camera) _camera->stop();
   if (_player) _player->stop();
-  if (scanning::ScannerChannel::installedOwner() == this) scanning::ScannerChannel::remove();
+  scanning::ScannerChannel::handBack(this, _scansBefore);
 }
 
 QImage GuestAttachmentSheet::qrImage(const QString& text, int size, const QColor& dark, const QColor& light) {

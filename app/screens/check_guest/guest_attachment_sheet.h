@@ -7,6 +7,7 @@
 // closes the sheet. The sheet never changes the check or the store.
 
 #include "screens/check_guest/guest_spending.h"
+#include "services/scanning/scanner_channel.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -142,6 +143,7 @@ class GuestAttachmentSheet final : public QWidget {
   std::optional<Json> _qrCodes;
   GuestSpending _spending;
   bool _closed = false;
+  scanning::ScannerChannel::Installed _scansBefore;  // given back when the sheet goes
   bool _settingPhone = false;  // the sheet puts a phone into the field: no new search
 
   CameraScannerView* _camera = nullptr;

@@ -13,6 +13,7 @@ struct ScannerChannelSlot {
   QPointer<engine::BinaryMessenger> messenger;  // the override, when set
   bool overridden = false;
   QPointer<QObject> owner;
+  ScannerChannel::Handler handler;
 };
 
 ScannerChannelSlot& scannerSlot() {
@@ -32,6 +33,7 @@ engine::BinaryMessenger* scannerMessenger() {
 void ScannerChannel::install(QObject* owner, Handler handler) {
   engine::BinaryMessenger* messenger = scannerMessenger();
   scannerSlot().owner = owner;
+  scannerSlot().handler = handler;
   if (!messenger) return;
   const engine::MethodChannel channel(messenger, QLatin1String(barcodeChannelName));
   QPointer<QObject> guard(owner);
@@ -46,11 +48,23 @@ void ScannerChannel::install(QObject* owner, Handler handler) {
 
 void ScannerChannel::remove() {
   scannerSlot().owner = nullptr;
+  scannerSlot().handler = nullptr;
   if (engine::BinaryMessenger* messenger = scannerMessenger())
     engine::MethodChannel(messenger, QLatin1String(barcodeChannelName)).setMethodCallHandler({});
 }
 
 QObject* ScannerChannel::installedOwner() { return scannerSlot().owner; }
+
+ScannerChannel::Installed ScannerChannel::installed() {
+  const ScannerChannelSlot& slot = scannerSlot();
+  return Installed{slot.owner, slot.owner ? slot.handler : Handler()};
+}
+
+void ScannerChannel::handBack(QObject* owner, const Installed& previous) {
+  if (!owner || installedOwner() != owner) return;
+  if (previous.owner && previous.owner != owner && previous.handler) install(previous.owner, previous.handler);
+  else remove();
+}
 
 void ScannerChannel::setMessenger(engine::BinaryMessenger* messenger) {
   ScannerChannelSlot& slot = scannerSlot();

@@ -7,6 +7,7 @@
 // when it goes.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,17 @@ class ScannerChannel final {
   static void remove();
   // The owner of the installed handler (null when none, or when it is gone).
   static QObject* installedOwner();
+
+  // What is installed now, so a screen that takes the scans for a while (a
+  // sheet over the grid) gives them back to whoever had them when it goes.
+  struct Installed {
+    QPointer<QObject> owner;
+    Handler handler;
+  };
+  static Installed installed();
+  // While `owner` still holds the scans: back to `previous` when its owner
+  // still exists, else nobody.
+  static void handBack(QObject* owner, const Installed& previous);
 
   // The messenger to install on; by default the app engine's. Tests point it
   // at one side of a pair of their own (null restores the default).
