@@ -1,6 +1,7 @@
 // A card number that every terminal stand-in puts into its answers reaches
 // neither the log nor any box file.
 
+#include "records/check.h"
 #include "records/printer_device.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_exchange.h"
