@@ -4,7 +4,7 @@
 // a guest added, a line moved to another guest, a send that prints and one
 // that fails, a reopened serving, and the table chip back to the floor plan.
 
-#include "ui/demo_venue_app_test.h"
+#include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/drop_highlight_frame.h"
@@ -37,27 +37,14 @@ namespace {
 
 namespace demo = standin::demo;
 
-class CheckEditorTerminalTest : public DemoVenueAppTest {
+class CheckEditorTerminalTest : public DemoVenueRelayBoxTest {
  protected:
   void SetUp() override {
-    DemoVenueAppTest::SetUp();
-    standin::installRegisteredRelayBoxEndpoints(relay);
-    const quint16 port = relay.start();
-    ASSERT_NE(port, 0);
-    demo::setDevicePort("TRELLION", port);
-    // The demo register of the first unit hangs on the box, 200 in its drawer.
-    standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"), 200.0);
-  }
-  void TearDown() override {
-    DemoVenueAppTest::TearDown();
-    demo::setDevicePort("TRELLION", 0);
+    DemoVenueRelayBoxTest::SetUp();
+    // 200 in the register's drawer: opening with 150 takes 50 out.
+    standin::relayBoxRegisters(relay).find(QString::fromLatin1(demoRegisterSerial))->cash = 200.0;
   }
 
-  void settle() {
-    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    zelmora::testing::pumpEvents();
-  }
   template <typename T = QWidget>
   T* visible(const QString& name) const {
     if (!editor) return nullptr;
@@ -77,8 +64,6 @@ class CheckEditorTerminalTest : public DemoVenueAppTest {
     waitWhileTicking([&] { return !editor->editorState().loading(); });
     settle();
   }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
   // The types of the operations the relay box took, in arrival order.
   std::vector<std::string> receivedTypes() {
     std::vector<std::string> types;
@@ -86,17 +71,6 @@ class CheckEditorTerminalTest : public DemoVenueAppTest {
       for (const Json& op : receiver->received) types.push_back(op.value("type", std::string()));
     return types;
   }
-  std::vector<Json> received(const char* type) {
-    std::vector<Json> found;
-    if (auto receiver = standin::relayBoxOperations(relay))
-      for (const Json& op : receiver->received)
-        if (op.value("type", std::string()) == type) found.push_back(op);
-    return found;
-  }
-  bool reached(const char* type, std::size_t count = 1) {
-    return waitWhileTicking([&] { return received(type).size() >= count; });
-  }
-
   // A line of the demo menu for a guest of a serving, put into the check as the menu puts it.
   void addDish(const char* productId, qint64 serving, qint64 guest) {
     const auto product = state->getProductByRealId(QString::fromLatin1(productId));
@@ -157,7 +131,6 @@ class CheckEditorTerminalTest : public DemoVenueAppTest {
     };
   }
 
-  standin::RelayBoxStandIn relay;
   CurrentCheckWidget* editor = nullptr;
   int failAtServing = 0;
   std::vector<int> printedServings;

@@ -5,7 +5,7 @@
 // wallet codes are drawn, a camera detection of two codes keeps the second's
 // outcome, and replies after the sheet closed change nothing.
 
-#include "ui/demo_venue_app_test.h"
+#include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/camera_scanner_view.h"
@@ -46,66 +46,19 @@ using namespace Qt::StringLiterals;
 
 constexpr const char* irinaCard = "2000000000015";  // Ирина Смирнова, 350 points, 1 500 on certificates
 
-class GuestHostContext final : public engine::AppContext {
- public:
-  GuestHostContext() { engine::BinaryMessenger::connectSides(hostSide, appSide); }
-  engine::BinaryMessenger* messenger() override { return &appSide; }
-  void setRootView(QWidget*) override {}
-  QWidget* rootView() const override { return nullptr; }
-  QWidget* view() const override { return nullptr; }
-  QStringList arguments() const override { return {}; }
-  QString version() const override { return QStringLiteral("17.7.2+581"); }
-  QString productName() const override { return QStringLiteral("Zelmora"); }
-  engine::Plugin* plugin(const QString&) const override { return nullptr; }
-  void reportStartupFailure(const QString&) override {}
-
-  engine::BinaryMessenger hostSide;
-  engine::BinaryMessenger appSide;
-};
-
-class CheckGuestTerminalTest : public DemoVenueAppTest {
+class CheckGuestTerminalTest : public DemoVenueRelayBoxTest {
  protected:
   void SetUp() override {
-    DemoVenueAppTest::SetUp();
+    DemoVenueRelayBoxTest::SetUp();
     setAppEngine(&host);
-    standin::installRegisteredRelayBoxEndpoints(relay);
-    const quint16 port = relay.start();
-    ASSERT_NE(port, 0);
-    demo::setDevicePort("TRELLION", port);
-    standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
     SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
     registerCheckPanelParts();
   }
   void TearDown() override {
     if (sheet) sheet->closeSheet();
-    DemoVenueAppTest::TearDown();
+    DemoVenueRelayBoxTest::TearDown();
     SoundPlayer::setPlayObserver(nullptr);
-    demo::setDevicePort("TRELLION", 0);
     setAppEngine(nullptr);
-  }
-
-  void settle() {
-    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    zelmora::testing::pumpEvents();
-  }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
-  void storeOpenShifts() {
-    qint64 number = 1;
-    for (const char* unit : {demo::businessUnitId1, demo::businessUnitId2}) {
-      sales::Shift shift;
-      shift.cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
-      shift.organizationId = QString::fromLatin1(demo::organizationId);
-      shift.shiftTechnicalName = QStringLiteral("guest-shift-") + QString::fromLatin1(unit);
-      shift.businessUnitId = QString::fromLatin1(unit);
-      shift.shiftNumber = sales::Number(number++);
-      shift.startedDateTime = appClock().now();
-      zelmora::testing::runVoidTask(
-          box(store::boxes::currentShiftsBox)
-              .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
-                       store::Value::fromJson(shift.toJson())));
-    }
   }
 
   // A new check holding the steak (1 290), the terminal signed in as the manager.
@@ -189,21 +142,13 @@ class CheckGuestTerminalTest : public DemoVenueAppTest {
       if (w->isVisibleTo(window.get())) return w;
     return nullptr;
   }
-  std::vector<Json> received(const char* type) {
-    std::vector<Json> found;
-    if (auto receiver = standin::relayBoxOperations(relay))
-      for (const Json& op : receiver->received)
-        if (op.value("type", std::string()) == type) found.push_back(op);
-    return found;
-  }
   static std::vector<std::string> keysOf(const Json& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) keys.push_back(key);
     return keys;
   }
 
-  GuestHostContext host;
-  standin::RelayBoxStandIn relay;
+  DemoHostContext host;
   QPointer<GuestAttachmentSheet> sheet;
   QPointer<CheckGuestBlock> block;
   int beeps = 0;

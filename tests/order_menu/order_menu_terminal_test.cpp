@@ -4,7 +4,7 @@
 // confirm back, the line reaches the check and the box, the line picked in
 // the check is deleted, the search finds across the menu, and the product page.
 
-#include "ui/demo_venue_app_test.h"
+#include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/demo_venue.h"
 #include "keyboard/text_controller.h"
@@ -35,55 +35,8 @@ namespace {
 
 namespace demo = standin::demo;
 
-class OrderMenuTerminalTest : public DemoVenueAppTest {
+class OrderMenuTerminalTest : public DemoVenueRelayBoxTest {
  protected:
-  void SetUp() override {
-    DemoVenueAppTest::SetUp();
-    standin::installRegisteredRelayBoxEndpoints(relay);
-    const quint16 port = relay.start();
-    ASSERT_NE(port, 0);
-    demo::setDevicePort("TRELLION", port);
-  }
-  void TearDown() override {
-    DemoVenueAppTest::TearDown();
-    demo::setDevicePort("TRELLION", 0);
-  }
-
-  void settle() {
-    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    zelmora::testing::pumpEvents();
-  }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
-  std::vector<Json> received(const char* type) {
-    std::vector<Json> found;
-    if (auto receiver = standin::relayBoxOperations(relay))
-      for (const Json& op : receiver->received)
-        if (op.value("type", std::string()) == type) found.push_back(op);
-    return found;
-  }
-  bool reached(const char* type, std::size_t count = 1) {
-    return waitWhileTicking([&] { return received(type).size() >= count; });
-  }
-
-  // Open shifts of both demo units, as the shift store keeps them.
-  void storeOpenShifts() {
-    qint64 number = 1;
-    for (const char* unit : {demo::businessUnitId1, demo::businessUnitId2}) {
-      sales::Shift shift;
-      shift.cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
-      shift.organizationId = QString::fromLatin1(demo::organizationId);
-      shift.shiftTechnicalName = QStringLiteral("menu-shift-") + QString::fromLatin1(unit);
-      shift.businessUnitId = QString::fromLatin1(unit);
-      shift.shiftNumber = sales::Number(number++);
-      shift.startedDateTime = appClock().now();
-      zelmora::testing::runVoidTask(box(store::boxes::currentShiftsBox)
-                                        .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
-                                                 store::Value::fromJson(shift.toJson())));
-    }
-  }
-
   // Signs in, opens the till with a new check once the menu is loaded; answers the menu.
   QuickOrderMenu* openMenu(QSize size = {1280, 800}) {
     storeOpenShifts();
@@ -147,7 +100,6 @@ class OrderMenuTerminalTest : public DemoVenueAppTest {
     return nullptr;
   }
 
-  standin::RelayBoxStandIn relay;
   SpotOrdersPage* till = nullptr;
 };
 

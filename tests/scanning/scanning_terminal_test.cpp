@@ -5,7 +5,7 @@
 // checked through the relay box with the verdict shown, and the camera sheet
 // fed a picture of an EAN-13 adds the line and closes.
 
-#include "ui/demo_venue_app_test.h"
+#include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/camera_frame_source.h"
@@ -43,24 +43,6 @@ namespace {
 
 namespace demo = standin::demo;
 
-// The host's side of the engine: the messenger's other end is the test's.
-class ScanHostContext final : public engine::AppContext {
- public:
-  ScanHostContext() { engine::BinaryMessenger::connectSides(hostSide, appSide); }
-  engine::BinaryMessenger* messenger() override { return &appSide; }
-  void setRootView(QWidget*) override {}
-  QWidget* rootView() const override { return nullptr; }
-  QWidget* view() const override { return nullptr; }
-  QStringList arguments() const override { return {}; }
-  QString version() const override { return QStringLiteral("17.7.2+581"); }
-  QString productName() const override { return QStringLiteral("Zelmora"); }
-  engine::Plugin* plugin(const QString&) const override { return nullptr; }
-  void reportStartupFailure(const QString&) override {}
-
-  engine::BinaryMessenger hostSide;
-  engine::BinaryMessenger appSide;
-};
-
 QImage terminalPictureOfEan(const std::string& text) {
   ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::EAN13);
   writer.setMargin(10);
@@ -73,17 +55,11 @@ QImage terminalPictureOfEan(const std::string& text) {
   return picture;
 }
 
-class ScanningTerminalTest : public DemoVenueAppTest {
+class ScanningTerminalTest : public DemoVenueRelayBoxTest {
  protected:
   void SetUp() override {
-    DemoVenueAppTest::SetUp();
+    DemoVenueRelayBoxTest::SetUp();
     setAppEngine(&host);
-    standin::installRegisteredRelayBoxEndpoints(relay);
-    const quint16 port = relay.start();
-    ASSERT_NE(port, 0);
-    demo::setDevicePort("TRELLION", port);
-    // The demo's ATOL register hangs on the relay box.
-    standin::relayBoxRegisters(relay).add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
     CameraFrameSource::setFactory([this](QObject* owner) {
       camera = new PictureFrameSource(owner);
       return static_cast<CameraFrameSource*>(camera);
@@ -91,36 +67,12 @@ class ScanningTerminalTest : public DemoVenueAppTest {
     SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
   }
   void TearDown() override {
-    DemoVenueAppTest::TearDown();
+    DemoVenueRelayBoxTest::TearDown();
     SoundPlayer::setPlayObserver(nullptr);
     CameraFrameSource::setFactory(nullptr);
-    demo::setDevicePort("TRELLION", 0);
     setAppEngine(nullptr);
   }
 
-  void settle() {
-    zelmora::testing::pumpEvents(std::chrono::milliseconds(10));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    zelmora::testing::pumpEvents();
-  }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
-  void storeOpenShifts() {
-    qint64 number = 1;
-    for (const char* unit : {demo::businessUnitId1, demo::businessUnitId2}) {
-      sales::Shift shift;
-      shift.cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
-      shift.organizationId = QString::fromLatin1(demo::organizationId);
-      shift.shiftTechnicalName = QStringLiteral("scan-shift-") + QString::fromLatin1(unit);
-      shift.businessUnitId = QString::fromLatin1(unit);
-      shift.shiftNumber = sales::Number(number++);
-      shift.startedDateTime = appClock().now();
-      zelmora::testing::runVoidTask(
-          box(store::boxes::currentShiftsBox)
-              .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
-                       store::Value::fromJson(shift.toJson())));
-    }
-  }
   QuickOrderMenu* openMenu() {
     storeOpenShifts();
     signInAt(demo::manager.pin);
@@ -149,8 +101,7 @@ class ScanningTerminalTest : public DemoVenueAppTest {
     return nullptr;
   }
 
-  ScanHostContext host;
-  standin::RelayBoxStandIn relay;
+  DemoHostContext host;
   SpotOrdersPage* till = nullptr;
   QPointer<PictureFrameSource> camera;
   int beeps = 0;
