@@ -11,6 +11,7 @@
 #include "l10n/locale.h"
 #include "l10n/localization.h"
 #include "services/bank/inpas_exchange.h"
+#include "services/bank/sber_cancellation_service.h"
 #include "services/bank/sber_demo.h"
 #include "utils/debug_log.h"
 
@@ -613,6 +614,17 @@ TEST_F(SheetFrameTest, OnClosedGetsTheOperationIdEvenWithoutATerminal) {
   nav->popRoute(route);
   pumpEvents(std::chrono::milliseconds(10));
   EXPECT_EQ(calls().closed.back(), uid);
+}
+
+// A closed sheet frees its terminal for the cancellation service.
+TEST_F(SheetFrameTest, ClosingFreesTheTerminalForTheCancellationService) {
+  auto terminal = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("none"), 1);
+  const QString key = SberCancellationService::deviceKey(*terminal);
+  SberCancellationService::shared().activeDeviceKeys.insert(key);
+  view = open(config(terminal, QStringLiteral("PUR"), 10));
+  nav->popRoute(route);
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_EQ(SberCancellationService::shared().activeDeviceKeys.count(key), 0u);
 }
 
 TEST_F(SheetFrameTest, UnknownOutcomeLooks) {

@@ -5,6 +5,7 @@
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
 #include "services/bank/inpas_exchange.h"
+#include "services/bank/sber_cancellation_service.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
 #include "utils/money.h"
@@ -205,8 +206,10 @@ void BankPaymentSheetState::dispose() {
   _mounted = false;
   _paymentDeadline.stop();
   _closeTimer.stop();
-  // The cancellation service's busy mark and the relay record's attachment
-  // are released here once those services exist.
+  // The terminal is free again for the cancellation service's queued work.
+  if (_config.terminalDevice)
+    SberCancellationService::shared().activeDeviceKeys.erase(SberCancellationService::deviceKey(*_config.terminalDevice));
+  // The relay record's attachment is released here once that service exists.
   // EOT on a still open InPas socket unless the operation succeeded; the
   // exchange's socket closes and its reply timers stop with it.
   if (_inPas) {
