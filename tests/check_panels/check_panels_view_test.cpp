@@ -220,7 +220,8 @@ TEST_F(CheckPanelsView, ChoosesLinesAndMovesThemToANewCheck) {
   shot("check_panels_line_choice");
 
   tap(move);
-  pumpEvents(std::chrono::milliseconds(50));
+  // The move writes its batch to disk, serving the UI thread between operations: wait for it.
+  EXPECT_TRUE(waitUntil([this] { return !editor->editorState().discountPanelOpen; }, std::chrono::seconds(20)));
   settle();
   EXPECT_FALSE(editor->editorState().discountPanelOpen);
   const auto current = state->getCurrentCheck();

@@ -7,6 +7,7 @@
 #include "components/loading_widget.h"
 #include "records/draft_tap.h"
 #include "screens/scanning/marking_panel.h"
+#include "services/scanning/scanned_code_rules.h"
 
 #include <QVBoxLayout>
 
