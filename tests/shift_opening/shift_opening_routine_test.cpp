@@ -56,7 +56,8 @@ TEST_F(ShiftOpeningRoutine, EqualisesTheDrawerThenOpensTheRegisterThenTheBooks) 
     registers.commands.clear();
     registers.find(QString::fromLatin1(kDemoRegisterSerial))->cash = c.drawer;
     for (const auto& shift : state->getCurrentShifts()) state->removeFromCurrentShifts(shift);
-    pumpEvents();
+    // The removal waits for the key's lock, which the last opening's write may still hold.
+    ASSERT_TRUE(waitUntil([&] { return state->getCurrentShifts().empty(); }));
     const auto before = openShiftOperations().size();
 
     const auto result = openWithRegister(demoUnit(1), c.entered);
@@ -105,7 +106,7 @@ TEST_F(ShiftOpeningRoutine, RegisterFailuresAreToldAndTheShiftOpensAllTheSame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& shift : state->getCurrentShifts()) state->removeFromCurrentShifts(shift);
-    pumpEvents();
+    ASSERT_TRUE(waitUntil([&] { return state->getCurrentShifts().empty(); }));
     standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->cash = 200;
     relay.http().queue("POST", QString::fromLatin1(c.path), c.answer);
     const auto before = openShiftOperations().size();
