@@ -6,6 +6,7 @@
 //
 //   bench_check_editor_bench
 
+#include "bench_check_venue.h"
 #include "bench_main.h"
 #include "records/business_unit.h"
 #include "records/check.h"
@@ -44,38 +45,11 @@ void pumpEditorEvents() {
   QCoreApplication::processEvents();
 }
 
-struct EditorVenue {
-  QTemporaryDir dir;
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<AppStateModel> state;
+struct EditorVenue : bench::CheckBenchVenue {
   std::shared_ptr<sales::Check> check;
   std::unique_ptr<QWidget> window;
 
-  EditorVenue() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    for (const auto& [key, value] : {std::pair{"terminalId", "T1"}, std::pair{"terminalOrganization", "org1"},
-                                     std::pair{"cloudPrefix", "demo"}, std::pair{"terminalToken", "token"}})
-      zelmora::testing::runVoidTask(info.safePut(QString::fromLatin1(key), store::Value(value)));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
-    state->loadCloudPrefixFromStorage();
-
-    auto org = std::make_shared<sales::Organization>();
-    org->id = QStringLiteral("org1");
-    org->cloudPrefix = QStringLiteral("demo");
-    org->businessUnits = {QStringLiteral("bu1")};
-    state->setOrganizations({org});
-    auto unit = std::make_shared<sales::BusinessUnit>();
-    unit->id = QStringLiteral("bu1");
-    unit->cloudPrefix = QStringLiteral("demo");
-    unit->inn = QStringLiteral("7700000001");
-    unit->taxationType = sales::Number(qint64(0));
-    unit->nds = sales::Number(qint64(20));
-    state->setBusinessUnits({unit});
+  EditorVenue() : CheckBenchVenue(true) {
     sales::Shift shift;
     shift.cloudPrefix = QStringLiteral("demo");
     shift.organizationId = QStringLiteral("org1");
@@ -84,12 +58,6 @@ struct EditorVenue {
     shift.shiftNumber = sales::Number(qint64(1));
     zelmora::testing::runVoidTask(store->box(QString::fromLatin1(store::boxes::currentShiftsBox))
                                       ->safePut(QStringLiteral("org1_shift_1"), store::Value::fromJson(shift.toJson())));
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}});
-    state->setAuthenticatedStaffMember(admin);
 
     sales::ProductList products;
     products.reserve(editorCatalogProducts);

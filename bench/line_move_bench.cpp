@@ -5,6 +5,7 @@
 //
 //   bench_line_move_bench
 
+#include "bench_check_venue.h"
 #include "bench_main.h"
 #include "records/business_unit.h"
 #include "records/check.h"
@@ -38,43 +39,11 @@ constexpr int moveLinesPerCheck = 150;
 constexpr int moveServings = 5;
 constexpr int moveGuests = 6;
 
-struct MoveVenue {
-  QTemporaryDir dir;
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<AppStateModel> state;
+struct MoveVenue : bench::CheckBenchVenue {
   std::shared_ptr<sales::Check> source;
   std::shared_ptr<sales::Check> target;
 
   MoveVenue() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    for (const auto& [key, value] : {std::pair{"terminalId", "T1"}, std::pair{"terminalOrganization", "org1"},
-                                     std::pair{"cloudPrefix", "demo"}})
-      zelmora::testing::runVoidTask(info.safePut(QString::fromLatin1(key), store::Value(value)));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
-    state->loadCloudPrefixFromStorage();
-    auto org = std::make_shared<sales::Organization>();
-    org->id = QStringLiteral("org1");
-    org->cloudPrefix = QStringLiteral("demo");
-    org->businessUnits = {QStringLiteral("bu1")};
-    state->setOrganizations({org});
-    auto unit = std::make_shared<sales::BusinessUnit>();
-    unit->id = QStringLiteral("bu1");
-    unit->cloudPrefix = QStringLiteral("demo");
-    unit->inn = QStringLiteral("7700000001");
-    unit->taxationType = sales::Number(qint64(0));
-    unit->nds = sales::Number(qint64(20));
-    state->setBusinessUnits({unit});
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}});
-    state->setAuthenticatedStaffMember(admin);
     source = bigCheck("Стол 1", "a");
     target = bigCheck("Стол 2", "b");
   }
