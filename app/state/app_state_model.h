@@ -29,6 +29,10 @@
 
 namespace zelmora {
 
+namespace bank {
+class TrellionPaymentRecovery;
+}
+
 class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateEndpoints,
                             public AppStateSession,
@@ -97,6 +101,9 @@ class AppStateModel final : public ui::ChangeNotifier,
   // The one slot of the date-range list loads (runInListLoadSlot).
   ListLoadSlot& listLoadSlot() { return _listLoadSlot; }
 
+  // The app's one recovery of relay-box card payments, made on first use.
+  bank::TrellionPaymentRecovery& trellionPaymentRecovery();
+
  private:
   friend class AppStateEndpoints;
   friend class AppStateSession;
@@ -118,6 +125,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   bool _cloudConnectionAlive = true;
   bool _boxConnectionAlive = true;
   ListLoadSlot _listLoadSlot;
+  std::unique_ptr<bank::TrellionPaymentRecovery> _trellionPaymentRecovery;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

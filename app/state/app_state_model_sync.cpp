@@ -5,6 +5,7 @@
 #include "records/cloud_information.h"
 #include "services/bank/bank_operation_sync_service.h"
 #include "services/bank/sber_cancellation_service.h"
+#include "services/bank/trellion_payment_recovery.h"
 #include "services/catalog/catalog_repository.h"
 #include "services/cloud/cloud_info_repository.h"
 #include "services/cloud/time_limit.h"
@@ -131,6 +132,7 @@ QCoro::Task<void> AppStateSync::_tick(QObject* player, QString kind) {
     if (terminalSession) {
       // The resumptions start at every due time, also within the hold-back
       // after a check edit; each guards itself against a second run.
+      QCoro::Task<void> relayPayments = s.trellionPaymentRecovery().resumePending();
       s.resumeGiftPaymentCancellations();
       QCoro::Task<void> cancellations = bank::SberCancellationService::shared().resume(s.devices());
       QCoro::Task<void> upload = bank::BankOperationSyncService::shared().sync(s.getCloudApiUrl(), s.devices());

@@ -153,6 +153,25 @@ class BankTerminalService final {
                                                                   const sales::PrinterDevice& trellion,
                                                                   qint64 timeoutMs = 60000) const;
 
+  // ---- Relay box: card payments (bank_terminal_trellion.cpp) --------------
+  // The relay box runs the operation as a session named `sessionId`; a start
+  // sent again for a known session does not start a second one. Each call
+  // answers the decoded reply of a 200 answer, else nullopt; nothing is thrown.
+  static constexpr qint64 trellionStartDeadlineMs = 5000;
+  static constexpr qint64 trellionStatusDeadlineMs = 3000;
+  // `bankTerminal` and `check` are the devices' and the check's JSON forms;
+  // for "REF" with `originalRrn` the check copy carries it as bankPaymentRRN.
+  QCoro::Task<std::optional<Json>> startSberPaymentThroughTrellion(double operationAmount, Json bankTerminal,
+                                                                   Json check, sales::PrinterDevice trellion,
+                                                                   QString sessionId, QString tag,
+                                                                   std::optional<QString> originalRrn = std::nullopt) const;
+  QCoro::Task<std::optional<Json>> getSberPaymentStatusThroughTrellion(sales::PrinterDevice trellion,
+                                                                       QString sessionId) const;
+  // The start request's body, keys in wire order.
+  static Json trellionStartBody(double operationAmount, const Json& bankTerminal, const Json& check,
+                                const QString& sessionId, const QString& tag,
+                                const std::optional<QString>& originalRrn);
+
   // ---- InPas SmartSale ---------------------------------------------------
 
   // Fields 25, 65, 27, 0, 4, 89, 13, 14 in that order. Throws RequestBuildError
