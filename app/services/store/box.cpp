@@ -190,7 +190,9 @@ Write Box::put(const Key& key, const Value& value) {
   checkKey(key);
   std::vector<Op> ops;
   ops.push_back(apply(key, value));
-  return submit(std::move(ops));
+  Write write = submit(std::move(ops));
+  notifyWatches(&key);
+  return write;
 }
 
 Write Box::putAll(const std::vector<std::pair<Key, Value>>& entries) {
@@ -199,7 +201,9 @@ Write Box::putAll(const std::vector<std::pair<Key, Value>>& entries) {
   std::vector<Op> ops;
   ops.reserve(entries.size());
   for (const auto& [key, value] : entries) ops.push_back(apply(key, value));
-  return submit(std::move(ops));
+  Write write = submit(std::move(ops));
+  for (const auto& [key, value] : entries) notifyWatches(&key);
+  return write;
 }
 
 Write Box::remove(const Key& key) { return removeAll({key}); }
@@ -211,7 +215,12 @@ Write Box::removeAll(const std::vector<Key>& keys) {
     if (_entries.count(key)) ops.push_back(apply(key, std::nullopt));
   }
   if (ops.empty()) return Write::ready();
-  return submit(std::move(ops));
+  std::vector<Key> changed;
+  if (!_watches.empty())
+    for (const auto& op : ops) changed.push_back(op.key);
+  Write write = submit(std::move(ops));
+  for (const auto& key : changed) notifyWatches(&key);
+  return write;
 }
 
 void Box::postDrain(std::shared_ptr<WriteGroup> group) {
@@ -374,6 +383,29 @@ void Box::undo(const Op& op) {
   } else {
     _entries.erase(op.key);
   }
+  notifyWatches(&op.key);
+}
+
+Box::WatchId Box::watch(const Key& key, std::function<void()> onChange) {
+  const WatchId id = ++_nextWatch;
+  _watches.emplace(id, std::make_pair(key, std::move(onChange)));
+  return id;
+}
+
+void Box::unwatch(WatchId id) { _watches.erase(id); }
+
+void Box::notifyWatches(const Key* key) {
+  if (_watches.empty()) return;
+  // A watcher may end watches (its own included) while it runs.
+  std::vector<WatchId> due;
+  for (const auto& [id, watch] : _watches)
+    if (!key || watch.first == *key) due.push_back(id);
+  for (WatchId id : due) {
+    auto it = _watches.find(id);
+    if (it == _watches.end()) continue;
+    std::function<void()> call = it->second.second;
+    call();
+  }
 }
 
 Write Box::clear() {
@@ -382,7 +414,9 @@ Write Box::clear() {
   _pendingSeq.clear();
   closeWriteGroup();
   auto file = _file;
-  return runOnQueue(*_queue, &_context, [file]() { file->clear(); });
+  Write write = runOnQueue(*_queue, &_context, [file]() { file->clear(); });
+  notifyWatches(nullptr);
+  return write;
 }
 
 Write Box::flush() {

@@ -110,6 +110,13 @@ class Box final {
   // Diagnostics for tests and benchmarks: frames superseded since the last compaction.
   qint64 supersededFrames() const;
 
+  // Change watch of one key: `onChange` runs, on the calling thread, after
+  // every put or removal of the key, a clear, and a failed write undone.
+  // A watcher calls unwatch() before it goes.
+  using WatchId = quint64;
+  WatchId watch(const Key& key, std::function<void()> onChange);
+  void unwatch(WatchId id);
+
  private:
   friend class Store;
   struct Entry {
@@ -149,6 +156,9 @@ class Box final {
   quint64 _seq = 0;
   std::map<Key, Entry> _entries;
   std::map<Key, quint64> _pendingSeq;  // the latest unfinished write of a key
+  std::map<WatchId, std::pair<Key, std::function<void()>>> _watches;
+  WatchId _nextWatch = 0;
+  void notifyWatches(const Key* key);  // null: every watch
   std::shared_ptr<SerialQueue> _queue;
   std::shared_ptr<BoxFile> _file;
   std::shared_ptr<WriteGroup> _group;
