@@ -7,16 +7,23 @@
 // reads what was prepared.
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace zelmora {
 class AppStateModel;
-}
+class ClockTimer;
+}  // namespace zelmora
 namespace zelmora::sales {
 class Check;
-}
+class Product;
+class ProductDateTimesObject;
+}  // namespace zelmora::sales
+
+class QPainter;
 
 namespace zelmora::ui {
 
@@ -26,6 +33,8 @@ class KitchenItemWidget final : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr qint64 longPressMs = 500;
+
   KitchenItemWidget(AppStateModel& model, std::shared_ptr<sales::Check> check, QWidget* parent = nullptr);
   ~KitchenItemWidget() override;
 
@@ -43,13 +52,51 @@ class KitchenItemWidget final : public QWidget {
   KitchenItemWidgetState& state() { return *_state; }
   const KitchenItemWidgetState& state() const { return *_state; }
 
+  // Where a line, an image or a retry button sits at the current width (tests tap them).
+  enum class HitKind { line, constructor, image, labelRetry };
+  struct Hit {
+    HitKind kind;
+    QRect rect;
+    std::shared_ptr<sales::ProductDateTimesObject> record;
+    std::shared_ptr<sales::Product> product;
+  };
+  std::vector<Hit> hits() const;
+  // The texts the card paints, in order (tests read them).
+  QStringList paintedTexts() const;
+  // Whether taps finish lines: a terminal signed in, no staff member.
+  bool terminalMode() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   friend class KitchenItemWidgetState;
+  struct Pass;
+
+  // Lays the card out at `width`; paints when `painter` is set. Answers the height.
+  int _render(QPainter* painter, int width, std::vector<Hit>* hits, QStringList* texts) const;
+  void _contentChanged();
+  void _animationStarted();
+  void _tick();
+  bool _animating() const;
+  void _longPress();
 
   AppStateModel& _model;
   std::shared_ptr<sales::Check> _check;
   QString _key;
   std::unique_ptr<KitchenItemWidgetState> _state;
+  mutable int _cachedWidth = -1;
+  mutable int _cachedHeight = 0;
+  QTimer _frames;
+  std::unique_ptr<ClockTimer> _longPressTimer;
+  QPoint _pressAt;
+  bool _pressing = false;
+  bool _longPressed = false;
+  QMetaObject::Connection _imageConnection;
 };
 
 }  // namespace zelmora::ui

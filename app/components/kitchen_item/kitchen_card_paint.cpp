@@ -1,0 +1,167 @@
+#include "components/kitchen_item/kitchen_card_paint.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zelmora::ui::kitchen_card {
+
+Palette palette(bool dark) {
+  if (dark)
+    return Palette{QColor(0x12, 0x12, 0x14), QColor(0x2C, 0x2C, 0x2E), QColor(0xF2, 0xF2, 0xF7),
+                   QColor(0x8E, 0x8E, 0x93), QColor(0x3A, 0x3A, 0x3C), QColor(0x2C, 0x2C, 0x2E)};
+  return Palette{QColor(0xFF, 0xFF, 0xFF), QColor(0xE5, 0xE5, 0xEA), QColor(0x1C, 0x1C, 0x1E),
+                 QColor(0x8E, 0x8E, 0x93), QColor(0xD1, 0xD1, 0xD6), QColor(0xF2, 0xF2, 0xF7)};
+}
+
+namespace {
+
+// The box as a square centred in it, on a 24-unit grid.
+QRectF squareOfKitchenIcon(const QRectF& box) {
+  const double side = std::min(box.width(), box.height());
+  return QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+}
+
+QPointF atOfKitchenIcon(const QRectF& sq, double x, double y) {
+  return {sq.left() + sq.width() * x / 24.0, sq.top() + sq.height() * y / 24.0};
+}
+
+}  // namespace
+
+void paintTypeIcon(QPainter& p, int type, const QRectF& box, const QColor& color) {
+  const QRectF sq = squareOfKitchenIcon(box);
+  const double u = sq.width() / 24.0;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  if (type == 2) {
+    QPainterPath body;
+    body.moveTo(atOfKitchenIcon(sq, 3, 16));
+    body.lineTo(atOfKitchenIcon(sq, 3, 11));
+    body.lineTo(atOfKitchenIcon(sq, 6, 6));
+    body.lineTo(atOfKitchenIcon(sq, 18, 6));
+    body.lineTo(atOfKitchenIcon(sq, 21, 11));
+    body.lineTo(atOfKitchenIcon(sq, 21, 16));
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawLine(atOfKitchenIcon(sq, 3, 11), atOfKitchenIcon(sq, 21, 11));
+    p.setBrush(color);
+    p.drawEllipse(atOfKitchenIcon(sq, 7, 17.5), 2 * u, 2 * u);
+    p.drawEllipse(atOfKitchenIcon(sq, 17, 17.5), 2 * u, 2 * u);
+  } else if (type == 1) {
+    p.drawRoundedRect(QRectF(atOfKitchenIcon(sq, 4, 8), atOfKitchenIcon(sq, 20, 21)), 2 * u, 2 * u);
+    QPainterPath handle;
+    handle.moveTo(atOfKitchenIcon(sq, 8.5, 10));
+    handle.lineTo(atOfKitchenIcon(sq, 8.5, 6.5));
+    handle.arcTo(QRectF(atOfKitchenIcon(sq, 8.5, 3), atOfKitchenIcon(sq, 15.5, 10)), 180, -180);
+    handle.lineTo(atOfKitchenIcon(sq, 15.5, 10));
+    p.drawPath(handle);
+  } else {
+    // Fork.
+    p.drawLine(atOfKitchenIcon(sq, 7, 3), atOfKitchenIcon(sq, 7, 21));
+    p.drawLine(atOfKitchenIcon(sq, 4, 3), atOfKitchenIcon(sq, 4, 8));
+    p.drawLine(atOfKitchenIcon(sq, 10, 3), atOfKitchenIcon(sq, 10, 8));
+    QPainterPath cup;
+    cup.moveTo(atOfKitchenIcon(sq, 4, 8));
+    cup.quadTo(atOfKitchenIcon(sq, 7, 12), atOfKitchenIcon(sq, 10, 8));
+    p.drawPath(cup);
+    // Knife.
+    QPainterPath blade;
+    blade.moveTo(atOfKitchenIcon(sq, 17, 21));
+    blade.lineTo(atOfKitchenIcon(sq, 17, 3));
+    blade.quadTo(atOfKitchenIcon(sq, 21, 6), atOfKitchenIcon(sq, 20, 13));
+    blade.lineTo(atOfKitchenIcon(sq, 17, 13));
+    p.drawPath(blade);
+  }
+  p.restore();
+}
+
+void paintClockIcon(QPainter& p, const QRectF& box, const QColor& color) {
+  const QRectF sq = squareOfKitchenIcon(box);
+  const double u = sq.width() / 24.0;
+  p.save();
+  p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(sq.adjusted(2 * u, 2 * u, -2 * u, -2 * u));
+  p.drawLine(atOfKitchenIcon(sq, 12, 12), atOfKitchenIcon(sq, 12, 7));
+  p.drawLine(atOfKitchenIcon(sq, 12, 12), atOfKitchenIcon(sq, 16, 14));
+  p.restore();
+}
+
+void paintBubbleIcon(QPainter& p, const QRectF& box, const QColor& color) {
+  const QRectF sq = squareOfKitchenIcon(box);
+  const double u = sq.width() / 24.0;
+  p.save();
+  p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath bubble;
+  bubble.addRoundedRect(QRectF(atOfKitchenIcon(sq, 3, 4), atOfKitchenIcon(sq, 21, 17)), 4 * u, 4 * u);
+  QPainterPath tail;
+  tail.moveTo(atOfKitchenIcon(sq, 7, 16.5));
+  tail.lineTo(atOfKitchenIcon(sq, 6, 21));
+  tail.lineTo(atOfKitchenIcon(sq, 12, 16.5));
+  p.drawPath(bubble.united(tail));
+  p.restore();
+}
+
+void paintInfoIcon(QPainter& p, const QRectF& box, const QColor& color, const QColor& background) {
+  const QRectF sq = squareOfKitchenIcon(box);
+  const double u = sq.width() / 24.0;
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(background);
+  p.drawEllipse(sq);
+  p.setBrush(color);
+  p.drawEllipse(sq.adjusted(2 * u, 2 * u, -2 * u, -2 * u));
+  p.setBrush(background);
+  p.drawEllipse(atOfKitchenIcon(sq, 12, 7.5), 1.6 * u, 1.6 * u);
+  p.drawRoundedRect(QRectF(atOfKitchenIcon(sq, 10.4, 10.5), atOfKitchenIcon(sq, 13.6, 18)), 1 * u, 1 * u);
+  p.restore();
+}
+
+void paintLabelIcon(QPainter& p, const QRectF& box, const QColor& color) {
+  const QRectF sq = squareOfKitchenIcon(box);
+  const double u = sq.width() / 24.0;
+  p.save();
+  p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath tag;
+  tag.moveTo(atOfKitchenIcon(sq, 3, 5));
+  tag.lineTo(atOfKitchenIcon(sq, 15, 5));
+  tag.lineTo(atOfKitchenIcon(sq, 21, 12));
+  tag.lineTo(atOfKitchenIcon(sq, 15, 19));
+  tag.lineTo(atOfKitchenIcon(sq, 3, 19));
+  tag.closeSubpath();
+  p.drawPath(tag);
+  p.drawEllipse(atOfKitchenIcon(sq, 15, 12), 1.5 * u, 1.5 * u);
+  p.restore();
+}
+
+void paintPlaceholderBowl(QPainter& p, const QRectF& box, bool dark) {
+  const double u = box.width() / 24.0;
+  p.save();
+  p.fillRect(box, dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xEF, 0xEF, 0xF4));
+  const QColor ink = dark ? QColor(0x63, 0x63, 0x66) : QColor(0xC7, 0xC7, 0xCC);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  QPainterPath bowl;
+  const QPointF o = box.topLeft();
+  bowl.moveTo(o + QPointF(4 * u, 12 * u));
+  bowl.lineTo(o + QPointF(20 * u, 12 * u));
+  bowl.arcTo(QRectF(o + QPointF(4 * u, 4 * u), QSizeF(16 * u, 16 * u)), 0, -180);
+  p.drawPath(bowl);
+  p.drawRect(QRectF(o + QPointF(9 * u, 19.5 * u), QSizeF(6 * u, 1.5 * u)));
+  p.setPen(QPen(ink, 1.2 * u, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  for (double x : {9.0, 12.0, 15.0}) {
+    QPainterPath steam;
+    steam.moveTo(o + QPointF(x * u, 10 * u));
+    steam.cubicTo(o + QPointF((x - 1.2) * u, 8.5 * u), o + QPointF((x + 1.2) * u, 7 * u),
+                  o + QPointF(x * u, 5 * u));
+    p.drawPath(steam);
+  }
+  p.restore();
+}
+
+}  // namespace zelmora::ui::kitchen_card
