@@ -6,6 +6,7 @@
 #include "records/printer_device.h"
 #include "services/bank/inpas_exchange.h"
 #include "services/bank/sber_cancellation_service.h"
+#include "services/bank/trellion_payment_recovery.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
 #include "utils/money.h"
@@ -69,6 +70,7 @@ qint64 BankPaymentSheetState::_amountKopecks() const {
 void BankPaymentSheetState::initState(std::function<void()> close) {
   _closeSheet = std::move(close);
   operationUid = _config.givenOperationUid.value_or(uuidV4());
+  if (_config.isTrellionCheckPayment) _attachTrellionRecovery();
   const auto& device = _config.terminalDevice;
   if (!device) {
     hasError = true;
@@ -85,8 +87,10 @@ void BankPaymentSheetState::initState(std::function<void()> close) {
     inPasStartListeningToTerminalAndSendPaymentMessage();
   } else if (protocol == QStringLiteral("pbf")) {
     auto task = sendPbfPayMessageToTerminal();
+  } else if (protocol == QStringLiteral("sber") && device->communicationThroughTrellion.value_or(false)) {
+    auto task = startSberPaymentThroughTrellion();
   } else {
-    // Sber (relay box or direct) and unknown protocols: no path runs here yet.
+    // Direct Sber and unknown protocols: no path runs here yet.
     hasError = true;
   }
 }
@@ -132,13 +136,6 @@ void BankPaymentSheetState::_armPaymentDeadline(std::optional<QString> startedAt
       self->requestDirectSberPaymentCancellation();
     }
   });
-}
-
-void BankPaymentSheetState::requestTrellionPaymentCancellation() {
-  if (cancelRequested) return;
-  cancelRequested = true;
-  setState();
-  Q_EMIT cancellationRequested(true);
 }
 
 void BankPaymentSheetState::requestDirectSberPaymentCancellation() {
@@ -209,7 +206,7 @@ void BankPaymentSheetState::dispose() {
   // The terminal is free again for the cancellation service's queued work.
   if (_config.terminalDevice)
     SberCancellationService::shared().activeDeviceKeys.erase(SberCancellationService::deviceKey(*_config.terminalDevice));
-  // The relay record's attachment is released here once that service exists.
+  if (recovery) recovery->detach(operationUid);
   // EOT on a still open InPas socket unless the operation succeeded; the
   // exchange's socket closes and its reply timers stop with it.
   if (_inPas) {

@@ -20,6 +20,7 @@
 namespace zelmora::bank {
 
 class InPasExchange;
+class TrellionPaymentRecovery;
 struct InPasResult;
 
 class BankPaymentSheetState final : public QObject, public std::enable_shared_from_this<BankPaymentSheetState> {
@@ -84,6 +85,16 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
 
   InPasExchange* inPasExchange() const { return _inPas.get(); }
 
+  // ---- Relay box (bank_payment_sheet_trellion*.cpp) ----
+  static constexpr qint64 trellionPollMs = 1000;
+  static constexpr qint64 trellionApprovedCloseMs = 200;
+  static constexpr qint64 trellionFailedCancelShownMs = 3000;
+  std::shared_ptr<const sales::PrinterDevice> trellionDevice;
+  TrellionPaymentRecovery* recovery = nullptr;  // the app's, for a check payment through its record
+  QCoro::Task<void> startSberPaymentThroughTrellion();
+  QCoro::Task<void> resumeTrellionCheckPayment();
+  QCoro::Task<void> _requestTrellionRefundCancellation();
+
  Q_SIGNALS:
   void changed();
   void cancellationRequested(bool throughTrellion);
@@ -103,6 +114,13 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   bool _disposed = false;
   BankTerminalService _terminal;
   std::unique_ptr<InPasExchange> _inPas;  // the terminal socket and the InPas reply timers
+  // ---- Relay box (bank_payment_sheet_trellion*.cpp) ----
+  QCoro::Task<void> _requestTrellionPurchaseCancellation();
+  QCoro::Task<void> _pollTrellionStatus();
+  QCoro::Task<std::optional<Json>> _sendTrellionStart();
+  QCoro::Task<bool> _trellionNotifySuccessAndWait(std::optional<QString> rrn, std::optional<QString> authCode);
+  bool _trellionDriving = false;  // a relay loop runs (a failed cancellation starts one again)
+  void _attachTrellionRecovery();
   ClockTimer _paymentDeadline;
   ClockTimer _closeTimer;
   bool _approvedOnce = false;
