@@ -60,6 +60,8 @@ struct KitchenChange {
 // Which command a register gets.
 enum class RegisterTicketKind { check, notification };
 
+class KitchenBillHost;  // the guest bill's side of the terminal (kitchen_bill.h)
+
 class KitchenSendHost {
  public:
   virtual ~KitchenSendHost() = default;
@@ -167,6 +169,32 @@ class KitchenSend final {
   KitchenSendHost& _host;
   CheckPtr _check;
   bool _reservationMode;
+
+  // ---- Guest bill (kitchen_bill*.cpp) -------------------------------------------------
+ public:
+  // A bill needs it; a kitchen send does not.
+  KitchenBillHost* billHost = nullptr;
+  // Reservation mode: records the print of the reservation and answers the check to print, or null.
+  std::function<QCoro::Task<CheckPtr>(QString action)> onReservationPrint;
+  // The reservation editor keeps its print buttons disabled.
+  bool reservationPrintBlocked = false;
+  bool printingReservation() const { return _printingReservation; }
+
+  // The bill button's action; the button has set the precheck-loading flag.
+  // `preorderCheck`: the editor holds a preorder handed in by the order page.
+  QCoro::Task<void> executePrecheckPrinting(bool preorderCheck = false, std::function<void()> resetSearch = {});
+  // The bill of `check` on every bill device of the terminal's organization, on a copy.
+  QCoro::Task<void> printPrecheck(CheckPtr check);
+  // action: "PRINT_RESERVATION_PREORDER" (to the kitchen) or "PRINT_RESERVATION_PRECHECK" (the bill).
+  QCoro::Task<void> printReservation(QString action);
+  QCoro::Task<bool> requestBluetoothPermissions();
+
+ private:
+  struct PrecheckRun;
+  // False: the whole bill print ends here.
+  QCoro::Task<bool> _printPrecheckOnDevice(DevicePtr device, std::shared_ptr<const PrecheckRun> run);
+  QCoro::Task<void> _stampPrecheckPrinted(QString checkTechnicalName);
+  bool _printingReservation = false;
 };
 
 }  // namespace zelmora::kitchen

@@ -78,6 +78,7 @@ const AppStateModel& AppStateKitchen::self() const { return static_cast<const Ap
 void AppStateKitchen::_startKitchen() {
   _loadKitchenSnapshots();
   installKitchenPrinting(self());
+  _installKitchenBill();
 }
 
 // ---- Busy flag ------------------------------------------------------------------

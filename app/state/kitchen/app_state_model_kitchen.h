@@ -24,6 +24,7 @@ class Product;
 namespace zelmora::kitchen {
 class KitchenSendHost;
 class KitchenSend;
+class KitchenBillHost;
 }  // namespace zelmora::kitchen
 
 namespace zelmora {
@@ -96,6 +97,21 @@ class AppStateKitchen {
       std::make_shared<checks::ServingKitchenSnapshots>();
   std::function<QCoro::Task<void>(QString)> _kitchenErrorTeller;
   std::unique_ptr<kitchen::KitchenSendHost> _kitchenSendHost;
+
+  // ---- Guest bill (app_state_model_kitchen_bill.cpp) ------------------------------
+ public:
+  // The terminal side of every editor's guest bill.
+  kitchen::KitchenBillHost& kitchenBillHost();
+  // The kitchen send of one editor's check, able to print its bill.
+  std::unique_ptr<kitchen::KitchenSend> makeKitchenBill(std::shared_ptr<sales::Check> editedCheck,
+                                                        bool reservationMode = false);
+
+ protected:
+  // Puts the bill and the reservation print in the check editor's seam.
+  void _installKitchenBill();
+
+ private:
+  std::shared_ptr<kitchen::KitchenBillHost> _kitchenBillHost;
 };
 
 }  // namespace zelmora
