@@ -18,8 +18,9 @@ namespace {
 
 QString twoDigitsOfKitchenCard(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
+// 1 and 1.0 name the same serving on both sides of a lookup.
 QString numberOrAbsentOfKitchenCard(const std::optional<sales::Number>& n) {
-  return n ? n->toString() : QStringLiteral("null");
+  return n ? QString::number(n->toDouble(), 'g', 17) : QStringLiteral("null");
 }
 
 // The serving a record belongs to: a whole number of 0 or more.
