@@ -38,8 +38,6 @@ void AppStateChecks::_installDefaultSeams() {
   _paymentSeam.paymentRecoveryHolds = [](const QString&) { return false; };
   // The reservation store is not built yet: no prepayment to record.
   _reservationsSeam.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
-  // The kitchen display is not built yet: no local kitchen window to re-cut.
-  _kitchenPrinting.refreshTerminalKitchenChecks = [] {};
 }
 
 std::optional<AppStateChecks::StaffAccess> AppStateChecks::_signedInStaff() const {
@@ -49,21 +47,7 @@ std::optional<AppStateChecks::StaffAccess> AppStateChecks::_signedInStaff() cons
 }
 
 bool AppStateChecks::_matchesKitchenFilters(const sales::Check& check) const {
-  if (self().getStaffToken()) {
-    const std::optional<QString> org = _selectedOrganizationId();
-    if (org && check.organizationId != org) return false;
-  } else if (check.organizationId != _checksTerminalOrganization()) {
-    return false;
-  }
-  if (_selectedStaffMember && _selectedStaffMember->id && check.openedById != _selectedStaffMember->id) {
-    return false;
-  }
-  const DateTime sort = _kitchenSortDate(check);
-  if (sort < self().getTopMenuSelectedDateTimeBegin() || sort > self().getTopMenuSelectedDateTimeEnd()) return false;
-  if (self().showOnlyOpenKitchenChecks.value_or(false) && (check.closedDateTime || check.deleted == true)) {
-    return false;
-  }
-  return true;
+  return self().matchesKitchenFilters(check);
 }
 
 bool AppStateChecks::_shouldPrintCheckForProduct(const sales::Product& line) const {
@@ -105,7 +89,7 @@ void AppStateChecks::_tellRelayBoxCurrentCheck(const std::optional<QString>& nam
   }
 }
 
-void AppStateChecks::_refreshKitchen() { _kitchenPrinting.refreshTerminalKitchenChecks(); }
+void AppStateChecks::_refreshKitchen() { self()._refreshTerminalKitchenChecks(); }
 void AppStateChecks::_notify() { self().notify(); }
 
 bool AppStateChecks::_busyPrecheckOrKitchen() const {

@@ -76,8 +76,6 @@ class AppStateChecks {
   };
   using KitchenPrintAnswer = std::optional<Json>;
   struct KitchenPrinting {
-    // Re-cuts the terminal's local kitchen window.
-    std::function<void()> refreshTerminalKitchenChecks;
     // Loads the kitchen list's first page again after its filters changed.
     std::function<void()> reloadKitchenFirstPage;
     // The printing members stay empty until the kitchen tickets register
@@ -213,11 +211,12 @@ class AppStateChecks {
   const AppStateModel& self() const;
 
  private:
+  friend class AppStateKitchen;  // the kitchen list keeps the paging fields below
   // Neither closed nor deleted.
   static bool isOpenCheck(const sales::Check& c);
   void _installDefaultSeams();
   std::optional<StaffAccess> _signedInStaff() const;
-  // The kitchen list's organization and staff filters and the top menu's date range.
+  // The kitchen list's filters (the kitchen area's matchesKitchenFilters).
   bool _matchesKitchenFilters(const sales::Check& check) const;
   bool _shouldPrintCheckForProduct(const sales::Product& line) const;
   bool _catalogProductAvailable(const std::optional<QString>& realId, const QString& organizationId) const;

@@ -13,7 +13,7 @@ namespace zelmora {
 namespace {
 QCoro::Task<void> reloadKitchenListLoggingFailure(AppStateChecks& checks) {
   try {
-    co_await checks.loadRecentChecks();
+    co_await static_cast<AppStateModel&>(checks).loadKitchenChecksPage();
   } catch (...) {
     debugLog(u"Could not reload the kitchen list: " + errorText(std::current_exception()));
   }
@@ -27,7 +27,6 @@ void AppStateChecks::_resetKitchenForFilters() {
   if (_kitchenPrinting.reloadKitchenFirstPage) {
     _kitchenPrinting.reloadKitchenFirstPage();
   } else {
-    // Until the kitchen display takes over, its first page is the staff session's recent checks.
     reloadKitchenListLoggingFailure(*this);
   }
 }

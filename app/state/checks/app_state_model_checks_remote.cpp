@@ -146,7 +146,9 @@ void AppStateChecks::resetKitchenPagination() {
   _recentChecksHasOlder = true;
   _recentChecksAtHead = true;
   _recentChecksHasNewer = false;
+  _recentChecksRequestGeneration.reset();
   ++_recentChecksGeneration;
+  self()._resetTerminalKitchenPaging();
   _notify();
 }
 
@@ -263,7 +265,8 @@ QCoro::Task<void> AppStateChecks::loadRecentChecks(QString direction) {
 // ---- Late kitchen items ------------------------------------------------------------
 
 void AppStateChecks::countRecentChecks() {
-  const CheckList source = self().getStaffToken() ? getRecentChecksForBothModes() : _localChecks;
+  const CheckList source =
+      self().getStaffToken() ? getRecentChecksForBothModes() : self()._getTerminalKitchenSourceChecks();
   const std::optional<QString> selected = _selectedOrganizationId();
   int count = 0;
   for (const CheckPtr& check : source) {

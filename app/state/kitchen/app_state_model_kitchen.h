@@ -7,6 +7,7 @@
 // through self().
 
 #include "services/checks/kitchen_side.h"
+#include "state/kitchen/kitchen_check_cursor.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -14,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zelmora::sales {
 class Check;
@@ -77,6 +80,45 @@ class AppStateKitchen {
 
   void _clearKitchenOnSignOut();
 
+  // ---- Kitchen list ------------------------------------------------------------------
+  // The window of kitchen checks in AppStateChecks::recentChecks(); in terminal mode
+  // it is cut from the local checks of the last 3 days and the cloud's older pages.
+  static constexpr int kitchenChecksBlockSize = 12;
+  static constexpr int kitchenFirstWindow = 24;
+  static constexpr int kitchenTrimThreshold = 36;
+  static constexpr int kitchenRefreshMaxLength = 60;
+  static constexpr qint64 kitchenLocalHorizonSeconds = 259200;
+  static constexpr qint64 kitchenHistoryTimeoutMs = 14000;
+
+  bool _hasKitchenProducts(const sales::Check& check) const;
+  bool isCheckFinishedInKitchen(const sales::Check& check) const;
+  bool matchesKitchenFilters(const sales::Check& check) const;
+  bool _localCheckExpired(const sales::Check& check, const DateTime& moment) const;
+  // The terminal's kitchen checks of the last 3 days, newest first.
+  std::vector<std::shared_ptr<sales::Check>> _getTerminalKitchenSourceChecks() const;
+  // Those and the cloud history, filtered, newest first.
+  std::vector<std::shared_ptr<sales::Check>> _terminalKitchenPageSource() const;
+  void _setTerminalKitchenWindow(const std::vector<std::shared_ptr<sales::Check>>& source, int start, int count);
+  int _terminalKitchenWindowStart(const std::vector<std::shared_ptr<sales::Check>>& source);
+  // Re-cuts the terminal window after a local-check change; the caller notifies.
+  void _refreshTerminalKitchenChecks();
+  // direction: "initial", "older" or "newer".
+  QCoro::Task<void> loadTerminalKitchenChecks(QString direction);
+  QCoro::Task<void> _loadTerminalKitchenHistory(int target, qint64 generation, QString organizationId);
+  // Removes whole blocks beyond 36 checks at the end opposite `direction`; answers how many.
+  int trimKitchenChecksWindow(const QString& direction);
+  // The one way the kitchen grid loads: the cloud's pages with a staff token, else the terminal's.
+  QCoro::Task<void> loadKitchenChecksPage(QString direction = QStringLiteral("initial"));
+
+  const std::optional<KitchenCheckCursor>& kitchenWindowAnchor() const { return _kitchenWindowAnchor; }
+  bool kitchenFollowNewest() const { return _kitchenFollowNewest; }
+  const std::map<QString, std::shared_ptr<sales::Check>>& kitchenHistoryChecks() const { return _kitchenHistoryChecks; }
+  bool kitchenHistoryHasMore() const { return _kitchenHistoryHasMore; }
+  const std::optional<QString>& kitchenHistoryCursorDateTime() const { return _kitchenHistoryCursorDateTime; }
+  const std::optional<QString>& kitchenHistoryCursorId() const { return _kitchenHistoryCursorId; }
+  // The terminal-mode fields after a reset (resetKitchenPagination calls it).
+  void _resetTerminalKitchenPaging();
+
  protected:
   AppStateKitchen();
   ~AppStateKitchen();
@@ -112,6 +154,15 @@ class AppStateKitchen {
 
  private:
   std::shared_ptr<kitchen::KitchenBillHost> _kitchenBillHost;
+
+  // ---- Kitchen list (terminal mode) ----
+  bool _terminalKitchenMode() const;
+  std::optional<KitchenCheckCursor> _kitchenWindowAnchor;
+  bool _kitchenFollowNewest = true;
+  std::map<QString, std::shared_ptr<sales::Check>> _kitchenHistoryChecks;
+  bool _kitchenHistoryHasMore = true;
+  std::optional<QString> _kitchenHistoryCursorDateTime;
+  std::optional<QString> _kitchenHistoryCursorId;
 };
 
 }  // namespace zelmora
