@@ -98,14 +98,14 @@ TEST_F(CatalogEditsTest, BarcodeRowsComeBackOrNothingOnFailure) {
   const Json rows = Json::array({{{"productId", "cap"}, {"barcode", "123"}, {"productName", "Капучино"}, {"hidden", false}}});
   auto saved = runTask(state->productsRepository().updateBarcodes(server.host(), rows, QStringLiteral("org1")),
                        std::chrono::seconds(15));
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->size(), 1u);
-  EXPECT_EQ((*saved)[0]["barcode"], "123");
+  ASSERT_TRUE(saved && *saved);
+  ASSERT_EQ((*saved)->size(), 1u);
+  EXPECT_EQ((**saved)[0]["barcode"], "123");
   catalog.editStatus = 403;
   saved = runTask(state->productsRepository().updateBarcodes(server.host(), rows, QStringLiteral("org1")),
                   std::chrono::seconds(15));
   ASSERT_TRUE(saved);
-  EXPECT_TRUE(saved->empty());
+  EXPECT_FALSE(*saved) << "a refusal is not an empty answer";
 }
 
 TEST_F(CatalogEditsTest, TheMarkingServiceGetsOnlyItsOwnHeaders) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace zelmora::standin {
@@ -207,7 +208,17 @@ void CatalogCloud::install(CloudStandIn& cloud) {
       sink->push_back(body);
       if (editStatus != 200) return jsonAnswer(Json{{"error", "REFUSED"}}, editStatus);
       if (!body.is_object()) return jsonAnswer(Json{{"error", "BAD_REQUEST"}}, 400);
-      if (std::string(echoKey) == "barcodes") return jsonAnswer(body.value("barcodes", Json::array()));
+      if (std::string(echoKey) == "barcodes") {
+        const Json rows = body.value("barcodes", Json::array());
+        for (const Json& row : rows) {
+          if (!row.is_object() || !row.contains("barcode") || !row["barcode"].is_string()) continue;
+          if (row.contains("hidden") && row["hidden"] == true) continue;
+          const std::string barcode = row["barcode"].get<std::string>();
+          if (std::find(takenBarcodes.begin(), takenBarcodes.end(), barcode) != takenBarcodes.end())
+            return jsonAnswer(Json{{"error", "BARCODE_TAKEN"}, {"barcode", barcode}}, 409);
+        }
+        return jsonAnswer(rows);
+      }
       return jsonAnswer(Json{{"result", "success"}, {echoKey, body.value(echoKey, Json())}});
     };
   };
@@ -220,7 +231,10 @@ namespace {
 
 void installCatalogEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   static std::unique_ptr<CatalogCloud> demo;
-  if (!demo) demo = std::make_unique<CatalogCloud>(CatalogCloud::demo());
+  if (!demo) {
+    demo = std::make_unique<CatalogCloud>(CatalogCloud::demo());
+    demo->takenBarcodes = {CatalogCloud::demoTakenBarcode};
+  }
   // A large generated menu instead of the demo's products (benchmarks).
   bool ok = false;
   const int generated = qEnvironmentVariableIntValue("ZELMORA_STANDIN_GENERATED_PRODUCTS", &ok);

@@ -46,6 +46,11 @@ class CatalogCloud {
   std::vector<Json> barcodeEdits;
   // Answer of the edits (status 200 and the echoed record by default).
   int editStatus = 200;
+  // Barcodes another venue of the cloud holds: a /productBarcodes set that
+  // binds one of them on a visible row is refused with 409
+  // {"error": "BARCODE_TAKEN", "barcode"}. The demo venue's is demoTakenBarcode.
+  std::vector<std::string> takenBarcodes;
+  static constexpr const char* demoTakenBarcode = "4600000009990";
 
   // Routes every catalog path on the stand-in; the object must outlive it.
   void install(CloudStandIn& cloud);

@@ -41,14 +41,24 @@ QCoro::Task<std::shared_ptr<Json>> ModifiersRepository::updateModifier(QString a
                   std::move(organizationId));
 }
 
-QCoro::Task<std::vector<Json>> ProductsRepository::updateBarcodes(QString apiHost, Json barcodes,
-                                                                  QString organizationId) {
-  auto _aw4 = postEdit(client(), apiHost, QStringLiteral("/productBarcodes"), "barcodes", std::move(barcodes),
-                      std::move(organizationId));
-  std::shared_ptr<Json> answer = co_await std::move(_aw4);
+QCoro::Task<std::optional<std::vector<Json>>> ProductsRepository::updateBarcodes(QString apiHost, Json barcodes,
+                                                                                 QString organizationId) {
+  cloud::HttpResponse r;
+  try {
+    Json body = Json::object();
+    body["barcodes"] = std::move(barcodes);
+    body["organizationId"] = u8(organizationId);
+    auto _aw4 = client().post(QUrl(u"https://" + apiHost + u"/productBarcodes"), jsonBytes(body));
+    r = co_await std::move(_aw4);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (r.statusCode != 200) co_return std::nullopt;
+  // The set is saved; rows come back only when the answer is a list of maps.
   std::vector<Json> rows;
-  if (!answer || !answer->is_array()) co_return rows;
-  for (const Json& row : *answer) {
+  const Json answer = Json::parse(r.body.toStdString(), nullptr, false);
+  if (!answer.is_array()) co_return rows;
+  for (const Json& row : answer) {
     if (!row.is_object()) co_return std::vector<Json>{};
     rows.push_back(row);
   }

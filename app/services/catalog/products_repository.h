@@ -17,8 +17,9 @@ class ProductsRepository final : public TypedCatalogKindRepository<sales::Produc
   // POST /product with {"product", "organizationId"}: the decoded answer of a
   // 200, else null.
   QCoro::Task<std::shared_ptr<Json>> updateProduct(QString apiHost, QString organizationId, Json product);
-  // POST /productBarcodes: the saved rows (maps) of a 200, else none.
-  QCoro::Task<std::vector<Json>> updateBarcodes(QString apiHost, Json barcodes, QString organizationId);
+  // POST /productBarcodes: after a 200 the saved rows (maps) it carries, empty
+  // when it carries none; none when the cloud refused or could not be reached.
+  QCoro::Task<std::optional<std::vector<Json>>> updateBarcodes(QString apiHost, Json barcodes, QString organizationId);
 
   // The national marking service's check of one code: the decoded answer of a
   // 200, else null.
