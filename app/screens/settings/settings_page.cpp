@@ -12,6 +12,7 @@
 #include "l10n/localization.h"
 #include "l10n/privacy_policy.h"
 #include "records/cloud_information.h"
+#include "screens/barcodes/barcodes_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -80,6 +81,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kCloudChoicePage), [](const SettingsPageContext& c) -> QWidget* {
     return new CloudChoicePage(c.model, c.rebuildEvents);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kBarcodesPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new BarcodesPage(c.model);
   });
 }
 

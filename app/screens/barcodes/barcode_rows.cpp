@@ -1,0 +1,93 @@
+#include "screens/barcodes/barcode_rows.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace zelmora::ui {
+
+BarcodeRows barcodeItemsFromProducts(const sales::ProductList& products, const QString& organizationId) {
+  BarcodeRows rows;
+  for (const auto& product : products) {
+    if (!product || product->barcodes.isEmpty() || !product->organizations.contains(organizationId)) continue;
+    for (const QString& barcode : product->barcodes) {
+      Json row = Json::object();
+      row["barcode"] = barcode.toStdString();
+      row["productName"] = product->name.toStdString();
+      row["productId"] = product->realId ? Json(product->realId->toStdString()) : Json();
+      rows.push_back(std::move(row));
+    }
+  }
+  // Plain text comparison, as the list was always sorted; stable keeps the barcode order of one product.
+  std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
+    return QString::fromStdString(a["productName"].get<std::string>()) <
+           QString::fromStdString(b["productName"].get<std::string>());
+  });
+  return rows;
+}
+
+Json editedBarcodeRow(const std::optional<QString>& barcode, const std::optional<QString>& productName,
+                      std::optional<double> productPrice, const std::optional<QString>& productId) {
+  Json row = Json::object();
+  row["barcode"] = barcode ? Json(barcode->toStdString()) : Json();
+  row["productName"] = productName ? Json(productName->toStdString()) : Json();
+  row["productPrice"] = productPrice ? Json(*productPrice) : Json();
+  row["productId"] = productId ? Json(productId->toStdString()) : Json();
+  return row;
+}
+
+std::optional<double> barcodePriceFromText(const QString& text) {
+  QString normalized = text.trimmed();
+  normalized.replace(u',', u'.');
+  if (normalized.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double value = normalized.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+bool barcodeRowHidden(const Json& row) {
+  const auto it = row.find("hidden");
+  return it != row.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<QString> barcodeRowText(const Json& row, const char* key) {
+  const auto it = row.find(key);
+  if (it == row.end() || !it->is_string()) return std::nullopt;
+  return QString::fromStdString(it->get<std::string>());
+}
+
+bool isBarcodeFormValid(bool organizationChosen, const BarcodeRows& rows) {
+  if (!organizationChosen || rows.empty()) return false;
+  for (const Json& row : rows) {
+    if (barcodeRowHidden(row)) continue;
+    const auto barcode = barcodeRowText(row, "barcode");
+    const auto name = barcodeRowText(row, "productName");
+    if (!barcode || barcode->isEmpty() || !name || name->isEmpty()) return false;
+    const auto id = barcodeRowText(row, "productId");
+    if (id) continue;
+    const auto price = row.find("productPrice");
+    if (price == row.end() || !price->is_number() || price->get<double>() == 0) return false;
+  }
+  return true;
+}
+
+std::optional<QString> duplicateBarcodeMessage(const BarcodeRows& rows) {
+  QHash<QString, bool> seen;
+  for (const Json& row : rows) {
+    if (barcodeRowHidden(row)) continue;
+    const auto barcode = barcodeRowText(row, "barcode");
+    if (!barcode) continue;
+    if (seen.contains(*barcode)) {
+      const QString name = barcodeRowText(row, "productName").value_or(QString());
+      return QStringLiteral("Набор штрих кодов содержит дубликат: ") + *barcode + QStringLiteral(" - ") + name +
+             QStringLiteral(". Штрих коды должны быть уникальными.");
+    }
+    seen.insert(*barcode, true);
+  }
+  return std::nullopt;
+}
+
+}  // namespace zelmora::ui
