@@ -112,70 +112,164 @@ QString baseIdOf(const QString& id) {
   return at < 0 ? id : id.left(at);
 }
 
-std::string optionKey(const s::ModifierOption& option) {
-  Json j = option.toJson();
-  j.erase("addPriceWithDiscounts");
-  j.erase("appliedQuantity");
-  return jsonText(j);
+// The comparisons below answer whether two records write the same JSON text,
+// field by field as their toJson writes them, without building the JSON.
+bool sameText(const QString& a, const QString& b) { return a == b || u8(a) == u8(b); }
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+  if (!a || !b) return !a && !b;
+  return sameText(*a, *b);
 }
 
-// Options of one kind are merged into the first of them. Only options of one
-// name can be of one kind, so the JSON keys are formed only for those.
+bool sameTexts(const QStringList& a, const QStringList& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (!sameText(a[i], b[i])) return false;
+  return true;
+}
+
+// A real that is not finite is written as null.
+bool numberWrittenAsNull(const s::Number& n) { return !n.isInteger() && !std::isfinite(n.toDouble()); }
+
+bool sameNumber(const s::Number& a, const s::Number& b) {
+  const bool nullA = numberWrittenAsNull(a), nullB = numberWrittenAsNull(b);
+  if (nullA || nullB) return nullA && nullB;
+  if (a.isInteger() != b.isInteger()) return false;
+  if (a.isInteger()) return a.toInt() == b.toInt();
+  const double x = a.toDouble(), y = b.toDouble();
+  return x == y && std::signbit(x) == std::signbit(y);
+}
+
+bool sameNumber(const std::optional<s::Number>& a, const std::optional<s::Number>& b) {
+  const bool nullA = !a || numberWrittenAsNull(*a), nullB = !b || numberWrittenAsNull(*b);
+  if (nullA || nullB) return nullA && nullB;
+  return sameNumber(*a, *b);
+}
+
+bool sameFlag(const std::optional<bool>& a, const std::optional<bool>& b) { return a == b; }
+
+// Present only when set: a missing key differs from any value.
+bool sameKeyedNumber(const std::optional<s::Number>& a, const std::optional<s::Number>& b) {
+  if (!a || !b) return !a && !b;
+  return sameNumber(*a, *b);
+}
+
+bool sameNumberMap(const std::shared_ptr<s::NumberMap>& a, const std::shared_ptr<s::NumberMap>& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  if (a->size() != b->size()) return false;
+  for (auto x = a->begin(), y = b->begin(); x != a->end(); ++x, ++y)
+    if (!sameText(x->first, y->first) || !sameNumber(x->second, y->second)) return false;
+  return true;
+}
+
+// A value carried as read; `absent` is what an absent one is written as.
+bool sameValue(const s::JsonPtr& a, const s::JsonPtr& b, const Json& absent) {
+  if (a == b) return true;
+  return writesSameText(a ? *a : absent, b ? *b : absent);
+}
+
+bool sameValue(const s::JsonPtr& a, const s::JsonPtr& b) {
+  static const Json null;
+  return sameValue(a, b, null);
+}
+
+enum class Applied { written, asOnePart };
+
+// `asOnePart` leaves out what an application's spread changes: the applied
+// quantity (written as 1), the product quantity and the cents.
+bool sameDiscount(const s::Discount* a, const s::Discount* b, Applied applied = Applied::written) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  if (!sameText(a->id, b->id) || !sameText(a->name, b->name) || !sameText(a->type, b->type) ||
+      !sameNumber(a->amount, b->amount) || !sameKeyedNumber(a->minCheckTotal, b->minCheckTotal) ||
+      !sameFlag(a->includeModifiers, b->includeModifiers) || !sameFlag(a->available, b->available) ||
+      !sameFlag(a->automated, b->automated))
+    return false;
+  if (applied == Applied::asOnePart) return true;
+  return sameNumber(a->appliedQuantity, b->appliedQuantity) && a->appliedTotalCents == b->appliedTotalCents &&
+         sameKeyedNumber(a->appliedProductQuantity, b->appliedProductQuantity);
+}
+
+bool sameDiscounts(const s::DiscountList& a, const s::DiscountList& b, Applied applied = Applied::written) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!sameDiscount(a[i].get(), b[i].get(), applied)) return false;
+  return true;
+}
+
+enum class OptionFields { all, ofKind };
+
+// `ofKind` leaves out the discounted price and the chosen quantity, which
+// differ between options of one kind.
+bool sameOption(const s::ModifierOption& a, const s::ModifierOption& b, OptionFields fields = OptionFields::all) {
+  if (&a == &b) return true;
+  if (fields == OptionFields::all &&
+      (!sameNumber(a.addPriceWithDiscounts, b.addPriceWithDiscounts) || !sameNumber(a.appliedQuantity, b.appliedQuantity)))
+    return false;
+  // Options of one kind have one name to the letter.
+  const bool sameName = fields == OptionFields::ofKind ? a.name == b.name : sameText(a.name, b.name);
+  return sameName && sameNumber(a.addPrice, b.addPrice) &&
+         sameNumber(a.yandexEatsPrice, b.yandexEatsPrice) && sameValue(a.availableMap, b.availableMap) &&
+         sameNumberMap(a.costsPerOrganization, b.costsPerOrganization) &&
+         sameNumberMap(a.addPricesPerOrganization, b.addPricesPerOrganization) &&
+         sameNumber(a.kcalTotal, b.kcalTotal) && sameValue(a.kcalDetails, b.kcalDetails) &&
+         sameNumber(a.minAllowed, b.minAllowed) && sameNumber(a.maxAllowed, b.maxAllowed) &&
+         sameFlag(a.autoApplyInside, b.autoApplyInside) && sameFlag(a.autoApplyTakeaway, b.autoApplyTakeaway) &&
+         sameFlag(a.autoApplyDelivery, b.autoApplyDelivery) && sameValue(a.ingredients, b.ingredients) &&
+         sameValue(a.preparations, b.preparations) && sameValue(a.products, b.products) &&
+         sameFlag(a.printProductLabels, b.printProductLabels) && sameNumber(a.autoApplyQuantity, b.autoApplyQuantity);
+}
+
+bool sameGroup(const s::Modifier& a, const s::Modifier& b) {
+  if (&a == &b) return true;
+  if (!sameText(a.id, b.id) || !sameText(a.realId, b.realId) || !sameText(a.name, b.name) ||
+      !sameNumber(a.order, b.order) || a.options.size() != b.options.size() ||
+      !sameNumber(a.minGroupAllowed, b.minGroupAllowed) || !sameNumber(a.maxGroupAllowed, b.maxGroupAllowed) ||
+      !sameFlag(a.hiddenInGuestApp, b.hiddenInGuestApp))
+    return false;
+  for (std::size_t i = 0; i < a.options.size(); ++i)
+    if (!sameOption(*a.options[i], *b.options[i])) return false;
+  return true;
+}
+
+bool sameKcal(const std::shared_ptr<s::KcalDetails>& a, const std::shared_ptr<s::KcalDetails>& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return sameNumber(a->carbs, b->carbs) && sameNumber(a->protein, b->protein) && sameNumber(a->fat, b->fat);
+}
+
+bool sameOptionalTexts(const std::vector<std::optional<QString>>& a, const std::vector<std::optional<QString>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!sameText(a[i], b[i])) return false;
+  return true;
+}
+
+// Options of one kind are merged into the first of them.
 void mergeOptions(s::Product& line) {
-  struct Merged {
-    std::shared_ptr<s::ModifierOption> option;
-    std::optional<std::string> key;
-  };
   for (const auto& groupRef : items(line.modifiers)) {
     auto& group = deref(groupRef);
-    std::vector<Merged> merged;
+    std::vector<std::pair<std::shared_ptr<s::ModifierOption>, const s::ModifierOption*>> merged;  // copy, original
     merged.reserve(items(group.options).size());
     for (const auto& option : items(group.options)) {
-      std::optional<std::string> key;
-      Merged* same = nullptr;
-      for (auto& m : merged) {
-        if (m.option->name != option->name) continue;
-        if (!key) key = optionKey(*option);
-        if (!m.key) m.key = optionKey(*m.option);
-        if (*m.key == *key) {
-          same = &m;
-          break;
-        }
-      }
-      if (!same) {
+      auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
+        return sameOption(*m.second, *option, OptionFields::ofKind);
+      });
+      if (same == merged.end()) {
         auto fresh = option->makeCopy();
         fresh->addPriceWithDiscounts.reset();
-        merged.push_back(Merged{fresh, std::move(key)});
+        merged.emplace_back(fresh, option.get());
       } else {
-        const double sum = numOr(same->option->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
-        same->option->appliedQuantity = quantityNumber(sum);
+        const double sum = numOr(same->first->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
+        same->first->appliedQuantity = quantityNumber(sum);
       }
     }
     decltype(group.options) options;
-    for (auto& m : merged) options.push_back(m.option);
+    options.reserve(merged.size());
+    for (auto& m : merged) options.push_back(m.first);
     group.options = options;
   }
-}
-
-// A part's written form without the fields that absorbing changes.
-Json partForm(const s::Product& line) {
-  Json j = line.toJson();
-  for (const char* key : {"uniqueIdInCheck", "quantity", "priceWithDiscounts", "kmCodes", "kmCodesObjects"})
-    j.erase(key);
-  if (line.appliedDiscounts) {
-    Json list = Json::array();
-    for (const auto& d : *line.appliedDiscounts) {
-      auto copy = d->makeCopy();
-      copy->appliedQuantity = s::Number(qint64(1));
-      copy->appliedProductQuantity.reset();
-      copy->appliedTotalCents.reset();
-      list.push_back(copy->toJson());
-    }
-    j["appliedDiscounts"] = list;
-  } else {
-    j.erase("appliedDiscounts");
-  }
-  return j;
 }
 
 void coverWholeLine(s::Product& line) {
@@ -193,9 +287,63 @@ bool hasOptionsSplitByCents(const s::Product& line) {
     const auto& options = items(deref(groupRef).options);
     for (std::size_t i = 0; i < options.size(); ++i)
       for (std::size_t j = i + 1; j < options.size(); ++j)
-        if (options[i]->name == options[j]->name && optionKey(*options[i]) == optionKey(*options[j])) return true;
+        if (sameOption(*options[i], *options[j], OptionFields::ofKind)) return true;
   }
   return false;
+}
+
+bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) {
+  // Everything a part writes but its id, quantity, discounted price, marking
+  // codes and the spread of its discounts, which absorbing it changes.
+  if (&a == &b) return true;
+  if (!sameText(a.name, b.name) || !sameText(a.id, b.id) || !sameText(a.article, b.article) ||
+      !sameTexts(a.barcodes, b.barcodes) || !sameText(a.category, b.category) ||
+      !sameTexts(a.categories, b.categories) || !sameText(a.categoryNameForPrinting, b.categoryNameForPrinting) ||
+      !sameTexts(a.cookingPlaces, b.cookingPlaces) || !sameText(a.description, b.description) ||
+      !sameValue(a.availableMap, b.availableMap) || a.restrictedQuantity != b.restrictedQuantity ||
+      !sameValue(a.quantityAvailableMap, b.quantityAvailableMap) ||
+      !sameValue(a.expiryBatchesPerOrganization, b.expiryBatchesPerOrganization) ||
+      !sameText(a.fullDescription, b.fullDescription) || !sameNumber(a.price, b.price) ||
+      !sameNumberMap(a.costsPerOrganization, b.costsPerOrganization) ||
+      !sameNumberMap(a.pricesPerOrganization, b.pricesPerOrganization) ||
+      a.ignoreMarkCheckError != b.ignoreMarkCheckError || !sameText(a.imageLink, b.imageLink) ||
+      !sameTexts(a.tags, b.tags) || !sameNumber(a.weight, b.weight) || !sameNumber(a.kcalTotal, b.kcalTotal) ||
+      !sameKcal(a.kcalDetails, b.kcalDetails) || !sameFlag(a.hidden, b.hidden) ||
+      !sameOptionalTexts(a.modifiersAvailable, b.modifiersAvailable) || !sameFlag(a.preorder, b.preorder) ||
+      !sameNumber(a.preorderHours, b.preorderHours) || a.cannotBeOrderedInDelivery != b.cannotBeOrderedInDelivery ||
+      a.discountsNotApplicable != b.discountsNotApplicable || !sameTexts(a.canMakeUpsales, b.canMakeUpsales) ||
+      !sameText(a.constructorId, b.constructorId) || !sameText(a.realId, b.realId) || a.alcohol != b.alcohol ||
+      a.alcoholLight != b.alcoholLight || a.alcoholKran != b.alcoholKran ||
+      !sameTexts(a.organizations, b.organizations) || !sameTexts(a.roles, b.roles) ||
+      !sameNumber(a.cookingTime, b.cookingTime) || !sameNumber(a.cookingTimeMultiplier, b.cookingTimeMultiplier) ||
+      !sameText(a.fiscPrefix, b.fiscPrefix) || a.needCheckMark != b.needCheckMark ||
+      a.checkMarkByGtin != b.checkMarkByGtin || a.sellByWeight != b.sellByWeight || a.sellByParts != b.sellByParts ||
+      !sameNumber(a.orderInKassa, b.orderInKassa) || a.selected != b.selected ||
+      !sameNumber(a.selectedQuantity, b.selectedQuantity) || !sameText(a.productComments, b.productComments) ||
+      a.giftCertificate != b.giftCertificate || !sameText(a.recipe, b.recipe) ||
+      !sameText(a.recipeComments, b.recipeComments) || a.sentToKitchen != b.sentToKitchen ||
+      !sameNumber(a.consumeUntil, b.consumeUntil) || !sameText(a.holdingTemperature, b.holdingTemperature) ||
+      !sameNumber(a.servingNumber, b.servingNumber) || !sameNumber(a.tablePersonNumber, b.tablePersonNumber) ||
+      !sameNumber(a.fiscalGroupNumber, b.fiscalGroupNumber) || !sameText(a.businessUnitId, b.businessUnitId) ||
+      !sameNumber(a.fiscalReturnAmount, b.fiscalReturnAmount) ||
+      !sameKeyedNumber(a.fiscalReturnQuantity, b.fiscalReturnQuantity))
+    return false;
+  static const Json emptyList = Json::array();
+  if (!sameValue(a.ingredients, b.ingredients, emptyList) || !sameValue(a.preparations, b.preparations, emptyList))
+    return false;
+  if (a.modifiers.size() != b.modifiers.size()) return false;
+  for (std::size_t i = 0; i < a.modifiers.size(); ++i)
+    if (!sameGroup(*a.modifiers[i], *b.modifiers[i])) return false;
+  if (!sameDiscounts(a.discountsAvailable, b.discountsAvailable) ||
+      !sameDiscount(a.appliedDiscount.get(), b.appliedDiscount.get()))
+    return false;
+  if (a.appliedDiscounts.has_value() != b.appliedDiscounts.has_value()) return false;
+  if (a.appliedDiscounts && !sameDiscounts(*a.appliedDiscounts, *b.appliedDiscounts, Applied::asOnePart)) return false;
+  if (a.giftCertificatePurchase != b.giftCertificatePurchase &&
+      (!a.giftCertificatePurchase || !b.giftCertificatePurchase ||
+       !writesSameText(a.giftCertificatePurchase->toJson(), b.giftCertificatePurchase->toJson())))
+    return false;
+  return true;
 }
 
 void _coalesceFiscalParts(s::Check& check) {
@@ -209,11 +357,7 @@ void _coalesceFiscalParts(s::Check& check) {
   }
   if (mergeIds.empty() && splitOptions.empty()) return;
 
-  struct Leader {
-    std::shared_ptr<s::Product> line;
-    std::optional<Json> form;  // made when a second part comes
-  };
-  std::map<QString, Leader> leaders;
+  std::map<QString, std::shared_ptr<s::Product>> leaders;
   decltype(check.productsOrdered) lines;
   for (const auto& line : items(check.productsOrdered)) {
     const QString id = line->uniqueIdInCheck.value_or(QString());
@@ -233,14 +377,12 @@ void _coalesceFiscalParts(s::Check& check) {
     auto leader = leaders.find(base);
     if (leader == leaders.end()) {
       copy->uniqueIdInCheck = base;
-      leaders.emplace(base, Leader{copy, std::nullopt});
+      leaders.emplace(base, copy);
       lines.push_back(copy);
       continue;
     }
-    // Two parts are one line when their forms write the same text.
-    if (!leader->second.form) leader->second.form = partForm(*leader->second.line);
-    if (writesSameText(*leader->second.form, partForm(*copy))) {
-      auto& into = *leader->second.line;
+    if (_sameFiscalPartForm(*leader->second, *copy)) {
+      auto& into = *leader->second;
       setQuantity(into, numOr(into.quantity, 0) + numOr(copy->quantity, 0));
       appendCodes(into, *copy);
       continue;
@@ -249,7 +391,7 @@ void _coalesceFiscalParts(s::Check& check) {
     coverWholeLine(*copy);
     lines.push_back(copy);
   }
-  for (auto& [id, leader] : leaders) coverWholeLine(*leader.line);
+  for (auto& [id, leader] : leaders) coverWholeLine(*leader);
   check.productsOrdered = lines;
 }
 

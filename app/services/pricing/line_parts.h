@@ -20,6 +20,9 @@ void _expandPartialSelections(sales::Check& check);
 std::vector<std::shared_ptr<sales::Product>> splitProductForStackedDiscounts(const sales::Product& line);
 void _validateStackedSplit(const sales::Product& line);
 void _coalesceFiscalParts(sales::Check& check);
+// Whether two parts write the same form apart from what absorbing one into the
+// other changes (id, quantity, discounted price, codes, discount spread).
+bool _sameFiscalPartForm(const sales::Product& a, const sales::Product& b);
 // Whether a group of the line holds two options of one kind, as a freeze
 // leaves them when it spreads an option's units over two prices.
 bool hasOptionsSplitByCents(const sales::Product& line);
