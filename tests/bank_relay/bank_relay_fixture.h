@@ -1,0 +1,239 @@
+#pragma once
+// A signed-in terminal over a fresh store on a fake clock, its relay box as a
+// loopback stand-in (card payments, stops) and a Sber terminal behind it, the
+// bank-book singletons started afresh, and a window with a root navigator for
+// the payment sheet. `drive` runs a task while the fake clock moves on.
+
+#include "components/bottom_sheet.h"
+#include "components/navigator.h"
+#include "components/overlay_host.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/pending_operation.h"
+#include "records/printer_device.h"
+#include "relay_box/operation_endpoints.h"
+#include "relay_box/relay_box_stand_in.h"
+#include "relay_box/sber_book_endpoints.h"
+#include "relay_box/sber_payment_endpoints.h"
+#include "screens/bank/bank_payment_sheet.h"
+#include "screens/bank/bank_payment_sheet_state.h"
+#include "services/bank/bank_operation_sync_service.h"
+#include "services/bank/sber_cancellation_service.h"
+#include "services/bank/trellion_payment_recovery.h"
+#include "support/app_state_fixture.h"
+#include "support/screenshot.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace zelmora::bank::testing {
+
+using zelmora::testing::pumpEvents;
+using zelmora::testing::runTask;
+using zelmora::testing::runVoidTask;
+using RelayJson = standin::SberPaymentRelay::Json;
+
+class BankRelayFixture : public zelmora::testing::AppStateFixture {
+ protected:
+  void SetUp() override {
+    AppStateFixture::SetUp();
+    SberCancellationService::shared().resetForTests();
+    BankOperationSyncService::shared().resetForTests();
+    ASSERT_NE(relayBox.start(), 0);
+    relay = standin::installSberPaymentEndpoints(relayBox);
+    stops = standin::installSberBookEndpoints(relayBox);
+    storeTerminalIdentity(QStringLiteral("T-1"), QStringLiteral("org-1"), QStringLiteral("demo"));
+    trellion = std::make_shared<sales::PrinterDevice>();
+    trellion->id = QStringLiteral("box-1");
+    trellion->type = QStringLiteral("TRELLION");
+    trellion->name = QStringLiteral("Trellion");
+    trellion->ipAddress = QStringLiteral("127.0.0.1");
+    trellion->port = relayBox.port();
+    trellion->cloudPrefix = QStringLiteral("demo");
+    trellion->organizationId = QStringLiteral("org-1");
+    terminal = std::make_shared<sales::PrinterDevice>();
+    terminal->id = QStringLiteral("sber-1");
+    terminal->type = QStringLiteral("BANK_TERMINAL");
+    terminal->bankTerminalProtocol = QStringLiteral("sber");
+    terminal->communicationThroughTrellion = true;
+    terminal->name = QStringLiteral("Терминал кассы");
+    terminal->ipAddress = QStringLiteral("127.0.0.1");
+    terminal->port = 1;
+    terminal->cloudPrefix = QStringLiteral("demo");
+    terminal->organizationId = QStringLiteral("org-1");
+    state->setDevices({terminal, trellion});
+  }
+  void TearDown() override {
+    window.reset();
+    settle(300);
+    AppStateFixture::TearDown();
+  }
+
+  TrellionPaymentRecovery& recovery() { return state->trellionPaymentRecovery(); }
+  store::Box& info() { return box(store::boxes::cloudInformationBox); }
+  void put(const QString& key, const Json& value) {
+    runVoidTask(info().safePut(store::Key(key), store::Value::fromJson(value)));
+  }
+  Json get(const QString& key) { return info().getJson(store::Key(key)); }
+  std::optional<Json> record(const QString& session) { return recovery().load(session); }
+  QString isoAgo(qint64 ms) const { return clock.nowUtc().addMilliseconds(-ms).toIso8601(); }
+
+  // A check of this venue with two fiscal groups; `closed` sets closedDateTime.
+  std::shared_ptr<sales::Check> check(const QString& name, bool closed = false) {
+    auto c = std::make_shared<sales::Check>();
+    c->checkTechnicalName = name;
+    c->checkHumanName = QStringLiteral("A-") + name;
+    c->cloudPrefix = QStringLiteral("demo");
+    c->organizationId = QStringLiteral("org-1");
+    for (int n : {1, 2}) {
+      auto g = std::make_shared<sales::FiscalGroup>();
+      g->fiscalGroupNumber = sales::Number(qint64(n));
+      c->fiscalGroups.push_back(g);
+    }
+    if (closed) c->closedDateTime = DateTime::fromMicrosecondsSinceEpoch(clock.nowUs() - 60000000, true);
+    return c;
+  }
+  PendingOperation payment(const sales::Check& c) {
+    Json data = Json::object();
+    data["check"] = c.toJson();
+    data["fiscalGroupNumber"] = 2;
+    return PendingOperation::generateNewPendingOperationV3(c.checkHumanName, std::nullopt, c.checkTechnicalName, data,
+                                                           QStringLiteral("T-1"), QStringLiteral("CLOSE_CHECK"));
+  }
+  // Prepares the record of a card payment of fiscal group 2.
+  QString prepare(const sales::Check& c, double amount = 1234.5, bool withOperation = true) {
+    Json op = withOperation ? payment(c).toJson() : Json();
+    auto task = recovery().prepare(amount, terminal->toJson(), c.toJson(), Json(2), trellion->toJson(), op);
+    return runTask(std::move(task)).value_or(QString());
+  }
+
+  static void spinRealMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  // Real time passes and the fake clock moves on by `stepMs` per turn.
+  void settle(int turns, qint64 stepMs = 20) {
+    for (int i = 0; i < turns; ++i) {
+      spinRealMs(1);
+      clock.advanceMs(stepMs);
+    }
+  }
+  template <typename T>
+  std::optional<T> drive(QCoro::Task<T> task, qint64 stepMs = 20) {
+    auto st = std::make_shared<zelmora::testing::detail::TaskState<T>>();
+    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<T>(std::move(task), st));
+    QDeadlineTimer timer(std::chrono::seconds(30));
+    while (!st->done && !timer.hasExpired()) {
+      spinRealMs(1);
+      if (!st->done) clock.advanceMs(stepMs);
+    }
+    EXPECT_TRUE(st->done) << "the task did not end";
+    if (!st->done) return std::nullopt;
+    delete driver;
+    if (st->error) std::rethrow_exception(st->error);
+    return st->result;
+  }
+  void driveVoid(QCoro::Task<void> task, qint64 stepMs = 20) {
+    auto st = std::make_shared<zelmora::testing::detail::TaskState<void>>();
+    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<void>(std::move(task), st));
+    QDeadlineTimer timer(std::chrono::seconds(30));
+    while (!st->done && !timer.hasExpired()) {
+      spinRealMs(1);
+      if (!st->done) clock.advanceMs(stepMs);
+    }
+    ASSERT_TRUE(st->done) << "the task did not end";
+    delete driver;
+    if (st->error) std::rethrow_exception(st->error);
+  }
+  // Moves the clock on until `condition` holds (false after 30 s of real time).
+  bool advanceUntil(const std::function<bool()>& condition, qint64 stepMs = 20) {
+    QDeadlineTimer timer(std::chrono::seconds(30));
+    while (!condition()) {
+      if (timer.hasExpired()) return false;
+      spinRealMs(1);
+      clock.advanceMs(stepMs);
+    }
+    return true;
+  }
+
+  // ---- The payment sheet ----------------------------------------------
+  struct Calls {
+    int approved = 0;
+    std::optional<QString> rrn;
+    std::optional<QString> authCode;
+    int failed = 0;
+    int afterFailed = 0;
+    QStringList closed;
+    bool answer = true;
+  };
+  void openWindow() {
+    window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    host = new ui::OverlayHost(window.get());
+    nav = new ui::Navigator(host);
+    ui::Navigator::setRootNavigator(nav);
+    nav->setRoot(new QWidget);
+    window->show();
+  }
+  BankPaymentSheet config(const QString& operationCode, double amount, std::shared_ptr<sales::Check> paid,
+                          std::optional<QString> rrn = std::nullopt) {
+    BankPaymentSheet c;
+    c.operationCode = operationCode;
+    c.paymentAmount = amount;
+    c.terminalDevice = terminal;
+    c.paymentCheck = paid;
+    auto group = std::make_shared<sales::FiscalGroup>();
+    group->fiscalGroupNumber = sales::Number(qint64(2));
+    group->bankPaymentRRN = std::move(rrn);
+    c.fiscalGroup = group;
+    auto calls = _calls;
+    c.onApproved = [calls](std::optional<QString> r, std::optional<QString> a) -> QCoro::Task<bool> {
+      ++calls->approved;
+      calls->rrn = r;
+      calls->authCode = a;
+      co_return calls->answer;
+    };
+    c.onFailed = [calls]() -> QCoro::Task<void> {
+      ++calls->failed;
+      co_return;
+    };
+    c.afterFailed = [calls]() { ++calls->afterFailed; };
+    c.onClosed = [calls](QString sessionId) { calls->closed << sessionId; };
+    return c;
+  }
+  BankPaymentSheetView* open(BankPaymentSheet c) {
+    if (!window) openWindow();
+    route = showBankPaymentSheet(nav, std::move(c));
+    pumpEvents(std::chrono::milliseconds(5));
+    return shown();
+  }
+  BankPaymentSheetView* shown() const {
+    if (!route || !route->isActive()) return nullptr;
+    auto* sheet = qobject_cast<ui::BottomSheet*>(route->content());
+    return sheet ? qobject_cast<BankPaymentSheetView*>(sheet->content()) : nullptr;
+  }
+  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
+  Calls& calls() { return *_calls; }
+
+  standin::RelayBoxStandIn relayBox;
+  std::shared_ptr<standin::SberPaymentRelay> relay;
+  std::shared_ptr<standin::SberBookRelay> stops;
+  std::shared_ptr<sales::PrinterDevice> trellion;
+  std::shared_ptr<sales::PrinterDevice> terminal;
+  std::unique_ptr<QWidget> window;
+  ui::OverlayHost* host = nullptr;
+  ui::Navigator* nav = nullptr;
+  QPointer<ui::Route> route;
+
+ private:
+  std::shared_ptr<Calls> _calls = std::make_shared<Calls>();
+};
+
+}  // namespace zelmora::bank::testing

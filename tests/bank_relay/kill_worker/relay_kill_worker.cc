@@ -1,0 +1,141 @@
+// Drives a check payment through the relay box as the payment sheet would,
+// one record step at a time, until it is killed. It prints "prepared
+// <session>" once the record exists and "queued <operation>" once the record's
+// check-payment operation is on disk, and then waits a moment before it marks
+// the record committed, so that a kill can land in between.
+// In resume mode it is the terminal after a restart: it runs the background
+// pass until no record is left, delivers the queue to the relay box and
+// prints "done".
+//
+//   relay_kill_worker <store folder> <relay-box port> pay|resume
+
+#include "state/app_state_model.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/pending_operation.h"
+#include "records/printer_device.h"
+#include "services/bank/trellion_payment_recovery.h"
+#include "services/cloud/cloud_key_values.h"
+#include "services/store/storage_cleanup.h"
+#include "services/store/store.h"
+#include "utils/clock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+using namespace zelmora;
+
+namespace {
+
+std::shared_ptr<sales::PrinterDevice> killDevice(const char* id, const char* type, quint16 port) {
+  auto d = std::make_shared<sales::PrinterDevice>();
+  d->id = QString::fromLatin1(id);
+  d->type = QString::fromLatin1(type);
+  d->ipAddress = QStringLiteral("127.0.0.1");
+  d->port = port;
+  d->cloudPrefix = QStringLiteral("demo");
+  d->organizationId = QStringLiteral("org-1");
+  if (QLatin1String(type) == QLatin1String("BANK_TERMINAL")) {
+    d->bankTerminalProtocol = QStringLiteral("sber");
+    d->communicationThroughTrellion = true;
+  }
+  return d;
+}
+
+void say(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+QCoro::Task<void> addAndSay(AppStateModel* state, PendingOperation op) {
+  const QString name = op.operationTechnicalName;
+  co_await state->addToPendingOperationsDurable(std::move(op));
+  say(QStringLiteral("queued ") + name);
+  co_await delay(300);  // the window between the durable write and `committed`
+}
+
+QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
+  store::Store store(folder);
+  store::Store::setInstance(&store);
+  co_await store::StorageCleanup::openBoxes(store);
+  cloud::setDefaultCloudKeyValues(nullptr);
+  AppStateModel state;
+  AppStateModel::setInstance(&state);
+  state.loadCloudPrefixFromStorage();
+  auto terminal = killDevice("sber-1", "BANK_TERMINAL", 1);
+  auto trellion = killDevice("box-1", "TRELLION", port);
+  state.setDevices({terminal, trellion});
+  co_await state.loadLocalChecksFromStorage();
+  bank::TrellionPaymentRecovery recovery(
+      [&state] { return state.getTerminalId(); },
+      [&state](PendingOperation op) { return addAndSay(&state, std::move(op)); },
+      [&state](std::shared_ptr<sales::Check> check) { return state.updateInLocalChecks(std::move(check)); },
+      [&state] { state.notify(); });
+
+  if (mode == "pay") {
+    auto check = state.getLocalCheckByTechnicalName(QStringLiteral("kill-check"));
+    if (!check) co_return 4;
+    Json data = Json::object();
+    data["check"] = check->toJson();
+    const PendingOperation op = PendingOperation::generateNewPendingOperationV3(
+        check->checkHumanName, std::nullopt, check->checkTechnicalName, data, state.getTerminalId(),
+        QStringLiteral("CLOSE_CHECK"));
+    const QString session = co_await recovery.prepare(500.25, terminal->toJson(), check->toJson(), Json(1),
+                                                      trellion->toJson(), op.toJson());
+    say(QStringLiteral("prepared ") + session);
+    for (int i = 0; i < 400; ++i) {
+      const std::optional<Json> record = co_await recovery.step(session);
+      if (record && record->value("committed", false)) {
+        say(QStringLiteral("committed"));
+        co_return 0;
+      }
+      if (record && record->value("status", "") == "failed") co_return 5;
+      co_await delay(QRandomGenerator::global()->bounded(20, 120));
+    }
+    co_return 3;
+  }
+  for (int i = 0; i < 600; ++i) {
+    co_await recovery.resumePending();
+    if (recovery.pending().empty()) break;
+    co_await delay(100);
+  }
+  if (!recovery.pending().empty()) co_return 6;
+  for (int i = 0; i < 600 && state.pendingOperationsExist(); ++i) {
+    co_await state.completePendingOperations();
+    co_await delay(50);
+  }
+  if (state.pendingOperationsExist()) co_return 7;
+  say(QStringLiteral("done"));
+  co_return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 4) return 2;
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  const quint16 port = quint16(QByteArray(argv[2]).toUInt());
+  const QByteArray mode(argv[3]);
+  int code = 1;
+  auto task = [&]() -> QCoro::Task<void> {
+    try {
+      QCoro::Task<int> running = run(folder, port, mode);
+      code = co_await running;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      code = 1;
+    }
+    QCoreApplication::exit(code);
+  };
+  QTimer::singleShot(0, &app, [&]() { static auto t = task(); });
+  app.exec();
+  return code;
+}
