@@ -76,12 +76,12 @@ struct SberTerminalStandIn::Impl {
     return {textField("81", kind), textField("82", QStringLiteral("zelmoraPOS")), textField("83", ern)};
   }
 
-  QByteArray interim(const QString& ern, quint32 id) const {
+  QByteArray interim(const QString& ern, quint32 id, const Script& script) const {
     QList<Field> f = head(QStringLiteral("INF"), ern);
     f.push_back({ttk::tag("5F0A"), ttk::idBytes(id)});
     f.push_back(textField("1F70", QStringLiteral("1")));
-    f.push_back(textField("1F71", QStringLiteral("Вставьте или приложите карту")));
-    f.push_back(textField("1F7C", QStringLiteral("60")));
+    if (!script.interimText.isNull()) f.push_back(textField("1F71", script.interimText));
+    if (!script.interimTimeout.isNull()) f.push_back(textField("1F7C", script.interimTimeout));
     f.push_back(textField("9D", terminalNumber));
     f.push_back(textField("90", merchantId));
     return ttk::replyFrame(f);
@@ -131,7 +131,7 @@ struct SberTerminalStandIn::Impl {
         ++nextRrn;
       }
       log(o);
-      for (int i = 0; i < script.interimMessages; ++i) before.push_back(interim(ern, o.requestId));
+      for (int i = 0; i < script.interimMessages; ++i) before.push_back(interim(ern, o.requestId, script));
       answer = head(op, ern);
       answer.push_back({ttk::tag("5F0A"), ttk::idBytes(o.requestId)});
       answer.push_back(textField("A1", o.approved ? QStringLiteral("Y") : QStringLiteral("N")));
@@ -235,6 +235,9 @@ struct SberTerminalStandIn::Impl {
     const QByteArray frame = ttk::replyFrame(answer);
     switch (delivery) {
       case Delivery::silent:
+        return;
+      case Delivery::interimOnly:
+        writeSpaced(socket, before, 10);
         return;
       case Delivery::dropMidFrame:
         writeSpaced(socket, before + QList<QByteArray>{frame.left(frame.size() / 2)}, 10, true);

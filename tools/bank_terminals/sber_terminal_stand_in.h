@@ -31,6 +31,7 @@ class SberTerminalStandIn final : public QObject {
     otherRequestId,  // the answer carries the request id + 1
     otherErn,        // the answer carries another ERN
     otherSender,     // the answer carries another sender id
+    interimOnly,     // the interim messages, then nothing; the operation is still logged
   };
   struct Script {
     bool approve = true;
@@ -38,6 +39,9 @@ class SberTerminalStandIn final : public QObject {
     int interimMessages = 0;
     QString errorCode;  // A5 of a declined answer ("4311", ...)
     QString responseCode;  // 9B of a declined answer; empty: "05"
+    // Tag 1F7C and 1F71 of the interim messages; a null text leaves the tag out.
+    QString interimTimeout = QStringLiteral("60");
+    QString interimText = QStringLiteral("Вставьте или приложите карту");
   };
   struct Operation {
     quint32 requestId = 0;

@@ -208,6 +208,11 @@ void BankPaymentSheetView::rebuild() {
   if (s.isConnecting) status = QStringLiteral("Подключаемся к терминалу...");
   if (s.isSucceeded) status = purchase ? QStringLiteral("Успешная оплата!") : QStringLiteral("Успешный возврат!");
   if (s.isFailed) status = purchase ? QStringLiteral("Оплата не прошла.") : QStringLiteral("Возврат не прошёл.");
+  // The direct Sber run says what became of an approval or a failure: the
+  // restore text, a changed check, a cancel before sending, the terminal's refusal.
+  const bool directSber = c.terminalDevice && isSberTerminal(*c.terminalDevice) &&
+                          !c.terminalDevice->communicationThroughTrellion.value_or(false);
+  if ((s.isSucceeded || s.isFailed) && directSber && !message.isEmpty()) status = message;
   if (s.checkingPreviousOperation) status = message;
 
   const auto& t = l10n::l10n(this);
@@ -234,6 +239,10 @@ void BankPaymentSheetView::rebuild() {
              !s.outcomeUnknown) {
     action = bankSheetCancelAction;
   } else if (s.isFailed || s.hasError || s.outcomeUnknown) {
+    action = bankSheetCloseAction;
+  } else if (sber && refund && s.cancelRequested && s.isRecovering) {
+    // A cancelled refund asks the terminal until it answers; the cashier may
+    // leave, and the next sheet on this terminal takes the record up.
     action = bankSheetCloseAction;
   }
   _setAction(action);

@@ -6,6 +6,7 @@
 #include "records/printer_device.h"
 #include "services/bank/inpas_exchange.h"
 #include "services/bank/sber_cancellation_service.h"
+#include "services/bank/sber_frame_reader.h"
 #include "services/bank/trellion_payment_recovery.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
@@ -15,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+
+#include <QTcpSocket>
 
 #include <cmath>
 
@@ -89,8 +92,10 @@ void BankPaymentSheetState::initState(std::function<void()> close) {
     auto task = sendPbfPayMessageToTerminal();
   } else if (protocol == QStringLiteral("sber") && device->communicationThroughTrellion.value_or(false)) {
     auto task = startSberPaymentThroughTrellion();
+  } else if (protocol == QStringLiteral("sber")) {
+    auto task = startDirectSberPayment();
   } else {
-    // Direct Sber and unknown protocols: no path runs here yet.
+    // Unknown protocols: no path runs here.
     hasError = true;
   }
 }
@@ -139,10 +144,13 @@ void BankPaymentSheetState::_armPaymentDeadline(std::optional<QString> startedAt
 }
 
 void BankPaymentSheetState::requestDirectSberPaymentCancellation() {
-  if (cancelRequested) return;
-  cancelRequested = true;
-  setState();
+  if (cancelRequested || directOperationFinalized || isSucceeded || isFailed) return;
   Q_EMIT cancellationRequested(false);
+  if (_config.operationCode == QStringLiteral("REF")) {
+    auto task = _requestDirectRefundCancellation();
+  } else {
+    auto task = _requestDirectSberPurchaseCancellation();
+  }
 }
 
 store::Pending<void> BankPaymentSheetState::notifyPaymentFail() {
@@ -193,7 +201,9 @@ QCoro::Task<void> BankPaymentSheetState::_closeCancelledSheet() {
 }
 
 void BankPaymentSheetState::stopListeningToTerminal() {
-  // The direct Sber path's frame reader and socket are released here once it exists.
+  // The direct Sber link: a waiting read fails at once.
+  if (auto reader = std::exchange(_directReader, nullptr)) reader->cancel();
+  if (auto socket = std::exchange(_directSocket, nullptr)) socket->abort();
   receiveBuffer.clear();
 }
 

@@ -17,11 +17,14 @@
 #include <memory>
 #include <optional>
 
+class QTcpSocket;
+
 namespace zelmora::bank {
 
 class InPasExchange;
 class TrellionPaymentRecovery;
 struct InPasResult;
+class SberFrameReader;
 
 class BankPaymentSheetState final : public QObject, public std::enable_shared_from_this<BankPaymentSheetState> {
   Q_OBJECT
@@ -95,6 +98,45 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   QCoro::Task<void> resumeTrellionCheckPayment();
   QCoro::Task<void> _requestTrellionRefundCancellation();
 
+  // ---- Direct Sber run and its recovery (bank_payment_sheet_direct_sber*.cpp) ----
+  static constexpr qint64 directRecoveryPauseMs = 1000;
+  static constexpr qint64 directStatusReadMs = 30000;
+  static constexpr qint64 directConnectMs = 15000;
+  static constexpr qint64 recoveredApprovalCloseMs = 1200;
+  std::optional<qint64> directRequestId;
+  bool directRequestMayHaveBeenSent = false;
+  std::optional<store::Pending<void>> directJournalWrite;
+  bool directRecoveryRunning = false;
+
+  QCoro::Task<void> startDirectSberPayment();
+  QCoro::Task<void> _runDirectSberFinancialOperation();
+  QCoro::Task<void> _finalizeDirectSberOperation(Json result, QString resolution);
+  QCoro::Task<bool> _notifyPaymentSuccessAndWaitForCommit(std::optional<QString> authCode, std::optional<QString> rrn);
+  bool _directSberStoredRevisionMatchesCurrentCheck(const Json& record) const;
+  Json _directSberOperationResult(const TlvRecords& records) const;
+  QCoro::Task<void> _tryUpdateDirectSberOperation(Json patch);
+  QCoro::Task<void> _showDirectSberConnectionFailureBeforeSend();
+  QCoro::Task<void> _closeDirectSberTransport();
+  qint64 _directSberAmountKopecks() const;
+  QString _directSberErn() const;
+  QCoro::Task<void> _requestDirectSberPurchaseCancellation();
+  QCoro::Task<void> _requestDirectRefundCancellation();
+  // Recovery after an interruption.
+  QCoro::Task<void> _startDirectSberRecovery();
+  QCoro::Task<Json> _queryDirectSberStatusOnce(QString ern, std::optional<qint64> requestId);
+  QCoro::Task<void> _recoverPreviousDirectSberOperation(Json record);
+  void _finishPreviousDirectSberRecovery(const QString& text, bool released = false);
+  QCoro::Task<void> _finalizeRecoveredDirectSberSuccess(Json record);
+  QCoro::Task<void> _tryClearDirectSberOperation();
+  bool _isDirectSberStoredOperationFinalAndSafeToReplace(const Json& record) const;
+  bool _directSberOperationMatchesCurrentCheck(const Json& record) const;
+  std::shared_ptr<sales::Check> _closedDirectSberPurchaseCheck(const Json& record) const;
+  bool _directSberStoredOperationAlreadyCommittedLocally(const Json& record) const;
+  // Told the name of each step the run has just made durable ("queued",
+  // "processing", "answered", "success", "committed", "cleared", "cancelled");
+  // the crash tests stop the process there.
+  static std::function<void(const QString& point)> directSberStepHook;
+
  Q_SIGNALS:
   void changed();
   void cancellationRequested(bool throughTrellion);
@@ -124,6 +166,16 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   ClockTimer _paymentDeadline;
   ClockTimer _closeTimer;
   bool _approvedOnce = false;
+
+  // ---- Direct Sber (bank_payment_sheet_direct_sber*.cpp) ----
+  // Answers true when the run goes on with a new operation.
+  QCoro::Task<bool> _settleDirectSberSlot(std::optional<Json> record);
+  QCoro::Task<void> _settleStrandedDirectSberApproval(Json record, bool previousOperation);
+  std::shared_ptr<sales::Check> _directSberLocalCheck(const QString& technicalName) const;
+  sales::PrinterDevice _directSberDevice() const;
+  void _directSberStep(const char* point) const;
+  std::shared_ptr<QTcpSocket> _directSocket;
+  std::shared_ptr<SberFrameReader> _directReader;
 };
 
 }  // namespace zelmora::bank
