@@ -198,15 +198,14 @@ bool sameDiscounts(const s::DiscountList& a, const s::DiscountList& b, Applied a
   return true;
 }
 
-enum class OptionFields { all, ofKind };
+enum class OptionFields { all, withoutDiscountedPrice, ofKind };
 
 // `ofKind` leaves out the discounted price and the chosen quantity, which
 // differ between options of one kind.
 bool sameOption(const s::ModifierOption& a, const s::ModifierOption& b, OptionFields fields = OptionFields::all) {
   if (&a == &b) return true;
-  if (fields == OptionFields::all &&
-      (!sameNumber(a.addPriceWithDiscounts, b.addPriceWithDiscounts) || !sameNumber(a.appliedQuantity, b.appliedQuantity)))
-    return false;
+  if (fields == OptionFields::all && !sameNumber(a.addPriceWithDiscounts, b.addPriceWithDiscounts)) return false;
+  if (fields != OptionFields::ofKind && !sameNumber(a.appliedQuantity, b.appliedQuantity)) return false;
   // Options of one kind have one name to the letter.
   const bool sameName = fields == OptionFields::ofKind ? a.name == b.name : sameText(a.name, b.name);
   return sameName && sameNumber(a.addPrice, b.addPrice) &&
@@ -221,7 +220,7 @@ bool sameOption(const s::ModifierOption& a, const s::ModifierOption& b, OptionFi
          sameFlag(a.printProductLabels, b.printProductLabels) && sameNumber(a.autoApplyQuantity, b.autoApplyQuantity);
 }
 
-bool sameGroup(const s::Modifier& a, const s::Modifier& b) {
+bool sameGroup(const s::Modifier& a, const s::Modifier& b, OptionFields fields) {
   if (&a == &b) return true;
   if (!sameText(a.id, b.id) || !sameText(a.realId, b.realId) || !sameText(a.name, b.name) ||
       !sameNumber(a.order, b.order) || a.options.size() != b.options.size() ||
@@ -229,7 +228,7 @@ bool sameGroup(const s::Modifier& a, const s::Modifier& b) {
       !sameFlag(a.hiddenInGuestApp, b.hiddenInGuestApp))
     return false;
   for (std::size_t i = 0; i < a.options.size(); ++i)
-    if (!sameOption(*a.options[i], *b.options[i])) return false;
+    if (!sameOption(*a.options[i], *b.options[i], fields)) return false;
   return true;
 }
 
@@ -292,9 +291,11 @@ bool hasOptionsSplitByCents(const s::Product& line) {
   return false;
 }
 
-bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) {
-  // Everything a part writes but its id, quantity, discounted price, marking
-  // codes and the spread of its discounts, which absorbing it changes.
+namespace {
+
+// Everything a part writes but its id, quantity, discounted price, marking
+// codes and the spread of its discounts, which absorbing it changes.
+bool samePartForm(const s::Product& a, const s::Product& b, OptionFields options) {
   if (&a == &b) return true;
   if (!sameText(a.name, b.name) || !sameText(a.id, b.id) || !sameText(a.article, b.article) ||
       !sameTexts(a.barcodes, b.barcodes) || !sameText(a.category, b.category) ||
@@ -333,7 +334,7 @@ bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) {
     return false;
   if (a.modifiers.size() != b.modifiers.size()) return false;
   for (std::size_t i = 0; i < a.modifiers.size(); ++i)
-    if (!sameGroup(*a.modifiers[i], *b.modifiers[i])) return false;
+    if (!sameGroup(*a.modifiers[i], *b.modifiers[i], options)) return false;
   if (!sameDiscounts(a.discountsAvailable, b.discountsAvailable) ||
       !sameDiscount(a.appliedDiscount.get(), b.appliedDiscount.get()))
     return false;
@@ -345,6 +346,10 @@ bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) {
     return false;
   return true;
 }
+
+}  // namespace
+
+bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) { return samePartForm(a, b, OptionFields::all); }
 
 void _coalesceFiscalParts(s::Check& check) {
   std::set<QString> mergeIds;
@@ -372,9 +377,19 @@ void _coalesceFiscalParts(s::Check& check) {
       lines.push_back(whole);
       continue;
     }
+    auto leader = leaders.find(base);
+    // A part without options of one kind merges none: the leader's options,
+    // merged, differ from its own only in their discounted prices, so it is
+    // compared as it is and copied only when it stays a line of its own.
+    if (leader != leaders.end() && !hasOptionsSplitByCents(*line) &&
+        samePartForm(*leader->second, *line, OptionFields::withoutDiscountedPrice)) {
+      auto& into = *leader->second;
+      setQuantity(into, numOr(into.quantity, 0) + numOr(line->quantity, 0));
+      appendCodes(into, *line);
+      continue;
+    }
     auto copy = line->makeCopy();
     mergeOptions(*copy);
-    auto leader = leaders.find(base);
     if (leader == leaders.end()) {
       copy->uniqueIdInCheck = base;
       leaders.emplace(base, copy);

@@ -21,6 +21,7 @@
 #include <limits>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zelmora::pricing {
 
@@ -393,7 +394,27 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
 }
 
 void PricingEngine::_refreshStackedPrices(s::Check& check) const {
-  auto copy = check.makeCopy();
+  // The calculation works on copies of the lines, but the merge of fiscal
+  // parts copies the lines it merges anyway: the check is copied without its
+  // lines, the parts are merged from the check's own records, and only the
+  // records the merge left as they were are copied after it.
+  auto copy = [&] {
+    s::ProductList lines;
+    std::swap(lines, check.productsOrdered);
+    struct PutBack {
+      s::ProductList& lines;
+      s::ProductList& into;
+      ~PutBack() { std::swap(lines, into); }
+    } putBack{lines, check.productsOrdered};
+    return check.makeCopy();
+  }();
+  copy->productsOrdered = check.productsOrdered;
+  _coalesceFiscalParts(*copy);
+  std::unordered_set<const s::Product*> own;
+  own.reserve(check.productsOrdered.size());
+  for (const auto& line : check.productsOrdered) own.insert(line.get());
+  for (auto& line : copy->productsOrdered)
+    if (own.count(line.get())) line = line->makeCopy();
   _calculateStackedPrices(*copy);
   check.productsOrdered = copy->productsOrdered;
   check.appliedDiscounts = copy->appliedDiscounts;
