@@ -27,7 +27,7 @@ struct StickerPrinterConnection::Slot {
 
 namespace {
 
-QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
+QCoro::Task<bool> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
                               QByteArray bitmap);
 
 }  // namespace
@@ -40,7 +40,7 @@ void StickerPrinterConnection::_closeSocket() { _slot->closeSocket(); }
 
 bool StickerPrinterConnection::holdsConnection() const { return _slot->socket != nullptr; }
 
-QCoro::Task<void> StickerPrinterConnection::printSticker(std::optional<QString> host, std::optional<qint64> port,
+QCoro::Task<bool> StickerPrinterConnection::printSticker(std::optional<QString> host, std::optional<qint64> port,
                                                          QByteArray bitmap) {
   if (!host || host->isEmpty()) throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   if (!port || *port <= 0 || *port > 65535) {
@@ -48,13 +48,15 @@ QCoro::Task<void> StickerPrinterConnection::printSticker(std::optional<QString> 
   }
   auto slot = _slot;  // the page may go while the sticker is on its way
   auto sending = sendSticker(slot, *host, quint16(*port), std::move(bitmap));
-  co_await std::move(sending);
+  const bool sent = co_await std::move(sending);
+  co_return sent;
 }
 
 namespace {
 
-QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
+QCoro::Task<bool> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
                               QByteArray bitmap) {
+  bool sent = false;
   auto socket = std::make_shared<LabelPrinterSocket>();
   slot->socket = socket;
   std::exception_ptr failure;
@@ -66,6 +68,7 @@ QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> sl
     socket->write(tsplJobTrailer());
     auto flushing = socket->flush();
     co_await std::move(flushing);
+    sent = true;
     if (slot->socket == socket) slot->closeSocket();
     auto pause = delay(StickerPrinterConnection::kAfterCloseMs);
     co_await std::move(pause);
@@ -77,6 +80,7 @@ QCoro::Task<void> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> sl
   if (slot->socket == socket) slot->socket.reset();
   socket->destroy();
   if (failure) std::rethrow_exception(failure);
+  co_return sent;
 }
 
 }  // namespace

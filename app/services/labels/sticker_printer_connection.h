@@ -26,9 +26,10 @@ class StickerPrinterConnection final {
   StickerPrinterConnection(const StickerPrinterConnection&) = delete;
   StickerPrinterConnection& operator=(const StickerPrinterConnection&) = delete;
 
-  // Prints one sticker bitmap (11,040 bytes). A connection failure ends it
-  // silently; a missing host or port fails with LabelPrinterAddressException.
-  QCoro::Task<void> printSticker(std::optional<QString> host, std::optional<qint64> port, QByteArray bitmap);
+  // Prints one sticker bitmap (11,040 bytes); true when it was sent. A
+  // connection failure ends it without a failure (false); a missing host or
+  // port fails with LabelPrinterAddressException.
+  QCoro::Task<bool> printSticker(std::optional<QString> host, std::optional<qint64> port, QByteArray bitmap);
 
   // Closes the connection in the slot (if any), ignoring a failed close, and
   // empties the slot. The pages call it after each item and when they close.
