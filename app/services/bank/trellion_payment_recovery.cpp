@@ -65,8 +65,7 @@ struct TrellionPaymentRecovery::Index {
   const store::Store* store = nullptr;
   const store::Box* box = nullptr;
   QString prefix;
-  qsizetype length = -1;
-  std::vector<store::Key> keys;  // this terminal's record keys, in box order
+  std::set<store::Key> keys;  // this terminal's record keys, in box order
 };
 
 TrellionPaymentRecovery::TrellionPaymentRecovery(TerminalIdGetter terminalId, OperationAdder addOperation,
@@ -86,27 +85,36 @@ QString TrellionPaymentRecovery::recordPrefix() const {
 
 QString TrellionPaymentRecovery::recordKey(const QString& sessionId) const { return recordPrefix() + sessionId; }
 
-// The key set changes only by adding or deleting keys, which changes the
-// box's length: a same-length box of the same store keeps its record keys.
+// Records are written only through this object, so the key set read once
+// from the box stays right as `_save` and `forget` keep it; it is read again
+// when the store, the box or the terminal id is another. A key that went by
+// other means is skipped on reading.
 void TrellionPaymentRecovery::_ensureIndex() const {
   const store::Box* box = books::informationBox();
   const QString prefix = recordPrefix();
   if (!_index) _index = std::make_unique<Index>();
   Index& index = *_index;
   const store::Store* current = store::Store::instance();
-  if (index.box == box && index.store == current && box && index.length == box->length() && index.prefix == prefix) {
-    return;
-  }
+  if (index.box == box && index.store == current && box && index.prefix == prefix) return;
   index.store = current;
   index.box = box;
   index.prefix = prefix;
   index.keys.clear();
-  index.length = box ? box->length() : -1;
   if (!box) return;
   const std::vector<store::Key> keys = box->keys();
   for (auto it = std::lower_bound(keys.begin(), keys.end(), store::Key(prefix));
        it != keys.end() && !it->isInt() && it->text().startsWith(prefix); ++it) {
-    index.keys.push_back(*it);
+    index.keys.insert(*it);
+  }
+}
+
+void TrellionPaymentRecovery::_indexRecord(const QString& key, bool present) const {
+  _ensureIndex();
+  if (!key.startsWith(_index->prefix)) return;
+  if (present) {
+    _index->keys.insert(store::Key(key));
+  } else {
+    _index->keys.erase(store::Key(key));
   }
 }
 
@@ -173,16 +181,18 @@ QCoro::Task<void> TrellionPaymentRecovery::_save(Json record) {
   const QString sessionId = trellionRecordText(record, "sessionId");
   if (sessionId.isEmpty()) throw std::invalid_argument("A relay payment record without a sessionId");
   const store::Value value = store::Value::fromJson(trellionRecordCopy(record));
-  QCoro::Task<void> put =
-      store::HiveWriteProtector::safePut(books::requireInformationBox(), store::Key(recordKey(sessionId)), value);
+  const QString key = recordKey(sessionId);
+  QCoro::Task<void> put = store::HiveWriteProtector::safePut(books::requireInformationBox(), store::Key(key), value);
   co_await std::move(put);
+  _indexRecord(key, true);
   if (_notify) _notify();
 }
 
 QCoro::Task<void> TrellionPaymentRecovery::forget(QString sessionId) {
-  QCoro::Task<void> removing =
-      store::HiveWriteProtector::safeDelete(books::requireInformationBox(), store::Key(recordKey(sessionId)));
+  const QString key = recordKey(sessionId);
+  QCoro::Task<void> removing = store::HiveWriteProtector::safeDelete(books::requireInformationBox(), store::Key(key));
   co_await std::move(removing);
+  _indexRecord(key, false);
   if (_notify) _notify();
 }
 

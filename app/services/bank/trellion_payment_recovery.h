@@ -97,7 +97,7 @@ class TrellionPaymentRecovery final {
   bool _cancellationBegun(const QString& sessionId) const;
   QCoro::Task<std::optional<Json>> _stepLocked(QString sessionId);
   QCoro::Task<Json> _advance(Json record);
-  void _indexRecord(const QString& key, const Json* record) const;
+  void _indexRecord(const QString& key, bool present) const;
   void _ensureIndex() const;
 
   TerminalIdGetter _terminalId;
@@ -111,8 +111,8 @@ class TrellionPaymentRecovery final {
   std::set<QString> _committing;
   bool _resuming = false;
 
-  // Record keys by check, so that a screen of checks does not scan the whole
-  // box per item. Rebuilt when the box or its key count changed underneath.
+  // This terminal's record keys, so that a screen of checks does not list
+  // the whole box per item.
   struct Index;
   mutable std::unique_ptr<Index> _index;
 };
