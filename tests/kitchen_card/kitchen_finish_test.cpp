@@ -6,6 +6,7 @@
 #include "state/kitchen/kitchen_finish.h"
 
 #include "records/check.h"
+#include "records/modifier.h"
 #include "records/product_date_times_object.h"
 #include "services/store/box.h"
 #include "support/app_state_fixture.h"
@@ -89,6 +90,16 @@ TEST_F(KitchenFinishTest, FinishQueuesTheWholeCheckWithTheLineWithoutTimes) {
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->productsDateTimes[1]->productFinishedDateTime);
   }
+}
+
+TEST_F(KitchenFinishTest, RecordThatCannotBeReadBackStaysUnfinished) {
+  auto check = kitchenCheck("unreadable", 2);
+  auto record = check->productsDateTimes[0];
+  record->modifiers = {std::make_shared<sales::Modifier>()};  // a group without its id
+  zelmora::testing::runVoidTask(markProductAsFinished(*state, check, record));
+  EXPECT_FALSE(record->productFinishedDateTime);
+  EXPECT_EQ(check->checkOperationNumber->toInt(), 2);
+  EXPECT_TRUE(finishes().empty());
 }
 
 TEST_F(KitchenFinishTest, BoxWatchFollowsOneKey) {

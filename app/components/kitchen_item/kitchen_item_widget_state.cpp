@@ -8,6 +8,7 @@
 #include "state/app_state_model.h"
 #include "state/kitchen/kitchen_finish.h"
 #include "utils/clock.h"
+#include "utils/debug_log.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -124,11 +125,16 @@ QCoro::Task<void> _printProductLabels(QPointer<QWidget> context, AppStateModel& 
     }
   }
   QStringList keys;
-  for (const auto& r : records) {
-    auto preparing = hooks.prepareLabel(model, check, r);
-    const std::optional<QString> key = co_await std::move(preparing);
-    if (!alive) co_return;
-    if (key && !keys.contains(*key)) keys.push_back(*key);
+  try {
+    for (const auto& r : records) {
+      auto preparing = hooks.prepareLabel(model, check, r);
+      const std::optional<QString> key = co_await std::move(preparing);
+      if (!alive) co_return;
+      if (key && !keys.contains(*key)) keys.push_back(*key);
+    }
+  } catch (const std::exception& e) {
+    // A job that could not be stored prints nothing; the jobs before it still do.
+    debugLog(QStringLiteral("Could not prepare product labels: ") + QString::fromUtf8(e.what()));
   }
   if (!context || keys.isEmpty() || !hooks.showLabels) co_return;
   auto showing = hooks.showLabels(context.data(), keys);
