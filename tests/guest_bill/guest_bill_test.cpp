@@ -209,6 +209,57 @@ TEST_F(GuestBillTest, ARegisterOnTheChannelIsAskedForPaperAndAStopEndsTheWholePr
   }
 }
 
+TEST_F(GuestBillTest, EachKindOfDeviceTakesItsOwnRoad) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<sales::PrinterDevice> device;
+    QString boxDeviceType;  // empty: the box gets nothing
+    QString channelMethod;  // empty: the channel gets nothing
+    bool genericText;
+  };
+  auto shtrikh = networkRegister();
+  shtrikh->type = QStringLiteral("SHTRIKH");
+  auto boxPrinter = billPrinter();
+  boxPrinter->ipAddress.reset();
+  boxPrinter->port.reset();
+  auto bank = networkRegister();
+  bank->type = QStringLiteral("BANK_TERMINAL");
+  const Case cases[] = {
+      {"a SHTRIKH on the network", shtrikh, {}, QStringLiteral("printPrecheckStrikh"), false},
+      {"a receipt printer without an address", boxPrinter, QStringLiteral("POS_PRINTER"), {}, false},
+      {"a bank terminal with bill printing", bank, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    channelCalls.clear();
+    paperChecks = 0;
+    const std::size_t boxBefore = precheckCommands().size();
+    useDevices({relayBoxDevice(), c.device});
+    auto check = servedCheck(QStringLiteral("K-1"));
+    printBill(check);
+    const auto commands = precheckCommands();
+    if (c.boxDeviceType.isEmpty()) {
+      EXPECT_EQ(commands.size(), boxBefore);
+    } else {
+      ASSERT_EQ(commands.size(), boxBefore + 1);
+      EXPECT_EQ(commands.back().deviceType, c.boxDeviceType);
+    }
+    if (c.channelMethod.isEmpty()) {
+      EXPECT_TRUE(channelCalls.empty());
+    } else {
+      ASSERT_EQ(channelCalls.size(), 1u);
+      EXPECT_EQ(channelCalls[0].first, c.channelMethod);
+      EXPECT_EQ(keysOf(channelCalls[0].second), kPayloadKeys);  // no Bluetooth key
+    }
+    EXPECT_EQ(paperChecks, 0);
+    if (c.genericText) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0], kitchen::precheckFailedText());
+    }
+  }
+}
+
 TEST_F(GuestBillTest, TheBillActionRefusesBeforeAnythingIsStamped) {
   struct Case {
     const char* name;
