@@ -573,10 +573,12 @@ QCoro::Task<void> CheckDiscountsAndMovePanel::moveProducts() {
     co_await std::move(shown);
     co_return;
   }
-  CurrentCheckWidgetState& now = editor->editorState();
-  now.discountPanelOpen = false;
-  if (const auto& select = editor->inputs().onLineSelected) select(std::nullopt, nullptr);
-  Q_EMIT now.changed();
+  editor->editorState().discountPanelOpen = false;
+  // Clearing the page's selection may lay the page out anew and replace this
+  // editor: the callback runs from a copy, and the editor is looked for again.
+  const auto select = editor->inputs().onLineSelected;
+  if (select) select(std::nullopt, nullptr);
+  if (editor) Q_EMIT editor->editorState().changed();
 }
 
 }  // namespace zelmora::ui
