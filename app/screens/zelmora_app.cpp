@@ -18,6 +18,7 @@
 #include "screens/common/connection_error_page.h"
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
+#include "screens/kitchen/kitchen_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 #include "screens/settings/settings_page.h"
@@ -117,6 +118,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
                                       QStringLiteral("Чеки"),    QStringLiteral("Наличие"), QStringLiteral("Доставки")};
     if (!known.contains(entry.name)) return nullptr;  // an empty box
     if (entry.name == QStringLiteral("Касса")) return new SpotOrdersPage(model, events);
+    if (entry.name == QStringLiteral("Раздача")) return new KitchenPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }

@@ -17,6 +17,8 @@
 #include "screens/login/login_page.h"
 #include "screens/login/login_terminal_page.h"
 #include "utils/clock.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -47,6 +49,15 @@ Icon iconFor(NavigationIcon icon) {
 }
 
 bool isTab(const NavigationItem& entry, const char* name) { return entry.name == QString::fromUtf8(name); }
+
+// Started, not awaited: the kitchen page shows the window as it fills.
+QCoro::Task<void> loadKitchenWindowLoggingFailure(AppStateModel& model) {
+  try {
+    co_await model.loadTerminalKitchenChecks(QStringLiteral("initial"));
+  } catch (...) {
+    debugLog(u"Could not load the kitchen list: " + errorText(std::current_exception()));
+  }
+}
 
 // The six tabs whose pages reload when their tab is opened.
 bool reloadsOnSelect(const NavigationItem& entry) {
@@ -214,6 +225,12 @@ void PlatformTabScaffold::changeTab(int tapped) {
       _model.setCurrentCheck(nullptr);  // not waited for
     }
     return;
+  }
+  // A terminal without a relay box builds the kitchen list itself: from the newest checks again.
+  const auto organization = _model.getTerminalOrganization();
+  if (terminal && isTab(entry, "Раздача") && !(organization && _model.getTrellionByOrganizationId(*organization))) {
+    _model.resetKitchenPagination();
+    loadKitchenWindowLoggingFailure(_model);
   }
   _model.setCurrentTabIndex(tapped);
   if (reloadsOnSelect(entry))

@@ -1,0 +1,321 @@
+// The kitchen tab of the whole terminal against the stand-in cloud's demo
+// venue: the newest 24 of 300 local checks, pulls past either end that load
+// or do not, the trim back to 36 without moving the cards in view, and the
+// screenshots of the grid, its pills and its empty text.
+
+#include "ui/app_fixture.h"
+
+#include "cloud/check_endpoints.h"
+#include "cloud/demo_venue.h"
+#include "components/elided_label.h"
+#include "components/kitchen_grid/kitchen_edge_pill.h"
+#include "components/kitchen_grid/kitchen_grid.h"
+#include "components/kitchen_grid/kitchen_scroll_view.h"
+#include "components/kitchen_item/kitchen_item_widget.h"
+#include "components/loading_widget.h"
+#include "components/round_number_box_widget.h"
+#include "records/check.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/home/platform_tab_scaffold.h"
+#include "screens/kitchen/kitchen_page.h"
+#include "screens/login/login_terminal_page.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+using CheckPtr = std::shared_ptr<sales::Check>;
+
+class KitchenTabTest : public AppTest {
+ protected:
+  using Shown = PlatformTabScaffold::Shown;
+
+  void SetUp() override {
+    AppTest::SetUp();
+    standin::installRegisteredEndpoints(mobile, publicApi);
+  }
+  void TearDown() override {
+    window.reset();
+    waitWhileTicking([&] { return false; }, 20);
+    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
+    QGuiApplication::setPalette(QPalette());
+    AppTest::TearDown();
+  }
+
+  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
+
+  void signInAt(const char* pin, QSize size) {
+    put("terminalToken", demo::terminalToken);
+    put("cloudPrefix", demo::cloudPrefix);
+    put("terminalId", demo::terminalId);
+    put("terminalOrganization", demo::organizationId);
+    Json staff = Json::array();
+    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
+    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
+    startApp(size);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+    auto* pinPage = page<LoginTerminalPage>();
+    ASSERT_NE(pinPage, nullptr);
+    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+    advance(400);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+  }
+
+  KitchenPage* openKitchen() {
+    HomeTabBar* bar = app->home()->tabBar();
+    // The tab comes with the organization's timing control, after the references load.
+    waitWhileTicking([&] {
+      return std::any_of(bar->items().begin(), bar->items().end(),
+                         [](const HomeTabItem& item) { return item.label == QStringLiteral("Раздача"); });
+    }, 100);
+    for (int i = 0; i < int(bar->items().size()); ++i) {
+      if (bar->items()[i].label != QStringLiteral("Раздача")) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
+      zelmora::testing::pumpEvents();
+      waitWhileTicking([&] { return qobject_cast<KitchenPage*>(app->home()->currentTabPage()) != nullptr; }, 50);
+      return qobject_cast<KitchenPage*>(app->home()->currentTabPage());
+    }
+    for (const auto& item : bar->items()) ADD_FAILURE() << "tab " << item.label.toStdString();
+    return nullptr;
+  }
+
+  // A check of the demo organization with one open kitchen line printed at `printed`.
+  CheckPtr kitchenCheck(int number, DateTime printed) {
+    auto c = std::make_shared<sales::Check>();
+    c->checkHumanName = QString::number(number);
+    c->checkTechnicalName = QStringLiteral("kitchen-%1").arg(number, 4, 10, QChar(u'0'));
+    c->id = QStringLiteral("%1").arg(number, 24, 16, QChar(u'0'));
+    c->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+    c->organizationId = QString::fromLatin1(demo::organizationId);
+    c->createdDateTime = printed;
+    c->sentToKitchenDateTime = printed.toUtc();
+    auto line = std::make_shared<sales::Product>();
+    line->id = QStringLiteral("p%1").arg(number);
+    line->uniqueIdInCheck = line->id;
+    line->name = number % 3 ? QStringLiteral("Борщ") : QStringLiteral("Салат Цезарь");
+    line->setQuantity(sales::Number(qint64(1 + number % 2)));
+    c->productsOrdered.push_back(line);
+    auto t = std::make_shared<sales::ProductDateTimesObject>();
+    t->uniqueId = line->id;
+    t->name = line->name;
+    t->quantity = sales::Number(qint64(1 + number % 2));
+    t->productPrintedDateTime = printed.toUtc();
+    c->productsDateTimes.push_back(t);
+    return c;
+  }
+  // `count` checks, 30 s apart, newest (number count − 1) a minute ago.
+  void addLocalChecks(int count) {
+    const DateTime now = appClock().now();
+    for (int i = 0; i < count; ++i) {
+      CheckPtr c = kitchenCheck(i, now.addSeconds(-60 - 30 * (count - 1 - i)));
+      zelmora::testing::runVoidTask(state->updateInLocalChecks(c, i + 1 < count));
+    }
+  }
+  // Older checks in the cloud only (4 days ago).
+  void addCloudHistory(int count) {
+    auto& data = standin::cloudChecks(mobile);
+    const DateTime old = appClock().now().addSeconds(-4 * 86400);
+    for (int i = 0; i < count; ++i) {
+      CheckPtr c = kitchenCheck(5000 + i, old.addSeconds(-60 * i));
+      c->kitchenSortDateTime = c->sentToKitchenDateTime;
+      Json j = c->toJson();
+      j["_id"] = c->id->toStdString();
+      j["kitchenSortDateTime"] = c->kitchenSortDateTime->toUtc().toIso8601().toStdString();
+      data.kitchenChecks.push_back(j);
+    }
+  }
+
+  KitchenGrid* shownGrid(KitchenPage* kitchen, int cards) {
+    if (!kitchen) return nullptr;
+    waitWhileTicking([&] { return kitchen->grid() && kitchen->grid()->cardCount() == cards; }, 100);
+    return kitchen->grid();
+  }
+
+  // Drags the list by `pull` past the edge it moves towards (positive: the finger moves up).
+  void pullBy(KitchenGrid* grid, double pull, bool release = true) {
+    KitchenScrollView* view = grid->scrollView();
+    const QPoint start(view->width() / 2, view->height() / 2);
+    const int sign = pull > 0 ? -1 : 1;
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(0, sign * 5));  // past the drag slop: the drag starts here
+    const QPoint end = start + QPoint(0, sign * (5 + int(std::abs(pull))));
+    QTest::mouseMove(view, start + QPoint(0, sign * (5 + int(std::abs(pull)) / 2)));
+    QTest::mouseMove(view, end);
+    zelmora::testing::pumpEvents();
+    if (release) {
+      QTest::mouseRelease(view, Qt::LeftButton, {}, end);
+      zelmora::testing::pumpEvents();
+    }
+  }
+  // Spring-back, load, loaded pill and settle wait, on the fake clock.
+  void settle() { advance(2500, 16); }
+
+  void shoot(const QString& name) { zelmora::testing::saveScreenshot(window.get(), name); }
+};
+
+TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
+  addCloudHistory(30);
+  signInAt("1111", {1280, 800});
+  addLocalChecks(300);
+  KitchenPage* kitchen = openKitchen();
+  ASSERT_NE(kitchen, nullptr);
+  KitchenGrid* grid = shownGrid(kitchen, 24);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->cardCount(), 24);
+  EXPECT_EQ(state->recentChecks().front()->checkTechnicalName, QStringLiteral("kitchen-0299")) << "newest first";
+  EXPECT_EQ(grid->columns(), 3);
+  EXPECT_EQ(grid->blockKeysInOrder(),
+            (std::vector<QString>{QStringLiteral("kitchen-0299|kitchen-0288"), QStringLiteral("kitchen-0287|kitchen-0276")}));
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty())
+      << "24 recent local checks need no history";
+  shoot(QStringLiteral("kitchen_grid_3_columns_light"));
+
+  // At the top there is nothing newer: no pill, no load.
+  pullBy(grid, 120, false);
+  grid->scrollView()->jumpTo(0);
+  pullBy(grid, -120, false);
+  EXPECT_FALSE(grid->pill(QStringLiteral("newer"))->isVisible());
+  QTest::mouseRelease(grid->scrollView(), Qt::LeftButton);
+  settle();
+
+  KitchenScrollView* view = grid->scrollView();
+  view->jumpTo(view->maxExtent());
+  zelmora::testing::pumpEvents();
+  const int buildsBefore = grid->gridBuildCount();
+  pullBy(grid, 60, false);
+  EXPECT_EQ(grid->edgeDirection(), QStringLiteral("older"));
+  EXPECT_FALSE(grid->edgeArmed());
+  EXPECT_EQ(grid->gridBuildCount(), buildsBefore) << "following a pull repaints the pills only";
+  advance(300, 16);
+  shoot(QStringLiteral("kitchen_pill_pulling"));
+  QTest::mouseRelease(view, Qt::LeftButton);
+  settle();
+
+  // 99 px released: nothing loads.
+  view->jumpTo(view->maxExtent());
+  pullBy(grid, 99);
+  settle();
+  EXPECT_EQ(state->recentChecks().size(), 24u);
+  EXPECT_FALSE(grid->edgeLoading());
+
+  // 100 px released: the older checks come, then the window is cut back to 36 in whole blocks.
+  view->jumpTo(view->maxExtent());
+  zelmora::testing::pumpEvents();
+  KitchenItemWidget* watched = grid->card(QStringLiteral("kitchen-0277"));
+  ASSERT_NE(watched, nullptr);
+  const QPoint watchedAt = watched->mapTo(view, QPoint(0, 0));
+  pullBy(grid, 100);
+  advance(48, 16);
+  EXPECT_TRUE(grid->edgeLoading() || grid->loadedCount() > 0);
+  for (int i = 0; i < 20 && grid->loadedCount() == 0; ++i) advance(16, 16);
+  EXPECT_EQ(grid->loadedCount(), 24);
+  EXPECT_EQ(grid->pill(QStringLiteral("older"))->content(), KitchenEdgePill::Content::loaded);
+  advance(250, 16);
+  shoot(QStringLiteral("kitchen_pill_loaded"));
+  settle();
+  ASSERT_EQ(state->recentChecks().size(), 36u);
+  EXPECT_EQ(state->recentChecks().front()->checkTechnicalName, QStringLiteral("kitchen-0287")) << "one block went";
+  EXPECT_TRUE(state->recentChecksHasNewer());
+  ASSERT_EQ(grid->card(QStringLiteral("kitchen-0277")), watched) << "the card kept its widget";
+  EXPECT_EQ(watched->mapTo(view, QPoint(0, 0)), watchedAt) << "the cards in view did not move";
+  EXPECT_EQ(grid->cardCount(), 36);
+  EXPECT_FALSE(grid->edgeLoading());
+
+  // Back at the top, a pull loads the newer block again and keeps the first card's block on top.
+  view->jumpTo(0);
+  zelmora::testing::pumpEvents();
+  pullBy(grid, -110);
+  settle();
+  EXPECT_EQ(state->recentChecks().front()->checkTechnicalName, QStringLiteral("kitchen-0299"));
+  ASSERT_NE(grid->blockBox(QStringLiteral("kitchen-0287|kitchen-0276")), nullptr);
+  EXPECT_LE(state->recentChecks().size(), 36u);
+}
+
+TEST_F(KitchenTabTest, PillWhileLoading) {
+  addCloudHistory(40);
+  signInAt("1111", {1280, 800});
+  addLocalChecks(30);
+  KitchenGrid* grid = shownGrid(openKitchen(), 24);
+  ASSERT_NE(grid, nullptr);
+  // The history answers slowly: the loading pill shows meanwhile.
+  mobile.http().queue("GET", QStringLiteral("/checksForKitchenV2"),
+                      standin::HttpAnswer{.status = 200,
+                                          .body = QByteArray(R"({"statusCode": 200, "hasMore": false, "checks": []})"),
+                                          .delayMs = 600});
+  KitchenScrollView* view = grid->scrollView();
+  view->jumpTo(view->maxExtent());
+  pullBy(grid, 130);
+  advance(100, 16);  // the spring-back reports the release
+  ASSERT_TRUE(waitFor([&] { return !mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty(); }));
+  advance(300, 16);
+  EXPECT_EQ(grid->pill(QStringLiteral("older"))->content(), KitchenEdgePill::Content::loading);
+  shoot(QStringLiteral("kitchen_pill_loading"));
+  ASSERT_TRUE(waitFor([&] { return !grid->edgeLoading(); }));
+  settle();
+  EXPECT_EQ(state->recentChecks().size(), 30u) << "the six older local checks came";
+}
+
+TEST_F(KitchenTabTest, ColumnsByScreenLightAndDark) {
+  struct Case {
+    QSize size;
+    int columns;
+    bool dark;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{400, 780}, 1, false, "kitchen_grid_1_column_light"},
+      {{800, 1200}, 2, false, "kitchen_grid_2_columns_light"},
+      {{400, 780}, 1, true, "kitchen_grid_1_column_dark"},
+      {{800, 1200}, 2, true, "kitchen_grid_2_columns_dark"},
+      {{1280, 800}, 3, true, "kitchen_grid_3_columns_dark"},
+  };
+  signInAt("1111", {1280, 800});
+  addLocalChecks(13);
+  KitchenGrid* grid = shownGrid(openKitchen(), 13);
+  ASSERT_NE(grid, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPalette palette;
+    if (c.dark) {
+      palette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+      palette.setColor(QPalette::WindowText, Qt::white);
+    }
+    QGuiApplication::setPalette(palette);
+    window->resize(c.size);
+    advance(300, 50);
+    EXPECT_EQ(grid->columns(), c.columns);
+    // 13 checks: a block of 12 and a block of 1.
+    ASSERT_EQ(grid->blockKeysInOrder().size(), 2u);
+    QWidget* second = grid->blockBox(grid->blockKeysInOrder()[1]);
+    ASSERT_NE(second, nullptr);
+    KitchenItemWidget* last = grid->card(QStringLiteral("kitchen-0000"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->parentWidget(), second);
+    EXPECT_EQ(last->x(), 0) << "a short row keeps the column width";
+    EXPECT_NEAR(last->width(), (grid->scrollView()->width() - 4 * (c.columns - 1)) / double(c.columns), 1.0);
+    shoot(QString::fromLatin1(c.name));
+  }
+}
+
+TEST_F(KitchenTabTest, EmptyTextAndStaffName) {
+  signInAt("1111", {1280, 800});
+  KitchenPage* kitchen = openKitchen();
+  ASSERT_NE(kitchen, nullptr);
+  ASSERT_TRUE(waitWhileTicking([&] { return kitchen->grid() && kitchen->grid()->emptyText()->isVisible(); }, 50));
+  EXPECT_EQ(kitchen->grid()->emptyText()->text(), QStringLiteral("Ещё нет чеков, отправленных на приготовление! 🤓"));
+  EXPECT_FALSE(kitchen->grid()->spinner()->isVisible());
+  shoot(QStringLiteral("kitchen_empty"));
+  // A tap on the staff member's name signs the staff member out: back to the PIN entry.
+  ASSERT_FALSE(kitchen->staffName()->text().isEmpty());
+  click(kitchen->staffName());
+  EXPECT_FALSE(state->getAuthenticatedStaffMember());
+  EXPECT_TRUE(waitFor([&] { return shown() == Shown::Pin; }, std::chrono::seconds(5)));
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
