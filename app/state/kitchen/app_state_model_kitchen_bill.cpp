@@ -1,6 +1,8 @@
 // The guest bill of the kitchen area: its terminal side and its place in the
 // check editor's printing seam.
 
+#include "engine/plugins/permissions_plugin.h"
+#include "engine_bridge.h"
 #include "records/check.h"
 #include "records/organization.h"
 #include "records/pending_operation.h"
@@ -80,8 +82,12 @@ QCoro::Task<bool> StateKitchenBillHost::bluetoothPermissionsGranted() {
     auto asking = prompt();
     co_return co_await std::move(asking);
   }
-  // A desktop session grants device access through the user's groups.
-  co_return true;
+  // The host's plug-in asks for scan, then connect; a process without a host
+  // has no prompt, and a desktop session grants device access through the user's groups.
+  const engine::AppContext* context = appEngine();
+  const auto* permissions = context ? context->plugin<engine::PermissionsPlugin>() : nullptr;
+  if (!permissions) co_return true;
+  co_return permissions->requestBluetooth() == engine::PermissionStatus::granted;
 }
 
 // ---- The area's members ------------------------------------------------------------
