@@ -17,6 +17,8 @@
 #include "utils/error_text.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -137,6 +139,7 @@ void KitchenPage::rebuild() {
   const auto& staff = _model.getAuthenticatedStaffMember();
   _frame.appBar()->setTitle(_model.getTerminalName().value_or(QString()));
   _staffName->setText(staff ? staff->name : QString());
+  fitStaffName();
   _menuTop->setShowScrollToTop(!_model.recentChecksAtHead());
   const bool content = staff && !_model.organizations().empty() && !_model.getCookingPlaces().empty();
   if (content && !_grid) {
@@ -154,7 +157,14 @@ void KitchenPage::rebuild() {
   layoutBody();
 }
 
+void KitchenPage::fitStaffName() {
+  // The name takes what it needs of the bar, at most a third; it is cut beyond that.
+  const int wanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
+  _staffName->setMinimumWidth(std::min(wanted, std::max(0, width() / 3)));
+}
+
 void KitchenPage::layoutBody() {
+  fitStaffName();
   const QRect r = _body->rect();
   if (_grid) {
     _grid->setGeometry(r);

@@ -46,6 +46,7 @@ class KitchenPage final : public TabPage {
 
  private:
   void layoutBody();
+  void fitStaffName();
   void setBottomBar(bool shown);
 
   AppStateModel& _model;
