@@ -14,6 +14,7 @@
 #include "records/cloud_information.h"
 #include "screens/barcodes/barcodes_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
+#include "screens/labels/stickers_ingredients_printing_page.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page_builders.h"
@@ -85,6 +86,8 @@ void installBuiltInSettingsPages() {
   SettingsPageBuilders::set(QString::fromLatin1(kBarcodesPage), [](const SettingsPageContext& c) -> QWidget* {
     return new BarcodesPage(c.model);
   });
+  SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
+                            [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });
 }
 
 // ---- SettingsGrid ----
