@@ -242,6 +242,32 @@ TEST_F(RecoveryTest, CompactionKeepsFrameBytesInOffsetOrder) {
   EXPECT_EQ(readFile(data("reservations")), frameOf("z", Value(3)) + frameOf("m", Value(4)) + frameOf("b", Value(5)));
 }
 
+TEST_F(RecoveryTest, CompactionOfManyRunsLongerThanItsBuffer) {
+  // About 8 MB live in runs of two frames, one run crossing each buffer's end.
+  Box* box = open(store, "reservations", OpenOptions{.lazy = false, .recovery = true,
+                                                     .compactionRule = [](qint64, qint64) { return false; }});
+  const auto value = [](int i, int round) { return Value(QString(1300 + i % 11, QChar(u'a' + (i + round) % 26))); };
+  QByteArray kept, rewritten;
+  std::vector<std::pair<Key, Value>> all;
+  for (int i = 0; i < 6000; ++i) {
+    all.emplace_back(Key(QString("k%1").arg(i)), value(i, 0));
+    if (i % 3 != 2) kept += format::frame(all.back().first, &all.back().second);
+  }
+  wait(box->putAll(all));
+  std::vector<std::pair<Key, Value>> again;
+  for (int i = 2; i < 6000; i += 3) {
+    again.emplace_back(Key(QString("k%1").arg(i)), value(i, 1));
+    rewritten += format::frame(again.back().first, &again.back().second);
+  }
+  wait(box->putAll(again));
+  wait(box->compact());
+  EXPECT_TRUE(readFile(data("reservations")) == kept + rewritten);
+  run(box->close());
+  box = open(store, "reservations");
+  ASSERT_EQ(box->length(), 6000);
+  for (int i = 0; i < 6000; ++i) ASSERT_EQ(box->get(QString("k%1").arg(i)), value(i, i % 3 == 2 ? 1 : 0)) << i;
+}
+
 TEST_F(RecoveryTest, CompactionOfAFileShorterThanARecordedFrame) {
   Box* box = open(store, "currentShiftsBox");
   box->put("a", Value(QString(100, u'x')));

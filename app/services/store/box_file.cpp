@@ -1,5 +1,7 @@
 #include "services/store/box_file.h"
 
+#include "services/store/serial_queue.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -18,7 +20,7 @@ namespace zelmora::store {
 namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;  // box files hold session tokens
-constexpr size_t kCompactionBuffer = 64000;
+constexpr size_t kCompactionBuffer = size_t(4) << 20;
 
 std::string local8(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -315,14 +317,23 @@ void BoxFile::compact() {
     ::unlink(_compaction.c_str());
     throw BoxError(why);
   };
+  // The live frames are gathered into one large buffer and written out a
+  // buffer at a time: runs of any size cost one read each and few writes.
   off_t written = 0;
+  off_t flushed = 0;
   std::vector<quint64> newOffsets;
   newOffsets.reserve(live.size());
-  std::string buffer;
-  bool kernelCopy = true;
+  const std::unique_ptr<char[]> buffer(new char[kCompactionBuffer]);
+  size_t filled = 0;
+  const auto writeBuffer = [&] {
+    if (!writeAll(out, buffer.get(), filled, flushed))
+      abandon("Could not write compaction file: " + errnoText().toStdString());
+    flushed += off_t(filled);
+    filled = 0;
+  };
   size_t i = 0;
   while (i < live.size()) {
-    // Frames that lie back to back are copied with one call.
+    // Frames that lie back to back are read with one call.
     size_t j = i;
     quint64 runEnd = live[i].first.offset + live[i].first.length;
     while (j + 1 < live.size() && live[j + 1].first.offset == runEnd) {
@@ -330,30 +341,13 @@ void BoxFile::compact() {
       runEnd += live[j].first.length;
     }
     const quint64 runStart = live[i].first.offset;
-    size_t done = 0;
     const size_t runSize = size_t(runEnd - runStart);
-    // The kernel copies between the files without a trip through our memory;
-    // a file system that cannot falls back to reading and writing.
-    while (kernelCopy && done < runSize) {
-      loff_t from = loff_t(runStart + done);
-      loff_t to = loff_t(written) + loff_t(done);
-      const ssize_t n = ::copy_file_range(_fd, &from, out, &to, runSize - done, 0);
-      if (n > 0) {
-        done += size_t(n);
-      } else if (n == 0) {
+    for (size_t done = 0; done < runSize;) {
+      if (filled == kCompactionBuffer) writeBuffer();
+      const size_t chunk = std::min(kCompactionBuffer - filled, runSize - done);
+      if (!readAll(_fd, buffer.get() + filled, chunk, off_t(runStart + done)))
         abandon("Could not compact box: Unexpected EOF.");
-      } else if (errno != EINTR) {
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-          abandon("Could not write compaction file: " + errnoText().toStdString());
-        kernelCopy = false;
-      }
-    }
-    while (done < runSize) {
-      const size_t chunk = std::min(kCompactionBuffer, runSize - done);
-      buffer.resize(chunk);
-      if (!readAll(_fd, buffer.data(), chunk, off_t(runStart + done))) abandon("Could not compact box: Unexpected EOF.");
-      if (!writeAll(out, buffer.data(), chunk, written + off_t(done)))
-        abandon("Could not write compaction file: " + errnoText().toStdString());
+      filled += chunk;
       done += chunk;
     }
     for (size_t k = i; k <= j; ++k) {
@@ -362,19 +356,22 @@ void BoxFile::compact() {
     }
     i = j + 1;
   }
+  if (filled > 0) writeBuffer();
   const quint64 position = quint64(written);
   if (::fsync(out) != 0) abandon("Could not write compaction file: " + errnoText().toStdString());
   ::close(out);
 
-  ::close(_fd);
-  _fd = -1;
+  // The old file stays open over the rename: freeing its blocks happens
+  // when its last descriptor goes, which is left to a thread of the pool.
   if (::rename(_compaction.c_str(), _data.c_str()) != 0) {
     const QString why = errnoText();
-    _fd = ::open(_data.c_str(), O_RDWR | O_CLOEXEC);
     throw BoxError(QString(u"Could not replace box file of " + _name + u": " + why).toStdString());
   }
+  const int old = _fd;
+  _fd = -1;
   syncFolder();
   _fd = ::open(_data.c_str(), O_RDWR | O_CLOEXEC);
+  runInStorePool([old] { ::close(old); });
   if (_fd < 0) fail(u"Could not reopen box file of " + _name);
   for (size_t k = 0; k < live.size(); ++k) _index[live[k].second].offset = newOffsets[k];
   _end = position;

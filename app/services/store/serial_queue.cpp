@@ -16,6 +16,8 @@ QThreadPool& storePool() {
 }
 }  // namespace
 
+void runInStorePool(std::function<void()> job) { storePool().start(std::move(job)); }
+
 std::shared_ptr<SerialQueue> SerialQueue::create() { return std::shared_ptr<SerialQueue>(new SerialQueue()); }
 
 void SerialQueue::post(std::function<void()> job) {

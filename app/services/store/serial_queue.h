@@ -34,6 +34,9 @@ class SerialQueue final : public std::enable_shared_from_this<SerialQueue> {
   bool _running = false;
 };
 
+// Runs `job` on a thread of the store's pool, in no order with anything else.
+void runInStorePool(std::function<void()> job);
+
 // Runs `fn` on `queue` and finishes the returned Pending on the thread of
 // `context` (the UI thread) with its result or exception.
 template <typename F>
