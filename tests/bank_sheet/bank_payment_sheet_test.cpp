@@ -468,11 +468,13 @@ TEST_F(SheetFrameTest, ASberTerminalEndsInTheConnectionErrorForNow) {
   standin::SberTerminalStandIn sber;
   ASSERT_NE(sber.listen(), 0);
   for (bool throughRelay : {false, true}) {
-    auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), sber.port());
+    // The direct path really connects: a device it cannot reach gives the same look.
+    auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), throughRelay ? sber.port() : 0);
     d->communicationThroughTrellion = throughRelay;
     view = open(config(d, QStringLiteral("PUR"), 10));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(route->barrierDismissible()) << "a tap outside never closes a Sber sheet";
+    ASSERT_TRUE(waitFor([this]() { return state().hasError; }));
     expectShows(connectionErrorText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("bankSheetLeading"))->width(), 0);
     EXPECT_TRUE(nav->maybePop()) << "an error may be left";
@@ -484,8 +486,11 @@ TEST_F(SheetFrameTest, ASberTerminalEndsInTheConnectionErrorForNow) {
 
 TEST_F(SheetFrameTest, ASberSheetInProgressRefusesTheBackGestureAndOffersCancel) {
   auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1);
+  // The terminal is held elsewhere, so the direct run stops before it starts.
+  SberCancellationService::shared().activeDeviceKeys.insert(SberCancellationService::deviceKey(*d));
   view = open(config(d, QStringLiteral("PUR"), 10));
   ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([this]() { return state().hasError; }));
   // As the Sber paths leave it while the customer pays.
   state().hasError = false;
   state().isWaiting = true;
@@ -498,15 +503,14 @@ TEST_F(SheetFrameTest, ASberSheetInProgressRefusesTheBackGestureAndOffersCancel)
   shot("bank_sheet_waiting_terminal_text");
   int requested = 0;
   QObject::connect(&state(), &BankPaymentSheetState::cancellationRequested, [&requested](bool) { ++requested; });
+  auto sheet = view->sharedState();
   static_cast<QPushButton*>(view->actionControl())->click();
-  pumpEvents(std::chrono::milliseconds(5));
   EXPECT_EQ(requested, 1);
-  EXPECT_EQ(view->actionText(), QString()) << "a second cancellation is kept out";
-  state().isFailed = true;
-  state().setState();
-  pumpEvents(std::chrono::milliseconds(5));
-  EXPECT_EQ(view->actionText(), QStringLiteral("close"));
-  EXPECT_TRUE(nav->maybePop());
+  sheet->requestDirectSberPaymentCancellation();
+  EXPECT_EQ(requested, 1) << "a second cancellation is kept out";
+  // A cancelled purchase closes its sheet.
+  EXPECT_TRUE(waitFor([this]() { return shown() == nullptr; }));
+  EXPECT_TRUE(sheet->isFailed);
 }
 
 TEST_F(SheetFrameTest, TitlesOfTheOperations) {
@@ -540,7 +544,11 @@ TEST_F(SheetFrameTest, ThePurchaseDeadline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1), c.operation, 10));
+    auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1);
+    // The terminal is held elsewhere, so the direct run arms no deadline of its own.
+    SberCancellationService::shared().activeDeviceKeys.insert(SberCancellationService::deviceKey(*d));
+    view = open(config(d, c.operation, 10));
+    ASSERT_TRUE(waitFor([this]() { return state().hasError; }));
     int fired = 0;
     QObject::connect(&state(), &BankPaymentSheetState::cancellationRequested, [&fired](bool) { ++fired; });
     const auto started = DateTime::fromMicrosecondsSinceEpoch(clock.nowUs() - c.startedSecondsAgo * 1000000, true);
