@@ -210,6 +210,19 @@ TEST_F(DirectSberRunTest, AStoredSentPurchaseOfThisCheckIsRecoveredWithoutANewRe
   ASSERT_TRUE(until([&] { return journal().is_null(); }));
 }
 
+TEST_F(DirectSberRunTest, AStalePurchaseIsVoidedBeforeTheNewPaymentGoesOut) {
+  const quint32 id = earlierPurchase(7000, QStringLiteral("Z-1"));
+  Json stale = storedRecord(QStringLiteral("stale-session"), id, 7000, QStringLiteral("Z-1"), QStringLiteral("processing"), true);
+  stale["createdDateTime"] = u8(clock.nowUtc().addMilliseconds(-400000).toIso8601());
+  storeRecord(stale);
+  auto check = makeCheck(QStringLiteral("Z-2"));
+  openSheet(sheetFor(check, QStringLiteral("PUR"), 30));
+  ASSERT_TRUE(until([&] { return booked().size() == 1; }, 30000));
+  EXPECT_TRUE(terminal.operation(id)->cancelled) << "voided through the queue first";
+  EXPECT_EQ(task(QStringLiteral("stale-session"))["resolution"], "reversed");
+  EXPECT_EQ(requests(QStringLiteral("PUR")), 2);
+}
+
 // An unfinished purchase of a check that was later paid by card some other
 // way is not "committed": its charge is asked about, not left behind.
 TEST_F(DirectSberRunTest, AnUnfinishedPurchaseIsNotTakenForCommitted) {
