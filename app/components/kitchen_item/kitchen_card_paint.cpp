@@ -1,5 +1,6 @@
 #include "components/kitchen_item/kitchen_card_paint.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -162,6 +163,32 @@ void paintPlaceholderBowl(QPainter& p, const QRectF& box, bool dark) {
     p.drawPath(steam);
   }
   p.restore();
+}
+
+QImage roundedPicture(const QString& key, const QImage& picture, int side, bool dark, qreal dpr) {
+  // About 400 small pictures.
+  static QCache<QString, QImage> cache(16 * 1024 * 1024);
+  const QString name = (picture.isNull() ? QStringLiteral("placeholder") : key) + u'|' + QString::number(side) + u'|' +
+                       QString::number(dpr) + (dark ? u"|dark" : u"|light");
+  if (const QImage* kept = cache.object(name)) return *kept;
+  const int pixels = qMax(1, qRound(side * dpr));
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(dpr);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, side, side), 8, 8);
+  p.setClipPath(clip);
+  if (picture.isNull()) {
+    paintPlaceholderBowl(p, QRectF(0, 0, side, side), dark);
+  } else {
+    p.drawImage(QRectF(0, 0, side, side), picture);
+  }
+  p.end();
+  cache.insert(name, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+  return image;
 }
 
 }  // namespace zelmora::ui::kitchen_card

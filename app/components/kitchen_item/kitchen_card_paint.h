@@ -3,6 +3,8 @@
 // speech bubble, info, label, the placeholder bowl), drawn here at any size.
 
 #include <QColor>
+#include <QImage>
+#include <QString>
 #include <QRectF>
 
 class QPainter;
@@ -27,5 +29,8 @@ void paintBubbleIcon(QPainter& p, const QRectF& box, const QColor& color);
 void paintInfoIcon(QPainter& p, const QRectF& box, const QColor& color, const QColor& background);
 void paintLabelIcon(QPainter& p, const QRectF& box, const QColor& color);
 void paintPlaceholderBowl(QPainter& p, const QRectF& box, bool dark);
+// `picture` (or the placeholder bowl when null) at `side` with rounded corners,
+// drawn once per size, palette and pixel ratio (pictures by `key`) and kept.
+QImage roundedPicture(const QString& key, const QImage& picture, int side, bool dark, qreal dpr);
 
 }  // namespace zelmora::ui::kitchen_card

@@ -59,6 +59,8 @@ qint64 KitchenItemImages::arrivedMs(const QString& url) const {
   return it == _arrived.end() ? 0 : it->second;
 }
 
+bool KitchenItemImages::fading() const { return appClock().monotonicMs() - _lastArrivedMs < fadeInMs; }
+
 QImage KitchenItemImages::decode(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
@@ -82,7 +84,8 @@ QImage KitchenItemImages::decode(const QByteArray& bytes) {
 void KitchenItemImages::putDecoded(const QString& url, const QImage& image) {
   _failed.remove(url);
   _images.insert(url, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
-  _arrived[url] = appClock().monotonicMs();
+  _lastArrivedMs = appClock().monotonicMs();
+  _arrived[url] = _lastArrivedMs;
 }
 
 void KitchenItemImages::_fetch(const QString& url) {

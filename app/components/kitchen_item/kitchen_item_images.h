@@ -33,6 +33,8 @@ class KitchenItemImages final : public QObject {
   QImage imageFor(const QString& url);
   // When the picture arrived (the clock's monotonic ms); 0 when it has not.
   qint64 arrivedMs(const QString& url) const;
+  // Whether some picture is still fading in.
+  bool fading() const;
   static QImage decode(const QByteArray& bytes);
   void putDecoded(const QString& url, const QImage& image);
 
@@ -46,6 +48,7 @@ class KitchenItemImages final : public QObject {
 
   QCache<QString, QImage> _images;
   std::map<QString, qint64> _arrived;
+  qint64 _lastArrivedMs = -fadeInMs;
   QSet<QString> _loading;
   QSet<QString> _failed;
   std::shared_ptr<store::SerialQueue> _decoder;

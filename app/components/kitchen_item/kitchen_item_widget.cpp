@@ -91,9 +91,10 @@ KitchenItemWidget::KitchenItemWidget(AppStateModel& model, std::shared_ptr<sales
   setSizePolicy(policy);
   _frames.setInterval(16);
   connect(&_frames, &QTimer::timeout, this, &KitchenItemWidget::_tick);
-  _imageConnection = connect(&KitchenItemImages::instance(), &KitchenItemImages::imageReady, this, [this] {
-    _animationStarted();
-  });
+  _imageConnection = connect(&KitchenItemImages::instance(), &KitchenItemImages::imageReady, this,
+                             [this](const QString& url) {
+                               if (_imageUrls.contains(url)) _animationStarted();
+                             });
   _state->prepare();
 }
 
@@ -146,6 +147,7 @@ void KitchenItemWidget::_animationStarted() {
 bool KitchenItemWidget::_animating() const {
   const qint64 now = appClock().monotonicMs();
   if (!_state->finishSweepColors.empty() || !_state->pressedKeys.empty()) return true;
+  if (!_imageUrls.isEmpty() && KitchenItemImages::instance().fading()) return true;
   for (const auto& [key, at] : _state->pressChangedMs)
     if (now - at < KitchenItemWidgetState::pressMs) return true;
   return false;
@@ -155,7 +157,6 @@ void KitchenItemWidget::_tick() {
   update();
   if (!_animating()) {
     _state->pressChangedMs.clear();
-    // Picture fades end within their own time; one more frame settles them.
     _frames.stop();
   }
 }
@@ -170,6 +171,7 @@ void KitchenItemWidget::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   _state->dark = palette().color(QPalette::Window).lightness() < 128;
+  _imageUrls.clear();
   _render(&painter, width(), nullptr, nullptr);
 }
 
@@ -384,21 +386,19 @@ int KitchenItemWidget::_render(QPainter* p, int width, std::vector<Hit>* hits, Q
   };
   auto drawImage = [&](const QRect& r, const std::shared_ptr<sales::Product>& product, bool badge) {
     if (!p) return;
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(r), 8, 8);
-    p->save();
-    p->setClipPath(clip);
-    kitchen_card::paintPlaceholderBowl(*p, QRectF(r), dark);
+    const qreal dpr = devicePixelRatioF();
+    p->drawImage(QRectF(r), kitchen_card::roundedPicture({}, QImage(), r.width(), dark, dpr));
     if (product && product->imageLink && !product->imageLink->isEmpty()) {
-      const QImage image = KitchenItemImages::instance().imageFor(*product->imageLink);
+      const QString& url = *product->imageLink;
+      _imageUrls.insert(url);
+      const QImage image = KitchenItemImages::instance().imageFor(url);
       if (!image.isNull()) {
-        const qint64 since = pass.nowMs - KitchenItemImages::instance().arrivedMs(*product->imageLink);
+        const qint64 since = pass.nowMs - KitchenItemImages::instance().arrivedMs(url);
         p->setOpacity(std::clamp(double(since) / double(KitchenItemImages::fadeInMs), 0.0, 1.0));
-        p->drawImage(QRectF(r), image);
+        p->drawImage(QRectF(r), kitchen_card::roundedPicture(url, image, r.width(), dark, dpr));
         p->setOpacity(1);
       }
     }
-    p->restore();
     if (badge) {
       const QRectF dot(r.right() - 9, r.bottom() - 9, 14, 14);
       kitchen_card::paintInfoIcon(*p, dot, theme::green, c.card);

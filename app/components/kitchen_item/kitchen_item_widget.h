@@ -6,6 +6,7 @@
 // comment map are prepared on creation and on setCheck() only; painting
 // reads what was prepared.
 
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -97,6 +98,7 @@ class KitchenItemWidget final : public QWidget {
   bool _pressing = false;
   bool _longPressed = false;
   QMetaObject::Connection _imageConnection;
+  mutable QSet<QString> _imageUrls;  // the pictures of the last paint
 };
 
 }  // namespace zelmora::ui
