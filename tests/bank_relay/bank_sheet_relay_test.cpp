@@ -71,21 +71,22 @@ TEST_F(BankSheetRelayTest, TheStatusesLeadToTheApprovalAndTheSheetCloses) {
   EXPECT_EQ(view->lineText(), QStringLiteral("Операция поставлена в очередь..."));
   shot("bank_relay_queued");
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 1; }));
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(view->lineText(), QStringLiteral("Приложите карту"));
   EXPECT_EQ(view->actionText(), QStringLiteral("ОТМЕНА"));
   shot("bank_relay_processing");
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 2; }));
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   EXPECT_TRUE(sheet().isRecovering);
   EXPECT_EQ(view->lineText(), QStringLiteral("Восстанавливаем результат операции...")) << "an empty text takes the default";
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 3; }));
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(view->lineText(), QStringLiteral("Проверяем результат банковской операции..."));
   shot("bank_relay_checking");
   ASSERT_TRUE(advanceUntil([&] { return calls().approved == 1; }));
   EXPECT_EQ(calls().rrn, QStringLiteral("123456789012"));
   EXPECT_EQ(calls().authCode, QStringLiteral("7788"));
+  pumpEvents(std::chrono::milliseconds(20));
   ASSERT_TRUE(shown());
   EXPECT_EQ(view->lineText(), QStringLiteral("Успешная оплата!"));
   shot("bank_relay_approved");
@@ -117,7 +118,7 @@ TEST_F(BankSheetRelayTest, NoStatusReplyKeepsPollingWithTheNoLinkText) {
   relay->script.statusHttpStatus = 500;
   auto* view = open(config(QStringLiteral("PUR"), 10, check(QStringLiteral("p-5"))));
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 2; }));
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(view->lineText(), QStringLiteral("Нет связи с Trellion. Проверяем результат операции..."));
   shot("bank_relay_no_link");
   relay->script.statusHttpStatus = 200;
@@ -147,6 +148,7 @@ TEST_F(BankSheetRelayTest, ARefundGetsTheGroupsRrnAndItsCancelStopsOnceAndPollsO
   EXPECT_EQ(body["check"].begin().key(), "bankPaymentRRN") << "at the top of the check copy";
   EXPECT_EQ(body["check"]["bankPaymentRRN"], "ORIG-RRN");
   EXPECT_FALSE(sheet().paymentDeadlineArmed()) << "a refund has no deadline";
+  pumpEvents(std::chrono::milliseconds(30));  // the status reply is in; the clock stands, so no new ask
   tapCancel();
   pumpEvents(std::chrono::milliseconds(5));
   EXPECT_EQ(view->lineText(), QStringLiteral("Отменяем и проверяем результат операции..."));
@@ -266,11 +268,11 @@ TEST_F(BankSheetRecordTest, ACancelWhileTheRecordCommitsIsRefusedAndThePaymentEn
   ASSERT_TRUE(guard);
   auto* view = open(recordConfig(session, paid));
   ASSERT_TRUE(advanceUntil([&] { return recovery().committing(session); }));
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(get(keyOf(session))["status"], "success") << "the approval is saved before the commit";
   // The step that commits has not answered yet: the cancel control is still there.
   tapCancel();
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   EXPECT_FALSE(sheet().cancelRequested) << "the record refuses: the payment goes on";
   EXPECT_EQ(view->actionText(), QStringLiteral("ОТМЕНА"));
   EXPECT_FALSE(info().containsKey(store::Key(QStringLiteral("sberCancellation_") + session)));
@@ -287,7 +289,7 @@ TEST_F(BankSheetRecordTest, ACancelOfAnUnfinishedRecordFailsItAndTellsTheRelayBo
   const QString session = prepare(*paid);
   open(recordConfig(session, paid));
   ASSERT_TRUE(advanceUntil([&] { return relay->starts.size() == 1; }));
-  settle(3);
+  pumpEvents(std::chrono::milliseconds(20));
   tapCancel();
   ASSERT_TRUE(advanceUntil([&] { return closedSheet(); }));
   EXPECT_EQ(calls().failed, 1);

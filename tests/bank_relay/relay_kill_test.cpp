@@ -73,14 +73,14 @@ class RelayKillTest : public BankRelayFixture {
     return result;
   }
 
-  void preparePayment() {
+  // `processing` answers before the approval: the payment takes about a second of steps.
+  void preparePayment(int processing = 2) {
     auto paid = check(QStringLiteral("kill-check"), true);
     paid->fiscalGroups.pop_back();
     runVoidTask(state->updateInLocalChecks(paid, true));
     relay->script.startAnswer = RelayJson{{"status", "queued"}};
-    relay->script.statuses = {RelayJson{{"status", "processing"}, {"statusText", "Приложите карту"}},
-                              RelayJson{{"status", "processing"}},
-                              RelayJson{{"status", "success"}, {"rrn", "KILL-RRN"}, {"authCode", "KA1"}}};
+    relay->script.statuses.assign(std::size_t(processing), RelayJson{{"status", "processing"}, {"statusText", "Приложите карту"}});
+    relay->script.statuses.push_back(RelayJson{{"status", "success"}, {"rrn", "KILL-RRN"}, {"authCode", "KA1"}});
   }
 
   // What every round must end with.
@@ -139,7 +139,7 @@ TEST_F(RelayKillTest, KilledBetweenTheQueuedOperationAndTheCommit) {
 }
 
 TEST_F(RelayKillTest, KilledAtRandomMoments) {
-  preparePayment();
+  preparePayment(12);
   releaseStore();
   QString session;
   QString operation;
