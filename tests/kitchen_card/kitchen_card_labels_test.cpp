@@ -11,7 +11,9 @@
 #include "components/kitchen_item/kitchen_item_widget.h"
 #include "components/kitchen_item/kitchen_item_widget_state.h"
 #include "screens/kitchen/kitchen_item_hooks.h"
+#include "screens/check_editor/check_comment.h"
 #include "screens/labels/product_labels_sheet.h"
+#include "screens/order_menu/product_page.h"
 #include "screens/labels/state_label_jobs.h"
 #include "services/labels/product_labels.h"
 #include "services/store/box.h"
@@ -153,6 +155,32 @@ TEST_F(KitchenCardLabelsTest, StaffSignedInFinishesNothing) {
   tick([] { return false; }, 20);
   EXPECT_TRUE(card->state().finishSweepColors.empty());
   EXPECT_FALSE(check->productsDateTimes[0]->productFinishedDateTime);
+}
+
+TEST_F(KitchenCardLabelsTest, LongPressOpensTheCommentSheetAndThePictureTheProductPage) {
+  runVoidTask(state->setStaffToken(QStringLiteral("staff-token")));
+  auto check = checkWithSalad(1);
+  KitchenItemWidget* card = showCard(check);
+  QRect image;
+  for (const auto& hit : card->hits())
+    if (hit.kind == KitchenItemWidget::HitKind::image) image = hit.rect;
+  ASSERT_FALSE(image.isNull());
+
+  // A tap on the picture opens the product page and finishes nothing.
+  tap(card, image.center());
+  ASSERT_TRUE(tick([&] { return window->findChild<ui::ProductPage*>() != nullptr; }, 20));
+  EXPECT_FALSE(check->productsDateTimes[0]->productFinishedDateTime);
+  nav->popRoute(nav->top());
+  tick([] { return false; }, 10);
+
+  // A long press opens the comment sheet while the terminal holds its token, staff or not.
+  QTest::mousePress(card, Qt::LeftButton, {}, lineOf(card).center());
+  clock.advanceMs(KitchenItemWidget::longPressMs + 10);
+  pumpEvents();
+  QTest::mouseRelease(card, Qt::LeftButton, {}, lineOf(card).center());
+  ASSERT_TRUE(tick([&] { return window->findChild<ui::CheckCommentSheet*>() != nullptr; }, 20));
+  EXPECT_FALSE(check->productsDateTimes[0]->productFinishedDateTime);
+  saveScreenshot(window.get(), QStringLiteral("kitchen_card_comment_sheet"));
 }
 
 }  // namespace
