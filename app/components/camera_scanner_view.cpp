@@ -129,11 +129,15 @@ void CameraScannerView::paintEvent(QPaintEvent*) {
     return;
   }
   if (_frame.isNull()) return;
-  // The picture fills the view, cut at its sides as a camera preview is.
-  const QSizeF scaled = QSizeF(_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-  const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+  // The picture fills the view, cut at its sides as a camera preview is; a turned picture
+  // fills the view's box turned with it.
+  const bool sideways = _quarterTurns % 2 != 0;
+  const QSizeF box = sideways ? QSizeF(height(), width()) : QSizeF(size());
+  const QSizeF scaled = QSizeF(_frame.size()).scaled(box, Qt::KeepAspectRatioByExpanding);
+  p.translate(width() / 2.0, height() / 2.0);
+  p.rotate(90.0 * _quarterTurns);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(target, _frame);
+  p.drawImage(QRectF(-scaled.width() / 2, -scaled.height() / 2, scaled.width(), scaled.height()), _frame);
 }
 
 }  // namespace zelmora::ui

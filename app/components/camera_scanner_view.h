@@ -33,6 +33,12 @@ class CameraScannerView final : public QWidget {
   CameraFrameSource* source() const { return _source; }
   bool hasCamera() const;
   void setCornerRadius(int radius) { _radius = radius; }
+  // The picture turned clockwise by this many quarter turns (a camera held sideways).
+  void setQuarterTurns(int turns) {
+    _quarterTurns = ((turns % 4) + 4) % 4;
+    update();
+  }
+  int quarterTurns() const { return _quarterTurns; }
   QToolButton* switchButton() const { return _switch; }
 
   QSize sizeHint() const override { return {320, 220}; }
@@ -55,6 +61,7 @@ class CameraScannerView final : public QWidget {
   bool _running = false;
   bool _decoding = false;
   int _radius = 12;
+  int _quarterTurns = 0;
   std::shared_ptr<int> _generation = std::make_shared<int>(0);  // a stop or a new view makes older decodes stale
 };
 

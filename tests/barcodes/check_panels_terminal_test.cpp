@@ -6,6 +6,8 @@
 
 #include "ui/demo_venue_relay_box_test.h"
 
+#include "components/camera_frame_source.h"
+#include "components/camera_scanner_view.h"
 #include "components/long_list_selector.h"
 #include "components/sound_player.h"
 #include "engine/method_channel.h"
@@ -18,12 +20,14 @@
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_state.h"
 #include "screens/check_editor/servings_list.h"
+#include "screens/check_guest/check_guest_block.h"
 #include "screens/check_guest/guest_attachment_sheet.h"
 #include "screens/orders/guest_table_widget.h"
 #include "screens/orders/table_mode_view.h"
 #include "services/scanning/scanner_channel.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QPushButton>
 
 #include <set>
@@ -50,7 +54,39 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
     if (sheet) sheet->closeSheet();
     DemoVenueRelayBoxTest::TearDown();
     SoundPlayer::setPlayObserver(nullptr);
+    CameraFrameSource::setFactory(nullptr);
     setAppEngine(nullptr);
+  }
+
+  // The guest sheet of a new check in a window of `size`, its camera showing a picture
+  // whose upright text tells which way it is turned.
+  void openGuestSheetAt(QSize size) {
+    CameraFrameSource::setFactory([this](QObject* owner) {
+      camera = new PictureFrameSource(owner);
+      return static_cast<CameraFrameSource*>(camera);
+    });
+    storeOpenShifts();
+    signInAt(demo::manager.pin, size);
+    ASSERT_TRUE(openTill());
+    ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
+    auto created = zelmora::testing::runTask(state->createNewCheck());
+    ASSERT_TRUE(created && *created);
+    block = new CheckGuestBlock(*state, state->getCurrentCheck(), false);
+    block->attach();
+    settle();
+    sheet = find<GuestAttachmentSheet>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(camera);
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(QColor(0x37, 0x47, 0x4F));
+    {
+      QPainter p(&picture);
+      p.setPen(Qt::white);
+      p.setFont(QFont(QStringLiteral("Sans"), 48, QFont::Bold));
+      p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("ВВЕРХ ↑"));
+    }
+    camera->push(picture);
+    settle();
   }
 
   // A check at table 1 opened from the floor plan with the demo menu's lines for serving 1,
@@ -142,6 +178,8 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
   DemoHostContext host;
   CurrentCheckWidget* editor = nullptr;
   QPointer<GuestAttachmentSheet> sheet;
+  QPointer<CheckGuestBlock> block;
+  QPointer<PictureFrameSource> camera;
 };
 
 TEST_F(CheckPanelsTerminalTest, SpentPointsShowInTheFooterTheGuestGoesAndTheCommentReachesTheRelayBox) {
@@ -264,6 +302,21 @@ TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInO
   EXPECT_EQ((*(created + 1))["operationData"]["tableName"], "2");
   EXPECT_EQ((*(created + 2))["operationData"]["product"]["quantity"], 2) << "the source keeps 2 of the soup";
   EXPECT_EQ((*(created + 4))["operationData"]["product"]["quantity"], 1);
+}
+
+TEST_F(CheckPanelsTerminalTest, TheGuestSheetsCameraIsTurnedInALandscapeClass) {
+  openGuestSheetAt({1980, 1080});
+  auto* view = sheet->findChild<CameraScannerView*>(QStringLiteral("guestCamera"));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->quarterTurns(), 3) << "three quarter turns, as a camera held sideways";
+  shot("check_guest_sheet_landscape_1980x1080");
+}
+
+TEST_F(CheckPanelsTerminalTest, TheGuestSheetsCameraStandsUprightInAPortraitClass) {
+  openGuestSheetAt({800, 1280});
+  auto* view = sheet->findChild<CameraScannerView*>(QStringLiteral("guestCamera"));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->quarterTurns(), 0);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ QCheckBox* guestSheetSwitch(const char* name, const QString& text, bool on) {
 
 }  // namespace
 
+static QString guestSheetDeviceMode(const QWidget* sheet);
+
 GuestAttachmentSheet::GuestAttachmentSheet(AppStateModel& state, std::shared_ptr<sales::Check> check,
                                            GuestSheetResult onResult, QWidget* parent)
     : QWidget(parent),
@@ -143,6 +145,8 @@ GuestAttachmentSheet::GuestAttachmentSheet(AppStateModel& state, std::shared_ptr
   _camera->setObjectName(QStringLiteral("guestCamera"));
   _camera->setFixedSize(400, 300);
   _camera->setCornerRadius(16);
+  // A terminal in a landscape class holds its camera sideways.
+  if (guestSheetDeviceMode(this).endsWith(u"Landscape")) _camera->setQuarterTurns(3);
   row->addWidget(_camera, 0, wide ? Qt::AlignTop : Qt::AlignHCenter);
   connect(_camera, &CameraScannerView::detected, this,
           [this](const std::vector<DetectedCode>& codes) { onDetect(codes); });
@@ -207,12 +211,15 @@ GuestAttachmentSheet* GuestAttachmentSheet::show(AppStateModel& state, std::shar
   return sheet;
 }
 
-bool GuestAttachmentSheet::_wide() const {
+// The layout class of the window the sheet covers.
+static QString guestSheetDeviceMode(const QWidget* sheet) {
   const QWidget* host = Navigator::root() ? static_cast<const QWidget*>(Navigator::root()->host()) : nullptr;
-  if (!host || host->size().isEmpty()) host = window();
+  if (!host || host->size().isEmpty()) host = sheet->window();
   const QSize size = host ? host->size() : QSize(1280, 800);
-  return AppStateModel::getDeviceMode(size.width(), size.height()) == u"tabletLandscape";
+  return AppStateModel::getDeviceMode(size.width(), size.height());
 }
+
+bool GuestAttachmentSheet::_wide() const { return guestSheetDeviceMode(this) == u"tabletLandscape"; }
 
 QString GuestAttachmentSheet::_currencySign() const {
   try {
