@@ -160,7 +160,6 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   QCoro::Task<void> _requestTrellionPurchaseCancellation();
   QCoro::Task<void> _pollTrellionStatus();
   QCoro::Task<std::optional<Json>> _sendTrellionStart();
-  QCoro::Task<bool> _trellionNotifySuccessAndWait(std::optional<QString> rrn, std::optional<QString> authCode);
   bool _trellionDriving = false;  // a relay loop runs (a failed cancellation starts one again)
   void _attachTrellionRecovery();
   ClockTimer _paymentDeadline;

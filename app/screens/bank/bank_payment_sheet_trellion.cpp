@@ -237,19 +237,6 @@ QCoro::Task<void> BankPaymentSheetState::_pollTrellionStatus() {
   }
 }
 
-QCoro::Task<bool> BankPaymentSheetState::_trellionNotifySuccessAndWait(std::optional<QString> rrn,
-                                                                        std::optional<QString> authCode) {
-  if (_approvedOnce || !_config.onApproved) co_return true;
-  _approvedOnce = true;
-  try {
-    auto answering = _config.onApproved(std::move(rrn), std::move(authCode));
-    co_return co_await std::move(answering);
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not finish the payment sheet's approval: ") + QString::fromUtf8(e.what()));
-  }
-  co_return false;
-}
-
 QCoro::Task<void> BankPaymentSheetState::resumeTrellionCheckPayment() {
   auto self = shared_from_this();
   if (!recovery) _attachTrellionRecovery();
@@ -295,7 +282,7 @@ QCoro::Task<void> BankPaymentSheetState::resumeTrellionCheckPayment() {
     paymentReceived = trellionSheetText(record, "status") == QStringLiteral("success");
     if (trellionSheetTrue(record, "committed")) {
       QCoro::Task<bool> notifying =
-          _trellionNotifySuccessAndWait(trellionSheetText(record, "rrn"), trellionSheetText(record, "authCode"));
+          _notifyPaymentSuccessAndWaitForCommit(trellionSheetText(record, "authCode"), trellionSheetText(record, "rrn"));
       co_await std::move(notifying);
       try {
         QCoro::Task<void> forgetting = recovery->forget(operationUid);
