@@ -5,15 +5,15 @@
 #include "components/kitchen_item/kitchen_item_images.h"
 #include "components/kitchen_item/kitchen_item_widget_state.h"
 #include "components/theme.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/product.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 #include "utils/clock.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,17 +35,6 @@ double easeOutCubicOfKitchenCard(double t) {
   t = std::clamp(t, 0.0, 1.0);
   const double u = 1.0 - t;
   return 1.0 - u * u * u;
-}
-
-QString currencySymbolOfKitchenCard(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
 }
 
 // The text's height at `width` with word wrap.
@@ -161,6 +150,21 @@ void KitchenItemWidget::_tick() {
   }
 }
 
+bool KitchenItemWidget::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && _check) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    // The type tile tells its type in words.
+    if (QRect(cardPadOfKitchenCard, cardPadOfKitchenCard, 44, 44).contains(help->pos())) {
+      QToolTip::showText(help->globalPos(),
+                         kitchen_card::checkTypeLabel(kitchen_card::checkType(*_check), l10n::l10n(this)), this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void KitchenItemWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   update();
@@ -274,11 +278,7 @@ int KitchenItemWidget::_render(QPainter* p, int width, std::vector<Hit>* hits, Q
   const int columnW = std::max(40, x0 + w - columnX - (boxWidth ? boxWidth + 10 : 0));
   const QFont totalFont = theme::font(20, QFont::Bold);
   const QFont smallFont = theme::font(13);
-  const double amount = check.closedDateTime && check.checkPaidTotal
-                            ? check.checkPaidTotal->toDouble()
-                            : _model.checkEditingPricingEngine().getCheckTotal(_check);
-  const QString total =
-      kitchen_card::totalText(amount, check.electronicCertificateCents(), currencySymbolOfKitchenCard(_model));
+  const QString& total = _state->totalText;
   int cy = y;
   const int totalH = QFontMetrics(totalFont).height();
   pass.elided(QRect(columnX, cy, columnW, totalH), totalFont, c.text, Qt::AlignLeft | Qt::AlignVCenter, total);

@@ -2,11 +2,14 @@
 
 #include "components/kitchen_item/kitchen_item_hooks.h"
 #include "components/kitchen_item/kitchen_item_widget.h"
+#include "l10n/discount_description.h"
 #include "records/check.h"
 #include "services/store/box.h"
 #include "services/store/store.h"
 #include "state/app_state_model.h"
 #include "state/kitchen/kitchen_finish.h"
+#include "services/pricing/pricing_engine.h"
+#include "utils/app_strings.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
@@ -19,6 +22,17 @@ namespace {
 store::Box* dataBoxOfKitchenCard() {
   store::Store* s = store::Store::instance();
   return s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
+}
+
+QString currencySymbolOfKitchenCard(const AppStateModel& model) {
+  try {
+    if (const auto info = model.getCloudInformation()) {
+      const Json json = info->toJson();
+      return l10n::currencySymbol(AppStrings::currencyCode(&json));
+    }
+  } catch (const std::exception&) {
+  }
+  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
 }
 
 }  // namespace
@@ -36,6 +50,20 @@ void KitchenItemWidgetState::prepare() {
   _rebuildCommentsCache();
   _prepareRows();
   _watchLabelKeys();
+  _checkTotalLabel();
+}
+
+void KitchenItemWidgetState::_checkTotalLabel() {
+  const std::shared_ptr<sales::Check>& check = _card.check();
+  if (!check) {
+    totalText.clear();
+    return;
+  }
+  const AppStateModel& model = _card._model;
+  const double amount = check->closedDateTime && check->checkPaidTotal
+                            ? check->checkPaidTotal->toDouble()
+                            : model.checkEditingPricingEngine().getCheckTotal(check);
+  totalText = kitchen_card::totalText(amount, check->electronicCertificateCents(), currencySymbolOfKitchenCard(model));
 }
 
 void KitchenItemWidgetState::_rebuildCommentsCache() {
@@ -100,6 +128,16 @@ QCoro::Task<void> KitchenItemWidgetState::markProductAsFinished(std::shared_ptr<
   AppStateModel& model = _card._model;
   std::shared_ptr<sales::Check> check = _card.check();
   if (!check || !record) co_return;
+  // The grid may have handed the card a new check object meanwhile: finish its record of that line.
+  if (std::find(check->productsDateTimes.begin(), check->productsDateTimes.end(), record) ==
+      check->productsDateTimes.end()) {
+    const QString key = kitchen_card::finishAnimationKey(*record);
+    std::shared_ptr<sales::ProductDateTimesObject> same;
+    for (const auto& r : check->productsDateTimes)
+      if (r && kitchen_card::finishAnimationKey(*r) == key) same = r;
+    if (!same || kitchen_card::isFinished(*same)) co_return;
+    record = same;
+  }
   // The stamp is made before the first wait, so the card repaints it at once.
   auto finishing = kitchen::markProductAsFinished(model, check, record);
   _card._contentChanged();

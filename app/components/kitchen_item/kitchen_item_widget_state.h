@@ -43,6 +43,8 @@ class KitchenItemWidgetState final {
   std::map<QString, QColor> finishSweepColors;
   std::set<QString> pressedKeys;
   std::vector<KitchenPreparedRow> rows;
+  // The header's total with its currency symbol, worked out with the rows.
+  QString totalText;
 
   // When a sweep or press of a key began, on the clock's monotonic ms.
   std::map<QString, qint64> sweepStartedMs;
@@ -52,6 +54,7 @@ class KitchenItemWidgetState final {
   void prepare();
   void _rebuildCommentsCache();
   void _prepareRows();
+  void _checkTotalLabel();
   std::optional<QString> getProductComment(const sales::ProductDateTimesObject& record) const;
 
   // Taps (terminal mode only; the card checks before calling).
