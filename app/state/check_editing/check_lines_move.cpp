@@ -44,18 +44,28 @@ sales::Number raiseCounterOfMove(sales::Check& check) {
   return *check.checkOperationNumber;
 }
 
-PendingOperation operationOfMove(AppStateModel& model, const sales::Check& check, Json data, const char* type) {
+// With `deferred`, an operation's `check` is left null and a copy of the
+// check is kept beside it, to be written when the operation is queued.
+using DeferredChecksOfMove = std::vector<std::shared_ptr<const sales::Check>>;
+
+PendingOperation operationOfMove(AppStateModel& model, const sales::Check& check, Json data, const char* type,
+                                 DeferredChecksOfMove* deferred) {
   PendingOperation op = PendingOperation::generateNewPendingOperationV3(
       check.checkHumanName, check.checkOperationNumber, check.checkTechnicalName, Json::object(), model.getTerminalId(),
       QString::fromLatin1(type));
   // The data holds the whole check: taken over, not copied.
   op.operationData = std::make_shared<const Json>(std::move(data));
+  if (deferred) deferred->push_back(check.makeCopy());
   return op;
 }
 
-Json headOfMove(const sales::Check& check) {
+Json checkJsonOfMove(const sales::Check& check, const DeferredChecksOfMove* deferred) {
+  return deferred ? Json(nullptr) : check.toJson();
+}
+
+Json headOfMove(const sales::Check& check, const DeferredChecksOfMove* deferred) {
   Json data = Json::object();
-  data["check"] = check.toJson();
+  data["check"] = checkJsonOfMove(check, deferred);
   data["checkTechnicalName"] = u8(check.checkTechnicalName);
   return data;
 }
@@ -74,7 +84,8 @@ void takeOrganizationPrice(AppStateModel& model, sales::Product& line) {
 }
 
 // The check's discount operation after the move, as the discount change records it.
-PendingOperation discountOperationOfMove(AppStateModel& model, sales::Check& check, bool guard) {
+PendingOperation discountOperationOfMove(AppStateModel& model, sales::Check& check, bool guard,
+                                         DeferredChecksOfMove* deferred) {
   if (guard) model.ensureCheckCanBeEdited(check);
   if (!model.canEditCheckPrices(check)) refuseEdit(texts::discountsForbidden);
   const auto engine = model.checkEditingPricingEngine();
@@ -82,11 +93,12 @@ PendingOperation discountOperationOfMove(AppStateModel& model, sales::Check& che
   engine.refreshCheckProductsPricesWithDiscounts(check);
   raiseCounterOfMove(check);
   const bool remains = check.appliedDiscount || (check.appliedDiscounts && !check.appliedDiscounts->empty());
-  Json data = headOfMove(check);
+  Json data = headOfMove(check, deferred);
   data["appliedDiscount"] = check.appliedDiscount ? check.appliedDiscount->toJson() : Json(nullptr);
   data["afterTransfer"] = true;
   if (check.appliedDiscounts) data["appliedDiscounts"] = sales::discountListToJson(*check.appliedDiscounts);
-  return operationOfMove(model, check, std::move(data), remains ? "UPDATE_CHECK_DISCOUNT" : "DELETE_CHECK_DISCOUNT");
+  return operationOfMove(model, check, std::move(data), remains ? "UPDATE_CHECK_DISCOUNT" : "DELETE_CHECK_DISCOUNT",
+                         deferred);
 }
 
 std::shared_ptr<sales::Serving> servingOf(const sales::Check& check, const sales::Number& number) {
@@ -120,9 +132,11 @@ std::vector<SelectedLineItem> getSelectedItems(const sales::Check* checkCopy, co
   return out;
 }
 
-void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<SelectedLineItem>& items,
-                                 sales::Check& source, const sales::Check& preparedSource, const Json& transfers,
-                                 std::vector<PendingOperation>& operations) {
+namespace {
+
+void removeMovedLinesOfMove(AppStateModel& model, const std::vector<SelectedLineItem>& items, sales::Check& source,
+                            const sales::Check& preparedSource, const Json& transfers,
+                            std::vector<PendingOperation>& operations, DeferredChecksOfMove* deferred) {
   for (const SelectedLineItem& item : items) {
     const std::optional<QString>& id = item.product->uniqueIdInCheck;
     if (!id) continue;
@@ -135,13 +149,13 @@ void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<Selecte
     const Json transfer = transferOf(transfers, id);
     if (item.product->selectedQuantity.toDouble() == item.product->quantityValue()) {
       std::erase_if(source.productsOrdered, [&](const LinePtr& l) { return l && l->uniqueIdInCheck == id; });
-      Json data = headOfMove(source);
+      Json data = headOfMove(source, deferred);
       data["uniqueIdInCheck"] = u8(*id);
       data["productName"] = u8(item.product->name);
       data["transfer"] = transfer;
       data["servingNumber"] = item.servingNumber.toJson();
       data["tablePersonNumber"] = item.tablePersonNumber.toJson();
-      operations.push_back(operationOfMove(model, source, std::move(data), "DELETE_PRODUCT_FROM_CHECK"));
+      operations.push_back(operationOfMove(model, source, std::move(data), "DELETE_PRODUCT_FROM_CHECK", deferred));
       continue;
     }
     const auto kept = std::find_if(preparedSource.productsOrdered.begin(), preparedSource.productsOrdered.end(),
@@ -155,27 +169,36 @@ void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<Selecte
         l = part;
         break;
       }
-    Json data = headOfMove(source);
+    Json data = headOfMove(source, deferred);
     data["product"] = part->toJson();
     data["transfer"] = transfer;
     data["servingNumber"] = item.servingNumber.toJson();
     data["tablePersonNumber"] = item.tablePersonNumber.toJson();
     data["diff"] = diff;
-    operations.push_back(operationOfMove(model, source, std::move(data), "ADD_PRODUCT_TO_CHECK"));
+    operations.push_back(operationOfMove(model, source, std::move(data), "ADD_PRODUCT_TO_CHECK", deferred));
   }
+}
+
+}  // namespace
+
+void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<SelectedLineItem>& items,
+                                 sales::Check& source, const sales::Check& preparedSource, const Json& transfers,
+                                 std::vector<PendingOperation>& operations) {
+  removeMovedLinesOfMove(model, items, source, preparedSource, transfers, operations, nullptr);
 }
 
 LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedLineItem>& items,
                                const sales::Check& source, const sales::Check& preparedSource,
                                const std::vector<std::pair<QString, LinePtr>>& moved, CheckPtr target,
-                               const Json& transfers, bool guardTarget) {
+                               const Json& transfers, bool guardTarget, bool deferChecks) {
   LineMovePlan plan;
+  DeferredChecksOfMove* deferred = deferChecks ? &plan.checksOfOperations : nullptr;
   plan.source = source.makeCopy();
   plan.source->appliedDiscounts = preparedSource.appliedDiscounts;
   plan.target = std::move(target);
   sales::Check& from = *plan.source;
   sales::Check& to = *plan.target;
-  removeMovedFromCurrentCheck(model, items, from, preparedSource, transfers, plan.operations);
+  removeMovedLinesOfMove(model, items, from, preparedSource, transfers, plan.operations, deferred);
 
   // The target's servings; a kept serving gets a moved line's guest it lacks, so the line is shown.
   for (const SelectedLineItem& item : items) {
@@ -189,13 +212,13 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
       }
       to.servings.push_back(serving);
       raiseCounterOfMove(to);
-      Json data = headOfMove(to);
+      Json data = headOfMove(to, deferred);
       data["servingNumber"] = serving->servingNumber.toJson();
       data["sentToKitchen"] = serving->sentToKitchen ? Json(*serving->sentToKitchen) : Json(nullptr);
       Json guests = Json::array();
       for (const auto& g : *serving->tablePersonsNumbers) guests.push_back(g.toJson());
       data["tablePersonsNumbers"] = guests;
-      plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_SERVING_TO_CHECK"));
+      plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_SERVING_TO_CHECK", deferred));
       continue;
     }
     const auto& guests = *serving->tablePersonsNumbers;
@@ -205,10 +228,10 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
     if (listed) continue;
     serving->tablePersonsNumbers->push_back(item.tablePersonNumber);
     raiseCounterOfMove(to);
-    Json data = headOfMove(to);
+    Json data = headOfMove(to, deferred);
     data["tablePersonNumber"] = item.tablePersonNumber.toJson();
     data["servingNumber"] = item.servingNumber.toJson();
-    plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_TABLE_PERSON_TO_SERVING"));
+    plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_TABLE_PERSON_TO_SERVING", deferred));
   }
 
   // The target's lines.
@@ -237,20 +260,21 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
     data["servingNumber"] = item.servingNumber.toJson();
     data["tablePersonNumber"] = item.tablePersonNumber.toJson();
     data["diff"] = generateProductDiff(to, *line, line->uniqueIdInCheck, item.servingNumber, item.tablePersonNumber);
-    data["check"] = to.toJson();
+    data["check"] = checkJsonOfMove(to, deferred);
     data["updateProductsDateTimes"] = true;
     data["uniqueIdInCheck"] = line->uniqueIdInCheck ? Json(u8(*line->uniqueIdInCheck)) : Json(nullptr);
-    plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_PRODUCT_TO_CHECK"));
+    plan.operations.push_back(operationOfMove(model, to, std::move(data), "ADD_PRODUCT_TO_CHECK", deferred));
   }
 
   // Both checks re-priced, their discounts recorded: source first.
-  plan.operations.push_back(discountOperationOfMove(model, from, true));
-  plan.operations.push_back(discountOperationOfMove(model, to, guardTarget));
+  plan.operations.push_back(discountOperationOfMove(model, from, true, deferred));
+  plan.operations.push_back(discountOperationOfMove(model, to, guardTarget, deferred));
   return plan;
 }
 
 QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<PendingOperation> operations,
-                                         std::function<bool()> stillValid) {
+                                         std::function<bool()> stillValid,
+                                         std::vector<std::shared_ptr<const sales::Check>> checks) {
   AppStateModel::Guard guard(model);
   std::vector<std::pair<store::Key, store::Value>> entries;
   entries.reserve(operations.size());
@@ -260,6 +284,12 @@ QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<Pendi
       co_await QCoro::sleepFor(std::chrono::milliseconds(0));
       if (!guard) co_return;
       if (!stillValid()) refuseEdit(texts::contentsChanged);
+    }
+    if (i < checks.size() && checks[i]) {
+      // The check the operation carries, written now, one operation per turn of the loop.
+      Json data = *operations[i].operationData;
+      data["check"] = checks[i]->toJson();
+      operations[i].operationData = std::make_shared<const Json>(std::move(data));
     }
     entries.emplace_back(store::Key(model.pendingOperationKey(operations[i])),
                          store::Value::fromJson(operations[i].toJson()));
@@ -308,7 +338,7 @@ QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLin
     CheckPtr preview = prepared.target->makeCopy();
     preview->tableName = table->name;
     preview->servings.clear();
-    (void)buildLineMovePlan(model, items, *source, *prepared.source, prepared.moved, preview, Json::object(), false);
+    (void)buildLineMovePlan(model, items, *source, *prepared.source, prepared.moved, preview, Json::object(), false, true);
   }
 
   const std::optional<double> servingBefore = model.getSelectedServingNumber();
@@ -340,7 +370,7 @@ QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLin
     CheckPtr sourceCopy = source->makeCopy();
     sourceCopy->appliedDiscounts = prepared.source->appliedDiscounts;
     const Json transfers = generateCheckTransferData(*sourceCopy, *realTarget, prepared.moved);
-    plan = buildLineMovePlan(model, items, *source, *prepared.source, prepared.moved, realTarget, transfers, true);
+    plan = buildLineMovePlan(model, items, *source, *prepared.source, prepared.moved, realTarget, transfers, true, true);
     // Nothing may change either check while the batch is made ready.
     const CheckPtr storedTarget = where.newCheck ? CheckPtr() : model.getLocalCheckByTechnicalName(realTarget->checkTechnicalName);
     const QString sourceName = source->checkTechnicalName;
@@ -353,7 +383,7 @@ QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLin
              model.getLocalCheckByTechnicalName(sourceName) == storedSource &&
              (newCheck || model.getLocalCheckByTechnicalName(targetName) == storedTarget);
     };
-    QCoro::Task<void> writing = queueOperationsDurably(model, plan.operations, unchanged);
+    QCoro::Task<void> writing = queueOperationsDurably(model, plan.operations, unchanged, plan.checksOfOperations);
     co_await std::move(writing);
   } catch (...) {
     if (guard && where.newCheck) {

@@ -51,6 +51,8 @@ struct LineMovePlan {
   std::shared_ptr<sales::Check> source;
   std::shared_ptr<sales::Check> target;
   std::vector<PendingOperation> operations;
+  // With deferred checks: the check each operation carries, its `check` still null.
+  std::vector<std::shared_ptr<const sales::Check>> checksOfOperations;
 };
 
 // The selected lines of `current`, in the order of the copy's servings, each
@@ -61,10 +63,13 @@ std::vector<SelectedLineItem> getSelectedItems(const sales::Check* checkCopy, co
 // guests a kept serving lacks), its lines, then both checks' discounts.
 // `source` is the check before the move; `prepared*` are prepareCheckTransfer's
 // results; `target` the real target (its lines and discounts already the prepared ones).
+// `deferChecks` leaves the whole checks out of the operations (kept as copies in
+// the plan) so that their writing is spread over the queueing.
 LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedLineItem>& items,
                                const sales::Check& source, const sales::Check& preparedSource,
                                const std::vector<std::pair<QString, std::shared_ptr<sales::Product>>>& moved,
-                               std::shared_ptr<sales::Check> target, const Json& transfers, bool guardTarget);
+                               std::shared_ptr<sales::Check> target, const Json& transfers, bool guardTarget,
+                               bool deferChecks = false);
 
 // The source's part of a move: each chosen line removed (whole) or reduced (in part).
 void removeMovedFromCurrentCheck(AppStateModel& model, const std::vector<SelectedLineItem>& items,
@@ -78,8 +83,10 @@ QCoro::Task<std::shared_ptr<sales::Check>> moveProducts(AppStateModel& model, st
 
 // Writes the operations to the queue in one durable batch, in list order.
 // With `stillValid`, the events are served between operations and the batch
-// is refused (nothing written) once it answers false.
+// is refused (nothing written) once it answers false. An operation with a
+// check in `checks` gets that check written as its `check` first.
 QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<PendingOperation> operations,
-                                         std::function<bool()> stillValid = {});
+                                         std::function<bool()> stillValid = {},
+                                         std::vector<std::shared_ptr<const sales::Check>> checks = {});
 
 }  // namespace zelmora::check_editing
