@@ -1,8 +1,9 @@
 // The card on the whole terminal against the demo venue's relay box: a tap
 // sweeps, stamps the finish and queues one MARK_PRODUCT_FINISHED that reaches
 // the relay box; two quick taps on a line give one finish time and one
-// operation; a constructor row finishes its first record at once; a card
-// gone mid-sweep records nothing.
+// operation; a constructor row finishes its first record at once; a new
+// object of the check mid-sweep gets the finish; a card gone mid-sweep
+// records nothing.
 
 #include "ui/demo_venue_relay_box_test.h"
 
@@ -155,6 +156,23 @@ TEST_F(KitchenCardTerminalTest, ConstructorRowFinishesItsFirstRecordAtOnce) {
   EXPECT_TRUE(check->productsDateTimes[2]->productFinishedDateTime);
   EXPECT_FALSE(check->productsDateTimes[3]->productFinishedDateTime);
   ASSERT_TRUE(reached("MARK_PRODUCT_FINISHED"));
+}
+
+TEST_F(KitchenCardTerminalTest, NewCheckObjectMidSweepGetsTheFinish) {
+  auto check = kitchenCheck();
+  KitchenItemWidget* card = showCard(check);
+  tap(card, hitOf(card, KitchenItemWidget::HitKind::line, u"line-1"_qs).center());
+  advance(100, 50);
+  // The grid's rebuild after a reload hands the card another object of the same check.
+  auto reloaded = check->makeCopy();
+  card->setCheck(reloaded);
+  EXPECT_EQ(card->state().finishSweepColors.size(), 1u);
+  advance(300, 50);
+  EXPECT_TRUE(reloaded->productsDateTimes[0]->productFinishedDateTime);
+  EXPECT_EQ(reloaded->checkOperationNumber->toInt(), 4);
+  ASSERT_TRUE(reached("MARK_PRODUCT_FINISHED"));
+  EXPECT_TRUE(received("MARK_PRODUCT_FINISHED")[0]["operationData"]["check"]["productsDateTimes"][0]
+                  ["productFinishedDateTime"].is_string());
 }
 
 TEST_F(KitchenCardTerminalTest, CardGoneMidSweepRecordsNothing) {
