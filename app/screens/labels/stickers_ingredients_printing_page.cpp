@@ -1,6 +1,7 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 
 #include "components/app_bar.h"
+#include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
 #include "components/dialog_manager.h"
 #include "components/list_bar_icons.h"
@@ -78,6 +79,7 @@ StickersIngredientsPrintingPage::StickersIngredientsPrintingPage(AppStateModel& 
       _connection(std::make_shared<labels::StickerPrinterConnection>()) {
   setObjectName(QStringLiteral("stickersIngredientsPrintingPage"));
   const auto& t = l10n::l10n(this);
+  appBar()->setLeading(appBarBackButton(this));
   appBar()->setTitle(t.terminal92357ac259());  // "Печать маркировок"
   if (_model.getTerminalToken()) _organizationId = _model.getTerminalOrganization().value_or(QString());
 
