@@ -245,29 +245,26 @@ bool sameOptionalTexts(const std::vector<std::optional<QString>>& a, const std::
   return true;
 }
 
-// Options of one kind are merged into the first of them.
+// Options of one kind are merged into the first of them. The line is a copy
+// of its own, so are its options: the first of a kind is kept and changed.
 void mergeOptions(s::Product& line) {
   for (const auto& groupRef : items(line.modifiers)) {
     auto& group = deref(groupRef);
-    std::vector<std::pair<std::shared_ptr<s::ModifierOption>, const s::ModifierOption*>> merged;  // copy, original
+    std::vector<std::shared_ptr<s::ModifierOption>> merged;
     merged.reserve(items(group.options).size());
     for (const auto& option : items(group.options)) {
       auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
-        return sameOption(*m.second, *option, OptionFields::ofKind);
+        return sameOption(*m, *option, OptionFields::ofKind);
       });
       if (same == merged.end()) {
-        auto fresh = option->makeCopy();
-        fresh->addPriceWithDiscounts.reset();
-        merged.emplace_back(fresh, option.get());
+        option->addPriceWithDiscounts.reset();
+        merged.push_back(option);
       } else {
-        const double sum = numOr(same->first->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
-        same->first->appliedQuantity = quantityNumber(sum);
+        const double sum = numOr((*same)->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
+        (*same)->appliedQuantity = quantityNumber(sum);
       }
     }
-    decltype(group.options) options;
-    options.reserve(merged.size());
-    for (auto& m : merged) options.push_back(m.first);
-    group.options = options;
+    if (merged.size() != items(group.options).size()) group.options = merged;
   }
 }
 
