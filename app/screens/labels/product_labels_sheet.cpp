@@ -122,13 +122,11 @@ ProductLabelsSheet::ProductLabelsSheet(QStringList keys, QWidget* parent)
     : Screen(parent), _keys(std::move(keys)), _d(std::make_unique<Private>()) {
   setObjectName(QStringLiteral("productLabelsSheet"));
   setFixedHeight(kHeight);
-  const auto& t = l10n::l10n(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   _d->bar = new AppBar;
-  _d->bar->setTitle(t.terminal92357ac259());  // "Печать маркировок"
   column->addWidget(_d->bar);
 
   _d->printingView = new QWidget;
@@ -162,8 +160,8 @@ ProductLabelsSheet::ProductLabelsSheet(QStringList keys, QWidget* parent)
   auto* row = new QHBoxLayout(_d->buttons);
   row->setContentsMargins(16, 8, 16, 16);
   row->setSpacing(12);
-  auto makeButton = [&](const char* name, const QString& caption, bool filled) {
-    auto* button = new QPushButton(caption.toUpper());
+  auto makeButton = [&](const char* name, bool filled) {
+    auto* button = new QPushButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
@@ -176,8 +174,8 @@ ProductLabelsSheet::ProductLabelsSheet(QStringList keys, QWidget* parent)
                                        .arg(theme::green.name()));
     return button;
   };
-  _d->retry = makeButton("labelsRetry", t.terminal9e506acb19(), true);  // "Повторить"
-  _d->close = makeButton("labelsClose", t.closeAction(), false);
+  _d->retry = makeButton("labelsRetry", true);
+  _d->close = makeButton("labelsClose", false);
   row->addWidget(_d->retry, 1);
   row->addWidget(_d->close, 1);
   column->addWidget(_d->buttons);
@@ -200,8 +198,17 @@ QCoro::Task<void> ProductLabelsSheet::closed() {
   co_await RouteResultAwaiter(completion);
 }
 
+void ProductLabelsSheet::applyTexts() {
+  // Read once the sheet is in the window, whose language it takes.
+  const auto& t = l10n::l10n(this);
+  _d->bar->setTitle(t.terminal92357ac259());            // "Печать маркировок"
+  _d->retry->setText(t.terminal9e506acb19().toUpper());  // "Повторить"
+  _d->close->setText(t.closeAction().toUpper());
+}
+
 void ProductLabelsSheet::showEvent(QShowEvent* event) {
   Screen::showEvent(event);
+  applyTexts();
   if (_started) return;
   _started = true;
   QPointer<ProductLabelsSheet> self(this);

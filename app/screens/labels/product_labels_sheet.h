@@ -56,6 +56,7 @@ class ProductLabelsSheet final : public Screen {
  private:
   QCoro::Task<void> _print();
   void rebuildBody();
+  void applyTexts();
   void close_();
 
   QStringList _keys;
