@@ -7,6 +7,9 @@
 #include "screens/labels/sticker_form.h"
 #include "screens/labels/stickers_ingredients_printing_page.h"
 #include "screens/labels/stickers_printing_sheet.h"
+#include "screens/settings/settings_cards.h"
+#include "screens/settings/settings_page.h"
+#include "screens/settings/settings_page_builders.h"
 #include "services/catalog/ingredient.h"
 #include "services/labels/available_measurement_items.h"
 #include "services/labels/label_raster.h"
@@ -250,6 +253,18 @@ TEST_F(StickerPrintingTest, UnitsOfAnIngredientAreThoseOfItsUnitsRoot) {
   state->setIngredients({catalog::Ingredient::fromJson(Json{{"name", "Молоко"}, {"measurementItemId", "l"}},
                                                        QStringLiteral("ing1"))});
   EXPECT_TRUE(labels::getAvailableMeasurementItemsForItem(source, &ingredient).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StickerPrintingTest, TheRawMaterialCardOpensThePage) {
+  ui::installBuiltInSettingsPages();
+  const ui::SettingsPageContext context{*state, nullptr, QStringLiteral("МАРКИРОВКА СЫРЬЯ"), nullptr};
+  std::unique_ptr<QWidget> page(
+      ui::SettingsPageBuilders::build(QString::fromLatin1(ui::kStickersIngredientsPrintingPage), context));
+  EXPECT_NE(qobject_cast<ui::StickersIngredientsPrintingPage*>(page.get()), nullptr);
 }
 
 }  // namespace
