@@ -180,6 +180,25 @@ TEST_F(BankSheetRelayTest, APurchaseCancelQueuesTheStopDeliversItAndClosesCancel
   EXPECT_EQ(stops->stops[0]["abandonUncommitted"], true);
 }
 
+TEST_F(BankSheetRelayTest, ACancellationThatCannotBeWrittenKeepsTheSheetOpenAndOffersCancelAgain) {
+  relay->script.startAnswer = RelayJson{{"status", "processing"}};
+  auto* view = open(config(QStringLiteral("PUR"), 10, check(QStringLiteral("p-9"))));
+  ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 1; }));
+  pumpEvents(std::chrono::milliseconds(20));
+  runVoidTask(info().close());  // the cancellation task cannot be stored
+  tapCancel();
+  ASSERT_TRUE(advanceUntil([&] { return !sheet().cancelRequested; }, 1));
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(view->lineText(), QStringLiteral("Не удалось сохранить отмену. Повторите попытку."));
+  EXPECT_EQ(view->actionText(), QStringLiteral("ОТМЕНА"));
+  EXPECT_EQ(calls().failed, 0);
+  shot("bank_relay_cancel_not_saved");
+  // The status polling takes over again.
+  const std::size_t asked = relay->statusAsks.size();
+  ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() > asked; }));
+}
+
 // ---- The check payment through its record ---------------------------------
 
 class BankSheetRecordTest : public BankSheetRelayTest {
