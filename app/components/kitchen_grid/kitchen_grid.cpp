@@ -188,6 +188,7 @@ void KitchenGrid::_buildKitchenChecks() {
   std::set<QString> usedKeys;
   int y = rules::kListEndSpace;
   bool anyCard = false;
+  const auto matches = _model.kitchenFilterMatcher();
   for (size_t b = 0; b < _blockOrder.size(); ++b) {
     const QString& key = _blockOrder[b];
     usedKeys.insert(key);
@@ -199,7 +200,7 @@ void KitchenGrid::_buildKitchenChecks() {
     std::vector<std::shared_ptr<sales::Check>> shown;
     const size_t end = std::min(window.size(), (b + 1) * rules::kBlockSize);
     for (size_t i = b * rules::kBlockSize; i < end; ++i) {
-      if (_model.matchesKitchenFilters(*window[i])) shown.push_back(window[i]);
+      if (matches(*window[i])) shown.push_back(window[i]);
     }
     if (shown.empty()) {
       // Takes no space but keeps its key.

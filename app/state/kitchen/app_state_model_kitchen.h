@@ -93,6 +93,8 @@ class AppStateKitchen {
   bool _hasKitchenProducts(const sales::Check& check) const;
   bool isCheckFinishedInKitchen(const sales::Check& check) const;
   bool matchesKitchenFilters(const sales::Check& check) const;
+  // The same test with the session's filters read once, for a whole list.
+  std::function<bool(const sales::Check&)> kitchenFilterMatcher() const;
   bool _localCheckExpired(const sales::Check& check, const DateTime& moment) const;
   // The terminal's kitchen checks of the last 3 days, newest first.
   std::vector<std::shared_ptr<sales::Check>> _getTerminalKitchenSourceChecks() const;

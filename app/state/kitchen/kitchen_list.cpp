@@ -95,19 +95,63 @@ bool AppStateKitchen::isCheckFinishedInKitchen(const sales::Check& check) const 
   return true;
 }
 
-bool AppStateKitchen::matchesKitchenFilters(const sales::Check& check) const {
-  const AppStateModel& s = self();
-  if (!_hasKitchenProducts(check)) return false;
-  const DateTime sort = s._kitchenSortDate(check);
-  if (sort < s.getTopMenuSelectedDateTimeBegin() || sort > s.getTopMenuSelectedDateTimeEnd()) return false;
-  if (const auto& staff = s.getSelectedStaffMember(); staff && check.openedById != staff->id) return false;
-  if (!presentToken(s.getStaffToken())) {
-    if (check.organizationId != s.getTerminalOrganization()) return false;
-  } else if (const auto org = s.getSelectedOrganization(true); org && check.organizationId != org->id) {
-    return false;
+namespace {
+
+// What the filters read of the session, read once per pass (each read goes to the store or the clock).
+struct KitchenFilterContext {
+  bool staffMode = false;
+  DateTime begin;
+  DateTime end;
+  std::optional<std::optional<QString>> staffId;  // set: only checks opened by this id
+  std::optional<QString> organizationId;          // terminal mode: always compared
+  bool compareOrganization = false;
+  bool openOnly = false;
+};
+
+KitchenFilterContext kitchenFilterContext(const AppStateModel& s) {
+  KitchenFilterContext ctx;
+  ctx.staffMode = presentToken(s.getStaffToken());
+  ctx.begin = s.getTopMenuSelectedDateTimeBegin();
+  ctx.end = s.getTopMenuSelectedDateTimeEnd();
+  if (const auto& staff = s.getSelectedStaffMember()) ctx.staffId = staff->id;
+  if (!ctx.staffMode) {
+    ctx.organizationId = s.getTerminalOrganization();
+    ctx.compareOrganization = true;
+  } else if (const auto org = s.getSelectedOrganization(true)) {
+    ctx.organizationId = org->id;
+    ctx.compareOrganization = true;
   }
-  if (s.showOnlyOpenKitchenChecks == true && isCheckFinishedInKitchen(check)) return false;
+  ctx.openOnly = s.showOnlyOpenKitchenChecks == true;
+  return ctx;
+}
+
+// `cursorDate`: the check's sort date when the caller has it already.
+bool matchesKitchenContext(const AppStateKitchen& kitchen, const KitchenFilterContext& ctx, const sales::Check& check,
+                           const DateTime* cursorDate = nullptr) {
+  if (!kitchen._hasKitchenProducts(check)) return false;
+  DateTime sort;
+  if (ctx.staffMode && check.kitchenSortDateTime) {
+    sort = *check.kitchenSortDateTime;  // the cloud's sort time
+  } else {
+    sort = cursorDate ? *cursorDate : KitchenCheckCursor::sortDate(check);
+  }
+  if (sort < ctx.begin || sort > ctx.end) return false;
+  if (ctx.staffId && check.openedById != *ctx.staffId) return false;
+  if (ctx.compareOrganization && check.organizationId != ctx.organizationId) return false;
+  if (ctx.openOnly && kitchen.isCheckFinishedInKitchen(check)) return false;
   return true;
+}
+
+}  // namespace
+
+bool AppStateKitchen::matchesKitchenFilters(const sales::Check& check) const {
+  return matchesKitchenContext(*this, kitchenFilterContext(self()), check);
+}
+
+std::function<bool(const sales::Check&)> AppStateKitchen::kitchenFilterMatcher() const {
+  return [this, ctx = kitchenFilterContext(self())](const sales::Check& check) {
+    return matchesKitchenContext(*this, ctx, check);
+  };
 }
 
 bool AppStateKitchen::_localCheckExpired(const sales::Check& check, const DateTime& moment) const {
@@ -169,8 +213,10 @@ std::vector<std::shared_ptr<sales::Check>> AppStateKitchen::_terminalKitchenPage
   for (const KitchenListEntry& e : terminalSourceEntries(s)) copy[e.check->checkTechnicalName] = e.check;
   std::vector<KitchenListEntry> entries;
   entries.reserve(copy.size());
+  const KitchenFilterContext ctx = kitchenFilterContext(s);
   for (const auto& [name, check] : copy) {
-    if (matchesKitchenFilters(*check)) entries.push_back({KitchenCheckCursor::fromCheck(*check), check});
+    KitchenCheckCursor cursor = KitchenCheckCursor::fromCheck(*check);
+    if (matchesKitchenContext(*this, ctx, *check, &cursor.dateTime)) entries.push_back({std::move(cursor), check});
   }
   sortKitchenEntries(entries);
   return kitchenChecksOf(entries);
