@@ -239,8 +239,15 @@ TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInO
   const std::string sourceName = source->checkTechnicalName.toStdString();
   tap("panelButton");
   ASSERT_TRUE(editor->editorState().discountPanelOpen);
-  auto lines = editor->findChildren<QCheckBox*>(QStringLiteral("checkPanelLineCheck"));
-  ASSERT_EQ(lines.size(), 3);
+  // The panel fills in once the check it opened on is stored.
+  QList<QCheckBox*> lines;
+  ASSERT_TRUE(waitWhileTicking([&] {
+    repaint();
+    lines.clear();
+    for (QCheckBox* box : editor->findChildren<QCheckBox*>(QStringLiteral("checkPanelLineCheck")))
+      if (box->isVisibleTo(window.get())) lines.push_back(box);
+    return lines.size() == 3;
+  }, 50)) << lines.size();
   // The soup's line of 3, chosen with 1 to move.
   QTest::mouseClick(lines[0], Qt::LeftButton, {}, QPoint(8, lines[0]->height() / 2));
   settle();

@@ -407,6 +407,12 @@ QCoro::Task<void> BarcodesPage::loadProducts() {
   info.latestProductsHash = uuidV4();
   _loading = true;
   rebuild();
+  // A products run of the sync pass already under way would turn this one away: it goes first.
+  for (int waited = 0; _model.jobStartTimes().count(QStringLiteral("products job")) && waited < 600; ++waited) {
+    auto pause = delay(100);
+    co_await std::move(pause);
+    if (!self || _closed) co_return;
+  }
   auto loading = _model.loadProducts(info);
   co_await std::move(loading);
   if (!self || _closed) co_return;
@@ -454,9 +460,10 @@ QCoro::Task<void> BarcodesPage::saveBarcodes() {
     co_return;
   }
   _success = true;
+  // The cloud's rows (products it created now bound) take the place of the sent ones.
   if (!saved->empty()) {
-    _rows = *saved;
-    syncRowViews();
+    replaceRows(*saved);
+    co_return;
   }
   rebuild();
 }
