@@ -384,7 +384,7 @@ TEST_F(DirectSberRunTest, ARefundCancelledBeforeAndAfterSending) {
                      {.approve = true, .delivery = standin::SberTerminalStandIn::Delivery::interimOnly, .interimMessages = 1});
   terminal.setScript(QStringLiteral("SRV"), {.approve = true, .delivery = standin::SberTerminalStandIn::Delivery::silent});
   openSheet(sheetFor(check, QStringLiteral("REF"), 10));
-  ASSERT_TRUE(until([&] { return journal()["status"] == "processing" && state().isWaiting; }));
+  ASSERT_TRUE(until([&] { return journal()["terminalTimeout"] == 60 && line() == QStringLiteral("Вставьте или приложите карту"); }));
   static_cast<QPushButton*>(shown()->actionControl())->click();
   ASSERT_TRUE(until([&] { return state().isRecovering; }));
   EXPECT_EQ(line(), QStringLiteral("Отменяем и проверяем результат операции..."));
@@ -453,6 +453,7 @@ TEST_F(DirectSberRunTest, PreviousOperationOutcomes) {
     ASSERT_TRUE(until([&] { return state().directOperationFinalized; }, 30000));
     ASSERT_TRUE(until([&] { return calls().failed > 0; }));
     calls().failed = 0;
+    pumpEvents(std::chrono::milliseconds(5));  // the view redraws
     EXPECT_TRUE(state().statusMessage->startsWith(c.message)) << state().statusMessage->toStdString();
     EXPECT_EQ(state().previousOperationReleased, c.released);
     EXPECT_EQ(shown()->iconKind(), c.released ? BankPaymentSheetView::IconKind::done : BankPaymentSheetView::IconKind::error);

@@ -353,6 +353,8 @@ QCoro::Task<void> BankPaymentSheetState::_runDirectSberFinancialOperation() {
             co_await std::move(noting);
           }
         }
+        // A cancel or a recovery may have begun meanwhile: the journal only moves forward.
+        if (directOperationFinalized || cancelRequested || directRecoveryRunning) break;
         const qint64 waiting = direct::waitingTimeOf(records);
         const auto statusText = tlvTagValue(records, QStringLiteral("1F71"));
         Json patch = {{"status", "processing"},
@@ -361,7 +363,7 @@ QCoro::Task<void> BankPaymentSheetState::_runDirectSberFinancialOperation() {
                       {"terminalTimeout", waiting}};
         QCoro::Task<void> noting = _tryUpdateDirectSberOperation(std::move(patch));
         co_await std::move(noting);
-        if (directOperationFinalized) break;
+        if (directOperationFinalized || cancelRequested || directRecoveryRunning) break;
         if (_mounted) {
           isConnecting = false;
           isWaiting = true;
