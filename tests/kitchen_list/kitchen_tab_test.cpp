@@ -22,6 +22,7 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -186,10 +187,19 @@ TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
   KitchenScrollView* view = grid->scrollView();
   view->jumpTo(view->maxExtent());
   zelmora::testing::pumpEvents();
+  pullBy(grid, 40, false);
+  // Further moves, delivered at once (no sync notice between them): the pills follow, the grid stays.
   const int buildsBefore = grid->gridBuildCount();
-  pullBy(grid, 60, false);
+  const int ticksBefore = grid->edgeOverlayTick();
+  for (int dy : {50, 55, 60}) {
+    const QPointF at(view->width() / 2.0, view->height() / 2.0 - 5 - dy);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+  }
   EXPECT_EQ(grid->edgeDirection(), QStringLiteral("older"));
+  EXPECT_NEAR(grid->edgeDistance(), 60, 0.5);
   EXPECT_FALSE(grid->edgeArmed());
+  EXPECT_EQ(grid->edgeOverlayTick(), ticksBefore + 3);
   EXPECT_EQ(grid->gridBuildCount(), buildsBefore) << "following a pull repaints the pills only";
   advance(300, 16);
   shoot(QStringLiteral("kitchen_pill_pulling"));
