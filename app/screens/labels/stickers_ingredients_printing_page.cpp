@@ -196,7 +196,7 @@ void StickersIngredientsPrintingPage::rebuildSelector() {
   auto* selector = new LongListSelectorWidget(std::move(o));
   selector->setObjectName(QStringLiteral("stickerItemSelector"));
   if (_selector) {
-    _column->replaceWidget(_selector, selector);
+    delete _column->replaceWidget(_selector, selector);  // the old item is ours to free
     _selector->hide();
     _selector->deleteLater();
   } else {
