@@ -389,16 +389,15 @@ BarcodesPage::BarcodesPage(AppStateModel& model, QWidget* parent)
 
   QPointer<BarcodesPage> self(this);
   scanning::ScannerChannel::install(this, [self](const QString& code) {
-    if (self && !self->_closed) self->onBarcodeScanned(code);
+    if (self && !self->isDisposed()) self->onBarcodeScanned(code);
   });
-  state().onRelease([this] { _closed = true; });
   // The organizations' names may arrive with a sync pass after the page opened.
   listenTo(model);
   rebuild();
   QTimer::singleShot(0, this, [this] { loadProducts(); });
 }
 
-BarcodesPage::~BarcodesPage() { _closed = true; }
+BarcodesPage::~BarcodesPage() = default;
 
 QCoro::Task<void> BarcodesPage::loadProducts() {
   QPointer<BarcodesPage> self(this);
@@ -411,11 +410,11 @@ QCoro::Task<void> BarcodesPage::loadProducts() {
   for (int waited = 0; _model.jobStartTimes().count(QStringLiteral("products job")) && waited < 600; ++waited) {
     auto pause = delay(100);
     co_await std::move(pause);
-    if (!self || _closed) co_return;
+    if (!self || isDisposed()) co_return;
   }
   auto loading = _model.loadProducts(info);
   co_await std::move(loading);
-  if (!self || _closed) co_return;
+  if (!self || isDisposed()) co_return;
   if (_organizationId) _rows = barcodeItemsFromProducts(_model.products(), *_organizationId);
   _loading = false;
   syncRowViews();
@@ -423,7 +422,7 @@ QCoro::Task<void> BarcodesPage::loadProducts() {
 }
 
 void BarcodesPage::onBarcodeScanned(const QString& text) {
-  if (_closed) return;
+  if (isDisposed()) return;
   playScanBeep(_model, *_player);
   _model.setLastUpdateTime(appClock().now());
   _lastScan = text.trimmed();
@@ -450,7 +449,7 @@ QCoro::Task<void> BarcodesPage::saveBarcodes() {
   for (const Json& row : _rows) barcodes.push_back(row);
   auto sending = _products->updateBarcodes(_model.getCloudApiUrl(), std::move(barcodes), _organizationId.value_or(QString()));
   const std::optional<BarcodeRows> saved = co_await std::move(sending);
-  if (!self || _closed) co_return;
+  if (!self || isDisposed()) co_return;
   _loading = false;
   if (!saved) {
     // The cloud did not take the set: the rows stay as they are for another try.
@@ -495,7 +494,7 @@ QCoro::Task<void> BarcodesPage::chooseOrganization() {
   }
   auto asking = showActionSheet(this, t.terminal878a1b0071(), names, t.terminal0ec753be8d());  // "Заведение", "Отмена"
   const int chosen = co_await std::move(asking);
-  if (!self || _closed || chosen < 0 || chosen >= int(ids.size())) co_return;
+  if (!self || isDisposed() || chosen < 0 || chosen >= int(ids.size())) co_return;
   setOrganization(ids[std::size_t(chosen)]);
 }
 
@@ -562,7 +561,7 @@ void BarcodesPage::handOverLastScan() {
 }
 
 void BarcodesPage::rebuild() {
-  if (_closed) return;
+  if (isDisposed()) return;
   const auto& t = l10n::l10n(this);
   const bool terminal = [&] {
     const auto token = _model.getTerminalToken();

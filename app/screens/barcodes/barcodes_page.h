@@ -165,7 +165,6 @@ class BarcodesPage final : public PageScreen {
   bool _error = false;
   QString _errorText;
   bool _success = false;
-  bool _closed = false;
 
   QWidget* _organizationField = nullptr;
   QLabel* _organizationName = nullptr;
