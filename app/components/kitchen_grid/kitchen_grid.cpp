@@ -167,7 +167,8 @@ KitchenItemWidget* KitchenGrid::_buildKitchenItem(std::shared_ptr<sales::Check> 
   if (!item) {
     item = new KitchenItemWidget(_model, check, block);
     item->setObjectName(QStringLiteral("kitchenCard"));
-  } else if (item->check() != check) {
+  } else {
+    // Even the same check object: the card's timers and colours move on only here.
     item->setCheck(check);
   }
   if (item->parentWidget() != block) item->setParent(block);
