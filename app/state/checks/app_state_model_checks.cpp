@@ -34,7 +34,7 @@ std::optional<QString> AppStateChecks::_checksTerminalOrganization() const {
 }
 
 void AppStateChecks::_installDefaultSeams() {
-  // The relay-box payment recovery is not built yet: nothing is held.
+  // Until the relay-box payment recovery is installed, nothing is held.
   _paymentSeam.paymentRecoveryHolds = [](const QString&) { return false; };
   // The reservation store is not built yet: no prepayment to record.
   _reservationsSeam.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
