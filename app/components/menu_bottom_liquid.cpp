@@ -74,7 +74,8 @@ MenuBottomLiquid::MenuBottomLiquid(AppStateModel& model, MenuBottomLiquidOptions
   rebuild();
 }
 
-MenuBottomLiquid::~MenuBottomLiquid() = default;
+// Released here, while the bar is whole: its release action reads the bar's own field.
+MenuBottomLiquid::~MenuBottomLiquid() { dispose(); }
 
 void MenuBottomLiquid::initState() {
   _searchController = new keyboard::KeyboardTextController(this);
