@@ -139,8 +139,11 @@ TEST_F(DirectSberRunTest, ALinkLostAfterTheMarkIsAskedAboutNotSentAgain) {
 TEST_F(DirectSberRunTest, APurchaseCancelledBeforeTheMarkNeverReachesTheTerminal) {
   auto check = makeCheck(QStringLiteral("C-1"));
   BankPaymentSheetState* sheet = nullptr;
-  BankPaymentSheetState::directSberStepHook = [&sheet](const QString& point) {
-    if (point == QStringLiteral("queued") && sheet) sheet->requestDirectSberPaymentCancellation();
+  QString session;  // read while the sheet is there: it is gone once it closes
+  BankPaymentSheetState::directSberStepHook = [&sheet, &session](const QString& point) {
+    if (point != QStringLiteral("queued") || !sheet) return;
+    session = sheet->operationUid;
+    sheet->requestDirectSberPaymentCancellation();
   };
   auto c = sheetFor(check, QStringLiteral("PUR"), 10);
   // The hook needs the state before the run reaches the journal.
@@ -148,7 +151,7 @@ TEST_F(DirectSberRunTest, APurchaseCancelledBeforeTheMarkNeverReachesTheTerminal
   view = shown();
   sheet = &view->sheetState();
   ASSERT_TRUE(until([&] { return shown() == nullptr; }));
-  const QString session = sheet->operationUid;
+  ASSERT_FALSE(session.isEmpty());
   EXPECT_EQ(requests(QStringLiteral("PUR")), 0);
   EXPECT_EQ(task(session)["state"], "complete") << "nothing can have been charged";
   EXPECT_EQ(journal()["status"], "failed");
@@ -364,8 +367,11 @@ TEST_F(DirectSberRunTest, ARefundCancelledBeforeAndAfterSending) {
   // Before: the connection is still being opened.
   auto check = makeCheck(QStringLiteral("F-2"));
   BankPaymentSheetState* sheet = nullptr;
-  BankPaymentSheetState::directSberStepHook = [&sheet](const QString& point) {
-    if (point == QStringLiteral("queued") && sheet) sheet->requestDirectSberPaymentCancellation();
+  QString session;  // read while the sheet is there: it is gone once it closes
+  BankPaymentSheetState::directSberStepHook = [&sheet, &session](const QString& point) {
+    if (point != QStringLiteral("queued") || !sheet) return;
+    session = sheet->operationUid;
+    sheet->requestDirectSberPaymentCancellation();
   };
   route = showBankPaymentSheet(nav, sheetFor(check, QStringLiteral("REF"), 10));
   view = shown();
