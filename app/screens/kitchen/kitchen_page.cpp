@@ -7,6 +7,7 @@
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
+#include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
