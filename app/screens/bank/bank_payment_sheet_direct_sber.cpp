@@ -469,17 +469,9 @@ QCoro::Task<void> BankPaymentSheetState::_finalizeDirectSberOperation(Json resul
   }
   const std::optional<Json> record = BankTerminalService().loadDirectSberOperation(device);
   if (!record || _directSberStoredRevisionMatchesCurrentCheck(*record)) {
-    QCoro::Task<bool> committing = _notifyPaymentSuccessAndWaitForCommit(authCode, rrn);
+    QCoro::Task<bool> committing = _commitDirectSberApproval(authCode, rrn);
     const bool committed = co_await std::move(committing);
-    if (committed) {
-      _directSberStep("committed");
-      QCoro::Task<void> clearing = _tryClearDirectSberOperation();
-      co_await std::move(clearing);
-      _directSberStep("cleared");
-    } else {
-      Json keep = {{"status", "success"}, {"pendingLocalCommit", true}, {"localCommitErrorDateTime", u8(books::nowText())}};
-      QCoro::Task<void> keeping = _tryUpdateDirectSberOperation(std::move(keep));
-      co_await std::move(keeping);
+    if (!committed) {
       if (_mounted) {
         statusMessage = refund ? QStringLiteral("Возврат подтверждён банком. Состояние чека будет восстановлено без "
                                                 "повторной операции.")

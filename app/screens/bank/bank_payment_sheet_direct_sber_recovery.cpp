@@ -179,6 +179,24 @@ QCoro::Task<void> BankPaymentSheetState::_tryClearDirectSberOperation() {
   }
 }
 
+QCoro::Task<bool> BankPaymentSheetState::_commitDirectSberApproval(std::optional<QString> authCode,
+                                                                 std::optional<QString> rrn) {
+  auto self = shared_from_this();
+  QCoro::Task<bool> committing = _notifyPaymentSuccessAndWaitForCommit(std::move(authCode), std::move(rrn));
+  const bool committed = co_await std::move(committing);
+  if (committed) {
+    _directSberStep("committed");
+    QCoro::Task<void> clearing = _tryClearDirectSberOperation();
+    co_await std::move(clearing);
+    _directSberStep("cleared");
+  } else {
+    Json keep = {{"status", "success"}, {"pendingLocalCommit", true}, {"localCommitErrorDateTime", u8(books::nowText())}};
+    QCoro::Task<void> keeping = _tryUpdateDirectSberOperation(std::move(keep));
+    co_await std::move(keeping);
+  }
+  co_return committed;
+}
+
 QCoro::Task<void> BankPaymentSheetState::_finalizeRecoveredDirectSberSuccess(Json record) {
   auto self = shared_from_this();
   directOperationFinalized = true;
@@ -208,18 +226,8 @@ QCoro::Task<void> BankPaymentSheetState::_finalizeRecoveredDirectSberSuccess(Jso
       if (!r.is_null()) rrn = r.is_string() ? qs(r.get<std::string>()) : qs(r.dump());
       if (!a.is_null()) authCode = a.is_string() ? qs(a.get<std::string>()) : qs(a.dump());
     }
-    QCoro::Task<bool> committing = _notifyPaymentSuccessAndWaitForCommit(authCode, rrn);
-    const bool done = co_await std::move(committing);
-    if (done) {
-      _directSberStep("committed");
-      QCoro::Task<void> clearing = _tryClearDirectSberOperation();
-      co_await std::move(clearing);
-      _directSberStep("cleared");
-    } else {
-      Json keep = {{"status", "success"}, {"pendingLocalCommit", true}, {"localCommitErrorDateTime", u8(books::nowText())}};
-      QCoro::Task<void> keeping = _tryUpdateDirectSberOperation(std::move(keep));
-      co_await std::move(keeping);
-    }
+    QCoro::Task<bool> committing = _commitDirectSberApproval(authCode, rrn);
+    co_await std::move(committing);
   } else if (!refund) {
     QCoro::Task<void> settling = _settleStrandedDirectSberApproval(record, false);
     co_await std::move(settling);

@@ -128,6 +128,8 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   void _finishPreviousDirectSberRecovery(const QString& text, bool released = false);
   QCoro::Task<void> _finalizeRecoveredDirectSberSuccess(Json record);
   QCoro::Task<void> _tryClearDirectSberOperation();
+  // Books an approval; frees the journal when it was booked, else marks it for a later commit.
+  QCoro::Task<bool> _commitDirectSberApproval(std::optional<QString> authCode, std::optional<QString> rrn);
   bool _isDirectSberStoredOperationFinalAndSafeToReplace(const Json& record) const;
   bool _directSberOperationMatchesCurrentCheck(const Json& record) const;
   std::shared_ptr<sales::Check> _closedDirectSberPurchaseCheck(const Json& record) const;
