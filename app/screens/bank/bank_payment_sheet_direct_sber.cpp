@@ -407,17 +407,9 @@ QCoro::Task<void> BankPaymentSheetState::_finalizeDirectSberOperation(Json resul
   _paymentDeadline.stop();
   const bool approved = isTrue(result, "approved");
   const bool refund = _config.operationCode == QStringLiteral("REF");
-  std::optional<QString> rrn;
-  std::optional<QString> authCode;
-  if (refund) {
-    rrn = _config.fiscalGroup ? _config.fiscalGroup->bankPaymentRRN : std::nullopt;
-    authCode = _config.fiscalGroup ? _config.fiscalGroup->bankPaymentAuthCode : std::nullopt;
-  } else {
-    const Json& r = memberOrNull(result, "rrn");
-    const Json& a = memberOrNull(result, "authCode");
-    if (!r.is_null()) rrn = r.is_string() ? qs(r.get<std::string>()) : qs(r.dump());
-    if (!a.is_null()) authCode = a.is_string() ? qs(a.get<std::string>()) : qs(a.dump());
-  }
+  const DirectSberApprovalCodes codes = _directSberApprovalCodes(result, refund);
+  const std::optional<QString> rrn = codes.rrn;
+  const std::optional<QString> authCode = codes.authCode;
   directOperationFinalized = true;
   directRecoveryRunning = false;
   isWaiting = false;

@@ -179,6 +179,23 @@ QCoro::Task<void> BankPaymentSheetState::_tryClearDirectSberOperation() {
   }
 }
 
+BankPaymentSheetState::DirectSberApprovalCodes BankPaymentSheetState::_directSberApprovalCodes(const Json& answer,
+                                                                                              bool refund) const {
+  DirectSberApprovalCodes codes;
+  if (refund) {
+    if (_config.fiscalGroup) {
+      codes.rrn = _config.fiscalGroup->bankPaymentRRN;
+      codes.authCode = _config.fiscalGroup->bankPaymentAuthCode;
+    }
+    return codes;
+  }
+  const Json& r = memberOrNull(answer, "rrn");
+  const Json& a = memberOrNull(answer, "authCode");
+  if (!r.is_null()) codes.rrn = r.is_string() ? qs(r.get<std::string>()) : qs(r.dump());
+  if (!a.is_null()) codes.authCode = a.is_string() ? qs(a.get<std::string>()) : qs(a.dump());
+  return codes;
+}
+
 QCoro::Task<bool> BankPaymentSheetState::_commitDirectSberApproval(std::optional<QString> authCode,
                                                                  std::optional<QString> rrn) {
   auto self = shared_from_this();
@@ -215,18 +232,8 @@ QCoro::Task<void> BankPaymentSheetState::_finalizeRecoveredDirectSberSuccess(Jso
   // A check changed by booking this very approval is not a changed check.
   const bool committed = _directSberStoredOperationAlreadyCommittedLocally(record);
   if (committed || _directSberStoredRevisionMatchesCurrentCheck(record)) {
-    std::optional<QString> rrn;
-    std::optional<QString> authCode;
-    if (refund) {
-      rrn = _config.fiscalGroup ? _config.fiscalGroup->bankPaymentRRN : std::nullopt;
-      authCode = _config.fiscalGroup ? _config.fiscalGroup->bankPaymentAuthCode : std::nullopt;
-    } else {
-      const Json& r = memberOrNull(record, "rrn");
-      const Json& a = memberOrNull(record, "authCode");
-      if (!r.is_null()) rrn = r.is_string() ? qs(r.get<std::string>()) : qs(r.dump());
-      if (!a.is_null()) authCode = a.is_string() ? qs(a.get<std::string>()) : qs(a.dump());
-    }
-    QCoro::Task<bool> committing = _commitDirectSberApproval(authCode, rrn);
+    auto codes = _directSberApprovalCodes(record, refund);
+    QCoro::Task<bool> committing = _commitDirectSberApproval(std::move(codes.authCode), std::move(codes.rrn));
     co_await std::move(committing);
   } else if (!refund) {
     QCoro::Task<void> settling = _settleStrandedDirectSberApproval(record, false);

@@ -130,6 +130,13 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   QCoro::Task<void> _tryClearDirectSberOperation();
   // Books an approval; frees the journal when it was booked, else marks it for a later commit.
   QCoro::Task<bool> _commitDirectSberApproval(std::optional<QString> authCode, std::optional<QString> rrn);
+  // The RRN and authorization code an approval is booked with: a refund's from its fiscal group,
+  // a purchase's from the terminal's answer or record.
+  struct DirectSberApprovalCodes {
+    std::optional<QString> rrn;
+    std::optional<QString> authCode;
+  };
+  DirectSberApprovalCodes _directSberApprovalCodes(const Json& answer, bool refund) const;
   bool _isDirectSberStoredOperationFinalAndSafeToReplace(const Json& record) const;
   bool _directSberOperationMatchesCurrentCheck(const Json& record) const;
   std::shared_ptr<sales::Check> _closedDirectSberPurchaseCheck(const Json& record) const;
