@@ -1,5 +1,7 @@
 #include "screens/barcodes/barcodes_page.h"
 
+#include "screens/common/organization_sheet.h"
+
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
@@ -484,18 +486,10 @@ QString BarcodesPage::getOrganizationNameFromId(const std::optional<QString>& or
 
 QCoro::Task<void> BarcodesPage::chooseOrganization() {
   QPointer<BarcodesPage> self(this);
-  const auto& t = l10n::l10n(this);
-  std::vector<QString> ids;
-  QStringList names;
-  for (const auto& organization : _model.organizations()) {
-    if (!organization) continue;
-    ids.push_back(organization->id);
-    names.push_back(organization->spotName);
-  }
-  auto asking = showActionSheet(this, t.terminal878a1b0071(), names, t.terminal0ec753be8d());  // "Заведение", "Отмена"
-  const int chosen = co_await std::move(asking);
-  if (!self || isDisposed() || chosen < 0 || chosen >= int(ids.size())) co_return;
-  setOrganization(ids[std::size_t(chosen)]);
+  auto asking = askOrganizationId(this, _model);
+  const std::optional<QString> chosen = co_await std::move(asking);
+  if (!self || isDisposed() || !chosen) co_return;
+  setOrganization(*chosen);
 }
 
 void BarcodesPage::setOrganization(const QString& organizationId) {

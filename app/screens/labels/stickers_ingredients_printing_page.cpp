@@ -1,5 +1,7 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 
+#include "screens/common/organization_sheet.h"
+
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
@@ -236,18 +238,10 @@ void StickersIngredientsPrintingPage::chooseOrganization(const QString& organiza
 
 QCoro::Task<void> StickersIngredientsPrintingPage::askOrganization() {
   QPointer<StickersIngredientsPrintingPage> self(this);
-  const auto& t = l10n::l10n(this);
-  std::vector<QString> ids;
-  QStringList names;
-  for (const auto& organization : _model.organizations()) {
-    if (!organization) continue;
-    ids.push_back(organization->id);
-    names.push_back(organization->spotName);
-  }
-  auto asking = showActionSheet(this, t.terminal878a1b0071(), names, t.terminal0ec753be8d());  // "Заведение", "Отмена"
-  const int chosen = co_await std::move(asking);
-  if (!self || chosen < 0 || chosen >= int(ids.size())) co_return;
-  chooseOrganization(ids[std::size_t(chosen)]);
+  auto asking = askOrganizationId(this, _model);
+  const std::optional<QString> chosen = co_await std::move(asking);
+  if (!self || !chosen) co_return;
+  chooseOrganization(*chosen);
 }
 
 QCoro::Task<void> StickersIngredientsPrintingPage::askUnit() {
