@@ -1,0 +1,88 @@
+#pragma once
+// The "printFiscalCheck" register command of a fiscal group: its payload and
+// how its reply is judged. The payment screen and the journal's reprint send
+// the same command.
+//
+//   FiscalCheckPayloadInput in{...};
+//   Json payload = fiscalCheckPayload(in);
+//   FiscalCheckReply judged = judgeFiscalCheckReply(replyText);
+
+#include "records/product.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelmora::sales {
+class Check;
+class FiscalGroup;
+class PrinterDevice;
+}  // namespace zelmora::sales
+
+namespace zelmora::payment {
+
+// The correction receipt's keys ("Чек коррекции").
+struct FiscalCorrectionKeys {
+  int correctionType = 0;          // 0 self-initiated, 1 by order of the tax authority
+  QString sourceFiscalSign;        // as typed; a 9-character sign gets "0" in front (correctionSourceFiscalSign)
+  DateTime sourceClosedDateTime;   // the source receipt's closing time, in whatever zone it is held
+  std::optional<QString> correctionFnsNumber;
+};
+
+// The receipt's calendar date in local time (a UTC time is converted first).
+struct CalendarDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+CalendarDate correctionSourceDate(const DateTime& closedDateTime);
+
+struct FiscalCheckPayloadInput {
+  const sales::Check* check = nullptr;
+  const sales::FiscalGroup* group = nullptr;
+  const sales::PrinterDevice* fiscalRegister = nullptr;
+  QString staffName;
+  std::optional<QString> staffInn;
+  // The group's lines with `fiscPrefix` taken from their categories.
+  sales::ProductList lines;
+  QStringList productInformation;
+  bool printElectronicQueueNumber = false;  // also the table and the order number
+  std::optional<FiscalCorrectionKeys> correction;
+  // Printing channel, ATOL register: "bluetoothMacAddress" goes last.
+  bool withBluetoothMacAddress = false;
+};
+
+Json fiscalCheckPayload(const FiscalCheckPayloadInput& input);
+
+// What a successful receipt gives the fiscal group.
+struct PrintedReceipt {
+  QString fiscalNumber;     // "documentNumber"
+  QString fiscalSign;       // decimal, leading zeros dropped
+  std::optional<QString> kktSerialNumber;
+  std::optional<QString> fnSerialNumber;
+  std::optional<QString> ofd;  // "ofdInn"
+};
+
+enum class FiscalCheckReplyKind {
+  printed,
+  failed,          // nothing, "FAIL", or no usable receipt data
+  registerError,   // an "errorString"
+};
+
+struct FiscalCheckReply {
+  FiscalCheckReplyKind kind = FiscalCheckReplyKind::failed;
+  std::optional<PrintedReceipt> receipt;  // printed
+  QString message;                        // failed and registerError: the text to show
+  std::optional<QString> errorString;     // registerError
+};
+
+// Raises std::runtime_error for a "fiscalSign" that is not decimal text.
+FiscalCheckReply judgeFiscalCheckReply(const std::optional<QString>& reply);
+
+// "При печати фискального чека произошла ошибка. Попробуйте распечатать его позже в разделе 'Чеки'."
+QString fiscalCheckFailedText();
+
+}  // namespace zelmora::payment
