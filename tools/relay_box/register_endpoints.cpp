@@ -71,6 +71,53 @@ const RegisterPath registerPaths[] = {
     {"GET", "/connectRegistratorAndGetInformation", RegisterCommandKind::information, false, true},
 };
 
+// ---- Fiscal receipts: journal and scripts ----
+HttpAnswer answerFiscalReceipt(RelayBoxRegisters& store, const RelayBoxRegisters::Command& command,
+                               const RelayBoxRegisters::Register& reg) {
+  RelayBoxRegisters::ReceiptScript script;
+  if (!store.receiptScripts.empty()) {
+    script = store.receiptScripts.front();
+    store.receiptScripts.pop_front();
+  }
+  using Outcome = RelayBoxRegisters::ReceiptOutcome;
+  const bool prints = script.outcome == Outcome::printed || script.printsAnyway;
+  Json receipt;
+  if (prints) {
+    RelayBoxRegisters::PrintedReceipt printed;
+    printed.path = command.path;
+    printed.checkTechnicalName = registerBodyText(command.body, "checkTechnicalName").value_or(QString());
+    printed.serialNumber = reg.serialNumber;
+    printed.documentNumber = ++store.lastFiscalDocumentNumber;
+    printed.fiscalSign = QString::number(++store.lastFiscalSign).rightJustified(10, QLatin1Char('0'));
+    printed.body = command.body;
+    store.printedReceipts.push_back(printed);
+    receipt = Json{{"documentNumber", QString::number(printed.documentNumber).toStdString()},
+                   {"fiscalSign", printed.fiscalSign.toStdString()},
+                   {"kktSerialNumber", reg.serialNumber.toStdString()},
+                   {"fnSerialNumber", "9999078900012345"},
+                   {"ofdInn", "7704211201"}};
+  }
+  HttpAnswer answer;
+  switch (script.outcome) {
+    case Outcome::printed:
+      answer = jsonAnswer(Json{{"success", true},
+                               {"fiscalDocumentNumber", receipt["documentNumber"]},
+                               {"lastPrintedCheckJsonString", receipt.dump()}});
+      break;
+    case Outcome::errorString:
+      answer = jsonAnswer(Json{{"success", false}, {"errorString", script.errorString.toStdString()}});
+      break;
+    case Outcome::fail:
+      answer = HttpAnswer::text("FAIL");
+      break;
+    case Outcome::silence:
+      answer.neverAnswer = true;
+      break;
+  }
+  answer.delayMs = script.delayMs;
+  return answer;
+}
+
 HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& route, const HttpRequest& r) {
   RelayBoxRegisters::Command command;
   command.method = r.method;
@@ -106,6 +153,8 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
   };
   switch (route.kind) {
     case RegisterCommandKind::fiscalDocument:
+      if (store.printsReceipts && (command.path == u"/printFiscalCheck" || command.path == u"/printFiscalCorrection"))
+        return answerFiscalReceipt(store, command, *reg);
       return jsonAnswer(Json{{"success", true}, {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber}});
     case RegisterCommandKind::print:
       return jsonAnswer(Json{{"success", true}});
@@ -179,6 +228,14 @@ std::vector<RelayBoxRegisters::Command> RelayBoxRegisters::commandsTo(const QStr
   std::vector<Command> out;
   for (const auto& c : commands) {
     if (c.path == path) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<RelayBoxRegisters::PrintedReceipt> RelayBoxRegisters::receiptsOf(const QString& checkTechnicalName) const {
+  std::vector<PrintedReceipt> out;
+  for (const auto& receipt : printedReceipts) {
+    if (receipt.checkTechnicalName == checkTechnicalName) out.push_back(receipt);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "relay_box/relay_box_stand_in.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -37,6 +38,35 @@ struct RelayBoxRegisters {
   qint64 validationResult = 1;    // the answer to a marking-code check of a code not listed below
   std::map<QString, qint64> validationResultByCode;  // kmCode → the register's answer
   qint64 lastFiscalDocumentNumber = 0;
+
+  // ---- Fiscal receipts (checks and corrections): the journal of printed
+  // documents and scripted outcomes, one script taken per receipt command ----
+  enum class ReceiptOutcome {
+    printed,      // {"lastPrintedCheckJsonString": ...}
+    errorString,  // {"errorString": script.errorString}, nothing printed
+    fail,         // the text "FAIL", nothing printed
+    silence,      // no answer at all
+  };
+  struct ReceiptScript {
+    ReceiptOutcome outcome = ReceiptOutcome::printed;
+    int delayMs = 0;             // before the answer (past 25 s the terminal has given up)
+    bool printsAnyway = false;   // silence or a late answer after the document was printed
+    QString errorString;
+  };
+  struct PrintedReceipt {
+    QString path;  // "/printFiscalCheck" or "/printFiscalCorrection"
+    QString checkTechnicalName;
+    QString serialNumber;
+    qint64 documentNumber = 0;
+    QString fiscalSign;  // as sent back, with leading zeros
+    Json body;
+  };
+  // Off: a receipt command gets the plain {"success", "fiscalDocumentNumber"} as before.
+  bool printsReceipts = false;
+  std::deque<ReceiptScript> receiptScripts;
+  std::vector<PrintedReceipt> printedReceipts;
+  qint64 lastFiscalSign = 12340;
+  std::vector<PrintedReceipt> receiptsOf(const QString& checkTechnicalName) const;
 
   Register& add(const QString& serialNumber, const QString& type, double cash = 0.0);
   Register* find(const QString& serialNumber);

@@ -228,6 +228,10 @@ class PaymentPageState final : public ui::ChangeNotifier {
   // The advance amount in cents (advance mode); 0 until the advance side fills it.
   std::function<qint64()> advanceAmountCents;
 
+  // The pay control may be pressed: a group is there that is not paid yet,
+  // nothing is loading or running, and no error or issue holds it.
+  bool payControlEnabled() const;
+
   // ---- Pay action ----
   // The pay control's action after its 50 ms: a fresh copy of the stored
   // check, its group of the active number, and payCheck (not awaited).
