@@ -98,8 +98,8 @@ std::shared_ptr<Product> Product::fromJson(const Json& json, const QString& id) 
   p->sellByParts = rj::flagOrFalse(json, "sellByParts");
   p->orderInKassa = rj::optNumber(json, "orderInKassa");
   p->fiscPrefix = rj::optText(json, "fiscPrefix");
-  if (const Json* v = json::optArray(json, "ingredients")) *p->ingredients = *v;
-  if (const Json* v = json::optArray(json, "preparations")) *p->preparations = *v;
+  if (const Json* v = json::optArray(json, "ingredients")) p->ingredients = std::make_shared<const Json>(*v);
+  if (const Json* v = json::optArray(json, "preparations")) p->preparations = std::make_shared<const Json>(*v);
   p->selected = rj::flagOrFalse(json, "selected");
   p->selectedQuantity = rj::optNumber(json, "selectedQuantity").value_or(Number(0));
   if (const Json* d = json::optObject(json, "appliedDiscount")) p->appliedDiscount = Discount::fromJson(*d, rj::optId(*d));
@@ -211,8 +211,8 @@ std::shared_ptr<Product> Product::makeCopy() const {
   p->discountsAvailable = copyDiscounts(discountsAvailable);
   if (appliedDiscount) p->appliedDiscount = appliedDiscount->makeCopy();
   if (appliedDiscounts) p->appliedDiscounts = copyDiscounts(*appliedDiscounts);
-  p->ingredients = std::make_shared<Json>(ingredients ? *ingredients : Json::array());
-  p->preparations = std::make_shared<Json>(preparations ? *preparations : Json::array());
+  if (!p->ingredients) p->ingredients = std::make_shared<const Json>(Json::array());
+  if (!p->preparations) p->preparations = std::make_shared<const Json>(Json::array());
   p->setQuantity(quantity);
   return p;
 }

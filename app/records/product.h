@@ -75,8 +75,10 @@ class Product {
   bool sellByParts = false;
   std::optional<Number> orderInKassa;
   std::optional<QString> fiscPrefix;
-  JsonPtr ingredients;   // recipe rows as read (a list)
-  JsonPtr preparations;  // recipe rows as read (a list)
+  // Recipe rows as read (a list). Copies of a line share them: nothing
+  // changes rows in place, a new list replaces the old one.
+  ConstJsonPtr ingredients;
+  ConstJsonPtr preparations;
   bool selected = false;
   Number selectedQuantity = 0;
   std::shared_ptr<Discount> appliedDiscount;

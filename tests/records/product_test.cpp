@@ -97,7 +97,9 @@ TEST(ProductCopy, OwnListsSharedMaps) {
   copy->modifiers[0]->options[0]->appliedQuantity = 5;
   copy->discountsAvailable[0]->amount = 1;
   copy->barcodes.push_back("x");
-  (*copy->ingredients)[0]["quantity"] = 9;
+  // Recipe rows are shared and never changed in place: a copy replaces its list.
+  EXPECT_EQ(copy->ingredients.get(), src->ingredients.get());
+  copy->ingredients = std::make_shared<const Json>(Json::array());
   EXPECT_EQ(src->modifiers[0]->options[0]->appliedQuantity, Number(2));
   EXPECT_EQ(src->discountsAvailable[0]->amount, Number(5.5));
   EXPECT_EQ(src->barcodes.size(), 1);

@@ -151,8 +151,8 @@ QStringList ProductInformation::ingredientNames(const sales::Product& product,
                                                 const std::vector<std::shared_ptr<sales::ModifierOption>>& options) const {
   Quantities quantities;
   QHash<QString, size_t> at;
-  std::function<void(const sales::JsonPtr&, const sales::JsonPtr&, double, QSet<QString>)> walk =
-      [&](const sales::JsonPtr& ingredients, const sales::JsonPtr& preparations, double factor, QSet<QString> path) {
+  std::function<void(const sales::ConstJsonPtr&, const sales::ConstJsonPtr&, double, QSet<QString>)> walk =
+      [&](const sales::ConstJsonPtr& ingredients, const sales::ConstJsonPtr& preparations, double factor, QSet<QString> path) {
         if (ingredients && ingredients->is_array()) {
           for (const Json& row : *ingredients) {
             if (!row.is_object() || ignoredRow(row)) continue;

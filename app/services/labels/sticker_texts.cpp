@@ -48,7 +48,7 @@ std::optional<double> valueOf(const std::optional<sales::Number>& n) {
 }
 
 // ids of the rows of a recipe list under `key` ("ingredientId", "preparationId")
-QStringList rowIds(const sales::JsonPtr& rows, const char* key) {
+QStringList rowIds(const sales::ConstJsonPtr& rows, const char* key) {
   QStringList out;
   if (!rows || !rows->is_array()) return out;
   for (const Json& row : *rows) {
@@ -61,12 +61,12 @@ class Composition {
  public:
   explicit Composition(const StickerCatalog& catalog) : _catalog(catalog) {}
 
-  void addAll(const sales::JsonPtr& ingredientRows) {
+  void addAll(const sales::ConstJsonPtr& ingredientRows) {
     for (const QString& id : rowIds(ingredientRows, "ingredientId")) {
       if (auto name = nameOf(id)) _names.push_back(*name);
     }
   }
-  void addNew(const sales::JsonPtr& ingredientRows) {
+  void addNew(const sales::ConstJsonPtr& ingredientRows) {
     for (const QString& id : rowIds(ingredientRows, "ingredientId")) {
       auto name = nameOf(id);
       if (name && !_names.contains(*name)) _names.push_back(*name);

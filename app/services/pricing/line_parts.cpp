@@ -164,12 +164,12 @@ bool sameNumberMap(const std::shared_ptr<s::NumberMap>& a, const std::shared_ptr
 }
 
 // A value carried as read; `absent` is what an absent one is written as.
-bool sameValue(const s::JsonPtr& a, const s::JsonPtr& b, const Json& absent) {
+bool sameValue(const s::ConstJsonPtr& a, const s::ConstJsonPtr& b, const Json& absent) {
   if (a == b) return true;
   return writesSameText(a ? *a : absent, b ? *b : absent);
 }
 
-bool sameValue(const s::JsonPtr& a, const s::JsonPtr& b) {
+bool sameValue(const s::ConstJsonPtr& a, const s::ConstJsonPtr& b) {
   static const Json null;
   return sameValue(a, b, null);
 }

@@ -45,7 +45,7 @@ Json acceptedOrderSelection(const std::optional<double>& n) {
   return *n;
 }
 
-s::JsonPtr acceptedOrderDeepCopy(const s::JsonPtr& v, bool list) {
+s::JsonPtr acceptedOrderDeepCopy(const s::ConstJsonPtr& v, bool list) {
   if (!v || v->is_null()) return std::make_shared<Json>(list ? Json::array() : Json::object());
   return std::make_shared<Json>(*v);
 }
