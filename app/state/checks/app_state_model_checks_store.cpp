@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <set>
 
 namespace zelmora {
@@ -335,6 +336,33 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
     }
     _localChecks.push_back(c);
     _localCheckIndex.insert(c->checkTechnicalName, c);
+  }
+  // A crash between an operation's durable add and the store write leaves the
+  // stored copy older than the queued one: the check is taken from the newest
+  // queued copy (by checkOperationNumber) and stored again, before anything opens it.
+  for (const PendingOperation& op : self().getPendingOperations()) {
+    if (!op.checkTechnicalName || !op.operationData || !op.operationData->is_object()) continue;
+    auto queuedCheck = op.operationData->find("check");
+    if (queuedCheck == op.operationData->end() || !queuedCheck->is_object()) continue;
+    auto known = _localCheckIndex.find(*op.checkTechnicalName);
+    if (known == _localCheckIndex.end()) continue;
+    CheckPtr newer;
+    try {
+      newer = checkFromStored(store::Value::fromJson(*queuedCheck));
+    } catch (...) {
+      continue;
+    }
+    if (newer->checkTechnicalName != *op.checkTechnicalName ||
+        sales::valueOr0(newer->checkOperationNumber) <= sales::valueOr0(known.value()->checkOperationNumber))
+      continue;
+    std::replace(_localChecks.begin(), _localChecks.end(), known.value(), newer);
+    _localCheckIndex.insert(newer->checkTechnicalName, newer);
+    try {
+      co_await _storeCheck(_localCheckKey(*org, newer->checkTechnicalName), newer->toJson());
+    } catch (...) {
+      debugLog(u"Could not store the check restored from its queued operation " + newer->checkTechnicalName + u": " +
+               errorText(std::current_exception()));
+    }
   }
   for (const auto& [k, v] : unreadable) {
     try {
