@@ -1,0 +1,95 @@
+#pragma once
+// One tender row of the payment screen: icon, name, the amount field and,
+// on the cash row, the change badge. The selected row glows in its accent
+// colour; a disabled row is faded and ignores taps.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace zelmora::sales {
+class PaymentMethod;
+}
+
+namespace zelmora::ui {
+
+// Two decimals of an amount, through whole cents.
+QString moneyTwoDecimals(double amount);
+// The accent colour of a tender's colour name (light grey when it has none).
+QColor tenderAccentColor(const QString& colorName);
+
+class PaymentMethodItem final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int rowHeight = 104;
+
+  PaymentMethodItem(std::shared_ptr<sales::PaymentMethod> tender, const QString& selectedTechnicalName,
+                    std::function<void(std::shared_ptr<sales::PaymentMethod>)> onTap, double appliedTotal,
+                    double payableTotal, bool disabled, int width, QWidget* parent = nullptr);
+
+  // The texts the row shows (set by the screen: the localized name and the
+  // change badge's catalog text).
+  void setTexts(const QString& name, const QString& changeText);
+
+  const std::shared_ptr<sales::PaymentMethod>& tender() const { return _tender; }
+  bool selected() const { return _selected; }
+  bool disabled() const { return _disabled; }
+  QString amountText() const;
+  const QString& nameText() const { return _name; }
+  // The change of the cash row, 0 elsewhere.
+  double _countChange() const;
+  QString changeText() const { return _countChange() > 0 ? _changeText : QString(); }
+  void tap();
+
+  QSize sizeHint() const override { return {_w, rowHeight}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::shared_ptr<sales::PaymentMethod> _tender;
+  bool _selected;
+  std::function<void(std::shared_ptr<sales::PaymentMethod>)> _onTap;
+  double _appliedTotal;
+  double _payableTotal;
+  bool _disabled;
+  int _w;
+  QString _name;
+  QString _changeText;
+  bool _pressed = false;
+};
+
+// The bonus row: heart, "Бонусами" and the bonus amount; pink glow while selected.
+class PaymentMethodItemBonuses final : public QWidget {
+  Q_OBJECT
+
+ public:
+  PaymentMethodItemBonuses(double bonusesAmount, const QString& selectedTechnicalName,
+                           std::function<void(QString)> onTap, bool disabled, int width, const QString& label,
+                           QWidget* parent = nullptr);
+  bool selected() const { return _selected; }
+  bool disabled() const { return _disabled; }
+  QString amountText() const;
+  void tap();
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  double _amount;
+  bool _selected;
+  std::function<void(QString)> _onTap;
+  bool _disabled;
+  int _w;
+  QString _label;
+  bool _pressed = false;
+};
+
+}  // namespace zelmora::ui
