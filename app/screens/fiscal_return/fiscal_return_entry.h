@@ -1,0 +1,24 @@
+#pragma once
+// Opening the fiscal return and the fiscal correction of a closed check as
+// modal bottom sheets (from the checks journal's card).
+//
+//   openFiscalReturnSheet(this, model, check);
+
+#include <memory>
+
+class QWidget;
+
+namespace zelmora {
+class AppStateModel;
+namespace sales {
+class Check;
+}
+namespace ui {
+class Route;
+}
+
+// `context` finds the navigator (the root one when null); null when there is none.
+ui::Route* openFiscalReturnSheet(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Check> check);
+ui::Route* openFiscalCorrectionSheet(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Check> check);
+
+}  // namespace zelmora

@@ -1,0 +1,226 @@
+#include "services/fiscal_return/fiscal_correction_groups.h"
+
+#include "utils/money.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zelmora::fiscal_return {
+
+namespace {
+
+qint64 correctionCents(double value) { return money::roundHalfAwayFromZero(value).value_or(0); }
+
+double correctionLineGroup(const Product& line) {
+  return line.fiscalGroupNumber ? line.fiscalGroupNumber->toDouble() : 1.0;
+}
+
+double correctionPaid(const Check& check, const FiscalGroup& group) {
+  return group.paidTotal ? group.paidTotal->toDouble() : getCorrectionGroupProductsTotal(check, group);
+}
+
+}  // namespace
+
+double roundMoney(double x) { return double(correctionCents(x * 100.0)) / 100.0; }
+
+double getCorrectionProductFiscalAmount(const Product& line, std::optional<double> quantity) {
+  return roundMoney(getProductFiscalAmount(line, quantity ? *quantity : line.quantityValue()));
+}
+
+double getCorrectionGroupProductsTotal(const Check& check, const FiscalGroup& group) {
+  const double number = group.fiscalGroupNumber.toDouble();
+  double total = 0;
+  for (const auto& line : check.productsOrdered) {
+    if (line && correctionLineGroup(*line) == number) total += getCorrectionProductFiscalAmount(*line);
+  }
+  return roundMoney(total);
+}
+
+double getFiscalGroupCorrectionAvailableAmount(const Check& check, const FiscalGroup& group) {
+  const double paid = correctionPaid(check, group);
+  const double returned = sales::valueOr0(group.fiscalReturnAmount);
+  if (!(paid > 0) && sales::valueOr0(group.appliedCertificate) > 0) {
+    return roundMoney(getCorrectionGroupProductsTotal(check, group) - returned);
+  }
+  return roundMoney(paid - returned);
+}
+
+bool isPaperCertificateGroup(const Check& check, const FiscalGroup& group) {
+  return !group.fiscalCalculationVersion && !(correctionPaid(check, group) > 0) &&
+         sales::valueOr0(group.appliedCertificate) > 0;
+}
+
+std::vector<ProductPtr> buildCorrectionProductsForGroup(const Check& check, const FiscalGroup& group) {
+  const double number = group.fiscalGroupNumber.toDouble();
+  std::vector<ProductPtr> kept;
+  for (const auto& line : check.productsOrdered) {
+    if (!line || correctionLineGroup(*line) != number) continue;
+    const double q = line->quantityValue();
+    const double a = getCorrectionProductFiscalAmount(*line, q);
+    const qint64 openCents = correctionCents((a - sales::valueOr0(line->fiscalReturnAmount)) * 100.0);
+    const double u = getCorrectionProductFiscalAmount(*line, 1.0);
+    double left = 0;
+    if (line->sellByParts) {
+      double r = 0;
+      if (line->fiscalReturnQuantity) {
+        r = line->fiscalReturnQuantity->toDouble();
+      } else if (a > 0) {
+        r = q * sales::valueOr0(line->fiscalReturnAmount) / a;
+      }
+      left = std::clamp(q - r, 0.0, std::max(q, 0.0));
+    } else if (u == 0) {
+      left = q - sales::valueOr0(line->fiscalReturnQuantity);
+    } else {
+      left = std::floor(double(openCents) / 100.0 / u);
+    }
+    if (!(left > 0)) continue;
+    auto copy = line->makeCopy();
+    copy->setQuantity(sales::quantityNumber(left));
+    kept.push_back(std::move(copy));
+  }
+  if (isPaperCertificateGroup(check, group) && !kept.empty()) {
+    bool first = true;
+    for (auto& copy : kept) {
+      copy->modifiers.clear();
+      copy->setQuantity(sales::Number(1));
+      copy->price = sales::Number(first ? 0.01 : 0.0);
+      copy->priceWithDiscounts = copy->price;
+      first = false;
+    }
+  }
+  return kept;
+}
+
+std::vector<FiscalGroupPtr> getFiscalGroupsAvailableForCorrection(const Check& check) {
+  std::vector<FiscalGroupPtr> groups;
+  for (const auto& g : check.fiscalGroups)
+    if (g) groups.push_back(g);
+  std::stable_sort(groups.begin(), groups.end(), [](const FiscalGroupPtr& a, const FiscalGroupPtr& b) {
+    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
+  });
+  std::vector<FiscalGroupPtr> out;
+  for (const auto& group : groups) {
+    if (group->fiscalPrinted != true) continue;
+    const auto lines = buildCorrectionProductsForGroup(check, *group);
+    if (lines.empty()) continue;
+    const double open = getFiscalGroupCorrectionAvailableAmount(check, *group);
+    const bool allFree = std::all_of(lines.begin(), lines.end(),
+                                     [](const ProductPtr& p) { return getCorrectionProductFiscalAmount(*p) == 0; });
+    if (open > 0 || (open == 0 && allFree)) out.push_back(group);
+  }
+  return out;
+}
+
+TenderMap buildCorrectionPaymentMethods(const Check& check, const FiscalGroup& group, double amount) {
+  TenderMap split;
+  if (isPaperCertificateGroup(check, group)) {
+    split.set(QStringLiteral("cash"), sales::Number(0.01));
+    split.set(QStringLiteral("card"), sales::Number(0));
+    split.set(QStringLiteral("qr"), sales::Number(0));
+    split.set(QStringLiteral("idgen"), sales::Number(0));
+    split.set(QStringLiteral("online"), sales::Number(0));
+    return split;
+  }
+  const double paid = correctionPaid(check, group);
+  if (!(amount > 0) || !(paid > 0)) return split;
+  std::optional<QString> last;
+  double sum = 0;
+  if (group.paymentMethods) {
+    for (const auto& [name, value] : *group.paymentMethods) {
+      const double tender = value.toDouble();
+      if (!(tender > 0)) continue;
+      last = name;
+      const double share = double(correctionCents(amount * tender / paid * 100.0)) / 100.0;
+      if (share > 0) {
+        split.set(name, sales::Number(share));
+        sum += share;
+      }
+    }
+  }
+  if (!last) return split;
+  const double rest = roundMoney(amount - sum);
+  if (rest != 0) {
+    const sales::Number* had = split.find(*last);
+    split.set(*last, sales::Number(roundMoney((had ? had->toDouble() : 0.0) + rest)));
+  }
+  return split;
+}
+
+std::vector<FiscalCorrectionGroup> buildFiscalCorrectionGroups(const Check& check) {
+  std::vector<FiscalCorrectionGroup> out;
+  for (const auto& group : getFiscalGroupsAvailableForCorrection(check)) {
+    auto lines = buildCorrectionProductsForGroup(check, *group);
+    if (lines.empty()) continue;
+    FiscalCorrectionGroup g;
+    g.fiscalGroup = group;
+    g.correctionProducts = std::move(lines);
+    g.correctionAmount = getFiscalGroupCorrectionAvailableAmount(check, *group);
+    g.paymentMethods = buildCorrectionPaymentMethods(check, *group, g.correctionAmount);
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+double groupOnlineMoneyback(const Check& check, const FiscalGroup& group) {
+  const double paid = correctionPaid(check, group);
+  const double open = getFiscalGroupCorrectionAvailableAmount(check, group);
+  const sales::Number* online = group.paymentMethods ? group.paymentMethods->find(QStringLiteral("online")) : nullptr;
+  const double onlineAmount = online ? online->toDouble() : 0.0;
+  if (!(paid > 0) || !(open > 0) || !(onlineAmount > 0)) return 0;
+  return double(correctionCents(onlineAmount * open / paid * 100.0)) / 100.0;
+}
+
+double getMaximumOnlineMoneyback(const Check& check, const std::function<double(const FiscalGroup&)>& alreadyRefunded) {
+  double sum = 0;
+  for (const auto& group : check.fiscalGroups) {
+    if (!group) continue;
+    double share = groupOnlineMoneyback(check, *group);
+    // What went back online and is not on the check yet is not offered again.
+    if (share > 0 && alreadyRefunded) share = std::max(0.0, roundMoney(share - alreadyRefunded(*group)));
+    sum += share;
+  }
+  return roundMoney(sum);
+}
+
+std::optional<double> readMoneyText(const QString& text) {
+  QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  t.replace(u',', u'.');
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+QString moneyEntryPattern() { return QStringLiteral("^[0-9]+([.,]?[0-9]*)?$"); }
+
+QString shortestAmountText(double value) {
+  QString text = QString::number(value, 'g', std::numeric_limits<double>::max_digits10);
+  // The shortest form that reads back exactly.
+  for (int precision = 1; precision <= std::numeric_limits<double>::max_digits10; ++precision) {
+    const QString candidate = QString::number(value, 'g', precision);
+    if (candidate.toDouble() == value) {
+      text = candidate;
+      break;
+    }
+  }
+  if (text.contains(u'e') || text.contains(u'E')) text = QString::number(value, 'f', 2);
+  if (!text.contains(u'.')) text += QStringLiteral(".0");
+  return text;
+}
+
+bool amountExceedsMaximum(const CorrectionForm& form) {
+  const std::optional<double> amount = readMoneyText(form.amountText);
+  const double excess = amount ? *amount - form.maximum : 0.0;
+  return excess > 0;
+}
+
+bool isFormValid(const CorrectionForm& form) {
+  if (form.onlineShown && form.refundSwitch && amountExceedsMaximum(form)) return false;
+  if (form.busy) return false;
+  if (form.typeText == u"0") return true;
+  return form.typeText == u"1" && !form.taxOrderNumber.isEmpty();
+}
+
+}  // namespace zelmora::fiscal_return
