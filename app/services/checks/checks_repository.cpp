@@ -125,6 +125,15 @@ QCoro::Task<std::optional<ChecksPage>> ChecksRepository::loadChecksFromBox(Relay
     co_return p;
   }
   const Json& list = json::reqArray(json, "checks");
+  // The whole list is taken only when every check belongs to this box's cloud and organization,
+  // as the batch path demands; one stranger makes the sync fail with nothing merged.
+  for (const Json& element : list) {
+    if (!element.is_object()) break;  // read below, and refused there
+    const Json* prefix = json::member(element, "cloudPrefix");
+    const Json* org = json::member(element, "organizationId");
+    if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != box.cloudPrefix) co_return std::nullopt;
+    if (!org || !org->is_string() || qs(org->get<std::string>()) != box.organizationId) co_return std::nullopt;
+  }
   ChecksPage page;
   for (const Json& element : list) page.recentChecks.push_back(checkFromReplyJson(element));
   co_return page;
