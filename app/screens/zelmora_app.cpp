@@ -15,6 +15,7 @@
 #include "state/app_state_model.h"
 #include "records/printer_device.h"
 #include "records/staff_member.h"
+#include "screens/checks/checks_page.h"
 #include "screens/common/connection_error_page.h"
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
@@ -119,6 +120,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
     if (!known.contains(entry.name)) return nullptr;  // an empty box
     if (entry.name == QStringLiteral("Касса")) return new SpotOrdersPage(model, events);
     if (entry.name == QStringLiteral("Раздача")) return new KitchenPage(model, events);
+    if (entry.name == QStringLiteral("Чеки")) return new ChecksPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }

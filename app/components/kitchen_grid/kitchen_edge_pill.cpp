@@ -31,7 +31,7 @@ QString KitchenEdgePill::text() const {
   switch (_content) {
     case Content::loading: return t.terminalc98fa825d6();            // "Загрузка"
     case Content::loaded: return t.terminal86145cc4f5(_count);       // "Загружено: " and the count
-    case Content::pulling: return t.terminal010963d6b7();            // "Загрузить ещё"
+    case Content::pulling: return _pullText.isEmpty() ? t.terminal010963d6b7() : _pullText;  // "Загрузить ещё"
     case Content::none: return {};
   }
   return {};

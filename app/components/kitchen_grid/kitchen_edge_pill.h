@@ -24,6 +24,8 @@ class KitchenEdgePill final : public QWidget {
   void present(Content content, double distance, int count, bool dark);
 
   Content content() const { return _content; }
+  // The pull's text; empty: "Загрузить ещё".
+  void setPullText(QString text) { _pullText = std::move(text); }
   QString text() const;
   QSizeF targetSize() const { return _target; }
   QSizeF currentSize() const { return _size; }
@@ -39,6 +41,7 @@ class KitchenEdgePill final : public QWidget {
   void place();
 
   Content _content = Content::none;
+  QString _pullText;
   double _distance = 0;
   int _count = 0;
   bool _dark = false;
