@@ -14,6 +14,7 @@
 #include "records/cloud_information.h"
 #include "screens/barcodes/barcodes_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
+#include "screens/current_shift/current_shift_page.h"
 #include "screens/labels/stickers_ingredients_printing_page.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -82,6 +83,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kCloudChoicePage), [](const SettingsPageContext& c) -> QWidget* {
     return new CloudChoicePage(c.model, c.rebuildEvents);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kCurrentShiftPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new CurrentShiftPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kBarcodesPage), [](const SettingsPageContext& c) -> QWidget* {
     return new BarcodesPage(c.model);

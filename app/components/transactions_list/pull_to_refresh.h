@@ -1,0 +1,51 @@
+#pragma once
+// Pull-to-refresh for a vertical scroll area: a drag down from the top of
+// the list past a threshold (mouse or touch alike) shows the indicator and
+// runs the action; the indicator stays until the action completes. A pull
+// or a show while the action runs starts nothing more. The area can always
+// be pulled, also when its content is short.
+
+#include "utils/task_fwd.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace zelmora::ui {
+
+class LoadingWidget;
+
+class PullToRefresh final : public QObject {
+  Q_OBJECT
+
+ public:
+  PullToRefresh(QScrollArea* area, std::function<QCoro::Task<void>()> action);
+  ~PullToRefresh() override;
+
+  // Shows the indicator as though the user had pulled, and runs the action.
+  void show();
+  bool isRefreshing() const { return _refreshing; }
+  LoadingWidget* indicator() const { return _indicator; }
+  int refreshCount() const { return _refreshes; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QCoro::Task<void> _run();
+  void _place();
+
+  QScrollArea* _area;
+  std::function<QCoro::Task<void>()> _action;
+  LoadingWidget* _indicator;
+  bool _refreshing = false;
+  bool _pressed = false;
+  bool _atTop = false;
+  double _pressY = 0;
+  int _refreshes = 0;
+};
+
+}  // namespace zelmora::ui

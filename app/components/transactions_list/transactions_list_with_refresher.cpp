@@ -1,0 +1,297 @@
+#include "components/transactions_list/transactions_list_with_refresher.h"
+
+#include "components/elided_label.h"
+#include "components/theme.h"
+#include "components/transactions_list/pull_to_refresh.h"
+#include "l10n/default_names.h"
+#include "l10n/discount_description.h"
+#include "l10n/localization.h"
+#include "records/business_unit.h"
+#include "records/cloud_information.h"
+#include "records/shift.h"
+#include "records/transaction.h"
+#include "state/app_state_model.h"
+#include "utils/app_strings.h"
+#include "utils/date_time.h"
+#include "utils/money.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace zelmora::ui {
+
+namespace {
+
+const QColor transactionInColour = QColor::fromRgba(0xFF24AC5C);
+const QColor transactionOutColour = QColor::fromRgba(0xFFFF3B30);
+const QColor transactionGrey = QColor::fromRgba(0xFF8E8E93);
+const QColor transactionGreyDark = QColor::fromRgba(0xFFAEAEB2);
+const QColor transactionCardDark = QColor::fromRgba(0xFF1C1C1E);
+
+// An arrow in a circle: down for a deposit, up for a withdrawal, on a small rounded square.
+class TransactionTypeIcon final : public QWidget {
+ public:
+  TransactionTypeIcon(bool income, QColor colour, QWidget* parent) : QWidget(parent), _income(income), _colour(colour) {
+    setFixedSize(36, 36);
+    setObjectName(QStringLiteral("transactionTypeIcon"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor back = _colour;
+    back.setAlpha(36);
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(rect(), 8, 8);
+    p.setPen(QPen(_colour, 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF circle(8, 8, 20, 20);
+    p.drawEllipse(circle);
+    const QPointF c = circle.center();
+    const double dir = _income ? 1 : -1;
+    p.drawLine(QPointF(c.x(), c.y() - 5 * dir), QPointF(c.x(), c.y() + 5 * dir));
+    p.drawLine(QPointF(c.x() - 4, c.y() + 1 * dir), QPointF(c.x(), c.y() + 5 * dir));
+    p.drawLine(QPointF(c.x() + 4, c.y() + 1 * dir), QPointF(c.x(), c.y() + 5 * dir));
+  }
+
+ private:
+  bool _income;
+  QColor _colour;
+};
+
+QString currencySymbolOfTransactions(const AppStateModel& model) {
+  try {
+    if (const auto info = model.getCloudInformation()) {
+      const Json json = info->toJson();
+      return l10n::currencySymbol(AppStrings::currencyCode(&json));
+    }
+  } catch (const std::exception&) {
+  }
+  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
+}
+
+}  // namespace
+
+// ---- TransactionListItem ---------------------------------------------------------
+
+QString TransactionListItem::amountText(double amount, bool income, const QString& currencySymbol) {
+  const qint64 whole = money::roundHalfAwayFromZero(amount).value_or(0);
+  return (income ? QString() : QStringLiteral("-")) + QString::number(whole) + u' ' + currencySymbol;
+}
+
+bool TransactionListItem::_isIncome() const { return _transaction->type == u"in"; }
+
+QString TransactionListItem::_transactionTypeLabel() const {
+  const auto& t = l10n::l10n(this);
+  return _isIncome() ? t.terminalb398cdb60d()   // "Внесение"
+                     : t.terminalae52936de8();  // "Изъятие"
+}
+
+QColor TransactionListItem::_transactionTypeColor() const {
+  return _isIncome() ? transactionInColour : transactionOutColour;
+}
+
+TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<sales::Transaction> transaction,
+                                         QWidget* parent)
+    : QWidget(parent), _transaction(std::move(transaction)) {
+  setObjectName(QStringLiteral("transactionListItem"));
+  const bool dark = theme::isDarkMode();
+  const bool upright = AppStateModel::getDeviceMode(window()->width(), window()->height()) == u"phonePortrait";
+  const auto& t = l10n::l10n(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(4, 4, 4, 4);
+  auto* card = new QFrame(this);
+  card->setObjectName(QStringLiteral("transactionCard"));
+  card->setStyleSheet(QStringLiteral("#transactionCard{background:%1;border-radius:12px;}")
+                          .arg(dark ? transactionCardDark.name() : QStringLiteral("white")));
+  auto* shadow = new QGraphicsDropShadowEffect(card);
+  shadow->setBlurRadius(10);
+  shadow->setOffset(0, 1);
+  shadow->setColor(QColor(0, 0, 0, 30));
+  card->setGraphicsEffect(shadow);
+  outer->addWidget(card);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(12, 10, 12, 10);
+  column->setSpacing(6);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  header->addWidget(new TransactionTypeIcon(_isIncome(), _transactionTypeColor(), card), 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  auto* amount = new QLabel(amountText(_transaction->amount.toDouble(), _isIncome(), currencySymbolOfTransactions(model)),
+                            card);
+  amount->setObjectName(QStringLiteral("transactionAmount"));
+  amount->setFont(theme::font(upright ? 16 : 18, QFont::Bold));
+  amount->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+  auto* type = new QLabel(_transactionTypeLabel(), card);
+  type->setObjectName(QStringLiteral("transactionType"));
+  type->setFont(theme::font(12));
+  type->setStyleSheet(QStringLiteral("color:%1;").arg(_transactionTypeColor().name()));
+  texts->addWidget(amount);
+  texts->addWidget(type);
+  header->addLayout(texts);
+  header->addStretch(1);
+  const QString category = model.getTransactionCategoryNameById(_transaction->transactionCategoryId).trimmed();
+  if (!category.isEmpty()) {
+    auto* chip = new ElidedLabel(QString(), card);
+    chip->setObjectName(QStringLiteral("transactionCategoryChip"));
+    chip->setText(l10n::localizeDefaultName(t, category, u"transactionCategory"));
+    chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    chip->setFont(theme::font(13));
+    chip->setMaximumWidth(220);
+    chip->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;padding:3px 8px;color:%2;")
+                            .arg((dark ? transactionGreyDark : transactionGrey).name(),
+                                 dark ? QStringLiteral("white") : QStringLiteral("black")));
+    header->addWidget(chip, 0, Qt::AlignVCenter);
+  }
+  column->addLayout(header);
+
+  QStringList details;
+  if (_transaction->organizationId) {
+    const QString name = model.getOrganizationNameById(*_transaction->organizationId).trimmed();
+    if (!name.isEmpty()) details << name;
+  }
+  if (_transaction->businessUnitId) {
+    if (const auto unit = model.getBusinessUnitById(*_transaction->businessUnitId)) {
+      const QString name = unit->name.trimmed();
+      if (!name.isEmpty()) details << name;
+    }
+  }
+  if (_transaction->createdDateTime) {
+    const DateTime local = _transaction->createdDateTime->toLocal();
+    details << QStringLiteral("%1.%2, %3:%4")
+                   .arg(local.day(), 2, 10, QLatin1Char('0'))
+                   .arg(local.month(), 2, 10, QLatin1Char('0'))
+                   .arg(local.hour(), 2, 10, QLatin1Char('0'))
+                   .arg(local.minute(), 2, 10, QLatin1Char('0'));
+  }
+  if (!details.isEmpty()) {
+    auto* line = new ElidedLabel(QString(), card);
+    line->setObjectName(QStringLiteral("transactionDetails"));
+    line->setText(details.join(QStringLiteral("  \u2022  ")));
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->setFont(theme::font(12));
+    line->setStyleSheet(QStringLiteral("color:%1;").arg((dark ? transactionGreyDark : transactionGrey).name()));
+    column->addWidget(line);
+  }
+  if (_transaction->comments && !_transaction->comments->isEmpty()) {
+    auto* comment = new QLabel(*_transaction->comments, card);
+    comment->setObjectName(QStringLiteral("transactionComment"));
+    comment->setWordWrap(true);
+    comment->setFont(theme::font(upright ? 13 : 14, QFont::Bold));
+    comment->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+    column->addWidget(comment);
+  }
+}
+
+// ---- TransactionsListWithRefresher ---------------------------------------------------
+
+TransactionsListWithRefresher::TransactionsListWithRefresher(AppStateModel& model, Options options, QWidget* parent)
+    : Screen(parent), _model(model), _options(std::move(options)) {
+  setObjectName(QStringLiteral("transactionsListWithRefresher"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _scroll = new QScrollArea(this);
+  _scroll->setObjectName(QStringLiteral("transactionsScroll"));
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  _content = new QWidget;
+  _content->setObjectName(QStringLiteral("transactionsContent"));
+  _content->setAttribute(Qt::WA_TranslucentBackground);
+  _rows = new QVBoxLayout(_content);
+  _scroll->setWidget(_content);
+  _scroll->viewport()->setAutoFillBackground(false);
+  layout->addWidget(_scroll);
+  QPointer<TransactionsListWithRefresher> self(this);
+  _refresher = new PullToRefresh(_scroll, [self]() -> QCoro::Task<void> {
+    const QPointer<TransactionsListWithRefresher> list = self;  // the frame's own copy: the lambda may go first
+    if (!list) co_return;
+    QCoro::Task<void> refreshing = list->_refreshAction();
+    co_await std::move(refreshing);
+  });
+  listenTo(model);
+  rebuild();
+}
+
+TransactionsListWithRefresher::~TransactionsListWithRefresher() = default;
+
+void TransactionsListWithRefresher::setOptions(Options options) {
+  _options = std::move(options);
+  markNeedsRebuild();
+}
+
+QCoro::Task<void> TransactionsListWithRefresher::_refreshAction() {
+  if (_options.onlyOpenShifts) co_return;
+  QCoro::Task<void> loading = loadTransactions(false);
+  co_await std::move(loading);
+}
+
+QCoro::Task<void> TransactionsListWithRefresher::loadTransactions(bool showReload) {
+  if (showReload) {
+    rebuild();
+    if (_scroll->isVisible()) _refresher->show();
+    co_return;
+  }
+  QPointer<TransactionsListWithRefresher> alive(this);
+  QCoro::Task<void> loading = _model.loadTransactions();
+  co_await std::move(loading);
+  if (alive && !alive->isDisposed()) alive->rebuild();
+}
+
+void TransactionsListWithRefresher::rebuild() {
+  std::vector<std::shared_ptr<sales::Transaction>> rows = _model.searchTransactions(_options.searchText.value_or(QString()));
+  std::vector<std::shared_ptr<sales::Transaction>> kept;
+  std::set<QString> openShifts;
+  if (_options.onlyOpenShifts)
+    for (const auto& shift : _model.getCurrentShifts())
+      if (shift) openShifts.insert(shift->shiftTechnicalName);
+  for (const auto& row : rows) {
+    if (!row) continue;
+    if (_options.organizationId && row->organizationId != _options.organizationId) continue;
+    if (_options.onlyOpenShifts && (!row->shiftTechnicalName || !openShifts.count(*row->shiftTechnicalName))) continue;
+    kept.push_back(row);
+  }
+  _shown = std::move(kept);
+
+  while (QLayoutItem* item = _rows->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  const bool staffSession = _model.getStaffToken().has_value();
+  // Room for the finances page's floating bars in a staff session, a narrow margin otherwise.
+  _rows->setContentsMargins(8, staffSession ? 70 : 8, 8, staffSession ? 90 : 8);
+  _rows->setSpacing(4);
+  if (_shown.empty()) {
+    auto* empty = new QLabel(l10n::l10n(this).terminalc2c4d9b3c7(), _content);  // "Нет транзакций."
+    empty->setObjectName(QStringLiteral("noTransactions"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setFont(theme::font(16));
+    empty->setStyleSheet(QStringLiteral("color:%1;").arg(transactionGrey.name()));
+    _rows->addSpacing(30);
+    _rows->addWidget(empty);
+  } else {
+    for (const auto& row : _shown) _rows->addWidget(new TransactionListItem(_model, row, _content));
+  }
+  // Always pullable: the content is at least one pixel taller than the view.
+  _rows->addStretch(1);
+  _content->setMinimumHeight(_scroll->viewport()->height() + 1);
+}
+
+}  // namespace zelmora::ui

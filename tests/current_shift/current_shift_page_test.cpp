@@ -1,0 +1,294 @@
+// The shift page in a window against the stand-ins: a deposit and a
+// withdrawal tapped through an open card, the X report and the four reports
+// printed, a closed card expanded, the phone layout, the restricted pages and
+// the card without the administrator's right.
+
+#include "current_shift/current_shift_fixture.h"
+
+#include "components/transactions_list/pull_to_refresh.h"
+#include "components/transactions_list/transactions_list_with_refresher.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/text_editing.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "screens/common/restricted_page.h"
+
+#include <gmock/gmock.h>
+
+namespace zelmora::testing {
+namespace {
+
+using ui::CurrentShiftItem;
+
+QString nbsp(const char* text) { return QString::fromUtf8(text).replace(u'_', QChar(0x00A0)); }
+
+class CurrentShiftPageTest : public CurrentShiftFixture {
+ protected:
+  void enter(CurrentShiftItem* item, const char* fieldName, const QString& text) {
+    auto* field = visibleIn<keyboard::VirtualKeyboardTextField>(item, fieldName);
+    ASSERT_TRUE(field) << fieldName;
+    // What the keyboard does: an edit the filter refuses never reaches the field.
+    if (const auto& pattern = field->options().numberInputRegex)
+      if (!keyboard::InputFilter(*pattern).accepts(text)) return;
+    field->options().controller->setText(text);
+    field->options().onChanged(text, field->options().controller->value());
+    settle(1);
+  }
+  QPushButton* button(CurrentShiftItem* item, const char* name) { return visibleIn<QPushButton>(item, name); }
+  void move(CurrentShiftItem* item, const QString& type, const QString& category, const char* amount,
+            const char* comment) {
+    tap(button(item, "cashInOutButton"));
+    tap(button(item, "transactionTypeBox"));
+    pickInSheet(type);
+    tap(button(item, "transactionCategoryBox"));
+    pickInSheet(category);
+    enter(item, "transactionAmountField", QString::fromUtf8(amount));
+    if (comment) enter(item, "transactionCommentField", QString::fromUtf8(comment));
+    tap(button(item, "executeTransactionButton"));
+    ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }));
+  }
+  void printFromSheet(CurrentShiftItem* item, const char* buttonName, const QString& entry) {
+    tap(button(item, buttonName));
+    pickInSheet(entry);
+    ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
+    pumpEvents(std::chrono::milliseconds(30));
+  }
+};
+
+TEST_F(CurrentShiftPageTest, ADepositAndAWithdrawalUpdateTheCard) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  openShift("shift-1", sales::Number(qint64(12)));
+  showPage();
+  CurrentShiftItem* item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(visibleIn<QLabel>(item, "shiftTitle")->text(), QStringLiteral("Кассовая смена № 12"));
+  EXPECT_EQ(rowValue(item, "transactionsIn"), nbsp("0,00 ₽"));
+  EXPECT_EQ(rowValue(item, "cashInDrawer"), nbsp("1_000,00 ₽"));
+  ASSERT_TRUE(page->transactionsList()->isVisible());
+  EXPECT_TRUE(visibleIn<QLabel>(page, "noTransactions"));
+
+  tap(button(item, "cashInOutButton"));
+  ASSERT_TRUE(item->isTransactionMode());
+  EXPECT_FALSE(button(item, "cashInOutButton"));
+  // The type and the category come from their sheets; only the terminal's categories are offered.
+  tap(button(item, "transactionTypeBox"));
+  EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("ВНЕСЕНИЕ", "ИЗЪЯТИЕ", "Отмена"));
+  pickInSheet(QStringLiteral("ВНЕСЕНИЕ"));
+  tap(button(item, "transactionCategoryBox"));
+  EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("Размен", "Инкассация", "Отмена"));
+  pickInSheet(QStringLiteral("Размен"));
+  EXPECT_EQ(button(item, "transactionCategoryBox")->text(), QStringLiteral("Размен"));
+  // 0 cannot be sent; a third decimal is never typed.
+  enter(item, "transactionAmountField", QStringLiteral("0"));
+  EXPECT_FALSE(button(item, "executeTransactionButton")->isEnabled());
+  enter(item, "transactionAmountField", QStringLiteral("500,25"));
+  enter(item, "transactionAmountField", QStringLiteral("500,255"));
+  EXPECT_EQ(item->transactionAmount(), sales::Number(500.25));
+  enter(item, "transactionAmountField", QStringLiteral("500"));
+  EXPECT_TRUE(button(item, "executeTransactionButton")->isEnabled());
+  EXPECT_EQ(button(item, "executeTransactionButton")->text(), QStringLiteral("ВНЕСТИ"));
+  shot("current_shift_cash_form_tablet");
+  tap(button(item, "executeTransactionButton"));
+  ASSERT_TRUE(waitUntil([&] { return !item->isLoading() && !item->isTransactionMode(); }));
+  settle();
+  item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(rowValue(item, "transactionsIn"), nbsp("500,00 ₽"));
+  EXPECT_EQ(rowValue(item, "cashInDrawer"), nbsp("1_500,00 ₽"));
+  EXPECT_TRUE(button(item, "cashInOutButton"));
+
+  move(item, QStringLiteral("ИЗЪЯТИЕ"), QStringLiteral("Инкассация"), "200", "Инкассация в банк");
+  EXPECT_FALSE(item->isTransactionMode());
+  settle();
+  item = card(QStringLiteral("open:shift-1"));
+  EXPECT_EQ(rowValue(item, "transactionsOut"), nbsp("200,00 ₽"));
+  EXPECT_EQ(rowValue(item, "cashInDrawer"), nbsp("1_300,00 ₽"));
+  EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(u'|').toStdString();
+  EXPECT_THAT(registerTraffic(), ::testing::ElementsAre("/makeFiscalIncome 500.0", "/makeFiscalPayout 200.0"));
+  // The transactions panel lists both, newest first.
+  page->transactionsList()->repaintNow();
+  settle(1);
+  const auto& shown = page->transactionsList()->shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]->type, QStringLiteral("out"));
+  shot("current_shift_tablet");
+}
+
+TEST_F(CurrentShiftPageTest, TheCancelledFormAndTheInnBanner) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  openShift();
+  auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
+  staff->inn.reset();
+  state->setAuthenticatedStaffMember(staff);
+  showPage();
+  CurrentShiftItem* item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  move(item, QStringLiteral("ВНЕСЕНИЕ"), QStringLiteral("Размен"), "150", nullptr);
+  // Still in the form with every value kept, under the banner.
+  EXPECT_TRUE(item->isTransactionMode());
+  EXPECT_EQ(item->transactionAmount(), sales::Number(qint64(150)));
+  EXPECT_EQ(item->transactionType(), QStringLiteral("in"));
+  auto* banner = visibleIn<QLabel>(item, "shiftWarningBanner");
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->text(), QStringLiteral("У сотрудника не указан ИНН. Укажите ИНН сотруднику и попробуйте снова."));
+  EXPECT_TRUE(registerTraffic().empty());
+  shot("current_shift_inn_banner");
+  tap(button(item, "cancelTransactionButton"));
+  EXPECT_FALSE(item->isTransactionMode());
+  EXPECT_FALSE(item->transactionAmount());
+  EXPECT_TRUE(item->transactionType().isEmpty());
+  // The banner stays until the cash button is pressed again.
+  EXPECT_TRUE(visibleIn<QLabel>(item, "shiftWarningBanner"));
+  tap(button(item, "cashInOutButton"));
+  EXPECT_FALSE(visibleIn<QLabel>(item, "shiftWarningBanner"));
+}
+
+TEST_F(CurrentShiftPageTest, TheXReportAndTheFourReportsArePrinted) {
+  useDevices({relayBoxRow(), receiptPrinterRow(printer.port()), addresslessRegister()});
+  openShift();
+  showPage();
+  CurrentShiftItem* item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  tap(button(item, "reportsButton"));
+  EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("X-отчет", "Отчет по скидкам", "Выручка по типам оплат",
+                                                     "Выручка почасовая", "Продажи блюд", "Отмена"));
+  shot("current_shift_reports_sheet");
+  pickInSheet(QStringLiteral("X-отчет"));
+  ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
+  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printXReport")).size(), 1);
+
+  const char* kinds[][2] = {{"Отчет по скидкам", "discounts"},
+                            {"Выручка по типам оплат", "revenue"},
+                            {"Выручка почасовая", "hourly"},
+                            {"Продажи блюд", "products"}};
+  for (const auto& [label, key] : kinds) printFromSheet(item, "reportsButton", QString::fromUtf8(label));
+  EXPECT_THAT(builtKinds, ::testing::ElementsAre("discounts", "revenue", "hourly", "products"));
+  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printDiscountReport")).size(), 4);
+  ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 4; }, 200));
+  QString printed;
+  for (const QByteArray& job : printer.jobs()) printed += QString::fromUtf8(job);
+  for (const auto& [label, key] : kinds) EXPECT_TRUE(printed.contains(QString::fromLatin1(key) + u" shift-1")) << key;
+  EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(u'|').toStdString();
+  // The parameter printout goes to the same register.
+  tap(button(item, "parametersButton"));
+  ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
+  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printKktParameters")).size(), 1);
+}
+
+TEST_F(CurrentShiftPageTest, AClosedCardExpandsAndPrintsItsReports) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  closedShifts = {closedShift("closed-1")};
+  openShift();
+  showPage();
+  ASSERT_EQ(page->cards().size(), 2u);
+  EXPECT_EQ(page->cards()[0].first, QStringLiteral("open:shift-1"));
+  EXPECT_EQ(page->cards()[1].first, QStringLiteral("closed:closed-1"));
+  CurrentShiftItem* item = card(QStringLiteral("closed:closed-1"));
+  EXPECT_FALSE(visibleIn(item, "shiftCardBody"));
+  EXPECT_TRUE(visibleIn<QLabel>(item, "shiftCollapsedClosed"));
+  EXPECT_EQ(visibleIn<QLabel>(item, "shiftChevron")->text(), QStringLiteral("▼"));
+  shot("current_shift_closed_collapsed");
+
+  tap(visibleIn<QPushButton>(item, "shiftCardHeader"));
+  ASSERT_TRUE(item->isClosedShiftExpanded());
+  EXPECT_TRUE(visibleIn(item, "shiftCardBody"));
+  EXPECT_FALSE(visibleIn<QLabel>(item, "shiftCollapsedClosed"));
+  EXPECT_EQ(visibleIn<QLabel>(item, "shiftChevron")->text(), QStringLiteral("▲"));
+  EXPECT_EQ(rowValue(item, "closedCash"), nbsp("4_500,00 ₽"));
+  EXPECT_EQ(rowValue(item, "closedCard"), nbsp("8_500,50 ₽"));
+  EXPECT_TRUE(visibleIn<QLabel>(item, "shiftOpenedBy")->text().endsWith(QStringLiteral(" · Закрыл(-а): Мария Управляющая")));
+  EXPECT_FALSE(button(item, "cashInOutButton"));
+  // The page scrolls to the expanded card for the picture.
+  auto* scroll = visibleIn<QScrollArea>(page, "shiftCardsScroll");
+  scroll->ensureWidgetVisible(item, 0, 0);
+  settle(1);
+  shot("current_shift_closed_expanded");
+
+  tap(button(item, "closedReportsButton"));
+  EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("Отчет по скидкам", "Выручка по типам оплат", "Выручка почасовая",
+                                                     "Продажи блюд", "Отмена"));
+  pickInSheet(QStringLiteral("Выручка почасовая"));
+  ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
+  EXPECT_THAT(builtKinds, ::testing::ElementsAre("closed hourly"));
+  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printDiscountReport")).size(), 1);
+}
+
+TEST_F(CurrentShiftPageTest, ThePhoneLayoutHasNoTransactionsPanel) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  openShift();
+  closedShifts = {closedShift("closed-1")};
+  showPage({390, 844});
+  EXPECT_DOUBLE_EQ(page->leftPanelWidth(), 390);
+  EXPECT_FALSE(page->transactionsList()->isVisibleTo(window.get()));
+  CurrentShiftItem* item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(button(item, "closeShiftButton"));
+  shot("current_shift_phone");
+  tap(button(item, "cashInOutButton"));
+  shot("current_shift_phone_cash_form");
+}
+
+TEST_F(CurrentShiftPageTest, TheClosedShiftRefreshAndItsFailure) {
+  int refreshes = 0;
+  bool answer = false;
+  ui::CurrentShiftPage::parts().refreshLatestClosedShifts = [&](AppStateModel&) -> QCoro::Task<bool> {
+    ++refreshes;
+    co_return answer;
+  };
+  showPage();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_TRUE(page->closedShiftsRefreshFailed());
+  EXPECT_TRUE(visibleIn<QLabel>(page, "closedShiftsFailureText"));
+  // No open shift: no transactions panel.
+  EXPECT_FALSE(page->transactionsList()->isVisibleTo(window.get()));
+  shot("current_shift_refresh_failed");
+  answer = true;
+  tap(visibleIn<QPushButton>(page, "retryClosedShifts"));
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_FALSE(visibleIn<QLabel>(page, "closedShiftsFailureText"));
+  // A pull runs it again.
+  page->refresher()->show();
+  settle(1);
+  EXPECT_EQ(refreshes, 3);
+}
+
+TEST_F(CurrentShiftPageTest, RightsAndTheTerminalToken) {
+  openShift();
+  closedShifts = {closedShift("closed-1")};
+  // Without the administrator's right: no buttons on either card.
+  auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
+  staff->kassaAdmin = false;
+  staff->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", false}});
+  state->setAuthenticatedStaffMember(staff);
+  showPage();
+  CurrentShiftItem* open = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(open);
+  EXPECT_FALSE(button(open, "cashInOutButton"));
+  CurrentShiftItem* closed = card(QStringLiteral("closed:closed-1"));
+  closed->toggleExpanded();
+  settle(1);
+  EXPECT_FALSE(button(closed, "closedReportsButton"));
+
+  // Without the cash-register right: only the no-access page.
+  staff->accessModules = std::make_shared<Json>(Json{{"kassa", false}});
+  state->setAuthenticatedStaffMember(staff);
+  state->notify();
+  settle();
+  auto* restricted = page->findChild<ui::RestrictedPage*>();
+  ASSERT_TRUE(restricted);
+  EXPECT_EQ(restricted->messageLabel()->text(), ui::RestrictedPage::noAccessMessage());
+  EXPECT_TRUE(page->cards().empty());
+
+  // A terminal without its token (a staff member's own sign-in).
+  staff->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}});
+  state->setAuthenticatedStaffMember(staff);
+  ASSERT_TRUE(runVoidTask(box("cloudInformationBox").safeDelete(QStringLiteral("terminalToken"))));
+  state->notify();
+  settle();
+  restricted = page->findChild<ui::RestrictedPage*>();
+  ASSERT_TRUE(restricted);
+  EXPECT_EQ(restricted->messageLabel()->text(), ui::RestrictedPage::terminalOnlyMessage());
+  shot("current_shift_terminal_only");
+}
+
+}  // namespace
+}  // namespace zelmora::testing
