@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zelmora::fiscal_return {
 
@@ -196,18 +195,15 @@ std::optional<double> readMoneyText(const QString& text) {
 QString moneyEntryPattern() { return QStringLiteral("^[0-9]+([.,]?[0-9]*)?$"); }
 
 QString shortestAmountText(double value) {
-  QString text = QString::number(value, 'g', std::numeric_limits<double>::max_digits10);
-  // The shortest form that reads back exactly.
-  for (int precision = 1; precision <= std::numeric_limits<double>::max_digits10; ++precision) {
-    const QString candidate = QString::number(value, 'g', precision);
-    if (candidate.toDouble() == value) {
-      text = candidate;
-      break;
-    }
+  if (!std::isfinite(value)) return QStringLiteral("0.0");
+  for (int decimals = 1; decimals <= 17; ++decimals) {
+    QString text = QString::number(value, 'f', decimals);
+    if (text.toDouble() != value) continue;
+    // The shortest form that reads back exactly, one decimal at least.
+    while (text.endsWith(u'0') && text.indexOf(u'.') < text.size() - 2) text.chop(1);
+    return text;
   }
-  if (text.contains(u'e') || text.contains(u'E')) text = QString::number(value, 'f', 2);
-  if (!text.contains(u'.')) text += QStringLiteral(".0");
-  return text;
+  return QString::number(value, 'f', 17);
 }
 
 bool amountExceedsMaximum(const CorrectionForm& form) {
