@@ -153,7 +153,9 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
   };
   switch (route.kind) {
     case RegisterCommandKind::fiscalDocument:
-      if (store.printsReceipts && (command.path == u"/printFiscalCheck" || command.path == u"/printFiscalCorrection"))
+      // Returns are journalled and scripted like checks and corrections.
+      if (store.printsReceipts && (command.path == u"/printFiscalCheck" || command.path == u"/printFiscalCorrection" ||
+                                   command.path == u"/printFiscalReturn"))
         return answerFiscalReceipt(store, command, *reg);
       return jsonAnswer(Json{{"success", true}, {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber}});
     case RegisterCommandKind::print:

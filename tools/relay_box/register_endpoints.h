@@ -54,7 +54,7 @@ struct RelayBoxRegisters {
     QString errorString;
   };
   struct PrintedReceipt {
-    QString path;  // "/printFiscalCheck" or "/printFiscalCorrection"
+    QString path;  // "/printFiscalCheck", "/printFiscalReturn" or "/printFiscalCorrection"
     QString checkTechnicalName;
     QString serialNumber;
     qint64 documentNumber = 0;
