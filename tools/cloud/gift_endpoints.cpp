@@ -15,6 +15,16 @@ HttpAnswer GiftPayments::answer(const HttpRequest& request) {
   requests.push_back(body);
   const std::string id = body["requestId"].get<std::string>();
   const std::string action = body["action"].get<std::string>();
+  if (action == "reserve") {
+    std::string state = "reserved";
+    if (!reserveStates.empty()) {
+      state = reserveStates.front();
+      reserveStates.pop_front();
+    }
+    Json answer = Json::object();
+    answer["state"] = state;
+    return HttpAnswer::json(QByteArray::fromStdString(answer.dump()));
+  }
   if (action == "cancel" || action == "declined") {
     if (cancelled.count(id)) return HttpAnswer::json(R"({"error":"GIFT_PAYMENT_CANCELLED"})", 400);
     if (action == "cancel") cancelled.insert(id);
