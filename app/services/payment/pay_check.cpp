@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace zelmora::payment {
 

@@ -24,6 +24,9 @@
 
 #include <QPointer>
 
+#include <cmath>
+#include <stdexcept>
+
 namespace zelmora::payment {
 
 QString exceptionText(const std::exception& e);
@@ -307,8 +310,13 @@ DevicePtr PaymentPageState::fiscalRegisterFor(const sales::Check& check, const s
   return nullptr;
 }
 
-QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr check, FiscalGroupPtr group) {
+QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr given, FiscalGroupPtr givenGroup) {
   QPointer<PaymentPageState> self(this);
+  // The receipt's data is written into a copy: the stored check changes only
+  // with the store write after the durable mark.
+  CheckPtr check = given->makeCopy();
+  FiscalGroupPtr group = groupOfCheck(*check, givenGroup->fiscalGroupNumber);
+  if (!group) throw std::runtime_error(u8(texts::groupMissing()).c_str());
   // 1.
   if (std::optional<QString> marking = _host.checkMarkingError(*check, group->fiscalGroupNumber.toDouble()))
     co_return marking;

@@ -10,6 +10,7 @@
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
 #include "state/fiscal_register_route.h"
+#include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
