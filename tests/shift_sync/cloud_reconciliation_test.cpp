@@ -119,20 +119,15 @@ TEST_F(CloudReconciliation, TheRefreshRunsOnceAtATimeAndDropsAnotherSessionsAnsw
 
   put("terminalOrganization", standin::demo::organizationId);
   // The remembered closed shifts are asked about too and get their numbers.
-  auto closed = std::make_shared<sales::Shift>(*sales::Shift::fromJson(shiftJson(QStringLiteral("Z")), std::nullopt));
-  state->shiftReportsSeam().getLatestClosedShifts = [closed] { return AppStateShifts::ShiftList{closed}; };
-  std::vector<std::pair<QString, sales::Number>> forClosed;
-  state->shiftReportsSeam().updateClosedShiftNumbers =
-      [&forClosed](QString, QString, std::vector<std::pair<QString, sales::Number>> numbers) -> QCoro::Task<void> {
-    forClosed = std::move(numbers);
-    co_return;
-  };
+  auto closed = sales::Shift::fromJson(closedJson(QStringLiteral("Z")), std::nullopt);
+  ASSERT_TRUE(runVoidTask(state->rememberClosedShifts({closed})));
   cloudShifts().numbers["Z"] = 3;
   ASSERT_TRUE(runVoidTask(state->refreshShiftNumbers()));
   EXPECT_EQ(storedShift(QStringLiteral("A"))["shiftNumber"], 7);
-  ASSERT_EQ(forClosed.size(), 2u);
-  EXPECT_EQ(forClosed[1].first, "Z");
-  EXPECT_EQ(forClosed[1].second, sales::Number(3));
+  const auto latest = state->getLatestClosedShifts();
+  ASSERT_EQ(latest.size(), 1u);
+  EXPECT_EQ(latest[0]->shiftTechnicalName, "Z");
+  EXPECT_EQ(latest[0]->shiftNumber, sales::Number(3));
 }
 
 TEST_F(CloudReconciliation, ShiftFallbackReplacesTheOpenShiftsKeepingCloudNumbers) {

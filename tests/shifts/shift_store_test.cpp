@@ -196,7 +196,9 @@ TEST_F(ShiftStore, ClosingQueuesTheShiftAsPassedAndRemovesIt) {
   const auto& closed = result->shift;
   EXPECT_EQ(closed->totalTransactionsOut.toInt(), -300);
   EXPECT_EQ(closed->closedDateTime, clock.nowUtc());
-  EXPECT_TRUE(log.contains(QStringLiteral("Could not cache closed shift reports: ")));
+  EXPECT_FALSE(log.contains(QStringLiteral("Could not cache closed shift reports: ")));
+  ASSERT_EQ(state->getLatestClosedShifts().size(), 1u);
+  EXPECT_EQ(state->getLatestClosedShifts()[0]->shiftTechnicalName, opened->shiftTechnicalName);
 
   const auto ops = queuedOfType("CLOSE_SHIFT");
   ASSERT_EQ(ops.size(), 1u);
@@ -336,32 +338,32 @@ TEST_F(ShiftStore, IncomeRecalculationWritesTheBreakdownRoundedToCents) {
   shift->totalTransactionsIn = sales::Number(40);
   shift->totalCheckSum = sales::Number(99);
   ASSERT_TRUE(runVoidTask(state->updateInCurrentShifts(shift)));
-  // Until the payment breakdown exists the stored totals stay.
-  ASSERT_TRUE(runVoidTask(state->recalculateCurrentShiftIncome(shift->makeCopy())));
-  EXPECT_EQ(storedShift(shift->shiftTechnicalName)["totalCheckSum"], 99);
 
-  state->shiftReportsSeam().shiftIncome = [](const sales::Shift&) {
-    AppStateShifts::ShiftIncome income;
-    income.perMethod.set(QStringLiteral("cash"), sales::Number(100.005));
-    income.perMethod.set(QStringLiteral("card"), sales::Number(0.125));
-    income.total = 100.13;
-    income.cash = 100.005;
-    income.nonFiscal = 2.675;
-    income.appliedCertificate = 10.0049;
-    income.prepaymentsReceivedCents = 1234;
-    income.prepaymentsRefundedCents = 34;
-    income.prepaymentsAppliedCents = 0;
-    return std::optional<AppStateShifts::ShiftIncome>(income);
-  };
+  // One paid group of the shift: card counts as income here, a third of the
+  // paid amount was returned, and a gift certificate was applied.
+  for (const auto& method : state->getPaymentMethods()) method->countAsIncome = true;
+  auto check = storeCheck(QStringLiteral("paid"), {QStringLiteral("bu1")});
+  auto paid = check->makeCopy();
+  const auto& group = paid->fiscalGroups[0];
+  group->shiftTechnicalName = shift->shiftTechnicalName;
+  group->paidTotal = sales::Number(300.39);
+  group->paymentMethods = sales::TenderMap{};
+  group->paymentMethods->set(QStringLiteral("card"), sales::Number(100.125));
+  group->paymentMethods->set(QStringLiteral("cash"), sales::Number(200.265));
+  group->fiscalReturnAmount = sales::Number(100.13);
+  group->appliedCertificate = sales::Number(10.0049);
+  paid->closedDateTime = clock.nowUtc();
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(paid)));
+
   ASSERT_TRUE(runVoidTask(state->recalculateCurrentShiftIncome(shift->makeCopy())));
   const Json stored = storedShift(shift->shiftTechnicalName);
-  EXPECT_EQ(stored["income"]["cash"], 100.01);
-  EXPECT_EQ(stored["income"]["card"], 0.13);
-  EXPECT_EQ(stored["totalCheckSum"], 100.13);
-  EXPECT_EQ(stored["totalCashPlan"], 100.01);
-  EXPECT_EQ(stored["nonFiscalRevenue"], 2.68);
+  // card: 100.125 × 200.26 / 300.39 = 66.75; cash: the rest of the net 200.26.
+  EXPECT_EQ(stored["income"]["card"], 66.75);
+  EXPECT_EQ(stored["income"]["cash"], 133.51);
+  EXPECT_EQ(stored["totalCheckSum"], 200.26);
+  EXPECT_EQ(stored["totalCashPlan"], 133.51);
+  EXPECT_EQ(stored["nonFiscalRevenue"], 0);
   EXPECT_EQ(stored["totalAppliedCertificate"], 10.0);
-  EXPECT_EQ(stored["totalPrepayments"], 12.34);
-  EXPECT_EQ(stored["totalPrepaymentRefunds"], 0.34);
+  EXPECT_EQ(stored["totalPrepayments"], 0);
   EXPECT_EQ(stored["totalTransactionsIn"], 40) << "deposits are not the income's";
 }

@@ -5,6 +5,7 @@
 #include "cloud/shift_endpoints.h"
 
 #include "cloud/demo_venue.h"
+#include "cloud/shift_report_endpoints.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -53,6 +54,7 @@ bool shiftWithinRange(const std::optional<QDateTime>& at, const std::optional<QD
 
 HttpAnswer shiftListAnswer(CloudShifts& store, const HttpRequest& r) {
   const QUrlQuery& q = r.query;
+  if (q.queryItemValue(QStringLiteral("latestClosed")) == u"true") return latestClosedShiftsAnswer(store.shifts);
   if (q.queryItemValue(QStringLiteral("numbersOnly")) == u"true") {
     const int ordinal = int(store.numberRequests.size()) + 1;
     const Json names =

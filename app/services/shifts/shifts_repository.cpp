@@ -209,3 +209,82 @@ QCoro::Task<std::vector<ShiftPtr>> ShiftsRepository::loadShiftsByToken(QString h
 }
 
 }  // namespace zelmora::shifts
+
+// ---- begin of the closed-shift block ----
+
+namespace zelmora::shifts {
+
+namespace {
+
+cloud::HttpHeaders closedShiftJsonHeaders() {
+  cloud::HttpHeaders h;
+  h.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  return h;
+}
+
+bool closedShiftReplyOk(const Json& reply) {
+  if (!reply.is_object()) return false;
+  const Json* status = json::member(reply, "statusCode");
+  return status && json::isInt(*status) && status->get<qint64>() == 200;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Json>> ShiftsRepository::loadClosedShiftReportData(QString host, ShiftPtr shift) {
+  if (!shift) co_return std::nullopt;
+  try {
+    Json body = Json::object();
+    body["shiftTechnicalName"] = u8(shift->shiftTechnicalName);
+    body["includeReportData"] = true;
+    const cloud::HttpResponse r = co_await client().post(QUrl(shiftsApiOrigin(host) + QStringLiteral("/shiftInformation")),
+                                                         jsonBytes(body), closedShiftJsonHeaders(), reportDataTimeoutMs);
+    if (r.statusCode != 200) co_return std::nullopt;
+    Json reply = decodeWithCharset(r);
+    if (!closedShiftReplyOk(reply)) co_return std::nullopt;
+    const Json* checks = json::member(reply, "checks");
+    const Json* reservations = json::member(reply, "reservations");
+    if (!checks || !checks->is_array() || !reservations || !reservations->is_array()) co_return std::nullopt;
+    co_return reply;
+  } catch (...) {
+    debugLog(u"Could not load the closed shift's report data: " + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<std::vector<ShiftPtr>>> ShiftsRepository::loadLatestClosedShifts(QString host) {
+  try {
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("latestClosed"), QStringLiteral("true"));
+    QUrl url(shiftsApiOrigin(host) + QStringLiteral("/shift"));
+    url.setQuery(q);
+    const cloud::HttpResponse r = co_await client().get(url, {}, latestClosedTimeoutMs);
+    if (r.statusCode != 200) co_return std::nullopt;
+    const Json reply = decodeWithCharset(r);
+    if (!closedShiftReplyOk(reply)) co_return std::nullopt;
+    const Json* list = json::member(reply, "shifts");
+    if (!list || !list->is_array()) co_return std::nullopt;
+    co_return shiftsFromList(*list, true);
+  } catch (...) {
+    debugLog(u"Could not load the latest closed shifts: " + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<Json>> ShiftsRepository::fetchShiftInformation(QString host, QString shiftTechnicalName) {
+  cloud::HttpResponse r;
+  try {
+    Json body = Json::object();
+    body["shiftTechnicalName"] = u8(shiftTechnicalName);
+    r = co_await client().post(QUrl(shiftsApiOrigin(host) + QStringLiteral("/shiftInformation")), jsonBytes(body),
+                               closedShiftJsonHeaders(), shiftInformationTimeoutMs);
+  } catch (...) {
+    debugLog(u"Could not fetch the shift information: " + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+  if (r.statusCode != 200) co_return std::nullopt;
+  co_return decodeWithCharset(r);  // a body that is not JSON ends the call with its error
+}
+
+}  // namespace zelmora::shifts
+
+// ---- end of the closed-shift block ----

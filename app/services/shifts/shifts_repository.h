@@ -60,6 +60,22 @@ class ShiftsRepository final {
   // The shifts of the range; empty on any failure.
   QCoro::Task<std::vector<ShiftPtr>> loadShiftsByToken(QString host, DateTime begin, DateTime end);
 
+  // ---- begin of the closed-shift block ----
+  static constexpr qint64 reportDataTimeoutMs = 15000;
+  static constexpr qint64 latestClosedTimeoutMs = 15000;
+  static constexpr qint64 shiftInformationTimeoutMs = 5000;
+  // POST /shiftInformation with report data: the reply when its status is 200
+  // and it holds `checks` and `reservations` lists; none otherwise.
+  QCoro::Task<std::optional<Json>> loadClosedShiftReportData(QString host, ShiftPtr shift);
+  // GET /shift?latestClosed=true: the cloud's latest closed shifts; none on
+  // any failure or an element that is not a shift.
+  QCoro::Task<std::optional<std::vector<ShiftPtr>>> loadLatestClosedShifts(QString host);
+  // POST /shiftInformation: the decoded reply on status 200, none on another
+  // status, a time-out or a transport failure; a 200 body that is not JSON
+  // throws JsonReadError.
+  QCoro::Task<std::optional<Json>> fetchShiftInformation(QString host, QString shiftTechnicalName);
+  // ---- end of the closed-shift block ----
+
  private:
   cloud::HttpClient& client();
 

@@ -26,26 +26,9 @@ const AppStateModel& AppStateShifts::self() const { return static_cast<const App
 
 AppStateShifts::AppStateShifts()
     : _transactionCategoriesRepository(std::make_unique<shifts::TransactionCategoriesRepository>()),
-      _checklistsRepository(std::make_unique<checklists::ChecklistsRepository>()) {
-  _installDefaultShiftSeams();
-}
+      _checklistsRepository(std::make_unique<checklists::ChecklistsRepository>()) {}
 
 AppStateShifts::~AppStateShifts() = default;
-
-void AppStateShifts::_installDefaultShiftSeams() {
-  // The shift reports are not built yet: no reports, nothing remembered.
-  _shiftReportsSeam.prepareShiftReports = [](ShiftPtr) -> QCoro::Task<Json> {
-    throw std::runtime_error("shift reports are not available");
-    co_return Json();
-  };
-  _shiftReportsSeam.rememberClosedShifts = [](ShiftPtr, Json) -> QCoro::Task<void> { co_return; };
-  _shiftReportsSeam.getLatestClosedShifts = [] { return ShiftList(); };
-  _shiftReportsSeam.updateClosedShiftNumbers = [](QString, QString,
-                                                  std::vector<std::pair<QString, sales::Number>>) -> QCoro::Task<void> {
-    co_return;
-  };
-  _shiftReportsSeam.shiftIncome = [](const sales::Shift&) { return std::optional<ShiftIncome>(); };
-}
 
 void AppStateShifts::_notifyShifts() { self().notify(); }
 

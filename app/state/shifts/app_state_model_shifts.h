@@ -38,6 +38,18 @@ namespace zelmora::checklists {
 class ChecklistsRepository;
 }
 
+namespace zelmora::sales {
+class Check;
+class Reservation;
+}  // namespace zelmora::sales
+
+namespace zelmora::sales_reports {
+struct ShiftPaymentBreakdown;
+struct ShiftReportDocument;
+struct ShiftReportSet;
+class ShiftReportRows;
+}  // namespace zelmora::sales_reports
+
 namespace zelmora {
 
 class AppStateModel;
@@ -52,38 +64,6 @@ class AppStateShifts {
   using CategoryPtr = std::shared_ptr<sales::TransactionCategory>;
   using CategoryList = std::vector<CategoryPtr>;
   using BusinessUnitPtr = std::shared_ptr<sales::BusinessUnit>;
-
-  // What the payment breakdown of a shift gives the income recalculation
-  // (money in currency units, prepayments in whole cents).
-  struct ShiftIncome {
-    sales::IncomeMap perMethod;
-    double total = 0;
-    double cash = 0;
-    double nonFiscal = 0;
-    double appliedCertificate = 0;
-    qint64 prepaymentsReceivedCents = 0;
-    qint64 prepaymentsRefundedCents = 0;
-    qint64 prepaymentsAppliedCents = 0;
-  };
-
-  // Stand-ins for the shift-reports area, which is not built yet; each
-  // answers "nothing there" until its owner fills it (tests may replace one).
-  struct ShiftReportsSeam {
-    // The four printable reports of a closed copy; fails until reports exist.
-    std::function<QCoro::Task<Json>(ShiftPtr closedCopy)> prepareShiftReports;
-    // Remembers a closed copy (and its reports, null when none) as the latest
-    // closed shift of its unit.
-    std::function<QCoro::Task<void>(ShiftPtr closedCopy, Json reports)> rememberClosedShifts;
-    // The remembered latest closed shifts of the signed-in cloud and organization.
-    std::function<ShiftList()> getLatestClosedShifts;
-    // Writes cloud numbers into the remembered closed shifts of that cloud and organization.
-    std::function<QCoro::Task<void>(QString cloudPrefix, QString organizationId,
-                                    std::vector<std::pair<QString, sales::Number>> numbers)>
-        updateClosedShiftNumbers;
-    // The payment breakdown of an open shift; none leaves the stored totals.
-    std::function<std::optional<ShiftIncome>(const sales::Shift& shift)> shiftIncome;
-  };
-  ShiftReportsSeam& shiftReportsSeam() { return _shiftReportsSeam; }
 
   // ---- The local store ------------------------------------------------------
   ShiftList getCurrentShifts() const;
@@ -162,11 +142,9 @@ class AppStateShifts {
   TransactionList _transactions;
 
  private:
-  void _installDefaultShiftSeams();
   void _notifyShifts();
   QCoro::Task<bool> _checklistGate(QString path, QString organizationId);
 
-  ShiftReportsSeam _shiftReportsSeam;
   // Openings one at a time: a unit never gets two shifts from two taps.
   AsyncLock _shiftOpeningLock;
   // Raised at sign-out and at a change of cloud: a load started before drops its result.
@@ -225,6 +203,68 @@ class AppStateShifts {
 
  public:
   // ---- end of the reconciliation block ----
+ public:
+  // ---- begin of the shift-reports block ----
+  // The shift reports (shift_reports*.cpp) and the latest closed shifts with
+  // their cached reports (closed_shifts*.cpp).
+  using ReportCheckList = std::vector<std::shared_ptr<sales::Check>>;
+  using ReportReservationList = std::vector<std::shared_ptr<sales::Reservation>>;
+
+  // Each builder reads `checks` (null: the terminal organization's local
+  // checks), the stored terminal name and the signed-in staff member, and
+  // writes nothing.
+  sales_reports::ShiftReportDocument prepareShiftDiscountReport(const sales::Shift& shift,
+                                                                const ReportCheckList* checks = nullptr);
+  // `reservations` null: getShiftReservations of the shift.
+  sales_reports::ShiftPaymentBreakdown getShiftPaymentBreakdown(const sales::Shift& shift,
+                                                                const ReportCheckList* checks = nullptr,
+                                                                const ReportReservationList* reservations = nullptr);
+  // The reservations box's values of the shift's cloud and organization; empty while the box is not open.
+  ReportReservationList getShiftReservations(const sales::Shift& shift) const;
+  sales_reports::ShiftReportDocument prepareShiftRevenueReport(const sales::Shift& shift,
+                                                               const ReportCheckList* checks = nullptr,
+                                                               const ReportReservationList* reservations = nullptr);
+  // The header of the product and hourly reports, its times in the organization's zone.
+  sales_reports::ShiftReportRows _shiftSalesReportHeader(const sales::Shift& shift, const DateTime& reportTime,
+                                                         const QString& title) const;
+  sales_reports::ShiftReportDocument prepareShiftProductSalesReport(const sales::Shift& shift,
+                                                                    const ReportCheckList* checks = nullptr);
+  sales_reports::ShiftReportDocument prepareShiftHourlyRevenueReport(const sales::Shift& shift,
+                                                                     const ReportCheckList* checks = nullptr);
+  // The four reports over the same checks, in the order discounts, revenue, hourly, products.
+  sales_reports::ShiftReportSet _prepareShiftReports(const sales::Shift& shift, const ReportCheckList* checks = nullptr,
+                                                     const ReportReservationList* reservations = nullptr);
+
+  // "latestClosedShifts:" + the JSON pair [cloud prefix, organization id].
+  static QString _closedShiftsKey(const QString& cloudPrefix, const QString& organizationId);
+  // A copy of the unit → entry map under that key; an empty map when none.
+  Json _closedShiftEntries(const QString& cloudPrefix, const QString& organizationId) const;
+  // Under the closed-shift lock: each closed shift becomes its unit's entry
+  // unless the cache holds a later one (a tie keeps the cached one).
+  // Given `reports` replace the cached ones; without, the same shift's
+  // cached reports stay.
+  QCoro::Task<void> rememberClosedShifts(ShiftList shifts,
+                                         std::shared_ptr<const sales_reports::ShiftReportSet> reports = {});
+  // The cached closed shifts of the terminal organization's business units, latest closed first.
+  ShiftList getLatestClosedShifts() const;
+  // True when the cache is up to date with the cloud or nothing needs asking.
+  QCoro::Task<bool> refreshLatestClosedShifts();
+  // The report of a kind ("discounts", "revenue", "hourly", "products") of a
+  // closed shift: rebuilt from the cloud's data, else the cached one with its
+  // time, user, terminal and number rows refreshed; none without either.
+  QCoro::Task<std::optional<sales_reports::ShiftReportDocument>> prepareClosedShiftReport(ShiftPtr shift, QString kind);
+  // The cloud's numbers written into the cached shifts of that cloud and organization, under the lock.
+  QCoro::Task<void> updateClosedShiftNumbers(QString cloudPrefix, QString organizationId,
+                                             std::vector<std::pair<QString, sales::Number>> numbers);
+  AsyncLock& closedShiftsLock() { return _closedShiftsLock; }
+
+ private:
+  sales_reports::ShiftReportDocument _shiftReportDocument(const sales_reports::ShiftReportRows& rows) const;
+
+  AsyncLock _closedShiftsLock;
+
+ public:
+  // ---- end of the shift-reports block ----
 };
 
 }  // namespace zelmora

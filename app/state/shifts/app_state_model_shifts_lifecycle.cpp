@@ -5,6 +5,7 @@
 
 #include "state/app_state_model.h"
 #include "state/shifts/app_state_model_shifts_internal.h"
+#include "state/shifts/shift_reports_internal.h"
 #include "records/business_unit.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
@@ -98,10 +99,9 @@ QCoro::Task<AppStateShifts::ClosedShift> AppStateShifts::closeShift(ShiftPtr shi
   closed->closedDateTime = appClock().nowUtc();
   closed->totalTransactionsOut = negativeSize(shift->totalTransactionsOut);
 
-  Json reports;
+  std::shared_ptr<const sales_reports::ShiftReportSet> reports;
   try {
-    QCoro::Task<Json> preparing = _shiftReportsSeam.prepareShiftReports(closed);
-    reports = co_await preparing;
+    reports = std::make_shared<const sales_reports::ShiftReportSet>(_prepareShiftReports(*closed));
   } catch (...) {
     debugLog(u"Could not cache closed shift reports: " + errorText(std::current_exception()));
   }
@@ -115,7 +115,7 @@ QCoro::Task<AppStateShifts::ClosedShift> AppStateShifts::closeShift(ShiftPtr shi
   // CLOSE_SHIFT is queued: from here on every step runs, whatever fails.
   const QString unit = shift->businessUnitId.value_or(QString());
   {
-    QCoro::Task<void> step = closingStep(_shiftReportsSeam.rememberClosedShifts(closed, reports),
+    QCoro::Task<void> step = closingStep(rememberClosedShifts(ShiftList{closed}, reports),
                                          QStringLiteral("remember the closed shift"));
     co_await step;
   }
@@ -196,19 +196,19 @@ QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {
 }
 
 QCoro::Task<void> AppStateShifts::recalculateCurrentShiftIncome(ShiftPtr shift) {
-  const std::optional<ShiftIncome> breakdown = _shiftReportsSeam.shiftIncome(*shift);
-  if (!breakdown) co_return;
+  const sales_reports::ShiftPaymentBreakdown breakdown = getShiftPaymentBreakdown(*shift);
+  const double certificates = shifts_area::retainedCertificateTotal(self().getLocalChecks(), *shift);
   auto income = std::make_shared<sales::IncomeMap>();
-  for (const auto& [method, amount] : breakdown->perMethod)
-    income->set(method, sales::Number(money::roundToCents(sales::valueOr0(amount))));
+  for (const auto& [method, amount] : breakdown.amountsByMethod)
+    income->set(method, sales::Number(money::roundToCents(amount)));
   shift->income = income;
-  shift->totalCheckSum = money::roundToCents(breakdown->total);
-  shift->totalCashPlan = money::roundToCents(breakdown->cash);
-  shift->nonFiscalRevenue = money::roundToCents(breakdown->nonFiscal);
-  shift->totalAppliedCertificate = money::roundToCents(breakdown->appliedCertificate);
-  shift->totalPrepayments = money::centsToUnits(breakdown->prepaymentsReceivedCents);
-  shift->totalPrepaymentRefunds = money::centsToUnits(breakdown->prepaymentsRefundedCents);
-  shift->totalAppliedPrepayment = money::centsToUnits(breakdown->prepaymentsAppliedCents);
+  shift->totalCheckSum = money::roundToCents(breakdown.totalAmount);
+  shift->totalCashPlan = money::roundToCents(breakdown.cashAmount);
+  shift->nonFiscalRevenue = money::roundToCents(breakdown.nonFiscalAmount);
+  shift->totalAppliedCertificate = money::roundToCents(certificates);
+  shift->totalPrepayments = money::centsToUnits(breakdown.prepaymentsReceivedCents);
+  shift->totalPrepaymentRefunds = money::centsToUnits(breakdown.prepaymentsRefundedCents);
+  shift->totalAppliedPrepayment = money::centsToUnits(breakdown.prepaymentsAppliedCents);
   QCoro::Task<void> storing = updateInCurrentShifts(shift);
   co_await storing;
 }

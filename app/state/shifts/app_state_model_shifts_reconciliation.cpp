@@ -254,7 +254,7 @@ QCoro::Task<void> AppStateShifts::refreshShiftNumbers() {
     }
   };
   collect(getCurrentShifts());
-  collect(_shiftReportsSeam.getLatestClosedShifts());
+  collect(getLatestClosedShifts());
   if (names.empty()) co_return;
 
   AppStateModel::Guard guard(s);
@@ -296,9 +296,9 @@ QCoro::Task<void> AppStateShifts::refreshShiftNumbers() {
       co_await write;
       if (!guard) co_return;
     }
-    // The remembered closed shifts (the shift-reports area) get theirs too.
+    // The remembered closed shifts get theirs too, under the closed-shift lock.
     std::vector<std::pair<QString, sales::Number>> pairs(numbers->begin(), numbers->end());
-    QCoro::Task<void> closed = _shiftReportsSeam.updateClosedShiftNumbers(*cloudPrefix, *organization, std::move(pairs));
+    QCoro::Task<void> closed = updateClosedShiftNumbers(*cloudPrefix, *organization, std::move(pairs));
     co_await std::move(closed);
     if (!guard) co_return;
     _notifyShifts();
