@@ -207,6 +207,23 @@ TEST(FiscalReturnAmounts, AGiftGroupAlwaysTakesTheGiftSplitAndItsMismatchStopsTh
   EXPECT_THROW(buildFiscalReturnGroups(check, check, mismatch), GiftSplitError);
 }
 
+TEST(FiscalReturnAmounts, TheDefaultGiftSplitIsThePaymentAreasAndItsMismatchIsTold) {
+  Check check;
+  auto g = group(1, 10, {{"prepaid", 4}, {"cash", 6}});
+  g->giftCertificateCents = 400;
+  const TenderMap split = buildReturnPaymentMethods(check, *g, 10, defaultGiftReturnSplit());
+  EXPECT_DOUBLE_EQ(tender(split, "prepaid"), 4.0);
+  EXPECT_DOUBLE_EQ(tender(split, "cash"), 6.0);
+  auto short_ = group(1, 10, {{"prepaid", 4}});
+  short_->giftCertificateCents = 400;
+  try {
+    buildReturnPaymentMethods(check, *short_, 10, defaultGiftReturnSplit());
+    FAIL() << "tenders below the paid amount";
+  } catch (const GiftSplitError& e) {
+    EXPECT_STREQ(e.what(), "Не совпадают способы оплаты сертификатом");
+  }
+}
+
 TEST(FiscalReturnAmounts, ReturnGroupsOnlyForGroupsWithSomethingLeftAndSelected) {
   Check check;
   auto a = line("soup", 100, 1, 1);

@@ -2,6 +2,7 @@
 
 #include "records/modifier.h"
 #include "records/modifier_option.h"
+#include "services/payment/gift_payment.h"
 #include "utils/money.h"
 
 #include <QRegularExpression>
@@ -26,9 +27,13 @@ double lineGroupNumber(const Product& line) { return line.fiscalGroupNumber ? li
 }  // namespace
 
 GiftReturnSplit defaultGiftReturnSplit() {
-  // Until the payment area's split is linked in, a gift group cannot be split.
-  return [](const TenderMap&, qint64, qint64, qint64, qint64) -> TenderMap {
-    throw GiftSplitError("Не совпадают способы оплаты сертификатом");
+  return [](const TenderMap& tenders, qint64 paidCents, qint64 giftCents, qint64 returnedCents,
+            qint64 returnCents) -> TenderMap {
+    try {
+      return payment::giftReturnTender(tenders, paidCents, giftCents, returnedCents, returnCents);
+    } catch (const payment::GiftPaymentRuleError& e) {
+      throw GiftSplitError(e.message().toStdString());
+    }
   };
 }
 

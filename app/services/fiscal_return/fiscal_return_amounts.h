@@ -37,7 +37,7 @@ class GiftSplitError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The payment area's split; set once that area is linked in.
+// The payment area's gift-certificate return split.
 GiftReturnSplit defaultGiftReturnSplit();
 
 // Fiscal amount of a line for `quantity` (its selectedQuantity when none).
