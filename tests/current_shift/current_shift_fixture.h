@@ -34,6 +34,14 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
   void SetUp() override {
     ShiftOpeningFixture::SetUp();
     ASSERT_NE(printer.listen(), 0);
+    PaymentMethodList methods;
+    for (const auto& [tech, name] : {std::pair{"cash", "Наличные"}, std::pair{"card", "Карта"}}) {
+      auto m = std::make_shared<sales::PaymentMethod>();
+      m->technicalName = QString::fromLatin1(tech);
+      m->name = QString::fromUtf8(name);
+      methods.push_back(m);
+    }
+    state->setPaymentMethods(methods);
     auto& builders = ui::current_shift::ShiftReportBuilders::instance();
     savedBuilders = builders;
     builders.openShiftReport = [this](const QString& kind, const sales::Shift& shift) -> std::optional<Json> {

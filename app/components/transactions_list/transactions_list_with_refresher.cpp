@@ -211,13 +211,10 @@ TransactionsListWithRefresher::TransactionsListWithRefresher(AppStateModel& mode
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   _content = new QWidget;
   _content->setObjectName(QStringLiteral("transactionsContent"));
-  _content->setAttribute(Qt::WA_TranslucentBackground);
   _rows = new QVBoxLayout(_content);
   _scroll->setWidget(_content);
-  _scroll->viewport()->setAutoFillBackground(false);
   layout->addWidget(_scroll);
   QPointer<TransactionsListWithRefresher> self(this);
   _refresher = new PullToRefresh(_scroll, [self]() -> QCoro::Task<void> {
@@ -289,9 +286,7 @@ void TransactionsListWithRefresher::rebuild() {
   } else {
     for (const auto& row : _shown) _rows->addWidget(new TransactionListItem(_model, row, _content));
   }
-  // Always pullable: the content is at least one pixel taller than the view.
   _rows->addStretch(1);
-  _content->setMinimumHeight(_scroll->viewport()->height() + 1);
 }
 
 }  // namespace zelmora::ui

@@ -22,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -106,10 +107,8 @@ void CurrentShiftPage::_buildShiftsFrame() {
   _leftScroll->setWidgetResizable(true);
   _leftScroll->setFrameShape(QFrame::NoFrame);
   _leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _leftScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("shiftCardsContent"));
-  content->setAttribute(Qt::WA_TranslucentBackground);
   _cardsColumn = new QVBoxLayout(content);
   _cardsColumn->setContentsMargins(14, 14, 14, shift_style::listTailSpace);
   _cardsColumn->setSpacing(14);
@@ -156,7 +155,7 @@ void CurrentShiftPage::_buildShiftsFrame() {
     QCoro::Task<void> refreshing = page->_refreshClosedShifts();
     co_await std::move(refreshing);
   });
-  row->addWidget(_left);
+  row->addWidget(_left, 0, Qt::AlignLeft);
 
   _right = new QWidget(body);
   _right->setObjectName(QStringLiteral("shiftTransactionsPanel"));
@@ -173,6 +172,20 @@ void CurrentShiftPage::_buildShiftsFrame() {
   rightColumn->addWidget(_transactions, 1);
   row->addWidget(_right, 1);
 
+  // One page colour behind both panels and their scrolled contents.
+  const QColor background = theme::isDarkMode() ? shift_style::pageBackgroundDark : shift_style::pageBackground;
+  body->setObjectName(QStringLiteral("currentShiftBody"));
+  body->setStyleSheet(QStringLiteral("#currentShiftBody,#shiftCardsContent,#transactionsContent{background:%1;}"
+                                     "QScrollArea{background:%1;border:none;}")
+                          .arg(background.name()));
+  for (QScrollArea* area : body->findChildren<QScrollArea*>()) {
+    QPalette palette = area->viewport()->palette();
+    palette.setColor(QPalette::Window, background);
+    area->viewport()->setPalette(palette);
+    area->viewport()->setAutoFillBackground(true);
+  }
+  heading->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white")
+                                                                             : QStringLiteral("black")));
   frame->setBody(body);
   _page = frame;
 }
