@@ -1,0 +1,368 @@
+// The checks tab of the whole terminal against the stand-in cloud's demo
+// venue: pulls of 99 and 100 px, the pill's sizes, the trim back to 60 that
+// keeps the cards in view, the search debounce, and screenshots of the tab
+// with open, closed, returned and deleted checks on a tablet and a phone.
+
+#include "ui/app_fixture.h"
+
+#include "cloud/checks_journal_endpoints.h"
+#include "cloud/demo_venue.h"
+#include "components/checks_list/checks_list_with_refresher.h"
+#include "components/round_number_box_widget.h"
+#include "components/kitchen_grid/kitchen_edge_pill.h"
+#include "components/kitchen_grid/kitchen_scroll_view.h"
+#include "components/menu_bottom_liquid.h"
+#include "components/menu_top.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "screens/bank/pending_check_payment.h"
+#include "screens/checks/check_list_item.h"
+#include "screens/checks/checks_page.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/home/platform_tab_scaffold.h"
+#include "screens/login/login_terminal_page.h"
+#include "state/checks/checks_journal.h"
+#include "support/screenshot.h"
+
+#include <QLabel>
+
+#include <nlohmann/json.hpp>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+using CheckPtr = std::shared_ptr<sales::Check>;
+
+class ChecksTabTest : public AppTest {
+ protected:
+  using Shown = PlatformTabScaffold::Shown;
+
+  void SetUp() override {
+    AppTest::SetUp();
+    standin::installRegisteredEndpoints(mobile, publicApi);
+  }
+  void TearDown() override {
+    window.reset();
+    waitWhileTicking([&] { return false; }, 20);
+    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
+    AppTest::TearDown();
+  }
+
+  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
+
+  void signInAt(const char* pin, QSize size) {
+    put("terminalToken", demo::terminalToken);
+    put("cloudPrefix", demo::cloudPrefix);
+    put("terminalId", demo::terminalId);
+    put("terminalOrganization", demo::organizationId);
+    Json staff = Json::array();
+    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
+    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
+    startApp(size);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+    auto* pinPage = page<LoginTerminalPage>();
+    ASSERT_NE(pinPage, nullptr);
+    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+    advance(400);
+    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+  }
+
+  ChecksPage* openChecks() {
+    HomeTabBar* bar = app->home()->tabBar();
+    waitWhileTicking([&] {
+      return std::any_of(bar->items().begin(), bar->items().end(),
+                         [](const HomeTabItem& item) { return item.label == QStringLiteral("Чеки"); });
+    }, 100);
+    for (int i = 0; i < int(bar->items().size()); ++i) {
+      if (bar->items()[i].label != QStringLiteral("Чеки")) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
+      zelmora::testing::pumpEvents();
+      waitWhileTicking([&] { return qobject_cast<ChecksPage*>(app->home()->currentTabPage()) != nullptr; }, 50);
+      return qobject_cast<ChecksPage*>(app->home()->currentTabPage());
+    }
+    for (const auto& item : bar->items()) ADD_FAILURE() << "tab " << item.label.toStdString();
+    return nullptr;
+  }
+
+  // A closed check of the demo venue, `minutesAgo` before now, with two lines.
+  CheckPtr journalCheck(int number, int minutesAgo) {
+    auto c = std::make_shared<sales::Check>();
+    c->checkHumanName = QString::number(number);
+    c->checkTechnicalName = QStringLiteral("check-%1").arg(number, 4, 10, QChar(u'0'));
+    c->id = QStringLiteral("%1").arg(number, 24, 16, QChar(u'0'));
+    c->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+    c->organizationId = QString::fromLatin1(demo::organizationId);
+    c->openedBy = QStringLiteral("Анна Кассир");
+    const DateTime at = appClock().now().addMinutes(-minutesAgo);
+    c->createdDateTime = at.addMinutes(-20);
+    c->closedDateTime = at;
+    c->checkPaidTotal = sales::Number(qint64(450 + number));
+    auto g = std::make_shared<sales::FiscalGroup>();
+    g->fiscalGroupNumber = sales::Number(qint64(1));
+    g->businessUnitId = QString::fromLatin1(demo::businessUnitId1);
+    g->businessUnitInn = QStringLiteral("7701234567");
+    g->fiscalization = true;
+    g->fiscalNumber = QStringLiteral("1842");
+    g->fiscalSign = QStringLiteral("3928475610");
+    g->shiftNumber = sales::Number(qint64(12));
+    sales::TenderMap tenders;
+    tenders.set(QStringLiteral("cash"), sales::Number(qint64(450 + number)));
+    g->paymentMethods = tenders;
+    c->fiscalGroups.push_back(g);
+    for (const char* name : {"Борщ", "Пампушки"}) {
+      auto line = std::make_shared<sales::Product>();
+      line->id = QString::fromUtf8(name) + QString::number(number);
+      line->name = QString::fromUtf8(name);
+      line->fiscalGroupNumber = sales::Number(qint64(1));
+      line->price = sales::Number(225.0);
+      line->setQuantity(sales::Number(qint64(1)));
+      c->productsOrdered.push_back(line);
+    }
+    return c;
+  }
+  // `count` closed checks a minute apart: check-0000 the newest.
+  void addLocalChecks(int count) {
+    for (int i = 0; i < count; ++i) {
+      zelmora::testing::runVoidTask(state->updateInLocalChecks(journalCheck(i, 1 + i), i + 1 < count));
+    }
+  }
+
+  ChecksListWithRefresher* shownList(ChecksPage* checks, size_t cards) {
+    if (!checks) return nullptr;
+    waitWhileTicking([&] { return checks->list() && checks->list()->journal().checks().size() == cards &&
+                                  !checks->list()->journal().isLoading(); }, 100);
+    zelmora::testing::pumpEvents();
+    return checks->list();
+  }
+
+  // Drags the list by `pull` past the edge it moves towards (positive: the finger moves up).
+  void pullBy(ChecksListWithRefresher* list, double pull, bool release = true) {
+    KitchenScrollView* view = list->scrollView();
+    const QPoint start(view->width() / 2, view->height() / 2);
+    const int sign = pull > 0 ? -1 : 1;
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(0, sign * 5));
+    const QPoint end = start + QPoint(0, sign * (5 + int(std::abs(pull))));
+    QTest::mouseMove(view, start + QPoint(0, sign * (5 + int(std::abs(pull)) / 2)));
+    QTest::mouseMove(view, end);
+    zelmora::testing::pumpEvents();
+    if (release) {
+      QTest::mouseRelease(view, Qt::LeftButton, {}, end);
+      zelmora::testing::pumpEvents();
+    }
+  }
+  void settle() { advance(2500, 16); }
+  int searchRequests() {
+    int n = 0;
+    for (const auto& r : mobile.http().requestsTo(QStringLiteral("/checksV2"))) {
+      n += r.query.hasQueryItem(QStringLiteral("searchText")) ? 1 : 0;
+    }
+    return n;
+  }
+  void shoot(const QString& name) { zelmora::testing::saveScreenshot(window.get(), name); }
+};
+
+TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
+  signInAt("1111", {1280, 800});
+  addLocalChecks(100);
+  ChecksPage* checks = openChecks();
+  ChecksListWithRefresher* list = shownList(checks, 30);
+  ASSERT_NE(list, nullptr);
+  journal::ChecksJournal& j = list->journal();
+  ASSERT_EQ(j.checks().size(), 30u);
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksV2")).isEmpty()) << "30 local checks need no cloud";
+  EXPECT_FALSE(checks->menuTop()->isLoading());
+
+  KitchenScrollView* view = list->scrollView();
+  // A pull of 20 px is a small circle without text.
+  view->jumpTo(view->maxExtent());
+  zelmora::testing::pumpEvents();
+  pullBy(list, 20, false);
+  advance(200, 16);
+  KitchenEdgePill* older = list->pill(QStringLiteral("older"));
+  EXPECT_EQ(older->content(), KitchenEdgePill::Content::pulling);
+  EXPECT_NEAR(older->currentSize().width(), 22.9, 0.1);
+  EXPECT_NEAR(older->currentSize().height(), 22.9, 0.1);
+  // Further moves repaint the pill alone.
+  const int builds = list->cardBuilds();
+  const int ticks = list->overlayTick();
+  for (int dy : {30, 40, 50}) {
+    const QPointF at(view->width() / 2.0, view->height() / 2.0 - 5 - dy);
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+  }
+  EXPECT_EQ(list->overlayTick(), ticks + 3);
+  EXPECT_EQ(list->cardBuilds(), builds);
+  advance(200, 16);
+  EXPECT_NEAR(older->currentSize().width(), 95.2, 0.2);
+  EXPECT_NEAR(older->currentSize().height(), 33.0, 0.2);
+  shoot(QStringLiteral("checks_pill_pulling"));
+  QTest::mouseRelease(view, Qt::LeftButton);
+  settle();
+
+  // 99 px released: nothing loads.
+  view->jumpTo(view->maxExtent());
+  pullBy(list, 99);
+  settle();
+  EXPECT_EQ(j.checks().size(), 30u);
+
+  // 100 px released: the next 30 local checks.
+  view->jumpTo(view->maxExtent());
+  pullBy(list, 100);
+  settle();
+  ASSERT_EQ(j.checks().size(), 60u);
+  EXPECT_TRUE(j.windowStartsAtNewest());
+
+  // A second older page: the window goes back to 60 from the top, the cards in view stay put.
+  view->jumpTo(view->maxExtent());
+  zelmora::testing::pumpEvents();
+  CheckListItem* watched = qobject_cast<CheckListItem*>(list->card(QStringLiteral("check-0058")));
+  ASSERT_NE(watched, nullptr);
+  const QPoint watchedAt = watched->mapTo(view, QPoint(0, 0));
+  pullBy(list, 110);
+  for (int i = 0; i < 30 && j.loadedCount() == 0; ++i) advance(16, 16);
+  EXPECT_EQ(j.loadedCount(), 30);
+  EXPECT_EQ(older->content(), KitchenEdgePill::Content::loaded);
+  advance(250, 16);
+  shoot(QStringLiteral("checks_pill_loaded"));
+  settle();
+  ASSERT_EQ(j.checks().size(), 60u);
+  EXPECT_EQ(j.checks().front()->checkTechnicalName, QStringLiteral("check-0030"));
+  EXPECT_FALSE(j.windowStartsAtNewest());
+  EXPECT_FALSE(checks->windowStartsAtNewest());
+  ASSERT_EQ(list->card(QStringLiteral("check-0058")), watched) << "the card kept its widget";
+  EXPECT_EQ(watched->mapTo(view, QPoint(0, 0)), watchedAt) << "the cards in view did not move";
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksV2")).isEmpty());
+}
+
+TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
+  signInAt("1111", {1280, 800});
+  addLocalChecks(30);
+  ChecksListWithRefresher* list = shownList(openChecks(), 30);
+  ASSERT_NE(list, nullptr);
+  standin::HttpAnswer slow;
+  slow.status = 200;
+  slow.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+  slow.body = R"({"statusCode":200,"hasMore":false,"checks":[]})";
+  slow.delayMs = 600;
+  mobile.http().queue("GET", QStringLiteral("/checksV2"), slow);
+  KitchenScrollView* view = list->scrollView();
+  view->jumpTo(view->maxExtent());
+  pullBy(list, 120);
+  advance(400, 16);
+  KitchenEdgePill* older = list->pill(QStringLiteral("older"));
+  ASSERT_TRUE(list->journal().isLoading());
+  EXPECT_EQ(older->content(), KitchenEdgePill::Content::loading);
+  EXPECT_NEAR(older->currentSize().width(), 154, 0.5);
+  EXPECT_NEAR(older->currentSize().height(), 34, 0.5);
+  // A drag while loading changes neither the pull nor the pill.
+  pullBy(list, 60, false);
+  EXPECT_FALSE(list->journal().pullArmed());
+  EXPECT_EQ(older->content(), KitchenEdgePill::Content::loading);
+  shoot(QStringLiteral("checks_pill_loading"));
+  QTest::mouseRelease(view, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !list->journal().isLoading(); }));
+  settle();
+  EXPECT_FALSE(list->journal().hasOlder());
+  // Nothing older: the bottom edge shows no pill however far it is pulled.
+  view->jumpTo(view->maxExtent());
+  pullBy(list, 150, false);
+  advance(100, 16);
+  EXPECT_EQ(older->content(), KitchenEdgePill::Content::none);
+  QTest::mouseRelease(view, Qt::LeftButton);
+  settle();
+}
+
+TEST_F(ChecksTabTest, ThreeLettersWithinTheDebounceStartOneSearch) {
+  signInAt("1111", {1280, 800});
+  addLocalChecks(5);
+  ChecksPage* checks = openChecks();
+  ASSERT_NE(shownList(checks, 5), nullptr);
+  MenuBottomLiquid* bar = checks->menuBottom();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->searchField(), nullptr);
+  const int before = searchRequests();
+  bar->onSearchTextChanged(QStringLiteral("П"));
+  advance(100, 50);
+  bar->onSearchTextChanged(QStringLiteral("Па"));
+  advance(100, 50);
+  bar->onSearchTextChanged(QStringLiteral("Пам"));
+  advance(300, 50);
+  EXPECT_EQ(searchRequests(), before) << "the last letter came 300 ms ago";
+  advance(50, 50);
+  ASSERT_TRUE(waitFor([&] { return searchRequests() > before && !checks->list()->journal().isLoading(); }));
+  advance(500, 50);
+  EXPECT_EQ(searchRequests(), before + 1);
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksV2")).back().query.queryItemValue(
+                QStringLiteral("searchText"), QUrl::FullyDecoded),
+            QStringLiteral("Пам"));
+  EXPECT_EQ(checks->list()->journal().checks().size(), 5u) << "every local check has the line";
+  // Clearing the field shows the normal journal again at once.
+  bar->onSearchTextChanged(QString());
+  advance(100, 50);
+  EXPECT_TRUE(checks->list()->journal().searchText().isEmpty());
+  EXPECT_EQ(checks->list()->journal().checks().size(), 5u);
+}
+
+// An open, a closed, a returned and a deleted check, collapsed and then expanded.
+class ChecksTabScreens : public ChecksTabTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ChecksTabScreens, FourStates) {
+  const QSize size = GetParam();
+  signInAt("1111", size);
+  CheckPtr closed = journalCheck(1, 5);
+  closed->comments = QStringLiteral("Без лука");
+  CheckPtr returned = journalCheck(2, 15);
+  returned->fiscalReturnAmount = sales::Number(225.0);
+  returned->fiscalGroups[0]->fiscalReturnAmount = sales::Number(225.0);
+  CheckPtr deleted = journalCheck(3, 25);
+  deleted->deleted = true;
+  deleted->fiscalGroups[0]->fiscalNumber.reset();
+  CheckPtr open = journalCheck(4, 35);
+  open->closedDateTime.reset();
+  open->checkPaidTotal.reset();
+  open->tableName = QStringLiteral("7");
+  open->hallName = QStringLiteral("Веранда");
+  open->sentToKitchenDateTime = appClock().now().toUtc();
+  open->fiscalGroups[0]->paymentMethods.reset();
+  open->fiscalGroups[0]->fiscalNumber.reset();
+  open->fiscalGroups[0]->fiscalSign.reset();
+  for (const CheckPtr& c : {closed, returned, deleted, open}) {
+    zelmora::testing::runVoidTask(state->updateInLocalChecks(c, true));
+  }
+  ChecksPage* checks = openChecks();
+  ChecksListWithRefresher* list = shownList(checks, 4);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->journal().checks().front()->checkTechnicalName, open->checkTechnicalName) << "open checks first";
+  advance(300, 50);
+  const QString tag = size.width() > size.height() ? QStringLiteral("tablet") : QStringLiteral("phone");
+  shoot(QStringLiteral("checks_tab_collapsed_") + tag);
+
+  auto* openCard = qobject_cast<CheckListItem*>(list->card(open->checkTechnicalName));
+  auto* returnedCard = qobject_cast<CheckListItem*>(list->card(returned->checkTechnicalName));
+  auto* deletedCard = qobject_cast<CheckListItem*>(list->card(deleted->checkTechnicalName));
+  auto* closedCard = qobject_cast<CheckListItem*>(list->card(closed->checkTechnicalName));
+  ASSERT_TRUE(openCard && returnedCard && deletedCard && closedCard);
+  EXPECT_TRUE(openCard->texts().contains(QStringLiteral("На кухне")));
+  EXPECT_TRUE(deletedCard->texts().contains(QStringLiteral("Удалён")));
+  EXPECT_TRUE(closedCard->texts().contains(QStringLiteral("451 ₽")));
+  EXPECT_TRUE(closedCard->texts().contains(QStringLiteral("Без лука. ")));
+  for (CheckListItem* c : {openCard, closedCard}) click(c->header());
+  advance(200, 50);
+  EXPECT_TRUE(openCard->isExpanded());
+  shoot(QStringLiteral("checks_tab_expanded_open_closed_") + tag);
+  for (CheckListItem* c : {openCard, closedCard}) click(c->header());
+  for (CheckListItem* c : {returnedCard, deletedCard}) click(c->header());
+  advance(200, 50);
+  EXPECT_TRUE(returnedCard->texts().contains(QStringLiteral("Стол: 7")) == false);
+  bool returnLine = false;
+  for (const QString& t : returnedCard->texts()) returnLine |= t.contains(QStringLiteral("Возврат 225.00 ₽"));
+  EXPECT_TRUE(returnLine);
+  shoot(QStringLiteral("checks_tab_expanded_returned_deleted_") + tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChecksTabScreens, ::testing::Values(QSize(1280, 800), QSize(390, 844)));
+
+}  // namespace
+}  // namespace zelmora::ui::testing
