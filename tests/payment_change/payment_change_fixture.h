@@ -55,6 +55,8 @@ class PaymentChangeFixture : public QueueFixture {
     host = std::make_unique<StatePaymentHost>(*state);
   }
   void TearDown() override {
+    // A cancellation run still on its way would wake up in the next test's store.
+    waitUntil([&] { return !state->giftCancellationRunning(); });
     host.reset();
     QueueFixture::TearDown();
     if (_savedTz.isNull()) {
