@@ -4,6 +4,8 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "records/check.h"
+#include "screens/payment/payment_page.h"
+#include "state/app_state_model.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -30,10 +32,24 @@ QCoro::Task<void> pushPaymentPlaceholder(QWidget* context, std::shared_ptr<sales
   co_await std::move(closed);
 }
 
+QCoro::Task<void> pushPayment(QWidget* context, std::shared_ptr<sales::Check> check, QString method) {
+  AppStateModel* model = AppStateModel::instance();
+  if (!model) {
+    auto placeholder = pushPaymentPlaceholder(context, std::move(check), std::move(method));
+    co_await std::move(placeholder);
+    co_return;
+  }
+  payment::PaymentPageInputs inputs;
+  inputs.check = std::move(check);
+  inputs.defaultPaymentMethod = method;
+  auto run = pushPaymentPage(context, *model, std::move(inputs));
+  co_await std::move(run);
+}
+
 }  // namespace
 
 PaymentPageRoute& paymentPageRoute() {
-  static PaymentPageRoute route = pushPaymentPlaceholder;
+  static PaymentPageRoute route = pushPayment;
   return route;
 }
 

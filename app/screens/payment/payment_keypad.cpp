@@ -6,6 +6,8 @@
 #include "components/theme.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,8 +15,11 @@
 
 namespace zelmora::ui {
 
-PaymentKeypad::PaymentKeypad(int keySide, bool mobileMode, PaymentKeypadActions actions, QWidget* parent)
+PaymentKeypad::PaymentKeypad(int keySide, bool mobileMode, PaymentKeypadActions actions, QWidget* parent,
+                             int maxWidth)
     : QWidget(parent), _keySide(keySide), _actions(std::move(actions)) {
+  int quickWidth = keySide * 3 / 2;
+  if (maxWidth > 0) quickWidth = std::max(48, std::min(quickWidth, maxWidth / 3));
   setObjectName(QStringLiteral("paymentKeypad"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -37,7 +42,7 @@ PaymentKeypad::PaymentKeypad(int keySide, bool mobileMode, PaymentKeypadActions 
         });
       }, this);
       key->setObjectName(QStringLiteral("quickAmount%1").arg(value));
-      key->setFixedWidth(keySide * 3 / 2);
+      key->setFixedWidth(quickWidth);
       row->addWidget(key);
     }
     row->addStretch(1);

@@ -23,7 +23,9 @@ class PaymentKeypad final : public QWidget {
  public:
   static constexpr int quickAmounts[] = {100, 200, 500, 1000, 2000, 5000};
 
-  PaymentKeypad(int keySide, bool mobileMode, PaymentKeypadActions actions, QWidget* parent = nullptr);
+  // `maxWidth` bounds the rows of quick amounts.
+  PaymentKeypad(int keySide, bool mobileMode, PaymentKeypadActions actions, QWidget* parent = nullptr,
+                int maxWidth = 0);
   // While locked every key is ignored.
   void setLocked(bool locked) { _locked = locked; }
   bool locked() const { return _locked; }

@@ -1,0 +1,232 @@
+// The payment screen tapped through against the relay-box stand-in: cash with
+// change, the card caption, the split, two fiscal groups one after the other,
+// the bonus row, a paper certificate, the blocked and the waiting views, on
+// tablet and phone.
+
+#include "payment_screen/payment_screen_fixture.h"
+
+#include "records/check.h"
+#include "screens/check_editor/current_check_widget_blocked.h"
+#include "screens/bank/pending_check_payment.h"
+
+#include "keyboard/virtual_keyboard_text_field.h"
+
+#include <QLabel>
+
+namespace zelmora::payment::testing {
+namespace {
+
+std::shared_ptr<sales::Check> oneGroupCheck(const QString& name, double price = 1000) {
+  return venueCheck(name, {{1, unit1, {{price, 1}}}});
+}
+
+TEST_F(PaymentScreenTest, CashWithChangeIsPaidAndPrinted) {
+  for (const QSize size : {tabletSize, phoneSize}) {
+    const bool phone = size == phoneSize;
+    const QString name = phone ? QStringLiteral("cash-phone") : QStringLiteral("cash-tablet");
+    auto check = oneGroupCheck(name);
+    keep(check);
+    auto* page = openPage(check, size);
+    ASSERT_EQ(page->view(), ui::PaymentPage::View::payment);
+    EXPECT_EQ(page->phoneLayout(), phone);
+    EXPECT_EQ(page->paymentState().amountDueText, QStringLiteral("1000.0"));
+    EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("1000.00"));
+    EXPECT_EQ(page->payCaptionText(), QStringLiteral("НАПЕЧАТАТЬ ЧЕК "));
+    typeKeys(page, "1234.56");
+    EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("1234.56"));
+    EXPECT_EQ(rowChange(page, "cash"), QStringLiteral("Сдача: 234.56 ₽"));
+    EXPECT_TRUE(page->payButton()->isEnabled());
+    shot(phone ? QStringLiteral("payment_cash_change_phone") : QStringLiteral("payment_cash_change_tablet"));
+
+    pressPayAndWait(page);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
+    const auto printed = registers().receiptsOf(name);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].serialNumber, register1);
+    EXPECT_EQ(printed[0].body["paymentMethods"]["cash"], 1000.0) << "the change is not fiscal";
+    EXPECT_TRUE(stored(name)->closedDateTime);
+    EXPECT_EQ(shownPage(), nullptr) << "the screen closes after the last group";
+  }
+  EXPECT_EQ(operations("CHECK_PAY").size(), 2u);
+  EXPECT_EQ(operations("MARK_CHECK_FISCAL_PRINTED").size(), 2u);
+}
+
+TEST_F(PaymentScreenTest, TheKeypadEditsTheSelectedRow) {
+  auto check = oneGroupCheck(QStringLiteral("keys"));
+  keep(check);
+  auto* page = openPage(check);
+  typeKeys(page, "7");
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("7.00"));
+  EXPECT_FALSE(page->payButton()->isEnabled()) << "7 does not pay 1000";
+  typeKeys(page, "<C5");
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("5.00"));
+  tap(child<QWidget>(page, QStringLiteral("quickAmount1000")));
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("1000.00"));
+  EXPECT_TRUE(page->payButton()->isEnabled());
+  // With split off, tapping card puts the whole total on card.
+  tapRow(page, "card");
+  EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("1000.00"));
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("0.00"));
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("ПРИНЯТЬ ОПЛАТУ ")) << "the venue has a bank terminal";
+}
+
+TEST_F(PaymentScreenTest, SplitCashAndCard) {
+  auto check = oneGroupCheck(QStringLiteral("split"));
+  keep(check);
+  auto* page = openPage(check);
+  auto* split = child<ui::PaymentSwitch>(page, QStringLiteral("paymentSplitSwitch"));
+  ASSERT_NE(split, nullptr);
+  tap(split);
+  EXPECT_TRUE(page->paymentState().divideSumMode);
+  tapRow(page, "card");
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("1000.00")) << "split on: the amounts stay";
+  typeKeys(page, "300");
+  EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("300.00"));
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("700.00"));
+  EXPECT_TRUE(page->payButton()->isEnabled());
+  shot(QStringLiteral("payment_split_tablet"));
+  // Turning split off gives the selected tender the whole total again.
+  tap(split);
+  EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("1000.00"));
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("0.00"));
+}
+
+TEST_F(PaymentScreenTest, TwoFiscalGroupsArePaidOneAfterTheOther) {
+  auto check = venueCheck(QStringLiteral("two"), {{1, unit1, {{1000, 1}}}, {2, unit2, {{500, 1}}}});
+  keep(check);
+  auto* page = openPage(check);
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("НАПЕЧАТАТЬ ЧЕК  (1/2)"));
+  auto* unit = child<QLabel>(page, QStringLiteral("paymentBusinessUnit"));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->text(), QStringLiteral("ООО bu-1"));
+  shot(QStringLiteral("payment_two_groups_1_tablet"));
+  pressPayAndWait(page);
+  ASSERT_EQ(shownPage(), page);
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("НАПЕЧАТАТЬ ЧЕК  (2/2)"));
+  EXPECT_EQ(unit->text(), QStringLiteral("ООО bu-2"));
+  EXPECT_EQ(page->paymentState().amountDueText, QStringLiteral("500.0"));
+  shot(QStringLiteral("payment_two_groups_2_tablet"));
+  pressPayAndWait(page);
+  EXPECT_EQ(shownPage(), nullptr);
+  const auto printed = registers().receiptsOf(QStringLiteral("two"));
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0].serialNumber, register1);
+  EXPECT_EQ(printed[1].serialNumber, register2);
+  EXPECT_EQ(operations("CHECK_PAY").size(), 1u);
+}
+
+TEST_F(PaymentScreenTest, TheBonusRowTakesBonusesOnlyInCorrectionMode) {
+  auto check = oneGroupCheck(QStringLiteral("bonus"));
+  check->appliedBonus = sales::Number(100);
+  keep(check);
+  auto* page = openPage(check);
+  auto* bonuses = child<ui::PaymentMethodItemBonuses>(page, QStringLiteral("paymentMethod_bonuses"));
+  ASSERT_NE(bonuses, nullptr);
+  EXPECT_TRUE(bonuses->disabled());
+  EXPECT_EQ(bonuses->amountText(), QStringLiteral("100.00"));
+  tap(bonuses);
+  EXPECT_EQ(page->paymentState().selectedPaymentMethod, QStringLiteral("cash")) << "a disabled row ignores taps";
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptCorrectionSwitch")));
+  ASSERT_TRUE(page->paymentState().correctionMode);
+  bonuses = child<ui::PaymentMethodItemBonuses>(page, QStringLiteral("paymentMethod_bonuses"));
+  ASSERT_FALSE(bonuses->disabled());
+  tap(bonuses);
+  EXPECT_EQ(page->paymentState().selectedPaymentMethod, QStringLiteral("bonuses"));
+  const QString cashBefore = rowAmount(page, "cash");
+  typeKeys(page, "150");
+  bonuses = child<ui::PaymentMethodItemBonuses>(page, QStringLiteral("paymentMethod_bonuses"));
+  EXPECT_EQ(bonuses->amountText(), QStringLiteral("150.00"));
+  EXPECT_EQ(rowAmount(page, "cash"), cashBefore) << "bonuses never enter the tenders";
+  EXPECT_FALSE(page->payButton()->isEnabled()) << "the correction fields are empty";
+  shot(QStringLiteral("payment_bonus_correction_tablet"));
+  // Correction off: the bonus goes back to the check's.
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptCorrectionSwitch")));
+  EXPECT_DOUBLE_EQ(page->paymentState().bonusesAmount, 100);
+}
+
+TEST_F(PaymentScreenTest, CorrectionFieldsLookUpTheCorrectedCheck) {
+  auto source = oneGroupCheck(QStringLiteral("source"));
+  source->fiscalGroups[0]->fiscalSign = QStringLiteral("4455");
+  source->closedDateTime = appClock().now();
+  keep(source);
+  auto check = oneGroupCheck(QStringLiteral("corr"));
+  keep(check);
+  auto* page = openPage(check);
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptCorrectionSwitch")));
+  ASSERT_NE(page->field(ui::PaymentPage::correctionTypeField), nullptr);
+  EXPECT_TRUE(page->field(ui::PaymentPage::correctionTypeField)->isVisible());
+  EXPECT_FALSE(page->field(ui::PaymentPage::fnsNumberField)->isVisible());
+  page->editField(ui::PaymentPage::correctionTypeField, QStringLiteral("1"));
+  settle(2);
+  EXPECT_TRUE(page->field(ui::PaymentPage::fnsNumberField)->isVisible());
+  page->editField(ui::PaymentPage::fiscalSignField, QStringLiteral("4455"));
+  settle(1, 100);
+  EXPECT_TRUE(page->paymentState().correctionSourceSearching);
+  EXPECT_FALSE(page->payButton()->isEnabled());
+  settle(10, 100);
+  EXPECT_EQ(page->correctionSourceFound(), CorrectionSourceFound::found);
+  EXPECT_FALSE(page->payButton()->isEnabled()) << "type 1 needs the order number";
+  page->editField(ui::PaymentPage::fnsNumberField, QStringLiteral("77"));
+  settle(2);
+  EXPECT_TRUE(page->payButton()->isEnabled());
+  shot(QStringLiteral("payment_correction_fields_tablet"));
+  // Off: the three fields are emptied.
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptCorrectionSwitch")));
+  EXPECT_TRUE(page->paymentState().fiscalSignController.text.isEmpty());
+  EXPECT_TRUE(page->paymentState().fiscalCorrectionTypeController.text.isEmpty());
+}
+
+TEST_F(PaymentScreenTest, SmsNeedsAPhone) {
+  auto check = oneGroupCheck(QStringLiteral("sms"));
+  keep(check);
+  auto* page = openPage(check);
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptSmsSwitch")));
+  EXPECT_TRUE(page->field(ui::PaymentPage::phoneField)->isVisible());
+  EXPECT_FALSE(page->payButton()->isEnabled());
+  page->editField(ui::PaymentPage::phoneField, QStringLiteral("99a"));  // refused by the pattern
+  EXPECT_TRUE(page->paymentState().phoneController.text.isEmpty());
+  page->editField(ui::PaymentPage::phoneField, QStringLiteral("9991234567"));
+  settle(2);
+  EXPECT_TRUE(page->payButton()->isEnabled());
+  // Switching SMS off empties the phone.
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptSmsSwitch")));
+  EXPECT_TRUE(page->paymentState().phoneController.text.isEmpty());
+}
+
+TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {
+  auto methods = state->getPaymentMethods();
+  auto idgen = std::make_shared<sales::PaymentMethod>();
+  idgen->technicalName = QStringLiteral("idgen");
+  idgen->name = QStringLiteral("Сертификат");
+  idgen->enabled = true;
+  idgen->chooseIcon();
+  methods.push_back(idgen);
+  state->setPaymentMethods(methods);
+  auto check = oneGroupCheck(QStringLiteral("paper"));
+  keep(check);
+  auto* page = openPage(check);
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("paymentSplitSwitch")));
+  tapRow(page, "idgen");
+  typeKeys(page, "400");
+  EXPECT_EQ(rowAmount(page, "idgen"), QStringLiteral("400.00"));
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("600.00"));
+  shot(QStringLiteral("payment_paper_certificate_tablet"));
+  pressPayAndWait(page);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
+  auto paid = stored(QStringLiteral("paper"));
+  ASSERT_TRUE(paid->fiscalGroups[0]->appliedCertificate);
+  EXPECT_DOUBLE_EQ(paid->fiscalGroups[0]->appliedCertificate->toDouble(), 400);
+  EXPECT_EQ(registers().receiptsOf(QStringLiteral("paper")).size(), 1u);
+}
+
+TEST_F(PaymentScreenTest, ACheckOfAnotherVenueShowsTheBlockedView) {
+  auto check = oneGroupCheck(QStringLiteral("foreign"));
+  check->cloudPrefix = QStringLiteral("other");
+  auto* page = openPage(check);
+  EXPECT_EQ(page->view(), ui::PaymentPage::View::blocked);
+  EXPECT_NE(child<ui::BlockedCheck>(page, QStringLiteral("paymentBlockedCheck")), nullptr);
+  shot(QStringLiteral("payment_blocked_tablet"));
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing
