@@ -100,6 +100,7 @@ bool PaymentPageState::payControlEnabled() const {
 }
 
 QCoro::Task<void> PaymentPageState::payCheck(CheckPtr check, FiscalGroupPtr group) {
+  const std::shared_ptr<PaymentPageState> keep = weak_from_this().lock();
   QPointer<PaymentPageState> self(this);
   try {
     auto run = _payCheck(std::move(check), std::move(group));
@@ -402,6 +403,7 @@ QCoro::Task<void> PaymentPageState::_bankStep(CheckPtr check, FiscalGroupPtr gro
                          std::optional<QString> rrn, std::optional<QString> authCode) -> QCoro::Task<bool> {
     saved->approved = true;
     if (!self) co_return false;
+    const std::shared_ptr<PaymentPageState> keep = self->weak_from_this().lock();
     self->paymentInProgress = true;
     CheckPtr payCheck = check;
     FiscalGroupPtr payGroup = group;

@@ -131,6 +131,7 @@ std::optional<PendingOperation> PaymentPageState::prepareCheckPaymentCommit(sale
 
 QCoro::Task<bool> PaymentPageState::payCheckAfterBankPaymentOrWithoutIt(CheckPtr check, FiscalGroupPtr group,
                                                                         CommitOptions options) {
+  const std::shared_ptr<PaymentPageState> keep = weak_from_this().lock();
   QPointer<PaymentPageState> self(this);
   bool committed = options.paymentAlreadyCommitted;
   std::optional<QString> errorText;
@@ -146,7 +147,7 @@ QCoro::Task<bool> PaymentPageState::payCheckAfterBankPaymentOrWithoutIt(CheckPtr
     if (!group->bankPaymentRRN) group->bankPaymentRRN = options.rrn;
     if (!group->bankPaymentAuthCode) group->bankPaymentAuthCode = options.authCode;
     // 3.
-    next = getNextFiscalGroup();
+    next = paymentMethodChange() ? getNextFiscalGroupForPaymentChange() : getNextFiscalGroup();
     const bool last = paymentMethodChange() || !next;
     // 4. Durable add first, then the local store.
     if (!committed) {

@@ -7,6 +7,8 @@
 #include "records/modifier_option.h"
 #include "records/payment_method.h"
 #include "records/reservation.h"
+#include "services/payment/gift_payment_steps.h"
+#include "services/payment/payment_change.h"
 #include "services/pricing/pricing_error.h"
 #include "utils/money.h"
 #include "utils/number_text.h"
@@ -45,7 +47,10 @@ QString defaultPaymentMethodFor(const sales::Check& check, const PaymentMethodLi
 }
 
 PaymentPageState::PaymentPageState(PaymentHost& host, PaymentPageInputs inputs)
-    : _host(host), _inputs(std::move(inputs)) {}
+    : _host(host), _inputs(std::move(inputs)) {
+  installGiftPayment(*this);
+  installPaymentChange(*this);
+}
 
 PaymentPageState::~PaymentPageState() { *_alive = false; }
 

@@ -11,6 +11,7 @@
 //   state->paymentInProgress = true;  state->startPayment();   // the pay control
 
 #include "records/number.h"
+#include "records/payment_method.h"  // the tenders are read and written by every user of the state
 #include "records/pending_operation.h"
 #include "services/checks/check_guards.h"
 #include "services/payment/fiscal_check_payload.h"
@@ -138,11 +139,15 @@ struct CommitOptions {
   std::function<void(std::function<void()>)> deferBankSheetUiAction;
 };
 
-class PaymentPageState final : public ui::ChangeNotifier {
+// A run of the pay action keeps a shared-owned state alive until it ends (a
+// committed payment is finished even when the screen went away); the host
+// must live as long: give it in shared ownership, or outlive the state.
+class PaymentPageState final : public ui::ChangeNotifier, public std::enable_shared_from_this<PaymentPageState> {
   Q_OBJECT
 
  public:
   PaymentPageState(PaymentHost& host, PaymentPageInputs inputs);
+  PaymentPageState(std::shared_ptr<PaymentHost> host, PaymentPageInputs inputs);
   ~PaymentPageState() override;
 
   PaymentHost& host() const { return _host; }
@@ -274,6 +279,7 @@ class PaymentPageState final : public ui::ChangeNotifier {
   QCoro::Task<void> _bankStep(CheckPtr check, FiscalGroupPtr group, DevicePtr bankTerminal, double bankAmount,
                               double certificateAmount, std::shared_ptr<SavedTenderState> saved);
 
+  std::shared_ptr<PaymentHost> _sharedHost;
   PaymentHost& _host;
   PaymentPageInputs _inputs;
   bool _disposed = false;
