@@ -17,6 +17,7 @@
 #include "records/shift.h"
 #include "services/sales_reports/shift_payment_breakdown.h"
 #include "services/sales_reports/shift_report_document.h"
+#include "services/sales_reports/shift_report_set.h"
 
 #include <QCoreApplication>
 
@@ -159,11 +160,20 @@ void BM_IncomeRecalculation(benchmark::State& st) {
   });
 }
 
+// What the UI thread does before a report or the recalculation moves to the
+// worker: the snapshot of the checks (closed ones shared, open ones copied).
+void BM_WorkerSnapshot(benchmark::State& st) {
+  runReport(st, [](AppStateModel&, const sales::Shift&, const auto& checks) {
+    return sales_reports::checksForWorker(checks).size();
+  });
+}
+
 BENCHMARK(BM_DiscountReport)->Arg(2000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RevenueReport)->Arg(2000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HourlyReport)->Arg(2000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSalesReport)->Arg(2000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncomeRecalculation)->Arg(2000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerSnapshot)->Arg(2000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelmora::bench

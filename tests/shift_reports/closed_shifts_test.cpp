@@ -295,6 +295,19 @@ TEST_F(ClosedShifts, ClosingAShiftCachesItsFourReportsAndListsIt) {
   EXPECT_EQ(rowValue(**printed, "Итого:"), "250,00");
 }
 
+TEST_F(ClosedShifts, AReportMadeOnTheWorkerIsTheOneMadeHere) {
+  auto opened = *runTask(state->openShift(unit("bu1")));
+  auto check = paidCheck(QStringLiteral("demo_paid"), opened->shiftTechnicalName, 120);
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(check, true)));
+  for (const char* kind : {"discounts", "revenue", "hourly", "products"}) {
+    const auto made = runTask(state->prepareShiftReportOffThread(opened, QString::fromLatin1(kind)));
+    ASSERT_TRUE(made && *made) << kind;
+    const sr::ShiftReportSet here = state->_prepareShiftReports(*opened);
+    EXPECT_EQ((*made)->reportRows, here.ofKind(QString::fromLatin1(kind))->reportRows) << kind;
+  }
+  EXPECT_FALSE(*runTask(state->prepareShiftReportOffThread(opened, QStringLiteral("weekly"))));
+}
+
 TEST_F(ClosedShifts, ShiftInformationForTheFinancesCard) {
   shifts::ShiftsRepository repository;
   const QString host = mobile.host();

@@ -10,8 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace zelmora::sales_reports {
 
@@ -55,6 +55,8 @@ struct DiscountGroup {
   bool surcharge = false;
   Cents amountCents = 0;
   QSet<QString> checks;
+  // The (type, amount) pairs whose rule text was taken: the text is made once per pair.
+  std::vector<std::pair<QString, double>> ruleSources;
 };
 
 struct DiscountReportState {
@@ -84,8 +86,12 @@ struct DiscountReportState {
       groups.push_back(DiscountGroup{discount.name, {}, surcharge, 0, {}});
     }
     DiscountGroup& group = groups[it.value()];
-    const QString ruleText = shiftDiscountRuleText(discount, currencyCode);
-    if (!ruleText.isEmpty() && !group.rules.contains(ruleText)) group.rules.push_back(ruleText);
+    const std::pair<QString, double> source{discount.type, discount.amount.toDouble()};
+    if (std::find(group.ruleSources.begin(), group.ruleSources.end(), source) == group.ruleSources.end()) {
+      group.ruleSources.push_back(source);
+      const QString ruleText = shiftDiscountRuleText(discount, currencyCode);
+      if (!ruleText.isEmpty() && !group.rules.contains(ruleText)) group.rules.push_back(ruleText);
+    }
     group.amountCents = amount ? addAmount(group.amountCents, qint64(std::llabs(*amount))) : std::nullopt;
     group.checks.insert(checkName);
     (surcharge ? surchargeChecks : discountChecks).insert(checkName);
@@ -163,8 +169,12 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
     for (const auto& line : check.productsOrdered)
       remaining.push_back(line ? shiftDiscountRemainingQuantity(*line) : std::optional<double>(0.0));
 
-    std::set<double> countedGroups;
-    std::set<double> groupsWithoutLineDetail;
+    // A check has few groups: small lists, no tree nodes per check.
+    std::vector<double> countedGroups;
+    std::vector<double> groupsWithoutLineDetail;
+    auto holds = [](const std::vector<double>& list, double number) {
+      return std::find(list.begin(), list.end(), number) != list.end();
+    };
     bool allGroupsOfShift = true;
     bool anyGroupReturn = false;
     for (const auto& group : check.fiscalGroups) {
@@ -189,9 +199,9 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
       if (groupReturn > 0 && !anyLineReturn) {
         const double paid = discountNumber(group->paidTotal).value_or(0);
         if (paid > 0 && groupReturn >= paid) continue;
-        groupsWithoutLineDetail.insert(number);
+        groupsWithoutLineDetail.push_back(number);
       }
-      countedGroups.insert(number);
+      countedGroups.push_back(number);
     }
     if (countedGroups.empty()) continue;
 
@@ -203,7 +213,7 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
     std::vector<std::size_t> countedLines;
     for (std::size_t i = 0; i < check.productsOrdered.size(); ++i) {
       const auto& line = check.productsOrdered[i];
-      if (!line || !countedGroups.count(groupNumberOfLine(*line))) continue;
+      if (!line || !holds(countedGroups, groupNumberOfLine(*line))) continue;
       if (remaining[i] && *remaining[i] == 0) continue;
       countedLines.push_back(i);
     }
@@ -242,7 +252,7 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
     for (std::size_t i : countedLines) {
       const sales::Product& line = *check.productsOrdered[i];
       const bool lineKnown = remaining[i] && line.quantity && *remaining[i] == line.quantity->toDouble() &&
-                             !groupsWithoutLineDetail.count(groupNumberOfLine(line));
+                             !holds(groupsWithoutLineDetail, groupNumberOfLine(line));
       if (line.appliedDiscounts) {
         for (const auto& discount : *line.appliedDiscounts)
           if (discount) state.addApplication(*discount, lineKnown, name, hasApplication);

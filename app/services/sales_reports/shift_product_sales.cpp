@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <set>
 
 namespace zelmora::sales_reports {
 
@@ -118,9 +117,9 @@ ShiftProductSales calculateShiftProductSales(const CheckList& checks, const sale
     const sales::Check& check = *checkPtr;
     if (!checkOfShiftScope(check, shift)) continue;
     if (!check.checkPaidTotal || !check.closedDateTime || *check.closedDateTime > reportTime) continue;
-    std::set<double> groupNumbers;
+    std::vector<double> groupNumbers;  // a check has few groups
     for (const auto& group : check.fiscalGroups)
-      if (group && groupOfShift(*group, shift)) groupNumbers.insert(group->fiscalGroupNumber.toDouble());
+      if (group && groupOfShift(*group, shift)) groupNumbers.push_back(group->fiscalGroupNumber.toDouble());
     if (groupNumbers.empty()) continue;
     if (counted.contains(check.checkTechnicalName)) continue;
     counted.insert(check.checkTechnicalName);
@@ -150,7 +149,9 @@ ShiftProductSales calculateShiftProductSales(const CheckList& checks, const sale
       const ProductSalesLine& l = kept[j];
       const sales::Product& line = *l.product;
       const double number = line.fiscalGroupNumber ? line.fiscalGroupNumber->toDouble() : 1.0;
-      if (!groupNumbers.count(number)) continue;  // another shift's group: it took its share only
+      if (std::find(groupNumbers.begin(), groupNumbers.end(), number) == groupNumbers.end()) {
+        continue;  // another shift's group: it took its share only
+      }
       std::size_t position = 0;
       if (line.realId) {
         const auto it = rowOfId.find(*line.realId);
@@ -171,7 +172,7 @@ ShiftProductSales calculateShiftProductSales(const CheckList& checks, const sale
         position = *rowWithoutId;
       }
       ProductSalesRow& row = result.productRows[position].second;
-      row.name = line.name;
+      if (!row.name.isSharedWith(line.name)) row.name = line.name;
       if (line.article) row.article = line.article;
       const double quantity = productOrZero(line.quantity);
       row.quantity += quantity * l.ratio;

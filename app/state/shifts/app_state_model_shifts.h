@@ -46,6 +46,7 @@ class Reservation;
 namespace zelmora::sales_reports {
 struct ShiftPaymentBreakdown;
 struct ShiftReportDocument;
+struct ShiftReportInputs;
 struct ShiftReportSet;
 class ShiftReportRows;
 }  // namespace zelmora::sales_reports
@@ -234,6 +235,16 @@ class AppStateShifts {
   // The four reports over the same checks, in the order discounts, revenue, hourly, products.
   sales_reports::ShiftReportSet _prepareShiftReports(const sales::Shift& shift, const ReportCheckList* checks = nullptr,
                                                      const ReportReservationList* reservations = nullptr);
+  // The same reports made on the reports' worker thread from what the
+  // terminal knows now (lists null: the local ones). Over a busy shift they
+  // take longer than a frame; the UI thread goes on meanwhile.
+  QCoro::Task<sales_reports::ShiftReportSet> _prepareShiftReportsOffThread(
+      ShiftPtr shift, std::shared_ptr<const ReportCheckList> checks = {},
+      std::shared_ptr<const ReportReservationList> reservations = {});
+  // One report of an open shift ("discounts", "revenue", "hourly", "products")
+  // made on the worker thread; none for another kind.
+  QCoro::Task<std::optional<sales_reports::ShiftReportDocument>> prepareShiftReportOffThread(ShiftPtr shift,
+                                                                                            QString kind);
 
   // "latestClosedShifts:" + the JSON pair [cloud prefix, organization id].
   static QString _closedShiftsKey(const QString& cloudPrefix, const QString& organizationId);
@@ -259,7 +270,11 @@ class AppStateShifts {
   AsyncLock& closedShiftsLock() { return _closedShiftsLock; }
 
  private:
-  sales_reports::ShiftReportDocument _shiftReportDocument(const sales_reports::ShiftReportRows& rows) const;
+  // What the builders read of the terminal, gathered on the UI thread.
+  std::shared_ptr<sales_reports::ShiftReportInputs> _shiftReportInputs(const sales::Shift& shift,
+                                                                       const ReportCheckList* checks,
+                                                                       const ReportReservationList* reservations,
+                                                                       bool forWorker);
 
   AsyncLock _closedShiftsLock;
 

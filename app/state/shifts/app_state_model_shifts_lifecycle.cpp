@@ -101,7 +101,9 @@ QCoro::Task<AppStateShifts::ClosedShift> AppStateShifts::closeShift(ShiftPtr shi
 
   std::shared_ptr<const sales_reports::ShiftReportSet> reports;
   try {
-    reports = std::make_shared<const sales_reports::ShiftReportSet>(_prepareShiftReports(*closed));
+    QCoro::Task<sales_reports::ShiftReportSet> preparing = _prepareShiftReportsOffThread(closed);
+    sales_reports::ShiftReportSet set = co_await std::move(preparing);
+    reports = std::make_shared<const sales_reports::ShiftReportSet>(std::move(set));
   } catch (...) {
     debugLog(u"Could not cache closed shift reports: " + errorText(std::current_exception()));
   }
@@ -196,8 +198,17 @@ QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {
 }
 
 QCoro::Task<void> AppStateShifts::recalculateCurrentShiftIncome(ShiftPtr shift) {
-  const sales_reports::ShiftPaymentBreakdown breakdown = getShiftPaymentBreakdown(*shift);
-  const double certificates = shifts_area::retainedCertificateTotal(self().getLocalChecks(), *shift);
+  // Over a busy organization's checks this takes longer than a frame: the
+  // figures are made on the reports' worker and written when they are back.
+  AppStateModel::Guard alive(self());
+  std::shared_ptr<const sales_reports::ShiftReportInputs> inputs = _shiftReportInputs(*shift, nullptr, nullptr, true);
+  std::shared_ptr<const sales::Shift> copy = shift->makeCopy();
+  store::Pending<sales_reports::ShiftIncomeFigures> computing =
+      shifts_area::onShiftReportsWorker(self(), [inputs, copy] { return sales_reports::shiftIncomeFigures(*copy, *inputs); });
+  const sales_reports::ShiftIncomeFigures figures = co_await computing;
+  if (!alive) co_return;
+  const sales_reports::ShiftPaymentBreakdown& breakdown = figures.breakdown;
+  const double certificates = figures.retainedCertificates;
   auto income = std::make_shared<sales::IncomeMap>();
   for (const auto& [method, amount] : breakdown.amountsByMethod)
     income->set(method, sales::Number(money::roundToCents(amount)));

@@ -160,13 +160,16 @@ QCoro::Task<std::optional<sr::ShiftReportDocument>> AppStateShifts::prepareClose
 
   if (data) {
     // An element that is not a check or a reservation ends the call with its error.
-    ReportCheckList checks;
-    for (const Json& element : (*data)["checks"]) checks.push_back(sales::Check::fromJson(element, closedShiftIdOf(element)));
-    ReportReservationList reservations;
+    auto checks = std::make_shared<ReportCheckList>();
+    for (const Json& element : (*data)["checks"]) checks->push_back(sales::Check::fromJson(element, closedShiftIdOf(element)));
+    auto reservations = std::make_shared<ReportReservationList>();
     for (const Json& element : (*data)["reservations"]) {
-      reservations.push_back(sales::Reservation::fromJson(element, closedShiftIdOf(element)));
+      reservations->push_back(sales::Reservation::fromJson(element, closedShiftIdOf(element)));
     }
-    auto reports = std::make_shared<const sr::ShiftReportSet>(_prepareShiftReports(*shift, &checks, &reservations));
+    QCoro::Task<sr::ShiftReportSet> preparing = _prepareShiftReportsOffThread(shift, checks, reservations);
+    sr::ShiftReportSet set = co_await std::move(preparing);
+    if (!alive) co_return std::nullopt;
+    auto reports = std::make_shared<const sr::ShiftReportSet>(std::move(set));
     QCoro::Task<void> remembering = rememberClosedShifts(ShiftList{shift}, reports);
     co_await std::move(remembering);
     const sr::ShiftReportDocument* document = reports->ofKind(kind);

@@ -1,6 +1,7 @@
 // The shift reports: what the terminal knows at the moment (terminal name,
-// signed-in staff member, account currency, the organization's zone) handed
-// to the layouts of services/sales_reports over the organization's checks.
+// signed-in staff member, account currency, the organization's zone, payment
+// methods, VAT code) gathered on the UI thread and handed to the builders of
+// services/sales_reports, here or on the reports' worker thread.
 
 #include "state/shifts/app_state_model_shifts.h"
 
@@ -11,11 +12,8 @@
 #include "records/payment_method.h"
 #include "records/reservation.h"
 #include "records/staff_member.h"
-#include "services/pricing/pricing_engine.h"
-#include "services/sales_reports/shift_hourly_sales.h"
-#include "services/sales_reports/shift_payment_breakdown.h"
-#include "services/sales_reports/shift_product_sales.h"
 #include "services/sales_reports/shift_report_layouts.h"
+#include "services/store/serial_queue.h"
 #include "state/app_state_model.h"
 #include "state/shifts/app_state_model_shifts_internal.h"
 #include "state/shifts/shift_reports_internal.h"
@@ -23,12 +21,23 @@
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
 
 namespace zelmora {
 
 namespace sr = sales_reports;
 
 namespace shifts_area {
+
+namespace {
+
+// One worker for every report: builds never overlap, and the UI thread keeps one core.
+store::SerialQueue& shiftReportsQueue() {
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  return *queue;
+}
+
+}  // namespace
 
 sr::ShiftReportContext shiftReportContext(const AppStateModel& state, const std::optional<QString>& organizationId) {
   sr::ShiftReportContext context;
@@ -51,20 +60,52 @@ sr::ShiftReportContext shiftReportContext(const AppStateModel& state, const std:
   return context;
 }
 
+store::Pending<sr::ShiftReportSet> onShiftReportsWorker(AppStateModel& state, std::function<sr::ShiftReportSet()> fn) {
+  return store::runOnQueue(shiftReportsQueue(), &state, std::move(fn));
+}
+
+store::Pending<std::optional<sr::ShiftReportDocument>> onShiftReportsWorker(
+    AppStateModel& state, std::function<std::optional<sr::ShiftReportDocument>()> fn) {
+  return store::runOnQueue(shiftReportsQueue(), &state, std::move(fn));
+}
+
+store::Pending<sr::ShiftIncomeFigures> onShiftReportsWorker(AppStateModel& state,
+                                                           std::function<sr::ShiftIncomeFigures()> fn) {
+  return store::runOnQueue(shiftReportsQueue(), &state, std::move(fn));
+}
+
 }  // namespace shifts_area
 
 using namespace shifts_area;
 
-sr::ShiftReportDocument AppStateShifts::_shiftReportDocument(const sr::ShiftReportRows& rows) const {
-  const auto& staff = self().getAuthenticatedStaffMember();
-  return sr::ShiftReportDocument{rows.jsonText(), staff ? staff->name : QString()};
+std::shared_ptr<sr::ShiftReportInputs> AppStateShifts::_shiftReportInputs(const sales::Shift& shift,
+                                                                         const ReportCheckList* checks,
+                                                                         const ReportReservationList* reservations,
+                                                                         bool forWorker) {
+  AppStateModel& s = self();
+  auto inputs = std::make_shared<sr::ShiftReportInputs>();
+  const ReportCheckList& list = checks ? *checks : s.getLocalChecks();
+  inputs->checks = forWorker ? sr::checksForWorker(list) : list;
+  inputs->reservations = reservations ? *reservations : getShiftReservations(shift);
+  inputs->paymentMethods = s.getPaymentMethods();
+  if (forWorker) {
+    for (auto& method : inputs->paymentMethods)
+      if (method) method = method->makeCopy();
+  }
+  if (shift.businessUnitId) {
+    if (const auto unit = s.getBusinessUnitById(*shift.businessUnitId); unit && unit->nds) {
+      inputs->defaultVatCode = unit->nds->toDouble();
+    }
+  }
+  inputs->context = shiftReportContext(s, shift.organizationId);
+  return inputs;
 }
 
 sr::ShiftReportDocument AppStateShifts::prepareShiftDiscountReport(const sales::Shift& shift,
                                                                    const ReportCheckList* checks) {
   const ReportCheckList& list = checks ? *checks : self().getLocalChecks();
   const sr::ShiftReportContext context = shiftReportContext(self(), shift.organizationId);
-  return _shiftReportDocument(sr::shiftDiscountReportRows(list, shift, context));
+  return sr::shiftReportDocument(sr::shiftDiscountReportRows(list, shift, context), context);
 }
 
 AppStateShifts::ReportReservationList AppStateShifts::getShiftReservations(const sales::Shift& shift) const {
@@ -97,32 +138,13 @@ AppStateShifts::ReportReservationList AppStateShifts::getShiftReservations(const
 sr::ShiftPaymentBreakdown AppStateShifts::getShiftPaymentBreakdown(const sales::Shift& shift,
                                                                    const ReportCheckList* checks,
                                                                    const ReportReservationList* reservations) {
-  AppStateModel& s = self();
-  const ReportCheckList& list = checks ? *checks : s.getLocalChecks();
-  std::optional<double> defaultVat;
-  if (shift.businessUnitId) {
-    if (const auto unit = s.getBusinessUnitById(*shift.businessUnitId); unit && unit->nds) {
-      defaultVat = unit->nds->toDouble();
-    }
-  }
-  ReportReservationList own;
-  if (!reservations) own = getShiftReservations(shift);
-  return sr::calculateShiftPaymentBreakdown(list, shift, s.getPaymentMethods(), defaultVat,
-                                            reservations ? *reservations : own);
+  return sr::shiftPaymentBreakdownOf(shift, *_shiftReportInputs(shift, checks, reservations, false));
 }
 
 sr::ShiftReportDocument AppStateShifts::prepareShiftRevenueReport(const sales::Shift& shift,
                                                                   const ReportCheckList* checks,
                                                                   const ReportReservationList* reservations) {
-  AppStateModel& s = self();
-  const sr::ShiftPaymentBreakdown breakdown = getShiftPaymentBreakdown(shift, checks, reservations);
-  std::vector<QString> order;
-  for (const auto& method : s.getPaymentMethods())
-    if (method) order.push_back(method->technicalName);
-  const ReportCheckList& list = checks ? *checks : s.getLocalChecks();
-  const sr::ShiftReportContext context = shiftReportContext(s, shift.organizationId);
-  return _shiftReportDocument(
-      sr::shiftRevenueReportRows(breakdown, order, retainedCertificateCents(list, shift), shift, context));
+  return sr::buildShiftRevenueReport(shift, *_shiftReportInputs(shift, checks, reservations, false));
 }
 
 sr::ShiftReportRows AppStateShifts::_shiftSalesReportHeader(const sales::Shift& shift, const DateTime& reportTime,
@@ -136,29 +158,46 @@ sr::ShiftReportRows AppStateShifts::_shiftSalesReportHeader(const sales::Shift& 
 
 sr::ShiftReportDocument AppStateShifts::prepareShiftProductSalesReport(const sales::Shift& shift,
                                                                        const ReportCheckList* checks) {
-  const ReportCheckList& list = checks ? *checks : self().getLocalChecks();
-  const sr::ShiftReportContext context = shiftReportContext(self(), shift.organizationId);
-  const sr::ShiftProductSales sales = sr::calculateShiftProductSales(list, shift, context.now);
-  return _shiftReportDocument(sr::shiftProductSalesReportRows(sales, shift, context));
+  sr::ShiftReportInputs inputs;
+  inputs.checks = checks ? *checks : self().getLocalChecks();
+  inputs.context = shiftReportContext(self(), shift.organizationId);
+  return sr::buildShiftProductSalesReport(shift, inputs);
 }
 
 sr::ShiftReportDocument AppStateShifts::prepareShiftHourlyRevenueReport(const sales::Shift& shift,
                                                                         const ReportCheckList* checks) {
-  const ReportCheckList& list = checks ? *checks : self().getLocalChecks();
-  const sr::ShiftReportContext context = shiftReportContext(self(), shift.organizationId);
-  const sr::ShiftHourlySales hourly =
-      sr::calculateShiftHourlySales(list, shift, context.now, context.organizationTimeZone);
-  return _shiftReportDocument(sr::shiftHourlyRevenueReportRows(hourly, shift, context));
+  sr::ShiftReportInputs inputs;
+  inputs.checks = checks ? *checks : self().getLocalChecks();
+  inputs.context = shiftReportContext(self(), shift.organizationId);
+  return sr::buildShiftHourlyRevenueReport(shift, inputs);
 }
 
 sr::ShiftReportSet AppStateShifts::_prepareShiftReports(const sales::Shift& shift, const ReportCheckList* checks,
                                                         const ReportReservationList* reservations) {
-  sr::ShiftReportSet set;
-  set.discounts = prepareShiftDiscountReport(shift, checks);
-  set.revenue = prepareShiftRevenueReport(shift, checks, reservations);
-  set.hourly = prepareShiftHourlyRevenueReport(shift, checks);
-  set.products = prepareShiftProductSalesReport(shift, checks);
-  return set;
+  return sr::buildShiftReportSet(shift, *_shiftReportInputs(shift, checks, reservations, false));
+}
+
+QCoro::Task<sr::ShiftReportSet> AppStateShifts::_prepareShiftReportsOffThread(
+    ShiftPtr shift, std::shared_ptr<const ReportCheckList> checks,
+    std::shared_ptr<const ReportReservationList> reservations) {
+  std::shared_ptr<const sr::ShiftReportInputs> inputs =
+      _shiftReportInputs(*shift, checks.get(), reservations.get(), true);
+  std::shared_ptr<const sales::Shift> copy = shift->makeCopy();
+  store::Pending<sr::ShiftReportSet> building =
+      onShiftReportsWorker(self(), [inputs, copy] { return sr::buildShiftReportSet(*copy, *inputs); });
+  sr::ShiftReportSet set = co_await building;
+  co_return set;
+}
+
+QCoro::Task<std::optional<sr::ShiftReportDocument>> AppStateShifts::prepareShiftReportOffThread(ShiftPtr shift,
+                                                                                               QString kind) {
+  if (!shift) co_return std::nullopt;
+  std::shared_ptr<const sr::ShiftReportInputs> inputs = _shiftReportInputs(*shift, nullptr, nullptr, true);
+  std::shared_ptr<const sales::Shift> copy = shift->makeCopy();
+  store::Pending<std::optional<sr::ShiftReportDocument>> building =
+      onShiftReportsWorker(self(), [inputs, copy, kind] { return sr::buildShiftReport(*copy, *inputs, kind); });
+  std::optional<sr::ShiftReportDocument> document = co_await building;
+  co_return document;
 }
 
 }  // namespace zelmora

@@ -2,9 +2,9 @@
 // Helpers of the shift reports' sources (app/state/shifts/shift_reports*.cpp
 // and closed_shifts*.cpp).
 
-#include "services/sales_reports/sales_report_calculations.h"
-#include "services/sales_reports/shift_payment_breakdown.h"
 #include "services/sales_reports/shift_report_document.h"
+#include "services/sales_reports/shift_report_set.h"
+#include "services/store/pending.h"
 
 #include <QString>
 
@@ -20,10 +20,12 @@ namespace zelmora::shifts_area {
 sales_reports::ShiftReportContext shiftReportContext(const AppStateModel& state,
                                                      const std::optional<QString>& organizationId);
 
-// The retained gift-certificate cents of the shift's (check, group) pairs,
-// each pair's amount brought to cents before the sum (the revenue report).
-qint64 retainedCertificateCents(const sales_reports::CheckList& checks, const sales::Shift& shift);
-// The same amounts summed in currency units (the open shift's stored total).
-double retainedCertificateTotal(const sales_reports::CheckList& checks, const sales::Shift& shift);
+// Runs `fn` on the reports' worker thread; the result comes back on the UI thread.
+store::Pending<sales_reports::ShiftReportSet> onShiftReportsWorker(
+    AppStateModel& state, std::function<sales_reports::ShiftReportSet()> fn);
+store::Pending<std::optional<sales_reports::ShiftReportDocument>> onShiftReportsWorker(
+    AppStateModel& state, std::function<std::optional<sales_reports::ShiftReportDocument>()> fn);
+store::Pending<sales_reports::ShiftIncomeFigures> onShiftReportsWorker(
+    AppStateModel& state, std::function<sales_reports::ShiftIncomeFigures()> fn);
 
 }  // namespace zelmora::shifts_area
