@@ -15,6 +15,8 @@ ZXing::BarcodeFormats zxingFormats(CameraCodeFormats formats) {
   if (formats.testFlag(CameraCodeFormat::ean8)) out |= ZXing::BarcodeFormat::EAN8;
   if (formats.testFlag(CameraCodeFormat::dataMatrix)) out |= ZXing::BarcodeFormat::DataMatrix;
   if (formats.testFlag(CameraCodeFormat::code128)) out |= ZXing::BarcodeFormat::Code128;
+  if (formats.testFlag(CameraCodeFormat::qrCode)) out |= ZXing::BarcodeFormat::QRCode;
+  if (formats.testFlag(CameraCodeFormat::any)) out = ZXing::BarcodeFormats();  // none named: every format
   return out;
 }
 
@@ -26,8 +28,12 @@ CameraCodeFormat ourFormat(ZXing::BarcodeFormat format) {
       return CameraCodeFormat::dataMatrix;
     case ZXing::BarcodeFormat::Code128:
       return CameraCodeFormat::code128;
-    default:
+    case ZXing::BarcodeFormat::QRCode:
+      return CameraCodeFormat::qrCode;
+    case ZXing::BarcodeFormat::EAN13:
       return CameraCodeFormat::ean13;
+    default:
+      return CameraCodeFormat::other;
   }
 }
 

@@ -14,7 +14,8 @@ class QImage;
 
 namespace zelmora::ui {
 
-enum class CameraCodeFormat { ean13 = 0x1, ean8 = 0x2, dataMatrix = 0x4, code128 = 0x8 };
+// `any`: every format the decoder reads (a code read so is reported as `other` unless named here).
+enum class CameraCodeFormat { ean13 = 0x1, ean8 = 0x2, dataMatrix = 0x4, code128 = 0x8, qrCode = 0x10, any = 0x20, other = 0x40 };
 Q_DECLARE_FLAGS(CameraCodeFormats, CameraCodeFormat)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CameraCodeFormats)
 

@@ -66,6 +66,11 @@ class CaptureFrameSource final : public CameraFrameSource {
     _running = false;
     if (_camera) _camera->stop();
   }
+  bool hasTorch() const override { return _camera && _camera->isTorchModeSupported(QCamera::TorchOn); }
+  bool torchOn() const override { return _camera && _camera->torchMode() == QCamera::TorchOn; }
+  void setTorch(bool on) override {
+    if (hasTorch()) _camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+  }
   void switchCamera() override {
     if (_devices.size() < 2) return;
     _index = (_index + 1) % int(_devices.size());

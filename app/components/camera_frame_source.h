@@ -25,6 +25,10 @@ class CameraFrameSource : public QObject {
   virtual void stop() = 0;
   // The next camera of the device, round.
   virtual void switchCamera() = 0;
+  // The torch of the camera in use; a camera without one ignores the switch.
+  virtual bool hasTorch() const { return false; }
+  virtual bool torchOn() const { return false; }
+  virtual void setTorch(bool) {}
 
   // The resolution the views ask for.
   static QSize requestedResolution() { return QSize(1980, 1080); }

@@ -359,6 +359,10 @@ FiscalCorrectionSheet::FiscalCorrectionSheet(AppStateModel& model, std::shared_p
   column->addLayout(row);
 
   connect(_state.get(), &FiscalCorrectionSheetState::changed, this, [this] { rebuild(); });
+  // Every edit of a field repaints the sheet, typed or set.
+  for (auto* controller : {_type, _taxOrder, _amount}) {
+    connect(controller, &keyboard::KeyboardTextController::changed, this, [this] { rebuild(); });
+  }
   connect(_state.get(), &FiscalCorrectionSheetState::maximumChanged, this, [this](double maximum) {
     _maximum = maximum;
     _amount->setText(maximum > 0 ? shortestAmountText(maximum) : QString());
