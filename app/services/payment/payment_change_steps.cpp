@@ -2,6 +2,7 @@
 
 #include "records/business_unit.h"
 #include "records/check.h"
+#include "records/payment_method.h"
 #include "records/printer_device.h"
 #include "records/product_category.h"
 #include "records/shift.h"
