@@ -129,7 +129,16 @@ Json loadData() {
       if (type == "TRELLION") row["port"] = relayBoxPort;
       if (type == "POS_PRINTER") row["port"] = receiptPrinterPort;
       if (type == "STICKER_PRINTER") row["port"] = labelPrinterPort;
+      // The payment screen takes the first unit's card part on the Sber terminal.
+      if (row.value("_id", "") == "demo-device-sber") row["businessUnitId"] = "demo-bu-1";
     }
+    // The second business unit prints its receipts on a register of its own.
+    devices->push_back(Json{{"_id", "demo-device-atol-2"}, {"cloudPrefix", cloudPrefix}, {"name", "АТОЛ 30Ф (ИП)"},
+                            {"type", "ATOL"}, {"model", "ATOL 30F"}, {"macAddress", "00106512345679"},
+                            {"organizationId", "demo-org-1"}, {"businessUnitId", "demo-bu-2"},
+                            {"bindedZelmoraTerminals", Json::array({Json{{"terminalId", "demo-terminal-1"},
+                                                                         {"terminalName", "Касса 1"}}})}});
+    if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestDevicesHash"] = "demo-devices-v2";
   }
   return data;
 }

@@ -2,6 +2,7 @@
 //   standin_relay_box   (on relayBoxPort, the port the demo venue's relay-box row gives)
 
 #include "common/relay_box_port.h"
+#include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "standin_relay_box: could not listen on %u\n", port);
     return 1;
   }
+  // The demo venue's registers, one per business unit, printing every receipt.
+  auto& registers = zelmora::standin::relayBoxRegisters(box);
+  registers.add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
+  registers.add(QStringLiteral("00106512345679"), QStringLiteral("ATOL"));
+  registers.printsReceipts = true;
   std::printf("standin_relay_box: %s\n", box.baseUrl().toStdString().c_str());
   std::fflush(stdout);
   return app.exec();
