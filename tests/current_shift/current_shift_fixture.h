@@ -1,9 +1,9 @@
 #pragma once
 // The demo venue's terminal with a kassaAdmin staff member, the relay box
-// and its ATOL register on loopback stand-ins, a receipt printer stand-in,
-// two transaction categories and report builders that answer a small
-// document; helpers put open shifts in the store and show the shift page in
-// a window with its own navigator, where error dialogs open.
+// and its ATOL register on loopback stand-ins, a receipt printer stand-in and
+// the transaction categories; helpers put open shifts in the store, remember
+// closed ones and show the shift page in a window with its own navigator,
+// where error dialogs open.
 
 #include "shift_opening/shift_opening_fixture.h"
 
@@ -17,6 +17,7 @@
 #include "screens/current_shift/shift_card_actions.h"
 #include "services/shifts/transaction_categories_repository.h"
 #include "support/screenshot.h"
+#include "cloud/shift_report_endpoints.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,20 +43,6 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
       methods.push_back(m);
     }
     state->setPaymentMethods(methods);
-    auto& builders = ui::current_shift::ShiftReportBuilders::instance();
-    savedBuilders = builders;
-    builders.openShiftReport = [this](const QString& kind, const sales::Shift& shift) -> std::optional<Json> {
-      builtKinds.push_back(kind);
-      return reportDocument(kind + u' ' + shift.shiftTechnicalName);
-    };
-    builders.closedShiftReport = [this](ui::CurrentShiftItem::ShiftPtr shift,
-                                        QString kind) -> QCoro::Task<std::optional<Json>> {
-      builtKinds.push_back(u"closed " + kind);
-      if (!closedReportsAvailable) co_return std::nullopt;
-      co_return reportDocument(kind + u' ' + shift->shiftTechnicalName);
-    };
-    savedPageParts = ui::CurrentShiftPage::parts();
-    ui::CurrentShiftPage::parts().latestClosedShifts = [this](const AppStateModel&) { return closedShifts; };
 
     std::vector<std::shared_ptr<sales::TransactionCategory>> categories;
     for (const auto& [id, name, onTerminal] : {std::tuple{"tc-1", "Размен", true}, std::tuple{"tc-2", "Инкассация", true},
@@ -76,16 +63,20 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
     ui::Navigator::setRootNavigator(nullptr);
     window.reset();
     pumpEvents(std::chrono::milliseconds(20));
-    ui::current_shift::ShiftReportBuilders::instance() = savedBuilders;
-    ui::CurrentShiftPage::parts() = savedPageParts;
     ShiftOpeningFixture::TearDown();
   }
 
-  static Json reportDocument(const QString& title) {
-    const Json rows = Json::array({Json{{"type", "text"}, {"text", title.toStdString()}, {"alignment", "center"}},
-                                   Json{{"type", "separator"}},
-                                   Json{{"type", "pair"}, {"text", "Итого"}, {"value", "100,00"}}});
-    return Json{{"reportRows", rows.dump()}, {"staffName", "Мария Управляющая"}};
+  // The title each report kind prints first.
+  static QString reportTitle(const QString& kind) {
+    if (kind == u"revenue") return QStringLiteral("Выручка по типам оплат с налогами");
+    if (kind == u"hourly") return QStringLiteral("Выручка почасовая");
+    if (kind == u"products") return QStringLiteral("Продажи блюд");
+    return QStringLiteral("Отчет по скидкам и надбавкам");
+  }
+  // Known to the cloud and remembered as the latest closed shifts of their units.
+  void rememberClosed(std::vector<ShiftPtr> shifts) {
+    for (const ShiftPtr& s : shifts) standin::cloudShifts(mobile).shifts.push_back(s->toJson());
+    ASSERT_TRUE(runVoidTask(state->rememberClosedShifts(shifts)));
   }
 
   // The relay box and the register hanging on it (printing reports), and the receipt printer.
@@ -245,11 +236,6 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
   void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
 
   standin::EscPosPrinter printer;
-  ui::current_shift::ShiftReportBuilders savedBuilders;
-  ui::CurrentShiftPage::Parts savedPageParts;
-  std::vector<QString> builtKinds;
-  std::vector<ShiftPtr> closedShifts;
-  bool closedReportsAvailable = true;
   std::unique_ptr<QWidget> window;
   ui::OverlayHost* host = nullptr;
   ui::Navigator* nav = nullptr;

@@ -11,6 +11,9 @@
 #include "keyboard/text_editing.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/common/restricted_page.h"
+#include "screens/settings/settings_cards.h"
+#include "screens/settings/settings_page.h"
+#include "screens/settings/settings_page_builders.h"
 
 #include <gmock/gmock.h>
 
@@ -161,12 +164,16 @@ TEST_F(CurrentShiftPageTest, TheXReportAndTheFourReportsArePrinted) {
                             {"Выручка почасовая", "hourly"},
                             {"Продажи блюд", "products"}};
   for (const auto& [label, key] : kinds) printFromSheet(item, "reportsButton", QString::fromUtf8(label));
-  EXPECT_THAT(builtKinds, ::testing::ElementsAre("discounts", "revenue", "hourly", "products"));
-  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printDiscountReport")).size(), 4);
+  const auto sent = relay.http().requestsTo(QStringLiteral("/printDiscountReport"));
+  ASSERT_EQ(sent.size(), 4);
   ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 4; }, 200));
-  QString printed;
-  for (const QByteArray& job : printer.jobs()) printed += QString::fromUtf8(job);
-  for (const auto& [label, key] : kinds) EXPECT_TRUE(printed.contains(QString::fromLatin1(key) + u" shift-1")) << key;
+  const auto jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const QString title = reportTitle(QString::fromLatin1(kinds[i][1]));
+    EXPECT_TRUE(QString::fromUtf8(jobs[i]).contains(title)) << kinds[i][1];
+    EXPECT_TRUE(QString::fromUtf8(sent[i].body).contains(title)) << kinds[i][1];
+  }
   EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(u'|').toStdString();
   // The parameter printout goes to the same register.
   tap(button(item, "parametersButton"));
@@ -176,7 +183,7 @@ TEST_F(CurrentShiftPageTest, TheXReportAndTheFourReportsArePrinted) {
 
 TEST_F(CurrentShiftPageTest, AClosedCardExpandsAndPrintsItsReports) {
   useDevices({relayBoxRow(), addresslessRegister()});
-  closedShifts = {closedShift("closed-1")};
+  rememberClosed({closedShift("closed-1")});
   openShift();
   showPage();
   ASSERT_EQ(page->cards().size(), 2u);
@@ -208,14 +215,16 @@ TEST_F(CurrentShiftPageTest, AClosedCardExpandsAndPrintsItsReports) {
                                                      "Продажи блюд", "Отмена"));
   pickInSheet(QStringLiteral("Выручка почасовая"));
   ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
-  EXPECT_THAT(builtKinds, ::testing::ElementsAre("closed hourly"));
-  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printDiscountReport")).size(), 1);
+  EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(u'|').toStdString();
+  const auto sent = relay.http().requestsTo(QStringLiteral("/printDiscountReport"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_TRUE(QString::fromUtf8(sent[0].body).contains(QStringLiteral("Выручка почасовая")));
 }
 
 TEST_F(CurrentShiftPageTest, ThePhoneLayoutHasNoTransactionsPanel) {
   useDevices({relayBoxRow(), addresslessRegister()});
   openShift();
-  closedShifts = {closedShift("closed-1")};
+  rememberClosed({closedShift("closed-1")});
   showPage({390, 844});
   EXPECT_DOUBLE_EQ(page->leftPanelWidth(), 390);
   EXPECT_FALSE(page->transactionsList()->isVisibleTo(window.get()));
@@ -228,32 +237,42 @@ TEST_F(CurrentShiftPageTest, ThePhoneLayoutHasNoTransactionsPanel) {
 }
 
 TEST_F(CurrentShiftPageTest, TheClosedShiftRefreshAndItsFailure) {
-  int refreshes = 0;
-  bool answer = false;
-  ui::CurrentShiftPage::parts().refreshLatestClosedShifts = [&](AppStateModel&) -> QCoro::Task<bool> {
-    ++refreshes;
-    co_return answer;
+  auto asked = [this] {
+    int n = 0;
+    for (const auto& r : mobile.http().requestsTo(QStringLiteral("/shift")))
+      if (r.url.query().contains(QStringLiteral("latestClosed=true"))) ++n;
+    return n;
   };
+  // The cloud fails the latest closed shifts until told otherwise.
+  bool failing = true;
+  mobile.route("GET", QStringLiteral("/shift"), [&failing](const standin::HttpRequest& r) {
+    if (failing || !r.url.query().contains(QStringLiteral("latestClosed=true"))) return standin::HttpAnswer::text("", 500);
+    return standin::latestClosedShiftsAnswer({});
+  });
   showPage();
-  EXPECT_EQ(refreshes, 1);
+  ASSERT_TRUE(waitUntil([&] { return !page->isRefreshingClosedShifts(); }));
+  const int first = asked();
+  EXPECT_GE(first, 1);
   EXPECT_TRUE(page->closedShiftsRefreshFailed());
   EXPECT_TRUE(visibleIn<QLabel>(page, "closedShiftsFailureText"));
   // No open shift: no transactions panel.
   EXPECT_FALSE(page->transactionsList()->isVisibleTo(window.get()));
   shot("current_shift_refresh_failed");
-  answer = true;
+  failing = false;
   tap(visibleIn<QPushButton>(page, "retryClosedShifts"));
-  EXPECT_EQ(refreshes, 2);
+  ASSERT_TRUE(waitUntil([&] { return !page->isRefreshingClosedShifts(); }));
+  EXPECT_EQ(asked(), first + 1);
   EXPECT_FALSE(visibleIn<QLabel>(page, "closedShiftsFailureText"));
-  // A pull runs it again.
+  // A pull runs it again; a second pull while it runs starts nothing.
   page->refresher()->show();
-  settle(1);
-  EXPECT_EQ(refreshes, 3);
+  page->refresher()->show();
+  ASSERT_TRUE(waitUntil([&] { return !page->isRefreshingClosedShifts() && !page->refresher()->isRefreshing(); }));
+  EXPECT_EQ(asked(), first + 2);
 }
 
 TEST_F(CurrentShiftPageTest, RightsAndTheTerminalToken) {
   openShift();
-  closedShifts = {closedShift("closed-1")};
+  rememberClosed({closedShift("closed-1")});
   // Without the administrator's right: no buttons on either card.
   auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
   staff->kassaAdmin = false;
@@ -288,6 +307,36 @@ TEST_F(CurrentShiftPageTest, RightsAndTheTerminalToken) {
   ASSERT_TRUE(restricted);
   EXPECT_EQ(restricted->messageLabel()->text(), ui::RestrictedPage::terminalOnlyMessage());
   shot("current_shift_terminal_only");
+}
+
+TEST_F(CurrentShiftPageTest, ANewerCopyOfAnotherOrAClosedShiftLeavesTheModes) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  openShift();
+  showPage();
+  CurrentShiftItem* item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  tap(button(item, "cashInOutButton"));
+  enter(item, "transactionAmountField", QStringLiteral("75"));
+  // The same shift, newer copy: the form stays.
+  item->setShift(item->shift()->makeCopy());
+  settle(1);
+  EXPECT_TRUE(item->isTransactionMode());
+  // The shift became closed: the form goes, the entered amount stays.
+  auto closed = item->shift()->makeCopy();
+  closed->closedDateTime = DateTime::utc(2024, 3, 5, 11, 0);
+  item->setShift(closed);
+  settle(1);
+  EXPECT_FALSE(item->isTransactionMode());
+  EXPECT_FALSE(item->isClosedShiftExpanded());
+  EXPECT_EQ(item->transactionAmount(), sales::Number(qint64(75)));
+}
+
+TEST_F(CurrentShiftPageTest, TheSettingsCardOpensThePage) {
+  ui::installBuiltInSettingsPages();
+  ASSERT_TRUE(ui::SettingsPageBuilders::has(QString::fromLatin1(ui::kCurrentShiftPage)));
+  std::unique_ptr<QWidget> built(ui::SettingsPageBuilders::build(QString::fromLatin1(ui::kCurrentShiftPage),
+                                                                  ui::SettingsPageContext{*state}));
+  EXPECT_TRUE(qobject_cast<ui::CurrentShiftPage*>(built.get()));
 }
 
 }  // namespace

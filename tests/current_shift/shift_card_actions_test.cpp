@@ -7,6 +7,7 @@
 
 #include "records/transaction.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "services/sales_reports/shift_report_document.h"
 
 #include <gmock/gmock.h>
 
@@ -14,6 +15,7 @@ namespace zelmora::testing {
 namespace {
 
 namespace cs = ui::current_shift;
+using namespace Qt::StringLiterals;
 
 class ShiftCardActions : public CurrentShiftFixture {
  protected:
@@ -95,15 +97,17 @@ TEST_F(ShiftCardActions, ReportDispatchOverTheDevices) {
 
     EXPECT_TRUE(printReport(shift, "discounts"));
     EXPECT_EQ(dialogs(), c.dialogs);
-    EXPECT_EQ(printed().contains(QStringLiteral("discounts shift-1")), c.printerPrints);
+    EXPECT_EQ(printed().contains(reportTitle(QStringLiteral("discounts"))), c.printerPrints);
     const auto sent = relay.http().requestsTo(QStringLiteral("/printDiscountReport"));
     ASSERT_EQ(sent.size(), c.relayRequests);
     if (!sent.isEmpty()) {
       EXPECT_EQ(sent[0].url.query(), QStringLiteral("deviceType=ATOL"));
       const Json body = Json::parse(sent[0].body.toStdString());
-      const Json document = reportDocument(QStringLiteral("discounts shift-1"));
+      // The document over the terminal's local checks, as the builder makes it.
+      const Json document = state->prepareShiftDiscountReport(*shift).toJson();
       EXPECT_EQ(body["reportRows"], document["reportRows"]);
-      EXPECT_EQ(body["staffName"], document["staffName"]);
+      EXPECT_EQ(body["staffName"], "Мария Управляющая");
+      EXPECT_TRUE(QString::fromStdString(body["reportRows"].get<std::string>()).contains(reportTitle(u"discounts"_s)));
       // The four keys at the end, a missing address as null.
       std::vector<std::string> keys;
       for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
@@ -126,10 +130,10 @@ TEST_F(ShiftCardActions, ReportFailuresBeforeAnyDevice) {
   EXPECT_EQ(loadingChanges, 0);
   EXPECT_THAT(dialogs(), ::testing::ElementsAre(QStringLiteral("Не найден принтер с включенной настройкой «Печатать отчёты».")));
 
-  // A closed shift whose data cannot be had.
+  // A closed shift whose data the cloud does not give and that has no cached reports.
   nav->popToRoot();
   useDevices({relayBoxRow(), addresslessRegister()});
-  closedReportsAvailable = false;
+  mobile.http().queue("POST", QStringLiteral("/shiftInformation"), standin::HttpAnswer::text("", 500));
   EXPECT_TRUE(printReport(closedShift("closed-1"), "hourly"));
   EXPECT_THAT(dialogs(), ::testing::ElementsAre(QStringLiteral(
                              "Не удалось загрузить данные закрытой смены. Проверьте соединение и повторите после синхронизации.")));
@@ -137,16 +141,14 @@ TEST_F(ShiftCardActions, ReportFailuresBeforeAnyDevice) {
 
   // A receipt printer that cannot be reached: its text, and the register still prints.
   nav->popToRoot();
-  closedReportsAvailable = true;
   printer.setMode(standin::EscPosPrinter::Mode::Refuse);
   useDevices({relayBoxRow(), receiptPrinterRow(printer.port()), addresslessRegister()});
-  EXPECT_TRUE(printReport(closedShift("closed-1"), "products"));
+  EXPECT_TRUE(printReport(shift, "products"));
   EXPECT_THAT(dialogs(), ::testing::ElementsAre(QStringLiteral(
                              "Не удалось отправить отчет по скидкам на принтер Касса-принтер. Проверьте связь с принтером.")));
-  EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printDiscountReport")).size(), 1);
-  // Each kind of an open shift asks its own builder; any other key the discount report.
-  // Nothing is built while no device prints reports.
-  EXPECT_THAT(builtKinds, ::testing::ElementsAre("closed hourly", "closed products"));
+  const auto sent = relay.http().requestsTo(QStringLiteral("/printDiscountReport"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_TRUE(QString::fromUtf8(sent[0].body).contains(reportTitle(u"products"_s)));
 }
 
 TEST_F(ShiftCardActions, TheXReportAndTheParametersGoToTheOneRelayBoxOfTheOrganization) {

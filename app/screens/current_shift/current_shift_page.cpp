@@ -240,9 +240,7 @@ void CurrentShiftPage::renderShifts() {
   std::vector<std::tuple<QString, std::shared_ptr<sales::Shift>, bool>> wanted;
   for (const auto& shift : _model.getCurrentShifts())
     if (shift) wanted.emplace_back(u"open:" + shift->shiftTechnicalName, shift, true);
-  const std::vector<std::shared_ptr<sales::Shift>> closedShifts =
-      parts().latestClosedShifts ? parts().latestClosedShifts(_model) : std::vector<std::shared_ptr<sales::Shift>>{};
-  for (const auto& shift : closedShifts)
+  for (const auto& shift : _model.getLatestClosedShifts())
     if (shift) wanted.emplace_back(u"closed:" + shift->shiftTechnicalName, shift, false);
 
   auto* layout = static_cast<QVBoxLayout*>(_cardsHolder->layout());
@@ -295,11 +293,8 @@ QCoro::Task<void> CurrentShiftPage::_refreshClosedShifts() {
   // Runs beside the closed-shift refresh; nobody waits for it.
   QCoro::Task<void> numbering = refreshShiftNumbersOfShiftPage(model);
   (void)numbering;
-  bool refreshed = true;
-  if (parts().refreshLatestClosedShifts) {
-    QCoro::Task<bool> refreshing = parts().refreshLatestClosedShifts(model);
-    refreshed = co_await std::move(refreshing);
-  }
+  QCoro::Task<bool> refreshing = model.refreshLatestClosedShifts();
+  const bool refreshed = co_await std::move(refreshing);
   if (!alive || alive->isDisposed()) co_return;
   alive->_isRefreshingClosedShifts = false;
   alive->_closedShiftsRefreshFailed = !refreshed;

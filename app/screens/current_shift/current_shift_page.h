@@ -41,14 +41,10 @@ class CurrentShiftPage final : public Screen {
   Q_OBJECT
 
  public:
-  // What other areas plug into the page: the opening block, and the
-  // latest-closed-shifts refresh (true when it succeeded; the default has
-  // nothing to refresh).
+  // What the shift-opening flow plugs into the page: the opening block, shown
+  // while a business unit has no open shift.
   struct Parts {
     std::function<QWidget*(CurrentShiftPage& page)> shiftOpeningBlock;
-    std::function<QCoro::Task<bool>(AppStateModel& model)> refreshLatestClosedShifts;
-    // The remembered latest closed shifts, latest closed first.
-    std::function<std::vector<std::shared_ptr<sales::Shift>>(const AppStateModel& model)> latestClosedShifts;
   };
   static Parts& parts();
 

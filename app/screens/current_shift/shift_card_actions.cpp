@@ -11,6 +11,7 @@
 #include "services/fiscal_registers/register_router.h"
 #include "services/fiscal_registers/routed_register_operations.h"
 #include "services/printing/pos_printing.h"
+#include "services/sales_reports/shift_report_document.h"
 #include "state/app_state_model.h"
 #include "state/fiscal_register_route.h"
 #include "utils/debug_log.h"
@@ -64,16 +65,6 @@ void tellRegisterReportReply(const std::optional<QString>& reply) {
 Json shiftPayloadNullOr(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 }  // namespace
-
-ShiftReportBuilders& ShiftReportBuilders::instance() {
-  static ShiftReportBuilders builders = [] {
-    ShiftReportBuilders b;
-    b.openShiftReport = [](const QString&, const sales::Shift&) -> std::optional<Json> { return std::nullopt; };
-    b.closedShiftReport = [](ShiftPtr, QString) -> QCoro::Task<std::optional<Json>> { co_return std::nullopt; };
-    return b;
-  }();
-  return builders;
-}
 
 QCoro::Task<void> printKktParameters(AppStateModel& state, ShiftPtr shift, CardHooks hooks) {
   setCardLoading(hooks, true);
@@ -152,18 +143,21 @@ QCoro::Task<void> printShiftReport(AppStateModel& state, ShiftPtr shift, QString
   try {
     const bool closed = shift && shift->closedDateTime.has_value();
     std::optional<Json> document;
-    ShiftReportBuilders& builders = ShiftReportBuilders::instance();
     if (!shift) {
       document = std::nullopt;
     } else if (closed) {
-      QCoro::Task<std::optional<Json>> building = builders.closedShiftReport(shift, kind);
-      document = co_await std::move(building);
+      QCoro::Task<std::optional<sales_reports::ShiftReportDocument>> building = state.prepareClosedShiftReport(shift, kind);
+      const std::optional<sales_reports::ShiftReportDocument> built = co_await std::move(building);
       if (!stillShownCard(hooks)) co_return;
+      if (built) document = built->toJson();
+    } else if (kind == u"hourly") {
+      document = state.prepareShiftHourlyRevenueReport(*shift).toJson();
+    } else if (kind == u"products") {
+      document = state.prepareShiftProductSalesReport(*shift).toJson();
+    } else if (kind == u"revenue") {
+      document = state.prepareShiftRevenueReport(*shift).toJson();
     } else {
-      const QString builderKind = kind == u"hourly" || kind == u"products" || kind == u"revenue"
-                                      ? kind
-                                      : QStringLiteral("discounts");
-      document = builders.openShiftReport(builderKind, *shift);
+      document = state.prepareShiftDiscountReport(*shift).toJson();
     }
     if (!document || !document->is_object()) {
       showShiftCardError(closed ? "Не удалось загрузить данные закрытой смены. Проверьте соединение и повторите после "

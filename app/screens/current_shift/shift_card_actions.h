@@ -36,18 +36,11 @@ struct CardHooks {
   const fiscal_registers::PrintingChannel* channel = nullptr;  // nullptr: the app's own
 };
 
-// Where the report documents come from until the shift-reports area builds
-// them: each answers the document {reportRows, staffName}, or none.
-struct ShiftReportBuilders {
-  // "hourly", "products", "revenue" or "discounts" (any other key) of an open shift.
-  std::function<std::optional<Json>(const QString& kind, const sales::Shift& shift)> openShiftReport;
-  // A report of a closed shift; none when its data cannot be had.
-  std::function<QCoro::Task<std::optional<Json>>(ShiftPtr shift, QString kind)> closedShiftReport;
-  static ShiftReportBuilders& instance();
-};
-
 QCoro::Task<void> printKktParameters(AppStateModel& state, ShiftPtr shift, CardHooks hooks);
 QCoro::Task<void> printXReport(AppStateModel& state, ShiftPtr shift, CardHooks hooks);
+// An open shift's report is built over the terminal's local checks ("hourly",
+// "products", "revenue", any other key the discount report); a closed shift's
+// comes from prepareClosedShiftReport.
 QCoro::Task<void> printShiftReport(AppStateModel& state, ShiftPtr shift, QString kind, CardHooks hooks);
 
 // The payload of `printDiscountReport` for one device: the document with
