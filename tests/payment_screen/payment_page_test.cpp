@@ -230,3 +230,73 @@ TEST_F(PaymentScreenTest, ACheckOfAnotherVenueShowsTheBlockedView) {
 
 }  // namespace
 }  // namespace zelmora::payment::testing
+
+namespace zelmora::payment::testing {
+namespace {
+
+TEST_F(PaymentScreenTest, AnOpenRelayBoxCardPaymentShowsTheWaitingViewUntilItIsResolved) {
+  bool pending = true;
+  state->paymentSeam().paymentRecoveryHolds = [&pending](const QString&) { return pending; };
+  auto check = venueCheck(QStringLiteral("waiting"), {{1, unit1, {{1000, 1}}}});
+  keep(check);
+  auto* page = openPage(check, phoneSize);
+  EXPECT_EQ(page->view(), ui::PaymentPage::View::waiting);
+  EXPECT_NE(child<bank::PendingCheckPayment>(page, QString()), nullptr);
+  EXPECT_EQ(child<QPushButton>(page, QStringLiteral("payButton")), nullptr);
+  shot(QStringLiteral("payment_waiting_phone"));
+  settle(5);
+  EXPECT_EQ(shownPage(), page);
+  pending = false;
+  settle(40);
+  EXPECT_EQ(shownPage(), nullptr) << "the screen closes once the payment is resolved";
+}
+
+TEST_F(PaymentScreenTest, APaymentChangeShowsItsCorrectionFieldsLocked) {
+  auto check = venueCheck(QStringLiteral("change"), {{1, unit1, {{1000, 1}}}});
+  keep(check);
+  auto* first = openPage(check);
+  pressPayAndWait(first);
+  ASSERT_EQ(shownPage(), nullptr);
+  auto paid = stored(QStringLiteral("change"));
+  ASSERT_TRUE(paid && paid->fiscalGroups[0]->fiscalPrinted.value_or(false));
+
+  auto* page = openPage(paid->makeCopy(), tabletSize, true);
+  ASSERT_EQ(page->view(), ui::PaymentPage::View::payment);
+  const auto& s = page->paymentState();
+  EXPECT_TRUE(s.correctionMode);
+  EXPECT_EQ(s.fiscalCorrectionTypeController.text, QStringLiteral("0"));
+  EXPECT_FALSE(s.fiscalSignController.text.isEmpty());
+  for (const char* name : {"receiptSmsSwitch", "receiptEmailSwitch", "receiptFiscalizationSwitch",
+                           "receiptCorrectionSwitch"}) {
+    auto* toggle = child<ui::PaymentSwitch>(page, QString::fromLatin1(name));
+    ASSERT_NE(toggle, nullptr) << name;
+    EXPECT_TRUE(toggle->isInert()) << name;
+  }
+  for (auto f : {ui::PaymentPage::correctionTypeField, ui::PaymentPage::fiscalSignField}) {
+    auto* field = page->field(f);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_FALSE(field->options().enabled);
+    EXPECT_TRUE(field->options().readOnly);
+  }
+  // The switches ignore taps.
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptCorrectionSwitch")));
+  EXPECT_TRUE(page->paymentState().correctionMode);
+  shot(QStringLiteral("payment_change_locked_tablet"));
+}
+
+TEST_F(PaymentScreenTest, ACardAmountOpensTheBankSheet) {
+  auto check = venueCheck(QStringLiteral("card"), {{1, unit1, {{1000, 1}}}});
+  keep(check);
+  auto* page = openPage(check);
+  tapRow(page, "card");
+  ASSERT_EQ(page->payCaptionText(), QStringLiteral("ПРИНЯТЬ ОПЛАТУ "));
+  tap(page->payButton());
+  EXPECT_FALSE(page->payButton()->isEnabled()) << "disabled at once";
+  settle(10);
+  ASSERT_NE(nav->top(), nullptr);
+  EXPECT_EQ(nav->top()->kind(), ui::RouteKind::Sheet);
+  shot(QStringLiteral("payment_card_sheet_tablet"));
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing

@@ -69,7 +69,7 @@ QString ppMoney(double amount) { return moneyTwoDecimals(amount); }
 PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs, QWidget* parent)
     : PageScreen(parent),
       _model(model),
-      _host(std::make_unique<StatePaymentHost>(model)),
+      _host(std::make_shared<StatePaymentHost>(model)),
       _state(std::make_shared<payment::PaymentPageState>(*_host, std::move(inputs))),
       _keys(*_state),
       _lookup([this](const QString& sign) { return _model.getLocalCheckByFiscalSign(sign); },
@@ -81,6 +81,8 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
                 _state->setState();
               }) {
   setObjectName(QStringLiteral("paymentPage"));
+  // A pay action under way keeps the state after the screen went; the host goes with the state.
+  connect(_state.get(), &QObject::destroyed, [keep = _host] { Q_UNUSED(keep); });
   for (auto& controller : _controllers) controller = new keyboard::KeyboardTextController(this);
 
   QPointer<PaymentPage> self(this);
@@ -292,6 +294,8 @@ void PaymentPage::_buildView(View view) {
   column->setContentsMargins(7, 0, 7, 0);
   switch (view) {
     case View::waiting: {
+      // The relay-box payment resolves without a notice of the state object: look again.
+      state().timer().startPeriodic(waitingRecheckMs, [this] { markNeedsRebuild(); });
       column->addStretch(1);
       column->addWidget(new bank::PendingCheckPayment(body), 0, Qt::AlignCenter);
       column->addStretch(1);

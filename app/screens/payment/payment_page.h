@@ -42,6 +42,7 @@ class PaymentPage final : public PageScreen {
   enum class View { none, waiting, blocked, restored, loading, payment };
   enum Field { phoneField = 0, emailField, correctionTypeField, fnsNumberField, fiscalSignField, fieldCount };
   static constexpr int payPauseMs = 50;
+  static constexpr int waitingRecheckMs = 500;
 
   PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs, QWidget* parent = nullptr);
   ~PaymentPage() override;
@@ -91,7 +92,8 @@ class PaymentPage final : public PageScreen {
   bool _goingBackAllowed() const;
 
   AppStateModel& _model;
-  std::unique_ptr<StatePaymentHost> _host;
+  // Shared with the state: a pay action under way finishes after the screen went.
+  std::shared_ptr<StatePaymentHost> _host;
   std::shared_ptr<payment::PaymentPageState> _state;
   payment::PaymentTenderKeys _keys;
   payment::CorrectionSourceLookup _lookup;
