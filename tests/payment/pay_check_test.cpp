@@ -244,6 +244,25 @@ TEST_F(PaymentTest, LoadingTheLocalChecksRestoresACheckFromItsNewerQueuedPayment
   EXPECT_FALSE(page.payControlEnabled());
 }
 
+TEST_F(PaymentTest, AfterTheLastGroupTheNewestEmptyCheckOfThisTerminalBecomesCurrent) {
+  auto emptyOf = [&](const char* name, qint64 minutesAgo, const QString& shift) {
+    auto empty = venueCheck(QString::fromLatin1(name), {{1, unit1, {}}});
+    empty->createdDateTime = appClock().now().addMinutes(-minutesAgo);
+    empty->fiscalGroups[0]->shiftTechnicalName = shift;
+    keep(empty);
+    return empty;
+  };
+  emptyOf("empty-old", 30, shiftOf(unit1));
+  emptyOf("empty-new", 5, shiftOf(unit1));
+  emptyOf("empty-other-shift", 1, QStringLiteral("shift-closed"));
+  auto check = venueCheck(QStringLiteral("last-1"), {{1, unit1, {{80, 1}}}});
+  keep(check);
+  PaymentPageState& page = open(check);
+  pay(page);
+  ASSERT_TRUE(state->currentCheckInMemory());
+  EXPECT_EQ(state->currentCheckInMemory()->checkTechnicalName, QStringLiteral("empty-new"));
+}
+
 TEST_F(PaymentTest, ACheckWithAReservationIsNotPaidWithoutItsPrepayments) {
   auto check = venueCheck(QStringLiteral("reserved-1"), {{1, unit1, {{900, 1}}}});
   check->reservationId = QStringLiteral("res-1");

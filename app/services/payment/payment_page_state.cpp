@@ -52,6 +52,12 @@ PaymentPageState::PaymentPageState(PaymentHost& host, PaymentPageInputs inputs)
   installPaymentChange(*this);
 }
 
+PaymentPageState::PaymentPageState(std::shared_ptr<PaymentHost> host, PaymentPageInputs inputs)
+    : _sharedHost(std::move(host)), _host(*_sharedHost), _inputs(std::move(inputs)) {
+  installGiftPayment(*this);
+  installPaymentChange(*this);
+}
+
 PaymentPageState::~PaymentPageState() { *_alive = false; }
 
 void PaymentPageState::setState() {
