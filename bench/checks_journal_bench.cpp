@@ -1,8 +1,9 @@
 // The checks journal over 10,000 local checks of 10 lines each: the first
 // window (the full load that runs at every tab selection, date change and
-// reload), a local search start, and the merge of a cloud page into a window
-// of 60; and the relay box's manifest diff of 5,000 unchanged entries (one
-// manifest request, no batch).
+// reload), a local search start (its matching runs on a worker: measured alone,
+// and the UI thread's snapshot of the list), and the merge of a cloud page into
+// a window of 60; and the relay box's manifest diff of 5,000 unchanged entries
+// (one manifest request, no batch).
 
 #include "bench_main.h"
 
@@ -109,6 +110,25 @@ void BM_LocalSearch(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_LocalSearch)->Unit(benchmark::kMillisecond);
+
+// The matching alone, as the journal's worker runs it off the UI thread.
+void BM_LocalSearchMatching(benchmark::State& st) {
+  JournalBenchVenue venue;
+  journal::ChecksJournal window(venue.source());
+  window.searchChanged(QStringLiteral("лука"));
+  for (auto _ : st) benchmark::DoNotOptimize(window._terminalLocalSearchChecks().size());
+}
+BENCHMARK(BM_LocalSearchMatching)->Unit(benchmark::kMillisecond);
+
+// What the UI thread does for a search before the worker takes over: the list's snapshot.
+void BM_LocalSearchSnapshot(benchmark::State& st) {
+  JournalBenchVenue venue;
+  for (auto _ : st) {
+    CheckList snapshot = venue.locals;
+    benchmark::DoNotOptimize(snapshot.data());
+  }
+}
+BENCHMARK(BM_LocalSearchSnapshot)->Unit(benchmark::kMicrosecond);
 
 void BM_MergeCloudPage(benchmark::State& st) {
   JournalBenchVenue venue;

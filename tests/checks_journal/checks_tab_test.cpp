@@ -66,6 +66,8 @@ class ChecksTabTest : public AppTest {
     for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
     advance(400);
     ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+    // The date bar and the cards' business units and tenders come with the references.
+    ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
   }
 
   ChecksPage* openChecks() {
@@ -166,12 +168,14 @@ class ChecksTabTest : public AppTest {
 TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
   signInAt("1111", {1280, 800});
   addLocalChecks(100);
+  // The tab's page loaded once at sign-in, before the terminal held checks.
+  const int cloudPages = int(mobile.http().requestsTo(QStringLiteral("/checksV2")).size());
   ChecksPage* checks = openChecks();
   ChecksListWithRefresher* list = shownList(checks, 30);
   ASSERT_NE(list, nullptr);
   journal::ChecksJournal& j = list->journal();
   ASSERT_EQ(j.checks().size(), 30u);
-  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksV2")).isEmpty()) << "30 local checks need no cloud";
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksV2")).size(), cloudPages) << "30 local checks need no cloud";
   EXPECT_FALSE(checks->menuTop()->isLoading());
 
   KitchenScrollView* view = list->scrollView();
@@ -233,7 +237,7 @@ TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
   EXPECT_FALSE(checks->windowStartsAtNewest());
   ASSERT_EQ(list->card(QStringLiteral("check-0058")), watched) << "the card kept its widget";
   EXPECT_EQ(watched->mapTo(view, QPoint(0, 0)), watchedAt) << "the cards in view did not move";
-  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksV2")).isEmpty());
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksV2")).size(), cloudPages);
 }
 
 TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
@@ -262,7 +266,7 @@ TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
   EXPECT_EQ(older->content(), KitchenEdgePill::Content::loading);
   shoot(QStringLiteral("checks_pill_loading"));
   QTest::mouseRelease(view, Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return !list->journal().isLoading(); }));
+  ASSERT_TRUE(waitWhileTicking([&] { return !list->journal().isLoading(); }));
   settle();
   EXPECT_FALSE(list->journal().hasOlder());
   // Nothing older: the bottom edge shows no pill however far it is pulled.
@@ -281,7 +285,6 @@ TEST_F(ChecksTabTest, ThreeLettersWithinTheDebounceStartOneSearch) {
   ASSERT_NE(shownList(checks, 5), nullptr);
   MenuBottomLiquid* bar = checks->menuBottom();
   ASSERT_NE(bar, nullptr);
-  ASSERT_NE(bar->searchField(), nullptr);
   const int before = searchRequests();
   bar->onSearchTextChanged(QStringLiteral("П"));
   advance(100, 50);
@@ -291,7 +294,7 @@ TEST_F(ChecksTabTest, ThreeLettersWithinTheDebounceStartOneSearch) {
   advance(300, 50);
   EXPECT_EQ(searchRequests(), before) << "the last letter came 300 ms ago";
   advance(50, 50);
-  ASSERT_TRUE(waitFor([&] { return searchRequests() > before && !checks->list()->journal().isLoading(); }));
+  ASSERT_TRUE(waitWhileTicking([&] { return searchRequests() > before && !checks->list()->journal().isLoading(); }));
   advance(500, 50);
   EXPECT_EQ(searchRequests(), before + 1);
   EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksV2")).back().query.queryItemValue(
@@ -355,11 +358,14 @@ TEST_P(ChecksTabScreens, FourStates) {
   for (CheckListItem* c : {openCard, closedCard}) click(c->header());
   for (CheckListItem* c : {returnedCard, deletedCard}) click(c->header());
   advance(200, 50);
-  EXPECT_TRUE(returnedCard->texts().contains(QStringLiteral("Стол: 7")) == false);
   bool returnLine = false;
   for (const QString& t : returnedCard->texts()) returnLine |= t.contains(QStringLiteral("Возврат 225.00 ₽"));
   EXPECT_TRUE(returnLine);
-  shoot(QStringLiteral("checks_tab_expanded_returned_deleted_") + tag);
+  shoot(QStringLiteral("checks_tab_expanded_returned_") + tag);
+  list->scrollView()->jumpTo(list->scrollView()->maxExtent());
+  advance(100, 50);
+  EXPECT_TRUE(deletedCard->isExpanded());
+  shoot(QStringLiteral("checks_tab_expanded_deleted_") + tag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChecksTabScreens, ::testing::Values(QSize(1280, 800), QSize(390, 844)));

@@ -698,10 +698,8 @@ void CheckListItem::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
   p.fillPath(path, back);
-  if (card::isOpenCheck(c)) {
-    p.setPen(QPen(kCardPurple, 1));
-    p.drawPath(path);
-  }
+  p.setPen(QPen(card::isOpenCheck(c) ? kCardPurple : kBorderGrey, 1));
+  p.drawPath(path);
 }
 
 }  // namespace zelmora::ui

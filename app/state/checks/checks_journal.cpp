@@ -2,6 +2,7 @@
 
 #include "records/check.h"
 #include "records/organization.h"
+#include "services/store/serial_queue.h"
 #include "state/app_state_model.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -9,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -77,10 +80,10 @@ std::optional<Json> cursorForCheck(const sales::Check* check) {
 bool matchesSearch(const sales::Check& check, const QString& searchText) {
   if (check.checkPaidTotal && paidTotalText(*check.checkPaidTotal).contains(searchText)) return true;
   if (check.checkHumanName == searchText) return true;
-  const QString lower = searchText.toLower();
-  if (check.comments.value_or(QString()).toLower().contains(lower)) return true;
+  // Case-insensitive containment: the lower-cased texts compared, without a copy per line.
+  if (check.comments && check.comments->contains(searchText, Qt::CaseInsensitive)) return true;
   for (const auto& line : check.productsOrdered) {
-    if (line && line->name.toLower().contains(lower)) return true;
+    if (line && line->name.contains(searchText, Qt::CaseInsensitive)) return true;
   }
   return false;
 }
@@ -155,22 +158,81 @@ bool ChecksJournal::_checkMatchesCurrentFilters(const sales::Check& check) const
   return true;
 }
 
-CheckList ChecksJournal::_terminalLocalChecks() const {
-  CheckList out;
-  for (const CheckPtr& c : _source.localChecks()) {
-    if (c && _checkMatchesCurrentFilters(*c)) out.push_back(c);
+namespace {
+
+struct LocalFilters {
+  DateTime start;
+  DateTime end;
+  bool terminal = false;
+  std::optional<QString> organization;
+  std::optional<QString> staff;
+};
+
+// The filters and the list order on precomputed keys. Reads the checks only, so a
+// search may run it on the journal's worker over a snapshot of the list.
+CheckList filterAndSort(const CheckList& all, const LocalFilters& f, const QString* search) {
+  struct Keyed {
+    bool closed;
+    qint64 us;
+    const sales::Check* check;
+    CheckPtr ptr;
+  };
+  std::vector<Keyed> keyed;
+  for (const CheckPtr& c : all) {
+    if (!c) continue;
+    const DateTime d = checkSortDate(*c);
+    if (d < f.start || d > f.end) continue;
+    if (f.terminal && c->organizationId != f.organization) continue;
+    if (f.staff && c->openedById != f.staff) continue;
+    if (search && !matchesSearch(*c, *search)) continue;
+    keyed.push_back({c->closedDateTime.has_value(), d.microsecondsSinceEpoch(), c.get(), c});
   }
-  sortChecks(out);
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.closed != b.closed) return !a.closed;
+    if (a.us != b.us) return a.us > b.us;
+    return a.check->checkTechnicalName > b.check->checkTechnicalName;
+  });
+  CheckList out;
+  out.reserve(keyed.size());
+  for (Keyed& k : keyed) out.push_back(std::move(k.ptr));
   return out;
 }
 
-CheckList ChecksJournal::_terminalLocalSearchChecks() const {
-  CheckList out;
-  for (const CheckPtr& c : _terminalLocalChecks()) {
-    if (matchesSearch(*c, _searchText)) out.push_back(c);
-  }
-  return out;
+store::SerialQueue& journalSearchQueue() {
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  return *queue;
 }
+
+}  // namespace
+
+CheckList ChecksJournal::filteredLocalChecks(bool searchOnly) const {
+  LocalFilters f;
+  f.start = _source.periodStart();
+  f.end = _source.periodEnd();
+  f.terminal = _source.terminalMode();
+  if (f.terminal) f.organization = _source.terminalOrganization();
+  f.staff = _source.filterStaffId();
+  return filterAndSort(_source.localChecks(), f, searchOnly ? &_searchText : nullptr);
+}
+
+QCoro::Task<CheckList> ChecksJournal::localSearchMatchesOffThread() const {
+  // Matching every line of every local check takes longer than a frame on a busy
+  // terminal: the worker reads a snapshot of the list, the UI thread goes on.
+  LocalFilters f;
+  f.start = _source.periodStart();
+  f.end = _source.periodEnd();
+  f.terminal = _source.terminalMode();
+  if (f.terminal) f.organization = _source.terminalOrganization();
+  f.staff = _source.filterStaffId();
+  auto job = [all = _source.localChecks(), f, text = _searchText] { return filterAndSort(all, f, &text); };
+  auto running = store::runOnQueue(journalSearchQueue(), QCoreApplication::instance(), std::move(job));
+  CheckList matches = co_await std::move(running);
+  co_return matches;
+}
+
+CheckList ChecksJournal::_terminalLocalChecks() const { return filteredLocalChecks(false); }
+
+CheckList ChecksJournal::_terminalLocalSearchChecks() const { return filteredLocalChecks(true); }
 
 CheckList ChecksJournal::_preferTerminalLocalVersions(const CheckList& cloudChecks) const {
   if (!_source.terminalMode()) return cloudChecks;
@@ -470,7 +532,9 @@ QCoro::Task<void> ChecksJournal::_startSearch() {
     auto sync = _source.syncRelayBox;
     co_await sync();
     if (!current()) co_return finish();
-    locals = _terminalLocalSearchChecks();
+    CheckList matches = co_await localSearchMatchesOffThread();
+    if (!current()) co_return finish();
+    locals = std::move(matches);
   }
   std::optional<SearchPage> page = co_await _loadRemoteSearchPage(QStringLiteral("initial"), std::nullopt);
   if (!current()) co_return finish();
@@ -715,7 +779,9 @@ QCoro::Task<void> ChecksJournal::_loadSearchPage(QString direction) {
     CheckList locals;
     CheckList localPart;
     if (_source.terminalMode()) {
-      locals = _terminalLocalSearchChecks();
+      CheckList matches = co_await localSearchMatchesOffThread();
+      if (!*alive) co_return;
+      locals = std::move(matches);
       if (_checks.empty()) {
         localPart.assign(locals.begin(), locals.begin() + std::min<qsizetype>(kPageSize, qsizetype(locals.size())));
       } else {

@@ -172,6 +172,8 @@ class ChecksJournal final {
     Json searchCursor;
   };
   bool shown() const { return !_closed && _view->onScreen(); }
+  CheckList filteredLocalChecks(bool searchOnly) const;
+  QCoro::Task<CheckList> localSearchMatchesOffThread() const;
   QCoro::Task<std::optional<checks::JournalPage>> _loadRemotePage(QString direction, CheckPtr cursorCheck);
   QCoro::Task<std::optional<SearchPage>> _loadRemoteSearchPage(QString direction, std::optional<Json> cursor);
   QCoro::Task<std::optional<FirstWindow>> _loadTerminalFirstPage(CheckList locals);
