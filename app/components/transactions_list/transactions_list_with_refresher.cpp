@@ -148,12 +148,14 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
   header->addStretch(1);
   const QString category = model.getTransactionCategoryNameById(_transaction->transactionCategoryId).trimmed();
   if (!category.isEmpty()) {
-    auto* chip = new ElidedLabel(QString(), card);
+    auto* chip = new QLabel(card);
     chip->setObjectName(QStringLiteral("transactionCategoryChip"));
-    chip->setText(l10n::localizeDefaultName(t, category, u"transactionCategory"));
-    chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chip->setFont(theme::font(13));
-    chip->setMaximumWidth(220);
+    const QString name = l10n::localizeDefaultName(t, category, u"transactionCategory");
+    // One line, cut with an ellipsis at the chip's widest.
+    chip->setText(chip->fontMetrics().elidedText(name, Qt::ElideRight, 200));
+    chip->setToolTip(name);
+    chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chip->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;padding:3px 8px;color:%2;")
                             .arg((dark ? transactionGreyDark : transactionGrey).name(),
                                  dark ? QStringLiteral("white") : QStringLiteral("black")));
