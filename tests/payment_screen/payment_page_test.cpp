@@ -224,8 +224,13 @@ TEST_F(PaymentScreenTest, ACheckOfAnotherVenueShowsTheBlockedView) {
   check->cloudPrefix = QStringLiteral("other");
   auto* page = openPage(check);
   EXPECT_EQ(page->view(), ui::PaymentPage::View::blocked);
-  EXPECT_NE(child<ui::BlockedCheck>(page, QStringLiteral("paymentBlockedCheck")), nullptr);
+  auto* blocked = child<ui::BlockedCheck>(page, QStringLiteral("paymentBlockedCheck"));
+  ASSERT_NE(blocked, nullptr);
+  EXPECT_EQ(page->payButton(), nullptr);
   shot(QStringLiteral("payment_blocked_tablet"));
+  ASSERT_NE(blocked->backButton(), nullptr);
+  tap(blocked->backButton());
+  EXPECT_EQ(shownPage(), nullptr);
 }
 
 }  // namespace
@@ -296,6 +301,32 @@ TEST_F(PaymentScreenTest, ACardAmountOpensTheBankSheet) {
   ASSERT_NE(nav->top(), nullptr);
   EXPECT_EQ(nav->top()->kind(), ui::RouteKind::Sheet);
   shot(QStringLiteral("payment_card_sheet_tablet"));
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing
+
+namespace zelmora::payment::testing {
+namespace {
+
+TEST_F(PaymentScreenTest, AnElectronicGiftShareIsTheFixedCertificateRow) {
+  auto check = venueCheck(QStringLiteral("gift"), {{1, unit1, {{1000, 1}}}});
+  check->appliedGiftCents = 30000;
+  keep(check);
+  auto* page = openPage(check);
+  auto* row = child<ui::PaymentMethodItem>(page, QStringLiteral("paymentMethod_idgen"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->nameText(), QStringLiteral("Сертификат"));
+  EXPECT_TRUE(row->disabled());
+  tap(row);
+  EXPECT_NE(page->paymentState().selectedPaymentMethod, QStringLiteral("idgen"));
+  auto* prepaid = child<QLabel>(page, QStringLiteral("paymentPrepaid"));
+  ASSERT_NE(prepaid, nullptr);
+  EXPECT_EQ(prepaid->text(), QStringLiteral("Учтена предоплата: 300.00 ₽"));
+  EXPECT_EQ(page->paymentState().amountDueText, QStringLiteral("700.0"));
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("700.00"));
+  EXPECT_TRUE(page->payButton()->isEnabled());
+  shot(QStringLiteral("payment_gift_share_tablet"));
 }
 
 }  // namespace

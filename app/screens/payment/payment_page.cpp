@@ -152,8 +152,8 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
 
   listenTo(*_state);
   listenTo(_model);
+  // Built once the page is in its route, so the blocked view knows whether it can go back.
   markNeedsRebuild();
-  rebuild();
 }
 
 PaymentPage::~PaymentPage() {
@@ -297,7 +297,7 @@ void PaymentPage::_buildView(View view) {
       // The relay-box payment resolves without a notice of the state object: look again.
       state().timer().startPeriodic(waitingRecheckMs, [this] { markNeedsRebuild(); });
       column->addStretch(1);
-      column->addWidget(new bank::PendingCheckPayment(body), 0, Qt::AlignCenter);
+      column->addWidget(new bank::PendingCheckPayment(body));
       column->addStretch(1);
       break;
     }
@@ -365,6 +365,7 @@ QWidget* PaymentPage::_buildPaymentBody() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(5, 10, 5, 10);
     _keypad = new PaymentKeypad(keySide, true, actions, content, screenWidth - 30);
+    _rowsAvailable = screenWidth - 14 - 10 - 20;
     if (advance) {
       column->addWidget(_buildHeader(wide));
       column->addWidget(_keypad, 0, Qt::AlignHCenter);
@@ -389,6 +390,8 @@ QWidget* PaymentPage::_buildPaymentBody() {
   keypadColumn->addStretch(1);
   auto* keypadScroll = ppScroll(keypadHost, root);
   keypadScroll->setFixedWidth(keypadWidth);
+  // Body margins, the gap, the panel's margins and its scroll bar.
+  _rowsAvailable = screenWidth - 14 - keypadWidth - 15 - 32 - 20;
   row->addWidget(keypadScroll);
 
   auto* panel = new QWidget;
@@ -791,7 +794,7 @@ void PaymentPage::_updateRows() {
         !payment::bonusRowEnabled(rules), rowWidth, t.terminalf9d9edd30f());  // "Бонусами"
     rows.push_back(bonuses);
   }
-  const int available = std::max(rowWidth, _rowsHost->width() > 0 ? _rowsHost->width() : rowWidth * 2);
+  const int available = std::max(rowWidth, _rowsAvailable);
   const int perLine = std::max(1, (available + 8) / (rowWidth + 8));
   for (size_t i = 0; i < rows.size(); i += size_t(perLine)) {
     auto* line = new QHBoxLayout;

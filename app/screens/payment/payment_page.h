@@ -106,6 +106,7 @@ class PaymentPage final : public PageScreen {
   bool _wideBuilt = false;
   int _builtHeight = 0;
   int _builtWidth = 0;
+  int _rowsAvailable = 0;  // the width the tender rows wrap in
   bool _closing = false;
   bool _payPressed = false;
   int _drawerCommands = 0;
