@@ -1,6 +1,9 @@
 #include "payment_change/payment_change_fixture.h"
 
+#include "records/product_category.h"
+#include "records/shift.h"
 #include "services/fiscal_registers/routed_register_operations.h"
+#include "services/store/value.h"
 #include "services/payment/payment_change.h"
 
 #include <QTcpServer>
@@ -86,6 +89,42 @@ TEST_F(PaymentChangeRegisterTest, APrintedCheckGetsAReturnCorrectionAndItsReturn
   EXPECT_DOUBLE_EQ(stored->fiscalReturnAmount->toDouble(), 1500);
   EXPECT_DOUBLE_EQ(stored->fiscalGroups.front()->fiscalReturnAmount->toDouble(), 1500);
   EXPECT_DOUBLE_EQ(stored->productsOrdered[1]->fiscalReturnAmount->toDouble(), 800);
+}
+
+TEST_F(PaymentChangeRegisterTest, TheShiftsOpenerAndTheCategoryPrefixesGoOnTheCorrection) {
+  // The unit names the cashier who opened its shift on every receipt.
+  unit->rememberCashierAtOpening = true;
+  sales::Shift shift;
+  shift.cloudPrefix = QStringLiteral("demo");
+  shift.organizationId = QStringLiteral("org-1");
+  shift.shiftTechnicalName = QStringLiteral("shift-1");
+  shift.businessUnitId = QStringLiteral("bu-1");
+  shift.shiftNumber = sales::Number(3);
+  shift.startedByFiscalName = QStringLiteral("Старший кассир Орлова");
+  shift.startedByInn = QStringLiteral("771234567890");
+  ASSERT_TRUE(runVoidTask(box("currentShiftsBox").safePut(QStringLiteral("org-1_shift-1"),
+                                                          store::Value::fromJson(shift.toJson()))));
+  // Two categories of the same id: the last one in the catalog gives the prefix.
+  std::vector<std::shared_ptr<sales::ProductCategory>> categories;
+  for (const char* prefix : {"[A]", "[M]"}) {
+    auto category = std::make_shared<sales::ProductCategory>();
+    category->id = QStringLiteral("cat-1");
+    category->fiscPrefix = QString::fromLatin1(prefix);
+    categories.push_back(category);
+  }
+  state->setCategories(categories);
+  auto source = printedCheck(QStringLiteral("check-1"));
+  source->productsOrdered[0]->categories = {QStringLiteral("cat-1")};
+  source->productsOrdered[1]->fiscPrefix = QStringLiteral("[own]");
+  ASSERT_TRUE(change(source));
+  const auto sent = corrections();
+  ASSERT_EQ(sent.size(), 1u);
+  const Json& body = sent[0].body;
+  EXPECT_EQ(body["staffName"], "Старший кассир Орлова");
+  EXPECT_EQ(body["staffInn"], "771234567890");
+  const Json lines = Json::parse(body["productsOrdered"].get<std::string>());
+  EXPECT_EQ(lines[0]["fiscPrefix"], "[M]");
+  EXPECT_EQ(lines[1]["fiscPrefix"], "[own]");
 }
 
 TEST_F(PaymentChangeRegisterTest, ATenCharacterSignIsSentAsItIs) {
