@@ -168,7 +168,9 @@ TEST(ShiftCardRules, TheAmountTakesAtMostTwoDecimalsAndMustBeAboveZero) {
     EXPECT_EQ(filter.accepts(text), c.typed) << c.text;
     const auto amount = cs::readTransactionAmount(text);
     EXPECT_EQ(amount, c.amount) << c.text;
-    if (amount) EXPECT_EQ(amount->isInteger(), c.amount->isInteger()) << c.text;
+    if (amount && c.amount) {
+      EXPECT_EQ(amount->isInteger(), c.amount->isInteger()) << c.text;
+    }
     EXPECT_EQ(cs::isExecutableAmount(amount), c.executable) << c.text;
   }
   EXPECT_FALSE(cs::readTransactionAmount(QString()));
