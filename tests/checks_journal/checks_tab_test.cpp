@@ -9,6 +9,7 @@
 #include "cloud/demo_venue.h"
 #include "components/checks_list/checks_list_with_refresher.h"
 #include "components/round_number_box_widget.h"
+#include "components/url_launcher.h"
 #include "components/kitchen_grid/kitchen_edge_pill.h"
 #include "components/kitchen_grid/kitchen_scroll_view.h"
 #include "components/menu_bottom_liquid.h"
@@ -316,6 +317,9 @@ TEST_P(ChecksTabScreens, FourStates) {
   signInAt("1111", size);
   CheckPtr closed = journalCheck(1, 5);
   closed->comments = QStringLiteral("Без лука");
+  closed->clientId = QStringLiteral("guest-1");
+  closed->clientPhone = QStringLiteral("79991234567");
+  closed->clientName = QStringLiteral("Ольга");
   CheckPtr returned = journalCheck(2, 15);
   returned->fiscalReturnAmount = sales::Number(225.0);
   returned->fiscalGroups[0]->fiscalReturnAmount = sales::Number(225.0);
@@ -355,6 +359,26 @@ TEST_P(ChecksTabScreens, FourStates) {
   advance(200, 50);
   EXPECT_TRUE(openCard->isExpanded());
   shoot(QStringLiteral("checks_tab_expanded_open_closed_") + tag);
+  // The guest line calls the guest.
+  QList<QUrl> opened;
+  setUrlLauncher([&](const QUrl& url) { opened.push_back(url); });
+  auto* guest = closedCard->findChild<QLabel*>(QStringLiteral("checkCardGuest"));
+  ASSERT_NE(guest, nullptr);
+  EXPECT_EQ(guest->text(), QStringLiteral("Гость: +79991234567, Ольга"));
+  click(guest);
+  setUrlLauncher(nullptr);
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("tel:+79991234567"))});
+  // While the journal prints this check's receipts its dots pulse; afterwards they are still.
+  state->setFiscalLoadingForCheckTechnicalName(closed->checkTechnicalName);
+  advance(100, 50);
+  EXPECT_TRUE(closedCard->fiscalLoadingAnimationRunning());
+  EXPECT_FALSE(openCard->fiscalLoadingAnimationRunning());
+  advance(400, 16);
+  EXPECT_LT(closedCard->fiscalDotOpacity(), 0.5);
+  state->setFiscalLoadingForCheckTechnicalName(std::nullopt);
+  advance(100, 50);
+  EXPECT_FALSE(closedCard->fiscalLoadingAnimationRunning());
+  EXPECT_EQ(closedCard->fiscalDotOpacity(), 1.0);
   for (CheckListItem* c : {openCard, closedCard}) click(c->header());
   for (CheckListItem* c : {returnedCard, deletedCard}) click(c->header());
   advance(200, 50);
