@@ -308,6 +308,19 @@ TEST_F(ClosedShifts, AReportMadeOnTheWorkerIsTheOneMadeHere) {
   EXPECT_FALSE(*runTask(state->prepareShiftReportOffThread(opened, QStringLiteral("weekly"))));
 }
 
+// The account's currency, as the cloud information names it, closes every report.
+TEST_F(ClosedShifts, AnAccountInAnotherCurrencyIsNamedInTheFooter) {
+  auto shift = closedShift(QStringLiteral("A"), "bu1", DateTime::utc(2026, 3, 5, 10));
+  auto lastRow = [](const sr::ShiftReportDocument& document) {
+    return parseJson(u8(document.reportRows)).back().value("text", std::string());
+  };
+  EXPECT_EQ(lastRow(state->prepareShiftDiscountReport(*shift)), "ВСЕ СУММЫ В РУБЛЯХ");
+  put("cloudInformation", Json{{"cloudPrefix", "demo"}, {"currency", "USD"}});
+  const sr::ShiftReportSet set = state->_prepareShiftReports(*shift);
+  for (const auto* document : {&set.discounts, &set.revenue, &set.hourly, &set.products})
+    EXPECT_EQ(lastRow(*document), "ВСЕ СУММЫ В ДОЛЛАРАХ США");
+}
+
 TEST_F(ClosedShifts, ShiftInformationForTheFinancesCard) {
   shifts::ShiftsRepository repository;
   const QString host = mobile.host();
