@@ -40,6 +40,9 @@ CloudStandIn::CloudStandIn() {
       info = Json{{"cloudPrefix", r.query.queryItemValue(QStringLiteral("targetCloudPrefix")).toStdString()},
                   {"currency", "RUB"}};
     }
+    if (const auto it = _cloudInformationFields.find(r.header("Authorization")); it != _cloudInformationFields.end()) {
+      for (const auto& [key, value] : it->second.items()) info[key] = value;
+    }
     return HttpAnswer::json(QByteArray::fromStdString(info.dump()));
   });
   _http.on("GET", QStringLiteral("/reportFileChunk"), [this](const HttpRequest& r) { return chunk(r); });

@@ -45,6 +45,11 @@ class CloudStandIn {
   void setHealthService(QString name) { _service = std::move(name); }
   // GET /cloudInformation answers this object.
   void setCloudInformation(Json info) { _cloudInformation = std::move(info); }
+  // A request with this Authorization header gets the information with these fields replaced
+  // (another terminal of the same cloud).
+  void setCloudInformationFields(const QByteArray& authorization, Json fields) {
+    _cloudInformationFields[authorization] = std::move(fields);
+  }
   // A prepared file under /temporary-files/statistics/, served whole and
   // through /reportFileChunk in pieces of `chunkSize` bytes.
   void putStatisticsFile(const QString& fileName, QByteArray bytes, bool gzip = false, int chunkSize = 1 << 20,
@@ -64,6 +69,7 @@ class CloudStandIn {
   Json _broker;
   QString _service = QStringLiteral("zelmora-mobile");
   Json _cloudInformation;
+  std::map<QByteArray, Json> _cloudInformationFields;
   std::map<QString, File> _files;
 };
 

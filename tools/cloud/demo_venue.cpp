@@ -239,7 +239,8 @@ void publishCloudInformation(CloudStandIn& mobileApi) {
 
 bool isDemoAuthorization(const QByteArray& authorization) {
   return authorization == QByteArray("Bearer ") + terminalToken ||
-         authorization == QByteArray("Bearer ") + managerStaffToken;
+         authorization == QByteArray("Bearer ") + managerStaffToken ||
+         authorization == QByteArray("Bearer ") + displayTerminalToken;
 }
 
 }  // namespace zelmora::standin::demo

@@ -29,6 +29,13 @@ inline constexpr const char* businessUnitId1 = "demo-bu-1";
 inline constexpr const char* businessUnitId2 = "demo-bu-2";
 inline constexpr const char* apiToken = "demo-api-token-0c8d";
 
+// The customer display of the venue: a terminal of its own in display mode,
+// mirroring the cashier terminal above.
+inline constexpr const char* displayTerminalPassword = "demo-display-1357";
+inline constexpr const char* displayTerminalToken = "demo-display-token-4c19e7a2";
+inline constexpr const char* displayTerminalId = "demo-display-1";
+inline constexpr const char* displayTerminalName = "Экран покупателя";
+
 // Roles.
 inline constexpr const char* managerRoleId = "demo-role-manager";
 inline constexpr const char* cashierRoleId = "demo-role-cashier";

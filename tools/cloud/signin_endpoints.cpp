@@ -50,9 +50,21 @@ void installSignInEndpoints(CloudStandIn& mobileApi, CloudStandIn& publicApi) {
     const Json body = bodyOf(r);
     if (!body.is_object()) return errorAnswer("BAD_REQUEST", 400);
     const QString prefix = QString::fromStdString(textAt(body, "cloudPrefix")).trimmed();
-    if (prefix != QLatin1String(demo::cloudPrefix) || textAt(body, "terminalPassword") != demo::terminalPassword)
+    const bool display = textAt(body, "terminalPassword") == demo::displayTerminalPassword;
+    if (prefix != QLatin1String(demo::cloudPrefix) || (textAt(body, "terminalPassword") != demo::terminalPassword && !display))
       return errorAnswer("ERROR_INVALID_CREDENTIALS_CLOUD_LOGIN", 403);
     state->terminalTokenReleased = false;
+    if (display) {
+      return jsonAnswer(Json{{"terminalId", demo::displayTerminalId},
+                             {"terminalName", demo::displayTerminalName},
+                             {"organizationId", demo::organizationId},
+                             {"displayMode", true},
+                             {"displayModeTerminalId", demo::terminalId},
+                             {"terminalToken", demo::displayTerminalToken},
+                             {"cloudPrefix", demo::cloudPrefix},
+                             {"apiToken", demo::apiToken},
+                             {"staffDataForTerminal", Json::array()}});
+    }
     return jsonAnswer(Json{{"terminalId", demo::terminalId},
                            {"terminalName", demo::terminalName},
                            {"organizationId", demo::organizationId},
@@ -101,7 +113,9 @@ void installSignInEndpoints(CloudStandIn& mobileApi, CloudStandIn& publicApi) {
   };
 
   const HttpHandler verifyTerminalToken = [state](const HttpRequest& r) {
-    if (r.header("Authorization") != bearer(demo::terminalToken) || state->terminalTokenReleased)
+    const QByteArray authorization = r.header("Authorization");
+    if ((authorization != bearer(demo::terminalToken) && authorization != bearer(demo::displayTerminalToken)) ||
+        state->terminalTokenReleased)
       return errorAnswer("ERROR_INVALID_TERMINAL_TOKEN", 401);
     return jsonAnswer(Json::object());
   };

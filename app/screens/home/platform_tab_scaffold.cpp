@@ -12,7 +12,7 @@
 #include "records/product.h"
 #include "records/serving.h"
 #include "screens/common/global_loading_widget.h"
-#include "screens/home/display_placeholder_page.h"
+#include "screens/display/display_page.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/login/login_page.h"
 #include "screens/login/login_terminal_page.h"
@@ -146,7 +146,7 @@ void PlatformTabScaffold::rebuild() {
   if (want != _shown || !_hasShown) {
     switch (want) {
       case Shown::SignIn: showContent(want, new LoginPage(_model, _rebuildEvents)); break;
-      case Shown::Display: showContent(want, new DisplayPlaceholderPage); break;
+      case Shown::Display: showContent(want, new display::DisplayPage(_model)); break;
       case Shown::Pin: showContent(want, new LoginTerminalPage(_model, _rebuildEvents)); break;
       case Shown::Loading: showContent(want, new GlobalLoadingWidget); break;
       case Shown::Tabs: {

@@ -195,6 +195,8 @@ class AppStateChecks {
   const CheckPtr& displayedActiveCheck() const { return _displayedActiveCheck; }
   bool activeCheckChanged() const { return _activeCheckChanged; }
   void clearActiveCheckChanged() { _activeCheckChanged = false; }
+  // ---- Customer display: set by the first active-check sync, stays set ----
+  bool activeCheckSyncBegun() const { return _activeCheckSyncBegun; }
 
   checks::ChecksRepository& checksRepository() { return *_checksRepository; }
 
@@ -260,6 +262,7 @@ class AppStateChecks {
   int _lateKitchenItemCount = 0;
   CheckPtr _displayedActiveCheck;
   bool _activeCheckChanged = false;
+  bool _activeCheckSyncBegun = false;  // the customer display's welcome screen waits for it
 };
 
 }  // namespace zelmora

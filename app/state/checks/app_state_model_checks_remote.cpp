@@ -305,6 +305,7 @@ QCoro::Task<void> AppStateChecks::_syncActiveCheck() {
   AppStateModel& state = self();
   if (state.activeCheckSyncRunning()) co_return;
   state.setActiveCheckSyncRunning(true);
+  _activeCheckSyncBegun = true;
   try {
     state.setBoxConnectionAlive(true);
     const std::optional<Json> answer = co_await loadCurrentActiveCheckForTerminal();

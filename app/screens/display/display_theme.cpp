@@ -1,0 +1,64 @@
+#include "screens/display/display_theme.h"
+
+#include "components/theme.h"
+
+#include <QHash>
+
+namespace zelmora::ui::display {
+
+namespace {
+const QColor kDarkGrey = QColor::fromRgba(0xFF2B2B2E);
+const QColor kLightGrey = QColor::fromRgba(0xFF8E8E93);  // light enough for a tint, dark enough for text
+}  // namespace
+
+const std::vector<DisplayThemeRow>& displayThemeTable() {
+  static const std::vector<DisplayThemeRow> rows{
+      {"demo", QColor::fromRgba(0xFFFFFBF3), QColor::fromRgba(0xFFF3ECE0), QColor::fromRgba(0xFFC9C2B6),
+       QColor::fromRgba(0xFF2F6B4F), nullptr},
+  };
+  return rows;
+}
+
+DisplayTheme displayThemeFor(const std::optional<QString>& cloudPrefix, bool dark) {
+  DisplayTheme t;
+  t.dark = dark;
+  t.background = dark ? kDarkGrey : theme::white;
+  t.theme = dark ? theme::black : kLightGrey;
+  if (cloudPrefix) {
+    for (const DisplayThemeRow& row : displayThemeTable()) {
+      if (*cloudPrefix != QLatin1String(row.cloudPrefix)) continue;
+      t.background = row.backgroundColor;
+      t.theme = row.themeColor;
+      if (row.mainFontFamily) t.fontFamily = QString::fromUtf8(row.mainFontFamily);
+      break;
+    }
+  }
+  t.page = dark ? kDarkGrey : t.background;
+  return t;
+}
+
+QFont displayFont(const DisplayTheme& t, int pixelSize, bool bold) {
+  QFont f = theme::font(pixelSize, bold ? QFont::Bold : QFont::Normal);
+  if (t.fontFamily) {
+    QStringList families = theme::fontFamilies();
+    families.prepend(*t.fontFamily);
+    f.setFamilies(families);
+  }
+  return f;
+}
+
+QString displayLogoAsset(const QString& cloudPrefix) {
+  return QStringLiteral("assets/clients/") + cloudPrefix + QStringLiteral("/logo_menu_3.png");
+}
+
+QPixmap displayLogo(const std::optional<QString>& cloudPrefix) {
+  if (!cloudPrefix || cloudPrefix->isEmpty() || cloudPrefix->contains(u'/') || cloudPrefix->contains(u'.')) return {};
+  static QHash<QString, QPixmap> cache;
+  const auto it = cache.constFind(*cloudPrefix);
+  if (it != cache.constEnd()) return *it;
+  QPixmap logo(QStringLiteral(":/") + displayLogoAsset(*cloudPrefix));
+  cache.insert(*cloudPrefix, logo);
+  return logo;
+}
+
+}  // namespace zelmora::ui::display
