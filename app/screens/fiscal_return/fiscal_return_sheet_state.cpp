@@ -432,6 +432,21 @@ QCoro::Task<QString> FiscalReturnSheetState::printFiscalReturn(FiscalReturnGroup
 QCoro::Task<void> FiscalReturnSheetState::markFiscalReturnAmount(FiscalReturnGroup group) {
   auto keep = shared_from_this();
   recordFiscalReturn(*_check, *group.fiscalGroup, group.returnedProducts, group.returnAmount);
+  // The returned lines leave the selection with what is left of them, so a
+  // press after a later stop cannot return them again.
+  for (const auto& returned : group.returnedProducts) {
+    if (!returned->uniqueIdInCheck) continue;
+    for (const auto& line : _check->productsOrdered) {
+      if (!line || line->uniqueIdInCheck != returned->uniqueIdInCheck) continue;
+      for (auto& selected : _copy->productsOrdered) {
+        if (!selected || selected->uniqueIdInCheck != returned->uniqueIdInCheck) continue;
+        selected->fiscalReturnAmount = line->fiscalReturnAmount;
+        selected->fiscalReturnQuantity = line->fiscalReturnQuantity;
+        selected->selected = false;
+        selected->selectedQuantity = 0;
+      }
+    }
+  }
   QCoro::Task<void> queueing = _model.markFiscalReturnForCheck(
       _check, group.fiscalGroup, sales::Number(group.returnAmount), false, group.returnedProducts);
   co_await std::move(queueing);
