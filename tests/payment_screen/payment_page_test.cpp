@@ -5,6 +5,8 @@
 
 #include "payment_screen/payment_screen_fixture.h"
 
+#include "bank_terminals/inpas_terminal_stand_in.h"
+
 #include "records/check.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/bank/pending_check_payment.h"
@@ -327,6 +329,49 @@ TEST_F(PaymentScreenTest, AnElectronicGiftShareIsTheFixedCertificateRow) {
   EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("700.00"));
   EXPECT_TRUE(page->payButton()->isEnabled());
   shot(QStringLiteral("payment_gift_share_tablet"));
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing
+
+namespace zelmora::payment::testing {
+namespace {
+
+TEST_F(PaymentScreenTest, ACardPaymentRunsOnTheBankStandInAndPrints) {
+  standin::InPasTerminalStandIn terminal;
+  ASSERT_NE(terminal.listen(), 0);
+  auto terminals = state->getDevicesOfType({QStringLiteral("BANK_TERMINAL")});
+  ASSERT_EQ(terminals.size(), 1u);
+  terminals[0]->port = terminal.port();
+  auto check = venueCheck(QStringLiteral("card-paid"), {{1, unit1, {{1000, 1}}}});
+  keep(check);
+  auto* page = openPage(check, phoneSize);
+  tapRow(page, "card");
+  ASSERT_EQ(page->payCaptionText(), QStringLiteral("ПРИНЯТЬ ОПЛАТУ "));
+  shot(QStringLiteral("payment_card_phone"));
+  tap(page->payButton());
+  QDeadlineTimer timer(std::chrono::seconds(30));
+  while (registers().receiptsOf(QStringLiteral("card-paid")).empty() && !timer.hasExpired()) settle(1);
+  settle(20);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
+  EXPECT_FALSE(terminal.requests().isEmpty()) << "the purchase went to the terminal";
+  const auto printed = registers().receiptsOf(QStringLiteral("card-paid"));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].body["paymentMethods"]["card"], 1000.0);
+  const auto pays = operations("CHECK_PAY");
+  ASSERT_EQ(pays.size(), 1u);
+  EXPECT_TRUE(stored(QStringLiteral("card-paid"))->closedDateTime);
+}
+
+TEST_F(PaymentScreenTest, AGroupAlreadyCommittedIsNotOfferedForPaymentAgain) {
+  // No reservation and no gift: the validity rule still refuses a group with a paid total.
+  auto check = venueCheck(QStringLiteral("committed"), {{1, unit1, {{1000, 1}}}});
+  check->fiscalGroups[0]->paidTotal = sales::Number(1000.0);
+  keep(check);
+  auto* page = openPage(check);
+  ASSERT_EQ(page->view(), ui::PaymentPage::View::payment);
+  EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("1000.00"));
+  EXPECT_FALSE(page->payButton()->isEnabled());
 }
 
 }  // namespace
