@@ -229,6 +229,24 @@ TEST_F(PaymentChangeRegisterTest, ARefusedCorrectionLeavesTheSourceCheckAsItWas)
   }
 }
 
+TEST_F(PaymentChangeRegisterTest, ASilentRegisterCountsAsNoReply) {
+  auto source = printedCheck(QStringLiteral("check-1"));
+  RelayBoxRegisters::ReceiptScript script;
+  script.outcome = RelayBoxRegisters::ReceiptOutcome::silence;
+  registers().receiptScripts.push_back(script);
+  payment::PaymentChangeReturn done;
+  auto returning = [&]() -> QCoro::Task<void> {
+    auto running = payment::returnPaymentForChange(*host, source, source->fiscalGroups.front(), &groupTotal, screen());
+    done = co_await std::move(running);
+  };
+  ASSERT_TRUE(runAdvancing(returning(), 500, std::chrono::seconds(30)));
+  EXPECT_FALSE(done.returned);
+  EXPECT_EQ(errors, (std::vector<QString>{QString::fromUtf8(payment::correctionFailedText)}));
+  EXPECT_EQ(corrections().size(), 1u);
+  EXPECT_TRUE(recordedOperations("MARK_CHECK_FISCAL_RETURNED").empty());
+  EXPECT_FALSE(state->getLocalCheckByTechnicalName(QStringLiteral("check-1"))->fiscalReturnAmount.has_value());
+}
+
 TEST_F(PaymentChangeRegisterTest, AUnitThatDoesNotFiscalizeTakesTheReturnWithoutAReceipt) {
   for (const bool groupOff : {false, true}) {
     SCOPED_TRACE(groupOff ? "the group is not fiscalized" : "the unit does not fiscalize");
