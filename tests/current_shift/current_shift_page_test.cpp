@@ -331,6 +331,18 @@ TEST_F(CurrentShiftPageTest, ANewerCopyOfAnotherOrAClosedShiftLeavesTheModes) {
   EXPECT_EQ(item->transactionAmount(), sales::Number(qint64(75)));
 }
 
+TEST_F(CurrentShiftPageTest, TheOnlyUnitWithoutAShiftIsPreselected) {
+  state->setSelectedBusinessUnitId(kShiftUnit);
+  // Both units lack a shift: nothing is chosen.
+  showPage();
+  EXPECT_FALSE(state->selectedBusinessUnitId());
+  window.reset();
+  // The first unit's shift is open: the second is the one to open.
+  openShift();
+  showPage();
+  EXPECT_EQ(state->selectedBusinessUnitId(), QString::fromLatin1(standin::demo::businessUnitId2));
+}
+
 TEST_F(CurrentShiftPageTest, TheSettingsCardOpensThePage) {
   ui::installBuiltInSettingsPages();
   ASSERT_TRUE(ui::SettingsPageBuilders::has(QString::fromLatin1(ui::kCurrentShiftPage)));
