@@ -12,7 +12,7 @@ constexpr double salesTolerance = 1e-7;
 
 __extension__ typedef __int128 SalesWide;
 
-double orZero(const std::optional<sales::Number>& n) { return n ? n->toDouble() : 0.0; }
+double salesOrZero(const std::optional<sales::Number>& n) { return n ? n->toDouble() : 0.0; }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ qint64 salesGroupGiftCents(const sales::FiscalGroup& group) {
 qint64 salesGroupGiftReturnedCents(const sales::FiscalGroup& group) {
   const qint64 paidCents = centsOf(salesGroupPaid(group));
   if (paidCents <= 0) return 0;
-  const qint64 returnCents = std::clamp<qint64>(centsOf(orZero(group.fiscalReturnAmount)), 0, paidCents);
+  const qint64 returnCents = std::clamp<qint64>(centsOf(salesOrZero(group.fiscalReturnAmount)), 0, paidCents);
   const qint64 gift = salesGroupGiftCents(group);
   // Both factors are at most the paid cents: the product is formed in 128 bits.
   const SalesWide product = SalesWide(gift) * returnCents + paidCents / 2;
@@ -58,7 +58,7 @@ double salesMoneyReturned(const sales::Check& check) {
   bool groupReturn = false;
   for (const auto& group : check.fiscalGroups) {
     if (!group) continue;
-    const double r = orZero(group->fiscalReturnAmount);
+    const double r = salesOrZero(group->fiscalReturnAmount);
     if (r <= 0) continue;
     const double p = std::max(salesGroupPaid(*group), 0.0);
     double m = std::min(r, p) - double(salesGroupGiftReturnedCents(*group)) / 100.0;
@@ -68,11 +68,11 @@ double salesMoneyReturned(const sales::Check& check) {
   }
   if (groupReturn) return total;
   // A return recorded on the check alone counts as money up to what was paid.
-  return std::min(std::max(orZero(check.fiscalReturnAmount), 0.0), std::max(orZero(check.checkPaidTotal), 0.0));
+  return std::min(std::max(salesOrZero(check.fiscalReturnAmount), 0.0), std::max(salesOrZero(check.checkPaidTotal), 0.0));
 }
 
 bool salesCheckFullyReturned(const sales::Check& check) {
-  const double r = orZero(check.fiscalReturnAmount);
+  const double r = salesOrZero(check.fiscalReturnAmount);
   if (r <= 0) return false;
   double lineSum = 0;
   double unreturned = 0;
@@ -80,14 +80,14 @@ bool salesCheckFullyReturned(const sales::Check& check) {
   const QString organization = check.organizationId.value_or(QString());
   for (const auto& line : check.productsOrdered) {
     if (!line) continue;
-    const double q = orZero(line->quantity);
+    const double q = salesOrZero(line->quantity);
     if (q <= 0) continue;
-    double unit = line->priceWithDiscounts ? line->priceWithDiscounts->toDouble() : orZero(line->price);
+    double unit = line->priceWithDiscounts ? line->priceWithDiscounts->toDouble() : salesOrZero(line->price);
     for (const auto& modifier : line->modifiers) {
       if (!modifier) continue;
       for (const auto& option : modifier->options) {
         if (!option) continue;
-        const double aq = orZero(option->appliedQuantity);
+        const double aq = salesOrZero(option->appliedQuantity);
         if (aq <= 0) continue;
         double add = 0;
         if (option->addPriceWithDiscounts) {
@@ -97,7 +97,7 @@ bool salesCheckFullyReturned(const sales::Check& check) {
                    byOrganization && *byOrganization) {
           add = (*byOrganization)->toDouble();
         } else {
-          add = orZero(option->addPrice);
+          add = salesOrZero(option->addPrice);
         }
         unit = unit + add * aq;
       }
@@ -105,12 +105,12 @@ bool salesCheckFullyReturned(const sales::Check& check) {
     if (unit <= 0) continue;
     const double t = unit * q;
     lineSum += t;
-    const double l = orZero(line->fiscalReturnAmount);
+    const double l = salesOrZero(line->fiscalReturnAmount);
     unreturned += t - std::min(std::max(l, 0.0), t);
     if (l > 0) lineReturn = true;
   }
   if (lineReturn && lineSum > salesTolerance) return unreturned <= salesTolerance;
-  const double p = orZero(check.checkPaidTotal);
+  const double p = salesOrZero(check.checkPaidTotal);
   if (p > 0) return r >= p - salesTolerance;
   return false;
 }

@@ -17,7 +17,7 @@ namespace zelmora::sales_reports {
 
 namespace {
 
-using Cents = std::optional<qint64>;
+using DiscountCents = std::optional<qint64>;
 
 std::optional<double> discountNumber(const std::optional<sales::Number>& n) {
   if (!n) return std::nullopt;
@@ -25,17 +25,17 @@ std::optional<double> discountNumber(const std::optional<sales::Number>& n) {
 }
 
 // value × quantity × 100, half away from zero; none for an absent or infinite part.
-Cents discountCents(const std::optional<double>& value, const std::optional<double>& quantity = 1.0) {
+DiscountCents discountCents(const std::optional<double>& value, const std::optional<double>& quantity = 1.0) {
   if (!value || !quantity || !std::isfinite(*value) || !std::isfinite(*quantity)) return std::nullopt;
   return money::roundHalfAwayFromZero(*value * *quantity * 100);
 }
 
-Cents addAmount(const Cents& a, const Cents& b) {
+DiscountCents addDiscountCents(const DiscountCents& a, const DiscountCents& b) {
   if (!a || !b) return std::nullopt;
   return *a + *b;
 }
 
-Cents subtractAmount(const Cents& a, const Cents& b) {
+DiscountCents subtractDiscountCents(const DiscountCents& a, const DiscountCents& b) {
   if (!a || !b) return std::nullopt;
   return *a - *b;
 }
@@ -53,7 +53,7 @@ struct DiscountGroup {
   QString name;
   QStringList rules;
   bool surcharge = false;
-  Cents amountCents = 0;
+  DiscountCents amountCents = 0;
   QSet<QString> checks;
   // The (type, amount) pairs whose rule text was taken: the text is made once per pair.
   std::vector<std::pair<QString, double>> ruleSources;
@@ -65,15 +65,15 @@ struct DiscountReportState {
   QSet<QString> discountChecks;
   QSet<QString> surchargeChecks;
   bool undeterminedApplication = false;
-  Cents totalSales = 0;
-  Cents salesWithApplication = 0;
+  DiscountCents totalSales = 0;
+  DiscountCents salesWithApplication = 0;
   QString currencyCode;
 
   // One application of `discount` in the check being read.
   void addApplication(const sales::Discount& discount, bool amountKnown, const QString& checkName,
                       bool& checkHasApplication) {
     if (discount.appliedTotalCents && *discount.appliedTotalCents == 0) return;
-    Cents amount;
+    DiscountCents amount;
     if (amountKnown && discount.appliedTotalCents) amount = *discount.appliedTotalCents;
     checkHasApplication = true;
     if (!amount) undeterminedApplication = true;
@@ -92,13 +92,13 @@ struct DiscountReportState {
       const QString ruleText = shiftDiscountRuleText(discount, currencyCode);
       if (!ruleText.isEmpty() && !group.rules.contains(ruleText)) group.rules.push_back(ruleText);
     }
-    group.amountCents = amount ? addAmount(group.amountCents, qint64(std::llabs(*amount))) : std::nullopt;
+    group.amountCents = amount ? addDiscountCents(group.amountCents, qint64(std::llabs(*amount))) : std::nullopt;
     group.checks.insert(checkName);
     (surcharge ? surchargeChecks : discountChecks).insert(checkName);
   }
 };
 
-QString discountPercentText(const Cents& net, const Cents& sales, bool undetermined) {
+QString discountPercentText(const DiscountCents& net, const DiscountCents& sales, bool undetermined) {
   if (!net || !sales || undetermined) return reportUndetermined;
   if (*sales == 0) return QStringLiteral("—");
   const double percent = double(*net * 100) / double(*sales);
@@ -134,17 +134,17 @@ std::optional<double> shiftDiscountRemainingQuantity(const sales::Product& line)
     const double remaining = quantity - discountNumber(line.fiscalReturnQuantity).value_or(0);
     return std::clamp(remaining, 0.0, quantity);
   }
-  Cents unit = discountCents(line.priceWithDiscounts ? discountNumber(line.priceWithDiscounts)
+  DiscountCents unit = discountCents(line.priceWithDiscounts ? discountNumber(line.priceWithDiscounts)
                                                      : discountNumber(line.price));
   for (const auto& modifier : line.modifiers) {
     if (!modifier) continue;
     for (const auto& option : modifier->options) {
       if (!option || !option->appliedQuantity || option->appliedQuantity->toDouble() == 0) continue;
-      const Cents optionCents = discountCents(option->addPriceWithDiscounts ? discountNumber(option->addPriceWithDiscounts)
+      const DiscountCents optionCents = discountCents(option->addPriceWithDiscounts ? discountNumber(option->addPriceWithDiscounts)
                                                                             : discountNumber(option->addPrice));
-      Cents term;
+      DiscountCents term;
       if (optionCents) term = money::roundHalfAwayFromZero(double(*optionCents) * option->appliedQuantity->toDouble());
-      unit = addAmount(unit, term);
+      unit = addDiscountCents(unit, term);
     }
   }
   if (!unit || *unit <= 0) return std::nullopt;
@@ -218,14 +218,14 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
       countedLines.push_back(i);
     }
 
-    Cents checkSales;
+    DiscountCents checkSales;
     if (!countedLines.empty() && groupsWithoutLineDetail.empty()) checkSales = 0;
     for (std::size_t i : countedLines) {
       const sales::Product& line = *check.productsOrdered[i];
       const std::optional<double>& rest = remaining[i];
       std::optional<double> lineTerm;
       if (rest && line.price) lineTerm = line.price->toDouble() * *rest;
-      checkSales = addAmount(checkSales, discountCents(lineTerm));
+      checkSales = addDiscountCents(checkSales, discountCents(lineTerm));
       for (const auto& modifier : line.modifiers) {
         if (!modifier) continue;
         for (const auto& option : modifier->options) {
@@ -234,11 +234,11 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
           if (rest && option->addPrice) {
             optionTerm = option->addPrice->toDouble() * (*rest * option->appliedQuantity->toDouble());
           }
-          checkSales = addAmount(checkSales, discountCents(optionTerm));
+          checkSales = addDiscountCents(checkSales, discountCents(optionTerm));
         }
       }
     }
-    state.totalSales = addAmount(state.totalSales, checkSales);
+    state.totalSales = addDiscountCents(state.totalSales, checkSales);
 
     bool hasApplication = false;
     const QString& name = check.checkTechnicalName;
@@ -261,19 +261,19 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
         state.addApplication(*line.appliedDiscount, lineKnown, name, hasApplication);
       }
     }
-    if (hasApplication) state.salesWithApplication = addAmount(state.salesWithApplication, checkSales);
+    if (hasApplication) state.salesWithApplication = addDiscountCents(state.salesWithApplication, checkSales);
   }
 
-  Cents surcharges = 0;
-  Cents discounts = 0;
+  DiscountCents surcharges = 0;
+  DiscountCents discounts = 0;
   for (const DiscountGroup& group : state.groups) {
     if (group.surcharge) {
-      surcharges = addAmount(surcharges, group.amountCents);
+      surcharges = addDiscountCents(surcharges, group.amountCents);
     } else {
-      discounts = addAmount(discounts, group.amountCents);
+      discounts = addDiscountCents(discounts, group.amountCents);
     }
   }
-  const Cents netDiscount = subtractAmount(discounts, surcharges);
+  const DiscountCents netDiscount = subtractDiscountCents(discounts, surcharges);
 
   ShiftReportRows rows;
   appendStandardShiftReportHeader(rows, QStringLiteral("Отчет по скидкам и надбавкам"), shift, context);
@@ -294,10 +294,10 @@ ShiftReportRows shiftDiscountReportRows(const CheckList& checks, const sales::Sh
     if (!any) rows.text(QStringLiteral("Нет"), reportAlignLeft);
     rows.separator();
     if (surchargePass) {
-      rows.pair(QStringLiteral("Итого (продажи с надб.):"), shiftReportMoneyText(addAmount(state.totalSales, surcharges)));
+      rows.pair(QStringLiteral("Итого (продажи с надб.):"), shiftReportMoneyText(addDiscountCents(state.totalSales, surcharges)));
     } else {
       rows.pair(QStringLiteral("Итого (продажи с надб./скид.):"),
-                shiftReportMoneyText(subtractAmount(addAmount(state.totalSales, surcharges), discounts)));
+                shiftReportMoneyText(subtractDiscountCents(addDiscountCents(state.totalSales, surcharges), discounts)));
     }
     rows.separator();
   }

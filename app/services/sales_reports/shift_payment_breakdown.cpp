@@ -18,9 +18,9 @@ namespace {
 const QString breakdownCashKey = QStringLiteral("cash");
 const QString breakdownPrepaidKey = QStringLiteral("prepaid");
 
-double centsAsUnits(qint64 cents) { return double(cents) / 100.0; }
+double breakdownUnits(qint64 cents) { return double(cents) / 100.0; }
 
-void addToMethod(sales::OrderedMap<double>& map, const QString& tender, double amount) {
+void addToBreakdownMethod(sales::OrderedMap<double>& map, const QString& tender, double amount) {
   if (double* value = map.find(tender)) {
     *value += amount;
   } else {
@@ -29,11 +29,11 @@ void addToMethod(sales::OrderedMap<double>& map, const QString& tender, double a
 }
 
 // Tax contained in a turnover: turnover × rate / (rate + 100), half away from zero.
-qint64 containedVat(qint64 turnoverCents, int rate) {
+qint64 breakdownContainedVat(qint64 turnoverCents, int rate) {
   return money::roundHalfAwayFromZero(double(turnoverCents) * rate / (rate + 100)).value_or(0);
 }
 
-void addVat(ShiftPaymentBreakdown& b, const std::optional<double>& code, qint64 turnoverCents) {
+void addBreakdownVat(ShiftPaymentBreakdown& b, const std::optional<double>& code, qint64 turnoverCents) {
   const VatRate rate = vatRateOfCode(code);
   if (!rate.known) {
     b.vatIncomplete = true;
@@ -46,22 +46,22 @@ void addVat(ShiftPaymentBreakdown& b, const std::optional<double>& code, qint64 
     it = std::prev(b.vatRows.end());
   }
   it->second.turnoverCents += turnoverCents;
-  it->second.vatCents += containedVat(turnoverCents, *rate.rate);
+  it->second.vatCents += breakdownContainedVat(turnoverCents, *rate.rate);
 }
 
-std::optional<double> numberOf(const std::optional<sales::Number>& n) {
+std::optional<double> breakdownNumber(const std::optional<sales::Number>& n) {
   if (!n) return std::nullopt;
   return n->toDouble();
 }
 
-std::optional<double> jsonNumberOf(const Json& map, const char* key) {
+std::optional<double> breakdownJsonNumber(const Json& map, const char* key) {
   if (!map.is_object()) return std::nullopt;
   const auto it = map.find(key);
   if (it == map.end() || !it->is_number()) return std::nullopt;
   return it->get<double>();
 }
 
-QString jsonTextOf(const Json& map, const char* key) {
+QString breakdownJsonText(const Json& map, const char* key) {
   if (!map.is_object()) return QString();
   const auto it = map.find(key);
   if (it == map.end() || !it->is_string()) return QString();
@@ -158,9 +158,9 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
 
   forEachShiftPaymentGroup(checks, shift, [&](const ShiftPaymentGroup& pair) {
     const sales::FiscalGroup& group = *pair.group;
-    const double paid = numberOf(group.paidTotal).value_or(0);
+    const double paid = breakdownNumber(group.paidTotal).value_or(0);
     if (paid <= 0) return;
-    const double net = paid - numberOf(group.fiscalReturnAmount).value_or(0);
+    const double net = paid - breakdownNumber(group.fiscalReturnAmount).value_or(0);
     if (net <= 0) return;
     const bool nonFiscal = group.fiscalization.has_value() && !*group.fiscalization;
     ShiftPaymentSection& section = nonFiscal ? b.nonFiscalSection : b.fiscalSection;
@@ -171,7 +171,7 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
     if (giftCents >= 1) {
       const sales::TenderMap tenders = group.paymentMethods.value_or(sales::TenderMap());
       returned = payment::giftReturnTender(tenders, centsOf(paid), giftCents, 0,
-                                  centsOf(numberOf(group.fiscalReturnAmount).value_or(0)));
+                                  centsOf(breakdownNumber(group.fiscalReturnAmount).value_or(0)));
     }
     const QString& checkKey = pair.check->checkTechnicalName;
     if (group.paymentMethods) {
@@ -185,7 +185,7 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
         } else {
           share = value * net / paid;
         }
-        const double x = centsAsUnits(centsOf(share));
+        const double x = breakdownUnits(centsOf(share));
         if (x <= 0) continue;
         if (tender == breakdownPrepaidKey) {
           b.prepaymentsAppliedCents += std::clamp<qint64>(
@@ -194,7 +194,7 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
           revenue -= x;
           continue;
         }
-        addToMethod(b.amountsByMethod, tender, x);
+        addToBreakdownMethod(b.amountsByMethod, tender, x);
         allocated += x;
         if (const sales::PaymentMethod* method = incomeMethod(tender)) {
           section.add(tender, method->name, checkKey, x);
@@ -204,8 +204,8 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
       }
     }
     // Cash is what the other tenders leave of the net amount.
-    const double cash = centsAsUnits(centsOf(net - allocated));
-    addToMethod(b.amountsByMethod, breakdownCashKey, cash);
+    const double cash = breakdownUnits(centsOf(net - allocated));
+    addToBreakdownMethod(b.amountsByMethod, breakdownCashKey, cash);
     b.cashAmount += cash;
     section.add(breakdownCashKey, cashName(), checkKey, cash);
     b.totalAmount += revenue;
@@ -215,7 +215,7 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
     }
     const qint64 turnover = centsOf(revenue);
     if (turnover == 0) return;
-    addVat(b, group.businessUnitNds ? numberOf(group.businessUnitNds) : defaultVatCode, turnover);
+    addBreakdownVat(b, group.businessUnitNds ? breakdownNumber(group.businessUnitNds) : defaultVatCode, turnover);
   });
 
   for (const auto& reservation : reservations) {
@@ -228,13 +228,13 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
         const auto requestIt = operation.find("requestId");
         const bool refund = requestIt != operation.end() && !requestIt->is_null();
         const QString key = u"prepayment:" + prepayment->prepaymentTechnicalName + u':' +
-                            (refund ? jsonTextOf(operation, "requestId") : QStringLiteral("collection"));
+                            (refund ? breakdownJsonText(operation, "requestId") : QStringLiteral("collection"));
         const auto resultsIt = operation.find("paymentResults");
         if (resultsIt == operation.end() || !resultsIt->is_object()) continue;
         const auto centsIt = operation.find("paymentMethodsCents");
         for (const auto& [tenderText, result] : resultsIt->items()) {
-          if (jsonTextOf(result, "status") != u"confirmed") continue;
-          if (jsonTextOf(result, "shiftTechnicalName") != shift.shiftTechnicalName) continue;
+          if (breakdownJsonText(result, "status") != u"confirmed") continue;
+          if (breakdownJsonText(result, "shiftTechnicalName") != shift.shiftTechnicalName) continue;
           const QString tender = qs(tenderText);
           qint64 cents = 0;
           if (centsIt != operation.end() && centsIt->is_object()) {
@@ -249,8 +249,8 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
           } else {
             b.prepaymentsReceivedCents += cents;
           }
-          const double amount = centsAsUnits(signedCents);
-          addToMethod(b.amountsByMethod, tender, amount);
+          const double amount = breakdownUnits(signedCents);
+          addToBreakdownMethod(b.amountsByMethod, tender, amount);
           if (tender == breakdownCashKey) b.cashAmount += amount;
           if (tender != breakdownCashKey && !incomeMethod(tender)) continue;
           section.add(tender, methodName(tender), key, amount);
@@ -259,9 +259,9 @@ ShiftPaymentBreakdown calculateShiftPaymentBreakdown(const CheckList& checks, co
             b.nonFiscalAmount += amount;
             continue;
           }
-          std::optional<double> code = jsonNumberOf(result, "businessUnitNds");
+          std::optional<double> code = breakdownJsonNumber(result, "businessUnitNds");
           if (!code) code = defaultVatCode;
-          addVat(b, code, signedCents);
+          addBreakdownVat(b, code, signedCents);
         }
       }
     }

@@ -47,7 +47,7 @@ QString formattedReportNumber(double value, bool forMoney) {
   return text;
 }
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString reportTwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 void appendShiftReportHeaderRows(ShiftReportRows& rows, const QString& title, const sales::Shift& shift,
                                  const ShiftReportContext& context, const std::optional<QString>& started,
@@ -147,8 +147,8 @@ std::optional<QString> shiftNumberText(const std::optional<sales::Number>& numbe
 }
 
 QString shiftReportDateTimeText(const DateTime& value) {
-  return twoDigits(value.day()) + u'.' + twoDigits(value.month()) + u'.' + QString::number(value.year()) + u' ' +
-         twoDigits(value.hour()) + u':' + twoDigits(value.minute());
+  return reportTwoDigits(value.day()) + u'.' + reportTwoDigits(value.month()) + u'.' + QString::number(value.year()) + u' ' +
+         reportTwoDigits(value.hour()) + u':' + reportTwoDigits(value.minute());
 }
 
 QString shiftReportCurrencySymbol(const QString& code) {
