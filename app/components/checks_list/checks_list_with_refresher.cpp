@@ -71,7 +71,6 @@ ChecksListWithRefresher::ChecksListWithRefresher(AppStateModel& model, Options o
   _journal->setOnWindowStartsAtNewestChanged([this](bool atNewest) {
     if (_options.onWindowStartsAtNewestChanged) _options.onWindowStartsAtNewestChanged(atNewest);
   });
-  _journal->searchChanged(QString());  // idle, without a load: the first load follows below
   state().onRelease([this] { _journal->close(); });
   // After the first frame: a search when the page has a text, else the journal.
   const QString initial = _options.searchText;

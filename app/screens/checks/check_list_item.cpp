@@ -301,7 +301,14 @@ void CheckListItem::_syncFiscalLoadingAnimation() {
 void CheckListItem::rebuild() {
   _isDarkMode = theme::isDarkMode();
   _syncFiscalLoadingAnimation();
-  delete _body;
+  if (_body) {
+    // A tap on the header rebuilds the card from inside the header's own event: the old
+    // body goes after that event.
+    _body->hide();
+    layout()->removeWidget(_body);
+    _body->setParent(nullptr);
+    _body->deleteLater();
+  }
   _dots.clear();
   _header = nullptr;
   _pending = nullptr;
