@@ -376,3 +376,32 @@ TEST_F(PaymentScreenTest, AGroupAlreadyCommittedIsNotOfferedForPaymentAgain) {
 
 }  // namespace
 }  // namespace zelmora::payment::testing
+
+namespace zelmora::payment::testing {
+namespace {
+
+TEST_F(PaymentScreenTest, TheCashDrawerOpensAtOpeningAndOnEveryTapOfTheCashRow) {
+  ASSERT_TRUE(runVoidTask(state->setTerminalOpenCashDrawerEnabled(true)));
+  auto drawerCommands = [&] { return registers().commandsTo(QStringLiteral("/openDrawer")); };
+  auto check = venueCheck(QStringLiteral("drawer"), {{1, unit1, {{1000, 1}}}});
+  keep(check);
+  auto* page = openPage(check, tabletSize, false, QStringLiteral("cash"));
+  settle(10);
+  auto sent = drawerCommands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].serialNumber, register1);
+  EXPECT_FALSE(page->paymentState().paymentInProgress) << "busy only while it runs";
+  tapRow(page, "card");
+  tapRow(page, "cash");
+  settle(10);
+  EXPECT_EQ(drawerCommands().size(), 2u);
+  // With the fiscalization switch off the drawer stays shut.
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptFiscalizationSwitch")));
+  tapRow(page, "cash");
+  settle(10);
+  EXPECT_EQ(drawerCommands().size(), 2u);
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("ЗАКРЫТЬ ЧЕК "));
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing

@@ -137,18 +137,25 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   connect(back, &QPushButton::clicked, this, [this] {
     if (_goingBackAllowed()) _close();
   });
+  // The title row: the back control in its 80, the terminal's name, then the title centred.
   auto* leading = new QWidget;
-  leading->setFixedWidth(80);
   auto* leadingRow = new QHBoxLayout(leading);
   leadingRow->setContentsMargins(0, 0, 0, 0);
-  leadingRow->addWidget(back);
-  leadingRow->addStretch(1);
-  appBar()->setLeading(leading);
-  _terminalLabel = new QLabel;
+  leadingRow->setSpacing(0);
+  auto* backArea = new QWidget(leading);
+  backArea->setFixedWidth(80);
+  auto* backRow = new QHBoxLayout(backArea);
+  backRow->setContentsMargins(0, 0, 0, 0);
+  backRow->addWidget(back);
+  backRow->addStretch(1);
+  leadingRow->addWidget(backArea);
+  _terminalLabel = new QLabel(leading);
   _terminalLabel->setObjectName(QStringLiteral("paymentTerminalName"));
-  _terminalLabel->setFont(theme::font(14, QFont::Light));
+  _terminalLabel->setFont(theme::font(16, QFont::Light));
   _terminalLabel->setStyleSheet(QStringLiteral("color:white;"));
-  appBar()->setActions(_terminalLabel);
+  leadingRow->addWidget(_terminalLabel);
+  appBar()->setLeading(leading);
+  appBar()->titleLabel()->setAlignment(Qt::AlignCenter);
 
   listenTo(*_state);
   listenTo(_model);
