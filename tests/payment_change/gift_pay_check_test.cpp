@@ -6,6 +6,7 @@
 #include "records/fiscal_group.h"
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
+#include "services/payment/gift_payment_steps.h"
 
 namespace zelmora::payment::testing {
 namespace {
@@ -137,6 +138,13 @@ TEST_F(GiftPayCheckTest, EachAnswerToTheBankQuestionEndsTheRunItsOwnWay) {
     const auto kept = stored(check->checkTechnicalName);
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->fiscalGroups.front()->giftCancellationPending);
+    if (c.payments == 0) {
+      // The screen shows the stored attempt: the reservation stands, nothing is paid.
+      const auto shown = payment::giftGroup(page);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_TRUE(shown->giftRedemptionRequestId.has_value());
+      EXPECT_FALSE(shown->paidTotal.has_value());
+    }
     EXPECT_EQ(kept->fiscalGroups.front()->paidTotal.has_value(), c.payments == 1);
   }
 }

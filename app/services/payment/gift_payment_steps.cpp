@@ -207,6 +207,11 @@ void giftBusyOff(PaymentPageState& state) {
 
 }  // namespace
 
+std::shared_ptr<sales::FiscalGroup> giftGroup(const PaymentPageState& state) {
+  if (!state.activeFiscalGroup || !state.paymentPreviewCheck) return nullptr;
+  return giftGroupOf(*state.paymentPreviewCheck, state.activeFiscalGroup->fiscalGroupNumber);
+}
+
 void installGiftPayment(PaymentPageState& state) {
   PaymentPageState* screen = &state;
   auto side = std::make_shared<GiftSide>();

@@ -94,6 +94,12 @@ struct GiftStepResult {
 
 QCoro::Task<GiftStepResult> runGiftReservation(GiftReservationStep step);
 
+// The group of the screen's working copy that the active group stands for
+// (first of its number); null without an active group or a match. While its
+// bank step is open the tenders take no input; while its cancellation is
+// pending the screen reloads the check on every repaint.
+std::shared_ptr<sales::FiscalGroup> giftGroup(const PaymentPageState& state);
+
 // Connects the gift side to the payment screen's state: the gift share, the
 // fixed certificate tender, the gift step of the pay action and the queued
 // cancellation. The requests go through the state's `giftRepository`.
