@@ -1,13 +1,13 @@
 #include "services/payment/gift_payment_steps.h"
 
 #include "records/check.h"
-#include "records/product.h"
-#include "services/pricing/pricing_engine.h"
-#include "services/queue/gift_certificates_repository.h"
-#include "services/payment/gift_payment.h"
 #include "records/payment_method.h"
+#include "records/product.h"
+#include "services/payment/gift_payment.h"
 #include "services/payment/payment_host.h"
 #include "services/payment/payment_page_state.h"
+#include "services/pricing/pricing_engine.h"
+#include "services/queue/gift_certificates_repository.h"
 #include "utils/error_text.h"
 #include "utils/technical_name.h"
 
@@ -129,7 +129,7 @@ QCoro::Task<GiftStepResult> runGiftReservation(GiftReservationStep step) {
         QCoro::Task<GiftBankAnswer> asking = step.askBankResult();
         choice = co_await std::move(asking);
       }
-        if (choice == GiftBankAnswer::close) {
+      if (choice == GiftBankAnswer::close) {
         result.outcome = GiftStepOutcome::closed;
         co_return result;
       }
@@ -139,16 +139,16 @@ QCoro::Task<GiftStepResult> runGiftReservation(GiftReservationStep step) {
       }
       QCoro::Task<Json> declining = send(giftRequest(*step.check, group, QStringLiteral("declined")));
       co_await std::move(declining);
-        group.giftBankPending = false;
+      group.giftBankPending = false;
       QCoro::Task<void> againStore = storeAttempt();
       co_await std::move(againStore);
-        cancelOnError = true;
+      cancelOnError = true;
     }
     if (step.withBankTerminal) {
       group.giftBankPending = true;
       QCoro::Task<void> bankStore = storeAttempt();
       co_await std::move(bankStore);
-        QCoro::Task<Json> starting = send(giftRequest(*step.check, group, QStringLiteral("start_bank")));
+      QCoro::Task<Json> starting = send(giftRequest(*step.check, group, QStringLiteral("start_bank")));
       co_await std::move(starting);
     }
     co_return result;
@@ -161,8 +161,9 @@ QCoro::Task<GiftStepResult> runGiftReservation(GiftReservationStep step) {
   }
   if (step.restoreTenders) step.restoreTenders();
   if (cancelOnError) {
+    // The cancellation run outlives this screen: it takes the terminal's own repository.
     QCoro::Task<std::shared_ptr<sales::Check>> cancelling =
-        queueGiftCancellation(host, step.check, step.group, step.repository);
+        queueGiftCancellation(host, step.check, step.group, nullptr);
     std::shared_ptr<sales::Check> stored = co_await std::move(cancelling);
     result.cancellationQueued = true;
     if (stored && step.stored) step.stored(stored);
