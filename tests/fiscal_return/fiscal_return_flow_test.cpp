@@ -198,5 +198,99 @@ TEST_F(FiscalReturnFlowTest, ARefundedCorrectionStoppedByPaperLeavesItsOnlineRef
   EXPECT_FALSE(s->busy());
 }
 
+TEST_F(FiscalReturnFlowTest, ADirectSberSheetDefersItsFollowUpUntilItHasClosed) {
+  sber->communicationThroughTrellion = false;
+  std::optional<bank::BankPaymentSheet> open;
+  FiscalFlowHooks hooks;
+  hooks.openBankSheet = [&open](ui::Navigator*, bank::BankPaymentSheet config) { open = std::move(config); };
+  auto s = std::make_shared<FiscalReturnSheetState>(*state, check, hooks);
+  s->onRunEnded = [this] { ++ended; };
+  auto& tea = s->checkCopyForSelection()->productsOrdered[1];
+  tea->selected = true;
+  tea->selectedQuantity = 1;
+  auto run = s->performFiscalReturn(nav);
+  ASSERT_TRUE(advanceUntil([&] { return open.has_value(); }));
+  EXPECT_FALSE(s->busy()) << "not busy while the bank sheet is open";
+  bool answered = false;
+  auto approve = [](bank::BankPaymentSheet c, bool* answered) -> QCoro::Task<void> {
+    QCoro::Task<bool> answer = c.onApproved(QStringLiteral("RRN-1"), QStringLiteral("A1"));
+    *answered = co_await std::move(answer);
+  };
+  auto approving = approve(*open, &answered);
+  ASSERT_TRUE(advanceUntil([&] { return answered; }));
+  settle(20);
+  EXPECT_TRUE(online->requests.empty()) << "the follow-up waits for the sheet to close";
+  open->onClosed(QStringLiteral("session-1"));
+  ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
+  EXPECT_EQ(online->requests.size(), 1u);
+  EXPECT_EQ(receipts("/printFiscalReturn").size(), 1u);
+}
+
+TEST_F(FiscalReturnFlowTest, ARelayBoxSheetClosedWithoutResultStopsItsSessionAndEndsQuietly) {
+  std::optional<bank::BankPaymentSheet> open;
+  FiscalFlowHooks hooks;
+  hooks.openBankSheet = [&open](ui::Navigator*, bank::BankPaymentSheet config) { open = std::move(config); };
+  auto s = std::make_shared<FiscalReturnSheetState>(*state, check, hooks);
+  s->onRunEnded = [this] { ++ended; };
+  auto& tea = s->checkCopyForSelection()->productsOrdered[1];
+  tea->selected = true;
+  tea->selectedQuantity = 1;
+  auto run = s->performFiscalReturn(nav);
+  ASSERT_TRUE(advanceUntil([&] { return open.has_value(); }));
+  EXPECT_EQ(open->operationCode, QStringLiteral("REF"));
+  EXPECT_DOUBLE_EQ(open->paymentAmount, 10.0);
+  open->onClosed(QStringLiteral("session-9"));
+  ASSERT_TRUE(advanceUntil([&] { return !stops->stops.empty(); }));
+  EXPECT_EQ(stops->stops[0]["sessionId"], "session-9");
+  EXPECT_EQ(stops->stops[0]["abandonUncommitted"], false);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(s->busy());
+  EXPECT_TRUE(online->requests.empty());
+  EXPECT_TRUE(ui::DialogManager::waitingErrors().isEmpty());
+}
+
+TEST_F(FiscalReturnFlowTest, TheReceiptGoesToTheOneRelayBoxOfTheRegistersOrganization) {
+  standin::RelayBoxStandIn otherBox;
+  ASSERT_NE(otherBox.start(), 0);
+  standin::relayBoxRegisters(otherBox).add(QStringLiteral("KKT-1"), QStringLiteral("ATOL"));
+  auto other = device("box-2", "TRELLION");
+  other->organizationId = QStringLiteral("org-2");
+  other->ipAddress = QStringLiteral("127.0.0.1");
+  other->port = otherBox.port();
+  auto second = device("box-3", "TRELLION");
+  second->organizationId = QStringLiteral("org-2");
+  second->ipAddress = QStringLiteral("127.0.0.1");
+  second->port = otherBox.port();
+  state->setDevices({other, trellion, second, kkt, sber});
+  auto s = sheet();
+  returnTeas(*s, 1);
+  EXPECT_EQ(receipts("/printFiscalReturn").size(), 1u);
+  EXPECT_TRUE(standin::relayBoxRegisters(otherBox).commandsTo(QStringLiteral("/printFiscalReturn")).empty());
+}
+
+TEST_F(FiscalReturnFlowTest, ACorrectionRecordsAnUnfiscalizedUnitAtOnceAndStopsWithoutARegister) {
+  auto plain = std::make_shared<sales::BusinessUnit>();
+  plain->id = QStringLiteral("bu-2");
+  plain->fiscalization = false;
+  auto unit = state->getBusinessUnitById(QStringLiteral("bu-1"));
+  state->setBusinessUnits({unit, plain});
+  auto g2 = check->fiscalGroups[0]->makeCopy();
+  g2->fiscalGroupNumber = sales::Number(0);  // corrected first
+  g2->businessUnitId = QStringLiteral("bu-2");
+  check->fiscalGroups.insert(check->fiscalGroups.begin(), g2);
+  auto cake = line("Торт", 100, 1);
+  cake->fiscalGroupNumber = sales::Number(0);
+  check->productsOrdered.push_back(cake);
+  state->setDevices({trellion, sber});  // no register for bu-1
+  auto s = std::make_shared<FiscalCorrectionSheetState>(*state, check);
+  CorrectionForm form;
+  form.typeText = QStringLiteral("0");
+  driveVoid(s->press(form));
+  EXPECT_DOUBLE_EQ(g2->fiscalReturnAmount->toDouble(), 100.0) << "the unit without fiscalization is recorded";
+  EXPECT_FALSE(check->fiscalGroups[1]->fiscalReturnAmount.has_value()) << "no register: stopped";
+  EXPECT_TRUE(receipts("/printFiscalCorrection").empty());
+  EXPECT_FALSE(s->busy());
+}
+
 }  // namespace
 }  // namespace zelmora::fiscal_return::testing

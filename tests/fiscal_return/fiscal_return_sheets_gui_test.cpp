@@ -97,8 +97,8 @@ TEST_F(FiscalSheetsGuiTest, TheReturnSheetTapsLinesAndQuantitiesAndReturns) {
   shot("fiscal_return_sheet_selected");
 
   sheet->returnButton()->click();
-  pumpEvents(std::chrono::milliseconds(5));
-  EXPECT_TRUE(sheet->sheetState().busy() || bankRefunds() > 0 || shownSheet<FiscalReturnSheet>() == nullptr);
+  // The card part: the bank sheet over the return sheet.
+  ASSERT_TRUE(advanceUntil([&] { return bankRefunds() > 0; }, 5));
   shot("fiscal_return_sheet_bank");
   ASSERT_TRUE(advanceUntil([&] { return shownSheet<FiscalReturnSheet>() == nullptr; }));
   EXPECT_EQ(bankRefunds(), 1u);
