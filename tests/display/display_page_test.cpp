@@ -94,7 +94,11 @@ class DisplayTerminalTest : public DemoVenueAppTest {
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
     }
   }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
+  // A picture of the window once the idle screen's cross-fade is over.
+  void shot(const char* name) {
+    if (auto* p = display()) waitFor([&] { return !p->idleCrossFading(); }, std::chrono::seconds(3));
+    zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name));
+  }
 
   standin::RelayBoxStandIn relay;
   std::unique_ptr<images::TerminalImageCache> images;
@@ -154,7 +158,6 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_FALSE(p->rows()[1]->inputs().firstLine);
   EXPECT_TRUE(p->totalText().startsWith(QStringLiteral("Итого:  "))) << p->totalText().toStdString();
   EXPECT_TRUE(p->totalText().endsWith(QStringLiteral(" ₽"))) << p->totalText().toStdString();
-  std::cerr << "TOTAL " << p->totalText().toStdString() << "\n";
   EXPECT_EQ(p->discountText(), QStringLiteral("Скидка: -132.00 ₽"));
   EXPECT_EQ(p->bonusText(), QStringLiteral("Баллами: 50.00 ₽"));
   // Kept tiles are neither made again nor faded again on the next notices.
@@ -187,12 +190,10 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_EQ(p->idlePlaylist()[0]->id, QStringLiteral("demo-media-1"));
   EXPECT_TRUE(p->idleScreenKey().startsWith(QStringLiteral("image_0_")));
   EXPECT_TRUE(p->switchTimerActive());
-  advance(800, 100);  // the cross-fade ends
   shot("display_idle_picture");
 
   // 10 s to the second picture, 8 s to the video.
   advance(10000);
-  std::cerr << "idx " << p->idleIndex() << " key " << p->idleScreenKey().toStdString() << " timer " << p->switchTimerActive() << " type " << int(p->idleMediaType()) << "\n";
   ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }));
   advance(8000);
   ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }));
@@ -237,7 +238,6 @@ TEST_F(DisplayTerminalTest, MediumThatNeverComesShowsTheFallbackAndThePlaylistMo
   // Held by the silent server: the record shows the fallback while its download waits.
   EXPECT_EQ(p->idleMediaType(), IdleMediaType::none);
   EXPECT_EQ(p->idleScreenKey(), QStringLiteral("idle_fallback"));
-  advance(800, 100);
   shot("display_idle_fallback");
   // The download gives up after its time-out (5 s here) and leaves nothing behind.
   ASSERT_TRUE(waitWhileTicking([&] { return p->mediaFiles()->partialNames().isEmpty(); }, 60));

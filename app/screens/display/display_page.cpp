@@ -725,6 +725,7 @@ void DisplayPage::_showIdleMedium(std::optional<QString> path, IdleMediaType typ
 }
 
 QString DisplayPage::idleScreenKey() const { return _idleView->key(); }
+bool DisplayPage::idleCrossFading() const { return _idleView->isCrossFading(); }
 
 void DisplayPage::_showIdle() { _updateIdleView(); }
 

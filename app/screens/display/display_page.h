@@ -80,6 +80,7 @@ class DisplayPage final : public Screen {
   int idleSyncsRun() const { return _idleSyncsRun; }
   int cleanupsStarted() const { return _cleanupsStarted; }
   QString idleScreenKey() const;
+  bool idleCrossFading() const;
   bool idleVideoReady() const { return _idleVideoReady; }
   QMediaPlayer* idleVideoPlayer() const { return _idleVideoController; }
   const std::shared_ptr<::zelmora::display::IdleMediaFiles>& mediaFiles() const { return _files; }
