@@ -193,6 +193,14 @@ TEST_F(PaymentScreenTest, SmsNeedsAPhone) {
   // Switching SMS off empties the phone.
   tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptSmsSwitch")));
   EXPECT_TRUE(page->paymentState().phoneController.text.isEmpty());
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptSmsSwitch")));
+  page->editField(ui::PaymentPage::phoneField, QStringLiteral("9991234567"));
+  settle(2);
+  pressPayAndWait(page);
+  auto paid = stored(QStringLiteral("sms"));
+  ASSERT_TRUE(paid && paid->closedDateTime);
+  EXPECT_EQ(paid->sendFiscalSMS, true);
+  EXPECT_EQ(paid->clientPhone, QStringLiteral("+79991234567"));
 }
 
 TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {

@@ -226,6 +226,7 @@ PaymentPage::View PaymentPage::_chooseView() {
 
 void PaymentPage::rebuild() {
   if (_closing) return;
+  _state->darkMode = theme::isDarkMode();
   const View view = _chooseView();
   // The waiting view closes the page once the payment is resolved.
   if (view == View::waiting && !_host->isCheckPaymentPending(_state->_paymentCheckTechnicalName())) {
