@@ -239,6 +239,26 @@ TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
   ASSERT_EQ(list->card(QStringLiteral("check-0058")), watched) << "the card kept its widget";
   EXPECT_EQ(watched->mapTo(view, QPoint(0, 0)), watchedAt) << "the cards in view did not move";
   EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksV2")).size(), cloudPages);
+
+  // At the top the pill offers more; the newer page leaves the formerly first check at the top of the view.
+  view->jumpTo(0);
+  zelmora::testing::pumpEvents();
+  pullBy(list, -60, false);
+  advance(200, 16);
+  EXPECT_EQ(list->pill(QStringLiteral("newer"))->text(), QStringLiteral("Загрузить ещё"));
+  QTest::mouseRelease(view, Qt::LeftButton);
+  settle();
+  view->jumpTo(0);
+  zelmora::testing::pumpEvents();
+  pullBy(list, -110);
+  settle();
+  ASSERT_EQ(j.checks().size(), 60u);
+  EXPECT_EQ(j.checks().front()->checkTechnicalName, QStringLiteral("check-0000"));
+  EXPECT_TRUE(j.windowStartsAtNewest());
+  QWidget* formerFirst = list->chunkBox(QStringLiteral("check-0030|check-0059"));
+  ASSERT_NE(formerFirst, nullptr);
+  EXPECT_EQ(formerFirst->mapTo(view, QPoint(0, 0)).y(), 0);
+  EXPECT_EQ(list->pill(QStringLiteral("newer"))->content(), KitchenEdgePill::Content::none) << "the note went after 650 ms";
 }
 
 TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
