@@ -34,7 +34,7 @@ QCoro::Task<void> runListLoad(QCoro::Task<void> load) {
   }
 }
 
-int cardHeight(QWidget* card, int width) {
+int journalCardHeight(QWidget* card, int width) {
   return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
 }
 
@@ -254,7 +254,7 @@ void ChecksListWithRefresher::placeCards() {
     for (; index < end; ++index) {
       JournalCard* c = card(window[index]->checkTechnicalName);
       if (!c) continue;
-      const int h = cardHeight(c, w);
+      const int h = journalCardHeight(c, w);
       c->setGeometry(0, inner, w, h);
       inner += h + kCardGap;
     }

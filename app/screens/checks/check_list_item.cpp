@@ -48,12 +48,12 @@ const QColor kTintReturned = QColor::fromRgb(0xFF, 0xF1, 0xE0);
 const QColor kTintDeleted = QColor::fromRgb(0xFD, 0xEC, 0xEA);
 const QColor kTintOpen = QColor::fromRgb(0xF4, 0xEC, 0xF9);
 const QColor kCardDark = QColor::fromRgb(0x1E, 0x1E, 0x1E);
-const QColor kBorderGrey = QColor::fromRgb(0xDD, 0xDD, 0xDD);
-constexpr qint64 kPulseMs = 400;
-constexpr double kPulseLow = 0.1;
+const QColor kCardBorderGrey = QColor::fromRgb(0xDD, 0xDD, 0xDD);
+constexpr qint64 kCardPulseMs = 400;
+constexpr double kCardPulseLow = 0.1;
 constexpr int kCardPadding = 12;
 
-QColor stateColor(card::HeaderState s, bool dark) {
+QColor cardStateColor(card::HeaderState s, bool dark) {
   switch (s) {
     case card::HeaderState::deleted: return theme::red;
     case card::HeaderState::closed: return theme::green;
@@ -64,7 +64,7 @@ QColor stateColor(card::HeaderState s, bool dark) {
   return theme::black;
 }
 
-QString stateLabel(const l10n::AppLocalizations& t, card::HeaderState s) {
+QString cardStateLabel(const l10n::AppLocalizations& t, card::HeaderState s) {
   switch (s) {
     case card::HeaderState::deleted: return t.terminala09de9cc3c();   // "Удалён"
     case card::HeaderState::closed: return t.terminal3896edd352();    // "Закрыт"
@@ -76,9 +76,9 @@ QString stateLabel(const l10n::AppLocalizations& t, card::HeaderState s) {
 }
 
 // The state icon in a rounded square of the state colour.
-class StateIcon final : public QWidget {
+class CardStateIcon final : public QWidget {
  public:
-  StateIcon(card::HeaderState state, QColor color, QWidget* parent = nullptr)
+  CardStateIcon(card::HeaderState state, QColor color, QWidget* parent = nullptr)
       : QWidget(parent), _state(state), _color(std::move(color)) {
     setFixedSize(40, 40);
   }
@@ -131,9 +131,9 @@ class StateIcon final : public QWidget {
 };
 
 // One fiscal status dot; its opacity follows the card's pulse.
-class FiscalDot final : public QWidget {
+class CardFiscalDot final : public QWidget {
  public:
-  FiscalDot(bool green, const CheckListItem* owner, QWidget* parent = nullptr)
+  CardFiscalDot(bool green, const CheckListItem* owner, QWidget* parent = nullptr)
       : QWidget(parent), _green(green), _owner(owner) {
     setFixedSize(10, 10);
     setObjectName(green ? QStringLiteral("fiscalDotGreen") : QStringLiteral("fiscalDotRed"));
@@ -155,14 +155,14 @@ class FiscalDot final : public QWidget {
 };
 
 // Overlapping dots, each 6.3 further right.
-class FiscalDots final : public QWidget {
+class CardFiscalDots final : public QWidget {
  public:
-  FiscalDots(const std::vector<bool>& greens, const CheckListItem* owner, std::vector<QWidget*>& all,
+  CardFiscalDots(const std::vector<bool>& greens, const CheckListItem* owner, std::vector<QWidget*>& all,
              QWidget* parent = nullptr)
       : QWidget(parent) {
     setObjectName(QStringLiteral("fiscalDots"));
     for (size_t i = 0; i < greens.size(); ++i) {
-      auto* d = new FiscalDot(greens[i], owner, this);
+      auto* d = new CardFiscalDot(greens[i], owner, this);
       d->move(int(std::lround(6.3 * double(i))), 0);
       all.push_back(d);
     }
@@ -182,14 +182,14 @@ QLabel* cardLabel(const QString& text, int size, bool bold = false, std::optiona
   return l;
 }
 
-QFrame* rule(const QColor& color) {
+QFrame* cardRule(const QColor& color) {
   auto* f = new QFrame;
   f->setFixedHeight(1);
   f->setStyleSheet(QStringLiteral("background:%1;").arg(color.name()));
   return f;
 }
 
-QString localDate(const std::optional<DateTime>& dt) {
+QString cardLocalDate(const std::optional<DateTime>& dt) {
   if (!dt) return {};
   const QDateTime q = QDateTime::fromMSecsSinceEpoch(dt->millisecondsSinceEpoch()).toLocalTime();
   return QLocale(QStringLiteral("ru")).toString(q, QStringLiteral("dd.MM, HH:mm"));
@@ -287,9 +287,9 @@ void CheckListItem::_syncFiscalLoadingAnimation() {
     _pulseStartMs = appClock().monotonicMs();
     _pulse.startPeriodic(16, [this] {
       // Forth and back between 0.1 and 1, 400 ms each way.
-      const qint64 t = (appClock().monotonicMs() - _pulseStartMs) % (2 * kPulseMs);
-      const double phase = t < kPulseMs ? double(t) / kPulseMs : double(2 * kPulseMs - t) / kPulseMs;
-      _dotOpacity = 1.0 - (1.0 - kPulseLow) * phase;
+      const qint64 t = (appClock().monotonicMs() - _pulseStartMs) % (2 * kCardPulseMs);
+      const double phase = t < kCardPulseMs ? double(t) / kCardPulseMs : double(2 * kCardPulseMs - t) / kCardPulseMs;
+      _dotOpacity = 1.0 - (1.0 - kCardPulseLow) * phase;
       for (QWidget* d : _dots) d->update();
     });
   } else {
@@ -337,7 +337,7 @@ void CheckListItem::buildHeader(QVBoxLayout* into) {
   const bool phone = deviceMode() == u"phonePortrait";
   const int textSize = phone ? 12 : 14;
   const card::HeaderState st = card::headerState(c);
-  const QColor color = stateColor(st, _isDarkMode);
+  const QColor color = cardStateColor(st, _isDarkMode);
 
   _header = new QWidget;
   _header->setObjectName(QStringLiteral("checkCardHeader"));
@@ -347,7 +347,7 @@ void CheckListItem::buildHeader(QVBoxLayout* into) {
   headerColumn->setSpacing(4);
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  row->addWidget(new StateIcon(st, color));
+  row->addWidget(new CardStateIcon(st, color));
   auto* amountColumn = new QVBoxLayout;
   amountColumn->setSpacing(0);
   auto* amount = new QLabel(getCheckTotalString() + u' ' + currency());
@@ -355,13 +355,13 @@ void CheckListItem::buildHeader(QVBoxLayout* into) {
   amount->setFont(theme::font(phone ? 17 : 19, QFont::Bold));
   amount->setTextFormat(Qt::PlainText);
   amountColumn->addWidget(amount);
-  auto* label = cardLabel(stateLabel(t, st), textSize, false, color);
+  auto* label = cardLabel(cardStateLabel(t, st), textSize, false, color);
   label->setObjectName(QStringLiteral("checkCardState"));
   amountColumn->addWidget(label);
   row->addLayout(amountColumn);
   std::vector<bool> greens;
   for (const auto& g : card::fiscalGroupsWithProducts(c)) greens.push_back(card::fiscalDotGreen(*g));
-  if (!greens.empty()) row->addWidget(new FiscalDots(greens, this, _dots), 0, Qt::AlignVCenter);
+  if (!greens.empty()) row->addWidget(new CardFiscalDots(greens, this, _dots), 0, Qt::AlignVCenter);
   if (c.correctionCheck.value_or(false)) {
     auto* badge = cardLabel(t.correctionBadge(), textSize, true, theme::orange);  // "К"
     badge->setObjectName(QStringLiteral("correctionBadge"));
@@ -380,7 +380,7 @@ void CheckListItem::buildHeader(QVBoxLayout* into) {
     chip->setMaximumWidth(phone ? 140 : 240);
     chip->setAccessibleName(table ? t.terminal2fb4465c33() : QString());  // "Стол"
     chip->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:2px 8px;}")
-                            .arg(kBorderGrey.name()));
+                            .arg(kCardBorderGrey.name()));
     row->addWidget(chip, 0, Qt::AlignVCenter);
   }
   headerColumn->addLayout(row);
@@ -390,7 +390,7 @@ void CheckListItem::buildHeader(QVBoxLayout* into) {
     if (!venue.isEmpty()) meta << venue;
   }
   if (const QString by = c.openedBy.value_or(QString()).trimmed(); !by.isEmpty()) meta << by;
-  if (c.closedDateTime) meta << localDate(c.closedDateTime);
+  if (c.closedDateTime) meta << cardLocalDate(c.closedDateTime);
   if (!meta.isEmpty()) {
     auto* line = cardLabel(meta.join(QStringLiteral("  •  ")), textSize - 2, false, theme::grey);
     line->setObjectName(QStringLiteral("checkCardMeta"));
@@ -421,7 +421,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   const QString cur = currency();
   const bool closed = c.closedDateTime.has_value();
   const bool deleted = c.deleted.value_or(false);
-  QColor border = kBorderGrey;
+  QColor border = kCardBorderGrey;
   if (deleted) border = theme::red;
   if (card::isCheckReturned(c)) border = theme::orange;
   if (!closed && !deleted) border = kCardPurple;
@@ -443,7 +443,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   };
 
   if (card::shouldPrintTableHeader(c)) {
-    into->addWidget(rule(border));
+    into->addWidget(cardRule(border));
     addRow({t.terminal638867d510(), t.terminal5ae5e234e7(), t.terminal367e2792c1(), t.terminald27a4757ff()}, true,
            std::nullopt);  // "Товар", "Кол-во", "Цена", "Итого"
   }
@@ -493,12 +493,12 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
         }
       }
       if (lines.empty()) continue;
-      into->addWidget(rule(kBorderGrey));
+      into->addWidget(cardRule(kCardBorderGrey));
       auto* sep = cardLabel(t.terminal07a82e80d5(card::plainNumber(serving->servingNumber.toDouble())), textSize,
                             true);  // "Подача №N"
       sep->setAlignment(Qt::AlignCenter);
       into->addWidget(sep);
-      into->addWidget(rule(kBorderGrey));
+      into->addWidget(cardRule(kCardBorderGrey));
       for (const sales::Product* line : lines) {
         addLine(*line, line->tablePersonNumber ? std::optional<double>(line->tablePersonNumber->toDouble())
                                                : std::nullopt);
@@ -526,7 +526,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(3);
     auto* title = new QHBoxLayout;
-    title->addWidget(new FiscalDot(card::fiscalDotGreen(*g), this));
+    title->addWidget(new CardFiscalDot(card::fiscalDotGreen(*g), this));
     _dots.push_back(title->itemAt(0)->widget());
     const auto unit = g->businessUnitId ? _model.getBusinessUnitById(*g->businessUnitId) : nullptr;
     title->addWidget(cardLabel(t.terminal3778d84943(g->businessUnitInn.value_or(QStringLiteral("—")),
@@ -625,8 +625,8 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   numberLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   into->addWidget(numberLabel);
   QStringList dates;
-  if (c.createdDateTime) dates << t.terminala13bb5aaf0(localDate(c.createdDateTime));  // "Открыт: "
-  if (c.closedDateTime) dates << t.terminaldda8d9f145(localDate(c.closedDateTime));   // "Закрыт: "
+  if (c.createdDateTime) dates << t.terminala13bb5aaf0(cardLocalDate(c.createdDateTime));  // "Открыт: "
+  if (c.closedDateTime) dates << t.terminaldda8d9f145(cardLocalDate(c.closedDateTime));   // "Закрыт: "
   if (!dates.isEmpty()) into->addWidget(cardLabel(dates.join(QStringLiteral("   ")), textSize));
   QStringList place;
   if (const QString hall = c.hallName.value_or(QString()); !hall.isEmpty()) place << t.terminal8e3fcfc921(hall);  // "Зал: "
@@ -705,7 +705,7 @@ void CheckListItem::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
   p.fillPath(path, back);
-  p.setPen(QPen(card::isOpenCheck(c) ? kCardPurple : kBorderGrey, 1));
+  p.setPen(QPen(card::isOpenCheck(c) ? kCardPurple : kCardBorderGrey, 1));
   p.drawPath(path);
 }
 
