@@ -375,6 +375,17 @@ TEST_P(ChecksTabScreens, FourStates) {
   EXPECT_TRUE(deletedCard->texts().contains(QStringLiteral("Удалён")));
   EXPECT_TRUE(closedCard->texts().contains(QStringLiteral("451 ₽")));
   EXPECT_TRUE(closedCard->texts().contains(QStringLiteral("Без лука. ")));
+  // While a relay-box card payment of the check is unresolved the card is the waiting view alone.
+  const auto holds = state->paymentSeam().paymentRecoveryHolds;
+  const QString held = deleted->checkTechnicalName;
+  state->paymentSeam().paymentRecoveryHolds = [held](const QString& name) { return name == held; };
+  deletedCard->setCheck(deletedCard->check());
+  ASSERT_NE(deletedCard->pendingPayment(), nullptr);
+  EXPECT_EQ(deletedCard->header(), nullptr);
+  EXPECT_TRUE(deletedCard->texts().contains(QStringLiteral("Проверяем оплату и сохраняем заказ...")));
+  state->paymentSeam().paymentRecoveryHolds = holds;
+  deletedCard->setCheck(deletedCard->check());
+  ASSERT_NE(deletedCard->header(), nullptr);
   for (CheckListItem* c : {openCard, closedCard}) click(c->header());
   advance(200, 50);
   EXPECT_TRUE(openCard->isExpanded());
