@@ -17,6 +17,7 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -45,6 +46,9 @@ struct DisplayBenchVenue {
   std::unique_ptr<QWidget> window;
   ui::display::DisplayPage* page = nullptr;
   Json check;
+  long rssBeforePageKb = 0;
+  long rssAfterPageKb = 0;
+  double firstShowMs = 0;
 
   DisplayBenchVenue() {
     standin::installRegisteredRelayBoxEndpoints(relay);
@@ -65,13 +69,18 @@ struct DisplayBenchVenue {
       picture.fill(QColor::fromHsv(int(i * 7 % 360), 120, 220));
       ui::display::DisplayImageLoader::instance().putDecoded(url, picture);
     }
+    rssBeforePageKb = residentKb();
     window = std::make_unique<QWidget>();
     window->resize(1920, 1080);
     page = new ui::display::DisplayPage(*venue.state, window.get());
     page->resize(window->size());
     window->show();
     deliver();
-    settle();
+    QElapsedTimer first;
+    first.start();
+    settle();  // 50 tiles and 50 rows made
+    firstShowMs = double(first.nsecsElapsed()) / 1e6;
+    rssAfterPageKb = residentKb();
   }
 
   // The relay box answers the check, the sync takes it (a new object) and the state notifies.
@@ -115,6 +124,8 @@ void BM_NoticeUnchanged(benchmark::State& state) {
     v.settle();
   }
   reportCounters(state, v, tiles, rows, decoded, rss);
+  state.counters["firstShowMs"] = v.firstShowMs;
+  state.counters["pageRssKb"] = double(v.rssAfterPageKb - v.rssBeforePageKb);
 }
 BENCHMARK(BM_NoticeUnchanged)->Unit(benchmark::kMillisecond);
 
