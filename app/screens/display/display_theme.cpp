@@ -3,6 +3,7 @@
 #include "components/theme.h"
 
 #include <QHash>
+#include <QImage>
 
 namespace zelmora::ui::display {
 
@@ -53,12 +54,11 @@ QString displayLogoAsset(const QString& cloudPrefix) {
 
 QPixmap displayLogo(const std::optional<QString>& cloudPrefix) {
   if (!cloudPrefix || cloudPrefix->isEmpty() || cloudPrefix->contains(u'/') || cloudPrefix->contains(u'.')) return {};
-  static QHash<QString, QPixmap> cache;
-  const auto it = cache.constFind(*cloudPrefix);
-  if (it != cache.constEnd()) return *it;
-  QPixmap logo(QStringLiteral(":/") + displayLogoAsset(*cloudPrefix));
-  cache.insert(*cloudPrefix, logo);
-  return logo;
+  // Kept decoded as images: a static pixmap would outlive the application object.
+  static QHash<QString, QImage> cache;
+  auto it = cache.constFind(*cloudPrefix);
+  if (it == cache.constEnd()) it = cache.insert(*cloudPrefix, QImage(QStringLiteral(":/") + displayLogoAsset(*cloudPrefix)));
+  return it->isNull() ? QPixmap() : QPixmap::fromImage(*it);
 }
 
 }  // namespace zelmora::ui::display
