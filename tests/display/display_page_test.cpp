@@ -145,6 +145,14 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   ASSERT_NE(p, nullptr);
   EXPECT_NE(p->shown(), DisplayPage::Shown::check);
 
+  // A check without lines is no check to show.
+  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::idle; }));
+  Json empty = standin::demoDisplayCheck(mobile.origin(), 0);
+  setActiveCheck(empty);
+  const int rebuilds = p->rebuildCount();
+  ASSERT_TRUE(waitWhileTicking([&] { return p->rebuildCount() > rebuilds + 1; }, 30));
+  EXPECT_EQ(p->shown(), DisplayPage::Shown::idle);
+
   // The cashier has a check open: tiles, rows and the footer.
   setActiveCheck(standin::demoDisplayCheck(mobile.origin(), 3));
   ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::check; }));
@@ -181,6 +189,14 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   shot("display_check_portrait");
   window->resize(1280, 800);
   zelmora::testing::pumpEvents();
+
+  // An online check shows no discount line; the tiles stay as they were.
+  Json online = standin::demoDisplayCheck(mobile.origin(), 3);
+  online["online"] = true;
+  setActiveCheck(online);
+  ASSERT_TRUE(waitWhileTicking([&] { return p->discountText().isEmpty(); }, 20));
+  EXPECT_EQ(p->bonusText(), QStringLiteral("Баллами: 50.00 ₽"));
+  EXPECT_EQ(p->tilesBuilt(), built);
 
   // The check is cleared: the playlist from its first record within a tick.
   setActiveCheck(Json());
