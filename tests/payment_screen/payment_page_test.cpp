@@ -8,6 +8,7 @@
 #include "bank_terminals/inpas_terminal_stand_in.h"
 
 #include "records/check.h"
+#include "records/reservation.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/bank/pending_check_payment.h"
 
@@ -409,6 +410,36 @@ TEST_F(PaymentScreenTest, TheCashDrawerOpensAtOpeningAndOnEveryTapOfTheCashRow) 
   settle(10);
   EXPECT_EQ(drawerCommands().size(), 2u);
   EXPECT_EQ(page->payCaptionText(), QStringLiteral("ЗАКРЫТЬ ЧЕК "));
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing
+
+namespace zelmora::payment::testing {
+namespace {
+
+TEST_F(PaymentScreenTest, AnAdvanceOnTwoUnitsOffersTheLegalEntityChooser) {
+  ASSERT_GE(state->getBusinessUnitsForTerminal().size(), 2u);
+  auto advance = venueCheck(QStringLiteral("advance"), {{1, unit1, {}}});
+  PaymentPageInputs inputs;
+  inputs.check = advance;
+  inputs.reservation = std::make_shared<sales::Reservation>();
+  inputs.reservation->reservationNumber = QStringLiteral("R-7");
+  auto* page = new ui::PaymentPage(*state, std::move(inputs));
+  nav->push(page, {.name = QStringLiteral("/reservationPrepayment")});
+  settle(5);
+  ASSERT_EQ(page->view(), ui::PaymentPage::View::payment);
+  auto* chooser = child<QPushButton>(page, QStringLiteral("advance-business-unit"));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->text().startsWith(QStringLiteral("ООО bu-1")));
+  EXPECT_EQ(child<QWidget>(page, QStringLiteral("paymentMethod_bonuses")), nullptr) << "no bonus row in advances";
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("ПРИНЯТЬ ПРЕДОПЛАТУ"));
+  // A check payment shows only the unit's name.
+  auto check = venueCheck(QStringLiteral("plain"), {{1, unit1, {{100, 1}}}});
+  keep(check);
+  auto* plain = openPage(check);
+  EXPECT_EQ(child<QPushButton>(plain, QStringLiteral("advance-business-unit")), nullptr);
+  EXPECT_NE(child<QLabel>(plain, QStringLiteral("paymentBusinessUnit")), nullptr);
 }
 
 }  // namespace
