@@ -93,6 +93,16 @@ sales::ProductList precheckLines(const pricing::PricingEngine& engine, const sal
 QString tipsQrImagePath();
 // Only a 200 answer whose body is a picture is worth printing.
 bool isTipsQrImage(int statusCode, const QByteArray& body);
+// A device's tips QR link and, for a device on the network, the image to fetch
+// (Sber's code replaces Netmonet's).
+struct TipsQrChoice {
+  std::optional<QString> url;
+  std::optional<QString> download;
+};
+TipsQrChoice chooseTipsQr(const sales::Organization* organization, const sales::StaffMember& staff,
+                          const sales::PrinterDevice& device);
+// The fetched image's file (5 s limit), or none.
+QCoro::Task<std::optional<QString>> downloadTipsQr(QString url);
 
 // ---- Payload and answers ---------------------------------------------------------
 struct PrecheckPayloadInput {

@@ -74,6 +74,14 @@ QCoro::Task<std::optional<QString>> downloadTipsQrOfBill(QString url) {
 
 }  // namespace
 
+TipsQrChoice chooseTipsQr(const sales::Organization* organization, const sales::StaffMember& staff,
+                          const sales::PrinterDevice& device) {
+  const TipsChoiceOfBill choice = chooseTipsOfBill(organization, staff, device);
+  return TipsQrChoice{choice.url, choice.download};
+}
+
+QCoro::Task<std::optional<QString>> downloadTipsQr(QString url) { return downloadTipsQrOfBill(std::move(url)); }
+
 struct KitchenSend::PrecheckRun {
   CheckPtr copy;  // the printed check (a copy)
   double totalCost = 0;

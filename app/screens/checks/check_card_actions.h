@@ -1,0 +1,55 @@
+#pragma once
+// The action rows and the history section of an expanded journal card: which
+// buttons show (each rule read again on every repaint), what each does, and
+// the card's operation history. The card's hooks are filled when the app
+// library loads.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace zelmora {
+class AppStateModel;
+namespace sales {
+class Check;
+}
+}  // namespace zelmora
+
+namespace zelmora::ui {
+
+class CheckListItem;
+
+namespace check_actions {
+
+bool canDeleteCheck(AppStateModel& model, const sales::Check& check);
+bool canReturnCheck(AppStateModel& model, const sales::Check& check, bool includeZeroPricedProducts = true);
+bool isFiscalCorrectionAllowed(AppStateModel& model, const sales::Check& check);
+bool isPaymentChangeForbidden(AppStateModel& model, const sales::Check& check);
+bool canOpenCheck(AppStateModel& model, const sales::Check& check);
+// The bill was printed before and the check is still open and not returned.
+bool canPrintPrecheck(const sales::Check& check);
+bool showsPrecheck(AppStateModel& model, const sales::Check& check);
+bool showsPrepaymentRefund(AppStateModel& model, const sales::Check& check, qint64 availablePrepaymentCents);
+bool canPrintFiscalCheckOn(AppStateModel& model, const sales::Check& check);
+
+// The names of the buttons of each row, top to bottom ("open", "precheck",
+// "fiscal"; "correction", "paymentChange"; "prepaymentRefund"; "return",
+// "prepaymentRefund", "delete"); rows without buttons are left out.
+std::vector<QStringList> actionRows(AppStateModel& model, const sales::Check& check, const QString& deviceMode,
+                                    qint64 availablePrepaymentCents);
+
+// Object names of the buttons: "checkAction" + the button's name with a capital.
+QString buttonObjectName(const QString& name);
+
+}  // namespace check_actions
+
+// The widgets the card's hooks give (exposed for tests).
+QWidget* buildCheckActionRows(CheckListItem& card);
+QWidget* buildIssueDelete(CheckListItem& card);
+QWidget* buildCheckHistory(CheckListItem& card);
+
+}  // namespace zelmora::ui
