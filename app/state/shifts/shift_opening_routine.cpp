@@ -106,9 +106,37 @@ QCoro::Task<std::optional<Json>> printOpenShiftReport(AppStateModel& model, std:
   co_return answer;
 }
 
+QCoro::Task<DrawerEqualisation> equaliseDrawer(AppStateModel& model, std::shared_ptr<sales::PrinterDevice> device,
+                                               bool fiscalization, std::optional<sales::Number> enteredCash,
+                                               const fiscal_registers::PrintingChannel* channel) {
+  DrawerEqualisation result;
+  QCoro::Task<std::optional<double>> reading =
+      fiscal_registers::getCashInDrawer(registerRouteOf(model, nullptr, channel), device, fiscalization);
+  const std::optional<double> drawer = co_await std::move(reading);
+  if (!drawer || !enteredCash) co_return result;
+  const std::optional<qint64> cents = drawerEqualisationCents(enteredCash->toDouble(), *drawer);
+  if (!cents) throw std::range_error("The entered cash is out of range");
+  if (*cents == 0) co_return result;
+  const QString direction = *cents > 0 ? QStringLiteral("in") : QStringLiteral("out");
+  const double amount = money::centsToUnits(*cents > 0 ? *cents : -*cents);
+  QCoro::Task<std::optional<Json>> paying = fiscal_registers::executeFiscalTransaction(
+      amount, registerRouteOf(model, nullptr, channel), device, fiscalization, direction);
+  const std::optional<Json> reply = co_await std::move(paying);
+  if (!reply) {
+    result.kind = DrawerEqualisation::Kind::unanswered;
+  } else if (const std::optional<QString> refusal = registerErrorOfOpening(*reply)) {
+    result.kind = DrawerEqualisation::Kind::refused;
+    result.registerText = *refusal;
+  } else {
+    result.kind = DrawerEqualisation::Kind::accepted;
+  }
+  co_return result;
+}
+
 QCoro::Task<ShiftOpeningResult> openShiftWithRegister(AppStateModel& model, std::shared_ptr<sales::BusinessUnit> unit,
                                                       std::optional<sales::Number> enteredCash,
-                                                      const fiscal_registers::PrintingChannel* channel) {
+                                                      const fiscal_registers::PrintingChannel* channel,
+                                                      OpeningOrder order) {
   ShiftOpeningResult result;
   {
     QCoro::Task<bool> asking = model.hasOpenChecklistsUponShiftOpening(model.getTerminalOrganization().value_or(QString()));
@@ -127,42 +155,44 @@ QCoro::Task<ShiftOpeningResult> openShiftWithRegister(AppStateModel& model, std:
   }
   if (registerSteps) {
     const bool fiscalization = unit->fiscalization.value_or(false);
-    try {
-      QCoro::Task<std::optional<double>> reading =
-          fiscal_registers::getCashInDrawer(registerRouteOf(model, nullptr, channel), device, fiscalization);
-      const std::optional<double> drawer = co_await std::move(reading);
-      if (drawer && enteredCash) {
-        const std::optional<qint64> cents = drawerEqualisationCents(enteredCash->toDouble(), *drawer);
-        if (!cents) throw std::range_error("The entered cash is out of range");
-        if (*cents != 0) {
-          const QString direction = *cents > 0 ? QStringLiteral("in") : QStringLiteral("out");
-          const double amount = money::centsToUnits(*cents > 0 ? *cents : -*cents);
-          QCoro::Task<std::optional<Json>> paying = fiscal_registers::executeFiscalTransaction(
-              amount, registerRouteOf(model, nullptr, channel), device, fiscalization, direction);
-          const std::optional<Json> reply = co_await std::move(paying);
-          if (!reply) {
-            result.registerFailures.push_back(cashEqualisationUnansweredText());
-          } else if (const std::optional<QString> refusal = registerErrorOfOpening(*reply)) {
-            result.registerFailures.push_back(cashEqualisationRefusedText(*refusal));
-          }
+    auto equalising = [&model, &result, device, fiscalization, enteredCash, channel]() -> QCoro::Task<void> {
+      try {
+        QCoro::Task<DrawerEqualisation> sending = equaliseDrawer(model, device, fiscalization, enteredCash, channel);
+        const DrawerEqualisation outcome = co_await std::move(sending);
+        if (outcome.kind == DrawerEqualisation::Kind::unanswered)
+          result.registerFailures.push_back(cashEqualisationUnansweredText());
+        if (outcome.kind == DrawerEqualisation::Kind::refused)
+          result.registerFailures.push_back(cashEqualisationRefusedText(outcome.registerText));
+      } catch (...) {
+        debugLog(u"KKT cash equalization skipped while opening shift: " + errorText(std::current_exception()));
+      }
+    };
+    auto openingRegister = [&model, &result, unit, channel]() -> QCoro::Task<void> {
+      try {
+        QCoro::Task<std::optional<Json>> opening = printOpenShiftReport(model, unit, channel);
+        const std::optional<Json> reply = co_await std::move(opening);
+        const std::optional<QString> refusal = reply ? registerErrorOfOpening(*reply) : std::nullopt;
+        if (!reply || refusal) {
+          debugLog(u"KKT open shift was not confirmed; continuing Zelmora shift opening. Result: " +
+                   replyTextOfOpening(reply));
+          result.registerFailures.push_back(refusal ? registerShiftRefusedText(*refusal)
+                                                    : registerShiftUnconfirmedText());
         }
+      } catch (...) {
+        debugLog(u"KKT open shift failed; continuing Zelmora shift opening: " + errorText(std::current_exception()));
+        result.registerFailures.push_back(registerShiftUnconfirmedText());
       }
-    } catch (...) {
-      debugLog(u"KKT cash equalization skipped while opening shift: " + errorText(std::current_exception()));
-    }
-
-    try {
-      QCoro::Task<std::optional<Json>> opening = printOpenShiftReport(model, unit, channel);
-      const std::optional<Json> reply = co_await std::move(opening);
-      const std::optional<QString> refusal = reply ? registerErrorOfOpening(*reply) : std::nullopt;
-      if (!reply || refusal) {
-        debugLog(u"KKT open shift was not confirmed; continuing Zelmora shift opening. Result: " +
-                 replyTextOfOpening(reply));
-        result.registerFailures.push_back(refusal ? registerShiftRefusedText(*refusal) : registerShiftUnconfirmedText());
-      }
-    } catch (...) {
-      debugLog(u"KKT open shift failed; continuing Zelmora shift opening: " + errorText(std::current_exception()));
-      result.registerFailures.push_back(registerShiftUnconfirmedText());
+    };
+    if (order == OpeningOrder::registerShiftFirst) {
+      QCoro::Task<void> first = openingRegister();
+      co_await std::move(first);
+      QCoro::Task<void> second = equalising();
+      co_await std::move(second);
+    } else {
+      QCoro::Task<void> first = equalising();
+      co_await std::move(first);
+      QCoro::Task<void> second = openingRegister();
+      co_await std::move(second);
     }
   }
 

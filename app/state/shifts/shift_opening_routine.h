@@ -50,6 +50,25 @@ QCoro::Task<std::optional<Json>> printOpenShiftReport(AppStateModel& model,
                                                       std::shared_ptr<sales::BusinessUnit> unit,
                                                       const fiscal_registers::PrintingChannel* channel = nullptr);
 
+// How a drawer equalisation went: nothing to send, sent and accepted, no
+// usable answer, or the register's refusal (`registerText`).
+struct DrawerEqualisation {
+  enum class Kind { nothingSent, accepted, unanswered, refused };
+  Kind kind = Kind::nothingSent;
+  QString registerText;
+};
+
+// Brings the drawer of `device` to `enteredCash` by a deposit or withdrawal of
+// the difference in whole cents. An unreadable drawer or no amount sends
+// nothing; a failure of the reading or the sending is raised.
+QCoro::Task<DrawerEqualisation> equaliseDrawer(AppStateModel& model, std::shared_ptr<sales::PrinterDevice> device,
+                                               bool fiscalization, std::optional<sales::Number> enteredCash,
+                                               const fiscal_registers::PrintingChannel* channel = nullptr);
+
+// The check editor equalises the drawer before the register opens its shift;
+// the shift page opens the register's shift first.
+enum class OpeningOrder { drawerFirst, registerShiftFirst };
+
 struct ShiftOpeningResult {
   // Open shift-opening checklists stopped the opening: nothing was opened.
   bool checklistsOpen = false;
@@ -61,7 +80,8 @@ struct ShiftOpeningResult {
 // The whole opening of `unit` with the entered cash (none: the field was empty).
 QCoro::Task<ShiftOpeningResult> openShiftWithRegister(AppStateModel& model, std::shared_ptr<sales::BusinessUnit> unit,
                                                       std::optional<sales::Number> enteredCash,
-                                                      const fiscal_registers::PrintingChannel* channel = nullptr);
+                                                      const fiscal_registers::PrintingChannel* channel = nullptr,
+                                                      OpeningOrder order = OpeningOrder::drawerFirst);
 
 // The texts of the register failures (Russian; the error dialog translates them).
 QString cashEqualisationUnansweredText();

@@ -1,0 +1,268 @@
+#include "services/bank/bank_totals.h"
+
+#include "records/printer_device.h"
+#include "services/bank/bank_errors.h"
+#include "services/bank/bank_http_once.h"
+#include "services/bank/bank_terminal_service.h"
+#include "services/bank/inpas_stream_reader.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+#include "utils/loopback_only.h"
+#include "utils/technical_name.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::bank {
+
+QByteArray inPasTotalsFrame(const std::optional<QString>& terminalId) {
+  BankTerminalService service;
+  std::optional<QString> id = terminalId;
+  if (id && id->isEmpty()) id.reset();
+  return service.createInPasMessageToTerminal(QStringLiteral("59"), id, QString::fromLatin1(inPasSoftwareId));
+}
+
+QString inPasTotalsReceiptText(const std::map<int, QString>& fields) {
+  const auto it = fields.find(90);
+  if (it == fields.end()) return {};
+  QString text;
+  for (const QString& piece : it->second.split(u'~')) {
+    if (piece.trimmed().isEmpty()) continue;
+    const QStringList parts = piece.split(u'^');
+    text += parts.size() >= 3 ? parts.at(2) : QStringLiteral("No Value");
+  }
+  return text;
+}
+
+bool isInPasTotalsIntermediateFrame(const QByteArray& frame) {
+  return frame.size() >= 4 && quint8(frame.at(0)) == 0x02 && quint8(frame.at(1)) == 0x05 &&
+         quint8(frame.at(2)) == 0x00 && quint8(frame.at(3)) == 0x19;
+}
+
+struct InPasTotalsExchange::Impl {
+  InPasTotalsExchange* owner = nullptr;
+  std::shared_ptr<sales::PrinterDevice> device;
+  BankTerminalService service;
+  InPasStreamReader stream;
+  QPointer<QTcpSocket> socket;
+  QObject holder;  // the socket's connections end with the exchange
+  ClockTimer answerTimer;
+  ClockTimer resendTimer;
+  ClockTimer sendDelay;
+  int naks = 0;
+  int sendings = 0;
+  bool finished = false;
+  bool connected = false;
+
+  void finish(InPasTotalsResult result) {
+    if (finished) return;
+    finished = true;
+    answerTimer.stop();
+    resendTimer.stop();
+    sendDelay.stop();
+    dropSocket();
+    auto callback = owner->onFinished;
+    if (callback) callback(result);
+  }
+
+  void finishWithoutAnswer(const char* why) {
+    debugLog(QStringLiteral("InPas totals ended without answer: ") + QString::fromLatin1(why));
+    finish(InPasTotalsResult{});
+  }
+
+  void write(const QByteArray& bytes) {
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) socket->write(bytes);
+  }
+  void writeByte(quint8 byte) { write(QByteArray(1, char(byte))); }
+
+  void dropSocket() {
+    if (!socket) return;
+    QTcpSocket* s = socket;
+    socket.clear();
+    s->disconnect(&holder);
+    s->flush();
+    s->disconnectFromHost();
+    if (s->state() == QAbstractSocket::UnconnectedState) {
+      s->deleteLater();
+      return;
+    }
+    QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
+    QObject::connect(s, &QAbstractSocket::errorOccurred, s, &QObject::deleteLater);
+  }
+
+  void endWithEot(const char* why) {
+    writeByte(inPasEot);
+    finishWithoutAnswer(why);
+  }
+
+  void armAnswerTimer(qint64 ms) {
+    answerTimer.startSingleShot(ms, [this]() { endWithEot("no answer in time"); });
+  }
+
+  void send() {
+    if (finished) return;
+    if (!socket || !connected) {
+      finishWithoutAnswer("no connection to send on");
+      return;
+    }
+    QByteArray request;
+    try {
+      request = inPasTotalsFrame(device->terminalId);
+    } catch (const RequestBuildError& e) {
+      debugLog(QStringLiteral("Could not build the InPas totals request: ") + e.message());
+      endWithEot("request not buildable");
+      return;
+    }
+    write(request);
+    ++sendings;
+    naks = 0;
+    armAnswerTimer(requestTimeoutMs);
+  }
+
+  // A NAK sent or received; the third since the last sending ends the exchange.
+  bool countNak() {
+    ++naks;
+    if (naks < maxNaks) return false;
+    endWithEot("three NAKs");
+    return true;
+  }
+
+  void onBytes(const QByteArray& chunk) {
+    QPointer<InPasTotalsExchange> alive(owner);
+    for (const InPasStreamEvent& event : stream.feed(chunk)) {
+      if (!alive || finished) return;
+      switch (event.kind) {
+        case InPasStreamEvent::Kind::control:
+          if (event.control == inPasAck) {
+            naks = 0;
+            armAnswerTimer(nextFrameTimeoutMs);
+          } else if (event.control == inPasNak) {
+            if (!countNak()) resendTimer.startSingleShot(resendDelayMs, [this]() { send(); });
+          }
+          break;
+        case InPasStreamEvent::Kind::frame:
+          onFrame(event.bytes);
+          break;
+        case InPasStreamEvent::Kind::badFrame:
+          writeByte(inPasNak);
+          countNak();
+          break;
+      }
+    }
+  }
+
+  void onFrame(const QByteArray& frame) {
+    answerTimer.stop();
+    if (isInPasTotalsIntermediateFrame(frame)) {
+      writeByte(inPasAck);
+      armAnswerTimer(nextFrameTimeoutMs);
+      return;
+    }
+    writeByte(inPasAck);
+    writeByte(inPasEot);
+    const std::map<int, QString> fields = service.parseInPasTerminalResponse(frame);
+    InPasTotalsResult result;
+    result.kind = InPasTotalsResult::Kind::otherStatus;
+    if (const auto status = fields.find(39); status != fields.end()) {
+      bool ok = false;
+      const qlonglong value = status->second.trimmed().toLongLong(&ok);
+      if (ok && value == 1) result.kind = InPasTotalsResult::Kind::succeeded;
+      if (ok && value == 0) result.kind = InPasTotalsResult::Kind::refused;
+    }
+    if (const auto op = fields.find(25); op != fields.end()) result.totalsOperation = op->second == u"59";
+    result.receiptText = inPasTotalsReceiptText(fields);
+    finish(result);
+  }
+
+  void connectFailed(const QString& why) {
+    debugLog(QStringLiteral("Could not connect to the InPas terminal for totals: ") + why);
+    dropSocket();
+    auto callback = owner->onConnectFailed;
+    QPointer<InPasTotalsExchange> alive(owner);
+    if (callback) callback();
+    if (!alive) return;
+    // As after a made connection, the send comes a second later and finds none.
+    sendDelay.startSingleShot(sendDelayMs, [this]() { send(); });
+  }
+
+  void onLinkError() {
+    if (finished) return;
+    if (!connected) {
+      connectFailed(socket ? socket->errorString() : QStringLiteral("no socket"));
+      return;
+    }
+    QPointer<InPasTotalsExchange> alive(owner);
+    if (socket) onBytes(socket->readAll());
+    if (!alive || finished) return;
+    // A broken link closes without EOT.
+    finishWithoutAnswer("the link to the terminal broke");
+  }
+};
+
+InPasTotalsExchange::InPasTotalsExchange(const sales::PrinterDevice& device, QObject* parent)
+    : QObject(parent), _impl(std::make_unique<Impl>()) {
+  _impl->owner = this;
+  _impl->device = device.makeCopy();
+}
+
+InPasTotalsExchange::~InPasTotalsExchange() {
+  _impl->finished = true;
+  _impl->answerTimer.stop();
+  _impl->resendTimer.stop();
+  _impl->sendDelay.stop();
+  _impl->dropSocket();
+}
+
+bool InPasTotalsExchange::isFinished() const { return _impl->finished; }
+int InPasTotalsExchange::nakCount() const { return _impl->naks; }
+int InPasTotalsExchange::sendings() const { return _impl->sendings; }
+
+void InPasTotalsExchange::start() {
+  Impl& d = *_impl;
+  if (d.finished || d.socket || d.sendDelay.isActive()) return;
+  const QString host = d.device->ipAddress.value_or(QString());
+  if (host.isEmpty() || !d.device->port || *d.device->port <= 0 || *d.device->port > 65535) {
+    d.connectFailed(QStringLiteral("no address or port"));
+    return;
+  }
+  if (const auto refusal = loopbackRefusal(host)) {
+    d.connectFailed(*refusal);
+    return;
+  }
+  auto* socket = new QTcpSocket();
+  d.socket = socket;
+  QObject::connect(socket, &QTcpSocket::connected, &d.holder, [&d]() {
+    d.connected = true;
+    d.sendDelay.startSingleShot(sendDelayMs, [&d]() { d.send(); });
+  });
+  QObject::connect(socket, &QIODevice::readyRead, &d.holder, [&d]() {
+    if (d.socket) d.onBytes(d.socket->readAll());
+  });
+  QObject::connect(socket, &QAbstractSocket::errorOccurred, &d.holder,
+                   [&d](QAbstractSocket::SocketError) { d.onLinkError(); });
+  QObject::connect(socket, &QAbstractSocket::disconnected, &d.holder, [&d]() { d.onLinkError(); });
+  socket->connectToHost(host, quint16(*d.device->port));
+}
+
+QCoro::Task<std::optional<Json>> pbfCloseBatch(const sales::PrinterDevice& device, qint64 deadlineMs) {
+  const QString host = device.ipAddress.value_or(QString());
+  if (host.isEmpty() || !device.port || *device.port <= 0 || *device.port > 65535) co_return std::nullopt;
+  if (loopbackRefusal(host)) co_return std::nullopt;
+  const quint16 port = quint16(*device.port);
+  const QByteArray body = jsonBytes(BankTerminalService::pbfRequestBody(QStringLiteral("closebatch"), uuidV4(), {}));
+  QCoro::Task<OnceHttpResult> posting = postOnce(host, port, QStringLiteral("/api/1/ecr/transaction"), body,
+                                                 QByteArrayLiteral("application/json; charset=UTF-8"), deadlineMs);
+  const OnceHttpResult answer = co_await std::move(posting);
+  if (answer.kind != OnceHttpResult::Kind::answered || answer.statusCode != 200) {
+    debugLog(QStringLiteral("The PBF terminal gave no settlement answer"));
+    co_return std::nullopt;
+  }
+  Json decoded = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
+  if (decoded.is_discarded()) co_return std::nullopt;
+  co_return decoded;
+}
+
+}  // namespace zelmora::bank
