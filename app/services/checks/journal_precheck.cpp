@@ -59,6 +59,7 @@ QCoro::Task<JournalBillOutcome> journalBillOnDevice(JournalPrecheckPeers peers, 
     }
   }
   Json payload = kitchen::precheckPayload(copy, *device, in);
+  payload.erase("reservationNumber");  // the journal prints no reservation
 
   std::optional<QString> reply;
   bool sendFailed = false;

@@ -157,6 +157,12 @@ Json ohWithQuantity(const Json& e, double quantity) {
 
 QString ohSymbol(const QString& code) { return l10n::currencySymbol(code); }
 
+// A difference of two record numbers: whole ones as integers, as the records hold them.
+QString ohDeltaText(double delta) {
+  if (delta == std::trunc(delta) && std::fabs(delta) < 9e15) return numberText(qint64(delta));
+  return numberText(delta);
+}
+
 // ---- Check records ----------------------------------------------------------------
 
 QString ohOptionEntry(const Json& entry) {
@@ -471,7 +477,7 @@ void ohPreorder(const Json& before, const Json& after, const l10n::AppLocalizati
     const bool addedOrRemoved = !o || !n;
     if (addedOrRemoved) place += ohOptionsList(line);
     if (delta != 0) {
-      const QString d = numberText(delta);
+      const QString d = ohDeltaText(delta);
       if (delta > 0)
         out.push_back(ohPartsOf({{"greenPart", QStringLiteral("+") + d + QStringLiteral(" ") + name}, {"regularPart", place}}));
       else
@@ -507,7 +513,7 @@ void ohPreorder(const Json& before, const Json& after, const l10n::AppLocalizati
       const double nq = ohNum(ohAt(no, "appliedQuantity"));
       const double od = nq - oq;
       if (od != 0) {
-        const QString d = numberText(od);
+        const QString d = ohDeltaText(od);
         if (od > 0)
           out.push_back(ohPartsOf({{"greenPart", QStringLiteral("+") + d + QStringLiteral(" ") + k},
                                    {"regularPart", t.terminal44318b1cf1(name)}}));
