@@ -105,7 +105,7 @@ struct InPasTerminalStandIn::Impl {
     QList<QPair<int, QByteArray>> f;
     const QByteArray op = request.count(25) ? request.at(25) : QByteArray("1");
     f.push_back({25, op});
-    if (script.withStatus) f.push_back({39, script.approve ? QByteArray("1") : QByteArray("53")});
+    if (script.withStatus) f.push_back({39, script.status ? *script.status : script.approve ? QByteArray("1") : QByteArray("53")});
     if (script.approve) {
       f.push_back({14, QStringLiteral("5%1").arg(nextRrn, 11, 10, QLatin1Char('0')).toLatin1()});
       f.push_back({13, QStringLiteral("B%1").arg(nextRrn, 5, 10, QLatin1Char('0')).toLatin1()});
@@ -116,7 +116,7 @@ struct InPasTerminalStandIn::Impl {
     f.push_back({19, pan.isEmpty() ? QByteArray("OK") : QByteArray("PAN ") + pan});
     QByteArray print = "0^TOTAL^" + (request.count(0) ? request.at(0) : QByteArray("0")) + "~";
     if (!pan.isEmpty()) print += "1^CARD^" + pan + "~";
-    f.push_back({90, print});
+    f.push_back({90, script.printData ? *script.printData : print});
     return frame(f);
   }
 
@@ -145,6 +145,10 @@ struct InPasTerminalStandIn::Impl {
       return;
     }
     current.erase(socket);  // the next request on this link takes the next script
+    if (script.nakBurst) {
+      writeLater(socket, {QByteArray(3, nak)}, 0);
+      return;
+    }
     QList<QByteArray> pieces;
     QByteArray final = reply(script, r.fields);
     if (script.delivery == Delivery::badCrc) final[final.size() - 1] = char(final.at(final.size() - 1) ^ 0x5A);

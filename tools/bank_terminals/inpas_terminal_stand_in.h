@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zelmora::standin {
 
@@ -37,6 +38,11 @@ class InPasTerminalStandIn final : public QObject {
     Delivery delivery = Delivery::normal;
     int naks = 0;            // NAK the request this many times first
     int interimMessages = 0;
+    // Field 39 and field 90 as given, in place of the usual ones.
+    std::optional<QByteArray> status;
+    std::optional<QByteArray> printData;
+    // Three NAKs in one write, in place of the answer.
+    bool nakBurst = false;
   };
   struct Received {
     QByteArray frame;
