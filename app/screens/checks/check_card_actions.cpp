@@ -117,6 +117,23 @@ QPushButton* actionButton(const QString& name, const QString& text, const QColor
   return b;
 }
 
+// The card's entries built from its loaded records, kept until the records,
+// the catalog or the currency change: a repaint follows every state notice.
+class CardHistoryCache final : public QObject {
+ public:
+  explicit CardHistoryCache(QObject* card) : QObject(card) { setObjectName(QStringLiteral("checkHistoryCache")); }
+  static CardHistoryCache& of(CheckListItem& card) {
+    if (auto* c = card.findChild<CardHistoryCache*>(QStringLiteral("checkHistoryCache"), Qt::FindDirectChildrenOnly))
+      return *c;
+    return *new CardHistoryCache(&card);
+  }
+  quint64 recordsGeneration = 0;  // raised whenever the card takes new records
+  quint64 builtGeneration = 0;
+  const l10n::AppLocalizations* builtCatalog = nullptr;
+  QString builtCurrency;
+  std::vector<Json> entries;
+};
+
 // ---- Actions ------------------------------------------------------------------------
 
 QCoro::Task<void> pressDelete(QPointer<CheckListItem> card) {
@@ -287,6 +304,7 @@ QCoro::Task<void> loadCardHistory(QPointer<CheckListItem> card) {
   if (!card->isHistoryLoading) co_return;  // dropped meanwhile (collapse or reload)
   if (answer && answer->is_array() && card->check()->checkTechnicalName == name) {
     card->historyOperations = *answer;
+    ++CardHistoryCache::of(*card).recordsGeneration;
     std::vector<Json> records(answer->begin(), answer->end());
     checks::HistoryLookups lookups;
     lookups.productName = [&model](const QString& id) -> std::optional<QString> {
@@ -526,16 +544,29 @@ QWidget* buildCheckHistory(CheckListItem& card) {
   if (!card.historyEntries.empty()) {
     // Rebuilt from the loaded records in the card's language at every repaint.
     std::vector<Json> entries = card.historyEntries;
-    if (card.historyOperations && card.historyOperations->is_array()) {
+    CardHistoryCache& cache = CardHistoryCache::of(card);
+    const l10n::AppLocalizations* catalog = &l10n::l10n(&card);
+    const QString currency = actionsCurrencyCode(model);
+    if (card.historyOperations && card.historyOperations->is_array() && cache.recordsGeneration != 0 &&
+        cache.builtGeneration == cache.recordsGeneration && cache.builtCatalog == catalog &&
+        cache.builtCurrency == currency) {
+      entries = cache.entries;
+    } else if (card.historyOperations && card.historyOperations->is_array()) {
       checks::HistoryLookups lookups;
       lookups.productName = [&model](const QString& id) -> std::optional<QString> {
         if (auto p = model.getProductByRealId(id)) return p->name;
         return std::nullopt;
       };
       lookups.discountById = [&model](const QString& id) { return model.getDiscountById(id); };
-      lookups.currencyCode = actionsCurrencyCode(model);
+      lookups.currencyCode = currency;
       const std::vector<Json> records(card.historyOperations->begin(), card.historyOperations->end());
-      entries = checks::getOperationHistory(lookups, records, check.checkTechnicalName, std::nullopt, &l10n::l10n(&card));
+      entries = checks::getOperationHistory(lookups, records, check.checkTechnicalName, std::nullopt, catalog);
+      if (cache.recordsGeneration != 0) {
+        cache.entries = entries;
+        cache.builtGeneration = cache.recordsGeneration;
+        cache.builtCatalog = catalog;
+        cache.builtCurrency = currency;
+      }
     }
     QColor border = dark ? kActionsGrey300 : kActionsGrey400;
     if (check.deleted.value_or(false)) border = kActionsRed200;

@@ -1,0 +1,146 @@
+// The checks tab of the whole terminal against the demo venue: a closed check
+// whose receipt is missing, expanded, its history over two days loaded from
+// the cloud stand-in, and its receipt printed on the relay box's register;
+// screenshots of the action rows and the history on a tablet and a phone.
+
+#include "ui/demo_venue_relay_box_test.h"
+
+#include "cloud/checks_journal_endpoints.h"
+#include "cloud/demo_venue.h"
+#include "components/checks_list/checks_list_with_refresher.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/product.h"
+#include "screens/checks/check_list_item.h"
+#include "screens/checks/checks_page.h"
+#include "screens/checks/operation_history_view.h"
+#include "screens/home/home_tab_bar.h"
+#include "state/checks/checks_journal.h"
+
+#include <QPushButton>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+using CheckPtr = std::shared_ptr<sales::Check>;
+
+class CheckActionsTerminal : public DemoVenueRelayBoxTest, public ::testing::WithParamInterface<QSize> {
+ protected:
+  ChecksPage* openChecks() {
+    HomeTabBar* bar = app->home()->tabBar();
+    waitWhileTicking([&] {
+      return std::any_of(bar->items().begin(), bar->items().end(),
+                         [](const HomeTabItem& item) { return item.label == QStringLiteral("Чеки"); });
+    }, 100);
+    for (int i = 0; i < int(bar->items().size()); ++i) {
+      if (bar->items()[i].label != QStringLiteral("Чеки")) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
+      zelmora::testing::pumpEvents();
+      waitWhileTicking([&] { return qobject_cast<ChecksPage*>(app->home()->currentTabPage()) != nullptr; }, 50);
+      return qobject_cast<ChecksPage*>(app->home()->currentTabPage());
+    }
+    return nullptr;
+  }
+  // A closed cash check of the first unit whose receipt did not print.
+  CheckPtr unprintedCheck() {
+    auto c = std::make_shared<sales::Check>();
+    c->checkHumanName = QStringLiteral("58");
+    c->checkTechnicalName = QStringLiteral("check-unprinted");
+    c->id = QStringLiteral("0000000000000000000000a1");
+    c->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+    c->organizationId = QString::fromLatin1(demo::organizationId);
+    c->openedBy = QStringLiteral("Анна Кассир");
+    const DateTime at = appClock().now().addMinutes(-5);
+    c->createdDateTime = at.addMinutes(-20);
+    c->closedDateTime = at;
+    c->checkPaidTotal = sales::Number(450.0);
+    auto g = std::make_shared<sales::FiscalGroup>();
+    g->fiscalGroupNumber = sales::Number(qint64(1));
+    g->businessUnitId = QString::fromLatin1(demo::businessUnitId1);
+    g->businessUnitInn = QStringLiteral("7701234567");
+    g->shiftTechnicalName = QStringLiteral("demo-shift-") + QString::fromLatin1(demo::businessUnitId1);
+    g->paidTotal = sales::Number(450.0);
+    sales::TenderMap tenders;
+    tenders.set(QStringLiteral("cash"), sales::Number(450.0));
+    g->paymentMethods = tenders;
+    c->fiscalGroups.push_back(g);
+    for (const char* name : {"Борщ", "Пампушки"}) {
+      auto line = std::make_shared<sales::Product>();
+      line->id = QString::fromUtf8(name);
+      line->name = QString::fromUtf8(name);
+      line->fiscalGroupNumber = sales::Number(qint64(1));
+      line->price = sales::Number(225.0);
+      line->priceWithDiscounts = sales::Number(225.0);
+      line->setQuantity(sales::Number(qint64(1)));
+      c->productsOrdered.push_back(line);
+    }
+    return c;
+  }
+  void shoot(const QString& name) { zelmora::testing::saveScreenshot(window.get(), name); }
+};
+
+TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
+  const QSize size = GetParam();
+  const QString tag = size.width() > size.height() ? QStringLiteral("tablet") : QStringLiteral("phone");
+  standin::relayBoxRegisters(relay).printsReceipts = true;
+  storeOpenShifts();
+  CheckPtr check = unprintedCheck();
+  // The cloud's records of the check over two days, newest first.
+  const QString yesterday = appClock().now().addMinutes(-24 * 60).toUtc().toIso8601();
+  const QString today = appClock().now().addMinutes(-5).toUtc().toIso8601();
+  standin::cloudJournal(mobile).histories[check->checkTechnicalName] = Json::array({
+      {{"type", "CHECK_PAY"}, {"checkTechnicalName", "check-unprinted"}, {"historyDateTime", u8(today)},
+       {"operationData", {{"check", {{"checkPaidTotal", 450}}}}}},
+      {{"type", "SEND_CHECK_TO_KITCHEN"}, {"checkTechnicalName", "check-unprinted"}, {"historyDateTime", u8(yesterday)}},
+      {{"type", "CREATE_NEW_CHECK"}, {"checkTechnicalName", "check-unprinted"}, {"historyDateTime", u8(yesterday)},
+       {"operationData", {{"openedBy", "Анна Кассир"}}}},
+  });
+  signInAt("1111", size);
+  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
+  zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));
+  ChecksPage* checks = openChecks();
+  ASSERT_NE(checks, nullptr);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(check->checkTechnicalName);
+  }, 200));
+  auto* card = qobject_cast<CheckListItem*>(checks->list()->card(check->checkTechnicalName));
+  ASSERT_NE(card, nullptr);
+  click(card->header());
+  advance(300, 50);
+  ASSERT_TRUE(card->isExpanded());
+  auto* fiscal = card->findChild<QPushButton*>(QStringLiteral("checkActionFiscal"));
+  ASSERT_NE(fiscal, nullptr) << "the missing receipt is offered";
+  EXPECT_NE(card->findChild<QPushButton*>(QStringLiteral("checkActionReturn")), nullptr);
+  EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("checkActionDelete")), nullptr)
+      << "a paid check not returned cannot be deleted";
+  shoot(QStringLiteral("check_actions_rows_") + tag);
+
+  auto* historyButton = card->findChild<QPushButton*>(QStringLiteral("checkHistoryButton"));
+  ASSERT_NE(historyButton, nullptr);
+  click(historyButton);
+  ASSERT_TRUE(waitWhileTicking([&] { return card->findChild<OperationHistory*>() != nullptr; }, 200));
+  advance(200, 50);
+  auto* history = card->findChild<OperationHistory*>();
+  const QStringList lines = history->lines();
+  ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Чек закрыт с суммой 450.00 ₽")));
+  EXPECT_TRUE(lines[4].endsWith(QStringLiteral("Чек открыт сотрудником Анна Кассир")));
+  shoot(QStringLiteral("check_actions_history_two_days_") + tag);
+
+  fiscal = card->findChild<QPushButton*>(QStringLiteral("checkActionFiscal"));
+  ASSERT_NE(fiscal, nullptr);
+  click(fiscal);
+  ASSERT_TRUE(waitWhileTicking([&] { return card->check()->fiscalGroups[0]->fiscalPrinted.value_or(false); }, 300));
+  advance(300, 50);
+  EXPECT_EQ(standin::relayBoxRegisters(relay).receiptsOf(check->checkTechnicalName).size(), 1u);
+  EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("checkActionFiscal")), nullptr);
+  EXPECT_FALSE(state->fiscalLoadingForCheckTechnicalName());
+  EXPECT_EQ(topDialog(), nullptr);
+  shoot(QStringLiteral("check_actions_printed_") + tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CheckActionsTerminal, ::testing::Values(QSize(1280, 800), QSize(390, 844)));
+
+}  // namespace
+}  // namespace zelmora::ui::testing
