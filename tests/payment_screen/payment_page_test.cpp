@@ -9,6 +9,7 @@
 
 #include "records/check.h"
 #include "records/reservation.h"
+#include "services/payment/gift_payment_steps.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/bank/pending_check_payment.h"
 
@@ -440,6 +441,44 @@ TEST_F(PaymentScreenTest, AnAdvanceOnTwoUnitsOffersTheLegalEntityChooser) {
   auto* plain = openPage(check);
   EXPECT_EQ(child<QPushButton>(plain, QStringLiteral("advance-business-unit")), nullptr);
   EXPECT_NE(child<QLabel>(plain, QStringLiteral("paymentBusinessUnit")), nullptr);
+}
+
+}  // namespace
+}  // namespace zelmora::payment::testing
+
+namespace zelmora::payment::testing {
+namespace {
+
+// The interrupted gift-and-bank attempt asks the cashier; each button gives its answer.
+TEST_F(PaymentScreenTest, TheBankQuestionOfAGiftAttemptAnswersWhatTheCashierTapped) {
+  auto check = venueCheck(QStringLiteral("gift-question"), {{1, unit1, {{1000, 1}}}});
+  keep(check);
+  auto* page = openPage(check);
+  ASSERT_TRUE(page->paymentState().ui.askBankResult);
+  struct Case {
+    const char* press;
+    BankResultAnswer answer;
+  };
+  const Case cases[] = {{giftBankWentThroughText, BankResultAnswer::paid},
+                        {giftBankFailedText, BankResultAnswer::notPaid},
+                        {giftBankCloseText, BankResultAnswer::close}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    auto asking = page->paymentState().ui.askBankResult(QString::fromUtf8(giftBankQuestionTitle),
+                                                        QString::fromUtf8(giftBankQuestionText));
+    settle(10);
+    ASSERT_NE(nav->top(), nullptr);
+    ASSERT_EQ(nav->top()->kind(), ui::RouteKind::Sheet);
+    QPushButton* button = nullptr;
+    for (auto* b : nav->top()->content()->findChildren<QPushButton*>())
+      if (b->text() == QString::fromUtf8(c.press)) button = b;
+    ASSERT_NE(button, nullptr);
+    if (c.answer == BankResultAnswer::paid) shot(QStringLiteral("payment_gift_bank_question_tablet"));
+    tap(button);
+    auto answer = zelmora::testing::runTask(std::move(asking));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, c.answer);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class ShiftOpeningFixture : public ShiftsFixture {
   std::vector<std::shared_ptr<sales::PrinterDevice>> demoDevices() {
     std::vector<std::shared_ptr<sales::PrinterDevice>> devices;
     for (const Json& row : standin::demo::rows("devices")) {
+      // These tests open the second unit without a register.
+      if (row.value("_id", "") == "demo-device-atol-2") continue;
       Json copy = row;
       if (copy.value("type", "") == "TRELLION") copy["port"] = relay.port();
       devices.push_back(sales::PrinterDevice::fromJson(copy, std::nullopt));

@@ -42,6 +42,7 @@ class DemoHostContext final : public engine::AppContext {
 };
 
 inline constexpr const char* demoRegisterSerial = "00106512345678";
+inline constexpr const char* demoSecondRegisterSerial = "00106512345679";  // the second unit's
 
 class DemoVenueRelayBoxTest : public DemoVenueAppTest {
  protected:
@@ -52,6 +53,7 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
     ASSERT_NE(port, 0);
     standin::demo::setDevicePort("TRELLION", port);
     standin::relayBoxRegisters(relay).add(QString::fromLatin1(demoRegisterSerial), QStringLiteral("ATOL"));
+    standin::relayBoxRegisters(relay).add(QString::fromLatin1(demoSecondRegisterSerial), QStringLiteral("ATOL"));
   }
   void TearDown() override {
     DemoVenueAppTest::TearDown();

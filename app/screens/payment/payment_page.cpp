@@ -2,6 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
+#include "components/bottom_sheet.h"
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
 #include "components/loading_widget.h"
@@ -26,6 +27,7 @@
 #include "screens/payment/payment_page_rules.h"
 #include "screens/payment/payment_switch.h"
 #include "services/fiscal_registers/routed_register_operations.h"
+#include "services/payment/gift_payment_steps.h"
 #include "state/app_state_model.h"
 #include "state/payment/state_payment_host.h"
 #include "utils/app_strings.h"
@@ -70,7 +72,7 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
     : PageScreen(parent),
       _model(model),
       _host(std::make_shared<StatePaymentHost>(model)),
-      _state(std::make_shared<payment::PaymentPageState>(*_host, std::move(inputs))),
+      _state(std::make_shared<payment::PaymentPageState>(std::shared_ptr<payment::PaymentHost>(_host), std::move(inputs))),
       _keys(*_state),
       _lookup([this](const QString& sign) { return _model.getLocalCheckByFiscalSign(sign); },
               [this] {
@@ -81,14 +83,27 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
                 _state->setState();
               }) {
   setObjectName(QStringLiteral("paymentPage"));
-  // A pay action under way keeps the state after the screen went; the host goes with the state.
-  connect(_state.get(), &QObject::destroyed, [keep = _host] { Q_UNUSED(keep); });
+  // A pay action under way keeps the state after the screen went, and the state shares the host.
   for (auto& controller : _controllers) controller = new keyboard::KeyboardTextController(this);
 
   QPointer<PaymentPage> self(this);
   _state->ui.showErrorDialog = [](QString text) -> QCoro::Task<void> {
     auto dialog = DialogManager::showErrorDialog(std::move(text));
     co_await std::move(dialog);
+  };
+  // The interrupted gift-and-bank attempt: the cashier reads the bank terminal and answers.
+  _state->ui.askBankResult = [self](QString title, QString text) -> QCoro::Task<payment::BankResultAnswer> {
+    if (!self) co_return payment::BankResultAnswer::close;
+    const auto tr = [&](const char* russian) { return l10n::localizeTerminalMessage(self, QString::fromUtf8(russian)); };
+    const QString heading = l10n::localizeTerminalMessage(self, title) + QLatin1Char('\n') +
+                            l10n::localizeTerminalMessage(self, text);
+    const QStringList actions{tr(payment::giftBankWentThroughText), tr(payment::giftBankFailedText)};
+    const QString close = tr(payment::giftBankCloseText);
+    QCoro::Task<int> asking = showActionSheet(self, heading, actions, close);
+    const int chosen = co_await std::move(asking);
+    if (chosen == 0) co_return payment::BankResultAnswer::paid;
+    if (chosen == 1) co_return payment::BankResultAnswer::notPaid;
+    co_return payment::BankResultAnswer::close;
   };
   _state->ui.closePage = [self] {
     if (self) self->_close();
