@@ -150,14 +150,13 @@ QCoro::Task<void> printShiftReport(AppStateModel& state, ShiftPtr shift, QString
       const std::optional<sales_reports::ShiftReportDocument> built = co_await std::move(building);
       if (!stillShownCard(hooks)) co_return;
       if (built) document = built->toJson();
-    } else if (kind == u"hourly") {
-      document = state.prepareShiftHourlyRevenueReport(*shift).toJson();
-    } else if (kind == u"products") {
-      document = state.prepareShiftProductSalesReport(*shift).toJson();
-    } else if (kind == u"revenue") {
-      document = state.prepareShiftRevenueReport(*shift).toJson();
     } else {
-      document = state.prepareShiftDiscountReport(*shift).toJson();
+      // A report walks every local check of the organization: it is made on the worker.
+      QCoro::Task<std::optional<sales_reports::ShiftReportDocument>> building =
+          state.prepareShiftReportOffThread(shift, kind);
+      const std::optional<sales_reports::ShiftReportDocument> built = co_await std::move(building);
+      if (!stillShownCard(hooks)) co_return;
+      if (built) document = built->toJson();
     }
     if (!document || !document->is_object()) {
       showShiftCardError(closed ? "Не удалось загрузить данные закрытой смены. Проверьте соединение и повторите после "
