@@ -140,6 +140,63 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
   shoot(QStringLiteral("check_actions_printed_") + tag);
 }
 
+TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenCheckOpensInTheTill) {
+  if (GetParam().width() < GetParam().height()) GTEST_SKIP() << "one size is enough for the flows";
+  signInAt("1111", GetParam());
+  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
+  CheckPtr empty = unprintedCheck();
+  empty->checkTechnicalName = QStringLiteral("check-empty");
+  empty->checkHumanName = QStringLiteral("59");
+  empty->closedDateTime.reset();
+  empty->checkPaidTotal.reset();
+  empty->productsOrdered.clear();
+  empty->fiscalGroups[0]->paidTotal.reset();
+  empty->fiscalGroups[0]->paymentMethods = sales::TenderMap();
+  CheckPtr open = unprintedCheck();
+  open->checkTechnicalName = QStringLiteral("check-open");
+  open->checkHumanName = QStringLiteral("60");
+  open->closedDateTime.reset();
+  open->checkPaidTotal.reset();
+  open->fiscalGroups[0]->paidTotal.reset();
+  open->fiscalGroups[0]->paymentMethods = sales::TenderMap();
+  open->openedById = state->getAuthenticatedStaffMember()->id;
+  for (const CheckPtr& c : {empty, open}) zelmora::testing::runVoidTask(state->updateInLocalChecks(c, true));
+  ChecksPage* checks = openChecks();
+  ASSERT_NE(checks, nullptr);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(QStringLiteral("check-empty")) &&
+           checks->list()->card(QStringLiteral("check-open"));
+  }, 200));
+  auto* card = qobject_cast<CheckListItem*>(checks->list()->card(QStringLiteral("check-empty")));
+  click(card->header());
+  advance(300, 50);
+  auto* del = card->findChild<QPushButton*>(QStringLiteral("checkActionDelete"));
+  ASSERT_NE(del, nullptr) << "an empty open check may be deleted";
+  click(del);
+  ASSERT_TRUE(waitFor([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите удалить чек? Это действие необратимо."));
+  pressInDialog(QStringLiteral("Да"));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    auto stored = state->getLocalCheckByTechnicalName(QStringLiteral("check-empty"));
+    return stored && stored->deleted.value_or(false);
+  }, 200));
+
+  auto* openCard = qobject_cast<CheckListItem*>(checks->list()->card(QStringLiteral("check-open")));
+  ASSERT_NE(openCard, nullptr);
+  if (!openCard->isExpanded()) click(openCard->header());
+  advance(300, 50);
+  auto* openButton = openCard->findChild<QPushButton*>(QStringLiteral("checkActionOpen"));
+  ASSERT_NE(openButton, nullptr);
+  click(openButton);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    auto current = state->getCurrentCheck();
+    const auto& items = state->getNavigationItemsFiltered();
+    const int tab = state->currentTabIndex();
+    return current && current->checkTechnicalName == QStringLiteral("check-open") && tab >= 0 &&
+           size_t(tab) < items.size() && items[size_t(tab)].name == QStringLiteral("Касса");
+  }, 200)) << "the open check is current and the till tab selected";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, CheckActionsTerminal, ::testing::Values(QSize(1280, 800), QSize(390, 844)));
 
 }  // namespace
