@@ -197,6 +197,29 @@ TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenC
   }, 200)) << "the open check is current and the till tab selected";
 }
 
+TEST_P(CheckActionsTerminal, PaymentChangeWithoutAPaymentMethodIsRefusedWithAClearText) {
+  if (GetParam().width() < GetParam().height()) GTEST_SKIP() << "one size is enough for the flow";
+  signInAt("1111", GetParam());
+  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
+  CheckPtr check = unprintedCheck();
+  check->fiscalGroups[0]->fiscalPrinted = true;
+  zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));
+  ChecksPage* checks = openChecks();
+  ASSERT_NE(checks, nullptr);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(check->checkTechnicalName);
+  }, 200));
+  auto* card = qobject_cast<CheckListItem*>(checks->list()->card(check->checkTechnicalName));
+  click(card->header());
+  advance(300, 50);
+  auto* change = card->findChild<QPushButton*>(QStringLiteral("checkActionPaymentChange"));
+  ASSERT_NE(change, nullptr);
+  state->setPaymentMethods({});
+  click(change);
+  ASSERT_TRUE(waitFor([&] { return topDialog() != nullptr; }));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Способы оплаты не загружены. Обновите настройки кассы и повторите действие."));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, CheckActionsTerminal, ::testing::Values(QSize(1280, 800), QSize(390, 844)));
 
 }  // namespace
