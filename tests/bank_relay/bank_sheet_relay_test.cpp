@@ -223,7 +223,9 @@ TEST_F(BankSheetRecordTest, TheSheetDrivesTheRecordToItsCommitAndForgetsIt) {
   ASSERT_TRUE(view);
   EXPECT_TRUE(recovery().isAttached(session));
   ASSERT_TRUE(advanceUntil([&] { return relay->starts.size() == 1; }));
-  pumpEvents(std::chrono::milliseconds(20));
+  // The start's answer arrives in real time; the clock stays, so no status poll runs meanwhile.
+  QDeadlineTimer answered(std::chrono::seconds(10));
+  while (view->lineText() != QStringLiteral("В очереди у терминала") && !answered.hasExpired()) spinRealMs(5);
   EXPECT_EQ(view->lineText(), QStringLiteral("В очереди у терминала"));
   shot("bank_relay_record_waiting");
   // The background pass leaves an attached session alone.

@@ -140,7 +140,8 @@ TEST_F(EditorView, BlockedCheckShowsTheReasonAndLeaves) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->text(), "Назад");
   QTest::mouseClick(back, Qt::LeftButton);
-  pumpEvents(std::chrono::milliseconds(20));
+  // Leaving runs as a task: on a loaded machine it may take longer than a few milliseconds.
+  EXPECT_TRUE(waitUntil([&] { return cleared == 1; }));
   EXPECT_FALSE(state->getCurrentCheck());
   EXPECT_EQ(cleared, 1);
 }
