@@ -55,35 +55,35 @@ const QColor kActionsRed200 = QColor::fromRgb(0xEF, 0x9A, 0x9A);
 const QColor kActionsOrange200 = QColor::fromRgb(0xFF, 0xCC, 0x80);
 const QColor kActionsPurple200 = QColor::fromRgb(0xCE, 0x93, 0xD8);
 
-QString innMissingText() {
+QString cardInnMissingText() {
   return QStringLiteral("У сотрудника не указан ИНН. Проставьте сотруднику ИНН и повторите действие.");
 }
-QString noPaymentMethodText() {
+QString cardNoPaymentMethodText() {
   return QStringLiteral("Способы оплаты не загружены. Обновите настройки кассы и повторите действие.");
 }
 
-bool actionsHaveToken(AppStateModel& model) {
+bool cardActionsHaveToken(AppStateModel& model) {
   const std::optional<QString> token = model.getTerminalToken();
   return token && !token->isEmpty();
 }
 
-bool actionsFiscalLoading(AppStateModel& model, const sales::Check& check) {
+bool cardActionsFiscalLoading(AppStateModel& model, const sales::Check& check) {
   const auto& loading = model.fiscalLoadingForCheckTechnicalName();
   return loading && *loading == check.checkTechnicalName;
 }
 
-std::optional<checks::CheckIssue> actionsIssue(AppStateModel& model, const sales::Check& check) {
-  return actionsHaveToken(model) ? model.getCheckIssue(check) : std::nullopt;
+std::optional<checks::CheckIssue> cardActionsIssue(AppStateModel& model, const sales::Check& check) {
+  return cardActionsHaveToken(model) ? model.getCheckIssue(check) : std::nullopt;
 }
 
-bool staffHasInn(AppStateModel& model) {
+bool cardStaffHasInn(AppStateModel& model) {
   const auto& staff = model.getAuthenticatedStaffMember();
   return staff && staff->inn && !staff->inn->isEmpty();
 }
 
 // The check store's own refusal of a deletion: another venue, an unfinished
 // payment, or money taken that no return gave back.
-bool storeRefusesDeletion(AppStateModel& model, const sales::Check& check) {
+bool cardStoreRefusesDeletion(AppStateModel& model, const sales::Check& check) {
   const std::optional<checks::CheckIssue> issue = model.getCheckIssue(check);
   if (issue == checks::CheckIssue::differentVenue) return true;
   std::shared_ptr<sales::Check> stored = model.getLocalCheckByTechnicalName(check.checkTechnicalName);
@@ -97,7 +97,7 @@ bool storeRefusesDeletion(AppStateModel& model, const sales::Check& check) {
   return check_editing::hasUnreturnedPaymentEvidence(s) || check_editing::hasUnreturnedPaymentEvidence(check);
 }
 
-std::shared_ptr<sales::BusinessUnit> actionsUnit(AppStateModel& model, const std::optional<QString>& id) {
+std::shared_ptr<sales::BusinessUnit> cardActionsUnit(AppStateModel& model, const std::optional<QString>& id) {
   std::shared_ptr<sales::BusinessUnit> found;
   if (!id) return found;
   for (const auto& unit : model.businessUnits())
@@ -105,7 +105,7 @@ std::shared_ptr<sales::BusinessUnit> actionsUnit(AppStateModel& model, const std
   return found;
 }
 
-QPushButton* actionButton(const QString& name, const QString& text, const QColor& color, int textSize) {
+QPushButton* cardActionButton(const QString& name, const QString& text, const QColor& color, int textSize) {
   auto* b = new QPushButton(text);
   b->setObjectName(check_actions::buttonObjectName(name));
   b->setCursor(Qt::PointingHandCursor);
@@ -136,11 +136,11 @@ class CardHistoryCache final : public QObject {
 
 // ---- Actions ------------------------------------------------------------------------
 
-QCoro::Task<void> pressDelete(QPointer<CheckListItem> card) {
+QCoro::Task<void> cardPressDelete(QPointer<CheckListItem> card) {
   if (!card) co_return;
   AppStateModel& model = card->model();
   const std::shared_ptr<sales::Check> check = card->check();
-  const bool issue = actionsIssue(model, *check).has_value();
+  const bool issue = cardActionsIssue(model, *check).has_value();
   const QString question =
       issue ? QStringLiteral("Перед отменой проверьте на банковском терминале и кассе, что оплаты не было. Отменить этот чек?")
             : QStringLiteral("Вы уверены, что хотите удалить чек? Это действие необратимо.");
@@ -162,34 +162,34 @@ QCoro::Task<void> pressDelete(QPointer<CheckListItem> card) {
   if (card) card->setCheck(card->check());
 }
 
-QCoro::Task<void> showActionError(QString text) {
+QCoro::Task<void> cardShowActionError(QString text) {
   auto showing = DialogManager::showErrorDialog(std::move(text));
   co_await std::move(showing);
 }
 
-void pressReturn(CheckListItem& card) {
+void cardPressReturn(CheckListItem& card) {
   AppStateModel& model = card.model();
-  if (!staffHasInn(model) && check_actions::isFiscalCorrectionAllowed(model, *card.check())) {
-    showActionError(innMissingText());
+  if (!cardStaffHasInn(model) && check_actions::isFiscalCorrectionAllowed(model, *card.check())) {
+    cardShowActionError(cardInnMissingText());
     return;
   }
   openFiscalReturnSheet(&card, model, card.check());
 }
 
-void pressCorrection(CheckListItem& card) {
+void cardPressCorrection(CheckListItem& card) {
   AppStateModel& model = card.model();
-  if (!staffHasInn(model)) {
-    showActionError(innMissingText());
+  if (!cardStaffHasInn(model)) {
+    cardShowActionError(cardInnMissingText());
     return;
   }
   openFiscalCorrectionSheet(&card, model, card.check());
 }
 
-QCoro::Task<void> pressPaymentChange(QPointer<CheckListItem> card) {
+QCoro::Task<void> cardPressPaymentChange(QPointer<CheckListItem> card) {
   if (!card) co_return;
   AppStateModel& model = card->model();
-  if (!staffHasInn(model) && check_actions::isFiscalCorrectionAllowed(model, *card->check())) {
-    auto showing = DialogManager::showErrorDialog(innMissingText());
+  if (!cardStaffHasInn(model) && check_actions::isFiscalCorrectionAllowed(model, *card->check())) {
+    auto showing = DialogManager::showErrorDialog(cardInnMissingText());
     co_await std::move(showing);
     co_return;
   }
@@ -203,7 +203,7 @@ QCoro::Task<void> pressPaymentChange(QPointer<CheckListItem> card) {
   });
   if (methods.empty()) {
     // The payment screen preselects a tender; without one there is nothing to pay with.
-    auto showing = DialogManager::showErrorDialog(noPaymentMethodText());
+    auto showing = DialogManager::showErrorDialog(cardNoPaymentMethodText());
     co_await std::move(showing);
     co_return;
   }
@@ -217,7 +217,7 @@ QCoro::Task<void> pressPaymentChange(QPointer<CheckListItem> card) {
   if (card) card->setCheck(card->check());
 }
 
-QCoro::Task<void> pressOpen(QPointer<CheckListItem> card) {
+QCoro::Task<void> cardPressOpen(QPointer<CheckListItem> card) {
   if (!card) co_return;
   AppStateModel& model = card->model();
   const std::shared_ptr<sales::Check> check = card->check();
@@ -242,12 +242,12 @@ QCoro::Task<void> pressOpen(QPointer<CheckListItem> card) {
   if (events && !events->isClosed()) events->add(QString::fromLatin1(kRebuildAuthenticatedWithPinTrue));
 }
 
-QCoro::Task<void> pressFiscal(QPointer<CheckListItem> card) {
+QCoro::Task<void> cardPressFiscal(QPointer<CheckListItem> card) {
   if (!card) co_return;
   AppStateModel& model = card->model();
   auto host = std::make_shared<StatePaymentHost>(model);
   checks::FiscalReprintUi ui;
-  ui.showError = [](QString text) { return showActionError(std::move(text)); };
+  ui.showError = [](QString text) { return cardShowActionError(std::move(text)); };
   QPointer<CheckListItem> context = card;
   ui.confirm = [context](QString question) -> QCoro::Task<bool> {
     auto asking = DialogManager::showMaterialConfirmationDialog(context, std::move(question), [] {});
@@ -267,7 +267,7 @@ QCoro::Task<void> pressFiscal(QPointer<CheckListItem> card) {
   if (card) card->setCheck(card->check());
 }
 
-QCoro::Task<void> pressPrecheck(QPointer<CheckListItem> card) {
+QCoro::Task<void> cardPressPrecheck(QPointer<CheckListItem> card) {
   if (!card) co_return;
   AppStateModel& model = card->model();
   auto send = std::make_shared<StateKitchenSendHost>(model);
@@ -283,7 +283,7 @@ QCoro::Task<void> pressPrecheck(QPointer<CheckListItem> card) {
     auto recording = state->recordPrecheckPrinting(std::move(check));
     co_await std::move(recording);
   };
-  peers.tellUser = [](QString text) { return showActionError(std::move(text)); };
+  peers.tellUser = [](QString text) { return cardShowActionError(std::move(text)); };
   auto printing = checks::reprintPrecheck(peers, card->check());
   co_await std::move(printing);
   if (card) card->setCheck(card->check());
@@ -351,14 +351,14 @@ QString buttonObjectName(const QString& name) {
 }
 
 bool canDeleteCheck(AppStateModel& model, const sales::Check& check) {
-  const std::optional<checks::CheckIssue> issue = actionsIssue(model, check);
+  const std::optional<checks::CheckIssue> issue = cardActionsIssue(model, check);
   if (issue == checks::CheckIssue::differentVenue) return false;
   if (model.isCheckPaymentPending(check.checkTechnicalName)) return false;
   if (issue && model.incompleteCheckHasPaymentEvidence(check)) return false;
-  if (!actionsHaveToken(model)) return false;
-  if (actionsFiscalLoading(model, check)) return false;
+  if (!cardActionsHaveToken(model)) return false;
+  if (cardActionsFiscalLoading(model, check)) return false;
   // No right overrides the store: it refuses a check whose money was not given back.
-  if (storeRefusesDeletion(model, check)) return false;
+  if (cardStoreRefusesDeletion(model, check)) return false;
   const bool deleted = check.deleted.value_or(false);
   if (model.staffHasAccessToCheckRemoval() && !deleted) return true;
   return !deleted && sales::valueOr0(check.checkPaidTotal) == 0 && check.productsOrdered.empty();
@@ -366,7 +366,7 @@ bool canDeleteCheck(AppStateModel& model, const sales::Check& check) {
 
 bool canReturnCheck(AppStateModel& model, const sales::Check& check, bool includeZeroPricedProducts) {
   if (!check.closedDateTime || check.deleted.value_or(false)) return false;
-  if (actionsFiscalLoading(model, check)) return false;
+  if (cardActionsFiscalLoading(model, check)) return false;
   if (check.productsOrdered.empty()) return false;
   for (const auto& line : check.productsOrdered) {
     if (!line) continue;
@@ -381,10 +381,10 @@ bool canReturnCheck(AppStateModel& model, const sales::Check& check, bool includ
 }
 
 bool isFiscalCorrectionAllowed(AppStateModel& model, const sales::Check& check) {
-  if (!actionsHaveToken(model)) return false;
+  if (!cardActionsHaveToken(model)) return false;
   for (const auto& g : check.fiscalGroups) {
     if (!g) continue;
-    auto unit = actionsUnit(model, g->businessUnitId);
+    auto unit = cardActionsUnit(model, g->businessUnitId);
     if (unit && unit->fiscalization.value_or(false)) return true;
   }
   return false;
@@ -392,9 +392,9 @@ bool isFiscalCorrectionAllowed(AppStateModel& model, const sales::Check& check) 
 
 bool isPaymentChangeForbidden(AppStateModel& model, const sales::Check& check) {
   if (check.appliedGiftCents > 0) return true;
-  if (!actionsHaveToken(model)) return false;
+  if (!cardActionsHaveToken(model)) return false;
   for (const auto& g : check.fiscalGroups) {
-    if (!g || !actionsUnit(model, g->businessUnitId)) continue;
+    if (!g || !cardActionsUnit(model, g->businessUnitId)) continue;
     std::shared_ptr<sales::Organization> organization;
     for (const auto& o : model.organizations())
       if (o && check.organizationId && o->id == *check.organizationId) organization = o;
@@ -406,7 +406,7 @@ bool isPaymentChangeForbidden(AppStateModel& model, const sales::Check& check) {
 }
 
 bool canOpenCheck(AppStateModel& model, const sales::Check& check) {
-  if (!actionsHaveToken(model) || !check_card::isOpenCheck(check)) return false;
+  if (!cardActionsHaveToken(model) || !check_card::isOpenCheck(check)) return false;
   const auto& staff = model.getAuthenticatedStaffMember();
   if (staff && check.openedById && *check.openedById == staff->id) return true;
   return model.staffHasAccessToKassaAdmin();
@@ -418,11 +418,11 @@ bool canPrintPrecheck(const sales::Check& check) {
 }
 
 bool showsPrecheck(AppStateModel& model, const sales::Check& check) {
-  return actionsHaveToken(model) && model.terminalPrintPrecheckEnabled() && canPrintPrecheck(check);
+  return cardActionsHaveToken(model) && model.terminalPrintPrecheckEnabled() && canPrintPrecheck(check);
 }
 
 bool showsPrepaymentRefund(AppStateModel& model, const sales::Check& check, qint64 availablePrepaymentCents) {
-  return check.reservationId && actionsHaveToken(model) && check.organizationId &&
+  return check.reservationId && cardActionsHaveToken(model) && check.organizationId &&
          check.organizationId == model.getTerminalOrganization() && availablePrepaymentCents > 0;
 }
 
@@ -444,7 +444,7 @@ std::vector<QStringList> actionRows(AppStateModel& model, const sales::Check& ch
   }
   if (phone && refund) rows.push_back({QStringLiteral("prepaymentRefund")});
   QStringList last;
-  if (actionsHaveToken(model) && canReturnCheck(model, check)) last << QStringLiteral("return");
+  if (cardActionsHaveToken(model) && canReturnCheck(model, check)) last << QStringLiteral("return");
   if (!phone && refund) last << QStringLiteral("prepaymentRefund");
   if (canDeleteCheck(model, check)) last << QStringLiteral("delete");
   if (!last.isEmpty()) rows.push_back(last);
@@ -479,36 +479,36 @@ QWidget* buildCheckActionRows(CheckListItem& card) {
     for (const QString& name : row) {
       QPushButton* b = nullptr;
       if (name == u"open") {
-        b = actionButton(name, t.terminalb8b89f7eb9(), theme::green, textSize);  // "ОТКРЫТЬ"
+        b = cardActionButton(name, t.terminalb8b89f7eb9(), theme::green, textSize);  // "ОТКРЫТЬ"
         b->setEnabled(!model.getPrecheckLoading());
-        QObject::connect(b, &QPushButton::clicked, box, [self] { pressOpen(self); });
+        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressOpen(self); });
       } else if (name == u"precheck") {
-        b = actionButton(name, model.getPrecheckLoading() ? QStringLiteral("…") : t.terminal7bdb3d0f7b(), theme::green,
+        b = cardActionButton(name, model.getPrecheckLoading() ? QStringLiteral("…") : t.terminal7bdb3d0f7b(), theme::green,
                          textSize);  // "ПРЕЧЕК"
         b->setEnabled(!model.getPrecheckLoading());
-        QObject::connect(b, &QPushButton::clicked, box, [self] { pressPrecheck(self); });
+        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressPrecheck(self); });
       } else if (name == u"fiscal") {
-        b = actionButton(name, t.terminalc5fdaf2ae6(), theme::green, textSize);  // "ФИСК. ЧЕК"
-        QObject::connect(b, &QPushButton::clicked, box, [self] { pressFiscal(self); });
+        b = cardActionButton(name, t.terminalc5fdaf2ae6(), theme::green, textSize);  // "ФИСК. ЧЕК"
+        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressFiscal(self); });
       } else if (name == u"correction") {
-        b = actionButton(name, t.terminala0abb96bac(), theme::orange, textSize);  // "КОРРЕКЦИЯ"
+        b = cardActionButton(name, t.terminala0abb96bac(), theme::orange, textSize);  // "КОРРЕКЦИЯ"
         QObject::connect(b, &QPushButton::clicked, box, [self] {
-          if (self) pressCorrection(*self);
+          if (self) cardPressCorrection(*self);
         });
       } else if (name == u"paymentChange") {
-        b = actionButton(name, t.terminal2480f6f07d(), theme::orange, textSize);  // "ЗАМЕНА ОПЛАТЫ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] { pressPaymentChange(self); });
+        b = cardActionButton(name, t.terminal2480f6f07d(), theme::orange, textSize);  // "ЗАМЕНА ОПЛАТЫ"
+        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressPaymentChange(self); });
       } else if (name == u"prepaymentRefund") {
         // The reservation page that refunds is not on this terminal yet; the answer decides the button.
-        b = actionButton(name, t.terminaleade683452(), theme::red, textSize);  // "ВОЗВРАТ ПРЕДОПЛАТЫ"
+        b = cardActionButton(name, t.terminaleade683452(), theme::red, textSize);  // "ВОЗВРАТ ПРЕДОПЛАТЫ"
       } else if (name == u"return") {
-        b = actionButton(name, t.terminal1938a1d087(), theme::red, textSize);  // "ВОЗВРАТ"
+        b = cardActionButton(name, t.terminal1938a1d087(), theme::red, textSize);  // "ВОЗВРАТ"
         QObject::connect(b, &QPushButton::clicked, box, [self] {
-          if (self) pressReturn(*self);
+          if (self) cardPressReturn(*self);
         });
       } else if (name == u"delete") {
-        b = actionButton(name, t.terminal8a9c96e1e2(), theme::red, textSize);  // "УДАЛИТЬ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] { pressDelete(self); });
+        b = cardActionButton(name, t.terminal8a9c96e1e2(), theme::red, textSize);  // "УДАЛИТЬ"
+        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressDelete(self); });
       }
       if (!b) continue;
       if (!packed) b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -525,10 +525,10 @@ QWidget* buildIssueDelete(CheckListItem& card) {
   if (!check_actions::canDeleteCheck(model, *card.check())) return nullptr;
   const QString mode = cardDeviceMode(card);
   const l10n::AppLocalizations& t = l10n::l10n(&card);
-  auto* b = actionButton(QStringLiteral("delete"), t.terminal8a9c96e1e2(), theme::red,  // "УДАЛИТЬ"
+  auto* b = cardActionButton(QStringLiteral("delete"), t.terminal8a9c96e1e2(), theme::red,  // "УДАЛИТЬ"
                          mode == u"phonePortrait" ? 12 : 14);
   QPointer<CheckListItem> self(&card);
-  QObject::connect(b, &QPushButton::clicked, b, [self] { pressDelete(self); });
+  QObject::connect(b, &QPushButton::clicked, b, [self] { cardPressDelete(self); });
   return b;
 }
 

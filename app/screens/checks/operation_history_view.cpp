@@ -16,34 +16,34 @@ namespace {
 const QColor kHistoryGrey600 = QColor::fromRgb(0x75, 0x75, 0x75);
 const QColor kHistoryGrey300 = QColor::fromRgb(0xE0, 0xE0, 0xE0);
 
-QString historyPart(const Json& parts, const char* key) {
+QString ohvHistoryPart(const Json& parts, const char* key) {
   if (!parts.is_object()) return {};
   auto it = parts.find(key);
   return it != parts.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
 }
 
-const Json* historySpans(const Json& parts) {
+const Json* ohvHistorySpans(const Json& parts) {
   if (!parts.is_object()) return nullptr;
   auto it = parts.find("discountSpans");
   return it != parts.end() && it->is_array() ? &*it : nullptr;
 }
 
-bool historyDrawn(const Json& entry) {
+bool ohvHistoryDrawn(const Json& entry) {
   if (!entry.is_object() || !entry.contains("textObject")) return false;
   const Json& p = entry["textObject"];
   for (const char* k : {"greenPart", "redPart", "boldPartOne", "regularPart", "boldPartTwo"})
-    if (!historyPart(p, k).isEmpty()) return true;
-  const Json* spans = historySpans(p);
+    if (!ohvHistoryPart(p, k).isEmpty()) return true;
+  const Json* spans = ohvHistorySpans(p);
   return spans && !spans->empty();
 }
 
-QString historySpan(const QString& text, const QColor& color, bool bold) {
+QString ohvHistorySpan(const QString& text, const QColor& color, bool bold) {
   if (text.isEmpty()) return {};
   return QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
       .arg(color.name(), bold ? QStringLiteral("font-weight:700;") : QString(), text.toHtmlEscaped());
 }
 
-QString historyEntryTime(const Json& entry) {
+QString ohvHistoryEntryTime(const Json& entry) {
   auto it = entry.find("createdDateTime");
   return it != entry.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
 }
@@ -58,13 +58,13 @@ QDateTime OperationHistory::localTimeOf(const QString& isoText) {
 }
 
 QString OperationHistory::entryText(const Json& entry) {
-  if (!historyDrawn(entry)) return {};
+  if (!ohvHistoryDrawn(entry)) return {};
   const Json& p = entry["textObject"];
   QString text;
   auto label = entry.find("historyLabel");
   if (label != entry.end() && label->is_string()) text += qs(label->get<std::string>()) + QStringLiteral(" · ");
-  for (const char* k : {"greenPart", "redPart", "boldPartOne", "regularPart", "boldPartTwo"}) text += historyPart(p, k);
-  if (const Json* spans = historySpans(p))
+  for (const char* k : {"greenPart", "redPart", "boldPartOne", "regularPart", "boldPartTwo"}) text += ohvHistoryPart(p, k);
+  if (const Json* spans = ohvHistorySpans(p))
     for (const Json& s : *spans)
       if (s.is_object() && s.contains("text") && s["text"].is_string()) text += qs(s["text"].get<std::string>());
   return text;
@@ -77,17 +77,17 @@ QString OperationHistory::entryHtml(const Json& entry, bool darkMode) {
   QString html;
   auto label = entry.find("historyLabel");
   if (label != entry.end() && label->is_string())
-    html += historySpan(qs(label->get<std::string>()) + QStringLiteral(" · "), meta, false);
-  html += historySpan(historyPart(p, "greenPart"), darkMode ? theme::white : theme::green, true);
-  html += historySpan(historyPart(p, "redPart"), darkMode ? theme::white : theme::red, true);
-  html += historySpan(historyPart(p, "boldPartOne"), ink, true);
-  html += historySpan(historyPart(p, "regularPart"), ink, false);
-  html += historySpan(historyPart(p, "boldPartTwo"), ink, true);
-  if (const Json* spans = historySpans(p)) {
+    html += ohvHistorySpan(qs(label->get<std::string>()) + QStringLiteral(" · "), meta, false);
+  html += ohvHistorySpan(ohvHistoryPart(p, "greenPart"), darkMode ? theme::white : theme::green, true);
+  html += ohvHistorySpan(ohvHistoryPart(p, "redPart"), darkMode ? theme::white : theme::red, true);
+  html += ohvHistorySpan(ohvHistoryPart(p, "boldPartOne"), ink, true);
+  html += ohvHistorySpan(ohvHistoryPart(p, "regularPart"), ink, false);
+  html += ohvHistorySpan(ohvHistoryPart(p, "boldPartTwo"), ink, true);
+  if (const Json* spans = ohvHistorySpans(p)) {
     for (const Json& s : *spans) {
       if (!s.is_object() || !s.contains("text") || !s["text"].is_string()) continue;
       const bool bold = s.contains("bold") && s["bold"].is_boolean() && s["bold"].get<bool>();
-      html += historySpan(qs(s["text"].get<std::string>()), ink, bold);
+      html += ohvHistorySpan(qs(s["text"].get<std::string>()), ink, bold);
     }
   }
   return html;
@@ -105,7 +105,7 @@ OperationHistory::OperationHistory(QColor borderColor, bool darkMode, QString de
 
   QStringList dates;
   for (const Json& e : entries) {
-    const QDateTime t = localTimeOf(historyEntryTime(e));
+    const QDateTime t = localTimeOf(ohvHistoryEntryTime(e));
     const QString d = t.isValid() ? ru.toString(t, dateFormat) : QString();
     if (!dates.contains(d)) dates << d;
   }
@@ -123,13 +123,13 @@ OperationHistory::OperationHistory(QColor borderColor, bool darkMode, QString de
   QString lastDate;
   bool any = false;
   for (const Json& e : entries) {
-    if (!historyDrawn(e)) continue;
+    if (!ohvHistoryDrawn(e)) continue;
     if (!any) {
       column->addWidget(rule());
       column->addSpacing(4);
       any = true;
     }
-    const QDateTime t = localTimeOf(historyEntryTime(e));
+    const QDateTime t = localTimeOf(ohvHistoryEntryTime(e));
     const QString d = t.isValid() ? ru.toString(t, dateFormat) : QString();
     if (manyDates && d != lastDate) {
       auto* heading = new QLabel(d);
@@ -141,7 +141,7 @@ OperationHistory::OperationHistory(QColor borderColor, bool darkMode, QString de
       lastDate = d;
     }
     const QString time = t.isValid() ? ru.toString(t, timeFormat) : QString();
-    auto* line = new QLabel(historySpan(time + QStringLiteral("  "), meta, false) + entryHtml(e, darkMode));
+    auto* line = new QLabel(ohvHistorySpan(time + QStringLiteral("  "), meta, false) + entryHtml(e, darkMode));
     line->setObjectName(QStringLiteral("historyLine"));
     line->setTextFormat(Qt::RichText);
     line->setWordWrap(true);
