@@ -108,6 +108,7 @@ class CurrentShiftItem final : public Screen {
   QString getTransactionCategoryNameFromId(const QString& id) const;
   // The channel register commands go to (tests hand in a stand-in's).
   void setPrintingChannel(const fiscal_registers::PrintingChannel* channel) { _channel = channel; }
+  const fiscal_registers::PrintingChannel* printingChannel() const { return _channel; }
 
  protected:
   void rebuild() override;

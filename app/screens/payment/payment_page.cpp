@@ -20,6 +20,7 @@
 #include "records/cloud_information.h"
 #include "records/fiscal_group.h"
 #include "records/payment_method.h"
+#include "records/reservation.h"
 #include "screens/bank/bank_payment_sheet.h"
 #include "screens/bank/pending_check_payment.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
