@@ -1,11 +1,16 @@
-// A worker process pays checks against the relay-box stand-in of this process
-// and is killed (SIGKILL) at named points of a payment (CHECK_PAY on disk,
-// the check stored, the receipt requested, the register answered, the printed
-// mark on disk) and at random moments. After a fresh worker has paid what was
-// left: every check is closed with exactly one CHECK_PAY, no group is paid
-// twice, and no receipt is printed twice.
+// A worker process pays checks against the relay-box and cloud stand-ins of
+// this process and is killed (SIGKILL) at named points of a payment (the gift
+// attempt stored, CHECK_PAY on disk, the check stored, the receipt requested,
+// the register answered, the printed mark on disk), while the cloud holds its
+// gift reservation, and at random moments. After a fresh worker has paid what
+// was left: every check is closed with exactly one CHECK_PAY, no group is
+// paid twice, the certificates are reserved under one request only, and no
+// receipt is printed twice.
 
 #include "payment/payment_fixture.h"
+
+#include "cloud/cloud_stand_in.h"
+#include "cloud/gift_endpoints.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,17 +21,63 @@
 namespace zelmora::payment::testing {
 namespace {
 
-constexpr int killChecks = 4;
+constexpr int killChecks = 5;
+// Of 15.00 the guest's certificates pay 10.00, cash the rest.
+const QString killGiftCheck = QStringLiteral("kill-2");
 
 class PaymentKillTest : public PaymentTest {
  protected:
+  void SetUp() override {
+    ASSERT_NE(cloudApi.start(), 0);
+    // The gift payments as the cloud keeps them; the first "reserve" of a run
+    // may be held back so that the worker can be killed while it waits.
+    cloudApi.route("POST", QStringLiteral("/giftCheckPayment"), [this](const standin::HttpRequest& r) {
+      const std::size_t before = gifts.requests.size();
+      standin::HttpAnswer answer = gifts.answer(r);
+      if (holdFirstReserveMs > 0 && gifts.requests.size() > before &&
+          gifts.requests.back().value("action", std::string()) == "reserve") {
+        answer.delayMs = holdFirstReserveMs;
+        holdFirstReserveMs = 0;
+      }
+      return answer;
+    });
+    PaymentTest::SetUp();
+  }
+
   void prepareChecks() {
     for (int i = 1; i <= killChecks; ++i) {
       const QString name = QStringLiteral("kill-") + QString::number(i);
-      auto check = i % 2 ? venueCheck(name, {{1, unit1, {{100.0 * i, 1}}}, {2, unit2, {{55.5, 2}}}})
-                         : venueCheck(name, {{1, unit1, {{42.25, 4}}}});
+      std::shared_ptr<sales::Check> check;
+      if (name == killGiftCheck) {
+        check = venueCheck(name, {{1, unit1, {{15}}}});
+        check->clientId = QStringLiteral("guest-1");
+        check->appliedGiftCents = 1000;
+      } else if (i % 2) {
+        check = venueCheck(name, {{1, unit1, {{100.0 * i, 1}}}, {2, unit2, {{55.5, 2}}}});
+      } else {
+        check = venueCheck(name, {{1, unit1, {{42.25, 4}}}});
+      }
       keep(check);
     }
+  }
+  // A fresh venue for the next case.
+  void resetVenue() {
+    releaseStore();
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    registers().printedReceipts.clear();
+    if (auto receiver = standin::relayBoxOperations(relay)) receiver->received.clear();
+    gifts = standin::GiftPayments();
+    holdFirstReserveMs = 0;
+    reopenStore();
+  }
+  std::vector<Json> giftRequests(const char* action) const {
+    std::vector<Json> out;
+    for (const Json& request : gifts.requests)
+      if (request.value("checkTechnicalName", std::string()) == u8(killGiftCheck) &&
+          request.value("action", std::string()) == action)
+        out.push_back(request);
+    return out;
   }
   void releaseStore() {
     pages.clear();
@@ -53,12 +104,14 @@ class PaymentKillTest : public PaymentTest {
     bool killed = false;
     QStringList lines;
   };
-  Worker runWorker(const std::function<bool(const QString&)>& killWhen, qint64 killAfterMs = -1) {
+  Worker runWorker(const std::function<bool(const QString&)>& killWhen, qint64 killAfterMs = -1,
+                   const std::function<bool()>& killIf = {}) {
     Worker result;
     QProcess worker;
     worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     worker.start(QStringLiteral(PAYMENT_KILL_WORKER),
-                 {dir.path(), QString::number(relay.port()), QString::number(killChecks)});
+                 {dir.path(), QString::number(relay.port()), QString::number(killChecks), cloudApi.host(),
+                  standin::CloudStandIn::certificatePath()});
     EXPECT_TRUE(worker.waitForStarted(5000));
     QElapsedTimer since;
     since.start();
@@ -66,7 +119,7 @@ class PaymentKillTest : public PaymentTest {
     while (worker.state() != QProcess::NotRunning && since.elapsed() < 90000) {
       spinRealMs(1);
       pending += worker.readAllStandardOutput();
-      bool kill = killAfterMs >= 0 && since.elapsed() >= killAfterMs;
+      bool kill = (killAfterMs >= 0 && since.elapsed() >= killAfterMs) || (killIf && killIf());
       for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
         const QString line = QString::fromUtf8(pending.left(nl));
         pending.remove(0, nl + 1);
@@ -111,7 +164,31 @@ class PaymentKillTest : public PaymentTest {
       EXPECT_EQ(pays[name], 1) << name.toStdString();
       for (const auto& group : check->fiscalGroups) EXPECT_TRUE(group->paidTotal) << name.toStdString();
     }
+    // The certificates: every "reserve" (a repeat after a restart too) names
+    // the one request the payment carries, so the cloud holds one reservation
+    // and charges it once; nothing was cancelled.
+    const std::vector<Json> reserves = giftRequests("reserve");
+    ASSERT_FALSE(reserves.empty());
+    const Json requestId = reserves.front()["requestId"];
+    for (const Json& reserve : reserves) {
+      EXPECT_EQ(reserve["requestId"], requestId);
+      EXPECT_EQ(reserve["amountCents"], 1000);
+    }
+    EXPECT_TRUE(giftRequests("cancel").empty());
+    EXPECT_TRUE(giftRequests("declined").empty());
+    for (const Json& op : operations("CHECK_PAY")) {
+      if (qs(op.value("checkTechnicalName", std::string())) != killGiftCheck) continue;
+      const Json& group = op["operationData"]["check"]["fiscalGroups"][0];
+      EXPECT_EQ(group["giftRedemptionRequestId"], requestId);
+      EXPECT_EQ(group["giftCertificateCents"], 1000);
+      EXPECT_EQ(group["paymentMethods"]["prepaid"].get<double>(), 10.0);
+      EXPECT_EQ(group["paymentMethods"]["cash"].get<double>(), 5.0);
+    }
   }
+
+  standin::GiftPayments gifts;
+  int holdFirstReserveMs = 0;
+  standin::CloudStandIn cloudApi;  // its route reads the two above
 };
 
 TEST_F(PaymentKillTest, KilledAtNamedPointsNoCheckIsChargedOrPrintedTwice) {
@@ -120,8 +197,9 @@ TEST_F(PaymentKillTest, KilledAtNamedPointsNoCheckIsChargedOrPrintedTwice) {
     int occurrence;
   };
   const Case cases[] = {
-      {"step checkPayDurable", 1}, {"step checkStored", 1},      {"step receiptRequested", 2},
-      {"step registerAnswered", 1}, {"step registerAnswered", 3}, {"step markPrintedDurable", 2},
+      {"step giftAttemptStored", 1}, {"step checkPayDurable", 1},     {"step checkStored", 1},
+      {"step receiptRequested", 2},  {"step registerAnswered", 1},    {"step registerAnswered", 3},
+      {"step markPrintedDurable", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.point) + " #" + std::to_string(c.occurrence));
@@ -131,14 +209,20 @@ TEST_F(PaymentKillTest, KilledAtNamedPointsNoCheckIsChargedOrPrintedTwice) {
     const Worker killed = runWorker([&](const QString& line) { return line == QLatin1String(c.point) && ++seen == c.occurrence; });
     EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
     finishAndCheck(c.point);
-    // A fresh venue for the next case.
-    releaseStore();
-    QDir(dir.path()).removeRecursively();
-    QDir().mkpath(dir.path());
-    registers().printedReceipts.clear();
-    if (auto receiver = standin::relayBoxOperations(relay)) receiver->received.clear();
-    reopenStore();
+    resetVenue();
   }
+}
+
+TEST_F(PaymentKillTest, KilledWhileTheCloudHoldsTheReserveTheRestartReservesUnderTheSameRequest) {
+  prepareChecks();
+  releaseStore();
+  holdFirstReserveMs = 5000;
+  const Worker killed = runWorker(nullptr, -1, [&] { return !giftRequests("reserve").empty(); });
+  EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
+  EXPECT_FALSE(killed.lines.contains(QStringLiteral("paid ") + killGiftCheck));
+  finishAndCheck("reserve held");
+  // The restart asked again, under the stored attempt's request.
+  EXPECT_EQ(giftRequests("reserve").size(), 2u);
 }
 
 TEST_F(PaymentKillTest, KilledAtRandomMomentsNoCheckIsChargedOrPrintedTwice) {
@@ -150,12 +234,7 @@ TEST_F(PaymentKillTest, KilledAtRandomMomentsNoCheckIsChargedOrPrintedTwice) {
     const Worker killed = runWorker(nullptr, at);
     Q_UNUSED(killed);
     finishAndCheck("random");
-    releaseStore();
-    QDir(dir.path()).removeRecursively();
-    QDir().mkpath(dir.path());
-    registers().printedReceipts.clear();
-    if (auto receiver = standin::relayBoxOperations(relay)) receiver->received.clear();
-    reopenStore();
+    resetVenue();
   }
 }
 

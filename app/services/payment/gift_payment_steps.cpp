@@ -114,6 +114,7 @@ QCoro::Task<GiftStepResult> runGiftReservation(GiftReservationStep step) {
     if (!bankPendingAtStart) group.giftPendingPaymentMethods = step.enteredTenders;
     QCoro::Task<void> firstStore = storeAttempt();
     co_await std::move(firstStore);
+    if (PaymentPageState::paymentStepHook) PaymentPageState::paymentStepHook(QStringLiteral("giftAttemptStored"));
     QCoro::Task<Json> reserving = send(giftReserveRequest(*step.check, group, step.giftCents));
     const Json answer = co_await std::move(reserving);
     const Json* state = answer.is_object() ? json::member(answer, "state") : nullptr;

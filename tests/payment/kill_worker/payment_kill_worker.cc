@@ -1,15 +1,17 @@
 // Pays the checks "kill-1" … "kill-<n>" of the payment venue one after the
 // other, group by group, as the payment screen would, against the relay box
-// at the given port, until it is killed. It prints "step <point>" at each
+// at the given port and the cloud at the given host (its gift payments; the
+// certificate is the one to trust), until it is killed. It prints "step <point>" at each
 // named point of a payment and "paid <check>" once a check is closed. Run
 // again after a kill it is the terminal after a restart: it pays what is left
 // (nothing that is paid), delivers the queue and prints "done".
 //
-//   payment_kill_worker <store folder> <relay-box port> <check count>
+//   payment_kill_worker <store folder> <relay-box port> <check count> <cloud host> <certificate>
 
 #include "payment/payment_venue.h"
 
 #include "services/cloud/cloud_key_values.h"
+#include "services/cloud/cloud_settings.h"
 #include "services/payment/payment_page_state.h"
 #include "services/store/storage_cleanup.h"
 #include "state/payment/state_payment_host.h"
@@ -83,10 +85,20 @@ QCoro::Task<int> run(QString folder, quint16 port, int count) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 4) return 2;
+  if (argc != 6) return 2;
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const quint16 port = quint16(QByteArray(argv[2]).toUInt());
   const int count = QByteArray(argv[3]).toInt();
+  // Every cloud address is the stand-in's: nothing leaves the machine.
+  const QString cloudHost = QString::fromLocal8Bit(argv[4]);
+  cloud::CloudSettings settings = cloud::CloudSettings::defaults();
+  settings.endpointBrokerUrl = QStringLiteral("https://") + cloudHost + QStringLiteral("/broker");
+  settings.defaultPublicApiHost = cloudHost;
+  settings.defaultMobileApiHost = cloudHost;
+  settings.publicSiteHost = cloudHost;
+  settings.reachabilityUrls = {QStringLiteral("https://") + cloudHost + u'/'};
+  settings.trustedCertificatePath = QString::fromLocal8Bit(argv[5]);
+  cloud::setCloudSettings(settings);
   int code = 1;
   auto task = [&]() -> QCoro::Task<void> {
     try {
