@@ -6,6 +6,8 @@
 
 #include "records/fiscal_group.h"
 #include "services/checks/fiscal_reprint.h"
+#include "services/store/box.h"
+#include "services/store/store.h"
 
 namespace zelmora::payment::testing {
 namespace {
@@ -72,6 +74,33 @@ TEST_F(FiscalReprintTest, OfTwoGroupsWithTheFirstPrintedOnlyTheSecondPrints) {
   EXPECT_EQ(reloads, 1);
   EXPECT_FALSE(state->fiscalLoadingForCheckTechnicalName());
   EXPECT_EQ(registers().commandsTo(QStringLiteral("/printFiscalCheck")).size(), 1u) << "one relay box, one command";
+}
+
+// The printed mark is queued durably before the check with its receipt is stored,
+// so a crash between the two never leaves a printed group without its mark.
+TEST_F(FiscalReprintTest, ThePrintedMarkIsQueuedBeforeTheCheckIsStored) {
+  auto check = paidCheck(QStringLiteral("re-order"));
+  check->fiscalGroups[0]->fiscalPrinted = true;
+  keep(check);
+  store::Box* box = store::Store::instance()->box(store::boxes::allLocalChecksBox);
+  ASSERT_NE(box, nullptr);
+  int writesWithPrintedGroup = 0;
+  bool markedAtEachWrite = true;
+  const auto id = box->watch(store::Key(venueOrganization + u'_' + check->checkTechnicalName), [&] {
+    const auto kept = stored(check->checkTechnicalName);
+    if (!kept || kept->fiscalGroups.size() < 2 || kept->fiscalGroups[1]->fiscalPrinted != true) return;
+    ++writesWithPrintedGroup;
+    bool marked = false;
+    for (const PendingOperation& op : state->getPendingOperations())
+      marked = marked || op.type == QLatin1String("MARK_CHECK_FISCAL_PRINTED");
+    markedAtEachWrite = markedAtEachWrite && marked;
+  });
+  reprint(check);
+  box->unwatch(id);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_GE(writesWithPrintedGroup, 1);
+  EXPECT_TRUE(markedAtEachWrite);
+  EXPECT_EQ(operations("MARK_CHECK_FISCAL_PRINTED").size(), 1u);
 }
 
 TEST_F(FiscalReprintTest, RegisterRepliesTable) {
