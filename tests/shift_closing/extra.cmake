@@ -1,4 +1,5 @@
-# Shift closing runs against the loopback cloud (checklists), relay-box and
-# bank-terminal stand-ins, and taps through the shift page.
+# Shift closing runs against the loopback cloud (checklists), relay-box,
+# bank-terminal and receipt-printer stand-ins, and taps through the shift page.
 find_package(Qt6 REQUIRED COMPONENTS Test)
-target_link_libraries(test_shift_closing PRIVATE standin_cloud_kit standin_relay_box_kit standin_bank_kit host_core Qt6::Test)
+target_link_libraries(test_shift_closing PRIVATE standin_cloud_kit standin_relay_box_kit standin_bank_kit
+                                                 standin_printers_kit host_core Qt6::Test)

@@ -1,0 +1,140 @@
+// The shift page's opening block and a card's close block, tapped through in
+// a window against the relay-box, InPas and cloud stand-ins, with pictures.
+
+#include "current_shift/current_shift_fixture.h"
+
+#include "bank_terminals/inpas_terminal_stand_in.h"
+#include "screens/current_shift/shift_close_block.h"
+#include "screens/current_shift/shift_open_block.h"
+#include "state/shifts/shift_closing_run.h"
+
+#include <QComboBox>
+
+#include <gmock/gmock.h>
+
+namespace zelmora::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ui::CurrentShiftItem;
+
+class ShiftPageClosingTest : public CurrentShiftFixture {
+ protected:
+  void SetUp() override {
+    CurrentShiftFixture::SetUp();
+    ASSERT_NE(inPasPort = inPas.listen(), 0);
+  }
+  void TearDown() override {
+    window.reset();
+    CurrentShiftFixture::TearDown();
+  }
+  std::shared_ptr<sales::PrinterDevice> inPasRow() {
+    return sales::PrinterDevice::fromJson(Json{{"type", "BANK_TERMINAL"},
+                                               {"name", "InPas"},
+                                               {"bankTerminalProtocol", "inpas"},
+                                               {"terminalId", "00012345"},
+                                               {"ipAddress", "127.0.0.1"},
+                                               {"port", inPasPort},
+                                               {"organizationId", standin::demo::organizationId},
+                                               {"businessUnitId", standin::demo::businessUnitId1}},
+                                          std::nullopt);
+  }
+  QPushButton* button(QWidget* root, const char* name) { return visibleIn<QPushButton>(root, name); }
+  CurrentShiftItem* openCard() { return card(QStringLiteral("open:shift-1")); }
+  ui::ShiftCloseBlock* closeBlock() {
+    CurrentShiftItem* item = openCard();
+    return item ? visibleIn<ui::ShiftCloseBlock>(item, "shiftCloseBlock") : nullptr;
+  }
+  double drawer() { return standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->cash; }
+
+  standin::InPasTerminalStandIn inPas;
+  quint16 inPasPort = 0;
+};
+
+TEST_F(ShiftPageClosingTest, OpeningAShiftEqualisesTheDrawer) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->cash = 1400.2;
+  showPage();
+  shot("shift_open_block_button");
+  tap(button(page, "openCashShiftButton"));
+  QPointer<ui::ShiftOpenBlock> block = visibleIn<ui::ShiftOpenBlock>(page, "shiftOpenBlock");
+  ASSERT_TRUE(block);
+  ASSERT_TRUE(block->isOpenShiftMode());
+  auto* units = visibleIn<QComboBox>(page, "businessUnitsDropdown");
+  ASSERT_TRUE(units);
+  EXPECT_EQ(units->count(), 2);
+  EXPECT_FALSE(button(page, "openShiftConfirmButton")->isEnabled());
+  block->pickBusinessUnitName(units->itemText(0));
+  settle();
+  ASSERT_TRUE(block);
+  block->setAmountText(QStringLiteral("1500,1"));
+  settle();
+  shot("shift_open_block_form");
+  tap(button(page, "openShiftConfirmButton"));
+  ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("open:") + state->getCurrentShifts().front()->shiftTechnicalName) != nullptr; }));
+  EXPECT_THAT(registerTraffic(), ElementsAre("/openShift", "/getCashInDrawer", "/makeFiscalIncome 99.9"));
+  EXPECT_DOUBLE_EQ(drawer(), 1500.1);
+  EXPECT_TRUE(block->toldErrors().isEmpty());
+  EXPECT_FALSE(block->isOpenShiftMode());
+  // The other unit is now the only one left and is selected.
+  EXPECT_EQ(state->selectedBusinessUnitId(), QString::fromLatin1(standin::demo::businessUnitId2));
+  settle();
+  shot("shift_open_block_opened");
+}
+
+TEST_F(ShiftPageClosingTest, ClosingSettlesTheInPasTerminalAndShowsTheClosedCard) {
+  useDevices({relayBoxRow(), addresslessRegister(), inPasRow()});
+  standin::InPasTerminalStandIn::Script totals;
+  totals.printData = QByteArray("0^TOTALS^SETTLED~");
+  inPas.setScript(QStringLiteral("59"), totals);
+  standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->cash = 1000;
+  openShift("shift-1");
+  showPage();
+  ASSERT_TRUE(openCard());
+  tap(button(openCard(), "closeShiftButton"));
+  ASSERT_TRUE(closeBlock());
+  // Integrated terminals: no card total is asked.
+  EXPECT_FALSE(visibleIn(openCard(), "closedCardField"));
+  EXPECT_FALSE(button(openCard(), "closeShiftConfirmButton")->isEnabled());
+  closeBlock()->setCashText(QStringLiteral("1200"));
+  settle();
+  shot("shift_close_block");
+  tap(button(openCard(), "closeShiftConfirmButton"));
+  ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("closed:shift-1")) != nullptr; }, 1500));
+  EXPECT_EQ(inPas.requests().size(), 1);
+  EXPECT_EQ(inPas.controlBytes(), QByteArray("\x06\x04"));
+  EXPECT_THAT(registerTraffic(), ElementsAre("/getCashInDrawer", "/makeFiscalIncome 200.0", "/closeShift"));
+  EXPECT_TRUE(state->getCurrentShifts().empty());
+  CurrentShiftItem* closed = card(QStringLiteral("closed:shift-1"));
+  closed->toggleExpanded();
+  settle();
+  EXPECT_EQ(rowValue(closed, "closedCash"), QStringLiteral("1\u00a0200,00 ₽"));
+  shot("shift_closed_after_inpas_settlement");
+}
+
+TEST_F(ShiftPageClosingTest, AClosingRefusedForChecksWithProductsStartsNoSettlement) {
+  useDevices({relayBoxRow(), addresslessRegister(), inPasRow()});
+  openShift("shift-1");
+  auto check = storeCheck(QStringLiteral("with-lines"), {QStringLiteral("bu1")});
+  for (auto& g : check->fiscalGroups) g->businessUnitId = kShiftUnit;
+  for (auto& p : check->productsOrdered) p->businessUnitId = kShiftUnit;
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(check, true)));
+  showPage();
+  ASSERT_TRUE(openCard());
+  tap(button(openCard(), "closeShiftButton"));
+  ASSERT_TRUE(closeBlock());
+  closeBlock()->setCashText(QStringLiteral("1000"));
+  settle();
+  tap(button(openCard(), "closeShiftConfirmButton"));
+  ASSERT_TRUE(waitUntil([&] { return openCard() && openCard()->showChecksWithProductsWarning; }));
+  CurrentShiftItem* item = openCard();
+  EXPECT_FALSE(item->isLoading());
+  EXPECT_EQ(inPas.connections(), 0);
+  EXPECT_TRUE(registerTraffic().empty());
+  EXPECT_TRUE(card(QStringLiteral("open:shift-1")));
+  EXPECT_TRUE(button(item, "closeShiftConfirmButton")->isEnabled());
+  shot("shift_close_refused_checks_with_products");
+}
+
+}  // namespace
+}  // namespace zelmora::testing
