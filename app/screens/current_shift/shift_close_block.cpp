@@ -126,11 +126,13 @@ ShiftCloseBlock::ShiftCloseBlock(CurrentShiftItem& card, QWidget* parent) : QWid
 ShiftCloseBlock::~ShiftCloseBlock() = default;
 
 void ShiftCloseBlock::setCashText(const QString& text) {
+  if (_cashText->text() != text) _cashText->setText(text);
   _enteredClosedCash = shift_closing::parseMoneyEntry(text);
   checkClosingValidity();
 }
 
 void ShiftCloseBlock::setCardText(const QString& text) {
+  if (_cardText->text() != text) _cardText->setText(text);
   _enteredClosedCard = shift_closing::parseMoneyEntry(text);
   checkClosingValidity();
 }

@@ -185,6 +185,7 @@ void ShiftOpenBlock::pickBusinessUnitName(const QString& name) {
 }
 
 void ShiftOpenBlock::setAmountText(const QString& text) {
+  if (_amountText->text() != text) _amountText->setText(text);
   _enteredOpenedCash = shift_closing::parseMoneyEntry(text);
   _isOpeningValid = shift_closing::checkOpeningValidity(_enteredOpenedCash);
   rebuild();
