@@ -21,8 +21,8 @@
 namespace zelmora::payment::testing {
 namespace {
 
-constexpr int killChecks = 5;
-// Of 15.00 the guest's certificates pay 10.00, cash the rest.
+constexpr int killChecks = 4;
+// Of its 15.00 the guest's certificates pay 10.00, cash the rest.
 const QString killGiftCheck = QStringLiteral("kill-2");
 
 class PaymentKillTest : public PaymentTest {
