@@ -74,6 +74,7 @@ TEST_F(ShiftPageClosingTest, OpeningAShiftEqualisesTheDrawer) {
   ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("open:") + state->getCurrentShifts().front()->shiftTechnicalName) != nullptr; }));
   EXPECT_THAT(registerTraffic(), ElementsAre("/openShift", "/getCashInDrawer", "/makeFiscalIncome 99.9"));
   EXPECT_DOUBLE_EQ(drawer(), 1500.1);
+  EXPECT_TRUE(standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->shiftOpen);
   EXPECT_TRUE(block->toldErrors().isEmpty());
   EXPECT_FALSE(block->isOpenShiftMode());
   // The other unit is now the only one left and is selected.
@@ -88,6 +89,7 @@ TEST_F(ShiftPageClosingTest, ClosingSettlesTheInPasTerminalAndShowsTheClosedCard
   totals.printData = QByteArray("0^TOTALS^SETTLED~");
   inPas.setScript(QStringLiteral("59"), totals);
   standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->cash = 1000;
+  standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->shiftOpen = true;
   openShift("shift-1");
   showPage();
   ASSERT_TRUE(openCard());
@@ -105,6 +107,8 @@ TEST_F(ShiftPageClosingTest, ClosingSettlesTheInPasTerminalAndShowsTheClosedCard
   EXPECT_EQ(inPas.controlBytes(), QByteArray("\x06\x04"));
   EXPECT_THAT(registerTraffic(), ElementsAre("/getCashInDrawer", "/makeFiscalIncome 200.0", "/closeShift"));
   EXPECT_TRUE(state->getCurrentShifts().empty());
+  EXPECT_FALSE(standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->shiftOpen);
+  EXPECT_DOUBLE_EQ(drawer(), 1200);
   CurrentShiftItem* closed = card(QStringLiteral("closed:shift-1"));
   closed->toggleExpanded();
   settle();

@@ -157,6 +157,9 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
       if (store.printsReceipts && (command.path == u"/printFiscalCheck" || command.path == u"/printFiscalCorrection" ||
                                    command.path == u"/printFiscalReturn"))
         return answerFiscalReceipt(store, command, *reg);
+      // Shift state: the register keeps one fiscal shift open at a time.
+      if (command.path == u"/openShift") reg->shiftOpen = true;
+      if (command.path == u"/closeShift") reg->shiftOpen = false;
       return jsonAnswer(Json{{"success", true}, {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber}});
     case RegisterCommandKind::print:
       return jsonAnswer(Json{{"success", true}});

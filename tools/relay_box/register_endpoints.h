@@ -23,6 +23,8 @@ struct RelayBoxRegisters {
     double cash = 0.0;
     bool hasPaper = true;
     bool coverClosed = true;
+    // The register's fiscal shift: /openShift opens it, /closeShift closes it.
+    bool shiftOpen = false;
   };
   struct Command {
     QByteArray method;
