@@ -5,6 +5,8 @@
 
 #include "bank_terminals/inpas_terminal_stand_in.h"
 #include "bank_terminals/pbf_terminal_stand_in.h"
+#include "relay_box/sber_book_endpoints.h"
+#include "services/bank/sber_cancellation_service.h"
 #include "state/shifts/shift_closing.h"
 #include "state/shifts/shift_closing_run.h"
 
@@ -33,9 +35,12 @@ class ShiftClosingFlow : public ShiftOpeningFixture {
     std::erase_if(devices, [](const auto& d) { return d->type == u"BANK_TERMINAL" || d->type == u"KIOSK"; });
     for (const char* protocol : protocols) {
       const bool isInPas = QLatin1String(protocol) == u"inpas";
+      const bool throughRelayBox = QLatin1String(protocol) == u"sber";
       devices.push_back(sales::PrinterDevice::fromJson(
-          Json{{"type", "BANK_TERMINAL"},
+          Json{{"_id", std::string("terminal-") + protocol},
+               {"type", "BANK_TERMINAL"},
                {"bankTerminalProtocol", protocol},
+               {"communicationThroughTrellion", throughRelayBox},
                {"ipAddress", "127.0.0.1"},
                {"port", isInPas ? inPasPort : pbf.port()},
                {"terminalId", "00012345"},
@@ -230,6 +235,21 @@ TEST_F(ShiftClosingFlow, TwoTerminalsSettleThenTheSecondHalfRunsOnce) {
   EXPECT_THAT(seen.successes, ElementsAre(QStringLiteral("Сверка итогов прошла успешно.|OK")));
   ASSERT_TRUE(seen.closed);
   EXPECT_THAT(registerTraffic(), ElementsAre("/getCashInDrawer", "/closeShift"));
+  EXPECT_FALSE(isOpen(shift));
+}
+
+TEST_F(ShiftClosingFlow, ASberTerminalSettlesThroughTheRelayBoxFirst) {
+  bank::SberCancellationService::shared().resetForTests();
+  const auto book = standin::installSberBookEndpoints(relay);
+  setTerminals({"sber"});
+  ShiftPtr shift = openDemoShift(100);
+  ASSERT_TRUE(shift);
+  standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->cash = 100;
+  const Seen seen = closeThroughRun(shift, {sales::Number(qint64(100)), std::nullopt});
+  ASSERT_EQ(book->totals.size(), 1u);
+  EXPECT_EQ(book->totals[0].value("timeoutSeconds", 0), 60);
+  EXPECT_EQ(run->bankTotalsDone(), 1);
+  ASSERT_TRUE(seen.closed);
   EXPECT_FALSE(isOpen(shift));
 }
 
