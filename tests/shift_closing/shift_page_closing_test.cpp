@@ -71,7 +71,10 @@ TEST_F(ShiftPageClosingTest, OpeningAShiftEqualisesTheDrawer) {
   settle();
   shot("shift_open_block_form");
   tap(button(page, "openShiftConfirmButton"));
-  ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("open:") + state->getCurrentShifts().front()->shiftTechnicalName) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] {
+    const auto open = state->getCurrentShifts();
+    return !open.empty() && card(u"open:" + open.front()->shiftTechnicalName) != nullptr;
+  }));
   EXPECT_THAT(registerTraffic(), ElementsAre("/openShift", "/getCashInDrawer", "/makeFiscalIncome 99.9"));
   EXPECT_DOUBLE_EQ(drawer(), 1500.1);
   EXPECT_TRUE(standin::relayBoxRegisters(relay).find(QString::fromLatin1(kDemoRegisterSerial))->shiftOpen);
