@@ -313,6 +313,26 @@ TEST_F(ShiftClosingFlow, OnceTheRegisterClosedAFailedLocalCloseIsRetried) {
   EXPECT_EQ(standin::relayBoxRegisters(relay).commandsTo(QStringLiteral("/closeShift")).size(), 1u);
 }
 
+TEST_F(ShiftClosingFlow, CloseShiftGoesToTheRelayBoxOfTheRegistersOrganizationOnly) {
+  standin::RelayBoxStandIn foreign;
+  ASSERT_NE(foreign.start(), 0);
+  standin::relayBoxRegisters(foreign).add(QString::fromLatin1(kDemoRegisterSerial), QStringLiteral("ATOL"));
+  foreign.http().queue("POST", QStringLiteral("/closeShift"), standin::HttpAnswer::json(R"({"errorString":"чужая"})"));
+  auto devices = demoDevices();
+  std::erase_if(devices, [](const auto& d) { return d->type == u"BANK_TERMINAL" || d->type == u"KIOSK"; });
+  devices.push_back(sales::PrinterDevice::fromJson(
+      Json{{"type", "TRELLION"}, {"organizationId", "other-org"}, {"ipAddress", "127.0.0.1"}, {"port", foreign.port()}},
+      std::nullopt));
+  state->setDevices(devices);
+  ShiftPtr shift = openDemoShift(100);
+  ASSERT_TRUE(shift);
+  const auto reply = runTask(shift_closing::printCloseShiftReport(*state, shift));
+  ASSERT_TRUE(reply && *reply);
+  EXPECT_FALSE((**reply).contains("errorString"));
+  EXPECT_THAT(registerTraffic(), ElementsAre("/closeShift"));
+  EXPECT_TRUE(standin::relayBoxRegisters(foreign).commands.empty());
+}
+
 TEST_F(ShiftClosingFlow, TheOpenerClosesTheShiftWhereTheUnitRemembersHim) {
   auto device = registerRow("00106512345679", standin::demo::businessUnitId2, standin::demo::organizationId);
   sales::Shift shift;
