@@ -145,3 +145,27 @@ TEST_F(ShiftPageClosingTest, AClosingRefusedForChecksWithProductsStartsNoSettlem
 
 }  // namespace
 }  // namespace zelmora::testing
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(ShiftPageClosingTest, AFailedStoreOpeningLeavesTheBusyStateAndIsTold) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  auto block = std::make_unique<ui::ShiftOpenBlock>(*state);
+  block->resize(480, 400);
+  block->show();
+  block->enterOpenShiftMode();
+  block->pickBusinessUnitName(demoUnit(1)->name);
+  block->setAmountText(QStringLiteral("100"));
+  ASSERT_TRUE(block->isOpeningValid());
+  // Without a signed-in staff member the store refuses to open the shift.
+  state->setAuthenticatedStaffMember(nullptr);
+  ASSERT_TRUE(runVoidTask(block->open()));
+  EXPECT_FALSE(block->isLoading());
+  EXPECT_TRUE(block->isOpenShiftMode());
+  EXPECT_TRUE(block->toldErrors().contains(QStringLiteral("no staff member is signed in")));
+  EXPECT_TRUE(state->getCurrentShifts().empty());
+}
+
+}  // namespace
+}  // namespace zelmora::testing
