@@ -6,6 +6,7 @@
 #include "records/printer_device.h"
 #include "records/shift.h"
 #include "screens/current_shift/current_shift_rules.h"
+#include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -121,6 +122,22 @@ TEST(ShiftCardTexts, TheClosedShiftTable) {
   shift.closedCard = sales::Number(8500.5);
   EXPECT_EQ(cs::closedShiftRows(shift, russianCatalog(), u"RUB").size(), 2u);
   EXPECT_TRUE(cs::closedShiftRows(sales::Shift{}, russianCatalog(), u"RUB").empty());
+
+  // A closed shift shows its difference: started 1000, counted 1500, in 200,
+  // out 100, card 600, checks 2000.
+  sales::Shift closed;
+  closed.closedDateTime = appClock().now();
+  closed.startedCash = sales::Number(qint64(1000));
+  closed.closedCash = sales::Number(qint64(1500));
+  closed.totalTransactionsIn = sales::Number(qint64(200));
+  closed.totalTransactionsOut = sales::Number(qint64(100));
+  closed.closedCard = sales::Number(qint64(600));
+  closed.totalCheckSum = sales::Number(qint64(2000));
+  const auto rows = cs::closedShiftRows(closed, russianCatalog(), u"RUB");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].label, QStringLiteral("Разница (факт − план)"));
+  EXPECT_EQ(rows[2].value, cs::moneyText(-1000.0, u"RUB"));
+  EXPECT_TRUE(rows[2].bold);
 }
 
 TEST(ShiftCardRules, TheShiftsRegisterIsTheLastMatchOfTheTerminalOrganization) {

@@ -6,6 +6,7 @@
 #include "l10n/terminal_messages.h"
 #include "records/printer_device.h"
 #include "records/shift.h"
+#include "state/shifts/shift_closing.h"
 #include "utils/date_time.h"
 #include "utils/money.h"
 
@@ -106,6 +107,9 @@ std::vector<ShiftRow> closedShiftRows(const sales::Shift& shift, const l10n::App
   if (shift.closedCard)
     rows.push_back({l10n::localizeTerminalMessage(t, QStringLiteral("Закрыто безналичными")),
                     moneyText(shift.closedCard->toDouble(), currencyCode), true, QStringLiteral("closedCard")});
+  if (shift.closedDateTime)
+    rows.push_back({l10n::localizeTerminalMessage(t, QStringLiteral("Разница (факт − план)")),
+                    moneyText(shift_closing::shiftLack(shift, false), currencyCode), true, QStringLiteral("lack")});
   return rows;
 }
 
