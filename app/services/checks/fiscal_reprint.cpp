@@ -206,26 +206,9 @@ QCoro::Task<std::optional<QString>> printJournalFiscalCheck(payment::PaymentHost
     co_return judged.errorString.value_or(reprintFailedText());
   }
   if (judged.kind != payment::FiscalCheckReplyKind::printed || !judged.receipt) co_return reprintFailedText();
-  const payment::PrintedReceipt& receipt = *judged.receipt;
-  group->kktSerialNumber = receipt.kktSerialNumber;
-  group->fnSerialNumber = receipt.fnSerialNumber;
-  group->fiscalNumber = receipt.fiscalNumber;
-  group->fiscalSign = receipt.fiscalSign;
-  group->ofd = receipt.ofd;
-  group->fiscalPrinted = true;
-  check->checkOperationNumber = sales::Number(qint64(sales::valueOr0(check->checkOperationNumber)) + 1);
-  Json data = Json::object();
-  data["check"] = check->toJson();
-  data["checkTechnicalName"] = u8(name);
-  data["shiftTechnicalName"] = textOrNull(group->shiftTechnicalName);
-  data["fiscalNumber"] = textOrNull(group->fiscalNumber);
-  data["fiscalSign"] = textOrNull(group->fiscalSign);
-  data["fnSerialNumber"] = textOrNull(group->fnSerialNumber);
-  data["kktSerialNumber"] = textOrNull(group->kktSerialNumber);
-  data["ofd"] = textOrNull(group->ofd);
-  PendingOperation marked = PendingOperation::generateNewPendingOperationV3(
-      check->checkHumanName, check->checkOperationNumber, name, data, host.terminalId(),
-      QStringLiteral("MARK_CHECK_FISCAL_PRINTED"), group->shiftTechnicalName);
+  // The operation carries the group's shift too.
+  PendingOperation marked =
+      payment::fiscalPrintedMark(*check, *group, *judged.receipt, host.terminalId(), group->shiftTechnicalName);
   {
     auto adding = host.addToPendingOperationsDurable(marked);
     co_await std::move(adding);

@@ -158,4 +158,28 @@ QString fiscalCheckFailedText() {
       "При печати фискального чека произошла ошибка. Попробуйте распечатать его позже в разделе 'Чеки'.");
 }
 
+PendingOperation fiscalPrintedMark(sales::Check& check, sales::FiscalGroup& group, const PrintedReceipt& receipt,
+                                   const std::optional<QString>& terminalId,
+                                   const std::optional<QString>& operationShift) {
+  group.kktSerialNumber = receipt.kktSerialNumber;
+  group.fnSerialNumber = receipt.fnSerialNumber;
+  group.fiscalNumber = receipt.fiscalNumber;
+  group.fiscalSign = receipt.fiscalSign;
+  group.ofd = receipt.ofd;
+  group.fiscalPrinted = true;
+  check.checkOperationNumber = sales::Number(qint64(sales::valueOr0(check.checkOperationNumber)) + 1);
+  Json data = Json::object();
+  data["check"] = check.toJson();
+  data["checkTechnicalName"] = u8(check.checkTechnicalName);
+  data["shiftTechnicalName"] = textOrNull(group.shiftTechnicalName);
+  data["fiscalNumber"] = textOrNull(group.fiscalNumber);
+  data["fiscalSign"] = textOrNull(group.fiscalSign);
+  data["fnSerialNumber"] = textOrNull(group.fnSerialNumber);
+  data["kktSerialNumber"] = textOrNull(group.kktSerialNumber);
+  data["ofd"] = textOrNull(group.ofd);
+  return PendingOperation::generateNewPendingOperationV3(check.checkHumanName, check.checkOperationNumber,
+                                                         check.checkTechnicalName, data, terminalId,
+                                                         QStringLiteral("MARK_CHECK_FISCAL_PRINTED"), operationShift);
+}
+
 }  // namespace zelmora::payment

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+#include "records/pending_operation.h"
+
 namespace zelmora::sales {
 class Check;
 class FiscalGroup;
@@ -81,6 +83,13 @@ struct FiscalCheckReply {
 
 // Raises std::runtime_error for a "fiscalSign" that is not decimal text.
 FiscalCheckReply judgeFiscalCheckReply(const std::optional<QString>& reply);
+
+// Writes a printed receipt into its group, counts the check's operation and
+// makes its "MARK_CHECK_FISCAL_PRINTED" (the payment and the journal's
+// reprint alike); `operationShift` is the shift the operation itself carries.
+PendingOperation fiscalPrintedMark(sales::Check& check, sales::FiscalGroup& group, const PrintedReceipt& receipt,
+                                   const std::optional<QString>& terminalId,
+                                   const std::optional<QString>& operationShift = {});
 
 // "При печати фискального чека произошла ошибка. Попробуйте распечатать его позже в разделе 'Чеки'."
 QString fiscalCheckFailedText();

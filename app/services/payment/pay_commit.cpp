@@ -420,26 +420,7 @@ QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr 
     co_return judged.message;
   }
   if (judged.kind == FiscalCheckReplyKind::failed) co_return judged.message;  // the outcome is unknown: the note stays
-  const PrintedReceipt& receipt = *judged.receipt;
-  group->kktSerialNumber = receipt.kktSerialNumber;
-  group->fnSerialNumber = receipt.fnSerialNumber;
-  group->fiscalNumber = receipt.fiscalNumber;
-  group->fiscalSign = receipt.fiscalSign;
-  group->ofd = receipt.ofd;
-  group->fiscalPrinted = true;
-  check->checkOperationNumber = sales::Number(qint64(sales::valueOr0(check->checkOperationNumber)) + 1);
-  Json data = Json::object();
-  data["check"] = check->toJson();
-  data["checkTechnicalName"] = u8(check->checkTechnicalName);
-  data["shiftTechnicalName"] = textOrNull(group->shiftTechnicalName);
-  data["fiscalNumber"] = textOrNull(group->fiscalNumber);
-  data["fiscalSign"] = textOrNull(group->fiscalSign);
-  data["fnSerialNumber"] = textOrNull(group->fnSerialNumber);
-  data["kktSerialNumber"] = textOrNull(group->kktSerialNumber);
-  data["ofd"] = textOrNull(group->ofd);
-  PendingOperation marked = PendingOperation::generateNewPendingOperationV3(
-      check->checkHumanName, check->checkOperationNumber, check->checkTechnicalName, data, _host.terminalId(),
-      QStringLiteral("MARK_CHECK_FISCAL_PRINTED"));
+  PendingOperation marked = fiscalPrintedMark(*check, *group, *judged.receipt, _host.terminalId());
   auto adding = _host.addToPendingOperationsDurable(marked);
   co_await std::move(adding);
   tellPaymentStep("markPrintedDurable");
