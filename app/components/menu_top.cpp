@@ -252,4 +252,6 @@ void MenuTopDateSheet::mouseReleaseEvent(QMouseEvent* event) {
   _dragStartY.reset();
 }
 
+Route* MenuTop::dateSheetRoute() const { return _sheetRoute; }
+
 }  // namespace zelmora::ui

@@ -46,7 +46,7 @@ class MenuTop final : public Screen {
   // The buttons left to right (none while there are no organizations).
   const std::vector<GlassPill*>& buttons() const { return _buttons; }
   // The open date sheet's route, or none.
-  Route* dateSheetRoute() const { return _sheetRoute; }
+  Route* dateSheetRoute() const;
 
   // The buttons' actions: 0 today, 1 yesterday, 2 earlier; also when that mode is already chosen.
   void _selectTimeRange(int kind);

@@ -1,6 +1,7 @@
 #include "screens/fiscal_return/fiscal_return_sheet_state.h"
 
 #include "components/dialog_manager.h"
+#include "components/navigator.h"
 #include "records/business_unit.h"
 #include "records/printer_device.h"
 #include "records/shift.h"
