@@ -56,6 +56,9 @@ TEST_F(BankSheetRelayTest, AFailedStartShowsItsReason) {
   ASSERT_TRUE(advanceUntil([&] { return calls().afterFailed == 1; }));
   EXPECT_EQ(sheet().statusMessage, QStringLiteral("Терминал занят"));
   EXPECT_TRUE(sheet().isFailed);
+  // The view repaints on the state's notice, which may come a turn of the loop later.
+  QDeadlineTimer repainted(std::chrono::seconds(5));
+  while (view->lineText() != QStringLiteral("Оплата не прошла.") && !repainted.hasExpired()) spinRealMs(5);
   EXPECT_EQ(view->lineText(), QStringLiteral("Оплата не прошла.")) << "the failed look wins over the status text";
   EXPECT_TRUE(relay->statusAsks.empty());
 }
