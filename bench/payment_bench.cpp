@@ -68,13 +68,13 @@ struct PaymentBenchWorld {
   }
 
   std::shared_ptr<sales::Check> check(int groups, int linesPerGroup) {
-    std::vector<VenueGroup> spec;
+    std::vector<VenueGroup> venueGroups;
     for (int g = 1; g <= groups; ++g) {
       VenueGroup group{g, g % 2 ? unit1 : unit2, {}};
       for (int l = 0; l < linesPerGroup; ++l) group.lines.push_back({125.5 + l, double(1 + l % 3)});
-      spec.push_back(group);
+      venueGroups.push_back(group);
     }
-    auto c = venueCheck(QStringLiteral("bench-") + QString::number(++made), spec);
+    auto c = venueCheck(QStringLiteral("bench-") + QString::number(++made), venueGroups);
     zelmora::testing::runVoidTask(state->updateInLocalChecks(c));
     return c;
   }

@@ -237,19 +237,9 @@ QCoro::Task<QString> FiscalCorrectionSheetState::printFiscalCorrection(FiscalCor
     payload.erase("fiscalIp");
     payload.erase("fiscalPort");
   }
-  fiscal_registers::RegisterReply reply;
-  try {
-    QCoro::Task<fiscal_registers::RegisterReply> sending =
-        fiscal_registers::sendRegisterCommand(fiscal_registers::RegisterCommand::printFiscalCorrection, device,
-                                              std::move(payload), registerRouteOf(_model, nullptr, _hooks.channel),
-                                              fiscal_registers::BluetoothArgument::never);
-    reply = co_await std::move(sending);
-  } catch (...) {
-    debugLog(u"Could not print the correction receipt: " + errorText(std::current_exception()));
-    co_return failed;
-  }
-  const ReplyJudgement judged = judgeRegisterReply(reply, failed);
-  if (!judged.printed) co_return judged.error;
+  QCoro::Task<QString> sending = sendReturnReceipt(_model, _hooks, true, device, std::move(payload), failed);
+  const QString error = co_await std::move(sending);
+  if (!error.isEmpty()) co_return error;
   QCoro::Task<void> marking = markFiscalCorrectionAmount(group);
   co_await std::move(marking);
   co_return QString();

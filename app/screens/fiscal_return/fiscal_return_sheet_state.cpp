@@ -49,6 +49,27 @@ bool isDirectSber(const sales::PrinterDevice& device) {
 
 }  // namespace
 
+QCoro::Task<QString> sendReturnReceipt(AppStateModel& model, const FiscalFlowHooks& hooks, bool correction,
+                                       std::shared_ptr<sales::PrinterDevice> device, Json payload, QString failed) {
+  const auto command = correction ? fiscal_registers::RegisterCommand::printFiscalCorrection
+                                  : fiscal_registers::RegisterCommand::printFiscalReturn;
+  fiscal_registers::RegisterReply reply;
+  try {
+    // One relay box, that of the register's organization, takes the receipt.
+    QCoro::Task<fiscal_registers::RegisterReply> sending =
+        fiscal_registers::sendRegisterCommand(command, std::move(device), std::move(payload),
+                                              registerRouteOf(model, nullptr, hooks.channel),
+                                              fiscal_registers::BluetoothArgument::never);
+    reply = co_await std::move(sending);
+  } catch (...) {
+    debugLog((correction ? u"Could not print the correction receipt: " : u"Could not print the return receipt: ") +
+             errorText(std::current_exception()));
+    co_return failed;
+  }
+  const ReplyJudgement judged = judgeRegisterReply(reply, failed);
+  co_return judged.printed ? QString() : judged.error;
+}
+
 QCoro::Task<void> runBluetoothPermissionStep(const FiscalFlowHooks& hooks) {
   if (!hooks.requestBluetoothPermissions) co_return;
   auto asking = hooks.requestBluetoothPermissions();
@@ -411,20 +432,9 @@ QCoro::Task<QString> FiscalReturnSheetState::printFiscalReturn(FiscalReturnGroup
     payload.erase("fiscalIp");
     payload.erase("fiscalPort");
   }
-  fiscal_registers::RegisterReply reply;
-  try {
-    // One relay box, that of the register's organization, takes the receipt.
-    QCoro::Task<fiscal_registers::RegisterReply> sending =
-        fiscal_registers::sendRegisterCommand(fiscal_registers::RegisterCommand::printFiscalReturn, device,
-                                              std::move(payload), registerRouteOf(_model, nullptr, _hooks.channel),
-                                              fiscal_registers::BluetoothArgument::never);
-    reply = co_await std::move(sending);
-  } catch (...) {
-    debugLog(u"Could not print the return receipt: " + errorText(std::current_exception()));
-    co_return failed;
-  }
-  const ReplyJudgement judged = judgeRegisterReply(reply, failed);
-  if (!judged.printed) co_return judged.error;
+  QCoro::Task<QString> sending = sendReturnReceipt(_model, _hooks, false, device, std::move(payload), failed);
+  const QString error = co_await std::move(sending);
+  if (!error.isEmpty()) co_return error;
   QCoro::Task<void> marking = markFiscalReturnAmount(group);
   co_await std::move(marking);
   co_return QString();

@@ -51,6 +51,12 @@ struct FiscalFlowHooks {
 // The Bluetooth permission step; the print goes on in every case.
 QCoro::Task<void> runBluetoothPermissionStep(const FiscalFlowHooks& hooks);
 
+// Sends a return (or, with `correction`, a correction) receipt to its register
+// through the one routing entry; answers an empty text once it printed, else
+// the text to show (`failed` when nothing usable came back).
+QCoro::Task<QString> sendReturnReceipt(AppStateModel& model, const FiscalFlowHooks& hooks, bool correction,
+                                       std::shared_ptr<sales::PrinterDevice> device, Json payload, QString failed);
+
 // The cashier on the receipt: the open shift's when the unit remembers it.
 Cashier receiptCashier(const AppStateModel& model, const QString& businessUnitId);
 
