@@ -3,6 +3,7 @@
 // the same flash as the digit keys, calling its action on every tap.
 
 #include "components/key_flash.h"
+#include "components/release_tap.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ class DecimalSeparatorBoxWidget final : public QWidget {
   std::function<void()> _onTap;
   int _w;
   int _h;
-  bool _pressed = false;
+  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -44,11 +43,7 @@ QColor EllipseNumberBoxWidget::currentColor() const {
 }
 
 void EllipseNumberBoxWidget::tap() {
-  _flash.flash();
-  if (_onTap) {
-    auto fn = _onTap;
-    fn();
-  }
+  flashAndCall(_flash, _onTap);
 }
 
 void EllipseNumberBoxWidget::paintEvent(QPaintEvent*) {
@@ -58,26 +53,16 @@ void EllipseNumberBoxWidget::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(outerPadding, outerPadding, -outerPadding, -outerPadding);
   QPainterPath shape;
   shape.addRoundedRect(box, radius, radius);
-  paintKeyShadows(p, shape, {KeyShadow{dark ? keycolors::grey900 : keycolors::grey350, 1, 0.5, {}}});
-  p.setPen(Qt::NoPen);
-  p.setBrush(currentColor());
-  p.drawPath(shape);
+  paintKeyFace(p, shape, keypadKeyShadows(dark), currentColor());
   p.setPen(dark ? theme::white : theme::black);
   p.setFont(theme::font(fontSize(), QFont::DemiBold));
   p.drawText(box, Qt::AlignCenter, QString::number(_number));
 }
 
-void EllipseNumberBoxWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) _pressed = true;
-  event->accept();
-}
+void EllipseNumberBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
 
 void EllipseNumberBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (!_pressed || event->button() != Qt::LeftButton) return;
-  _pressed = false;
-  if (!rect().contains(event->position().toPoint())) return;
-  tap();
+  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

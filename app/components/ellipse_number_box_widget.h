@@ -4,6 +4,7 @@
 // calls its action.
 
 #include "components/key_flash.h"
+#include "components/release_tap.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ class EllipseNumberBoxWidget final : public QWidget {
   int _number;
   bool _phone;
   std::function<void()> _onTap;
-  bool _pressed = false;
+  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

@@ -1,5 +1,7 @@
 #include "components/key_flash.h"
 
+#include "components/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -67,6 +69,36 @@ void paintKeyShadows(QPainter& p, const QPainterPath& shape, const std::vector<K
     }
   }
   p.restore();
+}
+
+std::vector<KeyShadow> keypadKeyShadows(bool dark) {
+  return {KeyShadow{dark ? keycolors::grey900 : keycolors::grey350, 1, 0.5, {}}};
+}
+
+void paintKeyFace(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows, const QColor& fill) {
+  paintKeyShadows(p, shape, shadows);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawPath(shape);
+}
+
+void paintRoundTextKey(QPainter& p, const QSize& size, const QColor& fill, const QString& text, int fontSize) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool dark = theme::isDarkMode();
+  const qreal pad = size.height() / 10.0;
+  const qreal side = std::min(size.width(), size.height()) - 2 * pad;
+  const QRectF circle((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+  QPainterPath shape;
+  shape.addEllipse(circle);
+  paintKeyFace(p, shape, keypadKeyShadows(dark), fill);
+  p.setPen(dark ? theme::white : theme::black);
+  p.setFont(theme::font(std::min(fontSize, std::max(12, int(side * 0.6))), QFont::DemiBold));
+  p.drawText(circle, Qt::AlignCenter, text);
+}
+
+void flashAndCall(KeyFlash& flash, std::function<void()> action) {
+  flash.flash();
+  if (action) action();
 }
 
 }  // namespace zelmora::ui

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -67,5 +68,16 @@ inline const QColor grey900 = QColor::fromRgb(0x21, 0x21, 0x21);
 
 // Paints `shadows` under `shape`, then leaves the painter as it was.
 void paintKeyShadows(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows);
+// The one soft shadow of the keypad keys in the light or dark theme.
+std::vector<KeyShadow> keypadKeyShadows(bool dark);
+// A key's face: its shadows, then `shape` filled with `fill` and no outline.
+void paintKeyFace(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows, const QColor& fill);
+// A circular keypad key of `size` (a tenth of the height in from the edges)
+// filled with `fill`, `text` in its middle at `fontSize` at the most, smaller
+// on small keys so it stays inside the circle.
+void paintRoundTextKey(QPainter& p, const QSize& size, const QColor& fill, const QString& text, int fontSize);
+
+// Flashes the key, then calls `action` (a copy: the action may delete the key).
+void flashAndCall(KeyFlash& flash, std::function<void()> action);
 
 }  // namespace zelmora::ui

@@ -4,7 +4,6 @@
 #include "records/payment_method.h"
 #include "utils/money.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -212,16 +211,10 @@ void PaymentMethodItem::paintEvent(QPaintEvent*) {
   }
 }
 
-void PaymentMethodItem::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) _pressed = true;
-  event->accept();
-}
+void PaymentMethodItem::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
 
 void PaymentMethodItem::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (!_pressed || event->button() != Qt::LeftButton) return;
-  _pressed = false;
-  if (rect().contains(event->position().toPoint())) tap();
+  if (_tap.release(this, event)) tap();
 }
 
 PaymentMethodItemBonuses::PaymentMethodItemBonuses(double bonusesAmount, const QString& selectedTechnicalName,
@@ -267,16 +260,10 @@ void PaymentMethodItemBonuses::paintEvent(QPaintEvent*) {
                       amountText());
 }
 
-void PaymentMethodItemBonuses::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) _pressed = true;
-  event->accept();
-}
+void PaymentMethodItemBonuses::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
 
 void PaymentMethodItemBonuses::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (!_pressed || event->button() != Qt::LeftButton) return;
-  _pressed = false;
-  if (rect().contains(event->position().toPoint())) tap();
+  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

@@ -3,6 +3,8 @@
 // on the cash row, the change badge. The selected row glows in its accent
 // colour; a disabled row is faded and ignores taps.
 
+#include "components/release_tap.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -60,7 +62,7 @@ class PaymentMethodItem final : public QWidget {
   int _w;
   QString _name;
   QString _changeText;
-  bool _pressed = false;
+  ReleaseTap _tap;
 };
 
 // The bonus row: heart, "Бонусами" and the bonus amount; pink glow while selected.
@@ -89,7 +91,7 @@ class PaymentMethodItemBonuses final : public QWidget {
   bool _disabled;
   int _w;
   QString _label;
-  bool _pressed = false;
+  ReleaseTap _tap;
 };
 
 }  // namespace zelmora::ui

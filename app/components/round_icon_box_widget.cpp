@@ -1,6 +1,5 @@
 #include "components/round_icon_box_widget.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,12 +24,7 @@ QSize RoundIconBoxWidget::sizeHint() const { return {_diameter + 2 * outerPaddin
 QColor RoundIconBoxWidget::currentColor() const { return _flash.color(_base, keycolors::grey400); }
 
 void RoundIconBoxWidget::tap() {
-  if (_disabled) return;
-  _flash.flash();
-  if (_onTap) {
-    auto fn = _onTap;
-    fn();
-  }
+  if (!_disabled) flashAndCall(_flash, _onTap);
 }
 
 void RoundIconBoxWidget::paintEvent(QPaintEvent*) {
@@ -40,27 +34,17 @@ void RoundIconBoxWidget::paintEvent(QPaintEvent*) {
   const QRectF circle(outerPadding, outerPadding, _diameter, _diameter);
   QPainterPath shape;
   shape.addEllipse(circle);
-  paintKeyShadows(p, shape, _shadows);
-  p.setPen(Qt::NoPen);
-  p.setBrush(currentColor());
-  p.drawPath(shape);
+  paintKeyFace(p, shape, _shadows, currentColor());
   if (_icon) {
     const double side = _diameter * 0.5;
     _icon(p, QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side), Qt::white);
   }
 }
 
-void RoundIconBoxWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) _pressed = true;
-  event->accept();
-}
+void RoundIconBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
 
 void RoundIconBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (!_pressed || event->button() != Qt::LeftButton) return;
-  _pressed = false;
-  if (!rect().contains(event->position().toPoint())) return;
-  tap();
+  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

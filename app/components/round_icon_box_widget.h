@@ -4,6 +4,7 @@
 // ignores taps.
 
 #include "components/key_flash.h"
+#include "components/release_tap.h"
 
 #include <QColor>
 #include <QWidget>
@@ -48,7 +49,7 @@ class RoundIconBoxWidget final : public QWidget {
   QColor _base;
   std::vector<KeyShadow> _shadows;
   bool _disabled;
-  bool _pressed = false;
+  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

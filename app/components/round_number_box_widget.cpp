@@ -2,11 +2,7 @@
 
 #include "components/theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-
-#include <algorithm>
 
 namespace zelmora::ui {
 
@@ -18,44 +14,21 @@ RoundNumberBoxWidget::RoundNumberBoxWidget(int number, std::function<void()> onT
   setCursor(Qt::PointingHandCursor);
 }
 
+void RoundNumberBoxWidget::tap() { flashAndCall(_flash, _onTap); }
+
 QColor RoundNumberBoxWidget::currentColor() const {
   return _flash.color(theme::isDarkMode() ? keycolors::grey800 : theme::white, keycolors::grey400);
 }
 
 void RoundNumberBoxWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const bool dark = theme::isDarkMode();
-  const qreal pad = height() / 10.0;
-  const qreal side = std::min(width(), height()) - 2 * pad;
-  const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
-  QPainterPath shape;
-  shape.addEllipse(circle);
-  paintKeyShadows(p, shape, {KeyShadow{dark ? keycolors::grey900 : keycolors::grey350, 1, 0.5, {}}});
-  p.setPen(Qt::NoPen);
-  p.setBrush(currentColor());
-  p.drawPath(shape);
-  p.setPen(dark ? theme::white : theme::black);
-  // The digit stays inside the circle on small keys.
-  p.setFont(theme::font(std::min(fontSize(), std::max(12, int(side * 0.6))), QFont::DemiBold));
-  p.drawText(circle, Qt::AlignCenter, QString::number(_number));
+  paintRoundTextKey(p, size(), currentColor(), QString::number(_number), fontSize());
 }
 
-void RoundNumberBoxWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) _pressed = true;
-  event->accept();
-}
+void RoundNumberBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
 
 void RoundNumberBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (!_pressed || event->button() != Qt::LeftButton) return;
-  _pressed = false;
-  if (!rect().contains(event->position().toPoint())) return;
-  _flash.flash();
-  if (_onTap) {
-    auto fn = _onTap;
-    fn();
-  }
+  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

@@ -4,6 +4,7 @@
 // and calls onTap.
 
 #include "components/key_flash.h"
+#include "components/release_tap.h"
 
 #include <QWidget>
 
@@ -25,6 +26,8 @@ class RoundNumberBoxWidget final : public QWidget {
   QColor currentColor() const;
   int fontSize() const { return _phone ? 22 : 36; }
   QSize sizeHint() const override { return {_w, _h}; }
+  // The tap, as a touch does.
+  void tap();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -37,7 +40,7 @@ class RoundNumberBoxWidget final : public QWidget {
   int _w;
   int _h;
   bool _phone;
-  bool _pressed = false;
+  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

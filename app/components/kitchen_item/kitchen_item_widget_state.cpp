@@ -1,15 +1,14 @@
 #include "components/kitchen_item/kitchen_item_widget_state.h"
 
+#include "components/account_currency.h"
 #include "components/kitchen_item/kitchen_item_hooks.h"
 #include "components/kitchen_item/kitchen_item_widget.h"
-#include "l10n/discount_description.h"
 #include "records/check.h"
 #include "services/store/box.h"
 #include "services/store/store.h"
 #include "state/app_state_model.h"
 #include "state/kitchen/kitchen_finish.h"
 #include "services/pricing/pricing_engine.h"
-#include "utils/app_strings.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
@@ -22,17 +21,6 @@ namespace {
 store::Box* dataBoxOfKitchenCard() {
   store::Store* s = store::Store::instance();
   return s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-}
-
-QString currencySymbolOfKitchenCard(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
 }
 
 }  // namespace
@@ -63,7 +51,7 @@ void KitchenItemWidgetState::_checkTotalLabel() {
   const double amount = check->closedDateTime && check->checkPaidTotal
                             ? check->checkPaidTotal->toDouble()
                             : model.checkEditingPricingEngine().getCheckTotal(check);
-  totalText = kitchen_card::totalText(amount, check->electronicCertificateCents(), currencySymbolOfKitchenCard(model));
+  totalText = kitchen_card::totalText(amount, check->electronicCertificateCents(), accountCurrencySymbol(model));
 }
 
 void KitchenItemWidgetState::_rebuildCommentsCache() {

@@ -1,17 +1,15 @@
 #include "components/transactions_list/transactions_list_with_refresher.h"
 
+#include "components/account_currency.h"
 #include "components/elided_label.h"
 #include "components/theme.h"
 #include "components/transactions_list/pull_to_refresh.h"
 #include "l10n/default_names.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"
-#include "records/cloud_information.h"
 #include "records/shift.h"
 #include "records/transaction.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 #include "utils/date_time.h"
 #include "utils/money.h"
 
@@ -73,17 +71,6 @@ class TransactionTypeIcon final : public QWidget {
   QColor _colour;
 };
 
-QString currencySymbolOfTransactions(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
-
 }  // namespace
 
 // ---- TransactionListItem ---------------------------------------------------------
@@ -133,7 +120,7 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
   header->addWidget(new TransactionTypeIcon(_isIncome(), _transactionTypeColor(), card), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  auto* amount = new QLabel(amountText(_transaction->amount.toDouble(), _isIncome(), currencySymbolOfTransactions(model)),
+  auto* amount = new QLabel(amountText(_transaction->amount.toDouble(), _isIncome(), accountCurrencySymbol(model)),
                             card);
   amount->setObjectName(QStringLiteral("transactionAmount"));
   amount->setFont(theme::font(upright ? 16 : 18, QFont::Bold));

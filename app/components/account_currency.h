@@ -1,0 +1,17 @@
+#pragma once
+// The account's currency as the screens show it, read from the stored cloud
+// information at each call ("RUB" when none is stored or it cannot be read).
+
+#include <QString>
+
+namespace zelmora {
+class AppStateModel;
+}
+
+namespace zelmora::ui {
+
+QString accountCurrencyCode(const AppStateModel& model);
+// The sign of accountCurrencyCode ("₽" for "RUB").
+QString accountCurrencySymbol(const AppStateModel& model);
+
+}  // namespace zelmora::ui
