@@ -98,6 +98,20 @@ QByteArray ttkFrameWithHeader(const QByteArray& tlvs) {
   return out;
 }
 
+// The length counted through the hex text of marker and fields, as the terminal's own tools do.
+QByteArray ttkFrameCountedThroughHex(const QByteArray& tlvs) {
+  QByteArray body;
+  body.append(char(ttkRequestMarker0));
+  body.append(char(ttkMarker1));
+  body.append(tlvs);
+  const auto length = BankTerminalService::calculateMessageLengthBytes(BankTerminalService::bytesToHex(body));
+  QByteArray out;
+  out.append(char(length[0]));
+  out.append(char(length[1]));
+  out.append(body);
+  return out;
+}
+
 QString ttkUpperHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()).toUpper(); }
 
 QString ttkTrimmedValue(const TlvRecords& records, const char* tag) {
@@ -194,17 +208,7 @@ QByteArray BankTerminalService::createTLVMessageForTerminal(const QString& opera
   tlvs += encodeBinaryTLV(QStringLiteral("5F02"), QByteArray(1, '\0'));
   tlvs += encodeCustomTLV(QStringLiteral("3E"), QStringLiteral("65000"));
   tlvs += encodeBinaryTLV(QStringLiteral("5F0A"), ttkRequestIdBytes(requestId));
-  // The length counted through the hex text of marker and fields, as the terminal's own tools do.
-  QByteArray body;
-  body.append(char(ttkRequestMarker0));
-  body.append(char(ttkMarker1));
-  body.append(tlvs);
-  const auto length = calculateMessageLengthBytes(bytesToHex(body));
-  QByteArray out;
-  out.append(char(length[0]));
-  out.append(char(length[1]));
-  out.append(body);
-  return out;
+  return ttkFrameCountedThroughHex(tlvs);
 }
 
 QByteArray BankTerminalService::createSberStatusRequestMessage(const QString& ern, quint32 requestId) const {
@@ -238,19 +242,12 @@ QByteArray BankTerminalService::createSberCancellationMessage(qint64 amountKopec
 }
 
 QByteArray BankTerminalService::terminalCheckTotalsTlv() const {
-  QByteArray body;
-  body.append(char(ttkRequestMarker0));
-  body.append(char(ttkMarker1));
-  body += encodeCustomTLV(QStringLiteral("01"), QStringLiteral("SRV"));
-  body += encodeCustomTLV(QStringLiteral("02"), QString::fromLatin1(ttkSenderId));
-  body += encodeCustomTLV(QStringLiteral("03"), QStringLiteral("00000000"));
-  body += encodeCustomTLV(QStringLiteral("1A"), QStringLiteral("2"));
-  const auto length = calculateMessageLengthBytes(bytesToHex(body));
-  QByteArray out;
-  out.append(char(length[0]));
-  out.append(char(length[1]));
-  out.append(body);
-  return out;
+  QByteArray tlvs;
+  tlvs += encodeCustomTLV(QStringLiteral("01"), QStringLiteral("SRV"));
+  tlvs += encodeCustomTLV(QStringLiteral("02"), QString::fromLatin1(ttkSenderId));
+  tlvs += encodeCustomTLV(QStringLiteral("03"), QStringLiteral("00000000"));
+  tlvs += encodeCustomTLV(QStringLiteral("1A"), QStringLiteral("2"));
+  return ttkFrameCountedThroughHex(tlvs);
 }
 
 TlvRecords BankTerminalService::decodeTLVStrict(const QByteArray& frame) const {

@@ -4,6 +4,7 @@
 #include "services/bank/bank_errors.h"
 #include "services/bank/bank_http_once.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/bank/inpas_link.h"
 #include "services/bank/inpas_stream_reader.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -35,11 +36,6 @@ QString inPasTotalsReceiptText(const std::map<int, QString>& fields) {
     text += parts.size() >= 3 ? parts.at(2) : QStringLiteral("No Value");
   }
   return text;
-}
-
-bool isInPasTotalsIntermediateFrame(const QByteArray& frame) {
-  return frame.size() >= 4 && quint8(frame.at(0)) == 0x02 && quint8(frame.at(1)) == 0x05 &&
-         quint8(frame.at(2)) == 0x00 && quint8(frame.at(3)) == 0x19;
 }
 
 struct InPasTotalsExchange::Impl {
@@ -83,14 +79,7 @@ struct InPasTotalsExchange::Impl {
     QTcpSocket* s = socket;
     socket.clear();
     s->disconnect(&holder);
-    s->flush();
-    s->disconnectFromHost();
-    if (s->state() == QAbstractSocket::UnconnectedState) {
-      s->deleteLater();
-      return;
-    }
-    QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
-    QObject::connect(s, &QAbstractSocket::errorOccurred, s, &QObject::deleteLater);
+    closeInPasSocketGracefully(s);
   }
 
   void endWithEot(const char* why) {
@@ -156,7 +145,7 @@ struct InPasTotalsExchange::Impl {
 
   void onFrame(const QByteArray& frame) {
     answerTimer.stop();
-    if (isInPasTotalsIntermediateFrame(frame)) {
+    if (isInPasInterimFrame(frame)) {
       writeByte(inPasAck);
       armAnswerTimer(nextFrameTimeoutMs);
       return;
@@ -223,28 +212,16 @@ int InPasTotalsExchange::sendings() const { return _impl->sendings; }
 void InPasTotalsExchange::start() {
   Impl& d = *_impl;
   if (d.finished || d.socket || d.sendDelay.isActive()) return;
-  const QString host = d.device->ipAddress.value_or(QString());
-  if (host.isEmpty() || !d.device->port || *d.device->port <= 0 || *d.device->port > 65535) {
-    d.connectFailed(QStringLiteral("no address or port"));
-    return;
-  }
-  if (const auto refusal = loopbackRefusal(host)) {
-    d.connectFailed(*refusal);
-    return;
-  }
-  auto* socket = new QTcpSocket();
-  d.socket = socket;
-  QObject::connect(socket, &QTcpSocket::connected, &d.holder, [&d]() {
+  InPasLinkSignals on;
+  on.connected = [&d]() {
     d.connected = true;
     d.sendDelay.startSingleShot(sendDelayMs, [&d]() { d.send(); });
-  });
-  QObject::connect(socket, &QIODevice::readyRead, &d.holder, [&d]() {
+  };
+  on.readable = [&d]() {
     if (d.socket) d.onBytes(d.socket->readAll());
-  });
-  QObject::connect(socket, &QAbstractSocket::errorOccurred, &d.holder,
-                   [&d](QAbstractSocket::SocketError) { d.onLinkError(); });
-  QObject::connect(socket, &QAbstractSocket::disconnected, &d.holder, [&d]() { d.onLinkError(); });
-  socket->connectToHost(host, quint16(*d.device->port));
+  };
+  on.lost = [&d]() { d.onLinkError(); };
+  if (const auto refusal = openInPasLink(*d.device, d.holder, d.socket, std::move(on))) d.connectFailed(*refusal);
 }
 
 QCoro::Task<std::optional<Json>> pbfCloseBatch(const sales::PrinterDevice& device, qint64 deadlineMs) {

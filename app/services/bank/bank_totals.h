@@ -35,9 +35,6 @@ QByteArray inPasTotalsFrame(const std::optional<QString>& terminalId);
 // not blank, the third "^" part, or "No Value"; joined without separators.
 QString inPasTotalsReceiptText(const std::map<int, QString>& fields);
 
-// 02 05 00 19: a frame the terminal sends while it works.
-bool isInPasTotalsIntermediateFrame(const QByteArray& frame);
-
 struct InPasTotalsResult {
   enum class Kind {
     succeeded,    // field 39 is 1

@@ -2,10 +2,10 @@
 
 #include "records/printer_device.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/bank/inpas_link.h"
 #include "services/bank/inpas_stream_reader.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
-#include "utils/loopback_only.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -30,11 +30,6 @@ bool inPasStatusIsApproved(const QString& value) {
     return rest == u"1";
   }
   return number == 1;
-}
-
-bool isInPasInterim(const QByteArray& frame) {
-  return frame.size() >= 4 && quint8(frame.at(0)) == 0x02 && quint8(frame.at(1)) == 0x05 &&
-         quint8(frame.at(2)) == 0x00 && quint8(frame.at(3)) == 0x19;
 }
 
 }  // namespace
@@ -96,19 +91,7 @@ struct InPasExchange::Impl {
     QTcpSocket* s = socket;
     socket.clear();
     s->disconnect(&holder);
-    closeGracefully(s);
-  }
-
-  // What was written (an EOT) still goes out before the socket goes.
-  static void closeGracefully(QTcpSocket* s) {
-    s->flush();
-    s->disconnectFromHost();
-    if (s->state() == QAbstractSocket::UnconnectedState) {
-      s->deleteLater();
-      return;
-    }
-    QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
-    QObject::connect(s, &QAbstractSocket::errorOccurred, s, &QObject::deleteLater);
+    closeInPasSocketGracefully(s);  // what was written (an EOT) still goes out
   }
 
   // EOT, then the link closes: the end of every failed exchange.
@@ -190,7 +173,7 @@ struct InPasExchange::Impl {
     accepted = true;
     repeatTimer.stop();
     replyTimer.stop();
-    if (isInPasInterim(frame)) {
+    if (isInPasInterimFrame(frame)) {
       write(inPasAck);
       armReplyTimer(ackTimeoutMs);
       return;
@@ -237,7 +220,7 @@ InPasExchange::~InPasExchange() {
   if (_impl->socket) {
     QTcpSocket* s = _impl->socket;
     s->disconnect(&_impl->holder);
-    Impl::closeGracefully(s);  // deleted later: the exchange may go inside one of the socket's own signals
+    closeInPasSocketGracefully(s);  // deleted later: the exchange may go inside one of the socket's own signals
   }
 }
 
@@ -258,28 +241,18 @@ void InPasExchange::start() {
     d.finish(InPasOutcome::connectionError, e.message());
     return;
   }
-  const QString host = d.device->ipAddress.value_or(QString());
-  if (host.isEmpty() || !d.device->port || *d.device->port <= 0 || *d.device->port > 65535) {
-    d.finish(InPasOutcome::connectionError, QStringLiteral("no address or port"));
-    return;
-  }
-  if (const auto refusal = loopbackRefusal(host)) {
-    d.finish(InPasOutcome::connectionError, *refusal);
-    return;
-  }
-  auto* socket = new QTcpSocket();
-  d.socket = socket;
-  QObject::connect(socket, &QTcpSocket::connected, &d.holder, [&d]() {
+  InPasLinkSignals on;
+  on.connected = [&d]() {
     d.connected = true;
     d.sendDelay.startSingleShot(sendDelayMs, [&d]() { d.send(); });
-  });
-  QObject::connect(socket, &QIODevice::readyRead, &d.holder, [&d]() {
+  };
+  on.readable = [&d]() {
     if (d.socket) d.onBytes(d.socket->readAll());
-  });
-  QObject::connect(socket, &QAbstractSocket::errorOccurred, &d.holder,
-                   [&d](QAbstractSocket::SocketError) { d.onLinkLost(); });
-  QObject::connect(socket, &QAbstractSocket::disconnected, &d.holder, [&d]() { d.onLinkLost(); });
-  socket->connectToHost(host, quint16(*d.device->port));
+  };
+  on.lost = [&d]() { d.onLinkLost(); };
+  if (auto refusal = openInPasLink(*d.device, d.holder, d.socket, std::move(on))) {
+    d.finish(InPasOutcome::connectionError, std::move(*refusal));
+  }
 }
 
 void InPasExchange::close(bool succeeded) {

@@ -24,6 +24,22 @@ using books::textAt;
 constexpr auto cancellationTaskPrefix = "sberCancellation_";
 constexpr auto cancellationIdentityPrefix = "sberIdentity_";
 
+// The stored cancellation tasks `keep` takes, in key order.
+template <class Keep>
+std::vector<Json> storedSberCancellationTasks(Keep keep) {
+  std::vector<Json> out;
+  const store::Box* box = books::informationBox();
+  if (!box) return out;
+  const QString prefix = QString::fromLatin1(cancellationTaskPrefix);
+  const std::vector<store::Key> keys = box->keys();
+  for (auto it = std::lower_bound(keys.begin(), keys.end(), store::Key(prefix));
+       it != keys.end() && !it->isInt() && it->text().startsWith(prefix); ++it) {
+    const store::Value* v = box->peek(*it);
+    if (v && v->isMap() && keep(*v)) out.push_back(v->toJson());
+  }
+  return out;
+}
+
 bool cancellationCodeIs(const Json& result, const char* key, const char* code) {
   return textAt(result, key) == QString::fromLatin1(code);
 }
@@ -79,34 +95,14 @@ bool SberCancellationService::hasIntent(const QString& sessionId) const {
 }
 
 std::vector<Json> SberCancellationService::tasks() const {
-  std::vector<Json> out;
-  const store::Box* box = books::informationBox();
-  if (!box) return out;
-  const QString prefix = QString::fromLatin1(cancellationTaskPrefix);
-  const std::vector<store::Key> keys = box->keys();
-  for (auto it = std::lower_bound(keys.begin(), keys.end(), store::Key(prefix));
-       it != keys.end() && !it->isInt() && it->text().startsWith(prefix); ++it) {
-    const store::Value* v = box->peek(*it);
-    if (v && v->isMap()) out.push_back(v->toJson());
-  }
-  return out;
+  return storedSberCancellationTasks([](const store::Value&) { return true; });
 }
 
 std::vector<Json> SberCancellationService::_openTasks() const {
-  std::vector<Json> out;
-  const store::Box* box = books::informationBox();
-  if (!box) return out;
-  const QString prefix = QString::fromLatin1(cancellationTaskPrefix);
-  const std::vector<store::Key> keys = box->keys();
-  for (auto it = std::lower_bound(keys.begin(), keys.end(), store::Key(prefix));
-       it != keys.end() && !it->isInt() && it->text().startsWith(prefix); ++it) {
-    const store::Value* v = box->peek(*it);
-    const store::Value* state = v && v->isMap() ? v->find(QStringLiteral("state")) : nullptr;
-    if (state && state->isText() && (state->textRef() == u"pending" || state->textRef() == u"checking")) {
-      out.push_back(v->toJson());
-    }
-  }
-  return out;
+  return storedSberCancellationTasks([](const store::Value& v) {
+    const store::Value* state = v.find(QStringLiteral("state"));
+    return state && state->isText() && (state->textRef() == u"pending" || state->textRef() == u"checking");
+  });
 }
 
 QCoro::Task<void> SberCancellationService::save(Json& task) {

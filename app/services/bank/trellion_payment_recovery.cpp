@@ -131,31 +131,27 @@ std::vector<Json> TrellionPaymentRecovery::pending() const {
 }
 
 bool TrellionPaymentRecovery::holdsCheck(const QString& checkTechnicalName) const {
-  const store::Box* box = books::informationBox();
-  if (!box) return false;
-  _ensureIndex();
-  for (const store::Key& key : _index->keys) {
-    const store::Value* v = box->peek(key);
-    if (!v || !v->isMap()) continue;
-    const store::Value* name = v->find(QStringLiteral("checkTechnicalName"));
-    if (!name || !name->isText() || name->textRef() != checkTechnicalName) continue;
-    if (trellionRecordHolds(*v, *box)) return true;
-  }
-  return false;
+  return _heldRecordFor(checkTechnicalName) != nullptr;
 }
 
 std::optional<Json> TrellionPaymentRecovery::forCheck(const QString& checkTechnicalName) const {
+  const store::Value* held = _heldRecordFor(checkTechnicalName);
+  if (!held) return std::nullopt;
+  return held->toJson();
+}
+
+const store::Value* TrellionPaymentRecovery::_heldRecordFor(const QString& checkTechnicalName) const {
   const store::Box* box = books::informationBox();
-  if (!box) return std::nullopt;
+  if (!box) return nullptr;
   _ensureIndex();
   for (const store::Key& key : _index->keys) {
     const store::Value* v = box->peek(key);
     if (!v || !v->isMap()) continue;
     const store::Value* name = v->find(QStringLiteral("checkTechnicalName"));
     if (!name || !name->isText() || name->textRef() != checkTechnicalName) continue;
-    if (trellionRecordHolds(*v, *box)) return v->toJson();
+    if (trellionRecordHolds(*v, *box)) return v;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::optional<Json> TrellionPaymentRecovery::committedGroup(const QString& checkTechnicalName,

@@ -29,6 +29,10 @@ class AsyncLock;
 class PendingOperation;
 }  // namespace zelmora
 
+namespace zelmora::store {
+class Value;
+}  // namespace zelmora::store
+
 namespace zelmora::sales {
 class Check;
 }
@@ -99,6 +103,8 @@ class TrellionPaymentRecovery final {
   QCoro::Task<Json> _advance(Json record);
   void _indexRecord(const QString& key, bool present) const;
   void _ensureIndex() const;
+  // The first record of the check that still holds its payment, in the box.
+  const store::Value* _heldRecordFor(const QString& checkTechnicalName) const;
 
   TerminalIdGetter _terminalId;
   OperationAdder _addOperation;
