@@ -4,6 +4,8 @@
 // comment sheet the kitchen screen opens for a check. The editor's parts
 // register themselves from here.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -11,12 +13,6 @@
 
 #include <memory>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-}
 namespace zelmora::keyboard {
 class KeyboardTextController;
 }

@@ -6,17 +6,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <functional>
 
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-class Serving;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

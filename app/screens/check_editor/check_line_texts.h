@@ -4,18 +4,14 @@
 // option and per applied discount, and the comment. Pure: prices and the
 // constructor facts come from the caller.
 
+#include "records/sales_fwd.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Product;
-class Discount;
-class ModifierOption;
-}  // namespace zelmora::sales
 
 namespace zelmora::check_editor {
 

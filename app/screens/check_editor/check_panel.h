@@ -5,6 +5,8 @@
 // another open check or to a new check on another table. The panel registers
 // itself as the editor's part.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -16,15 +18,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Discount;
-class Product;
-}  // namespace zelmora::sales
 
 class QVBoxLayout;
 

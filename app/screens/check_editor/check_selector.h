@@ -5,6 +5,8 @@
 // or open a new one. The editor owns the flags it reads and hands in the
 // callbacks it calls.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -17,14 +19,6 @@
 
 class QLabel;
 class QToolButton;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

@@ -8,7 +8,9 @@
 // rest is read when it paints, and its parent builds it anew when the line
 // changes.
 
+#include "records/sales_fwd.h"
 #include "screens/check_editor/check_line_texts.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/change_notifier.h"
 
 #include <QColor>
@@ -19,14 +21,6 @@
 #include <memory>
 #include <optional>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-class Serving;
-}  // namespace zelmora::sales
 namespace zelmora::pricing {
 class PricingEngine;
 }

@@ -10,7 +10,9 @@
 // values of the state object changes, never on every notice.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
 #include "screens/check_editor/current_check_item_widget.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -22,14 +24,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 
 class QVBoxLayout;
 

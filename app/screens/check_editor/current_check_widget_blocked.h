@@ -2,6 +2,8 @@
 // The panel the check editor shows instead of a check that (or a new check
 // that) may not be edited here.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QWidget>
@@ -9,12 +11,6 @@
 #include <functional>
 #include <memory>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-}
 namespace zelmora::checks {
 enum class CheckIssue;
 }

@@ -3,6 +3,7 @@
 // screen registers its page, a page with the check number and a close button
 // stands in for it.
 
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -10,10 +11,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::ui {
 

@@ -5,7 +5,9 @@
 // precheck, serving call, opening a new check). The widgets read it and call
 // it; tests drive it directly.
 
+#include "records/sales_fwd.h"
 #include "services/checks/kitchen_side.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -15,15 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-class Serving;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

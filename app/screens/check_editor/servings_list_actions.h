@@ -7,6 +7,7 @@
 // tells the page through its callbacks.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "utils/task_fwd.h"
 
@@ -17,12 +18,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Product;
-class Serving;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

@@ -4,19 +4,13 @@
 // "ОТВЯЗАТЬ" to remove the guest. It shows what the check holds and keeps no
 // state of its own.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QWidget>
 
 #include <memory>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Guest;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

@@ -6,8 +6,10 @@
 // "ДОБАВИТЬ ГОСТЯ В ЧЕК" hands (guest, points, gift cents) to the caller and
 // closes the sheet. The sheet never changes the check or the store.
 
+#include "records/sales_fwd.h"
 #include "screens/check_guest/guest_spending.h"
 #include "services/scanning/scanner_channel.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -23,13 +25,6 @@
 class QVBoxLayout;
 class QBoxLayout;
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Guest;
-}  // namespace zelmora::sales
 namespace zelmora::guests {
 class GuestsRepository;
 }

@@ -3,14 +3,12 @@
 // points, spend gift certificates. The caps that bound the amounts and the
 // switches' rules; no widgets, so tests drive it directly.
 
+#include "records/sales_fwd.h"
+
 #include <QtGlobal>
 
 #include <functional>
 #include <memory>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::ui {
 

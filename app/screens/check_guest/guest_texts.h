@@ -1,16 +1,13 @@
 #pragma once
 // The number and date forms of the guest sheet and the check's guest block.
 
+#include "records/sales_fwd.h"
 #include "utils/date_time.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::ui {
 

@@ -8,6 +8,7 @@
 //   openCheckScanPage(this, model, [](const QString& code) { ... });
 
 #include "components/page_screen.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QString>
 
@@ -17,10 +18,6 @@
 
 class QLabel;
 class QToolButton;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 class CameraScannerView;

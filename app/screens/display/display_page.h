@@ -7,8 +7,10 @@
 // videos.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
 #include "screens/display/display_theme.h"
 #include "services/display/idle_playlist.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QImage>
 #include <QPointer>
@@ -27,13 +29,6 @@ class QStackedLayout;
 class QVBoxLayout;
 class QVideoSink;
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 namespace zelmora::display {
 class IdleMediaFiles;
 }

@@ -5,6 +5,7 @@
 // over 300 ms; a tile kept across repaints is only updated, never faded or
 // decoded again.
 
+#include "records/sales_fwd.h"
 #include "screens/display/display_theme.h"
 
 #include <QImage>
@@ -14,10 +15,6 @@
 
 class QLabel;
 class QVariantAnimation;
-
-namespace zelmora::sales {
-class Product;
-}
 
 namespace zelmora::ui {
 class SimpleGlass;

@@ -7,6 +7,7 @@
 #include "components/screen.h"
 #include "screens/order_menu/menu_tiles.h"
 #include "screens/order_menu/order_menu_rules.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QHash>
 #include <QPoint>
@@ -16,10 +17,6 @@
 #include <optional>
 
 class QScrollArea;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 

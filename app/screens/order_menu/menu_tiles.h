@@ -2,6 +2,8 @@
 // The grid's tiles: a category, a product and the barcode tile. They are light
 // values made for the cells on screen at each paint and for a tap, never kept.
 
+#include "records/sales_fwd.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -11,11 +13,6 @@
 #include <optional>
 
 class QPainter;
-
-namespace zelmora::sales {
-class Product;
-class ProductCategory;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

@@ -3,20 +3,15 @@
 // grid's and the buttons' taps move it, what the grid shows, the tile price
 // text and the phone's show-check title.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Product;
-class ProductCategory;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui::order_menu {
 

@@ -4,6 +4,8 @@
 // against the daily reference, and the price. It only shows.
 
 #include "components/page_screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,13 +14,6 @@
 #include <optional>
 
 class QImage;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Product;
-}
 
 namespace zelmora::ui {
 

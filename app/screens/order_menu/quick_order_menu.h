@@ -5,7 +5,9 @@
 // selector in its place, and turns the selector's result into a check change.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
 #include "screens/order_menu/order_menu_rules.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -20,14 +22,6 @@ class QPushButton;
 class QStackedLayout;
 class QHBoxLayout;
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-class ProductCategory;
-}  // namespace zelmora::sales
 namespace zelmora::keyboard {
 class KeyboardTextController;
 class VirtualKeyboardTextField;

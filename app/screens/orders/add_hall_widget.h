@@ -4,11 +4,9 @@
 // open with the typed name.
 
 #include "components/screen.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
-namespace zelmora {
-class AppStateModel;
-}
 namespace zelmora::keyboard {
 class KeyboardTextController;
 class VirtualKeyboardTextField;

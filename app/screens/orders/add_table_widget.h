@@ -5,22 +5,18 @@
 // not the current, known hall with an id.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QStringList>
 
 #include <memory>
 
-namespace zelmora {
-class AppStateModel;
-}
 namespace zelmora::keyboard {
 class KeyboardTextController;
 class VirtualKeyboardTextField;
 }  // namespace zelmora::keyboard
-namespace zelmora::sales {
-class GuestHall;
-}
 
 namespace zelmora::ui {
 

@@ -4,6 +4,8 @@
 // tab a cash-desk administrator also gets the delete button, which asks for
 // confirmation and deletes the hall in the cloud.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QWidget>
@@ -12,13 +14,6 @@
 
 class QLabel;
 class QPushButton;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class GuestHall;
-}
 
 namespace zelmora::ui {
 

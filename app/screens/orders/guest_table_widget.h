@@ -9,20 +9,15 @@
 // texture image comes from the shared texture cache and is fetched again
 // only when the asset or the pixel size changes.
 
+#include "records/sales_fwd.h"
 #include "screens/orders/table_tile_facts.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class GuestTable;
-}
 
 namespace zelmora::ui {
 

@@ -2,17 +2,13 @@
 // The check a reservation's preorder is edited in, and the preorder map that
 // is saved back from it.
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-class Reservation;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

@@ -9,6 +9,8 @@
 
 #include "components/tab_page.h"
 #include "components/page_frame.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QMetaType>
@@ -22,13 +24,6 @@ class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Reservation;
-}  // namespace zelmora::sales
 namespace zelmora::reservations {
 class ReservationsRepository;
 }

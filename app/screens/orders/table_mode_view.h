@@ -7,7 +7,9 @@
 // Tiles are kept per table id: a refresh after a change of the state gives
 // each tile its new facts, and only tiles whose facts changed repaint.
 
+#include "records/sales_fwd.h"
 #include "screens/orders/table_tile_facts.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QHash>
@@ -22,14 +24,6 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class GuestHall;
-class GuestTable;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

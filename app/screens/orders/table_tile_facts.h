@@ -3,16 +3,13 @@
 // signed-in staff member and the table's next reservation. The plan compares
 // these facts to decide which tiles repaint after a change of the state.
 
+#include "records/sales_fwd.h"
+
 #include <QPointF>
 #include <QSize>
 #include <QString>
 
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-class GuestTable;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

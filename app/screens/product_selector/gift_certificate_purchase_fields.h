@@ -8,6 +8,7 @@
 // The caller keys the form by its line: another line gets a fresh form.
 
 #include "records/gift_certificate_purchase.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,9 +22,6 @@
 class QBoxLayout;
 class QLabel;
 
-namespace zelmora {
-class AppStateModel;
-}
 namespace zelmora::guests {
 class GuestsRepository;
 }

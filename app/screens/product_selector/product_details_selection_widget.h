@@ -19,6 +19,8 @@
 // per discount "discountMinus:<_id>", "discountPlus:<_id>", "discountText:<_id>".
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -30,17 +32,6 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class CheckedKmCode;
-class Discount;
-class Modifier;
-class ModifierOption;
-class Product;
-}  // namespace zelmora::sales
 namespace zelmora::keyboard {
 class KeyboardTextController;
 class VirtualKeyboardTextField;
@@ -54,7 +45,6 @@ class QPushButton;
 namespace zelmora::ui {
 
 class MarkingCodeCheck;
-
 
 // The result the selector hands over.
 struct ProductSelectionAction {

@@ -4,6 +4,8 @@
 // by how close the expiry is. A single timer repaints the row when the next
 // batch changes colour; nothing polls in between.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/change_notifier.h"
 #include "utils/date_time.h"
 
@@ -17,13 +19,6 @@
 
 class QHBoxLayout;
 class QScrollArea;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Product;
-}
 
 namespace zelmora::ui {
 

@@ -4,6 +4,7 @@
 // typed quantities, portions, and when a line may be confirmed or deleted.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 
 #include <QString>
 
@@ -12,13 +13,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Discount;
-class Modifier;
-class ModifierOption;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui::selector {
 

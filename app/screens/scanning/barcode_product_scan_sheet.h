@@ -6,7 +6,9 @@
 // screen's search, e.g. a keg by its mark): each new code goes to the lookup,
 // which closes the sheet (no answer) or answers a text shown in red.
 
+#include "records/sales_fwd.h"
 #include "services/scanning/scanned_code_rules.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QByteArray>
@@ -18,13 +20,6 @@
 #include <vector>
 
 class QLabel;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Product;
-}
 
 namespace zelmora::ui {
 

@@ -4,6 +4,8 @@
 // arrival order, and each reads the current check afresh once it runs, so
 // two fast scans give two lines and two operations.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/async_lock.h"
 #include "utils/task_fwd.h"
 
@@ -13,13 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Product;
-}
 
 namespace zelmora::ui {
 

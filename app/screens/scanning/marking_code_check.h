@@ -7,7 +7,9 @@
 // and draws it with MarkingPanel and CheckedCodesList.
 
 #include "records/checked_km_code.h"
+#include "records/sales_fwd.h"
 #include "records/tap_sale.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QObject>
@@ -18,13 +20,6 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 namespace zelmora::catalog {
 class ProductsRepository;
 }

@@ -6,6 +6,7 @@
 // checked codes with the marking system's badge, and remove buttons in
 // marking-only mode.
 
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QWidget>
@@ -15,10 +16,6 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-namespace zelmora::sales {
-class DraftTap;
-}
 
 namespace zelmora::ui {
 

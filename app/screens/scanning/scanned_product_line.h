@@ -4,21 +4,15 @@
 // the lookup by the code rules, and the new line through the check's one
 // line change after the selector's add guards.
 
+#include "records/sales_fwd.h"
 #include "services/scanning/scanned_code_rules.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 
