@@ -19,6 +19,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
+
 namespace zelmora::ui {
 
 namespace {
@@ -30,6 +33,26 @@ QLabel* checkGuestBlockLabel(const QString& text, int size, QFont::Weight weight
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
   return label;
+}
+
+// Runs one guest change of a check; a refusal is told in the error dialog,
+// any other failure only logged after `failure`.
+QCoro::Task<void> changeCheckGuestOrTell(std::function<QCoro::Task<void>()> change, const char* failure) {
+  std::optional<QString> refusal;
+  try {
+    QCoro::Task<void> writing = change();
+    co_await std::move(writing);
+  } catch (const checks::CheckBlockedException& blocked) {
+    refusal = blocked.userText();
+  } catch (const checks::CheckStateError& e) {
+    refusal = e.userText();
+  } catch (const std::exception& e) {
+    debugLog(QString::fromUtf8(failure) + QString::fromUtf8(e.what()));
+  }
+  if (refusal) {
+    auto dialog = DialogManager::showErrorDialog(*refusal);
+    co_await std::move(dialog);
+  }
 }
 
 }  // namespace
@@ -106,42 +129,21 @@ QCoro::Task<void> CheckGuestBlock::writeGuest(AppStateModel* state, std::shared_
   // The same check as the store holds it now.
   const auto current = state->getCurrentCheck();
   if (current && current->checkTechnicalName == check->checkTechnicalName) check = current;
-  std::optional<QString> refusal;
-  try {
-    QCoro::Task<void> writing = state->updateCheckGuest(check, std::move(guest), bonusPoints, giftCents);
-    co_await std::move(writing);
-  } catch (const checks::CheckBlockedException& blocked) {
-    refusal = blocked.userText();
-  } catch (const checks::CheckStateError& e) {
-    refusal = e.userText();
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not attach the guest: ") + QString::fromUtf8(e.what()));
-  }
-  if (refusal) {
-    auto dialog = DialogManager::showErrorDialog(*refusal);
-    co_await std::move(dialog);
-  }
+  QCoro::Task<void> changing = changeCheckGuestOrTell(
+      [state, check, guest = std::move(guest), bonusPoints, giftCents]() mutable {
+        return state->updateCheckGuest(check, std::move(guest), bonusPoints, giftCents);
+      },
+      "Could not attach the guest: ");
+  co_await std::move(changing);
 }
 
 QCoro::Task<void> CheckGuestBlock::remove() {
   AppStateModel& state = _state;
   const auto check = _openCheck();
   if (!check) co_return;
-  std::optional<QString> refusal;
-  try {
-    QCoro::Task<void> writing = state.deleteCheckGuest(check);
-    co_await std::move(writing);
-  } catch (const checks::CheckBlockedException& blocked) {
-    refusal = blocked.userText();
-  } catch (const checks::CheckStateError& e) {
-    refusal = e.userText();
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not remove the guest: ") + QString::fromUtf8(e.what()));
-  }
-  if (refusal) {
-    auto dialog = DialogManager::showErrorDialog(*refusal);
-    co_await std::move(dialog);
-  }
+  QCoro::Task<void> changing = changeCheckGuestOrTell(
+      [&state, check] { return state.deleteCheckGuest(check); }, "Could not remove the guest: ");
+  co_await std::move(changing);
 }
 
 }  // namespace zelmora::ui
