@@ -1,8 +1,8 @@
 #include "screens/check_editor/check_footer.h"
 
+#include "components/account_currency.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/cloud_information.h"
@@ -12,7 +12,6 @@
 #include "screens/check_editor/current_check_widget_state.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,16 +26,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QString footerCurrencySign(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
+QString footerCurrencySign(const AppStateModel& model) { return accountCurrencySymbol(model); }
 
 QString twoDecimalsOfFooter(double value) { return QString::number(value, 'f', 2); }
 

@@ -1,5 +1,6 @@
 #include "screens/check_guest/guest_attachment_sheet.h"
 
+#include "components/account_currency.h"
 #include "components/app_bar.h"
 #include "components/bottom_sheet.h"
 #include "components/camera_scanner_view.h"
@@ -11,7 +12,6 @@
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/gift_certificate_purchase.h"
@@ -26,7 +26,6 @@
 #include "services/scanning/scanned_code_rules.h"
 #include "services/scanning/scanner_channel.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -221,16 +220,7 @@ static QString guestSheetDeviceMode(const QWidget* sheet) {
 
 bool GuestAttachmentSheet::_wide() const { return guestSheetDeviceMode(this) == u"tabletLandscape"; }
 
-QString GuestAttachmentSheet::_currencySign() const {
-  try {
-    if (const auto info = _state.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
+QString GuestAttachmentSheet::_currencySign() const { return accountCurrencySymbol(_state); }
 
 double GuestAttachmentSheet::_percentOfBonuses() const {
   const auto id = _state.getTerminalOrganization();

@@ -1,5 +1,6 @@
 #include "screens/checks/check_card_actions.h"
 
+#include "components/account_currency.h"
 #include "components/dialog_manager.h"
 #include "components/loading_widget.h"
 #include "components/rebuild_events.h"
@@ -32,7 +33,6 @@
 #include "state/kitchen/state_kitchen_bill_host.h"
 #include "state/kitchen/state_kitchen_send_host.h"
 #include "state/payment/state_payment_host.h"
-#include "utils/app_strings.h"
 #include "utils/debug_log.h"
 
 #include <QHBoxLayout>
@@ -318,16 +318,7 @@ QCoro::Task<void> loadCardHistory(QPointer<CheckListItem> card) {
   card->setCheck(card->check());
 }
 
-QString actionsCurrencyCode(AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return AppStrings::currencyCode(&json);
-    }
-  } catch (const std::exception&) {
-  }
-  return AppStrings::currencyCode(nullptr);
-}
+QString actionsCurrencyCode(AppStateModel& model) { return accountCurrencyCode(model); }
 
 QString cardDeviceMode(const CheckListItem& card) {
   const QWidget* w = card.window();

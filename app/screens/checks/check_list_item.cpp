@@ -1,10 +1,10 @@
 #include "screens/checks/check_list_item.h"
 
+#include "components/account_currency.h"
 #include "components/dialog_manager.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
 #include "l10n/default_names.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"
 #include "records/check.h"
@@ -17,7 +17,6 @@
 #include "services/checks/checks_repository.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -269,16 +268,7 @@ QString CheckListItem::deviceMode() const {
   return AppStateModel::getDeviceMode(w ? w->width() : 1024, w ? w->height() : 768);
 }
 
-QString CheckListItem::currency() const {
-  try {
-    if (const auto info = _model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
+QString CheckListItem::currency() const { return accountCurrencySymbol(_model); }
 
 void CheckListItem::_syncFiscalLoadingAnimation() {
   const bool loading = _model.fiscalLoadingForCheckTechnicalName() == _check->checkTechnicalName;

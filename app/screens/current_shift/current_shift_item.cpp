@@ -1,5 +1,6 @@
 #include "screens/current_shift/current_shift_item.h"
 
+#include "components/account_currency.h"
 #include "components/bottom_sheet.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
@@ -17,7 +18,6 @@
 #include "screens/current_shift/current_shift_style.h"
 #include "screens/current_shift/shift_card_actions.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -103,16 +103,7 @@ CurrentShiftItem::~CurrentShiftItem() = default;
 
 bool CurrentShiftItem::isClosed() const { return _shift && _shift->closedDateTime.has_value(); }
 
-QString CurrentShiftItem::_currencyCode() const {
-  try {
-    if (const auto info = _model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return AppStrings::currencyCode(&json);
-    }
-  } catch (const std::exception&) {
-  }
-  return AppStrings::currencyCode(nullptr);
-}
+QString CurrentShiftItem::_currencyCode() const { return accountCurrencyCode(_model); }
 
 bool CurrentShiftItem::_canAct() const {
   return _model.getTerminalToken().has_value() && _model.staffHasAccessToKassaAdmin();

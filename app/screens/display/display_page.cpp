@@ -1,10 +1,10 @@
 #include "screens/display/display_page.h"
 
+#include "components/account_currency.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
 #include "engine/plugins/video_player_plugin.h"
 #include "engine_bridge.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/cloud_information.h"
@@ -17,7 +17,6 @@
 #include "services/pricing/pricing_engine.h"
 #include "services/store/storage_cleanup.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -46,15 +45,6 @@ constexpr int kTileGap = 8;
 constexpr int kCrossFadeMs = 700;
 
 QString money(double value) { return QString::number(value, 'f', 2); }
-
-QString accountCurrencySymbol(const AppStateModel& model) {
-  std::optional<Json> info;
-  try {
-    if (const auto stored = model.getCloudInformation()) info = stored->toJson();
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(info ? &*info : nullptr));
-}
 
 // What tells a changed line apart: its whole stored form.
 QString lineSignature(const sales::Product& line) { return QString::fromStdString(line.toJson().dump()); }

@@ -1,5 +1,6 @@
 #include "screens/fiscal_return/fiscal_return_sheet.h"
 
+#include "components/account_currency.h"
 #include "components/app_bar.h"
 #include "components/bottom_sheet.h"
 #include "components/loading_button.h"
@@ -8,12 +9,10 @@
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/app_localizations.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"
 #include "screens/fiscal_return/fiscal_return_entry.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -31,16 +30,7 @@ namespace zelmora::fiscal_return {
 
 namespace {
 
-QString returnSheetCurrency(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(ui::AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(ui::AppStrings::currencyCode(nullptr));
-}
+QString returnSheetCurrency(const AppStateModel& model) { return ui::accountCurrencySymbol(model); }
 
 QPushButton* returnSheetRoundButton(const QString& text, const char* name) {
   auto* b = new QPushButton(text);

@@ -1,7 +1,7 @@
 #include "screens/order_menu/categories_and_products_grid.h"
 
+#include "components/account_currency.h"
 #include "components/theme.h"
-#include "l10n/discount_description.h"
 #include "records/cloud_information.h"
 #include "records/product.h"
 #include "records/product_category.h"
@@ -9,7 +9,6 @@
 #include "screens/order_menu/order_menu_theme.h"
 #include "screens/scanning/grid_scanner.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
@@ -69,16 +68,7 @@ class MenuGridCanvas final : public QWidget {
 
 namespace {
 
-QString gridCurrencySign(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
+QString gridCurrencySign(const AppStateModel& model) { return accountCurrencySymbol(model); }
 
 qint64 gridNowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 

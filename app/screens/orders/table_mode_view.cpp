@@ -1,11 +1,11 @@
 #include "screens/orders/table_mode_view.h"
 
+#include "components/account_currency.h"
 #include "components/bottom_sheet.h"
 #include "components/dialog_manager.h"
 #include "components/long_press_drag.h"
 #include "components/navigator.h"
 #include "components/theme.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/cloud_information.h"
@@ -20,7 +20,6 @@
 #include "services/floor_plan/tables_repository.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,17 +41,6 @@ namespace {
 
 const char* const kTableDeleteError =
     "При удалении стола произошла ошибка. Проверьте интернет-соединение и попробуйте снова.";
-
-QString accountCurrencySymbol(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
 
 QPushButton* greenPillButton(const QString& text, const char* name) {
   auto* button = new QPushButton(text);

@@ -1,5 +1,6 @@
 #include "screens/payment/payment_page.h"
 
+#include "components/account_currency.h"
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
@@ -31,7 +32,6 @@
 #include "services/payment/gift_payment_steps.h"
 #include "state/app_state_model.h"
 #include "state/payment/state_payment_host.h"
-#include "utils/app_strings.h"
 #include "utils/money.h"
 
 #include <QActionGroup>
@@ -203,16 +203,7 @@ void PaymentPage::_close() {
   navigator->popRoute(route);
 }
 
-QString PaymentPage::_currencySymbol() const {
-  try {
-    if (const auto info = _model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return l10n::currencySymbol(AppStrings::currencyCode(&json));
-    }
-  } catch (const std::exception&) {
-  }
-  return l10n::currencySymbol(AppStrings::currencyCode(nullptr));
-}
+QString PaymentPage::_currencySymbol() const { return accountCurrencySymbol(_model); }
 
 PaymentPage::View PaymentPage::_chooseView() {
   auto& s = *_state;
