@@ -1,12 +1,12 @@
 #include "bank_terminals/inpas_terminal_stand_in.h"
 
-#include <QPointer>
+#include "bank_terminals/script_book.h"
+#include "bank_terminals/spaced_writes.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <array>
-#include <deque>
 
 namespace zelmora::standin {
 
@@ -29,25 +29,6 @@ const std::array<quint16, 256>& crcTable() {
     return t;
   }();
   return table;
-}
-
-void writeLater(QTcpSocket* socket, const QList<QByteArray>& pieces, int gapMs, bool abortAfter = false) {
-  QPointer<QTcpSocket> guard(socket);
-  int at = 0;
-  for (const QByteArray& piece : pieces) {
-    QTimer::singleShot(at, socket, [guard, piece]() {
-      if (guard && guard->state() == QAbstractSocket::ConnectedState) {
-        guard->write(piece);
-        guard->flush();
-      }
-    });
-    at += gapMs;
-  }
-  if (abortAfter) {
-    QTimer::singleShot(at + gapMs, socket, [guard]() {
-      if (guard) guard->abort();
-    });
-  }
 }
 
 }  // namespace
@@ -79,8 +60,7 @@ QByteArray InPasTerminalStandIn::frame(const QList<QPair<int, QByteArray>>& fiel
 
 struct InPasTerminalStandIn::Impl {
   QTcpServer server;
-  std::map<QString, Script> scripts;
-  std::map<QString, std::deque<Script>> queued;
+  ScriptBook<Script> scripts;
   std::map<QTcpSocket*, int> naksLeft;  // per connection, for the request in hand
   std::map<QTcpSocket*, Script> current;
   QList<Received> requests;
@@ -89,17 +69,6 @@ struct InPasTerminalStandIn::Impl {
   int connections = 0;
   QString cardNumber;
   int nextRrn = 1;
-
-  Script take(const QString& op) {
-    auto q = queued.find(op);
-    if (q != queued.end() && !q->second.empty()) {
-      Script s = q->second.front();
-      q->second.pop_front();
-      return s;
-    }
-    auto it = scripts.find(op);
-    return it != scripts.end() ? it->second : Script{};
-  }
 
   QByteArray reply(const Script& script, const std::map<int, QByteArray>& request) {
     QList<QPair<int, QByteArray>> f;
@@ -135,18 +104,18 @@ struct InPasTerminalStandIn::Impl {
     requests.push_back(r);
     const QString op = QString::fromLatin1(r.fields.count(25) ? r.fields.at(25) : QByteArray());
     if (!current.count(socket)) {
-      current[socket] = take(op);
+      current[socket] = scripts.take(op);
       naksLeft[socket] = current[socket].naks;
     }
     const Script script = current[socket];
     if (naksLeft[socket] > 0) {
       --naksLeft[socket];
-      writeLater(socket, {QByteArray(1, nak)}, 0);
+      writeSpaced(socket, {QByteArray(1, nak)}, 0);
       return;
     }
     current.erase(socket);  // the next request on this link takes the next script
     if (script.nakBurst) {
-      writeLater(socket, {QByteArray(3, nak)}, 0);
+      writeSpaced(socket, {QByteArray(3, nak)}, 0);
       return;
     }
     QList<QByteArray> pieces;
@@ -158,36 +127,36 @@ struct InPasTerminalStandIn::Impl {
       case Delivery::silent:
         return;
       case Delivery::ackOnly:
-        writeLater(socket, {QByteArray(1, ack)}, 0);
+        writeSpaced(socket, {QByteArray(1, ack)}, 0);
         return;
       case Delivery::dropMidFrame:
-        writeLater(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final.left(final.size() / 2)}, 10, true);
+        writeSpaced(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final.left(final.size() / 2)}, 10, true);
         return;
       case Delivery::answerTwice:
-        writeLater(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final, final}, 10);
+        writeSpaced(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final, final}, 10);
         return;
       case Delivery::splitChunks: {
         pieces.push_back(QByteArray(1, ack));
         pieces += interim;
         for (qsizetype k = 0; k < final.size(); k += 4) pieces.push_back(final.mid(k, 4));
-        writeLater(socket, pieces, 3);
+        writeSpaced(socket, pieces, 3);
         return;
       }
       case Delivery::gluedToAck: {
         QByteArray all(1, ack);
         for (const QByteArray& b : interim) all += b;
-        writeLater(socket, {all + final}, 0);
+        writeSpaced(socket, {all + final}, 0);
         return;
       }
       case Delivery::badCrc: {
         pieces.push_back(QByteArray(1, ack));
         pieces += interim;
         for (int k = 0; k < 3; ++k) pieces.push_back(final);
-        writeLater(socket, pieces, 20);
+        writeSpaced(socket, pieces, 20);
         return;
       }
       default:
-        writeLater(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final}, 10);
+        writeSpaced(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final}, 10);
     }
   }
 
@@ -207,7 +176,7 @@ struct InPasTerminalStandIn::Impl {
       const quint16 c = crc(whole.left(len + 3));
       if (quint8(whole.at(len + 3)) != (c >> 8) || quint8(whole.at(len + 4)) != (c & 0xFF)) {
         ++bad;
-        writeLater(socket, {QByteArray(1, nak)}, 0);
+        writeSpaced(socket, {QByteArray(1, nak)}, 0);
         continue;
       }
       onRequest(socket, whole);
@@ -243,10 +212,10 @@ quint16 InPasTerminalStandIn::listen(const QHostAddress& address, quint16 port) 
 quint16 InPasTerminalStandIn::port() const { return _impl->server.serverPort(); }
 void InPasTerminalStandIn::close() { _impl->server.close(); }
 void InPasTerminalStandIn::setScript(const QString& operationCode, Script script) {
-  _impl->scripts[operationCode] = script;
+  _impl->scripts.set(operationCode, script);
 }
 void InPasTerminalStandIn::queueScript(const QString& operationCode, Script script) {
-  _impl->queued[operationCode].push_back(script);
+  _impl->scripts.queue(operationCode, script);
 }
 void InPasTerminalStandIn::setCardNumber(const QString& pan) { _impl->cardNumber = pan; }
 QList<InPasTerminalStandIn::Received> InPasTerminalStandIn::requests() const { return _impl->requests; }

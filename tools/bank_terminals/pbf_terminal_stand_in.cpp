@@ -10,22 +10,11 @@ PbfTerminalStandIn::PbfTerminalStandIn(QObject* parent) : HttpStandIn(parent) {
   on("POST", QStringLiteral("/api/1/ecr/transaction"), [this](const HttpRequest& r) { return answer(r); });
 }
 
-void PbfTerminalStandIn::setScript(const QString& operation, Script script) { _scripts[operation] = script; }
+void PbfTerminalStandIn::setScript(const QString& operation, Script script) { _scripts.set(operation, script); }
 void PbfTerminalStandIn::queueScript(const QString& operation, Script script) {
-  _queued[operation].push_back(script);
+  _scripts.queue(operation, script);
 }
 void PbfTerminalStandIn::setCardNumber(const QString& pan) { _cardNumber = pan; }
-
-PbfTerminalStandIn::Script PbfTerminalStandIn::take(const QString& operation) {
-  auto q = _queued.find(operation);
-  if (q != _queued.end() && !q->second.empty()) {
-    Script s = q->second.front();
-    q->second.pop_front();
-    return s;
-  }
-  auto it = _scripts.find(operation);
-  return it != _scripts.end() ? it->second : Script{};
-}
 
 HttpAnswer PbfTerminalStandIn::answer(const HttpRequest& request) {
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
@@ -37,7 +26,7 @@ HttpAnswer PbfTerminalStandIn::answer(const HttpRequest& request) {
       operation = QString::fromStdString(r["operation"].get<std::string>());
     if (r.contains("amount") && r["amount"].is_string()) amount = QString::fromStdString(r["amount"].get<std::string>());
   }
-  const Script script = take(operation);
+  const Script script = _scripts.take(operation);
   HttpAnswer out;
   out.delayMs = script.delayMs;
   switch (script.reply) {

@@ -5,12 +5,11 @@
 // code, answer 500, answer text that is not JSON, a numeric response code,
 // stay silent or drop the link. Every request is recorded.
 
+#include "bank_terminals/script_book.h"
 #include "common/http_stand_in.h"
 
 #include <QString>
 
-#include <deque>
-#include <map>
 
 namespace zelmora::standin {
 
@@ -33,10 +32,8 @@ class PbfTerminalStandIn final : public HttpStandIn {
 
  private:
   HttpAnswer answer(const HttpRequest& request);
-  Script take(const QString& operation);
 
-  std::map<QString, Script> _scripts;
-  std::map<QString, std::deque<Script>> _queued;
+  ScriptBook<Script> _scripts;
   QString _cardNumber;
   int _next = 1;
 };

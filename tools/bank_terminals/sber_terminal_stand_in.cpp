@@ -1,13 +1,12 @@
 #include "bank_terminals/sber_terminal_stand_in.h"
 
+#include "bank_terminals/script_book.h"
+#include "bank_terminals/spaced_writes.h"
 #include "bank_terminals/ttk_wire.h"
 
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
-#include <deque>
 
 namespace zelmora::standin {
 
@@ -21,32 +20,11 @@ QString latin(const std::optional<QByteArray>& bytes) {
   return bytes ? QString::fromLatin1(*bytes) : QString();
 }
 
-// Writes the pieces one after another, `gapMs` apart, while the socket lives.
-void writeSpaced(QTcpSocket* socket, const QList<QByteArray>& pieces, int gapMs, bool abortAfter = false) {
-  QPointer<QTcpSocket> guard(socket);
-  int at = 0;
-  for (const QByteArray& piece : pieces) {
-    QTimer::singleShot(at, socket, [guard, piece]() {
-      if (guard && guard->state() == QAbstractSocket::ConnectedState) {
-        guard->write(piece);
-        guard->flush();
-      }
-    });
-    at += gapMs;
-  }
-  if (abortAfter) {
-    QTimer::singleShot(at + gapMs, socket, [guard]() {
-      if (guard) guard->abort();
-    });
-  }
-}
-
 }  // namespace
 
 struct SberTerminalStandIn::Impl {
   QTcpServer server;
-  std::map<QString, Script> scripts;
-  std::map<QString, std::deque<Script>> queued;
+  ScriptBook<Script> scripts;
   QList<Received> received;
   int connections = 0;
   std::map<quint32, Operation> operations;
@@ -55,17 +33,6 @@ struct SberTerminalStandIn::Impl {
   QString terminalNumber = QStringLiteral("00912345");
   QString merchantId = QStringLiteral("780000000001");
   int nextRrn = 1;
-
-  Script take(const QString& op) {
-    auto q = queued.find(op);
-    if (q != queued.end() && !q->second.empty()) {
-      Script s = q->second.front();
-      q->second.pop_front();
-      return s;
-    }
-    auto it = scripts.find(op);
-    return it != scripts.end() ? it->second : Script{};
-  }
 
   void log(const Operation& op) {
     if (!operations.count(op.requestId)) order.push_back(op.requestId);
@@ -114,7 +81,7 @@ struct SberTerminalStandIn::Impl {
       for (int i = 0; i < 4; ++i) v |= quint32(quint8(raw->at(i))) << (8 * i);
       id = v;
     }
-    const Script script = take(op);
+    const Script script = scripts.take(op);
     QList<QByteArray> before;
     QList<Field> answer;
     if (op == u"PUR" || op == u"REF") {
@@ -292,9 +259,9 @@ quint16 SberTerminalStandIn::listen(const QHostAddress& address, quint16 port) {
 
 quint16 SberTerminalStandIn::port() const { return _impl->server.serverPort(); }
 void SberTerminalStandIn::close() { _impl->server.close(); }
-void SberTerminalStandIn::setScript(const QString& operation, Script script) { _impl->scripts[operation] = script; }
+void SberTerminalStandIn::setScript(const QString& operation, Script script) { _impl->scripts.set(operation, script); }
 void SberTerminalStandIn::queueScript(const QString& operation, Script script) {
-  _impl->queued[operation].push_back(script);
+  _impl->scripts.queue(operation, script);
 }
 void SberTerminalStandIn::setCardNumber(const QString& pan) { _impl->cardNumber = pan; }
 void SberTerminalStandIn::setTerminalNumber(const QString& number) { _impl->terminalNumber = number; }
