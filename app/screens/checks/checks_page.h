@@ -5,22 +5,13 @@
 // the staff filter and the search field. The search reaches the list after
 // 350 ms without typing.
 
-#include "components/page_frame.h"
-#include "components/tab_page.h"
-
-#include <QPointer>
-
-namespace zelmora {
-class AppStateModel;
-}
+#include "screens/common/list_tab_page.h"
 
 namespace zelmora::ui {
 
 class ChecksListWithRefresher;
-class MenuBottomLiquid;
-class MenuTop;
 
-class ChecksPage final : public TabPage {
+class ChecksPage final : public ListTabPage {
   Q_OBJECT
 
  public:
@@ -29,9 +20,6 @@ class ChecksPage final : public TabPage {
 
   void onTabSelected() override;
   ChecksListWithRefresher* list() const;
-  MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
-  AppBar* appBar() const { return _frame.appBar(); }
   bool windowStartsAtNewest() const { return _atNewest; }
   const QString& searchText() const { return _searchText; }
 
@@ -42,19 +30,10 @@ class ChecksPage final : public TabPage {
 
  protected:
   void rebuild() override;
-  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
+  void layoutBody() override;
 
  private:
-  void layoutBody();
-  void setBottomBar();
-
-  AppStateModel& _model;
-  PageFrame _frame;
-  QWidget* _body;
   QPointer<ChecksListWithRefresher> _list;
-  MenuTop* _menuTop;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  bool _bottomForStaffToken = false;
   bool _atNewest = true;
   QString _searchText;
 };

@@ -3,7 +3,6 @@
 #include "components/app_bar.h"
 #include "components/elided_label.h"
 #include "components/kitchen_grid/kitchen_grid.h"
-#include "components/leading_logo.h"
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
@@ -29,8 +28,6 @@ namespace zelmora::ui {
 
 namespace {
 
-bool presentPageToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
-
 // Started, not awaited: the cloud's first page after another organization was chosen.
 QCoro::Task<void> reloadStaffKitchenList(AppStateModel& model) {
   try {
@@ -40,25 +37,12 @@ QCoro::Task<void> reloadStaffKitchenList(AppStateModel& model) {
   }
 }
 
-// Lays the content out under the overlaid date bar and bottom bar.
-class KitchenPageBody final : public QWidget {
- public:
-  explicit KitchenPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
-
 }  // namespace
 
 KitchenPage::KitchenPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : TabPage(rebuildEvents, parent), _model(model), _frame(this) {
+    : ListTabPage(model, rebuildEvents, parent) {
   setObjectName(QStringLiteral("kitchenPage"));
   registerKitchenItemHooks();
-  _frame.appBar()->setLeading(new LeadingLogo);
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
@@ -74,9 +58,7 @@ KitchenPage::KitchenPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWi
   row->addWidget(new TrailingButtons(rebuildEvents));
   _frame.appBar()->setActions(actions);
 
-  _body = new KitchenPageBody([this] { layoutBody(); });
-  _menuTop = new MenuTop(model, {.onChanged = [this] { onPeriodChanged(); }}, _body);
-  _frame.setBody(_body);
+  addDateBar([this] { onPeriodChanged(); });
   listenTo(model);
   rebuild();
 }
@@ -84,7 +66,6 @@ KitchenPage::KitchenPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWi
 KitchenPage::~KitchenPage() = default;
 
 KitchenGrid* KitchenPage::grid() const { return _grid.data(); }
-MenuBottomLiquid* KitchenPage::menuBottom() const { return _menuBottom.data(); }
 
 void KitchenPage::onPeriodChanged() {
   _model.resetKitchenPagination();
@@ -93,7 +74,7 @@ void KitchenPage::onPeriodChanged() {
 
 void KitchenPage::onStaffNameTapped() {
   // Only a signed-in terminal goes back to its PIN entry.
-  if (!presentPageToken(_model.getTerminalToken())) return;
+  if (!presentListPageToken(_model.getTerminalToken())) return;
   _model.logoutStaffMember();
   if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
 }
@@ -107,33 +88,28 @@ bool KitchenPage::eventFilter(QObject* watched, QEvent* event) {
   return TabPage::eventFilter(watched, event);
 }
 
-void KitchenPage::setBottomBar(bool shown) {
-  const bool staffToken = presentPageToken(_model.getStaffToken());
+void KitchenPage::showBottomBar(bool shown) {
   if (!shown) {
-    delete _menuBottom.data();
+    removeBottomBar();
     return;
   }
-  if (_menuBottom && _bottomForStaffToken == staffToken) return;
-  delete _menuBottom.data();
-  _bottomForStaffToken = staffToken;
-  MenuBottomLiquidOptions options;
-  options.showOrganization = staffToken;
-  options.allowAllOrganizations = true;
-  options.showOpenChecksToggle = true;
-  options.showStaffMember = true;
-  options.allStaffLabel = true;
-  options.alignEnd = !staffToken;
-  options.onOrganizationChanged = [this] {
-    if (!presentPageToken(_model.getStaffToken())) return;
-    if (_grid) _grid->resetScrollToTop();
-    _model.resetKitchenPagination();
-    reloadStaffKitchenList(_model);
-  };
-  options.onStaffMemberChanged = [this] {
-    if (_grid) _grid->resetScrollToTop();
-  };
-  _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-  _menuBottom->show();
+  setBottomBar([this](MenuBottomLiquidOptions& options, bool staffToken) {
+    options.showOrganization = staffToken;
+    options.allowAllOrganizations = true;
+    options.showOpenChecksToggle = true;
+    options.showStaffMember = true;
+    options.allStaffLabel = true;
+    options.alignEnd = !staffToken;
+    options.onOrganizationChanged = [this] {
+      if (!presentListPageToken(_model.getStaffToken())) return;
+      if (_grid) _grid->resetScrollToTop();
+      _model.resetKitchenPagination();
+      reloadStaffKitchenList(_model);
+    };
+    options.onStaffMemberChanged = [this] {
+      if (_grid) _grid->resetScrollToTop();
+    };
+  });
 }
 
 void KitchenPage::rebuild() {
@@ -154,7 +130,7 @@ void KitchenPage::rebuild() {
     _loading = new LoadingWidget(36, std::nullopt, std::nullopt, _body);
     _loading->show();
   }
-  setBottomBar(bool(staff));
+  showBottomBar(bool(staff));
   layoutBody();
 }
 
@@ -166,23 +142,11 @@ void KitchenPage::fitStaffName() {
 
 void KitchenPage::layoutBody() {
   fitStaffName();
-  const QRect r = _body->rect();
-  if (_grid) {
-    _grid->setGeometry(r);
-    _grid->lower();
-  }
   if (_loading) {
     const QSize s = _loading->sizeHint();
-    _loading->setGeometry((r.width() - s.width()) / 2, 100, s.width(), s.height());
+    _loading->setGeometry((_body->width() - s.width()) / 2, 100, s.width(), s.height());
   }
-  const int topHeight = _menuTop->sizeHint().height();
-  _menuTop->setGeometry(0, 0, r.width(), topHeight);
-  _menuTop->raise();
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
+  layoutBars(_grid.data());
 }
 
 }  // namespace zelmora::ui

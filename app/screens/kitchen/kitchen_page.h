@@ -4,24 +4,15 @@
 // shared bottom bar of list pages. The grid shows once a staff member is
 // signed in and the organizations and cooking places are loaded.
 
-#include "components/page_frame.h"
-#include "components/tab_page.h"
-
-#include <QPointer>
-
-namespace zelmora {
-class AppStateModel;
-}
+#include "screens/common/list_tab_page.h"
 
 namespace zelmora::ui {
 
 class ElidedLabel;
 class KitchenGrid;
 class LoadingWidget;
-class MenuBottomLiquid;
-class MenuTop;
 
-class KitchenPage final : public TabPage {
+class KitchenPage final : public ListTabPage {
   Q_OBJECT
 
  public:
@@ -29,10 +20,7 @@ class KitchenPage final : public TabPage {
   ~KitchenPage() override;
 
   KitchenGrid* grid() const;
-  MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
   ElidedLabel* staffName() const { return _staffName; }
-  AppBar* appBar() const { return _frame.appBar(); }
 
   // The date bar's callback after every choice of a period.
   void onPeriodChanged();
@@ -42,22 +30,15 @@ class KitchenPage final : public TabPage {
  protected:
   void rebuild() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
+  void layoutBody() override;
 
  private:
-  void layoutBody();
   void fitStaffName();
-  void setBottomBar(bool shown);
+  void showBottomBar(bool shown);
 
-  AppStateModel& _model;
-  PageFrame _frame;
-  QWidget* _body;
   ElidedLabel* _staffName;
   QPointer<KitchenGrid> _grid;
   QPointer<LoadingWidget> _loading;
-  MenuTop* _menuTop;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  bool _bottomForStaffToken = false;
 };
 
 }  // namespace zelmora::ui
