@@ -69,11 +69,6 @@ class BarcodesPageTerminalTest : public DemoVenueRelayBoxTest {
     return index < std::size_t(barcodes->rowViews().size()) ? barcodes->rowViews()[qsizetype(index)].data() : nullptr;
   }
   BarcodeListItemWidget* lastView() { return view(std::size_t(barcodes->rowViews().size()) - 1); }
-  // The field's whole text replaced, reported as the keyboard reports a change.
-  static void report(keyboard::VirtualKeyboardTextField* field, const QString& text) {
-    field->options().controller->setText(text);
-    field->options().onChanged(field->options().controller->text(), field->options().controller->value());
-  }
   void focus(keyboard::VirtualKeyboardTextField* field) {
     QTest::mouseClick(field->textView(), Qt::LeftButton);
     advance(400, 50);
@@ -202,11 +197,7 @@ TEST_F(BarcodesPageTerminalTest, NewRowsInCreateAndLinkModeTakeScansAndARepeated
   advance(400, 50);
   auto* sheet = find<LongIngredientListSelectorModalBodyWidget>();
   ASSERT_TRUE(sheet);
-  report(sheet->searchField(), u"Американо"_s);
-  settle();
-  ASSERT_FALSE(sheet->rows().isEmpty());
-  sheet->chooseRow(0);
-  advance(400, 50);
+  ASSERT_TRUE(chooseFirstFound(sheet, u"Американо"_s));
   EXPECT_EQ(linked->productId(), u"prod-19"_s);
   EXPECT_TRUE(linked->productNameLabel()->isVisible());
   EXPECT_FALSE(linked->linkSwitch()->isVisible()) << "a bound row has neither switches nor fields";

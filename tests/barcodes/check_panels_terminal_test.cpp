@@ -65,12 +65,7 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
       camera = new PictureFrameSource(owner);
       return static_cast<CameraFrameSource*>(camera);
     });
-    storeOpenShifts();
-    signInAt(demo::manager.pin, size);
-    ASSERT_TRUE(openTill());
-    ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
-    auto created = zelmora::testing::runTask(state->createNewCheck());
-    ASSERT_TRUE(created && *created);
+    ASSERT_TRUE(openTillWithNewCheck([] { return true; }, size));
     block = new CheckGuestBlock(*state, state->getCurrentCheck(), false);
     block->attach();
     settle();
@@ -119,15 +114,9 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
       first = false;
       line->servingNumber = sales::Number(qint64(1));
       line->tablePersonNumber = sales::Number(qint64(1));
-      const auto check = state->getCurrentCheck();
-      ASSERT_FALSE(check->fiscalGroups.empty());
-      auto group = check->fiscalGroups[0];
-      for (const auto& g : check->fiscalGroups)
-        if (line->businessUnitId && g->businessUnitId == line->businessUnitId) group = g;
-      line->fiscalGroupNumber = group->fiscalGroupNumber;
-      line->businessUnitId = group->businessUnitId;
+      ASSERT_NO_FATAL_FAILURE(putInUnitGroup(*line));
       zelmora::testing::runVoidTask(
-          state->upsertProductInCheck(check, line, QString::fromLatin1(id) + QStringLiteral("_line")));
+          state->upsertProductInCheck(state->getCurrentCheck(), line, QString::fromLatin1(id) + QStringLiteral("_line")));
     }
     settle();
     ASSERT_EQ(state->getCurrentCheck()->productsOrdered.size(), productIds.size());
@@ -159,10 +148,6 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
   QString footerBonus() {
     auto* label = visible<QLabel>("footerBonus");
     return label ? label->text() : QString();
-  }
-  static void report(keyboard::VirtualKeyboardTextField* field, const QString& text) {
-    field->options().controller->setText(text);
-    field->options().onChanged(field->options().controller->text(), field->options().controller->value());
   }
   // The relay box's operations of these checks, in arrival order.
   std::vector<Json> receivedFor(const std::set<std::string>& checks) {
@@ -260,11 +245,7 @@ TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInO
   advance(400, 50);
   auto* tables = find<LongIngredientListSelectorModalBodyWidget>();
   ASSERT_TRUE(tables);
-  report(tables->searchField(), u"2"_s);
-  settle();
-  ASSERT_FALSE(tables->rows().isEmpty());
-  tables->chooseRow(0);
-  advance(400, 50);
+  ASSERT_TRUE(chooseFirstFound(tables, u"2"_s));
   repaint();
   EXPECT_EQ(CheckPanelMoveState::of(editor->editorState()).targetTableId, u"demo-table-2"_s);
   auto* move = visible<QPushButton>("checkPanelMoveButton");

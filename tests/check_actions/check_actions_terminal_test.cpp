@@ -27,20 +27,17 @@ using CheckPtr = std::shared_ptr<sales::Check>;
 
 class CheckActionsTerminal : public DemoVenueRelayBoxTest, public ::testing::WithParamInterface<QSize> {
  protected:
-  ChecksPage* openChecks() {
-    HomeTabBar* bar = app->home()->tabBar();
-    waitWhileTicking([&] {
-      return std::any_of(bar->items().begin(), bar->items().end(),
-                         [](const HomeTabItem& item) { return item.label == QStringLiteral("Чеки"); });
-    }, 100);
-    for (int i = 0; i < int(bar->items().size()); ++i) {
-      if (bar->items()[i].label != QStringLiteral("Чеки")) continue;
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
-      zelmora::testing::pumpEvents();
-      waitWhileTicking([&] { return qobject_cast<ChecksPage*>(app->home()->currentTabPage()) != nullptr; }, 50);
-      return qobject_cast<ChecksPage*>(app->home()->currentTabPage());
-    }
-    return nullptr;
+  ChecksPage* openChecks() { return openLateTab<ChecksPage>(QStringLiteral("Чеки")); }
+  // The card of that check once the journal has loaded it, tapped open.
+  CheckListItem* expandedCard(ChecksPage* checks, const QString& name) {
+    if (!waitWhileTicking([&] { return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(name); },
+                          200))
+      return nullptr;
+    auto* card = qobject_cast<CheckListItem*>(checks->list()->card(name));
+    if (!card) return nullptr;
+    click(card->header());
+    advance(300, 50);
+    return card;
   }
   // A closed cash check of the first unit whose receipt did not print.
   CheckPtr unprintedCheck() {
@@ -101,13 +98,8 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
   zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));
   ChecksPage* checks = openChecks();
   ASSERT_NE(checks, nullptr);
-  ASSERT_TRUE(waitWhileTicking([&] {
-    return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(check->checkTechnicalName);
-  }, 200));
-  auto* card = qobject_cast<CheckListItem*>(checks->list()->card(check->checkTechnicalName));
+  CheckListItem* card = expandedCard(checks, check->checkTechnicalName);
   ASSERT_NE(card, nullptr);
-  click(card->header());
-  advance(300, 50);
   ASSERT_TRUE(card->isExpanded());
   auto* fiscal = card->findChild<QPushButton*>(QStringLiteral("checkActionFiscal"));
   ASSERT_NE(fiscal, nullptr) << "the missing receipt is offered";
@@ -206,12 +198,8 @@ TEST_P(CheckActionsTerminal, PaymentChangeWithoutAPaymentMethodIsRefusedWithACle
   zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));
   ChecksPage* checks = openChecks();
   ASSERT_NE(checks, nullptr);
-  ASSERT_TRUE(waitWhileTicking([&] {
-    return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(check->checkTechnicalName);
-  }, 200));
-  auto* card = qobject_cast<CheckListItem*>(checks->list()->card(check->checkTechnicalName));
-  click(card->header());
-  advance(300, 50);
+  CheckListItem* card = expandedCard(checks, check->checkTechnicalName);
+  ASSERT_NE(card, nullptr);
   auto* change = card->findChild<QPushButton*>(QStringLiteral("checkActionPaymentChange"));
   ASSERT_NE(change, nullptr);
   state->setPaymentMethods({});

@@ -79,14 +79,7 @@ class CheckEditorTerminalTest : public DemoVenueRelayBoxTest {
     line->quantity = sales::Number(qint64(1));
     line->servingNumber = sales::Number(serving);
     line->tablePersonNumber = sales::Number(guest);
-    // The fiscal group of the line's unit, as the menu gives it.
-    const auto check = state->getCurrentCheck();
-    ASSERT_FALSE(check->fiscalGroups.empty());
-    auto group = check->fiscalGroups[0];
-    for (const auto& g : check->fiscalGroups)
-      if (line->businessUnitId && g->businessUnitId == line->businessUnitId) group = g;
-    line->fiscalGroupNumber = group->fiscalGroupNumber;
-    line->businessUnitId = group->businessUnitId;
+    ASSERT_NO_FATAL_FAILURE(putInUnitGroup(*line));
     zelmora::testing::runVoidTask(state->upsertProductInCheck(
         state->getCurrentCheck(), line, QString::fromLatin1(productId) + QStringLiteral("_in_") + QString::number(serving)));
     editor->repaintNow();

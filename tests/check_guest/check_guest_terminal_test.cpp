@@ -63,23 +63,12 @@ class CheckGuestTerminalTest : public DemoVenueRelayBoxTest {
 
   // A new check holding the steak (1 290), the terminal signed in as the manager.
   void openCheckWithSteak(QSize size = {1280, 800}) {
-    storeOpenShifts();
-    signInAt(demo::manager.pin, size);
-    ASSERT_TRUE(openTill());
-    ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
-    ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
-    auto created = zelmora::testing::runTask(state->createNewCheck());
-    ASSERT_TRUE(created && *created);
+    ASSERT_TRUE(openTillWithNewCheck(
+        [&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }, size));
     auto line = state->getProductByRealId(QStringLiteral("prod-05"))->makeCopy();
     line->setQuantity(sales::Number(qint64(1)));
-    const auto check = state->getCurrentCheck();
-    ASSERT_FALSE(check->fiscalGroups.empty());
-    auto group = check->fiscalGroups[0];
-    for (const auto& g : check->fiscalGroups)
-      if (line->businessUnitId && g->businessUnitId == line->businessUnitId) group = g;
-    line->fiscalGroupNumber = group->fiscalGroupNumber;
-    line->businessUnitId = group->businessUnitId;
-    zelmora::testing::runVoidTask(state->upsertProductInCheck(check, line, std::nullopt));
+    ASSERT_NO_FATAL_FAILURE(putInUnitGroup(*line));
+    zelmora::testing::runVoidTask(state->upsertProductInCheck(state->getCurrentCheck(), line, std::nullopt));
     settle();
     ASSERT_EQ(state->getCurrentCheck()->productsOrdered.size(), 1u);
   }

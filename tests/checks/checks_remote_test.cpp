@@ -3,14 +3,12 @@
 // fallback file and a customer display's active check; against the loopback
 // relay box and cloud stand-ins.
 
-#include "state/checks_test_support.h"
+#include "checks/checks_cloud_fixture.h"
 #include "cloud/check_endpoints.h"
 #include "records/pending_operation.h"
 #include "records/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
-#include "services/cloud/cloud_settings.h"
-#include "services/cloud/interceptor_http_client.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,10 +28,10 @@ Json asReceived(const CheckPtr& c) {
   return j;
 }
 
-class ChecksRemoteTest : public ChecksFixture {
+class ChecksRemoteTest : public ChecksCloudFixture {
  protected:
   void SetUp() override {
-    ChecksFixture::SetUp();
+    ChecksCloudFixture::SetUp();
     ASSERT_NE(relay.start(), 0);
     useRelayBoxAndSeams();
   }
@@ -51,26 +49,9 @@ class ChecksRemoteTest : public ChecksFixture {
   }
   bool mediumPassBroughtForward() const { return state->nextMediumSyncAt() == appClock().nowUtc(); }
   void startCloud() {
-    cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(cloudApi.start(), 0);
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
-    s.reachabilityUrls = {internet.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
-    s.publicSiteHost = cloudApi.host();
-    s.defaultMobileApiHost = cloudApi.host();
-    cloud::setCloudSettings(s);
-    standin::installRegisteredEndpoints(cloudApi, publicApi);
-    // The discovered mobile API host is the loopback cloud.
-    runVoidTask(box(store::boxes::cloudInformationBox)
-                    .safePut(QStringLiteral("cloudApiUrl"), store::Value(cloudApi.host())));
-    state->_loadCachedApiEndpoints();
+    ASSERT_NO_FATAL_FAILURE(startLoopbackCloud());
     ASSERT_EQ(state->mobileApiHost(), cloudApi.host());
     runVoidTask(box(store::boxes::cloudInformationBox).safePut(QStringLiteral("staffToken"), store::Value("st")));
-  }
-  void TearDown() override {
-    ChecksFixture::TearDown();  // lets started writes finish first
-    cloud::setCloudSettings(cloud::CloudSettings::defaults());
   }
   CheckPtr received(const char* name, std::optional<double> number, std::optional<DateTime> makeUntil = {}) {
     CheckPtr c = makeCheck(QString::fromLatin1(name), number);
@@ -81,9 +62,6 @@ class ChecksRemoteTest : public ChecksFixture {
   void putOnBox(const CheckPtr& c) { standin::relayBoxChecks(relay).put(asReceived(c)); }
 
   standin::RelayBoxStandIn relay;
-  standin::CloudStandIn internet;
-  standin::CloudStandIn cloudApi;
-  standin::CloudStandIn publicApi;
   std::set<QString> held;
 };
 

@@ -3,7 +3,7 @@
 // keeps the cards in view, the search debounce, and screenshots of the tab
 // with open, closed, returned and deleted checks on a tablet and a phone.
 
-#include "ui/app_fixture.h"
+#include "ui/demo_venue_app_test.h"
 
 #include "cloud/checks_journal_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -35,58 +35,16 @@ namespace {
 namespace demo = standin::demo;
 using CheckPtr = std::shared_ptr<sales::Check>;
 
-class ChecksTabTest : public AppTest {
+class ChecksTabTest : public DemoSessionTest {
  protected:
-  using Shown = PlatformTabScaffold::Shown;
-
-  void SetUp() override {
-    AppTest::SetUp();
-    standin::installRegisteredEndpoints(mobile, publicApi);
-  }
-  void TearDown() override {
-    window.reset();
-    waitWhileTicking([&] { return false; }, 20);
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
-    AppTest::TearDown();
-  }
-
-  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
-
   void signInAt(const char* pin, QSize size) {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-    startApp(size);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-    advance(400);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
+    DemoSessionTest::signInAt(pin, size);
+    if (HasFatalFailure()) return;
     // The date bar and the cards' business units and tenders come with the references.
     ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
   }
 
-  ChecksPage* openChecks() {
-    HomeTabBar* bar = app->home()->tabBar();
-    waitWhileTicking([&] {
-      return std::any_of(bar->items().begin(), bar->items().end(),
-                         [](const HomeTabItem& item) { return item.label == QStringLiteral("Чеки"); });
-    }, 100);
-    for (int i = 0; i < int(bar->items().size()); ++i) {
-      if (bar->items()[i].label != QStringLiteral("Чеки")) continue;
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
-      zelmora::testing::pumpEvents();
-      waitWhileTicking([&] { return qobject_cast<ChecksPage*>(app->home()->currentTabPage()) != nullptr; }, 50);
-      return qobject_cast<ChecksPage*>(app->home()->currentTabPage());
-    }
-    for (const auto& item : bar->items()) ADD_FAILURE() << "tab " << item.label.toStdString();
-    return nullptr;
-  }
+  ChecksPage* openChecks() { return openLateTab<ChecksPage>(QStringLiteral("Чеки")); }
 
   // A closed check of the demo venue, `minutesAgo` before now, with two lines.
   CheckPtr journalCheck(int number, int minutesAgo) {

@@ -2,12 +2,9 @@
 // A signed-in terminal whose cloud is the loopback stand-in with the journal
 // endpoints, and builders of journal checks.
 
-#include "state/checks_test_support.h"
+#include "checks/checks_cloud_fixture.h"
 #include "cloud/checks_journal_endpoints.h"
 #include "services/checks/checks_repository.h"
-#include "services/cloud/cloud_settings.h"
-#include "services/cloud/interceptor_http_client.h"
-#include "support/cloud_stand_in_settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,23 +33,11 @@ inline QStringList namesOf(const std::vector<CheckPtr>& checks) {
   return out;
 }
 
-class JournalCloudFixture : public ChecksFixture {
+class JournalCloudFixture : public ChecksCloudFixture {
  protected:
   void SetUp() override {
-    ChecksFixture::SetUp();
-    cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(cloudApi.start(), 0);
-    ASSERT_NE(publicApi.start(), 0);
-    cloud::setCloudSettings(standInCloudSettings(cloudApi, publicApi, internet));
-    standin::installRegisteredEndpoints(cloudApi, publicApi);
-    runVoidTask(box(store::boxes::cloudInformationBox)
-                    .safePut(QStringLiteral("cloudApiUrl"), store::Value(cloudApi.host())));
-    state->_loadCachedApiEndpoints();
-  }
-  void TearDown() override {
-    ChecksFixture::TearDown();
-    cloud::setCloudSettings(cloud::CloudSettings::defaults());
+    ChecksCloudFixture::SetUp();
+    startLoopbackCloud();
   }
   standin::CloudJournal& journal() { return standin::cloudJournal(cloudApi); }
   void putCloud(const CheckPtr& c) { journal().checks.push_back(asCloudCheck(c)); }
@@ -68,10 +53,6 @@ class JournalCloudFixture : public ChecksFixture {
     }
     return keys;
   }
-
-  standin::CloudStandIn internet;
-  standin::CloudStandIn cloudApi;
-  standin::CloudStandIn publicApi;
 };
 
 }  // namespace zelmora::testing

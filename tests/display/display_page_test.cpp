@@ -3,7 +3,7 @@
 // terminal, the idle playlist with its pictures and video, the fallback of a
 // medium that never comes, and a one-record playlist that settles.
 
-#include "ui/demo_venue_app_test.h"
+#include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/display_endpoints.h"
 #include "records/translation.h"
@@ -33,10 +33,7 @@ class DisplayTerminalTest : public DemoVenueAppTest {
  protected:
   void SetUp() override {
     DemoVenueAppTest::SetUp();
-    standin::installRegisteredRelayBoxEndpoints(relay);
-    const quint16 port = relay.start();
-    ASSERT_NE(port, 0);
-    demo::setDevicePort("TRELLION", port);
+    ASSERT_NO_FATAL_FAILURE(startDemoRelayBox(relay));
     savedMedia = ::zelmora::display::idleMediaSettings();
     ::zelmora::display::IdleMediaSettings media;
     media.folder = mediaFolder();

@@ -2,11 +2,9 @@
 // the terminal window with its refresh and trims, and the cloud history behind
 // the local checks, against the loopback cloud stand-in.
 
-#include "state/checks_test_support.h"
+#include "checks/checks_cloud_fixture.h"
 #include "cloud/check_endpoints.h"
 #include "records/pending_operation.h"
-#include "services/cloud/cloud_settings.h"
-#include "services/cloud/interceptor_http_client.h"
 #include "state/kitchen/kitchen_check_cursor.h"
 
 #include <nlohmann/json.hpp>
@@ -59,30 +57,14 @@ QStringList names(const std::vector<CheckPtr>& checks) {
   return out;
 }
 
-class KitchenListTest : public ChecksFixture {
+class KitchenListTest : public ChecksCloudFixture {
  protected:
-  void TearDown() override {
-    ChecksFixture::TearDown();
-    cloud::setCloudSettings(cloud::CloudSettings::defaults());
-  }
   DateTime now() const { return appClock().now(); }
   // As the editors save: the window is re-cut before the notice.
   void saveNoticed(const CheckPtr& c) { runVoidTask(state->updateInLocalChecks(c)); }
   void startCloud() {
     ASSERT_TRUE(kKitchenZoneSet);
-    cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(cloudApi.start(), 0);
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
-    s.reachabilityUrls = {internet.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
-    s.publicSiteHost = cloudApi.host();
-    s.defaultMobileApiHost = cloudApi.host();
-    cloud::setCloudSettings(s);
-    standin::installRegisteredEndpoints(cloudApi, publicApi);
-    runVoidTask(box(store::boxes::cloudInformationBox)
-                    .safePut(QStringLiteral("cloudApiUrl"), store::Value(cloudApi.host())));
-    state->_loadCachedApiEndpoints();
+    startLoopbackCloud();
   }
   int historyRequests() { return int(cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).size()); }
   // `count` local checks printed a minute apart, the newest `newestMinutesAgo` ago: L000 newest.
@@ -101,9 +83,6 @@ class KitchenListTest : public ChecksFixture {
     }
   }
 
-  standin::CloudStandIn internet;
-  standin::CloudStandIn cloudApi;
-  standin::CloudStandIn publicApi;
 };
 
 TEST_F(KitchenListTest, KitchenOrder) {

@@ -3,7 +3,7 @@
 // or do not, the trim back to 36 without moving the cards in view, and the
 // screenshots of the grid, its pills and its empty text.
 
-#include "ui/app_fixture.h"
+#include "ui/demo_venue_app_test.h"
 
 #include "cloud/check_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -32,58 +32,16 @@ namespace {
 namespace demo = standin::demo;
 using CheckPtr = std::shared_ptr<sales::Check>;
 
-class KitchenTabTest : public AppTest {
+class KitchenTabTest : public DemoSessionTest {
  protected:
-  using Shown = PlatformTabScaffold::Shown;
-
-  void SetUp() override {
-    AppTest::SetUp();
-    standin::installRegisteredEndpoints(mobile, publicApi);
-  }
   void TearDown() override {
-    window.reset();
-    waitWhileTicking([&] { return false; }, 20);
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
+    closeApp();
     QGuiApplication::setPalette(QPalette());
     AppTest::TearDown();
   }
 
-  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
-
-  void signInAt(const char* pin, QSize size) {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-    startApp(size);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-    advance(400);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
-  }
-
-  KitchenPage* openKitchen() {
-    HomeTabBar* bar = app->home()->tabBar();
-    // The tab comes with the organization's timing control, after the references load.
-    waitWhileTicking([&] {
-      return std::any_of(bar->items().begin(), bar->items().end(),
-                         [](const HomeTabItem& item) { return item.label == QStringLiteral("Раздача"); });
-    }, 100);
-    for (int i = 0; i < int(bar->items().size()); ++i) {
-      if (bar->items()[i].label != QStringLiteral("Раздача")) continue;
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
-      zelmora::testing::pumpEvents();
-      waitWhileTicking([&] { return qobject_cast<KitchenPage*>(app->home()->currentTabPage()) != nullptr; }, 50);
-      return qobject_cast<KitchenPage*>(app->home()->currentTabPage());
-    }
-    for (const auto& item : bar->items()) ADD_FAILURE() << "tab " << item.label.toStdString();
-    return nullptr;
-  }
+  // The tab comes with the organization's timing control, after the references load.
+  KitchenPage* openKitchen() { return openLateTab<KitchenPage>(QStringLiteral("Раздача")); }
 
   // A check of the demo organization with one open kitchen line printed at `printed`.
   CheckPtr kitchenCheck(int number, DateTime printed) {

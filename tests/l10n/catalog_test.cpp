@@ -18,25 +18,12 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization.h"
+#include "every_catalog.h"
 
 using namespace zelmora::l10n;
+using zelmora::l10n::testing::allCatalogs;
 
 namespace {
-
-std::vector<std::unique_ptr<AppLocalizations>> allCatalogs() {
-  std::vector<std::unique_ptr<AppLocalizations>> v;
-  v.push_back(std::make_unique<AppLocalizationsAr>());
-  v.push_back(std::make_unique<AppLocalizationsDe>());
-  v.push_back(std::make_unique<AppLocalizationsEn>());
-  v.push_back(std::make_unique<AppLocalizationsEnGb>());
-  v.push_back(std::make_unique<AppLocalizationsEnUs>());
-  v.push_back(std::make_unique<AppLocalizationsEs>());
-  v.push_back(std::make_unique<AppLocalizationsFr>());
-  v.push_back(std::make_unique<AppLocalizationsKk>());
-  v.push_back(std::make_unique<AppLocalizationsRu>());
-  v.push_back(std::make_unique<AppLocalizationsTr>());
-  return v;
-}
 
 QJsonObject readDataFile(const QString& path) {
   QFile f(path);
@@ -122,15 +109,10 @@ TEST(Catalog, EveryLanguageHasEveryEntry) {
     const char* icuLocale;
   } languages[] = {{"ar.json", "ar"}, {"de.json", "de"}, {"en.json", "en"}, {"es.json", "es"},
                    {"fr.json", "fr"}, {"kk.json", "kk"}, {"tr.json", "tr"}};
-  const AppLocalizationsAr ar;
-  const AppLocalizationsDe de;
-  const AppLocalizationsEn en;
-  const AppLocalizationsEs es;
-  const AppLocalizationsFr fr;
-  const AppLocalizationsKk kk;
-  const AppLocalizationsTr tr;
-  const AppLocalizations* catalogs[] = {&ar, &de, &en, &es, &fr, &kk, &tr};
+  const auto all = allCatalogs();
   for (int l = 0; l < 7; ++l) {
+    const AppLocalizations* catalog = zelmora::l10n::testing::catalogNamed(all, QString::fromLatin1(languages[l].icuLocale));
+    ASSERT_NE(catalog, nullptr) << languages[l].icuLocale;
     const QJsonObject data = dataFile(languages[l].file);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::PluralRules> rules(
@@ -143,7 +125,7 @@ TEST(Catalog, EveryLanguageHasEveryEntry) {
       const QJsonObject meta = it.value().toObject();
       if (meta.contains(u"sameAs"_qs)) continue;
       const QJsonValue value = data.value(it.key());
-      EXPECT_TRUE(catalogs[l]->hasOwnText(it.key())) << languages[l].file << " " << it.key().toStdString();
+      EXPECT_TRUE(catalog->hasOwnText(it.key())) << languages[l].file << " " << it.key().toStdString();
       if (meta.contains(u"plural"_qs)) {
         for (const QString& c : needed) {
           EXPECT_FALSE(value.toObject().value(c).toString().isEmpty())

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "l10n/app_localizations.h"
+#include "every_catalog.h"
 #include "l10n/plural_rules.h"
 
 using namespace zelmora::l10n;
@@ -21,11 +22,8 @@ TEST(PluralTexts, RussianBonusUnit) {
 
 TEST(PluralTexts, OtherLanguages) {
   const AppLocalizationsFr fr;
-  EXPECT_EQ(fr.bonusUnit(0), u"point");
-  EXPECT_EQ(fr.bonusUnit(0.5), u"point");
-  EXPECT_EQ(fr.bonusUnit(1.4), u"point");
-  EXPECT_EQ(fr.bonusUnit(1.5), u"points");
-  EXPECT_EQ(fr.bonusUnit(2), u"points");
+  for (double count : {0.0, 0.5, 1.4}) EXPECT_EQ(fr.bonusUnit(count), u"point") << count;
+  for (double count : {1.5, 2.0}) EXPECT_EQ(fr.bonusUnit(count), u"points") << count;
   EXPECT_EQ(fr.operationUnit(0), u"opération");
   const AppLocalizationsEn en;
   EXPECT_EQ(en.bonusUnit(0), u"points");
@@ -53,12 +51,13 @@ TEST(PluralTexts, OtherLanguages) {
 
 TEST(PluralTexts, MixedWriteoffTitle) {
   const AppLocalizationsRu ru;
-  EXPECT_EQ(ru.egaisMixedWriteoffTitle(1), u"Списание алкоголя · 1 позиция");
-  EXPECT_EQ(ru.egaisMixedWriteoffTitle(21), u"Списание алкоголя · 21 позиция");
-  EXPECT_EQ(ru.egaisMixedWriteoffTitle(2), u"Списание алкоголя · 2 позиции");
-  EXPECT_EQ(ru.egaisMixedWriteoffTitle(22), u"Списание алкоголя · 22 позиции");
-  EXPECT_EQ(ru.egaisMixedWriteoffTitle(5), u"Списание алкоголя · 5 позиций");
-  EXPECT_EQ(ru.egaisMixedWriteoffTitle(11), u"Списание алкоголя · 11 позиций");
+  const struct {
+    int count;
+    const char16_t* title;
+  } russian[] = {{1, u"Списание алкоголя · 1 позиция"},  {21, u"Списание алкоголя · 21 позиция"},
+                 {2, u"Списание алкоголя · 2 позиции"},  {22, u"Списание алкоголя · 22 позиции"},
+                 {5, u"Списание алкоголя · 5 позиций"},  {11, u"Списание алкоголя · 11 позиций"}};
+  for (const auto& c : russian) EXPECT_EQ(ru.egaisMixedWriteoffTitle(c.count), QStringView(c.title)) << c.count;
   EXPECT_EQ(AppLocalizationsEn().egaisMixedWriteoffTitle(1), u"Alcohol write-off · 1 item");
   EXPECT_EQ(AppLocalizationsEnUs().egaisMixedWriteoffTitle(2), u"Alcohol write-off · 2 items");
   EXPECT_EQ(AppLocalizationsFr().egaisMixedWriteoffTitle(0), u"Sortie d’alcool · 0 article");
@@ -120,23 +119,16 @@ TEST(FeatureTexts, GivenInEveryLanguage) {
 // The tap form enforces at most 1000 characters; every language writes the
 // limit as those plain digits (the gift message limit groups them instead).
 TEST(FeatureTexts, CommentLimitIsWrittenAsPlainDigits) {
-  const AppLocalizationsAr ar;
-  const AppLocalizationsDe de;
-  const AppLocalizationsEn en;
-  const AppLocalizationsEnGb gb;
-  const AppLocalizationsEnUs us;
-  const AppLocalizationsEs es;
-  const AppLocalizationsFr fr;
-  const AppLocalizationsKk kk;
-  const AppLocalizationsRu ru;
-  const AppLocalizationsTr tr;
-  const AppLocalizations* catalogs[] = {&ar, &de, &en, &gb, &us, &es, &fr, &kk, &ru, &tr};
   const QRegularExpression grouped(u"1[,. \u00A0\u202F]000"_qs);
-  for (const AppLocalizations* c : catalogs) {
+  for (const auto& c : zelmora::l10n::testing::allCatalogs()) {
     const QString text = c->tapsInvalidComment();
     EXPECT_TRUE(text.contains(u"1000"_qs)) << c->localeName().toStdString() << ": " << text.toStdString();
     EXPECT_FALSE(text.contains(grouped)) << c->localeName().toStdString() << ": " << text.toStdString();
   }
+  const AppLocalizationsEn en;
+  const AppLocalizationsEnUs us;
+  const AppLocalizationsFr fr;
+  const AppLocalizationsRu ru;
   EXPECT_EQ(ru.tapsInvalidComment(), u"Комментарий должен содержать не более 1000 символов.");
   EXPECT_EQ(en.tapsInvalidComment().toStdString(), "The comment must be no longer than 1000 characters.");
   EXPECT_EQ(us.tapsInvalidComment(), en.tapsInvalidComment());

@@ -39,20 +39,10 @@ class OrderMenuTerminalTest : public DemoVenueRelayBoxTest {
  protected:
   // Signs in, opens the till with a new check once the menu is loaded; answers the menu.
   QuickOrderMenu* openMenu(QSize size = {1280, 800}) {
-    storeOpenShifts();
-    signInAt(demo::manager.pin, size);
-    till = openTill();
-    if (!till) return nullptr;
-    if (!waitWhileTicking([&] {
-          return state->getProductByRealId(QStringLiteral("prod-41")) && state->getCategoryById(QStringLiteral("cat-gifts"));
-        }))
-      return nullptr;
-    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) return nullptr;
-    auto created = zelmora::testing::runTask(state->createNewCheck());
-    if (!created || !*created) return nullptr;
-    waitWhileTicking([&] { return !till->showsTableMode(); });
-    settle();
-    return till->quickOrderMenu();
+    till = openTillWithNewCheck([&] {
+      return state->getProductByRealId(QStringLiteral("prod-41")) && state->getCategoryById(QStringLiteral("cat-gifts"));
+    }, size);
+    return till ? menuOf(till) : nullptr;
   }
 
   // Taps the grid's tile named `name` where a finger would.
@@ -66,6 +56,23 @@ class OrderMenuTerminalTest : public DemoVenueRelayBoxTest {
     settle();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, cell.center());
     settle();
+  }
+
+  // A category's product tapped; true when its selector opened.
+  bool pick(QuickOrderMenu* menu, const char* category, const char* product) {
+    tapTile(menu, category);
+    tapTile(menu, product);
+    return menu->selector() != nullptr;
+  }
+  // The product page of a category's product, from its selector's info button.
+  ProductPage* openProductPage(QuickOrderMenu* menu, const char* category, const char* product) {
+    if (!pick(menu, category, product)) return nullptr;
+    press(menu, QStringLiteral("productInfoButton"));
+    if (!waitFor([&] { return find<ProductPage>() != nullptr; }, std::chrono::seconds(5))) return nullptr;
+    auto* page = find<ProductPage>();
+    advance(600);
+    settle();
+    return page;
   }
 
   template <typename T = QPushButton>
@@ -203,9 +210,7 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
 TEST_F(OrderMenuTerminalTest, ARefusedChangeShowsItsTextAndKeepsTheSelector) {
   QuickOrderMenu* menu = openMenu();
   ASSERT_TRUE(menu);
-  tapTile(menu, "Супы");
-  tapTile(menu, "Борщ с говядиной");
-  ASSERT_TRUE(menu->selector());
+  ASSERT_TRUE(pick(menu, "Супы", "Борщ с говядиной"));
   const auto check = state->getCurrentCheck();
   const auto counter = check->checkOperationNumber;
   const auto queuedBefore = state->getPendingOperations().size();
@@ -226,9 +231,7 @@ TEST_F(OrderMenuTerminalTest, ARefusedChangeShowsItsTextAndKeepsTheSelector) {
 TEST_F(OrderMenuTerminalTest, AGiftCertificateWaitsForItsBuyerData) {
   QuickOrderMenu* menu = openMenu();
   ASSERT_TRUE(menu);
-  tapTile(menu, "Подарочные сертификаты");
-  tapTile(menu, "Подарочный сертификат 1000");
-  ASSERT_TRUE(menu->selector());
+  ASSERT_TRUE(pick(menu, "Подарочные сертификаты", "Подарочный сертификат 1000"));
   ASSERT_TRUE(menu->selector()->productBeingEdited()->giftCertificatePurchase);
   auto* confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
   ASSERT_TRUE(confirm);
@@ -241,11 +244,8 @@ TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
   ASSERT_TRUE(waitWhileTicking([&] {
     return state->getProductByRealId(QStringLiteral("prod-01")) && state->getCategoryById(QStringLiteral("cat-soups"));
   }));
-  Json json;
-  for (const Json& row : demo::rows("reservations"))
-    if (row.value("_id", std::string()) == "demo-res-confirmed") json = row;
-  ASSERT_TRUE(json.is_object());
-  auto reservation = sales::Reservation::fromJson(json, QStringLiteral("demo-res-confirmed"));
+  auto reservation = demoReservation("demo-res-confirmed");
+  ASSERT_TRUE(reservation);
   auto repository = std::make_shared<reservations::ReservationsRepository>();
   ASSERT_TRUE(SpotOrdersPage::openReservationPreorder(app->navigator(), *state, reservation, repository));
   settle();
@@ -258,9 +258,7 @@ TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
   const auto check = preorder->preorderCheck();
   const std::size_t linesBefore = check->productsOrdered.size();
 
-  tapTile(menu, "Супы");
-  tapTile(menu, "Борщ с говядиной");
-  ASSERT_TRUE(menu->selector());
+  ASSERT_TRUE(pick(menu, "Супы", "Борщ с говядиной"));
   EXPECT_TRUE(menu->selector()->isGivenCheck());
   press(menu, QStringLiteral("confirmLineButton"));
   ASSERT_TRUE(waitWhileTicking([&] { return !menu->selector(); }));
@@ -366,14 +364,8 @@ TEST_F(OrderMenuTerminalTest, ThePhoneShowsTheMenuWithItsShowCheckButtonAndThePr
   EXPECT_EQ(menu->showCheckButton()->toolTip(), QStringLiteral("ПОКАЗАТЬ ЧЕК"));
   shot("order_menu_phone");
 
-  tapTile(menu, "Горячие блюда");
-  tapTile(menu, "Стейк рибай");
-  ASSERT_TRUE(menu->selector());
-  press(menu, QStringLiteral("productInfoButton"));
-  ASSERT_TRUE(waitFor([&] { return find<ProductPage>() != nullptr; }, std::chrono::seconds(5)));
-  auto* page = find<ProductPage>();
-  advance(600);
-  settle();
+  ProductPage* page = openProductPage(menu, "Горячие блюда", "Стейк рибай");
+  ASSERT_TRUE(page);
   EXPECT_FALSE(page->tabletLayout());
   shot("order_menu_product_page_phone");
 }
@@ -381,14 +373,8 @@ TEST_F(OrderMenuTerminalTest, ThePhoneShowsTheMenuWithItsShowCheckButtonAndThePr
 TEST_F(OrderMenuTerminalTest, TheProductPageOnATablet) {
   QuickOrderMenu* menu = openMenu();
   ASSERT_TRUE(menu);
-  tapTile(menu, "Горячие блюда");
-  tapTile(menu, "Пицца Маргарита");
-  ASSERT_TRUE(menu->selector());
-  press(menu, QStringLiteral("productInfoButton"));
-  ASSERT_TRUE(waitFor([&] { return find<ProductPage>() != nullptr; }, std::chrono::seconds(5)));
-  auto* page = find<ProductPage>();
-  advance(600);
-  settle();
+  ProductPage* page = openProductPage(menu, "Горячие блюда", "Пицца Маргарита");
+  ASSERT_TRUE(page);
   EXPECT_TRUE(page->tabletLayout());
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("productPageNutrition")));
   shot("order_menu_product_page_tablet");

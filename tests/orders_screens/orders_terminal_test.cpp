@@ -43,13 +43,14 @@ namespace demo = standin::demo;
 
 class OrdersTerminalTest : public DemoVenueAppTest {
  protected:
-  // The plan once the full pass has brought the halls, the tables and today's reservations.
-  TableModeView* planWithTables(SpotOrdersPage* page) {
-    if (!page || !page->tableMode()) return nullptr;
-    TableModeView* view = page->tableMode();
+  // The till tab's plan once the full pass has brought the halls, the tables and today's reservations.
+  TableModeView* openPlan() {
+    till = openTill();
+    if (!till || !till->tableMode()) return nullptr;
+    TableModeView* view = till->tableMode();
     waitWhileTicking([&] {
       GuestTableWidget* first = view->tile(QStringLiteral("demo-table-1"));
-      return page->showsTableMode() && first && first->facts().mark;  // the due reservation is always today's
+      return till->showsTableMode() && first && first->facts().mark;  // the due reservation is always today's
     });
     return view->tile(QStringLiteral("demo-table-1")) ? view : nullptr;
   }
@@ -97,13 +98,13 @@ class OrdersTerminalTest : public DemoVenueAppTest {
     check("4", "14", std::nullopt, std::nullopt);
     state->startTablesReload();
   }
+
+  SpotOrdersPage* till = nullptr;
 };
 
 TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) {
   signInAt(demo::manager.pin);
-  SpotOrdersPage* till = openTill();
-  ASSERT_NE(till, nullptr);
-  TableModeView* view = planWithTables(till);
+  TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(state->getCurrentHall(), nullptr);
   EXPECT_EQ(state->getCurrentHall()->id, QStringLiteral("demo-hall-1"));
@@ -261,9 +262,7 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
 
 TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
   signInAt(demo::waiter.pin);
-  SpotOrdersPage* till = openTill();
-  ASSERT_NE(till, nullptr);
-  TableModeView* view = planWithTables(till);
+  TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->addHallButton(), nullptr);
   EXPECT_EQ(view->addTableButton(), nullptr);
@@ -294,9 +293,7 @@ TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
 
 TEST_F(OrdersTerminalTest, ThePhonePlanShowsEveryBadgeAndMark) {
   signInAt(demo::manager.pin, {400, 800});
-  SpotOrdersPage* till = openTill();
-  ASSERT_NE(till, nullptr);
-  TableModeView* view = planWithTables(till);
+  TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   openChecksAtTables();
   ASSERT_TRUE(waitWhileTicking([&] { return view->tile(QStringLiteral("demo-table-4"))->facts().hasOpenCheck; }));
@@ -333,11 +330,8 @@ TEST_F(OrdersTerminalTest, ThePreorderPageSavesThroughTheRepositoryAndReturnsThe
   signInAt(demo::manager.pin);
   // The terminal's table-mode flag arrives with the first full pass.
   ASSERT_TRUE(waitWhileTicking([&] { return state->tableModeOn(); }));
-  Json json;
-  for (const Json& row : demo::rows("reservations"))
-    if (row.value("_id", std::string()) == "demo-res-confirmed") json = row;
-  ASSERT_TRUE(json.is_object());
-  auto reservation = sales::Reservation::fromJson(json, QStringLiteral("demo-res-confirmed"));
+  auto reservation = demoReservation("demo-res-confirmed");
+  ASSERT_TRUE(reservation);
   auto repository = std::make_shared<reservations::ReservationsRepository>();
   Route* route = SpotOrdersPage::openReservationPreorder(app->navigator(), *state, reservation, repository);
   ASSERT_NE(route, nullptr);

@@ -2,6 +2,8 @@
 // the keg's own code check and the line that carries it once per unit.
 #include "marking_fixture.h"
 
+#include "draft_tap_rows.h"
+
 #include "records/draft_tap.h"
 #include "records/measurement_item.h"
 #include "services/catalog/ingredient.h"
@@ -41,19 +43,7 @@ class KegConnectionTest : public MarkingFixture {
     MarkingFixture::TearDown();
   }
   static std::shared_ptr<sales::DraftTap> tap(const char* id, const char* kegId, const char* cis) {
-    return sales::DraftTap::fromJson({{"_id", id},
-                                      {"cloudPrefix", "demo"},
-                                      {"organizationId", "org1"},
-                                      {"name", id},
-                                      {"currentKeg",
-                                       {{"_id", kegId},
-                                        {"productName", "Светлое"},
-                                        {"cis", cis},
-                                        {"ingredientId", "beer"},
-                                        {"businessUnitId", "bu1"},
-                                        {"capacityLitres", 30},
-                                        {"remainingLitres", 30},
-                                        {"connectedDateTime", "2024-03-01T10:00:00Z"}}}});
+    return lagerTap(id, kegId, "beer", cis);
   }
  public:
   std::shared_ptr<sales::Product> draught;

@@ -74,17 +74,8 @@ class ScanningTerminalTest : public DemoVenueRelayBoxTest {
   }
 
   QuickOrderMenu* openMenu() {
-    storeOpenShifts();
-    signInAt(demo::manager.pin);
-    till = openTill();
-    if (!till) return nullptr;
-    if (!waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-26")) != nullptr; })) return nullptr;
-    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) return nullptr;
-    auto created = zelmora::testing::runTask(state->createNewCheck());
-    if (!created || !*created) return nullptr;
-    waitWhileTicking([&] { return !till->showsTableMode(); });
-    settle();
-    return till->quickOrderMenu();
+    till = openTillWithNewCheck([&] { return state->getProductByRealId(QStringLiteral("prod-26")) != nullptr; });
+    return till ? menuOf(till) : nullptr;
   }
   void hostScan(const QString& code) {
     engine::MethodChannel(&host.hostSide, QLatin1String(scanning::barcodeChannelName))

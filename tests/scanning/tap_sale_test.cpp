@@ -1,4 +1,5 @@
 // Tap records, the keg-label match and the tap sale preparation.
+#include "draft_tap_rows.h"
 #include "records/draft_tap.h"
 #include "records/measurement_item.h"
 #include "records/organization.h"
@@ -107,19 +108,7 @@ class TapSalePreparationTest : public ::testing::Test {
   }
   static std::shared_ptr<sales::DraftTap> tap(const char* id, const char* kegId, const char* ingredient,
                                               const char* cis = "0104601234567890215keg") {
-    return sales::DraftTap::fromJson({{"_id", id},
-                                      {"cloudPrefix", "demo"},
-                                      {"organizationId", "org1"},
-                                      {"name", id},
-                                      {"currentKeg",
-                                       {{"_id", kegId},
-                                        {"productName", "Светлое"},
-                                        {"cis", cis},
-                                        {"ingredientId", ingredient},
-                                        {"businessUnitId", "bu1"},
-                                        {"capacityLitres", 30},
-                                        {"remainingLitres", 30},
-                                        {"connectedDateTime", "2024-03-01T10:00:00Z"}}}});
+    return lagerTap(id, kegId, ingredient, cis);
   }
   void TestBody() override {}
   void recipe(Json rows) { line->ingredients = std::make_shared<Json>(std::move(rows)); }

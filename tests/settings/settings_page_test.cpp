@@ -3,7 +3,7 @@
 // the cards of each staff member, sign-out, the language, the sounds, the
 // restore's message, the update notices and the documentation link.
 
-#include "ui/app_fixture.h"
+#include "ui/demo_venue_app_test.h"
 
 #include "cloud/check_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -43,47 +43,20 @@ namespace {
 namespace demo = standin::demo;
 using Shown = PlatformTabScaffold::Shown;
 
-class SettingsPageTest : public AppTest {
+class SettingsPageTest : public DemoSessionTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
-    standin::installRegisteredEndpoints(mobile, publicApi);
+    DemoSessionTest::SetUp();
     SoundPlayer::setPlayObserver([this](const QUrl& url) { played << url.toString(); });
     setUrlLauncher([this](const QUrl& url) { opened << url.toString(); });
   }
   void TearDown() override {
-    window.reset();
-    waitWhileTicking([&] { return false; }, 20);
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
+    closeApp();
     SoundPlayer::setPlayObserver(nullptr);
     setUrlLauncher(nullptr);
     settings::setMakerSites(settings::MakerSites::defaults());
     demo::setCloudInformationField("latestVersion", nullptr);
     AppTest::TearDown();
-  }
-
-  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
-
-  void storeTerminalSession() {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-  }
-
-  // The terminal signed in, `pin`'s staff member at the home.
-  void startAtHome(const char* pin, QSize size = {1280, 800}) {
-    storeTerminalSession();
-    startApp(size);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-    advance(400);
-    ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
   }
 
   SettingsPage* openSettings() {
@@ -110,7 +83,10 @@ class SettingsPageTest : public AppTest {
     click(item);
     advance(200, 20);
   }
-
+  CustomizationPage* openCustomization(SettingsPage* settings) {
+    tapCard(settings, "НАСТРОЙКИ");
+    return page<CustomizationPage>();
+  }
 
   void shoot(const char* name) {
     advance(300, 50);
@@ -122,7 +98,7 @@ class SettingsPageTest : public AppTest {
 };
 
 TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPage) {
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("/settings"));
@@ -162,7 +138,7 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
 }
 
 TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
-  startAtHome(demo::courier.pin);
+  signInAt(demo::courier.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   // The demo courier has no module besides the courier's own: the terminal's two cards show faded.
@@ -179,7 +155,7 @@ TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
 }
 
 TEST_F(SettingsPageTest, OnAPhoneTheGridHasThreeColumnsOfSmallTitles) {
-  startAtHome(demo::manager.pin, {375, 667});
+  signInAt(demo::manager.pin, {375, 667});
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->grid()->columns(), 3);
@@ -189,7 +165,7 @@ TEST_F(SettingsPageTest, OnAPhoneTheGridHasThreeColumnsOfSmallTitles) {
 
 TEST_F(SettingsPageTest, TheSettingsPageInArabic) {
   put("interfaceLanguage", "ar-AE");
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->appBar()->title(), l10n::l10n(settings).terminal41254b0355());
@@ -200,7 +176,7 @@ TEST_F(SettingsPageTest, TheSettingsPageInArabic) {
 }
 
 TEST_F(SettingsPageTest, SignOutWaitsForQueuedOperationsAndThenEndsOnTheSignInPage) {
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
 
@@ -229,11 +205,10 @@ TEST_F(SettingsPageTest, SignOutWaitsForQueuedOperationsAndThenEndsOnTheSignInPa
 }
 
 TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInEnglish) {
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
-  tapCard(settings, "НАСТРОЙКИ");
-  auto* custom = page<CustomizationPage>();
+  CustomizationPage* custom = openCustomization(settings);
   ASSERT_NE(custom, nullptr);
   advance(200);
   // A fresh device: the defaults, in grey.
@@ -292,11 +267,10 @@ TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInE
 }
 
 TEST_F(SettingsPageTest, TheRestoreSaysWhatTheCheckRestoreDid) {
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
-  tapCard(settings, "НАСТРОЙКИ");
-  auto* custom = page<CustomizationPage>();
+  CustomizationPage* custom = openCustomization(settings);
   ASSERT_NE(custom, nullptr);
 
   // No file prepared: the failure is reported, not swallowed.
@@ -319,7 +293,7 @@ TEST_F(SettingsPageTest, TheRestoreSaysWhatTheCheckRestoreDid) {
 
 TEST_F(SettingsPageTest, TheUpdateCardAndTheUpdateStripShowANewerVersion) {
   demo::setCloudInformationField("latestVersion", "17.8.0");
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(waitWhileTicking([&] { return settings->grid()->updateCard() != nullptr; }));
@@ -351,7 +325,7 @@ TEST_F(SettingsPageTest, TheUpdateCardAndTheUpdateStripShowANewerVersion) {
 }
 
 TEST_F(SettingsPageTest, TheDocumentationCardOpensTheSiteOrSaysWhereToFindIt) {
-  startAtHome(demo::manager.pin);
+  signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   tapCard(settings, "ЧИТАТЬ ДОКУ");

@@ -27,52 +27,46 @@ class SettingsPartsTest : public zelmora::testing::AppStateFixture {
   }
 };
 
-TEST_F(SettingsPartsTest, ADisabledCardShrinksWhilePressedButRunsNothing) {
+// A settings card with both a page and an action, the root of a navigator, counting its taps.
+struct ShownCard {
+  ShownCard(AppStateModel& state, bool disabled) : nav(&host) {
+    host.resize(800, 600);
+    SettingsCard card;
+    card.name = QStringLiteral("НАСТРОЙКИ");
+    card.color = theme::green;
+    card.route = QStringLiteral("CustomizationPage");
+    card.onTap = [this](QWidget*) { ++taps; };
+    card.disabled = disabled;
+    item = new SettingsItem(state, card, nullptr);
+    item->setFixedSize(180, 156);
+    nav.setRoot(item);
+    host.show();
+    zelmora::testing::pumpEvents();
+  }
   OverlayHost host;
-  host.resize(800, 600);
-  Navigator nav(&host);
+  Navigator nav;
   int taps = 0;
-  SettingsCard card;
-  card.name = QStringLiteral("НАСТРОЙКИ");
-  card.color = theme::green;
-  card.route = QStringLiteral("CustomizationPage");
-  card.onTap = [&taps](QWidget*) { ++taps; };
-  card.disabled = true;
-  auto* item = new SettingsItem(*state, card, nullptr);
-  item->setFixedSize(180, 156);
-  nav.setRoot(item);
-  host.show();
-  zelmora::testing::pumpEvents();
+  SettingsItem* item = nullptr;
+};
 
-  QTest::mousePress(item, Qt::LeftButton);
+TEST_F(SettingsPartsTest, ADisabledCardShrinksWhilePressedButRunsNothing) {
+  ShownCard shown(*state, true);
+  QTest::mousePress(shown.item, Qt::LeftButton);
   advance(200);
-  EXPECT_DOUBLE_EQ(item->pressScale(), 0.8);
-  QTest::mouseRelease(item, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(shown.item->pressScale(), 0.8);
+  QTest::mouseRelease(shown.item, Qt::LeftButton);
   advance(200);
-  EXPECT_DOUBLE_EQ(item->pressScale(), 1.0);
-  EXPECT_EQ(taps, 0);
-  EXPECT_EQ(nav.routes().size(), 1u);
+  EXPECT_DOUBLE_EQ(shown.item->pressScale(), 1.0);
+  EXPECT_EQ(shown.taps, 0);
+  EXPECT_EQ(shown.nav.routes().size(), 1u);
 }
 
 TEST_F(SettingsPartsTest, AnActionWinsOverThePage) {
-  OverlayHost host;
-  host.resize(800, 600);
-  Navigator nav(&host);
-  int taps = 0;
-  SettingsCard card;
-  card.name = QStringLiteral("НАСТРОЙКИ");
-  card.color = theme::green;
-  card.route = QStringLiteral("CustomizationPage");
-  card.onTap = [&taps](QWidget*) { ++taps; };
-  auto* item = new SettingsItem(*state, card, nullptr);
-  item->setFixedSize(180, 156);
-  nav.setRoot(item);
-  host.show();
-  zelmora::testing::pumpEvents();
-  QTest::mouseClick(item, Qt::LeftButton);
+  ShownCard shown(*state, false);
+  QTest::mouseClick(shown.item, Qt::LeftButton);
   advance(200);
-  EXPECT_EQ(taps, 1);
-  EXPECT_EQ(nav.routes().size(), 1u);
+  EXPECT_EQ(shown.taps, 1);
+  EXPECT_EQ(shown.nav.routes().size(), 1u);
 }
 
 TEST(SettingsStatusCard, WithoutASwatchTheCardTakesTheGreenScheme) {

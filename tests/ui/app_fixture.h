@@ -10,6 +10,7 @@
 #include "keyboard/keyboard.h"
 #include "keyboard/key_button.h"
 #include "keyboard/keyboard_overlay.h"
+#include "keyboard/text_controller.h"
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "records/pending_operation.h"
@@ -91,14 +92,21 @@ class AppTest : public ::testing::Test {
     // The tests read the Russian texts: the device's own language would decide otherwise.
     if (!stored("interfaceLanguage")) put("interfaceLanguage", "ru");
     state->loadInterfaceLanguageFromStorage();
+    app = showInWindow<ZelmoraApp>(size, [&](QWidget* w) { return new ZelmoraApp(*state, w); });
+  }
+
+  // A window of `size` filled by the one widget `make(window)` gives.
+  template <typename T, typename Make>
+  T* showInWindow(QSize size, Make make) {
     window = std::make_unique<QWidget>();
     window->resize(size);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    app = new ZelmoraApp(*state, window.get());
-    layout->addWidget(app);
+    T* content = make(window.get());
+    layout->addWidget(content);
     window->show();
     zelmora::testing::pumpEvents();
+    return content;
   }
 
   store::Box& box(const char* name) { return *store->box(QString::fromLatin1(name)); }
@@ -176,6 +184,12 @@ class AppTest : public ::testing::Test {
                                                             QString::fromLatin1(standin::demo::terminalId),
                                                             QStringLiteral("OPEN_SHIFT"));
     zelmora::testing::runVoidTask(state->addToPendingOperationsDurable(op));
+  }
+
+  // The field's whole text replaced, reported as the keyboard reports a change.
+  static void report(keyboard::VirtualKeyboardTextField* field, const QString& text) {
+    field->options().controller->setText(text);
+    field->options().onChanged(field->options().controller->text(), field->options().controller->value());
   }
 
   // Types into a keyboard field through its keyboard: digits and letters key by

@@ -1,35 +1,45 @@
 #pragma once
 // The whole terminal against the stand-in cloud's demo venue: its endpoints
-// installed, the clock at the real time (today's demo reservations are made
-// for the real day), the terminal's session stored, a staff member signed in
-// by PIN and the till tab tapped.
+// installed, the terminal's session stored, a staff member signed in by PIN
+// and a home tab tapped. DemoVenueAppTest runs on the real time (today's demo
+// reservations are made for the real day); DemoSessionTest keeps the
+// fixture's fixed day.
 
 #include "ui/app_fixture.h"
 
 #include "cloud/demo_venue.h"
 #include "components/round_number_box_widget.h"
+#include "records/reservation.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/login/login_terminal_page.h"
 #include "screens/orders/spot_orders_page.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace zelmora::ui::testing {
 
-class DemoVenueAppTest : public AppTest {
+class DemoSessionTest : public AppTest {
  protected:
   using Shown = PlatformTabScaffold::Shown;
 
   void SetUp() override {
     AppTest::SetUp();
-    clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
+    // Before the endpoints: the demo rows are dated from the clock.
+    if (realClock) clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
     standin::installRegisteredEndpoints(mobile, publicApi);
   }
   void TearDown() override {
+    closeApp();
+    AppTest::TearDown();
+  }
+  // Sync passes and sign-outs started by the app run on after its window
+  // goes: let them end before the state object and the store go.
+  void closeApp() {
     window.reset();
     waitWhileTicking([&] { return false; }, 20);
     waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
-    AppTest::TearDown();
   }
 
   Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
@@ -51,27 +61,64 @@ class DemoVenueAppTest : public AppTest {
     storeTerminalSession();
     startApp(size);
     ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+    ASSERT_NO_FATAL_FAILURE(tapPin(pin));
     advance(400);
     ASSERT_TRUE(waitFor([&] { return shown() == Shown::Tabs; }));
   }
 
-  // Taps the till tab; answers its page once shown.
-  SpotOrdersPage* openTill() {
+  void tapPin(const char* pin) {
+    auto* pinPage = page<LoginTerminalPage>();
+    ASSERT_NE(pinPage, nullptr);
+    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+  }
+
+  // Taps the home tab labelled `label`; false, with the labels there as failures, when it is not shown.
+  bool tapTab(const QString& label) {
     HomeTabBar* bar = app->home()->tabBar();
     for (int i = 0; i < int(bar->items().size()); ++i) {
-      if (bar->items()[i].label != QStringLiteral("Касса")) continue;
+      if (bar->items()[i].label != label) continue;
       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(i).center());
       zelmora::testing::pumpEvents();
-      waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
-              std::chrono::seconds(5));
-      return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
+      return true;
     }
     for (const auto& item : bar->items()) ADD_FAILURE() << "tab " << item.label.toStdString();
+    return false;
+  }
+  // A tab that comes after the references load: waits for it (the clock
+  // moving), taps it and answers its page of type T.
+  template <typename T>
+  T* openLateTab(const QString& label) {
+    HomeTabBar* bar = app->home()->tabBar();
+    waitWhileTicking([&] {
+      return std::any_of(bar->items().begin(), bar->items().end(),
+                         [&](const HomeTabItem& item) { return item.label == label; });
+    }, 100);
+    if (!tapTab(label)) return nullptr;
+    waitWhileTicking([&] { return qobject_cast<T*>(app->home()->currentTabPage()) != nullptr; }, 50);
+    return qobject_cast<T*>(app->home()->currentTabPage());
+  }
+
+  // Taps the till tab; answers its page once shown.
+  SpotOrdersPage* openTill() {
+    if (!tapTab(QStringLiteral("Касса"))) return nullptr;
+    waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
+            std::chrono::seconds(5));
+    return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
+  }
+
+  // The demo venue's reservation of that id, or none.
+  static std::shared_ptr<sales::Reservation> demoReservation(const char* id) {
+    for (const Json& row : standin::demo::rows("reservations"))
+      if (row.value("_id", std::string()) == id) return sales::Reservation::fromJson(row, QString::fromLatin1(id));
     return nullptr;
   }
+
+  bool realClock = false;
+};
+
+class DemoVenueAppTest : public DemoSessionTest {
+ protected:
+  DemoVenueAppTest() { realClock = true; }
 };
 
 }  // namespace zelmora::ui::testing

@@ -6,18 +6,24 @@
 
 #include "ui/demo_venue_app_test.h"
 
+#include "components/long_list_selector.h"
 #include "engine/binary_messenger.h"
 #include "engine/engine_api.h"
 #include "engine_bridge.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
+#include "records/product.h"
 #include "records/shift.h"
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "screens/order_menu/quick_order_menu.h"
 #include "services/store/value.h"
 #include "support/screenshot.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,14 +50,20 @@ class DemoHostContext final : public engine::AppContext {
 inline constexpr const char* demoRegisterSerial = "00106512345678";
 inline constexpr const char* demoSecondRegisterSerial = "00106512345679";  // the second unit's
 
+// The relay-box stand-in with its registered endpoints on a free port, the
+// demo venue's relay-box row pointing at it (the test sets the port back to 0).
+inline void startDemoRelayBox(standin::RelayBoxStandIn& relay) {
+  standin::installRegisteredRelayBoxEndpoints(relay);
+  const quint16 port = relay.start();
+  ASSERT_NE(port, 0);
+  standin::demo::setDevicePort("TRELLION", port);
+}
+
 class DemoVenueRelayBoxTest : public DemoVenueAppTest {
  protected:
   void SetUp() override {
     DemoVenueAppTest::SetUp();
-    standin::installRegisteredRelayBoxEndpoints(relay);
-    const quint16 port = relay.start();
-    ASSERT_NE(port, 0);
-    standin::demo::setDevicePort("TRELLION", port);
+    ASSERT_NO_FATAL_FAILURE(startDemoRelayBox(relay));
     standin::relayBoxRegisters(relay).add(QString::fromLatin1(demoRegisterSerial), QStringLiteral("ATOL"));
     standin::relayBoxRegisters(relay).add(QString::fromLatin1(demoSecondRegisterSerial), QStringLiteral("ATOL"));
   }
@@ -96,6 +108,59 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
               .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
                        store::Value::fromJson(shift.toJson())));
     }
+  }
+
+  // Signs in as the manager with both shifts open, opens the till and, once
+  // `ready` holds (what the test needs of the menu has loaded), a new check.
+  SpotOrdersPage* openTillWithNewCheck(const std::function<bool()>& ready, QSize size = {1280, 800}) {
+    storeOpenShifts();
+    signInAt(standin::demo::manager.pin, size);
+    if (HasFatalFailure()) return nullptr;
+    SpotOrdersPage* till = openTill();
+    if (!till) return nullptr;
+    if (!waitWhileTicking(ready)) {
+      ADD_FAILURE() << "the menu did not load";
+      return nullptr;
+    }
+    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) {
+      ADD_FAILURE() << "a check cannot be made: " << int(*state->getCheckCreationIssue());
+      return nullptr;
+    }
+    auto created = zelmora::testing::runTask(state->createNewCheck());
+    if (!created || !*created) {
+      ADD_FAILURE() << "no new check";
+      return nullptr;
+    }
+    return till;
+  }
+  // The till's quick-order menu once the till has left its floor plan.
+  QuickOrderMenu* menuOf(SpotOrdersPage* till) {
+    waitWhileTicking([&] { return !till->showsTableMode(); });
+    settle();
+    return till->quickOrderMenu();
+  }
+
+  // Searches the open long list for `text` and picks the first row found; false when none is.
+  bool chooseFirstFound(LongIngredientListSelectorModalBodyWidget* list, const QString& text) {
+    report(list->searchField(), text);
+    settle();
+    if (list->rows().isEmpty()) return false;
+    list->chooseRow(0);
+    advance(400, 50);
+    return true;
+  }
+
+  // Gives `line` the current check's fiscal group of its unit (the first
+  // group when none is of its unit), as the menu does.
+  void putInUnitGroup(sales::Product& line) {
+    const auto check = state->getCurrentCheck();
+    ASSERT_TRUE(check);
+    ASSERT_FALSE(check->fiscalGroups.empty());
+    auto group = check->fiscalGroups[0];
+    for (const auto& g : check->fiscalGroups)
+      if (line.businessUnitId && g->businessUnitId == line.businessUnitId) group = g;
+    line.fiscalGroupNumber = group->fiscalGroupNumber;
+    line.businessUnitId = group->businessUnitId;
   }
 
   standin::RelayBoxStandIn relay;

@@ -25,14 +25,7 @@ class QueueScreenTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     put("terminalId", "demo-terminal-1");
-    window = std::make_unique<QWidget>();
-    window->resize(1280, 800);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    screen = new PendingOperationsQueue(*state, window.get());
-    layout->addWidget(screen);
-    window->show();
-    zelmora::testing::pumpEvents();
+    screen = showInWindow<PendingOperationsQueue>({1280, 800}, [&](QWidget* w) { return new PendingOperationsQueue(*state, w); });
   }
   void enqueue(const QString& type, const char* data, const std::optional<QString>& checkNumber = std::nullopt) {
     auto op = checkNumber ? PendingOperation::generateNewPendingOperationV3(checkNumber, std::nullopt,

@@ -3,7 +3,7 @@
 // tabs the rights allow, the start-up token checks, signing out of the cloud
 // from the PIN page and the cloud choice.
 
-#include "app_fixture.h"
+#include "demo_venue_app_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/app_bar.h"
@@ -39,34 +39,9 @@ namespace demo = standin::demo;
 using Shown = PlatformTabScaffold::Shown;
 using standin::HttpAnswer;
 
-class DemoVenueTest : public AppTest {
+class DemoVenueTest : public DemoSessionTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    standin::installRegisteredEndpoints(mobile, publicApi);
-  }
-  void TearDown() override {
-    // Sync passes and sign-outs started by the app run on after its window
-    // goes: let them end before the state object and the store go.
-    window.reset();
-    waitWhileTicking([&] { return false; }, 20);
-    waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
-    AppTest::TearDown();
-  }
-
-  Shown shown() { return app->home() ? app->home()->shown() : Shown::Loading; }
   LoginPage* loginPage() { return page<LoginPage>(); }
-
-  // A terminal signed in earlier: its token and staff list are stored.
-  void storeTerminalSession() {
-    put("terminalToken", demo::terminalToken);
-    put("cloudPrefix", demo::cloudPrefix);
-    put("terminalId", demo::terminalId);
-    put("terminalOrganization", demo::organizationId);
-    Json staff = Json::array();
-    for (const Json& row : demo::rows("staffMembers")) staff.push_back(row);
-    zelmora::testing::runVoidTask(state->setStaffDataForTerminal(staff));
-  }
 
   void signInAsTerminal(const QString& prefix, const QString& password) {
     LoginPage* login = loginPage();
@@ -78,18 +53,11 @@ class DemoVenueTest : public AppTest {
     click(login->signInButton());
   }
 
-  void tapPin(const char* pin) {
-    auto* pinPage = page<LoginTerminalPage>();
-    ASSERT_NE(pinPage, nullptr);
-    for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
-  }
-
   QStringList tabLabels() {
     QStringList labels;
     for (const auto& item : app->home()->tabBar()->items()) labels << item.label;
     return labels;
   }
-
 };
 
 TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRights) {
