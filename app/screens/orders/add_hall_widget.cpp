@@ -1,19 +1,14 @@
 #include "screens/orders/add_hall_widget.h"
 
-#include "components/dialog_manager.h"
 #include "components/loading_button.h"
-#include "components/theme.h"
-#include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
 #include "records/guest_hall.h"
-#include "screens/orders/floor_plan_icons.h"
 #include "screens/orders/floor_plan_sheet_parts.h"
 #include "services/floor_plan/halls_repository.h"
 #include "state/app_state_model.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -28,11 +23,10 @@ const char* const kAddHallError =
 
 }  // namespace
 
-AddHallWidget::AddHallWidget(AppStateModel& model, QWidget* parent) : Screen(parent), _model(model) {
+AddHallWidget::AddHallWidget(AppStateModel& model, QWidget* parent) : FloorPlanAddSheet(model, parent) {
   setObjectName(QStringLiteral("addHallSheet"));
   setFixedHeight(sheetHeight);
   const auto& t = l10n::l10n(this);
-  _name = new keyboard::KeyboardTextController(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 20);
   column->setSpacing(12);
@@ -41,29 +35,9 @@ AddHallWidget::AddHallWidget(AppStateModel& model, QWidget* parent) : Screen(par
   body->setContentsMargins(20, 8, 20, 0);
   body->setSpacing(10);
   body->addWidget(floorPlanSheetLabel(t.terminal35cb24a215()));  // "Название зала:"
-  keyboard::VirtualKeyboardTextFieldOptions o;
-  o.controller = _name;
-  o.placeholder = t.terminal19402e4412();  // "Название зала"
-  auto* icon = new QLabel;
-  icon->setPixmap(floorPlanIconPixmap(FloorPlanIcon::textBubble, 22, theme::grey, 2));
-  o.prefix = icon;
-  o.onChanged = [this](const QString& text, const keyboard::TextValue&) {
-    if (isDisposed()) return;
-    _nameValid = !text.isEmpty();  // blanks count
-    rebuild();
-  };
-  o.onClear = [this] {
-    _name->clear();
-    _nameValid = false;
-    rebuild();
-  };
-  _field = new keyboard::VirtualKeyboardTextField(std::move(o));
-  _field->setObjectName(QStringLiteral("hallNameField"));
-  body->addWidget(_field);
+  body->addWidget(makeNameField(t.terminal19402e4412(), "hallNameField"));  // "Название зала"
   body->addStretch(1);
-  _confirm = new LoadingButton("addHallConfirm");
-  connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
-  body->addWidget(_confirm);
+  body->addWidget(makeConfirmButton("addHallConfirm"));
   column->addLayout(body, 1);
   rebuild();
 }
@@ -75,7 +49,7 @@ void AddHallWidget::rebuild() {
 
 QCoro::Task<void> AddHallWidget::confirm() {
   if (!_nameValid || _busy) co_return;
-  QPointer<AddHallWidget> self(this);
+  QPointer<FloorPlanAddSheet> self(this);
   AppStateModel& model = _model;
   AppStateModel::Guard alive(model);
   _busy = true;
@@ -96,19 +70,8 @@ QCoro::Task<void> AddHallWidget::confirm() {
       model.setCurrentHall(hall);
     }
   }
-  const auto finish = [self](bool added) {
-    if (self) self->finishRequest(added);
-  };
-  QCoro::Task<void> ending = endFloorPlanAdd(self.data(), hall != nullptr, finish, QString::fromUtf8(kAddHallError));
+  QCoro::Task<void> ending = endAdd(self, hall != nullptr, QString::fromUtf8(kAddHallError));
   co_await std::move(ending);
 }
-
-void AddHallWidget::finishRequest(bool added) {
-  _busy = false;
-  if (added) close();
-  else rebuild();
-}
-
-void AddHallWidget::close() { closeFloorPlanSheet(this); }
 
 }  // namespace zelmora::ui

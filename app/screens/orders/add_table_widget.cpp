@@ -1,22 +1,17 @@
 #include "screens/orders/add_table_widget.h"
 
-#include "components/dialog_manager.h"
 #include "components/loading_button.h"
 #include "components/segmented_control.h"
-#include "components/theme.h"
-#include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
-#include "screens/orders/floor_plan_icons.h"
 #include "screens/orders/floor_plan_sheet_parts.h"
 #include "services/floor_plan/tables_repository.h"
 #include "state/app_state_model.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -43,11 +38,10 @@ const QStringList& AddTableWidget::textureColors() {
 }
 
 AddTableWidget::AddTableWidget(AppStateModel& model, std::shared_ptr<sales::GuestHall> hall, QWidget* parent)
-    : Screen(parent), _model(model), _hall(std::move(hall)) {
+    : FloorPlanAddSheet(model, parent), _hall(std::move(hall)) {
   setObjectName(QStringLiteral("addTableSheet"));
   setFixedHeight(sheetHeight);
   const auto& t = l10n::l10n(this);
-  _name = new keyboard::KeyboardTextController(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 20);
   column->setSpacing(10);
@@ -58,58 +52,35 @@ AddTableWidget::AddTableWidget(AppStateModel& model, std::shared_ptr<sales::Gues
   body->setContentsMargins(20, 4, 20, 0);
   body->setSpacing(8);
   body->addWidget(floorPlanSheetLabel(t.terminal7dbd579de3()));  // "Название стола:"
-  keyboard::VirtualKeyboardTextFieldOptions o;
-  o.controller = _name;
-  o.placeholder = t.terminal3e4783bb89();  // "Название стола"
-  auto* icon = new QLabel;
-  icon->setPixmap(floorPlanIconPixmap(FloorPlanIcon::textBubble, 22, theme::grey, 2));
-  o.prefix = icon;
-  o.onChanged = [this](const QString& text, const keyboard::TextValue&) {
-    if (isDisposed()) return;
-    _nameValid = !text.isEmpty();
-    rebuild();
-  };
-  o.onClear = [this] {
-    _name->clear();
-    _nameValid = false;
-    rebuild();
-  };
-  _field = new keyboard::VirtualKeyboardTextField(std::move(o));
-  _field->setObjectName(QStringLiteral("tableNameField"));
-  body->addWidget(_field);
+  body->addWidget(makeNameField(t.terminal3e4783bb89(), "tableNameField"));  // "Название стола"
   body->addWidget(floorPlanSheetLabel(t.terminal5e044e1dc6()));  // "Тип стола:"
   _shapes = new SegmentedControl({t.terminal4d77bf0062(), t.terminalaa607e0ee8(), t.terminal750ccb94ce(),
                                   t.terminal698fac6141()});  // "Квадратный", "Круглый", "Горизонт", "Вертикаль"
   _shapes->setObjectName(QStringLiteral("tableShape"));
-  connect(_shapes, &SegmentedControl::currentChanged, this, [this](int index) {
-    if (_busy) {
-      _shapes->setCurrentIndex(_shape);
-      return;
-    }
-    _shape = index;
-  });
+  connect(_shapes, &SegmentedControl::currentChanged, this, [this](int index) { _choose(_shapes, _shape, index); });
   body->addWidget(_shapes);
   body->addWidget(floorPlanSheetLabel(t.terminalc06ecefec8()));  // "Цвет стола:"
   _textures = new SegmentedControl({t.terminalfb77d4c997(), t.terminalc7a47e2352(),
                                     t.terminal942d755187()});  // "Дуб", "Дуб тёмный", "Камень"
   _textures->setObjectName(QStringLiteral("tableTexture"));
-  connect(_textures, &SegmentedControl::currentChanged, this, [this](int index) {
-    if (_busy) {
-      _textures->setCurrentIndex(_texture);
-      return;
-    }
-    _texture = index;
-  });
+  connect(_textures, &SegmentedControl::currentChanged, this,
+          [this](int index) { _choose(_textures, _texture, index); });
   body->addWidget(_textures);
   body->addStretch(1);
-  _confirm = new LoadingButton("addTableConfirm");
-  connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
-  body->addWidget(_confirm);
+  body->addWidget(makeConfirmButton("addTableConfirm"));
   column->addWidget(frame, 1, Qt::AlignHCenter);
   frame->setMinimumWidth(0);
   frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   listenTo(model);  // switching the current hall disables the button
   rebuild();
+}
+
+void AddTableWidget::_choose(SegmentedControl* control, int& index, int chosen) {
+  if (_busy) {
+    control->setCurrentIndex(index);
+    return;
+  }
+  index = chosen;
 }
 
 bool AddTableWidget::canConfirm() const { return _nameValid && !_busy && _model.canAddTableToHall(_hall.get()); }
@@ -122,7 +93,7 @@ void AddTableWidget::rebuild() {
 QCoro::Task<void> AddTableWidget::confirm() {
   if (!_nameValid || _busy) co_return;
   if (!_model.canAddTableToHall(_hall.get())) co_return;
-  QPointer<AddTableWidget> self(this);
+  QPointer<FloorPlanAddSheet> self(this);
   AppStateModel& model = _model;
   AppStateModel::Guard alive(model);
   _busy = true;
@@ -145,19 +116,8 @@ QCoro::Task<void> AddTableWidget::confirm() {
     QCoro::Task<void> storing = model.addToTables(table);
     co_await std::move(storing);
   }
-  const auto finish = [self](bool added) {
-    if (self) self->finishRequest(added);
-  };
-  QCoro::Task<void> ending = endFloorPlanAdd(self.data(), table != nullptr, finish, QString::fromUtf8(kAddTableError));
+  QCoro::Task<void> ending = endAdd(self, table != nullptr, QString::fromUtf8(kAddTableError));
   co_await std::move(ending);
 }
-
-void AddTableWidget::finishRequest(bool added) {
-  _busy = false;
-  if (added) close();
-  else rebuild();
-}
-
-void AddTableWidget::close() { closeFloorPlanSheet(this); }
 
 }  // namespace zelmora::ui

@@ -4,26 +4,18 @@
 // tables (and their local copy). The button stays disabled while the hall is
 // not the current, known hall with an id.
 
-#include "components/screen.h"
 #include "records/sales_fwd.h"
-#include "state/app_state_model_fwd.h"
-#include "utils/task_fwd.h"
+#include "screens/orders/floor_plan_add_sheet.h"
 
 #include <QStringList>
 
 #include <memory>
 
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
-
 namespace zelmora::ui {
 
-class LoadingButton;
 class SegmentedControl;
 
-class AddTableWidget final : public Screen {
+class AddTableWidget final : public FloorPlanAddSheet {
   Q_OBJECT
 
  public:
@@ -33,37 +25,26 @@ class AddTableWidget final : public Screen {
 
   AddTableWidget(AppStateModel& model, std::shared_ptr<sales::GuestHall> hall, QWidget* parent = nullptr);
 
-  keyboard::VirtualKeyboardTextField* nameField() const { return _field; }
-  keyboard::KeyboardTextController* nameController() const { return _name; }
   SegmentedControl* shapeControl() const { return _shapes; }
   SegmentedControl* textureControl() const { return _textures; }
-  LoadingButton* confirmButton() const { return _confirm; }
   int shapeIndex() const { return _shape; }
   int textureIndex() const { return _texture; }
-  bool busy() const { return _busy; }
   bool canConfirm() const;
 
-  QCoro::Task<void> confirm();
+  QCoro::Task<void> confirm() override;
 
  protected:
   void rebuild() override;
 
  private:
-  void close();
-  // The answer of the add request: close, or show the form again.
-  void finishRequest(bool added);
+  // A choice among `control`'s segments, kept in `index`; refused while busy.
+  void _choose(SegmentedControl* control, int& index, int chosen);
 
-  AppStateModel& _model;
   std::shared_ptr<sales::GuestHall> _hall;
-  keyboard::KeyboardTextController* _name;
-  keyboard::VirtualKeyboardTextField* _field;
   SegmentedControl* _shapes;
   SegmentedControl* _textures;
-  LoadingButton* _confirm;
   int _shape = 0;
   int _texture = 0;
-  bool _nameValid = false;
-  bool _busy = false;
 };
 
 }  // namespace zelmora::ui

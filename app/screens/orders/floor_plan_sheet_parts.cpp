@@ -1,14 +1,9 @@
 #include "screens/orders/floor_plan_sheet_parts.h"
 
-#include "components/dialog_manager.h"
-#include "components/navigator.h"
-#include "components/screen.h"
 #include "components/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-
-#include <qcoro/qcorotask.h>
 
 namespace zelmora::ui {
 
@@ -38,21 +33,6 @@ QLabel* floorPlanSheetLabel(const QString& text) {
   label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
                                                                                : QStringLiteral("black")));
   return label;
-}
-
-void closeFloorPlanSheet(QWidget* content) {
-  Navigator* nav = Navigator::of(content);
-  if (!nav) return;
-  if (Route* route = nav->routeOf(content); route && route->isActive()) nav->popRoute(route);
-}
-
-QCoro::Task<void> endFloorPlanAdd(QPointer<QWidget> sheet, bool added, std::function<void(bool added)> finish,
-                                  QString error) {
-  const auto* screen = qobject_cast<const Screen*>(sheet.data());
-  if (sheet && !(screen && screen->isDisposed()) && finish) finish(added);
-  if (added) co_return;
-  QCoro::Task<void> shown = DialogManager::showErrorDialog(error);
-  co_await std::move(shown);
 }
 
 }  // namespace zelmora::ui
