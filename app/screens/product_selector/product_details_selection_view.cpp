@@ -96,6 +96,19 @@ QLabel* sectionTitleBar(QWidget* parent, const QString& text, const char* name) 
   return bar;
 }
 
+// A section of the selector: its title bar over the list `content` builds.
+QWidget* selectorTitledSection(QWidget* host, const char* name, const QString& title, const char* titleName,
+                       const std::function<QWidget*()>& content) {
+  auto* wrapper = new QWidget(host);
+  wrapper->setObjectName(QString::fromLatin1(name));
+  auto* column = new QVBoxLayout(wrapper);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(sectionTitleBar(wrapper, title, titleName));
+  column->addWidget(content());
+  return wrapper;
+}
+
 // A row that acts on a tap anywhere in it.
 class TapRowOfSelector final : public QWidget {
  public:
@@ -139,6 +152,28 @@ QString choiceRowHtml(const QString& count, const QString& name, const QString& 
   return QStringLiteral("<b>%1&nbsp;x&nbsp;</b><span style=\"font-weight:300\">%2&nbsp;&nbsp;</span>"
                         "<b style=\"color:%3\">%4</b>")
       .arg(htmlOfSelector(count), htmlOfSelector(name.toUpper()), theme::green.name(), htmlOfSelector(amount));
+}
+
+// A row of a choice list: "−", the count with its name and amount, "+"; a
+// key's tap calls `step(raise)`. Its parts are named "<kind>Minus:<key>",
+// "<kind>Text:<key>" and "<kind>Plus:<key>".
+QWidget* selectorChoiceRow(const QString& kind, const QString& key, const QString& html, bool canLower,
+                           bool canRaise, const std::function<void(bool raise)>& step, bool wide,
+                           const QColor& text) {
+  auto* row = new QWidget;
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(4, 0, 4, 0);
+  h->addWidget(smallRoundKey(false, canLower, [step] { step(false); }, kind + QStringLiteral("Minus:") + key, row));
+  auto* label = new QLabel(html);
+  label->setObjectName(kind + QStringLiteral("Text:") + key);
+  label->setTextFormat(Qt::RichText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFont(theme::font(wide ? 17 : 13));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+  h->addWidget(label, 1);
+  h->addWidget(smallRoundKey(true, canRaise, [step] { step(true); }, kind + QStringLiteral("Plus:") + key, row));
+  return row;
 }
 
 }  // namespace
@@ -399,15 +434,8 @@ void ProductDetailsSelectionWidget::_placeMarking(QVBoxLayout* layout) {
 // ---- Modifier groups -------------------------------------------------------------------
 
 QWidget* ProductDetailsSelectionWidget::_buildModifiersWithWrapper(bool wide) {
-  const auto& t = l10n::l10n(this);
-  auto* wrapper = new QWidget(_sectionsHost);
-  wrapper->setObjectName(QStringLiteral("modifiersSection"));
-  auto* column = new QVBoxLayout(wrapper);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(sectionTitleBar(wrapper, t.terminal3139fa2193(), "modifiersTitle"));  // "МОДИФИКАТОРЫ"
-  column->addWidget(_buildAvailableModifiers(wide));
-  return wrapper;
+  return selectorTitledSection(_sectionsHost, "modifiersSection", l10n::l10n(this).terminal3139fa2193(),  // "МОДИФИКАТОРЫ"
+                       "modifiersTitle", [&] { return _buildAvailableModifiers(wide); });
 }
 
 QWidget* ProductDetailsSelectionWidget::_buildAvailableModifiers(bool wide) {
@@ -470,31 +498,16 @@ QWidget* ProductDetailsSelectionWidget::_buildAvailableModifiers(bool wide) {
       for (const auto& option : group->options) {
         if (!option) continue;
         if (!option->appliedQuantity) option->appliedQuantity = sales::Number(0);
-        auto* optionRow = new QWidget;
-        auto* h = new QHBoxLayout(optionRow);
-        h->setContentsMargins(4, 0, 4, 0);
-        const QString key = group->realId + u':' + option->name;
-        h->addWidget(smallRoundKey(false, selector::canLowerOption(*option, marking),
-                                   [self, group, option] {
-                                     if (self) self->changeOption(group, option, -1);
-                                   },
-                                   QStringLiteral("optionMinus:") + key, optionRow));
         const double price = selector::shownOptionPrice(*option, bool(_check), organization);
-        auto* label = new QLabel(choiceRowHtml(option->appliedQuantity->toString(), option->name,
-                                               sales::quantityNumber(price).toString() + currency));
-        label->setObjectName(QStringLiteral("optionText:") + key);
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFont(theme::font(wide ? 17 : 13));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
-        h->addWidget(label, 1);
-        h->addWidget(smallRoundKey(true, selector::canRaiseOption(*option, marking),
-                                   [self, group, option] {
-                                     if (self) self->changeOption(group, option, 1);
-                                   },
-                                   QStringLiteral("optionPlus:") + key, optionRow));
-        column->addWidget(optionRow);
+        column->addWidget(selectorChoiceRow(
+            QStringLiteral("option"), group->realId + u':' + option->name,
+            choiceRowHtml(option->appliedQuantity->toString(), option->name,
+                          sales::quantityNumber(price).toString() + currency),
+            selector::canLowerOption(*option, marking), selector::canRaiseOption(*option, marking),
+            [self, group, option](bool raise) {
+              if (self) self->changeOption(group, option, raise ? 1 : -1);
+            },
+            wide, text));
       }
     }
   }
@@ -504,15 +517,8 @@ QWidget* ProductDetailsSelectionWidget::_buildAvailableModifiers(bool wide) {
 // ---- Discounts --------------------------------------------------------------------------
 
 QWidget* ProductDetailsSelectionWidget::_buildDiscountsWithWrapper(bool wide) {
-  const auto& t = l10n::l10n(this);
-  auto* wrapper = new QWidget(_sectionsHost);
-  wrapper->setObjectName(QStringLiteral("discountsSection"));
-  auto* column = new QVBoxLayout(wrapper);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(sectionTitleBar(wrapper, t.terminal60f669de6a(), "discountsTitle"));  // "СКИДКИ / НАЦЕНКИ"
-  column->addWidget(_buildAvailableDiscounts(wide));
-  return wrapper;
+  return selectorTitledSection(_sectionsHost, "discountsSection", l10n::l10n(this).terminal60f669de6a(),  // "СКИДКИ / НАЦЕНКИ"
+                       "discountsTitle", [&] { return _buildAvailableDiscounts(wide); });
 }
 
 QWidget* ProductDetailsSelectionWidget::_buildAvailableDiscounts(bool wide) {
@@ -529,30 +535,15 @@ QWidget* ProductDetailsSelectionWidget::_buildAvailableDiscounts(bool wide) {
   QPointer<ProductDetailsSelectionWidget> self(this);
   for (const auto& discount : offered) {
     const bool applied = selector::isDiscountApplied(*_productBeingEdited, *discount, stacked);
-    const QString key = discount->id.value_or(discount->name);
-    auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(4, 0, 4, 0);
-    h->addWidget(smallRoundKey(false, editing && applied,
-                               [self, discount] {
-                                 if (self) self->selectDiscount(discount, false);
-                               },
-                               QStringLiteral("discountMinus:") + key, row));
-    auto* label = new QLabel(choiceRowHtml(applied ? QStringLiteral("1") : QStringLiteral("0"), discount->name,
-                                           selector::discountAmountText(*discount, currency)));
-    label->setObjectName(QStringLiteral("discountText:") + key);
-    label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(theme::font(wide ? 17 : 13));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
-    h->addWidget(label, 1);
-    h->addWidget(smallRoundKey(true, editing && !applied,
-                               [self, discount] {
-                                 if (self) self->selectDiscount(discount, true);
-                               },
-                               QStringLiteral("discountPlus:") + key, row));
-    column->addWidget(row);
+    column->addWidget(selectorChoiceRow(
+        QStringLiteral("discount"), discount->id.value_or(discount->name),
+        choiceRowHtml(applied ? QStringLiteral("1") : QStringLiteral("0"), discount->name,
+                      selector::discountAmountText(*discount, currency)),
+        editing && applied, editing && !applied,
+        [self, discount](bool raise) {
+          if (self) self->selectDiscount(discount, raise);
+        },
+        wide, text));
   }
   return list;
 }
