@@ -18,6 +18,7 @@
 #include "records/guest.h"
 #include "records/guest_grade.h"
 #include "records/organization.h"
+#include "screens/check_guest/guest_cloud_answer.h"
 #include "screens/check_guest/guest_texts.h"
 #include "screens/scanning/scan_beep.h"
 #include "services/guests/guests_repository.h"
@@ -307,15 +308,10 @@ QCoro::Task<void> GuestAttachmentSheet::_lookUp(std::optional<QString> barcode, 
   QPointer<GuestAttachmentSheet> self(this);
   std::shared_ptr<guests::GuestsRepository> repository = _guests;
   const QString host = _state.getCloudApiUrl();
-  Json answer;
-  try {
-    QCoro::Task<Json> asking = repository->findGuestByBarcodeOrPhoneNumber(host, barcode, phone);
-    answer = co_await std::move(asking);
-  } catch (...) {
-    // A reply that does not read ends the search as not found.
-    debugLog(u"Could not read the guest lookup: " + errorText(std::current_exception()));
-    answer = Json();
-  }
+  // A reply that does not read ends the search as not found.
+  QCoro::Task<Json> asking = guestCloudAnswer(repository->findGuestByBarcodeOrPhoneNumber(host, barcode, phone),
+                                              QStringLiteral("Could not read the guest lookup: "));
+  const Json answer = co_await std::move(asking);
   if (!self || self->_closed || self->_generation != generation) co_return;
   const auto found = answer.is_object() ? answer.find("foundGuest") : answer.end();
   if (found == answer.end() || !found->is_object()) {
@@ -371,14 +367,10 @@ void GuestAttachmentSheet::onPhoneChanged(const QString& text) {
         _debounce = 0;
         [](QPointer<GuestAttachmentSheet> self, std::shared_ptr<guests::GuestsRepository> repository, QString host,
            int generation, QString text) -> QCoro::Task<void> {
-          Json answer;
-          try {
-            QCoro::Task<Json> asking = repository->fetchGuestSuggestions(std::move(host), std::move(text));
-            answer = co_await std::move(asking);
-          } catch (...) {
-            debugLog(u"Could not read the guest suggestions: " + errorText(std::current_exception()));
-            answer = Json();
-          }
+          QCoro::Task<Json> asking =
+              guestCloudAnswer(repository->fetchGuestSuggestions(std::move(host), std::move(text)),
+                               QStringLiteral("Could not read the guest suggestions: "));
+          const Json answer = co_await std::move(asking);
           if (!self || self->_closed || self->_generation != generation) co_return;
           self->_suggestions.clear();
           const auto list = answer.is_object() ? answer.find("suggestions") : answer.end();
@@ -412,14 +404,9 @@ QCoro::Task<void> GuestAttachmentSheet::createGuest() {
   std::shared_ptr<guests::GuestsRepository> repository = _guests;
   const QString host = _state.getCloudApiUrl();
   const sales::Guest guest = sales::Guest::fromPhone(*phone);
-  Json answer;
-  try {
-    QCoro::Task<Json> creating = repository->createGuest(host, guest);
-    answer = co_await std::move(creating);
-  } catch (...) {
-    debugLog(u"Could not read the created guest: " + errorText(std::current_exception()));
-    answer = Json();
-  }
+  QCoro::Task<Json> creating =
+      guestCloudAnswer(repository->createGuest(host, guest), QStringLiteral("Could not read the created guest: "));
+  const Json answer = co_await std::move(creating);
   if (!self || self->_closed) co_return;
   if (self->_generation == generation) {
     const auto found = answer.is_object() ? answer.find("foundGuest") : answer.end();
@@ -440,14 +427,9 @@ QCoro::Task<void> GuestAttachmentSheet::showQrCodes() {
   std::shared_ptr<guests::GuestsRepository> repository = _guests;
   const QString host = _state.getCloudApiUrl();
   const QString realId = _guest->realId.value_or(QString());
-  Json answer;
-  try {
-    QCoro::Task<Json> asking = repository->generateLoyaltyQrCodes(host, realId);
-    answer = co_await std::move(asking);
-  } catch (...) {
-    debugLog(u"Could not read the wallet codes: " + errorText(std::current_exception()));
-    answer = Json();
-  }
+  QCoro::Task<Json> asking =
+      guestCloudAnswer(repository->generateLoyaltyQrCodes(host, realId), QStringLiteral("Could not read the wallet codes: "));
+  const Json answer = co_await std::move(asking);
   // A newer guest's codes are its own: a late reply for the last one is dropped.
   if (!self || self->_closed || self->_generation != generation) co_return;
   const auto codes = answer.is_object() ? answer.find("qrCodes") : answer.end();
@@ -473,18 +455,13 @@ QCoro::Task<void> GuestAttachmentSheet::loadGiftBalance() {
   Json body = Json::object();
   body["action"] = "balance";
   body["clientId"] = guest->realId->toStdString();
-  Json answer;
-  bool failed = false;
-  try {
-    QCoro::Task<Json> asking = gifts->request(host, std::move(body));
-    answer = co_await std::move(asking);
-  } catch (...) {
-    debugLog(u"Could not load the gift balance: " + errorText(std::current_exception()));
-    failed = true;
-  }
+  // A failed request answers null, which has no balance.
+  QCoro::Task<Json> asking =
+      guestCloudAnswer(gifts->request(host, std::move(body)), QStringLiteral("Could not load the gift balance: "));
+  const Json answer = co_await std::move(asking);
   if (!self || self->_closed || self->_generation != generation || self->_guest != guest) co_return;
   const auto cents = answer.is_object() ? answer.find("balanceCents") : answer.end();
-  if (!failed && cents != answer.end() && cents->is_number_integer()) {
+  if (cents != answer.end() && cents->is_number_integer()) {
     self->_spending.balanceCents = cents->get<qint64>();
   } else {
     self->_spending.balanceFailed = true;

@@ -5,11 +5,10 @@
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
+#include "screens/check_guest/guest_cloud_answer.h"
 #include "services/guests/guests_repository.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
-#include "utils/debug_log.h"
-#include "utils/error_text.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -312,14 +311,9 @@ void GiftCertificatePurchaseFields::_ask(Field phoneField, quint64 generation, Q
   [](GiftCertificatePurchaseFields* self, std::weak_ptr<const bool> alive,
      std::shared_ptr<guests::GuestsRepository> repository, QString host, Field phoneField, quint64 generation,
      QString text) -> QCoro::Task<void> {
-    Json answer;
-    try {
-      QCoro::Task<Json> asking = repository->fetchGuestSuggestions(std::move(host), std::move(text));
-      answer = co_await std::move(asking);
-    } catch (...) {
-      debugLog(u"Could not read the guest suggestions: " + errorText(std::current_exception()));
-      answer = Json();
-    }
+    QCoro::Task<Json> asking = guestCloudAnswer(repository->fetchGuestSuggestions(std::move(host), std::move(text)),
+                                                QStringLiteral("Could not read the guest suggestions: "));
+    const Json answer = co_await std::move(asking);
     if (alive.expired()) co_return;
     PhoneSide& side = self->_side(phoneField);
     if (side.generation != generation) co_return;
