@@ -10,6 +10,8 @@
 //                                    .title = u"Выбор зала"_s, .showAllOption = true, .limit = 30});
 
 #include "components/list_bar_icons.h"
+#include "keyboard/keyboard_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 
 #include <QPointer>
@@ -23,15 +25,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-namespace zelmora {
-class AppStateModel;
-}
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

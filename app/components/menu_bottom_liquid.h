@@ -8,6 +8,8 @@
 
 #include "components/list_bar_icons.h"
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 
 #include <QPointer>
@@ -19,15 +21,6 @@
 #include <vector>
 
 class QHBoxLayout;
-
-namespace zelmora {
-class AppStateModel;
-}
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

@@ -166,25 +166,30 @@ QString AppLocalizations::keyName(int index) {
 
 int AppLocalizations::keyIndex(QStringView key) { return keyIndexMap().value(key.toString(), -1); }
 
-AppLocalizationsAr::AppLocalizationsAr(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_ar) {}
-AppLocalizationsDe::AppLocalizationsDe(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_de) {}
+namespace detail {
+
+const LanguageTable* languageTable(CatalogLanguage language) {
+  switch (language) {
+    case CatalogLanguage::ar: return &kTable_ar;
+    case CatalogLanguage::de: return &kTable_de;
+    case CatalogLanguage::es: return &kTable_es;
+    case CatalogLanguage::fr: return &kTable_fr;
+    case CatalogLanguage::kk: return &kTable_kk;
+    case CatalogLanguage::ru: return &kTable_ru;
+    case CatalogLanguage::tr: return &kTable_tr;
+  }
+  return &kTable_ru;
+}
+
+QString languageCode(CatalogLanguage language) { return QString::fromUtf16(languageTable(language)->language); }
+
+}  // namespace detail
+
 AppLocalizationsEn::AppLocalizationsEn(QString localeName)
     : AppLocalizations(std::move(localeName), &detail::kTable_en) {}
 AppLocalizationsEn::AppLocalizationsEn(QString localeName, const LanguageTable* overrides)
     : AppLocalizations(std::move(localeName), overrides, &detail::kTable_en) {}
 AppLocalizationsEnGb::AppLocalizationsEnGb() : AppLocalizationsEn(QStringLiteral("en_GB")) {}
 AppLocalizationsEnUs::AppLocalizationsEnUs() : AppLocalizationsEn(QStringLiteral("en_US"), &detail::kTable_enUS) {}
-AppLocalizationsEs::AppLocalizationsEs(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_es) {}
-AppLocalizationsFr::AppLocalizationsFr(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_fr) {}
-AppLocalizationsKk::AppLocalizationsKk(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_kk) {}
-AppLocalizationsRu::AppLocalizationsRu(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_ru) {}
-AppLocalizationsTr::AppLocalizationsTr(QString localeName)
-    : AppLocalizations(std::move(localeName), &detail::kTable_tr) {}
 
 }  // namespace zelmora::l10n

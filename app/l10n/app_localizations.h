@@ -60,14 +60,30 @@ class AppLocalizations {
   int _chainSize = 0;
 };
 
-class AppLocalizationsAr : public AppLocalizations {
+// The languages with one table of their own; English has its variants below.
+enum class CatalogLanguage { ar, de, es, fr, kk, ru, tr };
+
+namespace detail {
+const LanguageTable* languageTable(CatalogLanguage language);
+QString languageCode(CatalogLanguage language);  // "ar", "de", …
+}  // namespace detail
+
+// A catalog searching its language's table, then Russian.
+template <CatalogLanguage Language>
+class SingleLanguageLocalizations : public AppLocalizations {
  public:
-  explicit AppLocalizationsAr(QString localeName = QStringLiteral("ar"));
+  explicit SingleLanguageLocalizations(QString localeName = detail::languageCode(Language))
+      : AppLocalizations(std::move(localeName), detail::languageTable(Language)) {}
 };
-class AppLocalizationsDe : public AppLocalizations {
- public:
-  explicit AppLocalizationsDe(QString localeName = QStringLiteral("de"));
-};
+
+using AppLocalizationsAr = SingleLanguageLocalizations<CatalogLanguage::ar>;
+using AppLocalizationsDe = SingleLanguageLocalizations<CatalogLanguage::de>;
+using AppLocalizationsEs = SingleLanguageLocalizations<CatalogLanguage::es>;
+using AppLocalizationsFr = SingleLanguageLocalizations<CatalogLanguage::fr>;
+using AppLocalizationsKk = SingleLanguageLocalizations<CatalogLanguage::kk>;
+using AppLocalizationsRu = SingleLanguageLocalizations<CatalogLanguage::ru>;
+using AppLocalizationsTr = SingleLanguageLocalizations<CatalogLanguage::tr>;
+
 // English with British word forms.
 class AppLocalizationsEn : public AppLocalizations {
  public:
@@ -84,26 +100,6 @@ class AppLocalizationsEnGb : public AppLocalizationsEn {
 class AppLocalizationsEnUs : public AppLocalizationsEn {
  public:
   AppLocalizationsEnUs();
-};
-class AppLocalizationsEs : public AppLocalizations {
- public:
-  explicit AppLocalizationsEs(QString localeName = QStringLiteral("es"));
-};
-class AppLocalizationsFr : public AppLocalizations {
- public:
-  explicit AppLocalizationsFr(QString localeName = QStringLiteral("fr"));
-};
-class AppLocalizationsKk : public AppLocalizations {
- public:
-  explicit AppLocalizationsKk(QString localeName = QStringLiteral("kk"));
-};
-class AppLocalizationsRu : public AppLocalizations {
- public:
-  explicit AppLocalizationsRu(QString localeName = QStringLiteral("ru"));
-};
-class AppLocalizationsTr : public AppLocalizations {
- public:
-  explicit AppLocalizationsTr(QString localeName = QStringLiteral("tr"));
 };
 
 }  // namespace zelmora::l10n
