@@ -66,25 +66,37 @@ Json shiftPayloadNullOr(const std::optional<QString>& text) { return text ? Json
 
 }  // namespace
 
-QCoro::Task<void> printKktParameters(AppStateModel& state, ShiftPtr shift, CardHooks hooks) {
+namespace {
+
+// One register report of the shift's register: through its relay box or its own channel.
+struct RegisterReport {
+  fiscal_registers::RegisterCommand command;
+  QCoro::Task<std::optional<QString>> (*printOnChannel)(std::shared_ptr<sales::PrinterDevice>,
+                                                        const fiscal_registers::PrintingChannel*);
+  const char* missingRegisterText;
+  const char* shtrikhRefusal;  // null where a ШТРИХ-М register prints it
+  const char* unreadReplyLog;
+};
+
+QCoro::Task<void> printRegisterReport(AppStateModel& state, ShiftPtr shift, CardHooks hooks, RegisterReport report) {
   setCardLoading(hooks, true);
   const DevicePtr reg = shift ? registerOfShift(state, *shift) : nullptr;
   if (!reg) {
     setCardLoading(hooks, false);
-    showShiftCardError("Не найден фискальный регистратор для печати параметров.");
+    showShiftCardError(report.missingRegisterText);
     co_return;
   }
   std::optional<QString> reply;
   if (fiscal_registers::isAttachedToRelayBox(*reg)) {
     // The one relay box of the register's organization, never every box of the list.
     QCoro::Task<fiscal_registers::RegisterReply> sending = fiscal_registers::sendRegisterCommand(
-        fiscal_registers::RegisterCommand::printKktParameters, reg, Json(), registerRouteOf(state, nullptr, hooks.channel));
+        report.command, reg, Json(), registerRouteOf(state, nullptr, hooks.channel));
     reply = co_await std::move(sending);
-  } else if (reg->type == u"SHTRIKH") {
-    showShiftCardError("Фискальный регистратор ШТРИХ-М не поддерживает данную функцию.");
+  } else if (report.shtrikhRefusal && reg->type == u"SHTRIKH") {
+    showShiftCardError(report.shtrikhRefusal);
     reply = QStringLiteral("FAIL");
   } else {
-    QCoro::Task<std::optional<QString>> sending = fiscal_registers::printKktParameters(reg, hooks.channel);
+    QCoro::Task<std::optional<QString>> sending = report.printOnChannel(reg, hooks.channel);
     reply = co_await std::move(sending);
   }
   if (!stillShownCard(hooks)) co_return;
@@ -92,36 +104,29 @@ QCoro::Task<void> printKktParameters(AppStateModel& state, ShiftPtr shift, CardH
   try {
     tellRegisterReportReply(reply);
   } catch (const std::exception& e) {
-    debugLog(u"Could not read the register's parameter printout reply: " + QString::fromUtf8(e.what()));
+    debugLog(QString::fromUtf8(report.unreadReplyLog) + QString::fromUtf8(e.what()));
     showShiftCardError(unexpectedRegisterFailureText);
   }
 }
 
+}  // namespace
+
+QCoro::Task<void> printKktParameters(AppStateModel& state, ShiftPtr shift, CardHooks hooks) {
+  return printRegisterReport(state, std::move(shift), std::move(hooks),
+                             {.command = fiscal_registers::RegisterCommand::printKktParameters,
+                              .printOnChannel = &fiscal_registers::printKktParameters,
+                              .missingRegisterText = "Не найден фискальный регистратор для печати параметров.",
+                              .shtrikhRefusal = "Фискальный регистратор ШТРИХ-М не поддерживает данную функцию.",
+                              .unreadReplyLog = "Could not read the register's parameter printout reply: "});
+}
+
 QCoro::Task<void> printXReport(AppStateModel& state, ShiftPtr shift, CardHooks hooks) {
-  setCardLoading(hooks, true);
-  const DevicePtr reg = shift ? registerOfShift(state, *shift) : nullptr;
-  if (!reg) {
-    setCardLoading(hooks, false);
-    showShiftCardError("Не найден фискальный регистратор для печати X-отчёта.");
-    co_return;
-  }
-  std::optional<QString> reply;
-  if (fiscal_registers::isAttachedToRelayBox(*reg)) {
-    QCoro::Task<fiscal_registers::RegisterReply> sending = fiscal_registers::sendRegisterCommand(
-        fiscal_registers::RegisterCommand::printXReport, reg, Json(), registerRouteOf(state, nullptr, hooks.channel));
-    reply = co_await std::move(sending);
-  } else {
-    QCoro::Task<std::optional<QString>> sending = fiscal_registers::printXReport(reg, hooks.channel);
-    reply = co_await std::move(sending);
-  }
-  if (!stillShownCard(hooks)) co_return;
-  setCardLoading(hooks, false);
-  try {
-    tellRegisterReportReply(reply);
-  } catch (const std::exception& e) {
-    debugLog(u"Could not read the X report reply: " + QString::fromUtf8(e.what()));
-    showShiftCardError(unexpectedRegisterFailureText);
-  }
+  return printRegisterReport(state, std::move(shift), std::move(hooks),
+                             {.command = fiscal_registers::RegisterCommand::printXReport,
+                              .printOnChannel = &fiscal_registers::printXReport,
+                              .missingRegisterText = "Не найден фискальный регистратор для печати X-отчёта.",
+                              .shtrikhRefusal = nullptr,
+                              .unreadReplyLog = "Could not read the X report reply: "});
 }
 
 Json discountReportPayload(const Json& document, const sales::PrinterDevice& device) {
