@@ -93,13 +93,8 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
     SpotOrdersPage* till = openTill();
     ASSERT_TRUE(till);
     ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
-    ASSERT_TRUE(waitWhileTicking([&] {
-      return till->showsTableMode() && till->tableMode() && till->tableMode()->tile(QStringLiteral("demo-table-1"));
-    }));
-    GuestTableWidget* tile = till->tableMode()->tile(QStringLiteral("demo-table-1"));
-    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
-    ASSERT_TRUE(waitWhileTicking([&] { return !till->showsTableMode() && till->checkEditor(); }));
-    editor = till->checkEditor();
+    editor = openTableOne(till);
+    ASSERT_TRUE(editor);
     ASSERT_TRUE(waitWhileTicking([&] {
       editor->repaintNow();
       return editor->content() == CurrentCheckWidget::Content::emptyEditor;

@@ -41,21 +41,13 @@ class CheckActionsTerminal : public DemoVenueRelayBoxTest, public ::testing::Wit
   }
   // A closed cash check of the first unit whose receipt did not print.
   CheckPtr unprintedCheck() {
-    auto c = std::make_shared<sales::Check>();
-    c->checkHumanName = QStringLiteral("58");
-    c->checkTechnicalName = QStringLiteral("check-unprinted");
-    c->id = QStringLiteral("0000000000000000000000a1");
-    c->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
-    c->organizationId = QString::fromLatin1(demo::organizationId);
+    CheckPtr c = demoCheck(QStringLiteral("check-unprinted"), QStringLiteral("58"), QStringLiteral("0000000000000000000000a1"));
     c->openedBy = QStringLiteral("Анна Кассир");
     const DateTime at = appClock().now().addMinutes(-5);
     c->createdDateTime = at.addMinutes(-20);
     c->closedDateTime = at;
     c->checkPaidTotal = sales::Number(450.0);
-    auto g = std::make_shared<sales::FiscalGroup>();
-    g->fiscalGroupNumber = sales::Number(qint64(1));
-    g->businessUnitId = QString::fromLatin1(demo::businessUnitId1);
-    g->businessUnitInn = QStringLiteral("7701234567");
+    auto g = firstUnitGroup();
     g->shiftTechnicalName = QStringLiteral("demo-shift-") + QString::fromLatin1(demo::businessUnitId1);
     g->paidTotal = sales::Number(450.0);
     sales::TenderMap tenders;

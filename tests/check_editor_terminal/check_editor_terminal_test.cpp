@@ -133,16 +133,11 @@ TEST_F(CheckEditorTerminalTest, AManagerOpensTheShiftsAndWorksATableCheckThrough
   signInAt(demo::manager.pin);
   SpotOrdersPage* till = openTill();
   ASSERT_NE(till, nullptr);
-  ASSERT_TRUE(waitWhileTicking([&] {
-    return till->showsTableMode() && till->tableMode() && till->tableMode()->tile(QStringLiteral("demo-table-1"));
-  }));
   installRecordingPrinting();
 
   // Table 1 opens the order screen; no shift is open, so the editor asks for them.
-  GuestTableWidget* tile = till->tableMode()->tile(QStringLiteral("demo-table-1"));
-  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
-  ASSERT_TRUE(waitWhileTicking([&] { return !till->showsTableMode() && till->checkEditor(); }));
-  editor = till->checkEditor();
+  editor = openTableOne(till);
+  ASSERT_TRUE(editor);
   ASSERT_TRUE(waitWhileTicking([&] {
     editor->repaintNow();
     return editor->content() == CurrentCheckWidget::Content::shiftOpening;

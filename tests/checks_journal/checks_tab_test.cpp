@@ -48,21 +48,13 @@ class ChecksTabTest : public DemoSessionTest {
 
   // A closed check of the demo venue, `minutesAgo` before now, with two lines.
   CheckPtr journalCheck(int number, int minutesAgo) {
-    auto c = std::make_shared<sales::Check>();
-    c->checkHumanName = QString::number(number);
-    c->checkTechnicalName = QStringLiteral("check-%1").arg(number, 4, 10, QChar(u'0'));
-    c->id = QStringLiteral("%1").arg(number, 24, 16, QChar(u'0'));
-    c->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
-    c->organizationId = QString::fromLatin1(demo::organizationId);
+    CheckPtr c = numberedDemoCheck("check", number);
     c->openedBy = QStringLiteral("Анна Кассир");
     const DateTime at = appClock().now().addMinutes(-minutesAgo);
     c->createdDateTime = at.addMinutes(-20);
     c->closedDateTime = at;
     c->checkPaidTotal = sales::Number(qint64(450 + number));
-    auto g = std::make_shared<sales::FiscalGroup>();
-    g->fiscalGroupNumber = sales::Number(qint64(1));
-    g->businessUnitId = QString::fromLatin1(demo::businessUnitId1);
-    g->businessUnitInn = QStringLiteral("7701234567");
+    auto g = firstUnitGroup();
     g->fiscalization = true;
     g->fiscalNumber = QStringLiteral("1842");
     g->fiscalSign = QStringLiteral("3928475610");

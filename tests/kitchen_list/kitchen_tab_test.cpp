@@ -45,12 +45,7 @@ class KitchenTabTest : public DemoSessionTest {
 
   // A check of the demo organization with one open kitchen line printed at `printed`.
   CheckPtr kitchenCheck(int number, DateTime printed) {
-    auto c = std::make_shared<sales::Check>();
-    c->checkHumanName = QString::number(number);
-    c->checkTechnicalName = QStringLiteral("kitchen-%1").arg(number, 4, 10, QChar(u'0'));
-    c->id = QStringLiteral("%1").arg(number, 24, 16, QChar(u'0'));
-    c->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
-    c->organizationId = QString::fromLatin1(demo::organizationId);
+    CheckPtr c = numberedDemoCheck("kitchen", number);
     c->createdDateTime = printed;
     c->sentToKitchenDateTime = printed.toUtc();
     auto line = std::make_shared<sales::Product>();

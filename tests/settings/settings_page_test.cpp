@@ -83,7 +83,12 @@ class SettingsPageTest : public DemoSessionTest {
     click(item);
     advance(200, 20);
   }
-  CustomizationPage* openCustomization(SettingsPage* settings) {
+  // The manager signed in, the settings page, then its customization card.
+  CustomizationPage* openCustomization() {
+    signInAt(demo::manager.pin);
+    if (HasFatalFailure()) return nullptr;
+    SettingsPage* settings = openSettings();
+    if (!settings) return nullptr;
     tapCard(settings, "НАСТРОЙКИ");
     return page<CustomizationPage>();
   }
@@ -205,10 +210,7 @@ TEST_F(SettingsPageTest, SignOutWaitsForQueuedOperationsAndThenEndsOnTheSignInPa
 }
 
 TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInEnglish) {
-  signInAt(demo::manager.pin);
-  SettingsPage* settings = openSettings();
-  ASSERT_NE(settings, nullptr);
-  CustomizationPage* custom = openCustomization(settings);
+  CustomizationPage* custom = openCustomization();
   ASSERT_NE(custom, nullptr);
   advance(200);
   // A fresh device: the defaults, in grey.
@@ -259,6 +261,8 @@ TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInE
   EXPECT_EQ(custom->appBar()->title(), QStringLiteral("Settings"));
   EXPECT_EQ(custom->languageRow()->value(), QStringLiteral("English (UK)"));
   EXPECT_EQ(custom->notificationSoundRow()->value(), QStringLiteral("Little bell"));
+  auto* settings = window->findChild<SettingsPage*>();
+  ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->appBar()->title(), l10n::l10n(settings).terminal41254b0355());
   EXPECT_NE(settings->appBar()->title(), QStringLiteral("Управление заведением"));
   QStringList tabs;
@@ -267,10 +271,7 @@ TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInE
 }
 
 TEST_F(SettingsPageTest, TheRestoreSaysWhatTheCheckRestoreDid) {
-  signInAt(demo::manager.pin);
-  SettingsPage* settings = openSettings();
-  ASSERT_NE(settings, nullptr);
-  CustomizationPage* custom = openCustomization(settings);
+  CustomizationPage* custom = openCustomization();
   ASSERT_NE(custom, nullptr);
 
   // No file prepared: the failure is reported, not swallowed.

@@ -9,6 +9,8 @@
 
 #include "cloud/demo_venue.h"
 #include "components/round_number_box_widget.h"
+#include "records/check.h"
+#include "records/fiscal_group.h"
 #include "records/reservation.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/login/login_terminal_page.h"
@@ -104,6 +106,30 @@ class DemoSessionTest : public AppTest {
     waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
             std::chrono::seconds(5));
     return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
+  }
+
+  // A check of the demo organization with these names and id.
+  static std::shared_ptr<sales::Check> demoCheck(const QString& technicalName, const QString& humanName, const QString& id) {
+    auto c = std::make_shared<sales::Check>();
+    c->checkHumanName = humanName;
+    c->checkTechnicalName = technicalName;
+    c->id = id;
+    c->cloudPrefix = QString::fromLatin1(standin::demo::cloudPrefix);
+    c->organizationId = QString::fromLatin1(standin::demo::organizationId);
+    return c;
+  }
+  // The same numbered: `<kind>-NNNN`, number `number`, a 24-digit hexadecimal id.
+  static std::shared_ptr<sales::Check> numberedDemoCheck(const char* kind, int number) {
+    return demoCheck(QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(number, 4, 10, QChar(u'0')), QString::number(number),
+                     QStringLiteral("%1").arg(number, 24, 16, QChar(u'0')));
+  }
+  // Fiscal group 1 of the demo venue's first unit.
+  static std::shared_ptr<sales::FiscalGroup> firstUnitGroup() {
+    auto g = std::make_shared<sales::FiscalGroup>();
+    g->fiscalGroupNumber = sales::Number(qint64(1));
+    g->businessUnitId = QString::fromLatin1(standin::demo::businessUnitId1);
+    g->businessUnitInn = QStringLiteral("7701234567");
+    return g;
   }
 
   // The demo venue's reservation of that id, or none.

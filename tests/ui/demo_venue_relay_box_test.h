@@ -17,7 +17,10 @@
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "screens/check_editor/current_check_widget.h"
 #include "screens/order_menu/quick_order_menu.h"
+#include "screens/orders/guest_table_widget.h"
+#include "screens/orders/table_mode_view.h"
 #include "services/store/value.h"
 #include "support/screenshot.h"
 
@@ -138,6 +141,19 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
     waitWhileTicking([&] { return !till->showsTableMode(); });
     settle();
     return till->quickOrderMenu();
+  }
+
+  // Taps the demo venue's table 1 once the till's plan shows it; answers the check editor it opens.
+  CurrentCheckWidget* openTableOne(SpotOrdersPage* till) {
+    const QString table = QStringLiteral("demo-table-1");
+    if (!waitWhileTicking([&] { return till->showsTableMode() && till->tableMode() && till->tableMode()->tile(table); })) {
+      ADD_FAILURE() << "the plan shows no table 1";
+      return nullptr;
+    }
+    GuestTableWidget* tile = till->tableMode()->tile(table);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
+    if (!waitWhileTicking([&] { return !till->showsTableMode() && till->checkEditor(); })) return nullptr;
+    return till->checkEditor();
   }
 
   // Searches the open long list for `text` and picks the first row found; false when none is.
