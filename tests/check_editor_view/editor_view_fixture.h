@@ -36,12 +36,7 @@ class EditorViewFixture : public CheckEditingFixture {
  protected:
   void SetUp() override {
     CheckEditingFixture::SetUp();
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}});
-    state->setAuthenticatedStaffMember(admin);
+    signInAdmin("admin", "Админ", Json{{"kassa", true}, {"kassaAdmin", true}});
     auto hot = std::make_shared<sales::CookingPlace>();
     hot->id = QStringLiteral("hot");
     hot->name = QStringLiteral("Горячий цех");

@@ -6,7 +6,6 @@
 #include "check_servings/servings_fixture.h"
 
 #include "records/guest_table.h"
-#include "records/staff_member.h"
 #include "services/store/box.h"
 
 #include <QDir>
@@ -21,13 +20,7 @@ class CheckPanelsFixture : public ServingsFixture {
  protected:
   void SetUp() override {
     ServingsFixture::SetUp();
-    auto manager = std::make_shared<sales::StaffMember>();
-    manager->id = QStringLiteral("manager");
-    manager->name = QStringLiteral("Менеджер");
-    manager->kassaAdmin = true;
-    manager->accessModules =
-        std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
-    state->setAuthenticatedStaffMember(manager);
+    signInManager();
     auto table = [](const char* id, const char* name, const char* hall, const char* org) {
       auto t = std::make_shared<sales::GuestTable>();
       t->id = QString::fromLatin1(id);

@@ -3,6 +3,7 @@
 // choice and a move.
 
 #include "check_panels_fixture.h"
+#include "check_servings/current_check_view.h"
 
 #include "components/long_list_selector.h"
 #include "keyboard/text_controller.h"
@@ -25,49 +26,16 @@ using namespace zelmora::testing;
 
 namespace {
 
-class CheckPanelsView : public CheckPanelsFixture {
+class CheckPanelsView : public CurrentCheckView<CheckPanelsFixture> {
  protected:
   void SetUp() override {
-    CheckPanelsFixture::SetUp();
+    CurrentCheckView::SetUp();
     ServingsList::registerParts();
     registerCheckCommentParts();
     registerCheckPanelParts();
-    window = std::make_unique<QWidget>();
-    window->resize(720, 1100);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
+    settleTime = std::chrono::milliseconds(30);
+    openWindow(720, 1100);
   }
-  void TearDown() override {
-    window.reset();
-    CheckPanelsFixture::TearDown();
-  }
-  void show() {
-    editor = new CurrentCheckWidget(*state, {}, window.get());
-    window->layout()->addWidget(editor);
-    window->show();
-    settle();
-  }
-  void settle() {
-    pumpEvents(std::chrono::milliseconds(30));
-    editor->repaintNow();
-    pumpEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  template <typename T = QWidget>
-  T* find(const QString& name) const {
-    return editor->findChild<T*>(name);
-  }
-  void tap(QAbstractButton* button) {
-    ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-    pumpEvents(std::chrono::milliseconds(30));
-    settle();
-  }
-  void tap(const QString& name) { tap(find<QAbstractButton>(name)); }
-  void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
-  std::unique_ptr<QWidget> window;
-  CurrentCheckWidget* editor = nullptr;
 };
 
 TEST_F(CheckPanelsView, TheCommentAndIdentifierReachTheQueue) {

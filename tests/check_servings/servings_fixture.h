@@ -33,6 +33,11 @@ class ServingsFixture : public EditorViewFixture {
     EditorViewFixture::TearDown();
   }
 
+  // A manager who may change discounts and staff and reopen sent servings.
+  void signInManager() {
+    signInAdmin("manager", "Менеджер", Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
+  }
+
   // The current check on table "Стол 1" with these servings and no lines.
   std::shared_ptr<sales::Check> tableCheck(const std::vector<ServingShape>& shapes) {
     auto check = create();

@@ -2,6 +2,7 @@
 // their guests, a serving and a guest added by taps, a line dragged to
 // another guest, and the refusal of a drop across the kitchen line.
 
+#include "current_check_view.h"
 #include "servings_fixture.h"
 
 #include "components/drop_highlight_frame.h"
@@ -25,27 +26,13 @@ using namespace zelmora::testing;
 
 namespace {
 
-class ServingsListView : public ServingsFixture {
+class ServingsListView : public CurrentCheckView<ServingsFixture> {
  protected:
   void SetUp() override {
-    ServingsFixture::SetUp();
+    CurrentCheckView::SetUp();
     ServingsList::registerParts();
-    // A manager who may reopen sent servings.
-    auto manager = std::make_shared<sales::StaffMember>();
-    manager->id = QStringLiteral("manager");
-    manager->name = QStringLiteral("Менеджер");
-    manager->kassaAdmin = true;
-    manager->accessModules =
-        std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
-    state->setAuthenticatedStaffMember(manager);
-    window = std::make_unique<QWidget>();
-    window->resize(720, 980);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  void TearDown() override {
-    window.reset();
-    ServingsFixture::TearDown();
+    signInManager();
+    openWindow(720, 980);
   }
 
   // Serving 1 sent with guests 1 and 2, serving 2 with guests 1 and 2; serving 2, guest 1 selected.
@@ -67,29 +54,6 @@ class ServingsListView : public ServingsFixture {
     return check;
   }
 
-  void show() {
-    editor = new CurrentCheckWidget(*state, {}, window.get());
-    window->layout()->addWidget(editor);
-    window->show();
-    settle();
-  }
-  void settle() {
-    pumpEvents(std::chrono::milliseconds(20));
-    editor->repaintNow();
-    pumpEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  template <typename T = QWidget>
-  T* find(const QString& name) const {
-    return editor->findChild<T*>(name);
-  }
-  void tap(const QString& name) {
-    auto* button = find<QPushButton>(name);
-    ASSERT_TRUE(button) << name.toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-    pumpEvents(std::chrono::milliseconds(20));
-    settle();
-  }
   // Holds the line down for the long press, moves it over `target` and, when `release`, lets go there.
   void dragLine(QWidget* line, QWidget* target, bool release = true) {
     QTest::mousePress(line, Qt::LeftButton, {}, QPoint(20, 10));
@@ -100,11 +64,7 @@ class ServingsListView : public ServingsFixture {
     pumpEvents();
     if (release) QTest::mouseRelease(line, Qt::LeftButton, {}, over);
   }
-  void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
   std::vector<PendingOperation> opsOf(const char* type) { return operationsOfType(type); }
-
-  std::unique_ptr<QWidget> window;
-  CurrentCheckWidget* editor = nullptr;
 };
 
 }  // namespace

@@ -28,12 +28,7 @@ class SelectorFixture : public CheckEditingFixture {
  protected:
   void SetUp() override {
     CheckEditingFixture::SetUp();
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
-    state->setAuthenticatedStaffMember(admin);
+    signInAdmin("admin", "Админ", Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
 
     state->setModifiers({group("roast", "Прожарка", 1, 1, 0, {{"Medium", 0}, {"Well done", 0}}),
                          group("sauce", "Соусы", 0, 2, 1, {{"Перечный", 50}, {"Сырный", 60}, {"Грибной", 70}})});

@@ -3,6 +3,7 @@
 // with two loaded business units, for the tests of check editing.
 
 #include "support/app_state_fixture.h"
+#include "support/refusing_relay_box.h"
 
 #include "records/business_unit.h"
 #include "records/check.h"
@@ -12,6 +13,7 @@
 #include "records/fiscal_group.h"
 #include "records/pending_operation.h"
 #include "records/product.h"
+#include "records/staff_member.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,13 +47,7 @@ class CheckEditingFixture : public AppStateFixture {
     // The organization's relay box refuses every operation: a started delivery
     // is seen at the stand-in and leaves the queue as it is.
     ASSERT_NE(relay.start(), 0);
-    relay.http().on("POST", QStringLiteral("/operation"), standin::HttpAnswer::json("{}", 500));
-    auto device = std::make_shared<sales::PrinterDevice>();
-    device->type = QStringLiteral("TRELLION");
-    device->organizationId = QStringLiteral("org1");
-    device->ipAddress = QStringLiteral("127.0.0.1");
-    device->port = relay.port();
-    state->setDevices({device});
+    useRefusingRelayBox(*state, relay, QStringLiteral("org1"));
 
     // The floor plan: halls Зал and Веранда, table Стол 1 in Зал.
     auto hall = [](const char* id, const char* name) {
@@ -98,6 +94,16 @@ class CheckEditingFixture : public AppStateFixture {
       list.push_back(unit);
     }
     state->setBusinessUnits(list);
+  }
+
+  // A cashier with the admin flag signed in, with these access modules.
+  void signInAdmin(const char* id, const char* name, const Json& modules) {
+    auto admin = std::make_shared<sales::StaffMember>();
+    admin->id = QString::fromLatin1(id);
+    admin->name = QString::fromUtf8(name);
+    admin->kassaAdmin = true;
+    admin->accessModules = std::make_shared<Json>(modules);
+    state->setAuthenticatedStaffMember(admin);
   }
 
   // The deliveries of the queue started so far (each sends one operation to the relay box).
