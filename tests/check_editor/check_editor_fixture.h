@@ -3,6 +3,7 @@
 // a window, an overlay host and a root navigator, for the check editor's views.
 
 #include "support/app_state_fixture.h"
+#include "support/refusing_relay_box.h"
 
 #include "components/navigator.h"
 #include "components/overlay_host.h"
@@ -52,13 +53,7 @@ class CheckEditorFixture : public AppStateFixture {
     state->setBusinessUnits(units);
     // Deliveries started by the views reach the stand-in and are refused there.
     ASSERT_NE(relay.start(), 0);
-    relay.http().on("POST", QStringLiteral("/operation"), standin::HttpAnswer::json("{}", 500));
-    auto device = std::make_shared<sales::PrinterDevice>();
-    device->type = QStringLiteral("TRELLION");
-    device->organizationId = QStringLiteral("org1");
-    device->ipAddress = QStringLiteral("127.0.0.1");
-    device->port = relay.port();
-    state->setDevices({device});
+    useRefusingRelayBox(*state, relay, QStringLiteral("org1"));
     signInStaff(QStringLiteral("staff1"));
 
     window = std::make_unique<QWidget>();
