@@ -3,6 +3,7 @@
 #include "tests/floor_plan/floor_plan_fixture.h"
 
 #include "services/store/hive_write_protector.h"
+#include "support/unawaited_tasks.h"
 #include "utils/async_lock.h"
 
 namespace zelmora::testing {
@@ -15,24 +16,14 @@ class FloorPlanLoads : public FloorPlanFixture {
     asTerminal();
   }
   // Runs a load the test does not wait for; `done` turns true at its end.
-  void start(QCoro::Task<void> task) {
-    done = false;
-    _running.push_back(std::make_unique<QCoro::Task<void>>(
-        [](QCoro::Task<void> t, bool* flag) -> QCoro::Task<void> {
-          try {
-            co_await std::move(t);
-          } catch (...) {
-          }
-          *flag = true;
-        }(std::move(task), &done)));
-  }
+  void start(QCoro::Task<void> task) { _tasks.start(std::move(task), &done); }
   void loadHalls() { ASSERT_TRUE(runVoidTask(state->loadHalls(cloudInformation()))); }
   void loadTables() { ASSERT_TRUE(runVoidTask(state->loadTables(cloudInformation()))); }
 
   bool done = true;
 
  private:
-  std::vector<std::unique_ptr<QCoro::Task<void>>> _running;
+  UnawaitedTasks _tasks;
 };
 
 TEST_F(FloorPlanLoads, TheCloudListsAreStoredWithTheirHashesAndThenServedLocally) {

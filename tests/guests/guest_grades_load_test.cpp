@@ -5,6 +5,7 @@
 
 #include "services/guests/guest_grades_repository.h"
 #include "services/store/hive_write_protector.h"
+#include "support/unawaited_tasks.h"
 #include "utils/async_lock.h"
 
 namespace zelmora::testing {
@@ -13,17 +14,7 @@ namespace {
 class GuestGradesLoad : public GuestsCloudFixture {
  protected:
   // Runs a load the test does not wait for; `done` turns true at its end.
-  void start(QCoro::Task<void> task) {
-    done = false;
-    _running.push_back(std::make_unique<QCoro::Task<void>>(
-        [](QCoro::Task<void> t, bool* flag) -> QCoro::Task<void> {
-          try {
-            co_await std::move(t);
-          } catch (...) {
-          }
-          *flag = true;
-        }(std::move(task), &done)));
-  }
+  void start(QCoro::Task<void> task) { _tasks.start(std::move(task), &done); }
   void load() { ASSERT_TRUE(runVoidTask(state->loadGuestGrades(cloudInformation()))); }
   Json storedGrades() { return box("dataBox").getJson(QStringLiteral("guestGrades")); }
   void putGrades(const Json& rows) {
@@ -39,7 +30,7 @@ class GuestGradesLoad : public GuestsCloudFixture {
   bool done = true;
 
  private:
-  std::vector<std::unique_ptr<QCoro::Task<void>>> _running;
+  UnawaitedTasks _tasks;
 };
 
 TEST_F(GuestGradesLoad, TheCloudListIsStoredWithItsHashAndThenServedLocally) {

@@ -12,9 +12,7 @@ class GuestsCloudFixture : public SyncCloudFixture {
  protected:
   void SetUp() override {
     SyncCloudFixture::SetUp();
-    ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
-    signInTerminal();
-    state->loadCloudPrefixFromStorage();
+    startAsDemoTerminal();
   }
   void TearDown() override {
     pumpEvents(std::chrono::milliseconds(30));  // started writes let go of their locks

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 using namespace zelmora;
 using namespace zelmora::testing;
 
@@ -84,6 +86,18 @@ class AcceptedOrder : public CheckEditingFixture {
     for (const auto& c : state->getLocalChecks())
       if (c && c->onlineOrderId == QString::fromLatin1(id)) out.push_back(c);
     return out;
+  }
+  // The delivery order under id `id`, changed by `change`, accepted; its local check, or null.
+  std::shared_ptr<sales::Check> acceptChanged(const QString& id, const std::function<void(sales::Order&)>& change) {
+    sales::Order order = deliveryOrder();
+    order.id = id;
+    order.orderTechnicalName = id;
+    change(order);
+    EXPECT_EQ(runTask(state->createCheckForAcceptedOrder(order)), std::optional<bool>(true));
+    std::shared_ptr<sales::Check> check;
+    for (const auto& local : state->getLocalChecks())
+      if (local && local->onlineOrderId == id) check = local;
+    return check;
   }
   std::vector<QString> types(const std::vector<PendingOperation>& ops) {
     std::vector<QString> out;
@@ -193,15 +207,7 @@ TEST_F(AcceptedOrder, DeliveryLineRules) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    sales::Order order = deliveryOrder();
-    const QString id = QStringLiteral("order-d") + QString::number(++n);
-    order.id = id;
-    order.orderTechnicalName = id;
-    c.change(order);
-    ASSERT_EQ(runTask(state->createCheckForAcceptedOrder(order)), std::optional<bool>(true)) << c.what;
-    std::shared_ptr<sales::Check> check;
-    for (const auto& local : state->getLocalChecks())
-      if (local && local->onlineOrderId == id) check = local;
+    const auto check = acceptChanged(QStringLiteral("order-d") + QString::number(++n), c.change);
     ASSERT_TRUE(check) << c.what;
     std::shared_ptr<sales::Product> line;
     for (const auto& l : check->productsOrdered)
@@ -252,15 +258,7 @@ TEST_F(AcceptedOrder, LineCompletion) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    sales::Order order = deliveryOrder();
-    const QString id = QStringLiteral("order-l") + QString::number(++n);
-    order.id = id;
-    order.orderTechnicalName = id;
-    c.change(order);
-    ASSERT_EQ(runTask(state->createCheckForAcceptedOrder(order)), std::optional<bool>(true)) << c.what;
-    std::shared_ptr<sales::Check> check;
-    for (const auto& local : state->getLocalChecks())
-      if (local && local->onlineOrderId == id) check = local;
+    const auto check = acceptChanged(QStringLiteral("order-l") + QString::number(++n), c.change);
     ASSERT_TRUE(check && !check->productsOrdered.empty()) << c.what;
     SCOPED_TRACE(c.what);
     c.expect(*check->productsOrdered.front());

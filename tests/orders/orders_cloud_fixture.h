@@ -20,9 +20,7 @@ class OrdersCloudFixture : public SyncCloudFixture {
  protected:
   void SetUp() override {
     SyncCloudFixture::SetUp();
-    ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
-    signInTerminal();
-    state->loadCloudPrefixFromStorage();
+    startAsDemoTerminal();
     auto org = std::make_shared<sales::Organization>();
     org->id = QString::fromLatin1(standin::demo::organizationId);
     org->cloudPrefix = QString::fromLatin1(standin::demo::cloudPrefix);

@@ -72,6 +72,12 @@ class SyncCloudFixture : public AppStateFixture {
     put("terminalId", standin::demo::terminalId);
     put("terminalOrganization", standin::demo::organizationId);
   }
+  // The cloud's endpoints found and the demo terminal signed in, its cloud prefix read back.
+  void startAsDemoTerminal() {
+    ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
+    signInTerminal();
+    state->loadCloudPrefixFromStorage();
+  }
   void signInStaff() {
     put("cloudPrefix", standin::demo::cloudPrefix);
     put("staffToken", standin::demo::managerStaffToken);
