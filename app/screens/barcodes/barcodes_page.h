@@ -5,6 +5,7 @@
 // scanner, and send to the cloud as one set.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "screens/barcodes/barcode_rows.h"
 #include "screens/common/screen_forward.h"
 
@@ -23,11 +24,6 @@ class QVBoxLayout;
 namespace zelmora::catalog {
 class ProductsRepository;
 }
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

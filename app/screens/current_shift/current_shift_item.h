@@ -7,6 +7,7 @@
 // copy of its shift after every change.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -29,10 +30,6 @@ class AppStateModel;
 namespace zelmora::sales {
 class Shift;
 }
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }

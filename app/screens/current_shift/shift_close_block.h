@@ -9,14 +9,11 @@
 
 #include <optional>
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
 
 class QPushButton;
 
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 namespace zelmora::shift_closing {
 class ShiftClosingRun;
 }

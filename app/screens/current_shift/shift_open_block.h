@@ -5,6 +5,7 @@
 // checklists. Opening runs the same register steps as the check editor's.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
 #include "utils/task_fwd.h"
 
@@ -19,10 +20,6 @@ class QPushButton;
 namespace zelmora {
 class AppStateModel;
 }
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }

@@ -5,6 +5,7 @@
 // receipt per open fiscal group and records each group as returned.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "screens/fiscal_return/fiscal_return_sheet_state.h"
 #include "services/fiscal_return/fiscal_correction_groups.h"
 
@@ -12,11 +13,6 @@
 
 class QCheckBox;
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 class LoadingButton;

@@ -4,6 +4,7 @@
 // with the selected total. The return itself runs in FiscalReturnSheetState.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "screens/fiscal_return/fiscal_return_sheet_state.h"
 
 #include <map>
@@ -13,11 +14,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 class LoadingButton;

@@ -4,6 +4,7 @@
 // many of each item, then print.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -15,11 +16,6 @@
 namespace zelmora {
 class AppStateModel;
 }
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::labels {
 class StickerPrinterConnection;

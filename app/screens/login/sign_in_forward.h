@@ -1,6 +1,7 @@
 #pragma once
 // The names the sign-in pages' headers use without their definitions.
 
+#include "keyboard/keyboard_fwd.h"
 #include "screens/common/screen_forward.h"
 
 class QLabel;
@@ -9,8 +10,3 @@ class QPushButton;
 namespace zelmora::signin {
 class UsersRepository;
 }
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard

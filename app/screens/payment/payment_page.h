@@ -5,6 +5,7 @@
 // button), tablet or phone by the device mode. Its state is PaymentPageState.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/payment/payment_page_state.h"
 #include "services/payment/receipt_options.h"
 #include "services/payment/tender_entry_page.h"
@@ -24,10 +25,6 @@ namespace zelmora {
 class AppStateModel;
 class StatePaymentHost;
 }  // namespace zelmora
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 
