@@ -1,12 +1,12 @@
 #include "components/long_list_selector.h"
 
+#include "components/account_currency.h"
 #include "components/bottom_sheet.h"
 #include "components/navigator.h"
 #include "components/theme.h"
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
-#include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/check.h"
@@ -43,16 +43,6 @@ QString pickerAmountText(double value) {
     text += QStringLiteral(".0");
   }
   return text;
-}
-
-QString pickerCurrencySign(const AppStateModel& model) {
-  QString code = QStringLiteral("RUB");
-  try {
-    if (const auto info = model.getCloudInformation()) code = info->currencyOrDefault();
-  } catch (const std::exception&) {
-    // An unreadable record names no currency.
-  }
-  return l10n::currencySymbol(code);
 }
 
 // A tappable row of the sheet.
@@ -135,7 +125,7 @@ PickerRowFacts pickerRowFacts(AppStateModel& model, const Json& item, const std:
         prefix = *check->tableName + QStringLiteral(" | ");
       }
       const double total = model.checkEditingPricingEngine().getCheckTotal(check);
-      suffix = QStringLiteral(" | ") + pickerAmountText(total) + u' ' + pickerCurrencySign(model);
+      suffix = QStringLiteral(" | ") + pickerAmountText(total) + u' ' + accountCurrencySymbol(model);
       if (current && current->checkTechnicalName == check->checkTechnicalName) {
         facts.disabled = true;
         facts.warning = QStringLiteral(" Это текущий чек.");

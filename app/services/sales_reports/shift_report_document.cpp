@@ -1,5 +1,6 @@
 #include "services/sales_reports/shift_report_document.h"
 
+#include "l10n/discount_description.h"
 #include "utils/number_text.h"
 #include "utils/sales_report_time.h"
 
@@ -151,16 +152,7 @@ QString shiftReportDateTimeText(const DateTime& value) {
          reportTwoDigits(value.hour()) + u':' + reportTwoDigits(value.minute());
 }
 
-QString shiftReportCurrencySymbol(const QString& code) {
-  if (code == u"RUB") return QStringLiteral("₽");
-  if (code == u"GBP") return QStringLiteral("£");
-  if (code == u"USD") return QStringLiteral("$");
-  if (code == u"TRY") return QStringLiteral("₺");
-  if (code == u"KZT") return QStringLiteral("₸");
-  if (code == u"AED") return QStringLiteral("د.إ");
-  if (code == u"EUR") return QStringLiteral("€");
-  return code;
-}
+QString shiftReportCurrencySymbol(const QString& code) { return l10n::currencySymbol(code); }
 
 QString shiftReportCurrencyLine(const QString& code) {
   // The printed reports are Russian: the currency is named in Russian too.
