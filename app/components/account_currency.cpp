@@ -3,7 +3,6 @@
 #include "l10n/discount_description.h"
 #include "records/cloud_information.h"
 #include "state/app_state_model.h"
-#include "utils/app_strings.h"
 
 #include <exception>
 
@@ -11,13 +10,11 @@ namespace zelmora::ui {
 
 QString accountCurrencyCode(const AppStateModel& model) {
   try {
-    if (const auto info = model.getCloudInformation()) {
-      const Json json = info->toJson();
-      return AppStrings::currencyCode(&json);
-    }
+    if (const auto info = model.getCloudInformation()) return info->currencyOrDefault();
   } catch (const std::exception&) {
+    // An unreadable record names no currency.
   }
-  return AppStrings::currencyCode(nullptr);
+  return QStringLiteral("RUB");
 }
 
 QString accountCurrencySymbol(const AppStateModel& model) { return l10n::currencySymbol(accountCurrencyCode(model)); }
