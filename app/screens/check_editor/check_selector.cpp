@@ -1,5 +1,6 @@
 #include "screens/check_editor/check_selector.h"
 
+#include "components/account_currency.h"
 #include "components/bottom_sheet.h"
 #include "components/dialog_manager.h"
 #include "components/navigator.h"
@@ -7,7 +8,6 @@
 #include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
-#include "records/cloud_information.h"
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
 #include "screens/check_editor/check_editor_style.h"
@@ -94,16 +94,6 @@ SelectorCheckList offeredChecks(AppStateModel& model) {
     return model.getLocalChecksByTable(table->name, hall ? hall->name : QString());
   }
   return model.getLocalChecksByStaffId();
-}
-
-QString selectorCurrencySymbol(const AppStateModel& model) {
-  QString code = QStringLiteral("RUB");
-  try {
-    if (const auto info = model.getCloudInformation()) code = info->currencyOrDefault();
-  } catch (const std::exception&) {
-    // An unreadable record names no currency.
-  }
-  return l10n::currencySymbol(code);
 }
 
 QString checkSheetRowText(const QObject* context, const sales::Check& check, double amountToPay,
@@ -282,7 +272,7 @@ QString CheckSelector::title() const {
 QStringList CheckSelector::sheetRows() const {
   const auto engine = _model.checkEditingPricingEngine();
   const auto scope = engine.rememberCheckQuotes();
-  const QString symbol = selectorCurrencySymbol(_model);
+  const QString symbol = accountCurrencySymbol(_model);
   QStringList rows;
   for (const auto& check : _offered) {
     if (check) rows << checkSheetRowText(this, *check, engine.getCheckTotal(check), symbol);

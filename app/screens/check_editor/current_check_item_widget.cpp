@@ -1,10 +1,10 @@
 #include "screens/check_editor/current_check_item_widget.h"
 
+#include "components/account_currency.h"
 #include "components/theme.h"
 #include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
-#include "records/cloud_information.h"
 #include "records/modifier.h"
 #include "records/modifier_option.h"
 #include "records/product.h"
@@ -32,16 +32,6 @@ constexpr int kItemHeaderHeight = 24;
 constexpr int kItemMainRowHeight = 30;
 constexpr int kItemSubRowHeight = 20;
 constexpr int kItemMarkSide = 18;
-
-QString lineViewCurrencySymbol(const AppStateModel& model) {
-  QString code = QStringLiteral("RUB");
-  try {
-    if (const auto info = model.getCloudInformation()) code = info->currencyOrDefault();
-  } catch (const std::exception&) {
-    // An unreadable record names no currency.
-  }
-  return l10n::currencySymbol(code);
-}
 
 // A red octagon with an exclamation mark: the line cannot be sold as it stands.
 void paintLineViewStopMark(QPainter& p, const QRectF& box) {
@@ -146,7 +136,7 @@ void CurrentCheckItemWidget::describe() {
   auto optionPrice = [engine, linePtr, check](const std::shared_ptr<sales::ModifierOption>& option) {
     return engine ? engine->getModifierOptionPriceWithDiscount(linePtr, option, check.get()) : 0.0;
   };
-  _texts = check_editor::describeCheckLine(line, optionPrice, constructor, lineViewCurrencySymbol(_model));
+  _texts = check_editor::describeCheckLine(line, optionPrice, constructor, accountCurrencySymbol(_model));
 }
 
 bool CurrentCheckItemWidget::isProductOrModifiersUnavailable() const {

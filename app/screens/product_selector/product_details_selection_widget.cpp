@@ -1,5 +1,6 @@
 #include "screens/product_selector/product_details_selection_widget.h"
 
+#include "components/account_currency.h"
 #include "components/dialog_manager.h"
 #include "components/round_icon_box_widget.h"
 #include "components/theme.h"
@@ -8,7 +9,6 @@
 #include "l10n/discount_description.h"
 #include "l10n/localization.h"
 #include "records/check.h"
-#include "records/cloud_information.h"
 #include "records/product.h"
 #include "records/product_category.h"
 #include "screens/product_selector/gift_certificate_purchase_fields.h"
@@ -209,15 +209,7 @@ QString ProductDetailsSelectionWidget::_terminalOrganizationId() const {
   return _model.getTerminalOrganization().value_or(QString());
 }
 
-QString ProductDetailsSelectionWidget::_currencySymbol() const {
-  QString code = QStringLiteral("RUB");
-  try {
-    if (const auto info = _model.getCloudInformation()) code = info->currencyOrDefault();
-  } catch (const std::exception&) {
-    // An unreadable record names no currency.
-  }
-  return l10n::currencySymbol(code);
-}
+QString ProductDetailsSelectionWidget::_currencySymbol() const { return accountCurrencySymbol(_model); }
 
 bool ProductDetailsSelectionWidget::wideLayout() const {
   const QWidget* w = window();
