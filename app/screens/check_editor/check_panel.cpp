@@ -1,5 +1,6 @@
 #include "screens/check_editor/check_panel.h"
 
+#include "components/account_currency.h"
 #include "components/dialog_manager.h"
 #include "components/list_bar_icons.h"
 #include "components/long_list_selector.h"
@@ -52,6 +53,28 @@ QLabel* titleOfCheckPanel(QWidget* parent, const QString& text, const char* name
   return label;
 }
 
+// A titled section of the panel in `box`; the rest of it goes into the column answered.
+QVBoxLayout* sectionColumnOfCheckPanel(QWidget* box, const QString& title, const char* titleName) {
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(titleOfCheckPanel(box, title, titleName));
+  return column;
+}
+
+void addPickerOfCheckPanel(QVBoxLayout* column, QWidget* box, LongListSelectorOptions options, const QString& name) {
+  auto* picker = new LongListSelectorWidget(std::move(options), box);
+  picker->setObjectName(name);
+  column->addWidget(picker);
+}
+
+// The text member `key` of a picked list item, when it has one.
+std::optional<QString> itemTextOfCheckPanel(const Json& item, const char* key) {
+  if (!item.is_object()) return std::nullopt;
+  const auto value = item.find(key);
+  if (value == item.end() || !value->is_string()) return std::nullopt;
+  return qs(value->get<std::string>());
+}
+
 QString numberTextOfCheckPanel(double value) { return QString::number(value, 'g', 12); }
 
 bool sameNumberOfCheckPanel(const std::optional<sales::Number>& a, const sales::Number& b) {
@@ -65,15 +88,6 @@ bool discountAppliedOfCheckPanel(const sales::Check& check, const sales::Discoun
                        [&](const DiscountPtr& d) { return d && d->id == discount.id; });
   }
   return check.appliedDiscount && check.appliedDiscount->id == discount.id;
-}
-
-QString currencyCodeOfCheckPanel(const AppStateModel& model) {
-  try {
-    if (const auto info = model.getCloudInformation()) return info->currencyOrDefault();
-  } catch (const std::exception&) {
-    // An unreadable record names no currency.
-  }
-  return QStringLiteral("RUB");
 }
 
 // Started and not waited for: a refusal of the check store changes nothing and shows nothing.
@@ -221,12 +235,11 @@ QWidget* CheckDiscountsAndMovePanel::_buildDiscounts(QWidget* parent, const std:
   AppStateModel& model = _editor->editorState().model();
   const auto& t = l10n::l10n(this);
   const auto engine = model.checkEditingPricingEngine();
-  const QString currency = currencyCodeOfCheckPanel(model);
+  const QString currency = accountCurrencyCode(model);
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("checkPanelDiscounts"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(titleOfCheckPanel(box, t.terminal701e998dba(), "checkPanelDiscountsTitle"));  // "ПРИМЕНИТЬ АКЦИЮ К ЧЕКУ"
+  auto* column =
+      sectionColumnOfCheckPanel(box, t.terminal701e998dba(), "checkPanelDiscountsTitle");  // "ПРИМЕНИТЬ АКЦИЮ К ЧЕКУ"
   const bool canEdit = model.canEditCheckPrices(*_check);
   for (const DiscountPtr& discount : discounts) {
     if (!discount) continue;
@@ -299,9 +312,8 @@ QWidget* CheckDiscountsAndMovePanel::_buildTablePicker(QWidget* parent) {
   AppStateModel& model = _editor->editorState().model();
   const auto& t = l10n::l10n(this);
   auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(titleOfCheckPanel(box, t.terminal3851e42b7d(), "checkPanelTableTitle"));  // "ПЕРЕНЕСТИ ЧЕК НА ДРУГОЙ СТОЛ"
+  auto* column =
+      sectionColumnOfCheckPanel(box, t.terminal3851e42b7d(), "checkPanelTableTitle");  // "ПЕРЕНЕСТИ ЧЕК НА ДРУГОЙ СТОЛ"
   const auto table = model.getTableByNameAndHallName(_check->tableName.value_or(QString()), _check->hallName.value_or(QString()));
   LongListSelectorOptions options;
   options.items = std::make_shared<const Json>(tablesOfCheckPanel(model));
@@ -314,9 +326,7 @@ QWidget* CheckDiscountsAndMovePanel::_buildTablePicker(QWidget* parent) {
   QPointer<CheckDiscountsAndMovePanel> self(this);
   options.onItemSelected = [self, &model](const Json& item) {
     if (!self) return;
-    const QString id = item.is_object() && item.value("itemId", Json()).is_string()
-                           ? qs(item["itemId"].get<std::string>())
-                           : QString();
+    const QString id = itemTextOfCheckPanel(item, "itemId").value_or(QString());
     const auto chosen = model.getTableById(id);
     if (!chosen) return;
     const auto hall = chosen->hallId ? model.getHallById(*chosen->hallId) : nullptr;
@@ -325,9 +335,7 @@ QWidget* CheckDiscountsAndMovePanel::_buildTablePicker(QWidget* parent) {
     const std::optional<QString> hallName = hall ? std::optional<QString>(hall->name) : std::nullopt;
     runQuietlyOfCheckPanel([&model, check, name, hallName] { return model.updateCheckTable(check, name, hallName); });
   };
-  auto* picker = new LongListSelectorWidget(std::move(options), box);
-  picker->setObjectName(QStringLiteral("checkPanelTablePicker"));
-  column->addWidget(picker);
+  addPickerOfCheckPanel(column, box, std::move(options), QStringLiteral("checkPanelTablePicker"));
   return box;
 }
 
@@ -335,9 +343,8 @@ QWidget* CheckDiscountsAndMovePanel::_buildStaffPicker(QWidget* parent) {
   AppStateModel& model = _editor->editorState().model();
   const auto& t = l10n::l10n(this);
   auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(titleOfCheckPanel(box, t.terminal529182281d(), "checkPanelStaffTitle"));  // "ПЕРЕДАТЬ ЧЕК СОТРУДНИКУ"
+  auto* column =
+      sectionColumnOfCheckPanel(box, t.terminal529182281d(), "checkPanelStaffTitle");  // "ПЕРЕДАТЬ ЧЕК СОТРУДНИКУ"
   Json items = Json::array();
   for (const auto& staff : model.staffMembers())
     if (staff) items.push_back(staff->toItemMap());
@@ -352,17 +359,12 @@ QWidget* CheckDiscountsAndMovePanel::_buildStaffPicker(QWidget* parent) {
   QPointer<CheckDiscountsAndMovePanel> self(this);
   options.onItemSelected = [self, &model](const Json& item) {
     if (!self || !item.is_object()) return;
-    const std::optional<QString> id =
-        item.value("itemId", Json()).is_string() ? std::optional<QString>(qs(item["itemId"].get<std::string>())) : std::nullopt;
-    const std::optional<QString> name = item.value("itemName", Json()).is_string()
-                                            ? std::optional<QString>(qs(item["itemName"].get<std::string>()))
-                                            : std::nullopt;
+    const std::optional<QString> id = itemTextOfCheckPanel(item, "itemId");
+    const std::optional<QString> name = itemTextOfCheckPanel(item, "itemName");
     const CheckPtr check = self->_check;
     runQuietlyOfCheckPanel([&model, check, name, id] { return model.updateCheckOpenedBy(check, name, id); });
   };
-  auto* picker = new LongListSelectorWidget(std::move(options), box);
-  picker->setObjectName(QStringLiteral("checkPanelStaffPicker"));
-  column->addWidget(picker);
+  addPickerOfCheckPanel(column, box, std::move(options), QStringLiteral("checkPanelStaffPicker"));
   return box;
 }
 
@@ -373,9 +375,8 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
   const auto& t = l10n::l10n(this);
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("checkPanelMove"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(titleOfCheckPanel(box, t.terminal18ea66ae49(), "checkPanelMoveTitle"));  // "ПЕРЕНЕСТИ ПОЗ-ИИ В ДРУГОЙ ЧЕК"
+  auto* column =
+      sectionColumnOfCheckPanel(box, t.terminal18ea66ae49(), "checkPanelMoveTitle");  // "ПЕРЕНЕСТИ ПОЗ-ИИ В ДРУГОЙ ЧЕК"
   auto* kindRow = new QWidget(box);
   auto* kind = new QHBoxLayout(kindRow);
   kind->setContentsMargins(0, 0, 0, 0);
@@ -404,13 +405,11 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
     options.selectedItemId = move.targetTableId;
     options.selectedItemName = move.targetTableName;
     options.onItemSelected = [self, moveState, &model](const Json& item) {
-      if (!self || !item.is_object() || !item.value("itemId", Json()).is_string()) return;
-      const QString id = qs(item["itemId"].get<std::string>());
-      const auto table = model.getTableById(id);
-      moveState->targetTableId = id;
-      moveState->targetTableName = item.value("itemName", Json()).is_string()
-                                       ? std::optional<QString>(qs(item["itemName"].get<std::string>()))
-                                       : std::nullopt;
+      const std::optional<QString> id = itemTextOfCheckPanel(item, "itemId");
+      if (!self || !id) return;
+      const auto table = model.getTableById(*id);
+      moveState->targetTableId = *id;
+      moveState->targetTableName = itemTextOfCheckPanel(item, "itemName");
       const auto hall = table && table->hallId ? model.getHallById(*table->hallId) : nullptr;
       moveState->targetHallName = hall ? std::optional<QString>(hall->name) : std::nullopt;
       QMetaObject::invokeMethod(self, [self] { if (self) self->repaintPanel(); }, Qt::QueuedConnection);
@@ -426,18 +425,16 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
     options.selectedItemId = move.targetCheckTechnicalName;
     options.selectedItemName = move.targetCheckHumanName;
     options.onItemSelected = [self, moveState](const Json& item) {
-      if (!self || !item.is_object() || !item.value("itemId", Json()).is_string()) return;
-      moveState->targetCheckTechnicalName = qs(item["itemId"].get<std::string>());
-      moveState->targetCheckHumanName = item.value("itemName", Json()).is_string()
-                                            ? std::optional<QString>(qs(item["itemName"].get<std::string>()))
-                                            : std::nullopt;
+      const std::optional<QString> id = itemTextOfCheckPanel(item, "itemId");
+      if (!self || !id) return;
+      moveState->targetCheckTechnicalName = *id;
+      moveState->targetCheckHumanName = itemTextOfCheckPanel(item, "itemName");
       QMetaObject::invokeMethod(self, [self] { if (self) self->repaintPanel(); }, Qt::QueuedConnection);
     };
   }
-  auto* picker = new LongListSelectorWidget(std::move(options), box);
-  picker->setObjectName(move.newCheck ? QStringLiteral("checkPanelTargetTablePicker")
+  addPickerOfCheckPanel(column, box, std::move(options),
+                        move.newCheck ? QStringLiteral("checkPanelTargetTablePicker")
                                       : QStringLiteral("checkPanelTargetCheckPicker"));
-  column->addWidget(picker);
   column->addWidget(buildCheckPositionsSelection(box));
   return box;
 }
