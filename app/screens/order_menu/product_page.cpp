@@ -109,6 +109,16 @@ class ProductPageImage final : public QWidget {
 
 double productPageNumber(const std::optional<sales::Number>& n) { return n ? n->toDouble() : 0.0; }
 
+// The page scrolls as one: `content` inside a frameless scroll area.
+QScrollArea* productPageScroll(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("productPageScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  return scroll;
+}
+
 }  // namespace
 
 ProductPage::ProductPage(AppStateModel& model, ProductPtr product, QWidget* parent)
@@ -335,11 +345,14 @@ QWidget* ProductPage::_buildPriceAndButton() {
   return label;
 }
 
+void ProductPage::_addTextParts(QBoxLayout* layout) {
+  for (QWidget* part : {_buildProductPageHeader(), _buildProductPageFullDescription(), _buildProductPageContents(),
+                        _buildKCal(), _buildPriceAndButton()})
+    if (part) layout->addWidget(part);
+  layout->addStretch(1);
+}
+
 QWidget* ProductPage::_buildTabletPage() {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("productPageScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   auto* content = new QWidget;
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(24, 24, 24, 24);
@@ -351,20 +364,12 @@ QWidget* ProductPage::_buildTabletPage() {
   }
   auto* right = new QVBoxLayout;
   right->setSpacing(14);
-  for (QWidget* part : {_buildProductPageHeader(), _buildProductPageFullDescription(), _buildProductPageContents(),
-                        _buildKCal(), _buildPriceAndButton()})
-    if (part) right->addWidget(part);
-  right->addStretch(1);
+  _addTextParts(right);
   row->addLayout(right, 1);
-  scroll->setWidget(content);
-  return scroll;
+  return productPageScroll(content);
 }
 
 QWidget* ProductPage::_buildMobilePage() {
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("productPageScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 0, 16, 24);
@@ -373,12 +378,8 @@ QWidget* ProductPage::_buildMobilePage() {
   const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
   const bool square = mode == u"phoneLandscape" || mode == u"phonePortrait";
   if (_product->imageLink) column->addWidget(_buildProductPageImage(600, square));
-  for (QWidget* part : {_buildProductPageHeader(), _buildProductPageFullDescription(), _buildProductPageContents(),
-                        _buildKCal(), _buildPriceAndButton()})
-    if (part) column->addWidget(part);
-  column->addStretch(1);
-  scroll->setWidget(content);
-  return scroll;
+  _addTextParts(column);
+  return productPageScroll(content);
 }
 
 }  // namespace zelmora::ui

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QImage;
 
 namespace zelmora::ui {
@@ -58,6 +59,8 @@ class ProductPage final : public PageScreen {
  private:
   QWidget* _buildTabletPage();
   QWidget* _buildMobilePage();
+  // The header, texts, nutrition and price, one under the other, then a stretch.
+  void _addTextParts(QBoxLayout* layout);
   QWidget* _buildProductPageHeader();
   QWidget* _buildProductPageImage(int maxSide, bool squareCorners);
   QWidget* _buildProductPageFullDescription();
