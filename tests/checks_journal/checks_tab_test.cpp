@@ -4,6 +4,7 @@
 // with open, closed, returned and deleted checks on a tablet and a phone.
 
 #include "ui/demo_venue_app_test.h"
+#include "ui/scroll_pull_gestures.h"
 
 #include "cloud/checks_journal_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -89,21 +90,8 @@ class ChecksTabTest : public DemoSessionTest {
     return checks->list();
   }
 
-  // Drags the list by `pull` past the edge it moves towards (positive: the finger moves up).
   void pullBy(ChecksListWithRefresher* list, double pull, bool release = true) {
-    KitchenScrollView* view = list->scrollView();
-    const QPoint start(view->width() / 2, view->height() / 2);
-    const int sign = pull > 0 ? -1 : 1;
-    QTest::mousePress(view, Qt::LeftButton, {}, start);
-    QTest::mouseMove(view, start + QPoint(0, sign * 5));
-    const QPoint end = start + QPoint(0, sign * (5 + int(std::abs(pull))));
-    QTest::mouseMove(view, start + QPoint(0, sign * (5 + int(std::abs(pull)) / 2)));
-    QTest::mouseMove(view, end);
-    zelmora::testing::pumpEvents();
-    if (release) {
-      QTest::mouseRelease(view, Qt::LeftButton, {}, end);
-      zelmora::testing::pumpEvents();
-    }
+    pullScrollView(list->scrollView(), pull, release);
   }
   void settle() { advance(2500, 16); }
   int searchRequests() {
@@ -142,11 +130,7 @@ TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
   // Further moves repaint the pill alone.
   const int builds = list->cardBuilds();
   const int ticks = list->overlayTick();
-  for (int dy : {30, 40, 50}) {
-    const QPointF at(view->width() / 2.0, view->height() / 2.0 - 5 - dy);
-    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-  }
+  moveHeldFingerUp(view, {30, 40, 50});
   EXPECT_EQ(list->overlayTick(), ticks + 3);
   EXPECT_EQ(list->cardBuilds(), builds);
   advance(200, 16);

@@ -65,27 +65,15 @@ class GuestBillFixture : public KitchenSendFixture {
     return d;
   }
   std::shared_ptr<sales::PrinterDevice> networkRegister(std::optional<QString> bluetooth = {}) {
-    auto d = std::make_shared<sales::PrinterDevice>();
-    d->type = QStringLiteral("ATOL");
-    d->name = QStringLiteral("Касса в зале");
-    d->ipAddress = QStringLiteral("127.0.0.1");
-    d->port = 5555;
+    auto d = loopbackDevice("ATOL", QStringLiteral("Касса в зале"), 5555);
     d->bluetoothMacAddress = bluetooth;
     d->macAddress = QStringLiteral("N1");
-    d->organizationId = kKitchenOrg;
     d->printPrecheck = true;
     return d;
   }
   std::shared_ptr<sales::PrinterDevice> billPrinter() {
-    auto d = std::make_shared<sales::PrinterDevice>();
-    d->type = QStringLiteral("POS_PRINTER");
-    d->name = QStringLiteral("Зал");
-    d->ipAddress = QStringLiteral("127.0.0.1");
-    d->port = printer.port();
-    d->organizationId = kKitchenOrg;
-    d->deviceEncoding = QStringLiteral("CP866");
+    auto d = boundReceiptPrinter(QStringLiteral("Зал"), printer.port());
     d->printPrecheck = true;
-    d->bindedZelmoraTerminals = std::make_shared<Json>(Json::array({Json{{"terminalId", "T1"}}}));
     return d;
   }
 

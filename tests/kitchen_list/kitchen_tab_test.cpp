@@ -4,6 +4,7 @@
 // screenshots of the grid, its pills and its empty text.
 
 #include "ui/demo_venue_app_test.h"
+#include "ui/scroll_pull_gestures.h"
 
 #include "cloud/check_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -90,21 +91,8 @@ class KitchenTabTest : public DemoSessionTest {
     return kitchen->grid();
   }
 
-  // Drags the list by `pull` past the edge it moves towards (positive: the finger moves up).
   void pullBy(KitchenGrid* grid, double pull, bool release = true) {
-    KitchenScrollView* view = grid->scrollView();
-    const QPoint start(view->width() / 2, view->height() / 2);
-    const int sign = pull > 0 ? -1 : 1;
-    QTest::mousePress(view, Qt::LeftButton, {}, start);
-    QTest::mouseMove(view, start + QPoint(0, sign * 5));  // past the drag slop: the drag starts here
-    const QPoint end = start + QPoint(0, sign * (5 + int(std::abs(pull))));
-    QTest::mouseMove(view, start + QPoint(0, sign * (5 + int(std::abs(pull)) / 2)));
-    QTest::mouseMove(view, end);
-    zelmora::testing::pumpEvents();
-    if (release) {
-      QTest::mouseRelease(view, Qt::LeftButton, {}, end);
-      zelmora::testing::pumpEvents();
-    }
+    pullScrollView(grid->scrollView(), pull, release);
   }
   // Spring-back, load, loaded pill and settle wait, on the fake clock.
   void settle() { advance(2500, 16); }
@@ -144,11 +132,7 @@ TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
   // Further moves, delivered at once (no sync notice between them): the pills follow, the grid stays.
   const int buildsBefore = grid->gridBuildCount();
   const int ticksBefore = grid->edgeOverlayTick();
-  for (int dy : {50, 55, 60}) {
-    const QPointF at(view->width() / 2.0, view->height() / 2.0 - 5 - dy);
-    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-  }
+  moveHeldFingerUp(view, {50, 55, 60});
   EXPECT_EQ(grid->edgeDirection(), QStringLiteral("older"));
   EXPECT_NEAR(grid->edgeDistance(), 60, 0.5);
   EXPECT_FALSE(grid->edgeArmed());

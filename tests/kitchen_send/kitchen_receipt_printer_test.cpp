@@ -20,15 +20,8 @@ class KitchenReceiptPrinterTest : public KitchenSendFixture {
     });
   }
   std::shared_ptr<sales::PrinterDevice> printerDevice() {
-    auto d = std::make_shared<sales::PrinterDevice>();
-    d->type = QStringLiteral("POS_PRINTER");
-    d->name = QStringLiteral("Кухня");
-    d->ipAddress = QStringLiteral("127.0.0.1");
-    d->port = printer.port();
-    d->organizationId = kKitchenOrg;
+    auto d = boundReceiptPrinter(QStringLiteral("Кухня"), printer.port());
     d->cookingPlaces = {kKitchenPlace};
-    d->deviceEncoding = QStringLiteral("CP866");
-    d->bindedZelmoraTerminals = std::make_shared<Json>(Json::array({Json{{"terminalId", "T1"}}}));
     return d;
   }
   standin::EscPosPrinter printer;
@@ -37,12 +30,7 @@ class KitchenReceiptPrinterTest : public KitchenSendFixture {
 
 TEST_F(KitchenReceiptPrinterTest, ServingsTwoAndThreePrintAsOneAndTwoOnBothDevices) {
   useDevices({relayBoxDevice(), printerDevice(), registerDevice(QStringLiteral("R1"))});
-  auto check = makeKitchenCheck(QStringLiteral("S-9"));
-  check->tableName = QStringLiteral("5");
-  check->servings = {serving(1, true), serving(2, false), serving(3, false)};
-  auto first = kitchenLine(QStringLiteral("a"), 1, 1);
-  first->sentToKitchen = true;
-  check->productsOrdered = {first, kitchenLine(QStringLiteral("b"), 2, 2), kitchenLine(QStringLiteral("c"), 1, 3)};
+  auto check = threeServings(QStringLiteral("S-9"), QStringLiteral("5"));
   const qint64 start = clock.monotonicMs();
   send(check);
 

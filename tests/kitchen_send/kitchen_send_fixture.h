@@ -94,13 +94,25 @@ class KitchenSendFixture : public AppStateFixture {
     signIn();
   }
 
-  std::shared_ptr<sales::PrinterDevice> relayBoxDevice(const QString& org = kKitchenOrg) {
+  // A device of that type on a loopback port.
+  static std::shared_ptr<sales::PrinterDevice> loopbackDevice(const char* type, const QString& name, quint16 port,
+                                                              const QString& org = kKitchenOrg) {
     auto d = std::make_shared<sales::PrinterDevice>();
-    d->type = QStringLiteral("TRELLION");
-    d->name = QStringLiteral("Trellion");
+    d->type = QString::fromLatin1(type);
+    d->name = name;
     d->ipAddress = QStringLiteral("127.0.0.1");
-    d->port = relay.port();
+    d->port = port;
     d->organizationId = org;
+    return d;
+  }
+  std::shared_ptr<sales::PrinterDevice> relayBoxDevice(const QString& org = kKitchenOrg) {
+    return loopbackDevice("TRELLION", QStringLiteral("Trellion"), relay.port(), org);
+  }
+  // A receipt printer on the network that prints in CP866 and is bound to this terminal.
+  static std::shared_ptr<sales::PrinterDevice> boundReceiptPrinter(const QString& name, quint16 port) {
+    auto d = loopbackDevice("POS_PRINTER", name, port);
+    d->deviceEncoding = QStringLiteral("CP866");
+    d->bindedZelmoraTerminals = std::make_shared<Json>(Json::array({Json{{"terminalId", "T1"}}}));
     return d;
   }
   // A register on the relay box (neither network nor Bluetooth address).
@@ -116,6 +128,17 @@ class KitchenSendFixture : public AppStateFixture {
   void useDevices(std::vector<std::shared_ptr<sales::PrinterDevice>> list) {
     devices = std::move(list);
     state->setDevices(devices);
+  }
+
+  // Serving 1 sent with line a, servings 2 (line b) and 3 (line c) not yet, at that table.
+  std::shared_ptr<sales::Check> threeServings(const QString& name, const QString& table) {
+    auto c = makeKitchenCheck(name);
+    c->tableName = table;
+    c->servings = {serving(1, true), serving(2, false), serving(3, false)};
+    auto first = kitchenLine(QStringLiteral("a"), 1, 1);
+    first->sentToKitchen = true;
+    c->productsOrdered = {first, kitchenLine(QStringLiteral("b"), 2, 2), kitchenLine(QStringLiteral("c"), 1, 3)};
+    return c;
   }
 
   std::shared_ptr<sales::Check> makeKitchenCheck(const QString& name) {

@@ -14,13 +14,7 @@ namespace {
 class KitchenSendTest : public KitchenSendFixture {
  protected:
   std::shared_ptr<sales::Check> threeServings() {
-    auto c = makeKitchenCheck(QStringLiteral("S-1"));
-    c->tableName = QStringLiteral("Стол 4");
-    c->servings = {serving(1, true), serving(2, false), serving(3, false)};
-    auto first = kitchenLine(QStringLiteral("a"), 1, 1);
-    first->sentToKitchen = true;
-    c->productsOrdered = {first, kitchenLine(QStringLiteral("b"), 2, 2), kitchenLine(QStringLiteral("c"), 1, 3)};
-    return c;
+    return KitchenSendFixture::threeServings(QStringLiteral("S-1"), QStringLiteral("Стол 4"));
   }
   // Queued, or already delivered to the relay box.
   int queued(const QString& type) {
