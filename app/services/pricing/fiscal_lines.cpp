@@ -19,8 +19,6 @@
 #include <cmath>
 #include <limits>
 #include <set>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace zelmora::pricing {
 
@@ -37,9 +35,14 @@ qint64 clampDiscount(qint64 gross, qint64 net) {
 
 }  // namespace
 
-std::vector<FiscalLine> PricingEngine::buildFiscalLines(s::Check& check) const {
-  std::vector<FiscalLine> out;
-  for (const auto& line : items(check.productsOrdered)) {
+namespace {
+
+// The positions of the lines in order, each handed to `emit` with its line and
+// option (null for the line's own); building them writes a zero discounted
+// price on options that have no price.
+template <class Emit>
+void eachFiscalLine(const PricingEngine& engine, const s::ProductList& lines, Emit&& emit) {
+  for (const auto& line : lines) {
     const double q = numOr(line->quantity, 0);
     if (!std::isfinite(q) || !(q > 0) || (!truthy(line->sellByParts) && !isWhole(q))) refuse(texts::lineQuantity);
     const int group = line->fiscalGroupNumber ? int(numOr(line->fiscalGroupNumber, 1)) : 1;
@@ -55,15 +58,14 @@ std::vector<FiscalLine> PricingEngine::buildFiscalLines(s::Check& check) const {
     own.netCents = centsOf(discounted * q, texts::allocationFailed);
     own.discountCents = clampDiscount(own.grossCents, own.netCents);
     own.quantity = q;
-    own.product = line;
-    out.push_back(own);
+    emit(own, line, nullptr);
 
     for (const auto& groupRef : items(line->modifiers)) {
       for (const auto& option : items(deref(groupRef).options)) {
         const double n = numOr(option->appliedQuantity, 0);
         if (!std::isfinite(n) || n < 0 || !isWhole(n)) refuse(texts::optionQuantity);
         if (n == 0) continue;
-        const qint64 o = centsOf(getModifierOptionPriceWithoutDiscount(*option), texts::allocationFailed);
+        const qint64 o = centsOf(engine.getModifierOptionPriceWithoutDiscount(*option), texts::allocationFailed);
         if (o <= 0) {
           option->addPriceWithDiscounts = s::Number(qint64(0));
           continue;
@@ -73,16 +75,28 @@ std::vector<FiscalLine> PricingEngine::buildFiscalLines(s::Check& check) const {
         position.fiscalGroupNumber = group;
         position.grossCents = roundedOf(double(o) * t, texts::allocationFailed);
         const double optionPrice = option->addPriceWithDiscounts ? numOr(option->addPriceWithDiscounts, 0)
-                                                                 : getModifierOptionPriceWithoutDiscount(*option);
+                                                                 : engine.getModifierOptionPriceWithoutDiscount(*option);
         position.netCents = centsOf(optionPrice * t, texts::allocationFailed);
         position.discountCents = clampDiscount(position.grossCents, position.netCents);
         position.quantity = t;
-        position.product = line;
-        position.option = option;
-        out.push_back(position);
+        emit(position, line, &option);
       }
     }
   }
+}
+
+}  // namespace
+
+std::vector<FiscalLine> PricingEngine::buildFiscalLines(s::Check& check) const {
+  std::vector<FiscalLine> out;
+  const auto& lines = items(check.productsOrdered);
+  out.reserve(lines.size() * 2);
+  eachFiscalLine(*this, lines,
+                 [&](FiscalLine& position, const LinePtr& line, const OptionPtr* option) {
+                   position.product = line;
+                   if (option) position.option = *option;
+                   out.push_back(std::move(position));
+                 });
   return out;
 }
 
@@ -125,12 +139,21 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
   std::stable_sort(byLine.begin(), byLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   if (ownLines) {
     // A record listed twice is shaped twice from the same state: copies only.
-    std::unordered_set<const s::Product*> listed;
-    for (const auto& line : items(check.productsOrdered))
-      if (!listed.insert(line.get()).second) ownLines = false;
+    std::vector<const s::Product*> listed;
+    listed.reserve(items(check.productsOrdered).size());
+    for (const auto& line : items(check.productsOrdered)) listed.push_back(line.get());
+    std::sort(listed.begin(), listed.end());
+    if (std::adjacent_find(listed.begin(), listed.end()) != listed.end()) ownLines = false;
   }
 
+  // Lists of one line, kept between the lines so that they are allocated once.
+  std::vector<const FiscalLine*> own;
+  std::vector<std::pair<const s::ModifierOption*, const FiscalLine*>> optionPositions;
+  std::vector<qint64> points;
+  std::vector<std::vector<std::shared_ptr<s::ModifierOption>>> sourceOptions;
+  std::vector<std::shared_ptr<s::Product>> parts;
   decltype(check.productsOrdered) lines;
+  lines.reserve(items(check.productsOrdered).size());
   for (const auto& line : items(check.productsOrdered)) {
     const auto range = std::equal_range(byLine.begin(), byLine.end(), std::make_pair(line.get(), nullptr),
                                         [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -138,12 +161,11 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
       lines.push_back(line);
       continue;
     }
-    std::vector<const FiscalLine*> own;
-    own.reserve(std::size_t(range.second - range.first));
+    own.clear();
     for (auto it = range.first; it != range.second; ++it) own.push_back(it->second);
     const FiscalLine* linePosition = nullptr;
     // A line has few options: their positions are found by a scan, the last one of an option counting.
-    std::vector<std::pair<const s::ModifierOption*, const FiscalLine*>> optionPositions;
+    optionPositions.clear();
     for (const auto* p : own) {
       if (!p->option) {
         linePosition = p;
@@ -187,7 +209,7 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
     }
 
     const auto Q = qint64(lineQuantity);
-    std::vector<qint64> points{0, Q};
+    points.assign({0, Q});
     for (const auto* p : own) {
       const auto units = qint64(p->quantity);
       const qint64 k = units / Q;
@@ -208,11 +230,38 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
     // read from these, and the copies are made before the line itself changes.
     const QStringList sourceCodes = line->kmCodes;
     const auto sourceObjects = line->kmCodesObjects;
-    std::vector<std::vector<std::shared_ptr<s::ModifierOption>>> sourceOptions;
-    for (const auto& group : items(line->modifiers)) sourceOptions.push_back(items(deref(group).options));
-    std::vector<std::shared_ptr<s::Product>> parts;
-    parts.reserve(cuts.size() - 1);
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) parts.push_back(i == 0 && ownLines ? line : line->makeCopy());
+    parts.clear();
+    {
+      // Each part's options are rebuilt from the source ones below, so the
+      // parts are copied while the line's groups are held without them.
+      // A group listed twice keeps its options: the parts are copied whole.
+      const auto& groups = items(line->modifiers);
+      bool distinct = true;
+      for (std::size_t a = 0; a < groups.size() && distinct; ++a)
+        for (std::size_t b = a + 1; b < groups.size() && distinct; ++b)
+          distinct = groups[a].get() != groups[b].get();
+      sourceOptions.resize(groups.size());
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        sourceOptions[g].clear();
+        if (distinct)
+          std::swap(sourceOptions[g], deref(groups[g]).options);
+        else
+          sourceOptions[g] = deref(groups[g]).options;
+      }
+      struct PutBack {
+        const s::ModifierList& groups;
+        std::vector<std::vector<std::shared_ptr<s::ModifierOption>>>& options;
+        bool keep;
+        ~PutBack() {
+          if (keep) return;
+          for (std::size_t g = 0; g < groups.size() && g < options.size(); ++g) deref(groups[g]).options = options[g];
+        }
+      } putBack{groups, sourceOptions, !distinct};
+      for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        parts.push_back(i == 0 && ownLines ? line : line->makeCopy());
+      // An owned line is the first part: its groups are refilled below.
+      putBack.keep = putBack.keep || ownLines;
+    }
     if (ownLines && line->appliedDiscounts) line->appliedDiscounts = s::copyDiscounts(*line->appliedDiscounts);
 
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
@@ -241,7 +290,10 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
 
       const auto& partGroups = items(part->modifiers);
       for (std::size_t g = 0; g < sourceOptions.size() && g < partGroups.size(); ++g) {
-        decltype(deref(partGroups[g]).options) rebuilt;
+        // The part's groups came without options: they are filled here.
+        auto& rebuilt = deref(partGroups[g]).options;
+        rebuilt.clear();
+        rebuilt.reserve(sourceOptions[g].size());
         for (const auto& option : sourceOptions[g]) {
           const FiscalLine* position = positionOf(option.get());
           if (!position) {
@@ -257,16 +309,15 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
             auto dearer = option->makeCopy();
             dearer->appliedQuantity = s::Number(c);
             dearer->addPriceWithDiscounts = s::Number(double(d + 1) / 100);
-            rebuilt.push_back(dearer);
+            rebuilt.push_back(std::move(dearer));
           }
           if (c < F) {
             auto rest = option->makeCopy();
             rest->appliedQuantity = s::Number(F - c);
             rest->addPriceWithDiscounts = s::Number(double(d) / 100);
-            rebuilt.push_back(rest);
+            rebuilt.push_back(std::move(rest));
           }
         }
-        deref(partGroups[g]).options = rebuilt;
       }
       lines.push_back(part);
     }
@@ -280,12 +331,12 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
     groups.insert(p.fiscalGroupNumber);
   }
   const auto expected = money::checkedSum(nets);
-  // Building reads only the lines, so a bare check carries the new ones.
-  s::Check probe;
-  probe.productsOrdered = lines;
+  // The positions the new lines build, as buildFiscalLines would give them.
   std::vector<qint64> rebuiltNets;
-  for (const auto& p : buildFiscalLines(probe))
-    if (groups.count(p.fiscalGroupNumber)) rebuiltNets.push_back(p.netCents);
+  rebuiltNets.reserve(positions.size());
+  eachFiscalLine(*this, lines, [&](const FiscalLine& position, const LinePtr&, const OptionPtr*) {
+    if (groups.count(position.fiscalGroupNumber)) rebuiltNets.push_back(position.netCents);
+  });
   const auto actual = money::checkedSum(rebuiltNets);
   if (!expected || !actual || *expected != *actual) refuse(texts::fiscalSumMismatch);
   check.productsOrdered = lines;

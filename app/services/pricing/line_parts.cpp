@@ -14,9 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 
 namespace zelmora::pricing {
@@ -349,23 +351,33 @@ bool samePartForm(const s::Product& a, const s::Product& b, OptionFields options
 bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) { return samePartForm(a, b, OptionFields::all); }
 
 void _coalesceFiscalParts(s::Check& check) {
-  std::set<QString> mergeIds;
-  std::set<const s::Product*> splitOptions;
-  for (const auto& line : items(check.productsOrdered)) {
-    if (line->uniqueIdInCheck && line->uniqueIdInCheck->contains(kFiscal))
-      mergeIds.insert(baseIdOf(*line->uniqueIdInCheck));
-    else if (hasOptionsSplitByCents(*line))
-      splitOptions.insert(line.get());
+  const auto& source = items(check.productsOrdered);
+  // Each line's base id (its own id unless it is a fiscal part) and whether
+  // its options of one kind are merged even though it is no fiscal part.
+  std::vector<QString> bases;
+  std::vector<char> splitOptions(source.size(), 0);
+  QSet<QString> mergeIds;
+  bases.reserve(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const auto& line = source[i];
+    bases.push_back(line->uniqueIdInCheck.value_or(QString()));
+    if (line->uniqueIdInCheck && line->uniqueIdInCheck->contains(kFiscal)) {
+      bases.back() = baseIdOf(bases.back());
+      mergeIds.insert(bases.back());
+    } else if (hasOptionsSplitByCents(*line)) {
+      splitOptions[i] = 1;
+    }
   }
-  if (mergeIds.empty() && splitOptions.empty()) return;
+  if (mergeIds.isEmpty() && std::find(splitOptions.begin(), splitOptions.end(), 1) == splitOptions.end()) return;
 
-  std::map<QString, std::shared_ptr<s::Product>> leaders;
+  QHash<QString, std::shared_ptr<s::Product>> leaders;
   decltype(check.productsOrdered) lines;
-  for (const auto& line : items(check.productsOrdered)) {
-    const QString id = line->uniqueIdInCheck.value_or(QString());
-    const QString base = baseIdOf(id);
-    if (!mergeIds.count(base)) {
-      if (!splitOptions.count(line.get())) {
+  lines.reserve(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const auto& line = source[i];
+    const QString& base = bases[i];
+    if (!mergeIds.contains(base)) {
+      if (!splitOptions[i]) {
         lines.push_back(line);
         continue;
       }
@@ -374,37 +386,37 @@ void _coalesceFiscalParts(s::Check& check) {
       lines.push_back(whole);
       continue;
     }
-    auto leader = leaders.find(base);
+    const auto leader = leaders.constFind(base);
     // A part without options of one kind merges none: the leader's options,
     // merged, differ from its own only in their discounted prices, so it is
     // compared as it is and copied only when it stays a line of its own.
-    if (leader != leaders.end() && !hasOptionsSplitByCents(*line) &&
-        samePartForm(*leader->second, *line, OptionFields::withoutDiscountedPrice)) {
-      auto& into = *leader->second;
+    if (leader != leaders.constEnd() && !hasOptionsSplitByCents(*line) &&
+        samePartForm(**leader, *line, OptionFields::withoutDiscountedPrice)) {
+      auto& into = **leader;
       setQuantity(into, numOr(into.quantity, 0) + numOr(line->quantity, 0));
       appendCodes(into, *line);
       continue;
     }
     auto copy = line->makeCopy();
     mergeOptions(*copy);
-    if (leader == leaders.end()) {
+    if (leader == leaders.constEnd()) {
       copy->uniqueIdInCheck = base;
-      leaders.emplace(base, copy);
+      leaders.insert(base, copy);
       lines.push_back(copy);
       continue;
     }
-    if (_sameFiscalPartForm(*leader->second, *copy)) {
-      auto& into = *leader->second;
+    if (_sameFiscalPartForm(**leader, *copy)) {
+      auto& into = **leader;
       setQuantity(into, numOr(into.quantity, 0) + numOr(copy->quantity, 0));
       appendCodes(into, *copy);
       continue;
     }
-    copy->uniqueIdInCheck = QString(id).replace(kFiscal, QStringLiteral(":part:"));
+    copy->uniqueIdInCheck = QString(line->uniqueIdInCheck.value_or(QString())).replace(kFiscal, QStringLiteral(":part:"));
     coverWholeLine(*copy);
     lines.push_back(copy);
   }
-  for (auto& [id, leader] : leaders) coverWholeLine(*leader);
-  check.productsOrdered = lines;
+  for (const auto& leader : std::as_const(leaders)) coverWholeLine(*leader);
+  check.productsOrdered = std::move(lines);
 }
 
 }  // namespace zelmora::pricing

@@ -16,12 +16,13 @@
 #include "records/product.h"
 #include "utils/money.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace zelmora::pricing {
 
@@ -36,8 +37,7 @@ bool isDelivery(const s::Product& line) { return line.realId == QStringLiteral("
 
 void validateDiscounts(const s::DiscountList& list, bool onProduct, double lineQuantity) {
   // Lists are short: the ids seen are kept in a small list, not a set.
-  std::vector<const QString*> seen;
-  seen.reserve(list.size());
+  QVarLengthArray<const QString*, 8> seen;
   for (const auto& d : list) {
     if (!d->id) refuse(texts::duplicateDiscount);
     for (const QString* id : seen)
@@ -287,17 +287,28 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
     if (k == priced.size()) break;
     pricedOf[i] = &priced[k];
   }
+  // What each entered record spreads over the positions: nothing (a fixed
+  // price), a percentage or reduction, or a check percentage.
+  enum class Spread : char { none, lines, wholeCheck };
+  std::vector<Spread> spreads;
+  spreads.reserve(totals.entries().size());
+  for (const auto& [d, cents] : totals.entries())
+    spreads.push_back(!isPercentageOrCheckDiscount(*d)     ? Spread::none
+                      : d->type == u"check_percentage" ? Spread::wholeCheck
+                                                        : Spread::lines);
   // The positions each percentage or check discount reaches, in position order.
   std::vector<std::vector<std::size_t>> reached(totals.entries().size());
   for (std::size_t i = 0; i < positions.size(); ++i) {
     if (!pricedOf[i]) continue;
     const auto& pos = positions[i];
+    const bool delivery = isDelivery(*pos.product);
     for (const auto& d : pricedOf[i]->selections) {
-      if (!isPercentageOrCheckDiscount(*d)) continue;
-      const bool checkPercentage = d->type == u"check_percentage";
-      if (isDelivery(*pos.product) && !checkPercentage) continue;
+      const auto at = totals.indexOf(d.get());
+      if (!at || spreads[*at] == Spread::none) continue;
+      const bool checkPercentage = spreads[*at] == Spread::wholeCheck;
+      if (delivery && !checkPercentage) continue;
       if (pos.option && !checkPercentage && !truthy(d->includeModifiers)) continue;
-      if (const auto at = totals.indexOf(d.get())) reached[*at].push_back(i);
+      reached[*at].push_back(i);
     }
   }
   std::vector<qint64> pending(positions.size(), 0);
@@ -307,7 +318,7 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
   StackedPass after;
   for (std::size_t entry = 0; entry < totals.entries().size(); ++entry) {
     const auto& d = totals.entries()[entry].first;
-    if (!isPercentageOrCheckDiscount(*d)) continue;
+    if (spreads[entry] == Spread::none) continue;
     if (!meetsThreshold(check, *d, &after)) continue;
     const auto& eligible = reached[entry];
     std::vector<qint64> weights;
@@ -410,11 +421,12 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
   }();
   copy->productsOrdered = check.productsOrdered;
   _coalesceFiscalParts(*copy);
-  std::unordered_set<const s::Product*> own;
+  std::vector<const s::Product*> own;
   own.reserve(check.productsOrdered.size());
-  for (const auto& line : check.productsOrdered) own.insert(line.get());
+  for (const auto& line : check.productsOrdered) own.push_back(line.get());
+  std::sort(own.begin(), own.end());
   for (auto& line : copy->productsOrdered)
-    if (own.count(line.get())) line = line->makeCopy();
+    if (std::binary_search(own.begin(), own.end(), line.get())) line = line->makeCopy();
   _calculateStackedPrices(*copy);
   check.productsOrdered = copy->productsOrdered;
   check.appliedDiscounts = copy->appliedDiscounts;
@@ -464,7 +476,7 @@ std::pair<std::size_t, std::size_t> optionPlace(const s::Product& line, const s:
 }
 
 QString quoteOptionName(std::size_t group, std::size_t index) {
-  return QStringLiteral("option:%1:%2").arg(group).arg(index);
+  return QString(u"option:" + QString::number(group) + u':' + QString::number(index));
 }
 
 // The line place a part of a quote copy belongs to: "quote:" + place, alone or followed by ":".
@@ -485,10 +497,12 @@ std::optional<std::size_t> quotePlace(const QString& id) {
 std::optional<std::pair<std::size_t, std::size_t>> quoteOptionPlace(const QString& name) {
   static const QString prefix = QStringLiteral("option:");
   if (!name.startsWith(prefix)) return std::nullopt;
-  const auto parts = QStringView(name).mid(prefix.size()).split(u':');
-  if (parts.size() != 2) return std::nullopt;
+  // Exactly two numbers apart by one colon.
+  const auto rest = QStringView(name).mid(prefix.size());
+  const auto colon = rest.indexOf(u':');
+  if (colon < 0 || rest.indexOf(u':', colon + 1) >= 0) return std::nullopt;
   bool okGroup = false, okIndex = false;
-  const auto g = parts[0].toULongLong(&okGroup), i = parts[1].toULongLong(&okIndex);
+  const auto g = rest.left(colon).toULongLong(&okGroup), i = rest.mid(colon + 1).toULongLong(&okIndex);
   if (!okGroup || !okIndex) return std::nullopt;
   return std::make_pair(std::size_t(g), std::size_t(i));
 }
@@ -543,7 +557,7 @@ std::optional<double> PricingEngine::rememberedQuote(const LinePtr& linePtr, con
       auto copy = check.makeCopy();
       auto& copied = copy->productsOrdered;
       for (std::size_t i = 0; i < copied.size(); ++i) {
-        copied[i]->uniqueIdInCheck = QStringLiteral("quote:%1").arg(i);
+        copied[i]->uniqueIdInCheck = QString(u"quote:" + QString::number(i));
         const auto& groups = items(copied[i]->modifiers);
         quotes->optionCents[i].resize(groups.size());
         for (std::size_t g = 0; g < groups.size(); ++g) {
