@@ -4,6 +4,7 @@
 // `drive` runs a task while the fake clock moves on, so pauses, read
 // deadlines and timers pass in a moment of real time.
 
+#include "bank_books/sber_stand_in_purchase.h"
 #include "bank_terminals/sber_terminal_stand_in.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
@@ -13,7 +14,9 @@
 #include "services/bank/sber_cancellation_service.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
+#include "support/store_in_folder.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
@@ -34,6 +37,9 @@ namespace zelmora::bank::testing {
 
 using zelmora::testing::runTask;
 using zelmora::testing::runVoidTask;
+using zelmora::testing::spinRealMs;
+using Delivery = standin::SberTerminalStandIn::Delivery;
+using Script = standin::SberTerminalStandIn::Script;
 
 class BankBooksFixture : public ::testing::Test {
  protected:
@@ -58,18 +64,12 @@ class BankBooksFixture : public ::testing::Test {
   void TearDown() override {
     // Let what the passes started settle before the store goes.
     drain(200);
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStore(store);
     setClock(nullptr);
   }
-  void open() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    runVoidTask(store::StorageCleanup::openBoxes(*store));
-  }
+  void open() { zelmora::testing::openStoreIn(store, dir.path()); }
   void reopen() {
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStore(store);
     open();
   }
 
@@ -79,67 +79,20 @@ class BankBooksFixture : public ::testing::Test {
   Json get(const QString& key) { return info().getJson(store::Key(key)); }
   QString isoAgo(qint64 ms) { return clock.nowUtc().addMilliseconds(-ms).toIso8601(); }
 
-  // Runs the event loop for `ms` of real time (sockets answer meanwhile).
-  static void spinRealMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-
-  void drain(int iterations) {
-    for (int i = 0; i < iterations; ++i) {
-      spinRealMs(1);
-      clock.advanceMs(20);
-    }
-  }
+  void drain(int iterations) { zelmora::testing::settleFakeClock(clock, iterations); }
 
   // Runs the task to its end while the fake clock moves `stepMs` per turn of the event loop.
   template <typename T>
   std::optional<T> drive(QCoro::Task<T> task, qint64 stepMs = 20) {
-    auto state = std::make_shared<zelmora::testing::detail::TaskState<T>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<T>(std::move(task), state));
-    QDeadlineTimer timer(std::chrono::seconds(60));
-    while (!state->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (!state->done) clock.advanceMs(stepMs);
-    }
-    EXPECT_TRUE(state->done) << "the task did not end";
-    if (!state->done) return std::nullopt;
-    delete driver;
-    if (state->error) std::rethrow_exception(state->error);
-    return state->result;
+    return zelmora::testing::driveOnFakeClock(clock, std::move(task), {stepMs, std::chrono::seconds(60)});
   }
   void driveVoid(QCoro::Task<void> task, qint64 stepMs = 20, std::function<void()> onTurn = {}) {
-    auto state = std::make_shared<zelmora::testing::detail::TaskState<void>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<void>(std::move(task), state));
-    QDeadlineTimer timer(std::chrono::seconds(60));
-    while (!state->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (onTurn) onTurn();
-      if (!state->done) clock.advanceMs(stepMs);
-    }
-    ASSERT_TRUE(state->done) << "the task did not end";
-    delete driver;
-    if (state->error) std::rethrow_exception(state->error);
+    zelmora::testing::driveVoidOnFakeClock(clock, std::move(task), {stepMs, std::chrono::seconds(60), std::move(onTurn)});
   }
 
   // A purchase the stand-in runs and logs, as the payment run would send it.
   quint32 purchase(qint64 kopecks, const QString& checkName) {
-    const quint32 id = *runTask(service.allocateDirectSberRequestId(device));
-    sales::Check check;
-    check.checkTechnicalName = QStringLiteral("tech-") + checkName;
-    check.checkHumanName = checkName;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), terminal.port());
-    EXPECT_TRUE(socket.waitForConnected(3000));
-    socket.write(service.createTLVMessageForTerminal(QStringLiteral("PUR"), check, sales::FiscalGroup(), kopecks, id));
-    socket.flush();
-    QDeadlineTimer wait(3000);
-    while (!terminal.operation(id) && !wait.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(terminal.operation(id).has_value());
-    socket.waitForReadyRead(500);
-    socket.abort();
-    return id;
+    return purchaseAtSberStandIn(terminal, service, device, kopecks, checkName, 500);
   }
 
   // A journal record of a purchase whose request went out.

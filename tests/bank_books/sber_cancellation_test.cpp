@@ -10,9 +10,6 @@
 namespace zelmora::bank::testing {
 namespace {
 
-using Delivery = standin::SberTerminalStandIn::Delivery;
-using Script = standin::SberTerminalStandIn::Script;
-
 class SberCancellationTest : public BankBooksFixture {
  protected:
   SberCancellationService& queue() { return SberCancellationService::shared(); }
@@ -25,6 +22,17 @@ class SberCancellationTest : public BankBooksFixture {
   }
   void stepTask(const char* session, std::function<void()> onTurn = {}) {
     driveVoid(queue().step(task(session), device), 20, std::move(onTurn));
+  }
+  // This venue's relay box at `port` (a stand-in of the test's own).
+  static sales::PrinterDevice trellionAt(quint16 port) {
+    sales::PrinterDevice trellion;
+    trellion.type = QStringLiteral("TRELLION");
+    trellion.id = QStringLiteral("box-1");
+    trellion.cloudPrefix = QStringLiteral("abc");
+    trellion.organizationId = QStringLiteral("org1");
+    trellion.ipAddress = QStringLiteral("127.0.0.1");
+    trellion.port = port;
+    return trellion;
   }
   std::vector<standin::SberTerminalStandIn::Received> framesOf(const QString& op) const {
     std::vector<standin::SberTerminalStandIn::Received> out;
@@ -202,13 +210,7 @@ TEST_F(SberCancellationTest, ARelayBoxTaskIsLeftToTheRelayBoxOnceItTakesTheSessi
   standin::RelayBoxStandIn box;
   ASSERT_NE(box.start(), 0);
   auto relay = standin::installSberBookEndpoints(box);
-  sales::PrinterDevice trellion;
-  trellion.type = QStringLiteral("TRELLION");
-  trellion.id = QStringLiteral("box-1");
-  trellion.cloudPrefix = QStringLiteral("abc");
-  trellion.organizationId = QStringLiteral("org1");
-  trellion.ipAddress = QStringLiteral("127.0.0.1");
-  trellion.port = box.port();
+  sales::PrinterDevice trellion = trellionAt(box.port());
   const SberCancellationService::Devices devices{std::make_shared<sales::PrinterDevice>(trellion)};
 
   relay->stopAnswer = Json{{"status", "processing"}};
@@ -230,10 +232,7 @@ TEST_F(SberCancellationTest, ShiftTotalsAnswerTheFirstAttemptAndRetryInTheBackgr
   standin::RelayBoxStandIn box;
   ASSERT_NE(box.start(), 0);
   auto relay = standin::installSberBookEndpoints(box);
-  sales::PrinterDevice trellion;
-  trellion.type = QStringLiteral("TRELLION");
-  trellion.ipAddress = QStringLiteral("127.0.0.1");
-  trellion.port = box.port();
+  sales::PrinterDevice trellion = trellionAt(box.port());
 
   // Not approved: three attempts of 60, 60 and 120 s; the caller has the first answer.
   relay->totalsAnswer = Json{{"paymentSuccess", false}};

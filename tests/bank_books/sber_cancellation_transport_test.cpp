@@ -9,9 +9,6 @@
 namespace zelmora::bank::testing {
 namespace {
 
-using Delivery = standin::SberTerminalStandIn::Delivery;
-using Script = standin::SberTerminalStandIn::Script;
-
 class SberCancellationTransportTest : public BankBooksFixture {
  protected:
   SberCancellationTransport transport;

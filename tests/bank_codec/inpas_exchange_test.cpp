@@ -23,6 +23,27 @@ using standin::InPasTerminalStandIn;
 using testing::pumpEvents;
 using testing::waitUntil;
 
+// A terminal whose bytes the test writes one by one.
+class HandTerminal {
+ public:
+  HandTerminal() {
+    server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      peer = server.nextPendingConnection();
+      QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
+    });
+  }
+  quint16 port() const { return server.serverPort(); }
+  void send(const QByteArray& bytes) {
+    peer->write(bytes);
+    peer->flush();
+  }
+  int requests(const QByteArray& request) const { return int(received.count(request)); }
+  QTcpServer server;
+  QTcpSocket* peer = nullptr;
+  QByteArray received;
+};
+
 class InPasExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override { setClock(&clock); }
@@ -57,6 +78,15 @@ class InPasExchangeTest : public ::testing::Test {
       result = r;
     };
     exchange->start();
+  }
+
+  // Starts a purchase on `terminal` and waits, the clock moving on, until its request has come.
+  bool startPurchaseOn(HandTerminal& terminal) {
+    start(deviceOn(terminal.port()), purchase());
+    return waitUntil([&] {
+      clock.advanceMs(50);
+      return !terminal.received.isEmpty();
+    });
   }
 
   // Real time for the sockets, fake time for the exchange's timers.
@@ -196,34 +226,9 @@ TEST_F(InPasExchangeTest, NothingIsSentWhenThereIsNoTerminalOrTheRequestCannotBe
   EXPECT_TRUE(result->reason.contains(QStringLiteral("field 27")));
 }
 
-// A terminal whose bytes the test writes one by one.
-class HandTerminal {
- public:
-  HandTerminal() {
-    server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
-      peer = server.nextPendingConnection();
-      QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
-    });
-  }
-  quint16 port() const { return server.serverPort(); }
-  void send(const QByteArray& bytes) {
-    peer->write(bytes);
-    peer->flush();
-  }
-  int requests(const QByteArray& request) const { return int(received.count(request)); }
-  QTcpServer server;
-  QTcpSocket* peer = nullptr;
-  QByteArray received;
-};
-
 TEST_F(InPasExchangeTest, AnAckCancelsTheRepeatANakScheduled) {
   HandTerminal terminal;
-  start(deviceOn(terminal.port()), purchase());
-  ASSERT_TRUE(waitUntil([&] {
-    clock.advanceMs(50);
-    return !terminal.received.isEmpty();
-  }));
+  ASSERT_TRUE(startPurchaseOn(terminal));
   const QByteArray request = terminal.received;
   terminal.send(QByteArray("\x15\x06", 2));  // NAK, and at once ACK: the terminal took it after all
   run(6000);
@@ -237,11 +242,7 @@ TEST_F(InPasExchangeTest, AnAckCancelsTheRepeatANakScheduled) {
 
 TEST_F(InPasExchangeTest, AValidFrameAlsoCancelsTheRepeat) {
   HandTerminal terminal;
-  start(deviceOn(terminal.port()), purchase());
-  ASSERT_TRUE(waitUntil([&] {
-    clock.advanceMs(50);
-    return !terminal.received.isEmpty();
-  }));
+  ASSERT_TRUE(startPurchaseOn(terminal));
   const QByteArray request = terminal.received;
   terminal.send(QByteArray(1, '\x15') + InPasTerminalStandIn::frame({{25, "53"}}));  // NAK, then an interim message
   run(6000);
@@ -251,11 +252,7 @@ TEST_F(InPasExchangeTest, AValidFrameAlsoCancelsTheRepeat) {
 
 TEST_F(InPasExchangeTest, NakRepeatsAfterTwoSecondsAndThreeInARowEnd) {
   HandTerminal terminal;
-  start(deviceOn(terminal.port()), purchase());
-  ASSERT_TRUE(waitUntil([&] {
-    clock.advanceMs(50);
-    return !terminal.received.isEmpty();
-  }));
+  ASSERT_TRUE(startPurchaseOn(terminal));
   const QByteArray request = terminal.received;
   terminal.send(QByteArray(1, '\x15'));
   run(1900);
@@ -273,11 +270,7 @@ TEST_F(InPasExchangeTest, NakRepeatsAfterTwoSecondsAndThreeInARowEnd) {
 
 TEST_F(InPasExchangeTest, AReplySplitByTcpIsOneReplyAndIsNotRefused) {
   HandTerminal terminal;
-  start(deviceOn(terminal.port()), purchase());
-  ASSERT_TRUE(waitUntil([&] {
-    clock.advanceMs(50);
-    return !terminal.received.isEmpty();
-  }));
+  ASSERT_TRUE(startPurchaseOn(terminal));
   const QByteArray reply = InPasTerminalStandIn::frame({{25, "1"}, {39, "1"}, {14, "999988887777"}, {13, "Q1"}});
   terminal.send(QByteArray(1, '\x06') + reply.left(6));
   run(200);
@@ -293,11 +286,7 @@ TEST_F(InPasExchangeTest, ClosingWritesEotUnlessItSucceeded) {
   for (bool succeeded : {false, true}) {
     HandTerminal terminal;
     finished = 0;
-    start(deviceOn(terminal.port()), purchase());
-    ASSERT_TRUE(waitUntil([&] {
-      clock.advanceMs(50);
-      return !terminal.received.isEmpty();
-    }));
+    ASSERT_TRUE(startPurchaseOn(terminal));
     const qsizetype before = terminal.received.size();
     exchange->close(succeeded);
     run(200);

@@ -5,6 +5,7 @@
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "support/run_task.h"
+#include "support/store_in_folder.h"
 #include "utils/clock.h"
 
 #include <QTemporaryDir>
@@ -31,18 +32,12 @@ class RequestIdTest : public ::testing::Test {
     device.id = QStringLiteral("sber-1");
   }
   void TearDown() override {
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStore(store);
     setClock(nullptr);
   }
-  void open() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    runVoidTask(store::StorageCleanup::openBoxes(*store));
-  }
+  void open() { zelmora::testing::openStoreIn(store, dir.path()); }
   void reopen() {
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStore(store);
     open();
   }
   store::Box& info() { return *store->box(QString::fromLatin1(store::boxes::cloudInformationBox)); }

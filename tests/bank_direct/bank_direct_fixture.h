@@ -5,6 +5,8 @@
 // approval into the check's fiscal group (card amount, RRN, paid total) and
 // answers true, false or fails.
 
+#include "bank_books/sber_stand_in_purchase.h"
+#include "bank_direct/direct_sber_booking.h"
 #include "bank_sheet/bank_sheet_fixture.h"
 #include "bank_terminals/sber_terminal_stand_in.h"
 #include "services/bank/bank_operation_sync_service.h"
@@ -82,17 +84,8 @@ class BankDirectFixture : public BankSheetFixture {
       booked->push_back({rrn.value_or(QString()), authCode.value_or(QString())});
       if (opener == Opener::fails) throw std::runtime_error("the payment screen could not save the check");
       if (opener == Opener::refuses) co_return false;
-      auto paid = self->storedCheck(check->checkTechnicalName);
-      if (!paid) paid = std::make_shared<sales::Check>(*check);
-      auto group = std::make_shared<sales::FiscalGroup>(*paid->fiscalGroups.front());
-      sales::TenderMap methods;
-      methods.set(QStringLiteral("card"), sales::Number(amount));
-      group->paymentMethods = methods;
-      group->bankPaymentRRN = rrn;
-      group->bankPaymentAuthCode = authCode;
-      group->paidTotal = sales::Number(amount);
-      paid->fiscalGroups.front() = group;
-      paid->checkOperationNumber = sales::Number(paid->checkOperationNumber ? paid->checkOperationNumber->toInt() + 1 : 1);
+      const auto stored = self->storedCheck(check->checkTechnicalName);
+      auto paid = checkWithCardApproval(stored ? *stored : *check, amount, rrn, authCode);
       QCoro::Task<void> writing = self->checksBox().safePut(
           store::Key(QStringLiteral("org-1_") + paid->checkTechnicalName), store::Value::fromJson(paid->toJson()));
       co_await std::move(writing);
@@ -126,22 +119,8 @@ class BankDirectFixture : public BankSheetFixture {
 
   // A purchase the stand-in runs and logs, as an earlier sheet sent it.
   quint32 earlierPurchase(qint64 kopecks, const QString& checkName) {
-    const quint32 id = *runTask(BankTerminalService().allocateDirectSberRequestId(*sber));
-    sales::Check check;
-    check.checkTechnicalName = QStringLiteral("tech-") + checkName;
-    check.checkHumanName = checkName;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), terminal.port());
-    EXPECT_TRUE(socket.waitForConnected(3000));
-    socket.write(BankTerminalService().createTLVMessageForTerminal(QStringLiteral("PUR"), check, sales::FiscalGroup(),
-                                                                   kopecks, id));
-    socket.flush();
-    QDeadlineTimer wait(3000);
-    while (!terminal.operation(id) && !wait.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(terminal.operation(id).has_value());
-    socket.waitForReadyRead(300);
-    socket.abort();
-    return id;
+    BankTerminalService service;
+    return purchaseAtSberStandIn(terminal, service, *sber, kopecks, checkName, 300);
   }
 
   // A journal record as an interrupted sheet left it.

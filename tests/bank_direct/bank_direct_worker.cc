@@ -7,9 +7,10 @@
 //
 //   bank_direct_worker --store DIR --port N --kill success --check K-1 --check K-2
 
+#include "bank_direct/direct_sber_booking.h"
+
 #include "components/bottom_sheet.h"
 #include "components/navigator.h"
-#include "components/overlay_host.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
@@ -17,6 +18,7 @@
 #include "screens/bank/bank_payment_sheet_state.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
+#include "support/navigator_window.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 
@@ -108,12 +110,7 @@ int main(int argc, char** argv) {
   device->organizationId = QStringLiteral("org-1");
 
   QWidget window;
-  window.resize(800, 600);
-  auto* host = new ui::OverlayHost(&window);
-  auto* nav = new ui::Navigator(host);
-  ui::Navigator::setRootNavigator(nav);
-  nav->setRoot(new QWidget);
-  window.show();
+  ui::Navigator* nav = zelmora::testing::showNavigatorWindow(window).second;
 
   const QString killAt = parser.value(QStringLiteral("kill"));
   const bool cancel = parser.isSet(QStringLiteral("cancel"));
@@ -143,16 +140,8 @@ int main(int argc, char** argv) {
       config.onApproved = [box, check, amount](std::optional<QString> rrn,
                                                std::optional<QString> authCode) -> QCoro::Task<bool> {
         const Json map = box->getJson(workerCheckKey(check->checkTechnicalName));
-        auto paid = map.is_object() ? sales::Check::fromJson(map, std::nullopt) : std::make_shared<sales::Check>(*check);
-        auto booked = std::make_shared<sales::FiscalGroup>(*paid->fiscalGroups.front());
-        sales::TenderMap methods;
-        methods.set(QStringLiteral("card"), sales::Number(amount));
-        booked->paymentMethods = methods;
-        booked->bankPaymentRRN = rrn;
-        booked->bankPaymentAuthCode = authCode;
-        booked->paidTotal = sales::Number(amount);
-        paid->fiscalGroups.front() = booked;
-        paid->checkOperationNumber = sales::Number(paid->checkOperationNumber->toInt() + 1);
+        const auto stored = map.is_object() ? sales::Check::fromJson(map, std::nullopt) : check;
+        auto paid = bank::testing::checkWithCardApproval(*stored, amount, rrn, authCode);
         QCoro::Task<void> writing =
             box->safePut(workerCheckKey(paid->checkTechnicalName), store::Value::fromJson(paid->toJson()));
         co_await std::move(writing);

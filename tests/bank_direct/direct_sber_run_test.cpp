@@ -32,6 +32,16 @@ class DirectSberRunTest : public BankDirectFixture {
     return shown() ? shown()->lineText() : QString();
   }
   Json task(const QString& sessionId) { return get(QStringLiteral("sberCancellation_") + sessionId); }
+  // Asks `sheet` (once it is set) to cancel its run when the run is queued;
+  // `session` keeps the run's id, read while the sheet is there: it is gone
+  // once it closes.
+  static void cancelOnceQueued(BankPaymentSheetState*& sheet, QString& session) {
+    BankPaymentSheetState::directSberStepHook = [&sheet, &session](const QString& point) {
+      if (point != QStringLiteral("queued") || !sheet) return;
+      session = sheet->operationUid;
+      sheet->requestDirectSberPaymentCancellation();
+    };
+  }
 };
 
 TEST_F(DirectSberRunTest, AnApprovalIsBookedOnceAndTheJournalFreed) {
@@ -139,12 +149,8 @@ TEST_F(DirectSberRunTest, ALinkLostAfterTheMarkIsAskedAboutNotSentAgain) {
 TEST_F(DirectSberRunTest, APurchaseCancelledBeforeTheMarkNeverReachesTheTerminal) {
   auto check = makeCheck(QStringLiteral("C-1"));
   BankPaymentSheetState* sheet = nullptr;
-  QString session;  // read while the sheet is there: it is gone once it closes
-  BankPaymentSheetState::directSberStepHook = [&sheet, &session](const QString& point) {
-    if (point != QStringLiteral("queued") || !sheet) return;
-    session = sheet->operationUid;
-    sheet->requestDirectSberPaymentCancellation();
-  };
+  QString session;
+  cancelOnceQueued(sheet, session);
   auto c = sheetFor(check, QStringLiteral("PUR"), 10);
   // The hook needs the state before the run reaches the journal.
   route = showBankPaymentSheet(nav, std::move(c));
@@ -367,12 +373,8 @@ TEST_F(DirectSberRunTest, ARefundCancelledBeforeAndAfterSending) {
   // Before: the connection is still being opened.
   auto check = makeCheck(QStringLiteral("F-2"));
   BankPaymentSheetState* sheet = nullptr;
-  QString session;  // read while the sheet is there: it is gone once it closes
-  BankPaymentSheetState::directSberStepHook = [&sheet, &session](const QString& point) {
-    if (point != QStringLiteral("queued") || !sheet) return;
-    session = sheet->operationUid;
-    sheet->requestDirectSberPaymentCancellation();
-  };
+  QString session;
+  cancelOnceQueued(sheet, session);
   route = showBankPaymentSheet(nav, sheetFor(check, QStringLiteral("REF"), 10));
   view = shown();
   sheet = &view->sheetState();

@@ -4,6 +4,8 @@
 // bank-book singletons started afresh, and a window with a root navigator for
 // the payment sheet. `drive` runs a task while the fake clock moves on.
 
+#include "bank_sheet/bank_sheet_opener.h"
+
 #include "components/bottom_sheet.h"
 #include "components/navigator.h"
 #include "components/overlay_host.h"
@@ -20,8 +22,12 @@
 #include "services/bank/bank_operation_sync_service.h"
 #include "services/bank/sber_cancellation_service.h"
 #include "services/bank/trellion_payment_recovery.h"
+#include "services/store/hive_write_protector.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
+#include "support/navigator_window.h"
 #include "support/screenshot.h"
+#include "utils/async_lock.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -31,15 +37,17 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <tuple>
 
 namespace zelmora::bank::testing {
 
 using zelmora::testing::pumpEvents;
 using zelmora::testing::runTask;
 using zelmora::testing::runVoidTask;
+using zelmora::testing::spinRealMs;
 using RelayJson = standin::SberPaymentRelay::Json;
 
-class BankRelayFixture : public zelmora::testing::AppStateFixture {
+class BankRelayFixture : public zelmora::testing::AppStateFixture, public BankSheetOpener {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
@@ -82,6 +90,16 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture {
   }
   Json get(const QString& key) { return info().getJson(store::Key(key)); }
   std::optional<Json> record(const QString& session) { return recovery().load(session); }
+  // Where the record of `session` is stored in the info box.
+  static QString keyOf(const QString& session) { return QStringLiteral("trellionCheckPayment_T-1_") + session; }
+  // Takes the lock that the queue's write of the record's check-payment operation waits behind.
+  auto holdQueueWriteOf(const QString& session) {
+    Json operation = get(keyOf(session))["operation"];
+    const QString opKey =
+        QStringLiteral("T-1_") + QString::fromStdString(operation["operationTechnicalName"].get<std::string>());
+    AsyncLock& queueLock = store::HiveWriteProtector::lockFor(QStringLiteral("pendingoperationsbox"), store::Key(opKey));
+    return runTask(queueLock.lock());
+  }
   QString isoAgo(qint64 ms) const { return clock.nowUtc().addMilliseconds(-ms).toIso8601(); }
 
   // A check of this venue with two fiscal groups; `closed` sets closedDateTime.
@@ -113,74 +131,24 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture {
     return runTask(std::move(task)).value_or(QString());
   }
 
-  static void spinRealMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
   // Real time passes and the fake clock moves on by `stepMs` per turn.
-  void settle(int turns, qint64 stepMs = 20) {
-    for (int i = 0; i < turns; ++i) {
-      spinRealMs(1);
-      clock.advanceMs(stepMs);
-    }
-  }
+  void settle(int turns, qint64 stepMs = 20) { zelmora::testing::settleFakeClock(clock, turns, stepMs); }
   template <typename T>
   std::optional<T> drive(QCoro::Task<T> task, qint64 stepMs = 20) {
-    auto st = std::make_shared<zelmora::testing::detail::TaskState<T>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<T>(std::move(task), st));
-    QDeadlineTimer timer(std::chrono::seconds(30));
-    while (!st->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (!st->done) clock.advanceMs(stepMs);
-    }
-    EXPECT_TRUE(st->done) << "the task did not end";
-    if (!st->done) return std::nullopt;
-    delete driver;
-    if (st->error) std::rethrow_exception(st->error);
-    return st->result;
+    return zelmora::testing::driveOnFakeClock(clock, std::move(task), {stepMs});
   }
   void driveVoid(QCoro::Task<void> task, qint64 stepMs = 20) {
-    auto st = std::make_shared<zelmora::testing::detail::TaskState<void>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<void>(std::move(task), st));
-    QDeadlineTimer timer(std::chrono::seconds(30));
-    while (!st->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (!st->done) clock.advanceMs(stepMs);
-    }
-    ASSERT_TRUE(st->done) << "the task did not end";
-    delete driver;
-    if (st->error) std::rethrow_exception(st->error);
+    zelmora::testing::driveVoidOnFakeClock(clock, std::move(task), {stepMs});
   }
   // Moves the clock on until `condition` holds (false after 30 s of real time).
   bool advanceUntil(const std::function<bool()>& condition, qint64 stepMs = 20) {
-    QDeadlineTimer timer(std::chrono::seconds(30));
-    while (!condition()) {
-      if (timer.hasExpired()) return false;
-      spinRealMs(1);
-      clock.advanceMs(stepMs);
-    }
-    return true;
+    return zelmora::testing::advanceFakeClockUntil(clock, condition, stepMs);
   }
 
   // ---- The payment sheet ----------------------------------------------
-  struct Calls {
-    int approved = 0;
-    std::optional<QString> rrn;
-    std::optional<QString> authCode;
-    int failed = 0;
-    int afterFailed = 0;
-    QStringList closed;
-    bool answer = true;
-  };
   void openWindow() {
     window = std::make_unique<QWidget>();
-    window->resize(800, 600);
-    host = new ui::OverlayHost(window.get());
-    nav = new ui::Navigator(host);
-    ui::Navigator::setRootNavigator(nav);
-    nav->setRoot(new QWidget);
-    window->show();
+    std::tie(host, nav) = zelmora::testing::showNavigatorWindow(*window);
   }
   BankPaymentSheet config(const QString& operationCode, double amount, std::shared_ptr<sales::Check> paid,
                           std::optional<QString> rrn = std::nullopt) {
@@ -193,34 +161,14 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture {
     group->fiscalGroupNumber = sales::Number(qint64(2));
     group->bankPaymentRRN = std::move(rrn);
     c.fiscalGroup = group;
-    auto calls = _calls;
-    c.onApproved = [calls](std::optional<QString> r, std::optional<QString> a) -> QCoro::Task<bool> {
-      ++calls->approved;
-      calls->rrn = r;
-      calls->authCode = a;
-      co_return calls->answer;
-    };
-    c.onFailed = [calls]() -> QCoro::Task<void> {
-      ++calls->failed;
-      co_return;
-    };
-    c.afterFailed = [calls]() { ++calls->afterFailed; };
-    c.onClosed = [calls](QString sessionId) { calls->closed << sessionId; };
+    hearCalls(c);
     return c;
   }
   BankPaymentSheetView* open(BankPaymentSheet c) {
     if (!window) openWindow();
-    route = showBankPaymentSheet(nav, std::move(c));
-    pumpEvents(std::chrono::milliseconds(5));
-    return shown();
-  }
-  BankPaymentSheetView* shown() const {
-    if (!route || !route->isActive()) return nullptr;
-    auto* sheet = qobject_cast<ui::BottomSheet*>(route->content());
-    return sheet ? qobject_cast<BankPaymentSheetView*>(sheet->content()) : nullptr;
+    return openSheetOn(nav, std::move(c));
   }
   void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-  Calls& calls() { return *_calls; }
 
   standin::RelayBoxStandIn relayBox;
   std::shared_ptr<standin::SberPaymentRelay> relay;
@@ -230,10 +178,6 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture {
   std::unique_ptr<QWidget> window;
   ui::OverlayHost* host = nullptr;
   ui::Navigator* nav = nullptr;
-  QPointer<ui::Route> route;
-
- private:
-  std::shared_ptr<Calls> _calls = std::make_shared<Calls>();
 };
 
 }  // namespace zelmora::bank::testing

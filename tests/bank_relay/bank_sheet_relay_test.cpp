@@ -212,7 +212,6 @@ class BankSheetRecordTest : public BankSheetRelayTest {
     c.isTrellionCheckPayment = true;
     return c;
   }
-  QString keyOf(const QString& session) { return QStringLiteral("trellionCheckPayment_T-1_") + session; }
 };
 
 TEST_F(BankSheetRecordTest, TheSheetDrivesTheRecordToItsCommitAndForgetsIt) {
@@ -285,10 +284,8 @@ TEST_F(BankSheetRecordTest, ACancelWhileTheRecordCommitsIsRefusedAndThePaymentEn
   relay->script.statuses = {RelayJson{{"status", "success"}, {"rrn", "C-RRN"}}};
   auto paid = check(QStringLiteral("r-4"));
   const QString session = prepare(*paid);
-  const QString opKey = QStringLiteral("T-1_") +
-                        QString::fromStdString(get(keyOf(session))["operation"]["operationTechnicalName"].get<std::string>());
-  AsyncLock& queueLock = store::HiveWriteProtector::lockFor(QStringLiteral("pendingoperationsbox"), store::Key(opKey));
-  auto guard = runTask(queueLock.lock());
+  // The queue's write of the operation waits behind this lock.
+  auto guard = holdQueueWriteOf(session);
   ASSERT_TRUE(guard);
   auto* view = open(recordConfig(session, paid));
   ASSERT_TRUE(advanceUntil([&] { return recovery().committing(session); }));

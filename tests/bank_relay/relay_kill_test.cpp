@@ -8,8 +8,8 @@
 
 #include "bank_relay_fixture.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
+#include "support/kill_worker_runs.h"
+
 #include <QRandomGenerator>
 
 namespace zelmora::bank::testing {
@@ -18,59 +18,19 @@ namespace {
 class RelayKillTest : public BankRelayFixture {
  protected:
   // Closes this process's store so a worker can open it.
-  void releaseStore() {
-    state.reset();
-    AppStateModel::setInstance(nullptr);
-    store.reset();
-    store::Store::setInstance(nullptr);
-  }
+  void releaseStore() { zelmora::testing::closeTerminalStore(state, store); }
   void reopenStore() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    zelmora::testing::reopenTerminalStore(store, state, dir.path());
     state->loadCloudPrefixFromStorage();
     runVoidTask(state->loadLocalChecksFromStorage());
   }
 
-  struct Worker {
-    int exitCode = -1;
-    bool killed = false;
-    QStringList lines;
-  };
+  using Worker = zelmora::testing::WorkerRun;
   // Runs a worker; `killWhen` sees every line and answers true to kill it there.
   Worker runWorker(const char* mode, const std::function<bool(const QString&)>& killWhen, qint64 killAfterMs = -1) {
-    Worker result;
-    QProcess worker;
-    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    worker.start(QStringLiteral(RELAY_KILL_WORKER),
-                 {dir.path(), QString::number(relayBox.port()), QString::fromLatin1(mode)});
-    EXPECT_TRUE(worker.waitForStarted(5000));
-    QElapsedTimer since;
-    since.start();
-    QByteArray pending;
-    while (worker.state() != QProcess::NotRunning && since.elapsed() < 60000) {
-      spinRealMs(1);
-      pending += worker.readAllStandardOutput();
-      bool kill = killAfterMs >= 0 && since.elapsed() >= killAfterMs;
-      for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
-        const QString line = QString::fromUtf8(pending.left(nl));
-        pending.remove(0, nl + 1);
-        result.lines << line;
-        kill = kill || (killWhen && killWhen(line));
-      }
-      if (kill) {
-        worker.kill();  // SIGKILL
-        result.killed = true;
-        break;
-      }
-    }
-    worker.waitForFinished(10000);
-    // Let the stand-in answer what is left.
-    for (int i = 0; i < 20; ++i) spinRealMs(1);
-    result.exitCode = result.killed ? -1 : worker.exitCode();
-    return result;
+    return zelmora::testing::runKillableWorker(QStringLiteral(RELAY_KILL_WORKER),
+                                               {dir.path(), QString::number(relayBox.port()), QString::fromLatin1(mode)},
+                                               {killWhen, killAfterMs, {}}, 60000);
   }
 
   // `processing` answers before the approval: the payment takes about a second of steps.

@@ -14,7 +14,6 @@ namespace {
 class TrellionRecoveryTest : public BankRelayFixture {
  protected:
   std::optional<Json> step(const QString& session) { return drive(recovery().step(session)).value_or(std::nullopt); }
-  QString keyOf(const QString& session) { return QStringLiteral("trellionCheckPayment_T-1_") + session; }
   std::vector<PendingOperation> queued() { return state->getPendingOperations(); }
 };
 
@@ -190,11 +189,8 @@ TEST_F(TrellionRecoveryTest, CancelIsRefusedWhileTheApprovalIsBeingCommitted) {
   relay->script.startAnswer = RelayJson{{"paymentSuccess", true}, {"rrn", "555"}};
   auto paid = check(QStringLiteral("c-3"));
   const QString session = prepare(*paid);
-  const QString opKey = QStringLiteral("T-1_") +
-                        QString::fromStdString(get(keyOf(session))["operation"]["operationTechnicalName"].get<std::string>());
   // The queue's write of the operation waits behind this lock.
-  AsyncLock& queueLock = store::HiveWriteProtector::lockFor(QStringLiteral("pendingoperationsbox"), store::Key(opKey));
-  auto guard = runTask(queueLock.lock());
+  auto guard = holdQueueWriteOf(session);
   ASSERT_TRUE(guard);
   auto stepping = std::make_shared<std::optional<Json>>();
   bool done = false;

@@ -2,6 +2,8 @@
 // A fresh store in a temporary folder, a fake clock, and a window with an
 // overlay host and a root navigator: what the sheet and the demo terminal need.
 
+#include "bank_sheet/bank_sheet_opener.h"
+
 #include "components/bottom_sheet.h"
 #include "components/navigator.h"
 #include "components/overlay_host.h"
@@ -13,8 +15,10 @@
 #include "services/session/session_keys.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "support/store_in_folder.h"
 #include "utils/clock.h"
 
 #include <QTemporaryDir>
@@ -24,6 +28,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <tuple>
 #include <optional>
 
 namespace zelmora::bank::testing {
@@ -33,27 +38,19 @@ using zelmora::testing::runTask;
 using zelmora::testing::runVoidTask;
 using zelmora::testing::waitUntil;
 
-class BankSheetFixture : public ::testing::Test {
+class BankSheetFixture : public ::testing::Test, public BankSheetOpener {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     setClock(&clock);
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    runVoidTask(store::StorageCleanup::openBoxes(*store));
+    zelmora::testing::openStoreIn(store, dir.path());
     window = std::make_unique<QWidget>();
-    window->resize(800, 600);
-    host = new ui::OverlayHost(window.get());
-    nav = new ui::Navigator(host);
-    ui::Navigator::setRootNavigator(nav);
-    nav->setRoot(new QWidget);
-    window->show();
+    std::tie(host, nav) = zelmora::testing::showNavigatorWindow(*window);
   }
   void TearDown() override {
     window.reset();
     pumpEvents(std::chrono::milliseconds(20));
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStore(store);
     setClock(nullptr);
   }
 
@@ -82,16 +79,6 @@ class BankSheetFixture : public ::testing::Test {
     return d;
   }
 
-  // What the opener sees.
-  struct Calls {
-    int approved = 0;
-    std::optional<QString> rrn;
-    std::optional<QString> authCode;
-    int failed = 0;
-    int afterFailed = 0;
-    QStringList closed;
-  };
-
   BankPaymentSheet config(std::shared_ptr<sales::PrinterDevice> terminal, const QString& operationCode, double amount,
                           std::optional<QString> rrn = std::nullopt, std::optional<QString> authCode = std::nullopt) {
     BankPaymentSheet c;
@@ -106,36 +93,12 @@ class BankSheetFixture : public ::testing::Test {
     group->bankPaymentRRN = std::move(rrn);
     group->bankPaymentAuthCode = std::move(authCode);
     c.fiscalGroup = group;
-    auto calls = _calls;
-    c.onApproved = [calls](std::optional<QString> r, std::optional<QString> a) -> QCoro::Task<bool> {
-      ++calls->approved;
-      calls->rrn = r;
-      calls->authCode = a;
-      co_return true;
-    };
-    c.onFailed = [calls]() -> QCoro::Task<void> {
-      ++calls->failed;
-      co_return;
-    };
-    c.afterFailed = [calls]() { ++calls->afterFailed; };
-    c.onClosed = [calls](QString sessionId) { calls->closed << sessionId; };
+    hearCalls(c);
     return c;
   }
 
-  BankPaymentSheetView* open(BankPaymentSheet c) {
-    route = showBankPaymentSheet(nav, std::move(c));
-    pumpEvents(std::chrono::milliseconds(5));
-    return shown();
-  }
-  // The sheet's content widget, found again after it may have gone.
-  BankPaymentSheetView* shown() const {
-    if (!route || !route->isActive()) return nullptr;
-    auto* sheet = qobject_cast<ui::BottomSheet*>(route->content());
-    return sheet ? qobject_cast<BankPaymentSheetView*>(sheet->content()) : nullptr;
-  }
+  BankPaymentSheetView* open(BankPaymentSheet c) { return openSheetOn(nav, std::move(c)); }
   void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
-  Calls& calls() { return *_calls; }
 
   QTemporaryDir dir;
   FakeClock clock;
@@ -143,10 +106,6 @@ class BankSheetFixture : public ::testing::Test {
   std::unique_ptr<QWidget> window;
   ui::OverlayHost* host = nullptr;
   ui::Navigator* nav = nullptr;
-  QPointer<ui::Route> route;
-
- private:
-  std::shared_ptr<Calls> _calls = std::make_shared<Calls>();
 };
 
 }  // namespace zelmora::bank::testing

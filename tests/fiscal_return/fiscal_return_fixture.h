@@ -4,6 +4,8 @@
 // and a Sber terminal behind it, and the cloud that refunds online payments.
 // A closed check paid 30 cash, 40 card and 30 online in one fiscal group.
 
+#include "fiscal_return_venue.h"
+
 #include "cloud/cloud_stand_in.h"
 #include "cloud/online_refund_endpoints.h"
 #include "components/bottom_sheet.h"
@@ -31,6 +33,8 @@
 #include "services/store/value.h"
 #include "support/app_state_fixture.h"
 #include "support/cloud_stand_in_settings.h"
+#include "support/fake_clock_drive.h"
+#include "support/navigator_window.h"
 #include "support/screenshot.h"
 
 #include <QDeadlineTimer>
@@ -41,12 +45,14 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <tuple>
 
 namespace zelmora::fiscal_return::testing {
 
 using zelmora::testing::pumpEvents;
 using zelmora::testing::runTask;
 using zelmora::testing::runVoidTask;
+using zelmora::testing::spinRealMs;
 using StandInJson = nlohmann::ordered_json;
 
 class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
@@ -72,30 +78,10 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
                     .safePut(QStringLiteral("terminalToken"), store::Value(QStringLiteral("token-1"))));
     driveVoid(state->initializeApiEndpoints());
 
-    trellion = device("box-1", "TRELLION");
-    trellion->ipAddress = QStringLiteral("127.0.0.1");
-    trellion->port = relayBox.port();
-    kkt = device("kkt-1", "ATOL");
-    kkt->macAddress = QStringLiteral("KKT-1");
-    kkt->businessUnitId = QStringLiteral("bu-1");
-    sber = device("sber-1", "BANK_TERMINAL");
-    sber->bankTerminalProtocol = QStringLiteral("sber");
-    sber->communicationThroughTrellion = true;
-    sber->ipAddress = QStringLiteral("127.0.0.1");
-    sber->port = 1;
-    sber->businessUnitId = QStringLiteral("bu-1");
-    sber->bindedZelmoraTerminals = std::make_shared<Json>(Json::array({Json{{"terminalId", "T-1"}}}));
-    state->setDevices({trellion, kkt, sber});
-
-    auto unit = std::make_shared<sales::BusinessUnit>();
-    unit->id = QStringLiteral("bu-1");
-    unit->name = QStringLiteral("ООО «Ромашка»");
-    unit->fiscalization = true;
-    state->setBusinessUnits({unit});
-    auto staff = std::make_shared<sales::StaffMember>();
-    staff->name = QStringLiteral("Анна Кассирова");
-    staff->inn = QStringLiteral("771234567890");
-    state->setAuthenticatedStaffMember(staff);
+    const ReturnVenueDevices devices = setUpReturnVenue(*state, relayBox.port());
+    trellion = devices.trellion;
+    kkt = devices.kkt;
+    sber = devices.sber;
 
     relay->script.startAnswer = StandInJson{{"status", "processing"}};
     relay->script.statuses = {StandInJson{{"status", "success"}, {"rrn", "RRN-1"}, {"authCode", "A1"}}};
@@ -106,14 +92,7 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
     AppStateFixture::TearDown();
   }
 
-  std::shared_ptr<sales::PrinterDevice> device(const char* id, const char* type) {
-    auto d = std::make_shared<sales::PrinterDevice>();
-    d->id = QString::fromLatin1(id);
-    d->type = QString::fromLatin1(type);
-    d->cloudPrefix = QStringLiteral("demo");
-    d->organizationId = QStringLiteral("org-1");
-    return d;
-  }
+  std::shared_ptr<sales::PrinterDevice> device(const char* id, const char* type) { return returnVenueDevice(id, type); }
 
   static std::shared_ptr<sales::Product> line(const char* name, double price, double quantity) {
     auto p = std::make_shared<sales::Product>();
@@ -192,49 +171,19 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
   }
 
   // ---- Time ----
-  static void spinRealMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void settle(int turns, qint64 stepMs = 20) {
-    for (int i = 0; i < turns; ++i) {
-      spinRealMs(1);
-      clock.advanceMs(stepMs);
-    }
-  }
+  void settle(int turns, qint64 stepMs = 20) { zelmora::testing::settleFakeClock(clock, turns, stepMs); }
   void driveVoid(QCoro::Task<void> task, qint64 stepMs = 20) {
-    auto st = std::make_shared<zelmora::testing::detail::TaskState<void>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<void>(std::move(task), st));
-    QDeadlineTimer timer(std::chrono::seconds(30));
-    while (!st->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (!st->done) clock.advanceMs(stepMs);
-    }
-    ASSERT_TRUE(st->done) << "the task did not end";
-    delete driver;
-    if (st->error) std::rethrow_exception(st->error);
+    zelmora::testing::driveVoidOnFakeClock(clock, std::move(task), {stepMs});
   }
   bool advanceUntil(const std::function<bool()>& condition, qint64 stepMs = 20) {
-    QDeadlineTimer timer(std::chrono::seconds(30));
-    while (!condition()) {
-      if (timer.hasExpired()) return false;
-      spinRealMs(1);
-      clock.advanceMs(stepMs);
-    }
-    return true;
+    return zelmora::testing::advanceFakeClockUntil(clock, condition, stepMs);
   }
 
   // ---- Window ----
   void openWindow(int width = 800, int height = 720) {
     window = std::make_unique<QWidget>();
-    window->resize(width, height);
-    host = new ui::OverlayHost(window.get());
-    nav = new ui::Navigator(host);
-    ui::Navigator::setRootNavigator(nav);
-    ui::DialogManager::setNavigator(nav);
-    nav->setRoot(new QWidget);
-    window->show();
+    std::tie(host, nav) = zelmora::testing::showNavigatorWindow(
+        *window, QSize(width, height), [](ui::Navigator* shown) { ui::DialogManager::setNavigator(shown); });
   }
   template <class T>
   T* shownSheet() const {

@@ -24,17 +24,38 @@ class FiscalReturnFlowTest : public FiscalReturnFixture {
     s->closeSheet = [this] { ++closed; };
     return s;
   }
-  // Selects `units` teas on the sheet's copy and presses return; waits for the run's end.
-  void returnTeas(FiscalReturnSheetState& s, int units) {
+  static void selectTeas(FiscalReturnSheetState& s, int units) {
     auto& tea = s.checkCopyForSelection()->productsOrdered[1];
     tea->selected = true;
     tea->selectedQuantity = units;
+  }
+  // Selects `units` teas on the sheet's copy and presses return; waits for the run's end.
+  void returnTeas(FiscalReturnSheetState& s, int units) {
+    selectTeas(s, units);
     const int before = ended;
     auto run = s.performFiscalReturn(nav);
     ASSERT_TRUE(advanceUntil([&] { return ended > before; }));
     settle(5);
   }
+  struct HeldBankSheetRun {
+    std::shared_ptr<FiscalReturnSheetState> s;
+    QCoro::Task<void> run;
+  };
+  // Returns one tea on a sheet whose bank sheet the test holds in `held`
+  // instead of showing it; answers once the bank sheet is asked for.
+  HeldBankSheetRun returnOneTeaUpToTheBankSheet() {
+    FiscalFlowHooks hooks;
+    hooks.openBankSheet = [this](ui::Navigator*, bank::BankPaymentSheet config) { held = std::move(config); };
+    auto s = std::make_shared<FiscalReturnSheetState>(*state, check, hooks);
+    s->onRunEnded = [this] { ++ended; };
+    selectTeas(*s, 1);
+    HeldBankSheetRun running{s, s->performFiscalReturn(nav)};
+    advanceUntil([&] { return held.has_value(); });
+    return running;
+  }
+
   std::shared_ptr<sales::Check> check;
+  std::optional<bank::BankPaymentSheet> held;
   int ended = 0;
   int closed = 0;
 };
@@ -200,51 +221,35 @@ TEST_F(FiscalReturnFlowTest, ARefundedCorrectionStoppedByPaperLeavesItsOnlineRef
 
 TEST_F(FiscalReturnFlowTest, ADirectSberSheetDefersItsFollowUpUntilItHasClosed) {
   sber->communicationThroughTrellion = false;
-  std::optional<bank::BankPaymentSheet> open;
-  FiscalFlowHooks hooks;
-  hooks.openBankSheet = [&open](ui::Navigator*, bank::BankPaymentSheet config) { open = std::move(config); };
-  auto s = std::make_shared<FiscalReturnSheetState>(*state, check, hooks);
-  s->onRunEnded = [this] { ++ended; };
-  auto& tea = s->checkCopyForSelection()->productsOrdered[1];
-  tea->selected = true;
-  tea->selectedQuantity = 1;
-  auto run = s->performFiscalReturn(nav);
-  ASSERT_TRUE(advanceUntil([&] { return open.has_value(); }));
-  EXPECT_FALSE(s->busy()) << "not busy while the bank sheet is open";
+  const HeldBankSheetRun running = returnOneTeaUpToTheBankSheet();
+  ASSERT_TRUE(held.has_value());
+  EXPECT_FALSE(running.s->busy()) << "not busy while the bank sheet is open";
   bool answered = false;
   auto approve = [](bank::BankPaymentSheet c, bool* answered) -> QCoro::Task<void> {
     QCoro::Task<bool> answer = c.onApproved(QStringLiteral("RRN-1"), QStringLiteral("A1"));
     *answered = co_await std::move(answer);
   };
-  auto approving = approve(*open, &answered);
+  auto approving = approve(*held, &answered);
   ASSERT_TRUE(advanceUntil([&] { return answered; }));
   settle(20);
   EXPECT_TRUE(online->requests.empty()) << "the follow-up waits for the sheet to close";
-  open->onClosed(QStringLiteral("session-1"));
+  held->onClosed(QStringLiteral("session-1"));
   ASSERT_TRUE(advanceUntil([&] { return ended > 0; }));
   EXPECT_EQ(online->requests.size(), 1u);
   EXPECT_EQ(receipts("/printFiscalReturn").size(), 1u);
 }
 
 TEST_F(FiscalReturnFlowTest, ARelayBoxSheetClosedWithoutResultStopsItsSessionAndEndsQuietly) {
-  std::optional<bank::BankPaymentSheet> open;
-  FiscalFlowHooks hooks;
-  hooks.openBankSheet = [&open](ui::Navigator*, bank::BankPaymentSheet config) { open = std::move(config); };
-  auto s = std::make_shared<FiscalReturnSheetState>(*state, check, hooks);
-  s->onRunEnded = [this] { ++ended; };
-  auto& tea = s->checkCopyForSelection()->productsOrdered[1];
-  tea->selected = true;
-  tea->selectedQuantity = 1;
-  auto run = s->performFiscalReturn(nav);
-  ASSERT_TRUE(advanceUntil([&] { return open.has_value(); }));
-  EXPECT_EQ(open->operationCode, QStringLiteral("REF"));
-  EXPECT_DOUBLE_EQ(open->paymentAmount, 10.0);
-  open->onClosed(QStringLiteral("session-9"));
+  const HeldBankSheetRun running = returnOneTeaUpToTheBankSheet();
+  ASSERT_TRUE(held.has_value());
+  EXPECT_EQ(held->operationCode, QStringLiteral("REF"));
+  EXPECT_DOUBLE_EQ(held->paymentAmount, 10.0);
+  held->onClosed(QStringLiteral("session-9"));
   ASSERT_TRUE(advanceUntil([&] { return !stops->stops.empty(); }));
   EXPECT_EQ(stops->stops[0]["sessionId"], "session-9");
   EXPECT_EQ(stops->stops[0]["abandonUncommitted"], false);
   EXPECT_EQ(ended, 1);
-  EXPECT_FALSE(s->busy());
+  EXPECT_FALSE(running.s->busy());
   EXPECT_TRUE(online->requests.empty());
   EXPECT_TRUE(ui::DialogManager::waitingErrors().isEmpty());
 }

@@ -7,29 +7,16 @@
 
 #include "fiscal_return_fixture.h"
 
-#include "services/store/storage_cleanup.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "support/kill_worker_runs.h"
 
 namespace zelmora::fiscal_return::testing {
 namespace {
 
 class FiscalReturnKillTest : public FiscalReturnFixture {
  protected:
-  void releaseStore() {
-    state.reset();
-    AppStateModel::setInstance(nullptr);
-    store.reset();
-    store::Store::setInstance(nullptr);
-  }
+  void releaseStore() { zelmora::testing::closeTerminalStore(state, store); }
   void reopenStore() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    zelmora::testing::reopenTerminalStore(store, state, dir.path());
     state->loadCloudPrefixFromStorage();
     runVoidTask(state->loadLocalChecksFromStorage());
   }
@@ -44,39 +31,16 @@ class FiscalReturnKillTest : public FiscalReturnFixture {
     return n;
   }
   QStringList workerLines;  // of the running worker
-  struct Worker {
-    bool killed = false;
-    int exitCode = -1;
-    QStringList lines;
-  };
+  using Worker = zelmora::testing::WorkerRun;
   Worker runWorker(const QString& check, const std::function<bool()>& killWhen) {
-    Worker result;
-    QProcess worker;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    worker.setProcessEnvironment(env);
-    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    worker.start(QStringLiteral(FISCAL_RETURN_KILL_WORKER),
-                 {dir.path(), QString::number(relayBox.port()), mobile.host(), standin::CloudStandIn::certificatePath(), check});
-    EXPECT_TRUE(worker.waitForStarted(5000));
-    QElapsedTimer since;
-    since.start();
-    while (worker.state() != QProcess::NotRunning && since.elapsed() < 90000) {
-      spinRealMs(2);
-      const QByteArray out = worker.readAllStandardOutput();
-      for (const QByteArray& line : out.split('\n'))
-        if (!line.isEmpty()) result.lines << QString::fromUtf8(line);
-      workerLines = result.lines;
-      if (killWhen && killWhen()) {
-        worker.kill();  // SIGKILL
-        result.killed = true;
-        break;
-      }
-    }
-    worker.waitForFinished(10000);
-    for (int i = 0; i < 20; ++i) spinRealMs(1);
-    result.exitCode = result.killed ? -1 : worker.exitCode();
-    return result;
+    auto now = [&](const QStringList& lines) {
+      workerLines = lines;
+      return killWhen && killWhen();
+    };
+    return zelmora::testing::runKillableWorker(
+        QStringLiteral(FISCAL_RETURN_KILL_WORKER),
+        {dir.path(), QString::number(relayBox.port()), mobile.host(), standin::CloudStandIn::certificatePath(), check},
+        {{}, -1, now}, 90000, 2);
   }
 };
 

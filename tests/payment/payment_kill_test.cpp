@@ -11,9 +11,8 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/gift_endpoints.h"
+#include "support/kill_worker_runs.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <map>
@@ -82,63 +81,25 @@ class PaymentKillTest : public PaymentTest {
   void releaseStore() {
     pages.clear();
     host.reset();
-    state.reset();
-    AppStateModel::setInstance(nullptr);
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeTerminalStore(state, store);
   }
   void reopenStore() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    zelmora::testing::reopenTerminalStore(store, state, dir.path());
     runVoidTask(setUpVenue(*state));
     setVenueDevices(*state, relay.port());
     runVoidTask(state->loadLocalChecksFromStorage());
     host = std::make_unique<StatePaymentHost>(*state);
   }
 
-  struct Worker {
-    int exitCode = -1;
-    bool killed = false;
-    QStringList lines;
-  };
+  using Worker = zelmora::testing::WorkerRun;
   Worker runWorker(const std::function<bool(const QString&)>& killWhen, qint64 killAfterMs = -1,
                    const std::function<bool()>& killIf = {}) {
-    Worker result;
-    QProcess worker;
-    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    worker.start(QStringLiteral(PAYMENT_KILL_WORKER),
-                 {dir.path(), QString::number(relay.port()), QString::number(killChecks), cloudApi.host(),
-                  standin::CloudStandIn::certificatePath()});
-    EXPECT_TRUE(worker.waitForStarted(5000));
-    QElapsedTimer since;
-    since.start();
-    QByteArray pending;
-    while (worker.state() != QProcess::NotRunning && since.elapsed() < 90000) {
-      spinRealMs(1);
-      pending += worker.readAllStandardOutput();
-      bool kill = (killAfterMs >= 0 && since.elapsed() >= killAfterMs) || (killIf && killIf());
-      for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
-        const QString line = QString::fromUtf8(pending.left(nl));
-        pending.remove(0, nl + 1);
-        result.lines << line;
-        kill = kill || (killWhen && killWhen(line));
-      }
-      if (kill) {
-        worker.kill();
-        result.killed = true;
-        break;
-      }
-    }
-    worker.waitForFinished(10000);
-    pending += worker.readAllStandardOutput();
-    for (const QByteArray& line : pending.split('\n'))
-      if (!line.isEmpty()) result.lines << QString::fromUtf8(line);
-    for (int i = 0; i < 20; ++i) spinRealMs(1);
-    result.exitCode = result.killed ? -1 : worker.exitCode();
-    return result;
+    std::function<bool(const QStringList&)> now;
+    if (killIf) now = [&](const QStringList&) { return killIf(); };
+    return zelmora::testing::runKillableWorker(QStringLiteral(PAYMENT_KILL_WORKER),
+                                               {dir.path(), QString::number(relay.port()), QString::number(killChecks),
+                                                cloudApi.host(), standin::CloudStandIn::certificatePath()},
+                                               {killWhen, killAfterMs, now}, 90000);
   }
 
   // After the kill: a fresh worker pays what is left; then the invariants.

@@ -18,21 +18,23 @@
 #include "services/cloud/cloud_key_values.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
+#include "support/worker_process_main.h"
+#include "support/worker_queue_delivery.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
-#include <cstdio>
 
 using namespace zelmora;
 
 namespace {
+
+using zelmora::testing::workerSay;
 
 std::shared_ptr<sales::PrinterDevice> killDevice(const char* id, const char* type, quint16 port) {
   auto d = std::make_shared<sales::PrinterDevice>();
@@ -49,15 +51,10 @@ std::shared_ptr<sales::PrinterDevice> killDevice(const char* id, const char* typ
   return d;
 }
 
-void say(const QString& line) {
-  std::printf("%s\n", line.toUtf8().constData());
-  std::fflush(stdout);
-}
-
 QCoro::Task<void> addAndSay(AppStateModel* state, PendingOperation op) {
   const QString name = op.operationTechnicalName;
   co_await state->addToPendingOperationsDurable(std::move(op));
-  say(QStringLiteral("queued ") + name);
+  workerSay(QStringLiteral("queued ") + name);
   co_await delay(300);  // the window between the durable write and `committed`
 }
 
@@ -89,11 +86,11 @@ QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
         QStringLiteral("CLOSE_CHECK"));
     const QString session = co_await recovery.prepare(500.25, terminal->toJson(), check->toJson(), Json(1),
                                                       trellion->toJson(), op.toJson());
-    say(QStringLiteral("prepared ") + session);
+    workerSay(QStringLiteral("prepared ") + session);
     for (int i = 0; i < 400; ++i) {
       const std::optional<Json> record = co_await recovery.step(session);
       if (record && record->value("committed", false)) {
-        say(QStringLiteral("committed"));
+        workerSay(QStringLiteral("committed"));
         co_return 0;
       }
       if (record && record->value("status", "") == "failed") co_return 5;
@@ -107,35 +104,17 @@ QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
     co_await delay(100);
   }
   if (!recovery.pending().empty()) co_return 6;
-  for (int i = 0; i < 600 && state.pendingOperationsExist(); ++i) {
-    co_await state.completePendingOperations();
-    co_await delay(50);
-  }
-  if (state.pendingOperationsExist()) co_return 7;
-  say(QStringLiteral("done"));
+  QCoro::Task<bool> delivering = zelmora::testing::deliverWorkerQueue(state, 600);
+  const bool delivered = co_await delivering;
+  if (!delivered) co_return 7;
+  workerSay(QStringLiteral("done"));
   co_return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (argc != 4) return 2;
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const quint16 port = quint16(QByteArray(argv[2]).toUInt());
-  const QByteArray mode(argv[3]);
-  int code = 1;
-  auto task = [&]() -> QCoro::Task<void> {
-    try {
-      QCoro::Task<int> running = run(folder, port, mode);
-      code = co_await running;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      code = 1;
-    }
-    QCoreApplication::exit(code);
-  };
-  QTimer::singleShot(0, &app, [&]() { static auto t = task(); });
-  app.exec();
-  return code;
+  return zelmora::testing::runWorkerMain<QCoreApplication>(argc, argv, 3, [](const QStringList& args) {
+    return run(args[0], quint16(args[1].toUInt()), args[2].toLocal8Bit());
+  });
 }

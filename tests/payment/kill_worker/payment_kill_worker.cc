@@ -15,20 +15,17 @@
 #include "services/payment/payment_page_state.h"
 #include "services/store/storage_cleanup.h"
 #include "state/payment/state_payment_host.h"
+#include "support/worker_process_main.h"
+#include "support/worker_queue_delivery.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
-#include <cstdio>
 
 using namespace zelmora;
 
 namespace {
 
-void say(const QString& line) {
-  std::printf("%s\n", line.toUtf8().constData());
-  std::fflush(stdout);
-}
+using zelmora::testing::workerSay;
 
 QCoro::Task<void> payWhatIsLeft(AppStateModel& state, StatePaymentHost& host, QString name) {
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -39,7 +36,7 @@ QCoro::Task<void> payWhatIsLeft(AppStateModel& state, StatePaymentHost& host, QS
     inputs.defaultPaymentMethod = QStringLiteral("cash");
     payment::PaymentPageState page(host, std::move(inputs));
     page.ui.showErrorDialog = [](QString text) -> QCoro::Task<void> {
-      say(QStringLiteral("dialog ") + text.left(60));
+      workerSay(QStringLiteral("dialog ") + text.left(60));
       co_return;
     };
     page.open();
@@ -55,7 +52,7 @@ QCoro::Task<void> payWhatIsLeft(AppStateModel& state, StatePaymentHost& host, QS
     page.dispose();
   }
   auto check = state.getLocalCheckByTechnicalName(name);
-  if (check && check->closedDateTime) say(QStringLiteral("paid ") + name);
+  if (check && check->closedDateTime) workerSay(QStringLiteral("paid ") + name);
 }
 
 QCoro::Task<int> run(QString folder, quint16 port, int count) {
@@ -69,48 +66,25 @@ QCoro::Task<int> run(QString folder, quint16 port, int count) {
   payment::testing::setVenueDevices(state, port);
   co_await state.loadLocalChecksFromStorage();
   StatePaymentHost host(state);
-  payment::PaymentPageState::paymentStepHook = [](const QString& point) { say(QStringLiteral("step ") + point); };
+  payment::PaymentPageState::paymentStepHook = [](const QString& point) { workerSay(QStringLiteral("step ") + point); };
   for (int i = 1; i <= count; ++i) co_await payWhatIsLeft(state, host, QStringLiteral("kill-") + QString::number(i));
   payment::PaymentPageState::paymentStepHook = nullptr;
-  for (int i = 0; i < 200 && state.pendingOperationsExist(); ++i) {
-    co_await state.completePendingOperations();
-    co_await delay(50);
-  }
-  if (state.pendingOperationsExist()) co_return 7;
-  say(QStringLiteral("done"));
+  QCoro::Task<bool> delivering = zelmora::testing::deliverWorkerQueue(state, 200);
+  const bool delivered = co_await delivering;
+  if (!delivered) co_return 7;
+  workerSay(QStringLiteral("done"));
   co_return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (argc != 6) return 2;
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const quint16 port = quint16(QByteArray(argv[2]).toUInt());
-  const int count = QByteArray(argv[3]).toInt();
-  // Every cloud address is the stand-in's: nothing leaves the machine.
-  const QString cloudHost = QString::fromLocal8Bit(argv[4]);
-  cloud::CloudSettings settings = cloud::CloudSettings::defaults();
-  settings.endpointBrokerUrl = QStringLiteral("https://") + cloudHost + QStringLiteral("/broker");
-  settings.defaultPublicApiHost = cloudHost;
-  settings.defaultMobileApiHost = cloudHost;
-  settings.publicSiteHost = cloudHost;
-  settings.reachabilityUrls = {QStringLiteral("https://") + cloudHost + u'/'};
-  settings.trustedCertificatePath = QString::fromLocal8Bit(argv[5]);
-  cloud::setCloudSettings(settings);
-  int code = 1;
-  auto task = [&]() -> QCoro::Task<void> {
-    try {
-      QCoro::Task<int> running = run(folder, port, count);
-      code = co_await running;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      code = 1;
-    }
-    QCoreApplication::exit(code);
-  };
-  QTimer::singleShot(0, &app, [&]() { static auto t = task(); });
-  app.exec();
-  return code;
+  return zelmora::testing::runWorkerMain<QCoreApplication>(argc, argv, 5, [](const QStringList& args) {
+    // Every cloud address is the stand-in's: nothing leaves the machine.
+    const QString& cloudHost = args[3];
+    cloud::CloudSettings settings = zelmora::testing::workerCloudSettings(cloudHost, args[4]);
+    settings.endpointBrokerUrl = QStringLiteral("https://") + cloudHost + QStringLiteral("/broker");
+    cloud::setCloudSettings(settings);
+    return run(args[0], quint16(args[1].toUInt()), args[2].toInt());
+  });
 }
