@@ -8,7 +8,7 @@ namespace zelmora::ui {
 
 DecimalSeparatorBoxWidget::DecimalSeparatorBoxWidget(bool mobileMode, std::function<void()> onTap, int width,
                                                      int height, QWidget* parent)
-    : QWidget(parent), _mobile(mobileMode), _onTap(std::move(onTap)), _w(width), _h(height) {
+    : TapKeyWidget(parent), _mobile(mobileMode), _onTap(std::move(onTap)), _w(width), _h(height) {
   setObjectName(QStringLiteral("decimalSeparatorKey"));
   setFixedSize(width, height);
   setCursor(Qt::PointingHandCursor);
@@ -22,12 +22,6 @@ void DecimalSeparatorBoxWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor fill = _flash.color(theme::isDarkMode() ? keycolors::grey800 : theme::white, keycolors::grey400);
   paintRoundTextKey(p, size(), fill, QStringLiteral("."), fontSize());
-}
-
-void DecimalSeparatorBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
-
-void DecimalSeparatorBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

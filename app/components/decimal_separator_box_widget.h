@@ -3,7 +3,7 @@
 // the same flash as the digit keys, calling its action on every tap.
 
 #include "components/key_flash.h"
-#include "components/release_tap.h"
+#include "components/tap_key_widget.h"
 
 #include <QWidget>
 
@@ -11,7 +11,7 @@
 
 namespace zelmora::ui {
 
-class DecimalSeparatorBoxWidget final : public QWidget {
+class DecimalSeparatorBoxWidget final : public TapKeyWidget {
   Q_OBJECT
 
  public:
@@ -20,19 +20,16 @@ class DecimalSeparatorBoxWidget final : public QWidget {
   int fontSize() const { return _mobile ? 22 : 36; }
   const KeyFlash& flashState() const { return _flash; }
   QSize sizeHint() const override { return {_w, _h}; }
-  void tap();
+  void tap() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool _mobile;
   std::function<void()> _onTap;
   int _w;
   int _h;
-  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

@@ -14,7 +14,7 @@ namespace zelmora::ui {
 
 EllipseNumberBoxWidget::EllipseNumberBoxWidget(int number, std::optional<bool> phone, std::function<void()> onTap,
                                                QWidget* parent)
-    : QWidget(parent), _number(number), _phone(phone.value_or(false)), _onTap(std::move(onTap)) {
+    : TapKeyWidget(parent), _number(number), _phone(phone.value_or(false)), _onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("amountKey%1").arg(number));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
@@ -57,12 +57,6 @@ void EllipseNumberBoxWidget::paintEvent(QPaintEvent*) {
   p.setPen(dark ? theme::white : theme::black);
   p.setFont(theme::font(fontSize(), QFont::DemiBold));
   p.drawText(box, Qt::AlignCenter, QString::number(_number));
-}
-
-void EllipseNumberBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
-
-void EllipseNumberBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

@@ -4,7 +4,7 @@
 // calls its action.
 
 #include "components/key_flash.h"
-#include "components/release_tap.h"
+#include "components/tap_key_widget.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@
 
 namespace zelmora::ui {
 
-class EllipseNumberBoxWidget final : public QWidget {
+class EllipseNumberBoxWidget final : public TapKeyWidget {
   Q_OBJECT
 
  public:
@@ -29,15 +29,13 @@ class EllipseNumberBoxWidget final : public QWidget {
   int fontSize() const { return _phone ? 16 : 26; }
   // The inner padding for the phone flag and the screen's layout.
   QMargins innerPadding() const;
-  void tap();
+  void tap() override;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool _wideLayout() const;
@@ -45,7 +43,6 @@ class EllipseNumberBoxWidget final : public QWidget {
   int _number;
   bool _phone;
   std::function<void()> _onTap;
-  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

@@ -134,7 +134,7 @@ PaymentMethodItem::PaymentMethodItem(std::shared_ptr<sales::PaymentMethod> tende
                                      std::function<void(std::shared_ptr<sales::PaymentMethod>)> onTap,
                                      double appliedTotal, double payableTotal, bool disabled, int width,
                                      QWidget* parent)
-    : QWidget(parent),
+    : TapKeyWidget(parent),
       _tender(std::move(tender)),
       _selected(_tender && _tender->technicalName == selectedTechnicalName),
       _onTap(std::move(onTap)),
@@ -211,16 +211,10 @@ void PaymentMethodItem::paintEvent(QPaintEvent*) {
   }
 }
 
-void PaymentMethodItem::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
-
-void PaymentMethodItem::mouseReleaseEvent(QMouseEvent* event) {
-  if (_tap.release(this, event)) tap();
-}
-
 PaymentMethodItemBonuses::PaymentMethodItemBonuses(double bonusesAmount, const QString& selectedTechnicalName,
                                                    std::function<void(QString)> onTap, bool disabled, int width,
                                                    const QString& label, QWidget* parent)
-    : QWidget(parent),
+    : TapKeyWidget(parent),
       _amount(bonusesAmount),
       _selected(selectedTechnicalName == QLatin1String("bonuses")),
       _onTap(std::move(onTap)),
@@ -258,12 +252,6 @@ void PaymentMethodItemBonuses::paintEvent(QPaintEvent*) {
              p.fontMetrics().elidedText(_label, Qt::ElideRight, int(nameBox.width())));
   pmiPaintAmountField(p, QRectF(frame.left() + 10, top.bottom() + 6, frame.width() - 20, frame.bottom() - top.bottom() - 14),
                       amountText());
-}
-
-void PaymentMethodItemBonuses::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
-
-void PaymentMethodItemBonuses::mouseReleaseEvent(QMouseEvent* event) {
-  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

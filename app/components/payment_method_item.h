@@ -3,7 +3,7 @@
 // on the cash row, the change badge. The selected row glows in its accent
 // colour; a disabled row is faded and ignores taps.
 
-#include "components/release_tap.h"
+#include "components/tap_key_widget.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ QString moneyTwoDecimals(double amount);
 // The accent colour of a tender's colour name (light grey when it has none).
 QColor tenderAccentColor(const QString& colorName);
 
-class PaymentMethodItem final : public QWidget {
+class PaymentMethodItem final : public TapKeyWidget {
   Q_OBJECT
 
  public:
@@ -43,14 +43,12 @@ class PaymentMethodItem final : public QWidget {
   // The change of the cash row, 0 elsewhere.
   double _countChange() const;
   QString changeText() const { return _countChange() > 0 ? _changeText : QString(); }
-  void tap();
+  void tap() override;
 
   QSize sizeHint() const override { return {_w, rowHeight}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   std::shared_ptr<sales::PaymentMethod> _tender;
@@ -62,11 +60,10 @@ class PaymentMethodItem final : public QWidget {
   int _w;
   QString _name;
   QString _changeText;
-  ReleaseTap _tap;
 };
 
 // The bonus row: heart, "Бонусами" and the bonus amount; pink glow while selected.
-class PaymentMethodItemBonuses final : public QWidget {
+class PaymentMethodItemBonuses final : public TapKeyWidget {
   Q_OBJECT
 
  public:
@@ -76,13 +73,11 @@ class PaymentMethodItemBonuses final : public QWidget {
   bool selected() const { return _selected; }
   bool disabled() const { return _disabled; }
   QString amountText() const;
-  void tap();
+  void tap() override;
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   double _amount;
@@ -91,7 +86,6 @@ class PaymentMethodItemBonuses final : public QWidget {
   bool _disabled;
   int _w;
   QString _label;
-  ReleaseTap _tap;
 };
 
 }  // namespace zelmora::ui

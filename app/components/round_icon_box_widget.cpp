@@ -7,7 +7,7 @@ namespace zelmora::ui {
 
 RoundIconBoxWidget::RoundIconBoxWidget(IconPainter icon, std::function<void()> onTap, int diameter, QColor baseColor,
                                        std::vector<KeyShadow> shadows, std::optional<bool> disabled, QWidget* parent)
-    : QWidget(parent),
+    : TapKeyWidget(parent),
       _icon(std::move(icon)),
       _onTap(std::move(onTap)),
       _diameter(diameter),
@@ -39,12 +39,6 @@ void RoundIconBoxWidget::paintEvent(QPaintEvent*) {
     const double side = _diameter * 0.5;
     _icon(p, QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side), Qt::white);
   }
-}
-
-void RoundIconBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
-
-void RoundIconBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

@@ -4,7 +4,7 @@
 // ignores taps.
 
 #include "components/key_flash.h"
-#include "components/release_tap.h"
+#include "components/tap_key_widget.h"
 
 #include <QColor>
 #include <QWidget>
@@ -17,7 +17,7 @@ class QPainter;
 
 namespace zelmora::ui {
 
-class RoundIconBoxWidget final : public QWidget {
+class RoundIconBoxWidget final : public TapKeyWidget {
   Q_OBJECT
 
  public:
@@ -33,14 +33,12 @@ class RoundIconBoxWidget final : public QWidget {
   const KeyFlash& flashState() const { return _flash; }
   QColor currentColor() const;
   // The tap, as a touch does.
-  void tap();
+  void tap() override;
 
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   IconPainter _icon;
@@ -49,7 +47,6 @@ class RoundIconBoxWidget final : public QWidget {
   QColor _base;
   std::vector<KeyShadow> _shadows;
   bool _disabled;
-  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 

@@ -8,7 +8,7 @@ namespace zelmora::ui {
 
 RoundNumberBoxWidget::RoundNumberBoxWidget(int number, std::function<void()> onTap, int width, int height,
                                            QWidget* parent, std::optional<bool> phone)
-    : QWidget(parent), _number(number), _onTap(std::move(onTap)), _w(width), _h(height), _phone(phone.value_or(false)) {
+    : TapKeyWidget(parent), _number(number), _onTap(std::move(onTap)), _w(width), _h(height), _phone(phone.value_or(false)) {
   setObjectName(QStringLiteral("numberKey%1").arg(number));
   setFixedSize(width, height);
   setCursor(Qt::PointingHandCursor);
@@ -23,12 +23,6 @@ QColor RoundNumberBoxWidget::currentColor() const {
 void RoundNumberBoxWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paintRoundTextKey(p, size(), currentColor(), QString::number(_number), fontSize());
-}
-
-void RoundNumberBoxWidget::mousePressEvent(QMouseEvent* event) { _tap.press(event); }
-
-void RoundNumberBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (_tap.release(this, event)) tap();
 }
 
 }  // namespace zelmora::ui

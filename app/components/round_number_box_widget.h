@@ -4,7 +4,7 @@
 // and calls onTap.
 
 #include "components/key_flash.h"
-#include "components/release_tap.h"
+#include "components/tap_key_widget.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@
 
 namespace zelmora::ui {
 
-class RoundNumberBoxWidget final : public QWidget {
+class RoundNumberBoxWidget final : public TapKeyWidget {
   Q_OBJECT
 
  public:
@@ -27,12 +27,10 @@ class RoundNumberBoxWidget final : public QWidget {
   int fontSize() const { return _phone ? 22 : 36; }
   QSize sizeHint() const override { return {_w, _h}; }
   // The tap, as a touch does.
-  void tap();
+  void tap() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   int _number;
@@ -40,7 +38,6 @@ class RoundNumberBoxWidget final : public QWidget {
   int _w;
   int _h;
   bool _phone;
-  ReleaseTap _tap;
   KeyFlash _flash{this};
 };
 
