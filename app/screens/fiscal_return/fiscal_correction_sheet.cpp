@@ -1,10 +1,7 @@
 #include "screens/fiscal_return/fiscal_correction_sheet.h"
 
-#include "components/app_bar.h"
-#include "components/bottom_sheet.h"
 #include "components/dialog_manager.h"
 #include "components/loading_button.h"
-#include "components/navigator.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
@@ -14,7 +11,7 @@
 #include "records/cloud_information.h"
 #include "records/printer_device.h"
 #include "records/staff_member.h"
-#include "screens/fiscal_return/fiscal_return_entry.h"
+#include "screens/fiscal_return/fiscal_sheet_frame.h"
 #include "services/fiscal_registers/register_router.h"
 #include "services/fiscal_registers/routed_register_operations.h"
 #include "services/fiscal_return/online_refund.h"
@@ -28,9 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zelmora::fiscal_return {
@@ -275,16 +270,6 @@ FiscalCorrectionSheet::FiscalCorrectionSheet(AppStateModel& model, std::shared_p
   _maximum = _state->getMaximumOnlineMoneyback();
   if (_maximum > 0) _amount->setText(shortestAmountText(_maximum));
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 16);
-  column->setSpacing(0);
-  auto* bar = new ui::AppBar;
-  bar->setTitle(t.terminalafb04c24f4());  // "Коррекция фискального чека"
-  column->addWidget(bar);
-
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto* box = new QWidget;
   auto* body = new QVBoxLayout(box);
   body->setContentsMargins(20, 12, 20, 8);
@@ -336,17 +321,9 @@ FiscalCorrectionSheet::FiscalCorrectionSheet(AppStateModel& model, std::shared_p
   _maximumLabel->setObjectName(QStringLiteral("correctionMaximum"));
   body->addWidget(_maximumLabel);
   body->addStretch(1);
-  scroll->setWidget(box);
-  scroll->setMinimumHeight(420);
-  column->addWidget(scroll, 1);
-
-  _button = new ui::LoadingButton("fiscalCorrectionButton");
-  _button->setMinimumHeight(52);
-  connect(_button, &QPushButton::clicked, this, [this] { pressButton(); });
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(16, 8, 16, 0);
-  row->addWidget(_button);
-  column->addLayout(row);
+  _button = layOutFiscalSheet(this, t.terminalafb04c24f4(), box, 420,  // "Коррекция фискального чека"
+                              "fiscalCorrectionButton", [this] { pressButton(); })
+                .button;
 
   connect(_state.get(), &FiscalCorrectionSheetState::changed, this, [this] { rebuild(); });
   // Every edit of a field repaints the sheet, typed or set.
@@ -358,12 +335,7 @@ FiscalCorrectionSheet::FiscalCorrectionSheet(AppStateModel& model, std::shared_p
     _amount->setText(maximum > 0 ? shortestAmountText(maximum) : QString());
     rebuild();
   });
-  _state->closeSheet = [self] {
-    if (!self) return;
-    if (ui::Navigator* nav = ui::Navigator::of(self)) {
-      if (ui::Route* route = nav->routeOf(self)) nav->popRoute(route);
-    }
-  };
+  _state->closeSheet = fiscalSheetCloser(this);
   state().onRelease([st = _state] { st->detachFromSheet(); });
   rebuild();
 }
@@ -426,14 +398,3 @@ void FiscalCorrectionSheet::rebuild() {
 }
 
 }  // namespace zelmora::fiscal_return
-
-namespace zelmora {
-
-ui::Route* openFiscalCorrectionSheet(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Check> check) {
-  ui::Navigator* navigator = context ? ui::Navigator::of(context) : ui::Navigator::root();
-  if (!navigator || !check) return nullptr;
-  auto* sheet = new fiscal_return::FiscalCorrectionSheet(model, std::move(check));
-  return ui::showModalBottomSheet(navigator, sheet, {.fullHeight = false, .dismissible = true});
-}
-
-}  // namespace zelmora

@@ -1,8 +1,6 @@
 #include "screens/fiscal_return/fiscal_return_sheet.h"
 
 #include "components/account_currency.h"
-#include "components/app_bar.h"
-#include "components/bottom_sheet.h"
 #include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/theme.h"
@@ -11,7 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"
-#include "screens/fiscal_return/fiscal_return_entry.h"
+#include "screens/fiscal_return/fiscal_sheet_frame.h"
 #include "state/app_state_model.h"
 
 #include <nlohmann/json.hpp>
@@ -58,43 +56,20 @@ FiscalReturnSheet::FiscalReturnSheet(AppStateModel& model, std::shared_ptr<sales
   setObjectName(QStringLiteral("fiscalReturnSheet"));
   _currency = returnSheetCurrency(model);
   const auto& t = l10n::l10n(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 16);
-  column->setSpacing(0);
-  auto* bar = new ui::AppBar;
-  bar->setTitle(t.terminal50961c80ea());  // "Возврат чека"
-  column->addWidget(bar);
-
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("fiscalReturnList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   auto* listBox = new QWidget;
   auto* list = new QVBoxLayout(listBox);
   list->setContentsMargins(16, 4, 16, 4);
   list->setSpacing(2);
   buildRows(list);
   list->addStretch(1);
-  scroll->setWidget(listBox);
-  scroll->setMinimumHeight(std::min<int>(420, 60 + 56 * int(_rows.size() + _headers.size())));
-  column->addWidget(scroll, 1);
-
-  _button = new ui::LoadingButton("fiscalReturnButton");
-  _button->setMinimumHeight(52);
-  connect(_button, &QPushButton::clicked, this, [this] { pressReturn(); });
-  auto* buttonRow = new QHBoxLayout;
-  buttonRow->setContentsMargins(16, 8, 16, 0);
-  buttonRow->addWidget(_button);
-  column->addLayout(buttonRow);
+  const FiscalSheetFrame frame = layOutFiscalSheet(
+      this, t.terminal50961c80ea(), listBox,  // "Возврат чека"
+      std::min<int>(420, 60 + 56 * int(_rows.size() + _headers.size())), "fiscalReturnButton", [this] { pressReturn(); });
+  frame.scroll->setObjectName(QStringLiteral("fiscalReturnList"));
+  _button = frame.button;
 
   connect(_state.get(), &FiscalReturnSheetState::changed, this, [this] { rebuild(); });
-  QPointer<FiscalReturnSheet> self(this);
-  _state->closeSheet = [self] {
-    if (!self) return;
-    if (ui::Navigator* nav = ui::Navigator::of(self)) {
-      if (ui::Route* route = nav->routeOf(self)) nav->popRoute(route);
-    }
-  };
+  _state->closeSheet = fiscalSheetCloser(this);
   state().onRelease([st = _state] { st->detachFromSheet(); });
   rebuild();
 }
@@ -270,14 +245,3 @@ void FiscalReturnSheet::rebuild() {
 }
 
 }  // namespace zelmora::fiscal_return
-
-namespace zelmora {
-
-ui::Route* openFiscalReturnSheet(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Check> check) {
-  ui::Navigator* navigator = context ? ui::Navigator::of(context) : ui::Navigator::root();
-  if (!navigator || !check) return nullptr;
-  auto* sheet = new fiscal_return::FiscalReturnSheet(model, std::move(check));
-  return ui::showModalBottomSheet(navigator, sheet, {.fullHeight = false, .dismissible = true});
-}
-
-}  // namespace zelmora
