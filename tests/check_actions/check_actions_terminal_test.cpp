@@ -23,7 +23,6 @@ namespace zelmora::ui::testing {
 namespace {
 
 namespace demo = standin::demo;
-using CheckPtr = std::shared_ptr<sales::Check>;
 
 class CheckActionsTerminal : public DemoVenueRelayBoxTest, public ::testing::WithParamInterface<QSize> {
  protected:

@@ -34,7 +34,6 @@ namespace zelmora::ui::testing {
 namespace {
 
 namespace demo = standin::demo;
-using CheckPtr = std::shared_ptr<sales::Check>;
 
 class ChecksTabTest : public DemoSessionTest {
  protected:

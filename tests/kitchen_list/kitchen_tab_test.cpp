@@ -31,7 +31,6 @@ namespace zelmora::ui::testing {
 namespace {
 
 namespace demo = standin::demo;
-using CheckPtr = std::shared_ptr<sales::Check>;
 
 class KitchenTabTest : public DemoSessionTest {
  protected:

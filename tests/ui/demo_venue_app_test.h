@@ -22,6 +22,8 @@
 
 namespace zelmora::ui::testing {
 
+using CheckPtr = std::shared_ptr<sales::Check>;
+
 class DemoSessionTest : public AppTest {
  protected:
   using Shown = PlatformTabScaffold::Shown;
@@ -109,7 +111,7 @@ class DemoSessionTest : public AppTest {
   }
 
   // A check of the demo organization with these names and id.
-  static std::shared_ptr<sales::Check> demoCheck(const QString& technicalName, const QString& humanName, const QString& id) {
+  static CheckPtr demoCheck(const QString& technicalName, const QString& humanName, const QString& id) {
     auto c = std::make_shared<sales::Check>();
     c->checkHumanName = humanName;
     c->checkTechnicalName = technicalName;
@@ -119,7 +121,7 @@ class DemoSessionTest : public AppTest {
     return c;
   }
   // The same numbered: `<kind>-NNNN`, number `number`, a 24-digit hexadecimal id.
-  static std::shared_ptr<sales::Check> numberedDemoCheck(const char* kind, int number) {
+  static CheckPtr numberedDemoCheck(const char* kind, int number) {
     return demoCheck(QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(number, 4, 10, QChar(u'0')), QString::number(number),
                      QStringLiteral("%1").arg(number, 24, 16, QChar(u'0')));
   }
