@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 namespace zelmora::ui {
 
@@ -109,6 +110,23 @@ class ProductPageImage final : public QWidget {
 
 double productPageNumber(const std::optional<sales::Number>& n) { return n ? n->toDouble() : 0.0; }
 
+// "{0}  -  {1} гр. нетто" for every recipe row whose `idKey` names a known
+// ingredient or preparation (`nameOf` answers its name).
+QStringList recipeLinesOfProductPage(const sales::ConstJsonPtr& rows, const char* idKey, const QWidget* context,
+                                     const std::function<std::optional<QString>(const QString&)>& nameOf) {
+  QStringList lines;
+  if (!rows || !rows->is_array()) return lines;
+  const auto& t = l10n::l10n(context);
+  for (const Json& row : *rows) {
+    if (!row.is_object() || !row.contains(idKey) || !row[idKey].is_string()) continue;
+    const std::optional<QString> name = nameOf(QString::fromStdString(row[idKey].get<std::string>()));
+    if (!name) continue;
+    const double quantity = row.value("nettoQuantity", Json(0)).is_number() ? row["nettoQuantity"].get<double>() : 0.0;
+    lines << t.terminal14f5aed354(*name, QString::number(quantity, 'f', 2));  // "{0}  -  {1} гр. нетто"
+  }
+  return lines;
+}
+
 // The page scrolls as one: `content` inside a frameless scroll area.
 QScrollArea* productPageScroll(QWidget* content) {
   auto* scroll = new QScrollArea;
@@ -183,39 +201,23 @@ ProductPage::Nutrition ProductPage::nutritionOf(const sales::Product& product) {
 
 QStringList ProductPage::ingredientLines(const AppStateModel& model, const sales::Product& product,
                                          const QWidget* context) {
-  QStringList lines;
-  if (!product.ingredients || !product.ingredients->is_array()) return lines;
-  const auto& t = l10n::l10n(context);
-  for (const Json& row : *product.ingredients) {
-    if (!row.is_object() || !row.contains("ingredientId") || !row["ingredientId"].is_string()) continue;
-    const auto ingredient = model.getIngredientById(QString::fromStdString(row["ingredientId"].get<std::string>()));
-    if (!ingredient) continue;
-    const double quantity = row.value("nettoQuantity", Json(0)).is_number() ? row["nettoQuantity"].get<double>() : 0.0;
-    lines << t.terminal14f5aed354(ingredient->name, QString::number(quantity, 'f', 2));  // "{0}  -  {1} гр. нетто"
-  }
-  return lines;
+  return recipeLinesOfProductPage(product.ingredients, "ingredientId", context,
+                                  [&model](const QString& id) -> std::optional<QString> {
+                                    const auto ingredient = model.getIngredientById(id);
+                                    if (!ingredient) return std::nullopt;
+                                    return ingredient->name;
+                                  });
 }
 
 QStringList ProductPage::preparationLines(const AppStateModel& model, const sales::Product& product,
                                           const QWidget* context) {
-  QStringList lines;
-  if (!product.preparations || !product.preparations->is_array()) return lines;
-  const auto& t = l10n::l10n(context);
-  for (const Json& row : *product.preparations) {
-    if (!row.is_object() || !row.contains("preparationId") || !row["preparationId"].is_string()) continue;
-    const QString id = QString::fromStdString(row["preparationId"].get<std::string>());
-    QString name;
-    bool found = false;
-    for (const auto& p : model.preparations())  // the last one with the id
-      if (p && p->id == id) {
-        name = p->name;
-        found = true;
-      }
-    if (!found) continue;
-    const double quantity = row.value("nettoQuantity", Json(0)).is_number() ? row["nettoQuantity"].get<double>() : 0.0;
-    lines << t.terminal14f5aed354(name, QString::number(quantity, 'f', 2));
-  }
-  return lines;
+  return recipeLinesOfProductPage(product.preparations, "preparationId", context,
+                                  [&model](const QString& id) -> std::optional<QString> {
+                                    std::optional<QString> name;
+                                    for (const auto& p : model.preparations())  // the last one with the id
+                                      if (p && p->id == id) name = p->name;
+                                    return name;
+                                  });
 }
 
 std::optional<QString> ProductPage::priceRowText(const sales::Product& product,
