@@ -254,34 +254,20 @@ void GiftCertificatePurchaseFields::editField(Field index, const QString& text) 
 }
 
 void GiftCertificatePurchaseFields::_onEdited(Field index) {
-  // A name filled from a chosen guest belongs to that phone: a new phone clears it.
-  switch (index) {
-    case senderPhone:
-      if (_senderFromSuggestion) {
-        _controllers[senderName]->clear();
-        _senderFromSuggestion = false;
-      }
-      break;
-    case senderName:
-      _senderFromSuggestion = false;
-      break;
-    case recipientPhone:
-      if (_recipientFromSuggestion) {
-        _controllers[recipientName]->clear();
-        _recipientFromSuggestion = false;
-      }
-      break;
-    case recipientName:
-      _recipientFromSuggestion = false;
-      break;
-    default:
-      break;
+  // A name filled from a chosen guest belongs to that phone: a new phone clears
+  // it, and an edit of either leaves the name the user's own.
+  const bool phone = index == senderPhone || index == recipientPhone;
+  if (phone || index == senderName || index == recipientName) {
+    const bool sender = index == senderPhone || index == senderName;
+    bool& fromSuggestion = sender ? _senderFromSuggestion : _recipientFromSuggestion;
+    if (phone && fromSuggestion) _controllers[sender ? senderName : recipientName]->clear();
+    fromSuggestion = false;
   }
   _repaint();
   const std::weak_ptr<const bool> alive = _alive;
   _notify();
   if (alive.expired()) return;  // the caller let the form go
-  if (index == senderPhone || index == recipientPhone) _lookup(index);
+  if (phone) _lookup(index);
 }
 
 void GiftCertificatePurchaseFields::_lookup(Field phoneField) {
