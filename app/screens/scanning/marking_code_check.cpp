@@ -458,6 +458,14 @@ QCoro::Task<void> MarkingCodeCheck::prepareConnectedKeg(bool chooseTap, std::opt
   _changed();
 }
 
+void MarkingCodeCheck::_failScan(const QPointer<MarkingCodeCheck>& alive, const QString& failure) {
+  debugLog(failure + errorText(std::current_exception()));
+  if (alive && alive->isCheckingCode) {
+    alive->isCheckingCode = false;
+    alive->_changed();
+  }
+}
+
 QCoro::Task<void> MarkingCodeCheck::onHardwareScan(QString text) {
   if (_state.processingScannedQr()) co_return;
   _state.setProcessingScannedQr(true);
@@ -467,11 +475,7 @@ QCoro::Task<void> MarkingCodeCheck::onHardwareScan(QString text) {
     auto proceed = proceedWithScannedBarcode(scanning::rebuildMarkingCode37(text));
     co_await std::move(proceed);
   } catch (...) {
-    debugLog(QStringLiteral("Could not process a scanned code: ") + errorText(std::current_exception()));
-    if (alive && isCheckingCode) {
-      isCheckingCode = false;
-      _changed();
-    }
+    _failScan(alive, QStringLiteral("Could not process a scanned code: "));
   }
   state->setProcessingScannedQr(false);
 }
@@ -489,11 +493,7 @@ QCoro::Task<void> MarkingCodeCheck::onCameraCodes(std::vector<QString> texts) {
       co_await std::move(proceed);
     }
   } catch (...) {
-    debugLog(QStringLiteral("Could not process a camera code: ") + errorText(std::current_exception()));
-    if (alive && isCheckingCode) {
-      isCheckingCode = false;
-      _changed();
-    }
+    _failScan(alive, QStringLiteral("Could not process a camera code: "));
   }
   state->setProcessingScannedQr(false);
 }

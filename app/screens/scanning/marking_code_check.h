@@ -13,6 +13,7 @@
 #include "utils/task_fwd.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -117,6 +118,8 @@ class MarkingCodeCheck final : public QObject {
   std::shared_ptr<sales::Check> _currentCheck() const;
   bool _shown() const { return !_hooks.shown || _hooks.shown(); }
   void _changed();
+  // A scanned code that failed: logged after `failure`, and a code check in progress ends.
+  static void _failScan(const QPointer<MarkingCodeCheck>& alive, const QString& failure);
   void _fail(const QString& text);
   void _reload(LinePtr product);
   QCoro::Task<void> _showError(QString text);
