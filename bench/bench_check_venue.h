@@ -4,6 +4,7 @@
 // business unit bu1 and a signed-in kassaAdmin. Benchmarks add their own
 // catalog, shifts and checks.
 
+#include "bench_store.h"
 #include "records/business_unit.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
@@ -28,32 +29,17 @@ struct CheckBenchVenue {
   std::unique_ptr<AppStateModel> state;
 
   explicit CheckBenchVenue(bool withTerminalToken = false) {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    for (const auto& [key, value] : {std::pair{"terminalId", "T1"}, std::pair{"terminalOrganization", "org1"},
-                                     std::pair{"cloudPrefix", "demo"}})
-      zelmora::testing::runVoidTask(info.safePut(QString::fromLatin1(key), store::Value(value)));
-    if (withTerminalToken)
-      zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalToken"), store::Value("token")));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalId", "T1"}, {"terminalOrganization", "org1"}, {"cloudPrefix", "demo"}});
+    if (withTerminalToken) bench::putCloudInformation(*store, {{"terminalToken", "token"}});
+    state = bench::makeStateInstance();
     state->loadCloudPrefixFromStorage();
 
-    auto org = std::make_shared<sales::Organization>();
-    org->id = QStringLiteral("org1");
-    org->cloudPrefix = QStringLiteral("demo");
-    org->businessUnits = {QStringLiteral("bu1")};
-    state->setOrganizations({org});
-    auto unit = std::make_shared<sales::BusinessUnit>();
-    unit->id = QStringLiteral("bu1");
-    unit->cloudPrefix = QStringLiteral("demo");
-    unit->inn = QStringLiteral("7700000001");
-    unit->taxationType = sales::Number(qint64(0));
-    unit->nds = sales::Number(qint64(20));
-    state->setBusinessUnits({unit});
+    setOneUnitVenue(*state, [](sales::BusinessUnit& unit) {
+      unit.inn = QStringLiteral("7700000001");
+      unit.taxationType = sales::Number(qint64(0));
+      unit.nds = sales::Number(qint64(20));
+    });
     auto admin = std::make_shared<sales::StaffMember>();
     admin->id = QStringLiteral("admin");
     admin->name = QStringLiteral("Админ");

@@ -8,6 +8,7 @@
 //   bench_check_line_view_bench
 
 #include "bench_main.h"
+#include "bench_store.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/modifier.h"
@@ -42,16 +43,9 @@ struct LineViewVenue {
   std::shared_ptr<sales::Check> check;
 
   LineViewVenue() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalToken"), store::Value("token")));
-    zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
-    zelmora::testing::runVoidTask(info.safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalToken", "token"}, {"terminalOrganization", "org1"}, {"cloudPrefix", "demo"}});
+    state = bench::makeStateInstance();
     state->loadCloudPrefixFromStorage();
     sales::ProductList products;
     products.reserve(catalogProducts);

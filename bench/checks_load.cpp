@@ -6,6 +6,7 @@
 //   bench_checks_load
 
 #include "bench_main.h"
+#include "bench_store.h"
 #include "checks_bench_check.h"
 #include "state/app_state_model.h"
 #include "records/check.h"
@@ -35,12 +36,8 @@ struct StoreWithChecks {
   std::unique_ptr<store::Store> store;
   std::unique_ptr<AppStateModel> state;
   StoreWithChecks() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalOrganization", "org1"}});
     store::Box& checks = *store->box(QString::fromLatin1(store::boxes::allLocalChecksBox));
     zelmora::testing::runVoidTask(
         checks.safePut(QStringLiteral("org1_banquet"), store::Value::fromJson(banquetCheckJson())));

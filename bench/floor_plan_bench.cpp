@@ -6,6 +6,7 @@
 //   bench_floor_plan_bench
 
 #include "bench_main.h"
+#include "bench_store.h"
 #include "records/check.h"
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
@@ -38,13 +39,8 @@ struct FloorPlanVenue {
   std::vector<std::shared_ptr<sales::Check>> checks;
 
   FloorPlanVenue() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalToken"), store::Value("token")));
-    zelmora::testing::runVoidTask(info.safePut(QStringLiteral("terminalOrganization"), store::Value("org1")));
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalToken", "token"}, {"terminalOrganization", "org1"}});
     // Halls: the big one, a second one and the tables outside every hall.
     Json halls = Json::array();
     for (const char* id : {"h1", "h2"})
@@ -61,8 +57,7 @@ struct FloorPlanVenue {
     store::Box& data = *store->box(QString::fromLatin1(store::boxes::dataBox));
     zelmora::testing::runVoidTask(data.safePut(QStringLiteral("hallsNew"), store::Value::fromJson(halls)));
     zelmora::testing::runVoidTask(data.safePut(QStringLiteral("tablesNew"), store::Value::fromJson(tables)));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    state = bench::makeStateInstance();
     std::vector<std::shared_ptr<sales::GuestHall>> hallList;
     for (const Json& row : halls) hallList.push_back(sales::GuestHall::fromJson(row));
     state->setHalls(hallList);

@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_floor_plan_view_bench
 
 #include "bench_main.h"
+#include "bench_store.h"
 #include "components/long_press_drag.h"
 #include "records/check.h"
 #include "records/guest_hall.h"
@@ -77,12 +78,8 @@ struct PlanFixture {
 
   PlanFixture() {
     setClock(&clock);
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    state = bench::makeStateInstance();
     state->setHalls({sales::GuestHall::fromJson(
         Json{{"_id", "h1"}, {"cloudPrefix", "demo"}, {"name", "Зал"}, {"organizationId", nullptr}})});
     state->setTables(planTableList());
@@ -95,11 +92,7 @@ struct PlanFixture {
   }
   ~PlanFixture() {
     window.reset();
-    AppStateModel::setInstance(nullptr);
-    state.reset();
-    cloud::setDefaultCloudKeyValues(nullptr);
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStateAndStore(state, store);
     setClock(nullptr);
   }
   void build() {

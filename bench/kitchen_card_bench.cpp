@@ -6,6 +6,7 @@
 //   bench_kitchen_card_bench
 
 #include "bench_main.h"
+#include "bench_store.h"
 #include "components/kitchen_item/kitchen_item_widget.h"
 #include "records/check.h"
 #include "records/modifier.h"
@@ -38,12 +39,8 @@ struct KitchenCardVenue {
   std::unique_ptr<ui::KitchenItemWidget> card;
 
   KitchenCardVenue() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    state = bench::makeStateInstance();
 
     check = std::make_shared<sales::Check>();
     check->checkHumanName = QStringLiteral("118");

@@ -7,7 +7,8 @@
 //
 //   bench_payment_bench
 
-#include "bench_main.h"
+#include "bench_store.h"
+#include "bench_widgets_main.h"
 
 #include "payment/payment_venue.h"
 #include "records/pending_operation.h"
@@ -44,12 +45,8 @@ struct PaymentBenchWorld {
   int made = 0;
 
   PaymentBenchWorld() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    state = bench::makeStateInstance();
     standin::installRegisteredRelayBoxEndpoints(relay);
     relay.start();
     standin::relayBoxRegisters(relay).add(register1, QStringLiteral("ATOL"));
@@ -166,24 +163,36 @@ void BM_PrepareCheckPaymentCommit100Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareCheckPaymentCommit100Lines)->Unit(benchmark::kMicrosecond);
 
+// Times each iteration's awaited write by hand, from its start until the
+// store has it, the input made untimed before it; reports the percentiles.
+template <typename Prepare, typename Write>
+void timeAwaitedWrites(benchmark::State& state, Prepare prepare, Write write) {
+  std::vector<double> us;
+  for (auto _ : state) {
+    auto input = prepare();
+    QElapsedTimer timer;
+    timer.start();
+    zelmora::testing::runVoidTask(write(input));
+    const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
+    us.push_back(elapsed);
+    state.SetIterationTime(elapsed / 1e6);
+  }
+  setPercentiles(state, us);
+}
+
 // The durable add of that CHECK_PAY: returns once the store has flushed it.
 void BM_CheckPayDurableAdd100Lines(benchmark::State& state) {
   PaymentBenchWorld& w = world();
   auto c = w.check(1, 100);
   auto p = w.page(c);
   auto copy = c->makeCopy();
-  std::vector<double> us;
-  for (auto _ : state) {
-    auto work = copy->makeCopy();
-    PendingOperation op = *p->prepareCheckPaymentCommit(*work, *work->fiscalGroups[0], 0);
-    QElapsedTimer timer;
-    timer.start();
-    zelmora::testing::runVoidTask(w.state->addToPendingOperationsDurable(std::move(op)));
-    const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
-    us.push_back(elapsed);
-    state.SetIterationTime(elapsed / 1e6);
-  }
-  setPercentiles(state, us);
+  timeAwaitedWrites(
+      state,
+      [&] {
+        auto work = copy->makeCopy();
+        return *p->prepareCheckPaymentCommit(*work, *work->fiscalGroups[0], 0);
+      },
+      [&](PendingOperation& op) { return w.state->addToPendingOperationsDurable(std::move(op)); });
 }
 BENCHMARK(BM_CheckPayDurableAdd100Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -191,17 +200,9 @@ BENCHMARK(BM_CheckPayDurableAdd100Lines)->UseManualTime()->Unit(benchmark::kMicr
 void BM_LocalStoreWrite100Lines(benchmark::State& state) {
   PaymentBenchWorld& w = world();
   auto c = w.check(1, 100);
-  std::vector<double> us;
-  for (auto _ : state) {
-    auto copy = c->makeCopy();
-    QElapsedTimer timer;
-    timer.start();
-    zelmora::testing::runVoidTask(w.state->updateInLocalChecks(copy));
-    const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
-    us.push_back(elapsed);
-    state.SetIterationTime(elapsed / 1e6);
-  }
-  setPercentiles(state, us);
+  timeAwaitedWrites(
+      state, [&] { return c->makeCopy(); },
+      [&](std::shared_ptr<sales::Check>& copy) { return w.state->updateInLocalChecks(copy); });
 }
 BENCHMARK(BM_LocalStoreWrite100Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -246,9 +247,4 @@ BENCHMARK(BM_ThreeGroupCashPayment)->Unit(benchmark::kMillisecond)->Iterations(2
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("ZELMORA_QUIET_LOG", "1");
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  return zelmora::bench::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return zelmora::bench::runQuietWidgetBenchmarks(argc, argv); }

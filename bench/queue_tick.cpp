@@ -6,7 +6,8 @@
 //
 //   bench_queue_tick
 
-#include "bench_main.h"
+#include "bench_store.h"
+#include "bench_widgets_main.h"
 #include "state/app_state_model.h"
 #include "records/check.h"
 #include "records/pending_operation.h"
@@ -84,16 +85,9 @@ struct Terminal {
     s.defaultPublicApiHost = QStringLiteral("127.0.0.1:9");
     s.publicSiteHost = QStringLiteral("127.0.0.1:9");
     cloud::setCloudSettings(s);
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box* info = store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("terminalId"), store::Value("T-1")));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("terminalToken"), store::Value("token")));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalId", "T-1"}, {"terminalToken", "token"}, {"cloudPrefix", "demo"}});
+    state = bench::makeStateInstance();
     std::vector<PendingOperation> ops;
     for (int i = 0; i < queued; ++i) {
       clock.advanceMs(1);
@@ -177,9 +171,4 @@ BENCHMARK(BM_ListAndSort)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("ZELMORA_QUIET_LOG", "1");
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  return zelmora::bench::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return zelmora::bench::runQuietWidgetBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 //   bench_scan_bench
 
 #include "bench_main.h"
+#include "bench_store.h"
 #include "components/navigator.h"
 #include "components/overlay_host.h"
 #include "components/sound_player.h"
@@ -68,16 +69,9 @@ struct ScanVenue {
   standin::MarkingServiceStandIn service;
 
   ScanVenue() {
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box& info = *store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    for (const auto& [key, value] : {std::pair{"terminalId", "T1"}, std::pair{"terminalOrganization", "org1"},
-                                     std::pair{"cloudPrefix", "demo"}, std::pair{"terminalToken", "token"}})
-      zelmora::testing::runVoidTask(info.safePut(QString::fromLatin1(key), store::Value(value)));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalId", "T1"}, {"terminalOrganization", "org1"}, {"cloudPrefix", "demo"}, {"terminalToken", "token"}});
+    state = bench::makeStateInstance();
     state->loadCloudPrefixFromStorage();
     ui::SoundPlayer::setPlayObserver([](const QUrl&) {});
 
@@ -90,19 +84,12 @@ struct ScanVenue {
     s.reachabilityUrls = {QStringLiteral("https://") + service.host() + QStringLiteral("/")};
     cloud::setCloudSettings(s);
 
-    auto org = std::make_shared<sales::Organization>();
-    org->id = QStringLiteral("org1");
-    org->cloudPrefix = QStringLiteral("demo");
-    org->businessUnits = {QStringLiteral("bu1")};
-    state->setOrganizations({org});
-    auto unit = std::make_shared<sales::BusinessUnit>();
-    unit->id = QStringLiteral("bu1");
-    unit->cloudPrefix = QStringLiteral("demo");
-    unit->fiscalization = true;
-    unit->chestniyZnak = true;
-    unit->chestniyZnakKktToken = service.apiKey();
-    unit->chestniyZnakCdnList = std::make_shared<Json>(Json::array({{{"host", service.host().toStdString()}}}));
-    state->setBusinessUnits({unit});
+    bench::setOneUnitVenue(*state, [this](sales::BusinessUnit& unit) {
+      unit.fiscalization = true;
+      unit.chestniyZnak = true;
+      unit.chestniyZnakKktToken = service.apiKey();
+      unit.chestniyZnakCdnList = std::make_shared<Json>(Json::array({{{"host", service.host().toStdString()}}}));
+    });
     auto box = std::make_shared<sales::PrinterDevice>();
     box->type = QStringLiteral("TRELLION");
     box->organizationId = QStringLiteral("org1");

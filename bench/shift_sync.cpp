@@ -6,7 +6,8 @@
 //
 //   bench_shift_sync
 
-#include "bench_main.h"
+#include "bench_store.h"
+#include "bench_widgets_main.h"
 #include "common/http_stand_in.h"
 #include "state/app_state_model.h"
 #include "records/printer_device.h"
@@ -30,7 +31,8 @@ using namespace zelmora;
 namespace {
 
 constexpr int storedTransactions = 2000;
-const QString benchOrg = QStringLiteral("org1");
+constexpr char benchOrgId[] = "org1";
+const QString benchOrg = QString::fromLatin1(benchOrgId);
 
 QString benchShiftName(int i) {
   return QStringLiteral("7c1e4d2a-0b3c-4d5e-8f90-%1_1709636829120").arg(i, 12, 10, QChar(u'0'));
@@ -81,17 +83,10 @@ struct Venue {
 
   explicit Venue(int shifts) {
     setClock(&clock);
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    store::Box* info = store->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("terminalId"), store::Value("T-1")));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("terminalToken"), store::Value("token")));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("cloudPrefix"), store::Value("demo")));
-    zelmora::testing::runVoidTask(info->safePut(QStringLiteral("terminalOrganization"), store::Value(benchOrg)));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = bench::openStoreForState(dir.path());
+    bench::putCloudInformation(*store, {{"terminalId", "T-1"}, {"terminalToken", "token"}, {"cloudPrefix", "demo"},
+                                        {"terminalOrganization", benchOrgId}});
+    state = bench::makeStateInstance();
     state->loadCloudPrefixFromStorage();
 
     // The relay box answers the same state every pass.
@@ -150,9 +145,4 @@ BENCHMARK(BM_SmallPassShiftSteps)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMil
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("ZELMORA_QUIET_LOG", "1");
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  return zelmora::bench::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return zelmora::bench::runQuietWidgetBenchmarks(argc, argv); }

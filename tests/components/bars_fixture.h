@@ -11,6 +11,7 @@
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "support/run_task.h"
+#include "support/store_and_state.h"
 #include "utils/clock.h"
 
 #include <QTemporaryDir>
@@ -43,22 +44,14 @@ class BarsFixture : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     at(DateTime::local(2024, 3, 10, 0, 30));
     setClock(&clock);
-    store = std::make_unique<store::Store>(dir.path());
-    store::Store::setInstance(store.get());
-    cloud::setDefaultCloudKeyValues(nullptr);
-    zelmora::testing::runVoidTask(store::StorageCleanup::openBoxes(*store));
-    state = std::make_unique<AppStateModel>();
-    AppStateModel::setInstance(state.get());
+    store = zelmora::testing::openStoreForState(dir.path());
+    state = zelmora::testing::makeStateInstance();
   }
 
   void TearDown() override {
     window.reset();
     zelmora::testing::pumpEvents();
-    AppStateModel::setInstance(nullptr);
-    state.reset();
-    cloud::setDefaultCloudKeyValues(nullptr);
-    store.reset();
-    store::Store::setInstance(nullptr);
+    zelmora::testing::closeStateAndStore(state, store);
     setClock(nullptr);
     if (_savedTz.isNull()) {
       qunsetenv("TZ");
