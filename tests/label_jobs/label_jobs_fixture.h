@@ -128,6 +128,14 @@ class LabelVenueTest : public AppStateFixture {
   template <typename T>
   std::optional<T> drive(QCoro::Task<T> task, qint64 fakeLimitMs = 300000) {
     auto taskState = std::make_shared<detail::TaskState<T>>();
+    if (!driveToEnd<T>(std::move(task), taskState, fakeLimitMs)) return std::nullopt;
+    return std::move(taskState->result);
+  }
+  void driveVoid(QCoro::Task<void> task, qint64 fakeLimitMs = 300000) {
+    driveToEnd<void>(std::move(task), std::make_shared<detail::TaskState<void>>(), fakeLimitMs);
+  }
+  template <typename T>
+  bool driveToEnd(QCoro::Task<T> task, const std::shared_ptr<detail::TaskState<T>>& taskState, qint64 fakeLimitMs) {
     auto* driver = new QCoro::Task<void>(detail::drive<T>(std::move(task), taskState));
     const qint64 start = clock.monotonicMs();
     while (!taskState->done && clock.monotonicMs() - start <= fakeLimitMs) {
@@ -136,26 +144,11 @@ class LabelVenueTest : public AppStateFixture {
     }
     if (!taskState->done) {
       ADD_FAILURE() << "task did not finish within " << fakeLimitMs << " fake ms";
-      return std::nullopt;
+      return false;
     }
     delete driver;
     if (taskState->error) std::rethrow_exception(taskState->error);
-    return std::move(taskState->result);
-  }
-  void driveVoid(QCoro::Task<void> task, qint64 fakeLimitMs = 300000) {
-    auto taskState = std::make_shared<detail::TaskState<void>>();
-    auto* driver = new QCoro::Task<void>(detail::drive<void>(std::move(task), taskState));
-    const qint64 start = clock.monotonicMs();
-    while (!taskState->done && clock.monotonicMs() - start <= fakeLimitMs) {
-      pumpEvents(std::chrono::milliseconds(5));
-      if (!taskState->done) clock.advanceMs(50);
-    }
-    if (!taskState->done) {
-      ADD_FAILURE() << "task did not finish within " << fakeLimitMs << " fake ms";
-      return;
-    }
-    delete driver;
-    if (taskState->error) std::rethrow_exception(taskState->error);
+    return true;
   }
 
   // A window with an overlay host and the root navigator, for the sheets.

@@ -2,11 +2,11 @@
 // Reads an ESC/POS job back for the tests: the printed text lines (decoded
 // from the code page), the code tables selected and the images' bands.
 
+#include "printers/escpos_reading.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <unicode/ucnv.h>
 
 #include <memory>
 #include <vector>
@@ -23,16 +23,7 @@ struct ReadJob {
 };
 
 inline QString decodeBytes(const QByteArray& bytes, const char* converterName) {
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(converterName, &status);
-  if (U_FAILURE(status)) return {};
-  QString out(bytes.size() * 2 + 1, Qt::Uninitialized);
-  status = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                  bytes.constData(), int32_t(bytes.size()), &status);
-  ucnv_close(converter);
-  out.truncate(U_FAILURE(status) ? 0 : n);
-  return out;
+  return standin::decodeEscPosText(bytes, QByteArray(converterName));
 }
 
 // `converterName` decodes the text bytes ("UTF-8" or "ibm-866").

@@ -187,19 +187,18 @@ TEST_F(PosPrintingTest, QuickOrderWithTwoConstructorGroups) {
   check.electronicQueueNumber = Number(88);
   check.constructorQuantityMap = std::make_shared<Json>(Json{{"1", 2}, {"2", 1}});
   auto cola = item("Кола 0.5", 1, 120);
-  auto noodles = item("Удон", 4, 250);
-  noodles->constructorId = QStringLiteral("1");
-  noodles->categoryNameForPrinting = QStringLiteral("Основа");
-  auto chicken = item("Курица", 2, 90);
-  chicken->constructorId = QStringLiteral("1");
-  chicken->categoryNameForPrinting = QStringLiteral("Добавки");
+  // A part of combo `combo`, printed under `category`.
+  auto part = [](const char* name, double quantity, double price, const char* combo, const char* category) {
+    auto line = item(name, quantity, price);
+    line->constructorId = QString::fromLatin1(combo);
+    line->categoryNameForPrinting = QString::fromUtf8(category);
+    return line;
+  };
+  auto noodles = part("Удон", 4, 250, "1", "Основа");
+  auto chicken = part("Курица", 2, 90, "1", "Добавки");
   chicken->productComments = QStringLiteral("поострее");
-  auto rice = item("Рис", 1, 150);
-  rice->constructorId = QStringLiteral("2");
-  rice->categoryNameForPrinting = QStringLiteral("Основа");
-  auto sauce = item("Соус унаги", 1, 40);
-  sauce->constructorId = QStringLiteral("2");
-  sauce->categoryNameForPrinting = QStringLiteral("Соусы");
+  auto rice = part("Рис", 1, 150, "2", "Основа");
+  auto sauce = part("Соус унаги", 1, 40, "2", "Соусы");
   const sales::ProductList lines{noodles, cola, chicken, rice, sauce};
 
   auto printing = printPrecheckOnPosPrinter(check, 0, device(""), lines, std::nullopt, 1470, QStringLiteral("Анна Кассир"),

@@ -8,6 +8,10 @@ namespace zelmora::standin {
 
 namespace {
 
+bool isEscPosCommandByte(char b) { return b == 0x1B || b == 0x1D || b == 0x1C; }
+
+}  // namespace
+
 QString decodeEscPosText(const QByteArray& bytes, const QByteArray& converterName) {
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(converterName.constData(), &status);
@@ -20,10 +24,6 @@ QString decodeEscPosText(const QByteArray& bytes, const QByteArray& converterNam
   out.truncate(U_FAILURE(status) ? 0 : n);
   return out;
 }
-
-bool isEscPosCommandByte(char b) { return b == 0x1B || b == 0x1D || b == 0x1C; }
-
-}  // namespace
 
 QStringList EscPosReading::textLines() const {
   QStringList out;

@@ -44,6 +44,9 @@ struct EscPosReading {
   const EscPosStyledText* find(const QString& part) const;
 };
 
+// The bytes decoded by the ICU converter of that name; empty when it has none.
+QString decodeEscPosText(const QByteArray& bytes, const QByteArray& converterName);
+
 // `codeTableConverter` decodes texts that came with an ESC t (an ICU name).
 EscPosReading readEscPos(const QByteArray& job, const QByteArray& codeTableConverter = QByteArrayLiteral("ibm-866"));
 
