@@ -3,6 +3,8 @@
 
 #include "cloud/check_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -14,11 +16,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = CloudChecks::Json;
-
-std::map<CloudStandIn*, std::shared_ptr<CloudChecks>>& stores() {
-  static std::map<CloudStandIn*, std::shared_ptr<CloudChecks>> all;
-  return all;
-}
 
 QString text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
@@ -84,7 +81,7 @@ HttpAnswer kitchenPage(const CloudChecks& store, const HttpRequest& r) {
 
 void install(CloudStandIn& mobileApi, CloudStandIn&) {
   auto store = std::make_shared<CloudChecks>();
-  stores()[&mobileApi] = store;
+  standInDataSlot<CloudChecks>(mobileApi) = store;
   mobileApi.route("GET", QStringLiteral("/checksForKitchenV2"),
                   [store](const HttpRequest& r) { return kitchenPage(*store, r); });
   CloudStandIn* cloud = &mobileApi;
@@ -107,9 +104,7 @@ const EndpointRegistration checksRegistration("checks", &install);
 }  // namespace
 
 CloudChecks& cloudChecks(CloudStandIn& mobileApi) {
-  auto& s = stores()[&mobileApi];
-  if (!s) s = std::make_shared<CloudChecks>();
-  return *s;
+  return standInData<CloudChecks>(mobileApi);
 }
 
 }  // namespace zelmora::standin

@@ -3,6 +3,8 @@
 
 #include "cloud/checks_journal_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -14,11 +16,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = CloudJournal::Json;
-
-std::map<CloudStandIn*, std::shared_ptr<CloudJournal>>& journals() {
-  static std::map<CloudStandIn*, std::shared_ptr<CloudJournal>> all;
-  return all;
-}
 
 QString journalText(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
@@ -130,7 +127,7 @@ HttpAnswer journalPage(const CloudJournal& journal, const HttpRequest& r) {
 
 void installJournal(CloudStandIn& mobileApi, CloudStandIn&) {
   auto journal = std::make_shared<CloudJournal>();
-  journals()[&mobileApi] = journal;
+  standInDataSlot<CloudJournal>(mobileApi) = journal;
   mobileApi.route("GET", QStringLiteral("/checksV2"),
                   [journal](const HttpRequest& r) { return journalPage(*journal, r); });
   auto authorized = [](const HttpRequest& r) { return r.header("Authorization").startsWith("Bearer "); };
@@ -156,9 +153,7 @@ const EndpointRegistration checksJournalRegistration("checks_journal", &installJ
 }  // namespace
 
 CloudJournal& cloudJournal(CloudStandIn& mobileApi) {
-  auto& j = journals()[&mobileApi];
-  if (!j) j = std::make_shared<CloudJournal>();
-  return *j;
+  return standInData<CloudJournal>(mobileApi);
 }
 
 }  // namespace zelmora::standin

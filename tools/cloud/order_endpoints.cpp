@@ -6,6 +6,8 @@
 
 #include "cloud/demo_venue.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -21,11 +23,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = CloudOrders::Json;
-
-std::map<CloudStandIn*, std::shared_ptr<CloudOrders>>& cloudOrderStores() {
-  static std::map<CloudStandIn*, std::shared_ptr<CloudOrders>> all;
-  return all;
-}
 
 HttpAnswer ordersUnauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401); }
 
@@ -68,7 +65,7 @@ std::optional<QDateTime> orderRangeInstant(const QString& text, const QTimeZone&
 
 void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   // A stand-in at the address of an earlier one starts afresh.
-  auto& slot = cloudOrderStores()[&mobileApi];
+  auto& slot = standInDataSlot<CloudOrders>(mobileApi);
   slot = std::make_shared<CloudOrders>();
   std::shared_ptr<CloudOrders> store = slot;
   store->resetDemoOrders(QDate::currentDate());
@@ -191,9 +188,7 @@ void CloudOrders::resetDemoOrders(const QDate& today) {
 }
 
 CloudOrders& cloudOrders(CloudStandIn& mobileApi) {
-  auto& slot = cloudOrderStores()[&mobileApi];
-  if (!slot) slot = std::make_shared<CloudOrders>();
-  return *slot;
+  return standInData<CloudOrders>(mobileApi);
 }
 
 }  // namespace zelmora::standin

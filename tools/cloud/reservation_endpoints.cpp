@@ -5,6 +5,8 @@
 
 #include "cloud/demo_venue.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -15,11 +17,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = CloudReservations::Json;
-
-std::map<CloudStandIn*, std::shared_ptr<CloudReservations>>& cloudReservationStores() {
-  static std::map<CloudStandIn*, std::shared_ptr<CloudReservations>> all;
-  return all;
-}
 
 HttpAnswer reservationsUnauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401); }
 bool reservationBearer(const HttpRequest& r) { return demo::isDemoAuthorization(r.header("Authorization")); }
@@ -136,7 +133,7 @@ HttpAnswer reservationPreorder(CloudReservations& store, const HttpRequest& r) {
 void installCloudReservationEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   auto store = std::make_shared<CloudReservations>();
   for (const Json& row : demo::rows("reservations")) store->reservations.push_back(row);
-  cloudReservationStores()[&mobileApi] = store;
+  standInDataSlot<CloudReservations>(mobileApi) = store;
 
   mobileApi.route("GET", QStringLiteral("/reservation"), [store](const HttpRequest& r) {
     if (!reservationBearer(r)) return reservationsUnauthorized();
@@ -157,9 +154,7 @@ const EndpointRegistration cloudReservationsRegistration("reservations", &instal
 }  // namespace
 
 CloudReservations& cloudReservations(CloudStandIn& mobileApi) {
-  auto& slot = cloudReservationStores()[&mobileApi];
-  if (!slot) slot = std::make_shared<CloudReservations>();
-  return *slot;
+  return standInData<CloudReservations>(mobileApi);
 }
 
 }  // namespace zelmora::standin

@@ -7,6 +7,8 @@
 #include "cloud/demo_venue.h"
 #include "cloud/shift_report_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -20,11 +22,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = CloudShifts::Json;
-
-std::map<CloudStandIn*, std::shared_ptr<CloudShifts>>& cloudShiftStores() {
-  static std::map<CloudStandIn*, std::shared_ptr<CloudShifts>> all;
-  return all;
-}
 
 QString cloudShiftText(const Json& v) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
@@ -91,7 +88,7 @@ HttpAnswer shiftListAnswer(CloudShifts& store, const HttpRequest& r) {
 void installCloudShiftEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   auto store = std::make_shared<CloudShifts>();
   for (const Json& row : demo::rows("transactionCategories")) store->categories.push_back(row);
-  cloudShiftStores()[&mobileApi] = store;
+  standInDataSlot<CloudShifts>(mobileApi) = store;
 
   mobileApi.route("GET", QStringLiteral("/shift"), [store](const HttpRequest& r) {
     if (!shiftBearer(r)) return shiftsUnauthorized();
@@ -165,9 +162,7 @@ const EndpointRegistration cloudShiftsRegistration("shifts", &installCloudShiftE
 }  // namespace
 
 CloudShifts& cloudShifts(CloudStandIn& mobileApi) {
-  auto& slot = cloudShiftStores()[&mobileApi];
-  if (!slot) slot = std::make_shared<CloudShifts>();
-  return *slot;
+  return standInData<CloudShifts>(mobileApi);
 }
 
 }  // namespace zelmora::standin

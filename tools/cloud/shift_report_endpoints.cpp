@@ -5,6 +5,8 @@
 #include "cloud/reservation_endpoints.h"
 #include "cloud/shift_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 
 #include <map>
@@ -17,11 +19,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = CloudShiftReports::Json;
-
-std::map<CloudStandIn*, std::shared_ptr<CloudShiftReports>>& shiftReportStores() {
-  static std::map<CloudStandIn*, std::shared_ptr<CloudShiftReports>> all;
-  return all;
-}
 
 std::string shiftReportText(const Json& map, const char* key) {
   if (!map.is_object()) return {};
@@ -71,7 +68,7 @@ bool reservationOfShiftReport(const Json& reservation, const std::string& shift)
 
 void installCloudShiftReportEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   auto store = std::make_shared<CloudShiftReports>();
-  shiftReportStores()[&mobileApi] = store;
+  standInDataSlot<CloudShiftReports>(mobileApi) = store;
   CloudStandIn* api = &mobileApi;
   mobileApi.route("POST", QStringLiteral("/shiftInformation"), [store, api](const HttpRequest& r) {
     if (!r.header("Authorization").startsWith("Bearer ")) {
@@ -128,9 +125,7 @@ HttpAnswer latestClosedShiftsAnswer(const std::vector<Json>& shifts) {
 }
 
 CloudShiftReports& cloudShiftReports(CloudStandIn& mobileApi) {
-  auto& slot = shiftReportStores()[&mobileApi];
-  if (!slot) slot = std::make_shared<CloudShiftReports>();
-  return *slot;
+  return standInData<CloudShiftReports>(mobileApi);
 }
 
 }  // namespace zelmora::standin

@@ -26,12 +26,20 @@ bool HttpRequest::hasHeader(const QByteArray& name) const {
   return false;
 }
 
-HttpAnswer HttpAnswer::json(const QByteArray& body, int status) {
+namespace {
+
+HttpAnswer answerOfContentType(const QByteArray& body, int status, const QByteArray& contentType) {
   HttpAnswer a;
   a.status = status;
   a.body = body;
-  a.headers.push_back({"Content-Type", "application/json; charset=utf-8"});
+  a.headers.push_back({"Content-Type", contentType});
   return a;
+}
+
+}  // namespace
+
+HttpAnswer HttpAnswer::json(const QByteArray& body, int status) {
+  return answerOfContentType(body, status, "application/json; charset=utf-8");
 }
 
 HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status) {
@@ -39,11 +47,7 @@ HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status) {
 }
 
 HttpAnswer HttpAnswer::text(const QByteArray& body, int status) {
-  HttpAnswer a;
-  a.status = status;
-  a.body = body;
-  a.headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
-  return a;
+  return answerOfContentType(body, status, "text/plain; charset=utf-8");
 }
 
 HttpStandIn::HttpStandIn(QObject* parent) : QAbstractHttpServer(parent) {

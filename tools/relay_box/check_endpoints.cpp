@@ -3,6 +3,8 @@
 
 #include "relay_box/check_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <map>
 #include <memory>
 #include <set>
@@ -12,11 +14,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = RelayBoxChecks::Json;
-
-std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxChecks>>& stores() {
-  static std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxChecks>> all;
-  return all;
-}
 
 QString text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
@@ -31,7 +28,7 @@ Json validReply(bool busy) {
 
 void install(RelayBoxStandIn& box) {
   auto store = std::make_shared<RelayBoxChecks>();
-  stores()[&box] = store;
+  standInDataSlot<RelayBoxChecks>(box) = store;
   HttpStandIn& http = box.http();
 
   http.on("GET", QStringLiteral("/localChecksManifest"), [store](const HttpRequest& r) {
@@ -128,9 +125,7 @@ const Json* RelayBoxChecks::find(const QString& technicalName) const {
 }
 
 RelayBoxChecks& relayBoxChecks(RelayBoxStandIn& box) {
-  auto& s = stores()[&box];
-  if (!s) s = std::make_shared<RelayBoxChecks>();
-  return *s;
+  return standInData<RelayBoxChecks>(box);
 }
 
 }  // namespace zelmora::standin

@@ -6,6 +6,8 @@
 
 #include "relay_box/marking_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <memory>
 
 namespace zelmora::standin {
@@ -13,11 +15,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxMarking>>& markingStores() {
-  static std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxMarking>> all;
-  return all;
-}
 
 HttpAnswer checkMark(RelayBoxMarking& store, const HttpRequest& r) {
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
@@ -56,7 +53,7 @@ HttpAnswer checkMark(RelayBoxMarking& store, const HttpRequest& r) {
 
 void installMarkingEndpoints(RelayBoxStandIn& box) {
   auto store = std::make_shared<RelayBoxMarking>();
-  markingStores()[&box] = store;
+  standInDataSlot<RelayBoxMarking>(box) = store;
   box.http().on("POST", QStringLiteral("/checkProductMarkWithTspiot"),
                 [store](const HttpRequest& r) { return checkMark(*store, r); });
 }
@@ -66,10 +63,7 @@ const RelayBoxRegistration markingRegistration("marking", &installMarkingEndpoin
 }  // namespace
 
 RelayBoxMarking& relayBoxMarking(RelayBoxStandIn& box) {
-  auto& stores = markingStores();
-  auto it = stores.find(&box);
-  if (it == stores.end()) it = stores.emplace(&box, std::make_shared<RelayBoxMarking>()).first;
-  return *it->second;
+  return standInData<RelayBoxMarking>(box);
 }
 
 }  // namespace zelmora::standin

@@ -2,25 +2,23 @@
 
 #include "relay_box/operation_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <map>
 
 namespace zelmora::standin {
 namespace {
 
-std::map<RelayBoxStandIn*, std::shared_ptr<OperationReceiver>>& relayBoxReceivers() {
-  static std::map<RelayBoxStandIn*, std::shared_ptr<OperationReceiver>> all;
-  return all;
+void installOperationEndpoints(RelayBoxStandIn& box) {
+  standInDataSlot<OperationReceiver>(box) = OperationReceiver::install(box.http());
 }
-
-void installOperationEndpoints(RelayBoxStandIn& box) { relayBoxReceivers()[&box] = OperationReceiver::install(box.http()); }
 
 const RelayBoxRegistration operationsRegistration("operations", &installOperationEndpoints);
 
 }  // namespace
 
 std::shared_ptr<OperationReceiver> relayBoxOperations(RelayBoxStandIn& box) {
-  const auto it = relayBoxReceivers().find(&box);
-  return it == relayBoxReceivers().end() ? nullptr : it->second;
+  return standInDataSlot<OperationReceiver>(box);  // null until installed
 }
 
 }  // namespace zelmora::standin

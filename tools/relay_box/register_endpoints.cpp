@@ -5,6 +5,8 @@
 
 #include "relay_box/register_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <map>
 #include <memory>
 
@@ -13,11 +15,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = RelayBoxRegisters::Json;
-
-std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxRegisters>>& registerStores() {
-  static std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxRegisters>> all;
-  return all;
-}
 
 std::optional<QString> registerQueryValue(const HttpRequest& r, const char* name) {
   const QString key = QString::fromLatin1(name);
@@ -202,7 +199,7 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
 
 void installRegisterEndpoints(RelayBoxStandIn& box) {
   auto store = std::make_shared<RelayBoxRegisters>();
-  registerStores()[&box] = store;
+  standInDataSlot<RelayBoxRegisters>(box) = store;
   for (const RegisterPath& route : registerPaths) {
     box.http().on(QByteArray(route.method), QString::fromLatin1(route.path),
                   [store, &route](const HttpRequest& r) { return answerRegisterCommand(*store, route, r); });
@@ -246,10 +243,7 @@ std::vector<RelayBoxRegisters::PrintedReceipt> RelayBoxRegisters::receiptsOf(con
 }
 
 RelayBoxRegisters& relayBoxRegisters(RelayBoxStandIn& box) {
-  auto& stores = registerStores();
-  auto it = stores.find(&box);
-  if (it == stores.end()) it = stores.emplace(&box, std::make_shared<RelayBoxRegisters>()).first;
-  return *it->second;
+  return standInData<RelayBoxRegisters>(box);
 }
 
 }  // namespace zelmora::standin

@@ -6,6 +6,8 @@
 
 #include "relay_box/operation_endpoints.h"
 
+#include "common/stand_in_data.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -20,11 +22,6 @@ namespace zelmora::standin {
 namespace {
 
 using Json = RelayBoxShifts::Json;
-
-std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxShifts>>& shiftStores() {
-  static std::map<RelayBoxStandIn*, std::shared_ptr<RelayBoxShifts>> all;
-  return all;
-}
 
 QString shiftText(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
@@ -111,7 +108,7 @@ std::optional<ShiftRequest> readShiftRequest(const HttpRequest& r) {
 
 void installShiftEndpoints(RelayBoxStandIn& box) {
   auto store = std::make_shared<RelayBoxShifts>();
-  shiftStores()[&box] = store;
+  standInDataSlot<RelayBoxShifts>(box) = store;
   RelayBoxStandIn* boxPtr = &box;
 
   box.http().on("POST", QStringLiteral("/shiftCheckStateWithInformationForTerminal"),
@@ -161,9 +158,7 @@ void RelayBoxShifts::putTransaction(Json transaction) {
 }
 
 RelayBoxShifts& relayBoxShifts(RelayBoxStandIn& box) {
-  auto& slot = shiftStores()[&box];
-  if (!slot) slot = std::make_shared<RelayBoxShifts>();
-  return *slot;
+  return standInData<RelayBoxShifts>(box);
 }
 
 }  // namespace zelmora::standin
