@@ -178,6 +178,11 @@ void ServingsListActions::_preorderSelection(std::optional<double> serving, std:
   if (_inputs.onPreorderSelection) _inputs.onPreorderSelection(serving, guest);
 }
 
+void ServingsListActions::_preorderChanged(std::optional<double> serving, std::optional<double> guest) const {
+  _preorderSelection(serving, guest);
+  if (_inputs.onChange) _inputs.onChange();
+}
+
 void ServingsListActions::selectServing(double servingNumber) const {
   if (!_state) return;
   if (preorderMode()) {
@@ -226,8 +231,7 @@ QCoro::Task<void> ServingsListActions::addServing() const {
     check->servings.push_back(serving);
     std::optional<double> first;
     if (!guests.empty()) first = guests.front().toDouble();
-    self._preorderSelection(double(n), first);
-    if (self._inputs.onChange) self._inputs.onChange();
+    self._preorderChanged(double(n), first);
     co_return;
   }
 
@@ -271,8 +275,7 @@ QCoro::Task<void> ServingsListActions::addTablePerson(ServingPtr serving) const 
   serving->tablePersonsNumbers->push_back(sales::Number(m));
   self._repaint();
   if (self.preorderMode()) {
-    self._preorderSelection(serving->servingNumber.toDouble(), double(m));
-    if (self._inputs.onChange) self._inputs.onChange();
+    self._preorderChanged(serving->servingNumber.toDouble(), double(m));
     co_return;
   }
   AppStateModel& model = self._state->model();
@@ -300,8 +303,7 @@ QCoro::Task<void> ServingsListActions::deleteTablePerson(ServingPtr serving, dou
   guests.erase(std::remove(guests.begin(), guests.end(), sales::quantityNumber(tablePersonNumber)), guests.end());
   self._repaint();
   if (self.preorderMode()) {
-    self._preorderSelection(serving->servingNumber.toDouble(), std::nullopt);
-    if (self._inputs.onChange) self._inputs.onChange();
+    self._preorderChanged(serving->servingNumber.toDouble(), std::nullopt);
     co_return;
   }
   AppStateModel& model = self._state->model();
@@ -329,8 +331,7 @@ QCoro::Task<void> ServingsListActions::deleteServing(ServingPtr serving) const {
              list.end());
   self._repaint();
   if (self.preorderMode()) {
-    self._preorderSelection(std::nullopt, std::nullopt);
-    if (self._inputs.onChange) self._inputs.onChange();
+    self._preorderChanged(std::nullopt, std::nullopt);
     co_return;
   }
   AppStateModel& model = self._state->model();
@@ -367,8 +368,7 @@ QCoro::Task<void> ServingsListActions::moveProductToTablePerson(servings::Dragge
   line->servingNumber = sales::quantityNumber(servingNumber);
   line->tablePersonNumber = sales::quantityNumber(tablePersonNumber);
   if (self.preorderMode()) {
-    self._preorderSelection(servingNumber, tablePersonNumber);
-    if (self._inputs.onChange) self._inputs.onChange();
+    self._preorderChanged(servingNumber, tablePersonNumber);
   } else {
     AppStateModel& model = self._state->model();
     raiseOperationNumberOfServings(*check);

@@ -97,6 +97,8 @@ class ServingsListActions {
  private:
   void _repaint() const;
   void _preorderSelection(std::optional<double> serving, std::optional<double> guest) const;
+  // A preorder change: the new selection, then the editor is told of the change.
+  void _preorderChanged(std::optional<double> serving, std::optional<double> guest) const;
 
   QPointer<CurrentCheckWidgetState> _state;
   CheckPtr _check;
