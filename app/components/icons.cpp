@@ -60,12 +60,27 @@ void drawGear(QPainter& p) {
 
 }  // namespace
 
-void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color) {
+void enterGlyphSquare(QPainter& painter, const QRectF& box) {
   const qreal side = std::min(box.width(), box.height());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
   painter.scale(side / 24.0, side / 24.0);
+}
+
+QPixmap glyphPixmap(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint) {
+  QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    paint(p, QRectF(0, 0, size, size));
+  }
+  return QPixmap::fromImage(image);
+}
+
+void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color) {
+  enterGlyphSquare(painter, box);
   painter.setBrush(color);
   painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   switch (icon) {
@@ -217,15 +232,8 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
 }
 
 QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio) {
-  // Icons cut holes with CompositionMode_Clear, so they are drawn on their own image.
-  QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(devicePixelRatio);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    paintIcon(p, icon, QRectF(0, 0, size, size), color);
-  }
-  return QPixmap::fromImage(image);
+  return glyphPixmap(size, devicePixelRatio,
+                     [&](QPainter& p, const QRectF& box) { paintIcon(p, icon, box, color); });
 }
 
 QIcon makeIcon(Icon icon, int size, const QColor& color) { return QIcon(iconPixmap(icon, size, color, 2.0)); }

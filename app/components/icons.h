@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 class QPainter;
 
 namespace zelmora::ui {
@@ -21,6 +23,15 @@ enum class Icon {
 void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color);
 QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 QIcon makeIcon(Icon icon, int size, const QColor& color);
+
+// The kit's glyphs are drawn in a 24 x 24 design square: this saves the
+// painter and sets it up to draw that square centred in `box` (the caller
+// restores it).
+void enterGlyphSquare(QPainter& painter, const QRectF& box);
+// A transparent `size` square at `devicePixelRatio` with `paint` drawn over
+// all of it. Glyphs cut holes with CompositionMode_Clear, so they are drawn
+// on an image of their own.
+QPixmap glyphPixmap(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint);
 
 // A widget that shows one icon at a fixed size; tests read what it shows.
 class IconView final : public QWidget {

@@ -231,22 +231,14 @@ void drawSettingsGlyph(QPainter& p, SettingsGlyph glyph, const QColor& c) {
 }  // namespace
 
 void paintSettingsGlyph(QPainter& painter, SettingsGlyph glyph, const QRectF& box, const QColor& color) {
-  const qreal side = qMin(box.width(), box.height());
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-  painter.scale(side / 24.0, side / 24.0);
+  enterGlyphSquare(painter, box);
   drawSettingsGlyph(painter, glyph, color);
   painter.restore();
 }
 
 QPixmap settingsGlyphPixmap(SettingsGlyph glyph, int size, const QColor& color, qreal devicePixelRatio) {
-  QPixmap pm(QSize(size, size) * devicePixelRatio);
-  pm.setDevicePixelRatio(devicePixelRatio);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  paintSettingsGlyph(p, glyph, QRectF(0, 0, size, size), color);
-  return pm;
+  return glyphPixmap(size, devicePixelRatio,
+                     [&](QPainter& p, const QRectF& box) { paintSettingsGlyph(p, glyph, box, color); });
 }
 
 SettingsGlyphView::SettingsGlyphView(SettingsGlyph glyph, int size, const QColor& color, QWidget* parent)

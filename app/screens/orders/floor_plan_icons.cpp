@@ -1,5 +1,7 @@
 #include "screens/orders/floor_plan_icons.h"
 
+#include "components/icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -86,12 +88,8 @@ void paintFloorPlanIcon(QPainter& p, FloorPlanIcon icon, const QRectF& box, cons
 }
 
 QPixmap floorPlanIconPixmap(FloorPlanIcon icon, int size, const QColor& color, qreal devicePixelRatio) {
-  QPixmap pm(QSize(size, size) * devicePixelRatio);
-  pm.setDevicePixelRatio(devicePixelRatio);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  paintFloorPlanIcon(p, icon, QRectF(0, 0, size, size), color);
-  return pm;
+  return glyphPixmap(size, devicePixelRatio,
+                     [&](QPainter& p, const QRectF& box) { paintFloorPlanIcon(p, icon, box, color); });
 }
 
 }  // namespace zelmora::ui
