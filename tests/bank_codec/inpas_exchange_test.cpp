@@ -4,6 +4,7 @@
 #include "records/printer_device.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_exchange.h"
+#include "support/closed_port.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -193,11 +194,7 @@ TEST_F(InPasExchangeTest, ARefundApprovedReportsTheGroupsRrnAndCode) {
 TEST_F(InPasExchangeTest, NothingIsSentWhenThereIsNoTerminalOrTheRequestCannotBeBuilt) {
   InPasTerminalStandIn terminal;
   ASSERT_NE(terminal.listen(), 0);
-  const quint16 closedPort = [] {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-  }();
+  const quint16 closedPort = testing::closedPort();
   struct Case {
     const char* name;
     sales::PrinterDevice device;

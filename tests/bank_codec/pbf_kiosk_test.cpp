@@ -3,13 +3,12 @@
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
 #include "services/bank/bank_terminal_service.h"
+#include "support/closed_port.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
 #include "bank_terminals/kiosk_stand_in.h"
 #include "bank_terminals/pbf_terminal_stand_in.h"
-
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +19,7 @@ namespace {
 
 using standin::KioskStandIn;
 using standin::PbfTerminalStandIn;
+using testing::closedPort;
 using testing::runTask;
 
 sales::PrinterDevice deviceAt(quint16 port, const char* type = "BANK_TERMINAL") {
@@ -29,12 +29,6 @@ sales::PrinterDevice deviceAt(quint16 port, const char* type = "BANK_TERMINAL") 
   d.ipAddress = QStringLiteral("127.0.0.1");
   d.port = port;
   return d;
-}
-
-quint16 closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
 }
 
 PbfRequestValues amountOf(const char* kopecks) {

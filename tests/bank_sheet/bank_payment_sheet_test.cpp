@@ -12,6 +12,7 @@
 #include "l10n/localization.h"
 #include "services/bank/inpas_exchange.h"
 #include "services/bank/sber_cancellation_service.h"
+#include "support/closed_port.h"
 #include "services/bank/sber_demo.h"
 #include "utils/debug_log.h"
 
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTcpServer>
 
 #include <nlohmann/json.hpp>
 
@@ -40,14 +40,7 @@ const QString unknownText = QStringLiteral(
     "операцию.");
 const QString connectionErrorText = QStringLiteral("Ошибка подключения к терминалу.");
 
-// A port on which nothing listens: a connection there is refused.
-quint16 closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
+using zelmora::testing::closedPort;
 
 class BankPaymentSheetTest : public BankSheetFixture {
  protected:

@@ -25,6 +25,10 @@
 
 namespace zelmora::cloud::testing {
 
+// What the cloud tests answer with and run their tasks by.
+using zelmora::standin::HttpAnswer;
+using zelmora::testing::runTask;
+
 // The session keys as the app keeps them: entries of the store's box.
 class StoredSession {
  public:

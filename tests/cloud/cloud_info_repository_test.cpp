@@ -7,8 +7,6 @@ using namespace zelmora;
 using namespace zelmora::cloud;
 using namespace zelmora::cloud::testing;
 using zelmora::standin::CloudStandIn;
-using zelmora::standin::HttpAnswer;
-using zelmora::testing::runTask;
 
 namespace {
 

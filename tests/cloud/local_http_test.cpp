@@ -8,9 +8,7 @@
 using namespace zelmora;
 using namespace zelmora::cloud;
 using namespace zelmora::cloud::testing;
-using zelmora::standin::HttpAnswer;
 using zelmora::standin::HttpStandIn;
-using zelmora::testing::runTask;
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "host/channel_host.h"
 #include "host/platform/platform.h"
+#include "support/no_adapters_platform.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "services/cloud/local_http.h"
 #include "services/references/devices_repository.h"
@@ -23,16 +24,6 @@ using testing::LocalIpOverride;
 using testing::ScriptedConnector;
 using testing::runTask;
 
-// A machine without usable adapters: with the setting gone nothing could be swept at all.
-class NoAdapters final : public host::Platform {
- public:
-  host::InstanceLock acquireSingleInstance() override { return host::InstanceLock::acquired; }
-  void releaseSingleInstance() override {}
-  bool listenForSecondStarts(std::function<void()>) override { return true; }
-  bool activateRunningInstance() override { return false; }
-  std::optional<std::vector<host::NetworkAdapter>> networkAdapters() override { return std::nullopt; }
-  void applySystemTheme(QWidget*) override {}
-};
 
 class RelayBoxDiscoveryTest : public ::testing::Test {
  protected:
@@ -51,7 +42,8 @@ class RelayBoxDiscoveryTest : public ::testing::Test {
   }
 
   testing::MessengerOnlyEngine engine;
-  NoAdapters platform;
+  // A machine without usable adapters: with the setting gone nothing could be swept at all.
+  testing::NoAdaptersPlatform platform;
   host::ChannelHost channels{&engine.hostSide, nullptr, nullptr, platform};
   DevicesRepository repository;
 };

@@ -5,6 +5,8 @@
 
 #include "host/channel_host.h"
 #include "host/platform/platform.h"
+#include "support/closed_port.h"
+#include "support/no_adapters_platform.h"
 #include "records/printer_device.h"
 #include "relay_box/register_endpoints.h"
 #include "services/fiscal_registers/printing_channel.h"
@@ -24,6 +26,7 @@ namespace zelmora::fiscal_registers::testing {
 
 using standin::RelayBoxRegisters;
 using standin::RelayBoxStandIn;
+using zelmora::testing::closedPort;
 using zelmora::testing::waitUntil;
 
 inline std::shared_ptr<sales::PrinterDevice> device(const Json& row) {
@@ -37,17 +40,6 @@ inline std::shared_ptr<sales::PrinterDevice> relayBoxRow(const RelayBoxStandIn& 
                      {"port", box.port()}});
 }
 
-// The OS boundary of the host, none of which the printing channel uses.
-class QuietPlatform final : public host::Platform {
- public:
-  host::InstanceLock acquireSingleInstance() override { return host::InstanceLock::acquired; }
-  void releaseSingleInstance() override {}
-  bool listenForSecondStarts(std::function<void()>) override { return true; }
-  bool activateRunningInstance() override { return false; }
-  std::optional<std::vector<host::NetworkAdapter>> networkAdapters() override { return std::nullopt; }
-  void applySystemTheme(QWidget*) override {}
-};
-
 // The host's channels on one side of a messenger, the app's printing channel on the other.
 struct HostChannels {
   HostChannels() : host(&hostSide, &window, &view, platform), channel(&appSide) {
@@ -59,19 +51,11 @@ struct HostChannels {
   engine::BinaryMessenger appSide;
   QWidget window;
   QWidget view{&window};
-  QuietPlatform platform;
+  // The OS boundary of the host, none of which the printing channel uses.
+  zelmora::testing::NoAdaptersPlatform platform;
   host::ChannelHost host;
   PrintingChannel channel;
 };
-
-// A port on `address` where nobody listens.
-inline quint16 closedPort(const QHostAddress& address) {
-  QTcpServer server;
-  if (!server.listen(address, 0)) return 0;
-  const quint16 port = server.serverPort();
-  server.close();
-  return port;
-}
 
 // A task started now and finished later, so a test can move the fake clock
 // while it waits.

@@ -4,24 +4,15 @@
 #include "l10n/app_localizations.h"
 #include "l10n/terminal_messages.h"
 #include "services/fiscal_registers/register_commands.h"
+#include "support/catalogs_beside_russian.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace zelmora::fiscal_registers {
 namespace {
 
 TEST(RelayBoxFailureTexts, EachIsTranslatedInEveryLanguage) {
-  std::vector<std::unique_ptr<l10n::AppLocalizations>> catalogs;
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsAr>());
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsDe>());
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsEn>());
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsEs>());
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsFr>());
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsKk>());
-  catalogs.push_back(std::make_unique<l10n::AppLocalizationsTr>());
+  const auto catalogs = zelmora::testing::catalogsBesideRussian();
   const l10n::AppLocalizationsRu ru;
   for (OnConnectionFailure mark : {OnConnectionFailure::textA, OnConnectionFailure::textB, OnConnectionFailure::textC}) {
     const QString russian = relayBoxFailureText(mark);

@@ -1,11 +1,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/terminal_messages.h"
 #include "services/labels/label_printer_failure.h"
+#include "support/catalogs_beside_russian.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 using namespace zelmora::l10n;
 namespace messages = zelmora::labels::printerMessages;
@@ -20,14 +18,7 @@ TEST(LabelMessages, EveryFailureIsTranslatedInEveryLanguage) {
       messages::paused,        messages::printerError,  messages::notResponding, messages::notFinished,
       messages::labelTextDoesNotFit, messages::connectionDropped, messages::noAddress,
   };
-  std::vector<std::unique_ptr<AppLocalizations>> catalogs;
-  catalogs.push_back(std::make_unique<AppLocalizationsAr>());
-  catalogs.push_back(std::make_unique<AppLocalizationsDe>());
-  catalogs.push_back(std::make_unique<AppLocalizationsEn>());
-  catalogs.push_back(std::make_unique<AppLocalizationsEs>());
-  catalogs.push_back(std::make_unique<AppLocalizationsFr>());
-  catalogs.push_back(std::make_unique<AppLocalizationsKk>());
-  catalogs.push_back(std::make_unique<AppLocalizationsTr>());
+  const auto catalogs = zelmora::testing::catalogsBesideRussian();
   const AppLocalizationsRu russian;
   for (const char* failure : failures) {
     const QString text = QString::fromUtf8(failure);

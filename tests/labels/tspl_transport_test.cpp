@@ -7,10 +7,10 @@
 #include "services/labels/product_labels.h"
 #include "services/labels/sticker_printer_connection.h"
 #include "services/labels/tspl_commands.h"
+#include "support/closed_port.h"
 
 #include <QDir>
 #include <QImage>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -22,6 +22,7 @@ using zelmora::labels::StickerPrinterConnection;
 using zelmora::sales::PrinterDevice;
 using zelmora::standin::TsplPrinter;
 using Answer = zelmora::standin::TsplPrinter::Answer;
+using zelmora::testing::closedPort;
 
 namespace {
 
@@ -37,13 +38,6 @@ PrinterDevice labelPrinterAt(quint16 port) {
   device.ipAddress = QStringLiteral("127.0.0.1");
   device.port = port;
   return device;
-}
-
-// A port on which nothing listens.
-quint16 closedPort() {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost, 0);
-  return server.serverPort();
 }
 
 class TsplTransportTest : public zelmora::testing::LabelsClockTest {

@@ -14,10 +14,7 @@
 #include "services/payment/receipt_request_notes.h"
 #include "state/payment/state_payment_host.h"
 #include "support/app_state_fixture.h"
-
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "support/fake_clock_drive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +24,7 @@ namespace zelmora::payment::testing {
 
 using zelmora::testing::runTask;
 using zelmora::testing::runVoidTask;
+using zelmora::testing::spinRealMs;
 
 class PaymentTest : public zelmora::testing::AppStateFixture {
  protected:
@@ -50,45 +48,14 @@ class PaymentTest : public zelmora::testing::AppStateFixture {
 
   standin::RelayBoxRegisters& registers() { return standin::relayBoxRegisters(relay); }
 
-  static void spinRealMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
   // Real time passes and the fake clock moves on.
-  void settle(int turns, qint64 stepMs = 20) {
-    for (int i = 0; i < turns; ++i) {
-      spinRealMs(1);
-      clock.advanceMs(stepMs);
-    }
-  }
+  void settle(int turns, qint64 stepMs = 20) { zelmora::testing::settleFakeClock(clock, turns, stepMs); }
   template <typename T>
   std::optional<T> drive(QCoro::Task<T> task) {
-    auto st = std::make_shared<zelmora::testing::detail::TaskState<T>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<T>(std::move(task), st));
-    QDeadlineTimer timer(std::chrono::seconds(60));
-    while (!st->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (!st->done) clock.advanceMs(20);
-    }
-    EXPECT_TRUE(st->done) << "the task did not end";
-    if (!st->done) return std::nullopt;
-    delete driver;
-    if (st->error) std::rethrow_exception(st->error);
-    return st->result;
+    return zelmora::testing::driveOnFakeClock(clock, std::move(task), {20, std::chrono::seconds(60)});
   }
   void driveVoid(QCoro::Task<void> task) {
-    auto st = std::make_shared<zelmora::testing::detail::TaskState<void>>();
-    auto* driver = new QCoro::Task<void>(zelmora::testing::detail::drive<void>(std::move(task), st));
-    QDeadlineTimer timer(std::chrono::seconds(60));
-    while (!st->done && !timer.hasExpired()) {
-      spinRealMs(1);
-      if (!st->done) clock.advanceMs(20);
-    }
-    EXPECT_TRUE(st->done) << "the task did not end";
-    if (!st->done) return;
-    delete driver;
-    if (st->error) std::rethrow_exception(st->error);
+    zelmora::testing::driveVoidOnFakeClock(clock, std::move(task), {20, std::chrono::seconds(60)});
   }
 
   void keep(const std::shared_ptr<sales::Check>& check) { ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(check))); }

@@ -7,6 +7,7 @@
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "services/payment/gift_payment_steps.h"
+#include "support/cloud_stand_in_settings.h"
 
 namespace zelmora::payment::testing {
 namespace {
@@ -23,12 +24,8 @@ class GiftPayCheckTest : public PaymentTest {
     ASSERT_NE(cloudApi.start(), 0);
     gifts = standin::installGiftEndpoints(cloudApi);
     savedSettings = cloud::cloudSettings();
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
-    s.reachabilityUrls = {cloudApi.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
-    s.defaultMobileApiHost = cloudApi.host();
-    s.publicSiteHost = cloudApi.host();
-    cloud::setCloudSettings(s);
+    // Every API on the one stand-in.
+    cloud::setCloudSettings(zelmora::testing::standInCloudSettings(cloudApi, cloudApi, cloudApi));
     PaymentTest::SetUp();
   }
   void TearDown() override {

@@ -58,6 +58,16 @@ class GiftStepsTest : public PaymentChangeFixture {
     int restores = 0;
     int stores = 0;
   };
+  // The run stopped failed and tells the cashier `text`.
+  static void expectFailed(const Run& r, const QString& text) {
+    EXPECT_EQ(r.result.outcome, GiftStepOutcome::failed);
+    EXPECT_EQ(r.result.errorText, text);
+  }
+  // The cloud refuses the next reservation with the error `code`.
+  void refuseNextReservation(const char* code) {
+    cloudApi.http().queue("POST", QStringLiteral("/giftCheckPayment"),
+                          HttpAnswer::json(QByteArray(R"({"error":")") + code + R"("})", 403));
+  }
   Run run(const std::shared_ptr<sales::Check>& working, bool withBank, GiftBankAnswer answer) {
     Run r;
     payment::GiftReservationStep step;
@@ -189,9 +199,8 @@ TEST_F(GiftStepsTest, ASettledPaymentStopsTheRunWithoutCancellingIt) {
   gifts->reserveStates = {"settled"};
   auto working = giftCheck(QStringLiteral("check-1"), false);
   const Run r = run(working, true, GiftBankAnswer::close);
-  EXPECT_EQ(r.result.outcome, GiftStepOutcome::failed);
-  EXPECT_EQ(r.result.errorText, QStringLiteral("Не удалось завершить оплату: Эта оплата уже подтверждена. Обновите "
-                                               "чек из облака. Повторная оплата не требуется."));
+  expectFailed(r, QStringLiteral("Не удалось завершить оплату: Эта оплата уже подтверждена. Обновите "
+                                 "чек из облака. Повторная оплата не требуется."));
   EXPECT_FALSE(r.result.cancellationQueued);
   EXPECT_EQ(r.restores, 1);
   EXPECT_EQ(actions(), (std::vector<std::string>{"reserve"}));
@@ -202,13 +211,11 @@ TEST_F(GiftStepsTest, ASettledPaymentStopsTheRunWithoutCancellingIt) {
 }
 
 TEST_F(GiftStepsTest, AFailedReservationQueuesItsCancellation) {
-  cloudApi.http().queue("POST", QStringLiteral("/giftCheckPayment"),
-                        HttpAnswer::json(R"({"error":"INSUFFICIENT_GIFT_BALANCE"})", 403));
+  refuseNextReservation("INSUFFICIENT_GIFT_BALANCE");
   auto working = giftCheck(QStringLiteral("check-1"), false);
   const Run r = run(working, false, GiftBankAnswer::close);
-  EXPECT_EQ(r.result.outcome, GiftStepOutcome::failed);
-  EXPECT_EQ(r.result.errorText,
-            QStringLiteral("Не удалось завершить оплату: Недостаточно средств на подарочных сертификатах. Обновите баланс."));
+  expectFailed(r, QStringLiteral("Не удалось завершить оплату: Недостаточно средств на подарочных сертификатах. "
+                                 "Обновите баланс."));
   EXPECT_TRUE(r.result.cancellationQueued);
   EXPECT_EQ(r.restores, 1);
   const std::string requestId = u8(*working->fiscalGroups.front()->giftRedemptionRequestId);
@@ -224,13 +231,10 @@ TEST_F(GiftStepsTest, AFailedReservationQueuesItsCancellation) {
 }
 
 TEST_F(GiftStepsTest, AFailureAfterAnOpenBankStepCancelsNothing) {
-  cloudApi.http().queue("POST", QStringLiteral("/giftCheckPayment"),
-                        HttpAnswer::json(R"({"error":"GIFT_PAYMENT_IN_PROGRESS"})", 403));
+  refuseNextReservation("GIFT_PAYMENT_IN_PROGRESS");
   auto working = giftCheck(QStringLiteral("check-1"), true);
   const Run r = run(working, true, GiftBankAnswer::close);
-  EXPECT_EQ(r.result.outcome, GiftStepOutcome::failed);
-  EXPECT_EQ(r.result.errorText,
-            QStringLiteral("Не удалось завершить оплату: Сначала необходимо проверить результат банковской оплаты."));
+  expectFailed(r, QStringLiteral("Не удалось завершить оплату: Сначала необходимо проверить результат банковской оплаты."));
   EXPECT_FALSE(r.result.cancellationQueued);
   EXPECT_EQ(r.questions, 0);
   const auto stored = storedGroup(QStringLiteral("check-1"));

@@ -11,10 +11,13 @@
 #include "screens/payment/payment_keypad.h"
 #include "screens/payment/payment_page.h"
 #include "screens/payment/payment_switch.h"
+#include "support/navigator_window.h"
 #include "support/screenshot.h"
 
 #include <QPushButton>
 #include <QTest>
+
+#include <tuple>
 
 namespace zelmora::payment::testing {
 
@@ -26,12 +29,8 @@ class PaymentScreenTest : public PaymentTest {
   void SetUp() override {
     PaymentTest::SetUp();
     window = std::make_unique<QWidget>();
-    window->resize(tabletSize);
-    overlay = new ui::OverlayHost(window.get());
-    nav = new ui::Navigator(overlay);
-    ui::Navigator::setRootNavigator(nav);
-    nav->setRoot(new QWidget);  // the check editor under the screen
-    window->show();
+    // The empty root page stands for the check editor under the screen.
+    std::tie(overlay, nav) = zelmora::testing::showNavigatorWindow(*window, tabletSize);
     settle(2);
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "support/app_state_fixture.h"
+#include "support/cloud_stand_in_settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,12 +25,8 @@ class QueueFixture : public AppStateFixture {
     cloudReceiver = standin::OperationReceiver::install(cloudApi.http());
     boxReceiver = standin::OperationReceiver::install(relayBox.http());
     savedSettings = cloud::cloudSettings();
-    cloud::CloudSettings s = cloud::CloudSettings::defaults();
-    s.reachabilityUrls = {cloudApi.url(QStringLiteral("/"))};
-    s.trustedCertificatePath = standin::CloudStandIn::certificatePath();
-    s.defaultMobileApiHost = cloudApi.host();
-    s.publicSiteHost = cloudApi.host();
-    cloud::setCloudSettings(s);
+    // Every API on the one stand-in.
+    cloud::setCloudSettings(zelmora::testing::standInCloudSettings(cloudApi, cloudApi, cloudApi));
     // A state object that addresses this cloud stand-in.
     state.reset();
     state = std::make_unique<AppStateModel>();

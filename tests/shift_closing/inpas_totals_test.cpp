@@ -64,6 +64,14 @@ class InPasTotalsTest : public ::testing::Test {
     advance(bank::InPasTotalsExchange::sendDelayMs);
     ASSERT_TRUE(settle([this] { return terminal.requests().size() + terminal.badFrames() > 0; }));
   }
+  // A fresh exchange with the terminal answering by `script`, up to its request sent.
+  void startWith(const InPasTerminalStandIn::Script& script) {
+    terminal.clear();
+    result.reset();
+    terminal.setScript(QStringLiteral("59"), script);
+    start(port);
+    sendRequest();
+  }
 
   FakeClock clock;
   InPasTerminalStandIn terminal;
@@ -102,11 +110,7 @@ TEST_F(InPasTotalsTest, AnswersEndTheExchangeWithAckEotAndTheirOutcome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal.clear();
-    result.reset();
-    terminal.setScript(QStringLiteral("59"), c.script);
-    start(port);
-    sendRequest();
+    startWith(c.script);
     ASSERT_TRUE(settle([this] { return result.has_value(); }));
     EXPECT_EQ(result->kind, c.kind);
     EXPECT_TRUE(result->totalsOperation);
@@ -122,9 +126,7 @@ TEST_F(InPasTotalsTest, AnswersEndTheExchangeWithAckEotAndTheirOutcome) {
 TEST_F(InPasTotalsTest, EachResendForgetsTheNaksBeforeIt) {
   InPasTerminalStandIn::Script script;
   script.naks = 4;
-  terminal.setScript(QStringLiteral("59"), script);
-  start(port);
-  sendRequest();
+  startWith(script);
   for (int resend = 1; resend <= 4; ++resend) {
     ASSERT_TRUE(settle([this] { return exchange->nakCount() == 1; }));
     advance(bank::InPasTotalsExchange::resendDelayMs - 1);
@@ -153,11 +155,7 @@ TEST_F(InPasTotalsTest, ThreeNaksOrBadFramesWithoutAResendEndIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal.clear();
-    result.reset();
-    terminal.setScript(QStringLiteral("59"), c.script);
-    start(port);
-    sendRequest();
+    startWith(c.script);
     ASSERT_TRUE(settle([this] { return result.has_value(); }));
     EXPECT_EQ(result->kind, Kind::noAnswer);
     ASSERT_TRUE(settle([&] { return terminal.controlBytes() == c.received; }));
@@ -178,13 +176,9 @@ TEST_F(InPasTotalsTest, TimersEndASilentExchangeWithEot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal.clear();
-    result.reset();
     InPasTerminalStandIn::Script script;
     script.delivery = c.delivery;
-    terminal.setScript(QStringLiteral("59"), script);
-    start(port);
-    sendRequest();
+    startWith(script);
     pumpEvents(std::chrono::milliseconds(50));
     advance(c.timeoutMs - 1);
     EXPECT_FALSE(result.has_value());

@@ -316,13 +316,10 @@ TEST_F(ShiftClosingFlow, OnceTheRegisterClosedAFailedLocalCloseIsRetried) {
 TEST_F(ShiftClosingFlow, CloseShiftGoesToTheRelayBoxOfTheRegistersOrganizationOnly) {
   standin::RelayBoxStandIn foreign;
   ASSERT_NE(foreign.start(), 0);
-  standin::relayBoxRegisters(foreign).add(QString::fromLatin1(kDemoRegisterSerial), QStringLiteral("ATOL"));
-  foreign.http().queue("POST", QStringLiteral("/closeShift"), standin::HttpAnswer::json(R"({"errorString":"чужая"})"));
+  refuseAtForeignRelayBox(foreign, "/closeShift");
   auto devices = demoDevices();
   std::erase_if(devices, [](const auto& d) { return d->type == u"BANK_TERMINAL" || d->type == u"KIOSK"; });
-  devices.push_back(sales::PrinterDevice::fromJson(
-      Json{{"type", "TRELLION"}, {"organizationId", "other-org"}, {"ipAddress", "127.0.0.1"}, {"port", foreign.port()}},
-      std::nullopt));
+  devices.push_back(foreignRelayBoxRow(foreign));
   state->setDevices(devices);
   ShiftPtr shift = openDemoShift(100);
   ASSERT_TRUE(shift);

@@ -68,6 +68,18 @@ class ShiftOpeningFixture : public ShiftsFixture {
                                           std::nullopt);
   }
 
+  // Another organization's relay box `foreign` (started) holds the demo
+  // register too and refuses `path`: a request that reaches it fails.
+  static void refuseAtForeignRelayBox(standin::RelayBoxStandIn& foreign, const char* path) {
+    standin::relayBoxRegisters(foreign).add(QString::fromLatin1(kDemoRegisterSerial), QStringLiteral("ATOL"));
+    foreign.http().queue("POST", QString::fromLatin1(path), standin::HttpAnswer::json(R"({"errorString":"чужая"})"));
+  }
+  static std::shared_ptr<sales::PrinterDevice> foreignRelayBoxRow(const standin::RelayBoxStandIn& foreign) {
+    return sales::PrinterDevice::fromJson(
+        Json{{"type", "TRELLION"}, {"organizationId", "other-org"}, {"ipAddress", "127.0.0.1"}, {"port", foreign.port()}},
+        std::nullopt);
+  }
+
   std::shared_ptr<sales::BusinessUnit> demoUnit(int n) {
     return unit(n == 1 ? standin::demo::businessUnitId1 : standin::demo::businessUnitId2);
   }

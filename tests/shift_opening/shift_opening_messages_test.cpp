@@ -4,25 +4,16 @@
 #include "l10n/app_localizations.h"
 #include "l10n/terminal_messages.h"
 #include "state/shifts/shift_opening_routine.h"
+#include "support/catalogs_beside_russian.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace zelmora::testing {
 namespace {
 
 TEST(ShiftOpeningMessages, RegisterFailuresAreTranslatedInEveryLanguage) {
   using namespace l10n;
-  std::vector<std::unique_ptr<AppLocalizations>> catalogs;
-  catalogs.push_back(std::make_unique<AppLocalizationsAr>());
-  catalogs.push_back(std::make_unique<AppLocalizationsDe>());
-  catalogs.push_back(std::make_unique<AppLocalizationsEn>());
-  catalogs.push_back(std::make_unique<AppLocalizationsEs>());
-  catalogs.push_back(std::make_unique<AppLocalizationsFr>());
-  catalogs.push_back(std::make_unique<AppLocalizationsKk>());
-  catalogs.push_back(std::make_unique<AppLocalizationsTr>());
+  const auto catalogs = zelmora::testing::catalogsBesideRussian();
   const QString registerText = QStringLiteral("Смена превысила 24 часа");
   const QString texts[] = {
       shift_opening::cashEqualisationUnansweredText(),

@@ -121,17 +121,10 @@ TEST_F(ShiftOpeningRoutine, OpenShiftGoesToTheRelayBoxOfTheRegistersOrganization
   // Another organization's relay box listed first: the request never reaches it.
   standin::RelayBoxStandIn foreign;
   ASSERT_NE(foreign.start(), 0);
-  standin::relayBoxRegisters(foreign).add(QString::fromLatin1(kDemoRegisterSerial), QStringLiteral("ATOL"));
-  foreign.http().queue("POST", QStringLiteral("/openShift"), standin::HttpAnswer::json(R"({"errorString":"чужая"})"));
+  refuseAtForeignRelayBox(foreign, "/openShift");
   auto devices = demoDevices();
-  devices.insert(devices.begin(), sales::PrinterDevice::fromJson(Json{{"type", "TRELLION"},
-                                                                      {"organizationId", "other-org"},
-                                                                      {"ipAddress", "127.0.0.1"},
-                                                                      {"port", foreign.port()}},
-                                                                 std::nullopt));
-  devices.push_back(sales::PrinterDevice::fromJson(
-      Json{{"type", "TRELLION"}, {"organizationId", "other-org"}, {"ipAddress", "127.0.0.1"}, {"port", foreign.port()}},
-      std::nullopt));
+  devices.insert(devices.begin(), foreignRelayBoxRow(foreign));
+  devices.push_back(foreignRelayBoxRow(foreign));
   state->setDevices(devices);
 
   const auto reply = runTask(shift_opening::printOpenShiftReport(*state, demoUnit(1)));

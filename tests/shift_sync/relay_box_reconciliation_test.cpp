@@ -20,6 +20,15 @@ class RelayBoxReconciliation : public ShiftSyncFixture {
     for (const char* n : {"A", "B", "C"}) storeShift(QString::fromLatin1(n), QStringLiteral("bu1"), clock.nowUtc());
     storeShift(QStringLiteral("X"), QStringLiteral("bu1"), clock.nowUtc(), QStringLiteral("other-org"));
   }
+  // A fresh start of a signed-in terminal whose store holds A, B and C (and
+  // X), its relay box the stand-in when `withRelayBox`.
+  void startWithABC(bool withRelayBox = true) {
+    restart();
+    signInTerminal();
+    state->loadCloudPrefixFromStorage();
+    if (withRelayBox) useRelayBox();
+    storeABC();
+  }
 };
 
 }  // namespace
@@ -39,11 +48,7 @@ TEST_F(RelayBoxReconciliation, LocalShiftsFollowTheRelayBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
-    signInTerminal();
-    state->loadCloudPrefixFromStorage();
-    useRelayBox();
-    storeABC();
+    startWithABC();
     const Json storedA = storedShift(QStringLiteral("A"));
     const Json storedC = storedShift(QStringLiteral("C"));
     boxShifts() = {};
@@ -106,10 +111,7 @@ TEST_F(RelayBoxReconciliation, RepliesThatAreNotTakenChangeNothing) {
   int requestsBefore = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
-    signInTerminal();
-    state->loadCloudPrefixFromStorage();
-    storeABC();
+    startWithABC(false);
     requestsBefore = boxRequests("/shiftCheckStateWithInformationForTerminal");
     if (c.scripted) {
       useRelayBox();
@@ -143,11 +145,7 @@ TEST_F(RelayBoxReconciliation, RepliesWithAnotherScopeAreRefusedWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
-    signInTerminal();
-    state->loadCloudPrefixFromStorage();
-    useRelayBox();
-    storeABC();
+    startWithABC();
     Json reply = Json{{"openedShifts", Json::array({shiftJson(QStringLiteral("A")),
                                                     shiftJson(QStringLiteral("D"), "bu2", c.org, c.prefix)})},
                       {"doNotSyncIds", Json::array()},

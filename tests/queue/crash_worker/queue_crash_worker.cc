@@ -20,13 +20,13 @@
 #include "services/cloud/cloud_settings.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
+#include "support/worker_process_main.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -142,29 +142,8 @@ QCoro::Task<int> run(QString folder, QByteArray mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (argc != 5) return 2;
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const QString host = QString::fromLocal8Bit(argv[2]);
-  cloud::CloudSettings settings = cloud::CloudSettings::defaults();
-  settings.reachabilityUrls = {QStringLiteral("https://") + host + u'/'};
-  settings.trustedCertificatePath = QString::fromLocal8Bit(argv[3]);
-  settings.defaultMobileApiHost = host;
-  settings.publicSiteHost = host;
-  cloud::setCloudSettings(settings);
-  const QByteArray mode(argv[4]);
-  int code = 1;
-  auto task = [&]() -> QCoro::Task<void> {
-    try {
-      QCoro::Task<int> running = run(folder, mode);
-      code = co_await running;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      code = 1;
-    }
-    QCoreApplication::exit(code);
-  };
-  QTimer::singleShot(0, &app, [&]() { static auto t = task(); });
-  app.exec();
-  return code;
+  return zelmora::testing::runWorkerMain<QCoreApplication>(argc, argv, 4, [](const QStringList& args) {
+    cloud::setCloudSettings(zelmora::testing::workerCloudSettings(args[1], args[2]));
+    return run(args[0], args[3].toLocal8Bit());
+  });
 }

@@ -5,9 +5,9 @@
 //   store_crash_writer <folder> <first n> <count>
 
 #include "services/store/store.h"
+#include "support/worker_process_main.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,23 +51,7 @@ QCoro::Task<int> run(QString folder, qint64 first, qint64 count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (argc != 4) return 2;
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const qint64 first = QByteArray(argv[2]).toLongLong();
-  const qint64 count = QByteArray(argv[3]).toLongLong();
-  int code = 1;
-  auto task = [&]() -> QCoro::Task<void> {
-    try {
-      QCoro::Task<int> running = run(folder, first, count);
-      code = co_await running;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      code = 1;
-    }
-    QCoreApplication::exit(code);
-  };
-  QTimer::singleShot(0, &app, [&]() { static auto t = task(); });
-  app.exec();
-  return code;
+  return zelmora::testing::runWorkerMain<QCoreApplication>(argc, argv, 3, [](const QStringList& args) {
+    return run(args[0], args[1].toLongLong(), args[2].toLongLong());
+  });
 }
