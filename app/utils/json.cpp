@@ -613,6 +613,17 @@ qint64 intOf(const Json& v, std::string_view what) {
   }
   fail(what, "an integer");
 }
+double realOf(const Json& v, std::string_view what) {
+  if (!v.is_number_float()) fail(what, "a real");
+  return v.get<double>();
+}
+// The member as `read` takes it, or nothing when it is absent or null.
+template <class Read>
+auto optionalAs(const Json& object, std::string_view key, Read read) -> std::optional<decltype(read(object, key))> {
+  const Json* v = optional(object, key);
+  if (!v) return std::nullopt;
+  return read(*v, key);
+}
 }  // namespace
 
 QString asString(const Json& v, std::string_view what) {
@@ -631,11 +642,7 @@ bool asBool(const Json& v, std::string_view what) {
 
 QString reqString(const Json& o, std::string_view k) { return asString(required(o, k, "a string"), k); }
 qint64 reqInt(const Json& o, std::string_view k) { return intOf(required(o, k, "an integer"), k); }
-double reqReal(const Json& o, std::string_view k) {
-  const Json& v = required(o, k, "a real");
-  if (!v.is_number_float()) fail(k, "a real");
-  return v.get<double>();
-}
+double reqReal(const Json& o, std::string_view k) { return realOf(required(o, k, "a real"), k); }
 double reqNum(const Json& o, std::string_view k) { return asNum(required(o, k, "a number"), k); }
 bool reqBool(const Json& o, std::string_view k) { return asBool(required(o, k, "a boolean"), k); }
 const Json& reqObject(const Json& o, std::string_view k) {
@@ -649,32 +656,11 @@ const Json& reqArray(const Json& o, std::string_view k) {
   return v;
 }
 
-std::optional<QString> optString(const Json& o, std::string_view k) {
-  const Json* v = optional(o, k);
-  if (!v) return std::nullopt;
-  return asString(*v, k);
-}
-std::optional<qint64> optInt(const Json& o, std::string_view k) {
-  const Json* v = optional(o, k);
-  if (!v) return std::nullopt;
-  return intOf(*v, k);
-}
-std::optional<double> optReal(const Json& o, std::string_view k) {
-  const Json* v = optional(o, k);
-  if (!v) return std::nullopt;
-  if (!v->is_number_float()) fail(k, "a real");
-  return v->get<double>();
-}
-std::optional<double> optNum(const Json& o, std::string_view k) {
-  const Json* v = optional(o, k);
-  if (!v) return std::nullopt;
-  return asNum(*v, k);
-}
-std::optional<bool> optBool(const Json& o, std::string_view k) {
-  const Json* v = optional(o, k);
-  if (!v) return std::nullopt;
-  return asBool(*v, k);
-}
+std::optional<QString> optString(const Json& o, std::string_view k) { return optionalAs(o, k, asString); }
+std::optional<qint64> optInt(const Json& o, std::string_view k) { return optionalAs(o, k, intOf); }
+std::optional<double> optReal(const Json& o, std::string_view k) { return optionalAs(o, k, realOf); }
+std::optional<double> optNum(const Json& o, std::string_view k) { return optionalAs(o, k, asNum); }
+std::optional<bool> optBool(const Json& o, std::string_view k) { return optionalAs(o, k, asBool); }
 const Json* optObject(const Json& o, std::string_view k) {
   const Json* v = optional(o, k);
   if (v && !v->is_object()) fail(k, "an object");
