@@ -14,8 +14,10 @@
 #include "records/payment_method.h"
 #include "records/shift.h"
 #include "records/transaction_category.h"
+#include "screens/common/button_spinner.h"
 #include "screens/current_shift/current_shift_rules.h"
 #include "screens/current_shift/current_shift_style.h"
+#include "screens/current_shift/shift_block_field.h"
 #include "screens/current_shift/shift_card_actions.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
@@ -206,51 +208,36 @@ void CurrentShiftItem::_build() {
   form->addWidget(_typeBox);
   form->addWidget(_categoryBox);
 
-  keyboard::VirtualKeyboardTextFieldOptions amount;
-  amount.controller = _amountText;
-  // A non-rouble account is not asked for roubles.
-  amount.placeholder = _currencyCode() == u"RUB" ? t.terminal1da51f23eb()  // "Сумма в рублях"
-                                                 : t.amountLabel();        // "Сумма"
   _amountIcon = new QLabel(l10n::currencySymbol(_currencyCode()));
   _amountIcon->setObjectName(QStringLiteral("transactionAmountIcon"));
   _amountIcon->setFont(theme::font(20, QFont::Bold));
-  amount.prefix = _amountIcon;
-  amount.numberInputRegex = QString::fromLatin1(shift_rules::transactionAmountPattern);
-  amount.onChanged = [this](const QString& text, const keyboard::TextValue&) { setAmountText(text); };
-  amount.onClear = [this] {
-    _amountText->clear();
-    _amountField->hideKeyboard();
-    setAmountText(QString());
-  };
-  _amountField = new keyboard::VirtualKeyboardTextField(std::move(amount), _form);
-  _amountField->setObjectName(QStringLiteral("transactionAmountField"));
+  _amountField = makeShiftBlockField(
+      {.controller = _amountText,
+       // A non-rouble account is not asked for roubles.
+       .placeholder = _currencyCode() == u"RUB" ? t.terminal1da51f23eb()  // "Сумма в рублях"
+                                                : t.amountLabel(),        // "Сумма"
+       .icon = _amountIcon,
+       .numberInputRegex = QString::fromLatin1(shift_rules::transactionAmountPattern),
+       .objectName = "transactionAmountField",
+       .onText = [this](const QString& text) { setAmountText(text); }},
+      _form);
   form->addWidget(_amountField);
 
-  keyboard::VirtualKeyboardTextFieldOptions comment;
-  comment.controller = _commentsText;
-  comment.placeholder = t.terminal829038c9ec();  // "Комментарий"
-  _commentIcon = new QLabel(QStringLiteral("💬"));
+  _commentIcon = shiftBlockFieldIcon(QStringLiteral("💬"));
   _commentIcon->setObjectName(QStringLiteral("transactionCommentIcon"));
-  _commentIcon->setFont(theme::font(18));
-  comment.prefix = _commentIcon;
-  comment.onChanged = [this](const QString& text, const keyboard::TextValue&) { setCommentText(text); };
-  comment.onClear = [this] {
-    _commentsText->clear();
-    _commentField->hideKeyboard();
-    setCommentText(QString());
-  };
-  _commentField = new keyboard::VirtualKeyboardTextField(std::move(comment), _form);
-  _commentField->setObjectName(QStringLiteral("transactionCommentField"));
+  _commentField = makeShiftBlockField({.controller = _commentsText,
+                                       .placeholder = t.terminal829038c9ec(),  // "Комментарий"
+                                       .icon = _commentIcon,
+                                       .objectName = "transactionCommentField",
+                                       .onText = [this](const QString& text) { setCommentText(text); }},
+                                      _form);
   form->addWidget(_commentField);
 
   auto* formButtons = new QHBoxLayout;
   formButtons->setSpacing(10);
   _cancelButton = shiftCardButton(_form, "cancelTransactionButton");
   _executeButton = shiftCardButton(_form, "executeTransactionButton");
-  auto* spinnerRow = new QHBoxLayout(_executeButton);
-  spinnerRow->setContentsMargins(0, 0, 0, 0);
-  _executeSpinner = new LoadingWidget(20, 0, theme::white, _executeButton);
-  spinnerRow->addWidget(_executeSpinner, 0, Qt::AlignCenter);
+  _executeSpinner = addButtonSpinner(_executeButton);
   connect(_cancelButton, &QPushButton::clicked, this, [this] { cancelTransaction(); });
   connect(_executeButton, &QPushButton::clicked, this, [this] {
     if (!canExecuteTransaction()) return;
@@ -272,10 +259,7 @@ void CurrentShiftItem::_build() {
   closedActions->addStretch(1);
   _closedReportsButton = shiftCardButton(_body, "closedReportsButton");
   _closedReportsButton->setMinimumWidth(160);
-  auto* closedSpinnerRow = new QHBoxLayout(_closedReportsButton);
-  closedSpinnerRow->setContentsMargins(0, 0, 0, 0);
-  _closedReportsSpinner = new LoadingWidget(20, 0, theme::white, _closedReportsButton);
-  closedSpinnerRow->addWidget(_closedReportsSpinner, 0, Qt::AlignCenter);
+  _closedReportsSpinner = addButtonSpinner(_closedReportsButton);
   connect(_closedReportsButton, &QPushButton::clicked, this, [this] { showReports(); });
   closedActions->addWidget(_closedReportsButton);
   body->addLayout(closedActions);

@@ -8,8 +8,10 @@
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/shift.h"
+#include "screens/common/button_spinner.h"
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_style.h"
+#include "screens/current_shift/shift_block_field.h"
 #include "state/app_state_model.h"
 #include "state/shifts/shift_closing_run.h"
 #include "utils/clock.h"
@@ -28,12 +30,6 @@ namespace {
 
 namespace close_style = current_shift_style;
 
-QString closeBlockButtonStyle(const QColor& colour) {
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 12px;}"
-                        "QPushButton:disabled{background:%2;}")
-      .arg(colour.name(), colour.lighter(150).name());
-}
-
 void showCloseBlockError(const QString& text) {
   // Shown, not awaited: several failures of one closing stack their dialogs.
   QCoro::Task<void> shown = DialogManager::showErrorDialog(text);
@@ -42,20 +38,14 @@ void showCloseBlockError(const QString& text) {
 
 keyboard::VirtualKeyboardTextField* closeBlockField(QWidget* parent, keyboard::KeyboardTextController* controller,
                                                     const QString& label, const QString& icon, const char* name,
-                                                    std::function<void(const QString&)> changed,
-                                                    std::function<void()> cleared) {
-  keyboard::VirtualKeyboardTextFieldOptions options;
-  options.controller = controller;
-  options.placeholder = label;
-  auto* prefix = new QLabel(icon);
-  prefix->setFont(theme::font(18));
-  options.prefix = prefix;
-  options.numberInputRegex = QStringLiteral("^[0-9]+([.,]?[0-9]*)?$");
-  options.onChanged = [changed](const QString& text, const keyboard::TextValue&) { changed(text); };
-  options.onClear = std::move(cleared);
-  auto* field = new keyboard::VirtualKeyboardTextField(std::move(options), parent);
-  field->setObjectName(QString::fromLatin1(name));
-  return field;
+                                                    std::function<void(const QString&)> onText) {
+  return makeShiftBlockField({.controller = controller,
+                              .placeholder = label,
+                              .icon = shiftBlockFieldIcon(icon),
+                              .numberInputRegex = QString::fromLatin1(cashCountPattern),
+                              .objectName = name,
+                              .onText = std::move(onText)},
+                             parent);
 }
 
 const bool closeShiftBlockRegistered = [] {
@@ -79,22 +69,12 @@ ShiftCloseBlock::ShiftCloseBlock(CurrentShiftItem& card, QWidget* parent) : QWid
   _cardText = new keyboard::KeyboardTextController(this);
   _cashField = closeBlockField(
       this, _cashText, t.terminal1ae285dffc(), QStringLiteral("💵"), "closedCashField",
-      [this](const QString& text) { setCashText(text); },
-      [this] {
-        _cashText->clear();
-        _cashField->hideKeyboard();
-        setCashText(QString());
-      });
+      [this](const QString& text) { setCashText(text); });
   column->addWidget(_cashField);  // "Наличными в кассе"
   if (!_integrated) {
     _cardField = closeBlockField(
         this, _cardText, t.terminal892aaa1416(), QStringLiteral("💳"), "closedCardField",
-        [this](const QString& text) { setCardText(text); },
-        [this] {
-          _cardText->clear();
-          _cardField->hideKeyboard();
-          setCardText(QString());
-        });
+        [this](const QString& text) { setCardText(text); });
     column->addWidget(_cardField);  // "Безналичными по сверке итогов"
   }
 
@@ -109,12 +89,9 @@ ShiftCloseBlock::ShiftCloseBlock(CurrentShiftItem& card, QWidget* parent) : QWid
     button->setFont(theme::font(close_style::buttonTextWide, QFont::Bold));
     button->setCursor(Qt::PointingHandCursor);
   }
-  _cancelButton->setStyleSheet(closeBlockButtonStyle(close_style::cancelGrey));
-  _closeButton->setStyleSheet(closeBlockButtonStyle(theme::red));
-  auto* spinnerRow = new QHBoxLayout(_closeButton);
-  spinnerRow->setContentsMargins(0, 0, 0, 0);
-  _spinner = new LoadingWidget(20, 0, theme::white, _closeButton);
-  spinnerRow->addWidget(_spinner, 0, Qt::AlignCenter);
+  _cancelButton->setStyleSheet(shiftBlockButtonStyle(close_style::cancelGrey, 12));
+  _closeButton->setStyleSheet(shiftBlockButtonStyle(theme::red, 12));
+  _spinner = addButtonSpinner(_closeButton);
   connect(_cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
   connect(_closeButton, &QPushButton::clicked, this, [this] { close(); });
   buttons->addWidget(_cancelButton, 1);

@@ -8,9 +8,11 @@
 #include "l10n/localization.h"
 #include "records/business_unit.h"
 #include "records/shift.h"
+#include "screens/common/button_spinner.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/current_shift/current_shift_rules.h"
 #include "screens/current_shift/current_shift_style.h"
+#include "screens/current_shift/shift_block_field.h"
 #include "state/app_state_model.h"
 #include "state/shifts/shift_closing.h"
 #include "state/shifts/shift_opening_routine.h"
@@ -33,12 +35,6 @@ namespace {
 
 namespace open_style = current_shift_style;
 
-QString openBlockButtonStyle(const QColor& colour) {
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 16px;}"
-                        "QPushButton:disabled{background:%2;}")
-      .arg(colour.name(), colour.lighter(150).name());
-}
-
 const bool shiftOpeningBlockRegistered = [] {
   CurrentShiftPage::parts().shiftOpeningBlock = [](CurrentShiftPage& page) -> QWidget* {
     return new ShiftOpenBlock(page.model());
@@ -60,7 +56,7 @@ ShiftOpenBlock::ShiftOpenBlock(AppStateModel& model, QWidget* parent) : Screen(p
   _startButton->setObjectName(QStringLiteral("openCashShiftButton"));
   _startButton->setMinimumHeight(open_style::buttonHeight);
   _startButton->setFont(theme::font(open_style::buttonTextWide, QFont::Bold));
-  _startButton->setStyleSheet(openBlockButtonStyle(theme::green));
+  _startButton->setStyleSheet(shiftBlockButtonStyle(theme::green, 16));
   connect(_startButton, &QPushButton::clicked, this, [this] { enterOpenShiftMode(); });
   column->addWidget(_startButton, 0, Qt::AlignHCenter);
 
@@ -82,21 +78,13 @@ ShiftOpenBlock::ShiftOpenBlock(AppStateModel& model, QWidget* parent) : Screen(p
   form->addWidget(_unitName);
 
   _amountText = new keyboard::KeyboardTextController(this);
-  keyboard::VirtualKeyboardTextFieldOptions amount;
-  amount.controller = _amountText;
-  amount.placeholder = t.terminal1ae285dffc();  // "Наличными в кассе"
-  auto* icon = new QLabel(QStringLiteral("💵"));
-  icon->setFont(theme::font(18));
-  amount.prefix = icon;
-  amount.numberInputRegex = QStringLiteral("^[0-9]+([.,]?[0-9]*)?$");
-  amount.onChanged = [this](const QString& text, const keyboard::TextValue&) { setAmountText(text); };
-  amount.onClear = [this] {
-    _amountText->clear();
-    _amountField->hideKeyboard();
-    setAmountText(QString());
-  };
-  _amountField = new keyboard::VirtualKeyboardTextField(std::move(amount), _form);
-  _amountField->setObjectName(QStringLiteral("openedCashField"));
+  _amountField = makeShiftBlockField({.controller = _amountText,
+                                      .placeholder = t.terminal1ae285dffc(),  // "Наличными в кассе"
+                                      .icon = shiftBlockFieldIcon(QStringLiteral("💵")),
+                                      .numberInputRegex = QString::fromLatin1(cashCountPattern),
+                                      .objectName = "openedCashField",
+                                      .onText = [this](const QString& text) { setAmountText(text); }},
+                                     _form);
   form->addWidget(_amountField);
 
   auto* buttons = new QHBoxLayout;
@@ -109,12 +97,9 @@ ShiftOpenBlock::ShiftOpenBlock(AppStateModel& model, QWidget* parent) : Screen(p
     button->setMinimumHeight(open_style::buttonHeight);
     button->setFont(theme::font(open_style::buttonTextWide, QFont::Bold));
   }
-  _cancelButton->setStyleSheet(openBlockButtonStyle(open_style::cancelGrey));
-  _openButton->setStyleSheet(openBlockButtonStyle(theme::green));
-  auto* spinnerRow = new QHBoxLayout(_openButton);
-  spinnerRow->setContentsMargins(0, 0, 0, 0);
-  _spinner = new LoadingWidget(20, 0, theme::white, _openButton);
-  spinnerRow->addWidget(_spinner, 0, Qt::AlignCenter);
+  _cancelButton->setStyleSheet(shiftBlockButtonStyle(open_style::cancelGrey, 16));
+  _openButton->setStyleSheet(shiftBlockButtonStyle(theme::green, 16));
+  _spinner = addButtonSpinner(_openButton);
   connect(_cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
   connect(_openButton, &QPushButton::clicked, this, [this] { open(); });
   buttons->addWidget(_cancelButton);
