@@ -124,9 +124,7 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
   }
   template <typename T = QWidget>
   T* visible(const char* name) const {
-    for (T* w : window->findChildren<T*>(QString::fromLatin1(name)))
-      if (w->isVisibleTo(window.get())) return w;
-    return nullptr;
+    return visibleIn<T>(window.get(), QString::fromLatin1(name));
   }
   void tap(const char* name) {
     auto* button = visible<QAbstractButton>(name);

@@ -47,10 +47,7 @@ class CheckEditorTerminalTest : public DemoVenueRelayBoxTest {
 
   template <typename T = QWidget>
   T* visible(const QString& name) const {
-    if (!editor) return nullptr;
-    for (T* w : editor->findChildren<T*>(name))
-      if (w->isVisibleTo(window.get())) return w;
-    return nullptr;
+    return visibleIn<T>(editor, name);
   }
   void tap(const char* name) {
     auto* button = visible<QPushButton>(QString::fromLatin1(name));

@@ -126,10 +126,7 @@ class CheckGuestTerminalTest : public DemoVenueRelayBoxTest {
   }
   template <typename T = QWidget>
   T* inSheet(const char* name) {
-    if (!sheet) return nullptr;
-    for (T* w : sheet->findChildren<T*>(QString::fromLatin1(name)))
-      if (w->isVisibleTo(window.get())) return w;
-    return nullptr;
+    return visibleIn<T>(sheet.data(), QString::fromLatin1(name));
   }
   static std::vector<std::string> keysOf(const Json& object) {
     std::vector<std::string> keys;

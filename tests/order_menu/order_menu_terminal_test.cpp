@@ -77,10 +77,7 @@ class OrderMenuTerminalTest : public DemoVenueRelayBoxTest {
 
   template <typename T = QPushButton>
   T* inSelector(QuickOrderMenu* menu, const QString& name) {
-    if (!menu->selector()) return nullptr;
-    for (T* w : menu->selector()->findChildren<T*>(name))
-      if (w->isVisibleTo(window.get())) return w;
-    return nullptr;
+    return visibleIn<T>(menu->selector(), name);
   }
   void press(QuickOrderMenu* menu, const QString& name) {
     auto* button = inSelector<QWidget>(menu, name);

@@ -149,6 +149,14 @@ class AppTest : public ::testing::Test {
       if (w->isVisible()) return w;
     return nullptr;
   }
+  // The first child of `root` of type T named `name` that shows in the window; none without a root.
+  template <typename T = QWidget>
+  T* visibleIn(const QWidget* root, const QString& name) const {
+    if (!root) return nullptr;
+    for (T* w : root->findChildren<T*>(name))
+      if (w->isVisibleTo(window.get())) return w;
+    return nullptr;
+  }
   // The visible page of the given kind on top of everything.
   template <typename T>
   T* page() const {
