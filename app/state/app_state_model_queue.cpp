@@ -365,6 +365,17 @@ QCoro::Task<void> AppStateQueue::completePendingOperations() {
   if (error) std::rethrow_exception(error);
 }
 
+void AppStateQueue::startPendingOperationsDelivery() {
+  [](AppStateModel* state) -> QCoro::Task<void> {
+    try {
+      QCoro::Task<void> run = state->completePendingOperations();
+      co_await std::move(run);
+    } catch (...) {
+      debugLog(QStringLiteral("Could not deliver queued operations: ") + errorText(std::current_exception()));
+    }
+  }(&self());
+}
+
 QCoro::Task<void> AppStateQueue::_deliveryRun() {
   AppStateModel::Guard guard(self());
   const std::vector<QString> keys = pendingOperationKeysOldestFirst();

@@ -69,6 +69,9 @@ class AppStateQueue {
   // One delivery run, oldest first; returns at once while a run is going.
   // Makers call it without waiting and ignore its failure.
   QCoro::Task<void> completePendingOperations();
+  // Starts such a run and does not wait for it; a failed run goes to the log
+  // and the next pass retries.
+  void startPendingOperationsDelivery();
   bool uploadRunning() const { return _uploadRunning; }
 
   // The manual reset of the queue screen: the next tick runs everything anew.

@@ -217,9 +217,7 @@ void InPasTotalsExchange::start() {
     d.connected = true;
     d.sendDelay.startSingleShot(sendDelayMs, [&d]() { d.send(); });
   };
-  on.readable = [&d]() {
-    if (d.socket) d.onBytes(d.socket->readAll());
-  };
+  on.received = [&d](const QByteArray& bytes) { d.onBytes(bytes); };
   on.lost = [&d]() { d.onLinkError(); };
   if (const auto refusal = openInPasLink(*d.device, d.holder, d.socket, std::move(on))) d.connectFailed(*refusal);
 }

@@ -246,9 +246,7 @@ void InPasExchange::start() {
     d.connected = true;
     d.sendDelay.startSingleShot(sendDelayMs, [&d]() { d.send(); });
   };
-  on.readable = [&d]() {
-    if (d.socket) d.onBytes(d.socket->readAll());
-  };
+  on.received = [&d](const QByteArray& bytes) { d.onBytes(bytes); };
   on.lost = [&d]() { d.onLinkLost(); };
   if (auto refusal = openInPasLink(*d.device, d.holder, d.socket, std::move(on))) {
     d.finish(InPasOutcome::connectionError, std::move(*refusal));

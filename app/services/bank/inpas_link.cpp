@@ -22,7 +22,9 @@ std::optional<QString> openInPasLink(const sales::PrinterDevice& device, QObject
   auto* s = new QTcpSocket();
   socket = s;
   QObject::connect(s, &QTcpSocket::connected, &holder, std::move(on.connected));
-  QObject::connect(s, &QIODevice::readyRead, &holder, std::move(on.readable));
+  QObject::connect(s, &QIODevice::readyRead, &holder, [&socket, received = std::move(on.received)]() {
+    if (socket) received(socket->readAll());
+  });
   QObject::connect(s, &QAbstractSocket::errorOccurred, &holder, [lost = on.lost](QAbstractSocket::SocketError) { lost(); });
   QObject::connect(s, &QAbstractSocket::disconnected, &holder, std::move(on.lost));
   s->connectToHost(host, quint16(*device.port));

@@ -24,7 +24,7 @@ bool isInPasInterimFrame(const QByteArray& frame);
 
 struct InPasLinkSignals {
   std::function<void()> connected;
-  std::function<void()> readable;
+  std::function<void(const QByteArray&)> received;
   std::function<void()> lost;  // an error or the peer's close
 };
 

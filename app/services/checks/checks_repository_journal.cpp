@@ -30,6 +30,36 @@ bool statusCodeIs200(const Json& reply) {
   return status && status->is_number() && status->get<double>() == 200;
 }
 
+// Every statistics query starts with the period and the device's time zone.
+QUrlQuery statisticsPeriodQuery(const DateTime& startDate, const DateTime& endDate) {
+  QUrlQuery q;
+  q.addQueryItem(QStringLiteral("startDate"), startDate.toText());
+  q.addQueryItem(QStringLiteral("endDate"), endDate.toText());
+  q.addQueryItem(QStringLiteral("deviceTimezone"), journalTimeZoneId());
+  return q;
+}
+
+// The JSON of a statistics answer, or what the load returns in its place:
+// the connection-error marker (no answer, or no JSON), null (another status).
+struct StatisticsAnswer {
+  std::optional<Json> reply;
+  Json failure;
+};
+
+QCoro::Task<StatisticsAnswer> getStatisticsAnswer(cloud::HttpClient& http, QUrl url) {
+  cloud::HttpResponse r;
+  try {
+    auto getting = http.get(url);
+    r = co_await std::move(getting);
+  } catch (...) {
+    co_return StatisticsAnswer{std::nullopt, Json(kStatisticsConnectionError)};
+  }
+  if (r.statusCode != 200) co_return StatisticsAnswer{std::nullopt, Json(nullptr)};
+  std::optional<Json> reply = tryParseJson(std::string_view(r.body.constData(), size_t(r.body.size())));
+  if (!reply) co_return StatisticsAnswer{std::nullopt, Json(kStatisticsConnectionError)};
+  co_return StatisticsAnswer{std::move(reply), Json()};
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<JournalPage>> ChecksRepository::loadChecksV2ByToken(QString host, ChecksV2Query query) {
@@ -76,10 +106,7 @@ QCoro::Task<std::optional<JournalPage>> ChecksRepository::loadChecksV2ByToken(QS
 QCoro::Task<Json> ChecksRepository::loadStatisticsByToken(QString host, DateTime endDate,
                                                           std::optional<QString> organizationId,
                                                           Json restrictDetailed, int periodMode, DateTime startDate) {
-  QUrlQuery q;
-  q.addQueryItem(QStringLiteral("startDate"), startDate.toText());
-  q.addQueryItem(QStringLiteral("endDate"), endDate.toText());
-  q.addQueryItem(QStringLiteral("deviceTimezone"), journalTimeZoneId());
+  QUrlQuery q = statisticsPeriodQuery(startDate, endDate);
   q.addQueryItem(QStringLiteral("restrictDetailed"), qs(restrictDetailed.dump()));
   q.addQueryItem(QStringLiteral("statisticsVersion"), QStringLiteral("2"));
   if (periodMode == 0) q.addQueryItem(QStringLiteral("period"), QStringLiteral("today"));
@@ -87,15 +114,10 @@ QCoro::Task<Json> ChecksRepository::loadStatisticsByToken(QString host, DateTime
   if (organizationId) q.addQueryItem(QStringLiteral("organizationId"), *organizationId);
   QUrl url(journalApiUrl(host, "/statistics"));
   url.setQuery(q);
-  cloud::HttpResponse r;
-  try {
-    r = co_await client().get(url);
-  } catch (...) {
-    co_return Json(kStatisticsConnectionError);
-  }
-  if (r.statusCode != 200) co_return Json(nullptr);
-  const std::optional<Json> reply = tryParseJson(std::string_view(r.body.constData(), size_t(r.body.size())));
-  if (!reply) co_return Json(kStatisticsConnectionError);
+  auto getting = getStatisticsAnswer(client(), url);
+  const StatisticsAnswer answer = co_await std::move(getting);
+  const std::optional<Json>& reply = answer.reply;
+  if (!reply) co_return answer.failure;
   if (!reply->is_object() || !statusCodeIs200(*reply)) co_return Json(nullptr);
   const Json* access = json::member(*reply, "hasAccess");
   if (access && access->is_boolean() && !access->get<bool>()) co_return Json(nullptr);
@@ -107,23 +129,14 @@ QCoro::Task<Json> ChecksRepository::loadStatisticsByToken(QString host, DateTime
 QCoro::Task<Json> ChecksRepository::loadDeliveryStatisticsByToken(QString host, DateTime endDate,
                                                                   std::optional<QString> organizationId,
                                                                   DateTime startDate) {
-  QUrlQuery q;
-  q.addQueryItem(QStringLiteral("startDate"), startDate.toText());
-  q.addQueryItem(QStringLiteral("endDate"), endDate.toText());
-  q.addQueryItem(QStringLiteral("deviceTimezone"), journalTimeZoneId());
+  QUrlQuery q = statisticsPeriodQuery(startDate, endDate);
   if (organizationId) q.addQueryItem(QStringLiteral("organizationId"), *organizationId);
   QUrl url(journalApiUrl(host, "/statisticsDelivery"));
   url.setQuery(q);
-  cloud::HttpResponse r;
-  try {
-    r = co_await client().get(url);
-  } catch (...) {
-    co_return Json(kStatisticsConnectionError);
-  }
-  if (r.statusCode != 200) co_return Json(nullptr);
-  const std::optional<Json> reply = tryParseJson(std::string_view(r.body.constData(), size_t(r.body.size())));
-  if (!reply) co_return Json(kStatisticsConnectionError);
-  co_return *reply;
+  auto getting = getStatisticsAnswer(client(), url);
+  StatisticsAnswer answer = co_await std::move(getting);
+  if (!answer.reply) co_return std::move(answer.failure);
+  co_return std::move(*answer.reply);
 }
 
 QCoro::Task<std::optional<Json>> ChecksRepository::fetchCheckHistory(QString host, QString checkTechnicalName) {

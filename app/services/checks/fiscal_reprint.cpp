@@ -29,20 +29,6 @@ bool reprintSameNumber(const std::optional<sales::Number>& a, const sales::Numbe
   return a && a->toDouble() == b.toDouble();
 }
 
-// The tap-line rule of the payment: a whole quantity, one code per unit, a keg chosen for every code.
-std::optional<QString> reprintTapLineError(const sales::ProductList& lines) {
-  for (const auto& line : lines) {
-    if (!line->alcoholKran) continue;
-    const double quantity = sales::valueOr0(line->quantity);
-    bool ok = quantity == std::trunc(quantity) && !line->kmCodesObjects.empty() &&
-              double(line->kmCodesObjects.size()) == quantity;
-    for (const auto& code : line->kmCodesObjects)
-      ok = ok && code && code->kegId && code->kegCis && !code->kegCis->isEmpty() && code->portionMl.value_or(0) > 0;
-    if (!ok) return QStringLiteral("Откройте «") + line->name + QStringLiteral("» в чеке и выберите кран перед печатью.");
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 QString reprintFailedText() {
@@ -167,7 +153,7 @@ QCoro::Task<std::optional<QString>> printJournalFiscalCheck(payment::PaymentHost
     lines.push_back(copy);
   }
   if (lines.empty()) co_return std::nullopt;
-  if (std::optional<QString> tap = reprintTapLineError(lines)) co_return tap;
+  if (std::optional<QString> tap = payment::tapLineError(lines)) co_return tap;
 
   const QString name = check->checkTechnicalName;
   const double number = group->fiscalGroupNumber.toDouble();
@@ -182,12 +168,11 @@ QCoro::Task<std::optional<QString>> printJournalFiscalCheck(payment::PaymentHost
     auto noting = payment::noteReceiptRequested(name, number);
     co_await std::move(noting);
   }
-  const auto bluetooth = reg->type == QLatin1String("ATOL") ? fiscal_registers::BluetoothArgument::always
-                                                            : fiscal_registers::BluetoothArgument::never;
   fiscal_registers::RegisterReply reply;
   try {
     auto sending = fiscal_registers::sendRegisterCommand(fiscal_registers::RegisterCommand::printFiscalCheck, reg,
-                                                         std::move(payload), host.registerRoute(), bluetooth);
+                                                         std::move(payload), host.registerRoute(),
+                                                         fiscal_registers::atolBluetoothArgument(*reg));
     reply = co_await std::move(sending);
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("Could not send the receipt to the register: ") + QString::fromUtf8(e.what()));

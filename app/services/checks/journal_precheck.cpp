@@ -1,11 +1,9 @@
 #include "services/checks/journal_precheck.h"
 
 #include "records/check.h"
-#include "records/organization.h"
 #include "records/printer_device.h"
 #include "records/staff_member.h"
 #include "services/fiscal_registers/register_router.h"
-#include "services/pricing/pricing_engine.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
@@ -14,14 +12,6 @@
 namespace zelmora::checks {
 
 namespace {
-
-struct JournalBillRun {
-  kitchen::CheckPtr copy;
-  double totalCost = 0;
-  int guestsNumber = 0;
-  sales::ProductList lines;
-  std::shared_ptr<sales::Organization> organization;
-};
 
 enum class JournalBillOutcome { printed, notPrinted, stopRun };
 
@@ -32,32 +22,12 @@ QCoro::Task<void> journalBillTell(const JournalPrecheckPeers& peers, QString tex
 }
 
 QCoro::Task<JournalBillOutcome> journalBillOnDevice(JournalPrecheckPeers peers, kitchen::DevicePtr device,
-                                                    std::shared_ptr<const JournalBillRun> run) {
+                                                    std::shared_ptr<const kitchen::PrecheckRun> run) {
   kitchen::KitchenBillHost& bill = *peers.bill;
   kitchen::KitchenSendHost& send = *peers.send;
   const sales::Check& copy = *run->copy;
-  std::shared_ptr<sales::StaffMember> staff;
-  if (copy.openedById) staff = bill.staffMemberForTerminal(*copy.openedById);
-
-  kitchen::PrecheckPayloadInput in;
-  in.guestsNumber = run->guestsNumber;
-  in.now = send.now();
-  in.lines = run->lines;
-  in.totalCost = run->totalCost;
-  if (staff) {
-    in.staffName = staff->name;
-    const sales::Organization* organization = run->organization.get();
-    if (organization && organization->tipsNetmonet.value_or(false)) in.tipsNetmonetCode = staff->netmonetTipsCode();
-    if (organization && organization->tipsSber.value_or(false)) in.tipsSberCode = staff->sberTipsCode();
-    if (!copy.servings.empty()) {
-      const kitchen::TipsQrChoice tips = kitchen::chooseTipsQr(organization, *staff, *device);
-      in.tipsQrCodeUrl = tips.url;
-      if (tips.download) {
-        auto downloading = kitchen::downloadTipsQr(*tips.download);
-        in.tipsQrCode = co_await std::move(downloading);
-      }
-    }
-  }
+  auto preparing = kitchen::precheckPayloadInputFor(bill, run, device, send.now());
+  const kitchen::PrecheckPayloadInput in = co_await std::move(preparing);
   Json payload = kitchen::precheckPayload(copy, *device, in);
   payload.erase("reservationNumber");  // the journal prints no reservation
 
@@ -113,17 +83,7 @@ QCoro::Task<JournalBillOutcome> journalBillOnDevice(JournalPrecheckPeers peers, 
       auto calling = send.callPrintingChannel(QStringLiteral("printPrecheckStrikh"), std::move(payload));
       reply = co_await std::move(calling);
     } else if (device->type == QLatin1String("POS_PRINTER")) {
-      kitchen::PosPrecheck pos;
-      pos.check = run->copy;
-      pos.guestsNumber = run->guestsNumber;
-      pos.device = device;
-      pos.lines = run->lines;
-      pos.tipsQrImagePath = in.tipsQrCode;
-      pos.totalCost = run->totalCost;
-      pos.staffName = in.staffName;
-      pos.tipsNetmonetCode = in.tipsNetmonetCode;
-      pos.tipsSberCode = in.tipsSberCode;
-      auto printing = bill.printPrecheckOnPosPrinter(std::move(pos));
+      auto printing = bill.printPrecheckOnPosPrinter(kitchen::posPrecheckOf(*run, device, in));
       reply = co_await std::move(printing);
     }
   } catch (const std::exception& e) {
@@ -167,17 +127,8 @@ QString journalPrecheckPaperText() {
 
 QCoro::Task<bool> printJournalPrecheck(JournalPrecheckPeers peers, kitchen::CheckPtr check) {
   if (!check || !peers.send || !peers.bill) co_return false;
-  auto run = std::make_shared<JournalBillRun>();
-  {
-    const pricing::PricingEngine engine = peers.bill->pricingEngine();
-    run->copy = check->makeCopy();
-    run->totalCost = engine.getCheckTotal(run->copy);
-    run->copy = engine.prepareStackedPrecheck(run->copy);
-    run->guestsNumber = kitchen::precheckGuestsNumber(*run->copy);
-    run->lines = kitchen::precheckLines(engine, *run->copy);
-  }
-  if (const std::optional<QString> organization = peers.send->terminalOrganization())
-    run->organization = peers.bill->organizationById(*organization);
+  const std::shared_ptr<const kitchen::PrecheckRun> run =
+      kitchen::makePrecheckRun(*peers.bill, *check, peers.send->terminalOrganization());
 
   bool anyDevice = false;
   bool printed = false;

@@ -9,6 +9,15 @@
 
 namespace zelmora::cloud {
 
+HttpRequest cloudJsonRequest(QByteArray method, const QString& host, const QString& path, QByteArray jsonBody) {
+  HttpRequest request;
+  request.method = std::move(method);
+  request.url = QUrl(QStringLiteral("https://") + host + path);
+  request.headers = {{QByteArray("Content-Type"), QByteArray("application/json")}};
+  request.body = std::move(jsonBody);
+  return request;
+}
+
 QByteArray headerValue(const HttpHeaders& headers, const QByteArray& name) {
   for (const auto& h : headers) {
     if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;

@@ -140,6 +140,9 @@ struct HttpRequest {
   std::optional<qint64> connectTimeoutMs;  // until the request is written out
 };
 
+// A JSON body sent to a path of the cloud host: "https://<host><path>".
+HttpRequest cloudJsonRequest(QByteArray method, const QString& host, const QString& path, QByteArray jsonBody);
+
 struct StreamedResponse {
   int statusCode = 0;
   QByteArray reasonPhrase;

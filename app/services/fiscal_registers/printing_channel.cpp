@@ -88,6 +88,10 @@ engine::EncodableValue toEncodable(const Json& value) {
   }
 }
 
+BluetoothArgument atolBluetoothArgument(const sales::PrinterDevice& device) {
+  return device.type == QLatin1String("ATOL") ? BluetoothArgument::always : BluetoothArgument::never;
+}
+
 engine::EncodableMap channelArguments(const sales::PrinterDevice& device, BluetoothArgument bluetooth,
                                       const Json& commandKeys) {
   engine::EncodableMap map;

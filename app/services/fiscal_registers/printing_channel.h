@@ -37,6 +37,8 @@ enum class BluetoothArgument {
   always,       // the key always, null when the register has none
   never,
 };
+// An ATOL register always gets the key, any other never.
+BluetoothArgument atolBluetoothArgument(const sales::PrinterDevice& device);
 
 // {fiscalIp, fiscalPort, [bluetoothMacAddress], the command's own keys (the members of `commandKeys`)}.
 engine::EncodableMap channelArguments(const sales::PrinterDevice& device, BluetoothArgument bluetooth,

@@ -71,8 +71,7 @@ QCoro::Task<bool> checkIfFiscalPrinterHasPaperAndIsClosed(RegisterRoute route,
   } else {
     if (!isRegisterType(device->type)) co_return true;
     const PrintingChannel own;
-    const BluetoothArgument bluetooth =
-        device->type == u"ATOL" ? BluetoothArgument::always : BluetoothArgument::never;
+    const BluetoothArgument bluetooth = atolBluetoothArgument(*device);
     try {
       QCoro::Task<std::optional<QString>> asking = channelOf(route, own).callWaiting(
           channelMethod(RegisterCommand::doesPrinterHavePaperAndIsClosed, device->type),
@@ -101,8 +100,7 @@ QCoro::Task<qint64> checkKmCode(RegisterRoute route, std::shared_ptr<sales::Prin
   } else {
     if (!isRegisterType(device->type)) co_return 0;
     const PrintingChannel own;
-    const BluetoothArgument bluetooth =
-        device->type == u"ATOL" ? BluetoothArgument::always : BluetoothArgument::never;
+    const BluetoothArgument bluetooth = atolBluetoothArgument(*device);
     try {
       QCoro::Task<std::optional<QString>> asking = channelOf(route, own).callWaiting(
           channelMethod(RegisterCommand::checkKmCode, device->type),
@@ -160,8 +158,7 @@ QCoro::Task<std::optional<double>> getCashInDrawer(RegisterRoute route, std::sha
     } else {
       if (!isRegisterType(device->type)) co_return std::nullopt;
       const PrintingChannel own;
-      const BluetoothArgument bluetooth =
-          device->type == u"ATOL" ? BluetoothArgument::always : BluetoothArgument::never;
+      const BluetoothArgument bluetooth = atolBluetoothArgument(*device);
       QCoro::Task<std::optional<QString>> asking = channelOf(route, own).call(
           channelMethod(RegisterCommand::getCashInDrawer, device->type), channelArguments(*device, bluetooth));
       reply = co_await std::move(asking);

@@ -2,6 +2,7 @@
 
 #include "records/modifier.h"
 #include "records/modifier_option.h"
+#include "services/checks/line_applied_options.h"
 #include "services/payment/gift_payment.h"
 #include "utils/money.h"
 
@@ -44,18 +45,12 @@ double getProductFiscalAmount(const Product& line, std::optional<double> quantit
                            : line.price            ? line.price->toDouble()
                                                    : 0.0;
   qint64 cents = returnRoundCents(unitPrice * 100.0 * q);
-  for (const auto& group : line.modifiers) {
-    if (!group) continue;
-    for (const auto& option : group->options) {
-      if (!option) continue;
-      const double applied = option->appliedQuantity ? option->appliedQuantity->toDouble() : 0.0;
-      if (!(applied > 0)) continue;
-      const double optionPrice = option->addPriceWithDiscounts ? option->addPriceWithDiscounts->toDouble()
-                                 : option->addPrice            ? option->addPrice->toDouble()
-                                                               : 0.0;
-      cents += returnRoundCents(optionPrice * 100.0 * applied * q);
-    }
-  }
+  checks::forEachAppliedOption(line, [&](const sales::Modifier&, const sales::ModifierOption& option, double applied) {
+    const double optionPrice = option.addPriceWithDiscounts ? option.addPriceWithDiscounts->toDouble()
+                               : option.addPrice            ? option.addPrice->toDouble()
+                                                            : 0.0;
+    cents += returnRoundCents(optionPrice * 100.0 * applied * q);
+  });
   return double(cents) / 100.0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "records/printer_device.h"
 #include "records/product_category.h"
+#include "services/payment/fiscal_check_payload.h"
 #include "utils/money.h"
 
 #include <nlohmann/json.hpp>
@@ -41,13 +42,7 @@ void putSourceDate(Json& payload, const Check& check) {
 
 Json receiptHead(const sales::PrinterDevice& device, const Check& check, const FiscalGroup& group,
                  const Cashier& cashier, const QString& productsOrdered, const TenderMap& split) {
-  Json payload = Json::object();
-  payload["fiscalIp"] = textOrNull(device.ipAddress);
-  payload["fiscalPort"] = device.port ? Json(*device.port) : Json();
-  payload["checkTechnicalName"] = u8(check.checkTechnicalName);
-  payload["shiftTechnicalName"] = textOrNull(group.shiftTechnicalName);
-  payload["staffName"] = textOrNull(cashier.name);
-  payload["staffInn"] = textOrNull(cashier.inn);
+  Json payload = payment::fiscalReceiptHead(device, check, group, textOrNull(cashier.name), cashier.inn);
   payload["productsOrdered"] = u8(productsOrdered);
   payload["paymentMethods"] = tendersJson(split);
   payload["taxationType"] = group.businessUnitTaxationType ? group.businessUnitTaxationType->toJson() : Json();

@@ -16,12 +16,8 @@ bool isFloorPlanReply(const Json& answer) { return answer.is_object(); }
 QCoro::Task<Json> sendFloorPlanChange(cloud::InterceptorHttpClient& client, QByteArray method, QString host,
                                       QString path, Json body) {
   try {
-    cloud::HttpRequest request;
-    request.method = std::move(method);
-    request.url = QUrl(QStringLiteral("https://") + host + path);
-    request.headers = {{QByteArray("Content-Type"), QByteArray("application/json")}};
-    request.body = jsonBytes(body);
-    QCoro::Task<cloud::HttpResponse> sending = client.fetch(std::move(request));
+    QCoro::Task<cloud::HttpResponse> sending =
+        client.fetch(cloud::cloudJsonRequest(std::move(method), host, path, jsonBytes(body)));
     const cloud::HttpResponse answer = co_await sending;
     // The client's own answer for a request that never got through.
     if (answer.statusCode == 599 && answer.body == cloud::connectionErrorBody()) co_return floorPlanConnectionError();

@@ -21,12 +21,8 @@ struct GuestCallAnswer {
 QCoro::Task<GuestCallAnswer> sendGuestCall(cloud::InterceptorHttpClient& client, QByteArray method, QString host,
                                            QString path, Json body) {
   try {
-    cloud::HttpRequest request;
-    request.method = std::move(method);
-    request.url = QUrl(QStringLiteral("https://") + host + path);
-    request.headers = {{QByteArray("Content-Type"), QByteArray("application/json")}};
-    request.body = jsonBytes(body);
-    QCoro::Task<cloud::HttpResponse> sending = client.fetch(std::move(request));
+    QCoro::Task<cloud::HttpResponse> sending =
+        client.fetch(cloud::cloudJsonRequest(std::move(method), host, path, jsonBytes(body)));
     const cloud::HttpResponse answer = co_await sending;
     if (answer.statusCode != 200) co_return GuestCallAnswer{};
     co_return GuestCallAnswer{true, answer.body};

@@ -4,6 +4,7 @@
 #include "records/modifier.h"
 #include "records/modifier_option.h"
 #include "services/checks/kitchen_side.h"
+#include "services/kitchen/kitchen_check_parts.h"
 #include "services/kitchen/kitchen_register_tickets.h"
 #include "services/pricing/pricing_engine.h"
 
@@ -18,13 +19,6 @@
 namespace zelmora::kitchen {
 
 namespace {
-
-constexpr auto labelPrinterTypeOfBill = "STICKER_PRINTER";
-constexpr auto receiptPrinterTypeOfBill = "POS_PRINTER";
-
-bool sameNumberOfBill(const std::optional<sales::Number>& a, const sales::Number& b) {
-  return a && a->toDouble() == b.toDouble();
-}
 
 double organizationLinePriceOfBill(const sales::Product& line, const std::optional<QString>& organization,
                                    double fallback) {
@@ -76,21 +70,6 @@ std::shared_ptr<sales::Discount> personalDiscountRecordOfBill(const sales::Check
   return d;
 }
 
-Json linesTextOfBill(const sales::ProductList& lines) {
-  Json list = Json::array();
-  for (const auto& line : lines)
-    if (line) list.push_back(line->toJson());
-  return Json(jsonText(list));
-}
-
-// A whole number as plain digits ("12", not "12.0").
-QString decimalTextOfBill(const sales::Number& n) {
-  const double v = n.toDouble();
-  if (n.isInteger() || (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15))
-    return QString::number(qint64(v));
-  return n.toString();
-}
-
 }  // namespace
 
 // ---- Texts -----------------------------------------------------------------------
@@ -122,8 +101,8 @@ bool printsPrecheck(const sales::PrinterDevice& device, const std::optional<QStr
                     bool boundToThisTerminal) {
   if (!terminalOrganization || device.organizationId != terminalOrganization) return false;
   if (!device.printPrecheck.value_or(false)) return false;
-  if (device.type == QLatin1String(labelPrinterTypeOfBill)) return false;
-  if (device.type == QLatin1String(receiptPrinterTypeOfBill) && !boundToThisTerminal) return false;
+  if (device.type == QLatin1String(labelPrinterType)) return false;
+  if (device.type == QLatin1String(receiptPrinterType) && !boundToThisTerminal) return false;
   return true;
 }
 
@@ -215,14 +194,10 @@ sales::ProductList precheckLines(const pricing::PricingEngine& engine, const sal
   if (check.servings.empty()) return check.productsOrdered;
   sales::ProductList lines;
   for (const auto& serving : check.servings) {
-    if (!serving || !serving->tablePersonsNumbers) continue;
-    for (const sales::Number& person : *serving->tablePersonsNumbers) {
-      for (const auto& line : check.productsOrdered) {
-        if (line && sameNumberOfBill(line->servingNumber, serving->servingNumber) &&
-            sameNumberOfBill(line->tablePersonNumber, person))
-          lines.push_back(prepareProductForPrecheck(engine, line, check, person));
-      }
-    }
+    if (!serving) continue;
+    forEachServingGuestLine(check, *serving, [&](const std::shared_ptr<sales::Product>& line, const sales::Number& person) {
+      lines.push_back(prepareProductForPrecheck(engine, line, check, person));
+    });
   }
   return lines;
 }
@@ -248,25 +223,7 @@ Json precheckPayload(const sales::Check& check, const sales::PrinterDevice& devi
   p["guestsNumber"] = in.guestsNumber;
   p["organizationName"] = "";
   p["organizationInn"] = "";
-  p["staffName"] = textOrNull(in.staffName);
-  p["tableName"] = textOrNull(check.tableName);
-  p["checkTechnicalName"] = u8(check.checkTechnicalName);
-  p["checkHumanName"] = u8(check.checkHumanName);
-  p["reservationNumber"] = textOrNull(in.reservationNumber);
-  p["formattedDate"] = u8(kitchenDateText(in.now));
-  p["makeUntilDateTimeFormatted"] =
-      check.makeUntilDateTime ? Json(u8(kitchenDateText(*check.makeUntilDateTime))) : Json(nullptr);
-  p["online"] = check.online.value_or(false);
-  p["takeaway"] = check.takeaway ? check.takeaway->toJson() : Json(0);
-  p["productsOrdered"] = linesTextOfBill(in.lines);
-  p["comments"] = textOrNull(check.comments);
-  p["badgeString"] = textOrNull(check.badgeString);
-  p["electronicQueueNumber"] =
-      check.electronicQueueNumber ? Json(u8(decimalTextOfBill(*check.electronicQueueNumber))) : Json(nullptr);
-  p["clientAddress"] = textOrNull(check.clientAddress);
-  p["clientPhone"] = textOrNull(check.clientPhone);
-  p["clientName"] = textOrNull(check.clientName);
-  p["orderNumber"] = check.onlineOrderNumber && !check.kioskApiKey ? check.onlineOrderNumber->toJson() : Json(nullptr);
+  putKitchenCheckKeys(p, check, in.staffName, &in.reservationNumber, in.now, in.lines);
   p["totalCost"] = in.totalCost;
   p["tipsQrCode"] = textOrNull(in.tipsQrCode);
   p["tipsQrCodeUrl"] = textOrNull(in.tipsQrCodeUrl);

@@ -131,4 +131,21 @@ struct PrecheckAnswer {
 // an object with a non-null `errorString` reported; any other object printed.
 PrecheckAnswer readPrecheckAnswer(const std::optional<QString>& reply);
 
+// ---- One bill print (the kitchen send's and the journal's) ------------------------
+struct PrecheckRun {
+  CheckPtr copy;  // the printed check (a copy)
+  double totalCost = 0;
+  int guestsNumber = 0;
+  sales::ProductList lines;
+  std::shared_ptr<sales::Organization> organization;
+};
+// The check priced, then stacked for the bill, with the terminal organization.
+std::shared_ptr<PrecheckRun> makePrecheckRun(KitchenBillHost& bill, const sales::Check& check,
+                                             const std::optional<QString>& terminalOrganization);
+// The payload of one device: the run's figures, the opener's name and tips
+// codes, the tips QR (fetched for a device on the network).
+QCoro::Task<PrecheckPayloadInput> precheckPayloadInputFor(KitchenBillHost& bill, std::shared_ptr<const PrecheckRun> run,
+                                                          DevicePtr device, DateTime now);
+PosPrecheck posPrecheckOf(const PrecheckRun& run, DevicePtr device, const PrecheckPayloadInput& in);
+
 }  // namespace zelmora::kitchen

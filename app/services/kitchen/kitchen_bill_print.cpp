@@ -82,13 +82,63 @@ TipsQrChoice chooseTipsQr(const sales::Organization* organization, const sales::
 
 QCoro::Task<std::optional<QString>> downloadTipsQr(QString url) { return downloadTipsQrOfBill(std::move(url)); }
 
-struct KitchenSend::PrecheckRun {
-  CheckPtr copy;  // the printed check (a copy)
-  double totalCost = 0;
-  int guestsNumber = 0;
-  sales::ProductList lines;
-  std::shared_ptr<sales::Organization> organization;
-};
+std::shared_ptr<PrecheckRun> makePrecheckRun(KitchenBillHost& bill, const sales::Check& check,
+                                             const std::optional<QString>& terminalOrganization) {
+  auto run = std::make_shared<PrecheckRun>();
+  {
+    const pricing::PricingEngine engine = bill.pricingEngine();
+    run->copy = check.makeCopy();
+    run->totalCost = engine.getCheckTotal(run->copy);
+    run->copy = engine.prepareStackedPrecheck(run->copy);
+    run->guestsNumber = precheckGuestsNumber(*run->copy);
+    run->lines = precheckLines(engine, *run->copy);
+  }
+  if (terminalOrganization) run->organization = bill.organizationById(*terminalOrganization);
+  return run;
+}
+
+QCoro::Task<PrecheckPayloadInput> precheckPayloadInputFor(KitchenBillHost& bill, std::shared_ptr<const PrecheckRun> run,
+                                                          DevicePtr device, DateTime now) {
+  const sales::Check& copy = *run->copy;
+  std::shared_ptr<sales::StaffMember> staff;
+  if (copy.openedById) staff = bill.staffMemberForTerminal(*copy.openedById);
+
+  PrecheckPayloadInput in;
+  in.guestsNumber = run->guestsNumber;
+  in.now = now;
+  in.lines = run->lines;
+  in.totalCost = run->totalCost;
+  if (staff) {
+    in.staffName = staff->name;
+    const sales::Organization* organization = run->organization.get();
+    if (organization && organization->tipsNetmonet.value_or(false)) in.tipsNetmonetCode = staff->netmonetTipsCode();
+    if (organization && organization->tipsSber.value_or(false)) in.tipsSberCode = staff->sberTipsCode();
+    if (!copy.servings.empty()) {
+      const TipsChoiceOfBill tips = chooseTipsOfBill(organization, *staff, *device);
+      in.tipsQrCodeUrl = tips.url;
+      if (tips.download) {
+        auto downloading = downloadTipsQrOfBill(*tips.download);
+        in.tipsQrCode = co_await std::move(downloading);
+      }
+    }
+  }
+  co_return in;
+}
+
+PosPrecheck posPrecheckOf(const PrecheckRun& run, DevicePtr device, const PrecheckPayloadInput& in) {
+  PosPrecheck pos;
+  pos.check = run.copy;
+  pos.guestsNumber = run.guestsNumber;
+  pos.device = std::move(device);
+  pos.lines = run.lines;
+  pos.tipsQrImagePath = in.tipsQrCode;
+  pos.totalCost = run.totalCost;
+  pos.staffName = in.staffName;
+  pos.tipsNetmonetCode = in.tipsNetmonetCode;
+  pos.tipsSberCode = in.tipsSberCode;
+  pos.reservationNumber = in.reservationNumber;
+  return pos;
+}
 
 // ---- The bill action --------------------------------------------------------------
 
@@ -155,17 +205,8 @@ QCoro::Task<void> KitchenSend::printPrecheck(CheckPtr check) {
     co_return;
   }
 
-  auto run = std::make_shared<PrecheckRun>();
-  {
-    const pricing::PricingEngine engine = bill->pricingEngine();
-    run->copy = check->makeCopy();
-    run->totalCost = engine.getCheckTotal(run->copy);
-    run->copy = engine.prepareStackedPrecheck(run->copy);
-    run->guestsNumber = precheckGuestsNumber(*run->copy);
-    run->lines = precheckLines(engine, *run->copy);
-  }
   const std::optional<QString> organization = host.terminalOrganization();
-  if (organization) run->organization = bill->organizationById(*organization);
+  const std::shared_ptr<const PrecheckRun> run = makePrecheckRun(*bill, *check, organization);
 
   bool anyDevice = false;
   const std::vector<DevicePtr> devices = host.devices();
@@ -200,29 +241,9 @@ QCoro::Task<bool> KitchenSend::_printPrecheckOnDevice(DevicePtr device, std::sha
   const sales::Check& copy = *run->copy;
   const bool reservation = _reservationMode;
 
-  std::shared_ptr<sales::StaffMember> staff;
-  if (copy.openedById) staff = bill.staffMemberForTerminal(*copy.openedById);
-
-  PrecheckPayloadInput in;
-  in.guestsNumber = run->guestsNumber;
-  in.now = host.now();
-  in.lines = run->lines;
-  in.totalCost = run->totalCost;
+  auto preparing = precheckPayloadInputFor(bill, run, device, host.now());
+  PrecheckPayloadInput in = co_await std::move(preparing);
   if (reservation) in.reservationNumber = copy.checkHumanName;
-  if (staff) {
-    in.staffName = staff->name;
-    const sales::Organization* organization = run->organization.get();
-    if (organization && organization->tipsNetmonet.value_or(false)) in.tipsNetmonetCode = staff->netmonetTipsCode();
-    if (organization && organization->tipsSber.value_or(false)) in.tipsSberCode = staff->sberTipsCode();
-    if (!copy.servings.empty()) {
-      const TipsChoiceOfBill tips = chooseTipsOfBill(organization, *staff, *device);
-      in.tipsQrCodeUrl = tips.url;
-      if (tips.download) {
-        auto downloading = downloadTipsQrOfBill(*tips.download);
-        in.tipsQrCode = co_await std::move(downloading);
-      }
-    }
-  }
   Json payload = precheckPayload(copy, *device, in);
 
   std::optional<QString> reply;
@@ -266,18 +287,7 @@ QCoro::Task<bool> KitchenSend::_printPrecheckOnDevice(DevicePtr device, std::sha
       auto calling = host.callPrintingChannel(QStringLiteral("printPrecheckStrikh"), std::move(payload));
       reply = co_await std::move(calling);
     } else if (device->type == QLatin1String("POS_PRINTER")) {
-      PosPrecheck pos;
-      pos.check = run->copy;
-      pos.guestsNumber = run->guestsNumber;
-      pos.device = device;
-      pos.lines = run->lines;
-      pos.tipsQrImagePath = in.tipsQrCode;
-      pos.totalCost = run->totalCost;
-      pos.staffName = in.staffName;
-      pos.tipsNetmonetCode = in.tipsNetmonetCode;
-      pos.tipsSberCode = in.tipsSberCode;
-      pos.reservationNumber = in.reservationNumber;
-      auto printing = bill.printPrecheckOnPosPrinter(std::move(pos));
+      auto printing = bill.printPrecheckOnPosPrinter(posPrecheckOf(*run, device, in));
       reply = co_await std::move(printing);
     }
   } catch (const std::exception& e) {

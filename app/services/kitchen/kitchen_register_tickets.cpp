@@ -1,29 +1,14 @@
 #include "services/kitchen/kitchen_register_tickets.h"
 
-#include <nlohmann/json.hpp>
+#include "services/kitchen/kitchen_check_parts.h"
 
-#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace zelmora::kitchen {
 
 namespace {
 
 Json numberOrNullOfRegisterTicket(const std::optional<qint64>& n) { return n ? Json(*n) : Json(nullptr); }
-
-// A whole number as plain digits ("12", not "12.0").
-QString decimalTextOfRegisterTicket(const sales::Number& n) {
-  const double v = n.toDouble();
-  if (n.isInteger() || (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15))
-    return QString::number(qint64(v));
-  return n.toString();
-}
-
-Json linesTextOfRegisterTicket(const sales::ProductList& lines) {
-  Json list = Json::array();
-  for (const auto& line : lines)
-    if (line) list.push_back(line->toJson());
-  return Json(jsonText(list));
-}
 
 // Keys 1 to 23 of the full ticket; `withReservation` decides key 9.
 Json commonPayloadOfRegisterTicket(const sales::Check& check, const sales::PrinterDevice& device,
@@ -33,25 +18,7 @@ Json commonPayloadOfRegisterTicket(const sales::Check& check, const sales::Print
   p["fiscalPort"] = numberOrNullOfRegisterTicket(device.port);
   p["servingNumber"] = numberOrNullOfRegisterTicket(in.servingNumber);
   p["guestsNumber"] = numberOrNullOfRegisterTicket(in.guestsNumber);
-  p["staffName"] = textOrNull(in.staffName);
-  p["tableName"] = textOrNull(check.tableName);
-  p["checkTechnicalName"] = u8(check.checkTechnicalName);
-  p["checkHumanName"] = u8(check.checkHumanName);
-  if (withReservation) p["reservationNumber"] = textOrNull(in.reservationNumber);
-  p["formattedDate"] = u8(kitchenDateText(in.now));
-  p["makeUntilDateTimeFormatted"] =
-      check.makeUntilDateTime ? Json(u8(kitchenDateText(*check.makeUntilDateTime))) : Json(nullptr);
-  p["online"] = check.online.value_or(false);
-  p["takeaway"] = check.takeaway ? check.takeaway->toJson() : Json(0);
-  p["productsOrdered"] = linesTextOfRegisterTicket(in.lines);
-  p["comments"] = textOrNull(check.comments);
-  p["badgeString"] = textOrNull(check.badgeString);
-  p["electronicQueueNumber"] =
-      check.electronicQueueNumber ? Json(u8(decimalTextOfRegisterTicket(*check.electronicQueueNumber))) : Json(nullptr);
-  p["clientAddress"] = textOrNull(check.clientAddress);
-  p["clientPhone"] = textOrNull(check.clientPhone);
-  p["clientName"] = textOrNull(check.clientName);
-  p["orderNumber"] = check.onlineOrderNumber && !check.kioskApiKey ? check.onlineOrderNumber->toJson() : Json(nullptr);
+  putKitchenCheckKeys(p, check, in.staffName, withReservation ? &in.reservationNumber : nullptr, in.now, in.lines);
   p["constructorQuantityMap"] = check.constructorQuantityMap ? *check.constructorQuantityMap : Json(nullptr);
   p["serialNumber"] = textOrNull(device.macAddress);
   return p;
@@ -62,6 +29,30 @@ QString namedOfRegisterTicket(const sales::PrinterDevice& device) {
 }
 
 }  // namespace
+
+void putKitchenCheckKeys(Json& p, const sales::Check& check, const std::optional<QString>& staffName,
+                         const std::optional<QString>* reservationNumber, const DateTime& now,
+                         const sales::ProductList& lines) {
+  p["staffName"] = textOrNull(staffName);
+  p["tableName"] = textOrNull(check.tableName);
+  p["checkTechnicalName"] = u8(check.checkTechnicalName);
+  p["checkHumanName"] = u8(check.checkHumanName);
+  if (reservationNumber) p["reservationNumber"] = textOrNull(*reservationNumber);
+  p["formattedDate"] = u8(kitchenDateText(now));
+  p["makeUntilDateTimeFormatted"] =
+      check.makeUntilDateTime ? Json(u8(kitchenDateText(*check.makeUntilDateTime))) : Json(nullptr);
+  p["online"] = check.online.value_or(false);
+  p["takeaway"] = check.takeaway ? check.takeaway->toJson() : Json(0);
+  p["productsOrdered"] = kitchenLinesText(lines);
+  p["comments"] = textOrNull(check.comments);
+  p["badgeString"] = textOrNull(check.badgeString);
+  p["electronicQueueNumber"] =
+      check.electronicQueueNumber ? Json(u8(kitchenDecimalText(*check.electronicQueueNumber))) : Json(nullptr);
+  p["clientAddress"] = textOrNull(check.clientAddress);
+  p["clientPhone"] = textOrNull(check.clientPhone);
+  p["clientName"] = textOrNull(check.clientName);
+  p["orderNumber"] = check.onlineOrderNumber && !check.kioskApiKey ? check.onlineOrderNumber->toJson() : Json(nullptr);
+}
 
 QString kitchenDateText(const DateTime& moment) {
   // A due time stored in UTC prints the venue's hour, not Greenwich's.

@@ -31,6 +31,13 @@ struct RegisterTicketInput {
 // "dd.MM.yy HH:mm" of the local wall-clock time of `moment`.
 QString kitchenDateText(const DateTime& moment);
 
+// The check's keys from "staffName" to "orderNumber" that a bill and a kitchen
+// ticket both send, in the register's order; "reservationNumber" only when one
+// is given (it may hold null).
+void putKitchenCheckKeys(Json& payload, const sales::Check& check, const std::optional<QString>& staffName,
+                         const std::optional<QString>* reservationNumber, const DateTime& now,
+                         const sales::ProductList& lines);
+
 // The printKitchenCheck payload, keys in the register's order.
 Json kitchenCheckPayload(const sales::Check& check, const sales::PrinterDevice& device, const RegisterTicketInput& in);
 // The printKitchenNotification payload: the same keys without

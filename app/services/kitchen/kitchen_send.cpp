@@ -2,6 +2,7 @@
 
 #include "services/fiscal_registers/register_commands.h"
 #include "services/fiscal_registers/register_router.h"
+#include "services/kitchen/kitchen_check_parts.h"
 #include "services/kitchen/kitchen_register_tickets.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -12,13 +13,6 @@
 namespace zelmora::kitchen {
 
 namespace {
-
-constexpr auto receiptPrinterTypeOfSend = "POS_PRINTER";
-constexpr auto labelPrinterTypeOfSend = "STICKER_PRINTER";
-
-bool sameNumberOfSend(const std::optional<sales::Number>& a, const sales::Number& b) {
-  return a && a->toDouble() == b.toDouble();
-}
 
 // Clears the send-to-kitchen flag however the send ends.
 struct SendFlagOfKitchenSend {
@@ -54,8 +48,8 @@ std::vector<DevicePtr> KitchenSend::_findKitchenDevicesForCookingPlace(const QSt
   for (const DevicePtr& device : _host.devices()) {
     if (!device || device->cookingPlaces.isEmpty()) continue;
     if (device->organizationId != organization) continue;
-    if (device->type == QLatin1String(labelPrinterTypeOfSend)) continue;
-    if (device->type == QLatin1String(receiptPrinterTypeOfSend) && !_host.isDeviceBoundToThisTerminal(*device))
+    if (device->type == QLatin1String(labelPrinterType)) continue;
+    if (device->type == QLatin1String(receiptPrinterType) && !_host.isDeviceBoundToThisTerminal(*device))
       continue;
     if (device->cookingPlaces.contains(cookingPlaceId)) found.push_back(device);
   }
@@ -65,14 +59,8 @@ std::vector<DevicePtr> KitchenSend::_findKitchenDevicesForCookingPlace(const QSt
 sales::ProductList KitchenSend::_productsForServingAndTablePerson(const sales::Check& check,
                                                                   const sales::Serving& serving) {
   sales::ProductList lines;
-  if (!serving.tablePersonsNumbers) return lines;
-  for (const sales::Number& person : *serving.tablePersonsNumbers) {
-    for (const auto& line : check.productsOrdered) {
-      if (line && sameNumberOfSend(line->servingNumber, serving.servingNumber) &&
-          sameNumberOfSend(line->tablePersonNumber, person))
-        lines.push_back(line);
-    }
-  }
+  forEachServingGuestLine(check, serving,
+                          [&](const std::shared_ptr<sales::Product>& line, const sales::Number&) { lines.push_back(line); });
   return lines;
 }
 
@@ -179,7 +167,7 @@ QCoro::Task<PrintAnswer> KitchenSend::printKitchenChecks(int guestsNumber) {
       sales::ProductList before = *stored;
       sales::ProductList after;
       for (const auto& line : check->productsOrdered)
-        if (line && sameNumberOfSend(line->servingNumber, serving->servingNumber)) after.push_back(line);
+        if (line && sameKitchenNumber(line->servingNumber, serving->servingNumber)) after.push_back(line);
       auto tickets = _changeTickets(std::move(before), std::move(after), guestsNumber, serving,
                                     QStringLiteral("ОТМЕНА ПОЗИЦИЙ!!"), QStringLiteral("ДОБАВЛЕНИЕ ПОЗИЦИЙ!"));
       const PrintAnswer answer = co_await std::move(tickets);
@@ -270,7 +258,7 @@ QCoro::Task<PrintAnswer> KitchenSend::_route(RouteJob job) {
     const std::vector<DevicePtr> devices = _findKitchenDevicesForCookingPlace(*place->id);
     for (const DevicePtr& device : devices) {
       PrintAnswer answer;
-      if (device->type == QLatin1String(receiptPrinterTypeOfSend)) {
+      if (device->type == QLatin1String(receiptPrinterType)) {
         ReceiptTicket ticket;
         ticket.device = device;
         ticket.check = _check;  // the printed check, also in reservation mode

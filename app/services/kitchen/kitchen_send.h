@@ -61,6 +61,7 @@ struct KitchenChange {
 enum class RegisterTicketKind { check, notification };
 
 class KitchenBillHost;  // the guest bill's side of the terminal (kitchen_bill.h)
+struct PrecheckRun;     // one bill print (kitchen_bill.h)
 
 class KitchenSendHost {
  public:
@@ -190,7 +191,6 @@ class KitchenSend final {
   QCoro::Task<bool> requestBluetoothPermissions();
 
  private:
-  struct PrecheckRun;
   // False: the whole bill print ends here.
   QCoro::Task<bool> _printPrecheckOnDevice(DevicePtr device, std::shared_ptr<const PrecheckRun> run);
   QCoro::Task<void> _stampPrecheckPrinted(QString checkTechnicalName);

@@ -1,6 +1,7 @@
 #include "services/kitchen/kitchen_ticket_layout.h"
 
 #include "services/checks/checks_repository.h"
+#include "services/checks/line_applied_options.h"
 #include "services/printing/capability_profile.h"
 #include "services/printing/code_page.h"
 #include "services/printing/escpos_builder.h"
@@ -257,22 +258,17 @@ class KitchenTicketWriter {
     requireLineTexts(name, comment);
     text(kitchenTicketQuantityText(line.quantityValue()) + QStringLiteral("  ") + name, EscPosAlign::left, 2, false,
          std::nullopt, 1);
-    for (const auto& group : line.modifiers) {
-      if (!group) continue;
-      for (const auto& option : group->options) {
-        if (!option) continue;
-        const double applied = sales::valueOr0(option->appliedQuantity);
-        if (!(applied > 0)) continue;
-        const QString groupName = kitchenTicketText(group->name);
-        const QString optionName = kitchenTicketText(option->name);
-        require(groupName, QStringLiteral("Модификатор"));
-        require(optionName, QStringLiteral("Опция модификатора"));
-        QString optionText = QStringLiteral("    ");
-        if (applied > 1) optionText += kitchenTicketQuantityText(applied) + QStringLiteral("  ");
-        optionText += groupName.toUpper() + QStringLiteral(": ") + optionName.toUpper();
-        text(optionText, EscPosAlign::right, 2, false, EscPosFont::b, 1);
-      }
-    }
+    checks::forEachAppliedOption(line, [this](const sales::Modifier& group, const sales::ModifierOption& option,
+                                              double applied) {
+      const QString groupName = kitchenTicketText(group.name);
+      const QString optionName = kitchenTicketText(option.name);
+      require(groupName, QStringLiteral("Модификатор"));
+      require(optionName, QStringLiteral("Опция модификатора"));
+      QString optionText = QStringLiteral("    ");
+      if (applied > 1) optionText += kitchenTicketQuantityText(applied) + QStringLiteral("  ");
+      optionText += groupName.toUpper() + QStringLiteral(": ") + optionName.toUpper();
+      text(optionText, EscPosAlign::right, 2, false, EscPosFont::b, 1);
+    });
     _printer.setGlobalFont(EscPosFont::a);
     if (!comment.isEmpty())
       text(QStringLiteral("    Коммент: ") + comment, EscPosAlign::left, 2, false, EscPosFont::b, 1);

@@ -2,11 +2,13 @@
 
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "records/checked_km_code.h"
 #include "records/printer_device.h"
 #include "utils/number_text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace zelmora::payment {
@@ -61,6 +63,31 @@ CalendarDate correctionSourceDate(const DateTime& closedDateTime) {
   return {local.year(), local.month(), local.day()};
 }
 
+std::optional<QString> tapLineError(const sales::ProductList& lines) {
+  for (const auto& line : lines) {
+    if (!line->alcoholKran) continue;
+    const double quantity = sales::valueOr0(line->quantity);
+    bool ok = quantity == std::trunc(quantity) && !line->kmCodesObjects.empty() &&
+              double(line->kmCodesObjects.size()) == quantity;
+    for (const auto& code : line->kmCodesObjects)
+      ok = ok && code && code->kegId && code->kegCis && !code->kegCis->isEmpty() && code->portionMl.value_or(0) > 0;
+    if (!ok) return QStringLiteral("Откройте «") + line->name + QStringLiteral("» в чеке и выберите кран перед печатью.");
+  }
+  return std::nullopt;
+}
+
+Json fiscalReceiptHead(const sales::PrinterDevice& reg, const sales::Check& check, const sales::FiscalGroup& group,
+                       Json staffName, const std::optional<QString>& staffInn) {
+  Json payload = Json::object();
+  payload["fiscalIp"] = textOrNull(reg.ipAddress);
+  payload["fiscalPort"] = reg.port ? Json(*reg.port) : Json();
+  payload["checkTechnicalName"] = u8(check.checkTechnicalName);
+  payload["shiftTechnicalName"] = textOrNull(group.shiftTechnicalName);
+  payload["staffName"] = std::move(staffName);
+  payload["staffInn"] = textOrNull(staffInn);
+  return payload;
+}
+
 Json fiscalCheckPayload(const FiscalCheckPayloadInput& in) {
   const sales::Check& check = *in.check;
   const sales::FiscalGroup& group = *in.group;
@@ -71,13 +98,7 @@ Json fiscalCheckPayload(const FiscalCheckPayloadInput& in) {
   Json information = Json::array();
   for (const QString& text : in.productInformation) information.push_back(u8(text));
 
-  Json payload = Json::object();
-  payload["fiscalIp"] = textOrNull(reg.ipAddress);
-  payload["fiscalPort"] = reg.port ? Json(*reg.port) : Json();
-  payload["checkTechnicalName"] = u8(check.checkTechnicalName);
-  payload["shiftTechnicalName"] = textOrNull(group.shiftTechnicalName);
-  payload["staffName"] = u8(in.staffName);
-  payload["staffInn"] = textOrNull(in.staffInn);
+  Json payload = fiscalReceiptHead(reg, check, group, u8(in.staffName), in.staffInn);
   payload["productsOrdered"] = jsonText(lines);
   payload["productInformation"] = std::move(information);
   payload["paymentMethods"] = tenderJson(group.paymentMethods);

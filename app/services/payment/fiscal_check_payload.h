@@ -59,6 +59,15 @@ struct FiscalCheckPayloadInput {
 
 Json fiscalCheckPayload(const FiscalCheckPayloadInput& input);
 
+// The tap-line rule of a receipt: a whole quantity, one code per unit, a keg
+// chosen for every code. The text for the first tap line that breaks it.
+std::optional<QString> tapLineError(const sales::ProductList& lines);
+
+// The keys every receipt sent to a register starts with, in this order:
+// fiscalIp, fiscalPort, checkTechnicalName, shiftTechnicalName, staffName, staffInn.
+Json fiscalReceiptHead(const sales::PrinterDevice& reg, const sales::Check& check, const sales::FiscalGroup& group,
+                       Json staffName, const std::optional<QString>& staffInn);
+
 // What a successful receipt gives the fiscal group.
 struct PrintedReceipt {
   QString fiscalNumber;     // "documentNumber"

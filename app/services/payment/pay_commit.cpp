@@ -358,16 +358,7 @@ QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr 
     lines.push_back(copy);
   }
   // 7. Tap lines.
-  for (const auto& line : lines) {
-    if (!line->alcoholKran) continue;
-    const double quantity = sales::valueOr0(line->quantity);
-    bool ok = quantity == std::trunc(quantity) && !line->kmCodesObjects.empty() &&
-              double(line->kmCodesObjects.size()) == quantity;
-    for (const auto& code : line->kmCodesObjects)
-      ok = ok && code && code->kegId && code->kegCis && !code->kegCis->isEmpty() && code->portionMl.value_or(0) > 0;
-    if (!ok)
-      co_return QStringLiteral("Откройте «") + line->name + QStringLiteral("» в чеке и выберите кран перед печатью.");
-  }
+  if (std::optional<QString> tap = tapLineError(lines)) co_return tap;
   // 8. Payload.
   FiscalCheckPayloadInput input;
   input.check = check.get();
@@ -398,12 +389,11 @@ QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr 
   auto noting = noteReceiptRequested(name, number);
   co_await std::move(noting);
   tellPaymentStep("receiptRequested");
-  const auto bluetooth = reg->type == QLatin1String("ATOL") ? fiscal_registers::BluetoothArgument::always
-                                                            : fiscal_registers::BluetoothArgument::never;
   fiscal_registers::RegisterReply reply;
   try {
     auto sending = fiscal_registers::sendRegisterCommand(fiscal_registers::RegisterCommand::printFiscalCheck, reg,
-                                                         std::move(payload), _host.registerRoute(), bluetooth);
+                                                         std::move(payload), _host.registerRoute(),
+                                                         fiscal_registers::atolBluetoothArgument(*reg));
     reply = co_await std::move(sending);
   } catch (const fiscal_registers::PrintingChannelError& e) {
     _host.setFiscalLoadingForCheckTechnicalName(std::nullopt);

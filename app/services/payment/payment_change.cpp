@@ -182,13 +182,7 @@ Json fiscalReturnCorrectionPayload(const sales::PrinterDevice& reg, const sales:
   Json tenders = Json::object();
   if (returnGroup.paymentMethods)
     for (const auto& [name, value] : *returnGroup.paymentMethods) tenders[u8(name)] = value.toJson();
-  Json payload = Json::object();
-  payload["fiscalIp"] = textOrNull(reg.ipAddress);
-  payload["fiscalPort"] = reg.port ? Json(*reg.port) : Json(nullptr);
-  payload["checkTechnicalName"] = u8(source.checkTechnicalName);
-  payload["shiftTechnicalName"] = textOrNull(returnGroup.shiftTechnicalName);
-  payload["staffName"] = u8(cashier.name);
-  payload["staffInn"] = textOrNull(cashier.inn);
+  Json payload = fiscalReceiptHead(reg, source, returnGroup, u8(cashier.name), cashier.inn);
   payload["productsOrdered"] = jsonText(linesJson);
   payload["paymentMethods"] = std::move(tenders);
   payload["taxationType"] = returnGroup.businessUnitTaxationType ? returnGroup.businessUnitTaxationType->toJson()

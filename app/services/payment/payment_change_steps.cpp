@@ -107,7 +107,6 @@ QCoro::Task<bool> printFiscalReturnCorrection(PaymentHost& host, std::shared_ptr
   correctionPrefixes(host, sent);
   Json payload = fiscalReturnCorrectionPayload(*reg, *source, *returnGroup, cashier, sent,
                                                correctionSourceDate(*source->closedDateTime), *returnGroup->fiscalSign);
-  const bool atol = reg->type == QLatin1String("ATOL");
   if (!fiscal_registers::isAttachedToRelayBox(*reg)) {
     // The channel puts the register's address first itself.
     payload.erase("fiscalIp");
@@ -118,8 +117,7 @@ QCoro::Task<bool> printFiscalReturnCorrection(PaymentHost& host, std::shared_ptr
   try {
     QCoro::Task<fiscal_registers::RegisterReply> sending = fiscal_registers::sendRegisterCommand(
         fiscal_registers::RegisterCommand::printFiscalCorrection, reg, std::move(payload),
-        correctionRoute(host, screen.channel),
-        atol ? fiscal_registers::BluetoothArgument::always : fiscal_registers::BluetoothArgument::never);
+        correctionRoute(host, screen.channel), fiscal_registers::atolBluetoothArgument(*reg));
     reply = co_await std::move(sending);
   } catch (const fiscal_registers::PrintingChannelError& e) {
     debugLog(u"Could not send the return correction over the printing channel: " + QString::fromUtf8(e.what()));

@@ -1,5 +1,6 @@
 #include "services/printing/guest_bill.h"
 
+#include "services/checks/line_applied_options.h"
 #include "services/printing/printing_error.h"
 #include "services/printing/receipt_text.h"
 #include "utils/money.h"
@@ -194,24 +195,18 @@ class GuestBillLayout {
     double base = p * q;
     double final = pd * q;
     std::vector<CountedOption> options;
-    for (const auto& group : line.modifiers) {
-      if (!group) continue;
-      for (const auto& option : group->options) {
-        if (!option) continue;
-        const double applied = sales::valueOr0(option->appliedQuantity);
-        if (!(applied > 0)) continue;
-        const double a = sales::valueOr0(option->addPrice);
-        const double ad = option->addPriceWithDiscounts ? option->addPriceWithDiscounts->toDouble() : a;
-        CountedOption counted{option->name, applied, 0, 0};
-        if (a > 0) {
-          counted.base = a * applied * q;
-          counted.final = ad * applied * q;
-          base += counted.base;
-          final += counted.final;
-        }
-        options.push_back(counted);
+    checks::forEachAppliedOption(line, [&](const sales::Modifier&, const sales::ModifierOption& option, double applied) {
+      const double a = sales::valueOr0(option.addPrice);
+      const double ad = option.addPriceWithDiscounts ? option.addPriceWithDiscounts->toDouble() : a;
+      CountedOption counted{option.name, applied, 0, 0};
+      if (a > 0) {
+        counted.base = a * applied * q;
+        counted.final = ad * applied * q;
+        base += counted.base;
+        final += counted.final;
       }
-    }
+      options.push_back(counted);
+    });
     const bool stacked = line.appliedDiscounts.has_value();
     sales::DiscountList discounts;
     if (stacked)
@@ -342,16 +337,10 @@ void printProduct(const Product& line, EscPosBuilder& printer, const std::option
   const QString unit = line.sellByWeight ? QStringLiteral("гр. x ") : QStringLiteral(" x ");
   printer.text(u'\n' + quantityPatternText(line.quantityValue()) + unit + line.name,
                billStyle(EscPosAlign::left, 2, false, codeTable));
-  for (const auto& group : line.modifiers) {
-    if (!group) continue;
-    for (const auto& option : group->options) {
-      if (!option) continue;
-      const double applied = sales::valueOr0(option->appliedQuantity);
-      if (!(applied > 0)) continue;
-      const QString count = applied > 1 ? wholeNumberText(applied) + QStringLiteral(" x ") : QString();
-      printer.text(count + option->name.toUpper(), billStyle(EscPosAlign::right, 2, false, codeTable, EscPosFont::b));
-    }
-  }
+  checks::forEachAppliedOption(line, [&](const sales::Modifier&, const sales::ModifierOption& option, double applied) {
+    const QString count = applied > 1 ? wholeNumberText(applied) + QStringLiteral(" x ") : QString();
+    printer.text(count + option.name.toUpper(), billStyle(EscPosAlign::right, 2, false, codeTable, EscPosFont::b));
+  });
   if (billHasText(line.productComments)) {
     printer.text(QStringLiteral("Коммент: ") + *line.productComments, billStyle(EscPosAlign::left, 2, false, codeTable));
     printer.lineFeeds(1);

@@ -27,11 +27,20 @@ cloud::HttpHeaders bearerHeaders(const QString& token) {
   return h;
 }
 
-// Replies are UTF-8 JSON whatever the content type says; only an object is a reply.
-std::optional<Json> decodeReply(const QByteArray& body) {
+// Replies are UTF-8 JSON whatever the content type says; only an object is a
+// reply, anything else reads as CONNECTION_ERROR.
+Json decodeReplyOrConnectionError(const QByteArray& body) {
   auto parsed = tryParseJson(std::string_view(body.constData(), size_t(body.size())));
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  return parsed;
+  if (!parsed || !parsed->is_object()) return errorReply(kConnectionError);
+  return std::move(*parsed);
+}
+
+// A request that carries the terminal's token.
+cloud::HttpRequest bearerRequest(const QString& host, const char* path, const QString& token) {
+  cloud::HttpRequest r;
+  r.url = endpoint(host, path);
+  r.headers = bearerHeaders(token);
+  return r;
 }
 
 void logFailure(const char* path) {
@@ -71,9 +80,7 @@ cloud::HttpRequest postRequest(const QString& host, const char* path, const Json
 QCoro::Task<Json> passThrough(cloud::HttpRequest request, const char* path) {
   auto reply = co_await plainExchange(std::move(request), path);
   if (!reply) co_return errorReply(kConnectionError);
-  auto decoded = decodeReply(reply->body);
-  if (!decoded) co_return errorReply(kConnectionError);
-  co_return std::move(*decoded);
+  co_return decodeReplyOrConnectionError(reply->body);
 }
 
 }  // namespace
@@ -119,9 +126,7 @@ QCoro::Task<Json> UsersRepository::cloudTerminalLogin(QString publicApiHost, QSt
   if (!reply) co_return errorReply(kConnectionError);
   switch (reply->statusCode) {
     case 200: {
-      auto decoded = decodeReply(reply->body);
-      if (!decoded) co_return errorReply(kConnectionError);
-      co_return std::move(*decoded);
+      co_return decodeReplyOrConnectionError(reply->body);
     }
     case 406: co_return errorReply(kTerminalUsed);
     case 403: co_return errorReply(kInvalidCredentials);
@@ -164,15 +169,11 @@ QCoro::Task<Json> UsersRepository::verifyPhoneToken(QString host, QString apiTyp
   if (!reply || reply->statusCode < 100) co_return errorReply(kConnectionError);
   if (reply->statusCode == 403) co_return errorReply(kInvalidToken);
   if (reply->statusCode != 200) co_return errorReply(kConnectionError);
-  auto decoded = decodeReply(reply->body);
-  if (!decoded) co_return errorReply(kConnectionError);
-  co_return std::move(*decoded);
+  co_return decodeReplyOrConnectionError(reply->body);
 }
 
 QCoro::Task<Json> UsersRepository::verifyTerminalToken(QString host, QString terminalToken) {
-  cloud::HttpRequest r;
-  r.url = endpoint(host, "/terminalVerifyToken");
-  r.headers = bearerHeaders(terminalToken);
+  cloud::HttpRequest r = bearerRequest(host, "/terminalVerifyToken", terminalToken);
   bool timedOut = false;
   auto reply = co_await plainExchange(std::move(r), "/terminalVerifyToken", tokenCheckTimeoutMs, &timedOut);
   if (timedOut) co_return errorReply(kNoConnection);
@@ -182,15 +183,11 @@ QCoro::Task<Json> UsersRepository::verifyTerminalToken(QString host, QString ter
   // Only a 2xx answer confirms a token: anything else (a proxy's 500 page,
   // a 404 of a misrouted host) says nothing about it and keeps the session.
   if (status < 200 || status > 299) co_return errorReply(kConnectionError);
-  auto decoded = decodeReply(reply->body);
-  if (!decoded) co_return errorReply(kConnectionError);
-  co_return std::move(*decoded);
+  co_return decodeReplyOrConnectionError(reply->body);
 }
 
 QCoro::Task<void> UsersRepository::freeTerminalToken(QString host, QString terminalToken) {
-  cloud::HttpRequest r;
-  r.url = endpoint(host, "/terminalFreeToken");
-  r.headers = bearerHeaders(terminalToken);
+  cloud::HttpRequest r = bearerRequest(host, "/terminalFreeToken", terminalToken);
   co_await plainExchange(std::move(r), "/terminalFreeToken");
 }
 

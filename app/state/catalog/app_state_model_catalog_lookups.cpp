@@ -1,5 +1,6 @@
 // Catalog lookups and searches over the lists in memory.
 #include "state/app_state_model.h"
+#include "state/state_list_lookup.h"
 #include "utils/app_strings.h"
 #include "services/catalog/catalog_order.h"
 
@@ -10,20 +11,6 @@
 namespace zelmora {
 
 namespace {
-
-template <typename List, typename Key>
-auto lastMatch(const List& list, Key key) -> typename List::value_type {
-  for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (key(**it)) return *it;
-  return nullptr;
-}
-
-template <typename List, typename Key>
-auto firstMatch(const List& list, Key key) -> typename List::value_type {
-  for (const auto& item : list)
-    if (key(*item)) return item;
-  return nullptr;
-}
 
 bool exactlyTrueIn(const sales::JsonPtr& map, const QString& key) {
   if (!map || !map->is_object()) return false;

@@ -646,9 +646,6 @@ QCoro::Task<void> ChecksJournal::_loadChecksPage(QString direction) {
     }
     if (!incoming.empty()) _mergeChecks(incoming);
     added = addedSince(before);
-    _view->repaint();
-    co_await _view->endOfFrame();
-    if (!*alive) co_return;
     co_await finishEdgeLoad(direction, anchor, added);
     if (!*alive) co_return;
   } catch (...) {
@@ -660,6 +657,9 @@ QCoro::Task<void> ChecksJournal::_loadChecksPage(QString direction) {
 
 QCoro::Task<void> ChecksJournal::finishEdgeLoad(QString direction, std::optional<QString> anchor, int added) {
   const std::shared_ptr<bool> alive = _alive;
+  _view->repaint();
+  co_await _view->endOfFrame();
+  if (!*alive) co_return;
   if (direction == u"newer" && added > 0 && anchor && shown()) {
     const auto at = std::find_if(_checks.begin(), _checks.end(),
                                  [&](const CheckPtr& c) { return c->checkTechnicalName == *anchor; });
@@ -842,9 +842,6 @@ QCoro::Task<void> ChecksJournal::_loadSearchPage(QString direction) {
     }
     const int added = addedSince(before);
     if (!older && (page || !localPart.empty())) _setWindowStartsAtNewest(!_hasNewer);
-    _view->repaint();
-    co_await _view->endOfFrame();
-    if (!*alive) co_return;
     co_await finishEdgeLoad(direction, anchor, added);
     if (!*alive) co_return;
   } catch (...) {

@@ -185,7 +185,7 @@ class ChecksJournal final {
   void showLoadedNote(const QString& direction, int count);
   std::set<QString> windowNames() const;
   int addedSince(const std::set<QString>& before) const;
-  // Anchoring, the note, settling, trimming and the end of an edge load.
+  // The merged window painted, then anchoring, the note, settling, trimming and the end of an edge load.
   QCoro::Task<void> finishEdgeLoad(QString direction, std::optional<QString> anchor, int added);
   void endEdgeLoad();
   bool localSortsAfter(const CheckList& locals, const sales::Check& check) const;

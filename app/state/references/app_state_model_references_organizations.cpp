@@ -1,6 +1,7 @@
 #include "state/references/app_state_model_references.h"
 
 #include "state/app_state_model.h"
+#include "state/state_list_lookup.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,10 +16,7 @@ QCoro::Task<void> AppStateReferences::setBusinessUnitsHash(std::optional<QString
 }
 
 std::shared_ptr<sales::Organization> AppStateReferences::getOrganizationById(const QString& id) const {
-  for (auto it = _organizations.rbegin(); it != _organizations.rend(); ++it) {
-    if ((*it)->id == id) return *it;
-  }
-  return nullptr;
+  return lastMatch(_organizations, [&id](const sales::Organization& item) { return item.id == id; });
 }
 
 QString AppStateReferences::getOrganizationNameById(const QString& id) const {
@@ -43,10 +41,7 @@ std::shared_ptr<sales::Organization> AppStateReferences::getSelectedOrganization
 }
 
 std::shared_ptr<sales::BusinessUnit> AppStateReferences::getBusinessUnitById(const QString& id) const {
-  for (auto it = _businessUnits.rbegin(); it != _businessUnits.rend(); ++it) {
-    if ((*it)->id == id) return *it;
-  }
-  return nullptr;
+  return lastMatch(_businessUnits, [&id](const sales::BusinessUnit& item) { return item.id == id; });
 }
 
 BusinessUnitList AppStateReferences::getBusinessUnitsForTerminal() const {

@@ -4,6 +4,7 @@
 #include "services/references/staff_repository.h"
 #include "services/references/terminal_pin.h"
 #include "services/store/store.h"
+#include "state/state_list_lookup.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -97,10 +98,7 @@ QCoro::Task<void> AppStateReferences::setStaffMembersHash(std::optional<QString>
 }
 
 std::shared_ptr<sales::StaffMember> AppStateReferences::getStaffMemberById(const QString& id) const {
-  for (auto it = _staffMembers.rbegin(); it != _staffMembers.rend(); ++it) {
-    if ((*it)->id == id) return *it;
-  }
-  return nullptr;
+  return lastMatch(_staffMembers, [&id](const sales::StaffMember& item) { return item.id == id; });
 }
 
 std::shared_ptr<sales::StaffMember> AppStateReferences::getStaffMemberByIdForTerminal(const QString& id) const {

@@ -145,6 +145,9 @@ class AppStateShifts {
  private:
   void _notifyShifts();
   QCoro::Task<bool> _checklistGate(QString path, QString organizationId);
+  // Deletes the organization's entries of the box whose moment is more than three days back.
+  QCoro::Task<void> _wipeEntriesOlderThan3Days(const char* boxName,
+                                               std::function<std::optional<DateTime>(const Json&)> momentOf);
 
   // Openings one at a time: a unit never gets two shifts from two taps.
   AsyncLock _shiftOpeningLock;

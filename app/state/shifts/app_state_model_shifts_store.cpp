@@ -145,38 +145,34 @@ void AppStateShifts::removeFromLocalTransactions(const TransactionPtr& transacti
 }
 
 QCoro::Task<void> AppStateShifts::wipeAllLocalShiftsOlderThan3Days() {
-  const std::optional<QString> organization = self().getTerminalOrganization();
-  store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
-  if (!organization || !box) co_return;
-  const DateTime limit = appClock().nowUtc().addSeconds(-threeDaysSeconds);
-  for (const store::Key& key : organizationKeys(*box, *organization)) {
-    std::optional<DateTime> started;
-    try {
-      const Json json = box->getJson(key);
-      started = sales::Shift::fromJson(json, sales::rj::optId(json))->startedDateTime;
-    } catch (...) {
-      continue;  // not ours to judge: an unreadable entry stays
-    }
-    if (started && *started < limit) co_await box->safeDelete(key);
-  }
-  _notifyShifts();
+  auto wiping = _wipeEntriesOlderThan3Days(store::boxes::currentShiftsBox, [](const Json& json) {
+    return sales::Shift::fromJson(json, sales::rj::optId(json))->startedDateTime;
+  });
+  co_await std::move(wiping);
 }
 
 QCoro::Task<void> AppStateShifts::wipeAllLocalTransactionsOlderThan3Days() {
+  auto wiping = _wipeEntriesOlderThan3Days(store::boxes::currentTransactionsBox, [](const Json& json) {
+    return sales::Transaction::fromJson(json, sales::rj::optId(json))->createdDateTime;
+  });
+  co_await std::move(wiping);
+}
+
+QCoro::Task<void> AppStateShifts::_wipeEntriesOlderThan3Days(
+    const char* boxName, std::function<std::optional<DateTime>(const Json&)> momentOf) {
   const std::optional<QString> organization = self().getTerminalOrganization();
-  store::Box* box = openShiftsAreaBox(store::boxes::currentTransactionsBox);
+  store::Box* box = openShiftsAreaBox(boxName);
   if (!organization || !box) co_return;
   const DateTime limit = appClock().nowUtc().addSeconds(-threeDaysSeconds);
   for (const store::Key& key : organizationKeys(*box, *organization)) {
-    std::optional<DateTime> created;
+    std::optional<DateTime> moment;
     try {
-      const Json json = box->getJson(key);
-      created = sales::Transaction::fromJson(json, sales::rj::optId(json))->createdDateTime;
+      moment = momentOf(box->getJson(key));
     } catch (...) {
-      continue;
+      continue;  // not ours to judge: an unreadable entry stays
     }
-    // Instants: a local creation time and a UTC one compare alike.
-    if (created && *created < limit) co_await box->safeDelete(key);
+    // Instants: a local time and a UTC one compare alike.
+    if (moment && *moment < limit) co_await box->safeDelete(key);
   }
   _notifyShifts();
 }
