@@ -1,7 +1,9 @@
 #pragma once
-// One catalog of every language and regional variant the terminal ships.
+// One catalog of every language and regional variant the terminal ships:
+// the languages beside Russian, the British and American English, Russian.
 
 #include "l10n/app_localizations.h"
+#include "support/catalogs_beside_russian.h"
 
 #include <memory>
 #include <vector>
@@ -9,17 +11,10 @@
 namespace zelmora::l10n::testing {
 
 inline std::vector<std::unique_ptr<AppLocalizations>> allCatalogs() {
-  std::vector<std::unique_ptr<AppLocalizations>> v;
-  v.push_back(std::make_unique<AppLocalizationsAr>());
-  v.push_back(std::make_unique<AppLocalizationsDe>());
-  v.push_back(std::make_unique<AppLocalizationsEn>());
+  auto v = zelmora::testing::catalogsBesideRussian();
   v.push_back(std::make_unique<AppLocalizationsEnGb>());
   v.push_back(std::make_unique<AppLocalizationsEnUs>());
-  v.push_back(std::make_unique<AppLocalizationsEs>());
-  v.push_back(std::make_unique<AppLocalizationsFr>());
-  v.push_back(std::make_unique<AppLocalizationsKk>());
   v.push_back(std::make_unique<AppLocalizationsRu>());
-  v.push_back(std::make_unique<AppLocalizationsTr>());
   return v;
 }
 
