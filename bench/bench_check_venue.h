@@ -5,6 +5,7 @@
 // catalog, shifts and checks.
 
 #include "bench_store.h"
+#include "support/signed_in_admin.h"
 #include "records/business_unit.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
@@ -40,13 +41,7 @@ struct CheckBenchVenue {
       unit.taxationType = sales::Number(qint64(0));
       unit.nds = sales::Number(qint64(20));
     });
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->accessModules = std::make_shared<nlohmann::ordered_json>(
-        nlohmann::ordered_json{{"kassa", true}, {"kassaAdmin", true}});
-    state->setAuthenticatedStaffMember(admin);
+    zelmora::testing::signInKassaAdmin(*state, Json{{"kassa", true}, {"kassaAdmin", true}});
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include "bench_main.h"
 #include "bench_store.h"
+#include "support/signed_in_admin.h"
 #include "components/navigator.h"
 #include "components/overlay_host.h"
 #include "components/sound_player.h"
@@ -101,13 +102,7 @@ struct ScanVenue {
     atol->organizationId = QStringLiteral("org1");
     atol->businessUnitId = QStringLiteral("bu1");
     state->setDevices({box, atol});
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->roleId = QStringLiteral("cashier");
-    admin->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}});
-    state->setAuthenticatedStaffMember(admin);
+    zelmora::testing::signInKassaAdmin(*state, Json{{"kassa", true}, {"kassaAdmin", true}}, "admin", "Админ", "cashier");
 
     sales::ProductList products;
     products.reserve(scanCatalogProducts);

@@ -36,7 +36,7 @@ class EditorViewFixture : public CheckEditingFixture {
  protected:
   void SetUp() override {
     CheckEditingFixture::SetUp();
-    signInAdmin("admin", "Админ", Json{{"kassa", true}, {"kassaAdmin", true}});
+    signInKassaAdmin(*state, Json{{"kassa", true}, {"kassaAdmin", true}});
     auto hot = std::make_shared<sales::CookingPlace>();
     hot->id = QStringLiteral("hot");
     hot->name = QStringLiteral("Горячий цех");

@@ -35,7 +35,8 @@ class ServingsFixture : public EditorViewFixture {
 
   // A manager who may change discounts and staff and reopen sent servings.
   void signInManager() {
-    signInAdmin("manager", "Менеджер", Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
+    signInKassaAdmin(*state, Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}}, "manager",
+                     "Менеджер");
   }
 
   // The current check on table "Стол 1" with these servings and no lines.

@@ -7,6 +7,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "records/check.h"
 #include "records/staff_member.h"
+#include "support/signed_in_admin.h"
 #include "tests/components/bars_fixture.h"
 
 #include <QLabel>
@@ -49,11 +50,7 @@ class PickerSheetTest : public BarsFixture {
     }
     state->loadCloudPrefixFromStorage();
     setOrganizations({QStringLiteral("Кафе")});
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    state->setAuthenticatedStaffMember(admin);
+    zelmora::testing::signInKassaAdmin(*state, nullptr);
   }
   std::shared_ptr<sales::Check> check(const QString& id, const QString& human, std::optional<QString> table,
                                       bool sentToKitchen) {

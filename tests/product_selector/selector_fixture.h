@@ -28,7 +28,7 @@ class SelectorFixture : public CheckEditingFixture {
  protected:
   void SetUp() override {
     CheckEditingFixture::SetUp();
-    signInAdmin("admin", "Админ", Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
+    signInKassaAdmin(*state, Json{{"kassa", true}, {"kassaAdmin", true}, {"kassaDangerous", true}});
 
     state->setModifiers({group("roast", "Прожарка", 1, 1, 0, {{"Medium", 0}, {"Well done", 0}}),
                          group("sauce", "Соусы", 0, 2, 1, {{"Перечный", 50}, {"Сырный", 60}, {"Грибной", 70}})});

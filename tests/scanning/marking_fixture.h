@@ -59,13 +59,7 @@ class MarkingFixture : public CheckEditingFixture {
     water->needCheckMark = true;
     state->setProducts({milk, water});
 
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QStringLiteral("admin");
-    admin->name = QStringLiteral("Админ");
-    admin->kassaAdmin = true;
-    admin->roleId = QStringLiteral("cashier");
-    admin->accessModules = std::make_shared<Json>(Json{{"kassa", true}, {"kassaAdmin", true}});
-    state->setAuthenticatedStaffMember(admin);
+    signInKassaAdmin(*state, Json{{"kassa", true}, {"kassaAdmin", true}}, "admin", "Админ", "cashier");
     check = create();
     ASSERT_TRUE(state->getCurrentCheck());
     ASSERT_TRUE(check);

@@ -4,6 +4,7 @@
 
 #include "support/app_state_fixture.h"
 #include "support/refusing_relay_box.h"
+#include "support/signed_in_admin.h"
 
 #include "records/business_unit.h"
 #include "records/check.h"
@@ -13,7 +14,6 @@
 #include "records/fiscal_group.h"
 #include "records/pending_operation.h"
 #include "records/product.h"
-#include "records/staff_member.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,15 +96,6 @@ class CheckEditingFixture : public AppStateFixture {
     state->setBusinessUnits(list);
   }
 
-  // A cashier with the admin flag signed in, with these access modules.
-  void signInAdmin(const char* id, const char* name, const Json& modules) {
-    auto admin = std::make_shared<sales::StaffMember>();
-    admin->id = QString::fromLatin1(id);
-    admin->name = QString::fromUtf8(name);
-    admin->kassaAdmin = true;
-    admin->accessModules = std::make_shared<Json>(modules);
-    state->setAuthenticatedStaffMember(admin);
-  }
 
   // The deliveries of the queue started so far (each sends one operation to the relay box).
   int deliveries() {
