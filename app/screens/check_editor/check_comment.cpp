@@ -299,13 +299,7 @@ QCoro::Task<void> CheckCommentSheet::save() {
     co_await std::move(shown);
     co_return;
   }
-  [](AppStateModel* m) -> QCoro::Task<void> {
-    try {
-      co_await m->completePendingOperations();
-    } catch (const std::exception& e) {
-      debugLog(QStringLiteral("Could not deliver queued operations: ") + QString::fromUtf8(e.what()));
-    }
-  }(&model);
+  model.startPendingOperationsDelivery();
   if (!alive) co_return;
   _saving = false;
   check->comments = _field->text();

@@ -23,14 +23,6 @@ namespace {
 
 using CheckPtrOfEditorState = std::shared_ptr<sales::Check>;
 
-QCoro::Task<void> deliverQueueOfEditorState(AppStateModel* model) {
-  try {
-    co_await model->completePendingOperations();
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not deliver queued operations: ") + QString::fromUtf8(e.what()));
-  }
-}
-
 sales::Number raiseOperationNumberOfEditorState(sales::Check& check) {
   const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
   check.checkOperationNumber = sales::Number(next);
@@ -185,7 +177,7 @@ QCoro::Task<void> CurrentCheckWidgetState::cancelKitchen() {
     auto saved = model.setCurrentCheck(check);
     co_await std::move(saved);
   }
-  deliverQueueOfEditorState(&model);
+  model.startPendingOperationsDelivery();
 }
 
 QCoro::Task<void> CurrentCheckWidgetState::precheck() {
@@ -208,7 +200,7 @@ QCoro::Task<void> CurrentCheckWidgetState::cancelPrecheck() {
     auto queued = _queueCheckOperation(check, QStringLiteral("CANCEL_PRECHECK"), false, false);
     co_await std::move(queued);
   }
-  deliverQueueOfEditorState(&model);
+  model.startPendingOperationsDelivery();
   auto saved = model.setCurrentCheck(check);
   co_await std::move(saved);
 }

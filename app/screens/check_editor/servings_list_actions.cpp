@@ -8,7 +8,6 @@
 #include "services/checks/kitchen_side.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
-#include "utils/debug_log.h"
 
 #include <QStringList>
 
@@ -127,15 +126,6 @@ bool showsServingCallButton(const sales::Check& check, const sales::Serving& ser
 namespace {
 
 using CheckPtrOfServings = std::shared_ptr<sales::Check>;
-
-QCoro::Task<void> deliverQueueOfServings(AppStateModel* model) {
-  try {
-    auto delivery = model->completePendingOperations();
-    co_await std::move(delivery);
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not deliver queued operations: ") + QString::fromUtf8(e.what()));
-  }
-}
 
 void raiseOperationNumberOfServings(sales::Check& check) {
   check.checkOperationNumber = sales::Number((check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1);
@@ -262,7 +252,7 @@ QCoro::Task<void> ServingsListActions::addServing() const {
   model.addMultiplePendingOps(operations);
   model.setSelectedTablePersonNumber(1.0);
   model.setLastUpdateTime(appClock().now());
-  deliverQueueOfServings(&model);
+  model.startPendingOperationsDelivery();
   auto saved = model.setCurrentCheck(check);
   co_await std::move(saved);
 }
@@ -290,7 +280,7 @@ QCoro::Task<void> ServingsListActions::addTablePerson(ServingPtr serving) const 
   }
   model.setSelectedTablePersonNumber(double(m));
   model.setLastUpdateTime(appClock().now());
-  deliverQueueOfServings(&model);
+  model.startPendingOperationsDelivery();
   auto saved = model.setCurrentCheck(check);
   co_await std::move(saved);
 }
@@ -316,7 +306,7 @@ QCoro::Task<void> ServingsListActions::deleteTablePerson(ServingPtr serving, dou
                                  {"servingNumber", serving->servingNumber.toJson()}}));
     co_await std::move(queued);
   }
-  deliverQueueOfServings(&model);
+  model.startPendingOperationsDelivery();
   auto saved = model.setCurrentCheck(check);
   co_await std::move(saved);
 }
@@ -341,7 +331,7 @@ QCoro::Task<void> ServingsListActions::deleteServing(ServingPtr serving) const {
         model, *check, QStringLiteral("DELETE_SERVING_FROM_CHECK"), Json{{"servingNumber", number.toJson()}}));
     co_await std::move(queued);
   }
-  deliverQueueOfServings(&model);
+  model.startPendingOperationsDelivery();
   {
     auto saved = model.setCurrentCheck(check);
     co_await std::move(saved);
@@ -390,7 +380,7 @@ QCoro::Task<void> ServingsListActions::moveProductToTablePerson(servings::Dragge
       auto saved = model.setCurrentCheck(check);
       co_await std::move(saved);
     }
-    deliverQueueOfServings(&model);
+    model.startPendingOperationsDelivery();
   }
   if (self._inputs.onLineSelected) self._inputs.onLineSelected(line->uniqueIdInCheck, line);
 }
@@ -420,7 +410,7 @@ QCoro::Task<void> ServingsListActions::reopenServing(ServingPtr serving) const {
         true));
     co_await std::move(queued);
   }
-  deliverQueueOfServings(&model);
+  model.startPendingOperationsDelivery();
   auto saved = model.setCurrentCheck(check);
   co_await std::move(saved);
 }

@@ -41,14 +41,6 @@ const QStringList& markingRegisterTypes() {
   return types;
 }
 
-QCoro::Task<void> deliverQueueOfMarking(AppStateModel* state) {
-  try {
-    co_await state->completePendingOperations();
-  } catch (...) {
-    debugLog(QStringLiteral("Could not deliver queued operations: ") + errorText(std::current_exception()));
-  }
-}
-
 // The register's answer; a failed request or an unreadable answer counts as a failed check.
 QCoro::Task<qint64> markingRegisterResult(fiscal_registers::RegisterRoute route,
                                           std::shared_ptr<sales::PrinterDevice> device, QString code,
@@ -381,7 +373,7 @@ QCoro::Task<void> MarkingCodeCheck::saveMarkingCodes() {
       auto close = _hooks.close();
       co_await std::move(close);
     }
-    deliverQueueOfMarking(&_state);
+    _state.startPendingOperationsDelivery();
   } catch (const pricing::PricingError& e) {
     failure = e.userText();
   } catch (const checks::CheckStateError& e) {
