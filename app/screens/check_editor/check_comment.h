@@ -4,6 +4,7 @@
 // comment sheet the kitchen screen opens for a check. The editor's parts
 // register themselves from here.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/sales_fwd.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
@@ -12,10 +13,6 @@
 #include <QWidget>
 
 #include <memory>
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-}
 
 namespace zelmora::ui {
 

@@ -5,6 +5,7 @@
 // (`ShiftOpeningState`, one per editor) and the panel widget is kept across
 // the editor's repaints, so typing in the cash field never loses its focus.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
 #include "utils/task_fwd.h"
 
@@ -18,11 +19,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

@@ -6,6 +6,7 @@
 // "ДОБАВИТЬ ГОСТЯ В ЧЕК" hands (guest, points, gift cents) to the caller and
 // closes the sheet. The sheet never changes the check or the store.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/sales_fwd.h"
 #include "screens/check_guest/guest_spending.h"
 #include "services/scanning/scanner_channel.h"
@@ -31,10 +32,6 @@ class GuestsRepository;
 namespace zelmora::queue {
 class GiftCertificatesRepository;
 }
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

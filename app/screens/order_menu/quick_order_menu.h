@@ -5,6 +5,7 @@
 // selector in its place, and turns the selector's result into a check change.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/sales_fwd.h"
 #include "screens/order_menu/order_menu_rules.h"
 #include "state/app_state_model_fwd.h"
@@ -21,11 +22,6 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QHBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

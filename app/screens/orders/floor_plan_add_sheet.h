@@ -4,16 +4,12 @@
 // closes the sheet or shows its form again with the typed name.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
 #include <QString>
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

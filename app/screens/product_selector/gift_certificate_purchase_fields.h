@@ -7,6 +7,7 @@
 //
 // The caller keys the form by its line: another line gets a fresh form.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/gift_certificate_purchase.h"
 #include "state/app_state_model_fwd.h"
 
@@ -25,10 +26,6 @@ class QLabel;
 namespace zelmora::guests {
 class GuestsRepository;
 }
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

@@ -19,6 +19,7 @@
 // per discount "discountMinus:<_id>", "discountPlus:<_id>", "discountText:<_id>".
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/sales_fwd.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -31,11 +32,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 class QVBoxLayout;
 class QScrollArea;
