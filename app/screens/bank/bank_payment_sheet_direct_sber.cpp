@@ -546,6 +546,16 @@ QCoro::Task<void> BankPaymentSheetState::_showDirectSberConnectionFailureBeforeS
 
 // -- Cancel --------------------------------------------------------------------
 
+// A cancellation waits for the operation's journal record to be written; a failed write does not stop it.
+QCoro::Task<void> BankPaymentSheetState::_awaitDirectJournalWrite() {
+  if (!directJournalWrite) co_return;
+  store::Pending<void> writing = *directJournalWrite;
+  try {
+    co_await writing;
+  } catch (...) {
+  }
+}
+
 QCoro::Task<void> BankPaymentSheetState::_requestDirectSberPurchaseCancellation() {
   if (cancelRequested || directOperationFinalized || isSucceeded || isFailed) co_return;
   auto self = shared_from_this();
@@ -553,13 +563,8 @@ QCoro::Task<void> BankPaymentSheetState::_requestDirectSberPurchaseCancellation(
   cancelRequested = true;
   directOperationFinalized = true;
   setState();
-  if (directJournalWrite) {
-    store::Pending<void> writing = *directJournalWrite;
-    try {
-      co_await writing;
-    } catch (...) {
-    }
-  }
+  QCoro::Task<void> journalled = _awaitDirectJournalWrite();
+  co_await std::move(journalled);
   bool saved = true;
   try {
     BankTerminalService service;
@@ -604,13 +609,8 @@ QCoro::Task<void> BankPaymentSheetState::_requestDirectRefundCancellation() {
   auto self = shared_from_this();
   cancelRequested = true;
   setState();
-  if (directJournalWrite) {
-    store::Pending<void> writing = *directJournalWrite;
-    try {
-      co_await writing;
-    } catch (...) {
-    }
-  }
+  QCoro::Task<void> journalled = _awaitDirectJournalWrite();
+  co_await std::move(journalled);
   if (_mounted) {
     isConnecting = false;
     isWaiting = true;

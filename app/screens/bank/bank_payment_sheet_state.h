@@ -119,6 +119,7 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   QCoro::Task<void> _closeDirectSberTransport();
   qint64 _directSberAmountKopecks() const;
   QString _directSberErn() const;
+  QCoro::Task<void> _awaitDirectJournalWrite();
   QCoro::Task<void> _requestDirectSberPurchaseCancellation();
   QCoro::Task<void> _requestDirectRefundCancellation();
   // Recovery after an interruption.
