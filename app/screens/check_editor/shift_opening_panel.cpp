@@ -10,6 +10,7 @@
 #include "records/business_unit.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_state.h"
+#include "screens/common/entered_amount.h"
 #include "state/app_state_model.h"
 #include "state/shifts/shift_opening_routine.h"
 #include "utils/clock.h"
@@ -105,19 +106,7 @@ ShiftOpeningPanel* ShiftOpeningState::panel() {
   return _panel;
 }
 
-std::optional<sales::Number> ShiftOpeningState::readAmount(const QString& text) {
-  if (text.isEmpty()) return std::nullopt;
-  QString plain = text;
-  plain.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  if (!plain.contains(QLatin1Char('.'))) {
-    const qint64 whole = plain.toLongLong(&ok);
-    if (ok) return sales::Number(whole);
-  }
-  const double value = plain.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return sales::Number(value);
-}
+std::optional<sales::Number> ShiftOpeningState::readAmount(const QString& text) { return readEnteredAmount(text); }
 
 void ShiftOpeningState::setCashText(const QString& text) {
   enteredAmount = readAmount(text);

@@ -6,6 +6,7 @@
 #include "l10n/terminal_messages.h"
 #include "records/printer_device.h"
 #include "records/shift.h"
+#include "screens/common/entered_amount.h"
 #include "state/shifts/shift_closing.h"
 #include "utils/date_time.h"
 #include "utils/money.h"
@@ -127,16 +128,7 @@ DevicePtr shiftRegister(const std::vector<DevicePtr>& registers, const sales::Sh
 std::optional<sales::Number> readTransactionAmount(const QString& text) {
   static const QRegularExpression pattern(QString::fromLatin1(transactionAmountPattern));
   if (text.isEmpty() || !pattern.match(text).hasMatch()) return std::nullopt;
-  QString plain = text;
-  plain.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  if (!plain.contains(QLatin1Char('.'))) {
-    const qint64 whole = plain.toLongLong(&ok);
-    if (ok) return sales::Number(whole);
-  }
-  const double value = plain.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return sales::Number(value);
+  return readEnteredAmount(text);
 }
 
 bool isExecutableAmount(const std::optional<sales::Number>& amount) { return amount && amount->toDouble() > 0; }
