@@ -9,6 +9,7 @@
 #include "records/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
+#include "support/loopback_relay_box.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,12 +39,7 @@ class ChecksRemoteTest : public ChecksCloudFixture {
   // The organization's relay box is the loopback stand-in; the payment
   // recovery holds the checks in `held`; the medium pass waits ten minutes.
   void useRelayBoxAndSeams() {
-    auto d = std::make_shared<sales::PrinterDevice>();
-    d->type = QStringLiteral("TRELLION");
-    d->organizationId = kOrg;
-    d->ipAddress = QStringLiteral("127.0.0.1");
-    d->port = relay.port();
-    state->setDevices({d});
+    useLoopbackRelayBox(*state, relay, kOrg);
     state->paymentSeam().paymentRecoveryHolds = [this](const QString& n) { return held.count(n) > 0; };
     state->setNextMediumSyncAt(appClock().nowUtc().addMinutes(10));
   }

@@ -8,6 +8,7 @@
 #include "cloud/shift_endpoints.h"
 #include "records/printer_device.h"
 #include "relay_box/shift_endpoints.h"
+#include "support/loopback_relay_box.h"
 
 namespace zelmora::testing {
 
@@ -18,14 +19,7 @@ class ShiftSyncFixture : public ShiftsFixture {
     ASSERT_NE(relay.start(), 0);
     useRelayBox();
   }
-  void useRelayBox(const QString& organization = kShiftsOrg) {
-    auto d = std::make_shared<sales::PrinterDevice>();
-    d->type = QStringLiteral("TRELLION");
-    d->organizationId = organization;
-    d->ipAddress = QStringLiteral("127.0.0.1");
-    d->port = relay.port();
-    state->setDevices({d});
-  }
+  void useRelayBox(const QString& organization = kShiftsOrg) { useLoopbackRelayBox(*state, relay, organization); }
 
   standin::RelayBoxShifts& boxShifts() { return standin::relayBoxShifts(relay); }
   standin::CloudShifts& cloudShifts() { return standin::cloudShifts(mobile); }
