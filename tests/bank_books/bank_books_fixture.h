@@ -41,12 +41,10 @@ using zelmora::testing::spinRealMs;
 using Delivery = standin::SberTerminalStandIn::Delivery;
 using Script = standin::SberTerminalStandIn::Script;
 
-class BankBooksFixture : public ::testing::Test {
+class BankBooksFixture : public zelmora::testing::StoreOnFakeClockTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    setClock(&clock);
-    open();
+    StoreOnFakeClockTest::SetUp();
     SberCancellationService::shared().resetForTests();
     BankOperationSyncService::shared().resetForTests();
     ASSERT_NE(terminal.listen(), 0);
@@ -64,16 +62,9 @@ class BankBooksFixture : public ::testing::Test {
   void TearDown() override {
     // Let what the passes started settle before the store goes.
     drain(200);
-    zelmora::testing::closeStore(store);
-    setClock(nullptr);
-  }
-  void open() { zelmora::testing::openStoreIn(store, dir.path()); }
-  void reopen() {
-    zelmora::testing::closeStore(store);
-    open();
+    StoreOnFakeClockTest::TearDown();
   }
 
-  store::Box& info() { return *store->box(QString::fromLatin1(store::boxes::cloudInformationBox)); }
   void put(const char* key, const Json& value) { runVoidTask(info().safePut(store::Key(key), store::Value::fromJson(value))); }
   void put(const QString& key, const Json& value) { runVoidTask(info().safePut(store::Key(key), store::Value::fromJson(value))); }
   Json get(const QString& key) { return info().getJson(store::Key(key)); }
@@ -118,9 +109,6 @@ class BankBooksFixture : public ::testing::Test {
     return n;
   }
 
-  QTemporaryDir dir;
-  FakeClock clock;
-  std::unique_ptr<store::Store> store;
   standin::SberTerminalStandIn terminal;
   sales::PrinterDevice device;
   BankTerminalService service;

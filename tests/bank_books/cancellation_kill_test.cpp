@@ -98,7 +98,7 @@ TEST_F(CancellationKillTest, KilledWorkersNeverReverseAPurchaseTwice) {
             << received(QStringLiteral("VOI")) << " cancellations received" << std::endl;
   EXPECT_TRUE(finished) << "no worker ran the queue to its end";
 
-  open();
+  openStore();
   std::map<QString, int> reversals;
   for (const auto& op : terminal.operations()) {
     if (op.operation == u"VOI" && op.approved) ++reversals[op.originalRrn];

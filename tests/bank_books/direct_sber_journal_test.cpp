@@ -134,7 +134,7 @@ TEST_F(DirectSberJournalTest, WritesAreOnDiskWhenTheyComplete) {
   runVoidTask(service.saveDirectSberOperation(device, record()));
   runVoidTask(service.updateDirectSberOperation(device, Json{{"status", "processing"}, {"requestMayHaveBeenSent", true}}));
   // No flush of our own: a reopened store holds the mark.
-  reopen();
+  reopenStore();
   const auto stored = service.loadDirectSberOperation(device);
   ASSERT_TRUE(stored);
   EXPECT_EQ((*stored)["requestMayHaveBeenSent"], true);

@@ -21,31 +21,16 @@ namespace {
 using testing::runTask;
 using testing::runVoidTask;
 
-class RequestIdTest : public ::testing::Test {
+class RequestIdTest : public testing::StoreOnFakeClockTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    setClock(&clock);
-    open();
+    StoreOnFakeClockTest::SetUp();
     device.cloudPrefix = QStringLiteral("zm2");
     device.organizationId = QStringLiteral("org1");
     device.id = QStringLiteral("sber-1");
   }
-  void TearDown() override {
-    zelmora::testing::closeStore(store);
-    setClock(nullptr);
-  }
-  void open() { zelmora::testing::openStoreIn(store, dir.path()); }
-  void reopen() {
-    zelmora::testing::closeStore(store);
-    open();
-  }
-  store::Box& info() { return *store->box(QString::fromLatin1(store::boxes::cloudInformationBox)); }
   QString key() const { return BankTerminalService::_directSberRequestIdCounterKey(device); }
 
-  QTemporaryDir dir;
-  FakeClock clock;
-  std::unique_ptr<store::Store> store;
   sales::PrinterDevice device;
   BankTerminalService service;
 };
@@ -94,7 +79,7 @@ TEST_F(RequestIdTest, TwoAllocationsAtOnceNeverHandOutOneId) {
 TEST_F(RequestIdTest, TheIdIsOnDiskBeforeItIsReturned) {
   runVoidTask(info().safePut(store::Key(key()), store::Value(7)));
   EXPECT_EQ(runTask(service.allocateDirectSberRequestId(device)), 8u);
-  reopen();
+  reopenStore();
   EXPECT_EQ(info().get(store::Key(key())).toInt(), 8);
   EXPECT_EQ(runTask(service.allocateDirectSberRequestId(device)), 9u);
 }

@@ -41,9 +41,6 @@
 
 namespace zelmora::bank::testing {
 
-using zelmora::testing::pumpEvents;
-using zelmora::testing::runTask;
-using zelmora::testing::runVoidTask;
 using zelmora::testing::spinRealMs;
 using RelayJson = standin::SberPaymentRelay::Json;
 

@@ -19,11 +19,7 @@ class RelayKillTest : public BankRelayFixture {
  protected:
   // Closes this process's store so a worker can open it.
   void releaseStore() { zelmora::testing::closeTerminalStore(state, store); }
-  void reopenStore() {
-    zelmora::testing::reopenTerminalStore(store, state, dir.path());
-    state->loadCloudPrefixFromStorage();
-    runVoidTask(state->loadLocalChecksFromStorage());
-  }
+  void reopenStore() { zelmora::testing::reopenTerminalWithChecks(store, state, dir.path()); }
 
   using Worker = zelmora::testing::WorkerRun;
   // Runs a worker; `killWhen` sees every line and answers true to kill it there.

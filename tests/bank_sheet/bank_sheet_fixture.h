@@ -33,28 +33,21 @@
 
 namespace zelmora::bank::testing {
 
-using zelmora::testing::pumpEvents;
-using zelmora::testing::runTask;
-using zelmora::testing::runVoidTask;
 using zelmora::testing::waitUntil;
 
-class BankSheetFixture : public ::testing::Test, public BankSheetOpener {
+class BankSheetFixture : public zelmora::testing::StoreOnFakeClockTest, public BankSheetOpener {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    setClock(&clock);
-    zelmora::testing::openStoreIn(store, dir.path());
+    StoreOnFakeClockTest::SetUp();
     window = std::make_unique<QWidget>();
     std::tie(host, nav) = zelmora::testing::showNavigatorWindow(*window);
   }
   void TearDown() override {
     window.reset();
     pumpEvents(std::chrono::milliseconds(20));
-    zelmora::testing::closeStore(store);
-    setClock(nullptr);
+    StoreOnFakeClockTest::TearDown();
   }
 
-  store::Box& info() { return *store->box(QString::fromLatin1(store::boxes::cloudInformationBox)); }
   void signInTo(const QString& cloudPrefix) {
     runVoidTask(info().safePut(session::key(session::keys::cloudPrefix), store::Value(cloudPrefix)));
   }
@@ -100,9 +93,6 @@ class BankSheetFixture : public ::testing::Test, public BankSheetOpener {
   BankPaymentSheetView* open(BankPaymentSheet c) { return openSheetOn(nav, std::move(c)); }
   void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
 
-  QTemporaryDir dir;
-  FakeClock clock;
-  std::unique_ptr<store::Store> store;
   std::unique_ptr<QWidget> window;
   ui::OverlayHost* host = nullptr;
   ui::Navigator* nav = nullptr;

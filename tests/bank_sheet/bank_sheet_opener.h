@@ -18,6 +18,11 @@
 
 namespace zelmora::bank::testing {
 
+// What the sheet's tests run their tasks and events by.
+using zelmora::testing::pumpEvents;
+using zelmora::testing::runTask;
+using zelmora::testing::runVoidTask;
+
 class BankSheetOpener {
  public:
   // What the opener sees.
@@ -51,7 +56,7 @@ class BankSheetOpener {
 
   BankPaymentSheetView* openSheetOn(ui::Navigator* nav, BankPaymentSheet c) {
     route = showBankPaymentSheet(nav, std::move(c));
-    zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+    pumpEvents(std::chrono::milliseconds(5));
     return shown();
   }
   // The sheet's content widget, found again after it may have gone.

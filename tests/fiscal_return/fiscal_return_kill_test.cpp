@@ -15,11 +15,7 @@ namespace {
 class FiscalReturnKillTest : public FiscalReturnFixture {
  protected:
   void releaseStore() { zelmora::testing::closeTerminalStore(state, store); }
-  void reopenStore() {
-    zelmora::testing::reopenTerminalStore(store, state, dir.path());
-    state->loadCloudPrefixFromStorage();
-    runVoidTask(state->loadLocalChecksFromStorage());
-  }
+  void reopenStore() { zelmora::testing::reopenTerminalWithChecks(store, state, dir.path()); }
   std::size_t marksAtRelayBox(const QString& check) const {
     std::size_t n = 0;
     if (auto received = standin::relayBoxOperations(const_cast<standin::RelayBoxStandIn&>(relayBox))) {

@@ -92,4 +92,12 @@ inline void reopenTerminalStore(std::unique_ptr<store::Store>& store, std::uniqu
   AppStateModel::setInstance(state.get());
 }
 
+// ... and reads the terminal's cloud prefix and local checks, as a start does.
+inline void reopenTerminalWithChecks(std::unique_ptr<store::Store>& store, std::unique_ptr<AppStateModel>& state,
+                                     const QString& folder) {
+  reopenTerminalStore(store, state, folder);
+  state->loadCloudPrefixFromStorage();
+  runVoidTask(state->loadLocalChecksFromStorage());
+}
+
 }  // namespace zelmora::testing

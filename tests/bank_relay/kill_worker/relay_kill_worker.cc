@@ -19,7 +19,7 @@
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "support/worker_process_main.h"
-#include "support/worker_queue_delivery.h"
+#include "support/worker_terminal.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -60,11 +60,9 @@ QCoro::Task<void> addAndSay(AppStateModel* state, PendingOperation op) {
 
 QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
   store::Store store(folder);
-  store::Store::setInstance(&store);
-  co_await store::StorageCleanup::openBoxes(store);
-  cloud::setDefaultCloudKeyValues(nullptr);
-  AppStateModel state;
-  AppStateModel::setInstance(&state);
+  QCoro::Task<std::unique_ptr<AppStateModel>> opening = zelmora::testing::openWorkerState(store);
+  const std::unique_ptr<AppStateModel> terminalState = co_await opening;
+  AppStateModel& state = *terminalState;
   state.loadCloudPrefixFromStorage();
   auto terminal = killDevice("sber-1", "BANK_TERMINAL", 1);
   auto trellion = killDevice("box-1", "TRELLION", port);

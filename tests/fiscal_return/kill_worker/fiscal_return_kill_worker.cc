@@ -19,7 +19,7 @@
 #include "state/app_state_model.h"
 #include "support/navigator_window.h"
 #include "support/worker_process_main.h"
-#include "support/worker_queue_delivery.h"
+#include "support/worker_terminal.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -38,11 +38,9 @@ QCoro::Task<int> killWorkerRun(QString folder, quint16 port, QString cloudHost, 
   cloud::setCloudSettings(zelmora::testing::workerCloudSettings(cloudHost, certificate));
 
   store::Store store(folder);
-  store::Store::setInstance(&store);
-  co_await store::StorageCleanup::openBoxes(store);
-  cloud::setDefaultCloudKeyValues(nullptr);
-  AppStateModel state;
-  AppStateModel::setInstance(&state);
+  QCoro::Task<std::unique_ptr<AppStateModel>> opening = zelmora::testing::openWorkerState(store);
+  const std::unique_ptr<AppStateModel> terminalState = co_await opening;
+  AppStateModel& state = *terminalState;
   state.loadCloudPrefixFromStorage();
   co_await state.initializeApiEndpoints();
 

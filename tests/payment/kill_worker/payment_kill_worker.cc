@@ -16,7 +16,7 @@
 #include "services/store/storage_cleanup.h"
 #include "state/payment/state_payment_host.h"
 #include "support/worker_process_main.h"
-#include "support/worker_queue_delivery.h"
+#include "support/worker_terminal.h"
 
 #include <QCoreApplication>
 
@@ -57,11 +57,9 @@ QCoro::Task<void> payWhatIsLeft(AppStateModel& state, StatePaymentHost& host, QS
 
 QCoro::Task<int> run(QString folder, quint16 port, int count) {
   store::Store store(folder);
-  store::Store::setInstance(&store);
-  co_await store::StorageCleanup::openBoxes(store);
-  cloud::setDefaultCloudKeyValues(nullptr);
-  AppStateModel state;
-  AppStateModel::setInstance(&state);
+  QCoro::Task<std::unique_ptr<AppStateModel>> opening = zelmora::testing::openWorkerState(store);
+  const std::unique_ptr<AppStateModel> terminalState = co_await opening;
+  AppStateModel& state = *terminalState;
   co_await payment::testing::setUpVenue(state);
   payment::testing::setVenueDevices(state, port);
   co_await state.loadLocalChecksFromStorage();

@@ -1,0 +1,37 @@
+#pragma once
+// The terminal a test worker runs: its state object over the store of the
+// test's folder, and its last step before "done", the queue delivered.
+
+#include "services/cloud/cloud_key_values.h"
+#include "services/store/storage_cleanup.h"
+#include "services/store/store.h"
+#include "state/app_state_model.h"
+#include "utils/clock.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace zelmora::testing {
+
+// Opens every box of `store` and makes a state object over it, both the
+// instance; the session reads this store's box.
+inline QCoro::Task<std::unique_ptr<AppStateModel>> openWorkerState(store::Store& store) {
+  store::Store::setInstance(&store);
+  co_await store::StorageCleanup::openBoxes(store);
+  cloud::setDefaultCloudKeyValues(nullptr);
+  auto state = std::make_unique<AppStateModel>();
+  AppStateModel::setInstance(state.get());
+  co_return state;
+}
+
+// Up to `passes` delivery passes 50 ms apart; false when something is left.
+inline QCoro::Task<bool> deliverWorkerQueue(AppStateModel& state, int passes) {
+  for (int i = 0; i < passes && state.pendingOperationsExist(); ++i) {
+    co_await state.completePendingOperations();
+    co_await delay(50);
+  }
+  co_return !state.pendingOperationsExist();
+}
+
+}  // namespace zelmora::testing
