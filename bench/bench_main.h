@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace zelmora::bench {
 
 inline int runBenchmarks(int argc, char** argv) {
@@ -15,5 +17,24 @@ inline int runBenchmarks(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+// A venue the program's benchmarks share, made at first use. One that holds
+// widgets is let go (`release`) before the QApplication ends.
+template <typename Venue>
+class SharedVenue {
+ public:
+  static Venue& get() {
+    auto& venue = slot();
+    if (!venue) venue = std::make_unique<Venue>();
+    return *venue;
+  }
+  static void release() { slot().reset(); }
+
+ private:
+  static std::unique_ptr<Venue>& slot() {
+    static std::unique_ptr<Venue> venue;
+    return venue;
+  }
+};
 
 }  // namespace zelmora::bench

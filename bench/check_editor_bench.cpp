@@ -111,10 +111,7 @@ struct EditorVenue : bench::CheckBenchVenue {
   }
 };
 
-EditorVenue& editorVenue() {
-  static EditorVenue venue;
-  return venue;
-}
+EditorVenue& editorVenue() { return bench::SharedVenue<EditorVenue>::get(); }
 
 void BM_FirstBuildOfTheEditor(benchmark::State& s) {
   auto& venue = editorVenue();
@@ -190,5 +187,7 @@ BENCHMARK(BM_OperationJsonAndQueueWrite)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return bench::runBenchmarks(argc, argv);
+  const int result = bench::runBenchmarks(argc, argv);
+  bench::SharedVenue<EditorVenue>::release();
+  return result;
 }

@@ -157,10 +157,7 @@ struct ScanVenue {
   }
 };
 
-ScanVenue& scanVenue() {
-  static ScanVenue venue;
-  return venue;
-}
+ScanVenue& scanVenue() { return bench::SharedVenue<ScanVenue>::get(); }
 
 void reportQuantiles(benchmark::State& s, std::vector<double> us) {
   std::sort(us.begin(), us.end());
@@ -230,5 +227,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("ZELMORA_QUIET_LOG")) qputenv("ZELMORA_QUIET_LOG", "1");
   QApplication app(argc, argv);
-  return bench::runBenchmarks(argc, argv);
+  const int result = bench::runBenchmarks(argc, argv);
+  bench::SharedVenue<ScanVenue>::release();
+  return result;
 }
