@@ -8,8 +8,6 @@
 namespace zelmora::testing {
 namespace {
 
-using SessionFlagsTest = AppStateFixture;
-
 struct FlagCase {
   const char* key;
   bool (AppStateSession::*get)() const;
@@ -38,12 +36,22 @@ const FlagCase flagCases[] = {
      &AppStateSession::setTerminalAllowWriteoffsWithoutPhoto},
 };
 
+class SessionFlagsTest : public AppStateFixture {
+ protected:
+  // Runs `check(flag, key, info, session)` for every flag, traced by its key.
+  template <typename Check>
+  void forEveryFlag(Check check) {
+    store::Box& info = box("cloudInformationBox");
+    AppStateSession& session = *state;
+    for (const FlagCase& c : flagCases) {
+      SCOPED_TRACE(c.key);
+      check(c, QString::fromLatin1(c.key), info, session);
+    }
+  }
+};
+
 TEST_F(SessionFlagsTest, EveryFlagReadsItsOwnKeyAndTrueOnlyForAStoredTrue) {
-  store::Box& info = box("cloudInformationBox");
-  AppStateSession& session = *state;
-  for (const FlagCase& c : flagCases) {
-    SCOPED_TRACE(c.key);
-    const QString key = QString::fromLatin1(c.key);
+  forEveryFlag([](const FlagCase& c, const QString& key, store::Box& info, AppStateSession& session) {
     EXPECT_FALSE((session.*c.get)());
     runVoidTask((session.*c.set)(true));
     EXPECT_EQ(info.get(key), store::Value(true));
@@ -54,17 +62,13 @@ TEST_F(SessionFlagsTest, EveryFlagReadsItsOwnKeyAndTrueOnlyForAStoredTrue) {
     runVoidTask((session.*c.set)(std::nullopt));
     EXPECT_FALSE(info.containsKey(key));
     EXPECT_FALSE((session.*c.get)());
-  }
+  });
   // Only the one key of each flag was touched.
-  EXPECT_EQ(info.length(), 0);
+  EXPECT_EQ(box("cloudInformationBox").length(), 0);
 }
 
 TEST_F(SessionFlagsTest, AStoredNonFlagFailsEveryGetterButTheWriteOffOne) {
-  store::Box& info = box("cloudInformationBox");
-  AppStateSession& session = *state;
-  for (const FlagCase& c : flagCases) {
-    SCOPED_TRACE(c.key);
-    const QString key = QString::fromLatin1(c.key);
+  forEveryFlag([](const FlagCase& c, const QString& key, store::Box& info, AppStateSession& session) {
     for (const store::Value& stored : {store::Value("true"), store::Value(1)}) {
       runVoidTask(info.safePut(key, stored));
       if (QString::fromLatin1(c.key) == QStringLiteral("terminalAllowWriteoffsWithoutPhoto")) {
@@ -74,7 +78,7 @@ TEST_F(SessionFlagsTest, AStoredNonFlagFailsEveryGetterButTheWriteOffOne) {
       }
     }
     runVoidTask(info.safeDelete(key));
-  }
+  });
 }
 
 TEST_F(SessionFlagsTest, DisplayModeTerminalIdIsATextOrNone) {
