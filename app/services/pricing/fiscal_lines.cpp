@@ -127,8 +127,11 @@ void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<Fiscal
 
 // `ownLines`: the caller owns the check and drops it on a refusal, so the
 // first part of each line may be the line record itself, reshaped; its
-// discount and option records are still new ones.
-void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions, bool ownLines) const {
+// discount and option records are still new ones, unless `ownRecords` and no
+// such record is listed twice in the check: then the first part keeps its
+// discount records and the last part its option records, reshaped.
+void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions, bool ownLines,
+                                      bool ownRecords) const {
   for (const auto& p : positions)
     if (!(p.quantity > 0) || p.netCents < 0) refuse(texts::allocationFailed);
 
@@ -144,6 +147,18 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
     for (const auto& line : items(check.productsOrdered)) listed.push_back(line.get());
     std::sort(listed.begin(), listed.end());
     if (std::adjacent_find(listed.begin(), listed.end()) != listed.end()) ownLines = false;
+  }
+  ownRecords = ownRecords && ownLines;
+  if (ownRecords) {
+    std::vector<const void*> records;
+    for (const auto& d : items(check.appliedDiscounts)) records.push_back(d.get());
+    for (const auto& line : items(check.productsOrdered)) {
+      for (const auto& d : items(line->appliedDiscounts)) records.push_back(d.get());
+      for (const auto& group : items(line->modifiers))
+        for (const auto& option : items(deref(group).options)) records.push_back(option.get());
+    }
+    std::sort(records.begin(), records.end());
+    ownRecords = std::adjacent_find(records.begin(), records.end()) == records.end();
   }
 
   // Lists of one line, kept between the lines so that they are allocated once.
@@ -231,38 +246,39 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
     const QStringList sourceCodes = line->kmCodes;
     const auto sourceObjects = line->kmCodesObjects;
     parts.clear();
-    {
-      // Each part's options are rebuilt from the source ones below, so the
-      // parts are copied while the line's groups are held without them.
-      // A group listed twice keeps its options: the parts are copied whole.
-      const auto& groups = items(line->modifiers);
-      bool distinct = true;
-      for (std::size_t a = 0; a < groups.size() && distinct; ++a)
-        for (std::size_t b = a + 1; b < groups.size() && distinct; ++b)
-          distinct = groups[a].get() != groups[b].get();
-      sourceOptions.resize(groups.size());
-      for (std::size_t g = 0; g < groups.size(); ++g) {
-        sourceOptions[g].clear();
-        if (distinct)
-          std::swap(sourceOptions[g], deref(groups[g]).options);
-        else
-          sourceOptions[g] = deref(groups[g]).options;
-      }
-      struct PutBack {
-        const s::ModifierList& groups;
-        std::vector<std::vector<std::shared_ptr<s::ModifierOption>>>& options;
-        bool keep;
-        ~PutBack() {
-          if (keep) return;
-          for (std::size_t g = 0; g < groups.size() && g < options.size(); ++g) deref(groups[g]).options = options[g];
-        }
-      } putBack{groups, sourceOptions, !distinct};
-      for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-        parts.push_back(i == 0 && ownLines ? line : line->makeCopy());
-      // An owned line is the first part: its groups are refilled below.
-      putBack.keep = putBack.keep || ownLines;
+    // Each part's options are rebuilt from the source ones below, so the
+    // parts are copied while the line's groups are held without them; the
+    // line gets them back unless it is the first part, and on a refusal
+    // before that part has its own. A group listed twice keeps its options:
+    // the parts are copied whole.
+    const auto& groups = items(line->modifiers);
+    bool distinct = true;
+    for (std::size_t a = 0; a < groups.size() && distinct; ++a)
+      for (std::size_t b = a + 1; b < groups.size() && distinct; ++b) distinct = groups[a].get() != groups[b].get();
+    sourceOptions.resize(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      sourceOptions[g].clear();
+      if (distinct)
+        std::swap(sourceOptions[g], deref(groups[g]).options);
+      else
+        sourceOptions[g] = deref(groups[g]).options;
     }
-    if (ownLines && line->appliedDiscounts) line->appliedDiscounts = s::copyDiscounts(*line->appliedDiscounts);
+    struct PutBack {
+      const s::ModifierList& groups;
+      const std::vector<std::vector<std::shared_ptr<s::ModifierOption>>>& options;
+      bool armed;
+      void now() {
+        armed = false;
+        for (std::size_t g = 0; g < groups.size() && g < options.size(); ++g) deref(groups[g]).options = options[g];
+      }
+      ~PutBack() {
+        if (armed) now();
+      }
+    } putBack{groups, sourceOptions, distinct};
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) parts.push_back(i == 0 && ownLines ? line : line->makeCopy());
+    if (!ownLines && putBack.armed) putBack.now();
+    if (ownLines && !ownRecords && line->appliedDiscounts)
+      line->appliedDiscounts = s::copyDiscounts(*line->appliedDiscounts);
 
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
       const qint64 from = cuts[i], to = cuts[i + 1];
@@ -288,6 +304,11 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
         }
       }
 
+      // The last part reads no source option after it: it may keep them.
+      const bool keepOptions = ownRecords && i + 2 == cuts.size();
+      const auto shaped = [&](const std::shared_ptr<s::ModifierOption>& option, bool lastUse) {
+        return keepOptions && lastUse ? option : option->makeCopy();
+      };
       const auto& partGroups = items(part->modifiers);
       for (std::size_t g = 0; g < sourceOptions.size() && g < partGroups.size(); ++g) {
         // The part's groups came without options: they are filled here.
@@ -297,7 +318,7 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
         for (const auto& option : sourceOptions[g]) {
           const FiscalLine* position = positionOf(option.get());
           if (!position) {
-            rebuilt.push_back(option->makeCopy());
+            rebuilt.push_back(shaped(option, true));
             continue;
           }
           const FiscalLine& p = *position;
@@ -306,19 +327,20 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
           const qint64 d = p.netCents / units, m = money::floorMod(p.netCents, units);
           const qint64 c = std::clamp(m - from * F, qint64(0), F);
           if (c > 0) {
-            auto dearer = option->makeCopy();
+            auto dearer = shaped(option, c == F);
             dearer->appliedQuantity = s::Number(c);
             dearer->addPriceWithDiscounts = s::Number(double(d + 1) / 100);
             rebuilt.push_back(std::move(dearer));
           }
           if (c < F) {
-            auto rest = option->makeCopy();
+            auto rest = shaped(option, true);
             rest->appliedQuantity = s::Number(F - c);
             rest->addPriceWithDiscounts = s::Number(double(d) / 100);
             rebuilt.push_back(std::move(rest));
           }
         }
       }
+      if (i == 0) putBack.armed = false;  // the line, as the first part, has its options
       lines.push_back(part);
     }
   }

@@ -69,7 +69,7 @@ PricingEngine::FiscalReckoning PricingEngine::reckonFiscalPositions(s::Check& co
     refreshCheckProductsPricesWithDiscounts(copy);
   } else if (usesStackedDiscounts(copy)) {
     // The copy is the preparation's own: it is priced in place, as a refresh would price a copy of it.
-    _calculateStackedPrices(copy);
+    calculateStackedPrices(copy, false, true);
     const double t = getFrozenCheckTotal(copy);
     reduction = _stackedRedemption(copy, t, false);
   } else {
@@ -110,7 +110,7 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   auto reckoning = reckonFiscalPositions(*copy);
   auto& positions = reckoning.positions;
   _reduceFiscalLines(positions, reckoning.amount);
-  freezeFiscalLines(*copy, positions, true);
+  freezeFiscalLines(*copy, positions, true, true);
 
   qint64 discountCents = 0;
   for (const auto& p : positions) discountCents += p.discountCents;
@@ -136,7 +136,7 @@ void PricingEngine::applyCertificateToFiscalGroup(double amount, s::Check& check
   for (auto& p : buildFiscalLines(*copy))
     if (p.fiscalGroupNumber == number) positions.push_back(std::move(p));
   _reduceFiscalLines(positions, centsOf(amount, texts::badCertificateAmount));
-  freezeFiscalLines(*copy, positions, true);
+  freezeFiscalLines(*copy, positions, true, true);
   check.productsOrdered = copy->productsOrdered;
   group.appliedCertificate = s::Number(amount);
   group.fiscalCalculationVersion = 1;

@@ -45,6 +45,9 @@ bool _hasPartialSelections(const s::Product& line) {
 }
 
 void _expandPartialSelections(s::Check& check) {
+  const auto& source = items(check.productsOrdered);
+  if (std::none_of(source.begin(), source.end(), [](const auto& line) { return _hasPartialSelections(*line); }))
+    return;
   decltype(check.productsOrdered) lines;
   for (const auto& line : items(check.productsOrdered)) {
     if (!_hasPartialSelections(*line)) {

@@ -77,8 +77,12 @@ class DiscountCents {
   std::optional<std::size_t> indexOf(const sales::Discount* discount) const;
 
  private:
+  std::size_t* slotOf(const sales::Discount* discount);
+  std::optional<std::size_t> find(const sales::Discount* discount) const;
+
   std::vector<std::pair<std::shared_ptr<sales::Discount>, qint64>> _entries;
-  std::unordered_map<const sales::Discount*, std::size_t> _index;
+  // Entry places + 1 by record, open addressing over a power of two (0: free).
+  std::vector<std::size_t> _slots;
 };
 
 namespace detail {
@@ -233,7 +237,11 @@ class PricingEngine {
   std::optional<double> rememberedQuote(const LinePtr& line, const sales::Check& check,
                                         const OptionPtr& modifier) const;
   const detail::CategoryIndex* categoryIndex() const;
-  void freezeFiscalLines(sales::Check& check, const std::vector<FiscalLine>& positions, bool ownLines) const;
+  // `ownRecords`: the check is a copy the engine made, so no caller holds its
+  // discount and option records either.
+  void calculateStackedPrices(sales::Check& check, bool forPrecheck, bool ownRecords) const;
+  void freezeFiscalLines(sales::Check& check, const std::vector<FiscalLine>& positions, bool ownLines,
+                         bool ownRecords = false) const;
 
   PricingContext _context;
   mutable std::shared_ptr<const detail::CategoryIndex> _categories;

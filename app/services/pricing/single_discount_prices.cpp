@@ -36,31 +36,66 @@ QString discountSourceText(DiscountSource source) {
   return QStringLiteral("none");
 }
 
+namespace {
+
+std::size_t discountSlotHash(const s::Discount* discount) {
+  return std::size_t((reinterpret_cast<quintptr>(discount) >> 4) * 0x9E3779B97F4A7C15ULL);
+}
+
+}  // namespace
+
+std::optional<std::size_t> DiscountCents::find(const s::Discount* discount) const {
+  if (_slots.empty()) return std::nullopt;
+  const std::size_t mask = _slots.size() - 1;
+  for (std::size_t at = discountSlotHash(discount) & mask;; at = (at + 1) & mask) {
+    const std::size_t slot = _slots[at];
+    if (slot == 0) return std::nullopt;
+    if (_entries[slot - 1].first.get() == discount) return slot - 1;
+  }
+}
+
+// The free or matching slot of a record, with room made for one more entry.
+std::size_t* DiscountCents::slotOf(const s::Discount* discount) {
+  if ((_entries.size() + 1) * 2 > _slots.size()) {
+    std::vector<std::size_t> grown(std::max<std::size_t>(16, _slots.size() * 2), 0);
+    const std::size_t mask = grown.size() - 1;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+      std::size_t at = discountSlotHash(_entries[i].first.get()) & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = i + 1;
+    }
+    _slots = std::move(grown);
+  }
+  const std::size_t mask = _slots.size() - 1;
+  for (std::size_t at = discountSlotHash(discount) & mask;; at = (at + 1) & mask) {
+    std::size_t& slot = _slots[at];
+    if (slot == 0 || _entries[slot - 1].first.get() == discount) return &slot;
+  }
+}
+
 void DiscountCents::enter(const std::shared_ptr<s::Discount>& discount) {
-  if (_index.count(discount.get())) return;
-  _index.emplace(discount.get(), _entries.size());
+  std::size_t* slot = slotOf(discount.get());
+  if (*slot != 0) return;
   _entries.emplace_back(discount, 0);
+  *slot = _entries.size();
 }
 
 void DiscountCents::add(const std::shared_ptr<s::Discount>& discount, qint64 cents) {
-  if (const auto it = _index.find(discount.get()); it != _index.end()) {
-    _entries[it->second].second += cents;
+  std::size_t* slot = slotOf(discount.get());
+  if (*slot != 0) {
+    _entries[*slot - 1].second += cents;
     return;
   }
-  _index.emplace(discount.get(), _entries.size());
   _entries.emplace_back(discount, cents);
+  *slot = _entries.size();
 }
 
 qint64 DiscountCents::at(const s::Discount* discount) const {
-  const auto it = _index.find(discount);
-  return it == _index.end() ? 0 : _entries[it->second].second;
+  const auto place = find(discount);
+  return place ? _entries[*place].second : 0;
 }
 
-std::optional<std::size_t> DiscountCents::indexOf(const s::Discount* discount) const {
-  const auto it = _index.find(discount);
-  if (it == _index.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<std::size_t> DiscountCents::indexOf(const s::Discount* discount) const { return find(discount); }
 
 qint64 DiscountCents::sum() const {
   qint64 total = 0;

@@ -227,6 +227,10 @@ double PricingEngine::stackedComponentPrice(const LinePtr& linePtr, const s::Che
 }
 
 void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) const {
+  calculateStackedPrices(check, forPrecheck, false);
+}
+
+void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bool ownRecords) const {
   _coalesceFiscalParts(check);
   _expandPartialSelections(check);
 
@@ -349,7 +353,7 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
 
   if (!forPrecheck) {
     // The check is this calculation's to change.
-    freezeFiscalLines(check, positions, true);
+    freezeFiscalLines(check, positions, true, ownRecords);
     return;
   }
 
@@ -427,7 +431,7 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
   std::sort(own.begin(), own.end());
   for (auto& line : copy->productsOrdered)
     if (std::binary_search(own.begin(), own.end(), line.get())) line = line->makeCopy();
-  _calculateStackedPrices(*copy);
+  calculateStackedPrices(*copy, false, true);
   check.productsOrdered = copy->productsOrdered;
   check.appliedDiscounts = copy->appliedDiscounts;
 }
@@ -567,7 +571,7 @@ std::optional<double> PricingEngine::rememberedQuote(const LinePtr& linePtr, con
         }
       }
       try {
-        _calculateStackedPrices(*copy);
+        calculateStackedPrices(*copy, false, true);
         for (const auto& part : items(copy->productsOrdered)) {
           const auto owner = quotePlace(part->uniqueIdInCheck.value_or(QString()));
           if (!owner || *owner >= lines.size()) continue;
@@ -648,7 +652,7 @@ double PricingEngine::quoteIncludingCheckReductions(const LinePtr& linePtr, cons
     }
   }
 
-  _calculateStackedPrices(*copy);
+  calculateStackedPrices(*copy, false, true);
 
   const QString id = QStringLiteral("quote:%1").arg(*place);
   const QString prefix = id + QStringLiteral(":");
