@@ -2,11 +2,9 @@
 // The account's currency as the screens show it, read from the stored cloud
 // information at each call ("RUB" when none is stored or it cannot be read).
 
-#include <QString>
+#include "state/app_state_model_fwd.h"
 
-namespace zelmora {
-class AppStateModel;
-}
+#include <QString>
 
 namespace zelmora::ui {
 

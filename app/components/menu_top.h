@@ -8,6 +8,7 @@
 //   bar->setLoading(true);   // inert while the page loads
 
 #include "components/screen.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QDate>
@@ -15,10 +16,6 @@
 
 #include <functional>
 #include <vector>
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 

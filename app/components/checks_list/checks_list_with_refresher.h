@@ -6,6 +6,7 @@
 
 #include "components/checks_list/journal_card.h"
 #include "components/screen.h"
+#include "state/app_state_model_fwd.h"
 #include "state/checks/checks_journal.h"
 
 #include <QPointer>
@@ -14,10 +15,6 @@
 #include <memory>
 
 class QLabel;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 

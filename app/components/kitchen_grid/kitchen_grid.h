@@ -7,6 +7,8 @@
 // The grid asks for the first page itself whenever the paging was reset.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -18,13 +20,6 @@
 #include <vector>
 
 class QLabel;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::ui {
 

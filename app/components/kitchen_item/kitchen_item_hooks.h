@@ -4,6 +4,8 @@
 // these once (app/screens/kitchen/kitchen_item_hooks.cpp); an empty hook
 // leaves its part out of the card.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -15,15 +17,6 @@
 #include <optional>
 
 class QWidget;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-class Product;
-class ProductDateTimesObject;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

@@ -6,6 +6,8 @@
 // comment map are prepared on creation and on setCheck() only; painting
 // reads what was prepared.
 
+#include "records/sales_fwd.h"
+
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -18,12 +20,6 @@ namespace zelmora {
 class AppStateModel;
 class ClockTimer;
 }  // namespace zelmora
-namespace zelmora::sales {
-class Check;
-class Product;
-class ProductDateTimesObject;
-}  // namespace zelmora::sales
-
 class QPainter;
 
 namespace zelmora::ui {

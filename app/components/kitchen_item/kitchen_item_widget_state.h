@@ -5,6 +5,8 @@
 // reconfigurations of its card.
 
 #include "components/kitchen_item/kitchen_card_rows.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QColor>
@@ -15,13 +17,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::ui {
 

@@ -8,6 +8,8 @@
 //   list->loadTransactions(true);  // shows the indicator as a pull would
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -18,13 +20,6 @@
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Transaction;
-}
 
 namespace zelmora::ui {
 
