@@ -1,5 +1,6 @@
 #include "screens/barcodes/barcodes_page.h"
 
+#include "screens/common/centred_scroll_column.h"
 #include "screens/common/organization_sheet.h"
 
 #include "components/app_bar.h"
@@ -31,8 +32,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -315,25 +316,9 @@ BarcodesPage::BarcodesPage(AppStateModel& model, QWidget* parent)
   const auto token = _model.getTerminalToken();
   if (token && !token->isEmpty()) _organizationId = _model.getTerminalOrganization();
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  auto* outer = new QHBoxLayout(content);
-  outer->setContentsMargins(16, 16, 16, 24);
-  outer->addStretch(1);
-  auto* columnBox = new QWidget;
-  columnBox->setMaximumWidth(600);
-  auto* column = new QVBoxLayout(columnBox);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  outer->addWidget(columnBox, 100);
-  outer->addStretch(1);
-  scroll->setWidget(content);
-  setBody(scroll);
+  const CentredScrollColumn form = makeCentredScrollColumn(QMargins(16, 16, 16, 24), 10);
+  QVBoxLayout* column = form.column;
+  setBody(form.scroll);
 
   column->addWidget(barcodesLabel(t.terminal878a1b0071(), 14));  // "Заведение"
   _organizationField = new QWidget;

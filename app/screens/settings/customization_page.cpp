@@ -13,12 +13,12 @@
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/measurement_item.h"
+#include "screens/common/centred_scroll_column.h"
 #include "screens/settings/choice_sheet.h"
 #include "screens/settings/settings_page.h"
 #include "services/checks/check_guards.h"
 #include "state/app_state_model.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,24 +78,9 @@ CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
   setObjectName(QStringLiteral("customizationPage"));
   appBar()->setLeading(appBarBackButton(this));
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* content = new QWidget;
-  auto* outer = new QHBoxLayout(content);
-  outer->setContentsMargins(10, 10, 10, 20);
-  outer->addStretch(1);
-  auto* columnBox = new QWidget;
-  columnBox->setMaximumWidth(600);
-  _column = new QVBoxLayout(columnBox);
-  _column->setContentsMargins(0, 0, 0, 0);
-  _column->setSpacing(0);
-  outer->addWidget(columnBox, 100);
-  outer->addStretch(1);
-  scroll->setWidget(content);
-  setBody(scroll);
+  const CentredScrollColumn form = makeCentredScrollColumn(QMargins(10, 10, 10, 20), 0);
+  _column = form.column;
+  setBody(form.scroll);
 
   _note = new QLabel;
   _note->setObjectName(QStringLiteral("customizationNote"));

@@ -1,0 +1,31 @@
+#include "screens/common/centred_scroll_column.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zelmora::ui {
+
+CentredScrollColumn makeCentredScrollColumn(const QMargins& margins, int spacing) {
+  CentredScrollColumn made;
+  made.scroll = new QScrollArea;
+  made.scroll->setFrameShape(QFrame::NoFrame);
+  made.scroll->setWidgetResizable(true);
+  made.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  made.scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  auto* outer = new QHBoxLayout(content);
+  outer->setContentsMargins(margins);
+  outer->addStretch(1);
+  auto* columnBox = new QWidget;
+  columnBox->setMaximumWidth(600);
+  made.column = new QVBoxLayout(columnBox);
+  made.column->setContentsMargins(0, 0, 0, 0);
+  made.column->setSpacing(spacing);
+  outer->addWidget(columnBox, 100);
+  outer->addStretch(1);
+  made.scroll->setWidget(content);
+  return made;
+}
+
+}  // namespace zelmora::ui
