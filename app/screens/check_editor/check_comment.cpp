@@ -241,6 +241,15 @@ void CheckCommentSheet::_close() {
   }
 }
 
+QCoro::Task<void> CheckCommentSheet::_refuseSave(QPointer<CheckCommentSheet> sheet, QString text) {
+  if (sheet) {
+    sheet->_saving = false;
+    sheet->_repaintSave();
+  }
+  QCoro::Task<void> shown = DialogManager::showErrorDialog(text);
+  co_await std::move(shown);
+}
+
 QCoro::Task<void> CheckCommentSheet::save() {
   if (_saving || !_check) co_return;
   QPointer<CheckCommentSheet> alive(this);
@@ -255,10 +264,8 @@ QCoro::Task<void> CheckCommentSheet::save() {
     refused = userTextOfCheckPanels(std::current_exception());
   }
   if (refused) {
-    _saving = false;
-    _repaintSave();
-    QCoro::Task<void> shown = DialogManager::showErrorDialog(*refused);
-    co_await std::move(shown);
+    QCoro::Task<void> told = _refuseSave(alive, *refused);
+    co_await std::move(told);
     co_return;
   }
   const qint64 next = (check->checkOperationNumber ? check->checkOperationNumber->toInt() : 0) + 1;
@@ -291,12 +298,8 @@ QCoro::Task<void> CheckCommentSheet::save() {
     refused = userTextOfCheckPanels(std::current_exception());
   }
   if (refused) {
-    if (alive) {
-      _saving = false;
-      _repaintSave();
-    }
-    QCoro::Task<void> shown = DialogManager::showErrorDialog(*refused);
-    co_await std::move(shown);
+    QCoro::Task<void> told = _refuseSave(alive, *refused);
+    co_await std::move(told);
     co_return;
   }
   model.startPendingOperationsDelivery();

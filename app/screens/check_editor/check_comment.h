@@ -64,6 +64,8 @@ class CheckCommentSheet final : public QWidget {
 
  private:
   void _repaintSave();
+  // A refused save: the form is usable again (while shown) and the refusal is told.
+  static QCoro::Task<void> _refuseSave(QPointer<CheckCommentSheet> sheet, QString text);
   void _close();
 
   AppStateModel& _model;
