@@ -9,6 +9,7 @@
 //   showBankPaymentSheet(navigator, std::move(config));
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -18,12 +19,6 @@
 #include <optional>
 
 class QLabel;
-
-namespace zelmora::sales {
-class Check;
-class FiscalGroup;
-class PrinterDevice;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 class AppBar;

@@ -4,6 +4,9 @@
 // the card's operation history. The card's hooks are filled when the app
 // library loads.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +14,6 @@
 #include <vector>
 
 class QWidget;
-
-namespace zelmora {
-class AppStateModel;
-namespace sales {
-class Check;
-}
-}  // namespace zelmora
 
 namespace zelmora::ui {
 

@@ -10,6 +10,7 @@
 
 #include "components/checks_list/journal_card.h"
 
+#include "state/app_state_model_fwd.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 
@@ -21,10 +22,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::checks {
 class ChecksRepository;

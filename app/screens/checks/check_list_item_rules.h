@@ -3,6 +3,8 @@
 // amount text, the number chip, the fiscal groups with lines and their dots,
 // and the texts of line and check-level discounts and tenders.
 
+#include "records/sales_fwd.h"
+
 #include <QColor>
 #include <QString>
 
@@ -10,13 +12,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Discount;
-class FiscalGroup;
-class PaymentMethod;
-}  // namespace zelmora::sales
 
 namespace zelmora::l10n {
 class AppLocalizations;

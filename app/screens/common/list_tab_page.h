@@ -6,16 +6,13 @@
 
 #include "components/page_frame.h"
 #include "components/tab_page.h"
+#include "state/app_state_model_fwd.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The action sheet that picks one of the venue's organizations.
 
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -8,10 +9,6 @@
 #include <optional>
 
 class QWidget;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 

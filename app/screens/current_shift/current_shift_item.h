@@ -9,6 +9,8 @@
 #include "components/screen.h"
 #include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -24,12 +26,6 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Shift;
-}
 namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }

@@ -7,6 +7,8 @@
 // its terminal token, the page is the restricted page.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -21,13 +23,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class Shift;
-}
 
 namespace zelmora::ui {
 

@@ -5,6 +5,7 @@
 // kinds and the page's panel width.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 
 #include <QLocale>
 #include <QString>
@@ -21,10 +22,6 @@ class DateTime;
 namespace zelmora::l10n {
 class AppLocalizations;
 }
-namespace zelmora::sales {
-class PrinterDevice;
-class Shift;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui::current_shift {
 

@@ -6,6 +6,8 @@
 // wait for, and asks its card through the hooks whether it is still shown.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -15,13 +17,6 @@
 #include <memory>
 #include <optional>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class PrinterDevice;
-class Shift;
-}  // namespace zelmora::sales
 namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }

@@ -7,6 +7,7 @@
 #include "components/screen.h"
 #include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QStringList>
@@ -17,9 +18,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace zelmora {
-class AppStateModel;
-}
 namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }

@@ -4,15 +4,14 @@
 //
 //   openFiscalReturnSheet(this, model, check);
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
+
 #include <memory>
 
 class QWidget;
 
 namespace zelmora {
-class AppStateModel;
-namespace sales {
-class Check;
-}
 namespace ui {
 class Route;
 }

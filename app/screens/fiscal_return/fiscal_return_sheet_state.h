@@ -6,8 +6,10 @@
 // check right after it prints. The first failure stops with an error dialog;
 // what was done before stays done and recorded.
 
+#include "records/sales_fwd.h"
 #include "services/fiscal_return/fiscal_return_amounts.h"
 #include "services/fiscal_return/fiscal_return_receipt.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QObject>
@@ -19,12 +21,6 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora {
-class AppStateModel;
-}
-namespace zelmora::sales {
-class PrinterDevice;
-}
 namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }

@@ -8,6 +8,8 @@
 // the badges of the bar.
 
 #include "components/screen.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "state/session/app_state_model_session.h"
 #include "utils/task_fwd.h"
 
@@ -20,14 +22,6 @@
 #include <optional>
 
 class QStackedLayout;
-
-namespace zelmora {
-class AppStateModel;
-namespace sales {
-class Check;
-class Product;
-}
-}  // namespace zelmora
 
 namespace zelmora::ui {
 

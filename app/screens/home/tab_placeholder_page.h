@@ -4,12 +4,9 @@
 
 #include "components/page_frame.h"
 #include "components/tab_page.h"
+#include "state/app_state_model_fwd.h"
 
 class QLabel;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::ui {
 

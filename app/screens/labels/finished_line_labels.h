@@ -4,6 +4,8 @@
 // same constructor, serving and guest) and opens the label sheet for them;
 // a line's retry button asks whether its job is pending and prints it again.
 
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -11,15 +13,6 @@
 #include <memory>
 
 class QWidget;
-
-namespace zelmora {
-class AppStateModel;
-}
-
-namespace zelmora::sales {
-class Check;
-class ProductDateTimesObject;
-}  // namespace zelmora::sales
 
 namespace zelmora::ui {
 

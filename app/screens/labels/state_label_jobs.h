@@ -2,10 +2,7 @@
 // The state object as the label jobs read it.
 
 #include "services/labels/product_labels.h"
-
-namespace zelmora {
-class AppStateModel;
-}
+#include "state/app_state_model_fwd.h"
 
 namespace zelmora::ui {
 

@@ -4,6 +4,7 @@
 // label printers with its outcome shown.
 
 #include "services/labels/sticker_texts.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPixmap>
@@ -14,10 +15,6 @@
 
 class QLabel;
 class QWidget;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::labels {
 class StickerPrinterConnection;

@@ -4,6 +4,7 @@
 // unit, number of stickers, print; a note says when they went out.
 
 #include "components/page_screen.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -15,10 +16,6 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::keyboard {
 class KeyboardTextController;

@@ -5,6 +5,7 @@
 
 #include "components/screen.h"
 #include "keyboard/keyboard_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -12,10 +13,6 @@
 #include <QString>
 
 #include <memory>
-
-namespace zelmora {
-class AppStateModel;
-}
 
 namespace zelmora::labels {
 class StickerPrinterConnection;

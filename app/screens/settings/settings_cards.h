@@ -4,6 +4,7 @@
 // every rebuild; and the grid's column rule.
 
 #include "components/settings_icons.h"
+#include "records/sales_fwd.h"
 #include "screens/common/screen_forward.h"
 
 #include <QColor>
@@ -17,10 +18,6 @@ class QWidget;
 
 namespace zelmora::l10n {
 class AppLocalizations;
-}
-
-namespace zelmora::sales {
-class Organization;
 }
 
 namespace zelmora::ui {

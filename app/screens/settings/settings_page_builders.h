@@ -7,6 +7,7 @@
 //     return new DevicesPage(c.model);
 //   });
 
+#include "records/sales_fwd.h"
 #include "screens/common/screen_forward.h"
 
 #include <QString>
@@ -16,10 +17,6 @@
 #include <memory>
 
 class QWidget;
-
-namespace zelmora::sales {
-class Organization;
-}
 
 namespace zelmora::ui {
 
