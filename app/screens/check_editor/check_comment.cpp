@@ -263,39 +263,37 @@ QCoro::Task<void> CheckCommentSheet::save() {
   } catch (...) {
     refused = userTextOfCheckPanels(std::current_exception());
   }
-  if (refused) {
-    QCoro::Task<void> told = _refuseSave(alive, *refused);
-    co_await std::move(told);
-    co_return;
-  }
-  const qint64 next = (check->checkOperationNumber ? check->checkOperationNumber->toInt() : 0) + 1;
-  check->checkOperationNumber = sales::Number(next);
-  check->comments = _field->text();
-  Json data = Json::object();
-  data["check"] = check->toJson();
-  data["checkTechnicalName"] = u8(check->checkTechnicalName);
-  data["comments"] = u8(*check->comments);
-  const PendingOperation operation = PendingOperation::generateNewPendingOperationV3(
-      check->checkHumanName, check->checkOperationNumber, check->checkTechnicalName, data, model.getTerminalId(),
-      QStringLiteral("UPDATE_CHECK_COMMENT"));
-  try {
-    {
-      QCoro::Task<void> queued = model.addToPendingOperations(operation);
-      co_await std::move(queued);
+  // Nothing is queued for a check that cannot be edited.
+  if (!refused) {
+    const qint64 next = (check->checkOperationNumber ? check->checkOperationNumber->toInt() : 0) + 1;
+    check->checkOperationNumber = sales::Number(next);
+    check->comments = _field->text();
+    Json data = Json::object();
+    data["check"] = check->toJson();
+    data["checkTechnicalName"] = u8(check->checkTechnicalName);
+    data["comments"] = u8(*check->comments);
+    const PendingOperation operation = PendingOperation::generateNewPendingOperationV3(
+        check->checkHumanName, check->checkOperationNumber, check->checkTechnicalName, data, model.getTerminalId(),
+        QStringLiteral("UPDATE_CHECK_COMMENT"));
+    try {
+      {
+        QCoro::Task<void> queued = model.addToPendingOperations(operation);
+        co_await std::move(queued);
+      }
+      // What is queued is also what the terminal keeps: the check is stored, as current only when it is.
+      const std::shared_ptr<sales::Check> current = model.getCurrentCheck();
+      const bool isCurrent = current && current->checkTechnicalName == check->checkTechnicalName;
+      {
+        QCoro::Task<void> stored = model.updateInLocalChecks(check);
+        co_await std::move(stored);
+      }
+      if (isCurrent) {
+        QCoro::Task<void> made = model.setCurrentCheck(check);
+        co_await std::move(made);
+      }
+    } catch (...) {
+      refused = userTextOfCheckPanels(std::current_exception());
     }
-    // What is queued is also what the terminal keeps: the check is stored, as current only when it is.
-    const std::shared_ptr<sales::Check> current = model.getCurrentCheck();
-    const bool isCurrent = current && current->checkTechnicalName == check->checkTechnicalName;
-    {
-      QCoro::Task<void> stored = model.updateInLocalChecks(check);
-      co_await std::move(stored);
-    }
-    if (isCurrent) {
-      QCoro::Task<void> made = model.setCurrentCheck(check);
-      co_await std::move(made);
-    }
-  } catch (...) {
-    refused = userTextOfCheckPanels(std::current_exception());
   }
   if (refused) {
     QCoro::Task<void> told = _refuseSave(alive, *refused);
