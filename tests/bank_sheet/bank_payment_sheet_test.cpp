@@ -653,11 +653,6 @@ TEST_F(SheetFrameTest, UnknownOutcomeLooks) {
   shot("bank_sheet_unknown_outcome_en");
 }
 
-}  // namespace
-}  // namespace zelmora::bank::testing
-
-namespace zelmora::bank::testing {
-namespace {
 
 // A card number the terminals print into their replies never reaches the log or the store.
 class CardDataTest : public BankPaymentSheetTest {

@@ -245,11 +245,6 @@ TEST_F(PaymentScreenTest, ACheckOfAnotherVenueShowsTheBlockedView) {
   EXPECT_EQ(shownPage(), nullptr);
 }
 
-}  // namespace
-}  // namespace zelmora::payment::testing
-
-namespace zelmora::payment::testing {
-namespace {
 
 TEST_F(PaymentScreenTest, AnOpenRelayBoxCardPaymentShowsTheWaitingViewUntilItIsResolved) {
   bool pending = true;
@@ -315,11 +310,6 @@ TEST_F(PaymentScreenTest, ACardAmountOpensTheBankSheet) {
   shot(QStringLiteral("payment_card_sheet_tablet"));
 }
 
-}  // namespace
-}  // namespace zelmora::payment::testing
-
-namespace zelmora::payment::testing {
-namespace {
 
 TEST_F(PaymentScreenTest, AnElectronicGiftShareIsTheFixedCertificateRow) {
   auto check = venueCheck(QStringLiteral("gift"), {{1, unit1, {{1000, 1}}}});
@@ -341,11 +331,6 @@ TEST_F(PaymentScreenTest, AnElectronicGiftShareIsTheFixedCertificateRow) {
   shot(QStringLiteral("payment_gift_share_tablet"));
 }
 
-}  // namespace
-}  // namespace zelmora::payment::testing
-
-namespace zelmora::payment::testing {
-namespace {
 
 TEST_F(PaymentScreenTest, ACardPaymentRunsOnTheBankStandInAndPrints) {
   standin::InPasTerminalStandIn terminal;
@@ -384,11 +369,6 @@ TEST_F(PaymentScreenTest, AGroupAlreadyCommittedIsNotOfferedForPaymentAgain) {
   EXPECT_FALSE(page->payButton()->isEnabled());
 }
 
-}  // namespace
-}  // namespace zelmora::payment::testing
-
-namespace zelmora::payment::testing {
-namespace {
 
 TEST_F(PaymentScreenTest, TheCashDrawerOpensAtOpeningAndOnEveryTapOfTheCashRow) {
   ASSERT_TRUE(runVoidTask(state->setTerminalOpenCashDrawerEnabled(true)));
@@ -413,11 +393,6 @@ TEST_F(PaymentScreenTest, TheCashDrawerOpensAtOpeningAndOnEveryTapOfTheCashRow) 
   EXPECT_EQ(page->payCaptionText(), QStringLiteral("ЗАКРЫТЬ ЧЕК "));
 }
 
-}  // namespace
-}  // namespace zelmora::payment::testing
-
-namespace zelmora::payment::testing {
-namespace {
 
 TEST_F(PaymentScreenTest, AnAdvanceOnTwoUnitsOffersTheLegalEntityChooser) {
   ASSERT_GE(state->getBusinessUnitsForTerminal().size(), 2u);
@@ -443,11 +418,6 @@ TEST_F(PaymentScreenTest, AnAdvanceOnTwoUnitsOffersTheLegalEntityChooser) {
   EXPECT_NE(child<QLabel>(plain, QStringLiteral("paymentBusinessUnit")), nullptr);
 }
 
-}  // namespace
-}  // namespace zelmora::payment::testing
-
-namespace zelmora::payment::testing {
-namespace {
 
 // The interrupted gift-and-bank attempt asks the cashier; each button gives its answer.
 TEST_F(PaymentScreenTest, TheBankQuestionOfAGiftAttemptAnswersWhatTheCashierTapped) {

@@ -143,11 +143,6 @@ TEST_F(ShiftPageClosingTest, AClosingRefusedForChecksWithProductsStartsNoSettlem
   shot("shift_close_refused_checks_with_products");
 }
 
-}  // namespace
-}  // namespace zelmora::testing
-
-namespace zelmora::testing {
-namespace {
 
 TEST_F(ShiftPageClosingTest, AFailedStoreOpeningLeavesTheBusyStateAndIsTold) {
   useDevices({relayBoxRow(), addresslessRegister()});

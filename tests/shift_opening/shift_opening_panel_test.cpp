@@ -258,11 +258,6 @@ TEST_F(ShiftOpeningColumn, OnlyKassaAdminStaffGetThePanel) {
   EXPECT_FALSE(visible<QPushButton>("showShiftOpening"));
 }
 
-}  // namespace
-}  // namespace zelmora::testing
-
-namespace zelmora::testing {
-namespace {
 
 TEST_F(ShiftOpeningColumn, APhoneShowsThePanelWhole) {
   window->resize(360, 740);
