@@ -55,6 +55,30 @@ TEST(FiscalLines, FreezeSplitsOptionCents) {
   EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*c), 16.01);
 }
 
+// The check handed in stays the caller's: its records keep what they held,
+// while the frozen lines carry their own options.
+TEST(FiscalLines, FreezeLeavesTheRecordsItIsGivenAsTheyWere) {
+  auto e = engine();
+  auto l = line("L", 2, 5.00);
+  const auto sauce = option("sauce", 1.00, 3);
+  addOptions(*l, {sauce});
+  auto c = check({l});
+  auto positions = positionsOf(e, *c);
+  ASSERT_EQ(positions.size(), 2u);
+  positions[0].netCents = 901;  // the line's units split as well as the option's
+  positions[1].netCents = 601;
+  const std::string before = l->toJson().dump();
+  e._freezeFiscalLines(*c, positions);
+  EXPECT_EQ(l->toJson().dump(), before);
+  ASSERT_EQ(c->productsOrdered.size(), 2u);
+  for (const auto& part : c->productsOrdered) {
+    EXPECT_NE(part, l);
+    ASSERT_FALSE(part->modifiers[0]->options.empty());
+    for (const auto& o : part->modifiers[0]->options) EXPECT_NE(o, sauce);
+  }
+  EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*c), 15.02);
+}
+
 TEST(FiscalLines, ReductionFollowsWhatIsStillToPay) {
   auto e = engine();
   auto a = line("a", 1, 30.00), b = line("b", 1, 10.00), gift = line("gift", 1, 50.00);

@@ -59,6 +59,25 @@ TEST(StackedDiscounts, PercentageIsSpreadInCentsAndFrozen) {
   EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*ch), 89.99);
 }
 
+// Priced on the caller's own check, an option record the caller holds keeps
+// its price as priced, not the frozen one, which the line's new option carries.
+TEST(StackedDiscounts, HeldOptionRecordIsNotFrozen) {
+  auto e = engine();
+  auto d = discount("p10", "percentage", 10);
+  d->includeModifiers = true;
+  auto l = selecting(line("L", 2, 5.00), d);
+  const auto sauce = option("sauce", 1.00, 3);
+  addOptions(*l, {sauce});
+  auto ch = stackedCheck({l});
+  e._calculateStackedPrices(*ch);
+  ASSERT_EQ(ch->productsOrdered.size(), 1u);
+  const auto& options = ch->productsOrdered[0]->modifiers[0]->options;
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_NE(options[0], sauce);
+  EXPECT_DOUBLE_EQ(num(options[0]->addPriceWithDiscounts), 0.90);
+  EXPECT_DOUBLE_EQ(num(sauce->addPriceWithDiscounts), 1.00);
+}
+
 TEST(StackedDiscounts, CheckPercentageReachesDeliveryAndOptions) {
   auto e = engine();
   auto delivery = line("delivery", 1, 100);
