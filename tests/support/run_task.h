@@ -3,13 +3,17 @@
 // deadline. A task that misses the deadline fails the test (and is left
 // running, never destroyed under its own feet).
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -42,13 +46,26 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state
     state->error = std::current_exception();
   }
   state->done = true;
+  // The waiting loop may be about to block: let it see the end at once.
+  if (auto* dispatcher = QThread::currentThread()->eventDispatcher()) dispatcher->wakeUp();
+}
+
+// Sleeps in the event loop between events rather than polling it: a loop that
+// spins steals the cores the store's workers and the disk's completions need,
+// and makes every synced write look several times slower than it is.
+inline void waitForEvents(const QDeadlineTimer& until, std::chrono::milliseconds recheck) {
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(std::chrono::milliseconds(std::max<qint64>(0, std::min<qint64>(until.remainingTime(), recheck.count()))));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // Then whatever else is pending, so a condition is looked at only once the
+  // events that came with it have been handled.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 inline void spinUntil(const bool& done, std::chrono::milliseconds deadline) {
   QDeadlineTimer timer(deadline);
-  while (!done && !timer.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-  }
+  while (!done && !timer.hasExpired()) waitForEvents(timer, deadline);
 }
 }  // namespace detail
 
@@ -84,9 +101,8 @@ inline bool runVoidTask(QCoro::Task<void> task, std::chrono::milliseconds deadli
 // Lets the event loop run for a short, bounded while (queued calls, sockets).
 inline void pumpEvents(std::chrono::milliseconds forAtLeast = std::chrono::milliseconds(0)) {
   QDeadlineTimer timer(forAtLeast);
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  } while (!timer.hasExpired());
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!timer.hasExpired()) detail::waitForEvents(timer, forAtLeast);
 }
 
 // Spins the event loop until `condition` holds or the deadline passes.
@@ -95,7 +111,8 @@ bool waitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::se
   QDeadlineTimer timer(deadline);
   while (!condition()) {
     if (timer.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // A condition another thread changes sends no event: look again soon.
+    detail::waitForEvents(timer, std::chrono::milliseconds(2));
   }
   return true;
 }

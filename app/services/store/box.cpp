@@ -38,7 +38,7 @@ struct Box::WriteGroup {
 
 
 Box::Box(QString name, QString folder)
-    : _name(std::move(name)), _folder(std::move(folder)), _queue(SerialQueue::create()),
+    : _name(std::move(name)), _folder(std::move(folder)), _queue(SerialQueue::create(true)),
       _lifecycle(std::make_unique<AsyncLock>()) {}
 
 Box::~Box() {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,19 +20,29 @@ namespace zelmora::store {
 
 class SerialQueue final : public std::enable_shared_from_this<SerialQueue> {
  public:
-  static std::shared_ptr<SerialQueue> create();
+  // `lingerForNext`: after its last job the worker keeps its thread a short
+  // while for the next one. For a box, whose caller typically awaits one
+  // write and posts the next at once, this saves a thread start and a
+  // wake-up per write.
+  static std::shared_ptr<SerialQueue> create(bool lingerForNext = false);
   void post(std::function<void()> job);
   // Blocks until every posted job has run.
   void waitIdle();
 
  private:
-  SerialQueue() = default;
+  explicit SerialQueue(bool linger) : _linger(linger) {}
   void drain();
+  bool nextArrives(std::unique_lock<std::mutex>& lock);
 
+  const bool _linger;
   std::mutex _mutex;
   std::condition_variable _idle;
+  std::condition_variable _posted;
   std::deque<std::function<void()>> _jobs;
+  std::atomic<size_t> _waiting{0};
   bool _running = false;
+  bool _lingering = false;
+  int _idleWaiters = 0;
 };
 
 // Runs `job` on a thread of the store's pool, in no order with anything else.
