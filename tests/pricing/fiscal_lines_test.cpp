@@ -10,17 +10,26 @@ namespace {
 
 std::vector<FiscalLine> positionsOf(const PricingEngine& e, sales::Check& c) { return e.buildFiscalLines(c); }
 
+// Freezes `c` with its positions' net cents set to `nets` in order (when as
+// many); returns the positions as built, for the test to read.
+std::vector<FiscalLine> freezeWithNets(const PricingEngine& e, sales::Check& c, const std::vector<qint64>& nets) {
+  const auto built = positionsOf(e, c);
+  if (built.size() != nets.size()) return built;
+  auto positions = built;
+  for (std::size_t i = 0; i < nets.size(); ++i) positions[i].netCents = nets[i];
+  e._freezeFiscalLines(c, positions);
+  return built;
+}
+
 }  // namespace
 
 TEST(FiscalLines, FreezeSplitsWhereUnitsDifferByACent) {
   auto e = engine();
   auto l = line("L", 3, 33.33);
   auto c = check({l});
-  auto positions = positionsOf(e, *c);
+  const auto positions = freezeWithNets(e, *c, {8999});
   ASSERT_EQ(positions.size(), 1u);
   EXPECT_EQ(positions[0].grossCents, 9999);
-  positions[0].netCents = 8999;
-  e._freezeFiscalLines(*c, positions);
   ASSERT_EQ(c->productsOrdered.size(), 2u);
   EXPECT_EQ(*c->productsOrdered[0]->uniqueIdInCheck, "L");
   EXPECT_EQ(num(c->productsOrdered[0]->quantity), 2);
@@ -36,11 +45,10 @@ TEST(FiscalLines, FreezeSplitsOptionCents) {
   auto l = line("L", 2, 5.00);
   addOptions(*l, {option("sauce", 1.00, 3)});
   auto c = check({l});
-  auto positions = positionsOf(e, *c);
+  const auto positions = freezeWithNets(e, *c, {1000, 601});
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_EQ(positions[1].quantity, 6);
-  positions[1].netCents = 601;
-  e._freezeFiscalLines(*c, positions);
+  EXPECT_EQ(positions[0].netCents, 1000);
   ASSERT_EQ(c->productsOrdered.size(), 2u);
   const auto& first = c->productsOrdered[0]->modifiers[0]->options;
   ASSERT_EQ(first.size(), 2u);
@@ -63,12 +71,9 @@ TEST(FiscalLines, FreezeLeavesTheRecordsItIsGivenAsTheyWere) {
   const auto sauce = option("sauce", 1.00, 3);
   addOptions(*l, {sauce});
   auto c = check({l});
-  auto positions = positionsOf(e, *c);
-  ASSERT_EQ(positions.size(), 2u);
-  positions[0].netCents = 901;  // the line's units split as well as the option's
-  positions[1].netCents = 601;
   const std::string before = l->toJson().dump();
-  e._freezeFiscalLines(*c, positions);
+  // The line's units split as well as the option's.
+  ASSERT_EQ(freezeWithNets(e, *c, {901, 601}).size(), 2u);
   EXPECT_EQ(l->toJson().dump(), before);
   ASSERT_EQ(c->productsOrdered.size(), 2u);
   for (const auto& part : c->productsOrdered) {

@@ -16,6 +16,13 @@ std::shared_ptr<sales::CheckedKmCode> code(const char* text, std::optional<qint6
   return c;
 }
 
+std::shared_ptr<sales::ProductCategory> chainCategory(const char* id, const char* parent = nullptr) {
+  auto c = std::make_shared<sales::ProductCategory>();
+  c->id = QString::fromUtf8(id);
+  if (parent) c->parentCategoryId = QString::fromUtf8(parent);
+  return c;
+}
+
 }  // namespace
 
 TEST(SingleDiscountPrices, RetailCapIsTheSmallestMrp) {
@@ -111,12 +118,8 @@ TEST(SingleDiscountPrices, OptionsFollowIncludeModifiers) {
 }
 
 TEST(SingleDiscountPrices, CategoryChainAssignsAndStops) {
-  auto root = std::make_shared<sales::ProductCategory>();
-  root->id = QStringLiteral("root");
+  auto root = chainCategory("root"), mid = chainCategory("mid", "root");
   root->discountsAvailable.push_back(discount("d", "percentage", 10));
-  auto mid = std::make_shared<sales::ProductCategory>();
-  mid->id = QStringLiteral("mid");
-  mid->parentCategoryId = QStringLiteral("root");
   auto e = engine();
   e.context().categories = {root, mid};
   auto l = line("L", 1, 100);
@@ -129,12 +132,8 @@ TEST(SingleDiscountPrices, CategoryChainAssignsAndStops) {
 }
 
 TEST(SingleDiscountPrices, CategoryCanRefuseThePersonalDiscount) {
-  auto root = std::make_shared<sales::ProductCategory>();
-  root->id = QStringLiteral("root");
+  auto root = chainCategory("root"), leaf = chainCategory("leaf", "root");
   root->personalDiscountNotApplicable = true;
-  auto leaf = std::make_shared<sales::ProductCategory>();
-  leaf->id = QStringLiteral("leaf");
-  leaf->parentCategoryId = QStringLiteral("root");
   auto e = engine();
   e.context().categories = {root, leaf};
   auto l = line("L", 1, 100);
