@@ -6,6 +6,7 @@
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "state/app_state_model.h"
+#include "support/worker_process_main.h"
 #include "utils/clock.h"
 
 #include <qcoro/qcorotask.h>
@@ -32,6 +33,16 @@ inline QCoro::Task<bool> deliverWorkerQueue(AppStateModel& state, int passes) {
     co_await delay(50);
   }
   co_return !state.pendingOperationsExist();
+}
+
+// The end of a worker's run: the queue delivered and "done" said, answering
+// exit code 0, or 7 when something is left.
+inline QCoro::Task<int> finishWorkerRun(AppStateModel& state, int passes) {
+  QCoro::Task<bool> delivering = deliverWorkerQueue(state, passes);
+  const bool delivered = co_await delivering;
+  if (!delivered) co_return 7;
+  workerSay(QStringLiteral("done"));
+  co_return 0;
 }
 
 }  // namespace zelmora::testing

@@ -102,11 +102,8 @@ QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
     co_await delay(100);
   }
   if (!recovery.pending().empty()) co_return 6;
-  QCoro::Task<bool> delivering = zelmora::testing::deliverWorkerQueue(state, 600);
-  const bool delivered = co_await delivering;
-  if (!delivered) co_return 7;
-  workerSay(QStringLiteral("done"));
-  co_return 0;
+  QCoro::Task<int> finishing = zelmora::testing::finishWorkerRun(state, 600);
+  co_return co_await finishing;
 }
 
 }  // namespace

@@ -67,11 +67,8 @@ QCoro::Task<int> run(QString folder, quint16 port, int count) {
   payment::PaymentPageState::paymentStepHook = [](const QString& point) { workerSay(QStringLiteral("step ") + point); };
   for (int i = 1; i <= count; ++i) co_await payWhatIsLeft(state, host, QStringLiteral("kill-") + QString::number(i));
   payment::PaymentPageState::paymentStepHook = nullptr;
-  QCoro::Task<bool> delivering = zelmora::testing::deliverWorkerQueue(state, 200);
-  const bool delivered = co_await delivering;
-  if (!delivered) co_return 7;
-  workerSay(QStringLiteral("done"));
-  co_return 0;
+  QCoro::Task<int> finishing = zelmora::testing::finishWorkerRun(state, 200);
+  co_return co_await finishing;
 }
 
 }  // namespace
