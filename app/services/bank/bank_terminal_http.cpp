@@ -22,12 +22,7 @@ namespace {
 const QByteArray bankJsonContentType = QByteArrayLiteral("application/json; charset=UTF-8");
 
 QUrl bankDeviceUrl(const sales::PrinterDevice& device, const QString& path) {
-  QUrl url;
-  url.setScheme(QStringLiteral("http"));
-  url.setHost(device.ipAddress.value_or(QString()));
-  url.setPort(int(device.port.value_or(0)));
-  url.setPath(path);
-  return url;
+  return cloud::local_http::deviceUrl(device.ipAddress.value_or(QString()), int(device.port.value_or(0)), path);
 }
 
 std::optional<Json> bankDecodedBody(const cloud::HttpResponse& response) {

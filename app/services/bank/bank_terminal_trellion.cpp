@@ -78,11 +78,7 @@ QCoro::Task<std::optional<Json>> BankTerminalService::getSberPaymentStatusThroug
     sales::PrinterDevice trellion, QString sessionId) const {
   const auto host = trellionPayHost(trellion);
   if (!host) co_return std::nullopt;
-  QUrl url;
-  url.setScheme(QStringLiteral("http"));
-  url.setHost(*host);
-  url.setPort(int(*trellion.port));
-  url.setPath(QStringLiteral("/sberPaymentStatus"));
+  QUrl url = cloud::local_http::deviceUrl(*host, int(*trellion.port), QStringLiteral("/sberPaymentStatus"));
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("sessionId"), sessionId);
   url.setQuery(query);

@@ -18,14 +18,11 @@ namespace {
 
 QCoro::Task<std::optional<Json>> postToTrellion(sales::PrinterDevice trellion, QString path, Json body,
                                                 qint64 deadlineMs) {
-  QUrl url;
-  url.setScheme(QStringLiteral("http"));
-  url.setHost(trellion.ipAddress.value_or(QString()));
-  url.setPort(int(trellion.port.value_or(0)));
-  url.setPath(path);
+  const QUrl url =
+      cloud::local_http::deviceUrl(trellion.ipAddress.value_or(QString()), int(trellion.port.value_or(0)), path);
   if (url.host().isEmpty() || loopbackRefusal(url.host())) co_return std::nullopt;
   try {
-    cloud::HttpHeaders headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")}};
+    const cloud::HttpHeaders headers = cloud::local_http::jsonHeaders();
     QCoro::Task<cloud::HttpResponse> posting = cloud::local_http::post(url, jsonBytes(body), headers, deadlineMs);
     const cloud::HttpResponse response = co_await std::move(posting);
     if (response.statusCode != 200) co_return std::nullopt;

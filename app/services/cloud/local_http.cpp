@@ -56,6 +56,19 @@ QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout
 }
 }  // namespace
 
+QUrl deviceUrl(const QString& host, int port, const QString& path) {
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(host);
+  url.setPort(port);
+  url.setPath(path);
+  return url;
+}
+
+HttpHeaders jsonHeaders() {
+  return {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")}};
+}
+
 QCoro::Task<HttpResponse> get(QUrl url, qint64 deadlineMs, HttpHeaders headers, OnTimeout onTimeout) {
   HttpRequest r;
   r.method = "GET";

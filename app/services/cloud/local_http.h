@@ -17,6 +17,11 @@ using OnTimeout = std::function<HttpResponse()>;
 // request and never answers must not hold the caller forever.
 inline constexpr qint64 defaultPostDeadlineMs = 120000;
 
+// http://<host>:<port><path>, a device's address on the venue's network.
+QUrl deviceUrl(const QString& host, int port, const QString& path);
+// "Content-Type: application/json; charset=UTF-8", as the devices read JSON bodies.
+HttpHeaders jsonHeaders();
+
 // Fails with TimeoutException "Local HTTP request deadline exceeded" when the
 // deadline passes and no `onTimeout` is given; other failures pass unchanged.
 QCoro::Task<HttpResponse> get(QUrl url, qint64 deadlineMs, HttpHeaders headers = {}, OnTimeout onTimeout = {});

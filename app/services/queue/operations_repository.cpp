@@ -56,13 +56,8 @@ QCoro::Task<Json> OperationsRepository::upsertOperation(QString apiHost, Pending
 
 QCoro::Task<Json> OperationsRepository::upsertOperationOnTrellion(QString ipAddress, int port,
                                                                   PendingOperation operation) {
-  QUrl url;
-  url.setScheme(QStringLiteral("http"));
-  url.setHost(ipAddress);
-  url.setPort(port);
-  url.setPath(QStringLiteral("/operation"));
-  cloud::HttpHeaders headers;
-  headers.push_back({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")});
+  const QUrl url = cloud::local_http::deviceUrl(ipAddress, port, QStringLiteral("/operation"));
+  const cloud::HttpHeaders headers = cloud::local_http::jsonHeaders();
   try {
     cloud::HttpResponse response = co_await cloud::local_http::post(
         url, jsonBytes(requestBody(operation)), headers,

@@ -45,13 +45,8 @@ QCoro::Task<bool> DevicesRepository::answersPong(QString ip) {
     debugLog(*refusal);
     co_return false;
   }
-  QUrl url;
-  url.setScheme(QStringLiteral("http"));
-  url.setHost(ip);
-  url.setPort(relayBoxDiscoveryPort);
-  url.setPath(QStringLiteral("/ping"));
-  cloud::HttpHeaders headers;
-  headers.push_back({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=UTF-8")});
+  const QUrl url = cloud::local_http::deviceUrl(ip, relayBoxDiscoveryPort, QStringLiteral("/ping"));
+  const cloud::HttpHeaders headers = cloud::local_http::jsonHeaders();
   try {
     QCoro::Task<cloud::HttpResponse> get = cloud::local_http::get(url, relayBoxPingDeadlineMs, headers);
     const cloud::HttpResponse answer = co_await get;

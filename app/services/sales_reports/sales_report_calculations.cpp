@@ -71,6 +71,15 @@ double salesMoneyReturned(const sales::Check& check) {
   return std::min(std::max(salesOrZero(check.fiscalReturnAmount), 0.0), std::max(salesOrZero(check.checkPaidTotal), 0.0));
 }
 
+double salesOptionAddPrice(const sales::ModifierOption& option, const QString& organizationId) {
+  if (option.addPriceWithDiscounts) return option.addPriceWithDiscounts->toDouble();
+  if (const auto* byOrganization =
+          option.addPricesPerOrganization ? option.addPricesPerOrganization->find(organizationId) : nullptr;
+      byOrganization && *byOrganization)
+    return (*byOrganization)->toDouble();
+  return salesOrZero(option.addPrice);
+}
+
 bool salesCheckFullyReturned(const sales::Check& check) {
   const double r = salesOrZero(check.fiscalReturnAmount);
   if (r <= 0) return false;
@@ -89,16 +98,7 @@ bool salesCheckFullyReturned(const sales::Check& check) {
         if (!option) continue;
         const double aq = salesOrZero(option->appliedQuantity);
         if (aq <= 0) continue;
-        double add = 0;
-        if (option->addPriceWithDiscounts) {
-          add = option->addPriceWithDiscounts->toDouble();
-        } else if (const auto* byOrganization =
-                       option->addPricesPerOrganization ? option->addPricesPerOrganization->find(organization) : nullptr;
-                   byOrganization && *byOrganization) {
-          add = (*byOrganization)->toDouble();
-        } else {
-          add = salesOrZero(option->addPrice);
-        }
+        const double add = salesOptionAddPrice(*option, organization);
         unit = unit + add * aq;
       }
     }

@@ -6,6 +6,7 @@
 
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "records/modifier_option.h"
 #include "records/shift.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ double salesGiftCredit(const sales::Check& check, bool retained = false);
 // The money (not certificate) returned on the check.
 double salesMoneyReturned(const sales::Check& check);
 bool salesCheckFullyReturned(const sales::Check& check);
+// What one unit of an option added to its line as sold: the discounted price,
+// else the organization's own price, else the base price.
+double salesOptionAddPrice(const sales::ModifierOption& option, const QString& organizationId);
 
 struct ShiftPaymentGroup {
   const sales::Check* check = nullptr;

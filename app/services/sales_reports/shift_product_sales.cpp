@@ -1,5 +1,7 @@
 #include "services/sales_reports/shift_product_sales.h"
 
+#include "services/sales_reports/sales_report_calculations.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -33,16 +35,7 @@ ProductSalesLine productSalesLine(const sales::Product& line, const QString& org
       if (!option) continue;
       const double q = productOrZero(option->appliedQuantity);
       if (q <= 0) continue;
-      double unit = 0;
-      if (option->addPriceWithDiscounts) {
-        unit = option->addPriceWithDiscounts->toDouble();
-      } else if (const auto* byOrganization =
-                     option->addPricesPerOrganization ? option->addPricesPerOrganization->find(organizationId) : nullptr;
-                 byOrganization && *byOrganization) {
-        unit = (*byOrganization)->toDouble();
-      } else {
-        unit = productOrZero(option->addPrice);
-      }
+      const double unit = salesOptionAddPrice(*option, organizationId);
       l.modifiers.push_back(ProductSalesAmount{option->name, q * quantity, unit * q * quantity});
     }
   }

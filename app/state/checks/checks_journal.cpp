@@ -168,6 +168,17 @@ struct LocalFilters {
   std::optional<QString> staff;
 };
 
+// The journal's filters as its source gives them now.
+LocalFilters localFiltersOf(const JournalSource& source) {
+  LocalFilters f;
+  f.start = source.periodStart();
+  f.end = source.periodEnd();
+  f.terminal = source.terminalMode();
+  if (f.terminal) f.organization = source.terminalOrganization();
+  f.staff = source.filterStaffId();
+  return f;
+}
+
 // The filters and the list order on precomputed keys. Reads the checks only, so a
 // search may run it on the journal's worker over a snapshot of the list.
 CheckList filterAndSort(const CheckList& all, const LocalFilters& f, const QString* search) {
@@ -206,24 +217,14 @@ store::SerialQueue& journalSearchQueue() {
 }  // namespace
 
 CheckList ChecksJournal::filteredLocalChecks(bool searchOnly) const {
-  LocalFilters f;
-  f.start = _source.periodStart();
-  f.end = _source.periodEnd();
-  f.terminal = _source.terminalMode();
-  if (f.terminal) f.organization = _source.terminalOrganization();
-  f.staff = _source.filterStaffId();
+  const LocalFilters f = localFiltersOf(_source);
   return filterAndSort(_source.localChecks(), f, searchOnly ? &_searchText : nullptr);
 }
 
 QCoro::Task<CheckList> ChecksJournal::localSearchMatchesOffThread() const {
   // Matching every line of every local check takes longer than a frame on a busy
   // terminal: the worker reads a snapshot of the list, the UI thread goes on.
-  LocalFilters f;
-  f.start = _source.periodStart();
-  f.end = _source.periodEnd();
-  f.terminal = _source.terminalMode();
-  if (f.terminal) f.organization = _source.terminalOrganization();
-  f.staff = _source.filterStaffId();
+  const LocalFilters f = localFiltersOf(_source);
   auto job = [all = _source.localChecks(), f, text = _searchText] { return filterAndSort(all, f, &text); };
   auto running = store::runOnQueue(journalSearchQueue(), QCoreApplication::instance(), std::move(job));
   CheckList matches = co_await std::move(running);
@@ -596,16 +597,9 @@ QCoro::Task<void> ChecksJournal::_loadChecksPage(QString direction) {
     co_await loadChecks(false);
     co_return;
   }
-  const std::shared_ptr<bool> alive = _alive;
-  const std::set<QString> before = windowNames();
   const std::optional<QString> anchor = _checks.front()->checkTechnicalName;
-  _isLoading = _showEdgeLoader = true;
-  _loadingDirection = direction;
-  clearPull();
-  clearLoadedNote();
-  _refreshEdgeOverlay();
-  int added = 0;
-  try {
+  auto loadPage = [this, direction](std::set<QString> before) -> QCoro::Task<std::optional<int>> {
+    const std::shared_ptr<bool> alive = _alive;
     const bool older = direction == u"older";
     const CheckPtr cursorCheck = older ? _checks.back() : _checks.front();
     CheckList incoming;
@@ -631,7 +625,7 @@ QCoro::Task<void> ChecksJournal::_loadChecksPage(QString direction) {
       }
     } else {
       std::optional<checks::JournalPage> page = co_await _loadRemotePage(direction, cursorCheck);
-      if (!*alive) co_return;
+      if (!*alive) co_return std::nullopt;
       if (page) {
         incoming = _preferTerminalLocalVersions(page->checks);
         if (older) {
@@ -645,14 +639,10 @@ QCoro::Task<void> ChecksJournal::_loadChecksPage(QString direction) {
       }
     }
     if (!incoming.empty()) _mergeChecks(incoming);
-    added = addedSince(before);
-    co_await finishEdgeLoad(direction, anchor, added);
-    if (!*alive) co_return;
-  } catch (...) {
-    if (*alive) endEdgeLoad();
-    throw;
-  }
-  endEdgeLoad();
+    co_return addedSince(before);
+  };
+  QCoro::Task<void> running = _runEdgeLoad(direction, anchor, std::move(loadPage));
+  co_await std::move(running);
 }
 
 QCoro::Task<void> ChecksJournal::finishEdgeLoad(QString direction, std::optional<QString> anchor, int added) {
@@ -765,22 +755,16 @@ QCoro::Task<void> ChecksJournal::_refreshChecksFromTop() {
 QCoro::Task<void> ChecksJournal::_loadSearchPage(QString direction) {
   if (_isLoading || _closed) co_return;
   if (direction == u"newer" && _checks.empty()) co_return;
-  const std::shared_ptr<bool> alive = _alive;
-  const std::set<QString> before = windowNames();
   const std::optional<QString> anchor =
       _checks.empty() ? std::nullopt : std::optional<QString>(_checks.front()->checkTechnicalName);
-  _isLoading = _showEdgeLoader = true;
-  _loadingDirection = direction;
-  clearPull();
-  clearLoadedNote();
-  _refreshEdgeOverlay();
-  const bool older = direction == u"older";
-  try {
+  auto loadPage = [this, direction](std::set<QString> before) -> QCoro::Task<std::optional<int>> {
+    const std::shared_ptr<bool> alive = _alive;
+    const bool older = direction == u"older";
     CheckList locals;
     CheckList localPart;
     if (_source.terminalMode()) {
       CheckList matches = co_await localSearchMatchesOffThread();
-      if (!*alive) co_return;
+      if (!*alive) co_return std::nullopt;
       locals = std::move(matches);
       if (_checks.empty()) {
         localPart.assign(locals.begin(), locals.begin() + std::min<qsizetype>(kPageSize, qsizetype(locals.size())));
@@ -815,7 +799,7 @@ QCoro::Task<void> ChecksJournal::_loadSearchPage(QString direction) {
     } else {
       page = co_await _loadRemoteSearchPage(direction, cursorForCheck(_checks.front().get()));
     }
-    if (!*alive) co_return;
+    if (!*alive) co_return std::nullopt;
     if (!localPart.empty()) _mergeChecks(localPart);
     if (!page) {
       if (older) {
@@ -842,7 +826,26 @@ QCoro::Task<void> ChecksJournal::_loadSearchPage(QString direction) {
     }
     const int added = addedSince(before);
     if (!older && (page || !localPart.empty())) _setWindowStartsAtNewest(!_hasNewer);
-    co_await finishEdgeLoad(direction, anchor, added);
+    co_return added;
+  };
+  QCoro::Task<void> running = _runEdgeLoad(direction, anchor, std::move(loadPage));
+  co_await std::move(running);
+}
+
+QCoro::Task<void> ChecksJournal::_runEdgeLoad(QString direction, std::optional<QString> anchor,
+                                              std::function<QCoro::Task<std::optional<int>>(std::set<QString>)> loadPage) {
+  const std::shared_ptr<bool> alive = _alive;
+  std::set<QString> before = windowNames();
+  _isLoading = _showEdgeLoader = true;
+  _loadingDirection = direction;
+  clearPull();
+  clearLoadedNote();
+  _refreshEdgeOverlay();
+  try {
+    QCoro::Task<std::optional<int>> loading = loadPage(std::move(before));
+    const std::optional<int> added = co_await std::move(loading);
+    if (!added || !*alive) co_return;
+    co_await finishEdgeLoad(direction, anchor, *added);
     if (!*alive) co_return;
   } catch (...) {
     if (*alive) endEdgeLoad();

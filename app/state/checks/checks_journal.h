@@ -185,6 +185,10 @@ class ChecksJournal final {
   void showLoadedNote(const QString& direction, int count);
   std::set<QString> windowNames() const;
   int addedSince(const std::set<QString>& before) const;
+  // One edge load: the loader shown, `loadPage` merging a page (the count it
+  // added, none once the journal is gone), then finishEdgeLoad.
+  QCoro::Task<void> _runEdgeLoad(QString direction, std::optional<QString> anchor,
+                                 std::function<QCoro::Task<std::optional<int>>(std::set<QString>)> loadPage);
   // The merged window painted, then anchoring, the note, settling, trimming and the end of an edge load.
   QCoro::Task<void> finishEdgeLoad(QString direction, std::optional<QString> anchor, int added);
   void endEdgeLoad();
