@@ -124,11 +124,9 @@ void ClockTimer::startSingleShot(qint64 ms, std::function<void()> fn) {
 }
 
 void ClockTimer::startPeriodic(qint64 ms, std::function<void()> fn) {
-  stop();
+  // The clock never fires while arming, so the kind can be set after it.
+  startSingleShot(ms, std::move(fn));
   _periodic = true;
-  _intervalMs = ms;
-  _fn = std::move(fn);
-  arm();
 }
 
 void ClockTimer::arm() {
