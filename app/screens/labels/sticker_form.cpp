@@ -1,6 +1,8 @@
 #include "screens/labels/sticker_form.h"
 
 #include "components/theme.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "records/measurement_item.h"
 #include "records/preparation.h"
 #include "records/product.h"
@@ -73,6 +75,24 @@ QLabel* stickerIconLabel(StickerIcon icon, int size) {
   label->setFixedSize(size + 4, size + 4);
   label->setAlignment(Qt::AlignCenter);
   return label;
+}
+
+keyboard::VirtualKeyboardTextField* stickerFormField(keyboard::KeyboardTextController* controller, StickerIcon icon,
+                                                     const QString& placeholder, const char* name,
+                                                     std::optional<QString> numberFilter) {
+  keyboard::VirtualKeyboardTextFieldOptions o;
+  o.controller = controller;
+  o.placeholder = placeholder;
+  o.prefix = stickerIconLabel(icon);
+  if (numberFilter) {
+    o.numberInputRegex = std::move(numberFilter);
+    o.readOnly = true;  // no clear button
+  }
+  o.onChanged = [](const QString&, const keyboard::TextValue&) {};
+  o.onClear = [controller] { controller->clear(); };
+  auto* widget = new keyboard::VirtualKeyboardTextField(std::move(o));
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
 }
 
 std::shared_ptr<sales::Preparation> StateStickerCatalog::getPreparationById(const QString& id) const {

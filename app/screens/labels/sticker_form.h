@@ -3,6 +3,7 @@
 // as the sticker texts read it, and the print run over the organization's
 // label printers with its outcome shown.
 
+#include "keyboard/keyboard_fwd.h"
 #include "services/labels/sticker_texts.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
@@ -26,6 +27,11 @@ namespace zelmora::ui {
 enum class StickerIcon { Bag, Photo, PlaceMark, Resize, Dish };
 QPixmap stickerIconPixmap(StickerIcon icon, int size, const QColor& color);
 QLabel* stickerIconLabel(StickerIcon icon, int size = 22);
+// A sticker form's field with its icon in front; the clear button only empties it.
+// With a filter it takes digits from the keyboard only and shows no clear button.
+keyboard::VirtualKeyboardTextField* stickerFormField(keyboard::KeyboardTextController* controller, StickerIcon icon,
+                                                     const QString& placeholder, const char* name,
+                                                     std::optional<QString> numberFilter = std::nullopt);
 
 class StateStickerCatalog final : public labels::StickerCatalog {
  public:

@@ -120,19 +120,9 @@ StickersIngredientsPrintingPage::StickersIngredientsPrintingPage(AppStateModel& 
 
   _column->addSpacing(8);
   _column->addWidget(requiredFieldLabel(t.terminal435822c464()));  // "Фасовка"
-  auto numberField = [&](keyboard::KeyboardTextController* controller, StickerIcon icon, const QString& placeholder,
-                         const char* name) {
-    keyboard::VirtualKeyboardTextFieldOptions o;
-    o.controller = controller;
-    o.placeholder = placeholder;
-    o.prefix = stickerIconLabel(icon);
-    o.numberInputRegex = QString::fromLatin1(kNumberFilter);
-    o.readOnly = true;  // no clear button
-    o.onChanged = [](const QString&, const keyboard::TextValue&) {};
-    o.onClear = [controller] { controller->clear(); };
-    auto* widget = new keyboard::VirtualKeyboardTextField(std::move(o));
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+  auto numberField = [](keyboard::KeyboardTextController* controller, StickerIcon icon, const QString& placeholder,
+                        const char* name) {
+    return stickerFormField(controller, icon, placeholder, name, QString::fromLatin1(kNumberFilter));
   };
   auto* packingRow = new QHBoxLayout;
   packingRow->setSpacing(10);

@@ -45,20 +45,9 @@ StickersPrintingSheet::StickersPrintingSheet(AppStateModel& model, QString organ
   auto* body = new QVBoxLayout;
   body->setContentsMargins(20, 16, 20, 0);
   body->setSpacing(12);
-  auto field = [&](keyboard::KeyboardTextController* controller, StickerIcon icon, const QString& placeholder,
-                   const char* name) {
-    keyboard::VirtualKeyboardTextFieldOptions o;
-    o.controller = controller;
-    o.placeholder = placeholder;
-    o.prefix = stickerIconLabel(icon);
-    o.onChanged = [](const QString&, const keyboard::TextValue&) {};
-    o.onClear = [controller] { controller->clear(); };
-    auto* widget = new keyboard::VirtualKeyboardTextField(std::move(o));
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-  };
-  body->addWidget(field(_packing, StickerIcon::Bag, t.terminal82759ed6ac(), "stickerPackingField"));  // "Фасовка (гр/шт)"
-  body->addWidget(field(_count, StickerIcon::Photo, t.terminalda1e2f87da(), "stickerCountField"));    // "Сколько штук"
+  // "Фасовка (гр/шт)", "Сколько штук"
+  body->addWidget(stickerFormField(_packing, StickerIcon::Bag, t.terminal82759ed6ac(), "stickerPackingField"));
+  body->addWidget(stickerFormField(_count, StickerIcon::Photo, t.terminalda1e2f87da(), "stickerCountField"));
   _print = new LoadingButton("stickerPrintButton");
   _print->setMinimumHeight(52);
   connect(_print, &QPushButton::clicked, this, [this] {
