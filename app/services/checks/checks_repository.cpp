@@ -79,17 +79,10 @@ CheckPtr checkFromReplyJson(const Json& element) {
   return sales::Check::fromJson(element, id);
 }
 
-ChecksRepository::ChecksRepository(ClientFactory clientFactory) : _clientFactory(std::move(clientFactory)) {}
-ChecksRepository::~ChecksRepository() {
-  if (_client) _client->close();
-}
+ChecksRepository::ChecksRepository(ClientFactory clientFactory) : _client(std::move(clientFactory)) {}
+ChecksRepository::~ChecksRepository() = default;  // the client closes with it
 
-cloud::HttpClient& ChecksRepository::client() {
-  if (!_client) {
-    _client = _clientFactory ? _clientFactory() : std::make_unique<cloud::InterceptorHttpClient>();
-  }
-  return *_client;
-}
+cloud::HttpClient& ChecksRepository::client() { return _client.get(); }
 
 bool ChecksRepository::sameScheduledTime(const std::optional<DateTime>& a, const std::optional<DateTime>& b) {
   if (!a || !b) return !a && !b;

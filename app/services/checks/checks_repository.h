@@ -6,6 +6,7 @@
 // Never throws to its callers: a failure is an empty optional (or an empty
 // list for the fallback file, or the text "CONNECTION_ERROR" for statistics).
 
+#include "services/cloud/lazy_cloud_client.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -82,7 +83,7 @@ inline constexpr const char* kStatisticsConnectionError = "CONNECTION_ERROR";
 class ChecksRepository final {
  public:
   using LocalLookup = std::function<CheckPtr(const QString& checkTechnicalName)>;
-  using ClientFactory = std::function<std::unique_ptr<cloud::HttpClient>()>;
+  using ClientFactory = cloud::LazyCloudClient::Factory;
 
   static constexpr qint64 boxTimeoutMs = 5000;
   static constexpr qint64 activeCheckTimeoutMs = 600;
@@ -128,8 +129,7 @@ class ChecksRepository final {
   cloud::HttpClient& client();
   QCoro::Task<std::optional<ChecksPage>> loadChecksBatchFromBox(std::vector<QString> names, RelayBoxAddress box);
 
-  ClientFactory _clientFactory;
-  std::unique_ptr<cloud::HttpClient> _client;
+  cloud::LazyCloudClient _client;
 };
 
 // A check element of a reply, read with its "_id"; throws JsonReadError.

@@ -42,16 +42,11 @@ sales::OrderList ordersFromList(const Json& list) {
   return out;
 }
 
-OrdersRepository::OrdersRepository(ClientFactory clientFactory) : _clientFactory(std::move(clientFactory)) {}
+OrdersRepository::OrdersRepository(ClientFactory clientFactory) : _client(std::move(clientFactory)) {}
 
-OrdersRepository::~OrdersRepository() {
-  if (_client) _client->close();
-}
+OrdersRepository::~OrdersRepository() = default;  // the client closes with it
 
-cloud::HttpClient& OrdersRepository::client() {
-  if (!_client) _client = _clientFactory ? _clientFactory() : std::make_unique<cloud::InterceptorHttpClient>();
-  return *_client;
-}
+cloud::HttpClient& OrdersRepository::client() { return _client.get(); }
 
 QString OrdersRepository::checkCreationKey(const sales::Order& order) {
   return QStringLiteral("orderCheckCreationRequest_") +

@@ -5,6 +5,7 @@
 // "CONNECTION_ERROR".
 
 #include "records/order.h"
+#include "services/cloud/lazy_cloud_client.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -31,7 +32,7 @@ using OrderUpdateAnswer = std::variant<Json, QString>;
 
 class OrdersRepository final {
  public:
-  using ClientFactory = std::function<std::unique_ptr<cloud::HttpClient>()>;
+  using ClientFactory = cloud::LazyCloudClient::Factory;
 
   static constexpr qint64 recentTimeoutMs = 7000;
   static constexpr qint64 archiveTimeoutMs = 15000;
@@ -61,8 +62,7 @@ class OrdersRepository final {
  private:
   cloud::HttpClient& client();
 
-  ClientFactory _clientFactory;
-  std::unique_ptr<cloud::HttpClient> _client;
+  cloud::LazyCloudClient _client;
 };
 
 // The orders of a reply list (each read with its `_id`); throws JsonReadError.

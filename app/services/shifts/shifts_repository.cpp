@@ -91,16 +91,11 @@ bool allOfRelayBoxScope(const Json& list, const checks::RelayBoxAddress& box) {
   return true;
 }
 
-ShiftsRepository::ShiftsRepository(ClientFactory clientFactory) : _clientFactory(std::move(clientFactory)) {}
+ShiftsRepository::ShiftsRepository(ClientFactory clientFactory) : _client(std::move(clientFactory)) {}
 
-ShiftsRepository::~ShiftsRepository() {
-  if (_client) _client->close();
-}
+ShiftsRepository::~ShiftsRepository() = default;  // the client closes with it
 
-cloud::HttpClient& ShiftsRepository::client() {
-  if (!_client) _client = _clientFactory ? _clientFactory() : std::make_unique<cloud::InterceptorHttpClient>();
-  return *_client;
-}
+cloud::HttpClient& ShiftsRepository::client() { return _client.get(); }
 
 QCoro::Task<Json> ShiftsRepository::checkCurrentShiftStateFromBox(std::vector<QString> shiftTechnicalNames,
                                                                   checks::RelayBoxAddress box) {

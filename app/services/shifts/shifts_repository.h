@@ -4,6 +4,7 @@
 // date range. Never throws to its callers: a failure is an answer with
 // `error`, an empty list or none.
 
+#include "services/cloud/lazy_cloud_client.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -33,7 +34,7 @@ using ShiftNumbers = std::map<QString, sales::Number>;
 
 class ShiftsRepository final {
  public:
-  using ClientFactory = std::function<std::unique_ptr<cloud::HttpClient>()>;
+  using ClientFactory = cloud::LazyCloudClient::Factory;
 
   static constexpr qint64 boxTimeoutMs = 5000;
   static constexpr qint64 numbersTimeoutMs = 5000;
@@ -79,8 +80,7 @@ class ShiftsRepository final {
  private:
   cloud::HttpClient& client();
 
-  ClientFactory _clientFactory;
-  std::unique_ptr<cloud::HttpClient> _client;
+  cloud::LazyCloudClient _client;
 };
 
 // The shifts of a list member read with Shift::fromJson (id = each map's `_id`);

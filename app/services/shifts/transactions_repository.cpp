@@ -63,17 +63,11 @@ TransactionsAnswer readTransactionsReply(const cloud::HttpResponse& r, const che
 
 }  // namespace
 
-TransactionsRepository::TransactionsRepository(ClientFactory clientFactory)
-    : _clientFactory(std::move(clientFactory)) {}
+TransactionsRepository::TransactionsRepository(ClientFactory clientFactory) : _client(std::move(clientFactory)) {}
 
-TransactionsRepository::~TransactionsRepository() {
-  if (_client) _client->close();
-}
+TransactionsRepository::~TransactionsRepository() = default;  // the client closes with it
 
-cloud::HttpClient& TransactionsRepository::client() {
-  if (!_client) _client = _clientFactory ? _clientFactory() : std::make_unique<cloud::InterceptorHttpClient>();
-  return *_client;
-}
+cloud::HttpClient& TransactionsRepository::client() { return _client.get(); }
 
 QCoro::Task<TransactionsAnswer> TransactionsRepository::_postForTransactions(QString host, QString path,
                                                                            QByteArray body) {

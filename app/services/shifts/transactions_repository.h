@@ -3,6 +3,7 @@
 // transactions of the open shifts, the cloud's fallback copy and the
 // transactions of a date range. Never throws to its callers.
 
+#include "services/cloud/lazy_cloud_client.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
 #include "utils/task_fwd.h"
@@ -36,7 +37,7 @@ struct TransactionsAnswer {
 
 class TransactionsRepository final {
  public:
-  using ClientFactory = std::function<std::unique_ptr<cloud::HttpClient>()>;
+  using ClientFactory = cloud::LazyCloudClient::Factory;
 
   static constexpr qint64 boxTimeoutMs = 5000;
 
@@ -58,8 +59,7 @@ class TransactionsRepository final {
   cloud::HttpClient& client();
   QCoro::Task<TransactionsAnswer> _postForTransactions(QString host, QString path, QByteArray body);
 
-  ClientFactory _clientFactory;
-  std::unique_ptr<cloud::HttpClient> _client;
+  cloud::LazyCloudClient _client;
 };
 
 }  // namespace zelmora::shifts
