@@ -6,6 +6,7 @@
 #include "components/rebuild_events.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
+#include "screens/common/centred_scroll_column.h"
 #include "state/app_state_model.h"
 #include "records/cloud_information.h"
 #include "screens/common/sign_out.h"
@@ -35,10 +36,7 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
     _selected = prefixes->front();
   }
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = makePageScrollArea();
   auto* content = new QWidget;
   auto* outer = new QHBoxLayout(content);
   outer->addStretch(1);

@@ -6,13 +6,18 @@
 
 namespace zelmora::ui {
 
+QScrollArea* makePageScrollArea() {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
 CentredScrollColumn makeCentredScrollColumn(const QMargins& margins, int spacing) {
   CentredScrollColumn made;
-  made.scroll = new QScrollArea;
-  made.scroll->setFrameShape(QFrame::NoFrame);
-  made.scroll->setWidgetResizable(true);
+  made.scroll = makePageScrollArea();
   made.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  made.scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   auto* outer = new QHBoxLayout(content);
   outer->setContentsMargins(margins);

@@ -1,6 +1,7 @@
 #pragma once
-// The body of a form page: a see-through scroll area without a frame or a
-// horizontal bar, holding one column at most 600 px wide in the middle.
+// The scroll areas of the pages: see-through, without a frame, the content
+// resized with the area; a form page's holds one column at most 600 px wide
+// in the middle and has no horizontal bar.
 
 class QMargins;
 class QScrollArea;
@@ -12,6 +13,8 @@ struct CentredScrollColumn {
   QScrollArea* scroll = nullptr;
   QVBoxLayout* column = nullptr;  // no margins of its own
 };
+
+QScrollArea* makePageScrollArea();
 
 CentredScrollColumn makeCentredScrollColumn(const QMargins& margins, int spacing);
 

@@ -5,6 +5,7 @@
 #include "components/leading_logo.h"
 #include "components/theme.h"
 #include "components/ui_text.h"
+#include "screens/common/page_message.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,12 +27,7 @@ ConnectionErrorPage::ConnectionErrorPage(const QString& message, std::function<v
   column->addStretch(1);
   column->addWidget(new IconView(Icon::WifiOff, 160, theme::lightGrey), 0, Qt::AlignHCenter);
   column->addSpacing(30);
-  _message = new QLabel(localizeMessage(message));
-  _message->setObjectName(QStringLiteral("connectionErrorMessage"));
-  _message->setWordWrap(true);
-  _message->setAlignment(Qt::AlignCenter);
-  _message->setFont(theme::font(18, QFont::Light));
-  _message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
+  _message = makePageMessage(localizeMessage(message), "connectionErrorMessage");
   column->addWidget(_message);
   column->addSpacing(10);
   _retry = new QPushButton(catalogText("terminalcd72d76c9f", QStringLiteral("Повторить попытку")));

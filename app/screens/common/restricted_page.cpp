@@ -5,6 +5,7 @@
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "components/ui_text.h"
+#include "screens/common/page_message.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,12 +32,7 @@ RestrictedPage::RestrictedPage(bool hideLogo, const QString& message, RebuildEve
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(100, 0, 100, 0);
-  _message = new QLabel(localizeMessage(message));
-  _message->setObjectName(QStringLiteral("restrictedMessage"));
-  _message->setWordWrap(true);
-  _message->setAlignment(Qt::AlignCenter);
-  _message->setFont(theme::font(18, QFont::Light));
-  _message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
+  _message = makePageMessage(localizeMessage(message), "restrictedMessage");
   column->addStretch(1);
   column->addWidget(_message);
   column->addStretch(1);

@@ -10,6 +10,7 @@
 #include "components/round_number_box_widget.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
+#include "screens/common/centred_scroll_column.h"
 #include "state/app_state_model.h"
 #include "records/staff_member.h"
 #include "screens/common/sign_out.h"
@@ -83,10 +84,7 @@ LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuil
   connect(_cloudExit, &QPushButton::clicked, this, [this] { confirmCloudExit(); });
   appBar()->setActions(appBarActionRow(_cloudExit));
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = makePageScrollArea();
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 24, 16, 24);

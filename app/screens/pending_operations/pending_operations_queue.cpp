@@ -7,6 +7,7 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
+#include "screens/common/centred_scroll_column.h"
 #include "state/app_state_model.h"
 #include "records/cloud_information.h"
 #include "records/pending_operation.h"
@@ -145,10 +146,7 @@ void PendingOperationsQueue::rebuild() {
     bodyColumn->addStretch(1);
   } else {
     _message = nullptr;
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePageScrollArea();
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
