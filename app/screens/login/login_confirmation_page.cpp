@@ -71,12 +71,7 @@ LoginConfirmationPage::LoginConfirmationPage(AppStateModel& model, RebuildEvents
   _codeField->setObjectName(QStringLiteral("smsCodeField"));
   column->addWidget(_codeField);
 
-  _errorLabel = new QLabel;
-  _errorLabel->setObjectName(QStringLiteral("smsCodeError"));
-  _errorLabel->setAlignment(Qt::AlignHCenter);
-  _errorLabel->setWordWrap(true);
-  _errorLabel->setFont(theme::font(15));
-  _errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::red.name()));
+  _errorLabel = makeSignInErrorLabel("smsCodeError");
   column->addWidget(_errorLabel);
 
   _confirm = new LoadingButton("confirmButton");

@@ -14,6 +14,7 @@
 #include "state/app_state_model.h"
 #include "records/staff_member.h"
 #include "screens/common/sign_out.h"
+#include "screens/login/sign_in_errors.h"
 #include "services/signin/pin_attempts.h"
 #include "utils/clock.h"
 
@@ -121,12 +122,7 @@ LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuil
   }
   column->addWidget(boxes, 0, Qt::AlignHCenter);
 
-  _lockLabel = new QLabel;
-  _lockLabel->setObjectName(QStringLiteral("pinLockMessage"));
-  _lockLabel->setAlignment(Qt::AlignHCenter);
-  _lockLabel->setWordWrap(true);
-  _lockLabel->setFont(theme::font(15));
-  _lockLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::red.name()));
+  _lockLabel = makeSignInErrorLabel("pinLockMessage");
   column->addWidget(_lockLabel);
 
   column->addWidget(buildKeypad(), 0, Qt::AlignHCenter);

@@ -1,6 +1,9 @@
 #include "screens/login/sign_in_errors.h"
 
+#include "components/theme.h"
 #include "l10n/localization.h"
+
+#include <QLabel>
 
 namespace zelmora::ui {
 
@@ -46,6 +49,16 @@ QString smsCodeErrorLine(const QObject* context, const QString& code) {
   if (is(code, "NON_EXISTENT_STAFF")) return t.terminal0b38d2734b();
   if (is(code, "ERROR_EXPIRED_CODE")) return t.terminal2352d9af2c();
   return t.terminal5e9d047ee7();
+}
+
+QLabel* makeSignInErrorLabel(const char* objectName) {
+  auto* label = new QLabel;
+  label->setObjectName(QString::fromLatin1(objectName));
+  label->setAlignment(Qt::AlignHCenter);
+  label->setWordWrap(true);
+  label->setFont(theme::font(15));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::red.name()));
+  return label;
 }
 
 }  // namespace zelmora::ui

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QLabel;
 class QObject;
 
 namespace zelmora::ui {
@@ -16,5 +17,8 @@ bool isUnknownSignInError(const QString& code);
 // The SMS-code page: four named codes, any other code the general line.
 QString smsCodeErrorLine(const QObject* context, const QString& code);
 bool isUnknownSmsCodeError(const QString& code);
+
+// The red line under a sign-in page's entry that shows its error (empty until there is one).
+QLabel* makeSignInErrorLabel(const char* objectName);
 
 }  // namespace zelmora::ui
