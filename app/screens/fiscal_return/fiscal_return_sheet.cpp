@@ -205,22 +205,22 @@ void FiscalReturnSheet::updateRow(const LineRow& row) {
 void FiscalReturnSheet::toggle(const LineRow& row) {
   if (_state->busy()) return;
   toggleLineSelection(*row.line);
-  updateQuantityText(row);
-  updateRow(row);
-  rebuild();
+  showChangedRow(row);
 }
 
 void FiscalReturnSheet::plus(const LineRow& row) {
   if (_state->busy() || !canIncreaseQuantity(*row.line)) return;
   increaseQuantity(*row.line);
-  updateQuantityText(row);
-  updateRow(row);
-  rebuild();
+  showChangedRow(row);
 }
 
 void FiscalReturnSheet::minus(const LineRow& row) {
   if (_state->busy() || !canDecreaseQuantity(*row.line)) return;
   decreaseQuantity(*row.line);
+  showChangedRow(row);
+}
+
+void FiscalReturnSheet::showChangedRow(const LineRow& row) {
   updateQuantityText(row);
   updateRow(row);
   rebuild();

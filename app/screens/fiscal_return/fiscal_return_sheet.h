@@ -60,6 +60,8 @@ class FiscalReturnSheet final : public ui::Screen {
   void buildRows(QVBoxLayout* list);
   void updateQuantityText(const LineRow& row);
   void updateRow(const LineRow& row);
+  // After a tap changed the row's selection or quantity.
+  void showChangedRow(const LineRow& row);
 
   std::shared_ptr<FiscalReturnSheetState> _state;
   std::vector<LineRow> _rows;
