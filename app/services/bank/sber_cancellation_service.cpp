@@ -3,6 +3,7 @@
 #include "services/bank/bank_operation_sync_service.h"
 #include "services/bank/bank_operation_sync_store.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/bank/held_set_key.h"
 #include "services/bank/sber_cancellation_transport.h"
 #include "services/store/hive_write_protector.h"
 #include "utils/debug_log.h"
@@ -49,14 +50,6 @@ std::optional<bool> approvedOf(const Json& result) {
   if (!a.is_boolean()) return std::nullopt;
   return a.get<bool>();
 }
-
-// Keys set while an operation runs, removed on every way out.
-struct HeldKey {
-  std::set<QString>& keys;
-  QString key;
-  HeldKey(std::set<QString>& k, QString name) : keys(k), key(std::move(name)) { keys.insert(key); }
-  ~HeldKey() { keys.erase(key); }
-};
 
 }  // namespace
 
@@ -356,7 +349,7 @@ QCoro::Task<void> SberCancellationService::_stepDirect(Json& task, sales::Printe
 QCoro::Task<bool> SberCancellationService::beforePayment(sales::PrinterDevice device) {
   const QString key = deviceKey(device);
   if (_settlingKeys.count(key) || activeDeviceKeys.count(key)) co_return false;
-  HeldKey held(_settlingKeys, key);
+  HeldSetKey held(_settlingKeys, key);
   try {
     for (const Json& task : _openTasks()) {
       if (textAt(task, "kind") != QStringLiteral("direct") || textAt(task, "deviceKey") != key) continue;
@@ -412,7 +405,7 @@ QCoro::Task<void> SberCancellationService::resume(Devices devices) {
       const sales::PrinterDevice device = _device(task, devices);
       const QString key = deviceKey(device);
       if (activeDeviceKeys.count(key) || _settlingKeys.count(key)) continue;
-      HeldKey held(_settlingKeys, key);
+      HeldSetKey held(_settlingKeys, key);
       try {
         QCoro::Task<void> stepping = step(task, device);
         co_await std::move(stepping);
@@ -428,7 +421,7 @@ QCoro::Task<void> SberCancellationService::resume(Devices devices) {
 QCoro::Task<void> SberCancellationService::deliverTrellion(QString sessionId, Devices devices) {
   const QString marker = QStringLiteral("box:") + sessionId;
   if (_settlingKeys.count(marker)) co_return;
-  HeldKey held(_settlingKeys, marker);
+  HeldSetKey held(_settlingKeys, marker);
   try {
     const store::Box* box = books::informationBox();
     const std::optional<Json> stored = box ? books::boxMap(*box, _key(sessionId)) : std::nullopt;
@@ -454,7 +447,7 @@ QCoro::Task<Json> SberCancellationService::checkTotals(sales::PrinterDevice devi
     }
   }
   if (blocked || _settlingKeys.count(key) || activeDeviceKeys.count(key)) co_return SberCancellationTransport::retryAnswer();
-  HeldKey held(activeDeviceKeys, key);
+  HeldSetKey held(activeDeviceKeys, key);
   QCoro::Task<Json> exchange = _transport->totals(device, timeoutMs);
   co_return co_await std::move(exchange);
 }

@@ -5,6 +5,7 @@
 #include "records/printer_device.h"
 #include "services/bank/bank_operation_sync_store.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/bank/held_set_key.h"
 #include "services/bank/sber_cancellation_service.h"
 #include "services/store/hive_write_protector.h"
 #include "utils/async_lock.h"
@@ -51,13 +52,6 @@ bool trellionRecordHolds(const store::Value& record, const store::Box& box) {
   const QString sessionId = session && session->isText() ? session->textRef() : QString();
   return !box.containsKey(store::Key(QStringLiteral("sberCancellation_") + sessionId));
 }
-
-struct TrellionHeld {
-  std::set<QString>& keys;
-  QString key;
-  TrellionHeld(std::set<QString>& k, QString name) : keys(k), key(std::move(name)) { keys.insert(key); }
-  ~TrellionHeld() { keys.erase(key); }
-};
 
 }  // namespace
 
@@ -235,7 +229,7 @@ QCoro::Task<bool> TrellionPaymentRecovery::cancel(QString sessionId) {
            books::isTrue(record, "committed");
   };
   if (refuses(*first)) co_return false;
-  TrellionHeld held(_cancelling, sessionId);
+  HeldSetKey held(_cancelling, sessionId);
   const auto device = sales::PrinterDevice::fromJson(books::memberOrNull(*first, "trellion"), std::nullopt);
   const sales::PrinterDevice trellion = device ? *device : sales::PrinterDevice{};
   QCoro::Task<void> queueing = SberCancellationService::shared().queueTrellion(trellion, sessionId);
