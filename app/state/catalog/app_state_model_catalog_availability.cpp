@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 namespace zelmora {
 
 namespace {
@@ -55,67 +57,74 @@ bool accepted(const std::shared_ptr<Json>& answer) {
   return true;
 }
 
-}  // namespace
+// One availability switch of a record: shown at once, sent after the earlier
+// edits of the same record, put back when refused unless a later edit of the
+// record was made meanwhile.
+struct AvailabilityEdit {
+  std::shared_ptr<catalog::CatalogEditQueue> queue;
+  std::function<Json()> body;  // the record as it is once the switch is set
+  std::function<QCoro::Task<std::shared_ptr<Json>>(Json)> send;
+  const char* failure = "";
+  QString refusal;
+};
 
-QCoro::Task<AvailabilityEditResult> AppStateCatalog::setProductAvailability(std::shared_ptr<sales::Product> product,
-                                                                            QString organizationId, bool value) {
+// `map` belongs to a record the caller holds until this returns.
+QCoro::Task<AvailabilityEditResult> sendAvailabilityEdit(AppStateModel& state, sales::JsonPtr& map,
+                                                         QString organizationId, bool value, AvailabilityEdit edit) {
   AvailabilityEditResult result;
-  if (!product || organizationId.isEmpty()) {
-    result.message = productRefused;
-    co_return result;
-  }
-  const std::optional<Json> previous = valueIn(product->availableMap, organizationId);
-  putFlag(product->availableMap, organizationId, value);
-  self().setLastUpdateTime(appClock().now());
-  self().notify();
-  // The record as it is now; edits of one product are sent one after another.
-  const Json body = product->toJson();
-  auto queue = _editQueueFor(u"product:" + (product->realId ? *product->realId : product->id));
+  const std::optional<Json> previous = valueIn(map, organizationId);
+  putFlag(map, organizationId, value);
+  state.setLastUpdateTime(appClock().now());
+  state.notify();
+  Json body = edit.body();
+  const std::shared_ptr<catalog::CatalogEditQueue> queue = edit.queue;
   const quint64 serial = ++queue->latestSerial;
   auto guard = co_await queue->lock.lock();
-  auto _aw37 = productsRepository().updateProduct(self().mobileApiHost(), organizationId, body);
-  auto answer = co_await std::move(_aw37);
+  auto sending = edit.send(std::move(body));
+  auto answer = co_await std::move(sending);
   if (accepted(answer)) {
     result.ok = true;
     co_return result;
   }
-  // Put the switch back unless a later edit of the product was made meanwhile.
-  if (queue->latestSerial == serial && flagIn(product->availableMap, organizationId) == value)
-    restoreFlag(product->availableMap, organizationId, previous);
-  debugLog(QStringLiteral("Could not change the availability of a product"));
-  self().notify();
-  result.message = productRefused;
+  if (queue->latestSerial == serial && flagIn(map, organizationId) == value) restoreFlag(map, organizationId, previous);
+  debugLog(QString::fromLatin1(edit.failure));
+  state.notify();
+  result.message = edit.refusal;
   co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<AvailabilityEditResult> AppStateCatalog::setProductAvailability(std::shared_ptr<sales::Product> product,
+                                                                            QString organizationId, bool value) {
+  if (!product || organizationId.isEmpty()) co_return AvailabilityEditResult{false, productRefused};
+  AvailabilityEdit edit;
+  edit.queue = _editQueueFor(u"product:" + (product->realId ? *product->realId : product->id));
+  // The record as it is now; edits of one product are sent one after another.
+  edit.body = [product] { return product->toJson(); };
+  edit.send = [this, organizationId](Json body) {
+    return productsRepository().updateProduct(self().mobileApiHost(), organizationId, std::move(body));
+  };
+  edit.failure = "Could not change the availability of a product";
+  edit.refusal = productRefused;
+  auto editing = sendAvailabilityEdit(self(), product->availableMap, organizationId, value, std::move(edit));
+  co_return co_await std::move(editing);
 }
 
 QCoro::Task<AvailabilityEditResult> AppStateCatalog::setModifierOptionAvailability(
     std::shared_ptr<sales::Modifier> group, std::shared_ptr<sales::ModifierOption> option, QString organizationId,
     bool value) {
-  AvailabilityEditResult result;
-  if (!group || !option || organizationId.isEmpty()) {
-    result.message = optionRefused;
-    co_return result;
-  }
-  const std::optional<Json> previous = valueIn(option->availableMap, organizationId);
-  putFlag(option->availableMap, organizationId, value);
-  self().setLastUpdateTime(appClock().now());
-  self().notify();
-  const Json body = group->toJson();  // the whole group, every option
-  auto queue = _editQueueFor(u"modifier:" + group->realId);
-  const quint64 serial = ++queue->latestSerial;
-  auto guard = co_await queue->lock.lock();
-  auto _aw38 = modifiersRepository().updateModifier(self().mobileApiHost(), body, organizationId);
-  auto answer = co_await std::move(_aw38);
-  if (accepted(answer)) {
-    result.ok = true;
-    co_return result;
-  }
-  if (queue->latestSerial == serial && flagIn(option->availableMap, organizationId) == value)
-    restoreFlag(option->availableMap, organizationId, previous);
-  debugLog(QStringLiteral("Could not change the availability of a modifier option"));
-  self().notify();
-  result.message = optionRefused;
-  co_return result;
+  if (!group || !option || organizationId.isEmpty()) co_return AvailabilityEditResult{false, optionRefused};
+  AvailabilityEdit edit;
+  edit.queue = _editQueueFor(u"modifier:" + group->realId);
+  edit.body = [group] { return group->toJson(); };  // the whole group, every option
+  edit.send = [this, organizationId](Json body) {
+    return modifiersRepository().updateModifier(self().mobileApiHost(), std::move(body), organizationId);
+  };
+  edit.failure = "Could not change the availability of a modifier option";
+  edit.refusal = optionRefused;
+  auto editing = sendAvailabilityEdit(self(), option->availableMap, organizationId, value, std::move(edit));
+  co_return co_await std::move(editing);
 }
 
 }  // namespace zelmora
