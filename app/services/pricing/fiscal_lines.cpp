@@ -361,7 +361,7 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
   });
   const auto actual = money::checkedSum(rebuiltNets);
   if (!expected || !actual || *expected != *actual) refuse(texts::fiscalSumMismatch);
-  check.productsOrdered = lines;
+  check.productsOrdered = std::move(lines);
 }
 
 }  // namespace zelmora::pricing

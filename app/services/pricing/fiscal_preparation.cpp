@@ -114,8 +114,8 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
 
   qint64 discountCents = 0;
   for (const auto& p : positions) discountCents += p.discountCents;
-  check.productsOrdered = copy->productsOrdered;
-  check.appliedDiscounts = copy->appliedDiscounts;
+  check.productsOrdered = std::move(copy->productsOrdered);
+  check.appliedDiscounts = std::move(copy->appliedDiscounts);
   check.discountTotal = s::Number(double(discountCents) / 100);
   check.checkPaidTotal = s::Number(getCheckPaidTotalFromFiscalGroups(check));
   for (const auto& group : items(check.fiscalGroups)) group->fiscalCalculationVersion = 1;
@@ -137,7 +137,7 @@ void PricingEngine::applyCertificateToFiscalGroup(double amount, s::Check& check
     if (p.fiscalGroupNumber == number) positions.push_back(std::move(p));
   _reduceFiscalLines(positions, centsOf(amount, texts::badCertificateAmount));
   freezeFiscalLines(*copy, positions, true, true);
-  check.productsOrdered = copy->productsOrdered;
+  check.productsOrdered = std::move(copy->productsOrdered);
   group.appliedCertificate = s::Number(amount);
   group.fiscalCalculationVersion = 1;
 }

@@ -56,7 +56,7 @@ void _expandPartialSelections(s::Check& check) {
     }
     for (auto& part : splitProductForStackedDiscounts(*line)) lines.push_back(std::move(part));
   }
-  check.productsOrdered = lines;
+  check.productsOrdered = std::move(lines);
 }
 
 void _validateStackedSplit(const s::Product& line) {
@@ -104,7 +104,7 @@ std::vector<std::shared_ptr<s::Product>> splitProductForStackedDiscounts(const s
       copy->appliedTotalCents.reset();
       kept.push_back(copy);
     }
-    part->appliedDiscounts = kept;
+    part->appliedDiscounts = std::move(kept);
     parts.push_back(part);
   }
   return parts;

@@ -403,7 +403,7 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
       copy->appliedTotalCents = lineCents.at(d.get());
       list.push_back(copy);
     }
-    line.appliedDiscounts = list;
+    line.appliedDiscounts = std::move(list);
     line.appliedDiscount.reset();
   }
 }
@@ -432,8 +432,8 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
   for (auto& line : copy->productsOrdered)
     if (std::binary_search(own.begin(), own.end(), line.get())) line = line->makeCopy();
   calculateStackedPrices(*copy, false, true);
-  check.productsOrdered = copy->productsOrdered;
-  check.appliedDiscounts = copy->appliedDiscounts;
+  check.productsOrdered = std::move(copy->productsOrdered);
+  check.appliedDiscounts = std::move(copy->appliedDiscounts);
 }
 
 bool PricingEngine::_needsAllocatedDiscountPrices(const s::Check& check, const s::Product& line) {
