@@ -8,7 +8,7 @@
 
 namespace zelmora::sales {
 
-Product::Product()
+ProductFields::ProductFields()
     : availableMap(std::make_shared<Json>(Json::object())),
       quantityAvailableMap(std::make_shared<Json>(Json::object())),
       expiryBatchesPerOrganization(std::make_shared<Json>(Json::object())),
@@ -206,7 +206,7 @@ Json Product::toJson() const {
 }
 
 std::shared_ptr<Product> Product::makeCopy() const {
-  auto p = std::make_shared<Product>(*this);
+  auto p = std::make_shared<Product>(ListsLeftOut{}, *this);
   p->modifiers = copyModifiers(modifiers);
   p->discountsAvailable = copyDiscounts(discountsAvailable);
   if (appliedDiscount) p->appliedDiscount = appliedDiscount->makeCopy();

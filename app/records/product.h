@@ -19,8 +19,8 @@
 
 namespace zelmora::sales {
 
-class Product {
- public:
+// Every field of a product but the three lists a deep copy rebuilds.
+struct ProductFields {
   QString id;  // "_id"
   QString name;
   std::optional<QString> article;
@@ -51,8 +51,6 @@ class Product {
   std::optional<Number> weight;
   std::shared_ptr<KcalDetails> kcalDetails;
   std::vector<std::optional<QString>> modifiersAvailable;
-  DiscountList discountsAvailable;
-  ModifierList modifiers;
   std::optional<bool> hidden;
   std::optional<bool> preorder;
   std::optional<Number> preorderHours;
@@ -82,7 +80,6 @@ class Product {
   bool selected = false;
   Number selectedQuantity = 0;
   std::shared_ptr<Discount> appliedDiscount;
-  std::optional<DiscountList> appliedDiscounts;
   std::optional<QString> productComments;
   bool giftCertificate = false;
   std::shared_ptr<GiftCertificatePurchase> giftCertificatePurchase;
@@ -98,7 +95,22 @@ class Product {
   std::optional<Number> fiscalReturnAmount;
   std::optional<Number> fiscalReturnQuantity;
 
-  Product();
+  ProductFields();
+};
+
+class Product : public ProductFields {
+  struct ListsLeftOut {
+    explicit ListsLeftOut() = default;
+  };
+
+ public:
+  DiscountList discountsAvailable;
+  ModifierList modifiers;
+  std::optional<DiscountList> appliedDiscounts;
+
+  Product() = default;
+  // The fields without the lists, for makeCopy, which fills them itself.
+  Product(ListsLeftOut, const ProductFields& fields) : ProductFields(fields) {}
   static std::shared_ptr<Product> fromJson(const Json& json, const QString& id);
   Json toJson() const;
   // An independent copy: groups, discounts and lists are new; the shared maps,
