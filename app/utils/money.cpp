@@ -76,8 +76,10 @@ Allocation allocateLargestRemainder(qint64 amount, const std::vector<qint64>& we
     out.error = AllocationError::noWeights;
     return out;
   }
-  std::vector<qint64> w = weights;
-  if (std::all_of(w.begin(), w.end(), [](qint64 x) { return x == 0; })) std::fill(w.begin(), w.end(), 1);
+  std::vector<qint64> ones;
+  const bool allZero = std::all_of(weights.begin(), weights.end(), [](qint64 x) { return x == 0; });
+  if (allZero) ones.assign(weights.size(), 1);
+  const std::vector<qint64>& w = allZero ? ones : weights;
 
   i128 total = 0;
   for (qint64 x : w) {
@@ -90,15 +92,16 @@ Allocation allocateLargestRemainder(qint64 amount, const std::vector<qint64>& we
   }
 
   out.shares.resize(w.size());
-  std::vector<qint64> remainders(w.size());
   i128 given = 0;
   for (std::size_t i = 0; i < w.size(); ++i) {
-    const i128 product = i128(w[i]) * i128(amount);
-    out.shares[i] = qint64(product / total);
-    remainders[i] = qint64(product % total);
+    out.shares[i] = qint64(i128(w[i]) * i128(amount) / total);
     given += out.shares[i];
   }
   auto left = qint64(i128(amount) - given);  // fewer than the number of weights
+  // Most spreads divide evenly (one position always does): no remainders to rank.
+  if (left == 0) return out;
+  std::vector<qint64> remainders(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i) remainders[i] = qint64(i128(w[i]) * i128(amount) % total);
   std::vector<std::size_t> order(w.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),

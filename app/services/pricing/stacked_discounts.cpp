@@ -91,6 +91,7 @@ std::vector<PricingEngine::DiscountPtr> PricingEngine::stackedSelections(const s
     if (pass) pass->open = open;
   }
   std::vector<DiscountPtr> kept;
+  kept.reserve(items(line.appliedDiscounts).size() + items(check.appliedDiscounts).size());
   const auto consider = [&](const DiscountPtr& d) {
     const bool reaches = d->type == u"check_percentage" || (!isDelivery(line) && isDiscountAssignedToProduct(line, d->id));
     if (!reaches) return;
@@ -261,6 +262,9 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
     DiscountCents* table = forPrecheck ? &p.own : &totals;
     p.price = stackedComponentPrice(line, check, nullptr, table, false, p.selections, &before);
     p.base = getProductPriceWithoutDiscount(*line);
+    std::size_t optionCount = 0;
+    for (const auto& group : items(line->modifiers)) optionCount += items(deref(group).options).size();
+    p.options.reserve(optionCount);
     for (const auto& group : items(line->modifiers))
       for (const auto& option : items(deref(group).options)) {
         const double price = stackedComponentPrice(line, check, option, table, false, p.selections, &before);
