@@ -119,7 +119,11 @@ QString baseIdOf(const QString& id) {
 
 // The comparisons below answer whether two records write the same JSON text,
 // field by field as their toJson writes them, without building the JSON.
-bool sameText(const QString& a, const QString& b) { return a == b || u8(a) == u8(b); }
+// Parts copied from one line share their texts' storage: that answers without reading them.
+bool sameText(const QString& a, const QString& b) {
+  if (a.size() == b.size() && a.constData() == b.constData()) return true;
+  return a == b || u8(a) == u8(b);
+}
 
 bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
   if (!a || !b) return !a && !b;
