@@ -114,6 +114,26 @@ TEST(ProductCopy, OwnListsSharedMaps) {
   EXPECT_EQ(copy->modifiers[0]->options[0]->availableMap.get(), src->modifiers[0]->options[0]->availableMap.get());
 }
 
+TEST(ProductCopy, WritesAsTheSourceWithItsOwnDiscountRecords) {
+  const auto src = Product::fromJson(parseJson(readSample("product_catalog.json")), "prod1");
+  const auto chosen = std::make_shared<Discount>();
+  chosen->id = QStringLiteral("d1");
+  chosen->type = QStringLiteral("percentage");
+  chosen->amount = Number(10);
+  src->appliedDiscounts = DiscountList{chosen};
+  src->appliedDiscount = chosen->makeCopy();
+  const auto copy = src->makeCopy();
+  EXPECT_EQ(jsonText(copy->toJson()), jsonText(src->toJson()));
+  ASSERT_EQ(copy->appliedDiscounts->size(), 1u);
+  EXPECT_NE(copy->appliedDiscounts->front().get(), chosen.get());
+  EXPECT_NE(copy->appliedDiscount.get(), src->appliedDiscount.get());
+  EXPECT_NE(copy->modifiers[0].get(), src->modifiers[0].get());
+  EXPECT_NE(copy->discountsAvailable[0].get(), src->discountsAvailable[0].get());
+  // A copy without a selection list stays without one.
+  src->appliedDiscounts.reset();
+  EXPECT_FALSE(src->makeCopy()->appliedDiscounts.has_value());
+}
+
 TEST(ProductCategoryIds, TrimmedDistinctOrFallback) {
   Product p;
   p.categories = {"A", "", "B", "  ", "A"};
