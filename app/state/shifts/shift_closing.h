@@ -10,6 +10,8 @@
 // amount forms (opening and closing).
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -21,17 +23,9 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora {
-class AppStateModel;
-namespace sales {
-class BusinessUnit;
-class PrinterDevice;
-class Shift;
-}  // namespace sales
-namespace fiscal_registers {
+namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }
-}  // namespace zelmora
 
 namespace zelmora::shift_closing {
 

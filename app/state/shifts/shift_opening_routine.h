@@ -7,6 +7,8 @@
 // The check editor's column and the cash-shift page both open shifts here.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -16,17 +18,9 @@
 #include <memory>
 #include <optional>
 
-namespace zelmora {
-class AppStateModel;
-namespace sales {
-class BusinessUnit;
-class PrinterDevice;
-class Shift;
-}  // namespace sales
-namespace fiscal_registers {
+namespace zelmora::fiscal_registers {
 class PrintingChannel;
 }
-}  // namespace zelmora
 
 namespace zelmora::shift_opening {
 
