@@ -234,8 +234,9 @@ class PricingEngine {
                                detail::StackedPass* pass) const;
   double quoteIncludingCheckReductions(const LinePtr& line, const sales::Check& check,
                                        const OptionPtr& modifier) const;
+  // `place`: the first place of the line among the check's lines.
   std::optional<double> rememberedQuote(const LinePtr& line, const sales::Check& check,
-                                        const OptionPtr& modifier) const;
+                                        const OptionPtr& modifier, std::size_t place) const;
   const detail::CategoryIndex* categoryIndex() const;
   // `ownRecords`: the check is a copy the engine made, so no caller holds its
   // discount and option records either.

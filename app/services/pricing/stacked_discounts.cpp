@@ -451,14 +451,16 @@ bool PricingEngine::_needsAllocatedDiscountPrices(const s::Check& check, const s
 double PricingEngine::_stackedPriceIncludingCheckReductions(const LinePtr& linePtr, const s::Check& check,
                                                             const OptionPtr& modifier) const {
   const auto& lines = items(check.productsOrdered);
-  const bool inCheck = std::any_of(lines.begin(), lines.end(), [&](const LinePtr& l) { return l.get() == linePtr.get(); });
+  const auto found = std::find_if(lines.begin(), lines.end(), [&](const LinePtr& l) { return l.get() == linePtr.get(); });
+  const bool inCheck = found != lines.end();
   if (inCheck) {
     if (modifier && modifier->addPriceWithDiscounts) return numOr(modifier->addPriceWithDiscounts, 0);
     if (!modifier && linePtr->priceWithDiscounts) return numOr(linePtr->priceWithDiscounts, 0);
   }
   if (modifier && !(numOr(modifier->appliedQuantity, 0) > 0)) return getModifierOptionPriceWithoutDiscount(*modifier);
   if (inCheck && _quotes)
-    if (const auto remembered = rememberedQuote(linePtr, check, modifier)) return *remembered;
+    if (const auto remembered = rememberedQuote(linePtr, check, modifier, std::size_t(found - lines.begin())))
+      return *remembered;
   return quoteIncludingCheckReductions(linePtr, check, modifier);
 }
 
@@ -533,10 +535,8 @@ void addRounded(qint64& into, double value) {
 // merges options of one kind, so a check holding such options is quoted line
 // by line.
 std::optional<double> PricingEngine::rememberedQuote(const LinePtr& linePtr, const s::Check& check,
-                                                     const OptionPtr& modifier) const {
+                                                     const OptionPtr& modifier, std::size_t place) const {
   const auto& lines = items(check.productsOrdered);
-  std::size_t place = 0;
-  while (place < lines.size() && lines[place].get() != linePtr.get()) ++place;
   std::pair<std::size_t, std::size_t> at{0, 0};
   if (modifier) at = optionPlace(*linePtr, *modifier);
 
