@@ -11,22 +11,22 @@
 
 namespace zelmora::ui {
 
-keyboard::VirtualKeyboardTextField* makeShiftBlockField(ShiftBlockFieldSpec spec, QWidget* parent) {
+keyboard::VirtualKeyboardTextField* makeShiftBlockField(ShiftBlockFieldOptions wanted, QWidget* parent) {
   auto made = std::make_shared<QPointer<keyboard::VirtualKeyboardTextField>>();
   keyboard::VirtualKeyboardTextFieldOptions options;
-  options.controller = spec.controller;
-  options.placeholder = spec.placeholder;
-  options.prefix = spec.icon;
-  options.numberInputRegex = spec.numberInputRegex;
-  options.onChanged = [onText = spec.onText](const QString& text, const keyboard::TextValue&) { onText(text); };
-  options.onClear = [controller = spec.controller, made, onText = spec.onText] {
+  options.controller = wanted.controller;
+  options.placeholder = wanted.placeholder;
+  options.prefix = wanted.icon;
+  options.numberInputRegex = wanted.numberInputRegex;
+  options.onChanged = [onText = wanted.onText](const QString& text, const keyboard::TextValue&) { onText(text); };
+  options.onClear = [controller = wanted.controller, made, onText = wanted.onText] {
     controller->clear();
     if (*made) (*made)->hideKeyboard();
     onText(QString());
   };
   auto* field = new keyboard::VirtualKeyboardTextField(std::move(options), parent);
   *made = field;
-  field->setObjectName(QString::fromLatin1(spec.objectName));
+  field->setObjectName(QString::fromLatin1(wanted.objectName));
   return field;
 }
 

@@ -19,7 +19,7 @@ namespace zelmora::ui {
 // Whole or decimal amounts of cash counted in the drawer.
 inline constexpr const char* cashCountPattern = "^[0-9]+([.,]?[0-9]*)?$";
 
-struct ShiftBlockFieldSpec {
+struct ShiftBlockFieldOptions {
   keyboard::KeyboardTextController* controller = nullptr;
   QString placeholder;
   QLabel* icon = nullptr;  // the field takes it
@@ -28,7 +28,7 @@ struct ShiftBlockFieldSpec {
   std::function<void(const QString& text)> onText;  // typed, or empty after a clear
 };
 
-keyboard::VirtualKeyboardTextField* makeShiftBlockField(ShiftBlockFieldSpec spec, QWidget* parent);
+keyboard::VirtualKeyboardTextField* makeShiftBlockField(ShiftBlockFieldOptions wanted, QWidget* parent);
 
 // An icon label at the fields' icon size.
 QLabel* shiftBlockFieldIcon(const QString& text);
