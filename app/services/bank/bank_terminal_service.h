@@ -10,6 +10,7 @@
 //   auto records = service.decodeTLVStrict(reply);          // throws TtkFormatError
 //   quint32 id = co_await service.allocateDirectSberRequestId(device);
 
+#include "records/sales_fwd.h"
 #include "services/bank/bank_errors.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -21,12 +22,6 @@
 #include <map>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class FiscalGroup;
-class PrinterDevice;
-}  // namespace zelmora::sales
 
 namespace zelmora::bank {
 

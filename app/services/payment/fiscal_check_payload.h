@@ -8,6 +8,7 @@
 //   FiscalCheckReply judged = judgeFiscalCheckReply(replyText);
 
 #include "records/product.h"
+#include "records/sales_fwd.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 
@@ -17,12 +18,6 @@
 #include <optional>
 
 #include "records/pending_operation.h"
-
-namespace zelmora::sales {
-class Check;
-class FiscalGroup;
-class PrinterDevice;
-}  // namespace zelmora::sales
 
 namespace zelmora::payment {
 
