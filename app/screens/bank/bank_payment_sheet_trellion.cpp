@@ -63,6 +63,19 @@ SberCancellationService::Devices trellionSheetDevices() {
   return state ? state->devices() : SberCancellationService::Devices{};
 }
 
+// Marks the sheet as driven by one loop for as long as that loop runs, so a
+// failed cancellation does not start a second one.
+class TrellionDrivingMark {
+ public:
+  explicit TrellionDrivingMark(bool& flag) : _flag(flag) { _flag = true; }
+  ~TrellionDrivingMark() { _flag = false; }
+  TrellionDrivingMark(const TrellionDrivingMark&) = delete;
+  TrellionDrivingMark& operator=(const TrellionDrivingMark&) = delete;
+
+ private:
+  bool& _flag;
+};
+
 QCoro::Task<void> trellionSheetNotify(store::Pending<void> notification) {
   try {
     co_await notification;
@@ -172,11 +185,7 @@ QCoro::Task<void> BankPaymentSheetState::_pollTrellionStatus() {
   auto self = shared_from_this();
   const bool purchase = _config.operationCode == QStringLiteral("PUR");
   const sales::PrinterDevice trellion = *trellionDevice;
-  _trellionDriving = true;
-  struct Driving {
-    bool& flag;
-    ~Driving() { flag = false; }
-  } driving{_trellionDriving};
+  const TrellionDrivingMark driving{_trellionDriving};
   while (_mounted) {
     co_await delay(trellionPollMs);
     if (!_mounted || (purchase && cancelRequested)) co_return;
@@ -259,11 +268,7 @@ QCoro::Task<void> BankPaymentSheetState::resumeTrellionCheckPayment() {
                                              : std::nullopt;
   // The 300 s count from the record's creation, not from this sheet.
   _armPaymentDeadline(created);
-  _trellionDriving = true;
-  struct Driving {
-    bool& flag;
-    ~Driving() { flag = false; }
-  } driving{_trellionDriving};
+  const TrellionDrivingMark driving{_trellionDriving};
   while (_mounted) {
     std::optional<Json> record;
     try {
