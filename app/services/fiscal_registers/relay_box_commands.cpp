@@ -165,100 +165,32 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
   co_return QString::fromUtf8(answer);
 }
 
-QCoro::Task<RegisterReply> printFiscalCheckUSB(QString deviceType, std::optional<qint64> port,
-                                               std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printFiscalCheck, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
+QCoro::Task<RegisterReply> RelayPayloadCommand::operator()(QString deviceType, std::optional<qint64> port,
+                                                           std::optional<QString> ipAddress, Json payload) const {
+  return sendRelayCommand(command, std::move(deviceType), port, std::move(ipAddress), std::nullopt,
+                          std::move(payload));
 }
-QCoro::Task<RegisterReply> printFiscalReturnUSB(QString deviceType, std::optional<qint64> port,
-                                                std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printFiscalReturn, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
+QCoro::Task<RegisterReply> RelayAmountCommand::operator()(QString deviceType, std::optional<qint64> port,
+                                                          std::optional<QString> ipAddress, double amount,
+                                                          std::optional<QString> serialNumber) const {
+  return sendRelayCommand(command, std::move(deviceType), port, std::move(ipAddress), std::move(serialNumber),
+                          Json{{"amount", amount}});
 }
-QCoro::Task<RegisterReply> printFiscalCorrectionUSB(QString deviceType, std::optional<qint64> port,
-                                                    std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printFiscalCorrection, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
+QCoro::Task<RegisterReply> RelayRegisterQuery::operator()(QString deviceType, std::optional<qint64> port,
+                                                          std::optional<QString> ipAddress,
+                                                          std::optional<QString> serialNumber) const {
+  return sendRelayCommand(command, std::move(deviceType), port, std::move(ipAddress), std::move(serialNumber),
+                          Json());
 }
-QCoro::Task<RegisterReply> printPrecheckUSB(QString deviceType, std::optional<qint64> port,
-                                            std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printPrecheck, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
-}
-QCoro::Task<RegisterReply> printKitchenCheckUSB(QString deviceType, std::optional<qint64> port,
-                                                std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printKitchenCheck, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
-}
-QCoro::Task<RegisterReply> printKitchenNotificationUSB(QString deviceType, std::optional<qint64> port,
-                                                       std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printKitchenNotification, std::move(deviceType), port,
-                          std::move(ipAddress), std::nullopt, std::move(payload));
-}
-QCoro::Task<RegisterReply> openShiftUSB(QString deviceType, std::optional<qint64> port,
-                                        std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::openShift, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
-}
-QCoro::Task<RegisterReply> closeShiftUSB(QString deviceType, std::optional<qint64> port,
-                                         std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::closeShift, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
-}
-QCoro::Task<RegisterReply> printDiscountReportUSB(QString deviceType, std::optional<qint64> port,
-                                                  std::optional<QString> ipAddress, Json payload) {
-  return sendRelayCommand(RegisterCommand::printDiscountReport, std::move(deviceType), port, std::move(ipAddress),
-                          std::nullopt, std::move(payload));
-}
-QCoro::Task<RegisterReply> makeFiscalIncomeUSB(QString deviceType, std::optional<qint64> port,
-                                               std::optional<QString> ipAddress, double incomeAmount,
-                                               std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::makeFiscalIncome, std::move(deviceType), port, std::move(ipAddress),
-                          std::move(serialNumber), Json{{"amount", incomeAmount}});
-}
-QCoro::Task<RegisterReply> makeFiscalPayoutUSB(QString deviceType, std::optional<qint64> port,
-                                               std::optional<QString> ipAddress, double payoutAmount,
-                                               std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::makeFiscalPayout, std::move(deviceType), port, std::move(ipAddress),
-                          std::move(serialNumber), Json{{"amount", payoutAmount}});
+QCoro::Task<RegisterReply> RelayBoxQuery::operator()(std::optional<qint64> port, std::optional<QString> ipAddress,
+                                                     std::optional<QString> serialNumber) const {
+  return sendRelayCommand(command, std::nullopt, port, std::move(ipAddress), std::move(serialNumber), Json());
 }
 QCoro::Task<RegisterReply> checkKmCodeUSB(QString deviceType, std::optional<qint64> port,
                                           std::optional<QString> ipAddress, QString kmCode,
                                           std::optional<QString> serialNumber) {
   return sendRelayCommand(RegisterCommand::checkKmCode, std::move(deviceType), port, std::move(ipAddress),
                           std::move(serialNumber), Json{{"kmCode", u8(kmCode)}});
-}
-QCoro::Task<RegisterReply> openDrawerUSB(std::optional<qint64> port, std::optional<QString> ipAddress,
-                                         std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::openDrawer, std::nullopt, port, std::move(ipAddress),
-                          std::move(serialNumber), Json());
-}
-QCoro::Task<RegisterReply> checkIfFiscalPrinterHasPaperAndIsClosedUSB(QString deviceType, std::optional<qint64> port,
-                                                                      std::optional<QString> ipAddress,
-                                                                      std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::doesPrinterHavePaperAndIsClosed, std::move(deviceType), port,
-                          std::move(ipAddress), std::move(serialNumber), Json());
-}
-QCoro::Task<RegisterReply> getCashInDrawerUSB(QString deviceType, std::optional<qint64> port,
-                                              std::optional<QString> ipAddress, std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::getCashInDrawer, std::move(deviceType), port, std::move(ipAddress),
-                          std::move(serialNumber), Json());
-}
-QCoro::Task<RegisterReply> printXReportUsb(QString deviceType, std::optional<qint64> port,
-                                           std::optional<QString> ipAddress, std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::printXReport, std::move(deviceType), port, std::move(ipAddress),
-                          std::move(serialNumber), Json());
-}
-QCoro::Task<RegisterReply> printKktParametersUSB(std::optional<qint64> port, std::optional<QString> ipAddress,
-                                                 std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::printKktParameters, std::nullopt, port, std::move(ipAddress),
-                          std::move(serialNumber), Json());
-}
-QCoro::Task<RegisterReply> printFiscalTestCheckUSB(QString deviceType, std::optional<qint64> port,
-                                                   std::optional<QString> ipAddress,
-                                                   std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::printFiscalTestCheck, std::move(deviceType), port, std::move(ipAddress),
-                          std::move(serialNumber), Json());
 }
 QCoro::Task<RegisterReply> connectRegistratorAndGetInformationUSB(QString deviceType, std::optional<qint64> port,
                                                                   std::optional<QString> ipAddress) {

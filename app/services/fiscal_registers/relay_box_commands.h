@@ -26,49 +26,59 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
                                             std::optional<QString> serialNumber, Json payload);
 
 // The repository's relay-box operations: the register's type, the relay
-// box's port and address, then the payload or the operation's values.
-QCoro::Task<RegisterReply> printFiscalCheckUSB(QString deviceType, std::optional<qint64> port,
-                                               std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> printFiscalReturnUSB(QString deviceType, std::optional<qint64> port,
-                                                std::optional<QString> ipAddress, Json payload);
+// box's port and address, then the payload or the operation's values. Each
+// family of operations that takes the same values is one callable type; an
+// operation is the family with its command.
+
+// The register's type, the box, the issuer's object.
+struct RelayPayloadCommand {
+  RegisterCommand command;
+  QCoro::Task<RegisterReply> operator()(QString deviceType, std::optional<qint64> port,
+                                        std::optional<QString> ipAddress, Json payload) const;
+};
+// The register's type, the box, the sum, the register's serial number.
+struct RelayAmountCommand {
+  RegisterCommand command;
+  QCoro::Task<RegisterReply> operator()(QString deviceType, std::optional<qint64> port,
+                                        std::optional<QString> ipAddress, double amount,
+                                        std::optional<QString> serialNumber) const;
+};
+// The register's type, the box, the register's serial number.
+struct RelayRegisterQuery {
+  RegisterCommand command;
+  QCoro::Task<RegisterReply> operator()(QString deviceType, std::optional<qint64> port,
+                                        std::optional<QString> ipAddress,
+                                        std::optional<QString> serialNumber) const;
+};
+// The box and the register's serial number, for any type of register.
+struct RelayBoxQuery {
+  RegisterCommand command;
+  QCoro::Task<RegisterReply> operator()(std::optional<qint64> port, std::optional<QString> ipAddress,
+                                        std::optional<QString> serialNumber) const;
+};
+
+inline constexpr RelayPayloadCommand printFiscalCheckUSB{RegisterCommand::printFiscalCheck};
+inline constexpr RelayPayloadCommand printFiscalReturnUSB{RegisterCommand::printFiscalReturn};
 // A box that cannot be reached fails the call with cloud::ClientException.
-QCoro::Task<RegisterReply> printFiscalCorrectionUSB(QString deviceType, std::optional<qint64> port,
-                                                    std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> printPrecheckUSB(QString deviceType, std::optional<qint64> port,
-                                            std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> printKitchenCheckUSB(QString deviceType, std::optional<qint64> port,
-                                                std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> printKitchenNotificationUSB(QString deviceType, std::optional<qint64> port,
-                                                       std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> openShiftUSB(QString deviceType, std::optional<qint64> port,
-                                        std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> closeShiftUSB(QString deviceType, std::optional<qint64> port,
-                                         std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> printDiscountReportUSB(QString deviceType, std::optional<qint64> port,
-                                                  std::optional<QString> ipAddress, Json payload);
-QCoro::Task<RegisterReply> makeFiscalIncomeUSB(QString deviceType, std::optional<qint64> port,
-                                               std::optional<QString> ipAddress, double incomeAmount,
-                                               std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> makeFiscalPayoutUSB(QString deviceType, std::optional<qint64> port,
-                                               std::optional<QString> ipAddress, double payoutAmount,
-                                               std::optional<QString> serialNumber);
+inline constexpr RelayPayloadCommand printFiscalCorrectionUSB{RegisterCommand::printFiscalCorrection};
+inline constexpr RelayPayloadCommand printPrecheckUSB{RegisterCommand::printPrecheck};
+inline constexpr RelayPayloadCommand printKitchenCheckUSB{RegisterCommand::printKitchenCheck};
+inline constexpr RelayPayloadCommand printKitchenNotificationUSB{RegisterCommand::printKitchenNotification};
+inline constexpr RelayPayloadCommand openShiftUSB{RegisterCommand::openShift};
+inline constexpr RelayPayloadCommand closeShiftUSB{RegisterCommand::closeShift};
+inline constexpr RelayPayloadCommand printDiscountReportUSB{RegisterCommand::printDiscountReport};
+inline constexpr RelayAmountCommand makeFiscalIncomeUSB{RegisterCommand::makeFiscalIncome};
+inline constexpr RelayAmountCommand makeFiscalPayoutUSB{RegisterCommand::makeFiscalPayout};
 QCoro::Task<RegisterReply> checkKmCodeUSB(QString deviceType, std::optional<qint64> port,
                                           std::optional<QString> ipAddress, QString kmCode,
                                           std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> openDrawerUSB(std::optional<qint64> port, std::optional<QString> ipAddress,
-                                         std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> checkIfFiscalPrinterHasPaperAndIsClosedUSB(QString deviceType, std::optional<qint64> port,
-                                                                      std::optional<QString> ipAddress,
-                                                                      std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> getCashInDrawerUSB(QString deviceType, std::optional<qint64> port,
-                                              std::optional<QString> ipAddress, std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> printXReportUsb(QString deviceType, std::optional<qint64> port,
-                                           std::optional<QString> ipAddress, std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> printKktParametersUSB(std::optional<qint64> port, std::optional<QString> ipAddress,
-                                                 std::optional<QString> serialNumber);
-QCoro::Task<RegisterReply> printFiscalTestCheckUSB(QString deviceType, std::optional<qint64> port,
-                                                   std::optional<QString> ipAddress,
-                                                   std::optional<QString> serialNumber);
+inline constexpr RelayBoxQuery openDrawerUSB{RegisterCommand::openDrawer};
+inline constexpr RelayRegisterQuery checkIfFiscalPrinterHasPaperAndIsClosedUSB{
+    RegisterCommand::doesPrinterHavePaperAndIsClosed};
+inline constexpr RelayRegisterQuery getCashInDrawerUSB{RegisterCommand::getCashInDrawer};
+inline constexpr RelayRegisterQuery printXReportUsb{RegisterCommand::printXReport};
+inline constexpr RelayBoxQuery printKktParametersUSB{RegisterCommand::printKktParameters};
+inline constexpr RelayRegisterQuery printFiscalTestCheckUSB{RegisterCommand::printFiscalTestCheck};
 QCoro::Task<RegisterReply> connectRegistratorAndGetInformationUSB(QString deviceType, std::optional<qint64> port,
                                                                   std::optional<QString> ipAddress);
 
