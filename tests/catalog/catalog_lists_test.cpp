@@ -2,15 +2,13 @@
 #include "catalog_fixture.h"
 
 #include "services/catalog/catalog_list_repositories.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <functional>
 
 namespace zelmora::testing {
@@ -27,25 +25,6 @@ class CatalogListsTest : public CatalogFixture {
       catalog.list(QString::fromLatin1(key)) = demo.list(QString::fromLatin1(key));
   }
   int requestsTo(const char* path) { return int(server.http().requestsTo(QString::fromLatin1(path)).size()); }
-};
-
-// No file of the process may grow past `bytes` while it lives: a box write
-// that would fails, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &_saved);
-    rlimit small = _saved;
-    small.rlim_cur = bytes;
-    _set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
-  bool set() const { return _set; }
-
- private:
-  rlimit _saved{};
-  bool _set = false;
 };
 
 TEST_F(CatalogListsTest, AFetchStoresListAndHashAndAnEqualHashAsksNothing) {

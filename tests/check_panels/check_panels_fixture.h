@@ -7,12 +7,10 @@
 
 #include "records/guest_table.h"
 #include "services/store/box.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace zelmora::testing {
 
@@ -65,25 +63,6 @@ class CheckPanelsFixture : public ServingsFixture {
     }
     return nullptr;
   }
-};
-
-// No file of the process may grow past `bytes` while it lives: a box write
-// that would fails, as on a full disk.
-class FileSizeLimitOfCheckPanels {
- public:
-  explicit FileSizeLimitOfCheckPanels(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &_saved);
-    rlimit small = _saved;
-    small.rlim_cur = bytes;
-    _set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-  }
-  ~FileSizeLimitOfCheckPanels() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
-  bool set() const { return _set; }
-
- private:
-  rlimit _saved{};
-  bool _set = false;
 };
 
 }  // namespace zelmora::testing

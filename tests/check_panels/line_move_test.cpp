@@ -119,7 +119,7 @@ TEST_F(LineMoveTest, AFailedQueueWriteQueuesNoneAndKeepsBothChecks) {
   const QString pendingFile = QDir(dir.path()).filePath(QStringLiteral("pendingoperationsbox.hive"));
   bool failed = false;
   {
-    FileSizeLimitOfCheckPanels limit(rlim_t(QFileInfo(pendingFile).size() + 16));
+    FileSizeLimit limit(rlim_t(QFileInfo(pendingFile).size() + 16));
     ASSERT_TRUE(limit.set());
     try {
       runTask(ce::moveProducts(*state, items, {false, {}, target->checkTechnicalName}));

@@ -1,6 +1,7 @@
 #include "services/store/box_file.h"
 #include "services/store/store.h"
 #include "store_test_util.h"
+#include "support/file_size_limit.h"
 #include "utils/debug_log.h"
 
 #include <QDir>
@@ -8,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace zelmora::store {
@@ -127,20 +126,17 @@ TEST_F(BoxTest, LazyBoxReadsFromFile) {
 }
 
 TEST_F(BoxTest, AFailedWriteUndoesItsChangeAndReachesTheCaller) {
-  std::signal(SIGXFSZ, SIG_IGN);
   Box* box = open(*store, "pendingOperationsBox");
   wait(box->put("k", "old"));
   const qint64 size = QFileInfo(dataPath("pendingOperationsBox")).size();
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Write w = box->put("k", Value(QString(10000, u'x')));
-  EXPECT_EQ(box->get("k").toText().size(), 10000);  // visible at once
-  EXPECT_THROW(wait(w), BoxError);
-  wait(box->flush());
-  ::setrlimit(RLIMIT_FSIZE, &saved);
+  {
+    zelmora::testing::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.set());
+    Write w = box->put("k", Value(QString(10000, u'x')));
+    EXPECT_EQ(box->get("k").toText().size(), 10000);  // visible at once
+    EXPECT_THROW(wait(w), BoxError);
+    wait(box->flush());
+  }
   EXPECT_EQ(box->get("k"), Value("old"));
   EXPECT_EQ(QFileInfo(dataPath("pendingOperationsBox")).size(), size);
   wait(box->put("k", "new"));
@@ -178,20 +174,17 @@ TEST_F(BoxTest, BackToBackWritesOfSeveralMegabytesLandWhereTheIndexSays) {
 }
 
 TEST_F(BoxTest, AFailedLongRunOfWritesUndoesAllOfIt) {
-  std::signal(SIGXFSZ, SIG_IGN);
   Box* box = open(*store, "pendingOperationsBox");
   wait(box->put("k0", "old"));
   const qint64 size = QFileInfo(dataPath("pendingOperationsBox")).size();
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1500000;  // the 3 MB batch breaks off in its second part
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::vector<std::pair<Key, Value>> all;
-  for (int i = 0; i < 3000; ++i) all.emplace_back(Key(QString("k%1").arg(i)), record(i, 0));
-  EXPECT_THROW(wait(box->putAll(all)), BoxError);
-  wait(box->flush());
-  ::setrlimit(RLIMIT_FSIZE, &saved);
+  {
+    zelmora::testing::FileSizeLimit limit(1500000);  // the 3 MB batch breaks off in its second part
+    ASSERT_TRUE(limit.set());
+    std::vector<std::pair<Key, Value>> all;
+    for (int i = 0; i < 3000; ++i) all.emplace_back(Key(QString("k%1").arg(i)), record(i, 0));
+    EXPECT_THROW(wait(box->putAll(all)), BoxError);
+    wait(box->flush());
+  }
   EXPECT_EQ(box->get("k0"), Value("old"));
   EXPECT_FALSE(box->containsKey("k1"));
   EXPECT_EQ(QFileInfo(dataPath("pendingOperationsBox")).size(), size);
