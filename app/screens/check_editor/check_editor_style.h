@@ -1,15 +1,17 @@
 #pragma once
 // Colours and sizes of the check editor's views, by name.
 
+#include "components/theme.h"
+
 #include <QColor>
 
 namespace zelmora::ui::check_editor_style {
 
-inline const QColor lineBackground = QColor::fromRgba(0xFFFFFFFF);
-inline const QColor lineBackgroundDark = QColor::fromRgba(0xFF212121);         // grey 900
+inline const QColor lineBackground = theme::white;
+inline const QColor lineBackgroundDark = theme::darkSurface;
 inline const QColor lineHighlight = QColor::fromRgba(0xFFF5F5F5);              // light background grey
-inline const QColor lineHighlightDark = QColor::fromRgba(0xFF303030);          // grey 850
-inline const QColor secondaryText = QColor::fromRgba(0xFF757575);              // modifier, discount, comment texts
+inline const QColor lineHighlightDark = theme::darkBackground;
+inline const QColor secondaryText = theme::secondaryText;  // modifier, discount, comment texts
 inline const QColor stopRed = QColor::fromRgba(0xFFE53935);
 inline const QColor warningOrange = QColor::fromRgba(0xFFFF9800);
 inline const QColor chipBackground = QColor::fromRgba(0xFFE8F5E9);

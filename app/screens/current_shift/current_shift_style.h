@@ -1,20 +1,22 @@
 #pragma once
 // Colours and sizes of the shift page, its cards and the transactions list, by name.
 
+#include "components/theme.h"
+
 #include <QColor>
 
 namespace zelmora::ui::current_shift_style {
 
-inline const QColor cardBackground = QColor::fromRgba(0xFFFFFFFF);
-inline const QColor cardBackgroundDark = QColor::fromRgba(0xFF212121);
+inline const QColor cardBackground = theme::white;
+inline const QColor cardBackgroundDark = theme::darkSurface;
 inline const QColor pageBackground = QColor::fromRgba(0xFFF2F2F7);
 inline const QColor pageBackgroundDark = QColor::fromRgba(0xFF121212);
 inline const QColor purple = QColor::fromRgba(0xFF7E57C2);
-inline const QColor orange = QColor::fromRgba(0xFFFF9500);
-inline const QColor cancelGrey = QColor::fromRgba(0xFF9E9E9E);
-inline const QColor secondaryText = QColor::fromRgba(0xFF757575);
-inline const QColor frameGrey = QColor::fromRgba(0xFFBDBDBD);
-inline const QColor tableLine = QColor::fromRgba(0x1F000000);
+inline const QColor orange = theme::orange;
+inline const QColor cancelGrey = theme::grey;
+inline const QColor secondaryText = theme::secondaryText;
+inline const QColor frameGrey = theme::lightGrey;
+inline const QColor tableLine = theme::divider;
 
 inline constexpr int cardRadius = 14;
 inline constexpr int titleSize = 18;

@@ -1,24 +1,26 @@
 #pragma once
 // Colours and sizes of the quick-order menu, its grid and the product page.
 
+#include "components/theme.h"
+
 #include <QColor>
 
 namespace zelmora::ui::order_menu_theme {
 
 inline const QColor categoryPurple = QColor::fromRgba(0xFF7B3FE4);  // category buttons of the row
-inline const QColor showCheckOrange = QColor::fromRgba(0xFFFF9500);
-inline const QColor tileLight = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor showCheckOrange = theme::orange;
+inline const QColor tileLight = theme::white;
 inline const QColor tileDark = QColor::fromRgba(0xFF1E1E1E);
 inline const QColor menuBackgroundLight = QColor::fromRgba(0xFFF0F0F3);  // behind the tiles
 inline const QColor menuBackgroundDark = QColor::fromRgba(0xFF121212);
 inline const QColor tileShadow = QColor::fromRgba(0x1A000000);
 inline const QColor searchPanelLight = QColor::fromRgba(0xB3FFFFFF);
 inline const QColor searchPanelDark = QColor::fromRgba(0x66000000);
-inline const QColor hintGrey = QColor::fromRgba(0xFF9E9E9E);
+inline const QColor hintGrey = theme::grey;
 inline const QColor ringTrack = QColor::fromRgba(0xFFE0E0E0);
 inline const QColor ringTrackDark = QColor::fromRgba(0xFF424242);
-inline const QColor ringFill = QColor::fromRgba(0xFF24AC5C);
-inline const QColor ringOver = QColor::fromRgba(0xFFFF9500);  // the part above the daily value
+inline const QColor ringFill = theme::green;
+inline const QColor ringOver = theme::orange;  // the part above the daily value
 
 inline constexpr int tileGap = 4;
 inline constexpr int tileRadius = 12;

@@ -20,9 +20,9 @@ inline const QColor badgeOther = theme::red;
 inline const QColor tileShadow = QColor::fromRgba(0x40000000);
 inline const QColor feedbackShadow = QColor::fromRgba(0x8C808080);
 inline const QColor paneBorder = QColor::fromRgba(0xFFD0D0D0);
-inline const QColor handle = QColor::fromRgba(0xFF9E9E9E);
+inline const QColor handle = theme::grey;
 inline const QColor handleActive = QColor::fromRgba(0xFFDDDDDD);
-inline const QColor disabledButton = QColor::fromRgba(0xFFBDBDBD);
+inline const QColor disabledButton = theme::lightGrey;
 
 inline constexpr int hallRowHeight = 50;
 inline constexpr int tileTopSpace = 6;   // above the visible table (the mark sits over it)
