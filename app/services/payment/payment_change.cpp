@@ -38,16 +38,28 @@ double changeTenderSum(const sales::TenderMap& tenders) {
   return sum;
 }
 
-}  // namespace
-
-std::shared_ptr<sales::FiscalGroup> buildFiscalReturnGroupForPaymentChange(const sales::Check& source,
-                                                                           const sales::FiscalGroup& sourceGroup,
-                                                                           const FiscalGroupTotal& groupTotal) {
+// A new group of the source group's business unit, number and shift.
+std::shared_ptr<sales::FiscalGroup> changeGroupOf(const sales::FiscalGroup& sourceGroup) {
   auto group = sales::FiscalGroup::generateNewFiscalGroup(
       sourceGroup.businessUnitId, sourceGroup.businessUnitInn, sourceGroup.businessUnitNds,
       sourceGroup.businessUnitTaxationType, sourceGroup.fiscalGroupNumber, sourceGroup.shiftNumber,
       sourceGroup.shiftTechnicalName);
   group->fiscalization = sourceGroup.fiscalization.value_or(true);
+  return group;
+}
+
+// Moves each of `fields` from `from` to `to`.
+template <class... Fields>
+void takeCheckFields(sales::Check& to, sales::Check& from, Fields... fields) {
+  ((to.*fields = std::move(from.*fields)), ...);
+}
+
+}  // namespace
+
+std::shared_ptr<sales::FiscalGroup> buildFiscalReturnGroupForPaymentChange(const sales::Check& source,
+                                                                           const sales::FiscalGroup& sourceGroup,
+                                                                           const FiscalGroupTotal& groupTotal) {
+  auto group = changeGroupOf(sourceGroup);
   group->fiscalPrinted = sourceGroup.fiscalPrinted;
   group->fiscalNumber = sourceGroup.fiscalNumber;
   group->fiscalSign = sourceGroup.fiscalSign;
@@ -201,11 +213,7 @@ Json fiscalReturnCorrectionPayload(const sales::PrinterDevice& reg, const sales:
 void fillPaymentChangeCorrectionCheck(sales::Check& fresh, const sales::Check& source,
                                       const sales::FiscalGroup& sourceGroup,
                                       const std::optional<sales::ProductList>& remainingLines) {
-  auto group = sales::FiscalGroup::generateNewFiscalGroup(
-      sourceGroup.businessUnitId, sourceGroup.businessUnitInn, sourceGroup.businessUnitNds,
-      sourceGroup.businessUnitTaxationType, sourceGroup.fiscalGroupNumber, sourceGroup.shiftNumber,
-      sourceGroup.shiftTechnicalName);
-  group->fiscalization = sourceGroup.fiscalization.value_or(true);
+  auto group = changeGroupOf(sourceGroup);
   group->fiscalCalculationVersion = sourceGroup.fiscalCalculationVersion;
   group->bankPaymentRRN = sourceGroup.bankPaymentRRN;
   group->bankPaymentAuthCode = sourceGroup.bankPaymentAuthCode;
@@ -238,36 +246,15 @@ void fillPaymentChangeCorrectionCheck(sales::Check& fresh, const sales::Check& s
 
   // A copy of the source, so the new check shares no list with it.
   const std::shared_ptr<sales::Check> own = source.makeCopy();
-  fresh.makeUntilDateTime = own->makeUntilDateTime;
-  fresh.precheckPrintedDateTime = own->precheckPrintedDateTime;
-  fresh.sentToKitchenDateTime = own->sentToKitchenDateTime;
-  fresh.online = own->online;
-  fresh.takeaway = own->takeaway;
-  fresh.payInApp = own->payInApp;
-  fresh.productsDateTimes = std::move(own->productsDateTimes);
-  fresh.comments = own->comments;
-  fresh.badgeString = own->badgeString;
-  fresh.clientAddress = own->clientAddress;
-  fresh.clientId = own->clientId;
-  fresh.clientPhone = own->clientPhone;
-  fresh.clientName = own->clientName;
-  fresh.clientEmail = own->clientEmail;
-  fresh.appliedBonus = own->appliedBonus;
-  fresh.appliedPersonalDiscount = own->appliedPersonalDiscount;
-  fresh.appliedDiscount = std::move(own->appliedDiscount);
-  fresh.appliedDiscounts = std::move(own->appliedDiscounts);
-  fresh.discountCalculationMode = own->discountCalculationMode;
-  fresh.tableName = own->tableName;
-  fresh.hallName = own->hallName;
-  fresh.servings = std::move(own->servings);
-  fresh.constructorQuantityMap = std::move(own->constructorQuantityMap);
-  fresh.selectedPromocodeId = own->selectedPromocodeId;
-  fresh.selectedPromocodeName = own->selectedPromocodeName;
-  fresh.foundDiscountId = own->foundDiscountId;
-  fresh.yookassaPaymentId = own->yookassaPaymentId;
-  fresh.onlineOrderId = own->onlineOrderId;
-  fresh.onlineOrderNumber = own->onlineOrderNumber;
-  fresh.discountTotal = own->discountTotal;
+  using C = sales::Check;
+  takeCheckFields(fresh, *own, &C::makeUntilDateTime, &C::precheckPrintedDateTime, &C::sentToKitchenDateTime,
+                  &C::online, &C::takeaway, &C::payInApp, &C::productsDateTimes, &C::comments, &C::badgeString,
+                  &C::clientAddress, &C::clientId, &C::clientPhone, &C::clientName, &C::clientEmail,
+                  &C::appliedBonus, &C::appliedPersonalDiscount, &C::appliedDiscount, &C::appliedDiscounts,
+                  &C::discountCalculationMode, &C::tableName, &C::hallName, &C::servings,
+                  &C::constructorQuantityMap, &C::selectedPromocodeId, &C::selectedPromocodeName,
+                  &C::foundDiscountId, &C::yookassaPaymentId, &C::onlineOrderId, &C::onlineOrderNumber,
+                  &C::discountTotal);
   fresh.appliedCertificate.reset();
   fresh.correctionCheck = true;
 }
