@@ -8,25 +8,8 @@ namespace {
 std::shared_ptr<sales::GuestHall> readHallRow(const Json& row) { return sales::GuestHall::fromJson(row); }
 }  // namespace
 
-HallsRepository::HallsRepository() = default;
-
-QCoro::Task<references::ListAnswer<sales::GuestHall>> HallsRepository::loadHallsWithToken(
-    QString host, std::optional<qint64> deadlineMs) {
-  return _getList<sales::GuestHall>(std::move(host), QStringLiteral("/hall"), "halls", readHallRow, deadlineMs);
-}
-
-HallsRepository::HallList HallsRepository::loadHallsFromLocalStorage() const {
-  HallList halls;
-  for (const Json& row : _storedRows(storeKey)) halls.push_back(readHallRow(row));
-  return halls;
-}
-
-QCoro::Task<void> HallsRepository::saveHallsToLocalStorage(HallList halls) {
-  Json rows = Json::array();
-  for (const auto& hall : halls) rows.push_back(hall->toJson());
-  QCoro::Task<void> putting = _putStoredRows(storeKey, std::move(rows));
-  co_await putting;
-}
+HallsRepository::HallsRepository()
+    : ReferenceListRepository(QStringLiteral("/hall"), "halls", storeKey, readHallRow, readHallRow) {}
 
 QCoro::Task<Json> HallsRepository::addHall(QString host, QString name, std::optional<QString> organizationId) {
   Json body = Json::object();

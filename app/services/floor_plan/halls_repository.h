@@ -7,20 +7,22 @@
 
 namespace zelmora::floor_plan {
 
-class HallsRepository final : public references::ReferenceRepository {
+class HallsRepository final : public references::ReferenceListRepository<sales::GuestHall> {
  public:
-  using HallList = std::vector<std::shared_ptr<sales::GuestHall>>;
+  using HallList = Items;
   static constexpr auto storeKey = "hallsNew";
 
   HallsRepository();
 
   // GET /hall; a failed call or an unreadable row answers {"error": "CONNECTION_ERROR"}.
   QCoro::Task<references::ListAnswer<sales::GuestHall>> loadHallsWithToken(
-      QString host, std::optional<qint64> deadlineMs = std::nullopt);
+      QString host, std::optional<qint64> deadlineMs = std::nullopt) {
+    return _loadList(std::move(host), deadlineMs);
+  }
   // Empty when there is no copy; an unreadable row raises.
-  HallList loadHallsFromLocalStorage() const;
+  HallList loadHallsFromLocalStorage() const { return _loadStoredList(); }
   // Through the key's write lock; finishes when the list is on disk.
-  QCoro::Task<void> saveHallsToLocalStorage(HallList halls);
+  QCoro::Task<void> saveHallsToLocalStorage(HallList halls) { return _saveList(std::move(halls)); }
 
   // POST /hall {name, organizationId}: the created hall's map, null or "CONNECTION_ERROR".
   QCoro::Task<Json> addHall(QString host, QString name, std::optional<QString> organizationId);

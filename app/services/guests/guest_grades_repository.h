@@ -7,9 +7,9 @@
 
 namespace zelmora::guests {
 
-class GuestGradesRepository final : public references::ReferenceRepository {
+class GuestGradesRepository final : public references::ReferenceListRepository<sales::GuestGrade> {
  public:
-  using GradeList = std::vector<std::shared_ptr<sales::GuestGrade>>;
+  using GradeList = Items;
   static constexpr auto storeKey = "guestGrades";
 
   GuestGradesRepository();
@@ -18,11 +18,13 @@ class GuestGradesRepository final : public references::ReferenceRepository {
   // deadline passing (the request is then aborted) answers
   // {"error": "CONNECTION_ERROR"}. Never raises.
   QCoro::Task<references::ListAnswer<sales::GuestGrade>> loadGuestGrades(
-      QString host, std::optional<qint64> deadlineMs = std::nullopt);
+      QString host, std::optional<qint64> deadlineMs = std::nullopt) {
+    return _loadList(std::move(host), deadlineMs);
+  }
   // Through the key's write lock; finishes when the list is on disk.
-  QCoro::Task<void> saveGuestGradesToLocalStorage(GradeList grades);
+  QCoro::Task<void> saveGuestGradesToLocalStorage(GradeList grades) { return _saveList(std::move(grades)); }
   // Empty when there is no copy; a stored grade without a name raises.
-  GradeList loadGuestGradesFromLocalStorage() const;
+  GradeList loadGuestGradesFromLocalStorage() const { return _loadStoredList(); }
 };
 
 }  // namespace zelmora::guests

@@ -60,7 +60,8 @@ class ReferenceRepository {
   std::unique_ptr<cloud::InterceptorHttpClient> _client;
 };
 
-// A reference list with its copy in `dataBox` under the list's own key.
+// A reference list with its copy in `dataBox`, under the list's own key
+// unless another is given.
 template <typename T>
 class ReferenceListRepository : public ReferenceRepository {
  public:
@@ -70,7 +71,14 @@ class ReferenceListRepository : public ReferenceRepository {
  protected:
   // GET `path` gives the list under `listKey`; the cloud's rows and the stored ones may be read differently.
   ReferenceListRepository(QString path, const char* listKey, Reader cloudReader, Reader storedReader)
-      : _path(std::move(path)), _listKey(listKey), _cloudReader(cloudReader), _storedReader(storedReader) {}
+      : ReferenceListRepository(std::move(path), listKey, listKey, cloudReader, storedReader) {}
+  ReferenceListRepository(QString path, const char* listKey, const char* storeKey, Reader cloudReader,
+                          Reader storedReader)
+      : _path(std::move(path)),
+        _listKey(listKey),
+        _storeKey(storeKey),
+        _cloudReader(cloudReader),
+        _storedReader(storedReader) {}
   ~ReferenceListRepository() = default;
 
   QCoro::Task<ListAnswer<T>> _loadList(QString host, std::optional<qint64> deadlineMs) {
@@ -80,18 +88,19 @@ class ReferenceListRepository : public ReferenceRepository {
   QCoro::Task<void> _saveList(Items items) {
     Json rows = Json::array();
     for (const auto& item : items) rows.push_back(item->toJson());
-    return _putStoredRows(_listKey, std::move(rows));
+    return _putStoredRows(_storeKey, std::move(rows));
   }
   // Empty when absent; a row that cannot be read raises.
   Items _loadStoredList() const {
     Items out;
-    for (const Json& row : _storedRows(_listKey)) out.push_back(_storedReader(row));
+    for (const Json& row : _storedRows(_storeKey)) out.push_back(_storedReader(row));
     return out;
   }
 
  private:
   QString _path;
   const char* _listKey;
+  const char* _storeKey;
   Reader _cloudReader;
   Reader _storedReader;
 };
