@@ -16,6 +16,7 @@
 #include "state/app_state_model.h"
 #include "state/kitchen/state_kitchen_send_host.h"
 #include "support/app_state_fixture.h"
+#include "support/named_check.h"
 #include "support/run_task.h"
 
 #include <nlohmann/json.hpp>
@@ -142,11 +143,7 @@ class KitchenSendFixture : public AppStateFixture {
   }
 
   std::shared_ptr<sales::Check> makeKitchenCheck(const QString& name) {
-    auto c = std::make_shared<sales::Check>();
-    c->checkHumanName = name;
-    c->checkTechnicalName = name;
-    c->cloudPrefix = QStringLiteral("demo");
-    c->organizationId = kKitchenOrg;
+    auto c = zelmora::testing::namedCheck(name, QStringLiteral("demo"), kKitchenOrg);
     c->openedById = QStringLiteral("w1");
     return c;
   }

@@ -2,6 +2,7 @@
 
 #include "services/payment/gift_payment_steps.h"
 #include "services/queue/gift_certificates_repository.h"
+#include "support/named_check.h"
 
 #include <optional>
 #include <string>
@@ -18,11 +19,7 @@ class GiftStepsTest : public PaymentChangeFixture {
  protected:
   // A check of 15.00 of which 10.00 come from the guest's gift certificates, the rest in cash.
   std::shared_ptr<sales::Check> giftCheck(const QString& name, bool bankPending) {
-    auto check = std::make_shared<sales::Check>();
-    check->checkHumanName = name;
-    check->checkTechnicalName = name;
-    check->cloudPrefix = QStringLiteral("demo");
-    check->organizationId = QStringLiteral("org-1");
+    auto check = zelmora::testing::namedCheck(name, QStringLiteral("demo"), QStringLiteral("org-1"));
     check->clientId = QStringLiteral("guest-1");
     check->appliedGiftCents = 1000;
     check->productsOrdered = {line("soup", 15)};

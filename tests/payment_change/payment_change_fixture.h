@@ -17,6 +17,7 @@
 #include "records/staff_member.h"
 #include "relay_box/register_endpoints.h"
 #include "state/payment/state_payment_host.h"
+#include "support/named_check.h"
 
 #include <ctime>
 #include <map>
@@ -102,11 +103,7 @@ class PaymentChangeFixture : public QueueFixture {
 
   // A check of 700 and 800 paid in cash and printed, closed at 22:30 UTC on 4 March, stored locally.
   std::shared_ptr<sales::Check> printedCheck(const QString& name) {
-    auto check = std::make_shared<sales::Check>();
-    check->checkHumanName = name;
-    check->checkTechnicalName = name;
-    check->cloudPrefix = QStringLiteral("demo");
-    check->organizationId = QStringLiteral("org-1");
+    auto check = zelmora::testing::namedCheck(name, QStringLiteral("demo"), QStringLiteral("org-1"));
     check->terminalId = QStringLiteral("T-1");
     check->closedDateTime = DateTime::utc(2024, 3, 4, 22, 30);
     check->productsOrdered = {line("a", 700), line("b", 800)};

@@ -7,6 +7,7 @@
 #include "records/product_date_times_object.h"
 #include "services/check_editing/check_lines.h"
 #include "services/queue/gift_certificates_repository.h"
+#include "support/named_check.h"
 
 namespace zelmora::testing {
 namespace {
@@ -29,11 +30,7 @@ class GiftCancellationTest : public QueueFixture {
     bool cancellationPending = false;
   };
   std::shared_ptr<sales::Check> storeCheck(const QString& name, GroupSetup g) {
-    auto check = std::make_shared<sales::Check>();
-    check->checkHumanName = name;
-    check->checkTechnicalName = name;
-    check->cloudPrefix = QStringLiteral("demo");
-    check->organizationId = QStringLiteral("org-1");
+    auto check = zelmora::testing::namedCheck(name, QStringLiteral("demo"), QStringLiteral("org-1"));
     auto group = std::make_shared<sales::FiscalGroup>();
     group->fiscalGroupNumber = sales::Number(1);
     group->paymentMethods = sales::TenderMap{};

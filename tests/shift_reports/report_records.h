@@ -10,6 +10,7 @@
 #include "records/product.h"
 #include "records/shift.h"
 #include "services/sales_reports/shift_report_document.h"
+#include "support/named_check.h"
 #include "utils/json.h"
 
 #include <nlohmann/json.hpp>
@@ -96,11 +97,7 @@ inline std::shared_ptr<sales::Discount> reportDiscount(const QString& id, const 
 inline std::shared_ptr<sales::Check> reportCheck(const QString& name, std::optional<DateTime> closed,
                                                 std::vector<std::shared_ptr<sales::FiscalGroup>> groups,
                                                 std::vector<std::shared_ptr<sales::Product>> lines) {
-  auto c = std::make_shared<sales::Check>();
-  c->checkHumanName = name;
-  c->checkTechnicalName = name;
-  c->cloudPrefix = kPrefix;
-  c->organizationId = kOrg;
+  auto c = zelmora::testing::namedCheck(name, kPrefix, kOrg);
   c->closedDateTime = closed;
   double paid = 0;
   bool anyPaid = false;

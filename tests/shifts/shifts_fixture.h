@@ -15,6 +15,7 @@
 #include "records/shift.h"
 #include "records/staff_member.h"
 #include "records/transaction.h"
+#include "support/named_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -108,11 +109,7 @@ class ShiftsFixture : public SyncCloudFixture {
 
   // An open local check with one group per unit; `linesOf` units get a line of 100.
   std::shared_ptr<sales::Check> storeCheck(const QString& name, std::vector<QString> linesOf) {
-    auto c = std::make_shared<sales::Check>();
-    c->checkHumanName = name;
-    c->checkTechnicalName = name;
-    c->cloudPrefix = QStringLiteral("demo");
-    c->organizationId = kShiftsOrg;
+    auto c = zelmora::testing::namedCheck(name, QStringLiteral("demo"), kShiftsOrg);
     c->terminalId = QString::fromLatin1(standin::demo::terminalId);
     int number = 0;
     for (const char* id : {"bu1", "bu2"}) {

@@ -8,6 +8,7 @@
 #include "records/staff_member.h"
 #include "services/store/store.h"
 #include "support/app_state_fixture.h"
+#include "support/named_check.h"
 #include "support/run_task.h"
 
 #include <nlohmann/json.hpp>
@@ -30,11 +31,7 @@ inline std::shared_ptr<sales::FiscalGroup> group(double number, std::optional<QS
 }
 
 inline CheckPtr makeCheck(const QString& name, std::optional<double> operationNumber = std::nullopt) {
-  auto c = std::make_shared<sales::Check>();
-  c->checkHumanName = name;
-  c->checkTechnicalName = name;
-  c->cloudPrefix = kPrefix;
-  c->organizationId = kOrg;
+  auto c = zelmora::testing::namedCheck(name, kPrefix, kOrg);
   c->openedById = QStringLiteral("staff1");
   if (operationNumber) c->checkOperationNumber = sales::Number(qint64(*operationNumber));
   c->fiscalGroups.push_back(group(1));
