@@ -50,7 +50,6 @@ namespace zelmora::ui {
 namespace {
 
 const QColor kActionsGrey300 = QColor::fromRgb(0xE0, 0xE0, 0xE0);
-const QColor kActionsGrey400 = QColor::fromRgb(0xBD, 0xBD, 0xBD);
 const QColor kActionsRed200 = QColor::fromRgb(0xEF, 0x9A, 0x9A);
 const QColor kActionsOrange200 = QColor::fromRgb(0xFF, 0xCC, 0x80);
 const QColor kActionsPurple200 = QColor::fromRgb(0xCE, 0x93, 0xD8);
@@ -559,7 +558,7 @@ QWidget* buildCheckHistory(CheckListItem& card) {
         cache.builtCurrency = currency;
       }
     }
-    QColor border = dark ? kActionsGrey300 : kActionsGrey400;
+    QColor border = dark ? kActionsGrey300 : theme::lightGrey;
     if (check.deleted.value_or(false)) border = kActionsRed200;
     if (check_card::isCheckReturned(check)) border = kActionsOrange200;
     if (!check.closedDateTime && !check.deleted.value_or(false)) border = kActionsPurple200;
