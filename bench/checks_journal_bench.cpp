@@ -6,6 +6,7 @@
 // (one manifest request, no batch).
 
 #include "bench_main.h"
+#include "numbered_bench_check.h"
 
 #include "records/check.h"
 #include "records/product.h"
@@ -29,13 +30,8 @@ using CheckPtr = std::shared_ptr<sales::Check>;
 using journal::CheckList;
 
 CheckPtr benchJournalCheck(int number, DateTime closed) {
-  auto c = std::make_shared<sales::Check>();
-  c->checkHumanName = QString::number(number);
-  c->checkTechnicalName = QStringLiteral("check-%1").arg(number, 5, 10, QChar(u'0'));
-  c->id = QStringLiteral("%1").arg(number, 24, 16, QChar(u'0'));
-  c->cloudPrefix = QStringLiteral("demo");
-  c->organizationId = QStringLiteral("org1");
-  c->openedById = QStringLiteral("staff1");
+  auto c = bench::numberedBenchCheck(number, QStringLiteral("check-%1").arg(number, 5, 10, QChar(u'0')),
+                                     QStringLiteral("staff1"));
   c->createdDateTime = closed.addMinutes(-20);
   c->closedDateTime = closed;
   c->checkPaidTotal = sales::Number(qint64(100 + number % 900));

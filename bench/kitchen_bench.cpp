@@ -5,6 +5,7 @@
 
 #include "bench_check_venue.h"
 #include "bench_main.h"
+#include "numbered_bench_check.h"
 
 #include "components/kitchen_grid/kitchen_grid.h"
 #include "components/kitchen_grid/kitchen_scroll_view.h"
@@ -25,13 +26,8 @@ namespace {
 using CheckPtr = std::shared_ptr<sales::Check>;
 
 CheckPtr benchKitchenCheck(int number, DateTime printed) {
-  auto c = std::make_shared<sales::Check>();
-  c->checkHumanName = QString::number(number);
-  c->checkTechnicalName = QStringLiteral("kitchen-%1").arg(number, 4, 10, QChar(u'0'));
-  c->id = QStringLiteral("%1").arg(number, 24, 16, QChar(u'0'));
-  c->cloudPrefix = QStringLiteral("demo");
-  c->organizationId = QStringLiteral("org1");
-  c->openedById = QStringLiteral("admin");
+  auto c = bench::numberedBenchCheck(number, QStringLiteral("kitchen-%1").arg(number, 4, 10, QChar(u'0')),
+                                     QStringLiteral("admin"));
   c->createdDateTime = printed;
   for (int i = 0; i < 20; ++i) {
     auto line = std::make_shared<sales::Product>();
