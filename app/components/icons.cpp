@@ -1,5 +1,7 @@
 #include "components/icons.h"
 
+#include "components/glyph_strokes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -144,8 +146,7 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       break;
     }
     case Icon::Close:
-      painter.drawLine(QPointF(6, 6), QPointF(18, 18));
-      painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+      drawGlyphStrokes(painter, {{6, 6, 18, 18}, {18, 6, 6, 18}});
       break;
     case Icon::Mail:
       painter.setBrush(Qt::NoBrush);
@@ -159,17 +160,10 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       painter.drawPolyline(QPolygonF({QPointF(16, 8), QPointF(20, 12), QPointF(16, 16)}));
       break;
     case Icon::Backspace: {
-      QPainterPath body;
-      body.moveTo(8, 5);
-      body.lineTo(21, 5);
-      body.lineTo(21, 19);
-      body.lineTo(8, 19);
-      body.lineTo(2, 12);
-      body.closeSubpath();
+      const QPainterPath body = glyphPath({{8, 5}, {21, 5}, {21, 19}, {8, 19}, {2, 12}}, true);
       painter.setBrush(Qt::NoBrush);
       painter.drawPath(body);
-      painter.drawLine(QPointF(11, 9), QPointF(17, 15));
-      painter.drawLine(QPointF(17, 9), QPointF(11, 15));
+      drawGlyphStrokes(painter, {{11, 9, 17, 15}, {17, 9, 11, 15}});
       break;
     }
     case Icon::PhoneUpright:
@@ -185,40 +179,31 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
     case Icon::RoomService:
       painter.setBrush(Qt::NoBrush);
       painter.drawArc(QRectF(4, 7, 16, 16), 0, 180 * 16);
-      painter.drawLine(QPointF(2.5, 18), QPointF(21.5, 18));
-      painter.drawLine(QPointF(12, 7), QPointF(12, 5));
-      painter.drawLine(QPointF(10, 5), QPointF(14, 5));
+      drawGlyphStrokes(painter, {{2.5, 18, 21.5, 18}, {12, 7, 12, 5}, {10, 5, 14, 5}});
       break;
     case Icon::Calendar:
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 1.5, 1.5);
-      painter.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
-      painter.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-      painter.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+      drawGlyphStrokes(painter, {{3.5, 9.5, 20.5, 9.5}, {8, 3, 8, 6.5}, {16, 3, 16, 6.5}});
       break;
     case Icon::PointOfSale:
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(QRectF(7, 2.5, 10, 6));
       painter.drawRoundedRect(QRectF(3.5, 11, 17, 10), 1.5, 1.5);
-      painter.drawLine(QPointF(12, 8.5), QPointF(12, 11));
-      painter.drawLine(QPointF(7, 15), QPointF(9, 15));
-      painter.drawLine(QPointF(11, 15), QPointF(13, 15));
-      painter.drawLine(QPointF(15, 15), QPointF(17, 15));
+      drawGlyphStrokes(painter, {{12, 8.5, 12, 11}, {7, 15, 9, 15}, {11, 15, 13, 15}, {15, 15, 17, 15}});
       break;
     case Icon::Document:
       painter.setBrush(Qt::NoBrush);
       painter.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(14.5, 2.5), QPointF(18.5, 6.5), QPointF(18.5, 21.5),
                                      QPointF(5.5, 21.5)}));
-      painter.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
-      painter.drawLine(QPointF(8.5, 15), QPointF(15.5, 15));
+      drawGlyphStrokes(painter, {{8.5, 11, 15.5, 11}, {8.5, 15, 15.5, 15}});
       break;
     case Icon::RoubleCoin:
       painter.setBrush(Qt::NoBrush);
       painter.drawEllipse(QPointF(12, 12), 9.5, 9.5);
       painter.drawLine(QPointF(10, 7), QPointF(10, 17));
       painter.drawArc(QRectF(7.5, 7, 7.5, 6), -90 * 16, 180 * 16);
-      painter.drawLine(QPointF(10, 7), QPointF(11.25, 7));
-      painter.drawLine(QPointF(8, 15), QPointF(13.5, 15));
+      drawGlyphStrokes(painter, {{10, 7, 11.25, 7}, {8, 15, 13.5, 15}});
       break;
     case Icon::CubeBox:
       painter.setBrush(Qt::NoBrush);

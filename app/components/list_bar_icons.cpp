@@ -1,7 +1,8 @@
 #include "components/list_bar_icons.h"
 
+#include "components/glyph_strokes.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 namespace zelmora::ui {
 
@@ -34,18 +35,13 @@ void paintBarIcon(QPainter& p, BarIcon icon, const QRectF& area, const QColor& c
       p.drawRect(rect(10, 6, 4, 14));
       p.drawRect(rect(16, 9, 4, 11));
       break;
-    case BarIcon::House: {
-      QPainterPath path;
-      path.moveTo(at(3, 11));
-      path.lineTo(at(12, 3.5));
-      path.lineTo(at(21, 11));
-      p.drawPath(path);
+    case BarIcon::House:
+      p.drawPath(glyphPath(at, {{3, 11}, {12, 3.5}, {21, 11}}, false));
       p.drawRect(rect(6, 10.5, 12, 10));
       p.setPen(Qt::NoPen);
       p.setBrush(color);
       p.drawRect(rect(10, 14, 4, 6.5));
       break;
-    }
     case BarIcon::Grid:
       p.setPen(Qt::NoPen);
       p.setBrush(color);
@@ -53,19 +49,10 @@ void paintBarIcon(QPainter& p, BarIcon icon, const QRectF& area, const QColor& c
         for (int c = 0; c < 2; ++c) p.drawRoundedRect(rect(4 + c * 9, 4 + r * 9, 7, 7), 1.5 * u, 1.5 * u);
       }
       break;
-    case BarIcon::Document: {
-      QPainterPath path;
-      path.moveTo(at(6, 3));
-      path.lineTo(at(14, 3));
-      path.lineTo(at(19, 8));
-      path.lineTo(at(19, 21));
-      path.lineTo(at(6, 21));
-      path.closeSubpath();
-      p.drawPath(path);
-      p.drawLine(at(9, 12), at(16, 12));
-      p.drawLine(at(9, 16), at(16, 16));
+    case BarIcon::Document:
+      p.drawPath(glyphPath(at, {{6, 3}, {14, 3}, {19, 8}, {19, 21}, {6, 21}}, true));
+      drawGlyphStrokes(p, at, {{9, 12, 16, 12}, {9, 16, 16, 16}});
       break;
-    }
     case BarIcon::Person:
       p.setPen(Qt::NoPen);
       p.setBrush(color);
@@ -77,32 +64,21 @@ void paintBarIcon(QPainter& p, BarIcon icon, const QRectF& area, const QColor& c
       p.drawLine(at(14.5, 14.5), at(20.5, 20.5));
       break;
     case BarIcon::ArrowUp:
-      p.drawLine(at(12, 20), at(12, 5));
-      p.drawLine(at(5.5, 11.5), at(12, 5));
-      p.drawLine(at(18.5, 11.5), at(12, 5));
+      drawGlyphStrokes(p, at, {{12, 20, 12, 5}, {5.5, 11.5, 12, 5}, {18.5, 11.5, 12, 5}});
       break;
     case BarIcon::Check:
-      p.drawLine(at(4, 12.5), at(9.5, 18));
-      p.drawLine(at(9.5, 18), at(20, 6.5));
+      drawGlyphStrokes(p, at, {{4, 12.5, 9.5, 18}, {9.5, 18, 20, 6.5}});
       break;
     case BarIcon::Table:
-      p.drawLine(at(3, 9), at(21, 9));
-      p.drawLine(at(6, 9), at(6, 20));
-      p.drawLine(at(18, 9), at(18, 20));
-      p.drawLine(at(6, 14), at(18, 14));
+      drawGlyphStrokes(p, at, {{3, 9, 21, 9}, {6, 9, 6, 20}, {18, 9, 18, 20}, {6, 14, 18, 14}});
       break;
     case BarIcon::Trash:
-      p.drawLine(at(4, 6.5), at(20, 6.5));
-      p.drawLine(at(9.5, 6.5), at(10, 3.5));
-      p.drawLine(at(10, 3.5), at(14, 3.5));
-      p.drawLine(at(14, 3.5), at(14.5, 6.5));
+      drawGlyphStrokes(p, at, {{4, 6.5, 20, 6.5}, {9.5, 6.5, 10, 3.5}, {10, 3.5, 14, 3.5}, {14, 3.5, 14.5, 6.5}});
       p.drawRoundedRect(rect(6.5, 6.5, 11, 14), 1.5 * u, 1.5 * u);
-      p.drawLine(at(10, 10), at(10, 17));
-      p.drawLine(at(14, 10), at(14, 17));
+      drawGlyphStrokes(p, at, {{10, 10, 10, 17}, {14, 10, 14, 17}});
       break;
     case BarIcon::ChevronDown:
-      p.drawLine(at(6, 9), at(12, 15));
-      p.drawLine(at(12, 15), at(18, 9));
+      drawGlyphStrokes(p, at, {{6, 9, 12, 15}, {12, 15, 18, 9}});
       break;
   }
   p.restore();

@@ -1,5 +1,6 @@
 #include "components/settings_icons.h"
 
+#include "components/glyph_strokes.h"
 #include "components/icons.h"
 
 #include <QPainter>
@@ -51,10 +52,7 @@ void drawSettingsGlyph(QPainter& p, SettingsGlyph glyph, const QColor& c) {
     case SettingsGlyph::Table:
       glyphStrokeOnly(p, c);
       p.drawRoundedRect(QRectF(3, 4, 18, 16), 1.5, 1.5);
-      p.drawLine(QPointF(3, 9), QPointF(21, 9));
-      p.drawLine(QPointF(3, 14.5), QPointF(21, 14.5));
-      p.drawLine(QPointF(9, 9), QPointF(9, 20));
-      p.drawLine(QPointF(15, 9), QPointF(15, 20));
+      drawGlyphStrokes(p, {{3, 9, 21, 9}, {3, 14.5, 21, 14.5}, {9, 9, 9, 20}, {15, 9, 15, 20}});
       break;
     case SettingsGlyph::Checklist:
       glyphStrokeOnly(p, c);
@@ -137,17 +135,14 @@ void drawSettingsGlyph(QPainter& p, SettingsGlyph glyph, const QColor& c) {
     case SettingsGlyph::Refrigerator:
       glyphStrokeOnly(p, c);
       p.drawRoundedRect(QRectF(6, 2.5, 12, 19), 2, 2);
-      p.drawLine(QPointF(6, 9.5), QPointF(18, 9.5));
-      p.drawLine(QPointF(9, 5), QPointF(9, 7.5));
-      p.drawLine(QPointF(9, 12), QPointF(9, 16));
+      drawGlyphStrokes(p, {{6, 9.5, 18, 9.5}, {9, 5, 9, 7.5}, {9, 12, 9, 16}});
       break;
     case SettingsGlyph::Bin:
       glyphStrokeOnly(p, c);
       p.drawLine(QPointF(4, 6), QPointF(20, 6));
       p.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(10, 3.5), QPointF(14, 3.5), QPointF(14.5, 6)}));
       p.drawPolygon(QPolygonF({QPointF(6, 6), QPointF(7.2, 21), QPointF(16.8, 21), QPointF(18, 6)}));
-      p.drawLine(QPointF(10, 10), QPointF(10.3, 17.5));
-      p.drawLine(QPointF(14, 10), QPointF(13.7, 17.5));
+      drawGlyphStrokes(p, {{10, 10, 10.3, 17.5}, {14, 10, 13.7, 17.5}});
       break;
     case SettingsGlyph::ArchiveBox:
       glyphFillOnly(p, c);

@@ -1,5 +1,7 @@
 #include "components/kitchen_item/kitchen_card_paint.h"
 
+#include "components/glyph_strokes.h"
+
 #include <QCache>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,84 +28,78 @@ QPointF atOfKitchenIcon(const QRectF& sq, double x, double y) {
   return {sq.left() + sq.width() * x / 24.0, sq.top() + sq.height() * y / 24.0};
 }
 
+// An icon's 24-unit square in a box, with the painter saved and set to stroke
+// in the icon's colour until the icon is done.
+class KitchenIconStroke {
+ public:
+  KitchenIconStroke(QPainter& p, const QRectF& box, const QColor& color, Qt::PenJoinStyle join = Qt::RoundJoin)
+      : sq(squareOfKitchenIcon(box)), u(sq.width() / 24.0), _p(p) {
+    p.save();
+    p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, join));
+    p.setBrush(Qt::NoBrush);
+  }
+  ~KitchenIconStroke() { _p.restore(); }
+  KitchenIconStroke(const KitchenIconStroke&) = delete;
+  KitchenIconStroke& operator=(const KitchenIconStroke&) = delete;
+
+  QPointF operator()(double x, double y) const { return atOfKitchenIcon(sq, x, y); }
+
+  const QRectF sq;
+  const double u;
+
+ private:
+  QPainter& _p;
+};
+
 }  // namespace
 
 void paintTypeIcon(QPainter& p, int type, const QRectF& box, const QColor& color) {
-  const QRectF sq = squareOfKitchenIcon(box);
-  const double u = sq.width() / 24.0;
-  p.save();
+  const KitchenIconStroke at(p, box, color);
+  const double u = at.u;
   p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
   if (type == 2) {
-    QPainterPath body;
-    body.moveTo(atOfKitchenIcon(sq, 3, 16));
-    body.lineTo(atOfKitchenIcon(sq, 3, 11));
-    body.lineTo(atOfKitchenIcon(sq, 6, 6));
-    body.lineTo(atOfKitchenIcon(sq, 18, 6));
-    body.lineTo(atOfKitchenIcon(sq, 21, 11));
-    body.lineTo(atOfKitchenIcon(sq, 21, 16));
-    body.closeSubpath();
-    p.drawPath(body);
-    p.drawLine(atOfKitchenIcon(sq, 3, 11), atOfKitchenIcon(sq, 21, 11));
+    p.drawPath(glyphPath(at, {{3, 16}, {3, 11}, {6, 6}, {18, 6}, {21, 11}, {21, 16}}, true));
+    p.drawLine(at(3, 11), at(21, 11));
     p.setBrush(color);
-    p.drawEllipse(atOfKitchenIcon(sq, 7, 17.5), 2 * u, 2 * u);
-    p.drawEllipse(atOfKitchenIcon(sq, 17, 17.5), 2 * u, 2 * u);
+    p.drawEllipse(at(7, 17.5), 2 * u, 2 * u);
+    p.drawEllipse(at(17, 17.5), 2 * u, 2 * u);
   } else if (type == 1) {
-    p.drawRoundedRect(QRectF(atOfKitchenIcon(sq, 4, 8), atOfKitchenIcon(sq, 20, 21)), 2 * u, 2 * u);
+    p.drawRoundedRect(QRectF(at(4, 8), at(20, 21)), 2 * u, 2 * u);
     QPainterPath handle;
-    handle.moveTo(atOfKitchenIcon(sq, 8.5, 10));
-    handle.lineTo(atOfKitchenIcon(sq, 8.5, 6.5));
-    handle.arcTo(QRectF(atOfKitchenIcon(sq, 8.5, 3), atOfKitchenIcon(sq, 15.5, 10)), 180, -180);
-    handle.lineTo(atOfKitchenIcon(sq, 15.5, 10));
+    handle.moveTo(at(8.5, 10));
+    handle.lineTo(at(8.5, 6.5));
+    handle.arcTo(QRectF(at(8.5, 3), at(15.5, 10)), 180, -180);
+    handle.lineTo(at(15.5, 10));
     p.drawPath(handle);
   } else {
     // Fork.
-    p.drawLine(atOfKitchenIcon(sq, 7, 3), atOfKitchenIcon(sq, 7, 21));
-    p.drawLine(atOfKitchenIcon(sq, 4, 3), atOfKitchenIcon(sq, 4, 8));
-    p.drawLine(atOfKitchenIcon(sq, 10, 3), atOfKitchenIcon(sq, 10, 8));
+    drawGlyphStrokes(p, at, {{7, 3, 7, 21}, {4, 3, 4, 8}, {10, 3, 10, 8}});
     QPainterPath cup;
-    cup.moveTo(atOfKitchenIcon(sq, 4, 8));
-    cup.quadTo(atOfKitchenIcon(sq, 7, 12), atOfKitchenIcon(sq, 10, 8));
+    cup.moveTo(at(4, 8));
+    cup.quadTo(at(7, 12), at(10, 8));
     p.drawPath(cup);
     // Knife.
     QPainterPath blade;
-    blade.moveTo(atOfKitchenIcon(sq, 17, 21));
-    blade.lineTo(atOfKitchenIcon(sq, 17, 3));
-    blade.quadTo(atOfKitchenIcon(sq, 21, 6), atOfKitchenIcon(sq, 20, 13));
-    blade.lineTo(atOfKitchenIcon(sq, 17, 13));
+    blade.moveTo(at(17, 21));
+    blade.lineTo(at(17, 3));
+    blade.quadTo(at(21, 6), at(20, 13));
+    blade.lineTo(at(17, 13));
     p.drawPath(blade);
   }
-  p.restore();
 }
 
 void paintClockIcon(QPainter& p, const QRectF& box, const QColor& color) {
-  const QRectF sq = squareOfKitchenIcon(box);
-  const double u = sq.width() / 24.0;
-  p.save();
-  p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(sq.adjusted(2 * u, 2 * u, -2 * u, -2 * u));
-  p.drawLine(atOfKitchenIcon(sq, 12, 12), atOfKitchenIcon(sq, 12, 7));
-  p.drawLine(atOfKitchenIcon(sq, 12, 12), atOfKitchenIcon(sq, 16, 14));
-  p.restore();
+  const KitchenIconStroke at(p, box, color, Qt::BevelJoin);
+  const double u = at.u;
+  p.drawEllipse(at.sq.adjusted(2 * u, 2 * u, -2 * u, -2 * u));
+  drawGlyphStrokes(p, at, {{12, 12, 12, 7}, {12, 12, 16, 14}});
 }
 
 void paintBubbleIcon(QPainter& p, const QRectF& box, const QColor& color) {
-  const QRectF sq = squareOfKitchenIcon(box);
-  const double u = sq.width() / 24.0;
-  p.save();
-  p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
+  const KitchenIconStroke at(p, box, color);
   QPainterPath bubble;
-  bubble.addRoundedRect(QRectF(atOfKitchenIcon(sq, 3, 4), atOfKitchenIcon(sq, 21, 17)), 4 * u, 4 * u);
-  QPainterPath tail;
-  tail.moveTo(atOfKitchenIcon(sq, 7, 16.5));
-  tail.lineTo(atOfKitchenIcon(sq, 6, 21));
-  tail.lineTo(atOfKitchenIcon(sq, 12, 16.5));
-  p.drawPath(bubble.united(tail));
-  p.restore();
+  bubble.addRoundedRect(QRectF(at(3, 4), at(21, 17)), 4 * at.u, 4 * at.u);
+  p.drawPath(bubble.united(glyphPath(at, {{7, 16.5}, {6, 21}, {12, 16.5}}, false)));
 }
 
 void paintInfoIcon(QPainter& p, const QRectF& box, const QColor& color, const QColor& background) {
@@ -122,21 +118,9 @@ void paintInfoIcon(QPainter& p, const QRectF& box, const QColor& color, const QC
 }
 
 void paintLabelIcon(QPainter& p, const QRectF& box, const QColor& color) {
-  const QRectF sq = squareOfKitchenIcon(box);
-  const double u = sq.width() / 24.0;
-  p.save();
-  p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath tag;
-  tag.moveTo(atOfKitchenIcon(sq, 3, 5));
-  tag.lineTo(atOfKitchenIcon(sq, 15, 5));
-  tag.lineTo(atOfKitchenIcon(sq, 21, 12));
-  tag.lineTo(atOfKitchenIcon(sq, 15, 19));
-  tag.lineTo(atOfKitchenIcon(sq, 3, 19));
-  tag.closeSubpath();
-  p.drawPath(tag);
-  p.drawEllipse(atOfKitchenIcon(sq, 15, 12), 1.5 * u, 1.5 * u);
-  p.restore();
+  const KitchenIconStroke at(p, box, color);
+  p.drawPath(glyphPath(at, {{3, 5}, {15, 5}, {21, 12}, {15, 19}, {3, 19}}, true));
+  p.drawEllipse(at(15, 12), 1.5 * at.u, 1.5 * at.u);
 }
 
 void paintPlaceholderBowl(QPainter& p, const QRectF& box, bool dark) {

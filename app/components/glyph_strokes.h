@@ -1,0 +1,53 @@
+#pragma once
+// The line work of the kit's 24-unit glyphs as lists of design coordinates,
+// so that each glyph says where its strokes go and the drawing is written
+// once. `at` maps design units to the painter's (the painters that draw in
+// a scaled design square use the plain overloads).
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+
+#include <initializer_list>
+
+namespace zelmora::ui {
+
+// One straight stroke from (x1, y1) to (x2, y2).
+struct GlyphStroke {
+  qreal x1, y1, x2, y2;
+};
+
+// Each stroke is its own line, in the order given: overlapping strokes of a
+// translucent colour blend as they always have.
+template <class At>
+void drawGlyphStrokes(QPainter& p, const At& at, std::initializer_list<GlyphStroke> strokes) {
+  for (const GlyphStroke& s : strokes) p.drawLine(at(s.x1, s.y1), at(s.x2, s.y2));
+}
+
+inline void drawGlyphStrokes(QPainter& p, std::initializer_list<GlyphStroke> strokes) {
+  for (const GlyphStroke& s : strokes) p.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+}
+
+// A path from the first point through the others, closed back to the first
+// when `closed`.
+template <class At>
+QPainterPath glyphPath(const At& at, std::initializer_list<QPointF> points, bool closed) {
+  QPainterPath path;
+  bool first = true;
+  for (const QPointF& pt : points) {
+    if (first) {
+      path.moveTo(at(pt.x(), pt.y()));
+      first = false;
+    } else {
+      path.lineTo(at(pt.x(), pt.y()));
+    }
+  }
+  if (closed) path.closeSubpath();
+  return path;
+}
+
+inline QPainterPath glyphPath(std::initializer_list<QPointF> points, bool closed) {
+  return glyphPath([](qreal x, qreal y) { return QPointF(x, y); }, points, closed);
+}
+
+}  // namespace zelmora::ui
