@@ -43,7 +43,7 @@ Json BusinessUnit::toJson() const {
 
 std::shared_ptr<BusinessUnit> BusinessUnit::makeCopy() const {
   auto b = std::make_shared<BusinessUnit>(*this);
-  if (chestniyZnakCdnList) b->chestniyZnakCdnList = std::make_shared<Json>(*chestniyZnakCdnList);
+  b->chestniyZnakCdnList = rj::copyOf(chestniyZnakCdnList);
   return b;
 }
 

@@ -87,7 +87,7 @@ std::shared_ptr<Check> Check::fromJson(const Json& json, const std::optional<QSt
     for (const Json& e : *list) c->fiscalGroups.push_back(FiscalGroup::fromJson(e));
   }
   c->fiscalReturnAmount = rj::optNumber(json, "fiscalReturnAmount");
-  if (const Json* m = json::optObject(json, "constructorQuantityMap")) c->constructorQuantityMap = std::make_shared<Json>(*m);
+  c->constructorQuantityMap = rj::optMap(json, "constructorQuantityMap");
   if (const Json* list = rj::optMapList(json, "productsDateTimes")) {
     c->productsDateTimes.reserve(list->size());
     for (const Json& e : *list) c->productsDateTimes.push_back(ProductDateTimesObject::fromJson(e, rj::optId(e)));
@@ -186,7 +186,7 @@ std::shared_ptr<Check> Check::makeCopy() const {
   for (auto& g : c->fiscalGroups) g = g->makeCopy();
   for (auto& s : c->servings) s = s->makeDeepCopy();
   for (auto& t : c->productsDateTimes) t = t->makeCopy();
-  if (constructorQuantityMap) c->constructorQuantityMap = std::make_shared<Json>(*constructorQuantityMap);
+  c->constructorQuantityMap = rj::copyOf(constructorQuantityMap);
   return c;
 }
 

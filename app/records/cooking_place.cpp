@@ -31,7 +31,7 @@ Json CookingPlace::toJson() const {
 
 std::shared_ptr<CookingPlace> CookingPlace::makeCopy() const {
   auto c = std::make_shared<CookingPlace>(*this);
-  if (roles) c->roles = std::make_shared<Json>(*roles);
+  c->roles = rj::copyOf(roles);
   return c;
 }
 

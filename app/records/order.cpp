@@ -6,11 +6,6 @@ namespace zelmora::sales {
 
 namespace {
 
-const Json& orderNull() {
-  static const Json none;
-  return none;
-}
-
 // A date as the cloud wrote it when unchanged, else in ISO form with "Z" for UTC.
 Json orderDateJson(const Json& asRead, std::string_view key, const std::optional<DateTime>& value) {
   if (const Json* raw = json::member(asRead, key); raw && raw->is_string()) {
@@ -110,17 +105,16 @@ std::shared_ptr<Order> Order::makeCopy() const {
     for (const auto& line : *productsOrdered) lines.push_back(line ? line->makeCopy() : nullptr);
     copy->productsOrdered = std::move(lines);
   }
-  auto deep = [](const JsonPtr& v) { return v ? std::make_shared<Json>(*v) : nullptr; };
-  copy->cookingPlacesFinishDateTimeMap = deep(cookingPlacesFinishDateTimeMap);
-  copy->yandexEatsDiscriminator = deep(yandexEatsDiscriminator);
-  copy->constructorQuantityMap = deep(constructorQuantityMap);
+  copy->cookingPlacesFinishDateTimeMap = rj::copyOf(cookingPlacesFinishDateTimeMap);
+  copy->yandexEatsDiscriminator = rj::copyOf(yandexEatsDiscriminator);
+  copy->constructorQuantityMap = rj::copyOf(constructorQuantityMap);
   return copy;
 }
 
 const Json& Order::extra(std::string_view key) const {
-  if (!asRead) return orderNull();
+  if (!asRead) return rj::nullValue();
   const Json* v = json::member(*asRead, key);
-  return v ? *v : orderNull();
+  return v ? *v : rj::nullValue();
 }
 
 }  // namespace zelmora::sales

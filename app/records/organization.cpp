@@ -4,14 +4,6 @@
 
 namespace zelmora::sales {
 
-namespace {
-JsonPtr optMap(const Json& o, std::string_view k) {
-  const Json* v = json::optObject(o, k);
-  return v ? std::make_shared<Json>(*v) : nullptr;
-}
-JsonPtr deepCopy(const JsonPtr& v) { return v ? std::make_shared<Json>(*v) : nullptr; }
-}  // namespace
-
 std::shared_ptr<Organization> Organization::fromJson(const Json& json) {
   if (!json.is_object()) json::fail("organization", "a map");
   auto o = std::make_shared<Organization>();
@@ -50,8 +42,8 @@ std::shared_ptr<Organization> Organization::fromJson(const Json& json) {
   o->checklistPhotosRequired = rj::exactlyTrue(json, "checklistPhotosRequired");
   o->percentOfBonusesInCheck = rj::optNumber(json, "percentOfBonusesInCheck");
   o->timezone = rj::optText(json, "timezone");
-  o->startHours = optMap(json, "startHours");
-  o->endHours = optMap(json, "endHours");
+  o->startHours = rj::optMap(json, "startHours");
+  o->endHours = rj::optMap(json, "endHours");
   return o;
 }
 
@@ -99,8 +91,8 @@ Json Organization::toJson() const {
 
 std::shared_ptr<Organization> Organization::makeCopy() const {
   auto o = std::make_shared<Organization>(*this);
-  o->startHours = deepCopy(startHours);
-  o->endHours = deepCopy(endHours);
+  o->startHours = rj::copyOf(startHours);
+  o->endHours = rj::copyOf(endHours);
   return o;
 }
 

@@ -16,11 +16,6 @@ namespace zelmora {
 
 namespace {
 
-const Json& nullJson() {
-  static const Json null;
-  return null;
-}
-
 // The newest creation instant handed out or seen, per terminal id.
 std::map<QString, qint64>& lastCreation() {
   static std::map<QString, qint64> last;
@@ -55,8 +50,6 @@ PendingOperation makeRecord(const Json& operationData, const std::optional<QStri
   return op;
 }
 
-std::optional<QString> textOrNull(const Json& o, std::string_view k) { return json::optString(o, k); }
-
 std::optional<DateTime> dateOrNull(const Json& o, std::string_view k) {
   const Json* v = json::member(o, k);
   if (!v || v->is_null()) return std::nullopt;
@@ -65,16 +58,6 @@ std::optional<DateTime> dateOrNull(const Json& o, std::string_view k) {
   if (!parsed) json::fail(k, "a date-time text");
   return parsed;
 }
-
-std::optional<sales::Number> numberOrNull(const Json& o, std::string_view k) {
-  const Json* v = json::member(o, k);
-  if (!v || v->is_null()) return std::nullopt;
-  return sales::Number::fromJson(*v, k);
-}
-
-Json textJson(const std::optional<QString>& v) { return v ? Json(u8(*v)) : Json(); }
-Json dateJson(const std::optional<DateTime>& v) { return v ? Json(u8(v->toIso8601())) : Json(); }
-Json numberJson(const std::optional<sales::Number>& v) { return v ? v->toJson() : Json(); }
 
 }  // namespace
 
@@ -118,19 +101,19 @@ PendingOperation PendingOperation::fromJson(const Json& json) {
   op.operationId = json::reqString(json, "operationId");
   op.operationTechnicalName = json::reqString(json, "operationTechnicalName");
   op.type = json::reqString(json, "type");
-  op.terminalId = textOrNull(json, "terminalId");
-  op.checkTechnicalName = textOrNull(json, "checkTechnicalName");
-  op.shiftTechnicalName = textOrNull(json, "shiftTechnicalName");
-  op.checkHumanName = textOrNull(json, "checkHumanName");
+  op.terminalId = sales::rj::optText(json, "terminalId");
+  op.checkTechnicalName = sales::rj::optText(json, "checkTechnicalName");
+  op.shiftTechnicalName = sales::rj::optText(json, "shiftTechnicalName");
+  op.checkHumanName = sales::rj::optText(json, "checkHumanName");
   if (const Json* data = json::member(json, "operationData"); data && !data->is_null()) {
     op.operationData = std::make_shared<const Json>(*data);
   }
-  op.operationTag = textOrNull(json, "operationTag");
-  op.status = textOrNull(json, "status");
+  op.operationTag = sales::rj::optText(json, "operationTag");
+  op.status = sales::rj::optText(json, "status");
   op.executionDateTime = dateOrNull(json, "executionDateTime");
   op.localCreatedDateTime = dateOrNull(json, "localCreatedDateTime");
-  op.checkOperationNumber = numberOrNull(json, "checkOperationNumber");
-  op.schemaVersion = numberOrNull(json, "schemaVersion");
+  op.checkOperationNumber = sales::rj::optNumber(json, "checkOperationNumber");
+  op.schemaVersion = sales::rj::optNumber(json, "schemaVersion");
   return op;
 }
 
@@ -138,32 +121,30 @@ Json PendingOperation::toJson() const {
   sales::rj::ObjectWriter w(14);
   w.put("operationId", u8(operationId));
   w.put("operationTechnicalName", u8(operationTechnicalName));
-  w.put("terminalId", textJson(terminalId));
-  w.put("checkTechnicalName", textJson(checkTechnicalName));
-  w.put("shiftTechnicalName", textJson(shiftTechnicalName));
-  w.put("checkHumanName", textJson(checkHumanName));
+  w.put("terminalId", sales::rj::text(terminalId));
+  w.put("checkTechnicalName", sales::rj::text(checkTechnicalName));
+  w.put("shiftTechnicalName", sales::rj::text(shiftTechnicalName));
+  w.put("checkHumanName", sales::rj::text(checkHumanName));
   w.put("type", u8(type));
   w.put("operationData", data());
-  w.put("operationTag", textJson(operationTag));
-  w.put("status", textJson(status));
-  w.put("executionDateTime", dateJson(executionDateTime));
-  w.put("localCreatedDateTime", dateJson(localCreatedDateTime));
-  w.put("checkOperationNumber", numberJson(checkOperationNumber));
-  w.put("schemaVersion", numberJson(schemaVersion));
+  w.put("operationTag", sales::rj::text(operationTag));
+  w.put("status", sales::rj::text(status));
+  w.put("executionDateTime", sales::rj::dateIso(executionDateTime));
+  w.put("localCreatedDateTime", sales::rj::dateIso(localCreatedDateTime));
+  w.put("checkOperationNumber", sales::rj::number(checkOperationNumber));
+  w.put("schemaVersion", sales::rj::number(schemaVersion));
   return w.take();
 }
 
 QString PendingOperation::toString() const {
-  auto show = [](const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); };
-  return QStringLiteral("{checkOperationNumber: ") +
-         (checkOperationNumber ? checkOperationNumber->toString() : QStringLiteral("null")) +
+  return QStringLiteral("{checkOperationNumber: ") + sales::rj::show(checkOperationNumber) +
          QStringLiteral(", operationTechnicalName: ") + operationTechnicalName + QStringLiteral(", operationData: ") +
-         qs(jsonText(data())) + QStringLiteral(", status: ") + show(status) + QStringLiteral(", type: ") + type +
-         QStringLiteral(", executionDateTime: ") +
+         qs(jsonText(data())) + QStringLiteral(", status: ") + sales::rj::show(status) + QStringLiteral(", type: ") +
+         type + QStringLiteral(", executionDateTime: ") +
          (executionDateTime ? executionDateTime->toIso8601() : QStringLiteral("null")) + u'}';
 }
 
-const Json& PendingOperation::data() const { return operationData ? *operationData : nullJson(); }
+const Json& PendingOperation::data() const { return operationData ? *operationData : sales::rj::nullValue(); }
 
 void sortOldestFirst(std::vector<PendingOperation>& operations) {
   std::stable_sort(operations.begin(), operations.end(), [](const PendingOperation& a, const PendingOperation& b) {

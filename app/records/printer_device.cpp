@@ -84,8 +84,8 @@ Json PrinterDevice::toJson() const {
 
 std::shared_ptr<PrinterDevice> PrinterDevice::makeCopy() const {
   auto d = std::make_shared<PrinterDevice>(*this);
-  if (taxationTypes) d->taxationTypes = std::make_shared<Json>(*taxationTypes);
-  if (bindedZelmoraTerminals) d->bindedZelmoraTerminals = std::make_shared<Json>(*bindedZelmoraTerminals);
+  d->taxationTypes = rj::copyOf(taxationTypes);
+  d->bindedZelmoraTerminals = rj::copyOf(bindedZelmoraTerminals);
   return d;
 }
 

@@ -89,6 +89,11 @@ JsonPtr optValue(const Json& o, std::string_view k) {
   return v ? std::make_shared<Json>(*v) : nullptr;
 }
 
+JsonPtr optMap(const Json& o, std::string_view k) {
+  const Json* v = json::optObject(o, k);
+  return v ? std::make_shared<Json>(*v) : nullptr;
+}
+
 JsonPtr objectOrEmpty(const Json& o, std::string_view k) {
   const Json* v = json::optObject(o, k);
   return std::make_shared<Json>(v ? *v : Json::object());
@@ -117,6 +122,13 @@ const Json* optMapList(const Json& o, std::string_view k) {
 
 void requireMap(const Json& element, std::string_view k) {
   if (!element.is_object()) json::fail(std::string(k) + " element", "a map");
+}
+
+JsonPtr copyOf(const JsonPtr& v) { return v ? std::make_shared<Json>(*v) : nullptr; }
+
+const Json& nullValue() {
+  static const Json none;
+  return none;
 }
 
 Json text(const std::optional<QString>& v) { return v ? Json(u8(*v)) : Json(nullptr); }

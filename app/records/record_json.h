@@ -1,5 +1,5 @@
 #pragma once
-// Reading and writing helpers of the sales records. Internal to app/models:
+// Reading and writing helpers of the sales records. Internal to app/records:
 // it pulls in the full JSON header, so only the records' .cpp files include it.
 
 #include "records/record_types.h"
@@ -32,6 +32,7 @@ QStringList textList(const Json& o, std::string_view k);  // absent/null → emp
 std::vector<Number> numberList(const Json& o, std::string_view k);
 NumberMap numberMap(const Json& o, std::string_view k);  // absent/null → empty; values number or null
 JsonPtr optValue(const Json& o, std::string_view k);     // a copy of any present, non-null value
+JsonPtr optMap(const Json& o, std::string_view k);       // a copy of a map member; absent/null → none
 JsonPtr objectOrEmpty(const Json& o, std::string_view k);  // a map (empty when absent/null)
 JsonPtr optList(const Json& o, std::string_view k);
 JsonPtr listOrEmpty(const Json& o, std::string_view k);
@@ -41,6 +42,12 @@ QString reqId(const Json& map);
 // Elements of a list member, each required to be a map; absent/null → none.
 const Json* optMapList(const Json& o, std::string_view k);
 void requireMap(const Json& element, std::string_view k);
+
+// A copy of its own of a held value (none stays none), so that a record's
+// copy never shares a mutable map or list with its source.
+JsonPtr copyOf(const JsonPtr& v);
+// The null value, for a reference to a value a record does not hold.
+const Json& nullValue();
 
 // Writers.
 Json text(const std::optional<QString>& v);

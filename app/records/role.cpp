@@ -25,7 +25,7 @@ Json Role::toJson() const {
 
 std::shared_ptr<Role> Role::makeCopy() const {
   auto r = std::make_shared<Role>(*this);
-  if (accessModules) r->accessModules = std::make_shared<Json>(*accessModules);
+  r->accessModules = rj::copyOf(accessModules);
   return r;
 }
 

@@ -58,7 +58,7 @@ Json StaffMember::toJson() const {
 
 std::shared_ptr<StaffMember> StaffMember::makeCopy() const {
   auto s = std::make_shared<StaffMember>(*this);
-  if (accessModules) s->accessModules = std::make_shared<Json>(*accessModules);
+  s->accessModules = rj::copyOf(accessModules);
   return s;
 }
 
