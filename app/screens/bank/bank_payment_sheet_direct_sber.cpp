@@ -54,14 +54,6 @@ QCoro::Task<void> directRunFillPending(QCoro::Task<void> work, store::Pending<vo
   }
 }
 
-QCoro::Task<void> directRunReport(store::Pending<void> notification) {
-  try {
-    co_await notification;
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not report the failed card operation: ") + QString::fromUtf8(e.what()));
-  }
-}
-
 }  // namespace
 
 std::function<void(const QString&)> BankPaymentSheetState::directSberStepHook;
@@ -179,7 +171,7 @@ QCoro::Task<void> BankPaymentSheetState::startDirectSberPayment() {
         statusMessage = directRunBusyText;
         setState();
       }
-      auto report = directRunReport(notifyPaymentFail());
+      _reportPaymentFail();
       co_return;
     }
     if (!_mounted || cancelRequested) co_return;
@@ -247,7 +239,7 @@ QCoro::Task<void> BankPaymentSheetState::startDirectSberPayment() {
     statusMessage = directRunNotPreparedText;
     setState();
   }
-  if (!_config.recoverOnly) auto report = directRunReport(notifyPaymentFail());
+  if (!_config.recoverOnly) _reportPaymentFail();
 }
 
 // -- The financial operation ---------------------------------------------------
@@ -456,7 +448,7 @@ QCoro::Task<void> BankPaymentSheetState::_finalizeDirectSberOperation(Json resul
   }
 
   if (!approved) {
-    auto report = directRunReport(notifyPaymentFail());
+    _reportPaymentFail();
     co_return;
   }
   const std::optional<Json> record = BankTerminalService().loadDirectSberOperation(device);
@@ -510,7 +502,7 @@ QCoro::Task<void> BankPaymentSheetState::_settleStrandedDirectSberApproval(Json 
     statusMessage = text;
     setState();
   }
-  auto report = directRunReport(notifyPaymentFail());
+  _reportPaymentFail();
 }
 
 QCoro::Task<void> BankPaymentSheetState::_showDirectSberConnectionFailureBeforeSend() {
@@ -541,7 +533,7 @@ QCoro::Task<void> BankPaymentSheetState::_showDirectSberConnectionFailureBeforeS
     }
     setState();
   }
-  auto report = directRunReport(notifyPaymentFail());
+  _reportPaymentFail();
 }
 
 // -- Cancel --------------------------------------------------------------------

@@ -153,6 +153,8 @@ void BankPaymentSheetState::requestDirectSberPaymentCancellation() {
   }
 }
 
+void BankPaymentSheetState::_reportPaymentFail() { auto reporting = bankSheetNotify(notifyPaymentFail()); }
+
 store::Pending<void> BankPaymentSheetState::notifyPaymentFail() {
   if (failNotified) return failNotification ? *failNotification : store::Pending<void>::ready();
   failNotified = true;
@@ -379,7 +381,7 @@ void BankPaymentSheetState::_inPasFinished(const InPasResult& result) {
       isConnecting = false;
       isWaiting = false;
       setState();
-      auto task = bankSheetNotify(notifyPaymentFail());
+      _reportPaymentFail();
       return;
     }
     case InPasOutcome::connectionError:

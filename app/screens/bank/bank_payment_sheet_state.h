@@ -158,6 +158,8 @@ class BankPaymentSheetState final : public QObject, public std::enable_shared_fr
   void _endWithUnknownOutcome();
   void _inPasFinished(const InPasResult& result);
   void _approve(std::optional<QString> rrn, std::optional<QString> authCode, qint64 closeAfterMs);
+  // Tells the opener the payment failed without waiting for it; a report that fails is logged.
+  void _reportPaymentFail();
   qint64 _amountKopecks() const;
 
   BankPaymentSheet _config;

@@ -76,14 +76,6 @@ class TrellionDrivingMark {
   bool& _flag;
 };
 
-QCoro::Task<void> trellionSheetNotify(store::Pending<void> notification) {
-  try {
-    co_await notification;
-  } catch (const std::exception& e) {
-    debugLog(QStringLiteral("Could not report the failed card operation: ") + QString::fromUtf8(e.what()));
-  }
-}
-
 QCoro::Task<void> trellionSheetDeliver(QString sessionId, SberCancellationService::Devices devices) {
   try {
     QCoro::Task<void> delivering = SberCancellationService::shared().deliverTrellion(sessionId, std::move(devices));
@@ -136,7 +128,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentThroughTrellion() {
       statusMessage.reset();  // the error line's own default
       setState();
     }
-    auto notifying = trellionSheetNotify(notifyPaymentFail());
+    _reportPaymentFail();
     co_return;
   }
   _armPaymentDeadline();
@@ -162,7 +154,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentThroughTrellion() {
       _approve(purchase ? trellionSheetText(reply, "rrn") : groupRrn, trellionSheetText(reply, "authCode"),
                trellionApprovedCloseMs);
     } else {
-      auto notifying = trellionSheetNotify(notifyPaymentFail());
+      _reportPaymentFail();
     }
     co_return;
   }
@@ -174,7 +166,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentThroughTrellion() {
     isFailed = true;
     statusMessage = trellionSheetText(reply, "failureReason").value_or(QString());
     setState();
-    auto notifying = trellionSheetNotify(notifyPaymentFail());
+    _reportPaymentFail();
     co_return;
   }
   QCoro::Task<void> polling = _pollTrellionStatus();
@@ -227,7 +219,7 @@ QCoro::Task<void> BankPaymentSheetState::_pollTrellionStatus() {
       isFailed = true;
       statusMessage = statusText;
       setState();
-      auto notifying = trellionSheetNotify(notifyPaymentFail());
+      _reportPaymentFail();
       co_return;
     } else if (status == QStringLiteral("success")) {
       isWaiting = false;
@@ -258,7 +250,7 @@ QCoro::Task<void> BankPaymentSheetState::resumeTrellionCheckPayment() {
       hasError = true;
       setState();
     }
-    auto notifying = trellionSheetNotify(notifyPaymentFail());
+    _reportPaymentFail();
     co_return;
   }
   const Json& relayBox = first->contains("trellion") ? (*first)["trellion"] : Json();
@@ -309,7 +301,7 @@ QCoro::Task<void> BankPaymentSheetState::resumeTrellionCheckPayment() {
       isRecovering = false;
       isFailed = true;
       setState();
-      auto failing = trellionSheetNotify(notifyPaymentFail());
+      _reportPaymentFail();
       co_return;
     }
     isWaiting = true;
