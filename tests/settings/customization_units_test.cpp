@@ -59,24 +59,43 @@ class CustomizationUnitsTest : public zelmora::testing::AppStateFixture {
   std::unique_ptr<Navigator> nav;
 };
 
-TEST_F(CustomizationUnitsTest, AChosenGramUnitIsStoredAndShown) {
+TEST_F(CustomizationUnitsTest, AChosenUnitIsStoredAndShownOnItsOwnRow) {
+  struct Case {
+    bool ml;
+    const char* title;
+    const char* offered;  // the one unit with a root of the row's kind
+    const char* id;
+    const char* storedKey;
+  };
+  const Case cases[] = {
+      {false, "Единица измерения складских остатков (для гр)", "кг", "kg", "leftoversMeasurementItemId"},
+      {true, "Единица измерения складских остатков (для мл)", "л", "l", "leftoversMeasurementItemIdForMl"},
+  };
   units({{"g", "гр", nullptr}, {"kg", "кг", "g"}, {"ml", "мл", nullptr}, {"l", "л", "ml"}});
   CustomizationPage* page = open();
-  QTest::mouseClick(page->grammUnitRow(), Qt::LeftButton);
-  zelmora::testing::pumpEvents();
-  ChoiceSheet* sheet = page->openSheet();
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->title(), QStringLiteral("Единица измерения складских остатков (для гр)"));
-  ASSERT_EQ(sheet->entries().size(), 1);
-  EXPECT_EQ(sheet->entries().front()->text(), QStringLiteral("кг"));
-  QTest::mouseClick(sheet->entries().front(), Qt::LeftButton);
-  waitClosed(page);
-  EXPECT_EQ(page->openSheet(), nullptr);
-  EXPECT_EQ(stored("leftoversMeasurementItemId"), Json("kg"));
-  EXPECT_EQ(state->leftoversMeasurementItemIdForGramm, QStringLiteral("kg"));
-  EXPECT_EQ(page->grammUnitRow()->value(), QStringLiteral("кг"));
-  EXPECT_FALSE(page->grammUnitRow()->isMuted());
-  EXPECT_TRUE(page->mlUnitRow()->isMuted());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    SelectorRow* row = c.ml ? page->mlUnitRow() : page->grammUnitRow();
+    SelectorRow* other = c.ml ? page->grammUnitRow() : page->mlUnitRow();
+    QTest::mouseClick(row, Qt::LeftButton);
+    zelmora::testing::pumpEvents();
+    ChoiceSheet* sheet = page->openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), QString::fromUtf8(c.title));
+    ASSERT_EQ(sheet->entries().size(), 1);
+    EXPECT_EQ(sheet->entries().front()->text(), QString::fromUtf8(c.offered));
+    QTest::mouseClick(sheet->entries().front(), Qt::LeftButton);
+    waitClosed(page);
+    EXPECT_EQ(page->openSheet(), nullptr);
+    EXPECT_EQ(stored(c.storedKey), Json(c.id));
+    const std::optional<QString> held =
+        c.ml ? state->leftoversMeasurementItemIdForMl : state->leftoversMeasurementItemIdForGramm;
+    EXPECT_EQ(held, QString::fromLatin1(c.id));
+    EXPECT_EQ(row->value(), QString::fromUtf8(c.offered));
+    EXPECT_FALSE(row->isMuted());
+    // The other row keeps its own choice: none before the gram unit, the gram unit after it.
+    EXPECT_EQ(other->isMuted(), !c.ml);
+  }
 }
 
 TEST_F(CustomizationUnitsTest, WithoutAGramUnitTheSheetIsEmptyAndAnUnknownStoredIdShowsTheDefault) {

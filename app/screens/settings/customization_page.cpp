@@ -284,26 +284,23 @@ QCoro::Task<void> CustomizationPage::chooseSound(bool beep, int index, QPointer<
   if (self) self->closeSheet(sheet);
 }
 
-void CustomizationPage::_buildMeasurementItemForGramm() {
-  QStringList entries;
-  QStringList ids;
-  for (const auto& unit : _model.getAvailableMeasurementItemsForGramm()) {
-    entries << l10n::localizeDefaultName(this, unit->name, kMeasurementItemKind);
-    ids << unit->id.value_or(QString());
-  }
-  openSheet(l10n::l10n(this).terminal7a7a79ad2c(), entries, std::nullopt,  // "Единица измерения складских остатков (для гр)"
-            [this, ids](int index, QPointer<Route> sheet) { chooseUnit(false, ids.value(index), sheet); });
-}
+void CustomizationPage::_buildMeasurementItemForGramm() { openUnitSheet(false); }
 
-void CustomizationPage::_buildMeasurementItemForMl() {
+void CustomizationPage::_buildMeasurementItemForMl() { openUnitSheet(true); }
+
+void CustomizationPage::openUnitSheet(bool ml) {
+  const auto& t = l10n::l10n(this);
   QStringList entries;
   QStringList ids;
-  for (const auto& unit : _model.getAvailableMeasurementItemsForMl()) {
+  const auto units = ml ? _model.getAvailableMeasurementItemsForMl() : _model.getAvailableMeasurementItemsForGramm();
+  for (const auto& unit : units) {
     entries << l10n::localizeDefaultName(this, unit->name, kMeasurementItemKind);
     ids << unit->id.value_or(QString());
   }
-  openSheet(l10n::l10n(this).terminal4e27345219(), entries, std::nullopt,  // "Единица измерения складских остатков (для мл)"
-            [this, ids](int index, QPointer<Route> sheet) { chooseUnit(true, ids.value(index), sheet); });
+  const QString title = ml ? t.terminal4e27345219()   // "Единица измерения складских остатков (для мл)"
+                           : t.terminal7a7a79ad2c();  // "Единица измерения складских остатков (для гр)"
+  openSheet(title, entries, std::nullopt,
+            [this, ids, ml](int index, QPointer<Route> sheet) { chooseUnit(ml, ids.value(index), sheet); });
 }
 
 QCoro::Task<void> CustomizationPage::chooseUnit(bool ml, QString id, QPointer<Route> sheet) {

@@ -74,6 +74,8 @@ class CustomizationPage final : public PageScreen {
   QCoro::Task<void> loadStoredChoices();
   QCoro::Task<void> chooseLanguage(QString code, QPointer<Route> sheet);
   QCoro::Task<void> chooseSound(bool beep, int index, QPointer<Route> sheet);
+  // The sheet of stock units for grams, or for millilitres when ml is set.
+  void openUnitSheet(bool ml);
   QCoro::Task<void> chooseUnit(bool ml, QString id, QPointer<Route> sheet);
   void closeSheet(const QPointer<Route>& sheet);
 
