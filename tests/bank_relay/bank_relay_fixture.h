@@ -25,8 +25,7 @@
 #include "services/store/hive_write_protector.h"
 #include "support/app_state_fixture.h"
 #include "support/fake_clock_drive.h"
-#include "support/navigator_window.h"
-#include "support/screenshot.h"
+#include "support/navigator_window_holder.h"
 #include "utils/async_lock.h"
 
 #include <QDeadlineTimer>
@@ -44,7 +43,9 @@ namespace zelmora::bank::testing {
 using zelmora::testing::spinRealMs;
 using RelayJson = standin::SberPaymentRelay::Json;
 
-class BankRelayFixture : public zelmora::testing::AppStateFixture, public BankSheetOpener {
+class BankRelayFixture : public zelmora::testing::AppStateFixture,
+                         public zelmora::testing::NavigatorWindowHolder,
+                         public BankSheetOpener {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
@@ -143,10 +144,6 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture, public BankSh
   }
 
   // ---- The payment sheet ----------------------------------------------
-  void openWindow() {
-    window = std::make_unique<QWidget>();
-    std::tie(host, nav) = zelmora::testing::showNavigatorWindow(*window);
-  }
   BankPaymentSheet config(const QString& operationCode, double amount, std::shared_ptr<sales::Check> paid,
                           std::optional<QString> rrn = std::nullopt) {
     BankPaymentSheet c;
@@ -165,16 +162,12 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture, public BankSh
     if (!window) openWindow();
     return openSheetOn(nav, std::move(c));
   }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
 
   standin::RelayBoxStandIn relayBox;
   std::shared_ptr<standin::SberPaymentRelay> relay;
   std::shared_ptr<standin::SberBookRelay> stops;
   std::shared_ptr<sales::PrinterDevice> trellion;
   std::shared_ptr<sales::PrinterDevice> terminal;
-  std::unique_ptr<QWidget> window;
-  ui::OverlayHost* host = nullptr;
-  ui::Navigator* nav = nullptr;
 };
 
 }  // namespace zelmora::bank::testing

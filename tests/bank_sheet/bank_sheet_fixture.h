@@ -15,9 +15,8 @@
 #include "services/session/session_keys.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
-#include "support/navigator_window.h"
+#include "support/navigator_window_holder.h"
 #include "support/run_task.h"
-#include "support/screenshot.h"
 #include "support/store_in_folder.h"
 #include "utils/clock.h"
 
@@ -35,12 +34,13 @@ namespace zelmora::bank::testing {
 
 using zelmora::testing::waitUntil;
 
-class BankSheetFixture : public zelmora::testing::StoreOnFakeClockTest, public BankSheetOpener {
+class BankSheetFixture : public zelmora::testing::StoreOnFakeClockTest,
+                         public zelmora::testing::NavigatorWindowHolder,
+                         public BankSheetOpener {
  protected:
   void SetUp() override {
     StoreOnFakeClockTest::SetUp();
-    window = std::make_unique<QWidget>();
-    std::tie(host, nav) = zelmora::testing::showNavigatorWindow(*window);
+    openWindow();
   }
   void TearDown() override {
     window.reset();
@@ -91,11 +91,6 @@ class BankSheetFixture : public zelmora::testing::StoreOnFakeClockTest, public B
   }
 
   BankPaymentSheetView* open(BankPaymentSheet c) { return openSheetOn(nav, std::move(c)); }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
-
-  std::unique_ptr<QWidget> window;
-  ui::OverlayHost* host = nullptr;
-  ui::Navigator* nav = nullptr;
 };
 
 }  // namespace zelmora::bank::testing

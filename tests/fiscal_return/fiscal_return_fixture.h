@@ -34,8 +34,7 @@
 #include "support/app_state_fixture.h"
 #include "support/cloud_stand_in_settings.h"
 #include "support/fake_clock_drive.h"
-#include "support/navigator_window.h"
-#include "support/screenshot.h"
+#include "support/navigator_window_holder.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -55,7 +54,7 @@ using zelmora::testing::runVoidTask;
 using zelmora::testing::spinRealMs;
 using StandInJson = nlohmann::ordered_json;
 
-class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
+class FiscalReturnFixture : public zelmora::testing::AppStateFixture, public zelmora::testing::NavigatorWindowHolder {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
@@ -181,9 +180,8 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
 
   // ---- Window ----
   void openWindow(int width = 800, int height = 720) {
-    window = std::make_unique<QWidget>();
-    std::tie(host, nav) = zelmora::testing::showNavigatorWindow(
-        *window, QSize(width, height), [](ui::Navigator* shown) { ui::DialogManager::setNavigator(shown); });
+    NavigatorWindowHolder::openWindow(QSize(width, height),
+                                      [](ui::Navigator* shown) { ui::DialogManager::setNavigator(shown); });
   }
   template <class T>
   T* shownSheet() const {
@@ -196,7 +194,6 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
     }
     return nullptr;
   }
-  void shot(const char* name) { zelmora::testing::saveScreenshot(window.get(), QString::fromLatin1(name)); }
 
   standin::RelayBoxStandIn relayBox;
   std::shared_ptr<standin::SberPaymentRelay> relay;
@@ -209,9 +206,6 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture {
   std::shared_ptr<sales::PrinterDevice> trellion;
   std::shared_ptr<sales::PrinterDevice> kkt;
   std::shared_ptr<sales::PrinterDevice> sber;
-  std::unique_ptr<QWidget> window;
-  ui::OverlayHost* host = nullptr;
-  ui::Navigator* nav = nullptr;
 };
 
 }  // namespace zelmora::fiscal_return::testing
