@@ -14,6 +14,7 @@
 #include "screens/bank/pending_check_payment.h"
 #include "screens/checks/check_list_item_hooks.h"
 #include "screens/checks/check_list_item_rules.h"
+#include "screens/orders/table_tile_facts.h"
 #include "services/checks/checks_repository.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
@@ -621,7 +622,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   QStringList place;
   if (const QString hall = c.hallName.value_or(QString()); !hall.isEmpty()) place << t.terminal8e3fcfc921(hall);  // "Зал: "
   if (const QString table = c.tableName.value_or(QString()); !table.isEmpty()) {
-    place << t.terminal0491609d37(table) << t.terminal295ea99d75(card::checkTotalGuests(c));  // "Стол: ", "Гостей: "
+    place << t.terminal0491609d37(table) << t.terminal295ea99d75(getGuestsNumberForTable(c));  // "Стол: ", "Гостей: "
   }
   if (!place.isEmpty()) into->addWidget(cardLabel(place.join(QStringLiteral("   ")), textSize));
   if (c.openedBy) into->addWidget(cardLabel(t.terminal83dd2fd726(*c.openedBy), textSize));  // "Кассир: "

@@ -115,15 +115,6 @@ bool shouldPrintTableHeader(const sales::Check& check) {
   });
 }
 
-int checkTotalGuests(const sales::Check& check) {
-  double most = 0;
-  for (const auto& s : check.servings) {
-    if (!s || !s->tablePersonsNumbers) continue;
-    for (const auto& n : *s->tablePersonsNumbers) most = std::max(most, n.toDouble());
-  }
-  return int(most);
-}
-
 QString lineDiscountText(const l10n::AppLocalizations& t, const sales::Discount& d, const QString& currency) {
   const QString n = d.name.toUpper();
   const double a = d.amount.toDouble();

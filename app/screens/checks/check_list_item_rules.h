@@ -35,7 +35,6 @@ int chipTextSize(const std::optional<QString>& number, const std::optional<QStri
 std::vector<std::shared_ptr<sales::FiscalGroup>> fiscalGroupsWithProducts(const sales::Check& check);
 bool fiscalDotGreen(const sales::FiscalGroup& group);
 bool shouldPrintTableHeader(const sales::Check& check);
-int checkTotalGuests(const sales::Check& check);
 
 // "1250" for 1250.00, "1250.50" otherwise.
 QString moneyWithoutZeroCents(double amount);
