@@ -15,8 +15,6 @@
 #include "records/printer_device.h"
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
-#include "relay_box/sber_book_endpoints.h"
-#include "relay_box/sber_payment_endpoints.h"
 #include "screens/bank/bank_payment_sheet.h"
 #include "screens/bank/bank_payment_sheet_state.h"
 #include "services/bank/bank_operation_sync_service.h"
@@ -26,6 +24,7 @@
 #include "support/app_state_fixture.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window_holder.h"
+#include "support/sber_relay_box.h"
 #include "utils/async_lock.h"
 
 #include <QDeadlineTimer>
@@ -44,6 +43,7 @@ using zelmora::testing::spinRealMs;
 using RelayJson = standin::SberPaymentRelay::Json;
 
 class BankRelayFixture : public zelmora::testing::AppStateFixture,
+                         public zelmora::testing::SberRelayBoxHolder,
                          public zelmora::testing::NavigatorWindowHolder,
                          public BankSheetOpener {
  protected:
@@ -51,9 +51,7 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture,
     AppStateFixture::SetUp();
     SberCancellationService::shared().resetForTests();
     BankOperationSyncService::shared().resetForTests();
-    ASSERT_NE(relayBox.start(), 0);
-    relay = standin::installSberPaymentEndpoints(relayBox);
-    stops = standin::installSberBookEndpoints(relayBox);
+    ASSERT_NO_FATAL_FAILURE(startSberRelayBox());
     storeTerminalIdentity(QStringLiteral("T-1"), QStringLiteral("org-1"), QStringLiteral("demo"));
     trellion = std::make_shared<sales::PrinterDevice>();
     trellion->id = QStringLiteral("box-1");
@@ -163,9 +161,6 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture,
     return openSheetOn(nav, std::move(c));
   }
 
-  standin::RelayBoxStandIn relayBox;
-  std::shared_ptr<standin::SberPaymentRelay> relay;
-  std::shared_ptr<standin::SberBookRelay> stops;
   std::shared_ptr<sales::PrinterDevice> trellion;
   std::shared_ptr<sales::PrinterDevice> terminal;
 };

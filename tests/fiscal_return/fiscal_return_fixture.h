@@ -22,8 +22,6 @@
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
-#include "relay_box/sber_book_endpoints.h"
-#include "relay_box/sber_payment_endpoints.h"
 #include "services/bank/bank_operation_sync_service.h"
 #include "services/bank/sber_cancellation_service.h"
 #include "services/cloud/cloud_settings.h"
@@ -35,6 +33,7 @@
 #include "support/cloud_stand_in_settings.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window_holder.h"
+#include "support/sber_relay_box.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -54,16 +53,16 @@ using zelmora::testing::runVoidTask;
 using zelmora::testing::spinRealMs;
 using StandInJson = nlohmann::ordered_json;
 
-class FiscalReturnFixture : public zelmora::testing::AppStateFixture, public zelmora::testing::NavigatorWindowHolder {
+class FiscalReturnFixture : public zelmora::testing::AppStateFixture,
+                            public zelmora::testing::SberRelayBoxHolder,
+                            public zelmora::testing::NavigatorWindowHolder {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
     bank::SberCancellationService::shared().resetForTests();
     bank::BankOperationSyncService::shared().resetForTests();
     cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(relayBox.start(), 0);
-    relay = standin::installSberPaymentEndpoints(relayBox);
-    stops = standin::installSberBookEndpoints(relayBox);
+    ASSERT_NO_FATAL_FAILURE(startSberRelayBox());
     registers = &standin::relayBoxRegisters(relayBox);
     registers->add(QStringLiteral("KKT-1"), QStringLiteral("ATOL"));
     registers->printsReceipts = true;
@@ -195,9 +194,6 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture, public zel
     return nullptr;
   }
 
-  standin::RelayBoxStandIn relayBox;
-  std::shared_ptr<standin::SberPaymentRelay> relay;
-  std::shared_ptr<standin::SberBookRelay> stops;
   standin::RelayBoxRegisters* registers = nullptr;
   standin::CloudStandIn internet;
   standin::CloudStandIn mobile;
