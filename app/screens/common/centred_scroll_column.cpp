@@ -14,10 +14,15 @@ QScrollArea* makePageScrollArea() {
   return scroll;
 }
 
+QScrollArea* makeVerticalPageScrollArea() {
+  QScrollArea* scroll = makePageScrollArea();
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  return scroll;
+}
+
 CentredScrollColumn makeCentredScrollColumn(const QMargins& margins, int spacing) {
   CentredScrollColumn made;
-  made.scroll = makePageScrollArea();
-  made.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  made.scroll = makeVerticalPageScrollArea();
   auto* content = new QWidget;
   auto* outer = new QHBoxLayout(content);
   outer->setContentsMargins(margins);

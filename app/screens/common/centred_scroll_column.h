@@ -15,6 +15,8 @@ struct CentredScrollColumn {
 };
 
 QScrollArea* makePageScrollArea();
+// The same for a content that only ever scrolls up and down.
+QScrollArea* makeVerticalPageScrollArea();
 
 CentredScrollColumn makeCentredScrollColumn(const QMargins& margins, int spacing);
 

@@ -12,6 +12,7 @@
 #include "records/product.h"
 #include "records/translation.h"
 #include "screens/check_editor/current_check_item_widget.h"
+#include "screens/common/centred_scroll_column.h"
 #include "screens/display/display_product_item.h"
 #include "services/display/idle_media_files.h"
 #include "services/pricing/pricing_engine.h"
@@ -375,11 +376,7 @@ void DisplayPage::_buildCheckView() {
   _heading = centredLabel(left);
   _heading->setObjectName(QStringLiteral("displayHeading"));
   leftColumn->addWidget(_heading);
-  _tileScroll = new QScrollArea;
-  _tileScroll->setFrameShape(QFrame::NoFrame);
-  _tileScroll->setWidgetResizable(true);
-  _tileScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _tileScroll->viewport()->setAutoFillBackground(false);
+  _tileScroll = makeVerticalPageScrollArea();
   _grid = new DisplayTileGrid(nullptr);
   _tileScroll->setWidget(_grid);
   _grid->setAutoFillBackground(false);
@@ -390,11 +387,7 @@ void DisplayPage::_buildCheckView() {
   auto* rightColumn = new QVBoxLayout(right);
   rightColumn->setContentsMargins(0, 0, 0, 0);
   rightColumn->setSpacing(8);
-  _rowScroll = new QScrollArea;
-  _rowScroll->setFrameShape(QFrame::NoFrame);
-  _rowScroll->setWidgetResizable(true);
-  _rowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _rowScroll->viewport()->setAutoFillBackground(false);
+  _rowScroll = makeVerticalPageScrollArea();
   auto* rowsHolder = new QWidget;
   rowsHolder->setAutoFillBackground(false);
   _rowColumn = new QVBoxLayout(rowsHolder);

@@ -9,6 +9,7 @@
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/printer_device.h"
+#include "screens/common/centred_scroll_column.h"
 #include "services/labels/label_printer_failure.h"
 #include "services/labels/product_labels.h"
 
@@ -144,12 +145,8 @@ ProductLabelsSheet::ProductLabelsSheet(QStringList keys, QWidget* parent)
   printing->addStretch(1);
   column->addWidget(_d->printingView, 1);
 
-  _d->failures = new QScrollArea;
+  _d->failures = makeVerticalPageScrollArea();
   _d->failures->setObjectName(QStringLiteral("labelsFailures"));
-  _d->failures->setFrameShape(QFrame::NoFrame);
-  _d->failures->setWidgetResizable(true);
-  _d->failures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _d->failures->viewport()->setAutoFillBackground(false);
   _d->failureList = new QWidget;
   _d->failureList->setAutoFillBackground(false);
   new QVBoxLayout(_d->failureList);

@@ -1,5 +1,6 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 
+#include "screens/common/centred_scroll_column.h"
 #include "screens/common/organization_sheet.h"
 
 #include "components/app_bar.h"
@@ -85,11 +86,7 @@ StickersIngredientsPrintingPage::StickersIngredientsPrintingPage(AppStateModel& 
   appBar()->setTitle(t.terminal92357ac259());  // "Печать маркировок"
   if (_model.getTerminalToken()) _organizationId = _model.getTerminalOrganization().value_or(QString());
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  QScrollArea* scroll = makeVerticalPageScrollArea();
   auto* outer = new QWidget;
   outer->setAutoFillBackground(false);
   auto* centre = new QHBoxLayout(outer);

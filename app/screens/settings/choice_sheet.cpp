@@ -2,6 +2,7 @@
 
 #include "components/settings_icons.h"
 #include "components/theme.h"
+#include "screens/common/centred_scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,11 +107,7 @@ ChoiceSheet::ChoiceSheet(const QString& title, const QStringList& entries, std::
     listColumn->addWidget(b);
     _entries << b;
   }
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+  QScrollArea* scroll = makeVerticalPageScrollArea();
   scroll->setWidget(list);
   list->adjustSize();
   scroll->setMinimumHeight(qMin(list->sizeHint().height(), 560));
