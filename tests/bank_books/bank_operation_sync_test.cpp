@@ -5,26 +5,19 @@
 #include "bank_books_fixture.h"
 
 #include "cloud/bank_operation_endpoints.h"
-#include "cloud/cloud_stand_in.h"
-#include "services/cloud/cloud_settings.h"
-#include "services/cloud/interceptor_http_client.h"
-#include "support/cloud_stand_in_settings.h"
+#include "support/cloud_stand_ins.h"
 
 #include <QUuid>
 
 namespace zelmora::bank::testing {
 namespace {
 
-class BankOperationSyncTest : public BankBooksFixture {
+class BankOperationSyncTest : public BankBooksFixture, public zelmora::testing::CloudStandInsHolder {
  protected:
   void SetUp() override {
     BankBooksFixture::SetUp();
-    cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(mobile.start(), 0);
-    ASSERT_NE(publicApi.start(), 0);
+    ASSERT_NO_FATAL_FAILURE(startCloudStandIns());
     uploads = standin::installBankOperationEndpoints(mobile);
-    cloud::setCloudSettings(zelmora::testing::standInCloudSettings(mobile, publicApi, internet));
     put("terminalToken", "token-1");
   }
   BankOperationSyncService& upload() { return BankOperationSyncService::shared(); }
@@ -37,9 +30,6 @@ class BankOperationSyncTest : public BankBooksFixture {
   }
   void syncNow() { driveVoid(upload().sync(mobile.host(), {})); }
 
-  standin::CloudStandIn internet;
-  standin::CloudStandIn mobile;
-  standin::CloudStandIn publicApi;
   std::shared_ptr<standin::BankOperationUploads> uploads;
 };
 

@@ -30,7 +30,7 @@
 #include "services/store/box.h"
 #include "services/store/value.h"
 #include "support/app_state_fixture.h"
-#include "support/cloud_stand_in_settings.h"
+#include "support/cloud_stand_ins.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window_holder.h"
 #include "support/sber_relay_box.h"
@@ -55,22 +55,19 @@ using StandInJson = nlohmann::ordered_json;
 
 class FiscalReturnFixture : public zelmora::testing::AppStateFixture,
                             public zelmora::testing::SberRelayBoxHolder,
+                            public zelmora::testing::CloudStandInsHolder,
                             public zelmora::testing::NavigatorWindowHolder {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
     bank::SberCancellationService::shared().resetForTests();
     bank::BankOperationSyncService::shared().resetForTests();
-    cloud::InterceptorHttpClient::clearApiHealth();
     ASSERT_NO_FATAL_FAILURE(startSberRelayBox());
     registers = &standin::relayBoxRegisters(relayBox);
     registers->add(QStringLiteral("KKT-1"), QStringLiteral("ATOL"));
     registers->printsReceipts = true;
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(mobile.start(), 0);
-    ASSERT_NE(publicApi.start(), 0);
+    ASSERT_NO_FATAL_FAILURE(startCloudStandIns());
     online = standin::installOnlineRefundEndpoints(mobile);
-    cloud::setCloudSettings(zelmora::testing::standInCloudSettings(mobile, publicApi, internet));
     storeTerminalIdentity(QStringLiteral("T-1"), QStringLiteral("org-1"), QStringLiteral("demo"));
     runVoidTask(box(store::boxes::cloudInformationBox)
                     .safePut(QStringLiteral("terminalToken"), store::Value(QStringLiteral("token-1"))));
@@ -195,9 +192,6 @@ class FiscalReturnFixture : public zelmora::testing::AppStateFixture,
   }
 
   standin::RelayBoxRegisters* registers = nullptr;
-  standin::CloudStandIn internet;
-  standin::CloudStandIn mobile;
-  standin::CloudStandIn publicApi;
   std::shared_ptr<standin::OnlineRefundCloud> online;
   std::shared_ptr<sales::PrinterDevice> trellion;
   std::shared_ptr<sales::PrinterDevice> kkt;

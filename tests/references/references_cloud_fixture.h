@@ -3,7 +3,7 @@
 // cloud stand-in (terminal session), with the reference endpoints installed.
 
 #include "support/app_state_fixture.h"
-#include "support/cloud_stand_in_settings.h"
+#include "support/cloud_stand_ins.h"
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
@@ -15,16 +15,12 @@
 
 namespace zelmora::testing {
 
-class ReferencesCloudTest : public AppStateFixture {
+class ReferencesCloudTest : public AppStateFixture, public CloudStandInsHolder {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
-    cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(mobile.start(), 0);
-    ASSERT_NE(publicApi.start(), 0);
+    ASSERT_NO_FATAL_FAILURE(startCloudStandIns());
     standin::installRegisteredEndpoints(mobile, publicApi);
-    cloud::setCloudSettings(standInCloudSettings(mobile, publicApi, internet));
     signInTerminal(standin::demo::terminalToken);
     put("cloudApiUrl", u8(mobile.host()));
     state->_loadCachedApiEndpoints();
@@ -63,10 +59,6 @@ class ReferencesCloudTest : public AppStateFixture {
            !state->staffMembers().empty() && !state->paymentMethods().empty() && !state->translations().empty() &&
            state->getStaffDataForTerminal().is_array() && !state->getStaffDataForTerminal().empty();
   }
-
-  standin::CloudStandIn internet;
-  standin::CloudStandIn mobile;
-  standin::CloudStandIn publicApi;
 };
 
 }  // namespace zelmora::testing
