@@ -108,6 +108,30 @@ void pmiPaintAmountField(QPainter& p, const QRectF& field, const QString& text) 
   p.drawText(field, Qt::AlignCenter, text);
 }
 
+// Sets the painter up for a row and paints its frame, which it gives.
+QRectF pmiPaintCard(QPainter& p, const QRect& rect, bool disabled, bool selected, const QColor& accent) {
+  p.setRenderHint(QPainter::Antialiasing);
+  if (disabled) p.setOpacity(0.3);
+  const QRectF frame = QRectF(rect).adjusted(6, pmiBadgeHeight / 2.0 + 2, -6, -6);
+  pmiPaintFrame(p, frame, selected, accent);
+  return frame;
+}
+
+// The line of a row's icon and name.
+QRectF pmiTopLine(const QRectF& frame) { return QRectF(frame.left() + 10, frame.top() + 8, frame.width() - 20, 28); }
+
+// The name on the top line from `textLeft`, and the amount field under the line.
+void pmiPaintNameAndAmount(QPainter& p, const QRectF& frame, const QRectF& top, qreal textLeft, const QColor& ink,
+                           const QString& name, const QString& amount) {
+  p.setPen(ink);
+  p.setFont(theme::font(15, QFont::Medium));
+  const QRectF nameBox(textLeft, top.top(), top.right() - textLeft, top.height());
+  p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(name, Qt::ElideRight, int(nameBox.width())));
+  const QRectF field(frame.left() + 10, top.bottom() + 6, frame.width() - 20, frame.bottom() - top.bottom() - 14);
+  pmiPaintAmountField(p, field, amount);
+}
+
 }  // namespace
 
 QString moneyTwoDecimals(double amount) {
@@ -174,28 +198,19 @@ void PaymentMethodItem::tap() {
 
 void PaymentMethodItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (_disabled) p.setOpacity(0.3);
-  const bool dark = theme::isDarkMode();
-  const QRectF frame = QRectF(rect()).adjusted(6, pmiBadgeHeight / 2.0 + 2, -6, -6);
-  pmiPaintFrame(p, frame, _selected, tenderAccentColor(_tender ? _tender->color : QString()));
-  const QColor ink = dark ? theme::white : theme::black;
+  const QRectF frame =
+      pmiPaintCard(p, rect(), _disabled, _selected, tenderAccentColor(_tender ? _tender->color : QString()));
+  const QColor ink = theme::isDarkMode() ? theme::white : theme::black;
   // Icon and name, one line.
   const int iconSide = 24;
-  qreal textLeft = frame.left() + 10;
-  const QRectF top(frame.left() + 10, frame.top() + 8, frame.width() - 20, 28);
+  const QRectF top = pmiTopLine(frame);
+  qreal textLeft = top.left();
   if (_tender && !_tender->icon.isEmpty()) {
     pmiPaintTenderIcon(p, _tender->icon, QRectF(top.left(), top.center().y() - iconSide / 2.0, iconSide, iconSide),
                        ink);
     textLeft += iconSide + 6;
   }
-  p.setPen(ink);
-  p.setFont(theme::font(15, QFont::Medium));
-  const QRectF nameBox(textLeft, top.top(), top.right() - textLeft, top.height());
-  p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(_name, Qt::ElideRight, int(nameBox.width())));
-  pmiPaintAmountField(p, QRectF(frame.left() + 10, top.bottom() + 6, frame.width() - 20, frame.bottom() - top.bottom() - 14),
-                      amountText());
+  pmiPaintNameAndAmount(p, frame, top, textLeft, ink, _name, amountText());
   // The change badge sits on the top edge.
   const QString change = changeText();
   if (!change.isEmpty()) {
@@ -238,20 +253,11 @@ void PaymentMethodItemBonuses::tap() {
 
 void PaymentMethodItemBonuses::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (_disabled) p.setOpacity(0.3);
-  const bool dark = theme::isDarkMode();
-  const QRectF frame = QRectF(rect()).adjusted(6, pmiBadgeHeight / 2.0 + 2, -6, -6);
-  pmiPaintFrame(p, frame, _selected, pmiPink);
-  const QRectF top(frame.left() + 10, frame.top() + 8, frame.width() - 20, 28);
+  const QRectF frame = pmiPaintCard(p, rect(), _disabled, _selected, pmiPink);
+  const QRectF top = pmiTopLine(frame);
   pmiPaintTenderIcon(p, QStringLiteral("heart"), QRectF(top.left(), top.center().y() - 12, 24, 24), pmiPink);
-  p.setPen(dark ? theme::white : theme::black);
-  p.setFont(theme::font(15, QFont::Medium));
-  const QRectF nameBox(top.left() + 30, top.top(), top.width() - 30, top.height());
-  p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(_label, Qt::ElideRight, int(nameBox.width())));
-  pmiPaintAmountField(p, QRectF(frame.left() + 10, top.bottom() + 6, frame.width() - 20, frame.bottom() - top.bottom() - 14),
-                      amountText());
+  pmiPaintNameAndAmount(p, frame, top, top.left() + 30, theme::isDarkMode() ? theme::white : theme::black, _label,
+                        amountText());
 }
 
 }  // namespace zelmora::ui
