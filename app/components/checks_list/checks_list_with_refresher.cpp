@@ -2,6 +2,7 @@
 
 #include "components/kitchen_grid/kitchen_edge_pill.h"
 #include "components/kitchen_grid/kitchen_scroll_view.h"
+#include "components/list_empty_text.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "records/check.h"
@@ -56,12 +57,7 @@ ChecksListWithRefresher::ChecksListWithRefresher(AppStateModel& model, Options o
     n.dragging = e.dragging;
     _journal->_handleScrollNotification(n);
   });
-  _emptyText = new QLabel(_scroll->content());
-  _emptyText->setObjectName(QStringLiteral("checksEmptyText"));
-  _emptyText->setAlignment(Qt::AlignCenter);
-  _emptyText->setWordWrap(true);
-  _emptyText->setFont(theme::font(20, QFont::DemiBold));
-  _emptyText->hide();
+  _emptyText = makeListEmptyText(_scroll->content(), QStringLiteral("checksEmptyText"));
   _newerPill = new KitchenEdgePill(this);
   _newerPill->setObjectName(QStringLiteral("checksNewerPill"));
   _olderPill = new KitchenEdgePill(this);

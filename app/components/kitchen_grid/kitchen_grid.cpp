@@ -4,6 +4,7 @@
 #include "components/kitchen_grid/kitchen_grid_rules.h"
 #include "components/kitchen_grid/kitchen_scroll_view.h"
 #include "components/kitchen_item/kitchen_item_widget.h"
+#include "components/list_empty_text.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -47,12 +48,7 @@ KitchenGrid::KitchenGrid(AppStateModel& model, QWidget* parent) : Screen(parent)
   setObjectName(QStringLiteral("kitchenGrid"));
   _scroll = new KitchenScrollView(this);
   _scroll->setOnScroll([this](const KitchenScrollEvent& e) { _handleScrollNotification(e); });
-  _emptyText = new QLabel(_scroll->content());
-  _emptyText->setObjectName(QStringLiteral("kitchenEmptyText"));
-  _emptyText->setAlignment(Qt::AlignCenter);
-  _emptyText->setWordWrap(true);
-  _emptyText->setFont(theme::font(20, QFont::DemiBold));
-  _emptyText->hide();
+  _emptyText = makeListEmptyText(_scroll->content(), QStringLiteral("kitchenEmptyText"));
   _spinner = new LoadingWidget(36, 0, std::nullopt, this);
   _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
   _spinner->hide();
