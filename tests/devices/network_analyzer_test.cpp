@@ -6,7 +6,7 @@
 
 #include "engine/method_channel.h"
 #include "host/channel_host.h"
-#include "host/platform/platform.h"
+#include "support/adapters_only_platform.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
 
@@ -243,20 +243,9 @@ TEST(NetworkAnalyzerTest, LoopbackSettingRefusesEveryAddressBeyondLoopback) {
 }
 
 // The host's side: the real channel host over the real codec.
-class ScriptedAdapters final : public host::Platform {
- public:
-  host::InstanceLock acquireSingleInstance() override { return host::InstanceLock::acquired; }
-  void releaseSingleInstance() override {}
-  bool listenForSecondStarts(std::function<void()>) override { return true; }
-  bool activateRunningInstance() override { return false; }
-  std::optional<std::vector<host::NetworkAdapter>> networkAdapters() override { return adapters; }
-  void applySystemTheme(QWidget*) override {}
-  std::optional<std::vector<host::NetworkAdapter>> adapters;
-};
-
 TEST(NetworkAnalyzerTest, LocalIpComesFromTheHostAndTheSettingWinsOverTheAdapter) {
   testing::MessengerOnlyEngine engine;
-  ScriptedAdapters platform;
+  testing::AdaptersOnlyPlatform platform;
   host::UnicastAddress address;
   address.bytes = {192, 168, 5, 20};
   host::NetworkAdapter wifi;

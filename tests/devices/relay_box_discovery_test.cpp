@@ -7,7 +7,7 @@
 
 #include "host/channel_host.h"
 #include "host/platform/platform.h"
-#include "support/no_adapters_platform.h"
+#include "support/adapters_only_platform.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "services/cloud/local_http.h"
 #include "services/references/devices_repository.h"
@@ -43,7 +43,7 @@ class RelayBoxDiscoveryTest : public ::testing::Test {
 
   testing::MessengerOnlyEngine engine;
   // A machine without usable adapters: with the setting gone nothing could be swept at all.
-  testing::NoAdaptersPlatform platform;
+  testing::AdaptersOnlyPlatform platform;
   host::ChannelHost channels{&engine.hostSide, nullptr, nullptr, platform};
   DevicesRepository repository;
 };

@@ -6,7 +6,7 @@
 #include "host/channel_host.h"
 #include "host/platform/platform.h"
 #include "support/closed_port.h"
-#include "support/no_adapters_platform.h"
+#include "support/adapters_only_platform.h"
 #include "records/printer_device.h"
 #include "relay_box/register_endpoints.h"
 #include "services/fiscal_registers/printing_channel.h"
@@ -52,7 +52,7 @@ struct HostChannels {
   QWidget window;
   QWidget view{&window};
   // The OS boundary of the host, none of which the printing channel uses.
-  zelmora::testing::NoAdaptersPlatform platform;
+  zelmora::testing::AdaptersOnlyPlatform platform;
   host::ChannelHost host;
   PrintingChannel channel;
 };
