@@ -10,6 +10,7 @@
 #include "screens/scanning/marking_panel.h"
 #include "screens/scanning/scan_beep.h"
 #include "services/catalog/products_repository.h"
+#include "services/check_editing/check_edit_error.h"
 #include "services/checks/check_guards.h"
 #include "services/fiscal_registers/routed_register_operations.h"
 #include "services/pricing/pricing_error.h"
@@ -284,7 +285,7 @@ QCoro::Task<void> MarkingCodeCheck::proceedWithScannedBarcode(QString code, std:
       if (scanned && scanned->code == code) {
         isCheckingCode = false;
         _changed();
-        auto dialog = _showError(QString::fromUtf8(duplicateCode));
+        auto dialog = _showError(QString::fromUtf8(check_editing::texts::codeAlreadyAdded));
         co_await std::move(dialog);
         co_return;
       }
@@ -364,7 +365,7 @@ QCoro::Task<void> MarkingCodeCheck::saveMarkingCodes() {
   try {
     auto check = _currentCheck();
     if (!check || !productBeingEdited || !productBeingEdited->uniqueIdInCheck)
-      throw checks::CheckStateError(checkChangeForbidden);
+      throw checks::CheckStateError(check_editing::texts::checkChangeForbidden);
     const LinePtr line = productWithScannedMarks();
     auto update = _state.updateProductMarkingCodes(check, *productBeingEdited->uniqueIdInCheck, line->kmCodesObjects,
                                                    ignoreMarkCheckError);

@@ -134,7 +134,6 @@ class MarkingCodeCheck final : public QObject {
 namespace marking_panel_texts {
 inline constexpr const char* kegMismatch = "Марка не соответствует выбранному кегу.";
 inline constexpr const char* productMismatch = "Марка не соответствует выбранному товару.";
-inline constexpr const char* duplicateCode = "Этот код уже добавлен.";
 inline constexpr const char* noKegRegister = "Для разливного пива настройте АТОЛ или ШТРИХ/POSCENTER для юр. лица товара.";
 inline constexpr const char* chooseTapTitle = "Выберите кран";
 inline constexpr const char* chooseTapForDrink = "Выберите кран для этого напитка.";
@@ -145,7 +144,6 @@ inline constexpr const char* scanMarkedProduct = "Это маркированн�
 inline constexpr const char* codeBeingChecked = "Код проверяется: ";
 inline constexpr const char* errorPrefix = "Ошибка: ";
 inline constexpr const char* chooseTapButton = "ВЫБРАТЬ КРАН";
-inline constexpr const char* checkChangeForbidden = "Изменение чека запрещено";
 }  // namespace marking_panel_texts
 
 }  // namespace zelmora::ui

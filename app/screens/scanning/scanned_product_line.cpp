@@ -17,7 +17,7 @@ QString scan_texts::productNotFound(const QString& key) {
 
 std::optional<QString> scanBlockText(AppStateModel& state, const sales::Check& check) {
   if (const auto issue = state.getCheckIssue(check)) return checks::checkIssueReasonMessage(*issue);
-  if (state.isCheckPaymentPending(check.checkTechnicalName)) return QString::fromUtf8(scan_texts::paymentPending);
+  if (state.isCheckPaymentPending(check.checkTechnicalName)) return QString::fromUtf8(checks::texts::cardPaymentPending);
   return std::nullopt;
 }
 
@@ -34,7 +34,7 @@ std::shared_ptr<sales::Product> scannedLine(const sales::Product& product, const
 
 QCoro::Task<std::optional<QString>> addScannedLine(AppStateModel& state, std::shared_ptr<sales::Check> check,
                                                    std::shared_ptr<sales::Product> line) {
-  const QString forbidden = QString::fromUtf8(scan_texts::checkChangeForbidden);
+  const QString forbidden = QString::fromUtf8(check_editing::texts::checkChangeForbidden);
   // The selector's add guards hold for scans too, before anything changes.
   if (!check || !state.canAddOrRemoveProductsToCheck()) co_return forbidden;
   const bool tableCheck = check->tableName.has_value();

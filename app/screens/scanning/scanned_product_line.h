@@ -32,8 +32,6 @@ QCoro::Task<std::optional<QString>> addScannedLine(AppStateModel& state, std::sh
                                                    std::shared_ptr<sales::Product> line);
 
 namespace scan_texts {
-inline constexpr const char* paymentPending = "Ожидается подтверждение оплаты чека.";
-inline constexpr const char* checkChangeForbidden = "Изменение чека запрещено";
 // "Товар с артикулом " + key + " не найден."
 QString productNotFound(const QString& key);
 }  // namespace scan_texts
