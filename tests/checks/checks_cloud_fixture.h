@@ -5,32 +5,23 @@
 
 #include "state/checks_test_support.h"
 #include "services/cloud/cloud_settings.h"
-#include "services/cloud/interceptor_http_client.h"
-#include "support/cloud_stand_in_settings.h"
+#include "support/cloud_stand_ins.h"
 
 namespace zelmora::testing {
 
-class ChecksCloudFixture : public ChecksFixture {
+class ChecksCloudFixture : public ChecksFixture, public CloudStandInsHolder {
  protected:
   void TearDown() override {
     ChecksFixture::TearDown();  // lets started writes finish first
     cloud::setCloudSettings(cloud::CloudSettings::defaults());
   }
   void startLoopbackCloud() {
-    cloud::InterceptorHttpClient::clearApiHealth();
-    ASSERT_NE(internet.start(), 0);
-    ASSERT_NE(cloudApi.start(), 0);
-    ASSERT_NE(publicApi.start(), 0);
-    cloud::setCloudSettings(standInCloudSettings(cloudApi, publicApi, internet));
-    standin::installRegisteredEndpoints(cloudApi, publicApi);
+    ASSERT_NO_FATAL_FAILURE(startCloudStandIns());
+    standin::installRegisteredEndpoints(mobile, publicApi);
     runVoidTask(box(store::boxes::cloudInformationBox)
-                    .safePut(QStringLiteral("cloudApiUrl"), store::Value(cloudApi.host())));
+                    .safePut(QStringLiteral("cloudApiUrl"), store::Value(mobile.host())));
     state->_loadCachedApiEndpoints();
   }
-
-  standin::CloudStandIn internet;
-  standin::CloudStandIn cloudApi;
-  standin::CloudStandIn publicApi;
 };
 
 }  // namespace zelmora::testing

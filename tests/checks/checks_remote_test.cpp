@@ -46,7 +46,7 @@ class ChecksRemoteTest : public ChecksCloudFixture {
   bool mediumPassBroughtForward() const { return state->nextMediumSyncAt() == appClock().nowUtc(); }
   void startCloud() {
     ASSERT_NO_FATAL_FAILURE(startLoopbackCloud());
-    ASSERT_EQ(state->mobileApiHost(), cloudApi.host());
+    ASSERT_EQ(state->mobileApiHost(), mobile.host());
     runVoidTask(box(store::boxes::cloudInformationBox).safePut(QStringLiteral("staffToken"), store::Value("st")));
   }
   CheckPtr received(const char* name, std::optional<double> number, std::optional<DateTime> makeUntil = {}) {
@@ -182,14 +182,14 @@ TEST_F(ChecksRemoteTest, UnreachableRelayBoxIsMarked) {
 
 TEST_F(ChecksRemoteTest, KitchenPageLimits) {
   startCloud();
-  auto& data = standin::cloudChecks(cloudApi);
+  auto& data = standin::cloudChecks(mobile);
   for (int i = 0; i < 60; ++i) {
     CheckPtr c = received(QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')).toLatin1().constData(), 1);
     c->kitchenSortDateTime = DateTime::utc(2024, 3, 5, 8, 0).addMinutes(i);
     data.kitchenChecks.push_back(asReceived(c));
   }
   auto lastLimit = [&] {
-    return cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).last().query.queryItemValue(
+    return mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).last().query.queryItemValue(
         QStringLiteral("limit"));
   };
   runVoidTask(state->loadRecentChecks());
@@ -204,7 +204,7 @@ TEST_F(ChecksRemoteTest, KitchenPageLimits) {
   EXPECT_TRUE(state->recentChecksHasNewer());
 
   runVoidTask(state->loadRecentChecks());  // ignored once an older page was loaded
-  EXPECT_EQ(cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).size(), 2);
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).size(), 2);
 
   runVoidTask(state->loadRecentChecks(QStringLiteral("newer")));
   EXPECT_TRUE(state->recentChecksAtHead());
@@ -221,7 +221,7 @@ TEST_F(ChecksRemoteTest, KitchenInitialReloadLimits) {
     const char* limit;
   };
   const Case cases[] = {{50, "36"}, {10, "24"}, {30, "30"}};
-  auto& data = standin::cloudChecks(cloudApi);
+  auto& data = standin::cloudChecks(mobile);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed);
     data.kitchenChecks.clear();
@@ -237,7 +237,7 @@ TEST_F(ChecksRemoteTest, KitchenInitialReloadLimits) {
     while (state->recentChecksHasNewer()) runVoidTask(state->loadRecentChecks(QStringLiteral("newer")));
     ASSERT_EQ(int(state->recentChecks().size()), c.listed);
     runVoidTask(state->loadRecentChecks());
-    EXPECT_EQ(cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).last().query.queryItemValue(
+    EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).last().query.queryItemValue(
                   QStringLiteral("limit")),
               QString::fromLatin1(c.limit));
   }
@@ -245,11 +245,11 @@ TEST_F(ChecksRemoteTest, KitchenInitialReloadLimits) {
 
 TEST_F(ChecksRemoteTest, AnswerAfterAResetIsDropped) {
   startCloud();
-  auto& data = standin::cloudChecks(cloudApi);
+  auto& data = standin::cloudChecks(mobile);
   CheckPtr k = received("old_org", 1);
   k->kitchenSortDateTime = DateTime::utc(2024, 3, 5, 8, 0);
   data.kitchenChecks.push_back(asReceived(k));
-  cloudApi.http().queue("GET", QStringLiteral("/checksForKitchenV2"),
+  mobile.http().queue("GET", QStringLiteral("/checksForKitchenV2"),
                         HttpAnswer{.status = 200,
                                    .body = QByteArray::fromStdString(
                                        Json{{"statusCode", 200}, {"checks", {asReceived(k)}}}.dump()),
@@ -261,7 +261,7 @@ TEST_F(ChecksRemoteTest, AnswerAfterAResetIsDropped) {
     done = true;
   };
   auto task = body();
-  ASSERT_TRUE(waitUntil([&] { return !cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty(); }));
   const qint64 generation = state->recentChecksGeneration();
   state->resetKitchenPagination();  // the organization was switched
   EXPECT_GT(state->recentChecksGeneration(), generation);
@@ -272,7 +272,7 @@ TEST_F(ChecksRemoteTest, AnswerAfterAResetIsDropped) {
 
 TEST_F(ChecksRemoteTest, KitchenPageTiesAreOrderedByIdGreaterFirst) {
   startCloud();
-  auto& data = standin::cloudChecks(cloudApi);
+  auto& data = standin::cloudChecks(mobile);
   for (const char* n : {"a", "c", "b"}) {
     CheckPtr k = received(n, 1);
     k->kitchenSortDateTime = DateTime::utc(2024, 3, 5, 8, 0);
@@ -286,7 +286,7 @@ TEST_F(ChecksRemoteTest, KitchenPageTiesAreOrderedByIdGreaterFirst) {
 
 TEST_F(ChecksRemoteTest, FallbackRestoreReportsItsOutcome) {
   startCloud();
-  auto& data = standin::cloudChecks(cloudApi);
+  auto& data = standin::cloudChecks(mobile);
   data.fallbackChecks = {asReceived(received("f1", 2)), asReceived(received("f2", 2))};
   save(makeCheck(QStringLiteral("f2"), 7));  // newer locally: kept
 

@@ -39,12 +39,12 @@ class JournalCloudFixture : public ChecksCloudFixture {
     ChecksCloudFixture::SetUp();
     startLoopbackCloud();
   }
-  standin::CloudJournal& journal() { return standin::cloudJournal(cloudApi); }
+  standin::CloudJournal& journal() { return standin::cloudJournal(mobile); }
   void putCloud(const CheckPtr& c) { journal().checks.push_back(asCloudCheck(c)); }
-  int journalRequests() { return int(cloudApi.http().requestsTo(QStringLiteral("/checksV2")).size()); }
+  int journalRequests() { return int(mobile.http().requestsTo(QStringLiteral("/checksV2")).size()); }
   // Query keys of the last /checksV2 request, in order.
   QStringList lastJournalQueryKeys() {
-    const auto requests = cloudApi.http().requestsTo(QStringLiteral("/checksV2"));
+    const auto requests = mobile.http().requestsTo(QStringLiteral("/checksV2"));
     QStringList keys;
     if (requests.isEmpty()) return keys;
     // The cloud client's own key comes first.

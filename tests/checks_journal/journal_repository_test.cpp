@@ -28,10 +28,10 @@ class JournalRepositoryTest : public JournalCloudFixture {
     return q;
   }
   std::optional<checks::JournalPage> page(checks::ChecksV2Query q) {
-    return runTask(state->checksRepository().loadChecksV2ByToken(cloudApi.host(), std::move(q))).value_or(std::nullopt);
+    return runTask(state->checksRepository().loadChecksV2ByToken(mobile.host(), std::move(q))).value_or(std::nullopt);
   }
   Json statistics(int mode) {
-    return runTask(state->checksRepository().loadStatisticsByToken(cloudApi.host(), DateTime::local(2024, 3, 5, 23),
+    return runTask(state->checksRepository().loadStatisticsByToken(mobile.host(), DateTime::local(2024, 3, 5, 23),
                                                                    std::nullopt, Json(true), mode,
                                                                    DateTime::local(2024, 3, 5)))
         .value_or(Json("no answer"));
@@ -76,7 +76,7 @@ TEST_F(JournalRepositoryTest, JournalQueryKeys) {
     ASSERT_TRUE(page(q));
     EXPECT_EQ(lastJournalQueryKeys(), c.keys);
   }
-  const auto sent = cloudApi.http().requestsTo(QStringLiteral("/checksV2")).back().query;
+  const auto sent = mobile.http().requestsTo(QStringLiteral("/checksV2")).back().query;
   EXPECT_EQ(sent.queryItemValue(QStringLiteral("startDate"), QUrl::FullyDecoded), QStringLiteral("2024-03-05 00:00:00.000"));
   EXPECT_EQ(sent.queryItemValue(QStringLiteral("endDate"), QUrl::FullyDecoded), QStringLiteral("2024-03-05 23:59:59.999"));
   EXPECT_EQ(sent.queryItemValue(QStringLiteral("searchText"), QUrl::FullyDecoded), QStringLiteral("борщ 2"));
@@ -103,7 +103,7 @@ TEST_F(JournalRepositoryTest, JournalReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.answer) cloudApi.http().queue("GET", QStringLiteral("/checksV2"), *c.answer);
+    if (c.answer) mobile.http().queue("GET", QStringLiteral("/checksV2"), *c.answer);
     const auto p = page(query());
     ASSERT_EQ(p.has_value(), c.page);
     if (p) {
@@ -134,7 +134,7 @@ TEST_F(JournalRepositoryTest, StatisticsAcceptance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    cloudApi.http().queue("GET", QStringLiteral("/statistics"), rawAnswer(c.body, c.status));
+    mobile.http().queue("GET", QStringLiteral("/statistics"), rawAnswer(c.body, c.status));
     EXPECT_EQ(statistics(0), c.expected);
   }
   struct Period {
@@ -144,7 +144,7 @@ TEST_F(JournalRepositoryTest, StatisticsAcceptance) {
   for (const Period& p : {Period{0, "today"}, Period{1, "yesterday"}, Period{2, nullptr}}) {
     SCOPED_TRACE(p.mode);
     ASSERT_TRUE(statistics(p.mode).is_object());
-    const auto q = cloudApi.http().requestsTo(QStringLiteral("/statistics")).back().query;
+    const auto q = mobile.http().requestsTo(QStringLiteral("/statistics")).back().query;
     EXPECT_EQ(q.hasQueryItem(QStringLiteral("period")), p.period != nullptr);
     if (p.period) {
       EXPECT_EQ(q.queryItemValue(QStringLiteral("period")), QLatin1String(p.period));
@@ -158,21 +158,21 @@ TEST_F(JournalRepositoryTest, StatisticsAcceptance) {
 TEST_F(JournalRepositoryTest, DeliveryStatisticsAndHistory) {
   auto delivery = [&] {
     return runTask(state->checksRepository().loadDeliveryStatisticsByToken(
-                       cloudApi.host(), DateTime::local(2024, 3, 5, 23), QStringLiteral("org1"), DateTime::local(2024, 3, 5)))
+                       mobile.host(), DateTime::local(2024, 3, 5, 23), QStringLiteral("org1"), DateTime::local(2024, 3, 5)))
         .value_or(Json("no answer"));
   };
-  cloudApi.http().queue("GET", QStringLiteral("/statisticsDelivery"), rawAnswer(R"({"statusCode":403})"));
+  mobile.http().queue("GET", QStringLiteral("/statisticsDelivery"), rawAnswer(R"({"statusCode":403})"));
   EXPECT_EQ(delivery(), Json::parse(R"({"statusCode":403})"));  // any content of a 200 reply
-  cloudApi.http().queue("GET", QStringLiteral("/statisticsDelivery"), rawAnswer("{}", 403));
+  mobile.http().queue("GET", QStringLiteral("/statisticsDelivery"), rawAnswer("{}", 403));
   EXPECT_EQ(delivery(), Json(nullptr));
-  cloudApi.http().queue("GET", QStringLiteral("/statisticsDelivery"), rawAnswer("oops"));
+  mobile.http().queue("GET", QStringLiteral("/statisticsDelivery"), rawAnswer("oops"));
   EXPECT_EQ(delivery(), Json("CONNECTION_ERROR"));
-  EXPECT_EQ(cloudApi.http().requestsTo(QStringLiteral("/statisticsDelivery")).back().query.queryItemValue(
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/statisticsDelivery")).back().query.queryItemValue(
                 QStringLiteral("organizationId")),
             QStringLiteral("org1"));
 
   auto history = [&] {
-    return runTask(state->checksRepository().fetchCheckHistory(cloudApi.host(), QStringLiteral("c1")))
+    return runTask(state->checksRepository().fetchCheckHistory(mobile.host(), QStringLiteral("c1")))
         .value_or(std::nullopt);
   };
   journal().histories[QStringLiteral("c1")] = Json::parse(R"([{"type":"CHECK_PAY"}])");
@@ -190,10 +190,10 @@ TEST_F(JournalRepositoryTest, DeliveryStatisticsAndHistory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.answer) cloudApi.http().queue("GET", QStringLiteral("/checkHistory"), *c.answer);
+    if (c.answer) mobile.http().queue("GET", QStringLiteral("/checkHistory"), *c.answer);
     EXPECT_EQ(history(), c.expected);
   }
-  const auto q = cloudApi.http().requestsTo(QStringLiteral("/checkHistory")).back().query;
+  const auto q = mobile.http().requestsTo(QStringLiteral("/checkHistory")).back().query;
   EXPECT_EQ(q.queryItemValue(QStringLiteral("checkTechnicalName")), QStringLiteral("c1"));
   EXPECT_EQ(q.queryItemValue(QStringLiteral("includeRelated")), QStringLiteral("true"));
 }

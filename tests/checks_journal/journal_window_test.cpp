@@ -54,7 +54,7 @@ TEST_F(JournalWindowTest, FortyFiveLocalChecksPageLocallyBeforeTheCloud) {
   // Beyond the local checks the cloud is asked, from the window's last check.
   ASSERT_TRUE(runVoidTask(w->_loadChecksPage(QStringLiteral("older"))));
   EXPECT_EQ(journalRequests(), 1);
-  const auto q = cloudApi.http().requestsTo(QStringLiteral("/checksV2")).back().query;
+  const auto q = mobile.http().requestsTo(QStringLiteral("/checksV2")).back().query;
   EXPECT_EQ(q.queryItemValue(QStringLiteral("direction")), QStringLiteral("older"));
   EXPECT_EQ(q.queryItemValue(QStringLiteral("cursorCheckTechnicalName")), QStringLiteral("L044"));
   EXPECT_EQ(q.queryItemValue(QStringLiteral("cursorPhase")), QStringLiteral("closed"));
@@ -139,7 +139,7 @@ TEST_F(JournalWindowTest, FiltersAndOrder) {
   auto w = window();
   ASSERT_TRUE(runVoidTask(w->loadChecks(true)));
   EXPECT_EQ(namesOf(w->checks()), (QStringList{"open", "b", "a"}));
-  EXPECT_EQ(cloudApi.http().requestsTo(QStringLiteral("/checksV2")).back().query.queryItemValue(
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksV2")).back().query.queryItemValue(
                 QStringLiteral("openedById")),
             QStringLiteral("staff1"));
 }
@@ -164,7 +164,7 @@ TEST_F(JournalWindowTest, SearchPagesKeepTheirCursors) {
   ASSERT_TRUE(runVoidTask(w->_loadChecksPage(QStringLiteral("older"))));
   EXPECT_EQ(w->checks().size(), 40u);
   EXPECT_FALSE(w->hasOlder());
-  const auto q = cloudApi.http().requestsTo(QStringLiteral("/checksV2")).back().query;
+  const auto q = mobile.http().requestsTo(QStringLiteral("/checksV2")).back().query;
   EXPECT_EQ(q.queryItemValue(QStringLiteral("cursorCheckTechnicalName")), QStringLiteral("S029"));
   EXPECT_EQ(q.queryItemValue(QStringLiteral("searchText"), QUrl::FullyDecoded), QStringLiteral("двер"));
 
@@ -181,7 +181,7 @@ TEST_F(JournalWindowTest, ASearchTextDropsTheRunningLoad) {
   slow.status = 200;
   slow.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
   slow.body = R"({"statusCode":200,"checks":[],"hasMore":false})";
-  cloudApi.http().queue("GET", QStringLiteral("/checksV2"), slow);
+  mobile.http().queue("GET", QStringLiteral("/checksV2"), slow);
   auto w = window();
   QCoro::Task<void> load = w->loadChecks(true);
   EXPECT_TRUE(w->isLoading());

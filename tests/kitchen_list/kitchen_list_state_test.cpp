@@ -66,7 +66,7 @@ class KitchenListTest : public ChecksCloudFixture {
     ASSERT_TRUE(kKitchenZoneSet);
     startLoopbackCloud();
   }
-  int historyRequests() { return int(cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).size()); }
+  int historyRequests() { return int(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).size()); }
   // `count` local checks printed a minute apart, the newest `newestMinutesAgo` ago: L000 newest.
   void saveLocal(int count, int newestMinutesAgo = 1) {
     for (int i = 0; i < count; ++i) {
@@ -75,7 +75,7 @@ class KitchenListTest : public ChecksCloudFixture {
   }
   // `count` cloud checks older than every local one: H000 newest.
   void putHistory(int count, DateTime newest) {
-    auto& data = standin::cloudChecks(cloudApi);
+    auto& data = standin::cloudChecks(mobile);
     for (int i = 0; i < count; ++i) {
       CheckPtr c = kitchenCheck(QStringLiteral("H%1").arg(i, 3, 10, QChar(u'0')), newest.addMinutes(-i));
       c->kitchenSortDateTime = c->productsDateTimes[0]->productPrintedDateTime;
@@ -281,14 +281,14 @@ TEST_F(KitchenListTest, HistoryCompletesTheLocalChecks) {
   EXPECT_EQ(state->recentChecks()[5]->checkTechnicalName, QStringLiteral("H000"));
   EXPECT_EQ(historyRequests(), 1);
   EXPECT_EQ(state->kitchenHistoryCursorId(), QStringLiteral("id_H023"));
-  const auto first = cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).first().query;
+  const auto first = mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).first().query;
   EXPECT_EQ(first.queryItemValue(QStringLiteral("cursorId")), QStringLiteral("ffffffffffffffffffffffff"));
   EXPECT_EQ(first.queryItemValue(QStringLiteral("direction")), QStringLiteral("older"));
   EXPECT_EQ(first.queryItemValue(QStringLiteral("limit")), QStringLiteral("24"));
   // Older: the next page from the stored cursor.
   runVoidTask(state->loadKitchenChecksPage(QStringLiteral("older")));
   EXPECT_EQ(state->recentChecks().size(), 48u);
-  EXPECT_EQ(cloudApi.http().requestsTo(QStringLiteral("/checksForKitchenV2")).last().query.queryItemValue(
+  EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).last().query.queryItemValue(
                 QStringLiteral("cursorId")),
             QStringLiteral("id_H023"));
   EXPECT_TRUE(state->recentChecksHasOlder());
@@ -300,9 +300,9 @@ TEST_F(KitchenListTest, HistoryStopsOnARepeatedCursorAndKeepsQueuedFinishes) {
   // The cloud answers the same page whatever the cursor.
   const Json page = {{"statusCode", 200},
                      {"hasMore", true},
-                     {"checks", Json::array({standin::cloudChecks(cloudApi).kitchenChecks[0]})}};
+                     {"checks", Json::array({standin::cloudChecks(mobile).kitchenChecks[0]})}};
   for (int i = 0; i < 3; ++i) {
-    cloudApi.http().queue("GET", QStringLiteral("/checksForKitchenV2"),
+    mobile.http().queue("GET", QStringLiteral("/checksForKitchenV2"),
                           standin::HttpAnswer::json(QByteArray::fromStdString(page.dump())));
   }
   runVoidTask(state->loadKitchenChecksPage());
