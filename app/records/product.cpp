@@ -205,10 +205,14 @@ Json Product::toJson() const {
   return w.take();
 }
 
-std::shared_ptr<Product> Product::makeCopy() const {
+std::shared_ptr<Product> Product::makeCopy() const { return copied(true); }
+
+std::shared_ptr<Product> Product::makeRepricingCopy() const { return copied(false); }
+
+std::shared_ptr<Product> Product::copied(bool ownAvailableDiscounts) const {
   auto p = std::make_shared<Product>(ListsLeftOut{}, *this);
   p->modifiers = copyModifiers(modifiers);
-  p->discountsAvailable = copyDiscounts(discountsAvailable);
+  p->discountsAvailable = ownAvailableDiscounts ? copyDiscounts(discountsAvailable) : discountsAvailable;
   if (appliedDiscount) p->appliedDiscount = appliedDiscount->makeCopy();
   if (appliedDiscounts) p->appliedDiscounts = copyDiscounts(*appliedDiscounts);
   if (!p->ingredients) p->ingredients = std::make_shared<const Json>(Json::array());

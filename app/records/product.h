@@ -102,6 +102,7 @@ class Product : public ProductFields {
   struct ListsLeftOut {
     explicit ListsLeftOut() = default;
   };
+  std::shared_ptr<Product> copied(bool ownAvailableDiscounts) const;
 
  public:
   DiscountList discountsAvailable;
@@ -116,6 +117,9 @@ class Product : public ProductFields {
   // An independent copy: groups, discounts and lists are new; the shared maps,
   // kcalDetails, giftCertificatePurchase and the marking-code objects are not.
   std::shared_ptr<Product> makeCopy() const;
+  // As makeCopy, but the copy lists this line's available-discount records
+  // themselves: for re-priced lines, as pricing never changes those in place.
+  std::shared_ptr<Product> makeRepricingCopy() const;
 
   // A whole real (2.0) is stored as the integer 2; anything else unchanged.
   void setQuantity(const std::optional<Number>& value);

@@ -1,5 +1,7 @@
 #include "pricing_fixture.h"
 
+#include "utils/json.h"
+
 using namespace zelmora;
 using namespace zelmora::pricing;
 using namespace zelmora::pricing::testing;
@@ -161,6 +163,43 @@ TEST(StackedDiscounts, RefreshLeavesTheCheckAloneOnRefusal) {
   EXPECT_FALSE(refusalOf([&] { e._refreshStackedPrices(*ch); }).isEmpty());
   EXPECT_EQ(ch->productsOrdered[0].get(), before.get());
   EXPECT_FALSE(before->priceWithDiscounts.has_value());
+}
+
+// A refusal after the merge of fiscal parts or after prices were written puts
+// back the check's own lines and selections, as they were.
+TEST(StackedDiscounts, RefreshPutsBackTheCheckOnALateRefusal) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<sales::Check>()> make;
+  };
+  // Two check reductions of 150 each over the lines' 200.
+  const auto reduced = [](std::shared_ptr<sales::Check> c) {
+    auto a = discount("r1", "reduction", 150), b = discount("r2", "reduction", 150);
+    for (const auto& l : c->productsOrdered) l->discountsAvailable = {a->makeCopy(), b->makeCopy()};
+    c->appliedDiscounts = sales::DiscountList{a, b};
+    return c;
+  };
+  const Case cases[] = {
+      {"one line", [&] { return reduced(stackedCheck({line("L", 2, 100)})); }},
+      {"a line stored as two fiscal parts",
+       [&] {
+         auto second = line("L", 1, 100);
+         second->uniqueIdInCheck = QStringLiteral("L:fiscal:1");
+         return reduced(stackedCheck({line("L", 1, 100), second}));
+       }},
+  };
+  auto e = engine();
+  for (const auto& c : cases) {
+    auto ch = c.make();
+    const auto lines = ch->productsOrdered;
+    const auto selections = *ch->appliedDiscounts;
+    const auto written = jsonText(ch->toJson());
+    EXPECT_EQ(refusalOf([&] { e._refreshStackedPrices(*ch); }), t(texts::allocationFailed)) << c.name;
+    EXPECT_EQ(ch->productsOrdered, lines) << c.name;
+    ASSERT_TRUE(ch->appliedDiscounts.has_value()) << c.name;
+    EXPECT_EQ(*ch->appliedDiscounts, selections) << c.name;
+    EXPECT_EQ(jsonText(ch->toJson()), written) << c.name;
+  }
 }
 
 TEST(StackedDiscounts, LinePriceIncludingCheckReductions) {

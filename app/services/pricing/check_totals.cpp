@@ -2,6 +2,7 @@
 // discounts of the single-discount mode, promo coupons and online quotes.
 
 #include "services/pricing/fiscal_cents.h"
+#include "services/pricing/line_fields.h"
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
 #include "services/pricing/pricing_memo.h"
@@ -62,7 +63,7 @@ double PricingEngine::getCheckTotal(const CheckPtr& checkPtr) const {
     if (auto found = discountById(*check.foundDiscountId)) check.appliedDiscount = found;
   }
   try {
-    auto copy = check.makeCopy();
+    auto copy = repricingCopy(check);
     const auto reckoning = reckonFiscalPositions(*copy);
     std::vector<qint64> nets;
     nets.reserve(reckoning.positions.size() + 2);

@@ -202,7 +202,7 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
 
     if (!isWhole(lineQuantity)) {
       // Sold by parts: one copy, unit prices in floating point.
-      auto copy = line->makeCopy();
+      auto copy = line->makeRepricingCopy();
       if (linePosition) {
         const double unit = (double(linePosition->netCents) / 100) / linePosition->quantity;
         if (unit > applyProductMaximumRetailPrice(*copy, unit)) refuse(texts::priceAboveMrp);
@@ -275,7 +275,7 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
         if (armed) now();
       }
     } putBack{groups, sourceOptions, distinct};
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) parts.push_back(i == 0 && ownLines ? line : line->makeCopy());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) parts.push_back(i == 0 && ownLines ? line : line->makeRepricingCopy());
     if (!ownLines && putBack.armed) putBack.now();
     if (ownLines && !ownRecords && line->appliedDiscounts)
       line->appliedDiscounts = s::copyDiscounts(*line->appliedDiscounts);

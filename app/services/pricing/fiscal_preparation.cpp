@@ -106,7 +106,7 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   validateGiftCertificates(check);
   if (hasCommittedPayment(check) || hasPendingGiftPayment(check)) return;
 
-  auto copy = check.makeCopy();
+  auto copy = repricingCopy(check);
   auto reckoning = reckonFiscalPositions(*copy);
   auto& positions = reckoning.positions;
   _reduceFiscalLines(positions, reckoning.amount);
@@ -130,7 +130,7 @@ void PricingEngine::applyCertificateToFiscalGroup(double amount, s::Check& check
   }
   if (amount == 0) return;
 
-  auto copy = check.makeCopy();
+  auto copy = repricingCopy(check);
   const int number = int(group.fiscalGroupNumber.toInt());
   std::vector<FiscalLine> positions;
   for (auto& p : buildFiscalLines(*copy))

@@ -4,9 +4,12 @@
 
 #include "services/pricing/record_access.h"
 
+#include "records/check.h"
 #include "records/product.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace zelmora::pricing::detail {
 
@@ -35,6 +38,27 @@ inline void appendCodes(sales::Product& into, const sales::Product& from) {
   auto objects = items(into.kmCodesObjects);
   for (const auto& c : items(from.kmCodesObjects)) objects.push_back(c);
   into.kmCodesObjects = objects;
+}
+
+// A copy of the check whose lines are to be re-priced and handed back: as
+// makeCopy, but its lines are copied by makeRepricingCopy. The check is
+// copied while its lines are held aside, so they are copied once.
+inline std::shared_ptr<sales::Check> repricingCopy(sales::Check& check) {
+  sales::ProductList lines;
+  std::swap(lines, check.productsOrdered);
+  struct PutBack {
+    sales::ProductList& lines;
+    sales::ProductList& into;
+    ~PutBack() { std::swap(lines, into); }
+  };
+  std::shared_ptr<sales::Check> copy;
+  {
+    const PutBack putBack{lines, check.productsOrdered};
+    copy = check.makeCopy();
+  }
+  copy->productsOrdered.reserve(check.productsOrdered.size());
+  for (const auto& line : check.productsOrdered) copy->productsOrdered.push_back(line->makeRepricingCopy());
+  return copy;
 }
 
 }  // namespace zelmora::pricing::detail

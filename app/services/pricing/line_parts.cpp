@@ -90,7 +90,7 @@ std::vector<std::shared_ptr<s::Product>> splitProductForStackedDiscounts(const s
   const std::vector<double> cuts(points.begin(), points.end());
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     const double from = cuts[i], to = cuts[i + 1];
-    auto part = line.makeCopy();
+    auto part = line.makeRepricingCopy();
     part->uniqueIdInCheck = i == 0 ? baseId : baseId + QStringLiteral(":discount:") + unitIndexText(from);
     setQuantity(*part, to - from);
     part->priceWithDiscounts.reset();
@@ -388,7 +388,7 @@ void _coalesceFiscalParts(s::Check& check) {
         lines.push_back(line);
         continue;
       }
-      auto whole = line->makeCopy();
+      auto whole = line->makeRepricingCopy();
       mergeOptions(*whole);
       lines.push_back(whole);
       continue;
@@ -404,7 +404,7 @@ void _coalesceFiscalParts(s::Check& check) {
       appendCodes(into, *line);
       continue;
     }
-    auto copy = line->makeCopy();
+    auto copy = line->makeRepricingCopy();
     mergeOptions(*copy);
     if (leader == leaders.constEnd()) {
       copy->uniqueIdInCheck = base;

@@ -5,6 +5,8 @@
 
 #include "services/pricing/pricing_engine.h"
 
+#include "records/check.h"
+
 #include <QHash>
 #include <QString>
 
@@ -42,7 +44,7 @@ struct StackedPass {
   bool allGifts = false;
 
   // The bare check the component prices are asked of, and its guard answers.
-  std::shared_ptr<sales::Check> componentCheck;
+  std::optional<sales::Check> componentCheck;
   bool componentFrozen = false;
   bool componentCommitted = false;
 

@@ -116,15 +116,14 @@ namespace {
 // The bare check whose single-discount rules give a component price: only the
 // guest's personal discount, an automatic single discount and the retail cap
 // reach it.
-std::shared_ptr<s::Check> componentCheckOf(const s::Check& check) {
-  auto temp = std::make_shared<s::Check>();
-  temp->checkHumanName = check.checkHumanName;
-  temp->checkTechnicalName = check.checkTechnicalName;
-  temp->cloudPrefix = check.cloudPrefix;
-  temp->appliedPersonalDiscount = check.appliedPersonalDiscount;
-  temp->selectedPromocodeId = check.selectedPromocodeId;
-  temp->appliedGiftCents = 0;
-  return temp;
+// `temp` is a new check.
+void fillComponentCheck(s::Check& temp, const s::Check& check) {
+  temp.checkHumanName = check.checkHumanName;
+  temp.checkTechnicalName = check.checkTechnicalName;
+  temp.cloudPrefix = check.cloudPrefix;
+  temp.appliedPersonalDiscount = check.appliedPersonalDiscount;
+  temp.selectedPromocodeId = check.selectedPromocodeId;
+  temp.appliedGiftCents = 0;
 }
 
 }  // namespace
@@ -156,7 +155,7 @@ double PricingEngine::stackedComponentPrice(const LinePtr& linePtr, const s::Che
     if (pass && pass->strippedOf == &line) {
       stripped = pass->stripped;
     } else {
-      stripped = line.makeCopy();
+      stripped = line.makeRepricingCopy();
       stripped->appliedDiscount.reset();
       if (pass) {
         pass->strippedOf = &line;
@@ -167,7 +166,7 @@ double PricingEngine::stackedComponentPrice(const LinePtr& linePtr, const s::Che
   }
   if (pass) {
     if (!pass->componentCheck) {
-      pass->componentCheck = componentCheckOf(check);
+      fillComponentCheck(pass->componentCheck.emplace(), check);
       pass->componentFrozen = hasFrozenFiscalSnapshot(*pass->componentCheck);
       pass->componentCommitted = hasCommittedPayment(*pass->componentCheck);
     }
@@ -195,10 +194,11 @@ double PricingEngine::stackedComponentPrice(const LinePtr& linePtr, const s::Che
                    : singleDiscountLinePrice(priced, temp, pass->source);
     }
   } else {
-    const auto temp = componentCheckOf(check);
+    s::Check temp{};
+    fillComponentCheck(temp, check);
     const LinePtr priced = stripped ? stripped : linePtr;
-    r = modifier ? getModifierOptionPriceWithDiscount(priced, modifier, temp.get())
-                 : getProductPriceWithDiscount(priced, *temp);
+    r = modifier ? getModifierOptionPriceWithDiscount(priced, modifier, &temp)
+                 : getProductPriceWithDiscount(priced, temp);
   }
   qint64 a = centsOf(r, texts::badBasePrice);
   const qint64 b = centsOf(base, texts::badBasePrice);
@@ -413,31 +413,32 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
 }
 
 void PricingEngine::_refreshStackedPrices(s::Check& check) const {
-  // The calculation works on copies of the lines, but the merge of fiscal
-  // parts copies the lines it merges anyway: the check is copied without its
-  // lines, the parts are merged from the check's own records, and only the
-  // records the merge left as they were are copied after it.
-  auto copy = [&] {
+  // The calculation changes only the check's lines and selections, so it runs
+  // on the check itself with copies of those in place of its own, which are
+  // put back on a refusal. The merge of fiscal parts copies the lines it
+  // merges anyway: the parts are merged from the check's own records, and
+  // only the records the merge left as they were are copied after it.
+  struct PutBack {
+    s::Check& check;
     s::ProductList lines;
-    std::swap(lines, check.productsOrdered);
-    struct PutBack {
-      s::ProductList& lines;
-      s::ProductList& into;
-      ~PutBack() { std::swap(lines, into); }
-    } putBack{lines, check.productsOrdered};
-    return check.makeCopy();
-  }();
-  copy->productsOrdered = check.productsOrdered;
-  _coalesceFiscalParts(*copy);
+    std::optional<s::DiscountList> selections;
+    bool armed = true;
+    ~PutBack() {
+      if (!armed) return;
+      check.productsOrdered = std::move(lines);
+      check.appliedDiscounts = std::move(selections);
+    }
+  } putBack{check, check.productsOrdered, check.appliedDiscounts};
+  if (check.appliedDiscounts) check.appliedDiscounts = s::copyDiscounts(*check.appliedDiscounts);
+  _coalesceFiscalParts(check);
   std::vector<const s::Product*> own;
-  own.reserve(check.productsOrdered.size());
-  for (const auto& line : check.productsOrdered) own.push_back(line.get());
+  own.reserve(putBack.lines.size());
+  for (const auto& line : putBack.lines) own.push_back(line.get());
   std::sort(own.begin(), own.end());
-  for (auto& line : copy->productsOrdered)
-    if (std::binary_search(own.begin(), own.end(), line.get())) line = line->makeCopy();
-  calculateStackedPrices(*copy, false, true);
-  check.productsOrdered = std::move(copy->productsOrdered);
-  check.appliedDiscounts = std::move(copy->appliedDiscounts);
+  for (auto& line : check.productsOrdered)
+    if (std::binary_search(own.begin(), own.end(), line.get())) line = line->makeRepricingCopy();
+  calculateStackedPrices(check, false, true);
+  putBack.armed = false;
 }
 
 bool PricingEngine::_needsAllocatedDiscountPrices(const s::Check& check, const s::Product& line) {
