@@ -58,12 +58,8 @@ ChecksListWithRefresher::ChecksListWithRefresher(AppStateModel& model, Options o
     _journal->_handleScrollNotification(n);
   });
   _emptyText = makeListEmptyText(_scroll->content(), QStringLiteral("checksEmptyText"));
-  _newerPill = new KitchenEdgePill(this);
-  _newerPill->setObjectName(QStringLiteral("checksNewerPill"));
-  _olderPill = new KitchenEdgePill(this);
-  _olderPill->setObjectName(QStringLiteral("checksOlderPill"));
-  _newerPill->hide();
-  _olderPill->hide();
+  _newerPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("checksNewerPill"));
+  _olderPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("checksOlderPill"));
   _journal->setOnWindowStartsAtNewestChanged([this](bool atNewest) {
     if (_options.onWindowStartsAtNewestChanged) _options.onWindowStartsAtNewestChanged(atNewest);
   });

@@ -26,6 +26,13 @@ KitchenEdgePill::KitchenEdgePill(QWidget* parent) : QWidget(parent) {
   resize(0, 0);
 }
 
+KitchenEdgePill* KitchenEdgePill::hiddenAt(QWidget* parent, const QString& objectName) {
+  auto* pill = new KitchenEdgePill(parent);
+  pill->setObjectName(objectName);
+  pill->hide();
+  return pill;
+}
+
 QString KitchenEdgePill::text() const {
   const auto& t = l10n::l10n(this);
   switch (_content) {

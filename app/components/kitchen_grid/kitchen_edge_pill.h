@@ -19,6 +19,8 @@ class KitchenEdgePill final : public QWidget {
   enum class Content { none, pulling, loading, loaded };
 
   explicit KitchenEdgePill(QWidget* parent = nullptr);
+  // A pill named `objectName`, hidden until its list shows it.
+  static KitchenEdgePill* hiddenAt(QWidget* parent, const QString& objectName);
 
   // What the pill shows; `distance` is the pull, `count` the loaded checks.
   void present(Content content, double distance, int count, bool dark);

@@ -52,12 +52,8 @@ KitchenGrid::KitchenGrid(AppStateModel& model, QWidget* parent) : Screen(parent)
   _spinner = new LoadingWidget(36, 0, std::nullopt, this);
   _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
   _spinner->hide();
-  _newerPill = new KitchenEdgePill(this);
-  _newerPill->setObjectName(QStringLiteral("kitchenNewerPill"));
-  _olderPill = new KitchenEdgePill(this);
-  _olderPill->setObjectName(QStringLiteral("kitchenOlderPill"));
-  _newerPill->hide();
-  _olderPill->hide();
+  _newerPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("kitchenNewerPill"));
+  _olderPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("kitchenOlderPill"));
   _loadedBadgeTimer = &state().timer();
   listenTo(model);
   _build();
