@@ -9,6 +9,7 @@
 //   exchange->onFinished = [](const InPasTotalsResult& r) { ... };  // once
 //   exchange->start();
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -20,10 +21,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class PrinterDevice;
-}
 
 namespace zelmora::bank {
 

@@ -4,6 +4,7 @@
 // on a stored journal record, and the local checks and reservations it reads
 // from the store. No socket, no clock, no widgets.
 
+#include "records/sales_fwd.h"
 #include "services/bank/bank_terminal_service.h"
 #include "utils/json.h"
 
@@ -11,10 +12,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-}  // namespace zelmora::sales
 
 namespace zelmora::bank::direct {
 

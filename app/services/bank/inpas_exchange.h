@@ -18,6 +18,7 @@
 // time-out, a broken link, unreadable frames or a final reply without status
 // end as `unknownOutcome`: the card may have been charged.
 
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QObject>
@@ -27,10 +28,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class PrinterDevice;
-}
 
 namespace zelmora::bank {
 

@@ -3,6 +3,8 @@
 // terminal: the address check, the socket and its signals, and the close
 // that lets a last written byte (an EOT) go out before the socket goes.
 
+#include "records/sales_fwd.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -12,10 +14,6 @@
 
 class QObject;
 class QTcpSocket;
-
-namespace zelmora::sales {
-class PrinterDevice;
-}
 
 namespace zelmora::bank {
 

@@ -9,6 +9,7 @@
 //   auto connecting = connectSberTerminal(device);       // the demo for the demo device
 //   std::unique_ptr<QTcpSocket> socket = co_await std::move(connecting);
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -22,10 +23,6 @@
 
 class QTcpServer;
 class QTcpSocket;
-
-namespace zelmora::sales {
-class PrinterDevice;
-}
 
 namespace zelmora::bank {
 

@@ -11,6 +11,7 @@
 //   auto record = co_await recovery.step(session);     // one move of the state machine
 //   recovery.resumePending();                           // the small pass, not awaited
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -32,10 +33,6 @@ class PendingOperation;
 namespace zelmora::store {
 class Value;
 }  // namespace zelmora::store
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::bank {
 

@@ -3,18 +3,13 @@
 // catalog area implements it, so services below the state read the catalog
 // without knowing the state object.
 
+#include "records/sales_fwd.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
-
-namespace zelmora::sales {
-class Product;
-class ProductCategory;
-class Modifier;
-class Preparation;
-}  // namespace zelmora::sales
 
 namespace zelmora::catalog {
 

@@ -4,6 +4,7 @@
 // engine needs to quote the order.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 #include "services/pricing/pricing_engine.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -12,11 +13,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-class Discount;
-}  // namespace zelmora::sales
 
 namespace zelmora::check_editing {
 

@@ -5,6 +5,7 @@
 // line. Pure logic over the records and the pricing engine.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -13,13 +14,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Product;
-class Modifier;
-class Discount;
-}  // namespace zelmora::sales
 
 namespace zelmora::pricing {
 class PricingEngine;

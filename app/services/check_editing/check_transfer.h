@@ -3,6 +3,7 @@
 // yet to be created): computed on copies, nothing is saved. Fixed-amount check
 // reductions are shared between the two checks by exact cent allocation.
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -11,12 +12,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Product;
-class Discount;
-}  // namespace zelmora::sales
 
 namespace zelmora::pricing {
 class PricingEngine;

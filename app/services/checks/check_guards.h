@@ -3,17 +3,13 @@
 // from the check record alone. The state object's guards combine these with
 // the session, the loaded references and the payment recovery.
 
+#include "records/sales_fwd.h"
 #include "services/pricing/pricing_engine.h"
 
 #include <QString>
 
 #include <optional>
 #include <stdexcept>
-
-namespace zelmora::sales {
-class Check;
-class FiscalGroup;
-}  // namespace zelmora::sales
 
 namespace zelmora::checks {
 

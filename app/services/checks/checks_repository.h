@@ -6,6 +6,7 @@
 // Never throws to its callers: a failure is an empty optional (or an empty
 // list for the fallback file, or the text "CONNECTION_ERROR" for statistics).
 
+#include "records/sales_fwd.h"
 #include "services/cloud/lazy_cloud_client.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
@@ -18,10 +19,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::cloud {
 class HttpClient;

@@ -5,6 +5,7 @@
 // per-line kitchen timing records. Pure functions over the records.
 
 #include "records/product_date_times_object.h"
+#include "records/sales_fwd.h"
 #include "records/serving.h"
 #include "utils/date_time.h"
 
@@ -15,11 +16,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::checks {
 

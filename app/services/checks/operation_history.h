@@ -7,6 +7,7 @@
 //   HistoryLookups lookups{productName, discountById, "RUB"};
 //   std::vector<Json> entries = getOperationHistory(lookups, records, checkName, {}, &catalog);
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -17,9 +18,6 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora::sales {
-class Discount;
-}
 namespace zelmora::l10n {
 class AppLocalizations;
 }

@@ -2,15 +2,13 @@
 // Where the organization's relay box "Trellion" answers, and the cloud and
 // organization its check store serves (they travel in every check request).
 
+#include "records/sales_fwd.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class PrinterDevice;
-}
 
 namespace zelmora::checks {
 

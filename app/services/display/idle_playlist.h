@@ -4,16 +4,14 @@
 // a changed list, the key of the shown medium, the switch period and the
 // files a clean-up must keep.
 
+#include "records/sales_fwd.h"
+
 #include <QSet>
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Translation;
-}
 
 namespace zelmora::display {
 

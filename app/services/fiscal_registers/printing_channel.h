@@ -5,6 +5,7 @@
 // object's text or "FAIL"); the host may also answer with an error.
 
 #include "engine/encodable_value.h"
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -15,10 +16,6 @@
 
 namespace zelmora::engine {
 class BinaryMessenger;
-}
-
-namespace zelmora::sales {
-class PrinterDevice;
 }
 
 namespace zelmora::fiscal_registers {

@@ -3,16 +3,12 @@
 // is judged, the card part still to refund, and how a printed return or
 // correction is written into the check.
 
+#include "records/sales_fwd.h"
 #include "services/fiscal_return/fiscal_correction_groups.h"
 
 #include <QString>
 
 #include <optional>
-
-namespace zelmora::sales {
-class PrinterDevice;
-class ProductCategory;
-}  // namespace zelmora::sales
 
 namespace zelmora::fiscal_return {
 

@@ -4,14 +4,10 @@
 // over each.
 
 #include "records/guest_table.h"
+#include "records/sales_fwd.h"
 
 #include <memory>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class GuestHall;
-}  // namespace zelmora::sales
 
 namespace zelmora::floor_plan {
 

@@ -6,11 +6,8 @@
 
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
+#include "records/sales_fwd.h"
 #include "services/references/reference_repository.h"
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::floor_plan {
 

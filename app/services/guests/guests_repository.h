@@ -8,6 +8,7 @@
 // calls answer null then, the flag calls false. Only a 200 reply whose body
 // is not JSON raises (JsonReadError).
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -19,9 +20,6 @@
 
 namespace zelmora::cloud {
 class InterceptorHttpClient;
-}
-namespace zelmora::sales {
-class Guest;
 }
 
 namespace zelmora::guests {

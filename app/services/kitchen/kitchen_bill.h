@@ -6,6 +6,7 @@
 // flow itself is the kitchen send's (KitchenSend::executePrecheckPrinting,
 // printPrecheck, printReservation).
 
+#include "records/sales_fwd.h"
 #include "services/kitchen/kitchen_send.h"
 
 #include <QByteArray>
@@ -13,11 +14,6 @@
 namespace zelmora::pricing {
 class PricingEngine;
 }
-namespace zelmora::sales {
-class Discount;
-class Organization;
-class StaffMember;
-}  // namespace zelmora::sales
 
 namespace zelmora::kitchen {
 

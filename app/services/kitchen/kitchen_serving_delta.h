@@ -6,13 +6,9 @@
 // seating fields, is equal.
 
 #include "records/product.h"
+#include "records/sales_fwd.h"
 
 #include <QString>
-
-namespace zelmora::sales {
-class Check;
-class Number;
-}  // namespace zelmora::sales
 
 namespace zelmora::kitchen {
 

@@ -5,14 +5,11 @@
 
 #include "records/product.h"
 #include "records/product_date_times_object.h"
+#include "records/sales_fwd.h"
 
 #include <QString>
 
 #include <map>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::kitchen {
 

@@ -2,6 +2,7 @@
 // The measurement units a stock item may be counted in (portions are not
 // offered here).
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -9,10 +10,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace zelmora::sales {
-class MeasurementItem;
-}
 
 namespace zelmora::catalog {
 class Ingredient;

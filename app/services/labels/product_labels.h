@@ -5,6 +5,7 @@
 // kept in `dataBox` so that an interrupted print resumes without printing a
 // copy twice.
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -20,13 +21,6 @@
 namespace zelmora {
 class AsyncLock;
 }
-
-namespace zelmora::sales {
-class Check;
-class PrinterDevice;
-class Product;
-class ProductDateTimesObject;
-}  // namespace zelmora::sales
 
 namespace zelmora::catalog {
 class CatalogReader;

@@ -3,6 +3,7 @@
 // sticker as many times as asked on each printer in turn, counting what was
 // actually sent, so the page can say what was printed.
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -13,10 +14,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class PrinterDevice;
-}
 
 namespace zelmora::labels {
 

@@ -2,6 +2,7 @@
 // The texts of the production sticker and the raw-material sticker, built
 // from a produced or packed item and the catalog.
 
+#include "records/sales_fwd.h"
 #include "services/labels/label_raster.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -10,12 +11,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class MeasurementItem;
-class Preparation;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::catalog {
 class Ingredient;

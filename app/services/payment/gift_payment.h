@@ -9,6 +9,7 @@
 //                                                     returnedCents, returnCents);
 
 #include "records/fiscal_group.h"
+#include "records/sales_fwd.h"
 
 #include <QString>
 
@@ -17,10 +18,6 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::payment {
 

@@ -7,6 +7,7 @@
 #include "records/number.h"
 #include "records/product.h"
 #include "records/product_date_times_object.h"
+#include "records/sales_fwd.h"
 #include "services/checks/check_guards.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -21,19 +22,6 @@
 namespace zelmora {
 class PendingOperation;
 }
-
-namespace zelmora::sales {
-class BusinessUnit;
-class Check;
-class FiscalGroup;
-class ModifierOption;
-class PaymentMethod;
-class PrinterDevice;
-class ProductCategory;
-class Reservation;
-class Shift;
-class StaffMember;
-}  // namespace zelmora::sales
 
 namespace zelmora::bank {
 class TrellionPaymentRecovery;

@@ -3,16 +3,13 @@
 // receipt (SMS, e-mail) and the correction receipt with the lookup of the
 // corrected check by its fiscal sign, 500 ms after the last edit.
 
+#include "records/sales_fwd.h"
 #include "utils/clock.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora::payment {
 

@@ -6,14 +6,10 @@
 // or refused with an error text). A time-out or a crash leaves it, so a later
 // reprint asks the cashier first.
 
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
-
-namespace zelmora::sales {
-class Check;
-class FiscalGroup;
-}  // namespace zelmora::sales
 
 namespace zelmora::payment {
 

@@ -7,6 +7,7 @@
 // their amounts change in place.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 
 #include <QString>
 
@@ -14,10 +15,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class PaymentMethod;
-}
 
 namespace zelmora::payment {
 

@@ -5,11 +5,8 @@
 // bonus amount's kind (integer or decimal) lives here, since the state
 // holds it as a plain number.
 
+#include "records/sales_fwd.h"
 #include "services/payment/tender_entry.h"
-
-namespace zelmora::sales {
-class FiscalGroup;
-}
 
 namespace zelmora::payment {
 

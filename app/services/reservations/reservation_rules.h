@@ -3,17 +3,13 @@
 // the venue's time zone come in, so the rules read the same on a terminal in
 // any zone.
 
+#include "records/sales_fwd.h"
 #include "utils/date_time.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-namespace zelmora::sales {
-class Check;
-class Reservation;
-}  // namespace zelmora::sales
 
 namespace zelmora::reservations {
 

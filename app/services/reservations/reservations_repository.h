@@ -6,6 +6,7 @@
 // A terminal's local-first reservation store extends this class and answers
 // from its own box; until it exists every device uses this client.
 
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -18,11 +19,6 @@
 namespace zelmora::cloud {
 class InterceptorHttpClient;
 }
-
-namespace zelmora::sales {
-class Check;
-class Reservation;
-}  // namespace zelmora::sales
 
 namespace zelmora::reservations {
 

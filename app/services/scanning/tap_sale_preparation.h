@@ -2,6 +2,7 @@
 // Which tap pours each draught line of a check and how many millilitres one
 // unit takes, worked out from the loaded taps, recipes and units alone.
 
+#include "records/sales_fwd.h"
 #include "records/tap_sale.h"
 
 #include <QString>
@@ -10,13 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class MeasurementItem;
-class Organization;
-class PrinterDevice;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::scanning {
 

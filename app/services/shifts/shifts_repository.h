@@ -4,6 +4,7 @@
 // date range. Never throws to its callers: a failure is an answer with
 // `error`, an empty list or none.
 
+#include "records/sales_fwd.h"
 #include "services/cloud/lazy_cloud_client.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
@@ -17,11 +18,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Number;
-class Shift;
-}  // namespace zelmora::sales
 
 namespace zelmora::cloud {
 class HttpClient;

@@ -3,6 +3,7 @@
 // transactions of the open shifts, the cloud's fallback copy and the
 // transactions of a date range. Never throws to its callers.
 
+#include "records/sales_fwd.h"
 #include "services/cloud/lazy_cloud_client.h"
 #include "services/checks/relay_box_address.h"
 #include "utils/date_time.h"
@@ -14,10 +15,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Transaction;
-}
 
 namespace zelmora::cloud {
 class HttpClient;

@@ -8,6 +8,7 @@
 // and saves the record through the check store.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 #include "services/check_editing/check_creation.h"
 #include "services/check_editing/check_transfer.h"
 #include "state/check_editing/check_line_change.h"
@@ -21,16 +22,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Product;
-class Modifier;
-class Discount;
-class CheckedKmCode;
-class GuestTable;
-class Guest;
-}  // namespace zelmora::sales
 
 namespace zelmora::pricing {
 class PricingEngine;

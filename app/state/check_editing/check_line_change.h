@@ -13,12 +13,9 @@
 // appended); ADD_PRODUCT_TO_CHECK carries that copy and the line as stored; the
 // copy then becomes the stored current check.
 
-#include <memory>
+#include "records/sales_fwd.h"
 
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
+#include <memory>
 
 namespace zelmora {
 

@@ -11,6 +11,7 @@
 // opened for the move may remain, empty).
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -25,10 +26,6 @@ namespace zelmora {
 class AppStateModel;
 class PendingOperation;
 }  // namespace zelmora
-namespace zelmora::sales {
-class Check;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::check_editing {
 

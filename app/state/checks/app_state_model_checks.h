@@ -9,6 +9,7 @@
 // that change a check take `makeCopy()` first and save it back through
 // updateInLocalChecks / setCurrentCheck.
 
+#include "records/sales_fwd.h"
 #include "services/checks/check_guards.h"
 #include "services/checks/kitchen_side.h"
 #include "services/checks/relay_box_address.h"
@@ -24,12 +25,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Product;
-class Serving;
-}  // namespace zelmora::sales
 
 namespace zelmora::checks {
 class ChecksRepository;

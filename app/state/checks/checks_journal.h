@@ -7,6 +7,7 @@
 // load generations and the trims in chunks of 30. The list widget hands it a
 // JournalView for what needs the screen (frames, measuring, scrolling).
 
+#include "records/sales_fwd.h"
 #include "services/checks/checks_repository.h"
 #include "utils/clock.h"
 #include "utils/date_time.h"
@@ -21,10 +22,6 @@
 #include <optional>
 #include <set>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora {
 

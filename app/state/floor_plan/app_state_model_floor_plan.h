@@ -10,6 +10,7 @@
 
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -20,18 +21,11 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora::sales {
-class Check;
-}
-
 namespace zelmora::floor_plan {
 class HallsRepository;
 class TablesRepository;
 }  // namespace zelmora::floor_plan
 
-namespace zelmora::sales {
-class Reservation;
-}
 namespace zelmora::reservations {
 class ReservationsRepository;
 }

@@ -6,6 +6,7 @@
 // AppStateModel's members; members reach the rest of the state object
 // through self().
 
+#include "records/sales_fwd.h"
 #include "services/checks/kitchen_side.h"
 #include "state/kitchen/kitchen_check_cursor.h"
 #include "utils/task_fwd.h"
@@ -17,12 +18,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmora::sales {
-class Check;
-class Number;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora::kitchen {
 class KitchenSendHost;

@@ -2,13 +2,10 @@
 // The position of one check in the kitchen order: its sort date and its id.
 // Kitchen lists stand newest first; equal dates put the greater id first.
 
+#include "records/sales_fwd.h"
 #include "utils/date_time.h"
 
 #include <QString>
-
-namespace zelmora::sales {
-class Check;
-}
 
 namespace zelmora {
 

@@ -6,6 +6,7 @@
 // place: the kitchen screen holds the state object's own check.
 
 #include "records/pending_operation.h"
+#include "records/sales_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <memory>
@@ -14,10 +15,6 @@
 namespace zelmora {
 class AppStateModel;
 }
-namespace zelmora::sales {
-class Check;
-class ProductDateTimesObject;
-}  // namespace zelmora::sales
 
 namespace zelmora::kitchen {
 

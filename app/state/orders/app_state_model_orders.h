@@ -6,6 +6,7 @@
 // are the session's badge counters (ordersTodayCount, newOrdersToday, ...).
 
 #include "records/order.h"
+#include "records/sales_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
@@ -21,12 +22,6 @@ class QObject;
 namespace zelmora::orders {
 class OrdersRepository;
 }
-
-namespace zelmora::sales {
-class Check;
-class GuestTable;
-class StaffMember;
-}  // namespace zelmora::sales
 
 namespace zelmora {
 

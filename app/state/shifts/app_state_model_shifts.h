@@ -10,6 +10,7 @@
 // key order, so the open shift of a unit is the last match in that order.
 
 #include "records/number.h"
+#include "records/sales_fwd.h"
 #include "records/shift.h"
 #include "utils/async_lock.h"
 #include "utils/json.h"
@@ -22,12 +23,6 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora::sales {
-class Transaction;
-class TransactionCategory;
-class BusinessUnit;
-}  // namespace zelmora::sales
-
 namespace zelmora::shifts {
 class TransactionCategoriesRepository;
 class ShiftsRepository;
@@ -37,11 +32,6 @@ class TransactionsRepository;
 namespace zelmora::checklists {
 class ChecklistsRepository;
 }
-
-namespace zelmora::sales {
-class Check;
-class Reservation;
-}  // namespace zelmora::sales
 
 namespace zelmora::sales_reports {
 struct ShiftPaymentBreakdown;

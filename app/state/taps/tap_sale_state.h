@@ -5,6 +5,7 @@
 // taps job); it is kept per state object beside it until that area joins
 // AppStateModel.
 
+#include "records/sales_fwd.h"
 #include "records/tap_sale.h"
 
 #include <QString>
@@ -12,12 +13,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace zelmora::sales {
-class Organization;
-class PrinterDevice;
-class Product;
-}  // namespace zelmora::sales
 
 namespace zelmora {
 
