@@ -92,12 +92,7 @@ std::vector<ProductPtr> buildCorrectionProductsForGroup(const Check& check, cons
 }
 
 std::vector<FiscalGroupPtr> getFiscalGroupsAvailableForCorrection(const Check& check) {
-  std::vector<FiscalGroupPtr> groups;
-  for (const auto& g : check.fiscalGroups)
-    if (g) groups.push_back(g);
-  std::stable_sort(groups.begin(), groups.end(), [](const FiscalGroupPtr& a, const FiscalGroupPtr& b) {
-    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
-  });
+  const std::vector<FiscalGroupPtr> groups = fiscalGroupsByNumber(check);
   std::vector<FiscalGroupPtr> out;
   for (const auto& group : groups) {
     if (group->fiscalPrinted != true) continue;

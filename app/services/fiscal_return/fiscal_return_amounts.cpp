@@ -92,13 +92,18 @@ FiscalGroupPtr getFiscalGroupForProduct(const Check& check, const Product& line)
   return nullptr;
 }
 
-std::vector<FiscalGroupPtr> getFiscalGroupsWithProducts(const Check& check) {
+std::vector<FiscalGroupPtr> fiscalGroupsByNumber(const Check& check) {
   std::vector<FiscalGroupPtr> groups;
   for (const auto& g : check.fiscalGroups)
     if (g) groups.push_back(g);
   std::stable_sort(groups.begin(), groups.end(), [](const FiscalGroupPtr& a, const FiscalGroupPtr& b) {
     return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
   });
+  return groups;
+}
+
+std::vector<FiscalGroupPtr> getFiscalGroupsWithProducts(const Check& check) {
+  const std::vector<FiscalGroupPtr> groups = fiscalGroupsByNumber(check);
   std::vector<FiscalGroupPtr> kept;
   for (const auto& group : groups) {
     const double number = group->fiscalGroupNumber.toDouble();

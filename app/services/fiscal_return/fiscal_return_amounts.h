@@ -47,6 +47,8 @@ double getProductReturnAvailableAmount(const Product& line);
 double getProductAvailableQuantityForReturn(const Product& line);
 
 FiscalGroupPtr getFiscalGroupForProduct(const Check& check, const Product& line);
+// The check's groups in the order of their numbers (equal numbers as stored).
+std::vector<FiscalGroupPtr> fiscalGroupsByNumber(const Check& check);
 // The check's groups (by number) that still have a line with something to return.
 std::vector<FiscalGroupPtr> getFiscalGroupsWithProducts(const Check& check);
 // Copies of the selected lines of `selection` in `group`, ready for the receipt.
