@@ -6,10 +6,8 @@
 #include "records/cloud_information.h"
 #include "services/floor_plan/halls_repository.h"
 #include "services/floor_plan/tables_repository.h"
-#include "services/store/box.h"
-#include "services/store/hive_write_protector.h"
-#include "services/store/store.h"
 #include "state/app_state_model.h"
+#include "state/hashed_list_store.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -21,41 +19,17 @@ namespace {
 constexpr auto hallsHashKey = "hallsHash";
 constexpr auto tablesHashKey = "tablesHash";
 
-store::Box* floorPlanHashBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
-
-std::optional<QString> storedFloorPlanHash(const char* key) {
-  store::Box* box = floorPlanHashBox();
-  if (!box) return std::nullopt;
-  const Json v = box->getJson(store::Key(key));
-  if (v.is_string()) return qs(v.get<std::string>());
-  return std::nullopt;
-}
-
-QCoro::Task<void> storeFloorPlanHash(const char* key, std::optional<QString> hash) {
-  store::Box* box = floorPlanHashBox();
-  if (!box) throw store::BoxClosedError();
-  if (hash) {
-    co_await store::HiveWriteProtector::safePut(*box, store::Key(key), store::Value::fromJson(Json(u8(*hash))));
-  } else {
-    co_await store::HiveWriteProtector::safeDelete(*box, store::Key(key));
-  }
-}
-
 }  // namespace
 
-std::optional<QString> AppStateFloorPlan::getHallsHash() const { return storedFloorPlanHash(hallsHashKey); }
-std::optional<QString> AppStateFloorPlan::getTablesHash() const { return storedFloorPlanHash(tablesHashKey); }
+std::optional<QString> AppStateFloorPlan::getHallsHash() const { return readListHash(hallsHashKey); }
+std::optional<QString> AppStateFloorPlan::getTablesHash() const { return readListHash(tablesHashKey); }
 
 QCoro::Task<void> AppStateFloorPlan::setHallsHash(std::optional<QString> hash) {
-  return storeFloorPlanHash(hallsHashKey, std::move(hash));
+  return writeListHash(hallsHashKey, std::move(hash));
 }
 
 QCoro::Task<void> AppStateFloorPlan::setTablesHash(std::optional<QString> hash) {
-  return storeFloorPlanHash(tablesHashKey, std::move(hash));
+  return writeListHash(tablesHashKey, std::move(hash));
 }
 
 QCoro::Task<void> AppStateFloorPlan::loadHalls(CloudInformation info) {
@@ -82,16 +56,12 @@ QCoro::Task<void> AppStateFloorPlan::loadHalls(CloudInformation info) {
         if (*answer.error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
         current = epoch == _floorPlanEpoch;
       } else if (current) {
-        // The list is on disk before the hash that vouches for it: a crash in
-        // between never leaves a matching hash over an empty or older copy.
-        QCoro::Task<void> saving = _hallsRepository->saveHallsToLocalStorage(answer.items);
-        co_await std::move(saving);
-        if (!guard) co_return;
-        if (epoch == _floorPlanEpoch) {
-          QCoro::Task<void> vouching = setHallsHash(latest);
-          co_await std::move(vouching);
-          if (!guard) co_return;
-        }
+        QCoro::Task<bool> storing = saveListThenHash(
+            [&] { return _hallsRepository->saveHallsToLocalStorage(answer.items); },
+            [&] { return setHallsHash(latest); }, [&guard] { return bool(guard); },
+            [this, epoch] { return epoch == _floorPlanEpoch; });
+        const bool stored = co_await std::move(storing);
+        if (!stored) co_return;
         current = epoch == _floorPlanEpoch;
         chosen = std::move(answer.items);
       }
@@ -136,14 +106,12 @@ QCoro::Task<void> AppStateFloorPlan::loadTables(std::optional<CloudInformation> 
         if (*answer.error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
         current = epoch == _floorPlanEpoch;
       } else if (current) {
-        QCoro::Task<void> saving = _tablesRepository->saveTablesToLocalStorage(answer.items);
-        co_await std::move(saving);
-        if (!guard) co_return;
-        if (epoch == _floorPlanEpoch) {
-          QCoro::Task<void> vouching = setTablesHash(latest);
-          co_await std::move(vouching);
-          if (!guard) co_return;
-        }
+        QCoro::Task<bool> storing = saveListThenHash(
+            [&] { return _tablesRepository->saveTablesToLocalStorage(answer.items); },
+            [&] { return setTablesHash(latest); }, [&guard] { return bool(guard); },
+            [this, epoch] { return epoch == _floorPlanEpoch; });
+        const bool stored = co_await std::move(storing);
+        if (!stored) co_return;
         current = epoch == _floorPlanEpoch;
         chosen = std::move(answer.items);
         // Checks may have changed while the list was on its way.

@@ -2,10 +2,8 @@
 
 #include "records/cloud_information.h"
 #include "services/guests/guest_grades_repository.h"
-#include "services/store/box.h"
-#include "services/store/hive_write_protector.h"
-#include "services/store/store.h"
 #include "state/app_state_model.h"
+#include "state/hashed_list_store.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -15,12 +13,6 @@ namespace zelmora {
 namespace {
 
 constexpr auto gradesHashKey = "gradesHash";
-
-store::Box* gradesHashBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
 
 }  // namespace
 
@@ -37,22 +29,10 @@ AppStateGuests::GradePtr AppStateGuests::getGuestGradeById(const QString& id) co
   return nullptr;
 }
 
-std::optional<QString> AppStateGuests::getGuestGradesHash() const {
-  store::Box* box = gradesHashBox();
-  if (!box) return std::nullopt;
-  const Json v = box->getJson(store::Key(gradesHashKey));
-  if (v.is_string()) return qs(v.get<std::string>());
-  return std::nullopt;
-}
+std::optional<QString> AppStateGuests::getGuestGradesHash() const { return readListHash(gradesHashKey); }
 
 QCoro::Task<void> AppStateGuests::setGuestGradesHash(std::optional<QString> hash) {
-  store::Box* box = gradesHashBox();
-  if (!box) throw store::BoxClosedError();
-  if (hash) {
-    co_await store::HiveWriteProtector::safePut(*box, store::Key(gradesHashKey), store::Value::fromJson(Json(u8(*hash))));
-  } else {
-    co_await store::HiveWriteProtector::safeDelete(*box, store::Key(gradesHashKey));
-  }
+  return writeListHash(gradesHashKey, std::move(hash));
 }
 
 QCoro::Task<void> AppStateGuests::loadGuestGrades(CloudInformation info) {
@@ -79,16 +59,12 @@ QCoro::Task<void> AppStateGuests::loadGuestGrades(CloudInformation info) {
         if (!guard) co_return;
         current = epoch == _guestsEpoch;
       } else if (current) {
-        // The list is on disk before the hash that vouches for it: a crash in
-        // between never leaves a matching hash over an older copy.
-        QCoro::Task<void> saving = _gradesRepository->saveGuestGradesToLocalStorage(answer.items);
-        co_await std::move(saving);
-        if (!guard) co_return;
-        if (epoch == _guestsEpoch) {
-          QCoro::Task<void> vouching = setGuestGradesHash(latest);
-          co_await std::move(vouching);
-          if (!guard) co_return;
-        }
+        QCoro::Task<bool> storing = saveListThenHash(
+            [&] { return _gradesRepository->saveGuestGradesToLocalStorage(answer.items); },
+            [&] { return setGuestGradesHash(latest); }, [&guard] { return bool(guard); },
+            [this, epoch] { return epoch == _guestsEpoch; });
+        const bool stored = co_await std::move(storing);
+        if (!stored) co_return;
         current = epoch == _guestsEpoch;
         chosen = std::move(answer.items);
       }
