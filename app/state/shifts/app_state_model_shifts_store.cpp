@@ -30,6 +30,26 @@ std::vector<store::Key> organizationKeys(const store::Box& box, const QString& o
   return out;
 }
 
+// The records of `organization` stored in `box`, in key order; a row that
+// cannot be read is logged as `what` and skipped.
+template <typename Record>
+std::vector<std::shared_ptr<Record>> readOrganizationRecords(store::Box* box,
+                                                             const std::optional<QString>& organization,
+                                                             const char16_t* what) {
+  std::vector<std::shared_ptr<Record>> out;
+  if (!organization || !box) return out;
+  for (const store::Key& key : organizationKeys(*box, *organization)) {
+    try {
+      const Json json = box->getJson(key);
+      out.push_back(Record::fromJson(json, sales::rj::optId(json)));
+    } catch (...) {
+      debugLog(u"Could not read the stored " + QString::fromUtf16(what) + u' ' + key.text() + u": " +
+               errorText(std::current_exception()));
+    }
+  }
+  return out;
+}
+
 // Writes `value` unless the key is stored by then; under the key's lock.
 QCoro::Task<void> putIfAbsent(store::Box* box, store::Key key, store::Value value) {
   AsyncLock& lock = store::HiveWriteProtector::lockFor(box->name(), key);
@@ -48,19 +68,8 @@ std::optional<QString> AppStateShifts::_shiftStoreKey(const QString& technicalNa
 }
 
 AppStateShifts::ShiftList AppStateShifts::getCurrentShifts() const {
-  ShiftList out;
-  const std::optional<QString> organization = self().getTerminalOrganization();
-  store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
-  if (!organization || !box) return out;
-  for (const store::Key& key : organizationKeys(*box, *organization)) {
-    try {
-      const Json json = box->getJson(key);
-      out.push_back(sales::Shift::fromJson(json, sales::rj::optId(json)));
-    } catch (...) {
-      debugLog(u"Could not read the stored shift " + key.text() + u": " + errorText(std::current_exception()));
-    }
-  }
-  return out;
+  return readOrganizationRecords<sales::Shift>(openShiftsAreaBox(store::boxes::currentShiftsBox),
+                                               self().getTerminalOrganization(), u"shift");
 }
 
 AppStateShifts::ShiftPtr AppStateShifts::getCurrentShift(const QString& businessUnitId) const {
@@ -111,20 +120,8 @@ void AppStateShifts::removeFromCurrentShifts(const ShiftPtr& shift) {
 }
 
 AppStateShifts::TransactionList AppStateShifts::getLocalTransactions() const {
-  TransactionList out;
-  const std::optional<QString> organization = self().getTerminalOrganization();
-  store::Box* box = openShiftsAreaBox(store::boxes::currentTransactionsBox);
-  if (!organization || !box) return out;
-  for (const store::Key& key : organizationKeys(*box, *organization)) {
-    try {
-      const Json json = box->getJson(key);
-      out.push_back(sales::Transaction::fromJson(json, sales::rj::optId(json)));
-    } catch (...) {
-      debugLog(u"Could not read the stored transaction " + key.text() + u": " +
-               errorText(std::current_exception()));
-    }
-  }
-  return out;
+  return readOrganizationRecords<sales::Transaction>(openShiftsAreaBox(store::boxes::currentTransactionsBox),
+                                                     self().getTerminalOrganization(), u"transaction");
 }
 
 void AppStateShifts::addToLocalTransactions(const TransactionPtr& transaction) {
