@@ -203,10 +203,10 @@ void BankPaymentSheetView::rebuild() {
 
   const QString message = s.statusMessage.value_or(QString());
   QString status;
-  if (s.isWaiting) status = message.isEmpty() ? QStringLiteral("Ожидаем оплату клиента...") : message;
-  if (s.isRecovering) status = message.isEmpty() ? QStringLiteral("Восстанавливаем результат операции...") : message;
+  if (s.isWaiting) status = message.isEmpty() ? sheet_texts::waiting : message;
+  if (s.isRecovering) status = message.isEmpty() ? sheet_texts::recovering : message;
   if (s.isConnecting) status = QStringLiteral("Подключаемся к терминалу...");
-  if (s.isSucceeded) status = purchase ? QStringLiteral("Успешная оплата!") : QStringLiteral("Успешный возврат!");
+  if (s.isSucceeded) status = purchase ? sheet_texts::purchaseSucceeded : sheet_texts::refundSucceeded;
   if (s.isFailed) status = purchase ? QStringLiteral("Оплата не прошла.") : QStringLiteral("Возврат не прошёл.");
   // The direct Sber run says what became of an approval or a failure: the
   // restore text, a changed check, a cancel before sending, the terminal's refusal.

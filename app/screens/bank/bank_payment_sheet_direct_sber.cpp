@@ -30,7 +30,6 @@ using books::isTrue;
 using books::memberOrNull;
 using books::textAt;
 
-const QString directRunWaitingText = QStringLiteral("Ожидаем оплату клиента...");
 const QString directRunBusyText = QStringLiteral("Нет связи с банковским терминалом. Проверьте подключение.");
 const QString directRunNotPreparedText =
     QStringLiteral("Не удалось подготовить безопасную банковскую операцию. Оплата в терминал не отправлена.");
@@ -311,7 +310,7 @@ QCoro::Task<void> BankPaymentSheetState::_runDirectSberFinancialOperation() {
     if (_mounted) {
       isConnecting = false;
       isWaiting = true;
-      statusMessage = directRunWaitingText;
+      statusMessage = sheet_texts::waiting;
       setState();
     }
 
@@ -359,7 +358,7 @@ QCoro::Task<void> BankPaymentSheetState::_runDirectSberFinancialOperation() {
         if (_mounted) {
           isConnecting = false;
           isWaiting = true;
-          statusMessage = statusText && !statusText->isEmpty() ? *statusText : directRunWaitingText;
+          statusMessage = statusText && !statusText->isEmpty() ? *statusText : sheet_texts::waiting;
           setState();
         }
         if (waiting == 0) throw TerminalSocketError(QStringLiteral("Terminal stopped waiting before final financial response"));
@@ -431,7 +430,7 @@ QCoro::Task<void> BankPaymentSheetState::_finalizeDirectSberOperation(Json resul
     isFailed = !approved;
     isSucceeded = approved;
     if (approved) {
-      statusMessage = refund ? QStringLiteral("Успешный возврат!") : QStringLiteral("Успешная оплата!");
+      statusMessage = refund ? sheet_texts::refundSucceeded : sheet_texts::purchaseSucceeded;
     } else if (const auto text = textAt(result, "errorText")) {
       statusMessage = *text;
     } else if (const auto visual = textAt(result, "visualResponse")) {
@@ -607,8 +606,7 @@ QCoro::Task<void> BankPaymentSheetState::_requestDirectRefundCancellation() {
     isConnecting = false;
     isWaiting = true;
     isRecovering = directRequestMayHaveBeenSent;
-    statusMessage = directRequestMayHaveBeenSent ? QStringLiteral("Отменяем и проверяем результат операции...")
-                                                 : QStringLiteral("Отменяем операцию...");
+    statusMessage = directRequestMayHaveBeenSent ? sheet_texts::cancellingAndChecking : QStringLiteral("Отменяем операцию...");
     setState();
   }
   QCoro::Task<void> closing = _closeDirectSberTransport();

@@ -259,8 +259,7 @@ QCoro::Task<void> BankPaymentSheetState::_startDirectSberRecovery() {
     isRecovering = true;
     hasError = false;
     isFailed = false;
-    statusMessage = cancelRequested ? QStringLiteral("Отменяем и проверяем результат операции...")
-                                    : QStringLiteral("Восстанавливаем результат операции...");
+    statusMessage = cancelRequested ? sheet_texts::cancellingAndChecking : sheet_texts::recovering;
     setState();
   }
   QCoro::Task<void> marking =

@@ -21,6 +21,15 @@ class QTcpSocket;
 
 namespace zelmora::bank {
 
+// The status lines more than one path of the sheet shows.
+namespace sheet_texts {
+inline const QString waiting = QStringLiteral("Ожидаем оплату клиента...");
+inline const QString recovering = QStringLiteral("Восстанавливаем результат операции...");
+inline const QString cancellingAndChecking = QStringLiteral("Отменяем и проверяем результат операции...");
+inline const QString purchaseSucceeded = QStringLiteral("Успешная оплата!");
+inline const QString refundSucceeded = QStringLiteral("Успешный возврат!");
+}  // namespace sheet_texts
+
 class InPasExchange;
 class TrellionPaymentRecovery;
 struct InPasResult;

@@ -28,7 +28,6 @@ const QString trellionNoLinkText = QStringLiteral("Нет связи с Trellion
 const QString trellionReconnectText = QStringLiteral("Повторно связываемся с Trellion...");
 const QString trellionCheckingText = QStringLiteral("Проверяем результат банковской операции...");
 const QString trellionReceivedText = QStringLiteral("Оплата получена. Сохраняем заказ...");
-const QString trellionRefundCancelText = QStringLiteral("Отменяем и проверяем результат операции...");
 
 // A reply field used as text: texts as they are, other values in their JSON form.
 std::optional<QString> trellionSheetText(const std::optional<Json>& reply, const char* key) {
@@ -376,7 +375,7 @@ QCoro::Task<void> BankPaymentSheetState::_requestTrellionRefundCancellation() {
     isRecovering = true;
     isWaiting = true;
     isConnecting = false;
-    statusMessage = trellionRefundCancelText;
+    statusMessage = sheet_texts::cancellingAndChecking;
     setState();
     Q_EMIT cancellationRequested(true);
   }
