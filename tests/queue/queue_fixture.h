@@ -10,6 +10,7 @@
 #include "services/cloud/interceptor_http_client.h"
 #include "support/app_state_fixture.h"
 #include "support/cloud_stand_in_settings.h"
+#include "support/fake_clock_drive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,12 +80,9 @@ class QueueFixture : public AppStateFixture {
 
   // Waits, moving the clock on, until the delivery run that is going has ended.
   void awaitDeliveryRun(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    QDeadlineTimer timer(deadline);
-    while (state->uploadRunning() && !timer.hasExpired()) {
-      pumpEvents(std::chrono::milliseconds(5));
-      if (state->uploadRunning()) clock.advanceMs(50);
-    }
-    EXPECT_FALSE(state->uploadRunning()) << "delivery run did not end";
+    EXPECT_TRUE(awaitEndOnFakeClock(
+        clock, [this] { return state->uploadRunning(); }, std::chrono::milliseconds(5), 50, deadline))
+        << "delivery run did not end";
   }
 
   std::vector<QString> queuedNames() {

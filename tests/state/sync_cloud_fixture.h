@@ -5,6 +5,7 @@
 
 #include "support/app_state_fixture.h"
 #include "support/cloud_stand_in_settings.h"
+#include "support/fake_clock_drive.h"
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
@@ -96,12 +97,9 @@ class SyncCloudFixture : public AppStateFixture {
   // Waits until the delivery run that is going has ended, moving the clock
   // on slowly enough for loopback answers to beat the deadlines.
   void awaitDeliveryRun(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    QDeadlineTimer timer(deadline);
-    while (state->uploadRunning() && !timer.hasExpired()) {
-      pumpEvents(std::chrono::milliseconds(10));
-      if (state->uploadRunning()) clock.advanceMs(20);
-    }
-    EXPECT_FALSE(state->uploadRunning()) << "delivery run did not end";
+    EXPECT_TRUE(awaitEndOnFakeClock(
+        clock, [this] { return state->uploadRunning(); }, std::chrono::milliseconds(10), 20, deadline))
+        << "delivery run did not end";
   }
   int requests(const char* path) { return int(mobile.http().requestsTo(QString::fromLatin1(path)).size()); }
 

@@ -46,6 +46,19 @@ inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>&
   return true;
 }
 
+// Turns the event loop for `realStep` at a time while `going` holds, the
+// clock moving on by `stepMs` after each turn it still holds; answers
+// whether it ended before `deadline` of real time.
+inline bool awaitEndOnFakeClock(FakeClock& clock, const std::function<bool()>& going, std::chrono::milliseconds realStep,
+                                qint64 stepMs, std::chrono::milliseconds deadline) {
+  QDeadlineTimer timer(deadline);
+  while (going() && !timer.hasExpired()) {
+    pumpEvents(realStep);
+    if (going()) clock.advanceMs(stepMs);
+  }
+  return !going();
+}
+
 // How a task is driven: the clock's step per turn of the event loop, the real
 // time it may take, and what else runs at every turn.
 struct FakeClockDrive {
