@@ -12,6 +12,8 @@ namespace zelmora::ui {
 
 QString waitForSynchronisationMessage() { return QStringLiteral("Пожалуйста, дождитесь синхронизации операций."); }
 
+QString cloudExitQuestion() { return QStringLiteral("Вы уверены, что хотите выйти из облака?"); }
+
 bool refuseSignOutWhileOperationsWait(AppStateModel& model) {
   if (!model.pendingOperationsExist()) return false;
   DialogManager::showErrorDialog(waitForSynchronisationMessage());

@@ -11,6 +11,8 @@ namespace zelmora::ui {
 
 // "Пожалуйста, дождитесь синхронизации операций."
 QString waitForSynchronisationMessage();
+// "Вы уверены, что хотите выйти из облака?": asked before every sign-out of the cloud.
+QString cloudExitQuestion();
 
 // True when operations wait: the error dialog says so and the caller stops.
 bool refuseSignOutWhileOperationsWait(AppStateModel& model);

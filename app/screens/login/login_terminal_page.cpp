@@ -314,7 +314,7 @@ QCoro::Task<void> LoginTerminalPage::_startPinCodeAuth() {
 
 void LoginTerminalPage::confirmCloudExit() {
   QPointer<LoginTerminalPage> self(this);
-  DialogManager::showMaterialConfirmationDialog(this, QStringLiteral("Вы уверены, что хотите выйти из облака?"), [self] {
+  DialogManager::showMaterialConfirmationDialog(this, cloudExitQuestion(), [self] {
     if (self) self->_signOutOfCloud();
   });
 }

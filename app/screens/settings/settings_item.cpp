@@ -91,7 +91,7 @@ void SettingsItem::onTap() {
   QPointer<Navigator> navigator = Navigator::of(this);
   AppStateModel& model = _model;
   QPointer<RebuildEvents> events = _rebuildEvents;
-  DialogManager::showMaterialConfirmationDialog(this, QStringLiteral("Вы уверены, что хотите выйти из облака?"),
+  DialogManager::showMaterialConfirmationDialog(this, cloudExitQuestion(),
                                                 [navigator, &model, events] { logoutUser(navigator, model, events); });
 }
 
