@@ -93,4 +93,16 @@ DiscountList copyDiscounts(const DiscountList& list) {
   return out;
 }
 
+DiscountList availableDiscountsFromJson(const Json& json, std::string_view key) {
+  DiscountList out;
+  if (const Json* list = json::optArray(json, key)) {
+    for (const Json& e : *list) {
+      if (e.is_null()) continue;
+      rj::requireMap(e, key);
+      out.push_back(Discount::fromJson(e, rj::optId(e)));
+    }
+  }
+  return out;
+}
+
 }  // namespace zelmora::sales

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zelmora::sales {
@@ -50,5 +51,9 @@ using DiscountList = std::vector<std::shared_ptr<Discount>>;
 
 Json discountListToJson(const DiscountList& list);
 DiscountList copyDiscounts(const DiscountList& list);
+// The discounts a product or category offers, from the list under `key`:
+// nulls are passed over, every other element is a map read with its own
+// "_id"; absent or null reads as none.
+DiscountList availableDiscountsFromJson(const Json& json, std::string_view key);
 
 }  // namespace zelmora::sales

@@ -68,13 +68,7 @@ std::shared_ptr<Product> Product::fromJson(const Json& json, const QString& id) 
       }
     }
   }
-  if (const Json* list = json::optArray(json, "discountsAvailable")) {
-    for (const Json& e : *list) {
-      if (e.is_null()) continue;
-      rj::requireMap(e, "discountsAvailable");
-      p->discountsAvailable.push_back(Discount::fromJson(e, rj::optId(e)));
-    }
-  }
+  p->discountsAvailable = availableDiscountsFromJson(json, "discountsAvailable");
   p->modifiers = modifiersFromJson(json, "modifiers");
   p->hidden = rj::optFlag(json, "hidden");
   p->preorder = rj::optFlag(json, "preorder");

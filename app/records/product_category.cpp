@@ -12,13 +12,7 @@ std::shared_ptr<ProductCategory> ProductCategory::fromJson(const Json& json, con
   c->cloudPrefix = rj::reqText(json, "cloudPrefix");
   c->parentCategoryId = rj::optText(json, "parentCategoryId");
   c->orderInKassa = rj::optNumber(json, "orderInKassa");
-  if (const Json* list = json::optArray(json, "discountsAvailable")) {
-    for (const Json& e : *list) {
-      if (e.is_null()) continue;
-      rj::requireMap(e, "discountsAvailable");
-      c->discountsAvailable.push_back(Discount::fromJson(e, rj::optId(e)));
-    }
-  }
+  c->discountsAvailable = availableDiscountsFromJson(json, "discountsAvailable");
   c->discountsNotApplicable = rj::flagOrFalse(json, "discountsNotApplicable");
   c->personalDiscountNotApplicable = rj::flagOrFalse(json, "personalDiscountNotApplicable");
   c->hidden = rj::flagOrFalse(json, "hidden");
