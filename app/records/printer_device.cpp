@@ -30,8 +30,7 @@ std::shared_ptr<PrinterDevice> PrinterDevice::fromJson(const Json& json, const s
   d->organizationId = rj::optText(json, "organizationId");
   d->businessUnitId = rj::optText(json, "businessUnitId");
   d->terminalId = rj::optText(json, "terminalId");
-  if (const Json* list = json::optArray(json, "bindedZelmoraTerminals")) {
-    for (const Json& e : *list) rj::requireMap(e, "bindedZelmoraTerminals");
+  if (const Json* list = rj::optMapList(json, "bindedZelmoraTerminals")) {
     d->bindedZelmoraTerminals = std::make_shared<Json>(*list);
   }
   d->deviceEncoding = rj::optText(json, "deviceEncoding");
