@@ -108,6 +108,43 @@ TEST(LineParts, PartWithOtherOptionsStaysApart) {
   EXPECT_EQ(*c->productsOrdered[1]->uniqueIdInCheck, "x:part:2");
 }
 
+// Options of one kind merge into the first of them wherever they stand in the
+// group; the line in the check is left as it was.
+TEST(LineParts, MergesOptionsOfOneKindInGroupOrder) {
+  using Options = std::vector<std::pair<const char*, int>>;  // name, quantity
+  struct Case {
+    const char* name;
+    Options options;
+    Options merged;
+  };
+  const Case cases[] = {
+      {"kinds apart", {{"sauce", 1}, {"cheese", 2}, {"sauce", 3}}, {{"sauce", 4}, {"cheese", 2}}},
+      {"kinds in pairs", {{"cheese", 1}, {"sauce", 2}, {"sauce", 3}, {"cheese", 4}}, {{"cheese", 5}, {"sauce", 5}}},
+      {"three of one kind last", {{"cheese", 1}, {"sauce", 1}, {"sauce", 1}, {"sauce", 2}}, {{"cheese", 1}, {"sauce", 4}}},
+  };
+  for (const auto& c : cases) {
+    auto l = line("x", 1, 5);
+    std::vector<std::shared_ptr<sales::ModifierOption>> options;
+    for (const auto& [name, quantity] : c.options) {
+      options.push_back(option(name, 1, quantity));
+      options.back()->addPriceWithDiscounts = Number(0.5);
+    }
+    addOptions(*l, options);
+    const auto written = jsonText(l->toJson());
+    auto ch = check({l});
+    _coalesceFiscalParts(*ch);
+    ASSERT_EQ(ch->productsOrdered.size(), 1u) << c.name;
+    const auto& merged = ch->productsOrdered[0]->modifiers[0]->options;
+    ASSERT_EQ(merged.size(), c.merged.size()) << c.name;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      EXPECT_EQ(merged[i]->name, QString::fromUtf8(c.merged[i].first)) << c.name;
+      EXPECT_EQ(num(merged[i]->appliedQuantity), c.merged[i].second) << c.name;
+      EXPECT_FALSE(merged[i]->addPriceWithDiscounts.has_value()) << c.name;
+    }
+    EXPECT_EQ(jsonText(l->toJson()), written) << c.name;
+  }
+}
+
 TEST(LineParts, MergesOptionsSplitByCents) {
   auto a = line("x", 1, 5), b = line("x", 1, 5);
   b->uniqueIdInCheck = QStringLiteral("x:fiscal:1");

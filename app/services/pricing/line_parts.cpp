@@ -259,21 +259,31 @@ bool sameOptionalTexts(const std::vector<std::optional<QString>>& a, const std::
 void mergeOptions(s::Product& line) {
   for (const auto& groupRef : items(line.modifiers)) {
     auto& group = deref(groupRef);
+    const auto& options = items(group.options);
+    // The first option of each kind, in order: the leading options themselves
+    // until two are found of one kind, then a list of their own.
     std::vector<std::shared_ptr<s::ModifierOption>> merged;
-    merged.reserve(items(group.options).size());
-    for (const auto& option : items(group.options)) {
-      auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
-        return sameOption(*m, *option, OptionFields::ofKind);
-      });
-      if (same == merged.end()) {
+    bool merging = false;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const auto& option = options[i];
+      const std::shared_ptr<s::ModifierOption>* kept = merging ? merged.data() : options.data();
+      const std::shared_ptr<s::ModifierOption>* keptEnd = kept + (merging ? merged.size() : i);
+      const auto* same =
+          std::find_if(kept, keptEnd, [&](const auto& m) { return sameOption(*m, *option, OptionFields::ofKind); });
+      if (same == keptEnd) {
         option->addPriceWithDiscounts.reset();
-        merged.push_back(option);
-      } else {
-        const double sum = numOr((*same)->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
-        (*same)->appliedQuantity = quantityNumber(sum);
+        if (merging) merged.push_back(option);
+        continue;
+      }
+      const double sum = numOr((*same)->appliedQuantity, 0) + numOr(option->appliedQuantity, 0);
+      (*same)->appliedQuantity = quantityNumber(sum);
+      if (!merging) {
+        merged.reserve(options.size());
+        merged.assign(options.begin(), options.begin() + std::ptrdiff_t(i));
+        merging = true;
       }
     }
-    if (merged.size() != items(group.options).size()) group.options = merged;
+    if (merging) group.options = std::move(merged);
   }
 }
 

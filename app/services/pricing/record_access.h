@@ -44,6 +44,12 @@ std::optional<double> numOpt(const T* v) {
 inline bool truthy(const std::optional<bool>& v) { return v.value_or(false); }
 inline bool truthy(bool v) { return v; }
 
+// Whether `text` reads `literal`, whose length is known when compiled.
+template <std::size_t N>
+bool isText(const QString& text, const char16_t (&literal)[N]) {
+  return QStringView(text) == QStringView(literal, qsizetype(N - 1));
+}
+
 inline bool isBlank(const std::optional<QString>& v) { return !v || v->isEmpty(); }
 inline bool isBlank(const QString& v) { return v.isEmpty(); }
 

@@ -45,17 +45,17 @@ void validateDiscounts(const s::DiscountList& list, bool onProduct, double lineQ
     seen.push_back(&*d->id);
     const double amount = d->amount.toDouble();
     const QString& type = d->type;
-    const bool known = type == u"percentage" || type == u"fix_price" || type == u"reduction" ||
-                       type == u"check_percentage";
-    const bool percent = type == u"percentage" || type == u"check_percentage";
+    const bool known = isText(type, u"percentage") || isText(type, u"fix_price") || isText(type, u"reduction") ||
+                       isText(type, u"check_percentage");
+    const bool percent = isText(type, u"percentage") || isText(type, u"check_percentage");
     if (!std::isfinite(amount) || !known || (percent && amount > 100) ||
-        (onProduct && (type == u"reduction" || type == u"check_percentage")))
+        (onProduct && (isText(type, u"reduction") || isText(type, u"check_percentage"))))
       refuse(texts::badDiscountKind);
     if (onProduct && d->appliedQuantity.toDouble() != lineQuantity) refuse(texts::partialSelection);
   }
 }
 
-bool isPercentageOrCheckDiscount(const s::Discount& d) { return d.type == u"percentage" || d.isCheckDiscount(); }
+bool isPercentageOrCheckDiscount(const s::Discount& d) { return isText(d.type, u"percentage") || d.isCheckDiscount(); }
 
 }  // namespace
 
@@ -93,7 +93,8 @@ std::vector<PricingEngine::DiscountPtr> PricingEngine::stackedSelections(const s
   std::vector<DiscountPtr> kept;
   kept.reserve(items(line.appliedDiscounts).size() + items(check.appliedDiscounts).size());
   const auto consider = [&](const DiscountPtr& d) {
-    const bool reaches = d->type == u"check_percentage" || (!isDelivery(line) && isDiscountAssignedToProduct(line, d->id));
+    const bool reaches =
+        isText(d->type, u"check_percentage") || (!isDelivery(line) && isDiscountAssignedToProduct(line, d->id));
     if (!reaches) return;
     if (open && !meetsThreshold(check, *d, pass)) return;
     for (const auto& k : kept)
@@ -205,7 +206,7 @@ double PricingEngine::stackedComponentPrice(const LinePtr& linePtr, const s::Che
   const double lineQuantity = numOr(line.quantity, 0);
 
   for (const auto& d : selections) {
-    if (d->type != u"fix_price") continue;
+    if (!isText(d->type, u"fix_price")) continue;
     if (modifier && !truthy(d->includeModifiers)) continue;
     const double amount = d->amount.toDouble();
     qint64 c = 0;
@@ -302,7 +303,7 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
   spreads.reserve(totals.entries().size());
   for (const auto& [d, cents] : totals.entries())
     spreads.push_back(!isPercentageOrCheckDiscount(*d)     ? Spread::none
-                      : d->type == u"check_percentage" ? Spread::wholeCheck
+                      : isText(d->type, u"check_percentage") ? Spread::wholeCheck
                                                         : Spread::lines);
   // The positions each percentage or check discount reaches, in position order.
   std::vector<std::vector<std::size_t>> reached(totals.entries().size());
@@ -324,17 +325,17 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
 
   // The written prices change no base price, but thresholds are read afresh after them.
   StackedPass after;
+  std::vector<qint64> weights;
   for (std::size_t entry = 0; entry < totals.entries().size(); ++entry) {
     const auto& d = totals.entries()[entry].first;
     if (spreads[entry] == Spread::none) continue;
     if (!meetsThreshold(check, *d, &after)) continue;
     const auto& eligible = reached[entry];
-    std::vector<qint64> weights;
-    weights.reserve(eligible.size());
+    weights.clear();
     for (const std::size_t i : eligible) weights.push_back(positions[i].grossCents);
     const double amount = d->amount.toDouble();
     qint64 cents = 0;
-    if (d->type == u"percentage") {
+    if (isText(d->type, u"percentage")) {
       const auto gross = money::checkedSum(weights);
       if (!gross) refuse(texts::allocationFailed);
       cents = roundedOf(double(*gross) * std::fabs(amount) / 100, texts::allocationFailed);
