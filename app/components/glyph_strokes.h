@@ -7,10 +7,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace zelmora::ui {
+
+// The largest square centred in `box`: where a glyph's design square goes.
+inline QRectF glyphSquareIn(const QRectF& box) {
+  const qreal side = std::min(box.width(), box.height());
+  return QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+}
 
 // One straight stroke from (x1, y1) to (x2, y2).
 struct GlyphStroke {

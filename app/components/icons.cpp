@@ -63,11 +63,11 @@ void drawGear(QPainter& p) {
 }  // namespace
 
 void enterGlyphSquare(QPainter& painter, const QRectF& box) {
-  const qreal side = std::min(box.width(), box.height());
+  const QRectF square = glyphSquareIn(box);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-  painter.scale(side / 24.0, side / 24.0);
+  painter.translate(square.left(), square.top());
+  painter.scale(square.width() / 24.0, square.width() / 24.0);
 }
 
 QPixmap glyphPixmap(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint) {

@@ -7,9 +7,8 @@
 namespace zelmora::ui {
 
 void paintBarIcon(QPainter& p, BarIcon icon, const QRectF& area, const QColor& color) {
-  const double side = std::min(area.width(), area.height());
-  const QRectF box(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
-  const double u = side / 24.0;  // drawn on a 24-unit grid
+  const QRectF box = glyphSquareIn(area);
+  const double u = box.width() / 24.0;  // drawn on a 24-unit grid
   auto at = [&](double x, double y) { return QPointF(box.left() + x * u, box.top() + y * u); };
   auto rect = [&](double x, double y, double w, double h) { return QRectF(at(x, y), QSizeF(w * u, h * u)); };
   p.save();

@@ -18,12 +18,7 @@ Palette palette(bool dark) {
 
 namespace {
 
-// The box as a square centred in it, on a 24-unit grid.
-QRectF squareOfKitchenIcon(const QRectF& box) {
-  const double side = std::min(box.width(), box.height());
-  return QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-}
-
+// A point of the icon's 24-unit grid in its square.
 QPointF atOfKitchenIcon(const QRectF& sq, double x, double y) {
   return {sq.left() + sq.width() * x / 24.0, sq.top() + sq.height() * y / 24.0};
 }
@@ -33,7 +28,7 @@ QPointF atOfKitchenIcon(const QRectF& sq, double x, double y) {
 class KitchenIconStroke {
  public:
   KitchenIconStroke(QPainter& p, const QRectF& box, const QColor& color, Qt::PenJoinStyle join = Qt::RoundJoin)
-      : sq(squareOfKitchenIcon(box)), u(sq.width() / 24.0), _p(p) {
+      : sq(glyphSquareIn(box)), u(sq.width() / 24.0), _p(p) {
     p.save();
     p.setPen(QPen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, join));
     p.setBrush(Qt::NoBrush);
@@ -103,7 +98,7 @@ void paintBubbleIcon(QPainter& p, const QRectF& box, const QColor& color) {
 }
 
 void paintInfoIcon(QPainter& p, const QRectF& box, const QColor& color, const QColor& background) {
-  const QRectF sq = squareOfKitchenIcon(box);
+  const QRectF sq = glyphSquareIn(box);
   const double u = sq.width() / 24.0;
   p.save();
   p.setPen(Qt::NoPen);
