@@ -1,8 +1,9 @@
 #pragma once
-// The line work of the kit's 24-unit glyphs as lists of design coordinates,
-// so that each glyph says where its strokes go and the drawing is written
-// once. `at` maps design units to the painter's (the painters that draw in
-// a scaled design square use the plain overloads).
+// The kit's 24-unit glyphs: where their design square sits in a box, and
+// their line work as lists of design coordinates, so that each glyph says
+// where its strokes go and the drawing is written once. `at` maps design
+// units to the painter's (the painters that draw in a scaled design square
+// use the plain overloads).
 
 #include <QPainter>
 #include <QPainterPath>
