@@ -4,6 +4,7 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
+#include "screens/common/lenient_json_fields.h"
 #include "services/bank/inpas_exchange.h"
 #include "services/bank/sber_cancellation_service.h"
 #include "services/bank/sber_frame_reader.h"
@@ -24,13 +25,6 @@
 namespace zelmora::bank {
 
 namespace {
-
-std::optional<QString> bankSheetJsonText(const Json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
 
 // The callbacks the sheet starts and does not wait for must not end the app
 // when they fail: the opener reports its own failures.
@@ -267,7 +261,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentReturnThroughKiosk() {
   const std::optional<QString> rrn = group.bankPaymentRRN;
   auto start = _terminal.startSberPaymentReturnThroughKiosk(_amountKopecks(), group, kiosk);
   const std::optional<Json> started = co_await std::move(start);
-  const auto status = started ? bankSheetJsonText(*started, "status") : std::nullopt;
+  const auto status = started ? ui::lenientText(*started, "status") : std::nullopt;
   std::optional<QString> sessionId;
   if (started && started->is_object() && started->contains("sessionId")) {
     const Json& id = (*started)["sessionId"];
@@ -291,7 +285,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentReturnThroughKiosk() {
     co_await delay(kioskPollMs);
     auto poll = _terminal.getSberPaymentReturnStatusThroughKiosk(kiosk, *sessionId);
     const std::optional<Json> reply = co_await std::move(poll);
-    const auto answer = reply ? bankSheetJsonText(*reply, "status") : std::nullopt;
+    const auto answer = reply ? ui::lenientText(*reply, "status") : std::nullopt;
     if (!answer) {
       // The refund runs on at the kiosk: a lost status reply says nothing about it.
       if (_mounted && !isRecovering) {

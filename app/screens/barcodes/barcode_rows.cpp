@@ -1,5 +1,7 @@
 #include "screens/barcodes/barcode_rows.h"
 
+#include "screens/common/lenient_json_fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QHash>
@@ -53,20 +55,14 @@ bool barcodeRowHidden(const Json& row) {
   return it != row.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::optional<QString> barcodeRowText(const Json& row, const char* key) {
-  const auto it = row.find(key);
-  if (it == row.end() || !it->is_string()) return std::nullopt;
-  return QString::fromStdString(it->get<std::string>());
-}
-
 bool isBarcodeFormValid(bool organizationChosen, const BarcodeRows& rows) {
   if (!organizationChosen || rows.empty()) return false;
   for (const Json& row : rows) {
     if (barcodeRowHidden(row)) continue;
-    const auto barcode = barcodeRowText(row, "barcode");
-    const auto name = barcodeRowText(row, "productName");
+    const auto barcode = lenientText(row, "barcode");
+    const auto name = lenientText(row, "productName");
     if (!barcode || barcode->isEmpty() || !name || name->isEmpty()) return false;
-    const auto id = barcodeRowText(row, "productId");
+    const auto id = lenientText(row, "productId");
     if (id) continue;
     const auto price = row.find("productPrice");
     if (price == row.end() || !price->is_number() || price->get<double>() == 0) return false;
@@ -78,10 +74,10 @@ std::optional<QString> duplicateBarcodeMessage(const BarcodeRows& rows) {
   QHash<QString, bool> seen;
   for (const Json& row : rows) {
     if (barcodeRowHidden(row)) continue;
-    const auto barcode = barcodeRowText(row, "barcode");
+    const auto barcode = lenientText(row, "barcode");
     if (!barcode) continue;
     if (seen.contains(*barcode)) {
-      const QString name = barcodeRowText(row, "productName").value_or(QString());
+      const QString name = lenientText(row, "productName").value_or(QString());
       return QStringLiteral("Набор штрих кодов содержит дубликат: ") + *barcode + QStringLiteral(" - ") + name +
              QStringLiteral(". Штрих коды должны быть уникальными.");
     }

@@ -27,8 +27,6 @@ Json editedBarcodeRow(const std::optional<QString>& barcode, const std::optional
 std::optional<double> barcodePriceFromText(const QString& text);
 
 bool barcodeRowHidden(const Json& row);
-// A text member of a row; none when absent, null or not a text.
-std::optional<QString> barcodeRowText(const Json& row, const char* key);
 
 // Whether the set may be sent: an organization, some rows, and every visible
 // row with a barcode, a name and either a product or a price other than 0.

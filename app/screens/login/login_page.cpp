@@ -18,6 +18,7 @@
 #include "l10n/privacy_policy.h"
 #include "state/app_state_model.h"
 #include "records/cloud_information.h"
+#include "screens/common/lenient_json_fields.h"
 #include "screens/login/login_confirmation_page.h"
 #include "screens/login/sign_in_errors.h"
 #include "services/cloud/cloud_settings.h"
@@ -55,18 +56,6 @@ QPushButton* linkButton(const QString& text, const char* name) {
   b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }")
                        .arg(theme::green.name()));
   return b;
-}
-
-std::optional<bool> flagOf(const Json& reply, const char* key) {
-  const auto it = reply.find(key);
-  if (it == reply.end() || !it->is_boolean()) return std::nullopt;
-  return it->get<bool>();
-}
-
-std::optional<QString> textOf(const Json& reply, const char* key) {
-  const auto it = reply.find(key);
-  if (it == reply.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
 }
 
 }  // namespace
@@ -351,27 +340,27 @@ QCoro::Task<void> LoginPage::_startCloudAuth() {
       co_return;
     }
     AppStateModel::TerminalData data;
-    data.terminalId = textOf(reply, "terminalId");
-    data.terminalName = textOf(reply, "terminalName");
-    data.terminalOrganization = textOf(reply, "organizationId");
-    data.canEditAvailabilityForAllOrganizations = flagOf(reply, "canEditAvailabilityForAllOrganizations");
-    data.canGrabOrdersFromAllOrganizations = flagOf(reply, "canGrabOrdersFromAllOrganizations");
-    data.useTableMode = flagOf(reply, "useTableMode");
-    data.printPrecheck = flagOf(reply, "printPrecheck");
-    data.printElectronicQueueNumberOnFiscalCheck = flagOf(reply, "printElectronicQueueNumberOnFiscalCheck");
-    data.printProductInformationOnFiscalCheck = flagOf(reply, "printProductInformationOnFiscalCheck").value_or(false);
-    data.openCashDrawer = flagOf(reply, "openCashDrawer");
-    data.allowWriteoffsWithoutPhoto = flagOf(reply, "allowWriteoffsWithoutPhoto").value_or(false);
-    data.displayMode = flagOf(reply, "displayMode");
-    data.displayModeTerminalId = textOf(reply, "displayModeTerminalId");
+    data.terminalId = lenientText(reply, "terminalId");
+    data.terminalName = lenientText(reply, "terminalName");
+    data.terminalOrganization = lenientText(reply, "organizationId");
+    data.canEditAvailabilityForAllOrganizations = lenientFlag(reply, "canEditAvailabilityForAllOrganizations");
+    data.canGrabOrdersFromAllOrganizations = lenientFlag(reply, "canGrabOrdersFromAllOrganizations");
+    data.useTableMode = lenientFlag(reply, "useTableMode");
+    data.printPrecheck = lenientFlag(reply, "printPrecheck");
+    data.printElectronicQueueNumberOnFiscalCheck = lenientFlag(reply, "printElectronicQueueNumberOnFiscalCheck");
+    data.printProductInformationOnFiscalCheck = lenientFlag(reply, "printProductInformationOnFiscalCheck").value_or(false);
+    data.openCashDrawer = lenientFlag(reply, "openCashDrawer");
+    data.allowWriteoffsWithoutPhoto = lenientFlag(reply, "allowWriteoffsWithoutPhoto").value_or(false);
+    data.displayMode = lenientFlag(reply, "displayMode");
+    data.displayModeTerminalId = lenientText(reply, "displayModeTerminalId");
     co_await model.setTerminalData(std::move(data));
 
     AppStateModel::TokensAndCloudPrefix tokens;
-    tokens.cloudPrefix = textOf(reply, "cloudPrefix");
-    tokens.terminalToken = textOf(reply, "terminalToken");
+    tokens.cloudPrefix = lenientText(reply, "cloudPrefix");
+    tokens.terminalToken = lenientText(reply, "terminalToken");
     if (const auto it = reply.find("staffDataForTerminal"); it != reply.end() && !it->is_null())
       tokens.staffDataForTerminal = std::make_shared<const Json>(*it);
-    std::optional<QString> apiToken = textOf(reply, "apiToken");
+    std::optional<QString> apiToken = lenientText(reply, "apiToken");
     co_await model.setTokensAndCloudPrefix(apiToken, std::move(tokens));
 
     co_await model.loadAll(nullptr);

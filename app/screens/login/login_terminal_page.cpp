@@ -11,6 +11,7 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "screens/common/centred_scroll_column.h"
+#include "screens/common/lenient_json_fields.h"
 #include "state/app_state_model.h"
 #include "records/staff_member.h"
 #include "screens/common/sign_out.h"
@@ -32,18 +33,6 @@ namespace zelmora::ui {
 
 namespace {
 
-std::optional<QString> optText(const Json& entry, const char* key) {
-  const auto it = entry.find(key);
-  if (it == entry.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
-
-std::optional<bool> optFlag(const Json& entry, const char* key) {
-  const auto it = entry.find(key);
-  if (it == entry.end() || !it->is_boolean()) return std::nullopt;
-  return it->get<bool>();
-}
-
 // The text form of a value; an absent value becomes "null", which the users of the code treat as absent.
 QString textForm(const Json& entry, const char* key) {
   const auto it = entry.find(key);
@@ -54,22 +43,22 @@ QString textForm(const Json& entry, const char* key) {
 
 std::shared_ptr<sales::StaffMember> staffMemberFromEntry(const Json& entry, const QString& cloudPrefix) {
   auto m = std::make_shared<sales::StaffMember>();
-  m->id = optText(entry, "_id").value_or(QString());
+  m->id = lenientText(entry, "_id").value_or(QString());
   m->cloudPrefix = cloudPrefix;
-  m->name = optText(entry, "name").value_or(QString());
-  m->fiscalName = optText(entry, "fiscalName");
-  m->inn = optText(entry, "inn");
-  m->roleId = optText(entry, "roleId").value_or(QString());
+  m->name = lenientText(entry, "name").value_or(QString());
+  m->fiscalName = lenientText(entry, "fiscalName");
+  m->inn = lenientText(entry, "inn");
+  m->roleId = lenientText(entry, "roleId").value_or(QString());
   const auto modules = entry.find("accessModules");
   m->accessModules = std::make_shared<Json>(modules != entry.end() && modules->is_object() ? *modules : Json::object());
-  m->tipsQrCode = optText(entry, "tipsQrCode");
-  m->tipsQrCodeBmp = optText(entry, "tipsQrCodeBmp");
-  m->tipsQrCodeSber = optText(entry, "tipsQrCodeSber");
-  m->tipsQrCodeSberBmp = optText(entry, "tipsQrCodeSberBmp");
+  m->tipsQrCode = lenientText(entry, "tipsQrCode");
+  m->tipsQrCodeBmp = lenientText(entry, "tipsQrCodeBmp");
+  m->tipsQrCodeSber = lenientText(entry, "tipsQrCodeSber");
+  m->tipsQrCodeSberBmp = lenientText(entry, "tipsQrCodeSberBmp");
   m->tipsNetmonetCode = textForm(entry, "tipsNetmonetCode");
   m->tipsSberCode = textForm(entry, "tipsSberCode");
-  m->scheduleAdmin = optFlag(entry, "scheduleAdmin");
-  m->kassaAdmin = optFlag(entry, "kassaAdmin");
+  m->scheduleAdmin = lenientFlag(entry, "scheduleAdmin");
+  m->kassaAdmin = lenientFlag(entry, "kassaAdmin");
   return m;
 }
 
