@@ -296,7 +296,8 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
         d->appliedQuantity = s::Number(to - from);
         if (d->appliedProductQuantity)
           d->appliedProductQuantity = quantityNumber(numOr(d->appliedProductQuantity, 0) * double(to - from) / double(Q));
-        if (d->appliedTotalCents) {
+        // A part of the whole line keeps its cents (the arithmetic below gives them back).
+        if (d->appliedTotalCents && !(from == 0 && to == Q)) {
           const qint64 t = *d->appliedTotalCents;
           const auto upper = money::mulDiv(to, t, Q), lower = money::mulDiv(from, t, Q);
           if (!upper || !lower) refuse(texts::allocationFailed);

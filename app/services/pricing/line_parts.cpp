@@ -112,11 +112,6 @@ std::vector<std::shared_ptr<s::Product>> splitProductForStackedDiscounts(const s
 
 namespace {
 
-QString baseIdOf(const QString& id) {
-  const int at = id.indexOf(kFiscal);
-  return at < 0 ? id : id.left(at);
-}
-
 // The comparisons below answer whether two records write the same JSON text,
 // field by field as their toJson writes them, without building the JSON.
 // Parts copied from one line share their texts' storage: that answers without reading them.
@@ -378,8 +373,8 @@ void _coalesceFiscalParts(s::Check& check) {
   for (std::size_t i = 0; i < source.size(); ++i) {
     const auto& line = source[i];
     bases.push_back(line->uniqueIdInCheck.value_or(QString()));
-    if (line->uniqueIdInCheck && line->uniqueIdInCheck->contains(kFiscal)) {
-      bases.back() = baseIdOf(bases.back());
+    if (const qsizetype at = line->uniqueIdInCheck ? line->uniqueIdInCheck->indexOf(kFiscal) : -1; at >= 0) {
+      bases.back().truncate(at);
       mergeIds.insert(bases.back());
     } else if (hasOptionsSplitByCents(*line)) {
       splitOptions[i] = 1;

@@ -247,13 +247,14 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
     LinePtr line;
     std::vector<DiscountPtr> selections;
     double base = 0, price = 0;
-    std::vector<std::tuple<OptionPtr, double, double>> options;  // option, base, price
+    std::size_t optionsFrom = 0, optionsTo = 0;  // the line's places in optionPrices
     DiscountCents own;  // the line's own cents (guest bill only)
   };
   // Thresholds, selections and component prices all see the check as the calculation found it.
   StackedPass before;
   std::vector<Priced> priced;
   priced.reserve(items(check.productsOrdered).size());
+  std::vector<std::tuple<OptionPtr, double, double>> optionPrices;  // option, base, price; line after line
   for (const auto& line : items(check.productsOrdered)) {
     Priced p;
     p.line = line;
@@ -263,15 +264,14 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
     DiscountCents* table = forPrecheck ? &p.own : &totals;
     p.price = stackedComponentPrice(line, check, nullptr, table, false, p.selections, &before);
     p.base = getProductPriceWithoutDiscount(*line);
-    std::size_t optionCount = 0;
-    for (const auto& group : items(line->modifiers)) optionCount += items(deref(group).options).size();
-    p.options.reserve(optionCount);
+    p.optionsFrom = optionPrices.size();
     for (const auto& group : items(line->modifiers))
       for (const auto& option : items(deref(group).options)) {
         const double price = stackedComponentPrice(line, check, option, table, false, p.selections, &before);
         const auto org = organizationOptionPrice(*option);
-        p.options.emplace_back(option, org ? *org : numOr(option->addPrice, 0), price);
+        optionPrices.emplace_back(option, org ? *org : numOr(option->addPrice, 0), price);
       }
+    p.optionsTo = optionPrices.size();
     if (forPrecheck)
       for (const auto& [d, cents] : p.own.entries()) totals.add(d, cents);
     priced.push_back(std::move(p));
@@ -279,7 +279,8 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
   for (const auto& p : priced) {
     p.line->price = s::Number(p.base);
     p.line->priceWithDiscounts = s::Number(p.price);
-    for (const auto& [option, base, price] : p.options) {
+    for (std::size_t k = p.optionsFrom; k < p.optionsTo; ++k) {
+      const auto& [option, base, price] = optionPrices[k];
       option->addPrice = s::Number(base);
       option->addPriceWithDiscounts = s::Number(price);
     }
