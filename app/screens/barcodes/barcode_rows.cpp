@@ -50,10 +50,7 @@ std::optional<double> barcodePriceFromText(const QString& text) {
   return value;
 }
 
-bool barcodeRowHidden(const Json& row) {
-  const auto it = row.find("hidden");
-  return it != row.end() && it->is_boolean() && it->get<bool>();
-}
+bool barcodeRowHidden(const Json& row) { return lenientFlag(row, "hidden").value_or(false); }
 
 bool isBarcodeFormValid(bool organizationChosen, const BarcodeRows& rows) {
   if (!organizationChosen || rows.empty()) return false;

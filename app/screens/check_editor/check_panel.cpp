@@ -18,6 +18,7 @@
 #include "screens/check_editor/check_panel_errors.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_state.h"
+#include "screens/common/lenient_json_fields.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
 #include "state/check_editing/check_lines_move.h"
@@ -65,14 +66,6 @@ void addPickerOfCheckPanel(QVBoxLayout* column, QWidget* box, LongListSelectorOp
   auto* picker = new LongListSelectorWidget(std::move(options), box);
   picker->setObjectName(name);
   column->addWidget(picker);
-}
-
-// The text member `key` of a picked list item, when it has one.
-std::optional<QString> itemTextOfCheckPanel(const Json& item, const char* key) {
-  if (!item.is_object()) return std::nullopt;
-  const auto value = item.find(key);
-  if (value == item.end() || !value->is_string()) return std::nullopt;
-  return qs(value->get<std::string>());
 }
 
 QString numberTextOfCheckPanel(double value) { return QString::number(value, 'g', 12); }
@@ -326,7 +319,7 @@ QWidget* CheckDiscountsAndMovePanel::_buildTablePicker(QWidget* parent) {
   QPointer<CheckDiscountsAndMovePanel> self(this);
   options.onItemSelected = [self, &model](const Json& item) {
     if (!self) return;
-    const QString id = itemTextOfCheckPanel(item, "itemId").value_or(QString());
+    const QString id = lenientText(item, "itemId").value_or(QString());
     const auto chosen = model.getTableById(id);
     if (!chosen) return;
     const auto hall = chosen->hallId ? model.getHallById(*chosen->hallId) : nullptr;
@@ -359,8 +352,8 @@ QWidget* CheckDiscountsAndMovePanel::_buildStaffPicker(QWidget* parent) {
   QPointer<CheckDiscountsAndMovePanel> self(this);
   options.onItemSelected = [self, &model](const Json& item) {
     if (!self || !item.is_object()) return;
-    const std::optional<QString> id = itemTextOfCheckPanel(item, "itemId");
-    const std::optional<QString> name = itemTextOfCheckPanel(item, "itemName");
+    const std::optional<QString> id = lenientText(item, "itemId");
+    const std::optional<QString> name = lenientText(item, "itemName");
     const CheckPtr check = self->_check;
     runQuietlyOfCheckPanel([&model, check, name, id] { return model.updateCheckOpenedBy(check, name, id); });
   };
@@ -405,11 +398,11 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
     options.selectedItemId = move.targetTableId;
     options.selectedItemName = move.targetTableName;
     options.onItemSelected = [self, moveState, &model](const Json& item) {
-      const std::optional<QString> id = itemTextOfCheckPanel(item, "itemId");
+      const std::optional<QString> id = lenientText(item, "itemId");
       if (!self || !id) return;
       const auto table = model.getTableById(*id);
       moveState->targetTableId = *id;
-      moveState->targetTableName = itemTextOfCheckPanel(item, "itemName");
+      moveState->targetTableName = lenientText(item, "itemName");
       const auto hall = table && table->hallId ? model.getHallById(*table->hallId) : nullptr;
       moveState->targetHallName = hall ? std::optional<QString>(hall->name) : std::nullopt;
       QMetaObject::invokeMethod(self, [self] { if (self) self->repaintPanel(); }, Qt::QueuedConnection);
@@ -425,10 +418,10 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
     options.selectedItemId = move.targetCheckTechnicalName;
     options.selectedItemName = move.targetCheckHumanName;
     options.onItemSelected = [self, moveState](const Json& item) {
-      const std::optional<QString> id = itemTextOfCheckPanel(item, "itemId");
+      const std::optional<QString> id = lenientText(item, "itemId");
       if (!self || !id) return;
       moveState->targetCheckTechnicalName = *id;
-      moveState->targetCheckHumanName = itemTextOfCheckPanel(item, "itemName");
+      moveState->targetCheckHumanName = lenientText(item, "itemName");
       QMetaObject::invokeMethod(self, [self] { if (self) self->repaintPanel(); }, Qt::QueuedConnection);
     };
   }

@@ -1,6 +1,7 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 
 #include "screens/common/centred_scroll_column.h"
+#include "screens/common/lenient_json_fields.h"
 #include "screens/common/organization_sheet.h"
 
 #include "components/app_bar.h"
@@ -195,14 +196,9 @@ void StickersIngredientsPrintingPage::rebuildSelector() {
 }
 
 void StickersIngredientsPrintingPage::chooseItem(const Json& item) {
-  auto text = [&](const char* key) -> std::optional<QString> {
-    const Json* value = item.is_object() ? json::member(item, key) : nullptr;
-    if (!value || !value->is_string()) return std::nullopt;
-    return QString::fromStdString(value->get<std::string>());
-  };
-  _itemName = text("itemName");
-  _itemId = text("itemId");
-  _measurementItemId = text("measurementItemId");
+  _itemName = lenientText(item, "itemName");
+  _itemId = lenientText(item, "itemId");
+  _measurementItemId = lenientText(item, "measurementItemId");
   // The selector shows the choice once the sheet that reported it is gone.
   QPointer<StickersIngredientsPrintingPage> self(this);
   QMetaObject::invokeMethod(
