@@ -21,10 +21,7 @@ namespace zelmora {
 namespace {
 
 store::Box& informationBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* b = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  if (!b || !b->isOpen()) throw store::BoxClosedError();
-  return *b;
+  return store::requireOpenedBox(store::boxes::cloudInformationBox);
 }
 
 std::optional<QString> storedText(const char* key) {

@@ -31,17 +31,9 @@ namespace {
 
 constexpr qint64 pauseAfterAcceptedMs = 200;
 
-store::Box* pendingBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::pendingOperationsBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
+store::Box* pendingBox() { return store::openedBox(store::boxes::pendingOperationsBox); }
 
-store::Box& requirePendingBox() {
-  store::Box* box = pendingBox();
-  if (!box) throw store::BoxClosedError();
-  return *box;
-}
+store::Box& requirePendingBox() { return store::requireOpenedBox(store::boxes::pendingOperationsBox); }
 
 // Only an explicit success removes an operation.
 bool accepted(const Json& answer) {

@@ -11,11 +11,7 @@ namespace zelmora {
 
 namespace {
 
-store::Box* hashedListBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
+store::Box* hashedListBox() { return store::openedBox(store::boxes::cloudInformationBox); }
 
 }  // namespace
 

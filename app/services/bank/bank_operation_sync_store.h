@@ -15,18 +15,10 @@
 namespace zelmora::bank::books {
 
 // The open cloudInformationBox, or nullptr.
-inline store::Box* informationBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
+inline store::Box* informationBox() { return store::openedBox(store::boxes::cloudInformationBox); }
 
 // The open box, or BoxClosedError.
-inline store::Box& requireInformationBox() {
-  store::Box* box = informationBox();
-  if (!box) throw store::BoxClosedError();
-  return *box;
-}
+inline store::Box& requireInformationBox() { return store::requireOpenedBox(store::boxes::cloudInformationBox); }
 
 inline QString nowText() { return appClock().nowUtc().toIso8601(); }
 

@@ -29,11 +29,7 @@ constexpr auto sberDemoAuthCode = "TEST02";
 
 QString demoPadded(qint64 value) { return QStringLiteral("%1").arg(value, 12, 10, QLatin1Char('0')); }
 
-store::Box* demoBox() {
-  store::Store* st = store::Store::instance();
-  store::Box* box = st ? st->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
+store::Box* demoBox() { return store::openedBox(store::boxes::cloudInformationBox); }
 
 QString demoText(const Json& record, const char* key) {
   const auto it = record.find(key);

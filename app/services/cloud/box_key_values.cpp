@@ -12,10 +12,7 @@ namespace zelmora::cloud {
 
 store::Box* BoxKeyValues::box() const {
   if (_box) return _box;
-  store::Store* s = store::Store::instance();
-  if (!s) return nullptr;
-  store::Box* b = s->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-  return b && b->isOpen() ? b : nullptr;
+  return store::openedBox(store::boxes::cloudInformationBox);
 }
 
 std::optional<Json> BoxKeyValues::get(const QString& key) const {

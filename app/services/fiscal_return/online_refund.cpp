@@ -25,10 +25,7 @@ std::unique_ptr<cloud::HttpClient> onlineRefundCloudClient() {
 }
 
 store::Box* onlineRefundBox() {
-  store::Store* st = store::Store::instance();
-  store::Box* box = st ? st->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  if (!box || !box->isOpen()) throw store::BoxClosedError();
-  return box;
+  return &store::requireOpenedBox(store::boxes::dataBox);
 }
 
 Json onlineRefundRecord(const QString& checkTechnicalName) {

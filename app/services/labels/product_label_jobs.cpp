@@ -34,17 +34,9 @@ const QUuid& urlNamespace() {
   return ns;
 }
 
-store::Box* jobsBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
+store::Box* jobsBox() { return store::openedBox(store::boxes::dataBox); }
 
-store::Box& requireJobsBox() {
-  store::Box* box = jobsBox();
-  if (!box) throw store::BoxClosedError();
-  return *box;
-}
+store::Box& requireJobsBox() { return store::requireOpenedBox(store::boxes::dataBox); }
 
 Json numberOrNull(const std::optional<sales::Number>& n) { return n ? n->toJson() : Json(nullptr); }
 

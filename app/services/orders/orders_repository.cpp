@@ -24,11 +24,7 @@ QString ordersApiOrigin(QString host) {
 // A local date-time text without a zone: the cloud reads it in `deviceTimezone`.
 QString ordersLocalText(const DateTime& t) { return t.toLocal().toText(); }
 
-store::Box* ordersDataBox() {
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
-}
+store::Box* ordersDataBox() { return store::openedBox(store::boxes::dataBox); }
 
 const QString ordersConnectionError = QStringLiteral("CONNECTION_ERROR");
 

@@ -10,12 +10,7 @@
 namespace zelmora::payment {
 
 namespace {
-store::Box* notesBox() {
-  store::Store* s = store::Store::instance();
-  if (!s) return nullptr;
-  store::Box* box = s->box(QString::fromLatin1(store::boxes::dataBox));
-  return box && box->isOpen() ? box : nullptr;
-}
+store::Box* notesBox() { return store::openedBox(store::boxes::dataBox); }
 }  // namespace
 
 QString receiptRequestNoteKey(const QString& checkTechnicalName, double fiscalGroupNumber) {

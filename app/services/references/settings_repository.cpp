@@ -11,9 +11,7 @@ SettingsRepository::SettingsRepository(BoxProvider dataBox) : _dataBox(std::move
 
 store::Box* SettingsRepository::dataBox() const {
   if (_dataBox) return _dataBox();
-  store::Store* s = store::Store::instance();
-  store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  return box && box->isOpen() ? box : nullptr;
+  return store::openedBox(store::boxes::dataBox);
 }
 
 quint64 SettingsRepository::requestNumber(const QString& listName) const {

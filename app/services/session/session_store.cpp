@@ -7,18 +7,9 @@
 
 namespace zelmora::session {
 
-store::Box* SessionStore::box() const {
-  store::Store* s = store::Store::instance();
-  if (!s) return nullptr;
-  store::Box* b = s->box(QString::fromLatin1(store::boxes::cloudInformationBox));
-  return b && b->isOpen() ? b : nullptr;
-}
+store::Box* SessionStore::box() const { return store::openedBox(store::boxes::cloudInformationBox); }
 
-store::Box& SessionStore::openBox() const {
-  store::Box* b = box();
-  if (!b) throw store::BoxClosedError();
-  return *b;
-}
+store::Box& SessionStore::openBox() const { return store::requireOpenedBox(store::boxes::cloudInformationBox); }
 
 std::optional<store::Value> SessionStore::get(const QString& key) const {
   store::Box* b = box();

@@ -55,4 +55,16 @@ QCoro::Task<void> Store::closeBox(const QString& name) {
 Store* Store::instance() { return g_instance; }
 void Store::setInstance(Store* store) { g_instance = store; }
 
+Box* openedBox(const char* name) {
+  Store* s = Store::instance();
+  Box* box = s ? s->box(QString::fromLatin1(name)) : nullptr;
+  return box && box->isOpen() ? box : nullptr;
+}
+
+Box& requireOpenedBox(const char* name) {
+  Box* box = openedBox(name);
+  if (!box) throw BoxClosedError();
+  return *box;
+}
+
 }  // namespace zelmora::store

@@ -64,4 +64,10 @@ class Store final {
   std::map<QString, std::unique_ptr<Box>> _boxes;
 };
 
+// The open box of `name` in the app's store, or nullptr (no store, never
+// opened, or closed).
+Box* openedBox(const char* name);
+// The same for a caller that cannot go on without it: raises BoxClosedError.
+Box& requireOpenedBox(const char* name);
+
 }  // namespace zelmora::store

@@ -18,17 +18,8 @@
 namespace zelmora {
 
 namespace {
-store::Box* openBox(const char* name) {
-  store::Store* s = store::Store::instance();
-  if (!s) return nullptr;
-  store::Box* b = s->box(QString::fromLatin1(name));
-  return b && b->isOpen() ? b : nullptr;
-}
-store::Box& requireBox(const char* name) {
-  store::Box* b = openBox(name);
-  if (!b) throw store::BoxClosedError();
-  return *b;
-}
+store::Box* openBox(const char* name) { return store::openedBox(name); }
+store::Box& requireBox(const char* name) { return store::requireOpenedBox(name); }
 
 // Runs a task that nobody waits for; its failure is logged.
 QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what) {

@@ -23,11 +23,7 @@ namespace {
 const QString quickSnapshotPrefixOfKitchen = QStringLiteral("kitchenQuickSnapshot:");
 const QString servingSnapshotPrefixOfKitchen = QStringLiteral("kitchenServingSnapshot:");
 
-store::Box* dataBoxOfKitchen() {
-  store::Store* s = store::Store::instance();
-  store::Box* b = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  return b && b->isOpen() ? b : nullptr;
-}
+store::Box* dataBoxOfKitchen() { return store::openedBox(store::boxes::dataBox); }
 
 Json linesJsonOfKitchen(const checks::LineCopies& lines) {
   Json list = Json::array();

@@ -33,10 +33,7 @@ constexpr double acceptedOrderFreeDeliveryDefault = 1000000;
 constexpr double acceptedOrderDeliveryFallbackPrice = 0.01;
 
 store::Box* acceptedOrderStepsBox() {
-  store::Store* st = store::Store::instance();
-  store::Box* box = st ? st->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  if (!box || !box->isOpen()) throw store::BoxClosedError();
-  return box;
+  return &store::requireOpenedBox(store::boxes::dataBox);
 }
 
 Json acceptedOrderSelection(const std::optional<double>& n) {

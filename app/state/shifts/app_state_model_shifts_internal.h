@@ -13,18 +13,9 @@
 namespace zelmora::shifts_area {
 
 // The box when it is open, else nullptr.
-inline store::Box* openShiftsAreaBox(const char* name) {
-  store::Store* s = store::Store::instance();
-  if (!s) return nullptr;
-  store::Box* b = s->box(QString::fromLatin1(name));
-  return b && b->isOpen() ? b : nullptr;
-}
+inline store::Box* openShiftsAreaBox(const char* name) { return store::openedBox(name); }
 
-inline store::Box& requireShiftsAreaBox(const char* name) {
-  store::Box* b = openShiftsAreaBox(name);
-  if (!b) throw store::BoxClosedError();
-  return *b;
-}
+inline store::Box& requireShiftsAreaBox(const char* name) { return store::requireOpenedBox(name); }
 
 // Runs a task that nobody waits for; its failure is logged.
 inline QCoro::Task<void> logShiftsAreaFailure(QCoro::Task<void> task, QString what) {
