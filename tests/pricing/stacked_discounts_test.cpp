@@ -202,6 +202,30 @@ TEST(StackedDiscounts, RefreshPutsBackTheCheckOnALateRefusal) {
   }
 }
 
+// A refresh hands the check new line records, with discount and option records
+// of their own; the discounts offered for a line, which pricing only reads,
+// are the source line's records. What the caller holds is left as it was.
+TEST(StackedDiscounts, RefreshWritesNewRecordsAndLeavesTheCallersAlone) {
+  auto e = engine();
+  auto held = selecting(line("L", 3, 33.33), discount("p10", "percentage", 10));
+  addOptions(*held, {option("sauce", 1.5, 1)});
+  auto ch = stackedCheck({held});
+  const auto written = jsonText(held->toJson());
+  e._refreshStackedPrices(*ch);
+  ASSERT_EQ(ch->productsOrdered.size(), 2u);
+  for (const auto& part : ch->productsOrdered) {
+    EXPECT_NE(part.get(), held.get());
+    ASSERT_EQ(part->appliedDiscounts->size(), 1u);
+    EXPECT_NE(part->appliedDiscounts->front().get(), held->appliedDiscounts->front().get());
+    EXPECT_NE(part->modifiers[0].get(), held->modifiers[0].get());
+    EXPECT_NE(part->modifiers[0]->options[0].get(), held->modifiers[0]->options[0].get());
+    ASSERT_EQ(part->discountsAvailable.size(), 1u);
+    EXPECT_EQ(part->discountsAvailable[0].get(), held->discountsAvailable[0].get());
+  }
+  EXPECT_EQ(jsonText(held->toJson()), written);
+  EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*ch), 94.49);
+}
+
 TEST(StackedDiscounts, LinePriceIncludingCheckReductions) {
   auto e = engine();
   auto a = line("a", 1, 100), b = line("b", 1, 300);
