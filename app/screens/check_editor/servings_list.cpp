@@ -187,7 +187,7 @@ QWidget* ServingsList::_buildServingBlock(const servings::ServingPtr& serving,
   header->addStretch(1);
   if (servings::showsReopenButton(check, *serving, _editor.editorState().model().staffHasAccessToKassaDangerous()))
     header->addWidget(_buildEditServingButton(serving, block));
-  if (servings::showsServingCallButton(check, *serving))
+  if (CheckFooter::showsServingCall(check, *serving))
     header->addWidget(CheckFooter::buildNotifyServingShouldBeStartedButton(_editor.editorState(), serving, block));
   column->addLayout(header);
 

@@ -116,11 +116,6 @@ bool showsReopenButton(const sales::Check& check, const sales::Serving& serving,
          kassaDangerous;
 }
 
-bool showsServingCallButton(const sales::Check& check, const sales::Serving& serving) {
-  return serving.servingNumber.toDouble() != 0 && serving.sentToKitchen.value_or(false) &&
-         !serving.kitchenNotifiedToStartCooking.value_or(false) && !check.precheckPrintedDateTime;
-}
-
 }  // namespace servings
 
 namespace {

@@ -64,7 +64,6 @@ struct Selection {
 bool guestCanBeSwiped(const sales::Check& check, const sales::Serving& serving, double guest, const Selection& sel);
 bool servingCanBeSwiped(const sales::Serving& serving, const Selection& sel);
 bool showsReopenButton(const sales::Check& check, const sales::Serving& serving, bool kassaDangerous);
-bool showsServingCallButton(const sales::Check& check, const sales::Serving& serving);
 
 }  // namespace servings
 
