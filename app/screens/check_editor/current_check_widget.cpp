@@ -17,6 +17,7 @@
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/check_editor/current_check_widget_payment_route.h"
 #include "screens/check_editor/current_check_widget_state.h"
+#include "screens/common/device_mode.h"
 #include "services/checks/check_guards.h"
 #include "services/pricing/pricing_engine.h"
 #include "records/serving.h"
@@ -158,11 +159,7 @@ void CurrentCheckWidget::_subscribe() {
   });
 }
 
-bool CurrentCheckWidget::_isPhone() const {
-  const QWidget* w = window();
-  const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
-  return mode.startsWith(QLatin1String("phone"));
-}
+bool CurrentCheckWidget::_isPhone() const { return isShownOnPhone(*this); }
 
 bool CurrentCheckWidget::checkHasProducts() const {
   return _state->editedCheck && !_state->editedCheck->productsOrdered.empty();

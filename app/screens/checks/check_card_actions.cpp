@@ -19,6 +19,7 @@
 #include "screens/checks/check_list_item_hooks.h"
 #include "screens/checks/check_list_item_rules.h"
 #include "screens/checks/operation_history_view.h"
+#include "screens/common/device_mode.h"
 #include "screens/fiscal_return/fiscal_return_entry.h"
 #include "screens/payment/payment_page.h"
 #include "services/check_editing/check_creation.h"
@@ -319,10 +320,7 @@ QCoro::Task<void> loadCardHistory(QPointer<CheckListItem> card) {
 
 QString actionsCurrencyCode(AppStateModel& model) { return accountCurrencyCode(model); }
 
-QString cardDeviceMode(const CheckListItem& card) {
-  const QWidget* w = card.window();
-  return AppStateModel::getDeviceMode(w ? w->width() : 1024, w ? w->height() : 768);
-}
+QString cardDeviceMode(const CheckListItem& card) { return windowDeviceMode(card); }
 
 // Fills the card's places when the library loads.
 const bool kCheckActionHooksInstalled = [] {

@@ -14,6 +14,7 @@
 #include "screens/bank/pending_check_payment.h"
 #include "screens/checks/check_list_item_hooks.h"
 #include "screens/checks/check_list_item_rules.h"
+#include "screens/common/device_mode.h"
 #include "screens/orders/table_tile_facts.h"
 #include "services/checks/checks_repository.h"
 #include "services/pricing/pricing_engine.h"
@@ -264,10 +265,7 @@ QString CheckListItem::getCheckTotalString() const {
   return card::checkTotalString(*_check, total);
 }
 
-QString CheckListItem::deviceMode() const {
-  const QWidget* w = window();
-  return AppStateModel::getDeviceMode(w ? w->width() : 1024, w ? w->height() : 768);
-}
+QString CheckListItem::deviceMode() const { return windowDeviceMode(*this); }
 
 QString CheckListItem::currency() const { return accountCurrencySymbol(_model); }
 

@@ -10,6 +10,7 @@
 #include "l10n/localization.h"
 #include "records/business_unit.h"
 #include "records/shift.h"
+#include "screens/common/device_mode.h"
 #include "screens/common/restricted_page.h"
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_rules.h"
@@ -232,7 +233,7 @@ void CurrentShiftPage::rebuild() {
   }
   _openingHolder->setVisible(unitsWithout && _openingBlock);
 
-  const bool rightShown = !_model.getCurrentShifts().empty() && !shift_rules::isPhoneMode(deviceMode);
+  const bool rightShown = !_model.getCurrentShifts().empty() && !isPhoneDeviceMode(deviceMode);
   _right->setVisible(rightShown);
 }
 

@@ -6,6 +6,7 @@
 #include "l10n/terminal_messages.h"
 #include "records/printer_device.h"
 #include "records/shift.h"
+#include "screens/common/device_mode.h"
 #include "screens/common/entered_amount.h"
 #include "state/shifts/shift_closing.h"
 #include "utils/date_time.h"
@@ -143,12 +144,10 @@ std::vector<ReportKind> reportKinds(bool shiftIsOpen) {
   return kinds;
 }
 
-bool isPhoneMode(const QString& deviceMode) { return deviceMode == u"phonePortrait" || deviceMode == u"phoneLandscape"; }
-
 bool isWideLayout(double width, double height) { return std::min(width, height) > 1000 || width > height; }
 
 double leftPanelWidth(const QString& deviceMode, bool wideLayout, double screenWidth) {
-  if (isPhoneMode(deviceMode)) return screenWidth;
+  if (isPhoneDeviceMode(deviceMode)) return screenWidth;
   return (wideLayout ? 0.4 : 0.5) * screenWidth - 15;
 }
 

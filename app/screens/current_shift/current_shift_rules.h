@@ -88,6 +88,5 @@ std::vector<ReportKind> reportKinds(bool shiftIsOpen);
 double leftPanelWidth(const QString& deviceMode, bool wideLayout, double screenWidth);
 // The shortest side above 1000, or wider than high.
 bool isWideLayout(double width, double height);
-bool isPhoneMode(const QString& deviceMode);
 
 }  // namespace zelmora::ui::current_shift

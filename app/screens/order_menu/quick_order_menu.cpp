@@ -9,6 +9,7 @@
 #include "records/check.h"
 #include "records/product.h"
 #include "records/product_category.h"
+#include "screens/common/device_mode.h"
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/order_menu/order_menu_theme.h"
 #include "screens/order_menu/product_page.h"
@@ -94,10 +95,7 @@ bool QuickOrderMenu::_wideLayout() const {
   return std::min(w->width(), w->height()) > 1000 || w->width() > w->height();
 }
 
-bool QuickOrderMenu::_phone() const {
-  const QWidget* w = window();
-  return AppStateModel::getDeviceMode(w->width(), w->height()).startsWith(u"phone");
-}
+bool QuickOrderMenu::_phone() const { return isShownOnPhone(*this); }
 
 // ---- The menu screen ------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include "records/reservation.h"
 #include "records/staff_member.h"
 #include "screens/check_editor/current_check_widget.h"
+#include "screens/common/device_mode.h"
 #include "screens/order_menu/quick_order_menu.h"
 #include "screens/orders/floor_plan_theme.h"
 #include "screens/orders/order_panel_handle.h"
@@ -289,17 +290,14 @@ QuickOrderMenuInputs SpotOrdersPage::menuInputs() {
   return inputs;
 }
 
-QString SpotOrdersPage::deviceMode() const {
-  const QWidget* w = window();
-  return AppStateModel::getDeviceMode(w->width(), w->height());
-}
+QString SpotOrdersPage::deviceMode() const { return windowDeviceMode(*this); }
 
 bool SpotOrdersPage::isWideLayout(double width, double height) {
   return std::min(width, height) > 1000 || width > height;
 }
 
 bool SpotOrdersPage::isMobileTerminal(const QString& deviceMode) {
-  return deviceMode == QLatin1String("phonePortrait") || deviceMode == QLatin1String("phoneLandscape");
+  return isPhoneDeviceMode(deviceMode);
 }
 
 SpotOrdersPage::ShiftStrips SpotOrdersPage::shiftStripsFor(qint64 minutes) {

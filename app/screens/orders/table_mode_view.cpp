@@ -11,6 +11,7 @@
 #include "records/cloud_information.h"
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
+#include "screens/common/device_mode.h"
 #include "screens/orders/add_hall_widget.h"
 #include "screens/orders/add_table_widget.h"
 #include "screens/orders/floor_plan_icons.h"
@@ -124,10 +125,7 @@ TableModeView::TableModeView(AppStateModel& model, QWidget* parent) : QWidget(pa
 
 TableModeView::~TableModeView() = default;
 
-bool TableModeView::isPhone() const {
-  const QWidget* w = window();
-  return AppStateModel::getDeviceMode(w->width(), w->height()).startsWith(QLatin1String("phone"));
-}
+bool TableModeView::isPhone() const { return isShownOnPhone(*this); }
 
 QPushButton* TableModeView::addHallButton() const { return _addHall->isVisibleTo(this) ? _addHall : nullptr; }
 QPushButton* TableModeView::addTableButton() const { return _addTable->isVisibleTo(this) ? _addTable : nullptr; }

@@ -25,6 +25,7 @@
 #include "screens/bank/bank_payment_sheet.h"
 #include "screens/bank/pending_check_payment.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
+#include "screens/common/device_mode.h"
 #include "screens/payment/payment_keypad.h"
 #include "screens/payment/payment_page_rules.h"
 #include "screens/payment/payment_switch.h"
@@ -242,8 +243,7 @@ void PaymentPage::rebuild() {
       if (self) self->_close();
     });
   }
-  const QString mode = AppStateModel::getDeviceMode(window()->width(), window()->height());
-  const bool phone = payment::isPhoneDeviceMode(mode);
+  const bool phone = isShownOnPhone(*this);
   const bool wide = _wide();
   const bool layoutChanged = phone != _phone || wide != _wideBuilt || window()->height() != _builtHeight ||
                              window()->width() != _builtWidth;

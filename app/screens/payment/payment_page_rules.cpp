@@ -120,8 +120,4 @@ bool drawerAllowed(const PaymentPageState& state, const sales::FiscalGroup& grou
          !state.cashFiscalizationDisabled(group);
 }
 
-bool isPhoneDeviceMode(const QString& deviceMode) {
-  return deviceMode == QLatin1String("phonePortrait") || deviceMode == QLatin1String("phoneLandscape");
-}
-
 }  // namespace zelmora::payment

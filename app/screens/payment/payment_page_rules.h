@@ -29,7 +29,4 @@ void splitSwitchTurnedOff(PaymentPageState& state);
 DevicePtr drawerRegisterFor(const PaymentPageState& state, const sales::FiscalGroup& group);
 bool drawerAllowed(const PaymentPageState& state, const sales::FiscalGroup& group);
 
-// Phone layout for these device modes.
-bool isPhoneDeviceMode(const QString& deviceMode);
-
 }  // namespace zelmora::payment

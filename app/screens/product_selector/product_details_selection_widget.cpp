@@ -11,6 +11,7 @@
 #include "records/check.h"
 #include "records/product.h"
 #include "records/product_category.h"
+#include "screens/common/device_mode.h"
 #include "screens/product_selector/gift_certificate_purchase_fields.h"
 #include "screens/product_selector/product_expiry_pills.h"
 #include "screens/product_selector/product_portions_widget.h"
@@ -219,11 +220,7 @@ bool ProductDetailsSelectionWidget::wideLayout() const {
 
 bool ProductDetailsSelectionWidget::_wide() const { return wideLayout(); }
 
-bool ProductDetailsSelectionWidget::_phone() const {
-  const QWidget* w = window();
-  const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
-  return mode == u"phonePortrait" || mode == u"phoneLandscape";
-}
+bool ProductDetailsSelectionWidget::_phone() const { return isShownOnPhone(*this); }
 
 // ---- Permissions and the build preparation ----------------------------------------
 

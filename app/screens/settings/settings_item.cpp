@@ -5,6 +5,7 @@
 #include "components/rebuild_events.h"
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
+#include "screens/common/device_mode.h"
 #include "screens/common/sign_out.h"
 #include "screens/settings/settings_page_builders.h"
 #include "state/app_state_model.h"
@@ -38,11 +39,7 @@ SettingsItem::SettingsItem(AppStateModel& model, SettingsCard card, RebuildEvent
 
 QString SettingsItem::title() const { return l10n::localizeTerminalMessage(this, _card.name); }
 
-bool SettingsItem::isPhoneLayout() const {
-  const QWidget* w = window();
-  const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
-  return mode.startsWith(QLatin1String("phone"));
-}
+bool SettingsItem::isPhoneLayout() const { return isShownOnPhone(*this); }
 
 void SettingsItem::animateTo(qreal target) {
   _from = _scale;
