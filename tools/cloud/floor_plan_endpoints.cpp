@@ -84,15 +84,20 @@ HttpAnswer addHallRoute(FloorPlanCloud& cloud, const Json& body) {
   return jsonAnswer(hall);
 }
 
-HttpAnswer deleteHallRoute(FloorPlanCloud& cloud, const Json& body) {
+// Takes the row of the body's "id" out of `rows`; `notFound` when there is none.
+HttpAnswer deleteFloorPlanRow(Json& rows, const Json& body, const char* notFound) {
   if (!floorPlanText(body, "id")) return floorPlanRefusal(400, "id is required");
   const std::string id = body["id"].get<std::string>();
-  if (!floorPlanRowById(cloud.halls, id)) return floorPlanRefusal(404, "Hall not found");
+  if (!floorPlanRowById(rows, id)) return floorPlanRefusal(404, notFound);
   Json kept = Json::array();
-  for (const Json& row : cloud.halls)
+  for (const Json& row : rows)
     if (row.value("_id", std::string()) != id) kept.push_back(row);
-  cloud.halls = std::move(kept);
+  rows = std::move(kept);
   return jsonAnswer(Json{{"statusCode", 200}, {"deleted", id}});
+}
+
+HttpAnswer deleteHallRoute(FloorPlanCloud& cloud, const Json& body) {
+  return deleteFloorPlanRow(cloud.halls, body, "Hall not found");
 }
 
 HttpAnswer addTableRoute(FloorPlanCloud& cloud, const Json& body) {
@@ -136,14 +141,7 @@ HttpAnswer moveTableRoute(FloorPlanCloud& cloud, const Json& body) {
 }
 
 HttpAnswer deleteTableRoute(FloorPlanCloud& cloud, const Json& body) {
-  if (!floorPlanText(body, "id")) return floorPlanRefusal(400, "id is required");
-  const std::string id = body["id"].get<std::string>();
-  if (!floorPlanRowById(cloud.tables, id)) return floorPlanRefusal(404, "Table not found");
-  Json kept = Json::array();
-  for (const Json& row : cloud.tables)
-    if (row.value("_id", std::string()) != id) kept.push_back(row);
-  cloud.tables = std::move(kept);
-  return jsonAnswer(Json{{"statusCode", 200}, {"deleted", id}});
+  return deleteFloorPlanRow(cloud.tables, body, "Table not found");
 }
 
 void installFloorPlanEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
