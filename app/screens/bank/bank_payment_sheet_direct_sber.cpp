@@ -36,13 +36,6 @@ const QString directRunNotPreparedText =
 
 Json directRunTextOrNull(const std::optional<QString>& text) { return text ? Json(u8(*text)) : Json(); }
 
-std::optional<qint64> directRunRequestId(const Json& record) {
-  const Json& id = memberOrNull(record, "requestId");
-  if (id.is_number_integer()) return id.get<qint64>();
-  if (id.is_number_float()) return qint64(id.get<double>());
-  return std::nullopt;
-}
-
 QCoro::Task<void> directRunFillPending(QCoro::Task<void> work, store::Pending<void> into) {
   try {
     co_await std::move(work);
@@ -99,7 +92,7 @@ QCoro::Task<void> BankPaymentSheetState::_tryUpdateDirectSberOperation(Json patc
     const sales::PrinterDevice device = _directSberDevice();
     BankTerminalService service;
     const std::optional<Json> record = service.loadDirectSberOperation(device);
-    if (!record || directRunRequestId(*record) != directRequestId || isTrue(*record, "cancellationRequested")) co_return;
+    if (!record || direct::requestIdOf(*record) != directRequestId || isTrue(*record, "cancellationRequested")) co_return;
     QCoro::Task<bool> update = service.updateDirectSberOperationIfCurrent(device, *record, std::move(patch));
     co_await std::move(update);
   } catch (const std::exception& e) {
@@ -141,7 +134,7 @@ QCoro::Task<void> BankPaymentSheetState::startDirectSberPayment() {
   try {
     BankTerminalService service;
     std::optional<Json> record = service.loadDirectSberOperation(device);
-    directRequestId = record ? directRunRequestId(*record) : std::nullopt;
+    directRequestId = record ? direct::requestIdOf(*record) : std::nullopt;
     if (record && textAt(*record, "tag") == QStringLiteral("PUR")) {
       const QString status = textAt(*record, "status").value_or(QString());
       if (status != QStringLiteral("success") && status != QStringLiteral("failed")) {

@@ -33,19 +33,7 @@ using books::textAt;
 const QString recoveryChangedText =
     QStringLiteral("Сохранённая банковская операция изменилась. Закройте окно и повторите оплату.");
 
-std::optional<qint64> recoveryRequestId(const Json& record) {
-  const Json& id = memberOrNull(record, "requestId");
-  if (id.is_number_integer()) return id.get<qint64>();
-  if (id.is_number_float()) return qint64(id.get<double>());
-  return std::nullopt;
-}
-
 Json recoveryRetry() { return Json{{"resolution", "retry"}}; }
-
-Json recoveryTagOrNull(const TlvRecords& records, const char* tag) {
-  const auto value = tlvTagValue(records, QString::fromLatin1(tag));
-  return value ? Json(u8(*value)) : Json();
-}
 
 }  // namespace
 
@@ -133,7 +121,7 @@ QCoro::Task<bool> BankPaymentSheetState::_settleDirectSberSlot(std::optional<Jso
     co_await std::move(checking);
     co_return false;
   }
-  directRequestId = recoveryRequestId(stored);
+  directRequestId = direct::requestIdOf(stored);
   directRequestMayHaveBeenSent = isTrue(stored, "requestMayHaveBeenSent");
   if (status == QStringLiteral("success") && isTrue(stored, "pendingLocalCommit")) {
     QCoro::Task<void> finishing = _finalizeRecoveredDirectSberSuccess(stored);
@@ -171,7 +159,7 @@ QCoro::Task<void> BankPaymentSheetState::_tryClearDirectSberOperation() {
     const sales::PrinterDevice device = _directSberDevice();
     BankTerminalService service;
     const std::optional<Json> record = service.loadDirectSberOperation(device);
-    if (!record || recoveryRequestId(*record) != directRequestId) co_return;
+    if (!record || direct::requestIdOf(*record) != directRequestId) co_return;
     QCoro::Task<void> clearing = service.clearDirectSberOperation(device);
     co_await std::move(clearing);
   } catch (const std::exception& e) {
@@ -343,13 +331,13 @@ QCoro::Task<Json> BankPaymentSheetState::_queryDirectSberStatusOnce(QString ern,
       if (error == QStringLiteral("4311") || error == QStringLiteral("4316")) {
         Json failed = Json::object();
         failed["approved"] = false;
-        failed["responseCode"] = recoveryTagOrNull(*taken, "9B");
-        failed["approve"] = recoveryTagOrNull(*taken, "A1");
+        failed["responseCode"] = direct::tagTextOrNull(*taken, "9B");
+        failed["approve"] = direct::tagTextOrNull(*taken, "A1");
         failed["rrn"] = nullptr;
         failed["authCode"] = nullptr;
-        failed["visualResponse"] = recoveryTagOrNull(*taken, "A0");
+        failed["visualResponse"] = direct::tagTextOrNull(*taken, "A0");
         failed["errorCode"] = u8(error);
-        failed["errorText"] = recoveryTagOrNull(*taken, "A0");
+        failed["errorText"] = direct::tagTextOrNull(*taken, "A0");
         failed["failureReason"] = error == QStringLiteral("4311") ? "status_not_found" : "auto_cancel_pending";
         answer = Json{{"resolution", "failed"}, {"result", std::move(failed)}};
       } else {
@@ -410,7 +398,7 @@ QCoro::Task<void> BankPaymentSheetState::_recoverPreviousDirectSberOperation(Jso
     QString resolution;
     bool have = false;
     const QString status = textAt(record, "status").value_or(QString());
-    const auto requestId = recoveryRequestId(record);
+    const auto requestId = direct::requestIdOf(record);
     if (status == QStringLiteral("success") || status == QStringLiteral("failed")) {
       result = record;
       result["approved"] = status == QStringLiteral("success");

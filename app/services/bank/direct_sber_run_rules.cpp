@@ -19,11 +19,6 @@ namespace {
 using books::memberOrNull;
 using books::textAt;
 
-Json runRulesTextOrNull(const TlvRecords& records, const char* tag) {
-  const auto value = tlvTagValue(records, QString::fromLatin1(tag));
-  return value ? Json(u8(*value)) : Json();
-}
-
 qint64 runRulesKopecks(double units) { return money::roundHalfAwayFromZero(units * 100).value_or(0); }
 
 qint64 runRulesInteger(const Json& value) {
@@ -60,6 +55,18 @@ qint64 waitingTimeOf(const TlvRecords& records) {
   return std::clamp<qint64>(value, 0, std::numeric_limits<qint32>::max());
 }
 
+Json tagTextOrNull(const TlvRecords& records, const char* tag) {
+  const auto value = tlvTagValue(records, QString::fromLatin1(tag));
+  return value ? Json(u8(*value)) : Json();
+}
+
+std::optional<qint64> requestIdOf(const Json& record) {
+  const Json& id = memberOrNull(record, "requestId");
+  if (id.is_number_integer()) return id.get<qint64>();
+  if (id.is_number_float()) return qint64(id.get<double>());
+  return std::nullopt;
+}
+
 Json operationResult(const TlvRecords& records) {
   Json m = SberCancellationService::shared().transport().result(records);
   const auto a1 = tlvTagValue(records, QStringLiteral("A1"));
@@ -73,13 +80,13 @@ Json operationResult(const TlvRecords& records) {
   } else {
     m["approved"] = nullptr;
   }
-  m["responseCode"] = runRulesTextOrNull(records, "9B");
-  m["approve"] = runRulesTextOrNull(records, "A1");
-  m["rrn"] = runRulesTextOrNull(records, "98");
-  m["authCode"] = runRulesTextOrNull(records, "8C");
-  m["visualResponse"] = runRulesTextOrNull(records, "A0");
-  m["errorCode"] = runRulesTextOrNull(records, "A5");
-  m["errorText"] = runRulesTextOrNull(records, "A0");
+  m["responseCode"] = tagTextOrNull(records, "9B");
+  m["approve"] = tagTextOrNull(records, "A1");
+  m["rrn"] = tagTextOrNull(records, "98");
+  m["authCode"] = tagTextOrNull(records, "8C");
+  m["visualResponse"] = tagTextOrNull(records, "A0");
+  m["errorCode"] = tagTextOrNull(records, "A5");
+  m["errorText"] = tagTextOrNull(records, "A0");
   return m;
 }
 

@@ -22,6 +22,10 @@ QString ernOf(const QString& checkHumanName);
 qint64 waitingTimeOf(const TlvRecords& records);
 // The result map of one final answer; `approved` null when it is not final.
 Json operationResult(const TlvRecords& records);
+// A tag's text, null when the answer lacks the tag.
+Json tagTextOrNull(const TlvRecords& records, const char* tag);
+// The journal record's "requestId" as a whole number (a real is truncated); none for another kind.
+std::optional<qint64> requestIdOf(const Json& record);
 
 // "failed", or "success" without a pending local commit.
 bool finalAndSafeToReplace(const Json& record);
