@@ -36,16 +36,10 @@ constexpr const char* correctionNoStaffText =
     "Сотрудник не авторизован. Выполните авторизацию через пин-код и повторите действие.";
 constexpr const char* correctionNoInnText =
     "У сотрудника не указан ИНН. Проставьте сотруднику ИНН и повторите действие.";
-constexpr const char* correctionOnlineFailedText =
-    "При возврате онлайн-платежа клиенту произошла ошибка. Попробуйте позже.";
 constexpr const char* correctionNoGroupsText = "Нет фискальных групп для коррекции.";
 constexpr const char* correctionNoPaperText =
     "В фискальном регистраторе закончилась бумага, либо он открыт. Вставьте бумагу и закройте принтер.";
 constexpr const char* correctionEmptyAmountText = "Укажите сумму возврата.";
-
-void showCorrectionError(const QString& message) {
-  QCoro::Task<void> shown = ui::DialogManager::showErrorDialog(message);  // not awaited: errors stack
-}
 
 QString correctionSlotOf(const FiscalGroup& group) { return groupSlot(group.fiscalGroupNumber.toDouble()); }
 
@@ -70,7 +64,7 @@ void FiscalCorrectionSheetState::setBusy(bool busy) {
 
 void FiscalCorrectionSheetState::stopWith(const QString& message) {
   setBusy(false);
-  showCorrectionError(message);
+  showFiscalSheetError(message);
 }
 
 double FiscalCorrectionSheetState::getMaximumOnlineMoneyback() const {
@@ -94,25 +88,25 @@ QCoro::Task<void> FiscalCorrectionSheetState::press(CorrectionForm form) {
   if (_busy) co_return;
   const auto& staff = _model.getAuthenticatedStaffMember();
   if (!staff) {
-    showCorrectionError(QString::fromUtf8(correctionNoStaffText));
+    showFiscalSheetError(QString::fromUtf8(correctionNoStaffText));
     co_return;
   }
   if (!staff->inn || staff->inn->isEmpty()) {
-    showCorrectionError(QString::fromUtf8(correctionNoInnText));
+    showFiscalSheetError(QString::fromUtf8(correctionNoInnText));
     co_return;
   }
   if (form.onlineShown && form.refundSwitch) {
     const std::optional<double> amount = readMoneyText(form.amountText);
     if (!amount) {
       // Nothing to refund is no refund: the form is told, nothing starts.
-      showCorrectionError(QString::fromUtf8(correctionEmptyAmountText));
+      showFiscalSheetError(QString::fromUtf8(correctionEmptyAmountText));
       co_return;
     }
     setBusy(true);
     QCoro::Task<bool> refunding = returnOnlinePayment(*amount);
     const bool refunded = co_await std::move(refunding);
     if (!refunded) {
-      stopWith(QString::fromUtf8(correctionOnlineFailedText));
+      stopWith(QString::fromUtf8(onlineRefundFailedText));
       co_return;
     }
     Q_EMIT maximumChanged(getMaximumOnlineMoneyback());

@@ -7,6 +7,7 @@
 #include "records/shift.h"
 #include "records/staff_member.h"
 #include "screens/bank/bank_payment_sheet.h"
+#include "screens/fiscal_return/fiscal_sheet_frame.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/fiscal_registers/register_router.h"
 #include "services/fiscal_registers/routed_register_operations.h"
@@ -30,12 +31,6 @@ constexpr const char* returnNothingSelectedText = "Выберите позици
 constexpr const char* returnNoRrnText = "Не найден RRN банковской оплаты для юр. лица.";
 constexpr const char* returnBankFailedText = "Произошла ошибка во время возврата средств клиенту.";
 constexpr const char* returnWrongCardText = "Ошибка возврата средств: оплата производилась не с этой карты.";
-constexpr const char* returnOnlineFailedText =
-    "При возврате онлайн-платежа клиенту произошла ошибка. Попробуйте позже.";
-
-void showReturnError(const QString& message) {
-  QCoro::Task<void> shown = ui::DialogManager::showErrorDialog(message);  // not awaited: errors stack
-}
 
 double returnTender(const TenderMap& split, const char* name) {
   const sales::Number* n = split.find(QLatin1String(name));
@@ -75,7 +70,7 @@ QCoro::Task<void> runBluetoothPermissionStep(const FiscalFlowHooks& hooks) {
   auto asking = hooks.requestBluetoothPermissions();
   const bool granted = co_await std::move(asking);
   if (!granted) {
-    showReturnError(QStringLiteral(
+    showFiscalSheetError(QStringLiteral(
         "Не удалось получить разрешения для работы по Bluetooth.\nПроверьте настройки и перезапустите приложение."));
   }
 }
@@ -169,7 +164,7 @@ std::shared_ptr<sales::PrinterDevice> FiscalReturnSheetState::findIntegratedBank
 
 void FiscalReturnSheetState::stopWith(const QString& message) {
   setBusy(false);
-  showReturnError(message);
+  showFiscalSheetError(message);
   endRun();
 }
 
@@ -186,11 +181,11 @@ QCoro::Task<void> FiscalReturnSheetState::performFiscalReturn(ui::Navigator* nav
     groups = buildFiscalReturnGroups();
   } catch (const GiftSplitError& e) {
     // The tenders of a gift-certificate group cannot be split: nothing starts.
-    showReturnError(QString::fromUtf8(e.what()));
+    showFiscalSheetError(QString::fromUtf8(e.what()));
     co_return;
   }
   if (groups.empty()) {
-    showReturnError(QString::fromUtf8(returnNothingSelectedText));
+    showFiscalSheetError(QString::fromUtf8(returnNothingSelectedText));
     co_return;
   }
   setBusy(true);
@@ -364,14 +359,14 @@ QCoro::Task<void> FiscalReturnSheetState::processOnlineReturnsSequentially(std::
           _model.mobileApiHost(), checkName, money::centsToUnits(toRefund), requestId);
       const bool refunded = co_await std::move(asking);
       if (!refunded) {
-        stopWith(QString::fromUtf8(returnOnlineFailedText));
+        stopWith(QString::fromUtf8(onlineRefundFailedText));
         co_return;
       }
       QCoro::Task<void> noting = online_refunds::noteConfirmed(checkName, slot, slot, toRefund);
       co_await std::move(noting);
     } catch (...) {
       debugLog(u"Could not keep the online refund: " + errorText(std::current_exception()));
-      stopWith(QString::fromUtf8(returnOnlineFailedText));
+      stopWith(QString::fromUtf8(onlineRefundFailedText));
       co_return;
     }
   }

@@ -1,6 +1,7 @@
 #include "screens/fiscal_return/fiscal_sheet_frame.h"
 
 #include "components/app_bar.h"
+#include "components/dialog_manager.h"
 #include "components/loading_button.h"
 #include "components/navigator.h"
 
@@ -8,6 +9,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
 
 namespace zelmora::fiscal_return {
 
@@ -45,6 +48,10 @@ std::function<void()> fiscalSheetCloser(QWidget* sheet) {
       if (ui::Route* route = nav->routeOf(self)) nav->popRoute(route);
     }
   };
+}
+
+void showFiscalSheetError(const QString& message) {
+  QCoro::Task<void> shown = ui::DialogManager::showErrorDialog(message);
 }
 
 }  // namespace zelmora::fiscal_return

@@ -27,4 +27,11 @@ FiscalSheetFrame layOutFiscalSheet(QWidget* sheet, const QString& title, QWidget
 // What the sheet's state calls to close it: pops the sheet's route while the sheet is there.
 std::function<void()> fiscalSheetCloser(QWidget* sheet);
 
+// Both sheets stop with this when the online payment's refund fails.
+inline constexpr const char* onlineRefundFailedText =
+    "При возврате онлайн-платежа клиенту произошла ошибка. Попробуйте позже.";
+
+// Shows `message` in an error dialog without waiting for it: errors stack.
+void showFiscalSheetError(const QString& message);
+
 }  // namespace zelmora::fiscal_return
