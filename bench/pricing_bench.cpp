@@ -129,6 +129,20 @@ void BM_PrepareStackedCheckForFiscalPrinting(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareStackedCheckForFiscalPrinting)->Unit(benchmark::kMillisecond);
 
+// The fiscal preparation of a check the payment screen has priced: its lines
+// are stored as fiscal parts, which the preparation merges back first.
+void BM_PreparePricedStackedCheckForFiscalPrinting(benchmark::State& state) {
+  const auto engine = benchEngine();
+  const auto original = bigCheck();
+  benchmark::DoNotOptimize(engine.getCheckTotal(original));
+  for (auto _ : state) {
+    auto check = original->makeCopy();
+    engine.prepareCheckForFiscalPrinting(*check);
+    benchmark::DoNotOptimize(check->discountTotal);
+  }
+}
+BENCHMARK(BM_PreparePricedStackedCheckForFiscalPrinting)->Unit(benchmark::kMillisecond);
+
 // The payment screen's amount due, asked again on every tender change.
 void BM_StackedCheckTotal(benchmark::State& state) {
   const auto engine = benchEngine();

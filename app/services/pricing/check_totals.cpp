@@ -63,7 +63,7 @@ double PricingEngine::getCheckTotal(const CheckPtr& checkPtr) const {
     if (auto found = discountById(*check.foundDiscountId)) check.appliedDiscount = found;
   }
   try {
-    auto copy = repricingCopy(check);
+    auto copy = mergedRepricingCopy(check);
     const auto reckoning = reckonFiscalPositions(*copy);
     std::vector<qint64> nets;
     nets.reserve(reckoning.positions.size() + 2);

@@ -106,7 +106,7 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   validateGiftCertificates(check);
   if (hasCommittedPayment(check) || hasPendingGiftPayment(check)) return;
 
-  auto copy = repricingCopy(check);
+  auto copy = mergedRepricingCopy(check);
   auto reckoning = reckonFiscalPositions(*copy);
   auto& positions = reckoning.positions;
   _reduceFiscalLines(positions, reckoning.amount);

@@ -433,12 +433,7 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
   } putBack{check, check.productsOrdered, check.appliedDiscounts};
   if (check.appliedDiscounts) check.appliedDiscounts = s::copyDiscounts(*check.appliedDiscounts);
   _coalesceFiscalParts(check);
-  std::vector<const s::Product*> own;
-  own.reserve(putBack.lines.size());
-  for (const auto& line : putBack.lines) own.push_back(line.get());
-  std::sort(own.begin(), own.end());
-  for (auto& line : check.productsOrdered)
-    if (std::binary_search(own.begin(), own.end(), line.get())) line = line->makeRepricingCopy();
+  copyLinesTheMergeKept(check.productsOrdered, putBack.lines);
   calculateStackedPrices(check, false, true);
   putBack.armed = false;
 }
