@@ -14,8 +14,8 @@
 #include "screens/order_menu/order_menu_theme.h"
 #include "screens/order_menu/product_page.h"
 #include "screens/product_selector/product_details_selection_widget.h"
+#include "screens/scanning/scanned_product_line.h"
 #include "services/check_editing/check_edit_error.h"
-#include "services/checks/check_guards.h"
 #include "state/app_state_model.h"
 #include "utils/debug_log.h"
 #include "utils/technical_name.h"
@@ -382,9 +382,7 @@ void QuickOrderMenu::clearSelection() {
 // ---- The selector's result ---------------------------------------------------------
 
 std::optional<QString> QuickOrderMenu::_guardText(const sales::Check& check) const {
-  if (const auto issue = _model.getCheckIssue(check)) return checks::checkIssueReasonMessage(*issue);
-  if (_model.isCheckPaymentPending(check.checkTechnicalName)) return QString::fromUtf8(checks::texts::cardPaymentPending);
-  return std::nullopt;
+  return scanBlockText(_model, check);
 }
 
 QCoro::Task<void> QuickOrderMenu::handleSelectorAction(ProductSelectionAction result) {

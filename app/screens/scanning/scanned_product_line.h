@@ -17,7 +17,8 @@
 namespace zelmora::ui {
 
 // The text of the check's issue, else "Ожидается подтверждение оплаты чека."
-// while a card payment of the check waits; none when the check may take a scan.
+// while a card payment of the check waits; none when the check may take a
+// product, scanned or tapped in the menu.
 std::optional<QString> scanBlockText(AppStateModel& state, const sales::Check& check);
 
 // The product of a scanned code by rules C2 and C4, or null.
