@@ -16,6 +16,7 @@
 #include "components/navigator.h"
 #include "components/overlay_host.h"
 #include "support/app_state_fixture.h"
+#include "support/navigator_window_holder.h"
 
 #include <QHostAddress>
 
@@ -23,7 +24,7 @@
 
 namespace zelmora::testing {
 
-class LabelVenueTest : public AppStateFixture {
+class LabelVenueTest : public AppStateFixture, public NavigatorWindowHolder {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
@@ -152,19 +153,8 @@ class LabelVenueTest : public AppStateFixture {
   }
 
   // A window with an overlay host and the root navigator, for the sheets.
-  void openWindow(int width = 800, int height = 600) {
-    window = std::make_unique<QWidget>();
-    window->resize(width, height);
-    host = new ui::OverlayHost(window.get());
-    nav = new ui::Navigator(host);
-    ui::Navigator::setRootNavigator(nav);
-    nav->setRoot(new QWidget);
-    window->show();
-  }
+  void openWindow(int width = 800, int height = 600) { NavigatorWindowHolder::openWindow(QSize(width, height)); }
 
-  std::unique_ptr<QWidget> window;
-  ui::OverlayHost* host = nullptr;
-  ui::Navigator* nav = nullptr;
   std::shared_ptr<sales::Product> salad;
   std::list<standin::TsplPrinter> printers;
 };
