@@ -86,17 +86,7 @@ QByteArray ttkRequestIdBytes(quint32 requestId) {
   return out;
 }
 
-QByteArray ttkFrameWithHeader(const QByteArray& tlvs) {
-  const qsizetype n = 2 + tlvs.size();
-  QByteArray out;
-  out.reserve(n + 2);
-  out.append(char((n >> 8) & 0xFF));
-  out.append(char(n & 0xFF));
-  out.append(char(ttkRequestMarker0));
-  out.append(char(ttkMarker1));
-  out.append(tlvs);
-  return out;
-}
+QByteArray ttkFrameWithHeader(const QByteArray& tlvs) { return ttkFrame(ttkRequestMarker0, tlvs); }
 
 // The length counted through the hex text of marker and fields, as the terminal's own tools do.
 QByteArray ttkFrameCountedThroughHex(const QByteArray& tlvs) {
@@ -145,6 +135,18 @@ QString inPasFieldLabel(int number) {
 }
 
 }  // namespace
+
+QByteArray ttkFrame(quint8 marker0, const QByteArray& tlvs) {
+  const qsizetype n = 2 + tlvs.size();
+  QByteArray out;
+  out.reserve(n + 2);
+  out.append(char((n >> 8) & 0xFF));
+  out.append(char(n & 0xFF));
+  out.append(char(marker0));
+  out.append(char(ttkMarker1));
+  out.append(tlvs);
+  return out;
+}
 
 std::optional<QString> tlvTagValue(const TlvRecords& records, const QString& tag) {
   for (const TlvRecord& record : records) {

@@ -43,6 +43,9 @@ inline constexpr quint8 ttkRequestMarker0 = 0x96;
 inline constexpr quint8 ttkReplyMarker0 = 0x97;
 inline constexpr quint8 ttkMarker1 = 0xF2;
 inline constexpr char ttkSenderId[] = "zelmoraPOS";
+// A TTK2 frame: two bytes of length (of the markers and fields), `marker0`
+// and ttkMarker1, the fields.
+QByteArray ttkFrame(quint8 marker0, const QByteArray& tlvs);
 
 // InPas control bytes and the software id sent in field 89.
 inline constexpr quint8 inPasStx = 0x02;

@@ -226,16 +226,7 @@ QCoro::Task<void> SberDemo::_save(QString prefix, Json record) {
   co_await std::move(put);
 }
 
-QByteArray SberDemo::_frame(const QByteArray& tlvs) const {
-  const qsizetype n = tlvs.size() + 2;
-  QByteArray out;
-  out.append(char((n >> 8) & 0xFF));
-  out.append(char(n & 0xFF));
-  out.append(char(ttkReplyMarker0));
-  out.append(char(ttkMarker1));
-  out.append(tlvs);
-  return out;
-}
+QByteArray SberDemo::_frame(const QByteArray& tlvs) const { return ttkFrame(ttkReplyMarker0, tlvs); }
 
 QByteArray SberDemo::_response(const QString& operation, const QString& ern, std::optional<quint32> requestId,
                                std::optional<QString> error, const Json* row, std::optional<QString> text) const {
