@@ -79,6 +79,20 @@ CheckPtr checkFromReplyJson(const Json& element) {
   return sales::Check::fromJson(element, id);
 }
 
+namespace {
+template <typename Page>
+void readPagingOfChecksReply(const Json& reply, Page& page) {
+  page.direction = reply.value("direction", Json(nullptr));
+  const Json* hasMore = json::member(reply, "hasMore");
+  page.hasMore = hasMore && hasMore->is_boolean() && hasMore->get<bool>();
+  page.newestCursor = reply.value("newestCursor", Json(nullptr));
+  page.oldestCursor = reply.value("oldestCursor", Json(nullptr));
+}
+}  // namespace
+
+void readChecksPaging(const Json& reply, ChecksPage& page) { readPagingOfChecksReply(reply, page); }
+void readChecksPaging(const Json& reply, JournalPage& page) { readPagingOfChecksReply(reply, page); }
+
 ChecksRepository::ChecksRepository(ClientFactory clientFactory) : _client(std::move(clientFactory)) {}
 ChecksRepository::~ChecksRepository() = default;  // the client closes with it
 
@@ -280,11 +294,7 @@ QCoro::Task<std::optional<ChecksPage>> ChecksRepository::loadRecentChecks(QStrin
   }
   ChecksPage page;
   for (const Json& element : *checks) page.recentChecks.push_back(checkFromReplyJson(element));
-  page.direction = json.value("direction", Json(nullptr));
-  const Json* hasMore = json::member(json, "hasMore");
-  page.hasMore = hasMore && hasMore->is_boolean() && hasMore->get<bool>();
-  page.newestCursor = json.value("newestCursor", Json(nullptr));
-  page.oldestCursor = json.value("oldestCursor", Json(nullptr));
+  readChecksPaging(json, page);
   co_return page;
 }
 

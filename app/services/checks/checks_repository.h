@@ -131,5 +131,9 @@ class ChecksRepository final {
 
 // A check element of a reply, read with its "_id"; throws JsonReadError.
 CheckPtr checkFromReplyJson(const Json& element);
+// The paging fields of a checks reply into `page`: "direction", "hasMore"
+// (false unless a true flag) and the newest and oldest cursors.
+void readChecksPaging(const Json& reply, ChecksPage& page);
+void readChecksPaging(const Json& reply, JournalPage& page);
 
 }  // namespace zelmora::checks

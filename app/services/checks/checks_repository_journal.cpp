@@ -90,11 +90,7 @@ QCoro::Task<std::optional<JournalPage>> ChecksRepository::loadChecksV2ByToken(QS
     if (!checks || !checks->is_array()) co_return std::nullopt;
     JournalPage page;
     for (const Json& element : *checks) page.checks.push_back(checkFromReplyJson(element));
-    page.direction = reply.value("direction", Json(nullptr));
-    const Json* hasMore = json::member(reply, "hasMore");
-    page.hasMore = hasMore && hasMore->is_boolean() && hasMore->get<bool>();
-    page.newestCursor = reply.value("newestCursor", Json(nullptr));
-    page.oldestCursor = reply.value("oldestCursor", Json(nullptr));
+    readChecksPaging(reply, page);
     page.searchCursor = reply.value("searchCursor", Json(nullptr));
     co_return page;
   } catch (...) {
