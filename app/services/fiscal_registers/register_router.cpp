@@ -44,4 +44,11 @@ QCoro::Task<RegisterReply> sendRegisterCommand(RegisterCommand command, std::sha
   co_return co_await std::move(calling);
 }
 
+std::optional<QString> registerErrorText(const Json& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  const auto it = reply.find("errorString");
+  if (it == reply.end() || it->is_null()) return std::nullopt;
+  return it->is_string() ? qs(it->get<std::string>()) : qs(jsonText(*it));
+}
+
 }  // namespace zelmora::fiscal_registers

@@ -47,4 +47,9 @@ QCoro::Task<RegisterReply> sendRegisterCommand(RegisterCommand command, std::sha
                                                Json payload, RegisterRoute route,
                                                BluetoothArgument bluetooth = BluetoothArgument::whenPresent);
 
+// The register's own words in a decoded reply: its `errorString` (a value
+// that is not a text as its JSON text); none when it holds none or the
+// reply is not an object.
+std::optional<QString> registerErrorText(const Json& reply);
+
 }  // namespace zelmora::fiscal_registers

@@ -25,13 +25,6 @@ namespace zelmora::shift_closing {
 
 namespace {
 
-std::optional<QString> closingRegisterError(const Json& reply) {
-  if (!reply.is_object()) return std::nullopt;
-  const auto it = reply.find("errorString");
-  if (it == reply.end() || it->is_null()) return std::nullopt;
-  return it->is_string() ? qs(it->get<std::string>()) : qs(jsonText(*it));
-}
-
 struct ClosingStaff {
   std::optional<QString> name;
   std::optional<QString> inn;
@@ -228,7 +221,7 @@ QCoro::Task<ClosingResult> closeShiftAfterTerminalTotals(AppStateModel& model, S
       result.kind = ClosingResult::Kind::registerUnanswered;
       co_return result;
     }
-    if (const std::optional<QString> refusal = closingRegisterError(*reply)) {
+    if (const std::optional<QString> refusal = fiscal_registers::registerErrorText(*reply)) {
       result.kind = ClosingResult::Kind::registerRefused;
       result.registerText = *refusal;
       co_return result;

@@ -21,14 +21,6 @@ namespace zelmora::shift_opening {
 
 namespace {
 
-// The register's own words: its `errorString`, none when it holds none.
-std::optional<QString> registerErrorOfOpening(const Json& reply) {
-  if (!reply.is_object()) return std::nullopt;
-  const auto it = reply.find("errorString");
-  if (it == reply.end() || it->is_null()) return std::nullopt;
-  return it->is_string() ? qs(it->get<std::string>()) : qs(jsonText(*it));
-}
-
 QString replyTextOfOpening(const std::optional<Json>& reply) {
   return reply ? qs(jsonText(*reply)) : QStringLiteral("null");
 }
@@ -124,7 +116,7 @@ QCoro::Task<DrawerEqualisation> equaliseDrawer(AppStateModel& model, std::shared
   const std::optional<Json> reply = co_await std::move(paying);
   if (!reply) {
     result.kind = DrawerEqualisation::Kind::unanswered;
-  } else if (const std::optional<QString> refusal = registerErrorOfOpening(*reply)) {
+  } else if (const std::optional<QString> refusal = fiscal_registers::registerErrorText(*reply)) {
     result.kind = DrawerEqualisation::Kind::refused;
     result.registerText = *refusal;
   } else {
@@ -171,7 +163,7 @@ QCoro::Task<ShiftOpeningResult> openShiftWithRegister(AppStateModel& model, std:
       try {
         QCoro::Task<std::optional<Json>> opening = printOpenShiftReport(model, unit, channel);
         const std::optional<Json> reply = co_await std::move(opening);
-        const std::optional<QString> refusal = reply ? registerErrorOfOpening(*reply) : std::nullopt;
+        const std::optional<QString> refusal = reply ? fiscal_registers::registerErrorText(*reply) : std::nullopt;
         if (!reply || refusal) {
           debugLog(u"KKT open shift was not confirmed; continuing Zelmora shift opening. Result: " +
                    replyTextOfOpening(reply));
