@@ -93,13 +93,7 @@ class KitchenTicketWriter {
   // Full ticket, in the order the kitchen reads it.
   void kitchenCheck(std::optional<int> guests, const sales::ProductList& lines, std::optional<qint64> servingNumber) {
     const bool servings = !_check.servings.empty();
-    require(badge(), QStringLiteral("Инфо-строка"));
-    if (servings) {
-      requireStaff();
-      require(staffName(), QStringLiteral("Ф.И.О. официанта"));
-      require(kitchenTicketText(_input.currentTableName), QStringLiteral("Название стола"));
-    }
-    requireClientTexts();
+    requireHeadTexts(servings, kitchenTicketText(_input.currentTableName));
 
     _printer.feed(2);
     orderAndTable(true);
@@ -153,13 +147,7 @@ class KitchenTicketWriter {
   // Change ticket or serving call.
   void kitchenNotification(int guests, const sales::ProductList& lines, const QString& title) {
     const bool servings = !_check.servings.empty();
-    require(badge(), QStringLiteral("Инфо-строка"));
-    if (servings) {
-      requireStaff();
-      require(staffName(), QStringLiteral("Ф.И.О. официанта"));
-      require(kitchenTicketText(_check.tableName), QStringLiteral("Название стола"));
-    }
-    requireClientTexts();
+    requireHeadTexts(servings, kitchenTicketText(_check.tableName));
 
     _printer.feed(1);
     separator();
@@ -213,6 +201,18 @@ class KitchenTicketWriter {
 
   void requireStaff() const {
     if (!_input.staffName) throw KitchenTicketStop{noStaffMemberText()};
+  }
+
+  // What a ticket's head prints: the badge, with servings the waiter and the
+  // table, and the guest's texts.
+  void requireHeadTexts(bool servings, const QString& tableName) const {
+    require(badge(), QStringLiteral("Инфо-строка"));
+    if (servings) {
+      requireStaff();
+      require(staffName(), QStringLiteral("Ф.И.О. официанта"));
+      require(tableName, QStringLiteral("Название стола"));
+    }
+    requireClientTexts();
   }
 
   void requireClientTexts() const {
