@@ -19,6 +19,47 @@ namespace {
 constexpr auto hallsHashKey = "hallsHash";
 constexpr auto tablesHashKey = "tablesHash";
 
+// What became of a fetched floor-plan list.
+struct FetchedFloorPlanList {
+  bool gone = false;     // the state object went away meanwhile: stop at once
+  bool current = false;  // no sign-out or change of cloud came in between
+  bool stored = false;   // the list is on disk and moved into the caller's list
+};
+
+// A failed fetch forgets the stored hash, so the next full pass asks again,
+// and notes a lost connection; a fetched list goes to disk before the hash
+// that vouches for it and then becomes `chosen`.
+template <typename T, typename Current, typename SetHash, typename Save>
+QCoro::Task<FetchedFloorPlanList> takeFetchedFloorPlanList(AppStateModel& state, const AppStateModel::Guard& guard,
+                                                          Current current, references::ListAnswer<T>& answer,
+                                                          std::vector<std::shared_ptr<T>>& chosen,
+                                                          std::optional<QString> latest, SetHash setHash, Save save) {
+  FetchedFloorPlanList out;
+  out.current = current();
+  if (out.current && answer.error) {
+    QCoro::Task<void> forgetting = setHash(std::nullopt);
+    co_await std::move(forgetting);
+    if (!guard) {
+      out.gone = true;
+      co_return out;
+    }
+    if (*answer.error == u"CONNECTION_ERROR") state.setCloudConnectionAlive(false);
+    out.current = current();
+  } else if (out.current) {
+    QCoro::Task<bool> storing = saveListThenHash([&] { return save(answer.items); }, [&] { return setHash(latest); },
+                                                 [&guard] { return bool(guard); }, current);
+    const bool stored = co_await std::move(storing);
+    if (!stored) {
+      out.gone = true;
+      co_return out;
+    }
+    out.current = current();
+    chosen = std::move(answer.items);
+    out.stored = true;
+  }
+  co_return out;
+}
+
 }  // namespace
 
 std::optional<QString> AppStateFloorPlan::getHallsHash() const { return readListHash(hallsHashKey); }
@@ -47,24 +88,13 @@ QCoro::Task<void> AppStateFloorPlan::loadHalls(CloudInformation info) {
           _hallsRepository->loadHallsWithToken(self().getCloudApiUrl(), hallsLoadTimeoutMs);
       auto answer = co_await std::move(fetching);
       if (!guard) co_return;
-      current = epoch == _floorPlanEpoch;
-      if (current && answer.error) {
-        // The next full pass asks again.
-        QCoro::Task<void> forgetting = setHallsHash(std::nullopt);
-        co_await std::move(forgetting);
-        if (!guard) co_return;
-        if (*answer.error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
-        current = epoch == _floorPlanEpoch;
-      } else if (current) {
-        QCoro::Task<bool> storing = saveListThenHash(
-            [&] { return _hallsRepository->saveHallsToLocalStorage(answer.items); },
-            [&] { return setHallsHash(latest); }, [&guard] { return bool(guard); },
-            [this, epoch] { return epoch == _floorPlanEpoch; });
-        const bool stored = co_await std::move(storing);
-        if (!stored) co_return;
-        current = epoch == _floorPlanEpoch;
-        chosen = std::move(answer.items);
-      }
+      QCoro::Task<FetchedFloorPlanList> taking = takeFetchedFloorPlanList(
+          self(), guard, [this, epoch] { return epoch == _floorPlanEpoch; }, answer, chosen, latest,
+          [this](std::optional<QString> hash) { return setHallsHash(std::move(hash)); },
+          [this](HallList items) { return _hallsRepository->saveHallsToLocalStorage(std::move(items)); });
+      const FetchedFloorPlanList taken = co_await std::move(taking);
+      if (taken.gone) co_return;
+      current = taken.current;
     }
     if (current) {
       setHalls(std::move(chosen));
@@ -98,22 +128,14 @@ QCoro::Task<void> AppStateFloorPlan::loadTables(std::optional<CloudInformation> 
           _tablesRepository->loadTablesWithToken(self().getCloudApiUrl(), halls, openChecks, tablesLoadTimeoutMs);
       auto answer = co_await std::move(fetching);
       if (!guard) co_return;
-      current = epoch == _floorPlanEpoch;
-      if (current && answer.error) {
-        QCoro::Task<void> forgetting = setTablesHash(std::nullopt);
-        co_await std::move(forgetting);
-        if (!guard) co_return;
-        if (*answer.error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
-        current = epoch == _floorPlanEpoch;
-      } else if (current) {
-        QCoro::Task<bool> storing = saveListThenHash(
-            [&] { return _tablesRepository->saveTablesToLocalStorage(answer.items); },
-            [&] { return setTablesHash(latest); }, [&guard] { return bool(guard); },
-            [this, epoch] { return epoch == _floorPlanEpoch; });
-        const bool stored = co_await std::move(storing);
-        if (!stored) co_return;
-        current = epoch == _floorPlanEpoch;
-        chosen = std::move(answer.items);
+      QCoro::Task<FetchedFloorPlanList> taking = takeFetchedFloorPlanList(
+          self(), guard, [this, epoch] { return epoch == _floorPlanEpoch; }, answer, chosen, latest,
+          [this](std::optional<QString> hash) { return setTablesHash(std::move(hash)); },
+          [this](TableList items) { return _tablesRepository->saveTablesToLocalStorage(std::move(items)); });
+      const FetchedFloorPlanList taken = co_await std::move(taking);
+      if (taken.gone) co_return;
+      current = taken.current;
+      if (taken.stored) {
         // Checks may have changed while the list was on its way.
         const sales::OpenCheckByTableKey marks = buildOpenCheckByTableKey();
         for (const TablePtr& table : chosen) table->markOpenCheck(marks);
