@@ -6,6 +6,7 @@
 #include "components/navigator.h"
 #include "components/simple_glass.h"
 #include "components/theme.h"
+#include "l10n/formatting_locale.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "state/app_state_model.h"
@@ -27,12 +28,6 @@ constexpr int kTopMarginRight = 14;
 constexpr int kTopButtonHeight = 45;
 constexpr int kTopSharedGap = 6;
 const QColor kSelectedTopLabel = QColor::fromRgba(0xFF424242);
-
-QLocale menuTopSheetLocale(const QObject* context) {
-  const l10n::LocalizationScope* scope = l10n::LocalizationScope::of(context);
-  if (scope && scope->localizations()) return scope->locale().toQLocale();
-  return QLocale(QLocale::Russian, QLocale::Russia);
-}
 }  // namespace
 
 MenuTop::MenuTop(AppStateModel& model, Options options, QWidget* parent)
@@ -164,7 +159,7 @@ QCoro::Task<void> MenuTop::_selectDate(bool endPeriod) {
   auto picked = std::make_shared<QDate>(initial);
   auto route = std::make_shared<QPointer<Route>>();
   auto* sheet = new MenuTopDateSheet(
-      deviceMode(), endPeriod, initial, menuTopSheetLocale(this), [picked](QDate d) { *picked = d; },
+      deviceMode(), endPeriod, initial, l10n::formattingLocale(this), [picked](QDate d) { *picked = d; },
       [route, picked] {
         if (*route && (*route)->navigator()) (*route)->navigator()->popRoute(*route, QVariant(*picked));
       });

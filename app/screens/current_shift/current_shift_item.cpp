@@ -8,6 +8,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/default_names.h"
 #include "l10n/discount_description.h"
+#include "l10n/formatting_locale.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/cloud_information.h"
@@ -275,9 +276,7 @@ void CurrentShiftItem::rebuild() {
   const bool wide = shift_rules::isWideLayout(top->width(), top->height());
   const QString code = _currencyCode();
   const QColor textColour = dark ? theme::white : theme::black;
-  const l10n::LocalizationScope* scope = l10n::LocalizationScope::of(this);
-  const QLocale locale = scope && scope->localizations() ? scope->locale().toQLocale()
-                                                         : QLocale(QLocale::Russian, QLocale::Russia);
+  const QLocale locale = l10n::formattingLocale(this);
 
   findChild<QFrame*>(QStringLiteral("shiftCardFrame"))
       ->setStyleSheet(QStringLiteral("#shiftCardFrame{background:%1;border-radius:%2px;}QLabel{color:%3;}")

@@ -2,6 +2,7 @@
 
 #include "components/theme.h"
 #include "l10n/default_names.h"
+#include "l10n/formatting_locale.h"
 #include "l10n/localization.h"
 #include "records/organization.h"
 #include "records/product.h"
@@ -32,12 +33,6 @@ const QColor expiryRed = QColor::fromRgba(0xFFF44336);
 const QColor expiryAmber = QColor::fromRgba(0xFFFFC107);
 const QColor expiryGreen = QColor::fromRgba(0xFF4CAF50);
 constexpr int expiryPillTextSize = 13;
-
-QLocale expiryLocale(const QObject* context) {
-  const l10n::LocalizationScope* scope = l10n::LocalizationScope::of(context);
-  if (scope && scope->localizations()) return scope->locale().toQLocale();
-  return QLocale(QLocale::Russian, QLocale::Russia);
-}
 
 // "0.#########": up to nine decimals, no grouping, the locale's decimal sign.
 QString expiryQuantityText(double quantity, const QLocale& locale) {
@@ -132,7 +127,7 @@ std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product,
   if (list == perOrganization->end() || !list->is_array()) return out;
 
   const auto& t = l10n::l10n(context);
-  const QLocale locale = expiryLocale(context);
+  const QLocale locale = l10n::formattingLocale(context);
   for (const Json& batch : *list) {
     if (!batch.is_object()) continue;
     QString entity = expiryText(batch, "entity");
