@@ -78,6 +78,19 @@ store::Pending<sr::ShiftIncomeFigures> onShiftReportsWorker(AppStateModel& state
 
 using namespace shifts_area;
 
+namespace {
+
+// What a product or hourly report reads: `checks`, else the local checks, and the context.
+sr::ShiftReportInputs checksReportInputs(const AppStateModel& state, const sales::Shift& shift,
+                                         const AppStateShifts::ReportCheckList* checks) {
+  sr::ShiftReportInputs inputs;
+  inputs.checks = checks ? *checks : state.getLocalChecks();
+  inputs.context = shiftReportContext(state, shift.organizationId);
+  return inputs;
+}
+
+}  // namespace
+
 std::shared_ptr<sr::ShiftReportInputs> AppStateShifts::_shiftReportInputs(const sales::Shift& shift,
                                                                          const ReportCheckList* checks,
                                                                          const ReportReservationList* reservations,
@@ -158,18 +171,12 @@ sr::ShiftReportRows AppStateShifts::_shiftSalesReportHeader(const sales::Shift& 
 
 sr::ShiftReportDocument AppStateShifts::prepareShiftProductSalesReport(const sales::Shift& shift,
                                                                        const ReportCheckList* checks) {
-  sr::ShiftReportInputs inputs;
-  inputs.checks = checks ? *checks : self().getLocalChecks();
-  inputs.context = shiftReportContext(self(), shift.organizationId);
-  return sr::buildShiftProductSalesReport(shift, inputs);
+  return sr::buildShiftProductSalesReport(shift, checksReportInputs(self(), shift, checks));
 }
 
 sr::ShiftReportDocument AppStateShifts::prepareShiftHourlyRevenueReport(const sales::Shift& shift,
                                                                         const ReportCheckList* checks) {
-  sr::ShiftReportInputs inputs;
-  inputs.checks = checks ? *checks : self().getLocalChecks();
-  inputs.context = shiftReportContext(self(), shift.organizationId);
-  return sr::buildShiftHourlyRevenueReport(shift, inputs);
+  return sr::buildShiftHourlyRevenueReport(shift, checksReportInputs(self(), shift, checks));
 }
 
 sr::ShiftReportSet AppStateShifts::_prepareShiftReports(const sales::Shift& shift, const ReportCheckList* checks,
