@@ -118,27 +118,7 @@ TenderMap buildCorrectionPaymentMethods(const Check& check, const FiscalGroup& g
   }
   const double paid = correctionPaid(check, group);
   if (!(amount > 0) || !(paid > 0)) return split;
-  std::optional<QString> last;
-  double sum = 0;
-  if (group.paymentMethods) {
-    for (const auto& [name, value] : *group.paymentMethods) {
-      const double tender = value.toDouble();
-      if (!(tender > 0)) continue;
-      last = name;
-      const double share = double(correctionCents(amount * tender / paid * 100.0)) / 100.0;
-      if (share > 0) {
-        split.set(name, sales::Number(share));
-        sum += share;
-      }
-    }
-  }
-  if (!last) return split;
-  const double rest = roundMoney(amount - sum);
-  if (rest != 0) {
-    const sales::Number* had = split.find(*last);
-    split.set(*last, sales::Number(roundMoney((had ? had->toDouble() : 0.0) + rest)));
-  }
-  return split;
+  return group.paymentMethods ? proportionalTenderSplit(*group.paymentMethods, amount, paid) : split;
 }
 
 std::vector<FiscalCorrectionGroup> buildFiscalCorrectionGroups(const Check& check) {

@@ -168,6 +168,11 @@ TenderMap buildReturnPaymentMethods(const Check& check, const FiscalGroup& group
     return fn(tenders, returnRoundCents(paid * 100.0), group.giftCertificateCents,
               returnRoundCents(sales::valueOr0(group.fiscalReturnAmount) * 100.0), returnRoundCents(amount * 100.0));
   }
+  return proportionalTenderSplit(tenders, amount, paid);
+}
+
+TenderMap proportionalTenderSplit(const TenderMap& tenders, double amount, double paid) {
+  TenderMap split;
   std::optional<QString> last;
   double sum = 0;
   for (const auto& [name, value] : tenders) {

@@ -56,6 +56,11 @@ std::vector<ProductPtr> getSelectedProductsForFiscalGroup(const Check& selection
 // All of the group's lines at their full quantities.
 double getFiscalGroupProductsTotal(const Check& check, const FiscalGroup& group);
 
+// `amount` spread over the tenders above 0 in proportion to `paid`, each
+// share to the cent and the rounding rest on the last of them; empty when
+// none is above 0.
+TenderMap proportionalTenderSplit(const TenderMap& tenders, double amount, double paid);
+
 // The tender split of a return of `amount` from `group`. Raises GiftSplitError
 // for a gift-certificate group whose tenders do not cover what was paid.
 TenderMap buildReturnPaymentMethods(const Check& check, const FiscalGroup& group, double amount,
