@@ -2,6 +2,7 @@
 
 #include "state/app_state_model.h"
 #include "records/check.h"
+#include "records/check_operation_number.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
 #include "records/product.h"
@@ -72,13 +73,6 @@ QCoro::Task<bool> giftRequest(queue::GiftCertificatesRepository* repository, QSt
     co_return true;
   }
   co_return false;
-}
-
-// The check's revision counter raised by one (none counts as 0).
-sales::Number raiseOperationNumber(sales::Check& check) {
-  const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
-  check.checkOperationNumber = sales::Number(next);
-  return *check.checkOperationNumber;
 }
 
 QString numberPart(const std::optional<sales::Number>& n) { return n ? n->toString() : QString(); }
@@ -625,7 +619,7 @@ QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales:
   AppStateModel& s = self();
   AppStateModel::Guard guard(s);
   const Json cancelled = cancelReturnedKitchenLines(*check, returnedProducts);
-  const sales::Number counter = raiseOperationNumber(*check);
+  const sales::Number counter = sales::raiseCheckOperationNumber(*check);
   Json data = Json::object();
   data["check"] = check->toJson();
   data["checkTechnicalName"] = u8(check->checkTechnicalName);
@@ -649,7 +643,7 @@ QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales:
 QCoro::Task<void> AppStateQueue::recordPrecheckPrinting(std::shared_ptr<sales::Check> check) {
   AppStateModel& s = self();
   AppStateModel::Guard guard(s);
-  const sales::Number counter = raiseOperationNumber(*check);
+  const sales::Number counter = sales::raiseCheckOperationNumber(*check);
   Json data = Json::object();
   data["check"] = check->toJson();
   data["checkTechnicalName"] = u8(check->checkTechnicalName);

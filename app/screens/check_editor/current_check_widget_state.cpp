@@ -2,6 +2,7 @@
 
 #include "components/dialog_manager.h"
 #include "records/check.h"
+#include "records/check_operation_number.h"
 #include "records/payment_method.h"
 #include "records/pending_operation.h"
 #include "records/product.h"
@@ -22,12 +23,6 @@ namespace zelmora::ui {
 namespace {
 
 using CheckPtrOfEditorState = std::shared_ptr<sales::Check>;
-
-sales::Number raiseOperationNumberOfEditorState(sales::Check& check) {
-  const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
-  check.checkOperationNumber = sales::Number(next);
-  return *check.checkOperationNumber;
-}
 
 }  // namespace
 
@@ -168,7 +163,7 @@ QCoro::Task<void> CurrentCheckWidgetState::cancelKitchen() {
   check->sentToKitchenDateTime.reset();
   checks::markProductsSent(*check, false);
   Q_EMIT changed();
-  raiseOperationNumberOfEditorState(*check);
+  sales::raiseCheckOperationNumber(*check);
   {
     auto queued = _queueCheckOperation(check, QStringLiteral("MAKE_CHECK_EDITABLE"), true, false);
     co_await std::move(queued);
@@ -195,7 +190,7 @@ QCoro::Task<void> CurrentCheckWidgetState::cancelPrecheck() {
   AppStateModel& model = _model;
   check->precheckPrintedDateTime.reset();
   Q_EMIT changed();
-  raiseOperationNumberOfEditorState(*check);
+  sales::raiseCheckOperationNumber(*check);
   {
     auto queued = _queueCheckOperation(check, QStringLiteral("CANCEL_PRECHECK"), false, false);
     co_await std::move(queued);

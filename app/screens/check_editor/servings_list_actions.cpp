@@ -1,6 +1,7 @@
 #include "screens/check_editor/servings_list_actions.h"
 
 #include "records/check.h"
+#include "records/check_operation_number.h"
 #include "records/pending_operation.h"
 #include "records/product.h"
 #include "records/serving.h"
@@ -122,10 +123,6 @@ namespace {
 
 using CheckPtrOfServings = std::shared_ptr<sales::Check>;
 
-void raiseOperationNumberOfServings(sales::Check& check) {
-  check.checkOperationNumber = sales::Number((check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1);
-}
-
 // `data` holds the type's own keys after `check` and `checkTechnicalName`, unless `checkLast`.
 PendingOperation operationOfServings(AppStateModel& model, const sales::Check& check, const QString& type,
                                      const Json& own, bool checkLast = false) {
@@ -222,7 +219,7 @@ QCoro::Task<void> ServingsListActions::addServing() const {
 
   AppStateModel& model = self._state->model();
   check->sentToKitchenDateTime.reset();
-  raiseOperationNumberOfServings(*check);
+  sales::raiseCheckOperationNumber(*check);
   model.setSelectedServingNumber(double(n));
   // The serving is in the check before any of its operations is taken, so every snapshot holds it;
   // its own operation comes first and lists all the guests, each guest's holds the guests so far.
@@ -236,7 +233,7 @@ QCoro::Task<void> ServingsListActions::addServing() const {
                                                 {"tablePersonsNumbers", guestList}}));
   serving->tablePersonsNumbers->clear();
   for (const auto& g : guests) {
-    raiseOperationNumberOfServings(*check);
+    sales::raiseCheckOperationNumber(*check);
     serving->tablePersonsNumbers->push_back(g);
     operations.push_back(operationOfServings(model, *check, QStringLiteral("ADD_TABLE_PERSON_TO_SERVING"),
                                              Json{{"tablePersonNumber", g.toJson()},
@@ -264,7 +261,7 @@ QCoro::Task<void> ServingsListActions::addTablePerson(ServingPtr serving) const 
     co_return;
   }
   AppStateModel& model = self._state->model();
-  raiseOperationNumberOfServings(*check);
+  sales::raiseCheckOperationNumber(*check);
   {
     auto queued = model.addToPendingOperations(operationOfServings(
         model, *check, QStringLiteral("ADD_TABLE_PERSON_TO_SERVING"),
@@ -292,7 +289,7 @@ QCoro::Task<void> ServingsListActions::deleteTablePerson(ServingPtr serving, dou
     co_return;
   }
   AppStateModel& model = self._state->model();
-  raiseOperationNumberOfServings(*check);
+  sales::raiseCheckOperationNumber(*check);
   model.setSelectedTablePersonNumber(std::nullopt);
   {
     auto queued = model.addToPendingOperations(
@@ -320,7 +317,7 @@ QCoro::Task<void> ServingsListActions::deleteServing(ServingPtr serving) const {
     co_return;
   }
   AppStateModel& model = self._state->model();
-  raiseOperationNumberOfServings(*check);
+  sales::raiseCheckOperationNumber(*check);
   {
     auto queued = model.addToPendingOperations(operationOfServings(
         model, *check, QStringLiteral("DELETE_SERVING_FROM_CHECK"), Json{{"servingNumber", number.toJson()}}));
@@ -356,7 +353,7 @@ QCoro::Task<void> ServingsListActions::moveProductToTablePerson(servings::Dragge
     self._preorderChanged(servingNumber, tablePersonNumber);
   } else {
     AppStateModel& model = self._state->model();
-    raiseOperationNumberOfServings(*check);
+    sales::raiseCheckOperationNumber(*check);
     const Json diff = model.generateProductDiffWithCurrentCheck(*line, line->uniqueIdInCheck, check.get());
     {
       auto queued = model.addToPendingOperations(operationOfServings(
@@ -398,7 +395,7 @@ QCoro::Task<void> ServingsListActions::reopenServing(ServingPtr serving) const {
   }
   AppStateModel& model = self._state->model();
   model.persistServingKitchenSnapshot(key);
-  raiseOperationNumberOfServings(*check);
+  sales::raiseCheckOperationNumber(*check);
   {
     auto queued = model.addToPendingOperations(operationOfServings(
         model, *check, QStringLiteral("MAKE_CHECK_EDITABLE"), Json{{"servingNumber", serving->servingNumber.toJson()}},

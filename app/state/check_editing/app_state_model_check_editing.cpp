@@ -2,6 +2,7 @@
 
 #include "state/app_state_model.h"
 #include "records/check.h"
+#include "records/check_operation_number.h"
 #include "records/business_unit.h"
 #include "records/discount.h"
 #include "records/organization.h"
@@ -104,9 +105,7 @@ pricing::PricingEngine AppStateCheckEditing::checkEditingPricingEngine() const {
 }
 
 sales::Number AppStateCheckEditing::_raiseCheckOperationNumber(sales::Check& check) {
-  const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
-  check.checkOperationNumber = sales::Number(next);
-  return *check.checkOperationNumber;
+  return sales::raiseCheckOperationNumber(check);
 }
 
 Json AppStateCheckEditing::_checkOperationData(const sales::Check& check, const Json& extra) {

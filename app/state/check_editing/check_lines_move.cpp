@@ -1,6 +1,7 @@
 #include "state/check_editing/check_lines_move.h"
 
 #include "records/check.h"
+#include "records/check_operation_number.h"
 #include "records/discount.h"
 #include "records/fiscal_group.h"
 #include "records/guest_table.h"
@@ -36,12 +37,6 @@ constexpr const char* targetGoneTextOfMove = "Чек назначения бол
 
 bool sameNumberOfMove(const std::optional<sales::Number>& a, const sales::Number& b) {
   return a && a->toDouble() == b.toDouble();
-}
-
-sales::Number raiseCounterOfMove(sales::Check& check) {
-  const qint64 next = (check.checkOperationNumber ? check.checkOperationNumber->toInt() : 0) + 1;
-  check.checkOperationNumber = sales::Number(next);
-  return *check.checkOperationNumber;
 }
 
 // With `deferred`, an operation's `check` is left null and a copy of the
@@ -91,7 +86,7 @@ PendingOperation discountOperationOfMove(AppStateModel& model, sales::Check& che
   const auto engine = model.checkEditingPricingEngine();
   engine._validateCheckDiscountTotal(check);
   engine.refreshCheckProductsPricesWithDiscounts(check);
-  raiseCounterOfMove(check);
+  sales::raiseCheckOperationNumber(check);
   const bool remains = check.appliedDiscount || (check.appliedDiscounts && !check.appliedDiscounts->empty());
   Json data = headOfMove(check, deferred);
   data["appliedDiscount"] = check.appliedDiscount ? check.appliedDiscount->toJson() : Json(nullptr);
@@ -145,7 +140,7 @@ void removeMovedLinesOfMove(AppStateModel& model, const std::vector<SelectedLine
              sameNumberOfMove(l->tablePersonNumber, item.tablePersonNumber);
     });
     if (at == source.productsOrdered.end()) continue;
-    raiseCounterOfMove(source);
+    sales::raiseCheckOperationNumber(source);
     const Json transfer = transferOf(transfers, id);
     if (item.product->selectedQuantity.toDouble() == item.product->quantityValue()) {
       std::erase_if(source.productsOrdered, [&](const LinePtr& l) { return l && l->uniqueIdInCheck == id; });
@@ -211,7 +206,7 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
         if (own->tablePersonsNumbers) *serving->tablePersonsNumbers = *own->tablePersonsNumbers;
       }
       to.servings.push_back(serving);
-      raiseCounterOfMove(to);
+      sales::raiseCheckOperationNumber(to);
       Json data = headOfMove(to, deferred);
       data["servingNumber"] = serving->servingNumber.toJson();
       data["sentToKitchen"] = serving->sentToKitchen ? Json(*serving->sentToKitchen) : Json(nullptr);
@@ -227,7 +222,7 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
     });
     if (listed) continue;
     serving->tablePersonsNumbers->push_back(item.tablePersonNumber);
-    raiseCounterOfMove(to);
+    sales::raiseCheckOperationNumber(to);
     Json data = headOfMove(to, deferred);
     data["tablePersonNumber"] = item.tablePersonNumber.toJson();
     data["servingNumber"] = item.servingNumber.toJson();
@@ -251,7 +246,7 @@ LineMovePlan buildLineMovePlan(AppStateModel& model, const std::vector<SelectedL
         break;
       }
     if (!replaced) to.productsOrdered.push_back(line);
-    raiseCounterOfMove(to);
+    sales::raiseCheckOperationNumber(to);
     to.productsDateTimes = model.updateProductsSentToKitchenDatetimes(to);
     Json data = Json::object();
     data["checkTechnicalName"] = u8(to.checkTechnicalName);
