@@ -29,13 +29,6 @@ namespace zelmora::ui {
 
 namespace {
 
-std::optional<QString> pickerText(const Json& item, const char* key) {
-  if (!item.is_object()) return std::nullopt;
-  const auto it = item.find(key);
-  if (it == item.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
-
 // A number as the cloud's apps write it: the shortest form, with at least one decimal digit.
 QString pickerAmountText(double value) {
   QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -98,11 +91,11 @@ std::vector<std::size_t> shownPickerItems(const Json& items, const std::optional
   if (!items.is_array()) return out;
   const QString needle = searchText.toLower();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (selectedItemId && pickerText(items[i], "itemId") == selectedItemId) out.push_back(i);
+    if (selectedItemId && json::lenientText(items[i], "itemId") == selectedItemId) out.push_back(i);
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (selectedItemId && pickerText(items[i], "itemId") == selectedItemId) continue;
-    if (pickerText(items[i], "itemName").value_or(QString()).toLower().contains(needle)) out.push_back(i);
+    if (selectedItemId && json::lenientText(items[i], "itemId") == selectedItemId) continue;
+    if (json::lenientText(items[i], "itemName").value_or(QString()).toLower().contains(needle)) out.push_back(i);
   }
   if (limit && *limit >= 0 && out.size() > std::size_t(*limit)) out.resize(std::size_t(*limit));
   return out;
@@ -111,8 +104,8 @@ std::vector<std::size_t> shownPickerItems(const Json& items, const std::optional
 PickerRowFacts pickerRowFacts(AppStateModel& model, const Json& item, const std::optional<QString>& warehouseId,
                               const std::optional<QString>& organizationId) {
   PickerRowFacts facts;
-  const QString type = pickerText(item, "type").value_or(QString());
-  const std::optional<QString> id = pickerText(item, "itemId");
+  const QString type = json::lenientText(item, "type").value_or(QString());
+  const std::optional<QString> id = json::lenientText(item, "itemId");
   QString prefix;
   QString suffix;
   if (type == u"check") {
@@ -136,7 +129,7 @@ PickerRowFacts pickerRowFacts(AppStateModel& model, const Json& item, const std:
       }
     }
     prefix += QStringLiteral("Чек №");
-    if (const auto openedBy = pickerText(item, "openedBy")) {
+    if (const auto openedBy = json::lenientText(item, "openedBy")) {
       if (const auto staff = model.getStaffMemberById(*openedBy)) facts.typeLabel = u'(' + staff->name + u')';
     }
   } else if (type == u"table") {
@@ -152,7 +145,7 @@ PickerRowFacts pickerRowFacts(AppStateModel& model, const Json& item, const std:
   } else if (type == u"ingredient") {
     facts.typeLabel = QStringLiteral("(ингр-т)");
   }
-  facts.name = prefix + pickerText(item, "itemName").value_or(QString()) +
+  facts.name = prefix + json::lenientText(item, "itemName").value_or(QString()) +
                model.stockItemWarehouseLabel(item, warehouseId, organizationId) + suffix;
   return facts;
 }
@@ -296,12 +289,12 @@ void LongIngredientListSelectorModalBodyWidget::rebuildList() {
   const Json& items = *_options.items;
   for (std::size_t index : shownPickerItems(items, _options.selectedItemId, _searchText, _options.limit)) {
     const Json& item = items[index];
-    const bool chosen = _options.selectedItemId && pickerText(item, "itemId") == _options.selectedItemId;
+    const bool chosen = _options.selectedItemId && json::lenientText(item, "itemId") == _options.selectedItemId;
     PickerRowFacts facts;
     if (model) {
       facts = pickerRowFacts(*model, item, _options.warehouseId, _options.organizationId);
     } else {
-      facts.name = pickerText(item, "itemName").value_or(QString());
+      facts.name = json::lenientText(item, "itemName").value_or(QString());
     }
     auto* row = new PickerRow([this, index] { choose(&(*_options.items)[index]); }, !facts.disabled);
     QWidget* name = _options.itemBuilder ? _options.itemBuilder(item) : nullptr;

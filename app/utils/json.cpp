@@ -661,6 +661,18 @@ std::optional<qint64> optInt(const Json& o, std::string_view k) { return optiona
 std::optional<double> optReal(const Json& o, std::string_view k) { return optionalAs(o, k, realOf); }
 std::optional<double> optNum(const Json& o, std::string_view k) { return optionalAs(o, k, asNum); }
 std::optional<bool> optBool(const Json& o, std::string_view k) { return optionalAs(o, k, asBool); }
+std::optional<QString> lenientText(const Json& o, std::string_view k) {
+  if (!o.is_object()) return std::nullopt;
+  const auto it = o.find(k);
+  if (it == o.end() || !it->is_string()) return std::nullopt;
+  return qs(it->get<std::string>());
+}
+std::optional<bool> lenientFlag(const Json& o, std::string_view k) {
+  if (!o.is_object()) return std::nullopt;
+  const auto it = o.find(k);
+  if (it == o.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
 const Json* optObject(const Json& o, std::string_view k) {
   const Json* v = optional(o, k);
   if (v && !v->is_object()) fail(k, "an object");

@@ -79,6 +79,12 @@ std::optional<bool> optBool(const Json& object, std::string_view key);
 const Json* optObject(const Json& object, std::string_view key);
 const Json* optArray(const Json& object, std::string_view key);
 
+// Lenient members, for rows and replies from outside: absent, of another
+// kind, or asked of a value that is no object, counts as absent, so one odd
+// field never fails the rest.
+std::optional<QString> lenientText(const Json& object, std::string_view key);
+std::optional<bool> lenientFlag(const Json& object, std::string_view key);
+
 // Kind checks of a bare value (list items and the like).
 QString asString(const Json& value, std::string_view what = "value");
 qint64 asInt(const Json& value, std::string_view what = "value");

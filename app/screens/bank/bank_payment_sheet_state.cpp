@@ -4,7 +4,7 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "services/bank/inpas_exchange.h"
 #include "services/bank/sber_cancellation_service.h"
 #include "services/bank/sber_frame_reader.h"
@@ -261,7 +261,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentReturnThroughKiosk() {
   const std::optional<QString> rrn = group.bankPaymentRRN;
   auto start = _terminal.startSberPaymentReturnThroughKiosk(_amountKopecks(), group, kiosk);
   const std::optional<Json> started = co_await std::move(start);
-  const auto status = started ? ui::lenientText(*started, "status") : std::nullopt;
+  const auto status = started ? json::lenientText(*started, "status") : std::nullopt;
   std::optional<QString> sessionId;
   if (started && started->is_object() && started->contains("sessionId")) {
     const Json& id = (*started)["sessionId"];
@@ -285,7 +285,7 @@ QCoro::Task<void> BankPaymentSheetState::startSberPaymentReturnThroughKiosk() {
     co_await delay(kioskPollMs);
     auto poll = _terminal.getSberPaymentReturnStatusThroughKiosk(kiosk, *sessionId);
     const std::optional<Json> reply = co_await std::move(poll);
-    const auto answer = reply ? ui::lenientText(*reply, "status") : std::nullopt;
+    const auto answer = reply ? json::lenientText(*reply, "status") : std::nullopt;
     if (!answer) {
       // The refund runs on at the kiosk: a lost status reply says nothing about it.
       if (_mounted && !isRecovering) {

@@ -10,7 +10,7 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "services/bank/sber_cancellation_service.h"
 #include "services/bank/trellion_payment_recovery.h"
 #include "state/app_state_model.h"
@@ -40,7 +40,7 @@ std::optional<QString> trellionSheetText(const std::optional<Json>& reply, const
 }
 
 bool trellionSheetTrue(const std::optional<Json>& reply, const char* key) {
-  return reply && ui::lenientFlag(*reply, key).value_or(false);
+  return reply && json::lenientFlag(*reply, key).value_or(false);
 }
 
 // The relay box of the terminal's organization: the last TRELLION device of it.

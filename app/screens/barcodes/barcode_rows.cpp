@@ -1,6 +1,6 @@
 #include "screens/barcodes/barcode_rows.h"
 
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,16 +50,16 @@ std::optional<double> barcodePriceFromText(const QString& text) {
   return value;
 }
 
-bool barcodeRowHidden(const Json& row) { return lenientFlag(row, "hidden").value_or(false); }
+bool barcodeRowHidden(const Json& row) { return json::lenientFlag(row, "hidden").value_or(false); }
 
 bool isBarcodeFormValid(bool organizationChosen, const BarcodeRows& rows) {
   if (!organizationChosen || rows.empty()) return false;
   for (const Json& row : rows) {
     if (barcodeRowHidden(row)) continue;
-    const auto barcode = lenientText(row, "barcode");
-    const auto name = lenientText(row, "productName");
+    const auto barcode = json::lenientText(row, "barcode");
+    const auto name = json::lenientText(row, "productName");
     if (!barcode || barcode->isEmpty() || !name || name->isEmpty()) return false;
-    const auto id = lenientText(row, "productId");
+    const auto id = json::lenientText(row, "productId");
     if (id) continue;
     const auto price = row.find("productPrice");
     if (price == row.end() || !price->is_number() || price->get<double>() == 0) return false;
@@ -71,10 +71,10 @@ std::optional<QString> duplicateBarcodeMessage(const BarcodeRows& rows) {
   QHash<QString, bool> seen;
   for (const Json& row : rows) {
     if (barcodeRowHidden(row)) continue;
-    const auto barcode = lenientText(row, "barcode");
+    const auto barcode = json::lenientText(row, "barcode");
     if (!barcode) continue;
     if (seen.contains(*barcode)) {
-      const QString name = lenientText(row, "productName").value_or(QString());
+      const QString name = json::lenientText(row, "productName").value_or(QString());
       return QStringLiteral("Набор штрих кодов содержит дубликат: ") + *barcode + QStringLiteral(" - ") + name +
              QStringLiteral(". Штрих коды должны быть уникальными.");
     }

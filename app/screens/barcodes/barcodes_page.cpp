@@ -1,7 +1,7 @@
 #include "screens/barcodes/barcodes_page.h"
 
 #include "screens/common/centred_scroll_column.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "screens/common/organization_sheet.h"
 
 #include "components/app_bar.h"
@@ -111,9 +111,9 @@ BarcodeListItemWidget::BarcodeListItemWidget(AppStateModel& model, const Json& r
                                              ChangeCallback onChange, QWidget* parent)
     : QWidget(parent), _model(model), _onDelete(std::move(onDelete)), _onChange(std::move(onChange)) {
   setObjectName(QStringLiteral("barcodeRow"));
-  _barcode = lenientText(row, "barcode");
-  _productName = lenientText(row, "productName");
-  _productId = lenientText(row, "productId");
+  _barcode = json::lenientText(row, "barcode");
+  _productName = json::lenientText(row, "productName");
+  _productId = json::lenientText(row, "productId");
   if (const auto price = row.find("productPrice"); price != row.end() && price->is_number())
     _productPrice = price->get<double>();
   const auto& t = l10n::l10n(this);
@@ -292,8 +292,8 @@ void BarcodeListItemWidget::setLinkMode(bool link) {
 }
 
 void BarcodeListItemWidget::chooseProduct(const Json& item) {
-  const auto id = lenientText(item, "itemId");
-  _productName = lenientText(item, "itemName");
+  const auto id = json::lenientText(item, "itemId");
+  _productName = json::lenientText(item, "itemName");
   _productId = id;
   layOut();
   if (id && _model.getProductByRealId(*id)) updateParent();

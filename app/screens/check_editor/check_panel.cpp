@@ -18,7 +18,7 @@
 #include "screens/check_editor/check_panel_errors.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_state.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
 #include "state/check_editing/check_lines_move.h"
@@ -319,7 +319,7 @@ QWidget* CheckDiscountsAndMovePanel::_buildTablePicker(QWidget* parent) {
   QPointer<CheckDiscountsAndMovePanel> self(this);
   options.onItemSelected = [self, &model](const Json& item) {
     if (!self) return;
-    const QString id = lenientText(item, "itemId").value_or(QString());
+    const QString id = json::lenientText(item, "itemId").value_or(QString());
     const auto chosen = model.getTableById(id);
     if (!chosen) return;
     const auto hall = chosen->hallId ? model.getHallById(*chosen->hallId) : nullptr;
@@ -352,8 +352,8 @@ QWidget* CheckDiscountsAndMovePanel::_buildStaffPicker(QWidget* parent) {
   QPointer<CheckDiscountsAndMovePanel> self(this);
   options.onItemSelected = [self, &model](const Json& item) {
     if (!self || !item.is_object()) return;
-    const std::optional<QString> id = lenientText(item, "itemId");
-    const std::optional<QString> name = lenientText(item, "itemName");
+    const std::optional<QString> id = json::lenientText(item, "itemId");
+    const std::optional<QString> name = json::lenientText(item, "itemName");
     const CheckPtr check = self->_check;
     runQuietlyOfCheckPanel([&model, check, name, id] { return model.updateCheckOpenedBy(check, name, id); });
   };
@@ -398,11 +398,11 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
     options.selectedItemId = move.targetTableId;
     options.selectedItemName = move.targetTableName;
     options.onItemSelected = [self, moveState, &model](const Json& item) {
-      const std::optional<QString> id = lenientText(item, "itemId");
+      const std::optional<QString> id = json::lenientText(item, "itemId");
       if (!self || !id) return;
       const auto table = model.getTableById(*id);
       moveState->targetTableId = *id;
-      moveState->targetTableName = lenientText(item, "itemName");
+      moveState->targetTableName = json::lenientText(item, "itemName");
       const auto hall = table && table->hallId ? model.getHallById(*table->hallId) : nullptr;
       moveState->targetHallName = hall ? std::optional<QString>(hall->name) : std::nullopt;
       QMetaObject::invokeMethod(self, [self] { if (self) self->repaintPanel(); }, Qt::QueuedConnection);
@@ -418,10 +418,10 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveSection(QWidget* parent) {
     options.selectedItemId = move.targetCheckTechnicalName;
     options.selectedItemName = move.targetCheckHumanName;
     options.onItemSelected = [self, moveState](const Json& item) {
-      const std::optional<QString> id = lenientText(item, "itemId");
+      const std::optional<QString> id = json::lenientText(item, "itemId");
       if (!self || !id) return;
       moveState->targetCheckTechnicalName = *id;
-      moveState->targetCheckHumanName = lenientText(item, "itemName");
+      moveState->targetCheckHumanName = json::lenientText(item, "itemName");
       QMetaObject::invokeMethod(self, [self] { if (self) self->repaintPanel(); }, Qt::QueuedConnection);
     };
   }

@@ -1,7 +1,7 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 
 #include "screens/common/centred_scroll_column.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "screens/common/organization_sheet.h"
 
 #include "components/app_bar.h"
@@ -196,9 +196,9 @@ void StickersIngredientsPrintingPage::rebuildSelector() {
 }
 
 void StickersIngredientsPrintingPage::chooseItem(const Json& item) {
-  _itemName = lenientText(item, "itemName");
-  _itemId = lenientText(item, "itemId");
-  _measurementItemId = lenientText(item, "measurementItemId");
+  _itemName = json::lenientText(item, "itemName");
+  _itemId = json::lenientText(item, "itemId");
+  _measurementItemId = json::lenientText(item, "measurementItemId");
   // The selector shows the choice once the sheet that reported it is gone.
   QPointer<StickersIngredientsPrintingPage> self(this);
   QMetaObject::invokeMethod(

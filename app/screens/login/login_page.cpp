@@ -18,7 +18,7 @@
 #include "l10n/privacy_policy.h"
 #include "state/app_state_model.h"
 #include "records/cloud_information.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "screens/login/login_confirmation_page.h"
 #include "screens/login/sign_in_errors.h"
 #include "services/cloud/cloud_settings.h"
@@ -340,27 +340,27 @@ QCoro::Task<void> LoginPage::_startCloudAuth() {
       co_return;
     }
     AppStateModel::TerminalData data;
-    data.terminalId = lenientText(reply, "terminalId");
-    data.terminalName = lenientText(reply, "terminalName");
-    data.terminalOrganization = lenientText(reply, "organizationId");
-    data.canEditAvailabilityForAllOrganizations = lenientFlag(reply, "canEditAvailabilityForAllOrganizations");
-    data.canGrabOrdersFromAllOrganizations = lenientFlag(reply, "canGrabOrdersFromAllOrganizations");
-    data.useTableMode = lenientFlag(reply, "useTableMode");
-    data.printPrecheck = lenientFlag(reply, "printPrecheck");
-    data.printElectronicQueueNumberOnFiscalCheck = lenientFlag(reply, "printElectronicQueueNumberOnFiscalCheck");
-    data.printProductInformationOnFiscalCheck = lenientFlag(reply, "printProductInformationOnFiscalCheck").value_or(false);
-    data.openCashDrawer = lenientFlag(reply, "openCashDrawer");
-    data.allowWriteoffsWithoutPhoto = lenientFlag(reply, "allowWriteoffsWithoutPhoto").value_or(false);
-    data.displayMode = lenientFlag(reply, "displayMode");
-    data.displayModeTerminalId = lenientText(reply, "displayModeTerminalId");
+    data.terminalId = json::lenientText(reply, "terminalId");
+    data.terminalName = json::lenientText(reply, "terminalName");
+    data.terminalOrganization = json::lenientText(reply, "organizationId");
+    data.canEditAvailabilityForAllOrganizations = json::lenientFlag(reply, "canEditAvailabilityForAllOrganizations");
+    data.canGrabOrdersFromAllOrganizations = json::lenientFlag(reply, "canGrabOrdersFromAllOrganizations");
+    data.useTableMode = json::lenientFlag(reply, "useTableMode");
+    data.printPrecheck = json::lenientFlag(reply, "printPrecheck");
+    data.printElectronicQueueNumberOnFiscalCheck = json::lenientFlag(reply, "printElectronicQueueNumberOnFiscalCheck");
+    data.printProductInformationOnFiscalCheck = json::lenientFlag(reply, "printProductInformationOnFiscalCheck").value_or(false);
+    data.openCashDrawer = json::lenientFlag(reply, "openCashDrawer");
+    data.allowWriteoffsWithoutPhoto = json::lenientFlag(reply, "allowWriteoffsWithoutPhoto").value_or(false);
+    data.displayMode = json::lenientFlag(reply, "displayMode");
+    data.displayModeTerminalId = json::lenientText(reply, "displayModeTerminalId");
     co_await model.setTerminalData(std::move(data));
 
     AppStateModel::TokensAndCloudPrefix tokens;
-    tokens.cloudPrefix = lenientText(reply, "cloudPrefix");
-    tokens.terminalToken = lenientText(reply, "terminalToken");
+    tokens.cloudPrefix = json::lenientText(reply, "cloudPrefix");
+    tokens.terminalToken = json::lenientText(reply, "terminalToken");
     if (const auto it = reply.find("staffDataForTerminal"); it != reply.end() && !it->is_null())
       tokens.staffDataForTerminal = std::make_shared<const Json>(*it);
-    std::optional<QString> apiToken = lenientText(reply, "apiToken");
+    std::optional<QString> apiToken = json::lenientText(reply, "apiToken");
     co_await model.setTokensAndCloudPrefix(apiToken, std::move(tokens));
 
     co_await model.loadAll(nullptr);

@@ -11,7 +11,7 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "screens/common/centred_scroll_column.h"
-#include "screens/common/lenient_json_fields.h"
+#include "utils/json.h"
 #include "state/app_state_model.h"
 #include "records/staff_member.h"
 #include "screens/common/sign_out.h"
@@ -43,22 +43,22 @@ QString textForm(const Json& entry, const char* key) {
 
 std::shared_ptr<sales::StaffMember> staffMemberFromEntry(const Json& entry, const QString& cloudPrefix) {
   auto m = std::make_shared<sales::StaffMember>();
-  m->id = lenientText(entry, "_id").value_or(QString());
+  m->id = json::lenientText(entry, "_id").value_or(QString());
   m->cloudPrefix = cloudPrefix;
-  m->name = lenientText(entry, "name").value_or(QString());
-  m->fiscalName = lenientText(entry, "fiscalName");
-  m->inn = lenientText(entry, "inn");
-  m->roleId = lenientText(entry, "roleId").value_or(QString());
+  m->name = json::lenientText(entry, "name").value_or(QString());
+  m->fiscalName = json::lenientText(entry, "fiscalName");
+  m->inn = json::lenientText(entry, "inn");
+  m->roleId = json::lenientText(entry, "roleId").value_or(QString());
   const auto modules = entry.find("accessModules");
   m->accessModules = std::make_shared<Json>(modules != entry.end() && modules->is_object() ? *modules : Json::object());
-  m->tipsQrCode = lenientText(entry, "tipsQrCode");
-  m->tipsQrCodeBmp = lenientText(entry, "tipsQrCodeBmp");
-  m->tipsQrCodeSber = lenientText(entry, "tipsQrCodeSber");
-  m->tipsQrCodeSberBmp = lenientText(entry, "tipsQrCodeSberBmp");
+  m->tipsQrCode = json::lenientText(entry, "tipsQrCode");
+  m->tipsQrCodeBmp = json::lenientText(entry, "tipsQrCodeBmp");
+  m->tipsQrCodeSber = json::lenientText(entry, "tipsQrCodeSber");
+  m->tipsQrCodeSberBmp = json::lenientText(entry, "tipsQrCodeSberBmp");
   m->tipsNetmonetCode = textForm(entry, "tipsNetmonetCode");
   m->tipsSberCode = textForm(entry, "tipsSberCode");
-  m->scheduleAdmin = lenientFlag(entry, "scheduleAdmin");
-  m->kassaAdmin = lenientFlag(entry, "kassaAdmin");
+  m->scheduleAdmin = json::lenientFlag(entry, "scheduleAdmin");
+  m->kassaAdmin = json::lenientFlag(entry, "kassaAdmin");
   return m;
 }
 

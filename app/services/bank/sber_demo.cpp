@@ -31,20 +31,11 @@ QString demoPadded(qint64 value) { return QStringLiteral("%1").arg(value, 12, 10
 
 store::Box* demoBox() { return store::openedBox(store::boxes::cloudInformationBox); }
 
-QString demoText(const Json& record, const char* key) {
-  const auto it = record.find(key);
-  return it != record.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
-}
+QString demoText(const Json& record, const char* key) { return json::lenientText(record, key).value_or(QString()); }
 
 qint64 demoInt(const Json& record, const char* key) {
   const auto it = record.find(key);
   return it != record.end() && it->is_number_integer() ? it->get<qint64>() : 0;
-}
-
-std::optional<QString> demoOptionalText(const Json& record, const char* key) {
-  const auto it = record.find(key);
-  if (it == record.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
 }
 
 // The amounts that rehearse each outcome, in kopecks.
@@ -295,8 +286,8 @@ QCoro::Task<void> SberDemo::_serve_handle(std::shared_ptr<Connection> connection
         _send(connection, _response(op, ern, std::nullopt, QStringLiteral("4317"), nullptr,
                                     QStringLiteral("ТЕСТ: Операция ещё выполняется")));
       } else if (record && status != QStringLiteral("cancelled")) {
-        _send(connection, _response(op, ern, asked, demoOptionalText(*record, "error"), &*record,
-                                    demoOptionalText(*record, "text")));
+        _send(connection, _response(op, ern, asked, json::lenientText(*record, "error"), &*record,
+                                    json::lenientText(*record, "text")));
       } else {
         _send(connection, _response(op, ern, asked, QStringLiteral("4311")));
       }
@@ -401,8 +392,8 @@ QCoro::Task<void> SberDemo::_purchase(std::shared_ptr<Connection> connection, QS
         debugLog(QStringLiteral("Could not store the demo purchase: ") + QString::fromUtf8(e.what()));
       }
       if (c->closed) co_return;
-      demo->_send(c, demo->_response(op, ern, id, demoOptionalText(*record, "error"), &*record,
-                                     demoOptionalText(*record, "text")));
+      demo->_send(c, demo->_response(op, ern, id, json::lenientText(*record, "error"), &*record,
+                                     json::lenientText(*record, "text")));
     };
     auto task = answer(this, weak, prefix, op, ern, id);
   });
@@ -455,8 +446,8 @@ QCoro::Task<void> SberDemo::_reversal(std::shared_ptr<Connection> connection, QS
     co_await std::move(closing);
     co_return;
   }
-  _send(connection, _response(op, ern, id, demoOptionalText(record, "error"), &record,
-                              demoOptionalText(record, "text")));
+  _send(connection, _response(op, ern, id, json::lenientText(record, "error"), &record,
+                              json::lenientText(record, "text")));
 }
 
 QCoro::Task<std::unique_ptr<QTcpSocket>> connectSberTerminal(const sales::PrinterDevice& device, qint64 timeoutMs) {

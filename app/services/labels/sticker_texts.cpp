@@ -17,13 +17,6 @@ namespace {
 
 // Item maps and catalog rows come from outside: a member of an unexpected
 // kind counts as absent, so a sticker is always printed.
-std::optional<QString> textAt(const Json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
-
 std::optional<double> numberAt(const Json& object, const char* key) {
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(key);
@@ -52,7 +45,7 @@ QStringList rowIds(const sales::ConstJsonPtr& rows, const char* key) {
   QStringList out;
   if (!rows || !rows->is_array()) return out;
   for (const Json& row : *rows) {
-    if (auto id = textAt(row, key)) out.push_back(*id);
+    if (auto id = json::lenientText(row, key)) out.push_back(*id);
   }
   return out;
 }
@@ -148,8 +141,8 @@ QString itemQuantityText(const Json& item) {
 
 namespace {
 QString titleWith(const Json& item, const QString& quantity, const StickerCatalog& catalog) {
-  QString title = textAt(item, "itemName").value_or(QString()) + QStringLiteral(", ") + quantity;
-  if (auto unitId = textAt(item, "measurementItemId")) {
+  QString title = json::lenientText(item, "itemName").value_or(QString()) + QStringLiteral(", ") + quantity;
+  if (auto unitId = json::lenientText(item, "measurementItemId")) {
     if (auto unit = catalog.getMeasurementItemById(*unitId)) title += unit->name + QLatin1Char('.');
   }
   return title;
@@ -164,12 +157,12 @@ ProductionStickerTexts productionStickerTexts(const Json& item, const DateTime& 
                                               const StickerCatalog& catalog,
                                               const std::optional<QString>& portionQuantityText) {
   ProductionStickerTexts out;
-  const QString itemId = textAt(item, "itemId").value_or(QString());
+  const QString itemId = json::lenientText(item, "itemId").value_or(QString());
   const auto preparation = itemId.isEmpty() ? nullptr : catalog.getPreparationById(itemId);
   const auto product = itemId.isEmpty() ? nullptr : catalog.getProductByRealId(itemId);
 
-  if (portionQuantityText && textAt(item, "quantityUnit") == QStringLiteral("portion")) {
-    out.title = textAt(item, "itemName").value_or(QString()) + QStringLiteral(", ") + *portionQuantityText;
+  if (portionQuantityText && json::lenientText(item, "quantityUnit") == QStringLiteral("portion")) {
+    out.title = json::lenientText(item, "itemName").value_or(QString()) + QStringLiteral(", ") + *portionQuantityText;
   } else {
     out.title = stickerTitle(item, catalog);
   }
@@ -224,12 +217,12 @@ RawMaterialStickerTexts rawMaterialStickerTexts(const Json& item, const Json& qu
                                                 const StickerCatalog& catalog) {
   RawMaterialStickerTexts out;
   out.title = titleWith(item, numberHeld(quantity), catalog);
-  const QString itemId = textAt(item, "itemId").value_or(QString());
+  const QString itemId = json::lenientText(item, "itemId").value_or(QString());
   const auto ingredient = itemId.isEmpty() ? nullptr : catalog.getIngredientById(itemId);
   out.storage = QStringLiteral("Усл. хранения: ");
   if (ingredient) {
     const Json row = ingredient->toJson();
-    out.storage += storageOrDash(textAt(row, "holdingTemperature"));
+    out.storage += storageOrDash(json::lenientText(row, "holdingTemperature"));
     if (auto kcal = numberAt(row, "kcalTotal")) {
       out.nutrition = QStringLiteral("Пищевая ценность на 100г: ") + fixedOneDecimal(*kcal * 100) +
                       QStringLiteral(" ккал");

@@ -8,16 +8,7 @@ namespace zelmora::scanning {
 
 namespace {
 
-bool verdictFlag(const Json& verdict, const char* key) {
-  auto it = verdict.find(key);
-  return it != verdict.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<QString> verdictText(const Json& map, const char* key) {
-  auto it = map.find(key);
-  if (it == map.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
+bool verdictFlag(const Json& verdict, const char* key) { return json::lenientFlag(verdict, key).value_or(false); }
 
 // The calendar date a date text gives ("2024-03-05", "2024-03-05T00:00:00.000Z"), as written.
 std::optional<QDate> expiryCalendarDate(const QString& text) {
@@ -39,7 +30,7 @@ QString connectionFailure(const MarkingServiceReply& service) {
     const auto code = reply.find("code");
     const bool codeZero = code != reply.end() && code->is_number() && code->get<double>() == 0;
     if (!codeZero) {
-      if (auto description = verdictText(reply, "description")) detail = QStringLiteral(": ") + *description;
+      if (auto description = json::lenientText(reply, "description")) detail = QStringLiteral(": ") + *description;
     }
   }
   return QString::fromUtf8(marking_texts::connectionFailed) + detail + QString::fromUtf8(marking_texts::illegalSaleSuffix);
@@ -88,7 +79,7 @@ MarkingVerdict decideMarkingVerdict(const MarkingVerdictInput& input) {
     return failure(connectionFailure(service));
   const Json& verdict = codes->front();
   const bool offline = verdictFlag(reply, "isCheckedOffline");
-  const std::optional<QString> message = verdictText(verdict, "message");
+  const std::optional<QString> message = json::lenientText(verdict, "message");
   const QString m = message ? QStringLiteral(": ") + *message : QString();
   auto fail = [&](const char* headline) {
     return failure(QString::fromUtf8(headline) + m + QString::fromUtf8(marking_texts::illegalSaleSuffix));
@@ -106,14 +97,14 @@ MarkingVerdict decideMarkingVerdict(const MarkingVerdictInput& input) {
     return fail("Марка НЕ В ОБОРОТЕ");
   if (verdictFlag(verdict, "sold") && !offline) return fail("Марка уже была РЕАЛИЗОВАНА");
   if (verdictFlag(verdict, "isBlocked")) return fail("Продажа ЗАБЛОКИРОВАНА по решению ОГВ");
-  const std::optional<QString> expireDate = verdictText(verdict, "expireDate");
+  const std::optional<QString> expireDate = json::lenientText(verdict, "expireDate");
   if (expireDate) {
     const std::optional<QDate> date = expiryCalendarDate(*expireDate);
     if (date && *date < input.today) return fail("Товар ПРОСРОЧЕН");
   }
 
   // An accepted code is kept with the service's request id and time; without them it cannot be.
-  const std::optional<QString> reqId = verdictText(reply, "reqId");
+  const std::optional<QString> reqId = json::lenientText(reply, "reqId");
   const auto reqTimestamp = reply.find("reqTimestamp");
   if (!reqId || reqTimestamp == reply.end() || !reqTimestamp->is_number()) return failure(connectionFailure(service));
 
@@ -122,7 +113,7 @@ MarkingVerdict decideMarkingVerdict(const MarkingVerdictInput& input) {
   checkedCode->reqTimestamp = sales::Number::fromJson(*reqTimestamp, "reqTimestamp");
   checkedCode->code = input.code;
   checkedCode->expireDate = expireDate;
-  checkedCode->productionDate = verdictText(verdict, "productionDate");
+  checkedCode->productionDate = json::lenientText(verdict, "productionDate");
   const auto mrp = verdict.find("mrp");
   if (mrp != verdict.end() && mrp->is_number()) checkedCode->mrp = sales::Number::fromJson(*mrp, "mrp");
   MarkingVerdict accepted;

@@ -32,11 +32,7 @@ namespace {
 
 const QString closedShiftsKeyPrefix = QStringLiteral("latestClosedShifts:");
 
-std::optional<QString> closedShiftIdOf(const Json& map) {
-  const auto it = map.find("_id");
-  if (it == map.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
+std::optional<QString> closedShiftIdOf(const Json& map) { return json::lenientText(map, "_id"); }
 
 // The cached shift of an entry; none when the entry holds no readable shift.
 std::shared_ptr<sales::Shift> closedShiftOfEntry(const Json& entry) {
