@@ -567,7 +567,7 @@ void GuestAttachmentSheet::_refresh() {
   _dynamicColumn = new QVBoxLayout(_dynamic);
   _dynamicColumn->setContentsMargins(0, 0, 0, 0);
   _dynamicColumn->setSpacing(12);
-  if (holder) holder->replaceWidget(old, _dynamic);
+  if (holder) delete holder->replaceWidget(old, _dynamic);  // the old item is ours to free
   old->hide();
   old->deleteLater();
 
