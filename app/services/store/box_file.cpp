@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,26 @@ bool writeAll(int fd, const char* data, size_t size, off_t at) {
     at += n;
   }
   return true;
+}
+
+// Writes and syncs in one call when the whole run goes out at once: the
+// common single small put then costs one system call instead of two.
+bool writeAllSynced(int fd, const char* data, size_t size, off_t at) {
+#ifdef RWF_DSYNC
+  iovec part{const_cast<char*>(data), size};
+  ssize_t n;
+  do {
+    n = ::pwritev2(fd, &part, 1, at, RWF_DSYNC);
+  } while (n < 0 && errno == EINTR);
+  if (n == ssize_t(size)) return true;
+  if (n < 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return false;
+  if (n > 0) {
+    data += n;
+    size -= size_t(n);
+    at += n;
+  }
+#endif
+  return writeAll(fd, data, size, at) && ::fdatasync(fd) == 0;
 }
 
 // Reads exactly `size` bytes; false on error or when the file is shorter.
@@ -264,7 +285,11 @@ void BoxFile::write(const QByteArray& bytes) {
 void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
                      const std::vector<bool>& deleted) {
   if (_fd < 0) throw BoxClosedError();
-  if (!writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end + _written)) || ::fdatasync(_fd) != 0) {
+  // Parts written before this one are not synced yet: they need the whole-file flush.
+  const bool synced = _written == 0 ? writeAllSynced(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end))
+                                    : writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end + _written)) &&
+                                          ::fdatasync(_fd) == 0;
+  if (!synced) {
     const QString why = errnoText();
     _written = 0;
     if (::ftruncate(_fd, off_t(_end)) != 0) {
