@@ -14,12 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace zelmora::pricing {
 
@@ -368,27 +368,44 @@ void _coalesceFiscalParts(s::Check& check) {
   // its options of one kind are merged even though it is no fiscal part.
   std::vector<QString> bases;
   std::vector<char> splitOptions(source.size(), 0);
-  QSet<QString> mergeIds;
+  std::vector<char> fiscalPart(source.size(), 0);
   bases.reserve(source.size());
+  bool anyPart = false;
   for (std::size_t i = 0; i < source.size(); ++i) {
     const auto& line = source[i];
     bases.push_back(line->uniqueIdInCheck.value_or(QString()));
     if (const qsizetype at = line->uniqueIdInCheck ? line->uniqueIdInCheck->indexOf(kFiscal) : -1; at >= 0) {
       bases.back().truncate(at);
-      mergeIds.insert(bases.back());
+      fiscalPart[i] = 1;
+      anyPart = true;
     } else if (hasOptionsSplitByCents(*line)) {
       splitOptions[i] = 1;
     }
   }
-  if (mergeIds.isEmpty() && std::find(splitOptions.begin(), splitOptions.end(), 1) == splitOptions.end()) return;
+  if (!anyPart && std::find(splitOptions.begin(), splitOptions.end(), 1) == splitOptions.end()) return;
 
-  QHash<QString, std::shared_ptr<s::Product>> leaders;
+  // The lines by base id: the place of each line's group, whether the group
+  // holds a fiscal part, and its leader. The ids are short texts of a check,
+  // hashed by their code units.
+  std::unordered_map<std::u16string_view, std::size_t> groupOf;
+  groupOf.reserve(source.size());
+  std::vector<std::size_t> groupAt(source.size());
+  std::vector<char> groupMerges;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const std::u16string_view key(reinterpret_cast<const char16_t*>(bases[i].utf16()), std::size_t(bases[i].size()));
+    const auto [it, added] = groupOf.try_emplace(key, groupMerges.size());
+    if (added) groupMerges.push_back(0);
+    groupAt[i] = it->second;
+    if (fiscalPart[i]) groupMerges[it->second] = 1;
+  }
+  std::vector<std::shared_ptr<s::Product>> leaders(groupMerges.size());
+
   decltype(check.productsOrdered) lines;
   lines.reserve(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) {
     const auto& line = source[i];
     const QString& base = bases[i];
-    if (!mergeIds.contains(base)) {
+    if (!groupMerges[groupAt[i]]) {
       if (!splitOptions[i]) {
         lines.push_back(line);
         continue;
@@ -398,27 +415,26 @@ void _coalesceFiscalParts(s::Check& check) {
       lines.push_back(whole);
       continue;
     }
-    const auto leader = leaders.constFind(base);
+    auto& leader = leaders[groupAt[i]];
     // A part without options of one kind merges none: the leader's options,
     // merged, differ from its own only in their discounted prices, so it is
     // compared as it is and copied only when it stays a line of its own.
-    if (leader != leaders.constEnd() && !hasOptionsSplitByCents(*line) &&
-        samePartForm(**leader, *line, OptionFields::withoutDiscountedPrice)) {
-      auto& into = **leader;
+    if (leader && !hasOptionsSplitByCents(*line) && samePartForm(*leader, *line, OptionFields::withoutDiscountedPrice)) {
+      auto& into = *leader;
       setQuantity(into, numOr(into.quantity, 0) + numOr(line->quantity, 0));
       appendCodes(into, *line);
       continue;
     }
     auto copy = line->makeRepricingCopy();
     mergeOptions(*copy);
-    if (leader == leaders.constEnd()) {
+    if (!leader) {
       copy->uniqueIdInCheck = base;
-      leaders.insert(base, copy);
+      leader = copy;
       lines.push_back(copy);
       continue;
     }
-    if (_sameFiscalPartForm(**leader, *copy)) {
-      auto& into = **leader;
+    if (_sameFiscalPartForm(*leader, *copy)) {
+      auto& into = *leader;
       setQuantity(into, numOr(into.quantity, 0) + numOr(copy->quantity, 0));
       appendCodes(into, *copy);
       continue;
@@ -427,7 +443,8 @@ void _coalesceFiscalParts(s::Check& check) {
     coverWholeLine(*copy);
     lines.push_back(copy);
   }
-  for (const auto& leader : std::as_const(leaders)) coverWholeLine(*leader);
+  for (const auto& leader : leaders)
+    if (leader) coverWholeLine(*leader);
   check.productsOrdered = std::move(lines);
 }
 
