@@ -1,5 +1,6 @@
-#include "screens/common/device_mode.h"
+#include "components/device_mode.h"
 
+#include "keyboard/keyboard_geometry.h"
 #include "state/app_state_model.h"
 
 #include <QWidget>
@@ -11,10 +12,6 @@ QString windowDeviceMode(const QWidget& widget) {
   return AppStateModel::getDeviceMode(w->width(), w->height());
 }
 
-bool isPhoneDeviceMode(const QString& deviceMode) {
-  return deviceMode == u"phonePortrait" || deviceMode == u"phoneLandscape";
-}
-
-bool isShownOnPhone(const QWidget& widget) { return isPhoneDeviceMode(windowDeviceMode(widget)); }
+bool isShownOnPhone(const QWidget& widget) { return keyboard::isPhoneMode(windowDeviceMode(widget)); }
 
 }  // namespace zelmora::ui

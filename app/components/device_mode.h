@@ -9,7 +9,6 @@ class QWidget;
 namespace zelmora::ui {
 
 QString windowDeviceMode(const QWidget& widget);
-bool isPhoneDeviceMode(const QString& deviceMode);
 // Whether the widget's window has one of the two phone layouts.
 bool isShownOnPhone(const QWidget& widget);
 

@@ -1,5 +1,6 @@
 #include "components/menu_bottom_liquid.h"
 
+#include "components/device_mode.h"
 #include "components/list_bar_rules.h"
 #include "components/long_list_selector.h"
 #include "components/overlay_host.h"
@@ -97,15 +98,9 @@ void MenuBottomLiquid::setOptions(MenuBottomLiquidOptions options) {
   rebuild();
 }
 
-QString MenuBottomLiquid::deviceMode() const {
-  const QWidget* w = window();
-  return AppStateModel::getDeviceMode(w->width(), w->height());
-}
+QString MenuBottomLiquid::deviceMode() const { return windowDeviceMode(*this); }
 
-bool MenuBottomLiquid::phoneMode() const {
-  const QString mode = deviceMode();
-  return mode == u"phonePortrait" || mode == u"phoneLandscape";
-}
+bool MenuBottomLiquid::phoneMode() const { return isShownOnPhone(*this); }
 
 bool MenuBottomLiquid::onScreen() const { return !isDisposed() && _shown && isVisible(); }
 

@@ -2,6 +2,7 @@
 
 #include "components/bottom_sheet.h"
 #include "components/date_wheel_picker.h"
+#include "components/device_mode.h"
 #include "components/list_bar_rules.h"
 #include "components/navigator.h"
 #include "components/simple_glass.h"
@@ -53,10 +54,7 @@ void MenuTop::setShowScrollToTop(bool show) {
   rebuild();
 }
 
-QString MenuTop::deviceMode() const {
-  const QWidget* w = window();
-  return AppStateModel::getDeviceMode(w->width(), w->height());
-}
+QString MenuTop::deviceMode() const { return windowDeviceMode(*this); }
 
 QSize MenuTop::sizeHint() const {
   if (_buttons.empty()) return {0, 0};

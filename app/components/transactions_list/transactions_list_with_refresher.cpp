@@ -1,6 +1,7 @@
 #include "components/transactions_list/transactions_list_with_refresher.h"
 
 #include "components/account_currency.h"
+#include "components/device_mode.h"
 #include "components/elided_label.h"
 #include "components/theme.h"
 #include "components/transactions_list/pull_to_refresh.h"
@@ -97,7 +98,7 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
     : QWidget(parent), _transaction(std::move(transaction)) {
   setObjectName(QStringLiteral("transactionListItem"));
   const bool dark = theme::isDarkMode();
-  const bool upright = AppStateModel::getDeviceMode(window()->width(), window()->height()) == u"phonePortrait";
+  const bool upright = windowDeviceMode(*this) == u"phonePortrait";
   const auto& t = l10n::l10n(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 4, 4, 4);

@@ -1,6 +1,7 @@
 #include "screens/check_editor/check_comment.h"
 
 #include "components/bottom_sheet.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/loading_button.h"
 #include "components/navigator.h"
@@ -215,9 +216,7 @@ CheckCommentSheet::CheckCommentSheet(AppStateModel& model, std::shared_ptr<sales
   rows->addWidget(field);
   _save = new LoadingButton("checkCommentSheetSave");
   _save->setMinimumHeight(50);
-  const QWidget* w = window();
-  const bool phonePortrait =
-      w && AppStateModel::getDeviceMode(w->width(), w->height()) == QLatin1String("phonePortrait");
+  const bool phonePortrait = windowDeviceMode(*this) == u"phonePortrait";
   _save->setFont(theme::font(phonePortrait ? 14 : 17, QFont::DemiBold));
   _save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}")
                            .arg(theme::green.name()));

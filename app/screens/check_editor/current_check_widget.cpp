@@ -1,5 +1,6 @@
 #include "screens/check_editor/current_check_widget.h"
 
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
@@ -10,18 +11,17 @@
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
 #include "records/product.h"
+#include "records/serving.h"
+#include "records/staff_member.h"
 #include "screens/bank/pending_check_payment.h"
 #include "screens/check_editor/check_editor_style.h"
-#include "screens/check_editor/editor_button.h"
 #include "screens/check_editor/check_footer.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/check_editor/current_check_widget_payment_route.h"
 #include "screens/check_editor/current_check_widget_state.h"
-#include "screens/common/device_mode.h"
+#include "screens/check_editor/editor_button.h"
 #include "services/checks/check_guards.h"
 #include "services/pricing/pricing_engine.h"
-#include "records/serving.h"
-#include "records/staff_member.h"
 #include "state/app_state_model.h"
 
 #include <QFrame>

@@ -4,6 +4,7 @@
 #include "components/app_bar_button.h"
 #include "components/camera_frame_source.h"
 #include "components/camera_scanner_view.h"
+#include "components/device_mode.h"
 #include "components/icons.h"
 #include "components/navigator.h"
 #include "components/sound_player.h"
@@ -160,7 +161,7 @@ void CheckScanPage::onDetected(const std::vector<ui::DetectedCode>& codes) {
 }
 
 void CheckScanPage::rebuild() {
-  const QString mode = AppStateModel::getDeviceMode(window()->width(), window()->height());
+  const QString mode = windowDeviceMode(*this);
   _scanner->setQuarterTurns(mode == u"phoneLandscape" || mode == u"tabletLandscape" ? 3 : 0);
   ui::CameraFrameSource* source = _scanner->source();
   _torch->setIcon(checkScanTorchIcon(source && source->torchOn()));

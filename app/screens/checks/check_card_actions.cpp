@@ -1,6 +1,7 @@
 #include "screens/checks/check_card_actions.h"
 
 #include "components/account_currency.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/loading_widget.h"
 #include "components/rebuild_events.h"
@@ -19,7 +20,6 @@
 #include "screens/checks/check_list_item_hooks.h"
 #include "screens/checks/check_list_item_rules.h"
 #include "screens/checks/operation_history_view.h"
-#include "screens/common/device_mode.h"
 #include "screens/fiscal_return/fiscal_return_entry.h"
 #include "screens/payment/payment_page.h"
 #include "services/check_editing/check_creation.h"

@@ -1,6 +1,7 @@
 #include "screens/checks/check_list_item.h"
 
 #include "components/account_currency.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
@@ -14,7 +15,6 @@
 #include "screens/bank/pending_check_payment.h"
 #include "screens/checks/check_list_item_hooks.h"
 #include "screens/checks/check_list_item_rules.h"
-#include "screens/common/device_mode.h"
 #include "screens/orders/table_tile_facts.h"
 #include "services/checks/checks_repository.h"
 #include "services/pricing/pricing_engine.h"

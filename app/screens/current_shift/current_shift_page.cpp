@@ -2,15 +2,16 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
+#include "components/device_mode.h"
 #include "components/loading_widget.h"
 #include "components/page_screen.h"
 #include "components/theme.h"
 #include "components/transactions_list/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
+#include "keyboard/keyboard_geometry.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"
 #include "records/shift.h"
-#include "screens/common/device_mode.h"
 #include "screens/common/restricted_page.h"
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_rules.h"
@@ -233,7 +234,7 @@ void CurrentShiftPage::rebuild() {
   }
   _openingHolder->setVisible(unitsWithout && _openingBlock);
 
-  const bool rightShown = !_model.getCurrentShifts().empty() && !isPhoneDeviceMode(deviceMode);
+  const bool rightShown = !_model.getCurrentShifts().empty() && !keyboard::isPhoneMode(deviceMode);
   _right->setVisible(rightShown);
 }
 

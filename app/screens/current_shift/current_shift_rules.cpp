@@ -1,12 +1,13 @@
 #include "screens/current_shift/current_shift_rules.h"
 
+#include "components/device_mode.h"
+#include "keyboard/keyboard_geometry.h"
 #include "l10n/app_localizations.h"
 #include "l10n/default_names.h"
 #include "l10n/discount_description.h"
 #include "l10n/terminal_messages.h"
 #include "records/printer_device.h"
 #include "records/shift.h"
-#include "screens/common/device_mode.h"
 #include "screens/common/entered_amount.h"
 #include "state/shifts/shift_closing.h"
 #include "utils/date_time.h"
@@ -147,7 +148,7 @@ std::vector<ReportKind> reportKinds(bool shiftIsOpen) {
 bool isWideLayout(double width, double height) { return std::min(width, height) > 1000 || width > height; }
 
 double leftPanelWidth(const QString& deviceMode, bool wideLayout, double screenWidth) {
-  if (isPhoneDeviceMode(deviceMode)) return screenWidth;
+  if (keyboard::isPhoneMode(deviceMode)) return screenWidth;
   return (wideLayout ? 0.4 : 0.5) * screenWidth - 15;
 }
 

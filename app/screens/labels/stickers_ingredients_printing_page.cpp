@@ -1,8 +1,9 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 
+#include "components/device_mode.h"
 #include "screens/common/centred_scroll_column.h"
-#include "utils/json.h"
 #include "screens/common/organization_sheet.h"
+#include "utils/json.h"
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
@@ -273,7 +274,7 @@ void StickersIngredientsPrintingPage::rebuild() {
     _unitName->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
   }
   const int size =
-      AppStateModel::getDeviceMode(window()->width(), window()->height()) == QLatin1String("phonePortrait") ? 15 : 17;
+      windowDeviceMode(*this) == QLatin1String("phonePortrait") ? 15 : 17;
   _print->setFont(theme::font(size, QFont::DemiBold));
   _print->setState(t.terminalb59caedc9d(), _printing);  // "НАПЕЧАТАТЬ"
   _print->setEnabled(!_printing);

@@ -2,6 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/bottom_sheet.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/loading_button.h"
 #include "components/navigator.h"
@@ -73,7 +74,7 @@ Route* StickersPrintingSheet::show(QWidget* context, AppStateModel& model, QStri
 }
 
 void StickersPrintingSheet::rebuild() {
-  const int size = AppStateModel::getDeviceMode(window()->width(), window()->height()) == QLatin1String("phonePortrait")
+  const int size = windowDeviceMode(*this) == QLatin1String("phonePortrait")
                        ? 15
                        : 17;
   _print->setFont(theme::font(size, QFont::DemiBold));

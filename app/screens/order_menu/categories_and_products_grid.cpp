@@ -1,6 +1,7 @@
 #include "screens/order_menu/categories_and_products_grid.h"
 
 #include "components/account_currency.h"
+#include "components/device_mode.h"
 #include "components/theme.h"
 #include "records/cloud_information.h"
 #include "records/product.h"
@@ -212,8 +213,7 @@ void CategoriesAndProductsGrid::pan(QPoint from, QPoint to) {
 MenuTileContext CategoriesAndProductsGrid::_tileContext() {
   MenuTileContext context;
   context.dark = theme::isDarkMode();
-  const QWidget* w = window();
-  const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
+  const QString mode = windowDeviceMode(*this);
   context.landscapeDeviceMode = mode == u"phoneLandscape" || mode == u"tabletLandscape";
   context.organizationId = _inputs.organizationId;
   context.terminalOrganizationId = _model.getTerminalOrganization().value_or(QString());

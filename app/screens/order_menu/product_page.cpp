@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
+#include "components/device_mode.h"
 #include "components/navigator.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -376,9 +377,7 @@ QWidget* ProductPage::_buildMobilePage() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 0, 16, 24);
   column->setSpacing(14);
-  const QWidget* w = window();
-  const QString mode = AppStateModel::getDeviceMode(w->width(), w->height());
-  const bool square = mode == u"phoneLandscape" || mode == u"phonePortrait";
+  const bool square = isShownOnPhone(*this);
   if (_product->imageLink) column->addWidget(_buildProductPageImage(600, square));
   _addTextParts(column);
   return productPageScroll(content);

@@ -1,5 +1,6 @@
 #include "screens/order_menu/quick_order_menu.h"
 
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -9,7 +10,6 @@
 #include "records/check.h"
 #include "records/product.h"
 #include "records/product_category.h"
-#include "screens/common/device_mode.h"
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/order_menu/order_menu_theme.h"
 #include "screens/order_menu/product_page.h"

@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
 #include "components/leading_logo.h"
@@ -12,6 +13,7 @@
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "components/warning_strip.h"
+#include "keyboard/keyboard_geometry.h"
 #include "l10n/localization.h"
 #include "records/check.h"
 #include "records/cloud_information.h"
@@ -20,7 +22,6 @@
 #include "records/reservation.h"
 #include "records/staff_member.h"
 #include "screens/check_editor/current_check_widget.h"
-#include "screens/common/device_mode.h"
 #include "screens/order_menu/quick_order_menu.h"
 #include "screens/orders/floor_plan_theme.h"
 #include "screens/orders/order_panel_handle.h"
@@ -297,7 +298,7 @@ bool SpotOrdersPage::isWideLayout(double width, double height) {
 }
 
 bool SpotOrdersPage::isMobileTerminal(const QString& deviceMode) {
-  return isPhoneDeviceMode(deviceMode);
+  return keyboard::isPhoneMode(deviceMode);
 }
 
 SpotOrdersPage::ShiftStrips SpotOrdersPage::shiftStripsFor(qint64 minutes) {

@@ -2,6 +2,7 @@
 
 #include "components/account_currency.h"
 #include "components/bottom_sheet.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/long_press_drag.h"
 #include "components/navigator.h"
@@ -11,7 +12,6 @@
 #include "records/cloud_information.h"
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
-#include "screens/common/device_mode.h"
 #include "screens/orders/add_hall_widget.h"
 #include "screens/orders/add_table_widget.h"
 #include "screens/orders/floor_plan_icons.h"

@@ -2,16 +2,17 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
+#include "components/device_mode.h"
 #include "components/icons.h"
 #include "components/navigator.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
-#include "screens/common/centred_scroll_column.h"
-#include "state/app_state_model.h"
 #include "records/cloud_information.h"
 #include "records/pending_operation.h"
+#include "screens/common/centred_scroll_column.h"
 #include "screens/pending_operations/pending_operation_labels.h"
+#include "state/app_state_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,7 +103,7 @@ void PendingOperationsQueue::rebuild() {
   const bool alive = _model.cloudConnectionAlive();
   const QColor accent = alive ? theme::green : theme::grey;
   const int jobs = _model.runningJobCount();
-  const QString deviceMode = AppStateModel::getDeviceMode(window()->width(), window()->height());
+  const QString deviceMode = windowDeviceMode(*this);
   const bool tablet = deviceMode.startsWith(QLatin1String("tablet"));
   const auto info = _model.getCloudInformation();
   const QString currency = info ? info->currencyOrDefault() : QStringLiteral("RUB");

@@ -1,6 +1,7 @@
 #include "screens/product_selector/product_details_selection_widget.h"
 
 #include "components/account_currency.h"
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/round_icon_box_widget.h"
 #include "components/theme.h"
@@ -11,7 +12,6 @@
 #include "records/check.h"
 #include "records/product.h"
 #include "records/product_category.h"
-#include "screens/common/device_mode.h"
 #include "screens/product_selector/gift_certificate_purchase_fields.h"
 #include "screens/product_selector/product_expiry_pills.h"
 #include "screens/product_selector/product_portions_widget.h"
@@ -19,8 +19,8 @@
 #include "screens/product_selector/selector_icons.h"
 #include "screens/scanning/marking_code_check.h"
 #include "screens/scanning/marking_panel.h"
-#include "services/scanning/scanner_channel.h"
 #include "services/pricing/pricing_engine.h"
+#include "services/scanning/scanner_channel.h"
 #include "state/app_state_model.h"
 
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #include "screens/settings/settings_item.h"
 
+#include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
-#include "screens/common/device_mode.h"
 #include "screens/common/sign_out.h"
 #include "screens/settings/settings_page_builders.h"
 #include "state/app_state_model.h"
