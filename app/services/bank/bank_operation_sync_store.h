@@ -23,12 +23,7 @@ inline store::Box& requireInformationBox() { return store::requireOpenedBox(stor
 inline QString nowText() { return appClock().nowUtc().toIso8601(); }
 
 // A text member, or nullopt (absent, null or another kind).
-inline std::optional<QString> textAt(const Json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return qs(it->get<std::string>());
-}
+inline std::optional<QString> textAt(const Json& object, const char* key) { return json::lenientText(object, key); }
 
 // A text value of the box, or nullopt.
 inline std::optional<QString> boxText(const store::Box& box, const char* key) {
@@ -37,11 +32,7 @@ inline std::optional<QString> boxText(const store::Box& box, const char* key) {
   return v->toText();
 }
 
-inline bool isTrue(const Json& object, const char* key) {
-  if (!object.is_object()) return false;
-  const auto it = object.find(key);
-  return it != object.end() && it->is_boolean() && it->get<bool>();
-}
+inline bool isTrue(const Json& object, const char* key) { return json::lenientFlag(object, key).value_or(false); }
 
 // Values compare by value, numbers numerically (100 equals 100.0).
 inline bool sameValue(const Json& a, const Json& b) {
