@@ -1,6 +1,7 @@
 #include "services/bank/sber_cancellation_transport.h"
 
 #include "services/bank/bank_operation_sync_store.h"
+#include "services/bank/direct_sber_run_rules.h"
 #include "services/bank/sber_demo.h"
 #include "services/bank/sber_frame_reader.h"
 #include "utils/clock.h"
@@ -13,11 +14,6 @@
 namespace zelmora::bank {
 
 namespace {
-
-Json tagTextOrNull(const TlvRecords& records, const char* tag) {
-  const auto value = tlvTagValue(records, QString::fromLatin1(tag));
-  return value ? Json(u8(*value)) : Json();
-}
 
 bool retryCode(const Json& code, const char* text) { return code.is_string() && code.get<std::string>() == text; }
 
@@ -44,16 +40,16 @@ Json SberCancellationTransport::result(const TlvRecords& records) const {
   else if (a1 == QStringLiteral("N")) m["approved"] = false;
   else if (code) m["approved"] = *code == u"00";
   else m["approved"] = nullptr;
-  m["responseCode"] = tagTextOrNull(records, "9B");
-  m["errorCode"] = tagTextOrNull(records, "A5");
-  m["bankTerminalNumber"] = tagTextOrNull(records, "9D");
-  m["bankMerchantId"] = tagTextOrNull(records, "90");
+  m["responseCode"] = direct::tagTextOrNull(records, "9B");
+  m["errorCode"] = direct::tagTextOrNull(records, "A5");
+  m["bankTerminalNumber"] = direct::tagTextOrNull(records, "9D");
+  m["bankMerchantId"] = direct::tagTextOrNull(records, "90");
   const auto amount = tlvTagValue(records, QStringLiteral("84"));
   bool ok = false;
   const qint64 kopecks = amount ? amount->trimmed().toLongLong(&ok) : 0;
   m["amountKopecks"] = ok ? Json(kopecks) : Json();
-  m["rrn"] = tagTextOrNull(records, "98");
-  m["authCode"] = tagTextOrNull(records, "8C");
+  m["rrn"] = direct::tagTextOrNull(records, "98");
+  m["authCode"] = direct::tagTextOrNull(records, "8C");
   const auto id = _service->getDirectSberResponseRequestId(records);
   m["requestId"] = id ? Json(qint64(*id)) : Json();
   return m;
