@@ -1,5 +1,7 @@
 #include "services/catalog/catalog_repository.h"
 
+#include "services/catalog/catalog_run_plan.h"
+
 #include "services/cloud/http_types.h"
 #include "services/store/serial_queue.h"
 #include "services/store/store.h"
@@ -87,163 +89,100 @@ QCoro::Task<bool> runStepJob(bool background, F job) {
 
 }  // namespace
 
-// A step's view of the manifest before its batch.
-struct StepPlan {
-  SyncHashes storedHashes;
-  QHash<QString, CatalogItem> held;
-  std::vector<QString> order;
-  QHash<QString, QString> manifestHashes;
-  std::vector<QString> toFetch;
+// What a step's batch reply brought, once every check has passed.
+struct CheckedBatch {
+  std::vector<CatalogRunPlan::Delivered> delivered;
+  std::vector<QString> missing;
 };
 
 // What a step leaves behind once its batch is in.
 struct StepOutcome {
   CatalogStepResult step;
-  std::shared_ptr<CatalogManifest> manifest;  // the ids still to fetch; none when complete
+  CatalogRunPlan::Undo change;
+  bool keepManifest = false;  // ids are left to fetch
   bool freshCheck = false;
 };
 
 namespace {
 
-// Ids in manifest order with their hashes, and the first `limit` that need
-// fetching. False when the manifest is malformed.
-bool planStep(StepPlan& plan, const CatalogManifest* cached, const Json* fresh, const std::string& K,
-              const CatalogItems& stored, const std::function<QString(const CatalogItem&)>& idOf, qsizetype limit) {
-  plan.held.reserve(qsizetype(stored.size()));
-  for (const auto& item : stored) plan.held.insert(idOf(item), item);
-  const size_t entryCount = cached ? cached->entries.size() : fresh->at(K).size();
-  plan.order.reserve(entryCount);
-  plan.manifestHashes.reserve(qsizetype(entryCount));
-  auto take = [&](const QString& id, const QString& hash) {
-    plan.manifestHashes.insert(id, hash);
-    plan.order.push_back(id);
-    const auto sh = plan.storedHashes.constFind(id);
-    const bool current = sh != plan.storedHashes.cend() && *sh == hash && plan.held.contains(id);
-    if (!current && qsizetype(plan.toFetch.size()) < limit) plan.toFetch.push_back(id);
-  };
-  if (cached) {
-    for (const auto& [id, hash] : cached->entries) take(id, hash);
-    return true;
-  }
-  for (const Json& entry : fresh->at(K)) {
+// Reads a fresh manifest's entries into `plan`. False when one is malformed.
+bool readManifest(CatalogRunPlan& plan, const Json& entries) {
+  for (const Json& entry : entries) {
     if (!entry.is_object()) return false;
     const auto id = nonEmptyText(entry, "_id");
     const auto hash = nonEmptyText(entry, "syncHash");
-    if (!id || !hash || plan.manifestHashes.contains(*id)) return false;
-    take(*id, *hash);
+    if (!id || !hash || !plan.add(*id, *hash)) return false;
   }
   return true;
 }
 
-// Takes the batch reply (none when nothing was asked) into the plan and
-// reconciles the held items with the manifest. False when the reply fails
-// any of its checks.
-bool settleStep(StepPlan& plan, const Json* reply, const std::string& K, const QString& missingKey,
-                const QString& remainingKey, const QString& cloudPrefix, const CatalogKindCodec& codec,
-                const CatalogItems& stored, bool reusing, qint64 limitValue, StepOutcome& outcome) {
-  QHash<QString, CatalogItem>& held = plan.held;
-  QHash<QString, QString>& manifestHashes = plan.manifestHashes;
-  SyncHashes& storedHashes = plan.storedHashes;
-  std::vector<QString>& order = plan.order;
-  QSet<QString> removed;
-  qint64 downloaded = 0;
-  if (!plan.toFetch.empty()) {
-    if (!reply) return false;
-    const Json* missing = json::member(*reply, u8(missingKey));
-    const Json* remainingIds = json::member(*reply, u8(remainingKey));
-    if (!missing || !missing->is_array() || !remainingIds || !remainingIds->is_array()) return false;
-    QSet<QString> requested(plan.toFetch.begin(), plan.toFetch.end());
-    const Json* itemsValue = json::member(*reply, K);
-    if (!itemsValue) return false;
-    const Json& items = *itemsValue;
-    for (const Json& item : items) {
-      if (!item.is_object()) return false;
-      const Json* idValue = json::member(item, "_id");
-      if (!idValue || !idValue->is_string()) return false;
-      const QString id = qs(idValue->get<std::string>());
-      if (!requested.remove(id)) return false;
-      const Json* prefix = json::member(item, "cloudPrefix");
-      if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != cloudPrefix) return false;
-      const auto hash = nonEmptyText(item, "syncHash");
-      if (!hash) return false;
-      CatalogItem record = codec.read(item, id);
-      const QString key = codec.id(record);
-      held.insert(key, record);
-      storedHashes.insert(key, *hash);
-      if (!manifestHashes.contains(key)) order.push_back(key);
-      manifestHashes.insert(key, *hash);
-    }
-    for (const Json& v : *missing) {
-      if (!v.is_string()) return false;
-      const QString id = qs(v.get<std::string>());
-      if (!requested.remove(id)) return false;
-      removed.insert(id);
-    }
-    for (const Json& v : *remainingIds) {
-      if (!v.is_string()) return false;
-      if (!requested.remove(qs(v.get<std::string>()))) return false;
-    }
-    if (!requested.isEmpty()) return false;
-    if (items.empty() && missing->empty()) return false;
-    downloaded = qint64(items.size());
+// Checks the batch reply (none when nothing was asked) against the ids asked
+// for and builds its records. False when the reply fails any of its checks.
+bool checkBatch(const Json* reply, const std::vector<QString>& toFetch, const std::string& K,
+                const QString& missingKey, const QString& remainingKey, const QString& cloudPrefix,
+                const CatalogKindCodec& codec, CheckedBatch& batch) {
+  if (toFetch.empty()) return true;
+  if (!reply) return false;
+  const Json* missing = json::member(*reply, u8(missingKey));
+  const Json* remainingIds = json::member(*reply, u8(remainingKey));
+  if (!missing || !missing->is_array() || !remainingIds || !remainingIds->is_array()) return false;
+  QSet<QString> requested(toFetch.begin(), toFetch.end());
+  const Json* itemsValue = json::member(*reply, K);
+  if (!itemsValue) return false;
+  const Json& items = *itemsValue;
+  batch.delivered.reserve(items.size());
+  for (const Json& item : items) {
+    if (!item.is_object()) return false;
+    const Json* idValue = json::member(item, "_id");
+    if (!idValue || !idValue->is_string()) return false;
+    const QString id = qs(idValue->get<std::string>());
+    if (!requested.remove(id)) return false;
+    const Json* prefix = json::member(item, "cloudPrefix");
+    if (!prefix || !prefix->is_string() || qs(prefix->get<std::string>()) != cloudPrefix) return false;
+    const auto hash = nonEmptyText(item, "syncHash");
+    if (!hash) return false;
+    CatalogItem record = codec.read(item, id);
+    QString key = codec.id(record);
+    batch.delivered.push_back({std::move(key), *hash, std::move(record)});
   }
-
-  // Reconcile.
-  for (auto it = held.begin(); it != held.end();) {
-    if (!manifestHashes.contains(it.key()) || removed.contains(it.key())) {
-      it = held.erase(it);
-    } else {
-      ++it;
-    }
+  for (const Json& v : *missing) {
+    if (!v.is_string()) return false;
+    const QString id = qs(v.get<std::string>());
+    if (!requested.remove(id)) return false;
+    batch.missing.push_back(id);
   }
-  for (const auto& id : removed) manifestHashes.remove(id);
-  for (auto it = storedHashes.begin(); it != storedHashes.end();) {
-    if (!held.contains(it.key())) {
-      it = storedHashes.erase(it);
-    } else {
-      ++it;
-    }
+  for (const Json& v : *remainingIds) {
+    if (!v.is_string()) return false;
+    if (!requested.remove(qs(v.get<std::string>()))) return false;
   }
-
-  qint64 remaining = 0;
-  for (const auto& id : order) {
-    const auto mh = manifestHashes.constFind(id);
-    if (mh == manifestHashes.cend()) continue;
-    const auto sh = storedHashes.constFind(id);
-    if (!held.contains(id) || sh == storedHashes.cend() || *sh != *mh) ++remaining;
-  }
-  outcome.freshCheck = remaining == 0 && (reusing || !plan.toFetch.empty());
-  if (remaining > 0) {
-    auto reduced = std::make_shared<CatalogManifest>();
-    reduced->batchLimit = limitValue;
-    reduced->entries.reserve(size_t(manifestHashes.size()));
-    for (const auto& id : order) {
-      const auto mh = manifestHashes.constFind(id);
-      if (mh != manifestHashes.cend()) reduced->entries.emplace_back(id, *mh);
-    }
-    outcome.manifest = std::move(reduced);
-  }
-
-  CatalogStepResult& out = outcome.step;
-  out.items.reserve(order.size());
-  for (const auto& id : order) {
-    if (!manifestHashes.contains(id)) continue;
-    auto h = held.constFind(id);
-    if (h != held.cend()) out.items.push_back(*h);
-  }
-  qint64 removedCount = 0;
-  for (const auto& item : stored)
-    if (!held.contains(codec.id(item))) ++removedCount;
-  out.hashes = std::move(storedHashes);
-  out.hasMore = remaining > 0 || outcome.freshCheck;
-  out.downloaded = downloaded;
-  out.remaining = remaining;
-  out.removed = removedCount;
-  // The plan's tables are large: they are freed here, not on the UI thread.
-  plan.held.clear();
-  plan.manifestHashes.clear();
-  plan.order.clear();
+  if (!requested.isEmpty()) return false;
+  if (items.empty() && missing->empty()) return false;
   return true;
+}
+
+// Takes the checked batch into the plan and answers the step.
+void settleStep(CatalogRunPlan& plan, const CheckedBatch& batch, bool fetched, bool reusing, StepOutcome& outcome) {
+  outcome.change = plan.apply(batch.delivered, batch.missing);
+  try {
+    const qint64 remaining = plan.remaining();
+    outcome.freshCheck = remaining == 0 && (reusing || fetched);
+    outcome.keepManifest = remaining > 0;
+    CatalogStepResult& out = outcome.step;
+    out.items = plan.items();
+    out.hashes = plan.hashes();
+    out.hasMore = remaining > 0 || outcome.freshCheck;
+    out.downloaded = qint64(batch.delivered.size());
+    out.remaining = remaining;
+    out.removed = plan.removed();
+  } catch (...) {
+    plan.undo(std::move(outcome.change));
+    throw;
+  }
+}
+
+// A plan no step needs any more is freed on the decode queue, not on the UI thread.
+void releasePlan(std::shared_ptr<CatalogRunPlan>& plan) {
+  if (plan) decodeQueue().post([old = std::move(plan)]() mutable { old.reset(); });
 }
 
 // Thrown inside a step for any breach of the reply rules.
@@ -535,7 +474,7 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
                                                 st.manifestToken != std::optional<QString>(s->token));
       if (otherSession) st.clearManifest();
     }
-    std::shared_ptr<const CatalogManifest> cached = _state(plural).manifest;
+    std::shared_ptr<CatalogRunPlan> cached = _state(plural).manifest;
     const bool reusing = cached != nullptr;
     const QString origin = u"https://" + apiHost;
     std::shared_ptr<Json> fresh;
@@ -549,7 +488,7 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     if (!s->isCurrent()) co_return failed;
     qint64 limitValue = 0;
     if (reusing) {
-      debugLog(plural + u" sync: reusing manifest (" + QString::number(cached->entries.size()) + u" items)");
+      debugLog(plural + u" sync: reusing manifest (" + QString::number(cached->size()) + u" items)");
       limitValue = cached->batchLimit;
     } else {
       const Json& m = *fresh;
@@ -566,27 +505,37 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     if (limitValue < 1) co_return failed;
     const qsizetype limit = qsizetype(std::min<qint64>(limitValue, maxBatch));
 
-    // The bookkeeping below walks every id of the kind; over a large catalog
-    // it runs off the UI thread (item records are only read there).
-    auto plan = std::make_shared<StepPlan>();
+    // A kept plan takes in the list its last step answered at the cost of
+    // one pass over the pointers; anything else (a fresh manifest, a list
+    // rewritten meanwhile) is taken in from scratch, off the UI thread over
+    // a large catalog (item records are only read there).
+    SyncHashes hashes;
     if (const auto unsaved = _unsavedFor(*s)) {
-      plan->storedHashes = unsaved->hashes;
+      hashes = unsaved->hashes;
     } else if (codec.storedHashes) {
-      plan->storedHashes = codec.storedHashes();
+      hashes = codec.storedHashes();
     }
-    const size_t entryCount = reusing ? cached->entries.size() : fresh->at(K).size();
+    std::shared_ptr<CatalogRunPlan> plan = reusing ? std::move(cached) : std::make_shared<CatalogRunPlan>();
+    const size_t entryCount = reusing ? plan->slotCount() : fresh->at(K).size();
     const bool background = entryCount >= backgroundStepIds || stored.size() >= backgroundStepIds;
-    auto planning = [plan, cached, fresh, K, stored, id = codec.id, limit]() -> bool {
-      return planStep(*plan, cached.get(), fresh.get(), K, stored, id, limit);
+    auto toFetch = std::make_shared<std::vector<QString>>();
+    auto planning = [plan, fresh, K, stored = std::move(stored), hashes = std::move(hashes), id = codec.id, limit,
+                     toFetch]() -> bool {
+      if (fresh && !readManifest(*plan, fresh->at(K))) return false;
+      plan->takeIn(stored, hashes, id);
+      *toFetch = plan->toFetch(limit);
+      return true;
     };
     auto planningJob = runStepJob(background, std::move(planning));
     const bool planned = co_await std::move(planningJob);
     if (!planned || !s->isCurrent()) co_return failed;
+    // A large manifest's tree is freed on the queue too.
+    if (fresh && background) decodeQueue().post([done = std::move(fresh)]() mutable { done.reset(); });
 
     std::shared_ptr<Json> reply;
-    if (!plan->toFetch.empty()) {
+    if (!toFetch->empty()) {
       Json ids = Json::array();
-      for (const auto& id : plan->toFetch) ids.push_back(u8(id));
+      for (const auto& id : *toFetch) ids.push_back(u8(id));
       Json body = Json::object();
       body[u8(singular + u"Ids")] = std::move(ids);
       ++out.requests;
@@ -597,22 +546,31 @@ QCoro::Task<CatalogStepResult> CatalogRepository::loadChangedItems(QString apiHo
     }
 
     auto settled = std::make_shared<StepOutcome>();
-    auto settling = [plan, reply, settled, K, missingKey, remainingKey, prefix = s->cloudPrefix, codec, stored,
-                     reusing, limitValue]() -> bool {
-      return settleStep(*plan, reply.get(), K, missingKey, remainingKey, prefix, codec, stored, reusing, limitValue,
-                        *settled);
+    auto settling = [plan, reply = std::move(reply), toFetch, settled, K, missingKey, remainingKey,
+                     prefix = s->cloudPrefix, codec, reusing]() -> bool {
+      CheckedBatch batch;
+      if (!checkBatch(reply.get(), *toFetch, K, missingKey, remainingKey, prefix, codec, batch)) return false;
+      settleStep(*plan, batch, !toFetch->empty(), reusing, *settled);
+      return true;
     };
     auto settlingJob = runStepJob(background, std::move(settling));
     const bool ok = co_await std::move(settlingJob);
-    if (!ok || !s->isCurrent()) co_return failed;
+    if (!ok) co_return failed;
+    if (!s->isCurrent()) {
+      // The kept manifest stays as it was before this step.
+      if (reusing) plan->undo(std::move(settled->change));
+      co_return failed;
+    }
 
     _CatalogState& st = _state(plural);
-    if (settled->manifest) {
-      settled->manifest->cloudPrefix = s->cloudPrefix;
-      st.manifest = std::move(settled->manifest);
+    if (settled->keepManifest) {
+      plan->cloudPrefix = s->cloudPrefix;
+      plan->batchLimit = limitValue;
+      st.manifest = plan;
       st.manifestToken = s->token;
     } else {
       st.clearManifest();
+      releasePlan(plan);
     }
     if (settled->freshCheck) debugLog(plural + u" sync: batches complete; fresh manifest check pending");
     const int requests = out.requests;

@@ -46,15 +46,9 @@ class CatalogSync {
 };
 using CatalogSyncPtr = std::shared_ptr<CatalogSync>;
 
-// A manifest kept between steps, already checked and reduced to what is
-// still current: its ids in order with their sync hashes. Kept in this form
-// rather than as JSON, so that a step over a large kind reads it without
-// converting every entry again.
-struct CatalogManifest {
-  QString cloudPrefix;
-  qint64 batchLimit = 0;
-  std::vector<std::pair<QString, QString>> entries;  // id, sync hash
-};
+// The manifest a run keeps between its steps, with what the run holds of
+// it (catalog_run_plan.h).
+class CatalogRunPlan;
 
 // The list a kind's steps have taken in but not yet written: between writes
 // the steps of one session read it instead of the stored list.
@@ -71,7 +65,7 @@ struct UnsavedCatalogList {
 struct _CatalogState {
   bool running = false;
   bool pending = false;
-  std::shared_ptr<const CatalogManifest> manifest;
+  std::shared_ptr<CatalogRunPlan> manifest;
   std::optional<QString> manifestToken;
   std::shared_ptr<const UnsavedCatalogList> unsaved;
   void clearManifest() {
