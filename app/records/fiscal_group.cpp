@@ -2,6 +2,8 @@
 
 #include "records/record_json.h"
 
+#include <algorithm>
+
 namespace zelmora::sales {
 
 namespace {
@@ -134,6 +136,12 @@ QString FiscalGroup::toString() const {
          u", fiscalNumber: " + rj::show(fiscalNumber) + u", fiscalSign: " + rj::show(fiscalSign) +
          u", kktSerialNumber: " + rj::show(kktSerialNumber) + u", fnSerialNumber: " + rj::show(fnSerialNumber) +
          u", ofd: " + rj::show(ofd) + u"}";
+}
+
+void sortByFiscalGroupNumber(FiscalGroupList& groups) {
+  std::stable_sort(groups.begin(), groups.end(), [](const std::shared_ptr<FiscalGroup>& a, const std::shared_ptr<FiscalGroup>& b) {
+    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
+  });
 }
 
 }  // namespace zelmora::sales

@@ -66,4 +66,7 @@ class FiscalGroup {
 
 using FiscalGroupList = std::vector<std::shared_ptr<FiscalGroup>>;
 
+// Groups in the order of their numbers; groups of one number keep their order.
+void sortByFiscalGroupNumber(FiscalGroupList& groups);
+
 }  // namespace zelmora::sales

@@ -94,9 +94,7 @@ std::vector<std::shared_ptr<sales::FiscalGroup>> fiscalGroupsWithProducts(const 
     });
     if (hasLine) groups.push_back(g);
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
-  });
+  sales::sortByFiscalGroupNumber(groups);
   return groups;
 }
 

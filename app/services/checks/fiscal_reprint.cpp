@@ -50,9 +50,7 @@ std::vector<payment::FiscalGroupPtr> fiscalGroupsWithProducts(const sales::Check
     });
     if (hasLines) groups.push_back(g);
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
-  });
+  sales::sortByFiscalGroupNumber(groups);
   return groups;
 }
 

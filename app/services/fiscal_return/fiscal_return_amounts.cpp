@@ -96,9 +96,7 @@ std::vector<FiscalGroupPtr> fiscalGroupsByNumber(const Check& check) {
   std::vector<FiscalGroupPtr> groups;
   for (const auto& g : check.fiscalGroups)
     if (g) groups.push_back(g);
-  std::stable_sort(groups.begin(), groups.end(), [](const FiscalGroupPtr& a, const FiscalGroupPtr& b) {
-    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
-  });
+  sales::sortByFiscalGroupNumber(groups);
   return groups;
 }
 

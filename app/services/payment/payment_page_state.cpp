@@ -165,9 +165,7 @@ bool PaymentPageState::fiscalGroupHasPayment(const sales::FiscalGroup& group) {
 
 FiscalGroupPtr PaymentPageState::getNextFiscalGroup() {
   auto& groups = paymentPreviewCheck->fiscalGroups;
-  std::stable_sort(groups.begin(), groups.end(), [](const FiscalGroupPtr& a, const FiscalGroupPtr& b) {
-    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
-  });
+  sales::sortByFiscalGroupNumber(groups);
   if (groups.empty()) return nullptr;
   const bool reservationCheck = _inputs.check->reservationId.has_value();
   auto qualifies = [&](const sales::FiscalGroup& group) {
@@ -196,9 +194,7 @@ bool PaymentPageState::fiscalGroupAvailableForPaymentChange(const sales::FiscalG
 
 FiscalGroupPtr PaymentPageState::getNextFiscalGroupForPaymentChange() const {
   sales::FiscalGroupList groups = _inputs.check->fiscalGroups;
-  std::stable_sort(groups.begin(), groups.end(), [](const FiscalGroupPtr& a, const FiscalGroupPtr& b) {
-    return a->fiscalGroupNumber.toDouble() < b->fiscalGroupNumber.toDouble();
-  });
+  sales::sortByFiscalGroupNumber(groups);
   for (const auto& group : groups) {
     if (!fiscalGroupAvailableForPaymentChange(*group)) continue;
     if (!activeFiscalGroup || group->fiscalGroupNumber.toDouble() > activeFiscalGroup->fiscalGroupNumber.toDouble())
