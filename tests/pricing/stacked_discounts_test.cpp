@@ -1,5 +1,6 @@
 #include "pricing_fixture.h"
 
+#include "utils/date_time.h"
 #include "utils/json.h"
 
 using namespace zelmora;
@@ -224,6 +225,86 @@ TEST(StackedDiscounts, RefreshWritesNewRecordsAndLeavesTheCallersAlone) {
   }
   EXPECT_EQ(jsonText(held->toJson()), written);
   EXPECT_DOUBLE_EQ(PricingEngine::getFrozenCheckTotal(*ch), 94.49);
+}
+
+// A check asked again as the refresh left it keeps its records; any change
+// made in place since, to the check, its records, the catalog records they
+// share or the guards' answers, is priced as a fresh engine prices it.
+TEST(StackedDiscounts, RefreshOfAnUnchangedCheckSeesEveryChangeMadeInPlace) {
+  bool groupCommitted = false;
+  const auto make = [] {
+    auto split = selecting(line("split", 3, 33.33), discount("p10", "percentage", 10));
+    addOptions(*split, {option("sauce", 1.25, 2)});
+    split->modifiers[0]->options[0]->addPricesPerOrganization->set(QStringLiteral("org1"), Number(1.5));
+    auto marked = selecting(line("marked", 1, 80), discount("p5", "percentage", 5));
+    auto code = std::make_shared<sales::CheckedKmCode>();
+    code->code = QStringLiteral("km");
+    code->mrp = Number(qint64(9000));
+    marked->kmCodesObjects.push_back(code);
+    marked->pricesPerOrganization->set(QStringLiteral("org1"), Number(85.0));
+    auto ch = stackedCheck({split, marked, line("plain", 2, 7.77)});
+    auto reduction = discount("r20", "reduction", 20);
+    auto high = discount("r7", "reduction", 7);
+    high->minCheckTotal = Number(10000.0);  // reached only once money is committed
+    for (const auto& l : ch->productsOrdered) l->discountsAvailable.push_back(reduction->makeCopy());
+    for (const auto& l : ch->productsOrdered) l->discountsAvailable.push_back(high->makeCopy());
+    ch->appliedDiscounts = sales::DiscountList{reduction, high};
+    return ch;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(sales::Check&)> change;
+    bool moves = true;  // the refresh writes other values than before the change
+  };
+  const auto lineNamed = [](sales::Check& c, const char* id) {
+    for (const auto& l : c.productsOrdered)
+      if (l->id == QString::fromUtf8(id)) return l;
+    return c.productsOrdered.front();
+  };
+  const Case cases[] = {
+      {"nothing", [](sales::Check&) {}, false},
+      {"a part's quantity", [](sales::Check& c) { c.productsOrdered.front()->setQuantity(Number(qint64(4))); }},
+      {"an option's quantity",
+       [](sales::Check& c) { c.productsOrdered.front()->modifiers[0]->options[0]->appliedQuantity = Number(qint64(3)); }},
+      {"an option's shared price map",
+       [](sales::Check& c) {
+         c.productsOrdered.front()->modifiers[0]->options[0]->addPricesPerOrganization->set(QStringLiteral("org1"),
+                                                                                           Number(2.5));
+       }},
+      {"a line's shared price map",
+       [&](sales::Check& c) { lineNamed(c, "marked")->pricesPerOrganization->set(QStringLiteral("org1"), Number(60.0)); }},
+      {"a shared marking code", [&](sales::Check& c) { lineNamed(c, "marked")->kmCodesObjects[0]->mrp = Number(qint64(5000)); }},
+      {"a shared offered discount",
+       [&](sales::Check& c) { lineNamed(c, "plain")->discountsAvailable[0]->id = QStringLiteral("other"); }},
+      {"a selection's amount", [](sales::Check& c) { c.appliedDiscounts->front()->amount = Number(35.0); }},
+      {"a line's own selection", [](sales::Check& c) { c.productsOrdered.front()->appliedDiscounts->front()->amount = Number(20.0); }},
+      {"the personal discount", [](sales::Check& c) { c.appliedPersonalDiscount = Number(5.0); }},
+      {"the price written on a line", [](sales::Check& c) { c.productsOrdered.back()->priceWithDiscounts = Number(1.0); },
+       false},
+      {"the closing time", [](sales::Check& c) { c.closedDateTime = DateTime::utc(2026, 1, 1); }},
+      {"a group's answer", [&](sales::Check&) { groupCommitted = true; }},
+  };
+  for (const auto& c : cases) {
+    groupCommitted = false;
+    auto e = engine();
+    e.context().guards.isGroupCommitted = [&](const sales::FiscalGroup&) { return groupCommitted; };
+    auto ch = make();
+    e._refreshStackedPrices(*ch);
+    e._refreshStackedPrices(*ch);
+    const auto held = ch->productsOrdered;
+    const auto heldText = jsonText(ch->toJson());
+    e._refreshStackedPrices(*ch);
+    EXPECT_EQ(ch->productsOrdered, held) << c.name;
+    EXPECT_TRUE(jsonText(ch->toJson()) == heldText) << c.name;
+
+    c.change(*ch);
+    const PricingEngine fresh(e);  // a copy remembers no refresh
+    auto expected = ch->makeCopy();
+    const QString expectedRefusal = refusalOf([&] { fresh._refreshStackedPrices(*expected); });
+    EXPECT_EQ(refusalOf([&] { e._refreshStackedPrices(*ch); }), expectedRefusal) << c.name;
+    EXPECT_TRUE(jsonText(ch->toJson()) == jsonText(expected->toJson())) << c.name;
+    EXPECT_EQ(jsonText(ch->toJson()) != heldText, c.moves) << c.name;
+  }
 }
 
 TEST(StackedDiscounts, LinePriceIncludingCheckReductions) {

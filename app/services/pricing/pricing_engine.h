@@ -89,6 +89,7 @@ namespace detail {
 struct StackedPass;
 struct CategoryIndex;
 struct QuoteMemo;
+struct RefreshMemo;
 }  // namespace detail
 
 class PricingEngine {
@@ -243,10 +244,15 @@ class PricingEngine {
   void calculateStackedPrices(sales::Check& check, bool forPrecheck, bool ownRecords) const;
   void freezeFiscalLines(sales::Check& check, const std::vector<FiscalLine>& positions, bool ownLines,
                          bool ownRecords = false) const;
+  // What a stacked refresh reads of the check besides its lines and selections.
+  detail::RefreshMemo refreshFacts(const sales::Check& check) const;
+  // Whether a refresh of the check would write back the values it holds now.
+  bool refreshWritesWhatItHolds(const sales::Check& check) const;
 
   PricingContext _context;
   mutable std::shared_ptr<const detail::CategoryIndex> _categories;
   mutable std::shared_ptr<detail::QuoteMemo> _quotes;
+  mutable std::shared_ptr<detail::RefreshMemo> _refreshed;
 };
 
 }  // namespace zelmora::pricing

@@ -71,4 +71,36 @@ struct QuoteMemo {
   std::vector<std::pair<const sales::Check*, CheckQuotes>> checks;
 };
 
+// The last check whose stacked refresh wrote back what it already held: its
+// records, what else of the check the refresh read, and the refresh's own
+// records, kept aside with their own copies of the catalog's price maps,
+// marking codes and offered discounts. A check that still holds records
+// equal to those, none of them twice, with the same facts and the same guard
+// answers, would be refreshed into the same values again.
+struct RefreshMemo {
+  const sales::Check* check = nullptr;
+  std::vector<const sales::Product*> lines;
+  std::vector<const sales::Discount*> selections;
+  bool hasSelections = false;
+  sales::ProductList written;
+  sales::DiscountList writtenSelections;
+  QString checkHumanName, checkTechnicalName, cloudPrefix;
+  std::optional<sales::Number> appliedPersonalDiscount;
+  std::optional<QString> selectedPromocodeId;
+  bool closed = false;
+  bool groupCommitted = false;
+  bool bareCheckCommitted = false;
+};
+
+// Equal to the bit: 10 and 10.0, or 0.0 and -0.0, are different numbers here.
+bool exactNumber(const std::optional<sales::Number>& a, const std::optional<sales::Number>& b);
+// Field by field, numbers to the bit; the records a line shares with the
+// catalog by their identity, except those a RefreshMemo keeps copies of.
+bool exactDiscount(const sales::Discount* a, const sales::Discount* b);
+bool exactLine(const sales::Product& a, const sales::Product& b);
+// Gives a line of a RefreshMemo its own copies of what it shares and pricing reads.
+void ownEverythingItReads(sales::Product& line);
+// No line, group, option or selected discount record is listed twice in the check.
+bool holdsNoRecordTwice(const sales::Check& check);
+
 }  // namespace zelmora::pricing::detail

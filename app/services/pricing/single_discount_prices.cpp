@@ -106,7 +106,7 @@ qint64 DiscountCents::sum() const {
 PricingEngine::PricingEngine(PricingContext context) : _context(std::move(context)) {}
 PricingEngine::~PricingEngine() = default;
 
-// A copy shares the category index (same lists) but no scope's quotes.
+// A copy shares the category index (same lists) but no scope's quotes and no remembered refresh.
 PricingEngine::PricingEngine(const PricingEngine& other) : _context(other._context), _categories(other._categories) {}
 
 PricingEngine& PricingEngine::operator=(const PricingEngine& other) {
@@ -114,12 +114,14 @@ PricingEngine& PricingEngine::operator=(const PricingEngine& other) {
     _context = other._context;
     _categories = other._categories;
     _quotes.reset();
+    _refreshed.reset();
   }
   return *this;
 }
 
 PricingContext& PricingEngine::context() {
   _categories.reset();
+  _refreshed.reset();
   return _context;
 }
 

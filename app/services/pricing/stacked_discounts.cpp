@@ -415,6 +415,9 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
 }
 
 void PricingEngine::_refreshStackedPrices(s::Check& check) const {
+  // The payment screen asks again and again of a check it has not changed:
+  // one that already holds what a refresh would write keeps its records.
+  if (refreshWritesWhatItHolds(check)) return;
   // The calculation changes only the check's lines and selections, so it runs
   // on the check itself with copies of those in place of its own, which are
   // put back on a refusal. The merge of fiscal parts copies the lines it
@@ -435,7 +438,81 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
   _coalesceFiscalParts(check);
   copyLinesTheMergeKept(check.productsOrdered, putBack.lines);
   calculateStackedPrices(check, false, true);
+
+  // Written as it was, the check keeps its own records, and the written ones
+  // are kept aside to tell the next time.
+  const auto& written = check.productsOrdered;
+  const auto& held = putBack.lines;
+  bool same = !check.appliedDiscount && written.size() == held.size() &&
+              putBack.selections.has_value() == check.appliedDiscounts.has_value();
+  for (std::size_t i = 0; same && i < written.size(); ++i) same = held[i] && exactLine(*written[i], *held[i]);
+  if (same && putBack.selections) {
+    const auto& a = *check.appliedDiscounts;
+    const auto& b = *putBack.selections;
+    same = a.size() == b.size();
+    for (std::size_t i = 0; same && i < a.size(); ++i) same = exactDiscount(a[i].get(), b[i].get());
+  }
+  if (!same) {
+    putBack.armed = false;
+    return;
+  }
+  // The held records themselves must not be listed twice: a refresh of such
+  // a check shapes copies only, and may give other values.
+  std::swap(check.productsOrdered, putBack.lines);
+  std::swap(check.appliedDiscounts, putBack.selections);
   putBack.armed = false;
+  if (!holdsNoRecordTwice(check)) return;
+  auto memo = std::make_shared<RefreshMemo>(refreshFacts(check));
+  memo->check = &check;
+  memo->lines.reserve(check.productsOrdered.size());
+  for (const auto& line : check.productsOrdered) memo->lines.push_back(line.get());
+  memo->hasSelections = check.appliedDiscounts.has_value();
+  for (const auto& d : items(check.appliedDiscounts)) memo->selections.push_back(d.get());
+  memo->written = std::move(putBack.lines);
+  for (const auto& line : memo->written) ownEverythingItReads(*line);
+  if (putBack.selections) memo->writtenSelections = std::move(*putBack.selections);
+  _refreshed = std::move(memo);
+}
+
+RefreshMemo PricingEngine::refreshFacts(const s::Check& check) const {
+  RefreshMemo facts;
+  facts.checkHumanName = check.checkHumanName;
+  facts.checkTechnicalName = check.checkTechnicalName;
+  facts.cloudPrefix = check.cloudPrefix;
+  facts.appliedPersonalDiscount = check.appliedPersonalDiscount;
+  facts.selectedPromocodeId = check.selectedPromocodeId;
+  facts.closed = check.closedDateTime.has_value();
+  facts.groupCommitted = anyGroupCommitted(check);
+  s::Check bare;
+  fillComponentCheck(bare, check);
+  facts.bareCheckCommitted = hasCommittedPayment(bare);
+  return facts;
+}
+
+bool PricingEngine::refreshWritesWhatItHolds(const s::Check& check) const {
+  const RefreshMemo* memo = _refreshed.get();
+  if (!memo || memo->check != &check || check.appliedDiscount) return false;
+  const auto& lines = check.productsOrdered;
+  if (lines.size() != memo->lines.size() || check.appliedDiscounts.has_value() != memo->hasSelections) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].get() != memo->lines[i]) return false;
+  const auto& selections = items(check.appliedDiscounts);
+  if (selections.size() != memo->selections.size()) return false;
+  for (std::size_t i = 0; i < selections.size(); ++i)
+    if (selections[i].get() != memo->selections[i]) return false;
+  // The same records; whether they still hold the same values, and the check the same facts.
+  if (check.checkHumanName != memo->checkHumanName || check.checkTechnicalName != memo->checkTechnicalName ||
+      check.cloudPrefix != memo->cloudPrefix || check.selectedPromocodeId != memo->selectedPromocodeId ||
+      check.closedDateTime.has_value() != memo->closed ||
+      !exactNumber(check.appliedPersonalDiscount, memo->appliedPersonalDiscount))
+    return false;
+  for (std::size_t i = 0; i < selections.size(); ++i)
+    if (!exactDiscount(selections[i].get(), memo->writtenSelections[i].get())) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!exactLine(*lines[i], *memo->written[i])) return false;
+  if (!holdsNoRecordTwice(check)) return false;
+  const RefreshMemo facts = refreshFacts(check);
+  return facts.groupCommitted == memo->groupCommitted && facts.bareCheckCommitted == memo->bareCheckCommitted;
 }
 
 bool PricingEngine::_needsAllocatedDiscountPrices(const s::Check& check, const s::Product& line) {
