@@ -7,7 +7,8 @@
 #include "records/product.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cmath>
 
 namespace zelmora::pricing::detail {
 
@@ -17,9 +18,10 @@ namespace {
 
 bool exactPlainNumber(const s::Number& a, const s::Number& b) {
   if (a.isInteger() != b.isInteger()) return false;
-  if (a.isInteger()) return a.toInt() == b.toInt();
   const double x = a.toDouble(), y = b.toDouble();
-  return std::memcmp(&x, &y, sizeof x) == 0;
+  if (std::bit_cast<quint64>(x) != std::bit_cast<quint64>(y)) return false;
+  // Integers this far from zero may share one double.
+  return !a.isInteger() || std::fabs(x) < 9007199254740992.0 || a.toInt() == b.toInt();
 }
 
 bool exactMap(const std::shared_ptr<s::NumberMap>& a, const std::shared_ptr<s::NumberMap>& b) {
@@ -150,8 +152,8 @@ void ownEverythingItReads(s::Product& line) {
           option->addPricesPerOrganization = std::make_shared<s::NumberMap>(*option->addPricesPerOrganization);
 }
 
-bool holdsNoRecordTwice(const s::Check& check) {
-  std::vector<const void*> records;
+bool listRecords(const s::Check& check, std::vector<const void*>& records) {
+  records.clear();
   records.reserve(check.productsOrdered.size() * 6 + 4);
   if (check.appliedDiscounts)
     for (const auto& d : *check.appliedDiscounts) records.push_back(d.get());
@@ -167,9 +169,13 @@ bool holdsNoRecordTwice(const s::Check& check) {
         for (const auto& option : group->options) records.push_back(option.get());
     }
   }
-  if (std::find(records.begin(), records.end(), nullptr) != records.end()) return false;
-  std::sort(records.begin(), records.end());
-  return std::adjacent_find(records.begin(), records.end()) == records.end();
+  return std::find(records.begin(), records.end(), nullptr) == records.end();
+}
+
+bool holdsNoRecordTwice(const std::vector<const void*>& records) {
+  std::vector<const void*> sorted(records);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 }  // namespace zelmora::pricing::detail

@@ -82,6 +82,7 @@ struct RefreshMemo {
   std::vector<const sales::Product*> lines;
   std::vector<const sales::Discount*> selections;
   bool hasSelections = false;
+  std::vector<const void*> records;  // as listRecords lists them, none twice
   sales::ProductList written;
   sales::DiscountList writtenSelections;
   QString checkHumanName, checkTechnicalName, cloudPrefix;
@@ -100,7 +101,9 @@ bool exactDiscount(const sales::Discount* a, const sales::Discount* b);
 bool exactLine(const sales::Product& a, const sales::Product& b);
 // Gives a line of a RefreshMemo its own copies of what it shares and pricing reads.
 void ownEverythingItReads(sales::Product& line);
-// No line, group, option or selected discount record is listed twice in the check.
-bool holdsNoRecordTwice(const sales::Check& check);
+// The check's selections, lines and their selections, groups and options, in
+// order; false when one of them is null.
+bool listRecords(const sales::Check& check, std::vector<const void*>& records);
+bool holdsNoRecordTwice(const std::vector<const void*>& records);
 
 }  // namespace zelmora::pricing::detail

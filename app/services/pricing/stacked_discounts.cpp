@@ -461,8 +461,10 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
   std::swap(check.productsOrdered, putBack.lines);
   std::swap(check.appliedDiscounts, putBack.selections);
   putBack.armed = false;
-  if (!holdsNoRecordTwice(check)) return;
+  std::vector<const void*> records;
+  if (!listRecords(check, records) || !holdsNoRecordTwice(records)) return;
   auto memo = std::make_shared<RefreshMemo>(refreshFacts(check));
+  memo->records = std::move(records);
   memo->check = &check;
   memo->lines.reserve(check.productsOrdered.size());
   for (const auto& line : check.productsOrdered) memo->lines.push_back(line.get());
@@ -508,9 +510,11 @@ bool PricingEngine::refreshWritesWhatItHolds(const s::Check& check) const {
     return false;
   for (std::size_t i = 0; i < selections.size(); ++i)
     if (!exactDiscount(selections[i].get(), memo->writtenSelections[i].get())) return false;
+  // The records it held then, none twice, and no other.
+  std::vector<const void*> records;
+  if (!listRecords(check, records) || records != memo->records) return false;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (!exactLine(*lines[i], *memo->written[i])) return false;
-  if (!holdsNoRecordTwice(check)) return false;
   const RefreshMemo facts = refreshFacts(check);
   return facts.groupCommitted == memo->groupCommitted && facts.bareCheckCommitted == memo->bareCheckCommitted;
 }
