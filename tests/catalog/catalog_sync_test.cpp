@@ -468,5 +468,143 @@ TEST_F(CatalogSyncTest, TheOtherThreeKindsFollowTheirOwnManifests) {
   EXPECT_EQ(storedText("ingredientsHash"), QStringLiteral("latest-ingredients"));
 }
 
+// The catalog requests in order: "manifest", or the ids a batch asked for.
+std::string requestTrail(const QList<standin::HttpRequest>& requests) {
+  QStringList out;
+  for (const auto& r : requests) {
+    if (r.path.endsWith(QLatin1String("Manifest"))) {
+      out << QStringLiteral("manifest");
+      continue;
+    }
+    const Json body = Json::parse(r.body.toStdString());
+    QStringList ids;
+    for (const auto& id : body.at("productIds")) ids << qs(id.get<std::string>());
+    out << ids.join(u',');
+  }
+  return out.join(u" | ").toStdString();
+}
+
+std::string productIds(const sales::ProductList& products) {
+  QStringList out;
+  for (const auto& p : products) out << p->id;
+  return out.join(u',').toStdString();
+}
+
+// The cloud changes in the middle of a run: the run goes on with the manifest
+// it holds (a batch brings an item's new hash, or reports it missing), and
+// the confirming manifest picks up what changed among the items already held.
+TEST_F(CatalogSyncTest, ARunFollowsACloudThatChangesUnderIt) {
+  catalog.setItems(QStringLiteral("products"), someProducts(10));
+  catalog.batchLimit = 2;
+  step(info());
+  step(info());
+  ASSERT_EQ(state->products().size(), 4u);
+  auto next = someProducts(11);
+  next[1]["syncHash"] = "changed";  // held already
+  next[6]["syncHash"] = "changed";  // not yet fetched
+  next.erase(next.begin() + 5);     // not yet fetched
+  next.erase(next.begin() + 2);     // held already
+  catalog.setItems(QStringLiteral("products"), next);
+  DebugLogCapture log;
+  for (int s = 0; s < 5; ++s) step(info());
+  EXPECT_FALSE(state->catalogRepository().isPending(QStringLiteral("products")));
+  EXPECT_EQ(requestTrail(catalogRequests()),
+            "manifest | p0,p1 | p2,p3 | p4,p5 | p6,p7 | p8,p9 | manifest | p1,p10 | manifest");
+  for (const char* line : {"downloaded 1; remaining 4; removed 0; 5 saved; has more: true",
+                           "downloaded 2; remaining 0; removed 0; 9 saved; has more: true",
+                           "downloaded 2; remaining 0; removed 1; 9 saved; has more: true",
+                           "downloaded 0; remaining 0; removed 0; 9 saved; has more: false"})
+    EXPECT_TRUE(log.contains(u"products sync: " + QString::fromLatin1(line))) << line;
+  EXPECT_EQ(productIds(state->products()), "p0,p1,p3,p4,p6,p7,p8,p9,p10");
+  const auto stored = storedItems("products");
+  EXPECT_EQ(stored.size(), 9u);
+  EXPECT_EQ(stored.at(QStringLiteral("p1")), QStringLiteral("changed"));
+  EXPECT_EQ(stored.at(QStringLiteral("p6")), QStringLiteral("changed"));
+  EXPECT_EQ(stored.at(QStringLiteral("p10")), QStringLiteral("h1-10"));
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
+}
+
+// A run that stops part-way and starts again picks up where the kept state
+// says, and asks again for the ids of a step whose outcome was lost (here a
+// batch that reports p5 gone from the cloud).
+TEST_F(CatalogSyncTest, ARunInterruptedPartWayResumesFromWhatItKept) {
+  struct Case {
+    const char* name;
+    std::function<void()> interrupt;  // set up before the third step
+    std::string trail;
+    size_t publishedAfterInterruption;
+    size_t storedAfterInterruption;
+  };
+  const Case cases[] = {
+      {"the reply fails: what was taken in is written, the manifest is kept",
+       [this] { catalog.tamperBatch = [](const QString&, Json& r) { r["statusCode"] = 500; }; },
+       "manifest | p0,p1 | p2,p3 | p4,p5 | p4,p5 | p6,p7 | manifest", 4, 4},
+      {"the session changes and comes back: the step's batch is asked for again",
+       [this] {
+         catalog.tamperBatch = [this](const QString&, Json&) {
+           box("cloudInformationBox").put(store::Key("terminalToken"), store::Value("terminal-token-2"));
+         };
+       },
+       "manifest | p0,p1 | p2,p3 | p4,p5 | p4,p5 | p6,p7 | manifest", 4, 0},
+      {"the kind is invalidated: a fresh manifest, from the stored list",
+       [this] {
+         catalog.tamperBatch = [this](const QString&, Json&) {
+           state->catalogRepository().invalidate(QStringLiteral("products"));
+         };
+       },
+       "manifest | p0,p1 | p2,p3 | p4,p5 | manifest | p0,p1 | p2,p3 | p4,p6 | p7 | manifest", 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runVoidTask(state->resetCatalogs());
+    server.http().clearRequests();
+    catalog.tamperBatch = nullptr;
+    catalog.setItems(QStringLiteral("products"), someProducts(8));
+    catalog.batchLimit = 2;
+    step(info());
+    step(info());
+    auto withoutP5 = someProducts(8);
+    withoutP5.erase(withoutP5.begin() + 5);
+    catalog.setItems(QStringLiteral("products"), withoutP5);
+    c.interrupt();
+    step(info());
+    catalog.tamperBatch = nullptr;
+    signIn(QStringLiteral("demo"), QStringLiteral("terminal-token-1"));
+    EXPECT_EQ(state->products().size(), c.publishedAfterInterruption);
+    EXPECT_EQ(storedItems("products").size(), c.storedAfterInterruption);
+    for (int s = 0; s < 8 && (s == 0 || state->catalogRepository().isPending(QStringLiteral("products"))); ++s)
+      step(info());
+    EXPECT_EQ(requestTrail(catalogRequests()), c.trail);
+    EXPECT_EQ(productIds(state->products()), "p0,p1,p2,p3,p4,p6,p7");
+    EXPECT_EQ(storedItems("products").size(), 7u);
+    EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
+  }
+}
+
+// Between two steps the stored list is rewritten by someone else: the next
+// step goes by the list as it now is, not by what the run kept.
+TEST_F(CatalogSyncTest, AStoredListRewrittenBetweenStepsIsTakenInAgain) {
+  catalog.setItems(QStringLiteral("products"), someProducts(10));
+  catalog.batchLimit = 2;
+  for (int s = 0; s < 3; ++s) {
+    if (s > 0) clock.advanceMs(3000);
+    step(info());
+  }
+  ASSERT_EQ(storedItems("products").size(), 6u) << "the third step writes the list";
+  // p1 loses its hash, p3 is gone.
+  Json list = Json::array();
+  for (auto p : someProducts(6)) {
+    if (p["_id"] == "p3") continue;
+    if (p["_id"] != "p1") p["_syncHash"] = p["syncHash"];
+    list.push_back(p);
+  }
+  runVoidTask(box("dataBox").safePut(store::Key("products"), store::Value::fromJson(list)));
+  server.http().clearRequests();
+  for (int s = 0; s < 4; ++s) step(info());
+  EXPECT_EQ(requestTrail(catalogRequests()), "p1,p3 | p6,p7 | p8,p9 | manifest");
+  EXPECT_EQ(storedItems("products").size(), 10u);
+  EXPECT_EQ(storedText("productsHash"), QStringLiteral("latest-products"));
+}
+
 }  // namespace
 }  // namespace zelmora::testing

@@ -11,6 +11,14 @@ bool CatalogRunPlan::add(const QString& id, const QString& hash) {
   return true;
 }
 
+std::vector<std::pair<QString, QString>> CatalogRunPlan::entries() const {
+  std::vector<std::pair<QString, QString>> out;
+  out.reserve(size_t(_present));
+  for (const Slot& slot : _slots)
+    if (slot.present) out.emplace_back(slot.id, slot.hash);
+  return out;
+}
+
 bool CatalogRunPlan::isCurrent(const Slot& slot) const {
   if (!slot.item) return false;
   const auto h = _hashes.constFind(slot.id);

@@ -56,6 +56,8 @@ class CatalogRunPlan final {
   qsizetype size() const { return _present; }
   // Entries ever listed, including the ones removed since.
   size_t slotCount() const { return _slots.size(); }
+  // The ids still in the manifest, in order, with their hashes.
+  std::vector<std::pair<QString, QString>> entries() const;
 
   // Starts a step from the stored items and their hashes. When they are the
   // list and hashes this plan last answered, nothing is redone.
