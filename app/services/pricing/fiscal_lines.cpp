@@ -135,18 +135,39 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
   for (const auto& p : positions)
     if (!(p.quantity > 0) || p.netCents < 0) refuse(texts::allocationFailed);
 
-  // The positions grouped by their line, each line's in their order, in one list.
-  std::vector<std::pair<const s::Product*, const FiscalLine*>> byLine;
-  byLine.reserve(positions.size());
-  for (const auto& p : positions) byLine.emplace_back(p.product.get(), &p);
-  std::stable_sort(byLine.begin(), byLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool distinctLines = false;
   if (ownLines) {
     // A record listed twice is shaped twice from the same state: copies only.
     std::vector<const s::Product*> listed;
     listed.reserve(items(check.productsOrdered).size());
     for (const auto& line : items(check.productsOrdered)) listed.push_back(line.get());
     std::sort(listed.begin(), listed.end());
-    if (std::adjacent_find(listed.begin(), listed.end()) != listed.end()) ownLines = false;
+    distinctLines = std::adjacent_find(listed.begin(), listed.end()) == listed.end();
+    if (!distinctLines) ownLines = false;
+  }
+  // The positions of each line, in their order. Built from the lines, they
+  // follow them: each line's are the next ones; else they are sorted by line.
+  const auto& checkLines = items(check.productsOrdered);
+  std::vector<std::pair<const FiscalLine*, const FiscalLine*>> rangeOf;
+  if (distinctLines) {
+    rangeOf.assign(checkLines.size(), {nullptr, nullptr});
+    std::size_t k = 0;
+    for (const auto& p : positions) {
+      while (k < checkLines.size() && checkLines[k].get() != p.product.get()) ++k;
+      if (k == checkLines.size()) {
+        rangeOf.clear();
+        break;
+      }
+      if (!rangeOf[k].first) rangeOf[k].first = &p;
+      rangeOf[k].second = &p + 1;
+    }
+  }
+  const bool inLineOrder = !rangeOf.empty() || (distinctLines && positions.empty());
+  std::vector<std::pair<const s::Product*, const FiscalLine*>> byLine;
+  if (!inLineOrder) {
+    byLine.reserve(positions.size());
+    for (const auto& p : positions) byLine.emplace_back(p.product.get(), &p);
+    std::stable_sort(byLine.begin(), byLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   ownRecords = ownRecords && ownLines;
   if (ownRecords) {
@@ -169,15 +190,21 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
   std::vector<std::shared_ptr<s::Product>> parts;
   decltype(check.productsOrdered) lines;
   lines.reserve(items(check.productsOrdered).size());
-  for (const auto& line : items(check.productsOrdered)) {
-    const auto range = std::equal_range(byLine.begin(), byLine.end(), std::make_pair(line.get(), nullptr),
-                                        [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (range.first == range.second) {
+  for (std::size_t place = 0; place < checkLines.size(); ++place) {
+    const auto& line = checkLines[place];
+    own.clear();
+    if (inLineOrder) {
+      for (const FiscalLine* p = rangeOf.empty() ? nullptr : rangeOf[place].first; p && p != rangeOf[place].second; ++p)
+        own.push_back(p);
+    } else {
+      const auto range = std::equal_range(byLine.begin(), byLine.end(), std::make_pair(line.get(), nullptr),
+                                          [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto it = range.first; it != range.second; ++it) own.push_back(it->second);
+    }
+    if (own.empty()) {
       lines.push_back(line);
       continue;
     }
-    own.clear();
-    for (auto it = range.first; it != range.second; ++it) own.push_back(it->second);
     const FiscalLine* linePosition = nullptr;
     // A line has few options: their positions are found by a scan, the last one of an option counting.
     optionPositions.clear();

@@ -364,6 +364,11 @@ bool _sameFiscalPartForm(const s::Product& a, const s::Product& b) { return same
 
 void _coalesceFiscalParts(s::Check& check) {
   const auto& source = items(check.productsOrdered);
+  // Most checks asked have nothing to merge: they are told without copying an id.
+  if (std::none_of(source.begin(), source.end(), [](const auto& line) {
+        return (line->uniqueIdInCheck && line->uniqueIdInCheck->contains(kFiscal)) || hasOptionsSplitByCents(*line);
+      }))
+    return;
   // Each line's base id (its own id unless it is a fiscal part) and whether
   // its options of one kind are merged even though it is no fiscal part.
   std::vector<QString> bases;
