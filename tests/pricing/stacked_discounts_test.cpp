@@ -203,8 +203,8 @@ TEST(StackedDiscounts, RefreshPutsBackTheCheckOnALateRefusal) {
   }
 }
 
-// A refresh hands the check new line records, with discount and option records
-// of their own; the discounts offered for a line, which pricing only reads,
+// A refresh that changes a check hands it new line records, with discount and
+// option records of their own; the discounts offered for a line, which pricing only reads,
 // are the source line's records. What the caller holds is left as it was.
 TEST(StackedDiscounts, RefreshWritesNewRecordsAndLeavesTheCallersAlone) {
   auto e = engine();
