@@ -164,6 +164,50 @@ TEST_F(FloorPlanLoads, TheHashIsStoredOnlyOnceTheListIsOnDisk) {
   }
 }
 
+// Something overtakes the load while its list is being written: a sign-out
+// leaves the hash unwritten and the plan empty; the state object going ends
+// the load without touching it.
+TEST_F(FloorPlanLoads, WhatOvertakesTheListWriteLeavesTheHashUnwritten) {
+  struct Case {
+    const char* listKey;
+    const char* hashKey;
+    bool stateGoes;  // else a sign-out
+  };
+  const Case cases[] = {{"hallsNew", "hallsHash", false},
+                        {"tablesNew", "tablesHash", false},
+                        {"hallsNew", "hallsHash", true},
+                        {"tablesNew", "tablesHash", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.listKey) + (c.stateGoes ? ": the state object goes" : ": a sign-out"));
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
+    asTerminal();
+    AsyncLock& lock = store::HiveWriteProtector::lockFor(QStringLiteral("dataBox"), store::Key(c.listKey));
+    auto held = runTask(lock.lock());
+    ASSERT_TRUE(held);
+    if (QLatin1String(c.listKey) == u"hallsNew")
+      start(state->loadHalls(cloudInformation()));
+    else
+      start(state->loadTables(cloudInformation()));
+    ASSERT_TRUE(waitUntil([&] { return lock.waiting() > 0; }));
+    if (c.stateGoes) {
+      state.reset();
+      AppStateModel::setInstance(nullptr);
+    } else {
+      state->_clearFloorPlanOnSignOut();
+    }
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(storedRows(c.listKey).empty()) << "the list itself is written";
+    EXPECT_FALSE(stored(c.hashKey));
+    if (!c.stateGoes) {
+      EXPECT_TRUE(state->allHalls().empty());
+      EXPECT_TRUE(state->getTables().empty());
+      EXPECT_EQ(state->runningJobCount(), 0);
+    }
+  }
+}
+
 TEST_F(FloorPlanLoads, AnUnreadableLocalCopyFailsTheLoadAfterItsJobEnds) {
   putRows("tablesNew", Json::array({Json{{"_id", "t1"}, {"name", "1"}}}));
   EXPECT_THROW(runVoidTask(state->loadTables(std::nullopt)), std::exception);
