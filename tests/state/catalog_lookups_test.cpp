@@ -174,6 +174,24 @@ TEST_F(CatalogLookupsTest, AChangeMadeWhileAPublishBuildsWins) {
   EXPECT_EQ(state->getProductByBarcode(std::nullopt, QStringLiteral("460000"), std::nullopt), nullptr);
 }
 
+TEST_F(CatalogLookupsTest, OfThePublishesWaitingOnlyTheNewestIsBuiltAndApplied) {
+  state->setCategories({category("c2", "Меню")});
+  // Three sync steps publish before the cache queue gets to any of them.
+  QCoro::Task<void> first = state->publishProducts(manyProducts(2500, "p"));
+  QCoro::Task<void> second = state->publishProducts(manyProducts(2500, "q"));
+  QCoro::Task<void> third = state->publishProducts(manyProducts(2600, "r"));
+  runVoidTask(std::move(third));
+  EXPECT_EQ(state->products().size(), 2600u);
+  EXPECT_EQ(state->getProductByBarcode(std::nullopt, QStringLiteral("460001"), std::nullopt)->id, QStringLiteral("r1"));
+  // The older two end without touching the newer list.
+  runVoidTask(std::move(first));
+  runVoidTask(std::move(second));
+  EXPECT_EQ(state->products().size(), 2600u);
+  EXPECT_EQ(state->getProductByRealId(QStringLiteral("p1")), nullptr);
+  EXPECT_EQ(state->getProductByRealId(QStringLiteral("q1")), nullptr);
+  EXPECT_NE(state->getProductByRealId(QStringLiteral("r2599")), nullptr);
+}
+
 TEST_F(CatalogLookupsTest, IdLookupsTakeTheFirstOrLastMatchAsEachListDoes) {
   auto coupon = [](const char* name) {
     return sales::Coupon::fromJson({{"type", "percentage"}, {"cloudPrefix", "demo"}, {"name", name}, {"validMinutes", 10},

@@ -126,15 +126,22 @@ QCoro::Task<void> AppStateCatalog::publishProducts(sales::ProductList list) {
     co_return;
   }
   QPointer<AppStateModel> guard(&self());
-  const quint64 generation = ++_productsGeneration;
+  const quint64 generation = _productsGeneration;
+  const quint64 publish = ++_publishCount;
+  _newestPublish->store(publish);
   _publishingProducts = list;
   const QSet<QString> hidden = _hiddenCategoryIds;
   auto building = store::runOnQueue(cacheQueue(), QCoreApplication::instance(),
-                                    [list, hidden] { return _buildProductCaches(list, hidden); });
+                                    [list, hidden, newest = _newestPublish, publish]() -> std::shared_ptr<ProductCaches> {
+                                      // A newer publish waits behind this one: only that one is built.
+                                      if (newest->load() != publish) return nullptr;
+                                      return _buildProductCaches(list, hidden);
+                                    });
   std::shared_ptr<ProductCaches> caches = co_await std::move(building);
-  // A change made meanwhile has applied this list or a newer one.
-  if (!guard || generation != _productsGeneration) co_return;
-  _publishingProducts.reset();
+  // A direct change made meanwhile has applied this list or a newer one.
+  if (!guard || !caches || generation != _productsGeneration || publish < _appliedPublish) co_return;
+  _appliedPublish = publish;
+  if (publish == _publishCount) _publishingProducts.reset();
   _products = std::move(list);
   _swapProductCaches(*caches);
   cacheQueue().post([old = std::move(caches)]() mutable { old.reset(); });

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <map>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,8 +83,9 @@ class AppStateCatalog : public catalog::CatalogReader {
 
   void setProducts(sales::ProductList list);
   // The same for a large list from a sync step: the caches are built off the
-  // UI thread and swapped in together with the list. A later change of the
-  // products or categories wins over a publish still building.
+  // UI thread and swapped in together with the list. A later direct change of
+  // the products or categories wins over a publish still building; of several
+  // publishes waiting, only the newest is built.
   QCoro::Task<void> publishProducts(sales::ProductList list);
   void setCategories(CategoryList list);
   void setModifiers(sales::ModifierList list);
@@ -242,8 +244,15 @@ class AppStateCatalog : public catalog::CatalogReader {
                                                             const QSet<QString>& hidden);
   // Swaps the caches in; what they replace is left in `caches`.
   void _swapProductCaches(ProductCaches& caches);
+  // Raised by every direct change of the products or categories: a publish
+  // still building when one happens is dropped.
   quint64 _productsGeneration = 0;
-  // The list of a publish still building, applied by any change made meanwhile.
+  // Publishes in the order they began; the cache queue builds only the newest
+  // one waiting, and an older build never replaces a newer one.
+  quint64 _publishCount = 0;
+  quint64 _appliedPublish = 0;
+  std::shared_ptr<std::atomic<quint64>> _newestPublish = std::make_shared<std::atomic<quint64>>(0);
+  // The list of the newest publish still building, applied by any change made meanwhile.
   std::optional<sales::ProductList> _publishingProducts;
 
   // Indexes over the lists.

@@ -238,6 +238,9 @@ QCoro::Task<void> AppStateCatalog::loadProducts(std::optional<CloudInformation> 
         if (result->error == u"CONNECTION_ERROR") self().setCloudConnectionAlive(false);
         if (!self().canWeSyncDataWithoutGlitch()) co_return;
         auto publishing = publishProducts(std::move(result->items));
+        // A step of a longer run does not wait for the menu caches: the next
+        // step's list supersedes this one if it is still waiting to be built.
+        if (_catalogRepository->isPending(QStringLiteral("products"))) co_return;
         co_await std::move(publishing);
       });
     co_await std::move(_aw53);
