@@ -12,12 +12,15 @@ class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
     std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &_saved);
+    // Without the limit in force now there is nothing to put back afterwards.
+    if (::getrlimit(RLIMIT_FSIZE, &_saved) != 0) return;
     rlimit small = _saved;
     small.rlim_cur = bytes;
     _set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
   }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &_saved); }
+  ~FileSizeLimit() {
+    if (_set) ::setrlimit(RLIMIT_FSIZE, &_saved);
+  }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
   bool set() const { return _set; }
