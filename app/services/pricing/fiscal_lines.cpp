@@ -6,6 +6,7 @@
 #include "services/pricing/line_parts.h"
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
+#include "services/pricing/pricing_memo.h"
 
 #include "records/check.h"
 #include "records/discount.h"
@@ -119,6 +120,76 @@ void PricingEngine::_reduceFiscalLines(std::vector<FiscalLine>& positions, qint6
     if (!next) refuse(texts::allocationFailed);
     eligible[i]->netCents = *next;
   }
+}
+
+bool freezeLeavesEveryLineAsItIs(const PricingEngine& engine, const s::Check& check,
+                                 const std::vector<FiscalLine>& positions) {
+  // The freeze reshapes the line records themselves only when none is listed twice.
+  std::vector<const void*> records;
+  if (!listRecords(check, records) || !holdsNoRecordTwice(records)) return false;
+  const auto& lines = items(check.productsOrdered);
+  std::size_t at = 0;  // positions follow the lines
+  std::vector<std::pair<const s::ModifierOption*, const FiscalLine*>> optionPositions;
+  for (const auto& line : lines) {
+    const FiscalLine* linePosition = nullptr;
+    optionPositions.clear();
+    const std::size_t from = at;
+    for (; at < positions.size() && positions[at].product.get() == line.get(); ++at) {
+      const FiscalLine& p = positions[at];
+      if (!(p.quantity > 0) || p.netCents < 0) return false;
+      if (!p.option) {
+        linePosition = &p;
+        continue;
+      }
+      const auto it = std::find_if(optionPositions.begin(), optionPositions.end(),
+                                   [&](const auto& e) { return e.first == p.option.get(); });
+      if (it == optionPositions.end())
+        optionPositions.emplace_back(p.option.get(), &p);
+      else
+        it->second = &p;
+    }
+    if (at == from) continue;
+    const double lineQuantity = numOr(line->quantity, 0);
+    if (!isWhole(lineQuantity) || !(lineQuantity > 0) || lineQuantity >= 9.0e15) return false;
+    const auto Q = qint64(lineQuantity);
+    // One part: every position a whole number of cents per unit.
+    for (std::size_t i = from; i < at; ++i) {
+      const auto units = qint64(positions[i].quantity);
+      if (units < Q || money::floorMod(positions[i].netCents, units) != 0) return false;
+    }
+    if (isBlank(line->uniqueIdInCheck)) return false;
+    if (!line->quantity || !exactNumber(line->quantity, s::Number(Q))) return false;
+    if (qint64(line->kmCodes.size()) > Q || qint64(line->kmCodesObjects.size()) > Q) return false;
+    const double price = double(linePosition ? linePosition->netCents / Q : 0) / 100;
+    if (price > engine.applyProductMaximumRetailPrice(*line, price)) return false;
+    if (!exactNumber(line->priceWithDiscounts, s::Number(price))) return false;
+    for (const auto& d : items(line->appliedDiscounts)) {
+      if (!d || !exactNumber(d->appliedQuantity, s::Number(Q))) return false;
+      if (d->appliedProductQuantity &&
+          !exactNumber(d->appliedProductQuantity,
+                       quantityNumber(numOr(d->appliedProductQuantity, 0) * double(Q) / double(Q))))
+        return false;
+    }
+    for (const auto& group : items(line->modifiers))
+      for (const auto& option : items(deref(group).options)) {
+        const auto found = std::find_if(optionPositions.begin(), optionPositions.end(),
+                                        [&](const auto& e) { return e.first == option.get(); });
+        if (found == optionPositions.end()) continue;
+        const FiscalLine& p = *found->second;
+        const auto F = qint64(numOr(option->appliedQuantity, 0));
+        if (F <= 0 || !exactNumber(option->appliedQuantity, s::Number(F))) return false;
+        const qint64 cents = p.netCents / qint64(p.quantity);
+        if (!exactNumber(option->addPriceWithDiscounts, s::Number(double(cents) / 100))) return false;
+      }
+    // Every position belongs to a line of the check and to the record listed there.
+    for (const auto& [option, p] : optionPositions) {
+      bool listed = false;
+      for (const auto& group : items(line->modifiers))
+        for (const auto& o : items(deref(group).options)) listed = listed || o.get() == option;
+      if (!listed) return false;
+    }
+  }
+  return at == positions.size();
 }
 
 void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions) const {

@@ -110,7 +110,10 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   auto reckoning = reckonFiscalPositions(*copy);
   auto& positions = reckoning.positions;
   _reduceFiscalLines(positions, reckoning.amount);
-  freezeFiscalLines(*copy, positions, true, true);
+  // Nothing taken off a check the reckoning froze already: each of its lines
+  // is one part at whole cents, and freezing it again would write it as it is.
+  if (reckoning.amount != 0 || !freezeLeavesEveryLineAsItIs(*this, *copy, positions))
+    freezeFiscalLines(*copy, positions, true, true);
 
   qint64 discountCents = 0;
   for (const auto& p : positions) discountCents += p.discountCents;

@@ -15,6 +15,9 @@ class Product;
 
 namespace zelmora::pricing {
 
+class PricingEngine;
+struct FiscalLine;
+
 bool _hasPartialSelections(const sales::Product& line);
 void _expandPartialSelections(sales::Check& check);
 std::vector<std::shared_ptr<sales::Product>> splitProductForStackedDiscounts(const sales::Product& line);
@@ -26,6 +29,12 @@ bool _sameFiscalPartForm(const sales::Product& a, const sales::Product& b);
 // Whether a group of the line holds two options of one kind, as a freeze
 // leaves them when it spreads an option's units over two prices.
 bool hasOptionsSplitByCents(const sales::Product& line);
+
+// Whether freezing `positions`, built from the check's lines as they are,
+// into lines the freeze may reshape would leave every line one part holding
+// what it holds now.
+bool freezeLeavesEveryLineAsItIs(const PricingEngine& engine, const sales::Check& check,
+                                 const std::vector<FiscalLine>& positions);
 
 // The decimal text of a unit index: whole as an integer, else with its decimals.
 QString unitIndexText(double index);
