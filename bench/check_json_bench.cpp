@@ -36,6 +36,15 @@ void BM_CheckParse(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckParse)->Unit(benchmark::kMillisecond);
 
+// The same text through the JSON library's own ordered parser, the reader's
+// yardstick.
+void BM_CheckParseWithLibrary(benchmark::State& state) {
+  const std::string& text = bigCheckText();
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+  state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
+}
+BENCHMARK(BM_CheckParseWithLibrary)->Unit(benchmark::kMillisecond);
+
 // The records alone, from an already parsed value.
 void BM_CheckFromParsedJson(benchmark::State& state) {
   const Json j = parseJson(bigCheckText());
