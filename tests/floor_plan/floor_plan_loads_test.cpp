@@ -6,6 +6,8 @@
 #include "support/unawaited_tasks.h"
 #include "utils/async_lock.h"
 
+#include <optional>
+
 namespace zelmora::testing {
 namespace {
 
@@ -19,6 +21,20 @@ class FloorPlanLoads : public FloorPlanFixture {
   void start(QCoro::Task<void> task) { _tasks.start(std::move(task), &done); }
   void loadHalls() { ASSERT_TRUE(runVoidTask(state->loadHalls(cloudInformation()))); }
   void loadTables() { ASSERT_TRUE(runVoidTask(state->loadTables(cloudInformation()))); }
+  // Holds the list's key lock, as a slow disk would, and starts the halls or
+  // tables load, whose write of that list then waits behind it.
+  std::optional<AsyncLock::Guard> startLoadBehindHeldWrite(const char* listKey) {
+    auto held = runTask(listLock(listKey).lock());
+    if (!held) return std::nullopt;
+    if (QLatin1String(listKey) == u"hallsNew")
+      start(state->loadHalls(cloudInformation()));
+    else
+      start(state->loadTables(cloudInformation()));
+    return held;
+  }
+  static AsyncLock& listLock(const char* listKey) {
+    return store::HiveWriteProtector::lockFor(QStringLiteral("dataBox"), store::Key(listKey));
+  }
 
   bool done = true;
 
@@ -146,13 +162,9 @@ TEST_F(FloorPlanLoads, TheHashIsStoredOnlyOnceTheListIsOnDisk) {
     const char* job;
   };
   for (const Case& c : {Case{"hallsNew", "hallsHash", "halls job"}, Case{"tablesNew", "tablesHash", "tables job"}}) {
-    AsyncLock& lock = store::HiveWriteProtector::lockFor(QStringLiteral("dataBox"), store::Key(c.listKey));
-    auto held = runTask(lock.lock());
+    AsyncLock& lock = listLock(c.listKey);
+    auto held = startLoadBehindHeldWrite(c.listKey);
     ASSERT_TRUE(held);
-    if (QLatin1String(c.listKey) == u"hallsNew")
-      start(state->loadHalls(cloudInformation()));
-    else
-      start(state->loadTables(cloudInformation()));
     ASSERT_TRUE(waitUntil([&] { return lock.waiting() > 0; })) << c.listKey;
     pumpEvents(std::chrono::milliseconds(50));
     EXPECT_FALSE(stored(c.hashKey)) << c.listKey << ": no hash vouches for a list not yet written";
@@ -182,13 +194,9 @@ TEST_F(FloorPlanLoads, WhatOvertakesTheListWriteLeavesTheHashUnwritten) {
     ASSERT_NO_FATAL_FAILURE(restart());
     ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
     asTerminal();
-    AsyncLock& lock = store::HiveWriteProtector::lockFor(QStringLiteral("dataBox"), store::Key(c.listKey));
-    auto held = runTask(lock.lock());
+    AsyncLock& lock = listLock(c.listKey);
+    auto held = startLoadBehindHeldWrite(c.listKey);
     ASSERT_TRUE(held);
-    if (QLatin1String(c.listKey) == u"hallsNew")
-      start(state->loadHalls(cloudInformation()));
-    else
-      start(state->loadTables(cloudInformation()));
     ASSERT_TRUE(waitUntil([&] { return lock.waiting() > 0; }));
     if (c.stateGoes) {
       state.reset();
