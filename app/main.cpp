@@ -8,7 +8,7 @@
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "utils/debug_log.h"
-#include "utils/memory_arenas.h"
+#include "utils/memory_allocator.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -104,7 +104,7 @@ extern "C" Q_DECL_EXPORT int zelmora_app_main(zelmora::engine::AppContext* conte
   (void)argv;
   if (!context) return 1;
   // Before the store starts its workers.
-  zelmora::useOneMemoryArena();
+  zelmora::tuneMemoryAllocator();
   zelmora::setAppEngine(context);
   // Kept for the whole process: the start-up may still be suspended when the entry returns.
   static auto* startup = new QCoro::Task<void>(zelmora::runStartup(context));

@@ -1,7 +1,7 @@
 #pragma once
 // The main of the benchmark programs: runs the benchmarks the command line selects.
 
-#include "utils/memory_arenas.h"
+#include "utils/memory_allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@
 namespace zelmora::bench {
 
 inline int runBenchmarks(int argc, char** argv) {
-  useOneMemoryArena();
+  tuneMemoryAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

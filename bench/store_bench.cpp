@@ -13,7 +13,7 @@
 #include "services/store/hive_write_protector.h"
 #include "services/store/store.h"
 #include "support/run_task.h"
-#include "utils/memory_arenas.h"
+#include "utils/memory_allocator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -459,7 +459,7 @@ void printSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zelmora::useOneMemoryArena();
+  zelmora::tuneMemoryAllocator();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,4 @@
-#include "utils/memory_arenas.h"
+#include "utils/memory_allocator.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -6,9 +6,10 @@
 
 namespace zelmora {
 
-void useOneMemoryArena() {
+void tuneMemoryAllocator() {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MXFAST, 0);
 #endif
 }
 
