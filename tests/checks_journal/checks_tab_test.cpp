@@ -203,7 +203,8 @@ TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
   slow.status = 200;
   slow.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
   slow.body = R"({"statusCode":200,"hasMore":false,"checks":[]})";
-  slow.delayMs = 600;
+  // Long enough in real time that a loaded machine still finds it pending.
+  slow.delayMs = 2500;
   mobile.http().queue("GET", QStringLiteral("/checksV2"), slow);
   KitchenScrollView* view = list->scrollView();
   view->jumpTo(view->maxExtent());
@@ -220,6 +221,9 @@ TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
   EXPECT_EQ(older->content(), KitchenEdgePill::Content::loading);
   shoot(QStringLiteral("checks_pill_loading"));
   QTest::mouseRelease(view, Qt::LeftButton);
+  // The answer comes in real time; the fake clock stands still meanwhile so
+  // that no time-out on it comes due first.
+  waitFor([&] { return !list->journal().isLoading(); }, std::chrono::milliseconds(slow.delayMs + 500));
   ASSERT_TRUE(waitWhileTicking([&] { return !list->journal().isLoading(); }));
   settle();
   EXPECT_FALSE(list->journal().hasOlder());
