@@ -16,6 +16,16 @@ namespace s = zelmora::sales;
 
 namespace {
 
+// A record that gains a field must be compared below too, or a remembered
+// refresh would not see that field change: these sizes fail the build first.
+#if defined(__x86_64__) && defined(__GLIBCXX__)
+static_assert(sizeof(s::ProductFields) == 1504 && sizeof(s::Product) == 1584, "compare the new line field in exactLine");
+static_assert(sizeof(s::ModifierOption) == 408, "compare the new option field in exactOption");
+static_assert(sizeof(s::Modifier) == 208, "compare the new group field in exactGroup");
+static_assert(sizeof(s::Discount) == 216, "compare the new discount field in exactDiscount");
+static_assert(sizeof(s::CheckedKmCode) == 312, "compare the new marking-code field in exactCode");
+#endif
+
 bool exactPlainNumber(const s::Number& a, const s::Number& b) {
   if (a.isInteger() != b.isInteger()) return false;
   const double x = a.toDouble(), y = b.toDouble();
