@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -375,20 +374,16 @@ void _coalesceFiscalParts(s::Check& check) {
   std::vector<char> splitOptions(source.size(), 0);
   std::vector<char> fiscalPart(source.size(), 0);
   bases.reserve(source.size());
-  bool anyPart = false;
   for (std::size_t i = 0; i < source.size(); ++i) {
     const auto& line = source[i];
     bases.push_back(line->uniqueIdInCheck.value_or(QString()));
     if (const qsizetype at = line->uniqueIdInCheck ? line->uniqueIdInCheck->indexOf(kFiscal) : -1; at >= 0) {
       bases.back().truncate(at);
       fiscalPart[i] = 1;
-      anyPart = true;
     } else if (hasOptionsSplitByCents(*line)) {
       splitOptions[i] = 1;
     }
   }
-  if (!anyPart && std::find(splitOptions.begin(), splitOptions.end(), 1) == splitOptions.end()) return;
-
   // The lines by base id: the place of each line's group, whether the group
   // holds a fiscal part, and its leader. The ids are short texts of a check,
   // hashed by their code units.
