@@ -188,11 +188,12 @@ TEST_F(KitchenTabTest, PillWhileLoading) {
   addLocalChecks(30);
   KitchenGrid* grid = shownGrid(openKitchen(), 24);
   ASSERT_NE(grid, nullptr);
-  // The history answers slowly: the loading pill shows meanwhile.
+  // The history answers slowly: the loading pill shows meanwhile. Slowly in
+  // real time, by enough that a loaded machine still finds it pending.
   mobile.http().queue("GET", QStringLiteral("/checksForKitchenV2"),
                       standin::HttpAnswer{.status = 200,
                                           .body = QByteArray(R"({"statusCode": 200, "hasMore": false, "checks": []})"),
-                                          .delayMs = 600});
+                                          .delayMs = 2500});
   KitchenScrollView* view = grid->scrollView();
   view->jumpTo(view->maxExtent());
   pullBy(grid, 130);
