@@ -584,7 +584,12 @@ TEST_F(SheetFrameTest, TheFailureCallbacksRunOnceUnlessOnFailedFails) {
 }
 
 TEST_F(SheetFrameTest, ACancelledSheetFailsOnceAndCloses) {
-  view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1), QStringLiteral("PUR"), 10));
+  auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1);
+  // The terminal is held elsewhere, so the sheet's own run stops before it
+  // starts: a connection refused later would overwrite the state set up here.
+  SberCancellationService::shared().activeDeviceKeys.insert(SberCancellationService::deviceKey(*d));
+  view = open(config(d, QStringLiteral("PUR"), 10));
+  ASSERT_TRUE(waitFor([this]() { return state().hasError; }));
   auto sheet = view->sharedState();  // the view goes with the sheet
   sheet->hasError = false;
   sheet->isWaiting = true;
