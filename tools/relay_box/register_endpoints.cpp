@@ -68,9 +68,26 @@ const RegisterPath registerPaths[] = {
     {"GET", "/connectRegistratorAndGetInformation", RegisterCommandKind::information, false, true},
 };
 
+// A printed receipt's tenders in the register's shift figures and drawer.
+void countReceiptInShift(RelayBoxRegisters::Register& reg, const RelayBoxRegisters::Command& command) {
+  const double sign = command.path == u"/printFiscalReturn" ? -1.0 : command.path == u"/printFiscalCheck" ? 1.0 : 0.0;
+  const Json& body = command.body;
+  if (sign == 0.0 || !body.contains("paymentMethods") || !body["paymentMethods"].is_object()) return;
+  for (auto it = body["paymentMethods"].begin(); it != body["paymentMethods"].end(); ++it) {
+    if (!it.value().is_number()) continue;
+    const double amount = sign * it.value().get<double>();
+    reg.shiftSales[QString::fromStdString(it.key())] += amount;
+    if (it.key() == "cash") reg.cash += amount;
+  }
+}
+
+void recordShiftReport(RelayBoxRegisters& store, const QString& path, const RelayBoxRegisters::Register& reg) {
+  store.shiftReports.push_back({path, reg.serialNumber, reg.shiftSales, reg.cash});
+}
+
 // ---- Fiscal receipts: journal and scripts ----
 HttpAnswer answerFiscalReceipt(RelayBoxRegisters& store, const RelayBoxRegisters::Command& command,
-                               const RelayBoxRegisters::Register& reg) {
+                               RelayBoxRegisters::Register& reg) {
   RelayBoxRegisters::ReceiptScript script;
   if (!store.receiptScripts.empty()) {
     script = store.receiptScripts.front();
@@ -88,6 +105,7 @@ HttpAnswer answerFiscalReceipt(RelayBoxRegisters& store, const RelayBoxRegisters
     printed.fiscalSign = QString::number(++store.lastFiscalSign).rightJustified(10, QLatin1Char('0'));
     printed.body = command.body;
     store.printedReceipts.push_back(printed);
+    countReceiptInShift(reg, command);
     receipt = Json{{"documentNumber", QString::number(printed.documentNumber).toStdString()},
                    {"fiscalSign", printed.fiscalSign.toStdString()},
                    {"kktSerialNumber", reg.serialNumber.toStdString()},
@@ -155,10 +173,17 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
                                    command.path == u"/printFiscalReturn"))
         return answerFiscalReceipt(store, command, *reg);
       // Shift state: the register keeps one fiscal shift open at a time.
-      if (command.path == u"/openShift") reg->shiftOpen = true;
-      if (command.path == u"/closeShift") reg->shiftOpen = false;
+      if (command.path == u"/openShift") {
+        reg->shiftOpen = true;
+        reg->shiftSales.clear();
+      }
+      if (command.path == u"/closeShift") {
+        recordShiftReport(store, command.path, *reg);
+        reg->shiftOpen = false;
+      }
       return jsonAnswer(Json{{"success", true}, {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber}});
     case RegisterCommandKind::print:
+      if (command.path == u"/printXReport") recordShiftReport(store, command.path, *reg);
       return jsonAnswer(Json{{"success", true}});
     case RegisterCommandKind::income: {
       const std::optional<double> amount = amountOf("incomeAmount");

@@ -25,6 +25,16 @@ struct RelayBoxRegisters {
     bool coverClosed = true;
     // The register's fiscal shift: /openShift opens it, /closeShift closes it.
     bool shiftOpen = false;
+    // What the fiscal shift's receipts took, by tender (returns count negative);
+    // cash also goes into (or out of) the drawer. A new fiscal shift starts at nothing.
+    std::map<QString, double> shiftSales;
+  };
+  // An X report or the closing (Z) report as the register printed it.
+  struct ShiftReport {
+    QString path;  // "/printXReport" or "/closeShift"
+    QString serialNumber;
+    std::map<QString, double> sales;
+    double cash = 0.0;
   };
   struct Command {
     QByteArray method;
@@ -37,6 +47,7 @@ struct RelayBoxRegisters {
 
   std::vector<Register> registers;
   std::vector<Command> commands;  // in the order they came
+  std::vector<ShiftReport> shiftReports;
   qint64 validationResult = 1;    // the answer to a marking-code check of a code not listed below
   std::map<QString, qint64> validationResultByCode;  // kmCode → the register's answer
   qint64 lastFiscalDocumentNumber = 0;
