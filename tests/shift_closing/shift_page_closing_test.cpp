@@ -86,6 +86,28 @@ TEST_F(ShiftPageClosingTest, OpeningAShiftEqualisesTheDrawer) {
   shot("shift_open_block_opened");
 }
 
+TEST_F(ShiftPageClosingTest, AUnitWhoseShiftOpenedMeanwhileIsNotOfferedAsTheOneToOpen) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  showPage();
+  tap(button(page, "openCashShiftButton"));
+  QPointer<ui::ShiftOpenBlock> block = visibleIn<ui::ShiftOpenBlock>(page, "shiftOpenBlock");
+  ASSERT_TRUE(block);
+  auto* units = visibleIn<QComboBox>(page, "businessUnitsDropdown");
+  ASSERT_TRUE(units);
+  block->pickBusinessUnitName(units->itemText(0));
+  block->setAmountText(QStringLiteral("100"));
+  settle();
+  ASSERT_TRUE(button(page, "openShiftConfirmButton")->isEnabled());
+  // The chosen unit's shift is opened elsewhere (the check editor) while the form stays.
+  openShift("shift-1");
+  state->setSelectedBusinessUnitId(kShiftUnit);
+  settle();
+  ASSERT_TRUE(block);
+  EXPECT_FALSE(button(page, "openShiftConfirmButton")->isEnabled()) << "it would open nothing and say nothing";
+  EXPECT_FALSE(visibleIn<QLabel>(page, "selectedBusinessUnitName")) << "the opened unit is not named as chosen";
+  shot("shift_open_block_stale_choice");
+}
+
 TEST_F(ShiftPageClosingTest, ClosingSettlesTheInPasTerminalAndShowsTheClosedCard) {
   useDevices({relayBoxRow(), addresslessRegister(), inPasRow()});
   standin::InPasTerminalStandIn::Script totals;

@@ -232,6 +232,58 @@ TEST_F(ShiftOpeningColumn, OpeningBothDemoUnitsQueuesTwoShiftsAndShowsTheEmptyEd
   shot("shift_opening_done");
 }
 
+TEST_F(ShiftOpeningColumn, AfterAnOpeningTheListOffersTheUnitsStillWithoutAShiftTheFirstChosen) {
+  const QString first = QString::fromLatin1(standin::demo::businessUnitId1);
+  const QString second = QString::fromLatin1(standin::demo::businessUnitId2);
+  tap("showShiftOpening");
+  enterCash(QStringLiteral("5000"));
+  pick(first);
+  tap("openShiftButton");
+  waitForOpening();
+  ASSERT_EQ(openShiftOperations().size(), 1u);
+  EXPECT_EQ(state->selectedBusinessUnitId(), second);
+
+  tap("showShiftOpening");
+  auto* list = visible<QComboBox>("businessUnitsDropdown");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->itemData(0).toString(), second);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(list->currentText(), state->getBusinessUnitById(second)->name);
+  EXPECT_FALSE(openEnabled()) << "no amount yet";
+  enterCash(QStringLiteral("0"));
+  EXPECT_TRUE(openEnabled());
+  shot("shift_opening_second_unit");
+  tap("openShiftButton");
+  waitForOpening();
+  EXPECT_EQ(openShiftOperations().size(), 2u);
+  EXPECT_TRUE(state->getCurrentShift(second));
+  EXPECT_FALSE(state->selectedBusinessUnitId());
+}
+
+TEST_F(ShiftOpeningColumn, AUnitWhoseShiftIsOpenIsNeverOfferedAsChosen) {
+  const QString first = QString::fromLatin1(standin::demo::businessUnitId1);
+  const QString second = QString::fromLatin1(standin::demo::businessUnitId2);
+  // The first unit's shift was opened elsewhere (the shift page) while it stayed selected.
+  storeShift(QStringLiteral("opened-elsewhere"), first, DateTime::utc(2024, 3, 5, 6, 0));
+  state->setSelectedBusinessUnitId(first);
+  settle();
+  tap("showShiftOpening");
+  EXPECT_EQ(state->selectedBusinessUnitId(), second);
+  auto* list = visible<QComboBox>("businessUnitsDropdown");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->currentText(), state->getBusinessUnitById(second)->name);
+  // Chosen again while the panel is open: the open button refuses it instead of doing nothing.
+  state->setSelectedBusinessUnitId(first);
+  enterCash(QStringLiteral("10"));
+  EXPECT_FALSE(openEnabled());
+  list = visible<QComboBox>("businessUnitsDropdown");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->currentIndex(), -1);
+  EXPECT_EQ(list->placeholderText(), QStringLiteral("Выберите юрлицо"));
+}
+
 TEST_F(ShiftOpeningColumn, ARegisterRefusalIsToldOnceTheShiftIsOpen) {
   relay.http().queue("POST", QStringLiteral("/openShift"),
                      standin::HttpAnswer::json(R"({"success":false,"errorString":"Нет бумаги"})"));

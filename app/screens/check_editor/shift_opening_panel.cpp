@@ -114,11 +114,37 @@ void ShiftOpeningState::setCashText(const QString& text) {
   _changedPanel();
 }
 
+std::optional<QString> ShiftOpeningState::offeredSelection(const AppStateModel& model) {
+  const std::optional<QString>& selected = model.selectedBusinessUnitId();
+  if (!selected) return std::nullopt;
+  for (const auto& unit : model.getBusinessUnitsWithoutOpenedShift())
+    if (unit && unit->id == *selected) return selected;
+  return std::nullopt;
+}
+
+namespace {
+
+// The first unit still without a shift becomes the choice once the chosen one has its shift.
+void chooseFirstUnitWithoutShift(AppStateModel& model) {
+  const auto left = model.getBusinessUnitsWithoutOpenedShift();
+  std::optional<QString> first;
+  for (const auto& unit : left)
+    if (unit) {
+      first = unit->id;
+      break;
+    }
+  if (model.selectedBusinessUnitId() != first) model.setSelectedBusinessUnitId(first);
+}
+
+}  // namespace
+
 bool ShiftOpeningState::canOpen() const {
-  return openingValid && !_editor.editorState().loading() && _editor.editorState().model().selectedBusinessUnitId();
+  return openingValid && !_editor.editorState().loading() && offeredSelection(_editor.editorState().model());
 }
 
 void ShiftOpeningState::showPanel() {
+  AppStateModel& model = _editor.editorState().model();
+  if (model.selectedBusinessUnitId() && !offeredSelection(model)) chooseFirstUnitWithoutShift(model);
   openingPanel = true;
   _stampLocalEdit();
   _repaintEditor();
@@ -167,6 +193,7 @@ QCoro::Task<void> ShiftOpeningState::open() {
       // A unit gone from the loaded list opened nothing: the panel keeps the amount.
       if (result.shift) alive->closePanel();
     }
+    if (result.shift) chooseFirstUnitWithoutShift(model);
     // Told once the shift is open in the books; nothing of it is undone.
     for (const QString& failure : result.registerFailures) {
       QCoro::Task<void> dialog = DialogManager::showErrorDialog(failure);
@@ -279,7 +306,7 @@ QWidget* buildBusinessUnitsDropdown(CurrentCheckWidget& editor) {
                                      "QComboBox::drop-down{border:none;width:0;}"
                                      "QComboBox::down-arrow{image:none;width:0;}")
                           .arg(theme::lightGrey.name()));
-  const std::optional<QString> selected = model.selectedBusinessUnitId();
+  const std::optional<QString> selected = ShiftOpeningState::offeredSelection(model);
   const std::shared_ptr<sales::BusinessUnit> chosen = selected ? model.getBusinessUnitById(*selected) : nullptr;
   int chosenIndex = -1;
   for (const auto& unit : model.getBusinessUnitsWithoutOpenedShift()) {
@@ -288,8 +315,7 @@ QWidget* buildBusinessUnitsDropdown(CurrentCheckWidget& editor) {
     list->addItem(unit->name, unit->id);
     list->setItemData(list->count() - 1, int(Qt::AlignCenter), Qt::TextAlignmentRole);
   }
-  // The face names the chosen unit even when it is no longer offered.
-  list->setPlaceholderText(chosen ? chosen->name : l10n::l10n(&editor).terminalb4e8bb45ed());  // "Выберите юрлицо"
+  list->setPlaceholderText(l10n::l10n(&editor).terminalb4e8bb45ed());  // "Выберите юрлицо"
   list->setCurrentIndex(chosenIndex);
   QObject::connect(list, &QComboBox::activated, list, [list, state](int index) {
     if (index < 0) return;

@@ -7,6 +7,7 @@
 
 #include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
+#include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -55,6 +56,9 @@ class ShiftOpeningState final : public QObject {
 
   // The text as a number: none for an empty or unreadable text ("," reads as ".").
   static std::optional<sales::Number> readAmount(const QString& text);
+  // The selected unit when it is still without an open shift, else none: a
+  // unit whose shift is open is never offered as the one to open.
+  static std::optional<QString> offeredSelection(const AppStateModel& model);
 
   ShiftOpeningPanel* panel();
 

@@ -22,6 +22,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +129,10 @@ void ShiftOpenBlock::rebuild() {
   const bool wide = current_shift::isWideLayout(top->width(), top->height());
   const auto without = _model.getBusinessUnitsWithoutOpenedShift();
   const auto& selectedId = _model.selectedBusinessUnitId();
-  const auto selected = selectedId ? _model.getBusinessUnitById(*selectedId) : nullptr;
+  // A unit whose shift is already open is never the one to open.
+  std::shared_ptr<sales::BusinessUnit> selected = selectedId ? _model.getBusinessUnitById(*selectedId) : nullptr;
+  if (selected && std::none_of(without.begin(), without.end(), [&](const auto& u) { return u && u->id == selected->id; }))
+    selected = nullptr;
 
   _startButton->setText(t.terminala7a305cc97());  // "ОТКРЫТЬ КАССОВУЮ СМЕНУ"
   _startButton->setVisible(!_isOpenShiftMode && _model.staffHasAccessToKassaAdmin());
