@@ -5,6 +5,8 @@
 
 #include "current_shift/current_shift_fixture.h"
 
+#include "printers/escpos_reading.h"
+
 #include "components/transactions_list/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
 #include "keyboard/text_controller.h"
@@ -179,6 +181,26 @@ TEST_F(CurrentShiftPageTest, TheXReportAndTheFourReportsArePrinted) {
   tap(button(item, "parametersButton"));
   ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
   EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printKktParameters")).size(), 1);
+}
+
+TEST_F(CurrentShiftPageTest, TheDemoVenuesReceiptPrinterPrintsTheRevenueReport) {
+  // The demo venue's devices as the cloud gives them, the receipt printer on the stand-in.
+  auto devices = demoDevices();
+  for (auto& device : devices)
+    if (device->type == u"POS_PRINTER") device->port = printer.port();
+  useDevices(devices);
+  openShift();
+  showPage();
+  CurrentShiftItem* item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  printFromSheet(item, "reportsButton", QStringLiteral("Выручка по типам оплат"));
+  EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(u'|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 1; }, 200));
+  const standin::EscPosReading reading = standin::readEscPos(printer.jobs().front());
+  EXPECT_TRUE(reading.find(reportTitle(QStringLiteral("revenue")))) << reading.textLines().join(u'\n').toStdString();
+  EXPECT_TRUE(reading.cut);
+  // Only the receipt printer prints reports in the demo: the register is not asked.
+  EXPECT_TRUE(relay.http().requestsTo(QStringLiteral("/printDiscountReport")).isEmpty());
 }
 
 TEST_F(CurrentShiftPageTest, AClosedCardExpandsAndPrintsItsReports) {

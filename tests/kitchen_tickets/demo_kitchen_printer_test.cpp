@@ -22,7 +22,7 @@ namespace {
 TEST(DemoKitchenPrinter, ServesTheMenusCookingPlacesAndPrints) {
   std::shared_ptr<sales::PrinterDevice> kitchen;
   for (const Json& row : standin::demo::rows("devices"))
-    if (row.value("type", "") == "POS_PRINTER") kitchen = sales::PrinterDevice::fromRow(row);
+    if (row.value("_id", "") == "demo-device-kitchen") kitchen = sales::PrinterDevice::fromRow(row);
   ASSERT_TRUE(kitchen);
   EXPECT_EQ(kitchen->organizationId, QString::fromLatin1(standin::demo::organizationId));
   EXPECT_TRUE(kitchen->isBoundToTerminal(QString::fromLatin1(standin::demo::terminalId)));

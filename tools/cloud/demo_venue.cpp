@@ -138,7 +138,7 @@ Json loadData() {
                             {"organizationId", "demo-org-1"}, {"businessUnitId", "demo-bu-2"},
                             {"bindedZelmoraTerminals", Json::array({Json{{"terminalId", "demo-terminal-1"},
                                                                          {"terminalName", "Касса 1"}}})}});
-    if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestDevicesHash"] = "demo-devices-v2";
+    if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestDevicesHash"] = "demo-devices-v3";
   }
   return data;
 }
