@@ -11,8 +11,10 @@
 #include "screens/current_shift/shift_card_actions.h"
 #include "state/shifts/shift_closing.h"
 #include "state/shifts/shift_opening_routine.h"
+#include "support/screenshot.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace zelmora::payment::testing {
 namespace {
@@ -103,9 +105,11 @@ TEST_F(ShiftFiguresTest, PaidChecksAndADepositReachTheShiftItsCardTheXReportAndT
 
   // The card: its own recalculation over the local checks agrees, and the next pass writes nothing.
   QWidget window;
-  window.resize(800, 900);
+  window.resize(560, 640);
+  auto* column = new QVBoxLayout(&window);
   auto* card = new ui::CurrentShiftItem(*state, shift, {}, &window);
-  card->resize(760, 880);
+  column->addWidget(card);
+  column->addStretch(1);
   window.show();
   settle(10);
   const qint64 writesBefore = state->reconciliationWrites().writes;
@@ -118,6 +122,7 @@ TEST_F(ShiftFiguresTest, PaidChecksAndADepositReachTheShiftItsCardTheXReportAndT
   EXPECT_EQ(rowValue(card, "card"), rub(140));
   EXPECT_EQ(rowValue(card, "transactionsIn"), rub(100));
   EXPECT_EQ(rowValue(card, "cashInDrawer"), rub(5140));
+  zelmora::testing::saveScreenshot(&window, QStringLiteral("shift_card_after_paid_checks"));
 
   // The register's X report: the same tenders, and the drawer holds what the card expects.
   cs::CardHooks hooks;
