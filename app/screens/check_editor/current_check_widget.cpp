@@ -640,7 +640,9 @@ QCoro::Task<void> CurrentCheckWidget::_leaveBlockedCheck() {
   AppStateModel& model = _model;
   auto cleared = model.setCurrentCheck(nullptr);
   co_await std::move(cleared);
-  if (alive && _inputs.clearSelection) _inputs.clearSelection();
+  if (!alive) co_return;
+  // A copy: clearing the selection hands this editor new inputs.
+  if (const auto clear = _inputs.clearSelection) clear();
 }
 
 QWidget* CurrentCheckWidget::_buildLineArea(const CheckPtr& check) {
@@ -738,9 +740,13 @@ QCoro::Task<void> CurrentCheckWidget::openPayment(CheckPtr check) {
   auto shown = route(this, check, method);
   co_await std::move(shown);
   if (!alive) co_return;
-  if (_inputs.onLineSelected) _inputs.onLineSelected(std::nullopt, nullptr);
-  if (_inputs.resetMenu) _inputs.resetMenu();
-  if (_inputs.afterPayment) _inputs.afterPayment();
+  // Copies: each of them may hand this editor new inputs, which frees the callback still running.
+  const auto onLineSelected = _inputs.onLineSelected;
+  const auto resetMenu = _inputs.resetMenu;
+  const auto afterPayment = _inputs.afterPayment;
+  if (onLineSelected) onLineSelected(std::nullopt, nullptr);
+  if (alive && resetMenu) resetMenu();
+  if (alive && afterPayment) afterPayment();
 }
 
 }  // namespace zelmora::ui

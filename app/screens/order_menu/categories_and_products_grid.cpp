@@ -99,8 +99,9 @@ CategoriesAndProductsGrid::CategoriesAndProductsGrid(AppStateModel& model, Categ
   if (!isPreorder()) {
     new GridScanner(model, this,
                     [this](std::shared_ptr<sales::Product> product, std::optional<QString> barcode, bool startCheckMark) {
-                      if (_inputs.onProductPicked)
-                        _inputs.onProductPicked(std::move(product), std::move(barcode), startCheckMark);
+                      // A copy: what the pick does may give this grid new inputs.
+                      if (const auto picked = _inputs.onProductPicked)
+                        picked(std::move(product), std::move(barcode), startCheckMark);
                     });
   }
 }
@@ -206,7 +207,7 @@ void CategoriesAndProductsGrid::tapTile(int index) {
 
 void CategoriesAndProductsGrid::pan(QPoint from, QPoint to) {
   if (to.x() - from.x() > omt::backPanMin) {
-    if (_inputs.onBack) _inputs.onBack();
+    if (const auto back = _inputs.onBack) back();  // a copy: going back gives this grid new inputs
   }
 }
 

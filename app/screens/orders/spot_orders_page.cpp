@@ -211,11 +211,14 @@ void SpotOrdersPage::buildBody() {
 
 CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
   CurrentCheckWidgetInputs inputs;
+  // The editor and the menu may free a callback while it runs (new inputs): each one
+  // works on its own copy of the page pointer and checks it again after every call out.
   QPointer<SpotOrdersPage> self(this);
   auto hideCheck = [self] {
-    if (!self) return;
-    self->_checkShown = false;
-    self->layoutOrderMode();
+    const QPointer<SpotOrdersPage> page = self;
+    if (!page) return;
+    page->_checkShown = false;
+    page->layoutOrderMode();
   };
   // Phones show the menu or the check; the editor offers the way back to the menu there only.
   _editorPhone = isMobileTerminal(deviceMode());
@@ -227,12 +230,14 @@ CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
     if (self) self->markNeedsRebuild();
   };
   inputs.onLineSelected = [self](std::optional<QString> id, std::shared_ptr<sales::Product> line) {
-    if (!self || !self->_menu) return;
+    const QPointer<SpotOrdersPage> page = self;
+    if (!page || !page->_menu) return;
     // A phone shows the selector for a preorder line and for goods whose codes are scanned there.
-    if (line && (self->isPreorder() || line->alcoholKran || (line->needCheckMark && !line->checkMarkByGtin)))
-      self->_checkShown = false;
-    self->_menu->pickLine(std::move(id), std::move(line));
-    self->layoutOrderMode();
+    if (line && (page->isPreorder() || line->alcoholKran || (line->needCheckMark && !line->checkMarkByGtin)))
+      page->_checkShown = false;
+    // The pick hands the editor new inputs, and with them frees this callback.
+    page->_menu->pickLine(std::move(id), std::move(line));
+    if (page) page->layoutOrderMode();
   };
   inputs.clearSelection = [self] {
     if (self && self->_menu) self->_menu->clearSelection();
@@ -253,8 +258,9 @@ CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
     inputs.title = preorderTitle();
     inputs.preorderSaving = _saving;
     inputs.onSavePreorder = [self] {
-      if (!self) return;
-      QCoro::Task<void> saving = self->saveReservationPreorder();
+      const QPointer<SpotOrdersPage> page = self;
+      if (!page) return;
+      QCoro::Task<void> saving = page->saveReservationPreorder();
       (void)saving;
     };
   }
@@ -281,12 +287,14 @@ QuickOrderMenuInputs SpotOrdersPage::menuInputs() {
     };
   }
   inputs.showCheck = [self] {
-    if (!self) return;
-    self->_checkShown = true;
-    self->layoutOrderMode();
+    const QPointer<SpotOrdersPage> page = self;
+    if (!page) return;
+    page->_checkShown = true;
+    page->layoutOrderMode();
   };
   inputs.onSelectionChanged = [self] {
-    if (self && self->_editor) self->_editor->setInputs(self->editorInputs());
+    const QPointer<SpotOrdersPage> page = self;
+    if (page && page->_editor) page->_editor->setInputs(page->editorInputs());
   };
   return inputs;
 }
