@@ -42,8 +42,8 @@ bool SoundPlayer::play(const QString& assetName) {
     return true;
   }
   engine::AudioPlayerPlugin* plugin = soundAudioPlugin();
-  if (!plugin) return false;
-  plugin->play(url);
+  // No audio output: no sound, and whatever asked for it goes on.
+  if (!plugin || !plugin->play(url)) return false;
   _playing = true;
   return true;
 }

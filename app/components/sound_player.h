@@ -23,7 +23,8 @@ class SoundPlayer final : public QObject {
   // Stops this player's sound when it goes (a page's preview ends with the page).
   ~SoundPlayer() override;
 
-  // Starts `assetName` from its beginning; false when there is nothing to play.
+  // Starts `assetName` from its beginning; false when there is nothing to play
+  // or nothing to play it on (no audio output).
   Q_INVOKABLE bool play(const QString& assetName);
   void stop();
 

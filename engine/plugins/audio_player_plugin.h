@@ -1,5 +1,7 @@
 #pragma once
-// Short sounds, on QtMultimedia.
+// Short sounds, on QtMultimedia. A machine without an audio output (no sound
+// card, no sound server) or with one that fails plays nothing: a sound is
+// never worth the terminal.
 
 #include "engine/plugin.h"
 
@@ -16,11 +18,16 @@ class AudioPlayerPlugin final : public Plugin {
   static QString staticPluginName() { return QStringLiteral("AudioPlayerPlugin"); }
   explicit AudioPlayerPlugin(QObject* parent = nullptr);
 
-  // Starts `source` from its beginning, stopping what was playing.
-  void play(const QUrl& source, float volume = 1.0f);
+  // Starts `source` from its beginning, stopping what was playing; false when
+  // there is no audio output to play it on.
+  bool play(const QUrl& source, float volume = 1.0f);
   void stop();
+  // A player is open on an output now (false without an output, or after it failed).
+  bool hasPlayer() const { return _player != nullptr; }
 
  private:
+  void _release();
+
   QMediaPlayer* _player = nullptr;
   QAudioOutput* _output = nullptr;
 };

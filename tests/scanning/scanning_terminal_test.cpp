@@ -13,6 +13,8 @@
 #include "engine/binary_messenger.h"
 #include "engine/engine_api.h"
 #include "engine/method_channel.h"
+#include "engine/plugins/audio_player_plugin.h"
+#include "engine/plugins/video_player_plugin.h"
 #include "engine_bridge.h"
 #include "records/check.h"
 #include "records/product.h"
@@ -30,6 +32,8 @@
 #include "services/store/value.h"
 #include "support/screenshot.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QScrollArea>
 
 #define ZX_USE_UTF8 1
@@ -93,6 +97,9 @@ class ScanningTerminalTest : public DemoVenueRelayBoxTest {
   }
 
   DemoHostContext host;
+  // Declared after the host: they go before it, once the app has closed.
+  std::unique_ptr<engine::VideoPlayerPlugin> video;
+  std::unique_ptr<engine::AudioPlayerPlugin> audio;
   SpotOrdersPage* till = nullptr;
   QPointer<PictureFrameSource> camera;
   int beeps = 0;
@@ -118,6 +125,31 @@ TEST_F(ScanningTerminalTest, HardwareScansAddLinesAndADialogSwallowsThem) {
   advance(1000);
   EXPECT_EQ(lines().size(), before) << "the dialog over the page swallows the scan";
   EXPECT_EQ(lineOf("prod-25")->quantityValue(), 1);
+}
+
+// The beep on the host's own audio plug-in (no observer), on a machine without an
+// audio output: nothing plays, the terminal lives and every scan is taken.
+TEST_F(ScanningTerminalTest, AScanOnAMachineWithoutSoundTakesTheCodeSilently) {
+  // A sound server that is not there (a machine with sound would have one).
+  qputenv("PULSE_SERVER", "unix:/nonexistent/zelmora-no-sound");
+  // The plug-ins as the host registers them: the video one picks the media backend too.
+  video = std::make_unique<engine::VideoPlayerPlugin>();
+  audio = std::make_unique<engine::AudioPlayerPlugin>();
+  host.plugins = {audio.get(), video.get()};
+  SoundPlayer::setPlayObserver(nullptr);
+  const bool noOutput = QMediaDevices::audioOutputs().isEmpty();
+  QuickOrderMenu* menu = openMenu();
+  ASSERT_TRUE(menu);
+  hostScan(u"4607001234562\r"_qs);
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-25") != nullptr; }));
+  // Time for a media backend's render thread to start (and fall) on its own.
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(500));
+  if (noOutput) EXPECT_FALSE(audio->hasPlayer()) << "no output: no player is opened";
+  hostScan(u"2200123005004"_qs);  // and the next one: 500 g of the weighed salad
+  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-15") != nullptr; }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(200));
+  EXPECT_EQ(beeps, 0);
+  qunsetenv("PULSE_SERVER");
 }
 
 TEST_F(ScanningTerminalTest, AMarkedProductOpensTheSelectorAndItsCodeIsChecked) {

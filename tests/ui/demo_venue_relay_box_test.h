@@ -43,11 +43,17 @@ class DemoHostContext final : public engine::AppContext {
   QStringList arguments() const override { return {}; }
   QString version() const override { return QStringLiteral("17.7.2+581"); }
   QString productName() const override { return QStringLiteral("Zelmora"); }
-  engine::Plugin* plugin(const QString&) const override { return nullptr; }
+  engine::Plugin* plugin(const QString& name) const override {
+    for (engine::Plugin* p : plugins)
+      if (p && p->pluginName() == name) return p;
+    return nullptr;
+  }
   void reportStartupFailure(const QString&) override {}
 
   engine::BinaryMessenger hostSide;
   engine::BinaryMessenger appSide;
+  // The native plug-ins this host offers (none unless a test gives some).
+  std::vector<engine::Plugin*> plugins;
 };
 
 inline constexpr const char* demoRegisterSerial = "00106512345678";
