@@ -26,7 +26,7 @@ namespace {
 
 namespace demo = standin::demo;
 
-class PaidCheckTerminalTest : public DemoVenueRelayBoxTest {
+class PaidCheckTerminalTest : public DemoVenueRelayBoxTest, public ::testing::WithParamInterface<QSize> {
  protected:
   void SetUp() override {
     DemoVenueRelayBoxTest::SetUp();
@@ -57,13 +57,22 @@ class PaidCheckTerminalTest : public DemoVenueRelayBoxTest {
   QPointer<CurrentCheckWidget> editor;
 };
 
-TEST_F(PaidCheckTerminalTest, APaymentFromTheEditorEndsWithTheTillAlive) {
+// On the tablet the editor leaves the paid check; on the phone it also turns back to the menu.
+TEST_P(PaidCheckTerminalTest, APaymentFromTheEditorEndsWithTheTillAlive) {
+  const bool phone = GetParam().width() < GetParam().height();
+  const QString tag = phone ? QStringLiteral("phone") : QStringLiteral("tablet");
   QPointer<SpotOrdersPage> till = openTillWithNewCheck(
-      [&] { return state->getProductByRealId(QStringLiteral("prod-01")) != nullptr; });
+      [&] { return state->getProductByRealId(QStringLiteral("prod-01")) != nullptr; }, GetParam());
   ASSERT_TRUE(till);
   ASSERT_TRUE(waitWhileTicking([&] { return !till->showsTableMode() && till->checkEditor(); }));
   editor = till->checkEditor();
   QPointer<QuickOrderMenu> menu = till->quickOrderMenu();
+  if (phone) {
+    ASSERT_TRUE(waitWhileTicking([&] { return menu->showCheckButton()->isVisible(); }));
+    QTest::mouseClick(menu->showCheckButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(till->checkPane()->isVisible());
+  }
 
   const auto check = state->getCurrentCheck();
   ASSERT_TRUE(check);
@@ -87,7 +96,7 @@ TEST_F(PaidCheckTerminalTest, APaymentFromTheEditorEndsWithTheTillAlive) {
            payment->payButton()->isEnabled();
   }));
   EXPECT_EQ(payment->paymentState().selectedPaymentMethod, QStringLiteral("cash"));
-  shot("paid_check_terminal_payment");
+  zelmora::testing::saveScreenshot(window.get(), QStringLiteral("paid_check_terminal_payment_") + tag);
   QTest::mouseClick(payment->payButton(), Qt::LeftButton);
   settle();
 
@@ -108,13 +117,15 @@ TEST_F(PaidCheckTerminalTest, APaymentFromTheEditorEndsWithTheTillAlive) {
   ASSERT_TRUE(paid);
   EXPECT_TRUE(paid->closedDateTime);
   EXPECT_EQ(state->getCurrentCheck(), nullptr);
-  shot("paid_check_terminal_back_on_plan");
+  zelmora::testing::saveScreenshot(window.get(), QStringLiteral("paid_check_terminal_back_on_plan_") + tag);
 
   // The till goes on taking orders: the next check opens the order screen again.
   auto created = zelmora::testing::runTask(state->createNewCheck());
   ASSERT_TRUE(created && *created);
   ASSERT_TRUE(waitWhileTicking([&] { return till && !till->showsTableMode() && till->checkEditor(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PaidCheckTerminalTest, ::testing::Values(QSize(1280, 800), QSize(400, 860)));
 
 }  // namespace
 }  // namespace zelmora::ui::testing
