@@ -144,7 +144,9 @@ TEST_F(ScanningTerminalTest, AScanOnAMachineWithoutSoundTakesTheCodeSilently) {
   ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-25") != nullptr; }));
   // Time for a media backend's render thread to start (and fall) on its own.
   zelmora::testing::pumpEvents(std::chrono::milliseconds(500));
-  if (noOutput) EXPECT_FALSE(audio->hasPlayer()) << "no output: no player is opened";
+  if (noOutput) {
+    EXPECT_FALSE(audio->hasPlayer()) << "no output: no player is opened";
+  }
   hostScan(u"2200123005004"_qs);  // and the next one: 500 g of the weighed salad
   ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-15") != nullptr; }));
   zelmora::testing::pumpEvents(std::chrono::milliseconds(200));
