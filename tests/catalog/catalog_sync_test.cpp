@@ -324,6 +324,21 @@ TEST_F(CatalogSyncTest, NoRequestWhenTheHashMatchesOrTheEmptyListIsStored) {
   EXPECT_FALSE(catalogRequests().isEmpty());
 }
 
+TEST_F(CatalogSyncTest, EveryRunWithAnUnchangedHashPublishesTheWholeStoredList) {
+  catalog.setItems(QStringLiteral("products"), someProducts(5));
+  step(info());
+  while (state->catalogRepository().isPending(QStringLiteral("products"))) step(info());
+  ASSERT_EQ(state->products().size(), 5u);
+  const auto fetched = catalogRequests().size();
+  // The stored list is read back from what the first run wrote, pass after pass.
+  for (int run = 1; run <= 3; ++run) {
+    step(info());
+    EXPECT_EQ(state->products().size(), 5u) << "run " << run;
+  }
+  EXPECT_EQ(catalogRequests().size(), fetched);
+  EXPECT_EQ(storedItems("products").size(), 5u);
+}
+
 TEST_F(CatalogSyncTest, WithoutCloudInformationAKindRunsOnlyWithoutHashAndDeletesItAfterwards) {
   catalog.setItems(QStringLiteral("products"), someProducts(2));
   step(std::nullopt);

@@ -70,7 +70,12 @@ void StoredCatalogList::adopt(Cache cache) {
 }
 
 QCoro::Task<CatalogItems> StoredCatalogList::load() {
-  if (cacheValid()) co_return _cache->items;
+  if (cacheValid()) {
+    // A copy: QCoro's co_return moves from any non-const lvalue it is given,
+    // and the cache must keep its items for the next pass.
+    CatalogItems items = _cache->items;
+    co_return items;
+  }
   const store::Value stored = box()->get(store::Key(_key));
   if (stored.isNull()) {
     Cache empty;
