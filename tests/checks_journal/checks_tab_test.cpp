@@ -3,8 +3,7 @@
 // keeps the cards in view, the search debounce, and screenshots of the tab
 // with open, closed, returned and deleted checks on a tablet and a phone.
 
-#include "ui/demo_venue_app_test.h"
-#include "ui/scroll_pull_gestures.h"
+#include "ui/terminal_tab_test.h"
 
 #include "cloud/checks_journal_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -24,7 +23,6 @@
 #include "screens/home/platform_tab_scaffold.h"
 #include "screens/login/login_terminal_page.h"
 #include "state/checks/checks_journal.h"
-#include "support/screenshot.h"
 
 #include <QLabel>
 
@@ -35,10 +33,10 @@ namespace {
 
 namespace demo = standin::demo;
 
-class ChecksTabTest : public DemoSessionTest {
+class ChecksTabTest : public TerminalTabTest {
  protected:
-  void signInAt(const char* pin, QSize size) {
-    DemoSessionTest::signInAt(pin, size);
+  void signInCashier(QSize size) {
+    TerminalTabTest::signInCashier(size);
     if (HasFatalFailure()) return;
     // The date bar and the cards' business units and tenders come with the references.
     ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
@@ -76,23 +74,17 @@ class ChecksTabTest : public DemoSessionTest {
   }
   // `count` closed checks a minute apart: check-0000 the newest.
   void addLocalChecks(int count) {
-    for (int i = 0; i < count; ++i) {
-      zelmora::testing::runVoidTask(state->updateInLocalChecks(journalCheck(i, 1 + i), i + 1 < count));
-    }
+    storeLocalChecks(count, [&](int i) { return journalCheck(i, 1 + i); });
   }
 
   ChecksListWithRefresher* shownList(ChecksPage* checks, size_t cards) {
     if (!checks) return nullptr;
-    waitWhileTicking([&] { return checks->list() && checks->list()->journal().checks().size() == cards &&
-                                  !checks->list()->journal().isLoading(); }, 100);
-    zelmora::testing::pumpEvents();
-    return checks->list();
+    return shownOnceLoaded<ChecksListWithRefresher>([checks] { return checks->list(); },
+                                                    [cards](ChecksListWithRefresher& list) {
+                                                      return list.journal().checks().size() == cards &&
+                                                             !list.journal().isLoading();
+                                                    });
   }
-
-  void pullBy(ChecksListWithRefresher* list, double pull, bool release = true) {
-    pullScrollView(list->scrollView(), pull, release);
-  }
-  void settle() { advance(2500, 16); }
   int searchRequests() {
     int n = 0;
     for (const auto& r : mobile.http().requestsTo(QStringLiteral("/checksV2"))) {
@@ -100,11 +92,10 @@ class ChecksTabTest : public DemoSessionTest {
     }
     return n;
   }
-  void shoot(const QString& name) { zelmora::testing::saveScreenshot(window.get(), name); }
 };
 
 TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   addLocalChecks(100);
   // The tab's page loaded once at sign-in, before the terminal held checks.
   const int cloudPages = int(mobile.http().requestsTo(QStringLiteral("/checksV2")).size());
@@ -195,7 +186,7 @@ TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
 }
 
 TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   addLocalChecks(30);
   ChecksListWithRefresher* list = shownList(openChecks(), 30);
   ASSERT_NE(list, nullptr);
@@ -237,7 +228,7 @@ TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
 }
 
 TEST_F(ChecksTabTest, ThreeLettersWithinTheDebounceStartOneSearch) {
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   addLocalChecks(5);
   ChecksPage* checks = openChecks();
   ASSERT_NE(shownList(checks, 5), nullptr);
@@ -271,7 +262,7 @@ class ChecksTabScreens : public ChecksTabTest, public ::testing::WithParamInterf
 
 TEST_P(ChecksTabScreens, FourStates) {
   const QSize size = GetParam();
-  signInAt("1111", size);
+  signInCashier(size);
   CheckPtr closed = journalCheck(1, 5);
   closed->comments = QStringLiteral("Без лука");
   closed->clientId = QStringLiteral("guest-1");

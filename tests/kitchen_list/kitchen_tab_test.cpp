@@ -3,8 +3,7 @@
 // or do not, the trim back to 36 without moving the cards in view, and the
 // screenshots of the grid, its pills and its empty text.
 
-#include "ui/demo_venue_app_test.h"
-#include "ui/scroll_pull_gestures.h"
+#include "ui/terminal_tab_test.h"
 
 #include "cloud/check_endpoints.h"
 #include "cloud/demo_venue.h"
@@ -20,7 +19,6 @@
 #include "screens/home/platform_tab_scaffold.h"
 #include "screens/kitchen/kitchen_page.h"
 #include "screens/login/login_terminal_page.h"
-#include "support/screenshot.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,14 +30,8 @@ namespace {
 
 namespace demo = standin::demo;
 
-class KitchenTabTest : public DemoSessionTest {
+class KitchenTabTest : public TerminalTabTest {
  protected:
-  void TearDown() override {
-    closeApp();
-    QGuiApplication::setPalette(QPalette());
-    AppTest::TearDown();
-  }
-
   // The tab comes with the organization's timing control, after the references load.
   KitchenPage* openKitchen() { return openLateTab<KitchenPage>(QStringLiteral("Раздача")); }
 
@@ -65,10 +57,7 @@ class KitchenTabTest : public DemoSessionTest {
   // `count` checks, 30 s apart, newest (number count − 1) a minute ago.
   void addLocalChecks(int count) {
     const DateTime now = appClock().now();
-    for (int i = 0; i < count; ++i) {
-      CheckPtr c = kitchenCheck(i, now.addSeconds(-60 - 30 * (count - 1 - i)));
-      zelmora::testing::runVoidTask(state->updateInLocalChecks(c, i + 1 < count));
-    }
+    storeLocalChecks(count, [&](int i) { return kitchenCheck(i, now.addSeconds(-60 - 30 * (count - 1 - i))); });
   }
   // Older checks in the cloud only (4 days ago).
   void addCloudHistory(int count) {
@@ -86,22 +75,14 @@ class KitchenTabTest : public DemoSessionTest {
 
   KitchenGrid* shownGrid(KitchenPage* kitchen, int cards) {
     if (!kitchen) return nullptr;
-    waitWhileTicking([&] { return kitchen->grid() && kitchen->grid()->cardCount() == cards; }, 100);
-    return kitchen->grid();
+    return shownOnceLoaded<KitchenGrid>([kitchen] { return kitchen->grid(); },
+                                        [cards](KitchenGrid& grid) { return grid.cardCount() == cards; });
   }
-
-  void pullBy(KitchenGrid* grid, double pull, bool release = true) {
-    pullScrollView(grid->scrollView(), pull, release);
-  }
-  // Spring-back, load, loaded pill and settle wait, on the fake clock.
-  void settle() { advance(2500, 16); }
-
-  void shoot(const QString& name) { zelmora::testing::saveScreenshot(window.get(), name); }
 };
 
 TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
   addCloudHistory(30);
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   addLocalChecks(300);
   KitchenPage* kitchen = openKitchen();
   ASSERT_NE(kitchen, nullptr);
@@ -184,7 +165,7 @@ TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
 
 TEST_F(KitchenTabTest, PillWhileLoading) {
   addCloudHistory(40);
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   addLocalChecks(30);
   KitchenGrid* grid = shownGrid(openKitchen(), 24);
   ASSERT_NE(grid, nullptr);
@@ -221,7 +202,7 @@ TEST_F(KitchenTabTest, ColumnsByScreenLightAndDark) {
       {{800, 1200}, 2, true, "kitchen_grid_2_columns_dark"},
       {{1280, 800}, 3, true, "kitchen_grid_3_columns_dark"},
   };
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   addLocalChecks(13);
   KitchenGrid* grid = shownGrid(openKitchen(), 13);
   ASSERT_NE(grid, nullptr);
@@ -250,7 +231,7 @@ TEST_F(KitchenTabTest, ColumnsByScreenLightAndDark) {
 }
 
 TEST_F(KitchenTabTest, EmptyTextAndStaffName) {
-  signInAt("1111", {1280, 800});
+  signInCashier({1280, 800});
   KitchenPage* kitchen = openKitchen();
   ASSERT_NE(kitchen, nullptr);
   ASSERT_TRUE(waitWhileTicking([&] { return kitchen->grid() && kitchen->grid()->emptyText()->isVisible(); }, 50));
