@@ -11,6 +11,7 @@
 
 #include "services/store/box_format.h"
 #include "services/store/hive_write_protector.h"
+#include "services/store/serial_queue.h"
 #include "services/store/store.h"
 #include "support/run_task.h"
 #include "utils/memory_allocator.h"
@@ -303,6 +304,41 @@ void BM_SafePut_Append(benchmark::State& state) {
   }
 }
 
+// The parts of one sequential safePut: the plain append's write and sync of
+// the same frames done on a box's kind of worker and awaited from this
+// thread (what that adds to the plain append is the hop there and back), and
+// the encoding of the check's frame (SQLite and the plain append are handed
+// bytes encoded beforehand).
+QCoro::Task<void> appendsOnWorker(SerialQueue& queue, QObject* context, Appender& out,
+                                  const std::vector<QByteArray>& frames) {
+  for (const QByteArray& frame : frames) {
+    auto job = runOnQueue(queue, context, [&out, &frame]() { out.append(frame, true); });
+    co_await job;
+  }
+}
+
+void BM_SafePut_Parts(benchmark::State& state) {
+  const int count = sequentialPuts();
+  const Value value = check(1);
+  for (auto _ : state) {
+    QTemporaryDir dir(benchFolder() + "/store_bench_XXXXXX");
+    Appender out(dir.path() + "/plain");
+    const std::shared_ptr<SerialQueue> queue = SerialQueue::create(true);
+    QObject context;
+    const auto encoding = Clock::now();
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < count; ++i) frames.push_back(format::frame(Key(QString("check_%1").arg(i)), &value));
+    const auto encoded = Clock::now();
+    settleDisk();
+    const auto start = Clock::now();
+    zelmora::testing::runVoidTask(appendsOnWorker(*queue, &context, out, frames), std::chrono::minutes(10));
+    const double onWorker = std::chrono::duration<double>(Clock::now() - start).count();
+    record(state, kRows[1], "encode", std::chrono::duration<double>(encoded - encoding).count(), count);
+    record(state, kRows[1], "worker append", onWorker, count);
+    queue->waitIdle();
+  }
+}
+
 // --- 3. one 5 MB list -------------------------------------------------------
 
 Value bigList() {
@@ -427,6 +463,7 @@ BENCHMARK(BM_OpenRead_Append)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_SafePut_Store)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SafePut_Sqlite)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SafePut_Append)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SafePut_Parts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BigPut_Store)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BigPut_Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BigPut_Append)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -448,6 +485,14 @@ void printSummary() {
     const double s = mean(r["store"]) * 1000, q = mean(r["sqlite"]) * 1000, a = mean(r["append"]) * 1000;
     if (s == 0) continue;
     std::printf("%-38s %12.4f %12.4f %12.4f %10.2f %10.2f\n", row, s, q, a, q > 0 ? s / q : 0.0, a > 0 ? s / a : 0.0);
+  }
+  auto& parts = g_results[kRows[1]];
+  if (!parts["worker append"].empty() && !parts["store"].empty() && !parts["append"].empty()) {
+    const double worker = mean(parts["worker append"]) * 1000, encode = mean(parts["encode"]) * 1000;
+    const double append = mean(parts["append"]) * 1000, store = mean(parts["store"]) * 1000;
+    std::printf("sequential safePut, its parts: the plain append awaited on a worker %.4f ms (the hop there and "
+                "back: %.4f ms) + frame encoding %.4f ms = %.4f ms; the store took %.4f ms\n",
+                worker, worker - append, encode, worker + encode, store);
   }
   if (!g_uiBlockedMs.empty()) {
     std::printf("UI thread held by the 5 MB put: %.3f ms (encoding and the write run on the box's worker)\n",

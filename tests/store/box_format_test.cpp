@@ -63,6 +63,10 @@ TEST(BoxFormat, ValueBytes) {
       {"false", Value(false), "0300"},
       {"text", Value(QStringLiteral("Ж")), "0402000000d096"},
       {"ascii, then not", Value(QStringLiteral("aЖ")), "040300000061d096"},
+      {"three bytes", Value(QStringLiteral("a€b")), "04050000006" "1e282ac62"},
+      {"a pair of surrogates", Value(QStringLiteral("Ж😀")), "0406000000d096f09f9880"},
+      {"text list, ascii and not", Value::list({Value("ab"), Value(QStringLiteral("Ж"))}, Value::ListKind::Text),
+       "090200000002000000616202000000d096"},
       {"bytes", Value::bytes(QByteArray("\x01\x02", 2)), "05020000000102"},
       {"int list", Value::list({Value(2)}, Value::ListKind::Int), "06010000000000000000000040"},
       {"double list", Value::list({Value(0.5)}, Value::ListKind::Double), "0701000000000000000000e03f"},
@@ -82,6 +86,29 @@ TEST(BoxFormat, ValueBytes) {
     EXPECT_EQ(out.toHex(), hex(c.bytes).toHex());
     EXPECT_EQ(roundTrip(c.value), c.value);
   }
+}
+
+TEST(BoxFormat, ALoneSurrogateIsWrittenAsQtWritesItAndFramesGrowPastTheirBuffer) {
+  const QString lone = QStringLiteral("a") + QChar(char16_t(0xd800)) + QStringLiteral("Ж");
+  QByteArray out;
+  format::appendValue(out, Value(lone));
+  const QByteArray utf8 = lone.toUtf8();
+  QByteArray expected(1, char(4));
+  expected.append(char(utf8.size())).append(3, char(0)).append(utf8);
+  EXPECT_EQ(out.toHex(), expected.toHex());
+  // Frames appended one after another into one buffer, each longer than the room the last left.
+  QByteArray frames;
+  std::vector<QByteArray> one;
+  for (int i = 0; i < 40; ++i) {
+    Value::List items;
+    for (int j = 0; j < i * 20; ++j) items.push_back(Value(QStringLiteral("Позиция %1").arg(j)));
+    const Value value(std::move(items));
+    one.push_back(format::frame(Key(QStringLiteral("k%1").arg(i)), &value));
+    format::appendFrame(frames, Key(QStringLiteral("k%1").arg(i)), &value);
+  }
+  QByteArray joined;
+  for (const QByteArray& f : one) joined.append(f);
+  EXPECT_EQ(frames, joined);
 }
 
 TEST(BoxFormat, ReadsOlderDateTimeAndKeepsKindsApart) {

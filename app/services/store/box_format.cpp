@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelmora::store::format {
@@ -26,51 +27,98 @@ enum Tag : unsigned char {
   kDateTime = 18,
 };
 
-void putU32(QByteArray& out, quint32 v) {
-  const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
-  out.append(b, 4);
-}
+// Writes past the end of `out` through a raw pointer: room is made in
+// geometric steps, and what was made but not written is cut when the sink
+// goes (also when an encoder throws). Frames are encoded this way on the
+// box's worker for every awaited write, so no byte goes through a call into
+// QByteArray.
+class Sink {
+ public:
+  explicit Sink(QByteArray& out) : _out(out), _size(out.size()), _data(out.data()) {}
+  ~Sink() { _out.resize(_size); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
 
-void putDouble(QByteArray& out, double d) {
-  quint64 bits;
-  std::memcpy(&bits, &d, 8);
-  char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = char((bits >> (8 * i)) & 0xff);
-  out.append(b, 8);
-}
-
-void putLength(QByteArray& out, qsizetype n) {
-  if (n < 0 || quint64(n) > 0xffffffffULL) throw BoxFormatError("Value too long for a box frame");
-  putU32(out, quint32(n));
-}
-
-void putText(QByteArray& out, const QString& text) {
-  // ASCII, the common case, goes straight into the frame; anything else
-  // through the UTF-8 encoder.
-  const qsizetype n = text.size();
-  const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
-  const qsizetype at = out.size();
-  out.resize(at + 4 + n);
-  char* d = out.data() + at + 4;
-  qsizetype i = 0;
-  while (i < n && s[i] < 0x80) {
-    d[i] = char(s[i]);
-    ++i;
+  qsizetype size() const { return _size; }
+  char* at(qsizetype position) { return _data + position; }
+  void truncate(qsizetype size) { _size = size; }
+  // Room for `n` more bytes at the end; valid until the next call.
+  char* room(qsizetype n) {
+    if (_size + n > _out.size()) grow(n);
+    return _data + _size;
   }
-  if (i == n) {
-    char* len = out.data() + at;
-    const quint32 v = quint32(n);
-    len[0] = char(v & 0xff);
-    len[1] = char((v >> 8) & 0xff);
-    len[2] = char((v >> 16) & 0xff);
-    len[3] = char((v >> 24) & 0xff);
-    return;
+  void commit(qsizetype n) { _size += n; }
+
+  void byte(char c) {
+    *room(1) = c;
+    ++_size;
   }
-  out.truncate(at);
-  const QByteArray utf8 = text.toUtf8();
-  putLength(out, utf8.size());
-  out.append(utf8);
-}
+  void bytes(const char* p, qsizetype n) {
+    if (n > 0) std::memcpy(room(n), p, size_t(n));
+    _size += n;
+  }
+  void u32(quint32 v) {
+    char* d = room(4);
+    d[0] = char(v & 0xff);
+    d[1] = char((v >> 8) & 0xff);
+    d[2] = char((v >> 16) & 0xff);
+    d[3] = char((v >> 24) & 0xff);
+    _size += 4;
+  }
+  void real(double d) {
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    char* p = room(8);
+    for (int i = 0; i < 8; ++i) p[i] = char((bits >> (8 * i)) & 0xff);
+    _size += 8;
+  }
+  void length(qsizetype n) {
+    if (n < 0 || quint64(n) > 0xffffffffULL) throw BoxFormatError("Value too long for a box frame");
+    u32(quint32(n));
+  }
+
+  // The text's UTF-8 bytes behind their length. Code units below the
+  // surrogates are encoded here; a text with any other goes through Qt's
+  // encoder, which decides what a lone surrogate becomes.
+  void text(const QString& text) {
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype at = _size;
+    char* d = room(4 + 3 * n) + 4;
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = s[i];
+      if (c < 0x80) {
+        d[w++] = char(c);
+      } else if (c < 0x800) {
+        d[w++] = char(0xc0 | (c >> 6));
+        d[w++] = char(0x80 | (c & 0x3f));
+      } else if (c < 0xd800) {
+        d[w++] = char(0xe0 | (c >> 12));
+        d[w++] = char(0x80 | ((c >> 6) & 0x3f));
+        d[w++] = char(0x80 | (c & 0x3f));
+      } else {
+        const QByteArray utf8 = text.toUtf8();
+        length(utf8.size());
+        bytes(utf8.constData(), utf8.size());
+        return;
+      }
+    }
+    _size = at;
+    u32(quint32(w));
+    _size += w;
+  }
+
+ private:
+  [[gnu::noinline]] void grow(qsizetype n) {
+    _out.resize(std::max(_size + n, _out.size() + _out.size() / 2 + 256));
+    _data = _out.data();
+  }
+
+  QByteArray& _out;
+  qsizetype _size;
+  char* _data;
+};
 
 // Milliseconds since the epoch, truncated toward zero.
 double epochMs(const DateTime& dt) { return double(dt.microsecondsSinceEpoch() / 1000); }
@@ -153,46 +201,46 @@ quint32 crc32(const char* data, size_t size) {
 
 namespace {
 
-void appendValueAt(QByteArray& out, const Value& value, int depth) {
+void appendValueAt(Sink& out, const Value& value, int depth) {
   switch (value.kind()) {
     case Value::Kind::Null:
-      out.append(char(kNull));
+      out.byte(char(kNull));
       return;
     case Value::Kind::Int:
-      out.append(char(kInt));
-      putDouble(out, double(value.toInt()));
+      out.byte(char(kInt));
+      out.real(double(value.toInt()));
       return;
     case Value::Kind::Double:
-      out.append(char(kDouble));
-      putDouble(out, value.toDouble());
+      out.byte(char(kDouble));
+      out.real(value.toDouble());
       return;
     case Value::Kind::Bool:
-      out.append(char(kBool));
-      out.append(char(value.toBool() ? 1 : 0));
+      out.byte(char(kBool));
+      out.byte(char(value.toBool() ? 1 : 0));
       return;
     case Value::Kind::Text:
-      out.append(char(kText));
-      putText(out, value.textRef());
+      out.byte(char(kText));
+      out.text(value.textRef());
       return;
     case Value::Kind::Bytes: {
       const QByteArray b = value.toBytes();
-      out.append(char(kByteList));
-      putLength(out, b.size());
-      out.append(b);
+      out.byte(char(kByteList));
+      out.length(b.size());
+      out.bytes(b.constData(), b.size());
       return;
     }
     case Value::Kind::List: {
       if (depth >= kMaxDepth) throw BoxDepthError("No tag can hold a value nested deeper than 512 levels");
       const Tag tag = listTag(value);
       const auto& items = value.items();
-      out.append(char(tag));
-      putLength(out, qsizetype(items.size()));
+      out.byte(char(tag));
+      out.length(qsizetype(items.size()));
       for (const auto& item : items) {
         switch (tag) {
-          case kIntList: putDouble(out, double(item.toInt())); break;
-          case kDoubleList: putDouble(out, item.toDouble()); break;
-          case kBoolList: out.append(char(item.toBool() ? 1 : 0)); break;
-          case kTextList: putText(out, item.textRef()); break;
+          case kIntList: out.real(double(item.toInt())); break;
+          case kDoubleList: out.real(item.toDouble()); break;
+          case kBoolList: out.byte(char(item.toBool() ? 1 : 0)); break;
+          case kTextList: out.text(item.textRef()); break;
           default: appendValueAt(out, item, depth + 1); break;
         }
       }
@@ -201,8 +249,8 @@ void appendValueAt(QByteArray& out, const Value& value, int depth) {
     case Value::Kind::Map: {
       if (depth >= kMaxDepth) throw BoxDepthError("No tag can hold a value nested deeper than 512 levels");
       const auto& entries = value.entries();
-      out.append(char(kMap));
-      putLength(out, qsizetype(entries.size()));
+      out.byte(char(kMap));
+      out.length(qsizetype(entries.size()));
       for (const auto& [k, v] : entries) {
         appendValueAt(out, k, depth + 1);
         appendValueAt(out, v, depth + 1);
@@ -211,17 +259,17 @@ void appendValueAt(QByteArray& out, const Value& value, int depth) {
     }
     case Value::Kind::DateTime: {
       const DateTime dt = value.toDateTime();
-      out.append(char(kDateTime));
-      putDouble(out, epochMs(dt));
-      out.append(char(dt.isUtc() ? 1 : 0));
+      out.byte(char(kDateTime));
+      out.real(epochMs(dt));
+      out.byte(char(dt.isUtc() ? 1 : 0));
       return;
     }
     case Value::Kind::BigInt: {
       const QByteArray digits = value.bigIntText().toLatin1();
       if (digits.size() > 255) throw BoxFormatError("No tag can hold a value of type BigInt with more than 255 digits");
-      out.append(char(kBigInt));
-      out.append(char(digits.size()));
-      out.append(digits);
+      out.byte(char(kBigInt));
+      out.byte(char(digits.size()));
+      out.bytes(digits.constData(), digits.size());
       return;
     }
   }
@@ -278,7 +326,10 @@ void skipAt(const char*& p, const char* end, int depth) {
 
 }  // namespace
 
-void appendValue(QByteArray& out, const Value& value) { appendValueAt(out, value, 0); }
+void appendValue(QByteArray& out, const Value& value) {
+  Sink sink(out);
+  appendValueAt(sink, value, 0);
+}
 
 void skipValue(const char*& p, const char* end) { skipAt(p, end, 0); }
 
@@ -404,25 +455,26 @@ Value ValueReader::read(const char*& p, const char* end, int depth) {
   }
 }
 
-void appendFrame(QByteArray& out, const Key& key, const Value* value) {
+void appendFrame(QByteArray& bytes, const Key& key, const Value* value) {
+  Sink out(bytes);
   const qsizetype start = out.size();
-  putU32(out, 0);  // length, patched below
+  out.u32(0);  // length, patched below
   if (key.isInt()) {
-    out.append(char(0));
-    putU32(out, key.toInt());
+    out.byte(char(0));
+    out.u32(key.toInt());
   } else {
     const QByteArray utf8 = key.text().toUtf8();
     if (utf8.size() > 255) {
       out.truncate(start);
       throw BoxFormatError("Box key is longer than 255 bytes: " + std::to_string(utf8.size()));
     }
-    out.append(char(1));
-    out.append(char(utf8.size()));
-    out.append(utf8);
+    out.byte(char(1));
+    out.byte(char(utf8.size()));
+    out.bytes(utf8.constData(), utf8.size());
   }
   if (value) {
     try {
-      appendValue(out, *value);
+      appendValueAt(out, *value, 0);
     } catch (...) {
       out.truncate(start);
       throw;
@@ -433,12 +485,12 @@ void appendFrame(QByteArray& out, const Key& key, const Value* value) {
     out.truncate(start);
     throw BoxFormatError("Value too long for a box frame");
   }
-  char* base = out.data() + start;
+  char* base = out.at(start);
   base[0] = char(length & 0xff);
   base[1] = char((length >> 8) & 0xff);
   base[2] = char((length >> 16) & 0xff);
   base[3] = char((length >> 24) & 0xff);
-  putU32(out, crc32(base, size_t(length - 4)));
+  out.u32(crc32(out.at(start), size_t(length - 4)));
 }
 
 QByteArray frame(const Key& key, const Value* value) {
