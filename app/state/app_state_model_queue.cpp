@@ -9,6 +9,7 @@
 #include "records/product_date_times_object.h"
 #include "services/check_editing/check_lines.h"
 #include "services/checks/checks_repository.h"
+#include "services/payment/receipt_request_notes.h"
 #include "services/queue/gift_certificates_repository.h"
 #include "services/queue/operations_repository.h"
 #include "services/store/hive_write_protector.h"
@@ -362,8 +363,39 @@ void AppStateQueue::startPendingOperationsDelivery() {
   }(&self());
 }
 
+QCoro::Task<void> AppStateQueue::_settleBeforeFirstDelivery() {
+  AppStateModel& s = self();
+  AppStateModel::Guard guard(s);
+  if (!s.getTerminalOrganization()) co_return;  // the stored checks are not reachable yet
+  _settledBeforeDelivery = true;
+  const std::vector<payment::PrintedReceiptNote> receipts = payment::printedReceiptNotes();
+  std::vector<PendingOperation> copies = getPendingOperations();
+  for (const payment::PrintedReceiptNote& note : receipts) copies.push_back(note.mark);
+  {
+    QCoro::Task<void> restoring = s.restoreChecksFromQueuedCopies(std::move(copies));
+    co_await std::move(restoring);
+  }
+  if (!guard) co_return;
+  for (const payment::PrintedReceiptNote& note : receipts) {
+    // The same operation again: the peers take an operation once by its name.
+    if (!readPendingOperation(pendingOperationKey(note.mark))) {
+      QCoro::Task<void> adding = addToPendingOperationsDurable(note.mark);
+      co_await std::move(adding);
+      if (!guard) co_return;
+    }
+    QCoro::Task<void> clearing = payment::clearReceiptRequested(note.checkTechnicalName, note.fiscalGroupNumber);
+    co_await std::move(clearing);
+    if (!guard) co_return;
+  }
+}
+
 QCoro::Task<void> AppStateQueue::_deliveryRun() {
   AppStateModel::Guard guard(self());
+  if (!_settledBeforeDelivery) {
+    QCoro::Task<void> settling = _settleBeforeFirstDelivery();
+    co_await std::move(settling);
+    if (!guard) co_return;
+  }
   const std::vector<QString> keys = pendingOperationKeysOldestFirst();
   for (const QString& key : keys) {
     // Read when its turn comes: one delivered or removed meanwhile is not sent.

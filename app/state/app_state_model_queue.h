@@ -130,6 +130,11 @@ class AppStateQueue {
 
  private:
   QCoro::Task<void> _deliveryRun();
+  // Before the first delivery of a run of the program: what a crash left
+  // half-written (a queued check newer than the stored one, a printed receipt
+  // not yet recorded) is settled from the queue and the receipt notes, so that
+  // the delivery never takes away the only copy.
+  QCoro::Task<void> _settleBeforeFirstDelivery();
   void _noteUnreadable(const QString& key, const char* why) const;
   // Adds the operation durably, then stores the check; false once the state object is gone.
   QCoro::Task<bool> _queueDurablyAndStore(PendingOperation op, std::shared_ptr<sales::Check> check);
@@ -150,6 +155,7 @@ class AppStateQueue {
   std::unique_ptr<queue::OperationsRepository> _operationsRepository;
   std::unique_ptr<queue::GiftCertificatesRepository> _giftCertificatesRepository;
   bool _uploadRunning = false;
+  bool _settledBeforeDelivery = false;
   std::map<QString, GiftRetry> _giftRetries;
   // Stored entries that cannot be read as operations: kept, but neither
   // delivered nor counted (listing finds them; a key written again is re-read).

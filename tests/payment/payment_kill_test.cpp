@@ -11,6 +11,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/gift_endpoints.h"
+#include "services/checks/fiscal_reprint.h"
 #include "support/kill_worker_runs.h"
 
 #include <QRandomGenerator>
@@ -93,13 +94,13 @@ class PaymentKillTest : public PaymentTest {
 
   using Worker = zelmora::testing::WorkerRun;
   Worker runWorker(const std::function<bool(const QString&)>& killWhen, qint64 killAfterMs = -1,
-                   const std::function<bool()>& killIf = {}) {
+                   const std::function<bool()>& killIf = {}, int holdAfterLineMs = 0) {
     std::function<bool(const QStringList&)> now;
     if (killIf) now = [&](const QStringList&) { return killIf(); };
     return zelmora::testing::runKillableWorker(QStringLiteral(PAYMENT_KILL_WORKER),
                                                {dir.path(), QString::number(relay.port()), QString::number(killChecks),
                                                 cloudApi.host(), standin::CloudStandIn::certificatePath()},
-                                               {killWhen, killAfterMs, now}, 90000);
+                                               {killWhen, killAfterMs, now, holdAfterLineMs}, 90000);
   }
 
   // After the kill: a fresh worker pays what is left; then the invariants.
@@ -170,6 +171,55 @@ TEST_F(PaymentKillTest, KilledAtNamedPointsNoCheckIsChargedOrPrintedTwice) {
     const Worker killed = runWorker([&](const QString& line) { return line == QLatin1String(c.point) && ++seen == c.occurrence; });
     EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
     finishAndCheck(c.point);
+    resetVenue();
+  }
+}
+
+TEST_F(PaymentKillTest, KilledWhileTheReceiptIsRecordedTheCheckKeepsWhatTheRegisterPrinted) {
+  // After the register's answer is on disk: the restart finds the receipt in
+  // the check and the one mark that reports it, and nothing invites a reprint.
+  struct Case {
+    const char* point;
+    int occurrence;
+  };
+  const Case cases[] = {
+      {"step receiptNoted", 1},       {"step receiptNoted", 2},       {"step printedCheckStored", 1},
+      {"step printedCheckStored", 3}, {"step markPrintedDurable", 1}, {"step markPrintedDurable", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.point) + " #" + std::to_string(c.occurrence));
+    prepareChecks();
+    releaseStore();
+    int seen = 0;
+    // The worker holds after each step, so the kill lands at the step itself.
+    const Worker killed = runWorker(
+        [&](const QString& line) { return line == QLatin1String(c.point) && ++seen == c.occurrence; }, -1, {}, 150);
+    EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
+    finishAndCheck(c.point);
+    ASSERT_FALSE(registers().printedReceipts.empty());
+    for (const auto& receipt : registers().printedReceipts) {
+      SCOPED_TRACE(receipt.checkTechnicalName.toStdString());
+      auto check = stored(receipt.checkTechnicalName);
+      ASSERT_NE(check, nullptr);
+      const QString shift = qs(receipt.body.value("shiftTechnicalName", std::string()));
+      std::shared_ptr<sales::FiscalGroup> group;
+      for (const auto& g : check->fiscalGroups)
+        if (g->shiftTechnicalName == shift) group = g;
+      ASSERT_NE(group, nullptr);
+      EXPECT_TRUE(group->fiscalPrinted.value_or(false)) << "the printed receipt is in the check";
+      EXPECT_EQ(group->fiscalNumber, QString::number(receipt.documentNumber));
+      int marks = 0;
+      for (const Json& op : operations("MARK_CHECK_FISCAL_PRINTED"))
+        if (qs(op.value("checkTechnicalName", std::string())) == receipt.checkTechnicalName &&
+            qs(op["operationData"].value("fiscalNumber", std::string())) == group->fiscalNumber)
+          ++marks;
+      EXPECT_EQ(marks, 1) << "one mark reports the receipt";
+    }
+    for (int i = 1; i <= killChecks; ++i) {
+      auto check = stored(QStringLiteral("kill-") + QString::number(i));
+      ASSERT_NE(check, nullptr);
+      EXPECT_TRUE(checks::fiscalGroupsToPrint(*check).empty()) << "nothing left for a reprint";
+    }
     resetVenue();
   }
 }

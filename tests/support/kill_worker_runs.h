@@ -6,6 +6,7 @@
 #include "state/app_state_model.h"
 #include "support/fake_clock_drive.h"
 #include "support/store_in_folder.h"
+#include "support/worker_process_main.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -33,6 +34,9 @@ struct WorkerKill {
   std::function<bool(const QString& line)> atLine;
   qint64 afterMs = -1;
   std::function<bool(const QStringList& lines)> now;
+  // The worker stops this long after each line it says (the whole process
+  // sleeps), so that a kill at a line lands before the next step.
+  int holdAfterLineMs = 0;
 };
 
 // Runs `program` for at most `limitMs`, reading its lines every `turnMs`
@@ -43,6 +47,9 @@ inline WorkerRun runKillableWorker(const QString& program, const QStringList& ar
   QProcess worker;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.remove(QString::fromLatin1(workerHoldSettingName));
+  if (kill.holdAfterLineMs > 0)
+    env.insert(QString::fromLatin1(workerHoldSettingName), QString::number(kill.holdAfterLineMs));
   worker.setProcessEnvironment(env);
   worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   worker.start(program, arguments);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -18,10 +19,16 @@
 
 namespace zelmora::testing {
 
+// The setting that makes a worker hold still after each line it says (see
+// WorkerKill::holdAfterLineMs), so that a kill at a line lands right there.
+inline constexpr char workerHoldSettingName[] = "ZELMORA_WORKER_HOLD_MS";
+
 // One line on stdout, flushed at once: the test reads it while the worker runs.
 inline void workerSay(const QString& line) {
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);
+  static const int holdMs = qEnvironmentVariableIntValue(workerHoldSettingName);
+  if (holdMs > 0) QThread::msleep(static_cast<unsigned long>(holdMs));
 }
 
 // Every cloud address on the stand-in at `host`, whose certificate is the one

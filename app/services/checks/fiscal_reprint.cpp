@@ -193,16 +193,8 @@ QCoro::Task<std::optional<QString>> printJournalFiscalCheck(payment::PaymentHost
   PendingOperation marked =
       payment::fiscalPrintedMark(*check, *group, *judged.receipt, host.terminalId(), group->shiftTechnicalName);
   {
-    auto adding = host.addToPendingOperationsDurable(marked);
-    co_await std::move(adding);
-  }
-  {
-    auto storing = host.updateInLocalChecks(check);
-    co_await std::move(storing);
-  }
-  {
-    auto clearing = payment::clearReceiptRequested(name, number);
-    co_await std::move(clearing);
+    auto recording = payment::recordPrintedReceipt(host, check, number, std::move(marked));
+    co_await std::move(recording);
   }
   // The card's own check shows the receipt now.
   givenGroup->kktSerialNumber = group->kktSerialNumber;

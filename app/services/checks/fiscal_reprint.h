@@ -1,7 +1,8 @@
 #pragma once
 // The journal's reprint of the fiscal receipts a closed check still lacks:
 // group by group on the register of each group's business unit, each printed
-// receipt recorded (MARK_CHECK_FISCAL_PRINTED, durable, then the store).
+// receipt recorded (the register's answer noted, the check stored, then
+// MARK_CHECK_FISCAL_PRINTED queued).
 //
 //   FiscalReprintUi ui{showError, confirm, reloadTables, repaint};
 //   co_await printAllUnprintedFiscalGroups(host, check, ui);

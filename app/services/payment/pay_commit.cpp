@@ -314,7 +314,7 @@ DevicePtr PaymentPageState::fiscalRegisterFor(const sales::Check& check, const s
 QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr given, FiscalGroupPtr givenGroup) {
   QPointer<PaymentPageState> self(this);
   // The receipt's data is written into a copy: the stored check changes only
-  // with the store write after the durable mark.
+  // with the store write that records the register's answer.
   CheckPtr check = given->makeCopy();
   FiscalGroupPtr group = groupOfCheck(*check, givenGroup->fiscalGroupNumber);
   if (!group) throw std::runtime_error(u8(texts::groupMissing()).c_str());
@@ -411,13 +411,8 @@ QCoro::Task<std::optional<QString>> PaymentPageState::printFiscalCheck(CheckPtr 
   }
   if (judged.kind == FiscalCheckReplyKind::failed) co_return judged.message;  // the outcome is unknown: the note stays
   PendingOperation marked = fiscalPrintedMark(*check, *group, *judged.receipt, _host.terminalId());
-  auto adding = _host.addToPendingOperationsDurable(marked);
-  co_await std::move(adding);
-  tellPaymentStep("markPrintedDurable");
-  auto storing = _host.updateInLocalChecks(check);
-  co_await std::move(storing);
-  auto clearing = clearReceiptRequested(name, number);
-  co_await std::move(clearing);
+  auto recording = recordPrintedReceipt(_host, check, number, std::move(marked), &tellPaymentStep);
+  co_await std::move(recording);
   _host.completePendingOperations();
   if (self && !_disposed && paymentPreviewCheck &&
       paymentPreviewCheck->checkTechnicalName == check->checkTechnicalName)

@@ -33,6 +33,7 @@ class ChecksRepository;
 namespace zelmora {
 
 class AppStateModel;
+class PendingOperation;
 
 class AppStateChecks {
  public:
@@ -112,6 +113,12 @@ class AppStateChecks {
   void addToTerminalLocalChecks(CheckPtr check);
   QCoro::Task<void> removeFromLocalChecks(CheckPtr check);
   QCoro::Task<void> loadLocalChecksFromStorage();
+  // A crash between an operation's durable add and the store write leaves the
+  // stored copy older than the queued one: each check that `operations` carry
+  // a newer copy of (by checkOperationNumber) is stored again from it, loaded
+  // or not. The load does it, and so does the first delivery run, which a
+  // start reaches before its first load.
+  QCoro::Task<void> restoreChecksFromQueuedCopies(std::vector<PendingOperation> operations);
   QCoro::Task<void> wipeAllLocalChecksOlderThan3Days(QString businessUnitId);
   QCoro::Task<void> _clearStoredCurrentCheckIfMatches(QString technicalName);
   QCoro::Task<void> _clearCurrentCheckStorageForTerminal(bool notifyTrellion = true, bool silent = false);

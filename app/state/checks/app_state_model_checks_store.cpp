@@ -328,32 +328,9 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
     _localChecks.push_back(c);
     _localCheckIndex.insert(c->checkTechnicalName, c);
   }
-  // A crash between an operation's durable add and the store write leaves the
-  // stored copy older than the queued one: the check is taken from the newest
-  // queued copy (by checkOperationNumber) and stored again, before anything opens it.
-  for (const PendingOperation& op : self().getPendingOperations()) {
-    if (!op.checkTechnicalName || !op.operationData || !op.operationData->is_object()) continue;
-    auto queuedCheck = op.operationData->find("check");
-    if (queuedCheck == op.operationData->end() || !queuedCheck->is_object()) continue;
-    auto known = _localCheckIndex.find(*op.checkTechnicalName);
-    if (known == _localCheckIndex.end()) continue;
-    CheckPtr newer;
-    try {
-      newer = checkFromStored(store::Value::fromJson(*queuedCheck));
-    } catch (...) {
-      continue;
-    }
-    if (newer->checkTechnicalName != *op.checkTechnicalName ||
-        sales::valueOr0(newer->checkOperationNumber) <= sales::valueOr0(known.value()->checkOperationNumber))
-      continue;
-    std::replace(_localChecks.begin(), _localChecks.end(), known.value(), newer);
-    _localCheckIndex.insert(newer->checkTechnicalName, newer);
-    try {
-      co_await _storeCheck(_localCheckKey(*org, newer->checkTechnicalName), newer->toJson());
-    } catch (...) {
-      debugLog(u"Could not store the check restored from its queued operation " + newer->checkTechnicalName + u": " +
-               errorText(std::current_exception()));
-    }
+  {
+    QCoro::Task<void> restoring = restoreChecksFromQueuedCopies(self().getPendingOperations());
+    co_await std::move(restoring);
   }
   for (const auto& [k, v] : unreadable) {
     try {
@@ -365,6 +342,48 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
     }
   }
   _refreshKitchen();
+}
+
+QCoro::Task<void> AppStateChecks::restoreChecksFromQueuedCopies(std::vector<PendingOperation> operations) {
+  const std::optional<QString> org = _checksTerminalOrganization();
+  if (!org) co_return;
+  store::Box& b = requireBox(store::boxes::allLocalChecksBox);
+  for (const PendingOperation& op : operations) {
+    if (!op.checkTechnicalName || !op.operationData || !op.operationData->is_object()) continue;
+    auto queuedCheck = op.operationData->find("check");
+    if (queuedCheck == op.operationData->end() || !queuedCheck->is_object()) continue;
+    const QString key = _localCheckKey(*org, *op.checkTechnicalName);
+    // The stored copy: the loaded one, else the one on disk (nothing is loaded before the first pass).
+    CheckPtr known = _localCheckIndex.value(*op.checkTechnicalName);
+    if (!known) {
+      const store::Value stored = b.get(key);
+      if (stored.isNull()) continue;
+      try {
+        known = checkFromStored(stored);
+      } catch (...) {
+        continue;
+      }
+    }
+    CheckPtr newer;
+    try {
+      newer = checkFromStored(store::Value::fromJson(*queuedCheck));
+    } catch (...) {
+      continue;
+    }
+    if (newer->checkTechnicalName != *op.checkTechnicalName ||
+        sales::valueOr0(newer->checkOperationNumber) <= sales::valueOr0(known->checkOperationNumber))
+      continue;
+    if (_localCheckIndex.contains(newer->checkTechnicalName)) {
+      std::replace(_localChecks.begin(), _localChecks.end(), _localCheckIndex.value(newer->checkTechnicalName), newer);
+      _localCheckIndex.insert(newer->checkTechnicalName, newer);
+    }
+    try {
+      co_await _storeCheck(key, newer->toJson());
+    } catch (...) {
+      debugLog(u"Could not store the check restored from its queued operation " + newer->checkTechnicalName + u": " +
+               errorText(std::current_exception()));
+    }
+  }
 }
 
 // ---- Expiry -----------------------------------------------------------------

@@ -4,7 +4,8 @@
 // certificate is the one to trust), until it is killed. It prints "step <point>" at each
 // named point of a payment and "paid <check>" once a check is closed. Run
 // again after a kill it is the terminal after a restart: it pays what is left
-// (nothing that is paid), delivers the queue and prints "done".
+// (nothing that is paid), delivers the queue and prints "done". It starts as
+// the terminal does: one delivery run before the stored checks are loaded.
 //
 //   payment_kill_worker <store folder> <relay-box port> <check count> <cloud host> <certificate>
 
@@ -62,6 +63,9 @@ QCoro::Task<int> run(QString folder, quint16 port, int count) {
   AppStateModel& state = *terminalState;
   co_await payment::testing::setUpVenue(state);
   payment::testing::setVenueDevices(state, port);
+  // As the terminal starts: the first small pass delivers the queue before the
+  // first full pass loads the stored checks.
+  co_await state.completePendingOperations();
   co_await state.loadLocalChecksFromStorage();
   StatePaymentHost host(state);
   payment::PaymentPageState::paymentStepHook = [](const QString& point) { workerSay(QStringLiteral("step ") + point); };
