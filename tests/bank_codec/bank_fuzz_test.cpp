@@ -3,7 +3,7 @@
 
 #include "records/check.h"
 #include "records/fiscal_group.h"
-#include "services/bank/bank_http_once.h"
+#include "services/cloud/local_http_once.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_stream_reader.h"
 #include "services/bank/sber_frame_reader.h"
@@ -217,7 +217,7 @@ TEST(BankFuzz, PbfRepliesOfAnyShape) {
     for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
       int code = 0;
       QByteArray out;
-      if (readHttpAnswer(answer.left(cut), cut < answer.size(), &code, &out)) {
+      if (cloud::local_http::readHttpAnswer(answer.left(cut), cut < answer.size(), &code, &out)) {
         EXPECT_TRUE(code == 200 || code == 500);
         (void)tryParseJson(std::string_view(out.constData(), size_t(out.size())));
       }
@@ -225,11 +225,11 @@ TEST(BankFuzz, PbfRepliesOfAnyShape) {
   }
   int code = 0;
   QByteArray out;
-  ASSERT_TRUE(readHttpAnswer(whole[1], false, &code, &out));
+  ASSERT_TRUE(cloud::local_http::readHttpAnswer(whole[1], false, &code, &out));
   EXPECT_EQ(out, QByteArray("{\"a\":\"b\"}"));
   for (int i = 0; i < 3000; ++i) {
     QByteArray noise = (i % 2 ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray()) + randomBytes(rng, 80);
-    (void)readHttpAnswer(noise, i % 4 == 0, &code, &out);
+    (void)cloud::local_http::readHttpAnswer(noise, i % 4 == 0, &code, &out);
   }
 }
 

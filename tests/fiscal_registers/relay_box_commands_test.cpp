@@ -113,16 +113,17 @@ TEST_F(RelayBoxCommandsTest, AnAbsentOrEmptyQueryValueIsTheBareName) {
 
 TEST_F(RelayBoxCommandsTest, BodiesAreTheIssuersObjectOrTheOperationsOwn) {
   const Json receipt{{"serialNumber", "ATOL-0001"}, {"total", 150.5}, {"items", Json::array({"a", 1})}};
-  runTask(printFiscalCheckUSB(QStringLiteral("ATOL"), firstBox.port(), QStringLiteral("127.0.0.211"), receipt));
-  runTask(makeFiscalPayoutUSB(QStringLiteral("ATOL"), firstBox.port(), QStringLiteral("127.0.0.211"), 150.5,
-                              std::nullopt));
-  runTask(makeFiscalIncomeUSB(QStringLiteral("SHTRIKH"), firstBox.port(), QStringLiteral("127.0.0.211"), 20,
-                              QStringLiteral("SHT-0002")));
-  runTask(checkKmCodeUSB(QStringLiteral("ATOL"), firstBox.port(), QStringLiteral("127.0.0.211"),
-                         QStringLiteral("0104600\u001d91"), QStringLiteral("ATOL-0001")));
-  runTask(openDrawerUSB(firstBox.port(), QStringLiteral("127.0.0.211"), QStringLiteral("ATOL-0001")));
-  runTask(getCashInDrawerUSB(QStringLiteral("ATOL"), firstBox.port(), QStringLiteral("127.0.0.211"),
-                             QStringLiteral("ATOL-0001")));
+  const qint64 port = firstBox.port();
+  const QString box = QStringLiteral("127.0.0.211");
+  const QString atol = QStringLiteral("ATOL");
+  runTask(sendRelayCommand(RegisterCommand::printFiscalCheck, atol, port, box, std::nullopt, receipt));
+  runTask(sendRelayCommand(RegisterCommand::makeFiscalPayout, atol, port, box, std::nullopt, Json{{"amount", 150.5}}));
+  runTask(sendRelayCommand(RegisterCommand::makeFiscalIncome, QStringLiteral("SHTRIKH"), port, box,
+                           QStringLiteral("SHT-0002"), Json{{"amount", 20.0}}));
+  runTask(sendRelayCommand(RegisterCommand::checkKmCode, atol, port, box, QStringLiteral("ATOL-0001"),
+                           Json{{"kmCode", "0104600\u001d91"}}));
+  runTask(sendRelayCommand(RegisterCommand::openDrawer, std::nullopt, port, box, QStringLiteral("ATOL-0001"), Json()));
+  runTask(sendRelayCommand(RegisterCommand::getCashInDrawer, atol, port, box, QStringLiteral("ATOL-0001"), Json()));
   const auto& requests = firstBox.http().requests();
   ASSERT_EQ(requests.size(), 6);
   EXPECT_EQ(Json::parse(requests[0].body.toStdString()), receipt);
@@ -194,7 +195,8 @@ TEST_F(RelayBoxCommandsTest, AnAddressThatIsNotValidCountsAsUnreachable) {
   };
   for (const Case& c : cases) {
     const std::optional<RegisterReply> reply =
-        runTask(printFiscalCheckUSB(QStringLiteral("ATOL"), c.port, c.address, Json::object()));
+        runTask(sendRelayCommand(RegisterCommand::printFiscalCheck, QStringLiteral("ATOL"), c.port, c.address,
+                                 std::nullopt, Json::object()));
     ASSERT_TRUE(reply && *reply) << c.address.value_or("null").toStdString();
     EXPECT_EQ(**reply, u"{\"errorString\":\"" + textA + u"\"}");
   }
@@ -206,9 +208,11 @@ TEST_F(RelayBoxCommandsTest, ABoxBeyondLoopbackIsNotDialledWhileTheLocalAddressK
   qputenv(localIpSettingName, "127.0.0.1");
   ASSERT_TRUE(loopbackRefusal(QStringLiteral("192.168.1.50")).has_value());
   const std::optional<RegisterReply> receipt =
-      runTask(printFiscalCheckUSB(QStringLiteral("ATOL"), 5001, QStringLiteral("192.168.1.50"), Json::object()));
+      runTask(sendRelayCommand(RegisterCommand::printFiscalCheck, QStringLiteral("ATOL"), 5001,
+                               QStringLiteral("192.168.1.50"), std::nullopt, Json::object()));
   const std::optional<RegisterReply> shift =
-      runTask(openShiftUSB(QStringLiteral("ATOL"), 5001, QStringLiteral("192.168.1.50"), Json::object()));
+      runTask(sendRelayCommand(RegisterCommand::openShift, QStringLiteral("ATOL"), 5001, QStringLiteral("192.168.1.50"),
+                               std::nullopt, Json::object()));
   if (saved.isNull()) {
     qunsetenv(localIpSettingName);
   } else {
@@ -264,6 +268,27 @@ TEST_F(RelayBoxCommandsTest, AReplyCutOffMidwayIsNoReplyAndNeverNoConnection) {
     SCOPED_TRACE(relayOperation(command).name);
     const std::optional<RegisterReply> reply = runTask(send(command, box.serverPort(), "127.0.0.214"));
     ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->has_value());
+  }
+}
+
+TEST_F(RelayBoxCommandsTest, ALinkDroppedAfterTheCommandIsOneRequestAndNoReply) {
+  // The register did the command and the box dropped the link unanswered: the
+  // outcome is unknown, so nothing is sent again and no "no connection" text
+  // invites a second document.
+  for (int i = 0; i < registerCommandCount; ++i) {
+    const auto command = static_cast<RegisterCommand>(i);
+    const RelayOperation& op = relayOperation(command);
+    SCOPED_TRACE(op.name);
+    const QString path = QString::fromLatin1(op.path);
+    firstRegisters().linkDropsAfterCommand[path] = 1;
+    firstRegisters().commands.clear();
+    firstBox.http().clearRequests();
+    const std::optional<RegisterReply> reply = runTask(send(command, firstBox.port()));
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(50));  // a second request would be in by now
+    EXPECT_EQ(firstBox.http().requestsTo(path).size(), 1);
+    EXPECT_EQ(firstRegisters().commandsTo(path).size(), 1u);
+    ASSERT_TRUE(reply.has_value());  // the correction does not raise either
     EXPECT_FALSE(reply->has_value());
   }
 }

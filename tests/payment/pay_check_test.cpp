@@ -168,23 +168,39 @@ TEST_F(PaymentTest, TheReceiptRequestNoteStaysOnlyWhileTheOutcomeIsUnknown) {
   }
 }
 
-TEST_F(PaymentTest, TheFiscalPrintedMarkIsOnDiskBeforeTheCheckIsStored) {
+TEST_F(PaymentTest, TheReceiptIsOnDiskBeforeTheMarkThatReportsIt) {
+  // The register's answer, then the check with it, then the mark: a crash
+  // between any two leaves what a restart settles without a second document.
   auto check = venueCheck(QStringLiteral("mark-1"), {{1, unit1, {{300, 1}}}});
   keep(check);
-  bool seen = false;
+  std::vector<std::string> seenPoints;
   PaymentPageState::paymentStepHook = [&](const QString& point) {
-    if (point != QLatin1String("markPrintedDurable")) return;
-    seen = true;
     bool marked = false;
     for (const PendingOperation& op : state->getPendingOperations())
       marked = marked || op.type == QLatin1String("MARK_CHECK_FISCAL_PRINTED");
-    EXPECT_TRUE(marked);
-    EXPECT_NE(stored(check->checkTechnicalName)->fiscalGroups[0]->fiscalPrinted, true);
+    const bool printed = stored(check->checkTechnicalName)->fiscalGroups[0]->fiscalPrinted.value_or(false);
+    const bool noted = !printedReceiptNotes().empty();
+    if (point == QLatin1String("receiptNoted")) {
+      EXPECT_TRUE(noted);
+      EXPECT_FALSE(printed);
+      EXPECT_FALSE(marked);
+    } else if (point == QLatin1String("printedCheckStored")) {
+      EXPECT_TRUE(noted);
+      EXPECT_TRUE(printed);
+      EXPECT_FALSE(marked);
+    } else if (point == QLatin1String("markPrintedDurable")) {
+      EXPECT_TRUE(printed);
+      EXPECT_TRUE(marked);
+    } else {
+      return;
+    }
+    seenPoints.push_back(point.toStdString());
   };
   PaymentPageState& page = open(check);
   pay(page);
   PaymentPageState::paymentStepHook = nullptr;
-  EXPECT_TRUE(seen);
+  EXPECT_EQ(seenPoints, (std::vector<std::string>{"receiptNoted", "printedCheckStored", "markPrintedDurable"}));
+  EXPECT_TRUE(printedReceiptNotes().empty()) << "the note goes once the mark is queued";
   EXPECT_EQ(stored(check->checkTechnicalName)->fiscalGroups[0]->fiscalPrinted, true);
   const auto marks = operations("MARK_CHECK_FISCAL_PRINTED");
   ASSERT_EQ(marks.size(), 1u);

@@ -1,7 +1,8 @@
 // The relay box's register commands: the receipts, shifts, reports, cash
 // operations and checks of the registers attached to it, answered as
 // {"success": true, ...} with the keys the terminal reads, or with an
-// "errorString" the way the box reports a registerRefusal.
+// "errorString" the way the box reports a registerRefusal; a link dropped
+// after the command when a test asks for it.
 
 #include "relay_box/register_endpoints.h"
 
@@ -227,7 +228,16 @@ void installRegisterEndpoints(RelayBoxStandIn& box) {
   standInDataSlot<RelayBoxRegisters>(box) = store;
   for (const RegisterPath& route : registerPaths) {
     box.http().on(QByteArray(route.method), QString::fromLatin1(route.path),
-                  [store, &route](const HttpRequest& r) { return answerRegisterCommand(*store, route, r); });
+                  [store, &route](const HttpRequest& r) {
+                    HttpAnswer answer = answerRegisterCommand(*store, route, r);
+                    auto drops = store->linkDropsAfterCommand.find(r.path);
+                    if (drops != store->linkDropsAfterCommand.end() && drops->second > 0) {
+                      --drops->second;
+                      answer.neverAnswer = false;
+                      answer.dropConnection = true;
+                    }
+                    return answer;
+                  });
   }
 }
 

@@ -51,6 +51,10 @@ struct RelayBoxRegisters {
   qint64 validationResult = 1;    // the answer to a marking-code check of a code not listed below
   std::map<QString, qint64> validationResultByCode;  // kmCode → the register's answer
   qint64 lastFiscalDocumentNumber = 0;
+  // path → how many of the next commands to it the register does (prints,
+  // moves the cash) before the box drops the link without answering, as a
+  // box that loses its network or restarts mid-answer does.
+  std::map<QString, int> linkDropsAfterCommand;
 
   // ---- Fiscal receipts (checks and corrections): the journal of printed
   // documents and scripted outcomes, one script taken per receipt command ----

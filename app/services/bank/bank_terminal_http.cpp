@@ -2,7 +2,7 @@
 
 #include "services/bank/bank_terminal_service.h"
 
-#include "services/bank/bank_http_once.h"
+#include "services/cloud/local_http_once.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
 #include "services/cloud/http_types.h"
@@ -16,6 +16,9 @@
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::bank {
+
+using cloud::local_http::OnceHttpResult;
+using cloud::local_http::postOnce;
 
 namespace {
 

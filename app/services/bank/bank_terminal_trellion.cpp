@@ -5,7 +5,7 @@
 #include "services/bank/bank_terminal_service.h"
 
 #include "records/printer_device.h"
-#include "services/bank/bank_http_once.h"
+#include "services/cloud/local_http_once.h"
 #include "services/cloud/http_types.h"
 #include "services/cloud/local_http.h"
 #include "utils/debug_log.h"
@@ -17,6 +17,9 @@
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::bank {
+
+using cloud::local_http::OnceHttpResult;
+using cloud::local_http::postOnce;
 
 namespace {
 

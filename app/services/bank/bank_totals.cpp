@@ -2,7 +2,7 @@
 
 #include "records/printer_device.h"
 #include "services/bank/bank_errors.h"
-#include "services/bank/bank_http_once.h"
+#include "services/cloud/local_http_once.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_link.h"
 #include "services/bank/inpas_stream_reader.h"
@@ -18,6 +18,9 @@
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::bank {
+
+using cloud::local_http::OnceHttpResult;
+using cloud::local_http::postOnce;
 
 QByteArray inPasTotalsFrame(const std::optional<QString>& terminalId) {
   BankTerminalService service;

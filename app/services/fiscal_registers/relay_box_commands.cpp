@@ -1,9 +1,8 @@
 #include "services/fiscal_registers/relay_box_commands.h"
 
 #include "services/cloud/http_types.h"
-#include "services/cloud/local_http.h"
+#include "services/cloud/local_http_once.h"
 #include "utils/debug_log.h"
-#include "utils/error_text.h"
 #include "utils/loopback_only.h"
 
 #include <QStringDecoder>
@@ -12,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 
 namespace zelmora::fiscal_registers {
 
@@ -49,29 +47,10 @@ Json relayBody(const RelayOperation& op, const std::optional<QString>& serialNum
   return Json();
 }
 
-// Refused, no host of that name, no route: the box never saw the request.
-// A link that broke after the request went out is not one of these: the
-// register may have printed.
-bool isConnectionFailure(const cloud::ClientException& e) {
-  static const QString refused = QStringLiteral("Connection failed (1)");
-  static const QString hostNotFound = QStringLiteral("Connection failed (3)");
-  static const QString unreachable = QStringLiteral("Connection failed (99)");
-  const QString message = e.message();
-  return message == refused || message == hostNotFound || message == unreachable ||
-         message == QLatin1String("Connection timed out");
-}
-
 bool isValidUtf8(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   const QString text = decoder.decode(bytes);
   return !decoder.hasError();
-}
-
-cloud::HttpResponse relayTimeoutAnswer() {
-  cloud::HttpResponse response;
-  response.statusCode = 408;
-  response.body = QByteArrayLiteral(R"({"error":"Request timed out"})");
-  return response;
 }
 
 QString replacementReply(OnConnectionFailure mark) {
@@ -96,63 +75,51 @@ QString relayCommandUrl(RegisterCommand command, const std::optional<QString>& d
 QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::optional<QString> deviceType,
                                             std::optional<qint64> port, std::optional<QString> ipAddress,
                                             std::optional<QString> serialNumber, Json payload) {
+  using cloud::local_http::OnceHttpResult;
   const RelayOperation& op = relayOperation(command);
   const QString path = QLatin1String(op.path);
   const QUrl url(relayCommandUrl(command, deviceType, port, ipAddress, serialNumber), QUrl::StrictMode);
-  const cloud::HttpHeaders headers{{"Content-Type", "application/json; charset=UTF-8"}};
-  const bool isGet = QByteArrayView(op.method) == "GET";
-  const QByteArray body = isGet ? QByteArray() : jsonBytes(relayBody(op, serialNumber, payload));
+  const QByteArray method(op.method);
+  const QByteArray body = method == "GET" ? QByteArray() : jsonBytes(relayBody(op, serialNumber, payload));
 
-  std::exception_ptr failure;
-  bool connectionFailed = false;
-  std::optional<cloud::HttpResponse> response;
-  const bool addressValid = ipAddress && !ipAddress->isEmpty() && port && url.isValid() && !url.host().isEmpty();
+  const bool addressValid = ipAddress && !ipAddress->isEmpty() && port && url.isValid() && !url.host().isEmpty() &&
+                            url.port() > 0;
   const std::optional<QString> refusal = addressValid ? loopbackRefusal(url.host()) : std::nullopt;
-  if (!addressValid || refusal) {
-    // Nothing was sent: the same as a box that cannot be reached.
-    connectionFailed = true;
-    failure = std::make_exception_ptr(
-        cloud::ClientException(refusal.value_or(QStringLiteral("Invalid relay box address")), url));
-  } else {
-    try {
-      if (isGet) {
-        QCoro::Task<cloud::HttpResponse> request =
-            cloud::local_http::get(url, op.deadlineMs, headers, &relayTimeoutAnswer);
-        response = co_await std::move(request);
-      } else {
-        QCoro::Task<cloud::HttpResponse> request =
-            cloud::local_http::post(url, body, headers, qint64(op.deadlineMs), &relayTimeoutAnswer);
-        response = co_await std::move(request);
-      }
-    } catch (const cloud::ClientException& e) {
-      connectionFailed = isConnectionFailure(e);
-      failure = std::current_exception();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  OnceHttpResult result;
+  if (addressValid && !refusal) {
+    QString target = url.path(QUrl::FullyEncoded);
+    if (url.hasQuery()) target += u'?' + url.query(QUrl::FullyEncoded);
+    QCoro::Task<OnceHttpResult> exchange =
+        cloud::local_http::sendOnce(method, url.host(), quint16(url.port()), target, body,
+                                    QByteArrayLiteral("application/json; charset=UTF-8"), op.deadlineMs);
+    result = co_await std::move(exchange);
   }
 
-  if (failure) {
-    if (!connectionFailed) {
-      debugLog(u"Could not complete the relay box's " + path + u": " + errorText(failure));
-      co_return std::nullopt;
-    }
-    debugLog(u"Could not reach the relay box for " + path + u": " + errorText(failure));
+  if (result.kind == OnceHttpResult::Kind::broken) {
+    // The box may have the request: the register may have printed.
+    debugLog(u"Could not complete the relay box's " + path + u": the link ended without a whole answer");
+    co_return std::nullopt;
+  }
+  if (result.kind == OnceHttpResult::Kind::refused) {
+    // Nothing was sent: no address, one beyond loopback, or no connection.
+    const QString why = refusal.value_or(addressValid ? QStringLiteral("Connection failed")
+                                                      : QStringLiteral("Invalid relay box address"));
+    debugLog(u"Could not reach the relay box for " + path + u": " + why);
     switch (op.onConnectionFailure) {
       case OnConnectionFailure::raised:
-        std::rethrow_exception(failure);
+        throw cloud::ClientException(why, url);
       case OnConnectionFailure::none:
         co_return std::nullopt;
       default:
         co_return replacementReply(op.onConnectionFailure);
     }
   }
-  if (response->statusCode != 200) {
-    debugLog(u"The relay box answered " + path + u" with status " + QString::number(response->statusCode));
+  if (result.statusCode != 200) {
+    debugLog(u"The relay box answered " + path + u" with status " + QString::number(result.statusCode));
     co_return std::nullopt;
   }
   // An answer that cannot be read leaves the outcome unknown: no reply, and never "no connection".
-  const QByteArray& answer = response->body;
+  const QByteArray& answer = result.body;
   const bool readable = isValidUtf8(answer) && [&answer] {
     const std::optional<Json> parsed = tryParseJson(std::string_view(answer.constData(), size_t(answer.size())));
     return parsed && parsed->is_object();
@@ -163,39 +130,6 @@ QCoro::Task<RegisterReply> sendRelayCommand(RegisterCommand command, std::option
     co_return std::nullopt;
   }
   co_return QString::fromUtf8(answer);
-}
-
-QCoro::Task<RegisterReply> RelayPayloadCommand::operator()(QString deviceType, std::optional<qint64> port,
-                                                           std::optional<QString> ipAddress, Json payload) const {
-  return sendRelayCommand(command, std::move(deviceType), port, std::move(ipAddress), std::nullopt,
-                          std::move(payload));
-}
-QCoro::Task<RegisterReply> RelayAmountCommand::operator()(QString deviceType, std::optional<qint64> port,
-                                                          std::optional<QString> ipAddress, double amount,
-                                                          std::optional<QString> serialNumber) const {
-  return sendRelayCommand(command, std::move(deviceType), port, std::move(ipAddress), std::move(serialNumber),
-                          Json{{"amount", amount}});
-}
-QCoro::Task<RegisterReply> RelayRegisterQuery::operator()(QString deviceType, std::optional<qint64> port,
-                                                          std::optional<QString> ipAddress,
-                                                          std::optional<QString> serialNumber) const {
-  return sendRelayCommand(command, std::move(deviceType), port, std::move(ipAddress), std::move(serialNumber),
-                          Json());
-}
-QCoro::Task<RegisterReply> RelayBoxQuery::operator()(std::optional<qint64> port, std::optional<QString> ipAddress,
-                                                     std::optional<QString> serialNumber) const {
-  return sendRelayCommand(command, std::nullopt, port, std::move(ipAddress), std::move(serialNumber), Json());
-}
-QCoro::Task<RegisterReply> checkKmCodeUSB(QString deviceType, std::optional<qint64> port,
-                                          std::optional<QString> ipAddress, QString kmCode,
-                                          std::optional<QString> serialNumber) {
-  return sendRelayCommand(RegisterCommand::checkKmCode, std::move(deviceType), port, std::move(ipAddress),
-                          std::move(serialNumber), Json{{"kmCode", u8(kmCode)}});
-}
-QCoro::Task<RegisterReply> connectRegistratorAndGetInformationUSB(QString deviceType, std::optional<qint64> port,
-                                                                  std::optional<QString> ipAddress) {
-  return sendRelayCommand(RegisterCommand::connectRegistratorAndGetInformation, std::move(deviceType), port,
-                          std::move(ipAddress), std::nullopt, Json());
 }
 
 }  // namespace zelmora::fiscal_registers

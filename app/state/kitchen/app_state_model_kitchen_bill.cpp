@@ -53,7 +53,9 @@ QCoro::Task<void> StateKitchenBillHost::queuePrecheckPrinting(kitchen::CheckPtr 
 QCoro::Task<std::optional<QString>> StateKitchenBillHost::printPrecheckOnRelayBox(kitchen::DevicePtr box,
                                                                                   QString deviceType, Json payload) {
   if (!box) co_return std::nullopt;
-  auto sending = fiscal_registers::printPrecheckUSB(std::move(deviceType), box->port, box->ipAddress, std::move(payload));
+  auto sending = fiscal_registers::sendRelayCommand(fiscal_registers::RegisterCommand::printPrecheck,
+                                                    std::move(deviceType), box->port, box->ipAddress, std::nullopt,
+                                                    std::move(payload));
   co_return co_await std::move(sending);
 }
 

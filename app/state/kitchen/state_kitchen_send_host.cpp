@@ -117,12 +117,10 @@ QCoro::Task<std::optional<QString>> StateKitchenSendHost::sendToRelayBox(kitchen
                                                                          kitchen::DevicePtr box,
                                                                          QString registerType, Json payload) {
   if (!box) co_return std::nullopt;
-  if (kind == kitchen::RegisterTicketKind::check) {
-    auto sending = fiscal_registers::printKitchenCheckUSB(registerType, box->port, box->ipAddress, std::move(payload));
-    co_return co_await std::move(sending);
-  }
-  auto sending =
-      fiscal_registers::printKitchenNotificationUSB(registerType, box->port, box->ipAddress, std::move(payload));
+  const auto command = kind == kitchen::RegisterTicketKind::check ? fiscal_registers::RegisterCommand::printKitchenCheck
+                                                                  : fiscal_registers::RegisterCommand::printKitchenNotification;
+  auto sending = fiscal_registers::sendRelayCommand(command, registerType, box->port, box->ipAddress, std::nullopt,
+                                                    std::move(payload));
   co_return co_await std::move(sending);
 }
 

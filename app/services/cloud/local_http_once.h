@@ -1,8 +1,9 @@
 #pragma once
-// One HTTP POST to a device on the venue's network, sent exactly once. The
+// One HTTP request to a device on the venue's network, sent exactly once. The
 // network stack of Qt quietly sends a request again when the peer closes the
-// link before answering; for a card purchase or a kiosk refund that would be
-// a second charge, so these requests go over a plain socket of their own
+// link before answering; for a card purchase, a kiosk refund or a register
+// command that prints or moves money that would be a second charge or a
+// second document, so these requests go over a plain socket of their own
 // ("Connection: close", nothing resent).
 
 #include "utils/task_fwd.h"
@@ -10,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace zelmora::bank {
+namespace zelmora::cloud::local_http {
 
 struct OnceHttpResult {
   enum class Kind {
@@ -23,7 +24,10 @@ struct OnceHttpResult {
   QByteArray body;
 };
 
-// `deadlineMs` bounds the whole exchange, on the app clock.
+// `deadlineMs` bounds the whole exchange, on the app clock. `target` is the
+// path with its query, as it goes on the request line; a GET sends no body.
+QCoro::Task<OnceHttpResult> sendOnce(QByteArray method, QString host, quint16 port, QString target, QByteArray body,
+                                     QByteArray contentType, qint64 deadlineMs);
 QCoro::Task<OnceHttpResult> postOnce(QString host, quint16 port, QString path, QByteArray body,
                                      QByteArray contentType, qint64 deadlineMs);
 
@@ -31,4 +35,4 @@ QCoro::Task<OnceHttpResult> postOnce(QString host, quint16 port, QString path, Q
 // closed the link, so an answer without a length ends there.
 bool readHttpAnswer(const QByteArray& bytes, bool closed, int* statusCode, QByteArray* body);
 
-}  // namespace zelmora::bank
+}  // namespace zelmora::cloud::local_http

@@ -1,4 +1,4 @@
-#include "services/bank/bank_http_once.h"
+#include "services/cloud/local_http_once.h"
 
 #include "services/cloud/http_types.h"
 
@@ -8,14 +8,14 @@
 
 #include <memory>
 
-namespace zelmora::bank {
+namespace zelmora::cloud::local_http {
 
 namespace {
 
 enum OnceWake { onceDone = 1, onceClosed, onceFailed, onceDeadline };
 
 // Body of a chunked answer; false while the last chunk has not come.
-bool bankDechunk(const QByteArray& raw, QByteArray* out) {
+bool dechunk(const QByteArray& raw, QByteArray* out) {
   QByteArray body;
   qsizetype pos = 0;
   while (true) {
@@ -65,7 +65,7 @@ bool readHttpAnswer(const QByteArray& bytes, bool closed, int* statusCode, QByte
   }
   const QByteArray rest = bytes.mid(headEnd + 4);
   if (chunked) {
-    if (!bankDechunk(rest, body)) return false;
+    if (!dechunk(rest, body)) return false;
   } else if (length) {
     if (rest.size() < *length) return false;
     *body = rest.left(*length);
@@ -79,12 +79,20 @@ bool readHttpAnswer(const QByteArray& bytes, bool closed, int* statusCode, QByte
 
 QCoro::Task<OnceHttpResult> postOnce(QString host, quint16 port, QString path, QByteArray body,
                                      QByteArray contentType, qint64 deadlineMs) {
+  return sendOnce(QByteArrayLiteral("POST"), std::move(host), port, std::move(path), std::move(body),
+                  std::move(contentType), deadlineMs);
+}
+
+QCoro::Task<OnceHttpResult> sendOnce(QByteArray method, QString host, quint16 port, QString target, QByteArray body,
+                                     QByteArray contentType, qint64 deadlineMs) {
   OnceHttpResult result;
   auto socket = std::make_unique<QTcpSocket>();
-  QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: " + host.toUtf8() + ':' +
-                       QByteArray::number(port) + "\r\nContent-Type: " + contentType +
-                       "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                       "\r\nConnection: close\r\nAccept: application/json\r\n\r\n" + body;
+  const bool withBody = method != "GET";
+  QByteArray request = method + ' ' + target.toUtf8() + " HTTP/1.1\r\nHost: " + host.toUtf8() + ':' +
+                       QByteArray::number(port) + "\r\nContent-Type: " + contentType;
+  if (withBody) request += "\r\nContent-Length: " + QByteArray::number(body.size());
+  request += "\r\nConnection: close\r\nAccept: application/json\r\n\r\n";
+  if (withBody) request += body;
   QByteArray received;
   bool written = false;
   int why = 0;
@@ -127,4 +135,4 @@ QCoro::Task<OnceHttpResult> postOnce(QString host, quint16 port, QString path, Q
   co_return result;
 }
 
-}  // namespace zelmora::bank
+}  // namespace zelmora::cloud::local_http
