@@ -103,6 +103,18 @@ class PaymentKillTest : public PaymentTest {
                                                {killWhen, killAfterMs, now, holdAfterLineMs}, 90000);
   }
 
+  // A worker killed the `occurrence`-th time it says `point`, then finished.
+  void killAtStepAndFinish(const char* point, int occurrence, int holdAfterLineMs = 0) {
+    prepareChecks();
+    releaseStore();
+    int seen = 0;
+    const Worker killed = runWorker(
+        [&](const QString& line) { return line == QLatin1String(point) && ++seen == occurrence; }, -1, {},
+        holdAfterLineMs);
+    EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
+    finishAndCheck(point);
+  }
+
   // After the kill: a fresh worker pays what is left; then the invariants.
   void finishAndCheck(const char* what) {
     SCOPED_TRACE(what);
@@ -165,12 +177,8 @@ TEST_F(PaymentKillTest, KilledAtNamedPointsNoCheckIsChargedOrPrintedTwice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.point) + " #" + std::to_string(c.occurrence));
-    prepareChecks();
-    releaseStore();
-    int seen = 0;
-    const Worker killed = runWorker([&](const QString& line) { return line == QLatin1String(c.point) && ++seen == c.occurrence; });
-    EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
-    finishAndCheck(c.point);
+    // The worker holds after each step, so the kill lands at the step itself.
+    killAtStepAndFinish(c.point, c.occurrence, 150);
     resetVenue();
   }
 }
@@ -188,14 +196,8 @@ TEST_F(PaymentKillTest, KilledWhileTheReceiptIsRecordedTheCheckKeepsWhatTheRegis
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.point) + " #" + std::to_string(c.occurrence));
-    prepareChecks();
-    releaseStore();
-    int seen = 0;
     // The worker holds after each step, so the kill lands at the step itself.
-    const Worker killed = runWorker(
-        [&](const QString& line) { return line == QLatin1String(c.point) && ++seen == c.occurrence; }, -1, {}, 150);
-    EXPECT_TRUE(killed.killed) << killed.lines.join(u'\n').toStdString();
-    finishAndCheck(c.point);
+    killAtStepAndFinish(c.point, c.occurrence, 150);
     ASSERT_FALSE(registers().printedReceipts.empty());
     for (const auto& receipt : registers().printedReceipts) {
       SCOPED_TRACE(receipt.checkTechnicalName.toStdString());

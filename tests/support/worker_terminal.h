@@ -26,6 +26,22 @@ inline QCoro::Task<std::unique_ptr<AppStateModel>> openWorkerState(store::Store&
   co_return state;
 }
 
+// A worker's terminal: the store over the test's folder and the state object
+// over it (gone before the store).
+struct WorkerTerminal {
+  explicit WorkerTerminal(const QString& folder) : store(folder) {}
+  store::Store store;
+  std::unique_ptr<AppStateModel> state;
+};
+
+// Opens every box of the folder's store and the state object, both the instance.
+inline QCoro::Task<std::unique_ptr<WorkerTerminal>> openWorkerTerminal(QString folder) {
+  auto terminal = std::make_unique<WorkerTerminal>(folder);
+  QCoro::Task<std::unique_ptr<AppStateModel>> opening = openWorkerState(terminal->store);
+  terminal->state = co_await opening;
+  co_return terminal;
+}
+
 // Up to `passes` delivery passes 50 ms apart; false when something is left.
 inline QCoro::Task<bool> deliverWorkerQueue(AppStateModel& state, int passes) {
   for (int i = 0; i < passes && state.pendingOperationsExist(); ++i) {

@@ -59,10 +59,9 @@ QCoro::Task<void> addAndSay(AppStateModel* state, PendingOperation op) {
 }
 
 QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
-  store::Store store(folder);
-  QCoro::Task<std::unique_ptr<AppStateModel>> opening = zelmora::testing::openWorkerState(store);
-  const std::unique_ptr<AppStateModel> terminalState = co_await opening;
-  AppStateModel& state = *terminalState;
+  QCoro::Task<std::unique_ptr<zelmora::testing::WorkerTerminal>> opening = zelmora::testing::openWorkerTerminal(folder);
+  const std::unique_ptr<zelmora::testing::WorkerTerminal> opened = co_await opening;
+  AppStateModel& state = *opened->state;
   state.loadCloudPrefixFromStorage();
   auto terminal = killDevice("sber-1", "BANK_TERMINAL", 1);
   auto trellion = killDevice("box-1", "TRELLION", port);

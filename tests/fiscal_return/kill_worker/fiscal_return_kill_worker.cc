@@ -37,10 +37,9 @@ QCoro::Task<int> killWorkerRun(QString folder, quint16 port, QString cloudHost, 
                                QString checkName) {
   cloud::setCloudSettings(zelmora::testing::workerCloudSettings(cloudHost, certificate));
 
-  store::Store store(folder);
-  QCoro::Task<std::unique_ptr<AppStateModel>> opening = zelmora::testing::openWorkerState(store);
-  const std::unique_ptr<AppStateModel> terminalState = co_await opening;
-  AppStateModel& state = *terminalState;
+  QCoro::Task<std::unique_ptr<zelmora::testing::WorkerTerminal>> opening = zelmora::testing::openWorkerTerminal(folder);
+  const std::unique_ptr<zelmora::testing::WorkerTerminal> opened = co_await opening;
+  AppStateModel& state = *opened->state;
   state.loadCloudPrefixFromStorage();
   co_await state.initializeApiEndpoints();
 

@@ -57,10 +57,9 @@ QCoro::Task<void> payWhatIsLeft(AppStateModel& state, StatePaymentHost& host, QS
 }
 
 QCoro::Task<int> run(QString folder, quint16 port, int count) {
-  store::Store store(folder);
-  QCoro::Task<std::unique_ptr<AppStateModel>> opening = zelmora::testing::openWorkerState(store);
-  const std::unique_ptr<AppStateModel> terminalState = co_await opening;
-  AppStateModel& state = *terminalState;
+  QCoro::Task<std::unique_ptr<zelmora::testing::WorkerTerminal>> opening = zelmora::testing::openWorkerTerminal(folder);
+  const std::unique_ptr<zelmora::testing::WorkerTerminal> opened = co_await opening;
+  AppStateModel& state = *opened->state;
   co_await payment::testing::setUpVenue(state);
   payment::testing::setVenueDevices(state, port);
   // As the terminal starts: the first small pass delivers the queue before the
