@@ -94,14 +94,10 @@ ResponseBody::~ResponseBody() { cancel(); }
 
 void ResponseBody::cancel() {
   _consumed = true;
-  if (_reply) {
-    QNetworkReply* reply = _reply;
-    _reply = nullptr;
-    reply->disconnect();
-    if (reply->isRunning()) reply->abort();
-    reply->deleteLater();
-  }
+  abandonReply(std::exchange(_reply, nullptr));
 }
+
+void abandonReply(QNetworkReply* reply) { delete reply; }
 
 namespace {
 // Errors below 200 are transport failures; from 200 on Qt names an HTTP
@@ -135,10 +131,7 @@ QCoro::Task<QByteArray> ResponseBody::readAll(std::optional<qint64> maxGapMs) {
     out += reply->readAll();
     if (reply->isFinished()) {
       out += reply->readAll();
-      if (aborted()) {
-        if (reply) reply->abort();
-        throw RequestAbortedException(url);
-      }
+      if (aborted()) throw RequestAbortedException(url);
       if (transportFailed(reply)) {
         throw ClientException(QStringLiteral("Connection closed while receiving data: ") +
                                   QString::number(int(reply->error())),
@@ -147,9 +140,9 @@ QCoro::Task<QByteArray> ResponseBody::readAll(std::optional<qint64> maxGapMs) {
       break;
     }
     if (aborted()) {
-        if (reply) reply->abort();
-        throw RequestAbortedException(url);
-      }
+      cancel();
+      throw RequestAbortedException(url);
+    }
     Gate gate;
     QObject::connect(reply, &QIODevice::readyRead, &gate, [&gate]() { gate.open(1); });
     QObject::connect(reply, &QNetworkReply::finished, &gate, [&gate]() { gate.open(1); });
@@ -158,7 +151,7 @@ QCoro::Task<QByteArray> ResponseBody::readAll(std::optional<qint64> maxGapMs) {
     if (maxGapMs) gate.openAfter(*maxGapMs, 2);
     const int why = co_await gate.wait();
     if (why == 2) {
-      if (reply) reply->abort();
+      cancel();
       throw TimeoutException(QStringLiteral("Timed out while receiving data"), *maxGapMs);
     }
   }

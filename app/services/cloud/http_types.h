@@ -183,6 +183,13 @@ class HttpClient : public QObject {
   QCoro::Task<HttpResponse> del(QUrl url, HttpHeaders headers = {}, std::optional<qint64> deadlineMs = std::nullopt);
 };
 
+// Lets a reply go, finished or not. It is deleted at once, never aborted: its
+// network thread may already have queued the reply's error and end, and an
+// abort would make Qt fail the reply a second time when they arrive. Deleting
+// drops what is queued and tells that thread to stop. Not for use inside one
+// of the reply's own signals.
+void abandonReply(QNetworkReply* reply);
+
 // For log lines: the URL without user info, query or fragment (queries carry
 // tokens and codes).
 QString urlForLog(const QUrl& url);

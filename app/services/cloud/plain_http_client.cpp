@@ -103,12 +103,7 @@ QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
     why = co_await gate.wait();
   }
 
-  auto dropReply = [&reply]() {
-    if (!reply) return;
-    reply->disconnect();
-    if (reply->isRunning()) reply->abort();
-    reply->deleteLater();
-  };
+  auto dropReply = [&reply]() { abandonReply(reply); };
   if (why == Aborted || (trigger && trigger->isFired())) {
     dropReply();
     throw RequestAbortedException(url);
