@@ -5,9 +5,12 @@
 #include "bank_books_fixture.h"
 
 #include "services/bank/sber_cancellation_transport.h"
+#include "support/closed_port.h"
 
 namespace zelmora::bank::testing {
 namespace {
+
+using zelmora::testing::closedPort;
 
 class SberCancellationTransportTest : public BankBooksFixture {
  protected:
@@ -46,8 +49,11 @@ TEST_F(SberCancellationTransportTest, TotalsAnswersFailedForUnknownAndScheduledC
     EXPECT_EQ(answer["resolution"], "failed") << code;
     EXPECT_EQ(answer["approved"], false) << code;
   }
-  device.port = 1;  // nobody listens: retry, nothing thrown
+  device.port = closedPort();  // nobody listens: retry, nothing thrown
+  const qint64 started = clock.monotonicMs();
   EXPECT_TRUE(SberCancellationTransport::isRetry(*drive(transport.totals(device, 60000))));
+  // The refusal ends the connect at once: the pause before it is all the time taken, not the connect time-out.
+  EXPECT_LT(clock.monotonicMs() - started, SberCancellationTransport::pauseMs + 200);
 }
 
 }  // namespace

@@ -477,6 +477,46 @@ TEST_F(SheetFrameTest, ASberTerminalEndsInTheConnectionErrorForNow) {
   EXPECT_EQ(calls().closed.size(), 2);
 }
 
+TEST_F(SheetFrameTest, ARefusedDirectSberTerminalIsReportedAtOnce) {
+  auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), closedPort());
+  view = open(config(d, QStringLiteral("PUR"), 10));
+  ASSERT_NE(view, nullptr);
+  // The clock stands still: the refusal itself ends the connect, not its time-out.
+  ASSERT_TRUE(waitFor([this]() { return state().hasError; }));
+  expectShows(connectionErrorText, BankPaymentSheetView::IconKind::error, QStringLiteral("close"));
+  EXPECT_FALSE(state().isConnecting);
+  const auto record = BankTerminalService().loadDirectSberOperation(*d);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ((*record)["status"], "failed");
+  EXPECT_EQ((*record)["failureReason"], "connection_failed_before_send");
+  EXPECT_TRUE(waitFor([this]() { return calls().failed == 1; }));
+}
+
+// A direct Sber sheet against a terminal that refuses, closed (or cancelled,
+// then closed) after each number of turns of the event loop: every run ends
+// and lets go of the sheet's state.
+TEST_F(SheetFrameTest, ARefusedDirectSberRunEndsWhereverItsSheetIsClosed) {
+  int round = 0;
+  for (bool cancel : {false, true}) {
+    for (int turns = 0; turns <= 16; ++turns) {
+      SCOPED_TRACE(std::string(cancel ? "cancelled, then closed" : "closed") + " after " + std::to_string(turns) +
+                   " turns");
+      auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), closedPort());
+      d->id = QStringLiteral("refusing-terminal-%1").arg(++round);  // each round its own journal and queue
+      route = showBankPaymentSheet(nav, config(d, QStringLiteral("PUR"), 10));
+      ASSERT_NE(shown(), nullptr);
+      std::shared_ptr<BankPaymentSheetState> sheet = shown()->sharedState();
+      for (int i = 0; i < turns; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (cancel) sheet->requestDirectSberPaymentCancellation();
+      if (route && route->isActive()) nav->popRoute(route);
+      EXPECT_TRUE(waitUntil([&sheet]() { return sheet.use_count() == 1; }, std::chrono::seconds(3)))
+          << "a run still holds the closed sheet";
+      EXPECT_FALSE(sheet->mounted());
+      pumpEvents(std::chrono::milliseconds(2));
+    }
+  }
+}
+
 TEST_F(SheetFrameTest, ASberSheetInProgressRefusesTheBackGestureAndOffersCancel) {
   auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1);
   // The terminal is held elsewhere, so the direct run stops before it starts.

@@ -5,12 +5,15 @@
 #include "services/bank/bank_errors.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/sber_demo.h"
+#include "support/closed_port.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace zelmora::bank::testing {
 namespace {
+
+using zelmora::testing::closedPort;
 
 // The test's own TTK2 request writer: short values only.
 QByteArray tlv(const char* tagHex, const QByteArray& value) {
@@ -180,6 +183,20 @@ TEST_F(SberDemoTest, OtherDevicesAreDialledDirectly) {
   real->port.reset();
   auto noPort = connectSberTerminal(*real);
   EXPECT_THROW(runTask(std::move(noPort)), TerminalSocketError);
+}
+
+TEST_F(SberDemoTest, ARefusedConnectionFailsAtOnce) {
+  // Nobody listens: the refusal ends the connect with no time passing on the clock.
+  auto refused = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), closedPort());
+  const qint64 started = clock.monotonicMs();
+  auto connecting = connectSberTerminal(*refused);
+  try {
+    runTask(std::move(connecting), std::chrono::seconds(2));
+    ADD_FAILURE() << "connected to a closed port";
+  } catch (const TerminalSocketError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not connect to the Sber terminal: "))) << e.message().toStdString();
+  }
+  EXPECT_EQ(clock.monotonicMs(), started);
 }
 
 TEST_F(SberDemoTest, PurchaseOfOneRoubleIsApprovedAfterASecond) {

@@ -3,6 +3,7 @@
 #include "records/printer_device.h"
 #include "services/bank/bank_errors.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/cloud/http_types.h"
 #include "services/session/session_keys.h"
 #include "services/session/session_store.h"
 #include "services/store/hive_write_protector.h"
@@ -450,6 +451,31 @@ QCoro::Task<void> SberDemo::_reversal(std::shared_ptr<Connection> connection, QS
                               json::lenientText(record, "text")));
 }
 
+namespace {
+
+enum class SberConnectEnd { connected = 1, failed, timedOut };
+
+// Connects within `timeoutMs` on the app clock. A refusal, like any other
+// socket error, ends the wait at once rather than at the time-out.
+QCoro::Task<SberConnectEnd> connectSberSocket(QTcpSocket* socket, QString host, quint16 port, qint64 timeoutMs) {
+  int why = 0;
+  {
+    cloud::Gate gate;
+    QObject::connect(socket, &QAbstractSocket::connected, &gate, [&gate]() { gate.open(int(SberConnectEnd::connected)); });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, &gate,
+                     [&gate](QAbstractSocket::SocketError) { gate.open(int(SberConnectEnd::failed)); });
+    gate.openAfter(timeoutMs, int(SberConnectEnd::timedOut));
+    socket->connectToHost(host, port);
+    why = co_await gate.wait();
+  }
+  if (why == int(SberConnectEnd::connected) && socket->state() != QAbstractSocket::ConnectedState) {
+    co_return SberConnectEnd::failed;
+  }
+  co_return SberConnectEnd(why);
+}
+
+}  // namespace
+
 QCoro::Task<std::unique_ptr<QTcpSocket>> connectSberTerminal(const sales::PrinterDevice& device, qint64 timeoutMs) {
   const sales::PrinterDevice target = device;  // the caller's record may go while this waits
   if (SberDemo::marked(target)) {
@@ -462,11 +488,12 @@ QCoro::Task<std::unique_ptr<QTcpSocket>> connectSberTerminal(const sales::Printe
   const QString host = target.ipAddress.value_or(QString());
   if (const auto refusal = loopbackRefusal(host)) throw TerminalSocketError(*refusal);
   auto socket = std::make_unique<QTcpSocket>();
-  auto connecting = qCoro(socket.get()).connectToHost(host, quint16(*target.port), QIODevice::ReadWrite,
-                                                      QAbstractSocket::AnyIPProtocol,
-                                                      std::chrono::milliseconds(timeoutMs));
-  const bool connected = co_await std::move(connecting);
-  if (!connected) {
+  QCoro::Task<SberConnectEnd> connecting = connectSberSocket(socket.get(), host, quint16(*target.port), timeoutMs);
+  const SberConnectEnd end = co_await std::move(connecting);
+  if (end == SberConnectEnd::timedOut) {
+    throw TerminalSocketError(QStringLiteral("Could not connect to the Sber terminal: connection timed out"));
+  }
+  if (end != SberConnectEnd::connected) {
     throw TerminalSocketError(QStringLiteral("Could not connect to the Sber terminal: ") + socket->errorString());
   }
   co_return socket;
