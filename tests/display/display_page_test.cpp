@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QMediaPlayer>
 
+#include <random>
+
 namespace zelmora::ui::testing {
 namespace {
 
@@ -267,6 +269,37 @@ TEST_F(DisplayTerminalTest, MediumThatNeverComesShowsTheFallbackAndThePlaylistMo
   EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/displayMedia/stalled.jpg")).size(), 2);
   EXPECT_EQ(p->mediaFiles()->downloadsStarted(), 3);
   EXPECT_EQ(playlistRequests("coffee.jpg"), 1);
+}
+
+TEST_F(DisplayTerminalTest, AVideoThatCannotPlayShowsTheWelcomeFallback) {
+  // A few KB of garbage under a video's name: the player takes it as loaded, with no picture and no length.
+  QByteArray garbage;
+  std::mt19937 random(7);
+  for (int i = 0; i < 4096; ++i) garbage.append(char(random()));
+  standin::HttpAnswer damaged;
+  damaged.headers = {{"Content-Type", "video/mp4"}};
+  damaged.body = garbage;
+  mobile.route("GET", QStringLiteral("/displayMedia/damaged.mp4"), damaged);
+  const std::string origin = mobile.origin().toStdString();
+  serveTranslations(Json::array(
+      {Json{{"_id", "damaged"}, {"typeVideo", true}, {"videoLink", origin + "/displayMedia/damaged.mp4"}}}));
+  startDisplay();
+  DisplayPage* p = display();
+  ASSERT_NE(p, nullptr);
+  // The file is in and the player has given its verdict.
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return p->mediaFiles()->downloadsStarted() == 1 && p->mediaFiles()->partialNames().isEmpty() && p->idleVideoPlayer() &&
+           p->idleVideoPlayer()->mediaStatus() != QMediaPlayer::LoadingMedia;
+  }));
+  tickFor(1000);
+  EXPECT_EQ(p->idleScreenKey().toStdString(), "idle_fallback");
+  EXPECT_EQ(p->idleMediaType(), IdleMediaType::none);
+  EXPECT_FALSE(p->idleVideoReady());
+  shot("display_idle_damaged_video");
+  // Its key stays taken: the same record is not fetched again.
+  tickFor(6000);
+  EXPECT_EQ(p->idleScreenKey().toStdString(), "idle_fallback");
+  EXPECT_EQ(playlistRequests("damaged.mp4"), 1);
 }
 
 TEST_F(DisplayTerminalTest, OneRecordHasNoTimerSettlesAndCleansOnlyForeignFiles) {

@@ -612,6 +612,10 @@ QCoro::Task<void> DisplayPage::_syncIdleMediaForCurrentTranslation(QPointer<Disp
   }
   if (medium.type == IdleMediaType::video) {
     page->_setIdleVideo(*path);
+    if (page->_idleVideoFailed) {
+      page->_showIdleMedium(std::nullopt, IdleMediaType::none);
+      co_return;
+    }
   } else {
     page->_disposeVideoController();
   }
@@ -622,7 +626,7 @@ void DisplayPage::_scheduleNextTranslationSwitch() {
   _translationSwitchTimer->stop();
   if (_idlePlaylist.size() < 2) return;
   const int index = std::clamp(_idleIndex, 0, int(_idlePlaylist.size()) - 1);
-  const qint64 ms = qint64(std::max(1, idle::switchSeconds(*_idlePlaylist[std::size_t(index)]))) * 1000;
+  const qint64 ms = qint64(idle::switchSeconds(*_idlePlaylist[std::size_t(index)])) * 1000;
   QPointer<DisplayPage> page(this);
   _translationSwitchTimer->startSingleShot(ms, [page] {
     if (!page || page->isDisposed() || page->_idlePlaylist.empty() || page->_showingCheck) return;
@@ -658,6 +662,12 @@ void DisplayPage::_setIdleVideo(const QString& path) {
   connect(player, &QMediaPlayer::mediaStatusChanged, this, [page, player](QMediaPlayer::MediaStatus status) {
     if (!page || page->_idleVideoController != player) return;
     if (status == QMediaPlayer::LoadedMedia && !page->_idleVideoReady) {
+      // A damaged file can still load: no picture to show and no length is no video.
+      if (!player->hasVideo() || player->duration() <= 0 || player->error() != QMediaPlayer::NoError) {
+        page->_idleVideoFailed = true;
+        page->_showIdleMedium(std::nullopt, IdleMediaType::none);
+        return;
+      }
       page->_idleVideoReady = true;
       player->setLoops(QMediaPlayer::Infinite);
       player->play();
@@ -672,6 +682,10 @@ void DisplayPage::_setIdleVideo(const QString& path) {
     page->_idleVideoFailed = true;
     page->_showIdleMedium(std::nullopt, IdleMediaType::none);
   });
+  // The player may have failed on the file before these connections existed.
+  if (player->error() != QMediaPlayer::NoError || player->mediaStatus() == QMediaPlayer::InvalidMedia) {
+    _idleVideoFailed = true;
+  }
 }
 
 void DisplayPage::_disposeVideoController() {
