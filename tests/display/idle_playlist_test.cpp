@@ -60,7 +60,9 @@ TEST(IdlePlaylistRules, SwitchPeriodIsWholeSecondsWithTenByDefault) {
     std::optional<double> period;
     int seconds;
   };
-  const Case cases[] = {{7.9, 7}, {std::nullopt, 10}, {0, 10}, {-3, 10}, {12, 12}, {1, 1}};
+  const Case cases[] = {{7.9, 7}, {std::nullopt, 10}, {0, 10}, {-3, 10}, {12, 12}, {1, 1},
+                        // Below a second: the shortest period, never a timer of 0 s.
+                        {0.5, 1}, {0.001, 1}, {1.5, 1}};
   for (const Case& c : cases) {
     auto r = record("r", 1);
     if (c.period) r->switchPeriod = sales::Number(*c.period);

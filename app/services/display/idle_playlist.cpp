@@ -66,7 +66,8 @@ IdleMedium idleMediumOf(const sales::Translation& r) {
 int switchSeconds(const sales::Translation& r) {
   const double period = sales::valueOr0(r.switchPeriod);
   if (!(period > 0)) return 10;
-  return int(std::trunc(std::min(period, 86400.0 * 365)));
+  // Under a second the whole-number part is 0, a timer that would flip the playlist every frame.
+  return std::max(1, int(std::trunc(std::min(period, 86400.0 * 365))));
 }
 
 QSet<QString> idleMediaKeepSet(const TranslationRecords& records, const std::optional<QString>& shownPath) {

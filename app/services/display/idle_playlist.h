@@ -40,7 +40,7 @@ struct IdleMedium {
 // A video wins over a photo.
 IdleMedium idleMediumOf(const sales::Translation& record);
 
-// Whole seconds of `switchPeriod`; 10 when it is missing, 0 or below.
+// Whole seconds of `switchPeriod`, at least 1; 10 when it is missing, 0 or below.
 int switchSeconds(const sales::Translation& record);
 
 // The media file names no clean-up may delete: the shown file and, for every
