@@ -71,6 +71,40 @@ TEST_F(FloorPlanCalls, TablesAreCreatedMovedAndDeletedAtTheCloud) {
   EXPECT_EQ(cloudList("/table", "tables").size(), 5u);
 }
 
+TEST_F(FloorPlanCalls, ANewerPositionSupersedesAnOlderOneStillWaitingOrRetried) {
+  const QString id = QStringLiteral("demo-table-1");
+  auto positionsSent = [this] {
+    QList<Json> out;
+    for (const auto& r : mobile.http().requestsTo(QStringLiteral("/table")))
+      if (r.method == "POST") out.push_back(Json::parse(r.body.toStdString()));
+    return out;
+  };
+  // The first drop meets a cloud that keeps silent: its attempt would time out and be tried again.
+  standin::HttpAnswer silent;
+  silent.neverAnswer = true;
+  mobile.http().queue("POST", QStringLiteral("/table"), silent);
+  QCoro::Task<Json> first = tables.updateTablePosition(host(), 100, 100, id, QStringLiteral("tablet"));
+  ASSERT_TRUE(waitUntil([&] { return positionsSent().size() == 1; }));
+  // Two more drops of the same table in quick succession, and one on the phone layout.
+  for (double x : {200.0, 300.0}) {
+    const auto moved = runTask(tables.updateTablePosition(host(), x, x, id, QStringLiteral("tablet")));
+    ASSERT_TRUE(moved && moved->is_object()) << x;
+  }
+  const auto phone = runTask(tables.updateTablePosition(host(), 7, 8, id, QStringLiteral("phone")));
+  ASSERT_TRUE(phone && phone->is_object());
+  // The first is given up at once, and never sent again however long the clock runs.
+  const auto abandoned = driveOnFakeClock(clock, std::move(first), {20, std::chrono::seconds(5)});
+  ASSERT_TRUE(abandoned);
+  EXPECT_EQ(*abandoned, Json("CONNECTION_ERROR"));
+  settleFakeClock(clock, 80, 1000);
+  EXPECT_EQ(positionsSent().size(), 4);
+  Json atCloud;
+  for (const Json& t : cloudList("/table", "tables"))
+    if (t["_id"] == u8(id)) atCloud = t;
+  EXPECT_EQ(atCloud["posX"], 300.0) << "the newest position stays";
+  EXPECT_EQ(atCloud["mobilePosX"], 7.0) << "a position of the other layout is its own";
+}
+
 TEST_F(FloorPlanCalls, ABlankHallGetsNoTableAndNothingIsSent) {
   for (const char* hallId : {"", "   "}) {
     const auto answer = runTask(tables.addTable(host(), QStringLiteral("oak"), QString::fromLatin1(hallId),

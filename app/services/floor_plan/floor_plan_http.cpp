@@ -14,10 +14,11 @@ Json floorPlanConnectionError() { return Json("CONNECTION_ERROR"); }
 bool isFloorPlanReply(const Json& answer) { return answer.is_object(); }
 
 QCoro::Task<Json> sendFloorPlanChange(cloud::InterceptorHttpClient& client, QByteArray method, QString host,
-                                      QString path, Json body) {
+                                      QString path, Json body, std::shared_ptr<cloud::AbortTrigger> abort) {
   try {
-    QCoro::Task<cloud::HttpResponse> sending =
-        client.fetch(cloud::cloudJsonRequest(std::move(method), host, path, jsonBytes(body)));
+    cloud::HttpRequest request = cloud::cloudJsonRequest(std::move(method), host, path, jsonBytes(body));
+    request.abortTrigger = std::move(abort);
+    QCoro::Task<cloud::HttpResponse> sending = client.fetch(std::move(request));
     const cloud::HttpResponse answer = co_await sending;
     // The client's own answer for a request that never got through.
     if (answer.statusCode == 599 && answer.body == cloud::connectionErrorBody()) co_return floorPlanConnectionError();

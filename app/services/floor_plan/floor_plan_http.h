@@ -9,14 +9,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace zelmora::cloud {
+class AbortTrigger;
 class InterceptorHttpClient;
 }
 
 namespace zelmora::floor_plan {
 
+// `abort`, when given, abandons the request and its retries (answered as failed).
 QCoro::Task<Json> sendFloorPlanChange(cloud::InterceptorHttpClient& client, QByteArray method, QString host,
-                                      QString path, Json body);
+                                      QString path, Json body, std::shared_ptr<cloud::AbortTrigger> abort = nullptr);
 
 // The answer of a failed request.
 Json floorPlanConnectionError();

@@ -1,8 +1,13 @@
 #include "services/floor_plan/tables_repository.h"
 
 #include "records/check.h"
+#include "services/cloud/http_types.h"
 #include "services/floor_plan/floor_plan_http.h"
 #include "services/floor_plan/open_check_map.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <utility>
 
 namespace zelmora::floor_plan {
 
@@ -83,7 +88,18 @@ QCoro::Task<Json> TablesRepository::updateTablePosition(QString host, double x, 
   body["type"] = u8(type);
   body["posX"] = x;
   body["posY"] = y;
-  return sendFloorPlanChange(client(), "POST", std::move(host), QStringLiteral("/table"), std::move(body));
+  const QString key = tableId + u'|' + type;
+  std::shared_ptr<PositionsInFlight> inFlight = _positionsInFlight;
+  auto abort = std::make_shared<cloud::AbortTrigger>();
+  // Replaced before the older one is abandoned: its end must not clear the newer entry.
+  std::shared_ptr<cloud::AbortTrigger> older = std::exchange((*inFlight)[key], abort);
+  if (older) older->fire();
+  QCoro::Task<Json> sending =
+      sendFloorPlanChange(client(), "POST", std::move(host), QStringLiteral("/table"), std::move(body), abort);
+  Json answer = co_await std::move(sending);
+  const auto it = inFlight->find(key);
+  if (it != inFlight->end() && it->second == abort) inFlight->erase(it);
+  co_return answer;
 }
 
 }  // namespace zelmora::floor_plan

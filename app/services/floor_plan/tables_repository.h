@@ -9,6 +9,13 @@
 #include "records/sales_fwd.h"
 #include "services/references/reference_repository.h"
 
+#include <map>
+#include <memory>
+
+namespace zelmora::cloud {
+class AbortTrigger;
+}
+
 namespace zelmora::floor_plan {
 
 class TablesRepository final : public references::ReferenceRepository {
@@ -40,8 +47,16 @@ class TablesRepository final : public references::ReferenceRepository {
                              std::optional<QString> organizationId, QString type);
   // DELETE /table {id}
   QCoro::Task<Json> deleteTable(QString host, QString tableId);
-  // POST /table {tableId, type: "tablet" or "phone", posX, posY}
+  // POST /table {tableId, type: "tablet" or "phone", posX, posY}. A newer
+  // position of the same table and layout supersedes this one while it still
+  // waits or is retried: it is abandoned (answered "CONNECTION_ERROR"), so a
+  // late retry never puts an older position back.
   QCoro::Task<Json> updateTablePosition(QString host, double x, double y, QString tableId, QString type);
+
+ private:
+  // Per table and layout, the abort of the position request still under way.
+  using PositionsInFlight = std::map<QString, std::shared_ptr<cloud::AbortTrigger>>;
+  std::shared_ptr<PositionsInFlight> _positionsInFlight = std::make_shared<PositionsInFlight>();
 };
 
 }  // namespace zelmora::floor_plan
