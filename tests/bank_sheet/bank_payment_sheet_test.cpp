@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -493,26 +494,57 @@ TEST_F(SheetFrameTest, ARefusedDirectSberTerminalIsReportedAtOnce) {
 }
 
 // A direct Sber sheet against a terminal that refuses, closed (or cancelled,
-// then closed) after each number of turns of the event loop: every run ends
-// and lets go of the sheet's state.
+// then closed; or gone with its window) at each step of its run and a few
+// turns of the event loop after it: every run ends and lets go of the
+// sheet's state, and nothing it leaves behind touches freed memory (run
+// under ASan+UBSan).
 TEST_F(SheetFrameTest, ARefusedDirectSberRunEndsWhereverItsSheetIsClosed) {
+  using Sheet = BankPaymentSheetState;
+  struct Step {
+    const char* what;
+    std::function<bool(const Sheet&)> reached;
+  };
+  const Step steps[] = {
+      {"at once", [](const Sheet&) { return true; }},
+      {"journalled", [](const Sheet& s) { return s.directRequestId.has_value(); }},
+      {"connecting", [](const Sheet& s) { return s.isConnecting; }},
+      {"refused", [](const Sheet& s) { return s.hasError; }},
+  };
+  // One turn of the loop: what is due, or a short wait for it.
+  auto turn = [] {
+    QTimer wake;
+    wake.start(2);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  };
   int round = 0;
-  for (bool cancel : {false, true}) {
-    for (int turns = 0; turns <= 16; ++turns) {
-      SCOPED_TRACE(std::string(cancel ? "cancelled, then closed" : "closed") + " after " + std::to_string(turns) +
-                   " turns");
-      auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), closedPort());
-      d->id = QStringLiteral("refusing-terminal-%1").arg(++round);  // each round its own journal and queue
-      route = showBankPaymentSheet(nav, config(d, QStringLiteral("PUR"), 10));
-      ASSERT_NE(shown(), nullptr);
-      std::shared_ptr<BankPaymentSheetState> sheet = shown()->sharedState();
-      for (int i = 0; i < turns; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-      if (cancel) sheet->requestDirectSberPaymentCancellation();
-      if (route && route->isActive()) nav->popRoute(route);
-      EXPECT_TRUE(waitUntil([&sheet]() { return sheet.use_count() == 1; }, std::chrono::seconds(3)))
-          << "a run still holds the closed sheet";
-      EXPECT_FALSE(sheet->mounted());
-      pumpEvents(std::chrono::milliseconds(2));
+  for (bool windowGoes : {false, true}) {
+    for (bool cancel : {false, true}) {
+      for (const Step& step : steps) {
+        for (int after = 0; after <= 3; ++after) {
+          SCOPED_TRACE(std::string(cancel ? "cancelled, then " : "") + (windowGoes ? "window gone " : "closed ") +
+                       step.what + " + " + std::to_string(after) + " turns");
+          auto d = device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), closedPort());
+          d->id = QStringLiteral("refusing-terminal-%1").arg(++round);  // each round its own journal and queue
+          route = showBankPaymentSheet(nav, config(d, QStringLiteral("PUR"), 10));
+          ASSERT_NE(shown(), nullptr);
+          std::shared_ptr<Sheet> sheet = shown()->sharedState();
+          for (int i = 0; i < 500 && !step.reached(*sheet); ++i) turn();
+          for (int i = 0; i < after; ++i) turn();
+          if (cancel) sheet->requestDirectSberPaymentCancellation();
+          if (windowGoes) {
+            window.reset();
+          } else if (route && route->isActive()) {
+            nav->popRoute(route);
+          }
+          EXPECT_FALSE(sheet->mounted());
+          EXPECT_TRUE(waitUntil([&sheet]() { return sheet.use_count() == 1; }, std::chrono::seconds(3)))
+              << "a run still holds the closed sheet";
+          sheet.reset();
+          if (windowGoes) openWindow();
+          // The cancellation queue's passes (pauses on the clock, refused connections) run out meanwhile.
+          advance(3000);
+        }
+      }
     }
   }
 }
