@@ -10,5 +10,7 @@ inline constexpr quint16 sberTerminalPort = 19110;
 inline constexpr quint16 inPasTerminalPort = 19111;
 inline constexpr quint16 pbfTerminalPort = 19112;
 inline constexpr quint16 kioskPort = 19113;
+// The program's control port: GET /standIn/operations lists what the terminals did.
+inline constexpr quint16 bankControlPort = 19114;
 
 }  // namespace zelmora::standin

@@ -1,11 +1,17 @@
 // The demo venue's bank terminals on loopback: Sber, InPas and PBF card
-// terminals and the kiosk, on the ports the demo venue's device rows give.
+// terminals and the kiosk, on the ports the demo venue's device rows give, at
+// ZELMORA_STANDIN_ADDRESS (a loopback address) or 127.0.0.1. On the control
+// port, GET /standIn/operations lists the operations the Sber terminal ran
+// (with the PBF transactions and the InPas requests it took).
 
 #include "bank_terminals/bank_terminal_ports.h"
 #include "bank_terminals/inpas_terminal_stand_in.h"
 #include "bank_terminals/kiosk_stand_in.h"
 #include "bank_terminals/pbf_terminal_stand_in.h"
 #include "bank_terminals/sber_terminal_stand_in.h"
+#include "common/stand_in_address.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 
@@ -27,26 +33,53 @@ int main(int argc, char** argv) {
   inPasPurchase.interimMessages = 1;
   inPas.setScript(QStringLiteral("1"), inPasPurchase);
 
+  // What the terminals did, for a test or a person: GET /standIn/operations.
+  using Json = nlohmann::ordered_json;
+  HttpStandIn control;
+  control.on("GET", QStringLiteral("/standIn/operations"), [&](const HttpRequest&) {
+    Json sberOperations = Json::array();
+    for (const auto& op : sber.operations())
+      sberOperations.push_back(Json{{"requestId", op.requestId}, {"operation", op.operation.toStdString()},
+                                    {"ern", op.ern.toStdString()}, {"amountKopecks", op.amountKopecks},
+                                    {"approved", op.approved}, {"cancelled", op.cancelled},
+                                    {"rrn", op.rrn.toStdString()}, {"authCode", op.authCode.toStdString()},
+                                    {"originalRrn", op.originalRrn.toStdString()}});
+    Json pbfTransactions = Json::array();
+    for (const auto& request : pbf.transactions())
+      pbfTransactions.push_back(Json::parse(request.body.toStdString(), nullptr, false));
+    Json inPasRequests = Json::array();
+    for (const auto& request : inPas.requests()) {
+      Json fields = Json::object();
+      for (const auto& [id, value] : request.fields) fields[std::to_string(id)] = QString::fromUtf8(value).toStdString();
+      inPasRequests.push_back(fields);
+    }
+    return jsonAnswer(Json{{"sber", sberOperations}, {"pbf", pbfTransactions}, {"inPas", inPasRequests}});
+  });
+
+  const QHostAddress address = standInAddress();
+  const QByteArray host = address.toString().toLatin1();
   struct Listen {
     const char* name;
     bool ok;
     quint16 port;
   };
   const Listen all[] = {
-      {"Sber terminal", sber.listen(QHostAddress::LocalHost, sberTerminalPort) != 0, sberTerminalPort},
-      {"InPas terminal", inPas.listen(QHostAddress::LocalHost, inPasTerminalPort) != 0, inPasTerminalPort},
-      {"PBF terminal", pbf.start(pbfTerminalPort) != 0, pbfTerminalPort},
-      {"kiosk", kiosk.start(kioskPort) != 0, kioskPort},
+      {"Sber terminal", sber.listen(address, sberTerminalPort) != 0, sberTerminalPort},
+      {"InPas terminal", inPas.listen(address, inPasTerminalPort) != 0, inPasTerminalPort},
+      {"PBF terminal", pbf.start(pbfTerminalPort, address) != 0, pbfTerminalPort},
+      {"kiosk", kiosk.start(kioskPort, address) != 0, kioskPort},
+      {"control port", control.start(bankControlPort, address) != 0, bankControlPort},
   };
   for (const Listen& l : all) {
     if (!l.ok) {
-      std::fprintf(stderr, "standin_bank_terminals: cannot listen for the %s on 127.0.0.1:%u\n", l.name,
+      std::fprintf(stderr, "standin_bank_terminals: cannot listen for the %s on %s:%u\n", l.name, host.constData(),
                    unsigned(l.port));
       return 1;
     }
   }
-  std::printf("Sber terminal on 127.0.0.1:%u, InPas on 127.0.0.1:%u, PBF on 127.0.0.1:%u, kiosk on 127.0.0.1:%u\n",
-              unsigned(sberTerminalPort), unsigned(inPasTerminalPort), unsigned(pbfTerminalPort), unsigned(kioskPort));
+  std::printf("Sber terminal on %s:%u, InPas on %u, PBF on %u, kiosk on %u, control on %u\n", host.constData(),
+              unsigned(sberTerminalPort), unsigned(inPasTerminalPort), unsigned(pbfTerminalPort), unsigned(kioskPort),
+              unsigned(bankControlPort));
   std::fflush(stdout);
   return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "common/relay_box_port.h"
+#include "common/stand_in_address.h"
 #include "printers/printer_ports.h"
 
 #include <QByteArray>
@@ -129,6 +130,7 @@ Json loadData() {
       if (type == "TRELLION") row["port"] = relayBoxPort;
       if (type == "POS_PRINTER") row["port"] = receiptPrinterPort;
       if (type == "STICKER_PRINTER") row["port"] = labelPrinterPort;
+      if (row.contains("ipAddress")) row["ipAddress"] = standInAddress().toString().toStdString();
       // The payment screen takes the first unit's card part on the Sber terminal.
       if (row.value("_id", "") == "demo-device-sber") row["businessUnitId"] = "demo-bu-1";
     }

@@ -3,7 +3,9 @@
 // written there as receipt-<n>.escpos (with its texts in receipt-<n>.txt) and
 // every label as label-<n>.png. ZELMORA_RECEIPT_PRINTER_MODE makes the receipt
 // printer fail as a printer does: "refuse", "never-read" or "close-after:<bytes>".
+// They listen at ZELMORA_STANDIN_ADDRESS (a loopback address) or 127.0.0.1.
 
+#include "common/stand_in_address.h"
 #include "printers/escpos_printer.h"
 #include "printers/escpos_reading.h"
 #include "printers/printer_ports.h"
@@ -32,8 +34,10 @@ int main(int argc, char** argv) {
     receipt.setMode(EscPosPrinter::Mode::CloseEarly);
     receipt.setCloseAfterBytes(mode.section(u':', 1).toLongLong());
   }
-  if (receipt.listen(QHostAddress::LocalHost, receiptPrinterPort) == 0) {
-    std::fprintf(stderr, "standin_printers: cannot listen on 127.0.0.1:%u\n", unsigned(receiptPrinterPort));
+  const QHostAddress address = standInAddress();
+  const QByteArray host = address.toString().toLatin1();
+  if (receipt.listen(address, receiptPrinterPort) == 0) {
+    std::fprintf(stderr, "standin_printers: cannot listen on %s:%u\n", host.constData(), unsigned(receiptPrinterPort));
     return 1;
   }
   QObject::connect(&receipt, &EscPosPrinter::jobFinished, &app, [&](int index) {
@@ -48,8 +52,8 @@ int main(int argc, char** argv) {
   });
 
   TsplPrinter label;
-  if (label.listen(QHostAddress::LocalHost, labelPrinterPort) == 0) {
-    std::fprintf(stderr, "standin_printers: cannot listen on 127.0.0.1:%u\n", unsigned(labelPrinterPort));
+  if (label.listen(address, labelPrinterPort) == 0) {
+    std::fprintf(stderr, "standin_printers: cannot listen on %s:%u\n", host.constData(), unsigned(labelPrinterPort));
     return 1;
   }
   QObject::connect(&label, &TsplPrinter::labelPrinted, &app, [&](int index) {
@@ -58,8 +62,8 @@ int main(int argc, char** argv) {
     if (!printsDir.isEmpty()) label.savePng(index, QDir(printsDir).filePath(QStringLiteral("label-%1.png").arg(index + 1)));
   });
 
-  std::printf("receipt printer on 127.0.0.1:%u, label printer on 127.0.0.1:%u\n", unsigned(receiptPrinterPort),
-              unsigned(labelPrinterPort));
+  std::printf("receipt printer on %s:%u, label printer on %s:%u\n", host.constData(), unsigned(receiptPrinterPort),
+              host.constData(), unsigned(labelPrinterPort));
   std::fflush(stdout);
   return app.exec();
 }

@@ -1,7 +1,11 @@
 // The relay box stand-in program: the box's local HTTP interface on loopback.
-//   standin_relay_box   (on relayBoxPort, the port the demo venue's relay-box row gives)
+//   standin_relay_box   (on relayBoxPort, the port the demo venue's relay-box row gives,
+//                        at ZELMORA_STANDIN_ADDRESS or 127.0.0.1)
+// GET /standIn/registerJournal lists the fiscal documents its registers
+// printed and the X and Z reports they ran.
 
 #include "common/relay_box_port.h"
+#include "common/stand_in_address.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
 
@@ -13,8 +17,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const quint16 port = zelmora::standin::relayBoxPort;
   zelmora::standin::RelayBoxStandIn box;
-  if (!box.start(port)) {
-    std::fprintf(stderr, "standin_relay_box: could not listen on %u\n", port);
+  if (!box.start(port, zelmora::standin::standInAddress())) {
+    std::fprintf(stderr, "standin_relay_box: could not listen on %s:%u\n",
+                 qPrintable(zelmora::standin::standInAddress().toString()), port);
     return 1;
   }
   // The demo venue's registers, one per business unit, printing every receipt.

@@ -107,6 +107,7 @@ HttpAnswer answerFiscalReceipt(RelayBoxRegisters& store, const RelayBoxRegisters
     printed.body = command.body;
     store.printedReceipts.push_back(printed);
     countReceiptInShift(reg, command);
+    store.fiscalDocuments.push_back({printed.path, printed.serialNumber, printed.documentNumber, printed.checkTechnicalName});
     receipt = Json{{"documentNumber", QString::number(printed.documentNumber).toStdString()},
                    {"fiscalSign", printed.fiscalSign.toStdString()},
                    {"kktSerialNumber", reg.serialNumber.toStdString()},
@@ -147,6 +148,13 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
   command.serialNumber = route.serialInQuery ? registerQueryValue(r, "serialNumber") : registerBodyText(command.body, "serialNumber");
   store.commands.push_back(command);
   const Json& body = command.body;
+  // Numbers a document of `reg` that is not a journalled receipt.
+  auto numbered = [&store, &command](const RelayBoxRegisters::Register& reg) {
+    const qint64 number = ++store.lastFiscalDocumentNumber;
+    store.fiscalDocuments.push_back(
+        {command.path, reg.serialNumber, number, registerBodyText(command.body, "checkTechnicalName").value_or(QString())});
+    return number;
+  };
 
   if (route.kind == RegisterCommandKind::information) {
     for (const auto& reg : store.registers) {
@@ -182,16 +190,23 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
         recordShiftReport(store, command.path, *reg);
         reg->shiftOpen = false;
       }
-      return jsonAnswer(Json{{"success", true}, {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber}});
+      {
+        const qint64 number = numbered(*reg);
+        if (command.path == u"/closeShift") store.reports.push_back({QStringLiteral("Z"), reg->serialNumber, number});
+        return jsonAnswer(Json{{"success", true}, {"fiscalDocumentNumber", number}});
+      }
     case RegisterCommandKind::print:
-      if (command.path == u"/printXReport") recordShiftReport(store, command.path, *reg);
+      if (command.path == u"/printXReport") {
+        recordShiftReport(store, command.path, *reg);
+        store.reports.push_back({QStringLiteral("X"), reg->serialNumber, 0});
+      }
       return jsonAnswer(Json{{"success", true}});
     case RegisterCommandKind::income: {
       const std::optional<double> amount = amountOf("incomeAmount");
       if (!amount || *amount <= 0) return registerRefusal(QStringLiteral("Неверная сумма внесения."));
       reg->cash += *amount;
       return jsonAnswer(Json{{"success", true},
-                             {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber},
+                             {"fiscalDocumentNumber", numbered(*reg)},
                              {"cash", reg->cash}});
     }
     case RegisterCommandKind::payout: {
@@ -200,7 +215,7 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
       if (*amount > reg->cash) return registerRefusal(QStringLiteral("Недостаточно наличных в денежном ящике."));
       reg->cash -= *amount;
       return jsonAnswer(Json{{"success", true},
-                             {"fiscalDocumentNumber", ++store.lastFiscalDocumentNumber},
+                             {"fiscalDocumentNumber", numbered(*reg)},
                              {"cash", reg->cash}});
     }
     case RegisterCommandKind::kmCode: {
@@ -239,6 +254,8 @@ void installRegisterEndpoints(RelayBoxStandIn& box) {
                     return answer;
                   });
   }
+  box.http().on("GET", QStringLiteral("/standIn/registerJournal"),
+                [store](const HttpRequest&) { return jsonAnswer(store->journal()); });
 }
 
 const RelayBoxRegistration registersRegistration("registers", &installRegisterEndpoints);
@@ -275,6 +292,29 @@ std::vector<RelayBoxRegisters::PrintedReceipt> RelayBoxRegisters::receiptsOf(con
     if (receipt.checkTechnicalName == checkTechnicalName) out.push_back(receipt);
   }
   return out;
+}
+
+RelayBoxRegisters::Json RelayBoxRegisters::journal() const {
+  Json documents = Json::array();
+  for (const auto& d : fiscalDocuments) {
+    Json row{{"documentNumber", d.documentNumber}, {"path", d.path.toStdString()},
+             {"serialNumber", d.serialNumber.toStdString()}};
+    if (!d.checkTechnicalName.isEmpty()) row["checkTechnicalName"] = d.checkTechnicalName.toStdString();
+    documents.push_back(row);
+  }
+  Json receipts = Json::array();
+  for (const auto& r : printedReceipts)
+    receipts.push_back(Json{{"documentNumber", r.documentNumber}, {"path", r.path.toStdString()},
+                            {"serialNumber", r.serialNumber.toStdString()},
+                            {"checkTechnicalName", r.checkTechnicalName.toStdString()},
+                            {"fiscalSign", r.fiscalSign.toStdString()}, {"body", r.body}});
+  Json reportRows = Json::array();
+  for (const auto& r : reports) {
+    Json row{{"kind", r.kind.toStdString()}, {"serialNumber", r.serialNumber.toStdString()}};
+    if (r.documentNumber != 0) row["documentNumber"] = r.documentNumber;
+    reportRows.push_back(row);
+  }
+  return Json{{"fiscalDocuments", documents}, {"receipts", receipts}, {"reports", reportRows}};
 }
 
 RelayBoxRegisters& relayBoxRegisters(RelayBoxStandIn& box) {

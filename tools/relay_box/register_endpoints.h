@@ -85,6 +85,24 @@ struct RelayBoxRegisters {
   qint64 lastFiscalSign = 12340;
   std::vector<PrintedReceipt> receiptsOf(const QString& checkTechnicalName) const;
 
+  // Every document the registers numbered (receipts, shift openings and
+  // closings, cash in and out, test checks) and every report they ran, in
+  // order: what GET /standIn/registerJournal lists for a test or a person.
+  struct FiscalDocument {
+    QString path;
+    QString serialNumber;
+    qint64 documentNumber = 0;
+    QString checkTechnicalName;  // receipts only
+  };
+  struct Report {
+    QString kind;  // "X" (printXReport) or "Z" (closeShift)
+    QString serialNumber;
+    qint64 documentNumber = 0;  // the Z report's; 0 for an X report
+  };
+  std::vector<FiscalDocument> fiscalDocuments;
+  std::vector<Report> reports;
+  Json journal() const;
+
   Register& add(const QString& serialNumber, const QString& type, double cash = 0.0);
   Register* find(const QString& serialNumber);
   std::vector<Command> commandsTo(const QString& path) const;
