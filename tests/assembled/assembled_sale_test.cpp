@@ -1,0 +1,345 @@
+// The assembled terminal in real time: the host's window and engine over the
+// app in this process at 1920×1080, the stand-in programs as child processes,
+// the real clock with its timers and full passes, every step a tap or a
+// scanner burst. Once in Russian and once in English (the system locale
+// chooses the interface language), each in a process of its own: the app's
+// entry runs once per process.
+
+#include "assembled/finger.h"
+#include "assembled/standin_programs.h"
+
+#include "host/host_window.h"
+#include "keyboard/text_controller.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/order_menu/categories_and_products_grid.h"
+#include "host/platform/platform.h"
+#include "services/cloud/cloud_settings.h"
+#include "state/app_state_model.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+extern "C" int zelmora_app_main(zelmora::engine::AppContext* context, int argc, const char* const* argv);
+
+namespace zelmora::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The interface's text of a Russian text: the English one in an English run
+// (the Russian one where no English text exists).
+QString tr(const QString& russian) {
+  static const auto table = [] {
+    std::map<QString, QString> englishOf;
+    const QDir data(qEnvironmentVariable("ZELMORA_SOURCE_DIR") + QStringLiteral("/app/l10n/data"));
+    QStringList folders{QString()};
+    for (const QString& sub : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folders << sub;
+    for (const QString& sub : folders) {
+      QFile ru(data.filePath(sub + QStringLiteral("/ru.json")));
+      QFile en(data.filePath(sub + QStringLiteral("/en.json")));
+      if (!ru.open(QIODevice::ReadOnly) || !en.open(QIODevice::ReadOnly)) continue;
+      const Json r = Json::parse(ru.readAll().toStdString(), nullptr, false);
+      const Json e = Json::parse(en.readAll().toStdString(), nullptr, false);
+      if (!r.is_object() || !e.is_object()) continue;
+      for (const auto& [key, value] : r.items())
+        if (value.is_string() && e.contains(key) && e[key].is_string())
+          englishOf.emplace(QString::fromStdString(value.get<std::string>()), QString::fromStdString(e[key].get<std::string>()));
+    }
+    return englishOf;
+  }();
+  if (qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE") != u"en") return russian;
+  const auto it = table.find(russian);
+  return it != table.end() ? it->second : russian;
+}
+
+QString language() { return qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE", QStringLiteral("ru")); }
+
+class AssembledSale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QStandardPaths::setTestModeEnabled(true);
+    ASSERT_TRUE(_folder.isValid());
+    _standIns = std::make_unique<StandInPrograms>(qEnvironmentVariable("ZELMORA_ASSEMBLED_ADDRESS", QStringLiteral("127.0.0.61")),
+                                                  _folder.filePath(QStringLiteral("prints")));
+    ASSERT_TRUE(_standIns->start());
+    _standIns->exportTerminalSettings(_folder.filePath(QStringLiteral("documents")));
+    cloud::setCloudSettings(cloud::CloudSettings::fromEnvironment());
+    _platform = host::createPlatform();
+    engine::EngineProject project;
+    project.dataDirectory = buildDir() + QStringLiteral("/data");
+    project.entryOverride = &zelmora_app_main;
+    project.version = QStringLiteral("17.7.2+581");
+    project.productName = QStringLiteral("Zelmora");
+    _window = std::make_unique<host::HostWindow>(project, *_platform);
+    QString error;
+    ASSERT_TRUE(_window->CreateMainWindow(QStringLiteral("Zelmora"), QPoint(0, 0), QSize(1920, 1080), &error))
+        << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
+    _finger = std::make_unique<Finger>(_window.get());
+  }
+  void TearDown() override {
+    _window.reset();
+    pumpEvents(std::chrono::milliseconds(200));
+    _standIns.reset();
+  }
+
+  // Saves the window as step `n` of this language's run.
+  void shot(const QString& step) {
+    saveScreenshot(_window.get(), QStringLiteral("%1-%2-%3").arg(language()).arg(++_step, 2, 10, QChar(u'0')).arg(step));
+  }
+  // Waits (the real clock running) until `ready`; false after `seconds`.
+  bool waitFor(const std::function<bool()>& ready, int seconds = 20) {
+    return waitUntil(ready, std::chrono::seconds(seconds));
+  }
+  QWidget* waitForName(const QString& name, int seconds = 20) {
+    QWidget* w = nullptr;
+    waitFor([&] { return (w = _finger->byName(name)) != nullptr; }, seconds);
+    return w;
+  }
+  QWidget* waitForText(const QString& text, int seconds = 20) {
+    QWidget* w = nullptr;
+    waitFor([&] { return (w = _finger->byText(text)) != nullptr; }, seconds);
+    return w;
+  }
+  // Taps the widget showing that text (or named so) once the screen holds still.
+  bool tapText(const QString& russian, int seconds = 20) {
+    if (!waitForText(tr(russian), seconds)) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(_finger->byText(tr(russian)));
+  }
+  // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
+  bool typeInto(const QString& name, const QString& text) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!tapName(name)) return false;
+      QWidget* field = _finger->byName(name);
+      if (waitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return field && focus && (focus == field || field->isAncestorOf(focus));
+          }, std::chrono::milliseconds(1500))) {
+        pumpEvents(std::chrono::milliseconds(500));  // the form scrolls the field above the panel
+        return _finger->typeOnKeyboard(text);
+      }
+    }
+    return false;
+  }
+  bool tapName(const QString& name, int seconds = 20) {
+    if (!waitForName(name, seconds)) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(_finger->byName(name));
+  }
+  // Taps the home tab with that label where the tab bar draws it.
+  bool tapTab(const QString& russian) {
+    auto* bar = qobject_cast<ui::HomeTabBar*>(waitForName(QStringLiteral("btm_app_bar")));
+    if (!bar) return false;
+    const QString label = tr(russian);
+    int index = -1;
+    waitFor([&] {
+      for (int i = 0; i < int(bar->items().size()); ++i)
+        if (bar->items()[i].label == label) index = i;
+      return index >= 0;
+    });
+    if (index < 0) return false;
+    return _finger->tapAt(bar->mapTo(_window.get(), bar->itemRect(index).center()));
+  }
+  // While the flow is being learnt: the screen after a pause, as a picture and as text.
+  void look(const QString& step) {
+    pumpEvents(std::chrono::milliseconds(2000));
+    shot(step);
+    std::printf("=== %s\n%s\n", qPrintable(step), screen().c_str());
+  }
+  // The panel's enter key closes it.
+  void closeKeyboard() {
+    auto* enter = _finger->find([](QWidget* w) {
+      auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
+      return k && k->key().isAction(keyboard::VirtualKeyboardKeyAction::enter);
+    });
+    if (enter) _finger->tap(enter);
+    pumpEvents(std::chrono::milliseconds(500));
+  }
+  QStringList openedUnits;
+  // Opens the drop-down by a tap and taps its first item that `wanted` takes.
+  bool chooseInCombo(QComboBox* combo, const std::function<bool(const QString&)>& wanted) {
+    if (!_finger->tap(combo)) {
+      ADD_FAILURE() << "the drop-down cannot be tapped";
+      return false;
+    }
+    QAbstractItemView* list = combo->view();
+    if (!waitUntil([&] { return list->isVisible(); }, std::chrono::seconds(3))) {
+      ADD_FAILURE() << "the drop-down's list did not open (" << combo->count() << " items)";
+      return false;
+    }
+    // A release within the double-click time after the list opened is not a choice.
+    pumpEvents(std::chrono::milliseconds(QApplication::doubleClickInterval() + 200));
+    for (int row = 0; row < combo->count(); ++row) {
+      if (!wanted(combo->itemText(row))) continue;
+      const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+      const QString item = combo->itemText(row);
+      const QString name = combo->objectName();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      // The panel may build its drop-down again around the choice.
+      return waitUntil([&] {
+        auto* now = qobject_cast<QComboBox*>(_finger->byName(name));
+        return now && now->currentText() == item;
+      }, std::chrono::seconds(3));
+    }
+    return false;
+  }
+  // Taps the menu tile (category or product) showing `name` where the grid draws it.
+  bool tapTile(const QString& name) {
+    ui::CategoriesAndProductsGrid* grid = nullptr;
+    int index = -1;
+    waitFor([&] {
+      grid = qobject_cast<ui::CategoriesAndProductsGrid*>(_finger->byName(QStringLiteral("categoriesAndProductsGrid")));
+      index = grid ? grid->indexOfTile(name) : -1;
+      return index >= 0;
+    });
+    if (index < 0) {
+      ADD_FAILURE() << "no tile " << name.toStdString();
+      return false;
+    }
+    pumpEvents(std::chrono::milliseconds(300));
+    QWidget* canvas = grid->scrollArea()->widget();
+    const bool tapped = _finger->tapAt(canvas->mapTo(_window.get(), grid->tileRect(index).center()));
+    pumpEvents(std::chrono::milliseconds(500));
+    return tapped;
+  }
+  // The total the check's footer shows.
+  QString footerTotal() const {
+    QWidget* amount = _finger->byName(QStringLiteral("footerAmount"));
+    return amount ? Finger::textOf(amount) : QString();
+  }
+  std::string screen() const { return _finger->dump().toStdString(); }
+
+  QTemporaryDir _folder;
+  std::unique_ptr<StandInPrograms> _standIns;
+  std::unique_ptr<host::Platform> _platform;
+  std::unique_ptr<host::HostWindow> _window;
+  std::unique_ptr<Finger> _finger;
+  int _step = 0;
+};
+
+TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
+  // Sign-in with the demo cloud's terminal password.
+  ASSERT_TRUE(waitForName(QStringLiteral("loginPage"))) << screen();
+  shot(QStringLiteral("signin"));
+  ASSERT_TRUE(tapText(QStringLiteral("Терминал кассы"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("cloudPrefixField"), QStringLiteral("demo"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468"))) << screen();
+  shot(QStringLiteral("signin-typed"));
+  for (auto* c : _window->findChildren<keyboard::KeyboardTextController*>()) std::printf("typed '%s'\n", qPrintable(c->text()));
+  ASSERT_TRUE(tapName(QStringLiteral("signInButton"))) << screen();
+  // The manager's PIN.
+  ASSERT_TRUE(waitForName(QStringLiteral("loginTerminalPage"), 30)) << screen();
+  shot(QStringLiteral("pin"));
+  for (const char* digit : {"9", "9", "9", "9"}) {
+    ASSERT_TRUE(tapName(QStringLiteral("numberKey") + QLatin1String(digit))) << screen();
+    QTest::qWait(100);
+  }
+  ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 30)) << screen();
+  shot(QStringLiteral("home"));
+
+  // The till: the shifts of both legal entities opened with cash in the till.
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tableMode"))) << screen();
+  shot(QStringLiteral("floor-plan"));
+  ASSERT_TRUE(tapName(QStringLiteral("guestTable_demo-table-1"))) << screen();
+  // The shifts of the legal entities, each opened with 5 000 in the till, for as long as the editor asks.
+  ASSERT_TRUE(waitFor([&] {
+    return _finger->byName(QStringLiteral("shiftOpeningColumn")) || _finger->byName(QStringLiteral("openCheckButton"));
+  })) << screen();
+  shot(QStringLiteral("table"));
+  for (int entity = 0; entity < 2 && _finger->byName(QStringLiteral("shiftOpeningColumn")); ++entity) {
+    pumpEvents(std::chrono::milliseconds(400));
+    if (_finger->byName(QStringLiteral("showShiftOpening"))) {
+      ASSERT_TRUE(tapName(QStringLiteral("showShiftOpening")));
+    }
+    ASSERT_TRUE(waitForName(QStringLiteral("openingCashField"))) << screen();
+    auto* units = qobject_cast<QComboBox*>(waitForName(QStringLiteral("businessUnitsDropdown")));
+    ASSERT_TRUE(units) << screen();
+    // The chooser offers an entity still without a shift, already chosen.
+    EXPECT_TRUE(units->currentIndex() >= 0 && !openedUnits.contains(units->currentText()))
+        << "chosen: '" << units->currentText().toStdString() << "'";
+    if (units->currentIndex() < 0 || openedUnits.contains(units->currentText())) {
+      ASSERT_TRUE(chooseInCombo(units, [&](const QString& item) { return !openedUnits.contains(item); })) << screen();
+      units = qobject_cast<QComboBox*>(_finger->byName(QStringLiteral("businessUnitsDropdown")));
+    }
+    openedUnits << units->currentText();
+    ASSERT_TRUE(typeInto(QStringLiteral("openingCashField"), QStringLiteral("5000"))) << screen();
+    shot(QStringLiteral("shift-opening-%1").arg(entity + 1));
+    closeKeyboard();
+    ASSERT_TRUE(tapName(QStringLiteral("openShiftButton"))) << screen();
+    ASSERT_TRUE(waitFor([&] {
+      return _finger->byName(QStringLiteral("showShiftOpening")) || _finger->byName(QStringLiteral("openCheckButton"));
+    })) << screen();
+    shot(QStringLiteral("shift-opened-%1").arg(entity + 1));
+  }
+  // A check for two guests.
+  ASSERT_TRUE(tapName(QStringLiteral("openCheckButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("checkSelector"))) << screen();
+  shot(QStringLiteral("check-open"));
+
+  // A product by tap: the soups, then the borscht.
+  ASSERT_TRUE(tapTile(QStringLiteral("Супы"))) << screen();
+  ASSERT_TRUE(tapTile(QStringLiteral("Борщ с говядиной"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("productSelectorCard"))) << screen();
+  shot(QStringLiteral("product-selector"));
+  ASSERT_TRUE(tapName(QStringLiteral("confirmLineButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return footerTotal().contains(QStringLiteral("390")); })) << screen();
+  shot(QStringLiteral("product-tapped"));
+  // A product by scan, on a machine without an audio output: the orange juice.
+  const QString beforeScan = footerTotal();
+  _finger->scan(QStringLiteral("4607001234562"));
+  ASSERT_TRUE(waitFor([&] { return footerTotal() != beforeScan; })) << screen();
+  shot(QStringLiteral("product-scanned"));
+  // The mineral water with its marking code.
+  const QString gs(QChar(29));
+  _finger->scan(QStringLiteral("010460000000001521AbCdE123") + gs + QStringLiteral("93dGh5"));
+  look(QStringLiteral("marked-product-scanned"));
+}
+
+// The run above in a process of its own, with the system locale of `locale`:
+// the test fails when the child fails or dies.
+void runSaleInChild(const char* language, const char* locale, const char* address) {
+  const QString screenConfig = QDir::temp().filePath(QStringLiteral("zelmora-assembled-screen-%1.json").arg(QCoreApplication::applicationPid()));
+  {
+    QFile config(screenConfig);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  }
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
+  env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+  env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+  env.remove(QStringLiteral("LANGUAGE"));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QString::fromLatin1(language));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), QString::fromLatin1(address));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=AssembledSale.DISABLED_WholeSaleByTouch")});
+  ASSERT_TRUE(child.waitForStarted(5000));
+  ASSERT_TRUE(child.waitForFinished(10 * 60 * 1000));
+  QFile::remove(screenConfig);
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the terminal died during the " << language << " run";
+  EXPECT_EQ(child.exitCode(), 0);
+}
+
+TEST(AssembledTerminal, SaleByTouchInRussian) { runSaleInChild("ru", "ru_RU.UTF-8", "127.0.0.61"); }
+TEST(AssembledTerminal, SaleByTouchInEnglish) { runSaleInChild("en", "C.UTF-8", "127.0.0.62"); }
+
+}  // namespace
+}  // namespace zelmora::testing

@@ -1,0 +1,177 @@
+#pragma once
+// The stand-in programs as run.sh starts them (cloud, relay box, printers, bank
+// terminals), child processes of the test on a loopback address of its own,
+// and what they tell about what they did.
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/prctl.h>
+#include <csignal>
+#include <vector>
+
+namespace zelmora::testing {
+
+inline QString buildDir() { return qEnvironmentVariable("ZELMORA_BUILD_DIR"); }
+
+// A free TCP port on 127.0.0.1 (taken and let go).
+inline quint16 freeLoopbackPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+inline bool portListens(const QString& address, quint16 port) {
+  QTcpSocket socket;
+  socket.connectToHost(address, port);
+  return socket.waitForConnected(200);
+}
+
+class StandInPrograms {
+ public:
+  using Json = nlohmann::ordered_json;
+
+  // `address`: the 127.0.0.x the device stand-ins listen on; printed jobs go to `printsDir`.
+  StandInPrograms(QString address, QString printsDir) : _address(std::move(address)), _printsDir(std::move(printsDir)) {}
+  ~StandInPrograms() { stop(); }
+
+  bool start() {
+    mobilePort = freeLoopbackPort();
+    publicPort = freeLoopbackPort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELMORA_STANDIN_ADDRESS"), _address);
+    env.insert(QStringLiteral("ZELMORA_LOCAL_IP"), _address);
+    env.insert(QStringLiteral("ZELMORA_PRINTS_DIR"), _printsDir);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QDir tools(buildDir() + QStringLiteral("/tools"));
+    const std::pair<QString, QStringList> programs[] = {
+        {tools.filePath(QStringLiteral("cloud/standin_cloud")), {QString::number(mobilePort), QString::number(publicPort)}},
+        {tools.filePath(QStringLiteral("relay_box/standin_relay_box")), {}},
+        {tools.filePath(QStringLiteral("printers/standin_printers")), {}},
+        {tools.filePath(QStringLiteral("bank_terminals/standin_bank_terminals")), {}},
+    };
+    for (const auto& [program, arguments] : programs) {
+      auto process = std::make_unique<QProcess>();
+      process->setProcessEnvironment(env);
+      process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      // A test that dies (a crash, a timeout's kill) takes its stand-ins with it.
+      process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+      process->start(program, arguments);
+      if (!process->waitForStarted(5000)) {
+        ADD_FAILURE() << "could not start " << program.toStdString();
+        return false;
+      }
+      _processes.push_back(std::move(process));
+    }
+    const std::pair<QString, quint16> ports[] = {{QStringLiteral("127.0.0.1"), mobilePort},
+                                                 {QStringLiteral("127.0.0.1"), publicPort},
+                                                 {_address, 5001},
+                                                 {_address, 19100},
+                                                 {_address, 19110},
+                                                 {_address, 19114}};
+    for (const auto& [host, port] : ports) {
+      QElapsedTimer since;
+      since.start();
+      while (!portListens(host, port)) {
+        if (since.elapsed() > 10000) {
+          ADD_FAILURE() << "nothing listens on " << host.toStdString() << ":" << port;
+          return false;
+        }
+        QThread::msleep(50);
+      }
+    }
+    return true;
+  }
+
+  bool running() const {
+    for (const auto& p : _processes)
+      if (p->state() != QProcess::Running) return false;
+    return !_processes.empty();
+  }
+
+  void stop() {
+    for (auto& p : _processes) {
+      p->terminate();
+      if (!p->waitForFinished(3000)) {
+        p->kill();
+        p->waitForFinished(3000);
+      }
+    }
+    _processes.clear();
+  }
+
+  // The settings that point the terminal at these stand-ins, as run.sh sets them.
+  void exportTerminalSettings(const QString& documentsDir) const {
+    const QByteArray m = "127.0.0.1:" + QByteArray::number(mobilePort);
+    const QByteArray p = "127.0.0.1:" + QByteArray::number(publicPort);
+    qputenv("ZELMORA_ENDPOINT_BROKER_URL", "https://" + m + "/broker");
+    qputenv("ZELMORA_MOBILE_API_HOST", m);
+    qputenv("ZELMORA_PUBLIC_API_HOST", p);
+    qputenv("ZELMORA_PUBLIC_SITE_HOST", p);
+    qputenv("ZELMORA_REACHABILITY_URLS", "https://" + m + "/");
+    qputenv("ZELMORA_TRUSTED_CERTIFICATE", (buildDir() + QStringLiteral("/tools/cloud/standin_cloud.crt")).toUtf8());
+    qputenv("ZELMORA_DOCUMENTS_DIR", documentsDir.toUtf8());
+    qputenv("ZELMORA_LOCAL_IP", _address.toUtf8());
+  }
+
+  // What the relay box's registers printed and ran (GET /standIn/registerJournal).
+  Json registerJournal() const { return getJson(QStringLiteral("http://%1:5001/standIn/registerJournal").arg(_address)); }
+  // What the bank terminals did (GET /standIn/operations on their control port).
+  Json bankOperations() const { return getJson(QStringLiteral("http://%1:19114/standIn/operations").arg(_address)); }
+
+  // The receipt printer's jobs as written to the prints folder, in order.
+  QList<QByteArray> printedJobs() const {
+    QList<QByteArray> jobs;
+    for (int n = 1;; ++n) {
+      QFile file(QDir(_printsDir).filePath(QStringLiteral("receipt-%1.escpos").arg(n)));
+      if (!file.open(QIODevice::ReadOnly)) break;
+      jobs << file.readAll();
+    }
+    return jobs;
+  }
+  QStringList printedTexts() const {
+    QStringList texts;
+    for (int n = 1;; ++n) {
+      QFile file(QDir(_printsDir).filePath(QStringLiteral("receipt-%1.txt").arg(n)));
+      if (!file.open(QIODevice::ReadOnly)) break;
+      texts << QString::fromUtf8(file.readAll());
+    }
+    return texts;
+  }
+
+  const QString& address() const { return _address; }
+  quint16 mobilePort = 0;
+  quint16 publicPort = 0;
+
+ private:
+  static Json getJson(const QString& url) {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return Json::parse(body.toStdString(), nullptr, false);
+  }
+
+  QString _address;
+  QString _printsDir;
+  std::vector<std::unique_ptr<QProcess>> _processes;
+};
+
+}  // namespace zelmora::testing
