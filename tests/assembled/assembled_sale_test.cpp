@@ -41,15 +41,16 @@ using Json = nlohmann::ordered_json;
 
 // The interface's text of a Russian text: the English one in an English run
 // (the Russian one where no English text exists).
-QString tr(const QString& russian) {
+QStringList tr(const QString& russian) {
   static const auto table = [] {
-    std::map<QString, QString> englishOf;
+    std::multimap<QString, QString> englishOf;
     const QDir data(qEnvironmentVariable("ZELMORA_SOURCE_DIR") + QStringLiteral("/app/l10n/data"));
     QStringList folders{QString()};
     for (const QString& sub : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folders << sub;
     for (const QString& sub : folders) {
-      QFile ru(data.filePath(sub + QStringLiteral("/ru.json")));
-      QFile en(data.filePath(sub + QStringLiteral("/en.json")));
+      const QDir folder(sub.isEmpty() ? data : QDir(data.filePath(sub)));
+      QFile ru(folder.filePath(QStringLiteral("ru.json")));
+      QFile en(folder.filePath(QStringLiteral("en.json")));
       if (!ru.open(QIODevice::ReadOnly) || !en.open(QIODevice::ReadOnly)) continue;
       const Json r = Json::parse(ru.readAll().toStdString(), nullptr, false);
       const Json e = Json::parse(en.readAll().toStdString(), nullptr, false);
@@ -60,9 +61,11 @@ QString tr(const QString& russian) {
     }
     return englishOf;
   }();
-  if (qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE") != u"en") return russian;
-  const auto it = table.find(russian);
-  return it != table.end() ? it->second : russian;
+  if (qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE") != u"en") return {russian};
+  QStringList texts;
+  for (auto [it, end] = table.equal_range(russian); it != end; ++it) texts << it->second;
+  if (texts.isEmpty()) texts << russian;
+  return texts;
 }
 
 QString language() { return qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE", QStringLiteral("ru")); }
@@ -109,16 +112,19 @@ class AssembledSale : public ::testing::Test {
     waitFor([&] { return (w = _finger->byName(name)) != nullptr; }, seconds);
     return w;
   }
-  QWidget* waitForText(const QString& text, int seconds = 20) {
+  QWidget* byText(const QStringList& texts) const {
+    return _finger->find([&](QWidget* w) { return texts.contains(Finger::textOf(w), Qt::CaseInsensitive); });
+  }
+  QWidget* waitForText(const QStringList& texts, int seconds = 20) {
     QWidget* w = nullptr;
-    waitFor([&] { return (w = _finger->byText(text)) != nullptr; }, seconds);
+    waitFor([&] { return (w = byText(texts)) != nullptr; }, seconds);
     return w;
   }
   // Taps the widget showing that text (or named so) once the screen holds still.
   bool tapText(const QString& russian, int seconds = 20) {
     if (!waitForText(tr(russian), seconds)) return false;
     pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(_finger->byText(tr(russian)));
+    return _finger->tap(byText(tr(russian)));
   }
   // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
   bool typeInto(const QString& name, const QString& text) {
@@ -144,11 +150,11 @@ class AssembledSale : public ::testing::Test {
   bool tapTab(const QString& russian) {
     auto* bar = qobject_cast<ui::HomeTabBar*>(waitForName(QStringLiteral("btm_app_bar")));
     if (!bar) return false;
-    const QString label = tr(russian);
+    const QStringList labels = tr(russian);
     int index = -1;
     waitFor([&] {
       for (int i = 0; i < int(bar->items().size()); ++i)
-        if (bar->items()[i].label == label) index = i;
+        if (labels.contains(bar->items()[i].label)) index = i;
       return index >= 0;
     });
     if (index < 0) return false;
@@ -249,6 +255,8 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
     QTest::qWait(100);
   }
   ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 30)) << screen();
+  QElapsedTimer signedIn;
+  signedIn.start();
   shot(QStringLiteral("home"));
 
   // The till: the shifts of both legal entities opened with cash in the till.
@@ -260,13 +268,17 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(waitFor([&] {
     return _finger->byName(QStringLiteral("shiftOpeningColumn")) || _finger->byName(QStringLiteral("openCheckButton"));
   })) << screen();
+  pumpEvents(std::chrono::milliseconds(3000));  // the shifts the passes bring settle what the editor asks
   shot(QStringLiteral("table"));
   for (int entity = 0; entity < 2 && _finger->byName(QStringLiteral("shiftOpeningColumn")); ++entity) {
     pumpEvents(std::chrono::milliseconds(400));
     if (_finger->byName(QStringLiteral("showShiftOpening"))) {
       ASSERT_TRUE(tapName(QStringLiteral("showShiftOpening")));
     }
-    ASSERT_TRUE(waitForName(QStringLiteral("openingCashField"))) << screen();
+    ASSERT_TRUE(waitFor([&] {
+      return _finger->byName(QStringLiteral("openingCashField")) || _finger->byName(QStringLiteral("openCheckButton"));
+    })) << screen();
+    if (!_finger->byName(QStringLiteral("openingCashField"))) break;
     auto* units = qobject_cast<QComboBox*>(waitForName(QStringLiteral("businessUnitsDropdown")));
     ASSERT_TRUE(units) << screen();
     // The chooser offers an entity still without a shift, already chosen.
@@ -307,7 +319,72 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   // The mineral water with its marking code.
   const QString gs(QChar(29));
   _finger->scan(QStringLiteral("010460000000001521AbCdE123") + gs + QStringLiteral("93dGh5"));
-  look(QStringLiteral("marked-product-scanned"));
+  ASSERT_TRUE(waitForName(QStringLiteral("checkedCode"))) << screen();
+  shot(QStringLiteral("marking-code-checked"));
+  const QString beforeWater = footerTotal();
+  ASSERT_TRUE(tapName(QStringLiteral("confirmLineButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return footerTotal() != beforeWater; })) << screen();
+  shot(QStringLiteral("marked-product-scanned"));
+
+  // To the kitchen: its ticket at the printer stand-in.
+  const int jobsBefore = int(_standIns->printedJobs().size());
+  ASSERT_TRUE(tapName(QStringLiteral("sendToKitchenButton"))) << screen();
+  EXPECT_TRUE(waitFor([&] { return _standIns->printedJobs().size() > jobsBefore; }, 30)) << screen();
+  look(QStringLiteral("sent-to-kitchen"));
+  const QStringList texts = _standIns->printedTexts();
+  EXPECT_TRUE(!texts.isEmpty() && texts.join(u'\n').contains(QStringLiteral("Борщ"), Qt::CaseInsensitive))
+      << texts.join(u'\n').toStdString();
+
+  // The precheck: the guest bill at the printer stand-in.
+  const int jobsBeforeBill = int(_standIns->printedJobs().size());
+  ASSERT_TRUE(tapName(QStringLiteral("precheckButton"))) << screen();
+  EXPECT_TRUE(waitFor([&] { return _standIns->printedJobs().size() > jobsBeforeBill; }, 30)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
+  shot(QStringLiteral("precheck"));
+
+  // The payment: split cash and card.
+  ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
+  shot(QStringLiteral("payment"));
+  // The check's two fiscal groups (one per legal entity): the first unit's by card at its Sber terminal, the second's in cash.
+  ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
+  shot(QStringLiteral("payment-card"));
+  ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
+  ASSERT_TRUE(waitForText(tr(QStringLiteral("Успешная оплата!")), 90)) << screen();
+  shot(QStringLiteral("paid-card"));
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("bankPaymentSheet")); }, 30)) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_cash"))) << screen();
+  shot(QStringLiteral("payment-cash"));
+  ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
+  shot(QStringLiteral("paid-cash"));
+
+  // Back on the floor plan, the program alive.
+  ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
+  pumpEvents(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(_finger->byName(QStringLiteral("tableMode"))) << screen();
+  shot(QStringLiteral("floor-plan-after-payment"));
+
+  // The peers: one fiscal receipt per fiscal group at the register, one approved purchase at the Sber terminal.
+  const Json journal = _standIns->registerJournal();
+  const Json bank = _standIns->bankOperations();
+  int receipts = 0;
+  for (const Json& r : journal.value("receipts", Json::array()))
+    if (r.value("path", std::string()) == "/printFiscalCheck") ++receipts;
+  EXPECT_EQ(receipts, 2) << journal.dump();
+  int purchases = 0;
+  for (const Json& op : bank.value("sber", Json::array()))
+    if (op.value("operation", std::string()) == "PUR" && op.value("approved", false)) ++purchases;
+  EXPECT_EQ(purchases, 1) << bank.dump();
+
+  // Past three full passes since the sign-in, the menu still shows its products.
+  while (signedIn.elapsed() < 50000) pumpEvents(std::chrono::milliseconds(500));
+  ASSERT_TRUE(tapName(QStringLiteral("guestTable_demo-table-2"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("openCheckButton"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("openCheckButton"))) << screen();
+  ASSERT_TRUE(tapTile(QStringLiteral("Супы"))) << screen();
+  EXPECT_GE(qobject_cast<ui::CategoriesAndProductsGrid*>(_finger->byName(QStringLiteral("categoriesAndProductsGrid")))
+                ->indexOfTile(QStringLiteral("Борщ с говядиной")), 0);
+  shot(QStringLiteral("menu-after-full-passes"));
 }
 
 // The run above in a process of its own, with the system locale of `locale`:
