@@ -337,6 +337,11 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
 
   // The precheck: the guest bill at the printer stand-in.
   const int jobsBeforeBill = int(_standIns->printedJobs().size());
+  // Once the send is over the button takes taps again.
+  ASSERT_TRUE(waitFor([&] {
+    QWidget* b = _finger->byName(QStringLiteral("precheckButton"));
+    return b && b->isEnabled();
+  }, 60)) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("precheckButton"))) << screen();
   EXPECT_TRUE(waitFor([&] { return _standIns->printedJobs().size() > jobsBeforeBill; }, 30)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
