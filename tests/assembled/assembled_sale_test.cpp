@@ -369,13 +369,21 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(_finger->byName(QStringLiteral("tableMode"))) << screen();
   shot(QStringLiteral("floor-plan-after-payment"));
 
-  // The peers: one fiscal receipt per fiscal group at the register, one approved purchase at the Sber terminal.
+  // The peers: both registers opened their shift; one fiscal receipt, at the first unit's register (the
+  // second unit's group closes without fiscalisation in the demo); one approved purchase at the Sber terminal.
   const Json journal = _standIns->registerJournal();
   const Json bank = _standIns->bankOperations();
+  QStringList shiftsOpened;
+  for (const Json& d : journal.value("fiscalDocuments", Json::array()))
+    if (d.value("path", std::string()) == "/openShift") shiftsOpened << QString::fromStdString(d.value("serialNumber", std::string()));
+  shiftsOpened.sort();
+  EXPECT_EQ(shiftsOpened, (QStringList{QStringLiteral("00106512345678"), QStringLiteral("00106512345679")})) << journal.dump();
   int receipts = 0;
   for (const Json& r : journal.value("receipts", Json::array()))
-    if (r.value("path", std::string()) == "/printFiscalCheck") ++receipts;
-  EXPECT_EQ(receipts, 2) << journal.dump();
+    if (r.value("path", std::string()) == "/printFiscalCheck" && r.value("serialNumber", std::string()) == "00106512345678")
+      ++receipts;
+  EXPECT_EQ(receipts, 1) << journal.dump();
+  EXPECT_EQ(journal.value("receipts", Json::array()).size(), 1u) << journal.dump();
   int purchases = 0;
   for (const Json& op : bank.value("sber", Json::array()))
     if (op.value("operation", std::string()) == "PUR" && op.value("approved", false)) ++purchases;
