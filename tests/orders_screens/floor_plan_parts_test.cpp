@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace zelmora::ui {
@@ -131,6 +135,42 @@ TEST(TableTextures, EachTextureAndSizeIsDrawnOnce) {
   EXPECT_EQ(texturePixelSize(0, 0, 2), QSize(180, 180));
   EXPECT_EQ(texturePixelSize(80, 140, 1.25), QSize(100, 175));
   textures.clear();
+}
+
+// WCAG relative luminance of one sRGB pixel.
+double relativeLuminance(QRgb pixel) {
+  auto channel = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrastWithWhite(double luminance) { return 1.05 / (luminance + 0.05); }
+
+// The white bold name sits in the middle of the tile: under it, every texture
+// is dark enough for white text, on average and where it is lightest.
+TEST(TableTextures, WhiteNamesReadOnEveryTexture) {
+  const char* const textures[] = {"oak", "dark_oak", "marble"};
+  const QSize sizes[] = {{90, 90}, {140, 70}, {80, 140}, {135, 135}, {180, 180}};
+  for (const char* texture : textures) {
+    for (const QSize size : sizes) {
+      const QImage image = drawTableTexture(QStringLiteral("assets/images/%1.jpg").arg(texture), size);
+      // The name's box: the middle three fifths across, the middle third down.
+      std::vector<double> band;
+      for (int y = size.height() / 3; y < size.height() * 2 / 3; ++y)
+        for (int x = size.width() / 5; x < size.width() * 4 / 5; ++x) band.push_back(relativeLuminance(image.pixel(x, y)));
+      double mean = 0;
+      for (double l : band) mean += l;
+      mean /= double(band.size());
+      std::sort(band.begin(), band.end());
+      const double lightestTenth = band[band.size() * 9 / 10];
+      const std::string where = std::string(texture) + " " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      EXPECT_GE(contrastWithWhite(mean), 3.5) << where;
+      EXPECT_GE(contrastWithWhite(lightestTenth), 2.5) << where;
+    }
+  }
 }
 
 class LongPressDragTest : public ::testing::Test {

@@ -77,14 +77,15 @@ void drawWood(QImage& image, QColor light, QColor dark, std::uint32_t seed) {
   }
 }
 
-// White stone with grey veins along a few noisy ridges.
+// Grey stone with pale veins along a few noisy ridges: dark enough that the
+// white table name reads on it.
 void drawMarble(QImage& image, std::uint32_t seed) {
   const int w = image.width();
   const int h = image.height();
   const double scale = 100.0 / std::max(w, h);
-  const QColor base(0xEE, 0xED, 0xEA);
-  const QColor shade(0xC9, 0xC8, 0xC6);
-  const QColor vein(0x8E, 0x8C, 0x8B);
+  const QColor base(0x84, 0x86, 0x88);
+  const QColor shade(0x62, 0x64, 0x67);
+  const QColor vein(0xB2, 0xB2, 0xAF);
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x) {
@@ -111,7 +112,8 @@ QImage drawTableTexture(const QString& asset, QSize pixels) {
   QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   switch (kindOf(asset)) {
     case Kind::oak:
-      drawWood(image, QColor(0xD8, 0xAE, 0x78), QColor(0xA8, 0x76, 0x42), 11);
+      // A mid-brown oak: the white name keeps its contrast on the lightest grain.
+      drawWood(image, QColor(0xB0, 0x7A, 0x46), QColor(0x86, 0x56, 0x2C), 11);
       break;
     case Kind::darkOak:
       drawWood(image, QColor(0x7A, 0x50, 0x30), QColor(0x3E, 0x25, 0x14), 23);
