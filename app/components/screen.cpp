@@ -55,11 +55,28 @@ void Screen::markNeedsRebuild() {
       [this]() {
         _rebuildScheduled = false;
         if (_state.isReleased()) return;
-        ++_rebuilds;
-        rebuild();
-        update();
+        // Hidden in a shown window: nobody sees the result until it is shown.
+        // A screen never shown (built off screen) keeps rebuilding on notices.
+        if (!isVisible() && window()->isVisible()) {
+          _rebuildWhenShown = true;
+          return;
+        }
+        runRebuild();
       },
       Qt::QueuedConnection);
+}
+
+void Screen::runRebuild() {
+  _rebuildWhenShown = false;
+  ++_rebuilds;
+  rebuild();
+  if (_repaintsOnRebuild) update();
+}
+
+bool Screen::event(QEvent* event) {
+  // Children got their show events first; this screen rebuilds before its first paint.
+  if (event->type() == QEvent::Show && _rebuildWhenShown && !_state.isReleased()) runRebuild();
+  return QWidget::event(event);
 }
 
 }  // namespace zelmora::ui

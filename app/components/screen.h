@@ -3,7 +3,9 @@
 // that owns the screen's timers, subscriptions and controllers and releases
 // them when the screen goes (popped from its navigator or destroyed). A screen
 // that listens to a notifier repaints on each notice: `rebuild()` runs once per
-// burst of notices, on the next turn of the event loop.
+// burst of notices, on the next turn of the event loop. A screen hidden in a
+// shown window (a tab not chosen, the order screen behind the floor plan)
+// rebuilds once when it is shown again, not on every notice meanwhile.
 //
 //   class KitchenPage : public Screen {
 //     KitchenPage(AppStateModel& model) {
@@ -70,6 +72,8 @@ class Screen : public QWidget {
   void dispose();
   bool isDisposed() const { return _state.isReleased(); }
   int rebuildCount() const { return _rebuilds; }
+  // A rebuild held back while the screen is hidden, run when it is shown.
+  bool rebuildPending() const { return _rebuildWhenShown; }
 
  protected:
   // Repaints on every notice of `notifier` until the screen goes.
@@ -89,10 +93,18 @@ class Screen : public QWidget {
   void markNeedsRebuild();
   // Reads the state and sets the widgets; the default repaints.
   virtual void rebuild() {}
+  // Off: a rebuild repaints only the widgets it changed (for a screen whose
+  // children repaint themselves on change and whose own paint shows no state).
+  void setRepaintsOnRebuild(bool on) { _repaintsOnRebuild = on; }
+  bool event(QEvent* event) override;
 
  private:
   ScreenState _state;
+  void runRebuild();
+
   bool _rebuildScheduled = false;
+  bool _rebuildWhenShown = false;
+  bool _repaintsOnRebuild = true;
   int _rebuilds = 0;
 };
 

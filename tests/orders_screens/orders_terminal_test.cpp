@@ -260,6 +260,47 @@ TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) 
   EXPECT_EQ(state->leftPanelWidth(), 500.0);
 }
 
+// Counts the paints of the widgets it watches.
+class PaintCounter final : public QObject {
+ public:
+  void watch(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Idle on the plan: the sync passes notify, find nothing changed, and repaint
+// neither the tiles nor the hall tabs; the tabs not shown rebuild once, when opened.
+TEST_F(OrdersTerminalTest, IdlePassesRepaintNeitherThePlanNorTheTabsNotShown) {
+  signInAt(demo::manager.pin);
+  TableModeView* view = openPlan();
+  ASSERT_NE(view, nullptr);
+  advance(3'000);  // the plan's first paints
+  PaintCounter counter;
+  for (auto it = view->tiles().begin(); it != view->tiles().end(); ++it) counter.watch(it.value());
+  for (GuestHallWidget* tab : view->hallTabs()) counter.watch(tab);
+  TabPage* checks = app->home()->tabPage(QStringLiteral("Чеки"));
+  ASSERT_NE(checks, nullptr);
+  const int checksRebuilds = checks->rebuildCount();
+  const int planRebuilds = till->rebuildCount();
+
+  advance(20'000);  // small, medium and a full pass
+  zelmora::testing::pumpEvents();
+  EXPECT_GT(till->rebuildCount(), planRebuilds) << "the passes notify";
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(checks->rebuildCount(), checksRebuilds);
+  EXPECT_TRUE(checks->rebuildPending());
+  EXPECT_FALSE(app->home()->flickerFramesRunning()) << "no badge flickers";
+
+  ASSERT_TRUE(tapTab(QStringLiteral("Чеки")));
+  EXPECT_GT(checks->rebuildCount(), checksRebuilds);
+  EXPECT_FALSE(checks->rebuildPending());
+}
+
 TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
   signInAt(demo::waiter.pin);
   TableModeView* view = openPlan();

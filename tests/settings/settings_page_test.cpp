@@ -8,6 +8,7 @@
 #include "cloud/check_endpoints.h"
 #include "cloud/demo_venue.h"
 #include "components/app_bar.h"
+#include "components/navigator.h"
 #include "components/round_number_box_widget.h"
 #include "components/tab_page.h"
 #include "components/notification_badge.h"
@@ -263,6 +264,11 @@ TEST_F(SettingsPageTest, TheCustomizationPageStoresTheSoundsAndRebuildsTheAppInE
   EXPECT_EQ(custom->notificationSoundRow()->value(), QStringLiteral("Little bell"));
   auto* settings = window->findChild<SettingsPage*>();
   ASSERT_NE(settings, nullptr);
+  // The settings page below, hidden meanwhile, is in English once shown again.
+  Navigator* navigator = Navigator::of(custom);
+  ASSERT_NE(navigator, nullptr);
+  navigator->popRoute(navigator->routeOf(custom));
+  advance(600);
   EXPECT_EQ(settings->appBar()->title(), l10n::l10n(settings).terminal41254b0355());
   EXPECT_NE(settings->appBar()->title(), QStringLiteral("Управление заведением"));
   QStringList tabs;

@@ -80,16 +80,17 @@ PlatformTabScaffold::PlatformTabScaffold(AppStateModel& model, RebuildEvents* re
                                          HomeFlags flags, QWidget* parent)
     : Screen(parent), _model(model), _rebuildEvents(rebuildEvents), _tabPages(std::move(tabPages)), _flags(flags) {
   setObjectName(QStringLiteral("platformTabScaffold"));
+  // It paints nothing itself: a tab or badge change repaints the bar, not every page under it.
+  setRepaintsOnRebuild(false);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   using Selection = std::pair<std::vector<NavigationItem>, int>;
   select<Selection>(model, [this] { return Selection(_model.getNavigationItemsFiltered(), _model.currentTabIndex()); });
 
-  const qint64 startMs = appClock().monotonicMs();
-  state().timer().startPeriodic(50, [this, startMs] {
-    if (_bar) _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - startMs));
-  });
+  // The flicker runs from the home's start; its frames are drawn only while a badge shows it.
+  _flickerStartMs = appClock().monotonicMs();
+  _flickerFrames = &state().timer();
   state().timer().startPeriodic(syncTickMs, [this] { syncTick(); });
   state().timer().startPeriodic(automationTickMs, [this] { automationTick(); });
   rebuild();
@@ -167,6 +168,21 @@ void PlatformTabScaffold::rebuild() {
     }
   }
   if (_shown == Shown::Tabs) rebuildTabs(entries, _model.currentTabIndex());
+  updateFlickerFrames();
+}
+
+void PlatformTabScaffold::updateFlickerFrames() {
+  if (!_flickerFrames || isDisposed()) return;
+  const bool wanted = _bar && _bar->hasFlickeringItem();
+  if (wanted == _flickerFrames->isActive()) return;
+  if (!wanted) {
+    _flickerFrames->stop();
+    return;
+  }
+  _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - _flickerStartMs));
+  _flickerFrames->startPeriodic(50, [this] {
+    if (_bar) _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - _flickerStartMs));
+  });
 }
 
 void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries, int selected) {

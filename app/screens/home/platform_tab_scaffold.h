@@ -85,6 +85,8 @@ class PlatformTabScaffold final : public Screen {
 
   // Rebuilds the pages in the interface language just chosen.
   void relocalize();
+  // The flicker's frames run only while a shown badge flickers.
+  bool flickerFramesRunning() const { return !isDisposed() && _flickerFrames && _flickerFrames->isActive(); }
 
  protected:
   void rebuild() override;
@@ -94,6 +96,7 @@ class PlatformTabScaffold final : public Screen {
   void automationTick();
   void showContent(Shown shown, QWidget* content);
   void rebuildTabs(const std::vector<NavigationItem>& entries, int selected);
+  void updateFlickerFrames();
 
   AppStateModel& _model;
   QPointer<RebuildEvents> _rebuildEvents;
@@ -108,6 +111,8 @@ class PlatformTabScaffold final : public Screen {
   std::map<QString, TabPage*> _pages;
   std::vector<NavigationItem> _entries;
   bool _automationRunning = false;
+  qint64 _flickerStartMs = 0;
+  ClockTimer* _flickerFrames = nullptr;
 };
 
 // The automation's check rule: an online-order check with lines for the

@@ -59,13 +59,20 @@ GuestHallWidget::GuestHallWidget(AppStateModel& model, HallPtr hall, QWidget* pa
 }
 
 void GuestHallWidget::refresh() {
-  _dark = theme::isDarkMode();
-  _current = _model.isCurrentHall(_hall.get());
-  const bool canDelete = _current && _model.staffHasAccessToKassaAdmin();
+  const bool dark = theme::isDarkMode();
+  const bool current = _model.isCurrentHall(_hall.get());
+  const bool canDelete = current && _model.staffHasAccessToKassaAdmin();
+  // Every notice of the state object lands here: an unchanged tab is left alone.
+  if (_refreshed && dark == _dark && current == _current && canDelete == _canDelete) return;
+  _refreshed = true;
+  _dark = dark;
+  _current = current;
+  _canDelete = canDelete;
   _delete->setVisible(canDelete);
   layout()->setContentsMargins(14, 0, canDelete ? 4 : 14, 0);
   const QColor text = _current ? theme::white : fpt::tabOtherText;
   _name->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
+  ++_repaints;
   update();
 }
 

@@ -29,6 +29,8 @@ class GuestHallWidget final : public QWidget {
   void refresh();
   bool isCurrent() const { return _current; }
   QLabel* nameLabel() const { return _name; }
+  // Repaints asked for by refreshes that found something changed.
+  int repaintRequests() const { return _repaints; }
   // Null when the tab shows none.
   QPushButton* deleteButton() const { return _delete->isVisibleTo(this) ? _delete : nullptr; }
 
@@ -47,8 +49,11 @@ class GuestHallWidget final : public QWidget {
   HallPtr _hall;
   QLabel* _name;
   QPushButton* _delete;
+  bool _refreshed = false;
   bool _current = false;
   bool _dark = false;
+  bool _canDelete = false;
+  int _repaints = 0;
 };
 
 }  // namespace zelmora::ui

@@ -80,6 +80,8 @@ class OrderPaneBox final : public QWidget {
 SpotOrdersPage::SpotOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
     : TabPage(rebuildEvents, parent), _model(model), _frame(this) {
   setObjectName(QStringLiteral("spotOrdersPage"));
+  // The page paints only its background; the floor plan's tiles repaint when their facts change.
+  setRepaintsOnRebuild(false);
   buildHomeBar();
   buildBody();
   listenTo(model);
@@ -355,8 +357,14 @@ void SpotOrdersPage::rebuild() {
     const auto& staff = _model.getAuthenticatedStaffMember();
     _terminalName->setText(_model.getTerminalName().value_or(QString()));
     const QString name = staff ? staff->name : QString();
-    _staffName->setText(_staffName->fontMetrics().elidedText(name, Qt::ElideRight, std::max(40, _staffName->width() - 8)));
-    _staffName->setToolTip(name);
+    const int room = std::max(40, _staffName->width() - 8);
+    // Eliding shapes the text: only for a new name or width, not on every notice.
+    if (name != _staffNameShown || room != _staffNameRoom || _staffName->text().isEmpty() != name.isEmpty()) {
+      _staffNameShown = name;
+      _staffNameRoom = room;
+      _staffName->setText(_staffName->fontMetrics().elidedText(name, Qt::ElideRight, room));
+      _staffName->setToolTip(name);
+    }
 
     std::optional<QString> latest;
     try {

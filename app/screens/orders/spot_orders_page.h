@@ -131,6 +131,8 @@ class SpotOrdersPage final : public TabPage {
   RepositoryPtr _repository;
   PageFrame _frame;
   QPushButton* _staffName = nullptr;
+  QString _staffNameShown;
+  int _staffNameRoom = -1;
   QLabel* _terminalName = nullptr;
   QPushButton* _close = nullptr;
   QVBoxLayout* _column = nullptr;

@@ -262,8 +262,10 @@ void TableModeView::placeOverlays() {
   }
   const int margin = phone ? 30 : 40;
   const int icon = phone ? 20 : 36;
-  _bin->setIcon(QIcon(floorPlanIconPixmap(FloorPlanIcon::bin, icon, theme::white, 2)));
-  _bin->setIconSize(QSize(icon, icon));
+  if (_bin->iconSize() != QSize(icon, icon) || _bin->icon().isNull()) {
+    _bin->setIcon(QIcon(floorPlanIconPixmap(FloorPlanIcon::bin, icon, theme::white, 2)));
+    _bin->setIconSize(QSize(icon, icon));
+  }
   const int side = icon + 2 * margin;
   _bin->setGeometry(area.width() - 10 - side, area.height() - 10 - side, side, side);
 }
