@@ -57,7 +57,7 @@ void Screen::markNeedsRebuild() {
         if (_state.isReleased()) return;
         // Hidden in a shown window: nobody sees the result until it is shown.
         // A screen never shown (built off screen) keeps rebuilding on notices.
-        if (!isVisible() && window()->isVisible()) {
+        if (hiddenInShownWindow()) {
           _rebuildWhenShown = true;
           return;
         }
@@ -65,6 +65,8 @@ void Screen::markNeedsRebuild() {
       },
       Qt::QueuedConnection);
 }
+
+bool Screen::hiddenInShownWindow() const { return !isVisible() && window()->isVisible(); }
 
 void Screen::runRebuild() {
   _rebuildWhenShown = false;

@@ -83,6 +83,11 @@ class Screen : public QWidget {
   void select(ChangeNotifier& notifier, std::function<T()> selector) {
     auto last = std::make_shared<T>(selector());
     _state.keep(listen(notifier, [this, selector = std::move(selector), last]() {
+      // Hidden: nothing is read now; the screen rebuilds when shown.
+      if (hiddenInShownWindow()) {
+        _rebuildWhenShown = true;
+        return;
+      }
       T now = selector();
       if (now == *last) return;
       *last = std::move(now);
@@ -101,6 +106,7 @@ class Screen : public QWidget {
  private:
   ScreenState _state;
   void runRebuild();
+  bool hiddenInShownWindow() const;
 
   bool _rebuildScheduled = false;
   bool _rebuildWhenShown = false;

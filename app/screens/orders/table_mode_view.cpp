@@ -187,7 +187,8 @@ void TableModeView::refreshTiles(bool kassaAdmin, bool phone) {
   }
 
   std::optional<pricing::PricingEngine> engine;
-  const QString currency = accountCurrencySymbol(_model);
+  // Read from the stored cloud record: only when a tile shows a total.
+  std::optional<QString> currency;
   const double dpr = devicePixelRatioF();
   bool created = false;
   for (const QString& id : order) {
@@ -195,8 +196,9 @@ void TableModeView::refreshTiles(bool kassaAdmin, bool phone) {
     TileInputs in;
     in.phone = phone;
     in.devicePixelRatio = dpr;
-    in.currencySymbol = currency;
     if (table->hasOpenCheck && table->openCheck) {
+      if (!currency) currency = accountCurrencySymbol(_model);
+      in.currencySymbol = *currency;
       if (!engine) engine.emplace(_model.checkEditingPricingEngine());
       in.checkTotal = engine->getCheckTotal(table->openCheck);
       in.openCheckIsMine = _model.isMyTable(table->openCheckOpenedById);
