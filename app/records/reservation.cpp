@@ -1,7 +1,10 @@
 #include "records/reservation.h"
 
+#include "records/check.h"
+#include "records/fiscal_group.h"
 #include "records/record_json.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,18 +21,6 @@ constexpr std::array<std::string_view, 25> reservationKeyOrder = {
     "reservationTechnicalName", "organizationId", "startDateTime", "endDateTime",
     "guestName",   "guestPhone",    "guestCount",         "tableId",
     "comments"};
-
-// The keys read into fields; the rest of the map is carried.
-constexpr std::array<std::string_view, 16> reservationReadKeys = {
-    "_id",      "type",     "reservationNumber", "organizationId", "startDateTime", "endDateTime",
-    "guestName", "guestPhone", "guestCount",     "tableId",        "tableName",     "hallName",
-    "checkTechnicalName", "status", "comments",  "preorder"};
-
-bool isReservationReadKey(std::string_view key) {
-  for (std::string_view k : reservationReadKeys)
-    if (k == key) return true;
-  return false;
-}
 
 bool isReservationOrderedKey(std::string_view key) {
   for (std::string_view k : reservationKeyOrder)
@@ -66,20 +57,37 @@ std::shared_ptr<Reservation> Reservation::fromJson(const Json& json, const std::
   r->status = rj::optText(json, "status");
   r->comments = rj::optText(json, "comments");
   if (const Json* preorder = json::optObject(json, "preorder")) r->preorder = std::make_shared<const Json>(*preorder);
+  r->syncError = rj::optText(json, "syncError");
+  r->appliedOperations = rj::textList(json, "appliedOperations");
+  r->reservationTechnicalName = rj::optText(json, "reservationTechnicalName");
+  r->organizationName = rj::optText(json, "organizationName");
+  r->checkHumanName = rj::optText(json, "checkHumanName");
+  r->statusChangedStaffName = rj::optText(json, "statusChangedStaffName");
+  r->statusChangedDateTime = rj::optDateTime(json, "statusChangedDateTime");
+  r->storedAvailablePrepaymentCents = rj::optTruncated(json, "availablePrepaymentCents");
+  if (const Json* prepayments = json::optArray(json, "prepayments")) {
+    std::vector<ReservationPrepaymentPtr> list;
+    list.reserve(prepayments->size());
+    for (const Json& element : *prepayments) {
+      auto p = ReservationPrepayment::fromJson(element);
+      for (const auto& q : list)
+        if (q->prepaymentTechnicalName == p->prepaymentTechnicalName)
+          throw ReservationFormatError(QStringLiteral("Повторяющаяся предоплата."));
+      list.push_back(std::move(p));
+    }
+    r->prepayments = std::move(list);
+  }
   Json other = Json::object();
   for (const auto& [key, value] : json.items()) {
-    if (!isReservationReadKey(key)) other[key] = value;
+    if (!isReservationOrderedKey(key)) other[key] = value;
   }
   r->otherKeys = std::make_shared<const Json>(std::move(other));
   return r;
 }
 
 Json Reservation::toJson() const {
-  const Json& other = otherKeys ? *otherKeys : Json::object();
-  auto carried = [&other](std::string_view key) {
-    const auto it = other.find(key);
-    return it == other.end() ? Json(nullptr) : *it;
-  };
+  static const Json noKeys = Json::object();
+  const Json& other = otherKeys ? *otherKeys : noKeys;
   rj::ObjectWriter w(25 + (other.is_object() ? other.size() : 0));
   for (std::string_view key : reservationKeyOrder) {
     Json v;
@@ -99,11 +107,22 @@ Json Reservation::toJson() const {
     else if (key == "guestCount") v = guestCount ? Json(*guestCount) : Json(nullptr);
     else if (key == "tableId") v = rj::text(tableId);
     else if (key == "comments") v = rj::text(comments);
-    else if (key == "appliedOperations") {
-      v = carried(key);
-      if (v.is_null()) v = Json::array();
+    else if (key == "appliedOperations") v = rj::texts(appliedOperations);
+    else if (key == "syncError") v = rj::text(syncError);
+    else if (key == "reservationTechnicalName") v = rj::text(reservationTechnicalName);
+    else if (key == "organizationName") v = rj::text(organizationName);
+    else if (key == "checkHumanName") v = rj::text(checkHumanName);
+    else if (key == "statusChangedStaffName") v = rj::text(statusChangedStaffName);
+    else if (key == "statusChangedDateTime") v = rj::dateIso(statusChangedDateTime);
+    else if (key == "availablePrepaymentCents") {
+      const auto available = availablePrepaymentCents();
+      v = available ? Json(*available) : Json(nullptr);
+    } else if (key == "prepayments") {
+      if (prepayments) {
+        v = Json::array();
+        for (const auto& p : *prepayments) v.push_back(p->toJson());
+      }
     }
-    else v = carried(key);
     w.put(std::string(key), std::move(v));
   }
   if (other.is_object()) {
@@ -112,6 +131,90 @@ Json Reservation::toJson() const {
     }
   }
   return w.take();
+}
+
+std::optional<qint64> Reservation::availablePrepaymentCents() const {
+  if (!prepayments) return storedAvailablePrepaymentCents;
+  qint64 sum = 0;
+  for (const auto& p : *prepayments) sum += p->availableCents();
+  return sum;
+}
+
+qint64 Reservation::appliedPrepaymentCents() const {
+  qint64 sum = 0;
+  for (const auto& p : reservationPrepayments(*this)) sum += p->appliedCents;
+  return sum;
+}
+
+qint64 Reservation::refundedPrepaymentCents() const {
+  qint64 sum = 0;
+  for (const auto& p : reservationPrepayments(*this)) sum += p->refundedCents;
+  return sum;
+}
+
+qint64 Reservation::receivedPrepaymentCents() const {
+  qint64 sum = 0;
+  for (const auto& p : reservationPrepayments(*this)) sum += p->receivedCents();
+  return sum;
+}
+
+namespace {
+
+bool reservationHoldsCheck(const Reservation& r, const Check& check) {
+  if (check.reservationId != r.id) return false;
+  return !r.checkTechnicalName || *r.checkTechnicalName == check.checkTechnicalName;
+}
+
+}  // namespace
+
+std::shared_ptr<Reservation> Reservation::applyCheckPrepayments(const Check& check) const {
+  if (!reservationHoldsCheck(*this, check) || !prepayments) return makeCopy();
+  Json list = Json::array();
+  for (const auto& p : *prepayments) {
+    Json map = p->toJson();
+    qint64 sum = 0;
+    for (const auto& g : check.fiscalGroups) {
+      if (!g || g->businessUnitId != p->businessUnitId || g->businessUnitInn != p->businessUnitInn) continue;
+      if (!g->reservationPrepayments) continue;
+      if (const qint64* cents = g->reservationPrepayments->find(p->prepaymentTechnicalName)) sum += *cents;
+    }
+    const qint64* had = p->appliedChecks.find(check.checkTechnicalName);
+    const qint64 before = had ? *had : 0;
+    if (p->status == u"confirmed" && sum > before) {
+      map["appliedCents"] = p->appliedCents + sum - before;
+      CentsMap checks = p->appliedChecks;
+      checks.set(check.checkTechnicalName, sum);
+      map["appliedChecks"] = centsMapJson(checks);
+    }
+    list.push_back(std::move(map));
+  }
+  Json self = toJson();
+  self["prepayments"] = std::move(list);
+  return fromJson(self, id);
+}
+
+CentsMap Reservation::prepaymentsForCheck(const Check& check, const FiscalGroup& group, qint64 limitCents) const {
+  CentsMap out;
+  if (!reservationHoldsCheck(*this, check)) return out;
+  qint64 remaining = limitCents;
+  for (const auto& p : reservationPrepayments(*this)) {
+    if (p->status != u"confirmed" || group.businessUnitId != p->businessUnitId ||
+        group.businessUnitInn != p->businessUnitInn) {
+      continue;
+    }
+    const qint64* held = p->appliedChecks.find(check.checkTechnicalName);
+    qint64 usable = (held ? *held : 0) + p->receivedCents() - p->refundedCents - p->appliedCents - p->reservedRefundCents();
+    for (const auto& other : check.fiscalGroups) {
+      if (!other || other->fiscalGroupNumber == group.fiscalGroupNumber || !other->reservationPrepayments) continue;
+      if (const qint64* cents = other->reservationPrepayments->find(p->prepaymentTechnicalName)) usable -= *cents;
+    }
+    const qint64 take = std::min(usable, remaining);
+    if (take > 0) {
+      out.set(p->prepaymentTechnicalName, take);
+      remaining -= take;
+    }
+  }
+  return out;
 }
 
 QString Reservation::toString() const {

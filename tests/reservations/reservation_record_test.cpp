@@ -18,7 +18,9 @@ std::shared_ptr<Reservation> readReservation(const Json& j) { return Reservation
 TEST(ReservationRecord, WritesTheFullFormInOrderAndCarriesWhatItDoesNotRead) {
   const Json in = reservationJson(R"({"_id":"r1","organizationId":"org","startDateTime":"2024-03-05T18:00:00.000Z",
     "endDateTime":"2024-03-05T20:00:00.000Z","reservationNumber":42,"guestCount":2.7,"tableId":"t1",
-    "checkHumanName":"12","prepayments":[{"prepaymentTechnicalName":"p1"}],"availablePrepaymentCents":1500,
+    "checkHumanName":"12","availablePrepaymentCents":1500,"prepayments":[{"prepaymentTechnicalName":"p1",
+    "businessUnitId":"bu","businessUnitInn":"77","amountCents":3000,"currency":"RUB","status":"confirmed",
+    "createdDateTime":"2024-03-05T10:00:00Z","paymentMethodsCents":{"cash":3000},"appliedCents":1000}],
     "cloudPrefix":"demo","timezone":"Europe/Moscow","preorder":{"tableMode":true,"servings":[]}})");
   const auto r = readReservation(in);
   EXPECT_EQ(r->type, "reservation") << "absent type";
@@ -38,7 +40,7 @@ TEST(ReservationRecord, WritesTheFullFormInOrderAndCarriesWhatItDoesNotRead) {
       "cloudPrefix", "timezone"};
   EXPECT_EQ(keys, expected) << "the 25 keys in order, then the further keys that came";
   EXPECT_EQ(out["checkHumanName"], "12");
-  EXPECT_EQ(out["availablePrepaymentCents"], 1500);
+  EXPECT_EQ(out["availablePrepaymentCents"], 2000) << "from the loaded prepayments, not the stored amount";
   EXPECT_EQ(out["prepayments"][0]["prepaymentTechnicalName"], "p1");
   EXPECT_EQ(out["appliedOperations"], Json::array());
   EXPECT_TRUE(out["status"].is_null());
