@@ -72,13 +72,20 @@ class ReportDocuments : public ::testing::Test {
     Json prepayment = {
         {"prepaymentTechnicalName", "P1"},
         {"businessUnitId", "bu1"},
+        {"businessUnitInn", "7701"},
+        {"amountCents", 50000},
+        {"currency", "RUB"},
+        {"status", "confirmed"},
+        {"createdDateTime", "2026-03-05T09:00:00.000Z"},
+        {"refundedCents", 10000},
         {"fiscalization", true},
+        {"fiscalStatus", "pending"},
         {"paymentMethodsCents", {{"cash", 50000}}},
-        {"paymentResults", {{"cash", {{"status", "confirmed"}, {"shiftTechnicalName", "S1"}, {"businessUnitNds", 4}}}}},
+        {"paymentResults", {{"cash", {{"requestId", "q1"}, {"status", "confirmed"}, {"shiftTechnicalName", "S1"}, {"businessUnitNds", 4}}}}},
         {"refunds", Json::array({Json{{"requestId", "R1"},
                                       {"paymentMethodsCents", {{"cash", 10000}}},
                                       {"paymentResults",
-                                       {{"cash", {{"status", "confirmed"}, {"shiftTechnicalName", "S1"}, {"businessUnitNds", 4}}}}}}})}};
+                                       {{"cash", {{"requestId", "q1"}, {"status", "confirmed"}, {"shiftTechnicalName", "S1"}, {"businessUnitNds", 4}}}}}}})}};
     Json reservation = {{"organizationId", "org1"}, {"startDateTime", "2026-03-05T10:00:00.000Z"},
                         {"prepayments", Json::array({prepayment})}};
     reservations = {sales::Reservation::fromJson(reservation, QStringLiteral("r1"))};

@@ -222,10 +222,13 @@ TEST_F(Breakdown, VatIsRoundedOncePerGroup) {
 
 TEST_F(Breakdown, PrepaymentsOfTheShiftAndTheirRefunds) {
   auto result = [](const char* status, const char* shiftName) {
-    return Json{{"status", status}, {"shiftTechnicalName", shiftName}, {"businessUnitNds", 4}};
+    return Json{{"requestId", "q1"}, {"status", status}, {"shiftTechnicalName", shiftName}, {"businessUnitNds", 4}};
   };
   auto prepayment = [&](const char* name, const char* unit, Json results, Json refunds) {
-    return Json{{"prepaymentTechnicalName", name}, {"businessUnitId", unit}, {"fiscalization", true},
+    // Part of the money is still open, so none of them is confirmed as a whole.
+    return Json{{"prepaymentTechnicalName", name}, {"businessUnitId", unit}, {"businessUnitInn", "7701"},
+                {"amountCents", 50000}, {"currency", "RUB"}, {"status", "uncertain"},
+                {"createdDateTime", "2026-03-05T09:00:00.000Z"}, {"fiscalization", true}, {"fiscalStatus", "pending"},
                 {"paymentMethodsCents", {{"cash", 30000}, {"card", 20000}}}, {"paymentResults", std::move(results)},
                 {"refunds", std::move(refunds)}};
   };
