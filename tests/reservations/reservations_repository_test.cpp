@@ -7,6 +7,9 @@
 #include "records/reservation.h"
 #include "state/sync_cloud_fixture.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace zelmora;
 using namespace zelmora::testing;
 using zelmora::reservations::ReservationsQuery;
@@ -177,6 +180,171 @@ TEST_F(ReservationsRepositoryTest, SavesAPreorderFromAny200ThatHoldsTheReservati
   ASSERT_TRUE(saved && *saved);
   EXPECT_EQ((*saved)->error, "Не удалось сохранить предзаказ.");
   EXPECT_EQ((*saved)->statusCode, 400);
+}
+
+namespace {
+
+// What one call answered, in the Part's terms: none, a refusal, or success.
+struct CallResult {
+  bool none = true;
+  std::optional<QString> error;
+  std::optional<int> statusCode;
+};
+
+template <class A>
+CallResult resultOf(const std::optional<std::optional<A>>& answer) {
+  CallResult r;
+  if (!answer || !*answer) return r;
+  r.none = false;
+  r.error = (*answer)->error;
+  r.statusCode = (*answer)->statusCode;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(ReservationsRepositoryTest, SavingAndReadingOneReservationWithTheirRefusals) {
+  auto reservation = sales::Reservation::fromJson(
+      parseJson(std::string_view(R"({"_id":"r1","organizationId":"o1","startDateTime":"2024-03-05T18:00:00.000Z",
+        "reservationTechnicalName":"rt1","guestName":"Пётр","guestCount":3,"tableId":"t1","preorder":{"tableMode":true},
+        "cloudPrefix":"demo"})")),
+      QStringLiteral("r1"));
+  const SJson okReply{{"statusCode", 200}, {"reservation", row("r1", "confirmed")}};
+  struct Call {
+    const char* method;
+    const char* path;
+    std::function<CallResult()> run;
+    std::vector<int> refusals;
+    const char* ownText;
+  };
+  const Call calls[] = {
+      {"POST", "/reservation", [&] { return resultOf(runTask(repository.createReservation(host(), reservation))); },
+       {400, 403}, "Не удалось создать бронирование."},
+      {"PUT", "/reservation", [&] { return resultOf(runTask(repository.updateReservation(host(), reservation))); },
+       {400, 403, 404}, "Не удалось сохранить бронирование."},
+      {"GET", "/reservationById",
+       [&] { return resultOf(runTask(repository.loadReservationById(host(), QStringLiteral("r1")))); }, {400, 403},
+       "Бронирование недоступно."},
+  };
+  for (const Call& c : calls) {
+    const QString path = QString::fromLatin1(c.path);
+    struct Answer {
+      standin::HttpAnswer answer;
+      CallResult expected;
+      const char* what;
+    };
+    std::vector<Answer> answers = {
+        {standin::jsonAnswer(okReply), {false, std::nullopt, std::nullopt}, "success"},
+        {standin::jsonAnswer(SJson{{"statusCode", 201}, {"reservation", row("r1", "confirmed")}}), {}, "statusCode not 200"},
+        {standin::jsonAnswer(SJson{{"statusCode", 200}}), {}, "no reservation"},
+        {standin::HttpAnswer{200, {}, QByteArray("<html>")}, {}, "not JSON"},
+        {standin::jsonAnswer(SJson{{"statusCode", 409}}, 409), {}, "a status not named"},
+    };
+    for (int status : {400, 403, 404}) {
+      if (path == u"/reservationById" && status == 404) continue;  // below
+      const bool refused = std::find(c.refusals.begin(), c.refusals.end(), status) != c.refusals.end();
+      answers.push_back({standin::jsonAnswer(SJson{{"statusCode", status}, {"message", "Сообщение облака."}}, status),
+                         refused ? CallResult{false, QStringLiteral("Сообщение облака."), status} : CallResult{},
+                         "a refusal with its message"});
+      answers.push_back({standin::jsonAnswer(SJson{{"statusCode", status}}, status),
+                         refused ? CallResult{false, QString::fromUtf8(c.ownText), status} : CallResult{},
+                         "a refusal without one"});
+    }
+    if (path == u"/reservationById") {
+      // A 404 keeps the fixed text, whatever the cloud says.
+      answers.push_back({standin::jsonAnswer(SJson{{"statusCode", 404}, {"message", "Чужое."}}, 404),
+                         CallResult{false, QStringLiteral("Бронирование не найдено или недоступно."), 404}, "404"});
+    }
+    for (const Answer& a : answers) {
+      mobile.http().queue(c.method, path, a.answer);
+      const CallResult got = c.run();
+      EXPECT_EQ(got.none, a.expected.none) << c.method << ' ' << c.path << ": " << a.what;
+      EXPECT_EQ(got.error, a.expected.error) << c.method << ' ' << c.path << ": " << a.what;
+      EXPECT_EQ(got.statusCode, a.expected.statusCode) << c.method << ' ' << c.path << ": " << a.what;
+    }
+  }
+  auto keysOf = [](const Json& j) {
+    std::vector<std::string> keys;
+    for (const auto& item : j.items()) keys.push_back(item.key());
+    return keys;
+  };
+  QList<standin::HttpRequest> posts, puts;
+  for (const auto& r : mobile.http().requestsTo(QStringLiteral("/reservation"))) (r.method == "POST" ? posts : puts).push_back(r);
+  ASSERT_FALSE(posts.isEmpty());
+  ASSERT_FALSE(puts.isEmpty());
+  const Json created = parseJson(posts.last().body);
+  EXPECT_EQ(keysOf(created["reservation"]),
+            (std::vector<std::string>{"reservationTechnicalName", "organizationId", "type", "startDateTime", "endDateTime",
+                                      "guestName", "guestPhone", "guestCount", "tableId", "comments", "preorder"}));
+  EXPECT_EQ(created["reservation"]["startDateTime"], "2024-03-05T18:00:00.000Z");
+  EXPECT_TRUE(created["reservation"]["endDateTime"].is_null());
+  const Json edited = parseJson(puts.last().body);
+  EXPECT_EQ(edited["reservationId"], "r1");
+  EXPECT_FALSE(edited["reservation"].contains("preorder"));
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/reservationById")).last().query.toString().endsWith(
+      u"&reservationId=r1"));
+}
+
+TEST_F(ReservationsRepositoryTest, StatusHistoryAndTerminalOnlyCalls) {
+  mobile.http().queue("PUT", QStringLiteral("/reservationStatus"),
+                      standin::jsonAnswer(SJson{{"statusCode", 200}, {"anything", 5}}));
+  auto changed = runTask(repository.changeReservationStatus(host(), QStringLiteral("r1"), QStringLiteral("seated")));
+  ASSERT_TRUE(changed && *changed);
+  EXPECT_EQ(jsonText(**changed), R"({"statusCode":200,"anything":5})") << "the reply unchanged";
+  EXPECT_EQ(jsonText(parseJson(mobile.http().requestsTo(QStringLiteral("/reservationStatus")).last().body)),
+            R"({"reservationId":"r1","status":"seated"})");
+  mobile.http().queue("PUT", QStringLiteral("/reservationStatus"), standin::jsonAnswer(SJson{{"statusCode", 404}}, 404));
+  changed = runTask(repository.changeReservationStatus(host(), QStringLiteral("r1"), QStringLiteral("seated")));
+  ASSERT_TRUE(changed && *changed);
+  EXPECT_EQ(jsonText(**changed), R"({"error":"Не удалось изменить статус бронирования.","statusCode":404})");
+  mobile.http().queue("PUT", QStringLiteral("/reservationStatus"), standin::jsonAnswer(SJson{{"statusCode", 500}}));
+  changed = runTask(repository.changeReservationStatus(host(), QStringLiteral("r1"), QStringLiteral("seated")));
+  ASSERT_TRUE(changed);
+  EXPECT_FALSE(*changed);
+
+  const SJson operation{{"type", "status"}, {"before", {{"status", "confirmed"}}}, {"after", {{"status", "seated"}}}};
+  mobile.http().queue("GET", QStringLiteral("/reservationHistory"),
+                      standin::jsonAnswer(SJson{{"reservationOperations", SJson::array({operation})}}));
+  auto history = runTask(repository.fetchReservationHistory(host(), QStringLiteral("r1")));
+  ASSERT_TRUE(history && *history);
+  EXPECT_EQ((**history)[0]["type"], "status");
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/reservationHistory")).last().query.toString().endsWith(
+      u"&reservationId=r1&includeRelated=true"));
+  mobile.http().queue("GET", QStringLiteral("/reservationHistory"), standin::jsonAnswer(SJson{{"statusCode", 200}}));
+  history = runTask(repository.fetchReservationHistory(host(), QStringLiteral("r1")));
+  ASSERT_TRUE(history && *history);
+  EXPECT_TRUE((**history).is_null()) << "a reply without operations";
+  mobile.http().queue("GET", QStringLiteral("/reservationHistory"), standin::jsonAnswer(SJson{{"statusCode", 403}}, 403));
+  history = runTask(repository.fetchReservationHistory(host(), QStringLiteral("r1")));
+  ASSERT_TRUE(history);
+  EXPECT_FALSE(*history);
+
+  const auto before = mobile.http().requests().size();
+  const auto printing = runTask(repository.recordReservationPrinting(host(), QStringLiteral("r1"), QStringLiteral("bill")));
+  ASSERT_TRUE(printing);
+  EXPECT_EQ(jsonText(*printing), R"({"statusCode":403,"error":"Печать доступна только на терминале."})");
+  for (auto attempt : {&ReservationsRepository::createPrepaymentAttempt, &ReservationsRepository::updatePrepaymentAttempt}) {
+    const auto answer = runTask((repository.*attempt)(host(), QStringLiteral("r1"), Json::object()));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(jsonText(*answer), R"({"statusCode":403,"error":"Предоплата доступна только на терминале."})");
+  }
+  EXPECT_EQ(mobile.http().requests().size(), before) << "nothing sent";
+}
+
+// Silence outlasts the whole-call bound while the client is still retrying.
+TEST_F(ReservationsRepositoryTest, SilenceAnswersNoneAfterTheWholeCallBound) {
+  standin::HttpAnswer silent;
+  silent.neverAnswer = true;
+  mobile.http().on("GET", QStringLiteral("/reservationById"), silent);
+  const qint64 startMs = clock.nowUtc().millisecondsSinceEpoch();
+  const auto answer = driveOnFakeClock(clock, repository.loadReservationById(host(), QStringLiteral("r1")),
+                                       {.stepMs = 50, .deadline = std::chrono::seconds(30)});
+  ASSERT_TRUE(answer) << "the call came back";
+  EXPECT_FALSE(*answer);
+  const qint64 elapsedMs = clock.nowUtc().millisecondsSinceEpoch() - startMs;
+  EXPECT_GE(elapsedMs, ReservationsRepository::timeoutMs);
+  EXPECT_LT(elapsedMs, ReservationsRepository::timeoutMs + 2000);
+  EXPECT_GE(mobile.http().requestsTo(QStringLiteral("/reservationById")).size(), 2) << "a retry was under way";
 }
 
 namespace {

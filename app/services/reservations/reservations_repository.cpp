@@ -170,4 +170,145 @@ QCoro::Task<std::optional<PreorderAnswer>> ReservationsRepository::updateReserva
   }
 }
 
+Json ReservationsRepository::reservationBody(const sales::Reservation& reservation) {
+  const Json full = reservation.toJson();
+  Json body = Json::object();
+  for (const char* key : {"reservationTechnicalName", "organizationId", "type", "startDateTime", "endDateTime",
+                          "guestName", "guestPhone", "guestCount", "tableId", "comments", "preorder"}) {
+    body[key] = full[key];
+  }
+  return body;
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> ReservationsRepository::_saveReservation(QByteArray method, QString host,
+                                                                                       Json body, bool refuse404,
+                                                                                       const char* ownText) {
+  try {
+    const QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservation"));
+    const QByteArray bytes = jsonBytes(body);
+    auto sending = method == "POST" ? _client->post(url, bytes, reservationJsonHeaders, timeoutMs)
+                                    : _client->put(url, bytes, reservationJsonHeaders, timeoutMs);
+    const cloud::HttpResponse answer = co_await std::move(sending);
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    if (answer.statusCode == 400 || answer.statusCode == 403 || (refuse404 && answer.statusCode == 404)) {
+      co_return ReservationAnswer{nullptr, reservationRefusalText(reply, ownText), answer.statusCode};
+    }
+    if (answer.statusCode != 200 || !reply || !reservationReplyIs200(*reply)) co_return std::nullopt;
+    const auto saved = reply->find("reservation");
+    if (saved == reply->end() || !saved->is_object()) co_return std::nullopt;
+    ReservationAnswer result;
+    result.reservation = reservationOfReply(*saved);
+    co_return result;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not save a reservation: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> ReservationsRepository::createReservation(
+    QString host, std::shared_ptr<sales::Reservation> reservation) {
+  if (!reservation) co_return std::nullopt;
+  Json body = Json::object();
+  body["reservation"] = reservationBody(*reservation);
+  auto saving = _saveReservation("POST", host, std::move(body), false, "Не удалось создать бронирование.");
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> ReservationsRepository::updateReservation(
+    QString host, std::shared_ptr<sales::Reservation> reservation) {
+  if (!reservation) co_return std::nullopt;
+  Json map = reservationBody(*reservation);
+  map.erase("preorder");
+  Json body = Json::object();
+  body["reservationId"] = reservation->id ? Json(u8(*reservation->id)) : Json(nullptr);
+  body["reservation"] = std::move(map);
+  auto saving = _saveReservation("PUT", host, std::move(body), true, "Не удалось сохранить бронирование.");
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<std::optional<Json>> ReservationsRepository::changeReservationStatus(QString host, QString reservationId,
+                                                                                QString status) {
+  try {
+    const QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservationStatus"));
+    Json body = Json::object();
+    body["reservationId"] = u8(reservationId);
+    body["status"] = u8(status);
+    const QByteArray bytes = jsonBytes(body);
+    auto putting = _client->put(url, bytes, reservationJsonHeaders, timeoutMs);
+    const cloud::HttpResponse answer = co_await std::move(putting);
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    if (isReservationRefusalStatus(answer.statusCode)) {
+      co_return Json{{"error", u8(reservationRefusalText(reply, "Не удалось изменить статус бронирования."))},
+                     {"statusCode", answer.statusCode}};
+    }
+    if (answer.statusCode != 200 || !reply || !reservationReplyIs200(*reply)) co_return std::nullopt;
+    co_return *reply;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not change a reservation status: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> ReservationsRepository::loadReservationById(QString host,
+                                                                                         QString reservationId) {
+  try {
+    QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservationById"));
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("reservationId"), reservationId);
+    url.setQuery(q);
+    auto getting = _client->get(url, {}, timeoutMs);
+    const cloud::HttpResponse answer = co_await std::move(getting);
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    // A 404 keeps its own text: the cloud's message may name what the staff member may not see.
+    if (answer.statusCode == 404) {
+      co_return ReservationAnswer{nullptr, QStringLiteral("Бронирование не найдено или недоступно."), 404};
+    }
+    if (answer.statusCode == 400 || answer.statusCode == 403) {
+      co_return ReservationAnswer{nullptr, reservationRefusalText(reply, "Бронирование недоступно."), answer.statusCode};
+    }
+    if (answer.statusCode != 200 || !reply || !reservationReplyIs200(*reply)) co_return std::nullopt;
+    const auto found = reply->find("reservation");
+    if (found == reply->end() || !found->is_object()) co_return std::nullopt;
+    ReservationAnswer result;
+    result.reservation = reservationOfReply(*found);
+    co_return result;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not load a reservation: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<Json>> ReservationsRepository::fetchReservationHistory(QString host, QString reservationId) {
+  try {
+    QUrl url(QStringLiteral("https://") + host + QStringLiteral("/reservationHistory"));
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("reservationId"), reservationId);
+    q.addQueryItem(QStringLiteral("includeRelated"), QStringLiteral("true"));
+    url.setQuery(q);
+    auto getting = _client->get(url, {}, timeoutMs);
+    const cloud::HttpResponse answer = co_await std::move(getting);
+    if (answer.statusCode != 200) co_return std::nullopt;
+    const std::optional<Json> reply = reservationReplyMap(answer);
+    if (!reply) co_return std::nullopt;
+    const auto list = reply->find("reservationOperations");
+    if (list == reply->end() || !list->is_array()) co_return Json(nullptr);
+    co_return *list;
+  } catch (...) {
+    debugLog(QStringLiteral("Could not load a reservation history: ") + errorText(std::current_exception()));
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<Json> ReservationsRepository::recordReservationPrinting(QString, QString, QString) {
+  co_return Json{{"statusCode", 403}, {"error", "Печать доступна только на терминале."}};
+}
+
+QCoro::Task<Json> ReservationsRepository::createPrepaymentAttempt(QString, QString, Json) {
+  co_return Json{{"statusCode", 403}, {"error", "Предоплата доступна только на терминале."}};
+}
+
+QCoro::Task<Json> ReservationsRepository::updatePrepaymentAttempt(QString, QString, Json) {
+  co_return Json{{"statusCode", 403}, {"error", "Предоплата доступна только на терминале."}};
+}
+
 }  // namespace zelmora::reservations

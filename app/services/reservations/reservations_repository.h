@@ -45,11 +45,13 @@ struct SeatAnswer {
   std::optional<int> statusCode;
 };
 
-struct PreorderAnswer {
+// A call that answers one reservation: the record, or the refusal's text and status.
+struct ReservationAnswer {
   std::shared_ptr<sales::Reservation> reservation;
   std::optional<QString> error;
   std::optional<int> statusCode;
 };
+using PreorderAnswer = ReservationAnswer;
 
 class ReservationsRepository {
  public:
@@ -75,6 +77,26 @@ class ReservationsRepository {
   virtual QCoro::Task<std::optional<PreorderAnswer>> updateReservationPreorder(QString host, Json preorder,
                                                                                QString reservationId);
 
+  // POST /reservation with the creation body.
+  virtual QCoro::Task<std::optional<ReservationAnswer>> createReservation(QString host,
+                                                                          std::shared_ptr<sales::Reservation> reservation);
+  // PUT /reservation with the editing body.
+  virtual QCoro::Task<std::optional<ReservationAnswer>> updateReservation(QString host,
+                                                                          std::shared_ptr<sales::Reservation> reservation);
+  // PUT /reservationStatus: the decoded reply as it came, or {`error`, `statusCode`}.
+  virtual QCoro::Task<std::optional<Json>> changeReservationStatus(QString host, QString reservationId, QString status);
+  // GET /reservationById.
+  virtual QCoro::Task<std::optional<ReservationAnswer>> loadReservationById(QString host, QString reservationId);
+  // GET /reservationHistory: the reply's `reservationOperations` (null when it has none).
+  virtual QCoro::Task<std::optional<Json>> fetchReservationHistory(QString host, QString reservationId);
+  // Prints and prepayments are recorded only on a terminal: refused here without a request.
+  virtual QCoro::Task<Json> recordReservationPrinting(QString host, QString reservationId, QString printType);
+  virtual QCoro::Task<Json> createPrepaymentAttempt(QString host, QString reservationId, Json attempt);
+  virtual QCoro::Task<Json> updatePrepaymentAttempt(QString host, QString reservationId, Json operation);
+
+  // The reservation map of creation; editing sends it without `preorder` (tests).
+  static Json reservationBody(const sales::Reservation& reservation);
+
   cloud::InterceptorHttpClient& client() { return *_client; }
   // Closes the client; later calls answer none.
   void close();
@@ -89,6 +111,9 @@ class ReservationsRepository {
                        const std::optional<QString>& tableId);
 
  private:
+  QCoro::Task<std::optional<ReservationAnswer>> _saveReservation(QByteArray method, QString host, Json body,
+                                                                 bool refuse404, const char* ownText);
+
   std::unique_ptr<cloud::InterceptorHttpClient> _client;
 };
 
