@@ -1,8 +1,10 @@
 #pragma once
-// An online or delivery order as the cloud sends it. The fields the terminal
-// reads are typed; every other key is kept as read, so an order sent back to
-// the cloud loses nothing. Date-times with a zone designator read as UTC.
+// An online or delivery order as the cloud sends it. The reader takes the
+// order's keys and nothing else and fails on a malformed order (a line that
+// cannot be read included), so an order never becomes a check with lines
+// missing. The writer sends the order's keys in a fixed order.
 
+#include "records/ordered_map.h"
 #include "records/product.h"
 #include "records/record_types.h"
 #include "utils/date_time.h"
@@ -26,47 +28,102 @@ class Order {
   static inline const QString stateDone = QStringLiteral("Выполнен");
   static inline const QString stateDeclined = QStringLiteral("Отклонён");
 
+  // The largest amount due, in cents.
+  static constexpr qint64 maxAmountDueCents = 1000000000000LL;
+
+  using FinishMap = OrderedMap<std::optional<DateTime>>;
+
   std::optional<QString> id;  // "_id"
   std::optional<QString> orderTechnicalName;
-  std::optional<Number> version;
-  std::optional<QString> orderState;
-  std::optional<QString> spot;
-  std::optional<Number> takeaway;  // 0 in the hall, 1 takeaway, 2 delivery
+  QString cloudPrefix;
+  QString clientPhone;
+  QString clientName;
+  std::optional<QString> clientId;
+  std::optional<QString> clientAdditionalPhone;
+  std::optional<QString> fcmToken;
+  Number takeaway;  // 0 on site, 1 takeaway, 2 delivery
+  bool payInApp = false;
+  bool paid = false;  // read only, never written
   std::optional<DateTime> makeUntilDateTime;
-  std::optional<DateTime> createdDateTime;
-  JsonPtr cookingPlacesFinishDateTimeMap;  // null = absent
-  std::optional<ProductList> productsOrdered;  // none = absent
-  JsonPtr yandexEatsDiscriminator;  // any value as read; null = absent
-  std::optional<QString> yandexEatsOrderId;
-  bool thirdPartyOrder = false;
-  bool internal = false;
-  bool unusualOrder = false;
-  bool freeDelivery = false;
-  std::optional<Number> deliveryCost;
-  std::optional<Number> appliedBonus;
-  JsonPtr constructorQuantityMap;
-  std::optional<QString> tableId;
-  std::optional<QString> tableName;
-  std::optional<QString> hallId;
-  std::optional<QString> hallName;
-  std::optional<QString> clientCity;
   std::optional<QString> clientAddress;
+  std::optional<QString> clientAddressLatitude;
+  std::optional<QString> clientAddressLongitude;
   std::optional<QString> clientAddressFlat;
   std::optional<QString> clientAddressEntrance;
   std::optional<QString> clientAddressFloor;
   std::optional<QString> clientAddressIntercom;
-  // The whole map as read (the keys above included, in the cloud's order).
-  std::shared_ptr<const Json> asRead;
+  std::optional<QString> clientCity;
+  std::optional<QString> clientCityLatitude;
+  std::optional<QString> clientCityLongitude;
+  std::optional<QString> clientComments;
+  bool hiddenByClient = false;
+  Number orderNumber;
+  QString orderState;
+  double totalCost = 0;
+  std::optional<Number> deliveryCost;
+  std::optional<Number> deliveryEstimatedRange;
+  std::optional<Number> deliveryEstimatedTime;
+  std::optional<DateTime> createdDateTime;
+  std::optional<DateTime> acceptedDateTime;
+  std::optional<DateTime> finishedDateTime;
+  // Cooking-place id → when it finished its part (none: not yet).
+  FinishMap cookingPlacesFinishDateTimeMap;
+  std::optional<DateTime> courierAppliedDateTime;
+  std::optional<DateTime> courierDeliveredDateTime;
+  ProductList productsOrdered;
+  JsonPtr courierApplied;  // {"name", "id"}; none when absent
+  std::optional<Number> appliedBonus;
+  qint64 appliedGiftCents = 0;
+  std::optional<Number> appliedPersonalDiscount;
+  JsonPtr upsaleBindings;  // a list, carried unchanged
+  std::optional<QString> spot;
+  std::optional<QString> tableId;
+  std::optional<QString> tableName;
+  std::optional<QString> hallId;
+  std::optional<QString> hallName;
+  bool cutleryNeeded = false;
+  std::optional<Number> cutleryAmount;
+  JsonPtr constructorQuantityMap;  // none when absent
+  bool freeDelivery = false;
+  std::optional<QString> acceptedSpot;
+  bool canceledByClient = false;
+  std::optional<QString> paymentId;
+  bool hardGuest = false;  // read only, never written
+  bool blacklist = false;  // read only, never written
+  bool internal = false;
+  bool unusualOrder = false;
+  bool terminalLocalCheckCreated = false;
+  bool webOrder = false;
+  bool orderedViaAssistant = false;
+  bool thirdPartyOrder = false;
+  std::optional<QString> selectedPromocodeId;
+  std::optional<QString> selectedPromocodeName;
+  std::optional<QString> foundDiscountId;
+  std::optional<QString> foundDiscountName;
+  std::optional<QString> yandexEatsOrderId;
+  std::optional<QString> yandexEatsPlatform;
+  std::optional<QString> yandexEatsDiscriminator;
+  Number version = Number(1);
+  std::optional<Number> electronicQueueNumber;
+  std::optional<QString> kioskApiKey;
+  std::optional<QString> kioskRRN;
+  std::optional<QString> kioskAuthCode;
 
-  // Fails with JsonReadError on a wrong kind.
+  // Fails with JsonReadError on a wrong kind, a missing required key, a
+  // date-time that does not parse or a line that cannot be read.
   static std::shared_ptr<Order> fromJson(const Json& json);
-  // The map as read with the typed fields written over it (new keys at the end).
+  // The order's keys in their fixed order. Top-level date-times go out as
+  // local wall time, the finish times as UTC wall time, both without a zone.
   Json toJson() const;
+  // A copy whose maps, lists and lines are its own.
   std::shared_ptr<Order> makeCopy() const;
+  // Diagnostic form.
+  QString toString() const;
 
-  // Any other key as read (null when absent).
-  const Json& extra(std::string_view key) const;
-  int takeawayKind() const { return takeaway ? int(takeaway->toInt()) : 0; }
+  // What the guest still owes, in currency units: the total in cents less
+  // the gift certificates, never below 0 nor above the cap.
+  double amountDue() const;
+  int takeawayKind() const { return int(takeaway.toInt()); }
   bool waitsForAcceptance() const { return orderState == stateCreated || orderState == statePaid; }
 };
 

@@ -68,6 +68,9 @@ class AcceptedOrder : public CheckEditingFixture {
                           {"options", {{{"name", "Хлеб"}, {"addPrice", 20}, {"appliedQuantity", 1}}}}}}}};
     return *sales::Order::fromJson(Json{{"_id", "order-1"},
                                         {"orderTechnicalName", "order-1-tn"},
+                                        {"cloudPrefix", "ru"},
+                                        {"clientPhone", "+79990000000"},
+                                        {"clientName", "Гость"},
                                         {"version", 2},
                                         {"orderState", "Готовится"},
                                         {"spot", "org1"},
@@ -228,14 +231,14 @@ TEST_F(AcceptedOrder, LineCompletion) {
   const Case cases[] = {
       {"a combo part: its quantity times the combo count",
        [](sales::Order& o) {
-         (*o.productsOrdered)[0]->constructorId = QStringLiteral("combo-1");
+         o.productsOrdered[0]->constructorId = QStringLiteral("combo-1");
          o.constructorQuantityMap = std::make_shared<Json>(Json{{"combo-1", 3}});
        },
        [](const sales::Product& l) { EXPECT_EQ(l.quantityValue(), 6); }},
       {"a line not in the catalog keeps the order's price; its unit gives the group",
        [](sales::Order& o) {
-         (*o.productsOrdered)[0]->realId = QStringLiteral("p-unknown");
-         (*o.productsOrdered)[0]->businessUnitId = QStringLiteral("bu2");
+         o.productsOrdered[0]->realId = QStringLiteral("p-unknown");
+         o.productsOrdered[0]->businessUnitId = QStringLiteral("bu2");
        },
        [](const sales::Product& l) {
          EXPECT_EQ(l.price->toDouble(), 280);

@@ -22,6 +22,11 @@ std::shared_ptr<Order> rulesOrder(const char* name, double version, std::vector<
     lines.push_back(Json{{"name", "line"}, {"price", 100}, {"quantity", 1}, {"cookingPlaces", Json::array({place})}});
   return Order::fromJson(Json{{"_id", std::string(name) + "-id"},
                               {"orderTechnicalName", name},
+                              {"cloudPrefix", "ru"},
+                              {"clientPhone", "+79990000000"},
+                              {"clientName", "Гость"},
+                              {"orderNumber", 1},
+                              {"totalCost", 100},
                               {"version", version},
                               {"orderState", "Готовится"},
                               {"spot", "org1"},
@@ -60,24 +65,20 @@ TEST(OrderMerge, ReplacementRules) {
       {"same version, same lines", 2, 2, [](Order&, Order&) {}, false},
       {"higher local version, same lines and finish map", 4, 3, [](Order&, Order&) {}, false},
       {"higher local version, finish map differs", 4, 3,
-       [](Order&, Order& f) { f.cookingPlacesFinishDateTimeMap = std::make_shared<Json>(Json{{"cp1", "2024-03-05T10:00:00Z"}}); },
+       [](Order&, Order& f) { f.cookingPlacesFinishDateTimeMap.set(QStringLiteral("cp1"), DateTime::utc(2024, 3, 5, 10)); },
        true},
-      {"finish map absent on one side", 2, 2,
-       [](Order& l, Order& f) {
-         l.cookingPlacesFinishDateTimeMap = std::make_shared<Json>(Json::object());
-         f.cookingPlacesFinishDateTimeMap.reset();
-       },
-       true},
+      {"a place not finished on one side, absent on the other", 2, 2,
+       [](Order& l, Order&) { l.cookingPlacesFinishDateTimeMap.set(QStringLiteral("cp1"), std::nullopt); }, true},
       {"same version, only a quantity changed", 2, 2,
-       [](Order&, Order& f) { (*f.productsOrdered)[0]->setQuantity(sales::Number(qint64(4))); }, false},
+       [](Order&, Order& f) { f.productsOrdered[0]->setQuantity(sales::Number(qint64(4))); }, false},
       {"same version, a line's cooking places changed", 2, 2,
-       [](Order&, Order& f) { (*f.productsOrdered)[0]->cookingPlaces = QStringList{QStringLiteral("cp2")}; }, true},
+       [](Order&, Order& f) { f.productsOrdered[0]->cookingPlaces = QStringList{QStringLiteral("cp2")}; }, true},
       {"same version, one more line", 2, 2,
-       [](Order&, Order& f) { f.productsOrdered->push_back((*f.productsOrdered)[0]->makeCopy()); }, true},
+       [](Order&, Order& f) { f.productsOrdered.push_back(f.productsOrdered[0]->makeCopy()); }, true},
       {"higher local version, one more line", 3, 2,
-       [](Order&, Order& f) { f.productsOrdered->push_back((*f.productsOrdered)[0]->makeCopy()); }, false},
+       [](Order&, Order& f) { f.productsOrdered.push_back(f.productsOrdered[0]->makeCopy()); }, false},
       {"same version, Yandex discriminator changed", 2, 2,
-       [](Order&, Order& f) { f.yandexEatsDiscriminator = std::make_shared<Json>("b"); }, true},
+       [](Order&, Order& f) { f.yandexEatsDiscriminator = QStringLiteral("b"); }, true},
   };
   for (const Case& c : cases) {
     auto local = rulesOrder("o1", c.localVersion);
@@ -95,7 +96,7 @@ TEST(OrderMerge, AppendsNewRemovesGoneAndKeepsOrder) {
   // Two consecutive gone orders (b, c) both go; every local copy of a stays matched.
   const OrderList merged = mergeOrders({a, b, c, dup, d}, {rulesOrder("d", 2), rulesOrder("e", 1), rulesOrder("a", 1)});
   EXPECT_EQ(names(merged), (QStringList{"a", "a", "d", "e"}));
-  EXPECT_EQ(merged[2]->version->toInt(), 2);
+  EXPECT_EQ(merged[2]->version.toInt(), 2);
 }
 
 TEST(OrderDays, CountsAndPeriodsTakeTheLocalDay) {
@@ -201,16 +202,16 @@ TEST(OrderRoles, WhoSeesWhich) {
 
 TEST(OrderQuestions, FinishedByAllCookingPlacesAndAddress) {
   auto noLines = rulesOrder("n", 1, {});
-  noLines->productsOrdered.reset();
   EXPECT_FALSE(didAllCookingPlacesFinish(*noLines));
   noLines->internal = true;
   EXPECT_TRUE(didAllCookingPlacesFinish(*noLines)) << "no lines: finished exactly when internal";
 
   auto two = rulesOrder("t", 1, {"cp1", "cp2"});
   EXPECT_FALSE(didAllCookingPlacesFinish(*two));
-  two->cookingPlacesFinishDateTimeMap = std::make_shared<Json>(Json{{"cp1", "x"}, {"cp2", nullptr}});
+  two->cookingPlacesFinishDateTimeMap.set(QStringLiteral("cp1"), DateTime::utc(2024, 3, 5, 10));
+  two->cookingPlacesFinishDateTimeMap.set(QStringLiteral("cp2"), std::nullopt);
   EXPECT_FALSE(didAllCookingPlacesFinish(*two)) << "a null entry is not finished";
-  (*two->cookingPlacesFinishDateTimeMap)["cp2"] = "y";
+  two->cookingPlacesFinishDateTimeMap.set(QStringLiteral("cp2"), DateTime::utc(2024, 3, 5, 11));
   EXPECT_TRUE(didAllCookingPlacesFinish(*two));
 
   struct Case {
@@ -236,21 +237,4 @@ TEST(OrderQuestions, FinishedByAllCookingPlacesAndAddress) {
     o.clientAddressIntercom = text(c.intercom);
     EXPECT_EQ(orderDeliveryAddressText(o).toStdString(), std::string(c.text));
   }
-}
-
-TEST(OrderRecord, KeepsUnknownKeysAndReadsZoneTextsAsUtc) {
-  const Json in = {{"_id", "o1"},
-                   {"orderTechnicalName", "o1-tn"},
-                   {"someCloudKey", Json{{"x", 1}}},
-                   {"version", 3},
-                   {"makeUntilDateTime", "2024-03-05T10:00:00.000Z"}};
-  auto o = Order::fromJson(in);
-  ASSERT_TRUE(o->makeUntilDateTime);
-  EXPECT_TRUE(o->makeUntilDateTime->isUtc());
-  EXPECT_EQ(*o->makeUntilDateTime, DateTime::utc(2024, 3, 5, 10));
-  const Json out = o->toJson();
-  EXPECT_EQ(out.begin().key(), "_id");
-  EXPECT_EQ(out["someCloudKey"], (Json{{"x", 1}}));
-  EXPECT_EQ(out["makeUntilDateTime"], "2024-03-05T10:00:00.000Z") << "an unchanged date is written as read";
-  EXPECT_THROW(Order::fromJson(Json::array()), JsonReadError);
 }

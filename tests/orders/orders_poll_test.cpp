@@ -50,7 +50,7 @@ TEST_F(OrdersPoll, MergesCountsAndListsTheCloudOrders) {
   poll();
   EXPECT_EQ(state->recentOrders().size(), orders().orders.size());
   EXPECT_FALSE(localNames().contains("demo-order-takeaway-today"));
-  EXPECT_EQ(*state->recentOrders().front()->orderState, "Готовится");
+  EXPECT_EQ(state->recentOrders().front()->orderState, "Готовится");
   EXPECT_EQ(state->ordersTodayCount, 3);
   EXPECT_FALSE(state->hasWaitingOrdersToday());
 }
@@ -191,7 +191,7 @@ TEST_F(OrdersPoll, InternalOrderCarriesItsNameAsRequestId) {
 TEST_F(OrdersPoll, CheckCreationRequestIsStoredAndResentUnchanged) {
   poll();
   sales::Order order = *state->recentOrders().front()->makeCopy();
-  const QString key = orders::OrdersRepository::checkCreationKey(order);
+  const QString key = orders::OrdersRepository::_checkCreationKey(order);
   orders().failNextPosts = 100;  // retries included
   auto failed = runAdvancing(state->ordersRepository().updateOrder(state->getCloudApiUrl(), order,
                                                                    QStringLiteral("updateAcceptedDateTime"), std::nullopt,
@@ -210,5 +210,14 @@ TEST_F(OrdersPoll, CheckCreationRequestIsStoredAndResentUnchanged) {
                                                                  true, QStringLiteral("cp-kitchen")));
   ASSERT_TRUE(sent && std::holds_alternative<Json>(*sent));
   EXPECT_EQ(orders().posts.back(), firstBody) << "one request id for every send";
-  EXPECT_FALSE(box("dataBox").containsKey(key)) << "gone once the cloud took it";
+  EXPECT_TRUE(box("dataBox").containsKey(key)) << "no terminal's check yet: kept until the caller completes it";
+  EXPECT_TRUE(state->ordersRepository().hasPendingCheckCreation(order));
+
+  auto again = runAdvancing(state->ordersRepository().updateOrder(state->getCloudApiUrl(), order, std::nullopt,
+                                                                  std::nullopt, true, std::nullopt));
+  ASSERT_TRUE(again && std::holds_alternative<Json>(*again));
+  EXPECT_EQ(orders().posts.back(), firstBody);
+  EXPECT_EQ(std::get<Json>(*again)["terminalLocalCheckCreated"], true);
+  EXPECT_FALSE(box("dataBox").containsKey(key)) << "gone once the cloud says a terminal's check exists";
+  EXPECT_FALSE(state->ordersRepository().hasPendingCheckCreation(order));
 }

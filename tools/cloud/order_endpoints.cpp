@@ -113,9 +113,18 @@ void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
       if (v.is_number()) version = v.get<long long>();
     }
     order["version"] = version + 1;
-    for (Json& o : store->orders)
-      if (o.value("orderTechnicalName", Json()) == name) o = order;
-    return jsonAnswer(Json{{"statusCode", 200}, {"order", order}});
+    // A check-creation request marks the order; the reply tells whether a
+    // terminal had asked for its check before.
+    bool checkCreatedBefore = false;
+    for (Json& o : store->orders) {
+      if (o.value("orderTechnicalName", Json()) != name) continue;
+      checkCreatedBefore = o.value("terminalLocalCheckCreated", false) == true;
+      if (body.value("createCheck", false) == true || checkCreatedBefore) order["terminalLocalCheckCreated"] = true;
+      o = order;
+    }
+    Json reply{{"statusCode", 200}, {"order", order}};
+    if (body.value("createCheck", false) == true) reply["terminalLocalCheckCreated"] = checkCreatedBefore;
+    return jsonAnswer(reply);
   });
 }
 
@@ -141,6 +150,7 @@ std::vector<Json> demoOnlineOrders(const QDate& today) {
     lines.push_back(orderLine("prod-01", "Борщ с говядиной", 390, 1, "cp-kitchen"));
     if (row.takeaway != 0) lines.push_back(orderLine("prod-11", "Салат Цезарь с курицей", 450, 2, "cp-cold"));
     Json o{{"_id", std::string(row.name) + "-id"},
+           {"cloudPrefix", demo::cloudPrefix},
            {"orderTechnicalName", row.name},
            {"orderNumber", row.number},
            {"version", 1},

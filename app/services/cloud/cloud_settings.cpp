@@ -34,6 +34,7 @@ CloudSettings CloudSettings::defaults() {
   s.defaultPublicApiHost = QStringLiteral("api.zelmora.online");
   s.defaultMobileApiHost = QStringLiteral("mobile-api.zelmora.online");
   s.publicSiteHost = QStringLiteral("zelmora.online");
+  s.mapSearchHost = QStringLiteral("2gis.ru");
   s.reachabilityUrls = {QStringLiteral("https://zelmora.online/"), QStringLiteral("https://www.google.com/")};
   return s;
 }
@@ -49,6 +50,7 @@ CloudSettings CloudSettings::fromEnvironment() {
     s.reachabilityUrls.clear();
     for (const QString& p : probes.split(u',', Qt::SkipEmptyParts)) s.reachabilityUrls.push_back(p.trimmed());
   }
+  s.mapSearchHost = env("ZELMORA_MAP_SEARCH_HOST", s.mapSearchHost);
   s.trustedCertificatePath = env("ZELMORA_TRUSTED_CERTIFICATE", QString());
   s.jsonFileMaxBytes = envBytes("ZELMORA_JSON_FILE_MAX_BYTES", s.jsonFileMaxBytes);
   s.jsonFileMaxUnzippedBytes = envBytes("ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES", s.jsonFileMaxUnzippedBytes);

@@ -20,6 +20,9 @@ struct CloudSettings {
   // PEM file of a certificate authority trusted besides the system ones
   // (ZELMORA_TRUSTED_CERTIFICATE), e.g. a private cloud's own.
   QString trustedCertificatePath;
+  // Host of the map service's web search that delivery addresses open in
+  // (ZELMORA_MAP_SEARCH_HOST).
+  QString mapSearchHost;
   // Largest JSON file the downloader takes: as sent (the direct body or the
   // chunks' total, ZELMORA_JSON_FILE_MAX_BYTES) and once unzipped
   // (ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES).

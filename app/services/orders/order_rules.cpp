@@ -1,6 +1,7 @@
 #include "services/orders/order_rules.h"
 
 #include "records/number.h"
+#include "services/cloud/cloud_settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,39 +19,20 @@ bool orderAccessFlag(const s::StaffMember& staff, const char* key) {
   return it != staff.accessModules->end() && it->is_boolean() && it->get<bool>();
 }
 
-// The cooking places of every line, in line order; none when the list is absent.
-std::optional<std::vector<QStringList>> orderLineCookingPlaces(const s::Order& order) {
-  if (!order.productsOrdered) return std::nullopt;
+// The cooking places of every line, in line order.
+std::vector<QStringList> orderLineCookingPlaces(const s::Order& order) {
   std::vector<QStringList> out;
-  for (const auto& line : *order.productsOrdered) out.push_back(line ? line->cookingPlaces : QStringList());
+  for (const auto& line : order.productsOrdered) out.push_back(line ? line->cookingPlaces : QStringList());
   return out;
 }
 
-bool orderJsonDiffers(const s::JsonPtr& a, const s::JsonPtr& b) {
-  if (!a || !b) return bool(a) != bool(b);
-  return *a != *b;
-}
-
-bool orderVersionAbove(const std::optional<s::Number>& a, const std::optional<s::Number>& b) {
-  return s::valueOr0(a) > s::valueOr0(b);
-}
-
-std::optional<QString> orderRulesText(const s::Order& order, const char* key) {
-  const Json& v = order.extra(key);
-  if (v.is_string()) return qs(v.get<std::string>());
-  return std::nullopt;
-}
-
-std::optional<s::Number> orderRulesNumber(const s::Order& order, const char* key) {
-  const Json& v = order.extra(key);
-  if (v.is_number()) return s::Number::fromJson(v);
-  return std::nullopt;
-}
-
-std::optional<bool> orderRulesFlag(const s::Order& order, const char* key) {
-  const Json& v = order.extra(key);
-  if (v.is_boolean()) return v.get<bool>();
-  return std::nullopt;
+// Maps differ in their entries, or in the order of equal entries.
+bool orderFinishTimesDiffer(const s::Order::FinishMap& a, const s::Order::FinishMap& b) {
+  if (a.size() != b.size()) return true;
+  auto i = a.begin();
+  for (auto j = b.begin(); j != b.end(); ++i, ++j)
+    if (i->first != j->first || i->second != j->second) return true;
+  return false;
 }
 
 QString orderTrimmed(const std::optional<QString>& v) { return v ? v->trimmed() : QString(); }
@@ -68,14 +50,14 @@ std::optional<QDate> orderLocalDay(const s::Order& order) {
 }
 
 bool fetchedOrderReplacesLocal(const s::Order& fetched, const s::Order& local) {
-  const double fetchedVersion = s::valueOr0(fetched.version);
-  const double localVersion = s::valueOr0(local.version);
+  const double fetchedVersion = fetched.version.toDouble();
+  const double localVersion = local.version.toDouble();
   if (fetchedVersion == 0 || localVersion == 0) return true;
-  if (orderVersionAbove(fetched.version, local.version)) return true;
-  if (orderJsonDiffers(fetched.cookingPlacesFinishDateTimeMap, local.cookingPlacesFinishDateTimeMap)) return true;
+  if (fetchedVersion > localVersion) return true;
+  if (orderFinishTimesDiffer(fetched.cookingPlacesFinishDateTimeMap, local.cookingPlacesFinishDateTimeMap)) return true;
   if (fetchedVersion >= localVersion) {
     if (orderLineCookingPlaces(fetched) != orderLineCookingPlaces(local)) return true;
-    if (orderJsonDiffers(fetched.yandexEatsDiscriminator, local.yandexEatsDiscriminator)) return true;
+    if (fetched.yandexEatsDiscriminator != local.yandexEatsDiscriminator) return true;
   }
   return false;
 }
@@ -147,8 +129,8 @@ s::OrderList ordersOfPeriod(const s::OrderList& orders, const std::optional<QStr
 
 bool staffHasAccessToOneOfOrderCookingPlaces(const s::Order& order, const CookingPlaceList& cookingPlaces,
                                              const s::StaffMember* staff) {
-  if (!order.productsOrdered || order.productsOrdered->empty() || !staff) return false;
-  for (const auto& line : *order.productsOrdered) {
+  if (order.productsOrdered.empty() || !staff) return false;
+  for (const auto& line : order.productsOrdered) {
     if (!line) continue;
     for (const QString& placeId : line->cookingPlaces) {
       for (const auto& place : cookingPlaces) {
@@ -188,14 +170,12 @@ bool isOrderInFuture(const s::Order& order, const DateTime& now) {
 }
 
 bool didAllCookingPlacesFinish(const s::Order& order) {
-  if (!order.productsOrdered || order.productsOrdered->empty()) return order.internal;
-  const s::JsonPtr& finished = order.cookingPlacesFinishDateTimeMap;
-  for (const auto& line : *order.productsOrdered) {
+  if (order.productsOrdered.empty()) return order.internal;
+  for (const auto& line : order.productsOrdered) {
     if (!line) continue;
     for (const QString& place : line->cookingPlaces) {
-      if (!finished || !finished->is_object()) return false;
-      const auto it = finished->find(u8(place));
-      if (it == finished->end() || it->is_null()) return false;
+      const std::optional<DateTime>* at = order.cookingPlacesFinishDateTimeMap.find(place);
+      if (!at || !*at) return false;
     }
   }
   return true;
@@ -218,43 +198,56 @@ QString orderDeliveryAddressText(const s::Order& order) {
   return parts.join(QStringLiteral(", "));
 }
 
+std::optional<QUrl> orderDeliveryUri(const s::Order& order, const QString& mapHost) {
+  const QString address = orderTrimmed(order.clientAddress);
+  if (address.isEmpty()) return std::nullopt;
+  const QString city = orderTrimmed(order.clientCity);
+  const QString query =
+      !city.isEmpty() && !address.toLower().contains(city.toLower()) ? city + QStringLiteral(", ") + address : address;
+  QUrl url;
+  url.setScheme(QStringLiteral("https"));
+  url.setHost(mapHost.isEmpty() ? cloud::cloudSettings().mapSearchHost : mapHost);
+  // One path segment: a "/" inside the query is encoded, not a new segment.
+  const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(query));
+  url.setPath(QStringLiteral("/search/") + segment, QUrl::TolerantMode);
+  return url;
+}
+
 check_editing::OrderForCheck orderForCheck(const s::Order& order) {
   check_editing::OrderForCheck o;
   o.id = order.id;
   o.internal = order.internal;
-  o.kioskApiKey = orderRulesText(order, "kioskApiKey");
-  o.electronicQueueNumber = orderRulesNumber(order, "electronicQueueNumber");
-  o.kioskRRN = orderRulesText(order, "kioskRRN");
-  o.kioskAuthCode = orderRulesText(order, "kioskAuthCode");
-  o.payInApp = orderRulesFlag(order, "payInApp");
+  o.kioskApiKey = order.kioskApiKey;
+  o.electronicQueueNumber = order.electronicQueueNumber;
+  o.kioskRRN = order.kioskRRN;
+  o.kioskAuthCode = order.kioskAuthCode;
+  o.payInApp = order.payInApp;
   o.appliedBonus = order.appliedBonus;
-  if (const auto gift = orderRulesNumber(order, "appliedGiftCents")) o.appliedGiftCents = gift->toInt();
-  o.appliedPersonalDiscount = orderRulesNumber(order, "appliedPersonalDiscount");
-  o.clientComments = orderRulesText(order, "clientComments");
+  if (order.appliedGiftCents != 0) o.appliedGiftCents = order.appliedGiftCents;
+  o.appliedPersonalDiscount = order.appliedPersonalDiscount;
+  o.clientComments = order.clientComments;
   o.makeUntilDateTime = order.makeUntilDateTime;
   o.takeaway = order.takeaway;
-  o.selectedPromocodeId = orderRulesText(order, "selectedPromocodeId");
-  o.selectedPromocodeName = orderRulesText(order, "selectedPromocodeName");
-  o.foundDiscountId = orderRulesText(order, "foundDiscountId");
-  o.orderNumber = orderRulesNumber(order, "orderNumber");
+  o.selectedPromocodeId = order.selectedPromocodeId;
+  o.selectedPromocodeName = order.selectedPromocodeName;
+  o.foundDiscountId = order.foundDiscountId;
+  o.orderNumber = order.orderNumber;
   o.yandexEatsOrderId = order.yandexEatsOrderId;
   o.thirdPartyOrder = order.thirdPartyOrder;
   o.tableId = order.tableId;
   o.tableName = order.tableName;
   o.hallId = order.hallId;
   o.hallName = order.hallName;
-  o.paymentId = orderRulesText(order, "paymentId");
+  o.paymentId = order.paymentId;
   o.constructorQuantityMap = order.constructorQuantityMap ? std::make_shared<Json>(*order.constructorQuantityMap) : nullptr;
-  o.clientId = orderRulesText(order, "clientId");
-  o.clientName = orderRulesText(order, "clientName");
-  o.clientPhone = orderRulesText(order, "clientPhone");
+  o.clientId = order.clientId;
+  o.clientName = order.clientName;
+  o.clientPhone = order.clientPhone;
   o.clientAddress = order.clientAddress;
   if (order.takeawayKind() == 2) o.deliveryAddressText = orderDeliveryAddressText(order);
-  if (order.productsOrdered) {
-    o.hasGiftCertificateLine = std::any_of(order.productsOrdered->begin(), order.productsOrdered->end(),
-                                           [](const std::shared_ptr<s::Product>& p) { return p && p->isGiftCertificate(); });
-  }
-  if (const auto total = orderRulesNumber(order, "totalCost")) o.totalCost = total->toDouble();
+  o.hasGiftCertificateLine = std::any_of(order.productsOrdered.begin(), order.productsOrdered.end(),
+                                         [](const std::shared_ptr<s::Product>& p) { return p && p->isGiftCertificate(); });
+  o.totalCost = order.totalCost;
   return o;
 }
 

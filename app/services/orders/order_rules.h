@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ bool isOrderInFuture(const sales::Order& order, const DateTime& now);
 bool didAllCookingPlacesFinish(const sales::Order& order);
 // City, address, flat, entrance, floor and intercom joined with ", ".
 QString orderDeliveryAddressText(const sales::Order& order);
+// The map service's web search for the delivery address (the city put in
+// front when the address does not name it); none without an address.
+// `mapHost` empty: the map host of the cloud settings.
+std::optional<QUrl> orderDeliveryUri(const sales::Order& order, const QString& mapHost = {});
 
 // What a check made for the order takes over from it.
 check_editing::OrderForCheck orderForCheck(const sales::Order& order);

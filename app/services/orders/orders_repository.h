@@ -1,8 +1,13 @@
 #pragma once
 // The cloud's online orders: the current list ("/order"), the archive of a
-// date range ("/archiveOrder") and the order update (POST "/order"). Never
-// throws to its callers: a failure is none, an empty list or the text
-// "CONNECTION_ERROR".
+// date range ("/archiveOrder"), the order update (POST "/order") and the
+// refund of an order's online payment. Never throws to its callers: a failure
+// is none, an empty list, the text "CONNECTION_ERROR" or false.
+//
+// A request that asks for the order's check is stored in `dataBox` before it
+// goes out and resent word for word until the cloud says a terminal's check
+// exists or the caller completes it, so a lost reply or a restart never
+// makes a second, different request.
 
 #include "records/order.h"
 #include "services/cloud/lazy_cloud_client.h"
@@ -37,8 +42,10 @@ class OrdersRepository final {
   static constexpr qint64 recentTimeoutMs = 7000;
   static constexpr qint64 archiveTimeoutMs = 15000;
   static constexpr qint64 updateTimeoutMs = 15000;
+  static constexpr qint64 refundTimeoutMs = 15000;
 
-  // `clientFactory` empty: the cloud client (InterceptorHttpClient), made on first use.
+  // `clientFactory` empty: the cloud client (InterceptorHttpClient), made on
+  // first use; refunds go through one of their own with a single attempt.
   explicit OrdersRepository(ClientFactory clientFactory = {});
   ~OrdersRepository();
   OrdersRepository(const OrdersRepository&) = delete;
@@ -49,20 +56,29 @@ class OrdersRepository final {
   // GET /archiveOrder for the range (local date-time texts and the zone name);
   // empty on any failure.
   QCoro::Task<sales::OrderList> loadArchiveOrders(QString host, DateTime end, DateTime start);
-  // POST /order. With `createCheck` the request is first stored in `dataBox`
-  // under the order's check-creation key, and a stored one is resent as it
-  // is (same request id) until the cloud has taken it.
+  // POST /order. Empty `tag` and `cookingPlaceId` are left out. With
+  // `createCheck` the request is first stored under the order's
+  // check-creation key, and a stored one is sent instead, unchanged; the
+  // record goes when the reply has `terminalLocalCheckCreated` true.
   QCoro::Task<OrderUpdateAnswer> updateOrder(QString host, sales::Order order, std::optional<QString> tag,
                                              std::optional<QString> requestId, bool createCheck,
                                              std::optional<QString> cookingPlaceId);
+  // Removes the order's check-creation record (none: nothing happens).
+  QCoro::Task<void> completeCheckCreation(sales::Order order);
+  bool hasPendingCheckCreation(const sales::Order& order) const;
+  // POST /orderReturnOnlinePayment {orderId, operationAmount}; true only for
+  // a reply with `statusCode` 200 and a `refundId`. Sent once: a repeat could
+  // refund twice.
+  QCoro::Task<bool> orderReturnOnlinePayment(QString host, QString orderId, double amount);
 
-  // The `dataBox` key of an order's stored check-creation request.
-  static QString checkCreationKey(const sales::Order& order);
+  // The `dataBox` key of an order's check-creation record.
+  static QString _checkCreationKey(const sales::Order& order);
 
  private:
   cloud::HttpClient& client();
 
   cloud::LazyCloudClient _client;
+  cloud::LazyCloudClient _refundClient;
 };
 
 // The orders of a reply list (each read with its `_id`); throws JsonReadError.

@@ -388,7 +388,7 @@ QCoro::Task<void> AppStateOrders::_runAcceptedOrderSteps(s::Order order, bool do
     co_await std::move(saving);
   };
 
-  const s::ProductList orderLines = order.productsOrdered.value_or(s::ProductList{});
+  const s::ProductList orderLines = order.productsOrdered;
   const int lineCount = int(orderLines.size());
   for (int i = steps->linesDone; i < lineCount; ++i) {
     if (!orderLines[std::size_t(i)]) continue;
