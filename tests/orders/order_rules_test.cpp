@@ -238,3 +238,37 @@ TEST(OrderQuestions, FinishedByAllCookingPlacesAndAddress) {
     EXPECT_EQ(orderDeliveryAddressText(o).toStdString(), std::string(c.text));
   }
 }
+
+TEST(OrderQuestions, DeliveryAddressLink) {
+  struct Case {
+    const char *city, *address;  // null: absent
+    const char* link;            // null: no link
+  };
+  const Case cases[] = {
+      {"Kazan", "kazan, Lenin street 1", "https://maps.test/search/kazan%2C%20Lenin%20street%201"},
+      {"Kazan", "Lenin street 1", "https://maps.test/search/Kazan%2C%20Lenin%20street%201"},
+      {" Kazan ", " Lenin street 1/2 ", "https://maps.test/search/Kazan%2C%20Lenin%20street%201%2F2"},
+      {nullptr, "Lenin street 1", "https://maps.test/search/Lenin%20street%201"},
+      {"Kazan", "   ", nullptr},
+      {"Kazan", nullptr, nullptr},
+  };
+  auto text = [](const char* v) { return v ? std::optional<QString>(QString::fromUtf8(v)) : std::nullopt; };
+  for (const Case& c : cases) {
+    Order o;
+    o.clientCity = text(c.city);
+    o.clientAddress = text(c.address);
+    const std::optional<QUrl> link = orderDeliveryUri(o, QStringLiteral("maps.test"));
+    if (!c.link) {
+      EXPECT_FALSE(link) << c.address;
+      continue;
+    }
+    ASSERT_TRUE(link) << c.address;
+    EXPECT_EQ(link->toEncoded().toStdString(), std::string(c.link));
+  }
+  Order moscow;
+  moscow.clientAddress = QStringLiteral("ул. Садовая, 12");
+  const auto byDefault = orderDeliveryUri(moscow);
+  ASSERT_TRUE(byDefault);
+  EXPECT_EQ(byDefault->host(), QStringLiteral("2gis.ru")) << "the map host of the settings";
+  EXPECT_EQ(byDefault->path(), QStringLiteral("/search/ул. Садовая, 12"));
+}
