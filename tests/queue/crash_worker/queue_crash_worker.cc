@@ -7,7 +7,12 @@
 // finishes, prints "open <name>" for every stored shift and "op <type> <name>"
 // for every queued shift operation, and exits.
 //
-//   queue_crash_worker <store folder> <cloud host> <certificate> add|drain|shifts|shift-state
+// In order-check mode it asks the cloud once for an online order's check
+// with a request id and tag of its own, prints "answer <reply or error>" and
+// "pending true|false" (whether the order's check-creation record is left)
+// and exits.
+//
+//   queue_crash_worker <store folder> <cloud host> <certificate> add|drain|shifts|shift-state|order-check
 
 #include "state/app_state_model.h"
 #include "records/business_unit.h"
@@ -18,6 +23,7 @@
 #include "records/staff_member.h"
 #include "services/cloud/cloud_key_values.h"
 #include "services/cloud/cloud_settings.h"
+#include "services/orders/orders_repository.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
 #include "support/worker_process_main.h"
@@ -96,7 +102,25 @@ QCoro::Task<int> runShifts(AppStateModel& state, bool report) {
   }
 }
 
-QCoro::Task<int> run(QString folder, QByteArray mode) {
+QCoro::Task<int> runOrderCheck(QString host) {
+  const Json json{{"_id", "order-crash-id"}, {"cloudPrefix", "demo"}, {"orderTechnicalName", "order-crash"},
+                  {"clientPhone", "+79990000000"}, {"clientName", "Guest"}, {"takeaway", 1},
+                  {"orderNumber", 7}, {"orderState", "Создан"}, {"totalCost", 390},
+                  {"makeUntilDateTime", "2024-05-01T10:00:00Z"}};
+  const sales::Order order = *sales::Order::fromJson(json);
+  orders::OrdersRepository repository;
+  const QString tag = QStringLiteral("tag") + QString::number(QRandomGenerator::global()->generate());
+  QCoro::Task<orders::OrderUpdateAnswer> asking =
+      repository.updateOrder(host, order, tag, QString::number(QRandomGenerator::global()->generate()), true, std::nullopt);
+  const orders::OrderUpdateAnswer answer = co_await std::move(asking);
+  const std::string text = std::holds_alternative<Json>(answer) ? jsonText(std::get<Json>(answer))
+                                                                  : std::get<QString>(answer).toStdString();
+  std::printf("answer %s\npending %s\n", text.c_str(), repository.hasPendingCheckCreation(order) ? "true" : "false");
+  std::fflush(stdout);
+  co_return 0;
+}
+
+QCoro::Task<int> run(QString folder, QByteArray mode, QString host) {
   const bool drain = mode == "drain";
   store::Store store(folder);
   store::Store::setInstance(&store);
@@ -107,6 +131,10 @@ QCoro::Task<int> run(QString folder, QByteArray mode) {
   co_await putText(info, "cloudPrefix", "demo");
   co_await putText(info, "terminalToken", "terminal-token");
   if (mode == "shifts" || mode == "shift-state") co_await putText(info, "terminalOrganization", "org-crash");
+  if (mode == "order-check") {
+    QCoro::Task<int> asking = runOrderCheck(host);
+    co_return co_await asking;
+  }
   AppStateModel state;
   AppStateModel::setInstance(&state);
   if (mode == "shifts" || mode == "shift-state") {
@@ -144,6 +172,6 @@ QCoro::Task<int> run(QString folder, QByteArray mode) {
 int main(int argc, char** argv) {
   return zelmora::testing::runWorkerMain<QCoreApplication>(argc, argv, 4, [](const QStringList& args) {
     cloud::setCloudSettings(zelmora::testing::workerCloudSettings(args[1], args[2]));
-    return run(args[0], args[3].toLocal8Bit());
+    return run(args[0], args[3].toLocal8Bit(), args[1]);
   });
 }
