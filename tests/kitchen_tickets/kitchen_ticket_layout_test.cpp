@@ -72,22 +72,23 @@ TEST_F(KitchenTicketLayoutTest, FullTicketBytesAsTheWireTable) {
   expected += streamed("1b6131" "1d2111", "Стол:");           // centre, ×2
   expected += streamed("1b4501" "1d2133", "\n5");             // bold, ×4
   expected += hex("1b4d00");                                  // global font A
-  expected += streamed("1b6130" "1b4500" "1d2100", "Чек №17");  // left, not bold, ×1; font A is held
+  // left, not bold, font A (the previous text had no font), ×1
+  expected += streamed("1b6130" "1b4500" "1b4d00" "1d2100", "Чек №17");
   expected += streamed("", "Напечатан: 15.12.26 20:30");
   expected += streamed("", "Официант: Анна  Гостей: 2");
   expected += separatorLine();
   expected += streamed("1b4d01" "1d2111", "Комментарий: Без лука");  // font B, ×2
-  expected += hex("1b4d00") + separatorLine("1d2100");
-  expected += hex("1b4d01") + streamed("1d2111", "Подача № 1:", 2);
+  expected += hex("1b4d00") + separatorLine("1b4d00" "1d2100");
+  expected += hex("1b4d01") + streamed("1b4d01" "1d2111", "Подача № 1:", 2);
   expected += hex("1b4d01") + streamed("", "2  Борщ", 2);
   expected += streamed("1b6132", "    СМЕТАНА: ДА", 2);
   expected += streamed("", "    2  ХЛЕБ: БЕЛЫЙ", 2);
   expected += hex("1b4d00") + streamed("1b6130" "1b4d01", "    Коммент: Горячий", 2);
   expected += hex("1b4d01") + streamed("", "\n2 x Конструктор № 1:");
-  expected += hex("1b4d00") + streamed("1b6132" "1d2100", "    \nОсновное");
-  expected += hex("1b4d01") + streamed("1d2111", "1 x Бургер") + hex("1b4d00");
-  expected += hex("1b4d00") + streamed("1d2100", "    \nНапитки");
-  expected += hex("1b4d01") + streamed("1d2111", "1 x Кола") + hex("1b4d00");
+  expected += hex("1b4d00") + streamed("1b6132" "1b4d00" "1d2100", "    \nОсновное");
+  expected += hex("1b4d01") + streamed("1b4d01" "1d2111", "1 x Бургер") + hex("1b4d00");
+  expected += hex("1b4d00") + streamed("1b4d00" "1d2100", "    \nНапитки");
+  expected += hex("1b4d01") + streamed("1b4d01" "1d2111", "1 x Кола") + hex("1b4d00");
   expected += QByteArray(5, '\n') + hex("1d5630");
   EXPECT_EQ(ticket.bytes.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 }
@@ -285,6 +286,30 @@ TEST_F(KitchenTicketLayoutTest, CodeTableByDeviceEncoding) {
   const KitchenTicketLayout unknown = full({line("Борщ", 1)}, 1, QStringLiteral("CP9999"));
   EXPECT_EQ(unknown.outcome, Outcome::buildFailed);
   EXPECT_TRUE(unknown.bytes.isEmpty());
+}
+
+// A quick order's first line follows the separator in font A: its quantity
+// line names font B itself, on CP866 and UTF8 printers alike.
+TEST_F(KitchenTicketLayoutTest, QuantityLineAfterTheSeparatorNamesItsFont) {
+  check.checkHumanName = QStringLiteral("17");
+  struct Case {
+    std::optional<QString> encoding;
+    QByteArray codeTable;  // ESC t before the text, none for UTF8
+    QByteArray text;
+  };
+  const Case cases[] = {
+      {std::nullopt, hex("1b7411"), cp866("1  Борщ")},
+      {QStringLiteral("CP866"), hex("1b7411"), cp866("1  Борщ")},
+      {QStringLiteral("UTF8"), QByteArray(), QStringLiteral("1  Борщ").toUtf8()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding.value_or(QStringLiteral("absent")).toStdString());
+    const KitchenTicketLayout ticket = full({line("Борщ", 1)}, std::nullopt, c.encoding);
+    ASSERT_EQ(ticket.outcome, Outcome::printed) << ticket.error.toStdString();
+    const QByteArray expected = separatorLine() + hex("1b4d01") + hex("1b240000" "1b4d01" "1d2111" "1c2e") +
+                                c.codeTable + c.text + "\n\n";
+    EXPECT_TRUE(ticket.bytes.contains(expected)) << ticket.bytes.toHex(' ').toStdString();
+  }
 }
 
 TEST_F(KitchenTicketLayoutTest, OptionsAndQuantities) {

@@ -49,6 +49,54 @@ TEST(EscPosBuilder, PlainCommands) {
   EXPECT_EQ(builder.bytes().toHex(), hex("1b40" "1b4d01" "1b4d00" "1b6401" "0a0a" "1d5600").toHex());
 }
 
+// Streamed texts send the font part when it differs from the previous text's:
+// setting the global font is no text, so the next text in it still names it
+// (a printer left in another font by an earlier job would print it wrong).
+TEST(EscPosBuilder, StreamedTextsNameTheFontThatDiffersFromThePreviousText) {
+  const CapabilityProfile profile = CapabilityProfile::load();
+  struct Step {
+    std::optional<EscPosFont> globalFont;  // set before the text
+    std::optional<EscPosFont> ownFont;
+    const char* expectedHex;  // ESC $ 0 0 … FS . of the text, then "41 0a"
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::optional<EscPosFont> none;
+  const auto a = EscPosFont::a;
+  const auto b = EscPosFont::b;
+  const Case cases[] = {
+      {"no font yet: nothing", {{none, none, "1b240000" "1c2e"}}},
+      {"the first text in the global font names it", {{a, none, "1b4d00" "1b240000" "1b4d00" "1c2e"}}},
+      {"a separator in A, then global B: the quantity names B",
+       {{a, none, "1b4d00" "1b240000" "1b4d00" "1c2e"}, {b, none, "1b4d01" "1b240000" "1b4d01" "1c2e"}}},
+      {"the same font again: nothing",
+       {{b, none, "1b4d01" "1b240000" "1b4d01" "1c2e"}, {none, none, "1b240000" "1c2e"},
+        {b, none, "1b4d01" "1b240000" "1c2e"}}},
+      {"the previous text's font after a global font that differs: named again",
+       {{b, none, "1b4d01" "1b240000" "1b4d01" "1c2e"}, {a, b, "1b4d00" "1b240000" "1b4d01" "1c2e"}}},
+      {"an own font over the global one",
+       {{a, none, "1b4d00" "1b240000" "1b4d00" "1c2e"}, {none, b, "1b240000" "1b4d01" "1c2e"},
+        {none, none, "1b240000" "1b4d00" "1c2e"}}},
+  };
+  for (const Case& c : cases) {
+    EscPosBuilder builder(profile);
+    builder.reset();
+    builder.takeBytes();
+    int i = 0;
+    for (const Step& step : c.steps) {
+      if (step.globalFont) builder.setGlobalFont(*step.globalFont);
+      EscPosStyle style;
+      style.font = step.ownFont;
+      builder.streamedText(QStringLiteral("A"), style);
+      EXPECT_EQ(builder.takeBytes().toHex(' ').toStdString(), QByteArray(hex(step.expectedHex) + "A\n").toHex(' ').toStdString())
+          << c.name << ", text " << i;
+      ++i;
+    }
+  }
+}
+
 TEST(EscPosBuilder, ProfileHoldsTheCodeTablesAndRefusesOthers) {
   const CapabilityProfile profile = CapabilityProfile::load();
   const std::pair<const char*, int> expected[] = {{"CP437", 0},  {"CP850", 2},   {"CP860", 3}, {"CP863", 4},

@@ -39,6 +39,7 @@ void EscPosBuilder::reset() {
   _bytes.append(kEscPosEsc).append('@');
   _printerStyle = PrinterStyle{};
   _globalFont.reset();
+  _heldFont.reset();
 }
 
 QByteArray EscPosBuilder::encode(const QString& text, const std::optional<QString>& codeTable) const {
@@ -63,7 +64,10 @@ void EscPosBuilder::styleCommands(const EscPosStyle& style) {
   _printerStyle.align = style.align;
   _printerStyle.bold = style.bold;
   _printerStyle.size = style.size;
-  if (style.font) _printerStyle.font = style.font;
+  if (style.font) {
+    _printerStyle.font = style.font;
+    _heldFont = style.font;
+  }
 }
 
 void EscPosBuilder::changedStyleCommands(const EscPosStyle& style) {
@@ -78,10 +82,14 @@ void EscPosBuilder::changedStyleCommands(const EscPosStyle& style) {
     _bytes.append(kEscPosEsc).append('E').append(char(style.bold ? 1 : 0));
     _printerStyle.bold = style.bold;
   }
+  // Compared with the previous text's font, not with a global font set since (the first
+  // text after the reset always names its font); sent as well when such a global font
+  // left the printer in another one.
   const std::optional<EscPosFont> font = style.font ? style.font : _globalFont;
-  if (font && font != _printerStyle.font) {
+  if (font && (font != _printerStyle.font || font != _heldFont)) {
     _bytes.append(kEscPosEsc).append('M').append(char(*font));
     _printerStyle.font = font;
+    _heldFont = font;
   }
   if (style.size != _printerStyle.size) {
     _bytes.append(kEscPosGs).append('!').append(size);
@@ -119,7 +127,7 @@ void EscPosBuilder::rawBytes(const QByteArray& bytes) { _bytes.append(bytes); }
 void EscPosBuilder::setGlobalFont(EscPosFont font) {
   _bytes.append(kEscPosEsc).append('M').append(char(font));
   _globalFont = font;
-  _printerStyle.font = font;
+  _heldFont = font;
 }
 
 void EscPosBuilder::feed(int lines) { _bytes.append(kEscPosEsc).append('d').append(char(std::clamp(lines, 0, 255))); }

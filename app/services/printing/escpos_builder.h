@@ -60,10 +60,12 @@ class EscPosBuilder final {
   void image(const QImage& image);
 
   // A streamed text (kitchen tickets): ESC $ 0 0, then only the style parts
-  // that differ from what the printer holds (alignment as a digit, bold,
-  // font, size, in that order), FS ., ESC t n when the style has a code
-  // table, the bytes, LF and one LF more per blank line. A style without a
-  // font takes the global font. Raises PrintingError like text().
+  // that differ from the previous text's (alignment as a digit, bold, font,
+  // size, in that order), FS ., ESC t n when the style has a code table, the
+  // bytes, LF and one LF more per blank line. A style without a font takes
+  // the global font; setting the global font does not count as a text, and
+  // the font is also sent when the printer holds another one since. Raises
+  // PrintingError like text().
   void streamedText(const QString& text, const EscPosStyle& style, int blankLinesAfter = 0);
   void streamedTextBytes(const QByteArray& bytes, const EscPosStyle& style, int blankLinesAfter = 0);
 
@@ -75,7 +77,7 @@ class EscPosBuilder final {
   void styleCommands(const EscPosStyle& style);
   void changedStyleCommands(const EscPosStyle& style);
 
-  // What the printer holds since the reset, for streamed texts.
+  // The previous text's style since the reset, for streamed texts.
   struct PrinterStyle {
     EscPosAlign align = EscPosAlign::left;
     bool bold = false;
@@ -87,6 +89,8 @@ class EscPosBuilder final {
   QByteArray _bytes;
   PrinterStyle _printerStyle;
   std::optional<EscPosFont> _globalFont;
+  // The font the printer was last told, by a text or the global font.
+  std::optional<EscPosFont> _heldFont;
   // Converters opened for this job, by code-table name.
   mutable std::map<QString, std::unique_ptr<CodePageConverter>> _converters;
 };
