@@ -88,6 +88,15 @@ TEST(DiscountReport, MalformedRowsFail) {
       R"([{"type":"pair","text":"x","value":10}])",
       R"([{"type":"table","text":"x","value":"1","count":3}])",
       R"([{"type":"separator"},{"type":"text","text":["x"]}])",
+      // A key the row's type requires, missing or null.
+      R"([{"type":"text"}])",
+      R"([{"type":"pair","text":"a"}])",
+      R"([{"type":"pair","value":"1"}])",
+      R"([{"type":"pair","text":"a","value":null}])",
+      R"([{"type":"table","text":"a","count":"1"}])",
+      R"([{"type":"table","text":"a","value":"1"}])",
+      R"([{"type":"table","count":"1","value":"1"}])",
+      R"([{"type":"text","text":"a"},{"type":"table","text":"a","count":null,"value":"1"}])",
   };
   for (const char* rows : cases) {
     try {

@@ -263,6 +263,8 @@ TEST_F(PosPrintingTest, FailuresGiveTheirReplies) {
   // Malformed rows, an unknown encoding: nothing is sent.
   auto malformed = printDiscountReportOnPosPrinter(device("CP866"), QStringLiteral(R"([{"type":"pair","text":1}])"));
   EXPECT_EQ(runTask(std::move(malformed)).value_or(QString()), reportFailure);
+  auto withoutValue = printDiscountReportOnPosPrinter(device("CP866"), QStringLiteral(R"([{"type":"pair","text":"a"}])"));
+  EXPECT_EQ(runTask(std::move(withoutValue)).value_or(QString()), reportFailure);
   auto unknownEncoding = printDiscountReportOnPosPrinter(device("KOI8-R"), QString::fromUtf8(kReportRows));
   EXPECT_EQ(runTask(std::move(unknownEncoding)).value_or(QString()), reportFailure);
   EXPECT_EQ(printer.connections(), 0);

@@ -33,12 +33,11 @@ class ReportLayout {
   }
 };
 
-// A text field of a row, normalized: absent or null reads as empty, any
+// A text field the row's type requires, normalized: absent, null or any
 // other kind than a text is malformed.
 QString reportRowText(const Json& row, const char* key) {
   const auto it = row.find(key);
-  if (it == row.end() || it->is_null()) return {};
-  if (!it->is_string()) malformedReport();
+  if (it == row.end() || !it->is_string()) malformedReport();
   return normalizeReportText(QString::fromStdString(it->get<std::string>()));
 }
 
