@@ -117,6 +117,47 @@ TEST_F(InterceptorTest, FailingStatusIsTriedThreeTimesOneSecondApart) {
   EXPECT_TRUE(log.contains("Retrying request... attempt: 2"));
 }
 
+// The synthetic answer tells a call the server answered last (it got through
+// with an error) from one whose last attempt got no answer.
+TEST_F(InterceptorTest, SyntheticAnswerKeepsTheStatusOfTheLastAttempt) {
+  useFakeClock();
+  HttpAnswer never;
+  never.neverAnswer = true;
+  const HttpAnswer failed = HttpAnswer::json("{\"error\":\"INTERNAL\"}", 503);
+  struct Case {
+    const char* name;
+    std::vector<HttpAnswer> answers;
+    std::optional<int> lastAttemptStatus;
+  };
+  const Case cases[] = {
+      {"answered every time", {failed, failed, failed}, 503},
+      {"answered, then silent", {failed, failed, never}, std::nullopt},
+      {"silent, then answered", {never, never, failed}, 503},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cloud.http().clearRequests();
+    for (const HttpAnswer& answer : c.answers) cloud.http().queue("GET", "/flaky", answer);
+    auto client = makeClient(InterceptorHttpClient::Options{4000, 2000});
+    DebugLogCapture log;
+    Started call(client->get(QUrl(cloud.url("/flaky"))));
+    auto count = [&] { return cloud.http().requestsTo("/flaky").size(); };
+    for (int n = 1; n <= 3; ++n) {
+      ASSERT_TRUE(zelmora::testing::waitUntil([&] { return count() == qsizetype(n); }));
+      if (c.answers[std::size_t(n - 1)].neverAnswer) advance(4000);
+      if (n == 3) break;
+      ASSERT_TRUE(zelmora::testing::waitUntil(
+          [&] { return log.contains("Retrying request... attempt: " + QString::number(n)); }));
+      advance(1000);
+    }
+    ASSERT_TRUE(call.waitDone());
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(call.value().statusCode, 599);
+    EXPECT_EQ(call.value().reasonPhrase, "Max retry limit reached");
+    EXPECT_EQ(call.value().lastAttemptStatus, c.lastAttemptStatus);
+  }
+}
+
 TEST_F(InterceptorTest, UnauthorizedAndForbiddenAreNotRetried) {
   for (int status : {401, 403, 204}) {
     SCOPED_TRACE(status);
@@ -140,6 +181,7 @@ TEST_F(InterceptorTest, KnownMissingInternetRefusesWithoutSending) {
   EXPECT_EQ(first->statusCode, 599);
   EXPECT_EQ(first->reasonPhrase, "No internet connection");
   EXPECT_EQ(first->body, "{\"error\":\"CONNECTION_ERROR\"}");
+  EXPECT_FALSE(first->lastAttemptStatus);
   EXPECT_EQ(internet.http().requestsTo("/").size(), 1);
 
   // Remembered for 10 s: no new check, nothing sent.
@@ -260,6 +302,7 @@ TEST_F(InterceptorTest, ConnectionErrorsBecomeSyntheticAnswers) {
   ASSERT_TRUE(call.waitDone());
   EXPECT_EQ(call.value().statusCode, 599);
   EXPECT_EQ(call.value().reasonPhrase, "Max retry limit reached");
+  EXPECT_FALSE(call.value().lastAttemptStatus);
 }
 
 TEST_F(InterceptorTest, ClosedClientRefuses) {

@@ -20,12 +20,16 @@ class DeviceRegistryTest : public testing::ReferencesCloudTest {
   Json run(QCoro::Task<Json> task) {
     auto state = std::make_shared<testing::detail::TaskState<Json>>();
     auto* driver = new QCoro::Task<void>(testing::detail::drive<Json>(std::move(task), state));
-    // Real time first (the stand-ins answer within it), then fake seconds for the pauses.
+    // Real time first (the stand-ins answer within it), then the fake clock at twice the real
+    // speed for the pauses: faster, and a loaded machine's connect would pass its fake time-out.
     QElapsedTimer real;
     real.start();
+    qint64 advanced = 0;
     while (!state->done && real.elapsed() < 20000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-      if (real.elapsed() > 300) clock.advanceMs(50);
+      const qint64 due = std::max<qint64>(real.elapsed() - 300, 0) * 2;
+      clock.advanceMs(due - advanced);
+      advanced = due;
     }
     if (!state->done) {
       ADD_FAILURE() << "the registry call did not finish";
@@ -134,7 +138,8 @@ TEST_F(DeviceRegistryTest, ReplyIsDecodedBeforeItsStatusIsRead) {
       {"400 JSON", 400, R"({"statusCode":400,"error":"BAD_REQUEST"})", 1, Json(nullptr)},
       {"401 JSON", 401, R"({"statusCode":401})", 1, Json(nullptr)},
       {"400 not JSON", 400, "<html>Bad Request</html>", 1, Json("CONNECTION_ERROR")},
-      {"500 every time", 500, R"({"error":"INTERNAL"})", 3, Json("CONNECTION_ERROR")},
+      // The client's 599 after three answers: its body is JSON, its status not 200.
+      {"500 every time", 500, R"({"error":"INTERNAL"})", 3, Json(nullptr)},
   };
   for (const char* method : {"POST", "DELETE"}) {
     for (const Case& c : cases) {

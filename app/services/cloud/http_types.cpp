@@ -166,7 +166,7 @@ QCoro::Task<QByteArray> ResponseBody::readAll(std::optional<qint64> maxGapMs) {
 QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, std::optional<qint64> deadlineMs) {
   if (!deadlineMs) {
     StreamedResponse r = co_await send(std::move(request));
-    HttpResponse out{r.statusCode, r.reasonPhrase, r.headers, {}};
+    HttpResponse out{r.statusCode, r.reasonPhrase, r.headers, {}, r.lastAttemptStatus};
     out.body = co_await r.body->readAll();
     co_return out;
   }
@@ -192,7 +192,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, std::optional<q
   try {
     StreamedResponse r = co_await send(std::move(request));
     r.body->alsoAbortOn(trigger);
-    HttpResponse out{r.statusCode, r.reasonPhrase, r.headers, {}};
+    HttpResponse out{r.statusCode, r.reasonPhrase, r.headers, {}, r.lastAttemptStatus};
     out.body = co_await r.body->readAll();
     trigger->fire();  // nothing is left to abandon; stops the deadline mattering
     co_return out;

@@ -148,6 +148,10 @@ struct StreamedResponse {
   QByteArray reasonPhrase;
   HttpHeaders headers;
   std::shared_ptr<ResponseBody> body;
+  // A synthetic answer of the cloud client: the status the server answered
+  // its last attempt with; none when that attempt got no answer (no internet,
+  // no connection, a time-out).
+  std::optional<int> lastAttemptStatus;
   QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
 };
 
@@ -156,6 +160,7 @@ struct HttpResponse {
   QByteArray reasonPhrase;
   HttpHeaders headers;
   QByteArray body;
+  std::optional<int> lastAttemptStatus;  // as in StreamedResponse
   QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
 };
 

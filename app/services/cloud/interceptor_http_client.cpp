@@ -133,10 +133,11 @@ bool InterceptorHttpClient::originRecentlyHealthy(const QUrl& url) const {
   return it != health.end() && appClock().nowUs() - it->second < kFreshUs;
 }
 
-StreamedResponse InterceptorHttpClient::synthetic(const QByteArray& reason) const {
+StreamedResponse InterceptorHttpClient::synthetic(const QByteArray& reason, std::optional<int> lastAttemptStatus) const {
   StreamedResponse r;
   r.statusCode = 599;
   r.reasonPhrase = reason;
+  r.lastAttemptStatus = lastAttemptStatus;
   r.headers.push_back({"content-type", "application/json; charset=utf-8"});
   r.body = ResponseBody::fromBytes(connectionErrorBody());
   return r;
@@ -247,6 +248,7 @@ QCoro::Task<StreamedResponse> InterceptorHttpClient::send(HttpRequest request) {
     r.followRedirects = request.followRedirects;
     r.headTimeoutMs = attemptTimeout;
     QString error;
+    std::optional<int> answeredStatus;
     try {
       PlainHttpClient* c = client();
       StreamedResponse answer = co_await c->send(std::move(r));
@@ -264,6 +266,7 @@ QCoro::Task<StreamedResponse> InterceptorHttpClient::send(HttpRequest request) {
       debugLog(QStringLiteral("Error: ") + QString::number(answer.statusCode) + u' ' +
                QString::fromUtf8(answer.reasonPhrase));
       answer.body->cancel();
+      answeredStatus = answer.statusCode;
       error = QStringLiteral("Request failed with status: ") + QString::number(answer.statusCode);
     } catch (const TimeoutException&) {
       debugLog(urlForLog(url) + u' ' + QString::fromLatin1(request.method) + QStringLiteral(" TIMEOUT"));
@@ -275,7 +278,7 @@ QCoro::Task<StreamedResponse> InterceptorHttpClient::send(HttpRequest request) {
     if (state->aborted) throw RequestAbortedException(callerUrl);
     if (!self) throw ClientException(QStringLiteral("HTTP client is closed."), callerUrl);
     ++attempt;
-    if (attempt >= attempts) co_return synthetic("Max retry limit reached");
+    if (attempt >= attempts) co_return synthetic("Max retry limit reached", answeredStatus);
     debugLog(scrub(error));
     debugLog(QStringLiteral("Retrying request... attempt: ") + QString::number(attempt));
     {

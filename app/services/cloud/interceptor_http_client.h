@@ -50,7 +50,7 @@ class InterceptorHttpClient final : public HttpClient {
   PlainHttpClient* client();
   QCoro::Task<bool> checkInternet();
   bool originRecentlyHealthy(const QUrl& url) const;
-  StreamedResponse synthetic(const QByteArray& reason) const;
+  StreamedResponse synthetic(const QByteArray& reason, std::optional<int> lastAttemptStatus = std::nullopt) const;
   QString scrub(QString line) const;
 
   PlainHttpClient* _client = nullptr;

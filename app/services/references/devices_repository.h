@@ -34,8 +34,9 @@ class DevicesRepository final : public ReferenceRepository {
   // GET "/device": the decoded body of a 200 answer, else {"error": "CONNECTION_ERROR"}.
   QCoro::Task<Json> loadDevicesByTerminalToken(QString host, std::optional<qint64> deadlineMs = std::nullopt);
   // POST "/device". The answer's body is decoded before its status is looked at: a body that is
-  // not JSON, or a call that failed, gives the text "CONNECTION_ERROR"; then a 200 gives the
-  // decoded body and any other status null.
+  // not JSON, or a call that never got through, gives the text "CONNECTION_ERROR"; then a 200
+  // gives the decoded body and any other status null (also the client's 599 after the registry
+  // answered every attempt with an error).
   QCoro::Task<Json> upsertDeviceByTerminalToken(QString host, sales::PrinterDevice device,
                                                 DeviceUpsertOptions options = {});
   // DELETE "/device" with {"device": …}; answers as the save does.

@@ -24,7 +24,7 @@ Json orNull(const std::optional<T>& value) {
   }
 }
 
-// The interceptor answers a call that never got through (no internet, retries used up) with 599.
+// The interceptor answers a call that failed (no internet, retries used up) with 599.
 constexpr int failedCallStatus = 599;
 
 }  // namespace
@@ -67,7 +67,9 @@ QCoro::Task<Json> DevicesRepository::_writeDevice(QByteArray method, QString hos
   try {
     QCoro::Task<cloud::HttpResponse> call = client().fetch(std::move(request));
     const cloud::HttpResponse answer = co_await call;
-    if (answer.statusCode == failedCallStatus) {
+    // A call that never got through is a connection error. One the registry answered with an
+    // error, even after the retries, goes on like any answer: its body is JSON, its status not 200.
+    if (answer.statusCode == failedCallStatus && !answer.lastAttemptStatus) {
       debugLog(QStringLiteral("Could not reach the device registry: ") + QString::fromUtf8(answer.reasonPhrase));
       co_return registryConnectionError();
     }
