@@ -6,6 +6,8 @@
 #include "records/discount.h"
 #include "records/modifier.h"
 #include "records/modifier_option.h"
+#include "records/printer_device.h"
+#include "records/product.h"
 #include "services/kitchen/kitchen_bill.h"
 #include "services/pricing/pricing_engine.h"
 
@@ -101,6 +103,46 @@ TEST(PrecheckWinningDiscount, TheTableOfSources) {
       EXPECT_NE(won.get(), c.check.get());
     }
   }
+}
+
+// The register reads the bill's lines as JSON: the personal-discount record
+// carries the keys it names and no others (no "_id", no "available"); a
+// catalog discount keeps its full form.
+TEST(PrecheckWinningDiscount, PayloadWritesThePersonalRecordWithItsOwnKeysOnly) {
+  pricing::PricingContext context;
+  context.terminalOrganization = QStringLiteral("org1");
+  const pricing::PricingEngine engine(context);
+  sales::Check check;
+  check.appliedPersonalDiscount = sales::Number(10);
+  auto personal = std::make_shared<sales::Product>();
+  personal->name = QStringLiteral("Стейк");
+  personal->price = sales::Number(100.0);
+  auto own = std::make_shared<sales::Product>(*personal);
+  own->appliedDiscount = discountOf("line", "percentage", 50);
+  check.productsOrdered = {personal, own};
+
+  PrecheckPayloadInput in;
+  for (const auto& line : check.productsOrdered)
+    in.lines.push_back(prepareProductForPrecheck(engine, line, check, sales::Number(qint64(1))));
+  const sales::PrinterDevice device;
+  const Json payload = precheckPayload(check, device, in);
+  const Json lines = Json::parse(payload.at("productsOrdered").get<std::string>());
+  ASSERT_EQ(lines.size(), 2u);
+
+  const Json& record = lines[0].at("appliedDiscount");
+  std::vector<std::string> keys;
+  for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"name", "type", "amount", "includeModifiers", "automated", "appliedQuantity"}));
+  EXPECT_EQ(record.at("name"), "Персональная скидка");
+  EXPECT_EQ(record.at("type"), "percentage");
+  EXPECT_EQ(record.at("amount"), 10);
+  EXPECT_EQ(record.at("includeModifiers"), true);
+  EXPECT_EQ(record.at("automated"), false);
+  EXPECT_EQ(record.at("appliedQuantity"), 1);
+
+  const Json& catalog = lines[1].at("appliedDiscount");
+  EXPECT_EQ(catalog.at("_id"), "line");
+  EXPECT_TRUE(catalog.contains("available"));
 }
 
 }  // namespace

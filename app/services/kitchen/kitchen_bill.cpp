@@ -59,15 +59,42 @@ double precheckLinePrice(const pricing::PricingEngine& engine, const sales::Prod
   return total;
 }
 
+const char16_t* const personalDiscountNameOfBill = u"Персональная скидка";
+
 std::shared_ptr<sales::Discount> personalDiscountRecordOfBill(const sales::Check& check) {
   auto d = std::make_shared<sales::Discount>();
-  d->name = QStringLiteral("Персональная скидка");
+  d->name = QString::fromUtf16(personalDiscountNameOfBill);
   d->type = QStringLiteral("percentage");
   d->amount = check.appliedPersonalDiscount ? *check.appliedPersonalDiscount : sales::Number(qint64(0));
   d->includeModifiers = true;
   d->automated = false;
   d->appliedQuantity = sales::Number(qint64(1));
   return d;
+}
+
+// The record above and nothing else: a catalog discount carries its id.
+bool isPersonalDiscountRecordOfBill(const sales::Discount& d) {
+  return !d.id && !d.available && !d.minCheckTotal && !d.appliedTotalCents && !d.appliedProductQuantity &&
+         d.name == QStringView(personalDiscountNameOfBill);
+}
+
+// A bill line as the register reads it. The personal-discount record has no id
+// and no other field, so its map holds the keys it names and no nulls.
+Json precheckLineJson(const sales::Product& line) {
+  Json json = line.toJson();
+  if (line.appliedDiscount && isPersonalDiscountRecordOfBill(*line.appliedDiscount)) {
+    Json& discount = json["appliedDiscount"];
+    discount.erase("_id");
+    discount.erase("available");
+  }
+  return json;
+}
+
+Json precheckLinesText(const sales::ProductList& lines) {
+  Json list = Json::array();
+  for (const auto& line : lines)
+    if (line) list.push_back(precheckLineJson(*line));
+  return Json(jsonText(list));
 }
 
 }  // namespace
@@ -224,6 +251,7 @@ Json precheckPayload(const sales::Check& check, const sales::PrinterDevice& devi
   p["organizationName"] = "";
   p["organizationInn"] = "";
   putKitchenCheckKeys(p, check, in.staffName, &in.reservationNumber, in.now, in.lines);
+  p["productsOrdered"] = precheckLinesText(in.lines);  // in its place among the keys
   p["totalCost"] = in.totalCost;
   p["tipsQrCode"] = textOrNull(in.tipsQrCode);
   p["tipsQrCodeUrl"] = textOrNull(in.tipsQrCodeUrl);
