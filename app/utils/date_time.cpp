@@ -77,6 +77,13 @@ DateTime fieldsOrThrow(bool isUtc, int year, int month, int day, int hour, int m
   return DateTime::fromMicrosecondsSinceEpoch(*v, isUtc);
 }
 
+bool isLeapYear(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(qint64 y, qint64 m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
+}
+
 QString pad(qint64 n, int width) {
   QString s = QString::number(n < 0 ? -n : n).rightJustified(width, u'0');
   return n < 0 ? u'-' + s : s;
@@ -134,7 +141,9 @@ DateTime::Fields DateTime::fields() const {
   const QDateTime dt = _utc ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
   const QDate d = dt.date();
   const QTime t = dt.time();
-  return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), int(floorMod(_us, 1000)),
+  // QDate counts no year 0 (1 BC is -1); the fields, like the parser, count astronomically.
+  const int year = d.year() < 0 ? d.year() + 1 : d.year();
+  return {year, d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), int(floorMod(_us, 1000)),
           d.dayOfWeek()};
 }
 
@@ -181,6 +190,12 @@ std::optional<DateTime> DateTime::tryParse(const QString& text) {
   const QString frac = m.captured(7);
   for (int i = 0; i < 6; ++i) {
     fraction = fraction * 10 + (i < frac.size() ? frac[i].unicode() - u'0' : 0);
+  }
+  // A text names a real date and time: a field out of range (month 26, second 64) is
+  // malformed, not a later date.
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59 || num(10) > 23 || num(11) > 59) {
+    return std::nullopt;
   }
   const bool hasZone = !m.captured(8).isEmpty();
   if (!hasZone) {

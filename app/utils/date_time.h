@@ -34,7 +34,9 @@ class DateTime {
   // Accepts "YYYY-MM-DD", "T" or a blank before the time, compact forms
   // without separators, any number of fraction digits (the first six count),
   // "Z" or a numeric offset (both give a UTC value); no zone gives local time.
-  // A text beyond the range gives nullopt, as a malformed one does.
+  // A text beyond the range, or with a field out of its range (month 13, day 30
+  // of February, hour 24, second 60), gives nullopt, as a malformed one does.
+  // Years count astronomically (0 is 1 BC), here and in the fields.
   static std::optional<DateTime> tryParse(const QString& text);
 
   qint64 microsecondsSinceEpoch() const { return _us; }
