@@ -82,9 +82,9 @@ void EscPosBuilder::changedStyleCommands(const EscPosStyle& style) {
     _bytes.append(kEscPosEsc).append('E').append(char(style.bold ? 1 : 0));
     _printerStyle.bold = style.bold;
   }
-  // Compared with the previous text's font, not with a global font set since (the first
-  // text after the reset always names its font); sent as well when such a global font
-  // left the printer in another one.
+  // Compared with the previous text's font: setting the global font is no text, so the
+  // next text names its font itself. Sent as well when a global font set since left the
+  // printer in another one than the previous text's.
   const std::optional<EscPosFont> font = style.font ? style.font : _globalFont;
   if (font && (font != _printerStyle.font || font != _heldFont)) {
     _bytes.append(kEscPosEsc).append('M').append(char(*font));
