@@ -6,6 +6,7 @@
 
 #include "records/fiscal_group.h"
 #include "services/checks/fiscal_reprint.h"
+#include "services/payment/receipt_request_notes.h"
 #include "services/store/box.h"
 #include "services/store/store.h"
 
@@ -76,16 +77,17 @@ TEST_F(FiscalReprintTest, OfTwoGroupsWithTheFirstPrintedOnlyTheSecondPrints) {
   EXPECT_EQ(registers().commandsTo(QStringLiteral("/printFiscalCheck")).size(), 1u) << "one relay box, one command";
 }
 
-// The printed mark is queued durably before the check with its receipt is stored,
-// so a crash between the two never leaves a printed group without its mark.
-TEST_F(FiscalReprintTest, ThePrintedMarkIsQueuedBeforeTheCheckIsStored) {
+// The register's answer is on disk before the check with its receipt is stored,
+// and the mark follows, so a crash between any two writes never leaves a printed
+// group that a restart would offer to print again.
+TEST_F(FiscalReprintTest, TheReceiptIsOnDiskBeforeTheCheckAndItsMark) {
   auto check = paidCheck(QStringLiteral("re-order"));
   check->fiscalGroups[0]->fiscalPrinted = true;
   keep(check);
   store::Box* box = store::Store::instance()->box(store::boxes::allLocalChecksBox);
   ASSERT_NE(box, nullptr);
   int writesWithPrintedGroup = 0;
-  bool markedAtEachWrite = true;
+  bool answerKeptAtEachWrite = true;
   const auto id = box->watch(store::Key(venueOrganization + u'_' + check->checkTechnicalName), [&] {
     const auto kept = stored(check->checkTechnicalName);
     if (!kept || kept->fiscalGroups.size() < 2 || kept->fiscalGroups[1]->fiscalPrinted != true) return;
@@ -93,13 +95,14 @@ TEST_F(FiscalReprintTest, ThePrintedMarkIsQueuedBeforeTheCheckIsStored) {
     bool marked = false;
     for (const PendingOperation& op : state->getPendingOperations())
       marked = marked || op.type == QLatin1String("MARK_CHECK_FISCAL_PRINTED");
-    markedAtEachWrite = markedAtEachWrite && marked;
+    answerKeptAtEachWrite = answerKeptAtEachWrite && (marked || !printedReceiptNotes().empty());
   });
   reprint(check);
   box->unwatch(id);
   EXPECT_TRUE(errors.empty());
   EXPECT_GE(writesWithPrintedGroup, 1);
-  EXPECT_TRUE(markedAtEachWrite);
+  EXPECT_TRUE(answerKeptAtEachWrite);
+  EXPECT_TRUE(printedReceiptNotes().empty()) << "the note goes once the mark is queued";
   EXPECT_EQ(operations("MARK_CHECK_FISCAL_PRINTED").size(), 1u);
 }
 
