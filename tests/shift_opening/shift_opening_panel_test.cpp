@@ -114,16 +114,19 @@ TEST_F(ShiftOpeningColumn, ClosedOpenAndCancelled) {
   auto* list = visible<QComboBox>("businessUnitsDropdown");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->count(), 2);
-  EXPECT_EQ(list->currentIndex(), -1);
-  EXPECT_EQ(list->placeholderText(), QStringLiteral("Выберите юрлицо"));
-  shot("shift_opening_no_unit");
+  // Nothing was chosen: the first unit without a shift is.
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(list->itemData(0).toString(), QString::fromLatin1(standin::demo::businessUnitId1));
+  EXPECT_EQ(state->selectedBusinessUnitId(), QString::fromLatin1(standin::demo::businessUnitId1));
+  shot("shift_opening_first_unit");
   // Enabled only with an amount and a chosen unit.
   EXPECT_FALSE(openEnabled());
   enterCash(QStringLiteral("150,5"));
   EXPECT_EQ(opening().enteredAmount, sales::Number(150.5));
-  EXPECT_FALSE(openEnabled());
-  pick(QString::fromLatin1(standin::demo::businessUnitId1));
   EXPECT_TRUE(openEnabled());
+  pick(QString::fromLatin1(standin::demo::businessUnitId2));
+  EXPECT_TRUE(openEnabled());
+  pick(QString::fromLatin1(standin::demo::businessUnitId1));
   shot("shift_opening_open");
 
   // The field keeps its focus across a change: the panel is the same widget.

@@ -144,7 +144,8 @@ bool ShiftOpeningState::canOpen() const {
 
 void ShiftOpeningState::showPanel() {
   AppStateModel& model = _editor.editorState().model();
-  if (model.selectedBusinessUnitId() && !offeredSelection(model)) chooseFirstUnitWithoutShift(model);
+  // Nothing chosen yet, or a unit whose shift is open: the first unit still without one.
+  if (!offeredSelection(model)) chooseFirstUnitWithoutShift(model);
   openingPanel = true;
   _stampLocalEdit();
   _repaintEditor();
