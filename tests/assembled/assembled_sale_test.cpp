@@ -1,7 +1,9 @@
 // The assembled terminal in real time: the host's window and engine over the
 // app in this process at 1920×1080, the stand-in programs as child processes,
 // the real clock with its timers and full passes, every step a tap or a
-// scanner burst. Once in Russian and once in English (the system locale
+// scanner burst, from the sign-in to the closing of both shifts (their figures
+// on the cards, in the store and in the closing; the X and Z reports at the
+// register). Once in Russian and once in English (the system locale
 // chooses the interface language), each in a process of its own: the app's
 // entry runs once per process.
 
@@ -12,6 +14,11 @@
 #include "keyboard/text_controller.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/order_menu/categories_and_products_grid.h"
+#include "screens/current_shift/current_shift_item.h"
+#include "screens/current_shift/current_shift_page.h"
+#include "screens/current_shift/current_shift_rules.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
 #include "host/platform/platform.h"
 #include "services/cloud/cloud_settings.h"
 #include "state/app_state_model.h"
@@ -19,9 +26,9 @@
 #include "support/screenshot.h"
 
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollArea>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -176,33 +183,6 @@ class AssembledSale : public ::testing::Test {
     pumpEvents(std::chrono::milliseconds(500));
   }
   QStringList openedUnits;
-  // Opens the drop-down by a tap and taps its first item that `wanted` takes.
-  bool chooseInCombo(QComboBox* combo, const std::function<bool(const QString&)>& wanted) {
-    if (!_finger->tap(combo)) {
-      ADD_FAILURE() << "the drop-down cannot be tapped";
-      return false;
-    }
-    QAbstractItemView* list = combo->view();
-    if (!waitUntil([&] { return list->isVisible(); }, std::chrono::seconds(3))) {
-      ADD_FAILURE() << "the drop-down's list did not open (" << combo->count() << " items)";
-      return false;
-    }
-    // A release within the double-click time after the list opened is not a choice.
-    pumpEvents(std::chrono::milliseconds(QApplication::doubleClickInterval() + 200));
-    for (int row = 0; row < combo->count(); ++row) {
-      if (!wanted(combo->itemText(row))) continue;
-      const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
-      const QString item = combo->itemText(row);
-      const QString name = combo->objectName();
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-      // The panel may build its drop-down again around the choice.
-      return waitUntil([&] {
-        auto* now = qobject_cast<QComboBox*>(_finger->byName(name));
-        return now && now->currentText() == item;
-      }, std::chrono::seconds(3));
-    }
-    return false;
-  }
   // Taps the menu tile (category or product) showing `name` where the grid draws it.
   bool tapTile(const QString& name) {
     ui::CategoriesAndProductsGrid* grid = nullptr;
@@ -228,6 +208,89 @@ class AssembledSale : public ::testing::Test {
     return amount ? Finger::textOf(amount) : QString();
   }
   std::string screen() const { return _finger->dump().toStdString(); }
+
+  // The cents an amount's text shows ("5 370,00 ₽", "5,370.00 ₽": 537000).
+  static qint64 centsOf(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+      if (c.isDigit()) digits += c;
+    return digits.toLongLong();
+  }
+  static qint64 cents(double amount) { return qRound64(amount * 100); }
+  static qint64 incomeCents(const sales::Shift& shift, const char* method) {
+    if (!shift.income) return 0;
+    const auto* value = shift.income->find(QString::fromLatin1(method));
+    return value && *value ? cents((*value)->toDouble()) : 0;
+  }
+  // The shift page's cards of one kind ("open:" or "closed:"), keyed by the shift's technical name.
+  std::map<QString, ui::CurrentShiftItem*> shiftCards(const QString& kind) const {
+    std::map<QString, ui::CurrentShiftItem*> cards;
+    auto* page = qobject_cast<ui::CurrentShiftPage*>(_finger->byName(QStringLiteral("currentShiftPage")));
+    if (!page) return cards;
+    for (const auto& [key, card] : page->cards())
+      if (key.startsWith(kind) && card && card->shift()) cards[key.mid(kind.size())] = card;
+    return cards;
+  }
+  // The value a shift card shows on its row `key` ("" without that row).
+  static QString rowValue(ui::CurrentShiftItem* card, const QString& key) {
+    for (QLabel* value : card->findChildren<QLabel*>(QStringLiteral("shiftRowValue")))
+      if (value->isVisibleTo(card) && value->property("rowKey").toString() == key) return value->text();
+    return QString();
+  }
+  int journalReports(const char* kind, const QString& serial = QString()) const {
+    int n = 0;
+    for (const Json& r : _standIns->registerJournal().value("reports", Json::array()))
+      if (r.value("kind", std::string()) == kind &&
+          (serial.isEmpty() || QString::fromStdString(r.value("serialNumber", std::string())) == serial))
+        ++n;
+    return n;
+  }
+  // A tap on a button of a shift card.
+  bool tapInCard(ui::CurrentShiftItem* card, const char* name) {
+    QWidget* button = nullptr;
+    for (QWidget* w : card->findChildren<QWidget*>(QString::fromLatin1(name)))
+      if (w->isVisible()) button = w;
+    if (!button) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    // Below the fold: the page is turned down by the wheel, a notch at a time.
+    auto* scroll = qobject_cast<QScrollArea*>(_finger->byName(QStringLiteral("shiftCardsScroll")));
+    for (int notch = 0; scroll && notch < 20; ++notch) {
+      const QRect seen = scroll->viewport()->rect();
+      const QRect at(button->mapTo(scroll->viewport(), QPoint()), button->size());
+      if (seen.contains(at)) break;
+      const QPoint middle = seen.center();
+      const int delta = at.top() < seen.top() ? 120 : -120;
+      QWheelEvent wheel(middle, scroll->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+      pumpEvents(std::chrono::milliseconds(100));
+    }
+    return _finger->tap(button);
+  }
+  // Money as typed on the panel: 5370 or 5370.5.
+  static QString typedAmount(qint64 cents) {
+    return cents % 100 == 0 ? QString::number(cents / 100)
+                            : QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+  }
+  // Back (the app bar's arrow) until the home tabs show.
+  bool leaveToHome() {
+    for (int step = 0; step < 4 && !_finger->byName(QStringLiteral("btm_app_bar")); ++step) {
+      if (!tapName(QStringLiteral("backButton"), 5)) return false;
+      waitFor([&] { return _finger->byName(QStringLiteral("btm_app_bar")) != nullptr; }, 2);
+    }
+    return _finger->byName(QStringLiteral("btm_app_bar")) != nullptr;
+  }
+  // The shift page from the gear: the settings grid's "КАССОВАЯ СМЕНА" card.
+  bool openShiftPage() {
+    if (!tapName(QStringLiteral("settingsButton"))) return false;
+    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+    if (!grid) return false;
+    ui::SettingsItem* item = nullptr;
+    waitFor([&] { return (item = grid->itemNamed(QStringLiteral("КАССОВАЯ СМЕНА"))) && item->isVisible(); });
+    if (!item) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(item) && waitForName(QStringLiteral("currentShiftPage"));
+  }
 
   QTemporaryDir _folder;
   std::unique_ptr<StandInPrograms> _standIns;
@@ -282,12 +345,8 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
     auto* units = qobject_cast<QComboBox*>(waitForName(QStringLiteral("businessUnitsDropdown")));
     ASSERT_TRUE(units) << screen();
     // The chooser offers an entity still without a shift, already chosen.
-    EXPECT_TRUE(units->currentIndex() >= 0 && !openedUnits.contains(units->currentText()))
+    ASSERT_TRUE(units->currentIndex() >= 0 && !openedUnits.contains(units->currentText()))
         << "chosen: '" << units->currentText().toStdString() << "'";
-    if (units->currentIndex() < 0 || openedUnits.contains(units->currentText())) {
-      ASSERT_TRUE(chooseInCombo(units, [&](const QString& item) { return !openedUnits.contains(item); })) << screen();
-      units = qobject_cast<QComboBox*>(_finger->byName(QStringLiteral("businessUnitsDropdown")));
-    }
     openedUnits << units->currentText();
     ASSERT_TRUE(typeInto(QStringLiteral("openingCashField"), QStringLiteral("5000"))) << screen();
     shot(QStringLiteral("shift-opening-%1").arg(entity + 1));
@@ -348,6 +407,7 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   shot(QStringLiteral("precheck"));
 
   // The payment: split cash and card.
+  const qint64 checkCents = centsOf(footerTotal());
   ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
   shot(QStringLiteral("payment"));
@@ -389,7 +449,78 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
     if (op.value("operation", std::string()) == "PUR" && op.value("approved", false)) ++purchases;
   EXPECT_EQ(purchases, 1) << bank.dump();
 
+  // The shift figures in the store: the card amount the Sber terminal charged, the rest of the check in cash,
+  // each in its entity's shift, and the drawer the opening cash plus the cash taken.
+  qint64 cardCents = 0;
+  for (const Json& op : bank.value("sber", Json::array()))
+    if (op.value("operation", std::string()) == "PUR" && op.value("approved", false))
+      cardCents += op.value("amountKopecks", qint64(0));
+  const qint64 cashCents = checkCents - cardCents;
+  ASSERT_GT(cardCents, 0) << bank.dump();
+  ASSERT_GT(cashCents, 0) << checkCents;
+  AppStateModel* model = AppStateModel::instance();
+  ASSERT_TRUE(model);
+  const auto storeFigures = [&] {
+    qint64 card = 0, cash = 0, revenue = 0;
+    for (const auto& shift : model->getCurrentShifts()) {
+      card += incomeCents(*shift, "card");
+      cash += incomeCents(*shift, "cash");
+      revenue += cents(shift->totalCheckSum.toDouble());
+    }
+    return std::tuple{card, cash, revenue};
+  };
+  EXPECT_TRUE(waitFor([&] { return storeFigures() == std::tuple{cardCents, cashCents, checkCents}; }, 30))
+      << "card " << std::get<0>(storeFigures()) << " cash " << std::get<1>(storeFigures()) << " revenue "
+      << std::get<2>(storeFigures()) << " of " << cardCents << "/" << cashCents << "/" << checkCents;
+  ASSERT_EQ(model->getCurrentShifts().size(), 2u);
+  for (const auto& shift : model->getCurrentShifts())
+    EXPECT_EQ(cents(ui::current_shift::expectedCashInDrawer(*shift)), 500000 + incomeCents(*shift, "cash"))
+        << shift->businessUnitName.value_or(QString()).toStdString();
+
+  // The shift card's figures: the same, on both cards.
+  ASSERT_TRUE(openShiftPage()) << screen();
+  ASSERT_TRUE(waitFor([&] { return shiftCards(QStringLiteral("open:")).size() == 2; })) << screen();
+  pumpEvents(std::chrono::milliseconds(1000));
+  shot(QStringLiteral("shift-cards"));
+  std::map<QString, qint64> drawerOf;  // by shift
+  std::map<QString, qint64> cardOf;
+  std::map<QString, qint64> revenueOf;
+  for (const auto& [name, card] : shiftCards(QStringLiteral("open:"))) {
+    SCOPED_TRACE(name.toStdString());
+    const sales::Shift& shift = *card->shift();
+    revenueOf[name] = cents(shift.totalCheckSum.toDouble());
+    cardOf[name] = incomeCents(shift, "card");
+    drawerOf[name] = 500000 + incomeCents(shift, "cash");
+    EXPECT_EQ(centsOf(rowValue(card, QStringLiteral("revenue"))), revenueOf[name]) << screen();
+    if (cardOf[name]) {
+      EXPECT_EQ(centsOf(rowValue(card, QStringLiteral("card"))), cardOf[name]) << screen();
+    }
+    if (incomeCents(shift, "cash")) {
+      EXPECT_EQ(centsOf(rowValue(card, QStringLiteral("cash"))), incomeCents(shift, "cash")) << screen();
+    }
+    EXPECT_EQ(centsOf(rowValue(card, QStringLiteral("cashInDrawer"))), drawerOf[name]) << screen();
+  }
+
+  // The X report of each shift, at its register.
+  for (int round = 0; round < 2; ++round) {
+    auto cards = shiftCards(QStringLiteral("open:"));
+    ASSERT_EQ(cards.size(), 2u);
+    auto it = cards.begin();
+    std::advance(it, round);
+    const int before = journalReports("X");
+    ASSERT_TRUE(tapInCard(it->second, "reportsButton")) << screen();
+    ASSERT_TRUE(tapText(QStringLiteral("X-отчет"))) << screen();
+    EXPECT_TRUE(waitFor([&] { return journalReports("X") > before; }, 30)) << screen();
+    pumpEvents(std::chrono::milliseconds(1000));
+    shot(QStringLiteral("x-report-%1").arg(round + 1));
+  }
+  EXPECT_EQ(journalReports("X", QStringLiteral("00106512345678")), 1) << _standIns->registerJournal().dump();
+  EXPECT_EQ(journalReports("X", QStringLiteral("00106512345679")), 1) << _standIns->registerJournal().dump();
+
   // Past three full passes since the sign-in, the menu still shows its products.
+  ASSERT_TRUE(leaveToHome()) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tableMode"))) << screen();
   while (signedIn.elapsed() < 50000) pumpEvents(std::chrono::milliseconds(500));
   ASSERT_TRUE(tapName(QStringLiteral("guestTable_demo-table-2"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("openCheckButton"))) << screen();
@@ -398,6 +529,55 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   EXPECT_GE(qobject_cast<ui::CategoriesAndProductsGrid*>(_finger->byName(QStringLiteral("categoriesAndProductsGrid")))
                 ->indexOfTile(QStringLiteral("Борщ с говядиной")), 0);
   shot(QStringLiteral("menu-after-full-passes"));
+
+  // Both shifts closed with the cash the drawer holds; the register runs its Z report.
+  ASSERT_TRUE(openShiftPage()) << screen();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(waitFor([&] { return shiftCards(QStringLiteral("open:")).size() == std::size_t(2 - round); })) << screen();
+    const auto [name, card] = *shiftCards(QStringLiteral("open:")).begin();
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(tapInCard(card, "closeShiftButton")) << screen();
+    ASSERT_TRUE(waitForName(QStringLiteral("closedCashField"))) << screen();
+    ASSERT_TRUE(typeInto(QStringLiteral("closedCashField"), typedAmount(drawerOf[name]))) << screen();
+    if (_finger->byName(QStringLiteral("closedCardField"))) {
+      ASSERT_TRUE(typeInto(QStringLiteral("closedCardField"), typedAmount(cardOf[name]))) << screen();
+    }
+    closeKeyboard();
+    shot(QStringLiteral("shift-closing-%1").arg(round + 1));
+    const int zBefore = journalReports("Z");
+    ASSERT_TRUE(tapName(QStringLiteral("closeShiftConfirmButton"))) << screen();
+    ASSERT_TRUE(waitFor([&] { return shiftCards(QStringLiteral("closed:")).count(name) > 0; }, 60)) << screen();
+    EXPECT_TRUE(waitFor([&] { return journalReports("Z") > zBefore; }, 30)) << screen();
+    pumpEvents(std::chrono::milliseconds(1000));
+    shot(QStringLiteral("shift-closed-%1").arg(round + 1));
+  }
+  EXPECT_EQ(journalReports("Z", QStringLiteral("00106512345678")), 1) << _standIns->registerJournal().dump();
+  EXPECT_EQ(journalReports("Z", QStringLiteral("00106512345679")), 1) << _standIns->registerJournal().dump();
+  EXPECT_TRUE(model->getCurrentShifts().empty());
+  // The closing keeps the figures: the revenue and income of the sale, the counted cash.
+  for (const auto& [name, card] : shiftCards(QStringLiteral("closed:"))) {
+    if (!revenueOf.count(name)) continue;
+    SCOPED_TRACE(name.toStdString());
+    const sales::Shift& shift = *card->shift();
+    EXPECT_EQ(cents(shift.totalCheckSum.toDouble()), revenueOf[name]);
+    EXPECT_EQ(incomeCents(shift, "card"), cardOf[name]);
+    EXPECT_EQ(incomeCents(shift, "cash"), drawerOf[name] - 500000);
+    ASSERT_TRUE(shift.closedCash);
+    EXPECT_EQ(cents(shift.closedCash->toDouble()), drawerOf[name]);
+    if (!card->isClosedShiftExpanded()) {
+      ASSERT_TRUE(tapInCard(card, "shiftCardHeader")) << screen();
+      ASSERT_TRUE(waitFor([&] { return card->isClosedShiftExpanded(); }, 5)) << screen();
+    }
+    // The expanded card builds its rows anew.
+    const auto shown = [&, name = name](const char* key) {
+      ui::CurrentShiftItem* now = shiftCards(QStringLiteral("closed:"))[name];
+      return now ? centsOf(rowValue(now, QString::fromLatin1(key))) : -1;
+    };
+    EXPECT_TRUE(waitFor([&] { return shown("revenue") == revenueOf[name]; }, 10)) << shown("revenue") << screen();
+    EXPECT_TRUE(waitFor([&] { return shown("closedCash") == drawerOf[name]; }, 10)) << shown("closedCash") << screen();
+  }
+  shot(QStringLiteral("shifts-closed"));
+  ASSERT_TRUE(_window->isVisible());
 }
 
 // The run above in a process of its own, with the system locale of `locale`:
