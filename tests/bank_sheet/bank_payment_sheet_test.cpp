@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -634,7 +636,12 @@ TEST_F(SheetFrameTest, ThePurchaseDeadline) {
 }
 
 TEST_F(SheetFrameTest, TheFailureCallbacksRunOnceUnlessOnFailedFails) {
-  auto c = config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), 1), QStringLiteral("PUR"), 10);
+  // A terminal that takes the link and never answers keeps the sheet's own run
+  // waiting, so only this test's calls report the failure.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  auto c = config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("sber"), silent.serverPort()),
+                  QStringLiteral("PUR"), 10);
   auto attempts = std::make_shared<int>(0);
   auto after = std::make_shared<int>(0);
   c.onFailed = [attempts]() -> QCoro::Task<void> {
