@@ -1,0 +1,296 @@
+#pragma once
+// The assembled terminal driven by touch: the host's window and engine over the
+// app in this process at 1920×1080, against the stand-in programs, with the
+// steps a finger or a scanner does: the kill harness drives its child with it.
+
+#include "assembled/finger.h"
+#include "assembled/standin_programs.h"
+
+#include "host/host_window.h"
+#include "keyboard/text_controller.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/order_menu/categories_and_products_grid.h"
+#include "host/platform/platform.h"
+#include "services/cloud/cloud_settings.h"
+#include "state/app_state_model.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+extern "C" int zelmora_app_main(zelmora::engine::AppContext* context, int argc, const char* const* argv);
+
+namespace zelmora::testing {
+
+using Json = nlohmann::ordered_json;
+
+// The interface's text of a Russian text: the English one in an English run
+// (the Russian one where no English text exists).
+inline QStringList tr(const QString& russian) {
+  static const auto table = [] {
+    std::multimap<QString, QString> englishOf;
+    const QDir data(qEnvironmentVariable("ZELMORA_SOURCE_DIR") + QStringLiteral("/app/l10n/data"));
+    QStringList folders{QString()};
+    for (const QString& sub : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folders << sub;
+    for (const QString& sub : folders) {
+      const QDir folder(sub.isEmpty() ? data : QDir(data.filePath(sub)));
+      QFile ru(folder.filePath(QStringLiteral("ru.json")));
+      QFile en(folder.filePath(QStringLiteral("en.json")));
+      if (!ru.open(QIODevice::ReadOnly) || !en.open(QIODevice::ReadOnly)) continue;
+      const Json r = Json::parse(ru.readAll().toStdString(), nullptr, false);
+      const Json e = Json::parse(en.readAll().toStdString(), nullptr, false);
+      if (!r.is_object() || !e.is_object()) continue;
+      for (const auto& [key, value] : r.items())
+        if (value.is_string() && e.contains(key) && e[key].is_string())
+          englishOf.emplace(QString::fromStdString(value.get<std::string>()), QString::fromStdString(e[key].get<std::string>()));
+    }
+    return englishOf;
+  }();
+  if (qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE") != u"en") return {russian};
+  QStringList texts;
+  for (auto [it, end] = table.equal_range(russian); it != end; ++it) texts << it->second;
+  if (texts.isEmpty()) texts << russian;
+  return texts;
+}
+
+inline QString language() { return qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE", QStringLiteral("ru")); }
+
+class TouchTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QStandardPaths::setTestModeEnabled(true);
+    ASSERT_TRUE(_folder.isValid());
+    _standIns = std::make_unique<StandInPrograms>(qEnvironmentVariable("ZELMORA_ASSEMBLED_ADDRESS", QStringLiteral("127.0.0.61")),
+                                                  _folder.filePath(QStringLiteral("prints")));
+    // A child of the kill harness runs against its parent's stand-ins, on the documents it keeps across kills.
+    const QString kept = qEnvironmentVariable("ZELMORA_ASSEMBLED_DOCUMENTS");
+    if (kept.isEmpty()) {
+      ASSERT_TRUE(_standIns->start());
+    } else {
+      _standIns->mobilePort = quint16(qEnvironmentVariableIntValue("ZELMORA_ASSEMBLED_MOBILE_PORT"));
+      _standIns->publicPort = quint16(qEnvironmentVariableIntValue("ZELMORA_ASSEMBLED_PUBLIC_PORT"));
+    }
+    _standIns->exportTerminalSettings(kept.isEmpty() ? _folder.filePath(QStringLiteral("documents")) : kept);
+    cloud::setCloudSettings(cloud::CloudSettings::fromEnvironment());
+    _platform = host::createPlatform();
+    engine::EngineProject project;
+    project.dataDirectory = buildDir() + QStringLiteral("/data");
+    project.entryOverride = &zelmora_app_main;
+    project.version = QStringLiteral("17.7.2+581");
+    project.productName = QStringLiteral("Zelmora");
+    _window = std::make_unique<host::HostWindow>(project, *_platform);
+    QString error;
+    ASSERT_TRUE(_window->CreateMainWindow(QStringLiteral("Zelmora"), QPoint(0, 0), QSize(1920, 1080), &error))
+        << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
+    _finger = std::make_unique<Finger>(_window.get());
+  }
+  void TearDown() override {
+    _window.reset();
+    pumpEvents(std::chrono::milliseconds(200));
+    _standIns.reset();
+  }
+
+  // Saves the window as step `n` of this language's run.
+  void shot(const QString& step) {
+    saveScreenshot(_window.get(), QStringLiteral("%1-%2-%3").arg(language()).arg(++_step, 2, 10, QChar(u'0')).arg(step));
+  }
+  // Waits (the real clock running) until `ready`; false after `seconds`.
+  bool waitFor(const std::function<bool()>& ready, int seconds = 20) {
+    return waitUntil(ready, std::chrono::seconds(seconds));
+  }
+  QWidget* waitForName(const QString& name, int seconds = 20) {
+    QWidget* w = nullptr;
+    waitFor([&] { return (w = _finger->byName(name)) != nullptr; }, seconds);
+    return w;
+  }
+  QWidget* byText(const QStringList& texts) const {
+    return _finger->find([&](QWidget* w) { return texts.contains(Finger::textOf(w), Qt::CaseInsensitive); });
+  }
+  QWidget* waitForText(const QStringList& texts, int seconds = 20) {
+    QWidget* w = nullptr;
+    waitFor([&] { return (w = byText(texts)) != nullptr; }, seconds);
+    return w;
+  }
+  // Taps the widget showing that text (or named so) once the screen holds still.
+  bool tapText(const QString& russian, int seconds = 20) {
+    if (!waitForText(tr(russian), seconds)) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(byText(tr(russian)));
+  }
+  // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
+  bool typeInto(const QString& name, const QString& text) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!tapName(name)) return false;
+      QWidget* field = _finger->byName(name);
+      if (waitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return field && focus && (focus == field || field->isAncestorOf(focus));
+          }, std::chrono::milliseconds(1500))) {
+        pumpEvents(std::chrono::milliseconds(500));  // the form scrolls the field above the panel
+        return _finger->typeOnKeyboard(text);
+      }
+    }
+    return false;
+  }
+  bool tapName(const QString& name, int seconds = 20) {
+    if (!waitForName(name, seconds)) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(_finger->byName(name));
+  }
+  // Taps the home tab with that label where the tab bar draws it.
+  bool tapTab(const QString& russian) {
+    auto* bar = qobject_cast<ui::HomeTabBar*>(waitForName(QStringLiteral("btm_app_bar")));
+    if (!bar) return false;
+    const QStringList labels = tr(russian);
+    int index = -1;
+    waitFor([&] {
+      for (int i = 0; i < int(bar->items().size()); ++i)
+        if (labels.contains(bar->items()[i].label)) index = i;
+      return index >= 0;
+    });
+    if (index < 0) return false;
+    return _finger->tapAt(bar->mapTo(_window.get(), bar->itemRect(index).center()));
+  }
+  // While the flow is being learnt: the screen after a pause, as a picture and as text.
+  void look(const QString& step) {
+    pumpEvents(std::chrono::milliseconds(2000));
+    shot(step);
+    std::printf("=== %s\n%s\n", qPrintable(step), screen().c_str());
+  }
+  // The panel's enter key closes it.
+  void closeKeyboard() {
+    auto* enter = _finger->find([](QWidget* w) {
+      auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
+      return k && k->key().isAction(keyboard::VirtualKeyboardKeyAction::enter);
+    });
+    if (enter) _finger->tap(enter);
+    pumpEvents(std::chrono::milliseconds(500));
+  }
+  QStringList openedUnits;
+  // Opens the drop-down by a tap and taps its first item that `wanted` takes.
+  bool chooseInCombo(QComboBox* combo, const std::function<bool(const QString&)>& wanted) {
+    if (!_finger->tap(combo)) {
+      ADD_FAILURE() << "the drop-down cannot be tapped";
+      return false;
+    }
+    QAbstractItemView* list = combo->view();
+    if (!waitUntil([&] { return list->isVisible(); }, std::chrono::seconds(3))) {
+      ADD_FAILURE() << "the drop-down's list did not open (" << combo->count() << " items)";
+      return false;
+    }
+    // A release within the double-click time after the list opened is not a choice.
+    pumpEvents(std::chrono::milliseconds(QApplication::doubleClickInterval() + 200));
+    for (int row = 0; row < combo->count(); ++row) {
+      if (!wanted(combo->itemText(row))) continue;
+      const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+      const QString item = combo->itemText(row);
+      const QString name = combo->objectName();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      // The panel may build its drop-down again around the choice.
+      return waitUntil([&] {
+        auto* now = qobject_cast<QComboBox*>(_finger->byName(name));
+        return now && now->currentText() == item;
+      }, std::chrono::seconds(3));
+    }
+    return false;
+  }
+  // Taps the menu tile (category or product) showing `name` where the grid draws it.
+  bool tapTile(const QString& name) {
+    ui::CategoriesAndProductsGrid* grid = nullptr;
+    int index = -1;
+    waitFor([&] {
+      grid = qobject_cast<ui::CategoriesAndProductsGrid*>(_finger->byName(QStringLiteral("categoriesAndProductsGrid")));
+      index = grid ? grid->indexOfTile(name) : -1;
+      return index >= 0;
+    });
+    if (index < 0) {
+      ADD_FAILURE() << "no tile " << name.toStdString();
+      return false;
+    }
+    pumpEvents(std::chrono::milliseconds(300));
+    QWidget* canvas = grid->scrollArea()->widget();
+    const bool tapped = _finger->tapAt(canvas->mapTo(_window.get(), grid->tileRect(index).center()));
+    pumpEvents(std::chrono::milliseconds(500));
+    return tapped;
+  }
+  // The total the check's footer shows.
+  QString footerTotal() const {
+    QWidget* amount = _finger->byName(QStringLiteral("footerAmount"));
+    return amount ? Finger::textOf(amount) : QString();
+  }
+  std::string screen() const { return _finger->dump().toStdString(); }
+
+  // Signs in as a cashier does: the cloud's terminal password on a fresh terminal, then the manager's PIN.
+  bool signIn() {
+    if (!waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) || _finger->byName(QStringLiteral("loginTerminalPage")) ||
+                                _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
+      return false;
+    if (_finger->byName(QStringLiteral("loginPage"))) {
+      if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), QStringLiteral("demo")) ||
+          !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) || !tapName(QStringLiteral("signInButton")))
+        return false;
+    }
+    if (!waitFor([&] { return _finger->byName(QStringLiteral("loginTerminalPage")) || _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
+      return false;
+    if (_finger->byName(QStringLiteral("loginTerminalPage")))
+      for (const char* digit : {"9", "9", "9", "9"}) {
+        if (!tapName(QStringLiteral("numberKey") + QLatin1String(digit))) return false;
+        QTest::qWait(100);
+      }
+    return waitForName(QStringLiteral("btm_app_bar"), 30) != nullptr;
+  }
+  // On the floor plan, a table tapped: the shifts the editor asks for opened with 5 000 in the till.
+  bool openShiftsAt(const QString& table) {
+    if (!tapName(table)) return false;
+    if (!waitFor([&] {
+          return _finger->byName(QStringLiteral("shiftOpeningColumn")) || _finger->byName(QStringLiteral("openCheckButton"));
+        }))
+      return false;
+    pumpEvents(std::chrono::milliseconds(3000));
+    for (int entity = 0; entity < 2 && _finger->byName(QStringLiteral("shiftOpeningColumn")); ++entity) {
+      pumpEvents(std::chrono::milliseconds(400));
+      if (_finger->byName(QStringLiteral("showShiftOpening")) && !tapName(QStringLiteral("showShiftOpening"))) return false;
+      if (!waitFor([&] {
+            return _finger->byName(QStringLiteral("openingCashField")) || _finger->byName(QStringLiteral("openCheckButton"));
+          }))
+        return false;
+      if (!_finger->byName(QStringLiteral("openingCashField"))) break;
+      auto* units = qobject_cast<QComboBox*>(waitForName(QStringLiteral("businessUnitsDropdown")));
+      if (!units) return false;
+      if (units->currentIndex() < 0 || openedUnits.contains(units->currentText())) {
+        if (!chooseInCombo(units, [&](const QString& item) { return !openedUnits.contains(item); })) return false;
+        units = qobject_cast<QComboBox*>(_finger->byName(QStringLiteral("businessUnitsDropdown")));
+      }
+      openedUnits << units->currentText();
+      if (!typeInto(QStringLiteral("openingCashField"), QStringLiteral("5000"))) return false;
+      closeKeyboard();
+      if (!tapName(QStringLiteral("openShiftButton"))) return false;
+      if (!waitFor([&] {
+            return _finger->byName(QStringLiteral("showShiftOpening")) || _finger->byName(QStringLiteral("openCheckButton"));
+          }))
+        return false;
+    }
+    return _finger->byName(QStringLiteral("openCheckButton")) != nullptr;
+  }
+
+  QTemporaryDir _folder;
+  std::unique_ptr<StandInPrograms> _standIns;
+  std::unique_ptr<host::Platform> _platform;
+  std::unique_ptr<host::HostWindow> _window;
+  std::unique_ptr<Finger> _finger;
+  int _step = 0;
+};
+
+}  // namespace zelmora::testing
