@@ -7,8 +7,7 @@
 // chooses the interface language), each in a process of its own: the app's
 // entry runs once per process.
 
-#include "assembled/finger.h"
-#include "assembled/standin_programs.h"
+#include "assembled/assembled_terminal.h"
 
 #include "host/host_window.h"
 #include "keyboard/text_controller.h"
@@ -39,176 +38,11 @@
 
 #include <map>
 
-extern "C" int zelmora_app_main(zelmora::engine::AppContext* context, int argc, const char* const* argv);
-
 namespace zelmora::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The interface's text of a Russian text: the English one in an English run
-// (the Russian one where no English text exists).
-QStringList tr(const QString& russian) {
-  static const auto table = [] {
-    std::multimap<QString, QString> englishOf;
-    const QDir data(qEnvironmentVariable("ZELMORA_SOURCE_DIR") + QStringLiteral("/app/l10n/data"));
-    QStringList folders{QString()};
-    for (const QString& sub : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folders << sub;
-    for (const QString& sub : folders) {
-      const QDir folder(sub.isEmpty() ? data : QDir(data.filePath(sub)));
-      QFile ru(folder.filePath(QStringLiteral("ru.json")));
-      QFile en(folder.filePath(QStringLiteral("en.json")));
-      if (!ru.open(QIODevice::ReadOnly) || !en.open(QIODevice::ReadOnly)) continue;
-      const Json r = Json::parse(ru.readAll().toStdString(), nullptr, false);
-      const Json e = Json::parse(en.readAll().toStdString(), nullptr, false);
-      if (!r.is_object() || !e.is_object()) continue;
-      for (const auto& [key, value] : r.items())
-        if (value.is_string() && e.contains(key) && e[key].is_string())
-          englishOf.emplace(QString::fromStdString(value.get<std::string>()), QString::fromStdString(e[key].get<std::string>()));
-    }
-    return englishOf;
-  }();
-  if (qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE") != u"en") return {russian};
-  QStringList texts;
-  for (auto [it, end] = table.equal_range(russian); it != end; ++it) texts << it->second;
-  if (texts.isEmpty()) texts << russian;
-  return texts;
-}
-
-QString language() { return qEnvironmentVariable("ZELMORA_ASSEMBLED_LANGUAGE", QStringLiteral("ru")); }
-
-class AssembledSale : public ::testing::Test {
+class AssembledSale : public TouchTerminal {
  protected:
-  void SetUp() override {
-    QStandardPaths::setTestModeEnabled(true);
-    ASSERT_TRUE(_folder.isValid());
-    _standIns = std::make_unique<StandInPrograms>(qEnvironmentVariable("ZELMORA_ASSEMBLED_ADDRESS", QStringLiteral("127.0.0.61")),
-                                                  _folder.filePath(QStringLiteral("prints")));
-    ASSERT_TRUE(_standIns->start());
-    _standIns->exportTerminalSettings(_folder.filePath(QStringLiteral("documents")));
-    cloud::setCloudSettings(cloud::CloudSettings::fromEnvironment());
-    _platform = host::createPlatform();
-    engine::EngineProject project;
-    project.dataDirectory = buildDir() + QStringLiteral("/data");
-    project.entryOverride = &zelmora_app_main;
-    project.version = QStringLiteral("17.7.2+581");
-    project.productName = QStringLiteral("Zelmora");
-    _window = std::make_unique<host::HostWindow>(project, *_platform);
-    QString error;
-    ASSERT_TRUE(_window->CreateMainWindow(QStringLiteral("Zelmora"), QPoint(0, 0), QSize(1920, 1080), &error))
-        << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
-    _finger = std::make_unique<Finger>(_window.get());
-  }
-  void TearDown() override {
-    _window.reset();
-    pumpEvents(std::chrono::milliseconds(200));
-    _standIns.reset();
-  }
-
-  // Saves the window as step `n` of this language's run.
-  void shot(const QString& step) {
-    saveScreenshot(_window.get(), QStringLiteral("%1-%2-%3").arg(language()).arg(++_step, 2, 10, QChar(u'0')).arg(step));
-  }
-  // Waits (the real clock running) until `ready`; false after `seconds`.
-  bool waitFor(const std::function<bool()>& ready, int seconds = 20) {
-    return waitUntil(ready, std::chrono::seconds(seconds));
-  }
-  QWidget* waitForName(const QString& name, int seconds = 20) {
-    QWidget* w = nullptr;
-    waitFor([&] { return (w = _finger->byName(name)) != nullptr; }, seconds);
-    return w;
-  }
-  QWidget* byText(const QStringList& texts) const {
-    return _finger->find([&](QWidget* w) { return texts.contains(Finger::textOf(w), Qt::CaseInsensitive); });
-  }
-  QWidget* waitForText(const QStringList& texts, int seconds = 20) {
-    QWidget* w = nullptr;
-    waitFor([&] { return (w = byText(texts)) != nullptr; }, seconds);
-    return w;
-  }
-  // Taps the widget showing that text (or named so) once the screen holds still.
-  bool tapText(const QString& russian, int seconds = 20) {
-    if (!waitForText(tr(russian), seconds)) return false;
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(byText(tr(russian)));
-  }
-  // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
-  bool typeInto(const QString& name, const QString& text) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      if (!tapName(name)) return false;
-      QWidget* field = _finger->byName(name);
-      if (waitUntil([&] {
-            QWidget* focus = QApplication::focusWidget();
-            return field && focus && (focus == field || field->isAncestorOf(focus));
-          }, std::chrono::milliseconds(1500))) {
-        pumpEvents(std::chrono::milliseconds(500));  // the form scrolls the field above the panel
-        return _finger->typeOnKeyboard(text);
-      }
-    }
-    return false;
-  }
-  bool tapName(const QString& name, int seconds = 20) {
-    if (!waitForName(name, seconds)) return false;
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(_finger->byName(name));
-  }
-  // Taps the home tab with that label where the tab bar draws it.
-  bool tapTab(const QString& russian) {
-    auto* bar = qobject_cast<ui::HomeTabBar*>(waitForName(QStringLiteral("btm_app_bar")));
-    if (!bar) return false;
-    const QStringList labels = tr(russian);
-    int index = -1;
-    waitFor([&] {
-      for (int i = 0; i < int(bar->items().size()); ++i)
-        if (labels.contains(bar->items()[i].label)) index = i;
-      return index >= 0;
-    });
-    if (index < 0) return false;
-    return _finger->tapAt(bar->mapTo(_window.get(), bar->itemRect(index).center()));
-  }
-  // While the flow is being learnt: the screen after a pause, as a picture and as text.
-  void look(const QString& step) {
-    pumpEvents(std::chrono::milliseconds(2000));
-    shot(step);
-    std::printf("=== %s\n%s\n", qPrintable(step), screen().c_str());
-  }
-  // The panel's enter key closes it.
-  void closeKeyboard() {
-    auto* enter = _finger->find([](QWidget* w) {
-      auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
-      return k && k->key().isAction(keyboard::VirtualKeyboardKeyAction::enter);
-    });
-    if (enter) _finger->tap(enter);
-    pumpEvents(std::chrono::milliseconds(500));
-  }
-  QStringList openedUnits;
-  // Taps the menu tile (category or product) showing `name` where the grid draws it.
-  bool tapTile(const QString& name) {
-    ui::CategoriesAndProductsGrid* grid = nullptr;
-    int index = -1;
-    waitFor([&] {
-      grid = qobject_cast<ui::CategoriesAndProductsGrid*>(_finger->byName(QStringLiteral("categoriesAndProductsGrid")));
-      index = grid ? grid->indexOfTile(name) : -1;
-      return index >= 0;
-    });
-    if (index < 0) {
-      ADD_FAILURE() << "no tile " << name.toStdString();
-      return false;
-    }
-    pumpEvents(std::chrono::milliseconds(300));
-    QWidget* canvas = grid->scrollArea()->widget();
-    const bool tapped = _finger->tapAt(canvas->mapTo(_window.get(), grid->tileRect(index).center()));
-    pumpEvents(std::chrono::milliseconds(500));
-    return tapped;
-  }
-  // The total the check's footer shows.
-  QString footerTotal() const {
-    QWidget* amount = _finger->byName(QStringLiteral("footerAmount"));
-    return amount ? Finger::textOf(amount) : QString();
-  }
-  std::string screen() const { return _finger->dump().toStdString(); }
-
   // The cents an amount's text shows ("5 370,00 ₽", "5,370.00 ₽": 537000).
   static qint64 centsOf(const QString& text) {
     QString digits;
@@ -292,12 +126,6 @@ class AssembledSale : public ::testing::Test {
     return _finger->tap(item) && waitForName(QStringLiteral("currentShiftPage"));
   }
 
-  QTemporaryDir _folder;
-  std::unique_ptr<StandInPrograms> _standIns;
-  std::unique_ptr<host::Platform> _platform;
-  std::unique_ptr<host::HostWindow> _window;
-  std::unique_ptr<Finger> _finger;
-  int _step = 0;
 };
 
 TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
