@@ -27,6 +27,11 @@ case "${ZELMORA_LOCAL_IP:-}" in
 esac
 export ZELMORA_ENDPOINT_BROKER_URL ZELMORA_MOBILE_API_HOST ZELMORA_PUBLIC_API_HOST ZELMORA_PUBLIC_SITE_HOST
 export ZELMORA_REACHABILITY_URLS ZELMORA_TRUSTED_CERTIFICATE ZELMORA_DOCUMENTS_DIR ZELMORA_LOCAL_IP
+# Guests place online orders through the cloud stand-in (tools/order_sources):
+# a few of every source at start, then a guest-app order every so many seconds
+# (0: none after the start).
+: "${ZELMORA_ORDER_SOURCES_INTERVAL_S:=120}"
+export ZELMORA_ORDER_SOURCES_INTERVAL_S
 mkdir -p "$ZELMORA_DOCUMENTS_DIR"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }

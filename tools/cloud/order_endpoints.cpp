@@ -1,6 +1,7 @@
 // The cloud's online orders of the demo venue: the current orders, the
 // archive of a date range and the order updates, which raise the version of
-// the stored order and are recorded. Every route answers only a demo venue token.
+// the stored order, stamp the changed field with the cloud's time and are
+// recorded. Every route but the control path answers only a demo venue token.
 
 #include "cloud/order_endpoints.h"
 
@@ -13,10 +14,12 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zelmora::standin {
 
@@ -25,11 +28,11 @@ namespace {
 using Json = CloudOrders::Json;
 
 HttpAnswer ordersUnauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401); }
+HttpAnswer ordersBadRequest() { return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400); }
 
 // A local wall-clock time of `day` as the cloud writes it: UTC with "Z".
 std::string orderUtcText(const QDate& day, int hour, int minute) {
-  const QDateTime local(day, QTime(hour, minute), Qt::LocalTime);
-  return local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+  return cloudOrderTimeText(QDateTime(day, QTime(hour, minute), Qt::LocalTime));
 }
 
 Json orderLine(const char* realId, const char* name, double price, int quantity, const char* cookingPlace) {
@@ -52,6 +55,8 @@ struct DemoOrderRow {
   const char* state;
 };
 
+// An order or range date-time: with "Z" or an offset an instant, without a
+// zone wall time in `zone` (the request's deviceTimezone; local when none).
 std::optional<QDateTime> orderRangeInstant(const QString& text, const QTimeZone& zone) {
   if (text.isEmpty()) return std::nullopt;
   QString t = text;
@@ -61,6 +66,134 @@ std::optional<QDateTime> orderRangeInstant(const QString& text, const QTimeZone&
   if (!at.isValid()) return std::nullopt;
   if (at.timeSpec() == Qt::LocalTime && zone.isValid()) at = QDateTime(at.date(), at.time(), zone);
   return at;
+}
+
+std::optional<QDateTime> orderJsonInstant(const Json& value, const QTimeZone& zone) {
+  if (!value.is_string()) return std::nullopt;
+  return orderRangeInstant(QString::fromStdString(value.get<std::string>()), zone);
+}
+
+// The top-level date-times of an order; the finish map's values travel as
+// UTC wall time without a zone letter and are kept as they come.
+constexpr const char* kOrderTimeKeys[] = {"makeUntilDateTime",      "createdDateTime",        "acceptedDateTime",
+                                          "finishedDateTime",       "courierAppliedDateTime", "courierDeliveredDateTime"};
+
+// The cloud reads a terminal's zone-less texts in the request's zone and
+// keeps instants: the order goes out again in its own UTC form.
+void storeOrderTimesAsInstants(Json& order, const QTimeZone& zone) {
+  for (const char* key : kOrderTimeKeys) {
+    auto it = order.find(key);
+    if (it == order.end()) continue;
+    if (const auto at = orderJsonInstant(*it, zone)) *it = cloudOrderTimeText(*at);
+  }
+}
+
+// The field each update tag stamps with the cloud's time of the change.
+const char* stampedOrderField(const Json& body) {
+  static const std::pair<const char*, const char*> tags[] = {
+      {"updateAcceptedDateTime", "acceptedDateTime"},
+      {"updateFinishedDateTime", "finishedDateTime"},
+      {"updateCourierAppliedDateTime", "courierAppliedDateTime"},
+      {"updateCourierDeliveredDateTime", "courierDeliveredDateTime"},
+  };
+  for (const auto& [tag, field] : tags) {
+    if (body.value(tag, false) == true) return field;
+  }
+  return nullptr;
+}
+
+bool isFinishedOrderState(const Json& order) {
+  const std::string state = order.value("orderState", std::string());
+  return state == "Выполнен" || state == "Отклонён";
+}
+
+void upsertByTechnicalName(std::vector<Json>& list, const Json& order) {
+  const Json name = order.value("orderTechnicalName", Json());
+  for (Json& o : list) {
+    if (o.value("orderTechnicalName", Json()) == name) {
+      o = order;
+      return;
+    }
+  }
+  list.push_back(order);
+}
+
+long long storedOrderVersion(const Json& order) {
+  const Json v = order.value("version", Json());
+  return v.is_number() ? v.get<long long>() : 1;
+}
+
+HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return ordersUnauthorized();
+  Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  if (body.is_discarded() || !body.is_object() || !body.contains("order") || !body["order"].is_object()) {
+    return ordersBadRequest();
+  }
+  store.posts.push_back(body);
+  if (store.failNextPosts > 0) {
+    --store.failNextPosts;
+    return jsonAnswer(Json{{"statusCode", 500}, {"error", "INTERNAL"}}, 500);
+  }
+  const QTimeZone zone(QByteArray::fromStdString(body.value("deviceTimezone", std::string())));
+  Json order = body["order"];
+  storeOrderTimesAsInstants(order, zone);
+  const std::string name = order.value("orderTechnicalName", std::string());
+  Json* stored = name.empty() ? nullptr : store.find(name);
+  // Each change raises the cloud's revision, whatever the sender counted.
+  const long long version = stored ? storedOrderVersion(*stored) + 1 : 1;
+  order["version"] = version;
+  const QDateTime changedAt = store.currentTime().toUTC();
+  const std::string stamp = cloudOrderTimeText(changedAt);
+  if (const char* field = stampedOrderField(body)) order[field] = stamp;
+  if (body.value("manualUpdateCookingPlaceReady", false) == true && body.value("cookingPlaceId", Json()).is_string()) {
+    if (!order["cookingPlacesFinishDateTimeMap"].is_object()) order["cookingPlacesFinishDateTimeMap"] = Json::object();
+    order["cookingPlacesFinishDateTimeMap"][body["cookingPlaceId"].get<std::string>()] =
+        changedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+  }
+  // A check-creation request marks the order; the reply tells whether a
+  // terminal had asked for its check before.
+  const bool createCheck = body.value("createCheck", false) == true;
+  const bool checkCreatedBefore = stored && stored->value("terminalLocalCheckCreated", false) == true;
+  if (createCheck || checkCreatedBefore) order["terminalLocalCheckCreated"] = true;
+  if (stored) {
+    if (!order.contains("_id") || order["_id"].is_null()) order["_id"] = stored->value("_id", Json());
+    *stored = order;
+  } else {
+    // An order the cloud did not have (a terminal's internal delivery order).
+    if (!order.contains("_id") || order["_id"].is_null()) order["_id"] = "cloud-" + (name.empty() ? std::string("order") : name);
+    store.orders.push_back(order);
+  }
+  if (isFinishedOrderState(order)) upsertByTechnicalName(store.archive, order);
+  std::string updatedDate = stamp;
+  if (!store.updatedDateWithZone) updatedDate.pop_back();
+  Json reply{{"statusCode", 200}, {"updatedVersion", version}, {"updatedDate", updatedDate}, {"order", order}};
+  if (createCheck) reply["terminalLocalCheckCreated"] = checkCreatedBefore;
+  return jsonAnswer(reply);
+}
+
+// The control path: a repeated request id gets the first answer again.
+HttpAnswer answerOrderControl(CloudOrders& store, const HttpRequest& r, bool cancel) {
+  Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  if (body.is_discarded() || !body.is_object()) return ordersBadRequest();
+  const std::string requestId = body.value("requestId", std::string());
+  if (!requestId.empty()) {
+    const auto seen = store.controlAnswers.find(requestId);
+    if (seen != store.controlAnswers.end()) return jsonAnswer(seen->second.second, seen->second.first);
+  }
+  std::pair<int, Json> answer;
+  if (cancel) {
+    const Json name = body.value("orderTechnicalName", Json());
+    if (!name.is_string()) return ordersBadRequest();
+    const Json* order = store.cancelByGuest(name.get<std::string>());
+    answer = order ? std::pair<int, Json>(200, Json{{"statusCode", 200}, {"order", *order}})
+                   : std::pair<int, Json>(404, Json{{"statusCode", 404}, {"error", "ORDER_NOT_FOUND"}});
+  } else {
+    const Json order = body.value("order", Json());
+    if (!order.is_object() || !order.value("orderTechnicalName", Json()).is_string()) return ordersBadRequest();
+    answer = {200, Json{{"statusCode", 200}, {"order", store.place(order)}}};
+  }
+  if (!requestId.empty()) store.controlAnswers[requestId] = answer;
+  return jsonAnswer(answer.second, answer.first);
 }
 
 void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
@@ -73,7 +206,7 @@ void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("GET", QStringLiteral("/order"), [store](const HttpRequest& r) {
     if (!demo::isDemoAuthorization(r.header("Authorization"))) return ordersUnauthorized();
     Json list = Json::array();
-    for (const Json& o : store->orders) list.push_back(o);
+    for (Json& o : store->recentOrders()) list.push_back(std::move(o));
     return jsonAnswer(Json{{"statusCode", 200}, {"orders", std::move(list)}});
   });
 
@@ -82,49 +215,25 @@ void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
     const QTimeZone zone(r.query.queryItemValue(QStringLiteral("deviceTimezone")).toUtf8());
     const auto begin = orderRangeInstant(r.query.queryItemValue(QStringLiteral("startDate"), QUrl::FullyDecoded), zone);
     const auto end = orderRangeInstant(r.query.queryItemValue(QStringLiteral("endDate"), QUrl::FullyDecoded), zone);
-    if (!begin || !end) return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
+    if (!begin || !end) return ordersBadRequest();
     Json list = Json::array();
     for (const Json& o : store->archive) {
-      const Json due = o.value("makeUntilDateTime", Json());
-      if (!due.is_string()) continue;
-      const auto at = orderRangeInstant(QString::fromStdString(due.get<std::string>()), zone);
+      const auto at = orderJsonInstant(o.value("makeUntilDateTime", Json()), zone);
       if (at && *at >= *begin && *at <= *end) list.push_back(o);
     }
     return jsonAnswer(Json{{"statusCode", 200}, {"orders", std::move(list)}});
   });
 
-  mobileApi.route("POST", QStringLiteral("/order"), [store](const HttpRequest& r) {
-    if (!demo::isDemoAuthorization(r.header("Authorization"))) return ordersUnauthorized();
-    Json body = Json::parse(r.body.toStdString(), nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("order") || !body["order"].is_object()) {
-      return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
-    }
-    store->posts.push_back(body);
-    if (store->failNextPosts > 0) {
-      --store->failNextPosts;
-      return jsonAnswer(Json{{"statusCode", 500}, {"error", "INTERNAL"}}, 500);
-    }
-    Json order = body["order"];
-    const Json name = order.value("orderTechnicalName", Json());
-    long long version = 0;
-    for (Json& o : store->orders) {
-      if (o.value("orderTechnicalName", Json()) != name) continue;
-      const Json v = o.value("version", Json());
-      if (v.is_number()) version = v.get<long long>();
-    }
-    order["version"] = version + 1;
-    // A check-creation request marks the order; the reply tells whether a
-    // terminal had asked for its check before.
-    bool checkCreatedBefore = false;
-    for (Json& o : store->orders) {
-      if (o.value("orderTechnicalName", Json()) != name) continue;
-      checkCreatedBefore = o.value("terminalLocalCheckCreated", false) == true;
-      if (body.value("createCheck", false) == true || checkCreatedBefore) order["terminalLocalCheckCreated"] = true;
-      o = order;
-    }
-    Json reply{{"statusCode", 200}, {"order", order}};
-    if (body.value("createCheck", false) == true) reply["terminalLocalCheckCreated"] = checkCreatedBefore;
-    return jsonAnswer(reply);
+  mobileApi.route("POST", QStringLiteral("/order"), [store](const HttpRequest& r) { return answerOrderUpdate(*store, r); });
+
+  mobileApi.route("POST", QStringLiteral("/standIn/placeOrder"),
+                  [store](const HttpRequest& r) { return answerOrderControl(*store, r, false); });
+  mobileApi.route("POST", QStringLiteral("/standIn/cancelOrder"),
+                  [store](const HttpRequest& r) { return answerOrderControl(*store, r, true); });
+  mobileApi.route("GET", QStringLiteral("/standIn/orders"), [store](const HttpRequest&) {
+    Json list = Json::array();
+    for (const Json& o : store->orders) list.push_back(o);
+    return jsonAnswer(Json{{"statusCode", 200}, {"orders", std::move(list)}});
   });
 }
 
@@ -191,10 +300,68 @@ void CloudOrders::resetDemoOrders(const QDate& today) {
   orders.clear();
   archive.clear();
   for (Json& o : demoOnlineOrders(today)) {
-    const std::string state = o.value("orderState", std::string());
-    if (state == "Выполнен" || state == "Отклонён") archive.push_back(o);
+    if (isFinishedOrderState(o)) archive.push_back(o);
     orders.push_back(std::move(o));
   }
+}
+
+QDateTime CloudOrders::currentTime() const { return now ? now() : QDateTime::currentDateTimeUtc(); }
+
+std::vector<Json> CloudOrders::recentOrders() const {
+  const QDate today = currentTime().toLocalTime().date();
+  std::vector<Json> out;
+  for (const Json& o : orders) {
+    const auto finished = orderJsonInstant(o.value("finishedDateTime", Json()), QTimeZone());
+    if (finished && finished->toLocalTime().date() < today) continue;
+    out.push_back(o);
+  }
+  return out;
+}
+
+Json* CloudOrders::find(const std::string& orderTechnicalName) {
+  for (Json& o : orders) {
+    if (o.value("orderTechnicalName", Json()) == orderTechnicalName) return &o;
+  }
+  return nullptr;
+}
+
+const Json& CloudOrders::place(Json order) {
+  const std::string name = order.value("orderTechnicalName", std::string());
+  if (Json* stored = find(name)) {
+    if (!order.contains("_id") || order["_id"].is_null()) order["_id"] = stored->value("_id", Json());
+    order["version"] = storedOrderVersion(*stored) + 1;
+    *stored = std::move(order);
+    return *stored;
+  }
+  // A new order gets the cloud's id (first, as the cloud writes it) and, when
+  // the peer left it to the cloud, the next order number.
+  Json placed{{"_id", order.value("_id", Json()).is_null() ? Json("cloud-" + name) : order["_id"]}};
+  if (!order.value("orderNumber", Json()).is_number()) {
+    long long last = 0;
+    for (const Json& o : orders) {
+      const Json n = o.value("orderNumber", Json());
+      if (n.is_number_integer()) last = std::max(last, n.get<long long>());
+    }
+    order["orderNumber"] = last + 1;
+  }
+  if (!order.value("version", Json()).is_number()) order["version"] = 1;
+  for (auto& [key, value] : order.items()) {
+    if (key != "_id") placed[key] = std::move(value);
+  }
+  orders.push_back(std::move(placed));
+  return orders.back();
+}
+
+const Json* CloudOrders::cancelByGuest(const std::string& orderTechnicalName) {
+  Json* stored = find(orderTechnicalName);
+  if (!stored) return nullptr;
+  (*stored)["canceledByClient"] = true;
+  (*stored)["version"] = storedOrderVersion(*stored) + 1;
+  return stored;
+}
+
+std::string cloudOrderTimeText(const QDateTime& at) {
+  return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
 }
 
 CloudOrders& cloudOrders(CloudStandIn& mobileApi) {

@@ -5,11 +5,24 @@
 // delivery, due yesterday, today, tomorrow and later, one in each state.
 // Tests change it directly after the endpoints are installed; scripted
 // answers (route queue) come first.
+//
+// The peers that place orders (the guest app, the web page, a kiosk, ...:
+// tools/order_sources) reach the list in process through place() and
+// cancelByGuest(), or from another process through the control path under
+// /standIn/ on the mobile API, which the terminal never calls:
+//   POST /standIn/placeOrder  {"order": {...}, "requestId"?}  -> {"statusCode": 200, "order"}
+//   POST /standIn/cancelOrder {"orderTechnicalName", "requestId"?} -> {"statusCode": 200, "order"} or 404
+//   GET  /standIn/orders                                       -> {"statusCode": 200, "orders": [...]}
+// A request id seen before gets the first answer again and changes nothing.
 
 #include "cloud/cloud_stand_in.h"
 
 #include <QDate>
+#include <QDateTime>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace zelmora::standin {
@@ -17,18 +30,43 @@ namespace zelmora::standin {
 struct CloudOrders {
   using Json = nlohmann::ordered_json;
 
-  std::vector<Json> orders;   // GET /order's "orders"
+  std::vector<Json> orders;   // every order the cloud knows; GET /order picks the recent ones
   std::vector<Json> archive;  // GET /archiveOrder picks those due within the range
   std::vector<Json> posts;    // every POST /order body, in order
   // The next this many posts answer status 500 (the update is not taken).
   int failNextPosts = 0;
+  // The cloud's clock: the day GET /order counts from and the stamp of each
+  // update. Empty: the system clock (tests give it the fake clock's time).
+  std::function<QDateTime()> now;
+  // `updatedDate` with a trailing "Z" (true) or, as some of the cloud's
+  // replies are, the same UTC text without a zone letter.
+  bool updatedDateWithZone = true;
+  // Answers of the control path by request id.
+  std::map<std::string, std::pair<int, Json>> controlAnswers;
 
   // The demo venue's orders around the local day `today`.
   void resetDemoOrders(const QDate& today);
+
+  QDateTime currentTime() const;
+  // What GET /order lists: every order not finished before the cloud's
+  // local today, in the stored order.
+  std::vector<Json> recentOrders() const;
+  // An order a peer placed: a new one is added (given an `_id`, the next
+  // order number and version 1 where it has none); one with a known
+  // technical name replaces the stored one with its version raised. Answers
+  // the stored order.
+  const Json& place(Json order);
+  // The guest cancels the order: `canceledByClient` set, version raised.
+  // Null when the cloud has no order of that name.
+  const Json* cancelByGuest(const std::string& orderTechnicalName);
+  Json* find(const std::string& orderTechnicalName);
 };
 
 // The demo venue's orders, due relative to `today` (UTC texts with "Z").
 std::vector<CloudOrders::Json> demoOnlineOrders(const QDate& today);
+
+// A date-time as the cloud writes it: ISO-8601 in UTC with milliseconds and "Z".
+std::string cloudOrderTimeText(const QDateTime& at);
 
 // The order data of a stand-in whose endpoints were installed (the mobile API).
 CloudOrders& cloudOrders(CloudStandIn& mobileApi);
