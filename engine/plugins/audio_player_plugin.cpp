@@ -21,6 +21,7 @@ bool AudioPlayerPlugin::play(const QUrl& source, float volume) {
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) {
     _release();
+    _report(source, false);
     return false;
   }
   // Created on first use: a terminal that never plays a sound opens no audio device.
@@ -42,7 +43,17 @@ bool AudioPlayerPlugin::play(const QUrl& source, float volume) {
   _output->setVolume(volume);
   _player->setSource(source);
   _player->play();
+  _report(source, true);
   return true;
+}
+
+void AudioPlayerPlugin::_report(const QUrl& source, bool audible) {
+  // Quiet where the app's log is (tests).
+  static const bool quiet = qEnvironmentVariableIsSet("ZELMORA_QUIET_LOG") && qgetenv("ZELMORA_QUIET_LOG") != "0";
+  if (!quiet) {
+    qInfo().noquote() << (audible ? "Sound started:" : "Sound not heard (no audio output):") << source.fileName();
+  }
+  Q_EMIT soundStarted(source, audible);
 }
 
 void AudioPlayerPlugin::stop() {

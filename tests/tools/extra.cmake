@@ -1,1 +1,1 @@
-target_link_libraries(test_tools PRIVATE standin_cloud_kit)
+target_link_libraries(test_tools PRIVATE standin_cloud_kit standin_order_sources_kit)
