@@ -12,6 +12,8 @@
 #include "records/staff_member.h"
 #include "services/orders/order_rules.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace zelmora::testing {
@@ -27,6 +29,8 @@ class OrdersCloudFixture : public SyncCloudFixture {
     state->setOrganizations({org});
     signInAs("demo-role-manager", Json{{"allOrders", true}});
     orders().resetDemoOrders(orders::localDayOf(clock.now()));
+    // The cloud's day and stamps follow the fake clock.
+    orders().now = [this] { return QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000, QTimeZone::utc()); };
     ui::SoundPlayer::setPlayObserver([this](const QUrl& url) { played.push_back(url.fileName()); });
   }
   void TearDown() override {
