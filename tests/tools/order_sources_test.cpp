@@ -15,12 +15,14 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace zelmora;
@@ -274,4 +276,69 @@ TEST_F(OrderSourcesWire, TheRecentListLeavesOutWhatWasFinishedBeforeToday) {
   // The next day the one finished this morning goes too.
   now = localNoon.addDays(1);
   EXPECT_FALSE(recentNames().contains(QString::fromStdString(earlyToday["orderTechnicalName"])));
+}
+
+// The program as run.sh starts it, and by hand, against a stand-in of this process.
+TEST_F(OrderSourcesWire, TheProgramPlacesAtStartThenAtItsIntervalAndByHand) {
+  cloudOrders(mobile).now = {};
+  const QString program = qEnvironmentVariable("ZELMORA_BUILD_DIR") + QStringLiteral("/tools/order_sources/standin_order_sources");
+  auto run = [&](const QStringList& arguments, const QString& cloud, const QString& interval = QStringLiteral("0")) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELMORA_ORDER_SOURCES_CLOUD"), cloud);
+    env.insert(QStringLiteral("ZELMORA_ORDER_SOURCES_INTERVAL_S"), interval);
+    process->setProcessEnvironment(env);
+    process->start(program, arguments);
+    EXPECT_TRUE(process->waitForStarted(5000)) << program.toStdString();
+    return process;
+  };
+  auto finished = [](QProcess& p) {
+    return zelmora::testing::waitUntil([&] { return p.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
+  };
+  const std::size_t demoOrders = cloudOrders(mobile).orders.size();
+
+  // At start: eight orders of every source, one cancelled by its guest; then one each second.
+  auto daemon = run({}, mobile.host(), QStringLiteral("1"));
+  EXPECT_TRUE(zelmora::testing::waitUntil([&] { return cloudOrders(mobile).orders.size() >= demoOrders + 9; },
+                                          std::chrono::seconds(20)));
+  daemon->terminate();
+  EXPECT_TRUE(finished(*daemon));
+  std::set<std::string> kinds;
+  int cancelled = 0;
+  for (std::size_t i = demoOrders; i < cloudOrders(mobile).orders.size(); ++i) {
+    const Json& o = cloudOrders(mobile).orders[i];
+    if (o["canceledByClient"] == true) ++cancelled;
+    if (o["webOrder"] == true) kinds.insert("web");
+    if (o["orderedViaAssistant"] == true) kinds.insert("assistant");
+    if (o["thirdPartyOrder"] == true) kinds.insert("api");
+    if (o.value("kioskApiKey", Json()).is_string()) kinds.insert("kiosk");
+    if (o.value("yandexEatsPlatform", Json()).is_string()) kinds.insert(o["yandexEatsPlatform"].get<std::string>());
+    if (o.value("fcmToken", Json()).is_string()) kinds.insert(o["paid"] == true ? "app paid" : "app");
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"web", "assistant", "api", "kiosk", "YE", "DC", "app paid", "app"}));
+  EXPECT_EQ(cancelled, 1);
+
+  // By hand: one order, due tomorrow; a wrong source or a cloud off loopback places nothing.
+  const std::size_t before = cloudOrders(mobile).orders.size();
+  auto byHand = run({QStringLiteral("place"), QStringLiteral("kiosk"), QStringLiteral("tomorrow")}, mobile.host());
+  ASSERT_TRUE(finished(*byHand));
+  EXPECT_EQ(byHand->exitCode(), 0);
+  ASSERT_EQ(cloudOrders(mobile).orders.size(), before + 1);
+  const Json& kiosk = cloudOrders(mobile).orders.back();
+  EXPECT_EQ(kiosk["kioskApiKey"], OrderSources::kioskApiKey);
+  const QDate tomorrow = QDate::currentDate().addDays(1);
+  EXPECT_EQ(QDateTime::fromString(QString::fromStdString(kiosk["makeUntilDateTime"]), Qt::ISODateWithMs).toLocalTime().date(),
+            tomorrow);
+  const std::string name = kiosk["orderTechnicalName"];
+  auto cancel = run({QStringLiteral("cancel"), QString::fromStdString(name)}, mobile.host());
+  ASSERT_TRUE(finished(*cancel));
+  EXPECT_EQ(cancel->exitCode(), 0);
+  EXPECT_EQ(stored(name)["canceledByClient"], true);
+  for (const auto& [arguments, cloud] : {std::pair{QStringList{"place", "fax"}, mobile.host()},
+                                         std::pair{QStringList{"place", "kiosk"}, QStringLiteral("10.0.0.5:18443")}}) {
+    auto refused = run(arguments, cloud);
+    ASSERT_TRUE(finished(*refused));
+    EXPECT_EQ(refused->exitCode(), 2) << arguments.join(u' ').toStdString();
+  }
+  EXPECT_EQ(cloudOrders(mobile).orders.size(), before + 1);
 }
