@@ -139,6 +139,15 @@ TEST_F(OrderSourcesWire, EachSourceFillsItsFieldsAndReadsAsAnOrder) {
   // The guest app's lines keep the chosen options: two large oat-milk lattes and a cheesecake.
   const Json app = sources.guestApp(true);
   EXPECT_DOUBLE_EQ(app["totalCost"].get<double>(), 2 * (240 + 60 + 40) + 350);
+  // The web page's constructor: three salads with their dressings, ordered twice.
+  const Json web = sources.webPage();
+  const Json constructorId = web["productsOrdered"].back()["constructorId"];
+  ASSERT_TRUE(constructorId.is_string());
+  EXPECT_EQ(web["constructorQuantityMap"], (Json{{constructorId.get<std::string>(), 2}}));
+  EXPECT_DOUBLE_EQ(web["totalCost"].get<double>(), 390 + 2 * 450 + 2 * (460 + 320 + 20 + 280));
+  const auto webOrder = sales::Order::fromJson(placeOrder(mobile, web));
+  EXPECT_EQ(webOrder->productsOrdered.size(), 5u);
+  EXPECT_EQ(webOrder->toJson()["constructorQuantityMap"], web["constructorQuantityMap"]);
   // Due tomorrow, or without a due time.
   OrderDetails tomorrow;
   tomorrow.makeUntil = cloudNow().addDays(1);

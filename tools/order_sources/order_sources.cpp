@@ -59,10 +59,17 @@ Json menuLine(const std::string& lineId, const char* productId, int quantity,
   return line;
 }
 
-// What the lines cost: each line's price and its chosen options, times its quantity.
-double linesCost(const Json& lines) {
+// What the lines cost: each line's price and its chosen options, times its
+// quantity and, for a constructor's line, the number of that constructor.
+double linesCost(const Json& lines, const Json& constructorQuantities) {
   double total = 0;
   for (const Json& line : lines) {
+    double times = 1;
+    const Json constructorId = line.value("constructorId", Json());
+    if (constructorId.is_string() && constructorQuantities.is_object()) {
+      const Json n = constructorQuantities.value(constructorId.get<std::string>(), Json());
+      if (n.is_number()) times = n.get<double>();
+    }
     double one = line.value("price", 0.0);
     for (const Json& group : line.value("modifiers", Json::array())) {
       for (const Json& option : group.value("options", Json::array())) {
@@ -71,7 +78,7 @@ double linesCost(const Json& lines) {
         if (applied.is_number() && add.is_number()) one += add.get<double>() * applied.get<double>();
       }
     }
-    total += one * line.value("quantity", 1.0);
+    total += one * line.value("quantity", 1.0) * times;
   }
   return total;
 }
@@ -149,7 +156,7 @@ namespace {
 
 // The lines and the total of an order (delivery, when it costs, included).
 void setOrderLines(Json& order, Json lines) {
-  double total = linesCost(lines);
+  double total = linesCost(lines, order.value("constructorQuantityMap", Json()));
   const Json delivery = order.value("deliveryCost", Json());
   if (delivery.is_number() && order.value("freeDelivery", false) != true) total += delivery.get<double>();
   order["productsOrdered"] = std::move(lines);
@@ -178,7 +185,18 @@ Json OrderSources::webPage(const OrderDetails& details) {
   Json o = _base(details, "Создан");
   o["webOrder"] = true;
   const std::string n = std::to_string(_nextLine++);
-  setOrderLines(o, Json::array({menuLine("line-web-" + n + "-1", "prod-01", 1), menuLine("line-web-" + n + "-2", "prod-08", 2)}));
+  // Two of the page's salad constructor: three salads, each with its dressing.
+  Json lines = Json::array({menuLine("line-web-" + n + "-1", "prod-01", 1), menuLine("line-web-" + n + "-2", "prod-08", 2)});
+  const std::string constructorId = "web-" + n;
+  const std::pair<const char*, const char*> salads[] = {{"prod-12", "Масло"}, {"prod-13", "Сметана"}, {"prod-14", "Без заправки"}};
+  int part = 3;
+  for (const auto& [product, dressing] : salads) {
+    Json line = menuLine("line-web-" + n + "-" + std::to_string(part++), product, 1, {{"mod-dressing", dressing}});
+    line["constructorId"] = constructorId;
+    lines.push_back(std::move(line));
+  }
+  o["constructorQuantityMap"] = Json{{constructorId, 2}};
+  setOrderLines(o, std::move(lines));
   return o;
 }
 

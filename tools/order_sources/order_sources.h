@@ -39,6 +39,7 @@ class OrderSources {
 
   // The guest app: paid online ("Оплачен", with the payment's id) or to pay on receipt ("Создан").
   Json guestApp(bool paid, const OrderDetails& details = {});
+  // The web page's order has a constructor: two of a salad of three lines, each with its dressing.
   Json webPage(const OrderDetails& details = {});
   Json assistant(const OrderDetails& details = {});
   // A kiosk's order, paid by card there: its API key, queue number, RRN and authorisation code.
