@@ -43,8 +43,8 @@ class ReservationsFixture : public ShiftsFixture {
     state->setTables({table("t1", "1", "h1"), table("t2", "2", "h1"), table("t3", "3", "h1"),
                       table("bar", "Бар", nullptr), table("t9", "9", "h1", "org-other")});
     auto& cloud = standin::cloudReservations(mobile);
-    cloud.filterByRealToday = false;
-    cloud.reservations.clear();
+    cloud.filterByPeriod = false;
+    cloud.clear();
   }
 
   void signInWithOrders(bool orders, const char* id = "staff1") {
@@ -86,7 +86,7 @@ class ReservationsFixture : public ShiftsFixture {
   }
   // The row at the stand-in too, so a seating there finds it.
   std::shared_ptr<sales::Reservation> cloudRow(const Json& j) {
-    standin::cloudReservations(mobile).reservations.push_back(SJson::parse(jsonText(j)));
+    standin::cloudReservations(mobile).put(SJson::parse(jsonText(j)));
     return reservation(j);
   }
 

@@ -25,8 +25,8 @@ class ReservationsRepositoryTest : public SyncCloudFixture {
     SyncCloudFixture::SetUp();
     signInTerminal();
     auto& cloud = standin::cloudReservations(mobile);
-    cloud.reservations.clear();
-    for (int i = 1; i <= 3; ++i) cloud.reservations.push_back(row("r" + std::to_string(i), "confirmed"));
+    cloud.clear();
+    for (int i = 1; i <= 3; ++i) cloud.put(row("r" + std::to_string(i), "confirmed"));
   }
   SJson row(const std::string& id, const char* status) {
     const QString start = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);

@@ -18,7 +18,7 @@ class TodaysReservations : public ReservationsFixture {
     seated["checkTechnicalName"] = "chk-1";
     for (const Json& j : {row("r-due", "confirmed", -10, "t2"), seated, row("r-later", "draft", 120, "t2"),
                           row("r-cancelled", "cancelled", 60, "t3"), row("r-tomorrow", "confirmed", 24 * 60, "t3")}) {
-      cloud.reservations.push_back(SJson::parse(jsonText(j)));
+      cloud.put(SJson::parse(jsonText(j)));
     }
   }
   std::vector<QString> ids() const {
@@ -68,12 +68,12 @@ TEST_F(TodaysReservations, TheVenuesDateDecidesTodayNotTheTerminals) {
   // day is tomorrow's, one at 23:45 is today's, whatever the UTC date says.
   clock.setNowUs(DateTime::utc(2024, 3, 5, 20, 30).microsecondsSinceEpoch());
   auto& cloud = standin::cloudReservations(mobile);
-  cloud.reservations.clear();
+  cloud.clear();
   Json tonight = row("r-tonight", "confirmed");
   tonight["startDateTime"] = "2024-03-05T20:45:00Z";
   Json pastMidnight = row("r-past-midnight", "confirmed");
   pastMidnight["startDateTime"] = "2024-03-05T21:30:00Z";  // the 5th in UTC, the 6th in Moscow
-  for (const Json& j : {tonight, pastMidnight}) cloud.reservations.push_back(SJson::parse(jsonText(j)));
+  for (const Json& j : {tonight, pastMidnight}) cloud.put(SJson::parse(jsonText(j)));
   load();
   EXPECT_EQ(state->reservationsBadgeCount, 1);
 }
@@ -101,7 +101,7 @@ TEST_F(TodaysReservations, AChangeDuringTheLoadDropsItSilently) {
       }
       return standin::jsonAnswer(SJson{{"statusCode", 200}, {"reservations", SJson::array()}, {"nextCursor", nullptr}});
     });
-    standin::cloudReservations(mobile).reservations.clear();
+    standin::cloudReservations(mobile).clear();
     // One page that names a next one, then the changed second page.
     mobile.http().queue("GET", QStringLiteral("/reservation"),
                         standin::jsonAnswer(SJson{{"statusCode", 200},

@@ -89,7 +89,7 @@ void installCloudShiftReportEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
       for (const Json& check : store->checks)
         if (checkOfShiftReport(check, name)) checks.push_back(check);
       Json reservations = Json::array();
-      for (const Json& reservation : cloudReservations(*api).reservations)
+      for (const Json& reservation : cloudReservations(*api).allRecords())
         if (reservationOfShiftReport(reservation, name)) reservations.push_back(reservation);
       reply["checks"] = std::move(checks);
       reply["reservations"] = std::move(reservations);

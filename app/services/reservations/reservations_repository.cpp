@@ -77,7 +77,8 @@ QString ReservationsRepository::listQuery(bool archived, const std::optional<QSt
   if (query.startDate) q.addQueryItem(QStringLiteral("startDate"), *query.startDate);
   if (query.endDate) q.addQueryItem(QStringLiteral("endDate"), *query.endDate);
   if (cursor) q.addQueryItem(QStringLiteral("cursor"), *cursor);
-  return q.toString(QUrl::FullyEncoded);
+  // A "+" left as it is reads as a blank at the cloud: a phone search "+7 999" would lose its plus.
+  return q.toString(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%2B"));
 }
 
 Json ReservationsRepository::seatBody(const sales::Check* check, const std::optional<QString>& checkTechnicalName,

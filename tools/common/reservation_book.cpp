@@ -1,0 +1,484 @@
+#include "common/reservation_book.h"
+
+#include <QRandomGenerator>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace zelmora::standin {
+
+namespace {
+
+using Json = ReservationBook::Json;
+
+std::string textOf(const Json& map, const char* key) {
+  if (!map.is_object()) return {};
+  const auto it = map.find(key);
+  if (it == map.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  return {};
+}
+
+bool hasText(const Json& map, const char* key) {
+  const auto it = map.find(key);
+  return it != map.end() && it->is_string() && !it->get<std::string>().empty();
+}
+
+HttpAnswer refusal(int status, const char* message) {
+  return jsonAnswer(Json{{"statusCode", status}, {"message", message}}, status);
+}
+
+HttpAnswer reservationOk(const Json& record) { return jsonAnswer(Json{{"statusCode", 200}, {"reservation", record}}); }
+
+// The body as a JSON map, or null.
+Json bodyMap(const QByteArray& body) {
+  Json map = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+  return map.is_object() ? map : Json();
+}
+
+QDateTime instantOf(const Json& record, const char* key) {
+  return QDateTime::fromString(QString::fromStdString(textOf(record, key)), Qt::ISODateWithMs);
+}
+
+QString isoUtc(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
+
+bool isFinished(const std::string& status) {
+  return status == "completed" || status == "cancelled" || status == "no_show";
+}
+
+bool isOpenForChanges(const Json& record) {
+  const std::string status = textOf(record, "status");
+  return (status == "draft" || status == "confirmed") && !hasText(record, "checkTechnicalName");
+}
+
+// The list's period test: a list holds what starts within the bounds, a
+// timeline what overlaps them.
+bool inPeriod(const Json& record, bool timeline, const QDateTime& from, const QDateTime& to) {
+  const QDateTime start = instantOf(record, "startDateTime");
+  const QDateTime end = instantOf(record, "endDateTime");
+  if (!start.isValid()) return false;
+  if (from.isValid()) {
+    if (!timeline || !end.isValid()) {
+      if (start < from) return false;
+    } else if (end <= from) {
+      return false;
+    }
+  }
+  return !to.isValid() || start < to;
+}
+
+QString digitsOf(const QString& text) {
+  QString out;
+  for (const QChar c : text)
+    if (c >= u'0' && c <= u'9') out.append(c);
+  return out;
+}
+
+bool matchesSearch(const Json& record, const QString& needle) {
+  if (needle.isEmpty()) return true;
+  auto part = [&](const char* key) { return QString::fromStdString(textOf(record, key)); };
+  const QString haystack = (part("guestName") + u' ' + part("guestPhone") + u' ' + part("tableName") + u' ' +
+                            part("reservationNumber"))
+                               .toLower();
+  if (haystack.contains(needle)) return true;
+  const QString digits = digitsOf(needle);
+  return !digits.isEmpty() && digitsOf(part("guestPhone")).contains(digits);
+}
+
+struct Bounds {
+  QDateTime from, to;  // invalid: open
+};
+
+}  // namespace
+
+QDateTime ReservationBook::venueMidnight(const QDate& date, const QString& zone) {
+  const QTimeZone tz = zone.isEmpty() ? QTimeZone::utc() : QTimeZone(zone.toUtf8());
+  const QTimeZone use = tz.isValid() ? tz : QTimeZone::utc();
+  QDateTime midnight(date, QTime(0, 0), use);
+  // A clock change at midnight: the day starts at the first minute that exists.
+  if (!midnight.isValid()) midnight = QDateTime(date, QTime(1, 0), use);
+  return midnight.toUTC();
+}
+
+QDateTime ReservationBook::nowUtc() const { return now ? now().toUTC() : QDateTime::currentDateTimeUtc(); }
+
+std::vector<Json>& ReservationBook::records(const std::string& cloudPrefix, const std::string& organizationId) {
+  return _records[{cloudPrefix, organizationId}];
+}
+
+std::vector<Json> ReservationBook::allRecords(const std::string& cloudPrefix) const {
+  std::vector<Json> out;
+  for (const auto& [scope, list] : _records)
+    if (cloudPrefix.empty() || scope.first == cloudPrefix) out.insert(out.end(), list.begin(), list.end());
+  return out;
+}
+
+Json* ReservationBook::find(const std::string& cloudPrefix, const std::string& id) {
+  for (auto& [scope, list] : _records) {
+    if (scope.first != cloudPrefix) continue;
+    for (Json& record : list)
+      if (textOf(record, "_id") == id) return &record;
+  }
+  return nullptr;
+}
+
+Json& ReservationBook::put(Json record, const std::string& cloudPrefix) {
+  const std::string prefix = hasText(record, "cloudPrefix") ? textOf(record, "cloudPrefix") : cloudPrefix;
+  const std::string id = textOf(record, "_id");
+  if (Json* stored = find(prefix, id)) {
+    *stored = std::move(record);
+    return rehome(prefix, id);
+  }
+  auto& list = records(prefix, textOf(record, "organizationId"));
+  list.push_back(std::move(record));
+  return list.back();
+}
+
+Json& ReservationBook::rehome(const std::string& cloudPrefix, const std::string& id) {
+  for (auto& [scope, list] : _records) {
+    if (scope.first != cloudPrefix) continue;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (textOf(*it, "_id") != id) continue;
+      const std::string organization = textOf(*it, "organizationId");
+      if (organization == scope.second) return *it;
+      Json moved = std::move(*it);
+      list.erase(it);
+      auto& target = records(cloudPrefix, organization);
+      target.push_back(std::move(moved));
+      return target.back();
+    }
+  }
+  static Json none;
+  return none;
+}
+
+void ReservationBook::clear() {
+  _records.clear();
+  _history.clear();
+  seatedChecks.clear();
+}
+
+QString ReservationBook::zoneOf(const std::string& cloudPrefix, const std::string& organizationId) const {
+  const auto named = timezones.find(organizationId);
+  if (named != timezones.end()) return QString::fromStdString(named->second);
+  const auto list = _records.find({cloudPrefix, organizationId});
+  if (list != _records.end())
+    for (const Json& record : list->second)
+      if (hasText(record, "timezone")) return QString::fromStdString(textOf(record, "timezone"));
+  return QStringLiteral("UTC");
+}
+
+std::string ReservationBook::nextNumber(const std::string& cloudPrefix, const std::string& organizationId) const {
+  long long highest = 100;
+  const auto list = _records.find({cloudPrefix, organizationId});
+  if (list != _records.end())
+    for (const Json& record : list->second) {
+      bool ok = false;
+      const long long n = QString::fromStdString(textOf(record, "reservationNumber")).toLongLong(&ok);
+      if (ok) highest = std::max(highest, n);
+    }
+  return std::to_string(highest + 1);
+}
+
+std::string ReservationBook::newId() {
+  char id[25];
+  if (_idSeed == 0) _idSeed = QRandomGenerator::global()->generate() | 1u;
+  std::snprintf(id, sizeof id, "%08x%016llx", unsigned(_idSeed), static_cast<unsigned long long>(++_idCounter));
+  return id;
+}
+
+std::vector<Json> ReservationBook::history(const std::string& cloudPrefix, const std::string& reservationId) const {
+  const auto it = _history.find({cloudPrefix, reservationId});
+  return it == _history.end() ? std::vector<Json>() : it->second;
+}
+
+void ReservationBook::recordOperation(const std::string& cloudPrefix, const std::string& type, const Json& before,
+                                      const Json& after, const Json& operationData) {
+  const Json& record = after.is_object() ? after : before;
+  const std::string id = textOf(record, "_id");
+  const std::string number = textOf(record, "reservationNumber");
+  const QString at = isoUtc(nowUtc());
+  Json entry{{"type", type},
+             {"reservationId", id},
+             {"historyLabel", number.empty() ? Json(nullptr) : Json("Бронь " + number)},
+             {"historyDateTime", at.toStdString()},
+             {"createdDateTime", at.toStdString()},
+             {"operationData", operationData},
+             {"before", before.is_object() ? before : Json(nullptr)},
+             {"after", after}};
+  _history[{cloudPrefix, id}].push_back(std::move(entry));
+}
+
+HttpAnswer ReservationBook::list(const std::string& cloudPrefix, const QUrlQuery& q) {
+  const QString period = q.queryItemValue(QStringLiteral("period"));
+  const bool archived = q.queryItemValue(QStringLiteral("archived")) == u"true";
+  const bool timeline = q.queryItemValue(QStringLiteral("timeline")) == u"true";
+  const std::string organization = q.queryItemValue(QStringLiteral("organizationId")).toStdString();
+  const std::string hall = q.queryItemValue(QStringLiteral("hallId"), QUrl::FullyDecoded).toStdString();
+  const QString needle = q.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
+  const QDate startDate = QDate::fromString(q.queryItemValue(QStringLiteral("startDate")), Qt::ISODate);
+  const QDate endDate = QDate::fromString(q.queryItemValue(QStringLiteral("endDate")), Qt::ISODate);
+
+  // Each venue's day runs from its own midnight to the next one.
+  std::map<std::string, QDate> venueToday;
+  auto todayOf = [&](const std::string& org) {
+    auto it = venueToday.find(org);
+    if (it != venueToday.end()) return it->second;
+    const QString zone = zoneOf(cloudPrefix, org);
+    const QTimeZone tz(zone.toUtf8());
+    const QDate date = nowUtc().toTimeZone(tz.isValid() ? tz : QTimeZone::utc()).date();
+    return venueToday[org] = date;
+  };
+  auto midnight = [&](const std::string& org, int days) {
+    return venueMidnight(todayOf(org).addDays(days), zoneOf(cloudPrefix, org));
+  };
+  auto periodBounds = [&](const std::string& org) {
+    if (period == u"tomorrow") return Bounds{midnight(org, 1), midnight(org, 2)};
+    if (period == u"future") return Bounds{midnight(org, 2), {}};
+    if (period == u"yesterday") return Bounds{midnight(org, -1), midnight(org, 0)};
+    if (period == u"range") {
+      const QString zone = zoneOf(cloudPrefix, org);
+      return Bounds{startDate.isValid() ? venueMidnight(startDate, zone) : QDateTime(),
+                    endDate.isValid() ? venueMidnight(endDate.addDays(1), zone) : QDateTime()};
+    }
+    return Bounds{midnight(org, 0), midnight(org, 1)};
+  };
+
+  std::vector<const Json*> kept;
+  for (const auto& [scope, list] : _records) {
+    if (scope.first != cloudPrefix || (!organization.empty() && scope.second != organization)) continue;
+    for (const Json& record : list) {
+      if (filterByPeriod && isFinished(textOf(record, "status")) != archived) continue;
+      if (!hall.empty() && textOf(record, "type") != "order" && textOf(record, "hallId") != hall) continue;
+      if (!matchesSearch(record, needle)) continue;
+      kept.push_back(&record);
+    }
+  }
+  std::vector<const Json*> matching;
+  int today = 0, tomorrow = 0, future = 0;
+  for (const Json* record : kept) {
+    const std::string org = textOf(*record, "organizationId");
+    const Bounds bounds = periodBounds(org);
+    if (!filterByPeriod || inPeriod(*record, timeline, bounds.from, bounds.to)) matching.push_back(record);
+    if (inPeriod(*record, timeline, midnight(org, 0), midnight(org, 1))) ++today;
+    if (inPeriod(*record, timeline, midnight(org, 1), midnight(org, 2))) ++tomorrow;
+    if (inPeriod(*record, timeline, midnight(org, 2), {})) ++future;
+  }
+  if (filterByPeriod) {
+    std::stable_sort(matching.begin(), matching.end(), [&](const Json* a, const Json* b) {
+      const QDateTime sa = instantOf(*a, "startDateTime"), sb = instantOf(*b, "startDateTime");
+      return archived ? sb < sa : sa < sb;
+    });
+  }
+
+  bool ok = true;
+  const QString cursorText = q.queryItemValue(QStringLiteral("cursor"));
+  const long long from = cursorText.isEmpty() ? 0 : cursorText.toLongLong(&ok);
+  if (!ok || from < 0) return refusal(400, "Некорректный курсор.");
+  const long long size = std::max(1, pageSize);
+  Json page = Json::array();
+  for (long long i = from; i < (long long)matching.size() && i < from + size; ++i) page.push_back(*matching[size_t(i)]);
+  const bool more = from + size < (long long)matching.size();
+
+  Json dateRanges = Json::object();
+  std::set<std::string> organizations;
+  if (!organization.empty()) organizations.insert(organization);
+  for (const auto& [scope, list] : _records)
+    if (scope.first == cloudPrefix && organization.empty() && !list.empty()) organizations.insert(scope.second);
+  for (const std::string& org : organizations) {
+    const Bounds bounds = periodBounds(org);
+    const QTimeZone tz(zoneOf(cloudPrefix, org).toUtf8());
+    // The bounds as the venue's dates; the end is the exclusive one.
+    auto dateText = [&](const QDateTime& t) -> Json {
+      if (!t.isValid()) return nullptr;
+      return t.toTimeZone(tz.isValid() ? tz : QTimeZone::utc()).date().toString(Qt::ISODate).toStdString();
+    };
+    dateRanges[org] = Json{{"startDate", dateText(bounds.from)}, {"endDate", dateText(bounds.to)}};
+  }
+  Json reply{{"statusCode", 200},
+             {"reservations", std::move(page)},
+             {"nextCursor", more ? Json(std::to_string(from + size)) : Json(nullptr)},
+             {"dateRanges", std::move(dateRanges)}};
+  if (!archived) reply["periodCounts"] = Json{{"today", today}, {"tomorrow", tomorrow}, {"future", future}};
+  return jsonAnswer(reply);
+}
+
+HttpAnswer ReservationBook::create(const std::string& cloudPrefix, const QByteArray& bytes) {
+  const Json body = bodyMap(bytes);
+  const Json given = body.is_object() ? body.value("reservation", Json()) : Json();
+  if (!given.is_object() || !hasText(given, "organizationId") || !instantOf(given, "startDateTime").isValid()) {
+    return refusal(400, "Некорректное бронирование.");
+  }
+  const std::string organization = textOf(given, "organizationId");
+  const std::string technicalName = textOf(given, "reservationTechnicalName");
+  if (!technicalName.empty()) {
+    for (const Json& record : records(cloudPrefix, organization))
+      if (textOf(record, "reservationTechnicalName") == technicalName) return reservationOk(record);
+  }
+  Json record = Json::object();
+  record["_id"] = newId();
+  record["cloudPrefix"] = cloudPrefix;
+  record["reservationNumber"] = nextNumber(cloudPrefix, organization);
+  record["status"] = "confirmed";
+  for (const auto& item : given.items()) record[item.key()] = item.value();
+  record["type"] = given.value("type", Json("reservation"));
+  record["checkTechnicalName"] = nullptr;
+  record["prepayments"] = Json::array();
+  record["appliedOperations"] = Json::array();
+  record["createdDateTime"] = isoUtc(nowUtc()).toStdString();
+  auto& list = records(cloudPrefix, organization);
+  list.push_back(record);
+  recordOperation(cloudPrefix, "CREATE_RESERVATION", Json(), record, body);
+  return reservationOk(record);
+}
+
+HttpAnswer ReservationBook::update(const std::string& cloudPrefix, const QByteArray& bytes) {
+  const Json body = bodyMap(bytes);
+  if (!body.is_object() || !hasText(body, "reservationId") || !body.value("reservation", Json()).is_object()) {
+    return refusal(400, "Некорректное бронирование.");
+  }
+  const std::string id = textOf(body, "reservationId");
+  Json* stored = find(cloudPrefix, id);
+  if (!stored) return refusal(404, "Бронирование не найдено.");
+  if (!isOpenForChanges(*stored)) return refusal(400, "Бронирование уже изменено.");
+  const Json before = *stored;
+  for (const auto& item : body["reservation"].items()) {
+    if (item.key() == "preorder" || item.key() == "_id") continue;
+    (*stored)[item.key()] = item.value();
+  }
+  Json& moved = rehome(cloudPrefix, id);
+  recordOperation(cloudPrefix, "UPDATE_RESERVATION", before, moved, body);
+  return reservationOk(moved);
+}
+
+HttpAnswer ReservationBook::changeStatus(const std::string& cloudPrefix, const QByteArray& bytes) {
+  const Json body = bodyMap(bytes);
+  if (!body.is_object() || !hasText(body, "reservationId") || !hasText(body, "status")) {
+    return refusal(400, "Некорректный статус.");
+  }
+  Json* stored = find(cloudPrefix, textOf(body, "reservationId"));
+  if (!stored) return refusal(404, "Бронирование не найдено.");
+  const std::string status = textOf(body, "status");
+  if (!isOpenForChanges(*stored) || (status != "cancelled" && status != "no_show")) {
+    return refusal(400, "Статус бронирования уже изменён.");
+  }
+  const Json before = *stored;
+  (*stored)["status"] = status;
+  (*stored)["statusChangedDateTime"] = isoUtc(nowUtc()).toStdString();
+  recordOperation(cloudPrefix, "CHANGE_RESERVATION_STATUS", before, *stored, body);
+  return reservationOk(*stored);
+}
+
+HttpAnswer ReservationBook::updatePreorder(const std::string& cloudPrefix, const QByteArray& bytes) {
+  const Json body = bodyMap(bytes);
+  if (!body.is_object() || !hasText(body, "reservationId") || !body.value("preorder", Json()).is_object()) {
+    return refusal(400, "Некорректный предзаказ.");
+  }
+  Json* stored = find(cloudPrefix, textOf(body, "reservationId"));
+  if (!stored) return refusal(404, "Бронирование не найдено.");
+  if (!isOpenForChanges(*stored)) return refusal(400, "Предзаказ уже недоступен для изменения.");
+  const Json before = *stored;
+  (*stored)["preorder"] = body["preorder"];
+  recordOperation(cloudPrefix, "UPDATE_RESERVATION_PREORDER", before, *stored, body);
+  return reservationOk(*stored);
+}
+
+HttpAnswer ReservationBook::byId(const std::string& cloudPrefix, const QUrlQuery& query) {
+  const std::string id = query.queryItemValue(QStringLiteral("reservationId")).toStdString();
+  if (id.empty()) return refusal(400, "Не указано бронирование.");
+  const Json* stored = find(cloudPrefix, id);
+  if (!stored) return refusal(404, "Бронирование не найдено.");
+  return reservationOk(*stored);
+}
+
+HttpAnswer ReservationBook::seat(const std::string& cloudPrefix, const QByteArray& bytes) {
+  const Json body = bodyMap(bytes);
+  if (!body.is_object() || !hasText(body, "reservationId")) return refusal(400, "Не указано бронирование.");
+  Json* row = find(cloudPrefix, textOf(body, "reservationId"));
+  if (!row) return refusal(404, "Бронирование не найдено.");
+  const std::string status = textOf(*row, "status");
+  const std::string linked = textOf(*row, "checkTechnicalName");
+  // A seated reservation, or one with its check: the linked check again.
+  if (status == "seated" || !linked.empty()) {
+    const auto it = seatedChecks.find(linked);
+    if (it == seatedChecks.end()) return refusal(404, "Связанный чек не найден.");
+    return jsonAnswer(Json{{"statusCode", 200}, {"check", it->second}});
+  }
+  if (status != "draft" && status != "confirmed") return refusal(400, "Бронирование уже завершено.");
+  const auto check = body.find("check");
+  if (check == body.end() || !check->is_object()) return refusal(400, "Не передан чек.");
+  const std::string name = textOf(*check, "checkTechnicalName");
+  if (name.empty()) return refusal(400, "Не передан чек.");
+  const Json before = *row;
+  Json seated = *check;
+  seatedChecks[name] = seated;
+  (*row)["status"] = "seated";
+  (*row)["checkTechnicalName"] = name;
+  (*row)["checkHumanName"] = seated.value("checkHumanName", Json());
+  if (seated.contains("tableId")) (*row)["tableId"] = seated["tableId"];
+  recordOperation(cloudPrefix, "SEAT_RESERVATION", before, *row, body);
+  return jsonAnswer(Json{{"statusCode", 200}, {"check", std::move(seated)}});
+}
+
+HttpAnswer ReservationBook::historyAnswer(const std::string& cloudPrefix, const QUrlQuery& query) {
+  const std::string id = query.queryItemValue(QStringLiteral("reservationId")).toStdString();
+  if (id.empty()) return refusal(400, "Не указано бронирование.");
+  if (!find(cloudPrefix, id)) return refusal(404, "Бронирование не найдено.");
+  Json operations = Json::array();
+  const std::vector<Json> log = history(cloudPrefix, id);
+  for (auto it = log.rbegin(); it != log.rend(); ++it) operations.push_back(*it);  // newest first
+  return jsonAnswer(Json{{"statusCode", 200}, {"reservationOperations", std::move(operations)}});
+}
+
+void ReservationBook::installCloudRoutes(HttpStandIn& http, std::function<bool(const HttpRequest&)> authorized) {
+  auto prefixOf = [](const HttpRequest& r) {
+    const std::string prefix = r.query.queryItemValue(QStringLiteral("targetCloudPrefix")).toStdString();
+    return prefix.empty() ? std::string("demo") : prefix;
+  };
+  using Call = HttpAnswer (ReservationBook::*)(const std::string&, const QByteArray&);
+  using Read = HttpAnswer (ReservationBook::*)(const std::string&, const QUrlQuery&);
+  auto body = [this, authorized, prefixOf](Call call) {
+    return [this, authorized, prefixOf, call](const HttpRequest& r) {
+      if (!authorized(r)) return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401);
+      return (this->*call)(prefixOf(r), r.body);
+    };
+  };
+  auto read = [this, authorized, prefixOf](Read call) {
+    return [this, authorized, prefixOf, call](const HttpRequest& r) {
+      if (!authorized(r)) return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401);
+      return (this->*call)(prefixOf(r), r.query);
+    };
+  };
+  http.on("GET", QStringLiteral("/reservation"), HttpHandler(read(&ReservationBook::list)));
+  http.on("POST", QStringLiteral("/reservation"), HttpHandler(body(&ReservationBook::create)));
+  http.on("PUT", QStringLiteral("/reservation"), HttpHandler(body(&ReservationBook::update)));
+  http.on("PUT", QStringLiteral("/reservationStatus"), HttpHandler(body(&ReservationBook::changeStatus)));
+  http.on("PUT", QStringLiteral("/reservationPreorder"), HttpHandler(body(&ReservationBook::updatePreorder)));
+  http.on("GET", QStringLiteral("/reservationById"), HttpHandler(read(&ReservationBook::byId)));
+  http.on("POST", QStringLiteral("/reservationSeat"), HttpHandler(body(&ReservationBook::seat)));
+  http.on("GET", QStringLiteral("/reservationHistory"), HttpHandler(read(&ReservationBook::historyAnswer)));
+}
+
+HttpAnswer ReservationBook::failure(Failure kind, int status, const char* message) {
+  switch (kind) {
+    case Failure::refusalWithMessage:
+      return jsonAnswer(Json{{"statusCode", status}, {"message", message}}, status);
+    case Failure::refusalWithoutMessage:
+      return jsonAnswer(Json{{"statusCode", status}}, status);
+    case Failure::statusCodeNot200:
+      return jsonAnswer(Json{{"statusCode", 500}, {"message", message}});
+    case Failure::notJson:
+      return HttpAnswer::text("<html><body>Bad gateway</body></html>");
+    case Failure::silence: {
+      HttpAnswer silent;
+      silent.neverAnswer = true;
+      return silent;
+    }
+  }
+  return {};
+}
+
+}  // namespace zelmora::standin
