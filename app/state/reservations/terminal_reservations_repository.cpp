@@ -1,0 +1,507 @@
+#include "state/reservations/terminal_reservations_repository.h"
+
+#include "records/check.h"
+#include "records/guest_hall.h"
+#include "records/guest_table.h"
+#include "records/organization.h"
+#include "records/pending_operation.h"
+#include "records/reservation.h"
+#include "records/staff_member.h"
+#include "services/store/store.h"
+#include "state/app_state_model.h"
+#include "utils/clock.h"
+#include "utils/debug_log.h"
+#include "utils/error_text.h"
+#include "utils/technical_name.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::reservations {
+
+namespace {
+
+const QString unavailableText = QStringLiteral("Бронирование недоступно.");
+
+bool isFinishedStatus(const std::optional<QString>& status) {
+  return status == QLatin1String("completed") || status == QLatin1String("cancelled") ||
+         status == QLatin1String("no_show");
+}
+
+bool isOpenForChanges(const sales::Reservation& r) {
+  return (r.status == QLatin1String("draft") || r.status == QLatin1String("confirmed")) && !r.hasLinkedCheck();
+}
+
+ReservationAnswer refusalAnswer(int status, const QString& text) { return ReservationAnswer{nullptr, text, status}; }
+
+Json refusalMap(int status, const QString& text) { return Json{{"statusCode", status}, {"error", u8(text)}}; }
+
+Json answerMap(const ReservationAnswer& answer) {
+  if (answer.reservation) return Json{{"statusCode", 200}, {"reservation", answer.reservation->toJson()}};
+  return refusalMap(answer.statusCode.value_or(400), answer.error.value_or(QString()));
+}
+
+// A JSON value copied through its text: nothing of the original is shared.
+Json deepCopy(const Json& value) { return parseJson(jsonText(value)); }
+
+QStringList textList(const Json& record, const char* key) {
+  QStringList out;
+  const auto it = record.find(key);
+  if (it == record.end() || !it->is_array()) return out;
+  for (const Json& item : *it)
+    if (item.is_string()) out.push_back(qs(item.get<std::string>()));
+  return out;
+}
+
+Json jsonTextList(const QStringList& list) {
+  Json out = Json::array();
+  for (const QString& item : list) out.push_back(u8(item));
+  return out;
+}
+
+qint64 operationNumberOf(const std::optional<sales::Number>& number) {
+  return number ? qint64(number->toDouble()) : 0;
+}
+
+}  // namespace
+
+TerminalReservationsRepository::TerminalReservationsRepository(AppStateModel& state) : _state(state) {}
+
+QString TerminalReservationsRepository::scope() const {
+  return _state.getCloudPrefix().value_or(QString()) + u'_' + _state.getTerminalOrganization().value_or(QString()) +
+         u'_';
+}
+
+QCoro::Task<store::Box*> TerminalReservationsRepository::openBox() {
+  store::Store* st = store::Store::instance();
+  if (!st) throw std::runtime_error("no local store");
+  if (store::Box* box = st->box(QString::fromLatin1(store::boxes::reservations)); box && box->isOpen()) co_return box;
+  auto opening = st->openBox(QString::fromLatin1(store::boxes::reservations));
+  co_return co_await std::move(opening);
+}
+
+bool TerminalReservationsRepository::_isOwn(const sales::Reservation& r) const {
+  const std::optional<QString> organization = _state.getTerminalOrganization();
+  return organization && !organization->isEmpty() && r.organizationId == *organization;
+}
+
+bool TerminalReservationsRepository::_ordersAccess() const { return _state.staffHasAccessToOnlineOrders(); }
+
+bool TerminalReservationsRepository::_allOrganizations() const {
+  return _state.terminalCanEditAvailabilityForAllOrganizations();
+}
+
+bool TerminalReservationsRepository::_canReadOtherOrganizations() const {
+  return _state.terminalCanEditAvailabilityForAllOrganizations() || _state.terminalCanGrabOrdersFromAllOrganizations();
+}
+
+Json TerminalReservationsRepository::reservationData(const sales::Reservation& r) const {
+  Json record = r.toJson();
+  // Keys only the server writes stay with the server's record.
+  record.erase("previousCheckTechnicalName");
+  record.erase("lastCheckOperationNumber");
+  const bool order = r.isOrder();
+  if (order || !r.endDateTime) record["endDateTime"] = nullptr;
+  if (order) {
+    record["guestCount"] = nullptr;
+    record["tableId"] = nullptr;
+  }
+  record["cloudPrefix"] = _state.getCloudPrefix() ? Json(u8(*_state.getCloudPrefix())) : Json(nullptr);
+  const auto organization = _state.getOrganizationById(r.organizationId);
+  record["organizationName"] = organization ? Json(u8(organization->spotName)) : Json(nullptr);
+  record["timezone"] = u8(organization && organization->timezone && !organization->timezone->isEmpty()
+                              ? *organization->timezone
+                              : QStringLiteral("UTC"));
+  const auto table = !order && r.tableId ? _state.getTableById(*r.tableId) : nullptr;
+  const auto hall = table && table->hallId ? _state.getHallById(*table->hallId) : nullptr;
+  record["tableName"] = table ? Json(u8(table->name)) : Json(nullptr);
+  record["hallId"] = table && table->hallId ? Json(u8(*table->hallId)) : Json(nullptr);
+  record["hallName"] = hall ? Json(u8(hall->name)) : Json(nullptr);
+  return record;
+}
+
+void TerminalReservationsRepository::normaliseOrderPreorder(Json& record) {
+  const auto it = record.find("preorder");
+  if (it == record.end() || !it->is_object()) return;
+  Json preorder = deepCopy(*it);
+  preorder["tableMode"] = false;
+  preorder["servings"] = Json::array();
+  const auto lines = preorder.find("productsOrdered");
+  if (lines != preorder.end() && lines->is_array()) {
+    for (Json& line : *lines) {
+      if (!line.is_object()) continue;
+      line["servingNumber"] = nullptr;
+      line["tablePersonNumber"] = nullptr;
+    }
+  }
+  *it = std::move(preorder);
+}
+
+void TerminalReservationsRepository::_stampStatusChange(Json& record) const {
+  const auto& staff = _state.getAuthenticatedStaffMember();
+  record["statusChangedStaffName"] = staff ? Json(u8(staff->name)) : Json(nullptr);
+  record["statusChangedDateTime"] = u8(appClock().nowUtc().toIso8601());
+}
+
+QCoro::Task<std::vector<TerminalReservationsRepository::ReservationPtr>>
+TerminalReservationsRepository::localReservations() {
+  std::vector<ReservationPtr> out;
+  const std::optional<QString> prefix = _state.getCloudPrefix();
+  const std::optional<QString> organization = _state.getTerminalOrganization();
+  if (!prefix || prefix->isEmpty() || !organization || organization->isEmpty() || !_state.getTerminalToken()) {
+    co_return out;
+  }
+  const QString keyScope = scope();
+  AppStateModel::Guard guard(_state);
+  auto opening = openBox();
+  store::Box* box = co_await std::move(opening);
+  if (!guard || scope() != keyScope) co_return out;
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(keyScope)) continue;
+    Json record = box->getJson(key);
+    if (!record.is_object()) continue;
+    // The linked check decides the status while its number is not behind the record's.
+    const std::optional<QString> linkedName = json::optString(record, "checkTechnicalName")
+                                                  ? json::optString(record, "checkTechnicalName")
+                                                  : json::optString(record, "previousCheckTechnicalName");
+    const std::shared_ptr<sales::Check> check = linkedName ? _state.getLocalCheckByTechnicalName(linkedName) : nullptr;
+    if (check) {
+      const qint64 recordNumber = record.contains("lastCheckOperationNumber") &&
+                                          record["lastCheckOperationNumber"].is_number()
+                                      ? record["lastCheckOperationNumber"].get<qint64>()
+                                      : 0;
+      const std::optional<QString> status = json::optString(record, "status");
+      const bool follows = status == QLatin1String("seated") || status == QLatin1String("completed") ||
+                           (status == QLatin1String("confirmed") && json::optString(record, "previousCheckTechnicalName"));
+      if (operationNumberOf(check->checkOperationNumber) >= recordNumber &&
+          check->reservationId == json::optString(record, "_id") && follows) {
+        if (check->deleted == true) {
+          record["status"] = "confirmed";
+          record["checkTechnicalName"] = nullptr;
+          record["checkHumanName"] = nullptr;
+        } else {
+          record["status"] = check->closedDateTime ? "completed" : "seated";
+          record["checkTechnicalName"] = u8(check->checkTechnicalName);
+          record["checkHumanName"] = u8(check->checkHumanName);
+        }
+      }
+    }
+    try {
+      ReservationPtr reservation = sales::Reservation::fromJson(record, json::optString(record, "_id"));
+      if (check) reservation = reservation->applyCheckPrepayments(*check);
+      out.push_back(std::move(reservation));
+    } catch (...) {
+      debugLog(QStringLiteral("Could not read reservation ") + key.text() + QStringLiteral(": ") +
+               errorText(std::current_exception()));
+    }
+  }
+  co_return out;
+}
+
+std::optional<QString> TerminalReservationsRepository::validateReservationAgainst(
+    const sales::Reservation& r, const std::vector<ReservationPtr>& current) const {
+  if (!_isOwn(r) || !_ordersAccess()) return unavailableText;
+  if (r.type != QLatin1String("reservation") && r.type != QLatin1String("order")) {
+    return QStringLiteral("Некорректный тип бронирования.");
+  }
+  if (r.isOrder()) return std::nullopt;
+  if (!r.endDateTime || !(*r.endDateTime > r.startDateTime)) {
+    return QStringLiteral("Конец бронирования должен быть позже начала.");
+  }
+  if (!r.tableId) return std::nullopt;
+  const auto table = _state.getTableById(*r.tableId);
+  if (!table || table->organizationId != r.organizationId) return QStringLiteral("Стол недоступен. Выберите другой стол.");
+  for (const ReservationPtr& other : current) {
+    if (!other || other->id == r.id || other->tableId != r.tableId || isFinishedStatus(other->status)) continue;
+    if (!other->endDateTime) continue;
+    if (other->startDateTime < *r.endDateTime && *other->endDateTime > r.startDateTime) {
+      return QStringLiteral("На выбранное время стол уже забронирован. Выберите другой стол или время.");
+    }
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> TerminalReservationsRepository::validateReservation(ReservationPtr reservation) {
+  auto reading = localReservations();
+  const std::vector<ReservationPtr> current = co_await std::move(reading);
+  co_return validateReservationAgainst(*reservation, current);
+}
+
+QCoro::Task<ReservationAnswer> TerminalReservationsRepository::saveOperation(QString type, Json data, Json record) {
+  auto opening = openBox();
+  store::Box* box = co_await std::move(opening);
+  const QString id = qs(record.value("_id", std::string()));
+  const QString key = scope() + id;
+  const auto& staff = _state.getAuthenticatedStaffMember();
+  Json operationData = data;
+  operationData["reservationId"] = u8(id);
+  operationData["cloudPrefix"] = _state.getCloudPrefix() ? Json(u8(*_state.getCloudPrefix())) : Json(nullptr);
+  operationData["organizationId"] =
+      _state.getTerminalOrganization() ? Json(u8(*_state.getTerminalOrganization())) : Json(nullptr);
+  operationData["staffId"] = staff ? Json(u8(staff->id)) : Json(nullptr);
+  operationData["staffName"] = staff ? Json(u8(staff->name)) : Json(nullptr);
+
+  const Json* check = data.contains("check") && data["check"].is_object() ? &data["check"] : nullptr;
+  std::optional<sales::Number> checkNumber = sales::Number(qint64(0));
+  if (check && check->contains("checkOperationNumber") && (*check)["checkOperationNumber"].is_number()) {
+    checkNumber = sales::Number::fromJson((*check)["checkOperationNumber"]);
+  }
+  PendingOperation operation = PendingOperation::generateNewPendingOperationV3(
+      check ? json::optString(*check, "checkHumanName") : std::nullopt, checkNumber,
+      json::optString(data, "checkTechnicalName"), Json::object(), _state.getTerminalId(), type,
+      json::optString(data, "shiftTechnicalName"));
+
+  // Both lists name the new operation before it is queued: the queued record shows it too.
+  QStringList pending = textList(box->getJson(key), "_pendingOperations");
+  pending.push_back(operation.operationTechnicalName);
+  QStringList applied = textList(record, "appliedOperations");
+  applied.push_back(operation.operationTechnicalName);
+  record["_pendingOperations"] = jsonTextList(pending);
+  record["appliedOperations"] = jsonTextList(applied);
+  if (operationData.contains("reservation")) operationData["reservation"] = record;
+  operationData["resultReservation"] = record;
+  operation.operationData = std::make_shared<const Json>(std::move(operationData));
+
+  auto queueing = _state.addToPendingOperationsDurable(operation);
+  co_await std::move(queueing);
+  auto writing = box->safePut(key, store::Value::fromJson(record));
+  co_await std::move(writing);
+  co_return ReservationAnswer{sales::Reservation::fromJson(record, id), std::nullopt, 200};
+}
+
+QCoro::Task<TerminalReservationsRepository::ReservationPtr> TerminalReservationsRepository::_storedReservation(
+    QString host, QString reservationId) {
+  auto loading = loadReservationById(std::move(host), std::move(reservationId));
+  const std::optional<ReservationAnswer> answer = co_await std::move(loading);
+  co_return answer ? answer->reservation : nullptr;
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> TerminalReservationsRepository::createReservation(
+    QString host, ReservationPtr reservation) {
+  if (!reservation) co_return refusalAnswer(400, QStringLiteral("Некорректный тип бронирования."));
+  const bool own = _isOwn(*reservation);
+  if (!own && _allOrganizations() && _ordersAccess()) {
+    auto passing = ReservationsRepository::createReservation(host, reservation);
+    co_return co_await std::move(passing);
+  }
+  if (!own || !_ordersAccess()) co_return refusalAnswer(403, unavailableText);
+
+  auto reading = localReservations();
+  const std::vector<ReservationPtr> current = co_await std::move(reading);
+  // A repeated submission answers the first result.
+  if (reservation->reservationTechnicalName) {
+    for (const ReservationPtr& r : current)
+      if (r->reservationTechnicalName == reservation->reservationTechnicalName) co_return ReservationAnswer{r, std::nullopt, 200};
+  }
+  if (const auto reason = validateReservationAgainst(*reservation, current)) co_return refusalAnswer(400, *reason);
+
+  const QString id = reservation->id && !reservation->id->isEmpty()
+                         ? *reservation->id
+                         : uuidV4().remove(u'-').left(24).toLower();
+  Json record = reservationData(*reservation);
+  record["_id"] = u8(id);
+  record["prepayments"] = nullptr;
+  record["availablePrepaymentCents"] = nullptr;
+  record["reservationNumber"] = nullptr;
+  if (reservation->isOrder()) normaliseOrderPreorder(record);
+  record["status"] = "confirmed";
+  Json data{{"reservation", record}};
+  auto saving = saveOperation(QStringLiteral("CREATE_RESERVATION"), std::move(data), std::move(record));
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> TerminalReservationsRepository::updateReservation(
+    QString host, ReservationPtr reservation) {
+  if (!reservation || !reservation->id) co_return refusalAnswer(400, QStringLiteral("Бронирование уже изменено."));
+  auto reading = _storedReservation(host, *reservation->id);
+  const ReservationPtr stored = co_await std::move(reading);
+  if (!stored || !isOpenForChanges(*stored)) co_return refusalAnswer(400, QStringLiteral("Бронирование уже изменено."));
+
+  if ((!_isOwn(*stored) || !_isOwn(*reservation)) && _allOrganizations() && _ordersAccess()) {
+    const QString keyScope = scope();
+    auto passing = ReservationsRepository::updateReservation(host, reservation);
+    const std::optional<ReservationAnswer> answer = co_await std::move(passing);
+    if (answer && answer->reservation && answer->reservation->id) {
+      auto opening = openBox();
+      store::Box* box = co_await std::move(opening);
+      const QString key = keyScope + *answer->reservation->id;
+      // A reservation moved to another organization leaves the store.
+      if (_isOwn(*answer->reservation)) {
+        auto writing = box->safePut(key, store::Value::fromJson(answer->reservation->toJson()));
+        co_await std::move(writing);
+      } else {
+        auto deleting = box->safeDelete(key);
+        co_await std::move(deleting);
+      }
+    }
+    co_return answer;
+  }
+  if (!_isOwn(*stored)) co_return refusalAnswer(403, unavailableText);
+
+  auto validating = validateReservation(reservation);
+  if (const auto reason = co_await std::move(validating)) co_return refusalAnswer(400, *reason);
+
+  // An edit changes neither status, prepayments, preorder nor number.
+  Json record = reservationData(*reservation);
+  const Json before = stored->toJson();
+  record["status"] = before["status"];
+  record["prepayments"] = before["prepayments"];
+  const std::optional<qint64> available = stored->availablePrepaymentCents();
+  record["availablePrepaymentCents"] = available ? Json(*available) : Json(nullptr);
+  record["preorder"] = deepCopy(before["preorder"]);
+  if (reservation->isOrder()) normaliseOrderPreorder(record);
+  record["reservationNumber"] = before["reservationNumber"];
+  record["appliedOperations"] = before["appliedOperations"];
+  Json data{{"reservation", record}};
+  auto saving = saveOperation(QStringLiteral("UPDATE_RESERVATION"), std::move(data), std::move(record));
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<std::optional<Json>> TerminalReservationsRepository::changeReservationStatus(QString host,
+                                                                                        QString reservationId,
+                                                                                        QString status) {
+  // Like every other change, a status change needs the orders right.
+  if (!_ordersAccess()) co_return refusalMap(403, unavailableText);
+  auto reading = _storedReservation(host, reservationId);
+  const ReservationPtr stored = co_await std::move(reading);
+  if (!stored || !_isOwn(*stored) || !isOpenForChanges(*stored) ||
+      (status != QLatin1String("cancelled") && status != QLatin1String("no_show"))) {
+    co_return refusalMap(400, QStringLiteral("Статус бронирования уже изменён."));
+  }
+  Json record = reservationData(*stored);
+  record["status"] = u8(status);
+  _stampStatusChange(record);
+  auto saving = saveOperation(QStringLiteral("CHANGE_RESERVATION_STATUS"), Json{{"status", u8(status)}},
+                              std::move(record));
+  const ReservationAnswer answer = co_await std::move(saving);
+  co_return answerMap(answer);
+}
+
+QCoro::Task<std::optional<PreorderAnswer>> TerminalReservationsRepository::updateReservationPreorder(
+    QString host, Json preorder, QString reservationId) {
+  auto reading = _storedReservation(host, reservationId);
+  const ReservationPtr stored = co_await std::move(reading);
+  if (stored && !_isOwn(*stored) && _allOrganizations() && _ordersAccess()) {
+    auto passing = ReservationsRepository::updateReservationPreorder(host, preorder, reservationId);
+    co_return co_await std::move(passing);
+  }
+  if (!stored || !_isOwn(*stored) || !_ordersAccess() || !isOpenForChanges(*stored)) {
+    co_return refusalAnswer(400, QStringLiteral("Предзаказ уже недоступен для изменения."));
+  }
+  Json record = reservationData(*stored);
+  record["preorder"] = deepCopy(preorder);
+  if (stored->isOrder()) normaliseOrderPreorder(record);
+  Json data{{"preorder", record["preorder"]}};
+  auto saving = saveOperation(QStringLiteral("UPDATE_RESERVATION_PREORDER"), std::move(data), std::move(record));
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<Json> TerminalReservationsRepository::recordReservationPrinting(QString host, QString reservationId,
+                                                                           QString printType) {
+  auto reading = _storedReservation(host, reservationId);
+  const ReservationPtr stored = co_await std::move(reading);
+  const bool knownType = printType == QLatin1String("PRINT_RESERVATION_PREORDER") ||
+                         printType == QLatin1String("PRINT_RESERVATION_PRECHECK");
+  const Json* lines = stored && stored->preorder && stored->preorder->is_object() && stored->preorder->contains("productsOrdered")
+                          ? &(*stored->preorder)["productsOrdered"]
+                          : nullptr;
+  if (!stored || !_isOwn(*stored) || !_ordersAccess() || !knownType || !lines || !lines->is_array() || lines->empty()) {
+    co_return refusalMap(400, QStringLiteral("Предзаказ недоступен для печати."));
+  }
+  Json record = reservationData(*stored);
+  Json data{{"preorder", record["preorder"]}};
+  auto saving = saveOperation(printType, std::move(data), std::move(record));
+  const ReservationAnswer answer = co_await std::move(saving);
+  co_return answerMap(answer);
+}
+
+QCoro::Task<std::optional<ReservationAnswer>> TerminalReservationsRepository::loadReservationById(
+    QString host, QString reservationId) {
+  auto reading = localReservations();
+  const std::vector<ReservationPtr> current = co_await std::move(reading);
+  for (const ReservationPtr& r : current)
+    if (r->id == reservationId) co_return ReservationAnswer{r, std::nullopt, std::nullopt};
+  if (_canReadOtherOrganizations()) {
+    auto passing = ReservationsRepository::loadReservationById(host, reservationId);
+    co_return co_await std::move(passing);
+  }
+  co_return refusalAnswer(404, QStringLiteral("Бронирование не найдено или недоступно."));
+}
+
+QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReservation(
+    QString host, std::shared_ptr<sales::Check> check, std::optional<QString> checkTechnicalName,
+    QString reservationId, std::optional<QString>, std::optional<QString> tableId) {
+  auto seatError = [](const QString& text) { return SeatAnswer{nullptr, text, std::nullopt}; };
+  auto reading = _storedReservation(host, reservationId);
+  const ReservationPtr reservation = co_await std::move(reading);
+  if (!reservation || !_isOwn(*reservation)) co_return seatError(unavailableText);
+  // Seated already: its check again, nothing queued.
+  if (reservation->hasLinkedCheck()) {
+    const std::shared_ptr<sales::Check> linked = _state.getLocalCheckByTechnicalName(reservation->checkTechnicalName);
+    if (!linked) co_return seatError(QStringLiteral("Связанный чек ещё не загружен."));
+    co_return SeatAnswer{linked, std::nullopt, std::nullopt};
+  }
+  if (reservation->status != QLatin1String("draft") && reservation->status != QLatin1String("confirmed")) {
+    co_return seatError(QStringLiteral("Бронирование уже завершено."));
+  }
+  const std::shared_ptr<sales::Check> bound = checkTechnicalName ? _state.getLocalCheckByTechnicalName(checkTechnicalName) : nullptr;
+
+  auto opening = openBox();
+  store::Box* box = co_await std::move(opening);
+  const Json storedRecord = box->getJson(QString(scope() + reservationId));
+  std::shared_ptr<sales::Check> seated;
+  if (!check && bound) {
+    seated = bound->makeCopy();
+  } else if (check && !bound) {
+    seated = sales::Check::fromJson(check->toJson(), check->id.value_or(QString()));
+    // A reservation seated before (its check since deleted) names the next check after the first.
+    std::optional<QString> previous = json::optString(storedRecord, "checkTechnicalName");
+    if (!previous || previous->isEmpty()) previous = json::optString(storedRecord, "previousCheckTechnicalName");
+    seated->checkTechnicalName = previous && !previous->isEmpty()
+                                     ? QString(*previous + QStringLiteral("_next"))
+                                     : QString(_state.getCloudPrefix().value_or(QString()) +
+                                               QStringLiteral("_reservation_") + reservationId);
+  } else if (check && bound) {
+    seated = check->makeCopy();
+  } else {
+    co_return seatError(QStringLiteral("Чек не найден."));
+  }
+  if (reservation->isOrder() &&
+      (checkTechnicalName || tableId || seated->tableId || seated->tableName || seated->hallId || seated->hallName)) {
+    co_return seatError(QStringLiteral("Для заказа создаётся отдельный чек без стола."));
+  }
+  seated->reservationId = reservationId;
+  seated->reservationNumber = reservation->reservationNumber;
+
+  const std::optional<QString> seatTableId = seated->tableId ? seated->tableId : tableId;
+  const auto table = seatTableId ? _state.getTableById(*seatTableId) : nullptr;
+  if (!reservation->isOrder() && (!table || table->organizationId != reservation->organizationId)) {
+    co_return seatError(QStringLiteral("Стол недоступен. Выберите другой стол."));
+  }
+  auto moved = reservation->makeCopy();
+  moved->tableId = table ? std::optional<QString>(table->id) : std::nullopt;
+  auto validating = validateReservation(moved);
+  if (const auto reason = co_await std::move(validating)) co_return seatError(*reason);
+
+  Json record = reservationData(*reservation);
+  const auto hall = table && table->hallId ? _state.getHallById(*table->hallId) : nullptr;
+  record["status"] = "seated";
+  record["tableId"] = table ? Json(u8(table->id)) : Json(nullptr);
+  record["tableName"] = table ? Json(u8(table->name)) : Json(nullptr);
+  record["hallId"] = table && table->hallId ? Json(u8(*table->hallId)) : Json(nullptr);
+  record["hallName"] = hall ? Json(u8(hall->name)) : Json(nullptr);
+  record["checkTechnicalName"] = u8(seated->checkTechnicalName);
+  record["checkHumanName"] = u8(seated->checkHumanName);
+  _stampStatusChange(record);
+  Json data{{"check", seated->toJson()},
+            {"checkTechnicalName", u8(seated->checkTechnicalName)},
+            {"existingCheck", bound != nullptr},
+            {"tableId", table ? Json(u8(table->id)) : Json(nullptr)},
+            {"reservationType", u8(reservation->type)}};
+  auto saving = saveOperation(QStringLiteral("SEAT_RESERVATION"), std::move(data), std::move(record));
+  co_await std::move(saving);
+  _state.addToTerminalLocalChecks(seated);
+  co_return SeatAnswer{seated, std::nullopt, std::nullopt};
+}
+
+}  // namespace zelmora::reservations
