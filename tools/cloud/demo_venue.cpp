@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "common/relay_box_port.h"
+#include "common/reservation_book.h"
 #include "common/stand_in_address.h"
 #include "printers/printer_ports.h"
 
@@ -51,35 +52,6 @@ QString dataPath(const char* fileName) {
   return QDir(here).filePath(relative);
 }
 
-// Today's reservations of the venue, in its zone: a draft and a confirmed one
-// later today, one due now (no check yet) and an order due now.
-Json demoReservationsOfToday() {
-  const QTimeZone zone("Europe/Moscow");
-  const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(zone);
-  const QDateTime midnight(now.date(), QTime(0, 0), zone);
-  auto at = [](const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
-  auto row = [&](const char* id, const char* number, const char* status, const QDateTime& start,
-                 std::optional<QDateTime> end, const char* tableId, const char* guest, int guests) {
-    return Json{{"_id", id}, {"type", tableId ? "reservation" : "order"}, {"reservationNumber", number},
-                {"organizationId", organizationId}, {"organizationName", organizationName}, {"timezone", "Europe/Moscow"},
-                {"startDateTime", at(start)}, {"endDateTime", end ? Json(at(*end)) : Json(nullptr)},
-                {"guestName", guest}, {"guestPhone", "+79990001122"}, {"guestCount", guests},
-                {"tableId", tableId ? Json(tableId) : Json(nullptr)},
-                // "demo-table-N" is table "N" of the main hall.
-                {"tableName", tableId ? Json(std::string(tableId).substr(11)) : Json(nullptr)},
-                {"hallName", tableId ? Json("Основной зал") : Json(nullptr)}, {"status", status},
-                {"checkTechnicalName", nullptr}, {"comments", nullptr}, {"preorder", nullptr}};
-  };
-  const QDateTime dueStart = std::max(now.addSecs(-600), midnight);
-  const QDateTime lateStart = std::max(midnight.addSecs(22 * 3600), now.addSecs(60));
-  return Json::array({row("demo-res-due", "101", "confirmed", dueStart, now.addSecs(3600), "demo-table-1", "Пётр", 4),
-                      row("demo-res-confirmed", "102", "confirmed", lateStart, lateStart.addSecs(5400), "demo-table-2",
-                          "Светлана", 2),
-                      row("demo-res-draft", "103", "draft", lateStart.addSecs(1800), lateStart.addSecs(5400),
-                          "demo-table-3", "Алексей", 3),
-                      row("demo-res-order", "104", "confirmed", now.addSecs(-300), std::nullopt, nullptr, "Ирина", 1)});
-}
-
 // The floor plan: the main hall with tables of every shape and texture, an
 // empty veranda, and a bar counter outside every hall.
 Json demoHalls() {
@@ -119,7 +91,7 @@ Json loadData() {
        Json{{"_id", "demo-tc-2"}, {"cloudPrefix", cloudPrefix}, {"name", "Инкассация"}, {"availableOnTerminal", true}},
        Json{{"_id", "demo-tc-3"}, {"cloudPrefix", cloudPrefix}, {"name", "Закупка"}, {"availableOnTerminal", false}}});
   if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestTransactionCategoriesHash"] = "tc-1";
-  data["reservations"] = demoReservationsOfToday();
+  data["reservations"] = ReservationBook::demoVenueToday(cloudPrefix, organizationId, organizationName);
   data["halls"] = demoHalls();
   data["tables"] = demoTables();
   // The relay-box and printer rows point at their stand-ins, wherever those listen.

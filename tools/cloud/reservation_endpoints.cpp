@@ -17,9 +17,9 @@ void installCloudReservationEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   for (const auto& row : demo::rows("reservations")) book->put(row, demo::cloudPrefix);
   // The slot keeps the book as long as the program: the routes refer to it.
   standInDataSlot<ReservationBook>(mobileApi) = book;
-  book->installCloudRoutes(mobileApi.http(), [](const HttpRequest& r) {
-    return demo::isDemoAuthorization(r.header("Authorization"));
-  });
+  auto authorized = [](const HttpRequest& r) { return demo::isDemoAuthorization(r.header("Authorization")); };
+  book->installCloudRoutes(mobileApi.http(), authorized);
+  book->installSyncRoute(mobileApi.http(), authorized);
 }
 
 const EndpointRegistration cloudReservationsRegistration("reservations", &installCloudReservationEndpoints);

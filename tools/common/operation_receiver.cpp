@@ -25,6 +25,7 @@ HttpAnswer OperationReceiver::receive(const HttpRequest& request) {
     return HttpAnswer::json(R"({"result":"success","duplicate":true})");
   }
   received.push_back(*op);
+  for (const auto& apply : onReceived) apply(received.back());
   return HttpAnswer::json(R"({"result":"success"})");
 }
 

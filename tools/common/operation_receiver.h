@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -26,6 +27,9 @@ class OperationReceiver {
 
   HttpAnswer receive(const HttpRequest& request);
   Json log() const;
+
+  // Runs for each first arrival, after it is recorded (a server applying it).
+  std::vector<std::function<void(const Json&)>> onReceived;
 
   std::vector<Json> received;  // first arrivals, in order
   std::set<std::string> names;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace zelmora::standin {
@@ -479,6 +480,168 @@ HttpAnswer ReservationBook::failure(Failure kind, int status, const char* messag
     }
   }
   return {};
+}
+
+namespace {
+
+bool isReservationOperation(const std::string& type) {
+  static const std::set<std::string> others = {"CHANGE_RESERVATION_STATUS",   "PRINT_RESERVATION_PREORDER",
+                                               "PRINT_RESERVATION_PRECHECK",  "UPDATE_RESERVATION_PREORDER",
+                                               "CREATE_RESERVATION_PREPAYMENT", "UPDATE_RESERVATION_PREPAYMENT"};
+  const std::string suffix = "_RESERVATION";
+  return (type.size() > suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0) ||
+         others.count(type) > 0;
+}
+
+}  // namespace
+
+void ReservationBook::receiveOperation(const Json& operation) {
+  if (lag) {
+    heldOperations.push_back(operation);
+    return;
+  }
+  applyOperation(operation);
+}
+
+void ReservationBook::applyHeldOperations() {
+  std::vector<Json> held;
+  held.swap(heldOperations);
+  for (const Json& operation : held) applyOperation(operation);
+}
+
+void ReservationBook::applyOperation(const Json& operation) {
+  if (!operation.is_object()) return;
+  const std::string type = textOf(operation, "type");
+  const std::string name = textOf(operation, "operationTechnicalName");
+  const Json data = operation.value("operationData", Json());
+  if (isReservationOperation(type)) {
+    const Json result = data.is_object() ? data.value("resultReservation", Json()) : Json();
+    if (!result.is_object() || !hasText(result, "_id") || !hasText(result, "organizationId")) return;
+    const std::string prefix = hasText(data, "cloudPrefix") ? textOf(data, "cloudPrefix") : textOf(result, "cloudPrefix");
+    const std::string id = textOf(result, "_id");
+    Json* stored = find(prefix, id);
+    const Json before = stored ? *stored : Json();
+    Json record = result;
+    record.erase("_pendingOperations");
+    record["cloudPrefix"] = prefix;
+    Json applied = stored && stored->contains("appliedOperations") && (*stored)["appliedOperations"].is_array()
+                       ? (*stored)["appliedOperations"]
+                       : Json::array();
+    if (result.contains("appliedOperations") && result["appliedOperations"].is_array())
+      for (const Json& n : result["appliedOperations"])
+        if (std::find(applied.begin(), applied.end(), n) == applied.end()) applied.push_back(n);
+    if (std::find(applied.begin(), applied.end(), Json(name)) == applied.end()) applied.push_back(name);
+    record["appliedOperations"] = std::move(applied);
+    // The server numbers reservations; a terminal's record has none until it comes back.
+    if (record.value("reservationNumber", Json()).is_null()) {
+      record["reservationNumber"] = stored && !stored->value("reservationNumber", Json()).is_null()
+                                        ? (*stored)["reservationNumber"]
+                                        : Json(nextNumber(prefix, textOf(result, "organizationId")));
+    }
+    // What only the server writes stays with its record.
+    if (stored) {
+      for (const char* key : {"previousCheckTechnicalName", "lastCheckOperationNumber"})
+        if (stored->contains(key) && !record.contains(key)) record[key] = (*stored)[key];
+    }
+    if (type == "SEAT_RESERVATION" && data.contains("check") && data["check"].is_object()) {
+      seatedChecks[textOf(data["check"], "checkTechnicalName")] = data["check"];
+    }
+    const Json& after = put(std::move(record), prefix);
+    recordOperation(prefix, type, before, after, data);
+    return;
+  }
+  // A check operation: the reservation linked to its check follows the check.
+  const Json check = type == "CREATE_NEW_CHECK" ? data : (data.is_object() ? data.value("check", Json()) : Json());
+  if (!check.is_object()) return;
+  const std::string checkName = textOf(check, "checkTechnicalName");
+  if (checkName.empty()) return;
+  const std::string prefix = textOf(check, "cloudPrefix");
+  for (auto& [scope, list] : _records) {
+    if (!prefix.empty() && scope.first != prefix) continue;
+    for (Json& record : list) {
+      if (textOf(record, "checkTechnicalName") != checkName) continue;
+      const Json before = record;
+      const Json number = operation.value("checkOperationNumber", check.value("checkOperationNumber", Json(0)));
+      if (check.value("deleted", Json(false)) == Json(true)) {
+        record["status"] = "confirmed";
+        record["previousCheckTechnicalName"] = checkName;
+        record["checkTechnicalName"] = nullptr;
+        record["checkHumanName"] = nullptr;
+        record["lastCheckOperationNumber"] = number;
+        recordOperation(scope.first, "RESERVATION_CHECK_DELETED", before, record, Json::object());
+      } else if (!check.value("closedDateTime", Json()).is_null()) {
+        record["status"] = "completed";
+        record["lastCheckOperationNumber"] = number;
+        recordOperation(scope.first, "RESERVATION_CHECK_COMPLETED", before, record, Json::object());
+      }
+      seatedChecks[checkName] = check;
+    }
+  }
+}
+
+HttpAnswer ReservationBook::syncPage(const QUrlQuery& q) {
+  const std::string prefix = q.queryItemValue(QStringLiteral("cloudPrefix")).toStdString();
+  const std::string organization = q.queryItemValue(QStringLiteral("organizationId")).toStdString();
+  if (prefix.empty() || organization.empty()) return refusal(400, "Не указано заведение.");
+  if (doNotSyncAtAll) {
+    return jsonAnswer(Json{{"statusCode", 200}, {"doNotSyncAtAll", true}, {"reservations", Json::array()},
+                           {"nextCursor", nullptr}});
+  }
+  bool ok = true;
+  const QString cursorText = q.queryItemValue(QStringLiteral("cursor"));
+  const long long from = cursorText.isEmpty() ? 0 : cursorText.toLongLong(&ok);
+  if (!ok || from < 0) return refusal(400, "Некорректный курсор.");
+  const std::vector<Json>& list = records(prefix, organization);
+  const long long size = std::max(1, syncPageSize);
+  Json page = Json::array();
+  for (long long i = from; i < (long long)list.size() && i < from + size; ++i) {
+    Json record = list[size_t(i)];
+    if (!record.contains("cloudPrefix")) record["cloudPrefix"] = prefix;
+    if (!record.contains("appliedOperations")) record["appliedOperations"] = Json::array();
+    page.push_back(std::move(record));
+  }
+  const bool more = from + size < (long long)list.size();
+  return jsonAnswer(Json{{"statusCode", 200},
+                         {"doNotSyncAtAll", false},
+                         {"reservations", std::move(page)},
+                         {"nextCursor", more ? Json(std::to_string(from + size)) : Json(nullptr)}});
+}
+
+void ReservationBook::installSyncRoute(HttpStandIn& http, std::function<bool(const HttpRequest&)> authorized) {
+  http.on("GET", QStringLiteral("/reservationsSync"), HttpHandler([this, authorized](const HttpRequest& r) {
+            if (authorized && !authorized(r)) return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401);
+            return syncPage(r.query);
+          }));
+}
+
+Json ReservationBook::demoVenueToday(const std::string& cloudPrefix, const std::string& organizationId,
+                                     const std::string& organizationName) {
+  const QTimeZone zone("Europe/Moscow");
+  const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(zone);
+  const QDateTime midnight(now.date(), QTime(0, 0), zone);
+  auto at = [](const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
+  auto row = [&](const char* id, const char* number, const char* status, const QDateTime& start,
+                 std::optional<QDateTime> end, const char* tableId, const char* guest, int guests) {
+    return Json{{"_id", id}, {"type", tableId ? "reservation" : "order"}, {"reservationNumber", number},
+                {"cloudPrefix", cloudPrefix}, {"organizationId", organizationId},
+                {"organizationName", organizationName}, {"timezone", "Europe/Moscow"},
+                {"startDateTime", at(start)}, {"endDateTime", end ? Json(at(*end)) : Json(nullptr)},
+                {"guestName", guest}, {"guestPhone", "+79990001122"}, {"guestCount", guests},
+                {"tableId", tableId ? Json(tableId) : Json(nullptr)},
+                // "demo-table-N" is table "N" of the main hall.
+                {"tableName", tableId ? Json(std::string(tableId).substr(11)) : Json(nullptr)},
+                {"hallName", tableId ? Json("Основной зал") : Json(nullptr)}, {"status", status},
+                {"checkTechnicalName", nullptr}, {"comments", nullptr}, {"preorder", nullptr},
+                {"appliedOperations", Json::array()}};
+  };
+  const QDateTime dueStart = std::max(now.addSecs(-600), midnight);
+  const QDateTime lateStart = std::max(midnight.addSecs(22 * 3600), now.addSecs(60));
+  return Json::array({row("demo-res-due", "101", "confirmed", dueStart, now.addSecs(3600), "demo-table-1", "Пётр", 4),
+                      row("demo-res-confirmed", "102", "confirmed", lateStart, lateStart.addSecs(5400), "demo-table-2",
+                          "Светлана", 2),
+                      row("demo-res-draft", "103", "draft", lateStart.addSecs(1800), lateStart.addSecs(5400),
+                          "demo-table-3", "Алексей", 3),
+                      row("demo-res-order", "104", "confirmed", now.addSecs(-300), std::nullopt, nullptr, "Ирина", 1)});
 }
 
 }  // namespace zelmora::standin

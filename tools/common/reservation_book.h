@@ -80,6 +80,31 @@ class ReservationBook {
   // A venue's day bounds: its midnight of `date` as an instant.
   static QDateTime venueMidnight(const QDate& date, const QString& zone);
 
+  // ---- As a server of queued operations and of the terminals' synchronisation ----
+  // Applies an operation received at POST /operation as a server would: a
+  // reservation operation stores its `resultReservation` (without
+  // `_pendingOperations`, the operation in `appliedOperations`, a number for a
+  // new one); an operation that closes or deletes a reservation's linked check
+  // completes the reservation or makes it wait again. Held back while `lag` is set.
+  void receiveOperation(const Json& operation);
+  // Applies the operations held back by `lag`, in arrival order.
+  void applyHeldOperations();
+  bool lag = false;
+  std::vector<Json> heldOperations;
+
+  // GET /reservationsSync (`cloudPrefix`, `organizationId`, `cursor`): the
+  // records of that scope in pages of `syncPageSize`.
+  HttpAnswer syncPage(const QUrlQuery& query);
+  int syncPageSize = 50;
+  bool doNotSyncAtAll = false;
+  // The route on `http`; `authorized` empty: no authentication (the relay box).
+  void installSyncRoute(HttpStandIn& http, std::function<bool(const HttpRequest&)> authorized = {});
+
+  // Today's reservations of a demo venue in Moscow by the real clock: one due
+  // now (no check yet), a confirmed and a draft one later today, an order due now.
+  static Json demoVenueToday(const std::string& cloudPrefix, const std::string& organizationId,
+                             const std::string& organizationName);
+
  private:
   QDateTime nowUtc() const;
   QString zoneOf(const std::string& cloudPrefix, const std::string& organizationId) const;
@@ -87,6 +112,7 @@ class ReservationBook {
   std::string newId();
   // Moves a record to its (new) organization's list; answers the stored one.
   Json& rehome(const std::string& cloudPrefix, const std::string& id);
+  void applyOperation(const Json& operation);
 
   using Scope = std::pair<std::string, std::string>;  // cloud prefix, organization id
   std::map<Scope, std::vector<Json>> _records;

@@ -6,7 +6,9 @@
 
 #include "common/relay_box_port.h"
 #include "common/stand_in_address.h"
+#include "cloud/demo_venue.h"
 #include "relay_box/register_endpoints.h"
+#include "relay_box/reservation_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,12 @@ int main(int argc, char** argv) {
   registers.add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
   registers.add(QStringLiteral("00106512345679"), QStringLiteral("ATOL"));
   registers.printsReceipts = true;
+  // The demo venue's reservations of today, as the cloud stand-in holds them.
+  auto& book = zelmora::standin::relayBoxReservations(box);
+  for (const auto& row : zelmora::standin::ReservationBook::demoVenueToday(
+           zelmora::standin::demo::cloudPrefix, zelmora::standin::demo::organizationId,
+           zelmora::standin::demo::organizationName))
+    book.put(row);
   std::printf("standin_relay_box: %s\n", box.baseUrl().toStdString().c_str());
   std::fflush(stdout);
   return app.exec();
