@@ -6,6 +6,8 @@
 #include "reservations/reservations_fixture.h"
 
 #include "relay_box/reservation_endpoints.h"
+#include "services/catalog/catalog_repository.h"
+#include "services/store/store.h"
 #include "support/loopback_relay_box.h"
 
 #include <QEventLoop>
@@ -151,4 +153,234 @@ TEST_F(RelayBoxReservations, AnswersSynchronisationPagesAndCanLag) {
   relay.http().queue("GET", QStringLiteral("/reservationsSync"),
                      standin::ReservationBook::failure(standin::ReservationBook::Failure::notJson));
   EXPECT_TRUE(syncPage(scope).is_discarded());
+}
+
+namespace {
+
+class ReservationSync : public RelayBoxReservations {
+ protected:
+  // A record of the venue as the relay box keeps it.
+  SJson serverRecord(const char* id, int start = 30, const char* applied = nullptr) {
+    SJson r = SJson::parse(jsonText(row(id, "confirmed", start, "t1")));
+    r["cloudPrefix"] = "demo";
+    r["reservationNumber"] = std::string("N-") + id;
+    r["appliedOperations"] = applied ? SJson::array({applied}) : SJson::array();
+    return r;
+  }
+  static QString key(const QString& id) { return QStringLiteral("demo_") + kShiftsOrg + u'_' + id; }
+  store::Box& reservationsBox() { return *store->box(QString::fromLatin1(store::boxes::reservations)); }
+  void storeRecord(const SJson& record) {
+    ASSERT_TRUE(runVoidTask(reservationsBox().safePut(key(qs(record["_id"].get<std::string>())),
+                                                      store::Value::fromJson(parseJson(record.dump())))));
+  }
+  bool stored(const char* id) { return reservationsBox().containsKey(key(QString::fromLatin1(id))); }
+  Json storedJson(const char* id) { return reservationsBox().getJson(key(QString::fromLatin1(id))); }
+  void sync() { runAdvancing(repository->syncReservations()); }
+  std::vector<std::string> listed(const char* period, bool timeline = false) {
+    reservations::ReservationsQuery q;
+    q.timeline = timeline;
+    auto page = runAdvancing(repository->loadReservationsByToken(mobile.host(), false, std::nullopt, kShiftsOrg,
+                                                                 QString::fromLatin1(period), q));
+    std::vector<std::string> out;
+    if (!page || !*page) return {"(none)"};
+    for (const auto& r : (*page)->reservations) out.push_back(r->id->toStdString());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(ReservationSync, ADeliveredReservationComesBackWithTheServersNumber) {
+  auto first = runAdvancing(repository->createReservation(mobile.host(), form("tn-1", -10, 110)));
+  auto again = runAdvancing(repository->createReservation(mobile.host(), form("tn-1", -10, 110)));
+  ASSERT_TRUE(first && *first && (*first)->reservation && again && *again && (*again)->reservation);
+  const QString id = *(*first)->reservation->id;
+  EXPECT_EQ((*again)->reservation->id, id);
+  EXPECT_EQ(state->getPendingOperations().size(), 1u) << "one CREATE_RESERVATION";
+  auto check = std::make_shared<sales::Check>();
+  check->checkTechnicalName = QStringLiteral("demo_new");
+  check->cloudPrefix = QStringLiteral("demo");
+  check->organizationId = kShiftsOrg;
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+                                                         QStringLiteral("t2")));
+  ASSERT_TRUE(seated && *seated && (*seated)->check);
+  EXPECT_FALSE((*seated)->check->reservationNumber) << "no number before the server's";
+  deliver();
+  sync();
+  const Json record = reservationsBox().getJson(key(id));
+  EXPECT_EQ(record["reservationNumber"], "101");
+  EXPECT_FALSE(record.contains("_pendingOperations"));
+  EXPECT_EQ(record["status"], "seated");
+  const auto local = state->getLocalCheckByTechnicalName((*seated)->check->checkTechnicalName);
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->reservationNumber, "101") << "the seated check gets the number";
+  EXPECT_EQ(listed("today"), (std::vector<std::string>{id.toStdString()}));
+}
+
+TEST_F(ReservationSync, WhatASynchronisationKeepsWritesAndDeletes) {
+  const QString scope = QStringLiteral("cloudPrefix=demo&organizationId=") + kShiftsOrg;
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+    bool gonePresent;     // a stored record the server no longer has, without pending operations
+    bool newWritten;      // a server record not stored before
+    bool laggingKept;     // the stored record whose operation the server has not applied
+  };
+  const Case cases[] = {
+      {"a complete run", [] {}, false, true, true},
+      {"a failed second page",
+       [&] {
+         book().syncPageSize = 2;
+         relay.http().queue("GET", QStringLiteral("/reservationsSync"), book().syncPage(QUrlQuery(scope)));
+         relay.http().queue("GET", QStringLiteral("/reservationsSync"),
+                            standin::ReservationBook::failure(standin::ReservationBook::Failure::silence));
+       },
+       true, true, true},
+      {"a page that is not JSON",
+       [&] {
+         relay.http().queue("GET", QStringLiteral("/reservationsSync"),
+                            standin::ReservationBook::failure(standin::ReservationBook::Failure::notJson));
+       },
+       true, false, true},
+      {"doNotSyncAtAll", [&] { book().doNotSyncAtAll = true; }, true, false, true},
+      {"a failing relay box",
+       [&] { relay.http().queue("GET", QStringLiteral("/reservationsSync"), standin::HttpAnswer::json("{}", 500)); },
+       true, false, true},
+  };
+  for (const Case& c : cases) {
+    book().clear();
+    book().syncPageSize = 50;
+    book().doNotSyncAtAll = false;
+    for (const char* id : {"gone", "new", "lagging", "pending"}) reservationsBox().remove(key(QString::fromLatin1(id)));
+    storeRecord(serverRecord("gone"));
+    SJson lagging = serverRecord("lagging", 30, "op-local");
+    lagging["_pendingOperations"] = SJson::array({"op-local"});
+    lagging["guestName"] = "Местная";
+    storeRecord(lagging);
+    SJson pending = serverRecord("pending", 30, "op-queued");
+    pending["_pendingOperations"] = SJson::array({"op-queued"});
+    storeRecord(pending);
+    book().put(serverRecord("new"));
+    book().put(serverRecord("lagging"));  // without op-local
+    book().put(serverRecord("third"));
+    c.script();
+    mobile.http().clearRequests();
+    sync();
+    EXPECT_EQ(stored("gone"), c.gonePresent) << c.what;
+    EXPECT_EQ(stored("new"), c.newWritten) << c.what;
+    EXPECT_EQ(storedJson("lagging")["guestName"] == "Местная", c.laggingKept) << c.what;
+    EXPECT_TRUE(stored("pending")) << c.what << ": a record with pending operations stays";
+    EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/reservationsSync")).isEmpty())
+        << c.what << ": the cloud does not stand in for the relay box";
+  }
+  // Once the server lists the local operation, its record replaces the stored one.
+  book().put(serverRecord("lagging", 30, "op-local"));
+  sync();
+  EXPECT_NE(storedJson("lagging")["guestName"], "Местная");
+  EXPECT_FALSE(storedJson("lagging").contains("_pendingOperations"));
+}
+
+TEST_F(ReservationSync, AChangeOfCloudOrCatalogDuringAPageWritesNothingAfterIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+      {"a new catalog generation", [&] { state->catalogRepository().invalidate(); }, [] {}},
+      {"another cloud",
+       [&] {
+         std::ignore = box("cloudInformationBox").putJson(QStringLiteral("cloudPrefix"), Json("other-cloud"));
+         state->loadCloudPrefixFromStorage();
+       },
+       [&] {
+         std::ignore = box("cloudInformationBox").putJson(QStringLiteral("cloudPrefix"), Json("demo"));
+         state->loadCloudPrefixFromStorage();
+       }},
+  };
+  for (const Case& c : cases) {
+    book().clear();
+    reservationsBox().remove(key(QStringLiteral("gone")));
+    reservationsBox().remove(key(QStringLiteral("new")));
+    storeRecord(serverRecord("gone"));
+    book().put(serverRecord("new"));
+    bool changed = false;
+    relay.http().on("GET", QStringLiteral("/reservationsSync"), [&](const standin::HttpRequest& r) {
+      if (!changed) {
+        changed = true;
+        c.change();
+      }
+      return book().syncPage(r.query);
+    });
+    sync();
+    const bool prefixChanged = state->getCloudPrefix() == QStringLiteral("other-cloud");
+    c.undo();
+    EXPECT_TRUE(changed) << c.what;
+    if (std::string(c.what) == "another cloud") {
+      EXPECT_TRUE(prefixChanged) << "the change took";
+    }
+    EXPECT_FALSE(stored("new")) << c.what;
+    EXPECT_TRUE(stored("gone")) << c.what;
+    book().installSyncRoute(relay.http());
+  }
+}
+
+// A Moscow venue on a terminal whose own clock says UTC: the venue's days decide.
+TEST_F(ReservationSync, TheVenuesDaysDecideTheListAndTheTimeline) {
+  clock.setNowUs(DateTime::utc(2024, 3, 5, 12, 0).microsecondsSinceEpoch());  // 15:00 in Moscow
+  SJson late = serverRecord("late");
+  late["startDateTime"] = "2024-03-05T20:30:00.000Z";  // 23:30 in Moscow
+  late["endDateTime"] = "2024-03-05T22:00:00.000Z";    // 01:00 of the 6th
+  SJson early = serverRecord("early");
+  early["startDateTime"] = "2024-03-04T21:00:00.000Z";  // the venue's midnight
+  early["endDateTime"] = "2024-03-04T22:00:00.000Z";
+  SJson tomorrow = serverRecord("tomorrow");
+  tomorrow["startDateTime"] = "2024-03-05T21:00:00.000Z";  // the next venue midnight
+  tomorrow["endDateTime"] = "2024-03-05T22:00:00.000Z";
+  for (const SJson& r : {late, early, tomorrow}) book().put(r);
+  EXPECT_EQ(listed("today"), (std::vector<std::string>{"early", "late"}));
+  EXPECT_EQ(listed("tomorrow"), (std::vector<std::string>{"tomorrow"}));
+  EXPECT_EQ(listed("tomorrow", true), (std::vector<std::string>{"late", "tomorrow"})) << "it overlaps the 6th";
+  reservations::ReservationsQuery q;
+  auto page = runAdvancing(repository->loadReservationsByToken(mobile.host(), false, std::nullopt, kShiftsOrg,
+                                                               QStringLiteral("today"), q));
+  ASSERT_TRUE(page && *page);
+  EXPECT_EQ(jsonText((*page)->periodCounts), R"({"today":2,"tomorrow":1,"future":0})");
+  EXPECT_EQ(jsonText((*page)->dateRanges), R"({"demo-org-1":{"startDate":"2024-03-05","endDate":"2024-03-06"}})");
+}
+
+TEST_F(ReservationSync, TheListFollowsTheLinkedCheckAndBringsBackQueuedRecords) {
+  book().lag = true;  // the server holds nothing yet: every local record waits for delivery
+  auto created = runAdvancing(repository->createReservation(mobile.host(), form("tn-2", -10, 110)));
+  ASSERT_TRUE(created && *created && (*created)->reservation);
+  const QString id = *(*created)->reservation->id;
+  reservationsBox().remove(key(id));
+  EXPECT_EQ(listed("today"), (std::vector<std::string>{id.toStdString()})) << "restored from the queue";
+
+  auto check = std::make_shared<sales::Check>();
+  check->checkTechnicalName = QStringLiteral("demo_new");
+  check->cloudPrefix = QStringLiteral("demo");
+  check->organizationId = kShiftsOrg;
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+                                                         QStringLiteral("t2")));
+  ASSERT_TRUE(seated && *seated && (*seated)->check);
+  auto closed = state->getLocalCheckByTechnicalName((*seated)->check->checkTechnicalName)->makeCopy();
+  closed->closedDateTime = clock.now();
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(closed, true)));
+  auto archived = runAdvancing(repository->loadReservationsByToken(mobile.host(), true, std::nullopt, kShiftsOrg,
+                                                                   QStringLiteral("today")));
+  ASSERT_TRUE(archived && *archived);
+  ASSERT_EQ((*archived)->reservations.size(), 1u);
+  EXPECT_EQ((*archived)->reservations[0]->status, "completed") << "its check is closed";
+  EXPECT_EQ(reservationsBox().getJson(key(id))["status"], "seated") << "not written back";
+  EXPECT_TRUE((*archived)->periodCounts.is_null());
+
+  auto deleted = closed->makeCopy();
+  deleted->closedDateTime.reset();
+  deleted->deleted = true;
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(deleted, true)));
+  auto all = runAdvancing(repository->localReservations());
+  ASSERT_TRUE(all && all->size() == 1u);
+  EXPECT_EQ((*all)[0]->status, "confirmed");
+  EXPECT_FALSE((*all)[0]->checkTechnicalName);
 }

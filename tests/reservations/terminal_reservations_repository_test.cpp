@@ -222,12 +222,16 @@ TEST_F(TerminalReservations, StatusChangeNeedsTheOrdersRight) {
     EXPECT_EQ(state->getPendingOperations().size(), before);
   }
   signInWithOrders(true);
+  const DateTime asked = clock.nowUtc();
   auto answer = runAdvancing(repository->changeReservationStatus(host(), id, QStringLiteral("cancelled")));
   ASSERT_TRUE(answer && *answer);
   EXPECT_EQ((**answer)["statusCode"], 200);
   EXPECT_EQ((**answer)["reservation"]["status"], "cancelled");
   EXPECT_EQ((**answer)["reservation"]["statusChangedStaffName"], "Анна");
-  EXPECT_EQ((**answer)["reservation"]["statusChangedDateTime"], u8(clock.nowUtc().toIso8601()));
+  const auto changedAt = DateTime::tryParse(qs((**answer)["reservation"]["statusChangedDateTime"].get<std::string>()));
+  ASSERT_TRUE(changedAt);
+  EXPECT_TRUE(!(*changedAt < asked) && !(clock.nowUtc() < *changedAt)) << "now, in UTC";
+  EXPECT_TRUE(changedAt->isUtc());
   ASSERT_EQ(queued("CHANGE_RESERVATION_STATUS").size(), 1u);
   EXPECT_EQ(queued("CHANGE_RESERVATION_STATUS")[0].data()["status"], "cancelled");
   auto twice = runAdvancing(repository->changeReservationStatus(host(), id, QStringLiteral("no_show")));

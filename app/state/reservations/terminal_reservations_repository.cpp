@@ -7,15 +7,26 @@
 #include "records/pending_operation.h"
 #include "records/reservation.h"
 #include "records/staff_member.h"
+#include "services/cloud/interceptor_http_client.h"
+#include "services/cloud/local_http.h"
+#include "records/printer_device.h"
 #include "services/store/store.h"
+#include "utils/sales_report_time.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
+#include "utils/async_lock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 #include "utils/technical_name.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <set>
 
 namespace zelmora::reservations {
 
@@ -65,7 +76,22 @@ qint64 operationNumberOf(const std::optional<sales::Number>& number) {
 
 }  // namespace
 
-TerminalReservationsRepository::TerminalReservationsRepository(AppStateModel& state) : _state(state) {}
+TerminalReservationsRepository::TerminalReservationsRepository(AppStateModel& state)
+    : _state(state), _stateAlive(state) {}
+
+std::optional<TerminalReservationsRepository::ReadSession> TerminalReservationsRepository::_readSession() const {
+  const std::optional<QString> prefix = _state.getCloudPrefix();
+  const std::optional<QString> organization = _state.getTerminalOrganization();
+  const std::optional<QString> terminalToken = _state.getTerminalToken();
+  if (!prefix || prefix->isEmpty() || !organization || organization->isEmpty() || !terminalToken) return std::nullopt;
+  return ReadSession{*prefix, *organization, _state.getStaffToken(), terminalToken, _state.catalogGeneration()};
+}
+
+bool TerminalReservationsRepository::_current(const ReadSession& session) const {
+  if (!_stateAlive) return false;
+  const std::optional<ReadSession> now = _readSession();
+  return now && *now == session;
+}
 
 QString TerminalReservationsRepository::scope() const {
   return _state.getCloudPrefix().value_or(QString()) + u'_' + _state.getTerminalOrganization().value_or(QString()) +
@@ -146,16 +172,15 @@ void TerminalReservationsRepository::_stampStatusChange(Json& record) const {
 QCoro::Task<std::vector<TerminalReservationsRepository::ReservationPtr>>
 TerminalReservationsRepository::localReservations() {
   std::vector<ReservationPtr> out;
-  const std::optional<QString> prefix = _state.getCloudPrefix();
-  const std::optional<QString> organization = _state.getTerminalOrganization();
-  if (!prefix || prefix->isEmpty() || !organization || organization->isEmpty() || !_state.getTerminalToken()) {
-    co_return out;
-  }
+  const std::optional<ReadSession> session = _readSession();
+  if (!session) co_return out;
   const QString keyScope = scope();
-  AppStateModel::Guard guard(_state);
+  auto restoring = restorePendingReservations();
+  co_await std::move(restoring);
+  if (!_current(*session)) co_return {};
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
-  if (!guard || scope() != keyScope) co_return out;
+  if (!_current(*session)) co_return {};
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(keyScope)) continue;
     Json record = box->getJson(key);
@@ -224,12 +249,14 @@ std::optional<QString> TerminalReservationsRepository::validateReservationAgains
 QCoro::Task<std::optional<QString>> TerminalReservationsRepository::validateReservation(ReservationPtr reservation) {
   auto reading = localReservations();
   const std::vector<ReservationPtr> current = co_await std::move(reading);
+  if (!_stateAlive) co_return unavailableText;
   co_return validateReservationAgainst(*reservation, current);
 }
 
 QCoro::Task<ReservationAnswer> TerminalReservationsRepository::saveOperation(QString type, Json data, Json record) {
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
+  if (!_stateAlive) throw std::runtime_error("the state object is gone");
   const QString id = qs(record.value("_id", std::string()));
   const QString key = scope() + id;
   const auto& staff = _state.getAuthenticatedStaffMember();
@@ -273,7 +300,8 @@ QCoro::Task<TerminalReservationsRepository::ReservationPtr> TerminalReservations
     QString host, QString reservationId) {
   auto loading = loadReservationById(std::move(host), std::move(reservationId));
   const std::optional<ReservationAnswer> answer = co_await std::move(loading);
-  co_return answer ? answer->reservation : nullptr;
+  if (!_stateAlive || !answer) co_return ReservationPtr();
+  co_return answer->reservation;
 }
 
 QCoro::Task<std::optional<ReservationAnswer>> TerminalReservationsRepository::createReservation(
@@ -288,6 +316,7 @@ QCoro::Task<std::optional<ReservationAnswer>> TerminalReservationsRepository::cr
 
   auto reading = localReservations();
   const std::vector<ReservationPtr> current = co_await std::move(reading);
+  if (!_stateAlive) co_return std::nullopt;
   // A repeated submission answers the first result.
   if (reservation->reservationTechnicalName) {
     for (const ReservationPtr& r : current)
@@ -448,6 +477,7 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
 
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
+  if (!_stateAlive) co_return std::nullopt;
   const Json storedRecord = box->getJson(QString(scope() + reservationId));
   std::shared_ptr<sales::Check> seated;
   if (!check && bound) {
@@ -482,6 +512,7 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
   moved->tableId = table ? std::optional<QString>(table->id) : std::nullopt;
   auto validating = validateReservation(moved);
   if (const auto reason = co_await std::move(validating)) co_return seatError(*reason);
+  if (!_stateAlive) co_return std::nullopt;
 
   Json record = reservationData(*reservation);
   const auto hall = table && table->hallId ? _state.getHallById(*table->hallId) : nullptr;
@@ -500,8 +531,303 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
             {"reservationType", u8(reservation->type)}};
   auto saving = saveOperation(QStringLiteral("SEAT_RESERVATION"), std::move(data), std::move(record));
   co_await std::move(saving);
+  if (!_stateAlive) co_return std::nullopt;
   _state.addToTerminalLocalChecks(seated);
   co_return SeatAnswer{seated, std::nullopt, std::nullopt};
+}
+
+bool TerminalReservationsRepository::inPeriod(const sales::Reservation& r, bool timeline,
+                                              const std::optional<DateTime>& from, const std::optional<DateTime>& to) {
+  if (from) {
+    if (!timeline || !r.endDateTime) {
+      if (r.startDateTime < *from) return false;
+    } else if (!(*r.endDateTime > *from)) {
+      return false;
+    }
+  }
+  return !to || r.startDateTime < *to;
+}
+
+namespace {
+
+QString digitsOf(const QString& text) {
+  QString out;
+  for (const QChar c : text)
+    if (c >= u'0' && c <= u'9') out.append(c);
+  return out;
+}
+
+bool reservationMatchesSearch(const sales::Reservation& r, const QString& needle) {
+  if (needle.isEmpty()) return true;
+  const QString haystack = (r.guestName.value_or(QString()) + u' ' + r.guestPhone.value_or(QString()) + u' ' +
+                            r.tableName.value_or(QString()) + u' ' + r.reservationNumber.value_or(QString()))
+                               .toLower();
+  if (haystack.contains(needle)) return true;
+  const QString digits = digitsOf(needle);
+  return !digits.isEmpty() && digitsOf(r.guestPhone.value_or(QString())).contains(digits);
+}
+
+bool isReservationOperationType(const QString& type) {
+  static const QStringList others = {
+      QStringLiteral("CHANGE_RESERVATION_STATUS"),     QStringLiteral("PRINT_RESERVATION_PREORDER"),
+      QStringLiteral("PRINT_RESERVATION_PRECHECK"),    QStringLiteral("UPDATE_RESERVATION_PREORDER"),
+      QStringLiteral("CREATE_RESERVATION_PREPAYMENT"), QStringLiteral("UPDATE_RESERVATION_PREPAYMENT")};
+  return type.endsWith(QLatin1String("_RESERVATION")) || others.contains(type);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<ReservationsPage>> TerminalReservationsRepository::loadReservationsByToken(
+    QString host, bool archived, std::optional<QString> cursor, std::optional<QString> organizationId,
+    QString period, ReservationsQuery query) {
+  const std::optional<ReadSession> session = _readSession();
+  if (!session) co_return std::nullopt;
+  if (organizationId != session->organizationId && _canReadOtherOrganizations()) {
+    auto passing = ReservationsRepository::loadReservationsByToken(host, archived, cursor, organizationId, period, query);
+    std::optional<ReservationsPage> page = co_await std::move(passing);
+    if (!_current(*session)) co_return std::nullopt;
+    co_return page;
+  }
+  if (!cursor) {
+    auto syncing = syncReservations();
+    co_await std::move(syncing);
+  }
+  if (!_current(*session)) co_return std::nullopt;
+
+  // The venue's days, by its own zone: a day with a clock change has 23 or 25 hours.
+  const auto organization = _state.getOrganizationById(session->organizationId);
+  const std::optional<QString> zone = organization ? organization->timezone : std::nullopt;
+  const DateTime now = appClock().nowUtc();
+  auto dayStart = [&](int days) { return venueDayStart(now, zone, days); };
+  auto dateStart = [&](const QString& text, int days) -> std::optional<DateTime> {
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!date.isValid()) return std::nullopt;
+    const QDate day = date.addDays(days);
+    return venueInstant(DateTime::utc(day.year(), day.month(), day.day()), zone);
+  };
+  std::optional<DateTime> from, to;
+  if (period == QLatin1String("tomorrow")) {
+    from = dayStart(1);
+    to = dayStart(2);
+  } else if (period == QLatin1String("future")) {
+    from = dayStart(2);
+  } else if (period == QLatin1String("yesterday")) {
+    from = dayStart(-1);
+    to = dayStart(0);
+  } else if (period == QLatin1String("range")) {
+    if (query.startDate) from = dateStart(*query.startDate, 0);
+    if (query.endDate) to = dateStart(*query.endDate, 1);
+  } else {
+    from = dayStart(0);
+    to = dayStart(1);
+  }
+  const QString needle = query.search.value_or(QString()).trimmed().toLower();
+
+  auto opening = openBox();
+  store::Box* box = co_await std::move(opening);
+  if (!_current(*session)) co_return std::nullopt;
+  auto reading = localReservations();
+  const std::vector<ReservationPtr> all = co_await std::move(reading);
+  if (!_current(*session)) co_return std::nullopt;
+
+  const QString keyScope = scope();
+  std::vector<ReservationPtr> kept;
+  for (const ReservationPtr& r : all) {
+    if (isFinishedStatus(r->status) != archived) continue;
+    if (organizationId && r->organizationId != *organizationId) continue;
+    if (query.hallId && !r->isOrder()) {
+      const Json stored = box->getJson(QString(keyScope + r->id.value_or(QString())));
+      if (json::optString(stored, "hallId") != query.hallId) continue;
+    }
+    if (!reservationMatchesSearch(*r, needle)) continue;
+    kept.push_back(r);
+  }
+  ReservationsPage page;
+  for (const ReservationPtr& r : kept)
+    if (inPeriod(*r, query.timeline, from, to)) page.reservations.push_back(r);
+  std::stable_sort(page.reservations.begin(), page.reservations.end(),
+                   [archived](const ReservationPtr& a, const ReservationPtr& b) {
+                     return archived ? b->startDateTime < a->startDateTime : a->startDateTime < b->startDateTime;
+                   });
+  if (!archived) {
+    int today = 0, tomorrow = 0, future = 0;
+    for (const ReservationPtr& r : kept) {
+      if (inPeriod(*r, query.timeline, dayStart(0), dayStart(1))) ++today;
+      if (inPeriod(*r, query.timeline, dayStart(1), dayStart(2))) ++tomorrow;
+      if (inPeriod(*r, query.timeline, dayStart(2), std::nullopt)) ++future;
+    }
+    page.periodCounts = Json{{"today", today}, {"tomorrow", tomorrow}, {"future", future}};
+  }
+  auto dateText = [&](const std::optional<DateTime>& bound) -> Json {
+    if (!bound) return nullptr;
+    const DateTime wall = salesReportTime(*bound, zone);
+    return u8(QDate(wall.year(), wall.month(), wall.day()).toString(Qt::ISODate));
+  };
+  page.dateRanges = Json::object();
+  page.dateRanges[u8(session->organizationId)] = Json{{"startDate", dateText(from)}, {"endDate", dateText(to)}};
+  co_return page;
+}
+
+QCoro::Task<void> TerminalReservationsRepository::restorePendingReservations() {
+  const std::optional<ReadSession> session = _readSession();
+  if (!session) co_return;
+  auto opening = openBox();
+  store::Box* box = co_await std::move(opening);
+  if (!_current(*session)) co_return;
+  std::vector<PendingOperation> operations = _state.getPendingOperations();
+  sortOldestFirst(operations);
+  const QString keyScope = scope();
+  for (const PendingOperation& operation : operations) {
+    if (!_current(*session)) co_return;
+    const Json& data = operation.data();
+    if (!data.is_object()) continue;
+    if (operation.type == QLatin1String("CHECK_PAY") || operation.type == QLatin1String("MARK_CHECK_FISCAL_PRINTED")) {
+      const auto check = data.find("check");
+      if (check == data.end() || !check->is_object() || !json::optString(*check, "reservationId")) continue;
+      if (json::optString(*check, "cloudPrefix") != session->cloudPrefix ||
+          json::optString(*check, "organizationId") != session->organizationId) {
+        continue;
+      }
+      // The checks area's own restore: a newer queued copy is stored again.
+      auto restoring = _state.restoreChecksFromQueuedCopies({operation});
+      co_await std::move(restoring);
+      continue;
+    }
+    if (!isReservationOperationType(operation.type)) continue;
+    if (json::optString(data, "cloudPrefix") != session->cloudPrefix ||
+        json::optString(data, "organizationId") != session->organizationId) {
+      continue;
+    }
+    const std::optional<QString> reservationId = json::optString(data, "reservationId");
+    const auto result = data.find("resultReservation");
+    if (!reservationId || result == data.end() || !result->is_object()) continue;
+    const QString key = keyScope + *reservationId;
+    const Json stored = box->getJson(key);
+    if (!stored.is_object() || !textList(stored, "appliedOperations").contains(operation.operationTechnicalName)) {
+      auto writing = box->safePut(key, store::Value::fromJson(*result));
+      co_await std::move(writing);
+    }
+    if (!_current(*session)) co_return;
+    if (operation.type != QLatin1String("SEAT_RESERVATION")) continue;
+    const auto check = data.find("check");
+    if (check == data.end() || !check->is_object()) continue;
+    std::shared_ptr<sales::Check> queued;
+    try {
+      queued = sales::Check::fromJson(*check, json::optString(*check, "_id"));
+    } catch (...) {
+      debugLog(QStringLiteral("Could not read the check of a queued seating: ") + errorText(std::current_exception()));
+      continue;
+    }
+    const std::shared_ptr<sales::Check> local = _state.getLocalCheckByTechnicalName(queued->checkTechnicalName);
+    if (!local || operationNumberOf(local->checkOperationNumber) < operationNumberOf(queued->checkOperationNumber)) {
+      _state.addToTerminalLocalChecks(queued);
+    } else if (!local->reservationId) {
+      auto linked = local->makeCopy();
+      linked->reservationId = reservationId;
+      _state.addToTerminalLocalChecks(linked);
+    }
+  }
+}
+
+QCoro::Task<void> TerminalReservationsRepository::syncReservations() {
+  const std::optional<ReadSession> session = _readSession();
+  if (!session) co_return;
+  auto restoring = restorePendingReservations();
+  co_await std::move(restoring);
+  if (!_current(*session)) co_return;
+  auto opening = openBox();
+  store::Box* box = co_await std::move(opening);
+  if (!_current(*session)) co_return;
+  const std::shared_ptr<sales::PrinterDevice> relayBox = _state.getTrellionByOrganizationId(session->organizationId);
+  const QString keyScope = scope();
+  std::set<QString> seen;
+  std::optional<QString> cursor;
+  try {
+    while (true) {
+      if (!_current(*session)) co_return;
+      QUrlQuery q;
+      q.addQueryItem(QStringLiteral("cloudPrefix"), session->cloudPrefix);
+      q.addQueryItem(QStringLiteral("organizationId"), session->organizationId);
+      if (cursor) q.addQueryItem(QStringLiteral("cursor"), *cursor);
+      cloud::HttpResponse answer;
+      if (relayBox) {
+        // A failing relay box is not replaced by the cloud.
+        QUrl url = cloud::local_http::deviceUrl(relayBox->ipAddress.value_or(QString()), int(relayBox->port.value_or(0)),
+                                                QStringLiteral("/reservationsSync"));
+        url.setQuery(q);
+        auto getting = cloud::local_http::get(url, syncPageTimeoutMs);
+        answer = co_await std::move(getting);
+      } else {
+        QUrl url(QStringLiteral("https://") + _state.getCloudApiUrl() + QStringLiteral("/reservationsSync"));
+        url.setQuery(q);
+        auto getting = client().get(url, {}, syncPageTimeoutMs);
+        answer = co_await std::move(getting);
+      }
+      if (answer.statusCode != 200) co_return;
+      if (!_current(*session)) co_return;
+      const Json reply = parseJson(answer.body);
+      if (!reply.is_object()) co_return;
+      const auto status = reply.find("statusCode");
+      if (status == reply.end() || !status->is_number_integer() || status->get<qint64>() != 200) co_return;
+      if (reply.value("doNotSyncAtAll", Json(false)) == Json(true)) co_return;
+      const auto records = reply.find("reservations");
+      if (records != reply.end() && records->is_array()) {
+        for (const Json& record : *records) {
+          if (!_current(*session)) co_return;
+          if (!record.is_object() || json::optString(record, "cloudPrefix") != session->cloudPrefix ||
+              json::optString(record, "organizationId") != session->organizationId) {
+            continue;
+          }
+          const std::optional<QString> id = json::optString(record, "_id");
+          if (!id || id->isEmpty()) continue;
+          const QString key = keyScope + *id;
+          seen.insert(key);
+          {
+            // Compared and written under the key's lock: a local change made meanwhile is never overwritten.
+            auto locking = store::HiveWriteProtector::lockFor(box->name(), key).lock();
+            AsyncLock::Guard lock = co_await std::move(locking);
+            const Json stored = box->getJson(key);
+            const QStringList serverApplied = textList(record, "appliedOperations");
+            bool covered = true;
+            for (const QString& name : textList(stored, "appliedOperations"))
+              if (!serverApplied.contains(name)) covered = false;
+            if (!stored.is_object() || covered) {
+              auto writing = box->put(key, store::Value::fromJson(record));
+              co_await std::move(writing);
+            }
+          }
+          if (!_current(*session)) co_return;
+          const std::optional<QString> number = json::optString(record, "reservationNumber");
+          for (const std::shared_ptr<sales::Check>& check : _state.getLocalChecks()) {
+            if (!check || check->reservationId != id || check->organizationId != session->organizationId) continue;
+            if (check->reservationNumber == number) continue;
+            auto numbered = check->makeCopy();
+            numbered->reservationNumber = number;
+            _state.addToTerminalLocalChecks(numbered);
+          }
+        }
+      }
+      const auto next = reply.find("nextCursor");
+      if (next == reply.end() || !next->is_string()) break;
+      cursor = qs(next->get<std::string>());
+    }
+  } catch (...) {
+    debugLog(QStringLiteral("Could not synchronise reservations: ") + errorText(std::current_exception()));
+    co_return;
+  }
+  // Only a complete run deletes: what the server no longer has, unless it waits for delivery.
+  if (!_current(*session)) co_return;
+  std::vector<QString> stale;
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(keyScope) || seen.count(key.text())) continue;
+    stale.push_back(key.text());
+  }
+  for (const QString& key : stale) {
+    if (!_current(*session)) co_return;
+    if (!textList(box->getJson(key), "_pendingOperations").isEmpty()) continue;
+    auto deleting = box->safeDelete(key);
+    co_await std::move(deleting);
+  }
 }
 
 }  // namespace zelmora::reservations

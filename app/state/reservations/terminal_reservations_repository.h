@@ -11,6 +11,7 @@
 //   auto answer = co_await store.createReservation(host, reservation);  // {statusCode 200, reservation}
 
 #include "services/reservations/reservations_repository.h"
+#include "utils/date_time.h"
 
 #include <QString>
 
@@ -18,12 +19,11 @@
 #include <optional>
 #include <vector>
 
-namespace zelmora {
-class AppStateModel;
-namespace store {
+#include "state/app_state_model.h"
+
+namespace zelmora::store {
 class Box;
 }
-}  // namespace zelmora
 
 namespace zelmora::reservations {
 
@@ -32,6 +32,39 @@ class TerminalReservationsRepository final : public ReservationsRepository {
   using ReservationPtr = std::shared_ptr<sales::Reservation>;
 
   explicit TerminalReservationsRepository(AppStateModel& state);
+
+  // The sign-in, cloud, venue and catalog a read started under: a read that
+  // finds another one after a wait stops at once.
+  struct ReadSession {
+    QString cloudPrefix;
+    QString organizationId;
+    std::optional<QString> staffToken;
+    std::optional<QString> terminalToken;
+    qint64 catalogGeneration = 0;
+    bool operator==(const ReadSession&) const = default;
+  };
+  // None without a cloud prefix, an organization or a terminal token.
+  std::optional<ReadSession> _readSession() const;
+
+  // Pages of the sync: the relay box's, else the cloud's; each bounded.
+  static constexpr qint64 syncPageTimeoutMs = 5000;
+
+  // The list from the box after a synchronisation on a first page; other
+  // organizations' lists from the cloud on a terminal that serves them all.
+  QCoro::Task<std::optional<ReservationsPage>> loadReservationsByToken(QString host, bool archived,
+                                                                       std::optional<QString> cursor,
+                                                                       std::optional<QString> organizationId,
+                                                                       QString period,
+                                                                       ReservationsQuery query = {}) override;
+  // Writes back, oldest first, what queued operations carry and the store or
+  // the local checks do not show yet.
+  QCoro::Task<void> restorePendingReservations();
+  // Brings the box in line with the server's records (relay box, else cloud).
+  QCoro::Task<void> syncReservations();
+  // The list's period test: the list holds what starts within [from, to), the
+  // timeline what overlaps it.
+  static bool inPeriod(const sales::Reservation& reservation, bool timeline, const std::optional<DateTime>& from,
+                       const std::optional<DateTime>& to);
 
   QCoro::Task<std::optional<ReservationAnswer>> createReservation(QString host, ReservationPtr reservation) override;
   QCoro::Task<std::optional<ReservationAnswer>> updateReservation(QString host, ReservationPtr reservation) override;
@@ -71,6 +104,7 @@ class TerminalReservationsRepository final : public ReservationsRepository {
   static void normaliseOrderPreorder(Json& record);
 
  private:
+  bool _current(const ReadSession& session) const;
   bool _isOwn(const sales::Reservation& reservation) const;
   bool _ordersAccess() const;
   bool _allOrganizations() const;
@@ -80,6 +114,7 @@ class TerminalReservationsRepository final : public ReservationsRepository {
   QCoro::Task<ReservationPtr> _storedReservation(QString host, QString reservationId);
 
   AppStateModel& _state;
+  AppStateModel::Guard _stateAlive;  // false once the state object goes: checked after each wait
 };
 
 }  // namespace zelmora::reservations
