@@ -192,6 +192,15 @@ std::optional<PendingOperation> AppStateQueue::readPendingOperation(const QStrin
   }
 }
 
+std::optional<QString> AppStateQueue::pendingOperationType(const QString& key) const {
+  store::Box* box = pendingBox();
+  const store::Value* value = box ? box->peek(key) : nullptr;
+  if (!value || !value->isMap()) return std::nullopt;
+  const store::Value* type = value->find(QStringLiteral("type"));
+  if (!type || !type->isText()) return std::nullopt;
+  return type->toText();
+}
+
 std::vector<PendingOperation> AppStateQueue::getPendingOperationsForListing() const {
   std::vector<PendingOperation> out;
   store::Box* box = pendingBox();

@@ -58,6 +58,8 @@ class AppStateQueue {
   std::vector<QString> pendingOperationKeysOldestFirst() const;
   // One queued operation decoded; none when it is gone or cannot be read.
   std::optional<PendingOperation> readPendingOperation(const QString& key) const;
+  // The type of one queued operation, read without decoding its data.
+  std::optional<QString> pendingOperationType(const QString& key) const;
   // The check names this terminal's queued operations refer to, in key order.
   std::vector<QString> queuedCheckTechnicalNames() const;
   // Writes the operation's current form when its key is still queued; notifies.

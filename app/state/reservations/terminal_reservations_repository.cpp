@@ -674,11 +674,19 @@ QCoro::Task<void> TerminalReservationsRepository::restorePendingReservations() {
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
   if (!_current(*session)) co_return;
-  std::vector<PendingOperation> operations = _state.getPendingOperations();
-  sortOldestFirst(operations);
   const QString keyScope = scope();
-  for (const PendingOperation& operation : operations) {
+  // Oldest first by their creation times alone; only the operations of a
+  // type this step handles are decoded, on their turn.
+  for (const QString& operationKey : _state.pendingOperationKeysOldestFirst()) {
     if (!_current(*session)) co_return;
+    const std::optional<QString> type = _state.pendingOperationType(operationKey);
+    if (!type || (!isReservationOperationType(*type) && *type != QLatin1String("CHECK_PAY") &&
+                  *type != QLatin1String("MARK_CHECK_FISCAL_PRINTED"))) {
+      continue;
+    }
+    const std::optional<PendingOperation> read = _state.readPendingOperation(operationKey);
+    if (!read) continue;
+    const PendingOperation& operation = *read;
     const Json& data = operation.data();
     if (!data.is_object()) continue;
     if (operation.type == QLatin1String("CHECK_PAY") || operation.type == QLatin1String("MARK_CHECK_FISCAL_PRINTED")) {
