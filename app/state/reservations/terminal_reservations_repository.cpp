@@ -26,6 +26,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace zelmora::reservations {
@@ -68,6 +69,20 @@ Json jsonTextList(const QStringList& list) {
   Json out = Json::array();
   for (const QString& item : list) out.push_back(u8(item));
   return out;
+}
+
+// The decoded records of a box, by key, for as long as the same value is stored.
+struct DecodedReservation {
+  std::optional<store::Value> held;
+  Json record;
+  std::shared_ptr<sales::Reservation> reservation;
+  std::optional<QString> readError;
+};
+using DecodedReservations = std::map<QString, DecodedReservation>;
+
+DecodedReservations& decodedReservationsOf(const store::Box* box) {
+  static std::map<const store::Box*, DecodedReservations> all;
+  return all[box];
 }
 
 qint64 operationNumberOf(const std::optional<sales::Number>& number) {
@@ -181,16 +196,43 @@ TerminalReservationsRepository::localReservations() {
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
   if (!_current(*session)) co_return {};
+  DecodedReservations& decoded = decodedReservationsOf(box);
+  std::set<QString> present;
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(keyScope)) continue;
-    Json record = box->getJson(key);
-    if (!record.is_object()) continue;
+    const store::Value* value = box->peek(key);
+    if (!value || !value->isMap()) continue;
+    present.insert(key.text());
+    // A stored value is never changed in place: while the same one is
+    // stored, its decoded form still holds.
+    DecodedReservation& entry = decoded[key.text()];
+    if (!entry.held || &entry.held->entries() != &value->entries()) {
+      entry.held = *value;
+      entry.record = value->toJson();
+      entry.reservation.reset();
+      entry.readError.reset();
+      try {
+        entry.reservation = sales::Reservation::fromJson(entry.record, json::optString(entry.record, "_id"));
+      } catch (...) {
+        entry.readError = errorText(std::current_exception());
+      }
+    }
+    if (entry.readError) {
+      debugLog(QStringLiteral("Could not read reservation ") + key.text() + QStringLiteral(": ") + *entry.readError);
+      continue;
+    }
+    const Json& storedRecord = entry.record;
+    const std::optional<QString> linkedName = json::optString(storedRecord, "checkTechnicalName")
+                                                  ? json::optString(storedRecord, "checkTechnicalName")
+                                                  : json::optString(storedRecord, "previousCheckTechnicalName");
+    if (!linkedName || !_state.getLocalCheckByTechnicalName(linkedName)) {
+      out.push_back(entry.reservation);
+      continue;
+    }
+    Json record = storedRecord;
     // The linked check decides the status while its number is not behind the record's.
-    const std::optional<QString> linkedName = json::optString(record, "checkTechnicalName")
-                                                  ? json::optString(record, "checkTechnicalName")
-                                                  : json::optString(record, "previousCheckTechnicalName");
-    const std::shared_ptr<sales::Check> check = linkedName ? _state.getLocalCheckByTechnicalName(linkedName) : nullptr;
-    if (check) {
+    const std::shared_ptr<sales::Check> check = _state.getLocalCheckByTechnicalName(linkedName);
+    {
       const qint64 recordNumber = record.contains("lastCheckOperationNumber") &&
                                           record["lastCheckOperationNumber"].is_number()
                                       ? record["lastCheckOperationNumber"].get<qint64>()
@@ -213,12 +255,16 @@ TerminalReservationsRepository::localReservations() {
     }
     try {
       ReservationPtr reservation = sales::Reservation::fromJson(record, json::optString(record, "_id"));
-      if (check) reservation = reservation->applyCheckPrepayments(*check);
+      reservation = reservation->applyCheckPrepayments(*check);
       out.push_back(std::move(reservation));
     } catch (...) {
       debugLog(QStringLiteral("Could not read reservation ") + key.text() + QStringLiteral(": ") +
                errorText(std::current_exception()));
     }
+  }
+  for (auto it = decoded.begin(); it != decoded.end();) {
+    if (it->first.startsWith(keyScope) && !present.count(it->first)) it = decoded.erase(it);
+    else ++it;
   }
   co_return out;
 }
@@ -598,7 +644,10 @@ QCoro::Task<std::optional<ReservationsPage>> TerminalReservationsRepository::loa
   const auto organization = _state.getOrganizationById(session->organizationId);
   const std::optional<QString> zone = organization ? organization->timezone : std::nullopt;
   const DateTime now = appClock().nowUtc();
-  auto dayStart = [&](int days) { return venueDayStart(now, zone, days); };
+  // The venue's midnights from yesterday's to the day after tomorrow's, computed once.
+  const DateTime midnights[] = {venueDayStart(now, zone, -1), venueDayStart(now, zone, 0), venueDayStart(now, zone, 1),
+                                venueDayStart(now, zone, 2)};
+  auto dayStart = [&midnights](int days) { return midnights[days + 1]; };
   auto dateStart = [&](const QString& text, int days) -> std::optional<DateTime> {
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (!date.isValid()) return std::nullopt;
@@ -636,8 +685,9 @@ QCoro::Task<std::optional<ReservationsPage>> TerminalReservationsRepository::loa
     if (isFinishedStatus(r->status) != archived) continue;
     if (organizationId && r->organizationId != *organizationId) continue;
     if (query.hallId && !r->isOrder()) {
-      const Json stored = box->getJson(QString(keyScope + r->id.value_or(QString())));
-      if (json::optString(stored, "hallId") != query.hallId) continue;
+      const store::Value* stored = box->peek(QString(keyScope + r->id.value_or(QString())));
+      const store::Value* hall = stored ? stored->find(QStringLiteral("hallId")) : nullptr;
+      if (!hall || !hall->isText() || hall->textRef() != *query.hallId) continue;
     }
     if (!reservationMatchesSearch(*r, needle)) continue;
     kept.push_back(r);
@@ -675,53 +725,66 @@ QCoro::Task<void> TerminalReservationsRepository::restorePendingReservations() {
   store::Box* box = co_await std::move(opening);
   if (!_current(*session)) co_return;
   const QString keyScope = scope();
-  // Oldest first by their creation times alone; only the operations of a
-  // type this step handles are decoded, on their turn.
+  auto textOf = [](const store::Value* map, const char* key) -> std::optional<QString> {
+    const store::Value* v = map ? map->find(QString::fromLatin1(key)) : nullptr;
+    return v && v->isText() ? std::optional<QString>(v->toText()) : std::nullopt;
+  };
+  auto lists = [](const store::Value* map, const char* key, const QString& name) {
+    const store::Value* v = map ? map->find(QString::fromLatin1(key)) : nullptr;
+    if (!v || !v->isList()) return false;
+    for (const store::Value& item : v->items())
+      if (item.isText() && item.textRef() == name) return true;
+    return false;
+  };
+  // Oldest first by their creation times alone. The stored values are read
+  // in place: only what is written back is decoded (a long queue carries
+  // whole checks).
   for (const QString& operationKey : _state.pendingOperationKeysOldestFirst()) {
     if (!_current(*session)) co_return;
-    const std::optional<QString> type = _state.pendingOperationType(operationKey);
-    if (!type || (!isReservationOperationType(*type) && *type != QLatin1String("CHECK_PAY") &&
-                  *type != QLatin1String("MARK_CHECK_FISCAL_PRINTED"))) {
-      continue;
-    }
-    const std::optional<PendingOperation> read = _state.readPendingOperation(operationKey);
-    if (!read) continue;
-    const PendingOperation& operation = *read;
-    const Json& data = operation.data();
-    if (!data.is_object()) continue;
-    if (operation.type == QLatin1String("CHECK_PAY") || operation.type == QLatin1String("MARK_CHECK_FISCAL_PRINTED")) {
-      const auto check = data.find("check");
-      if (check == data.end() || !check->is_object() || !json::optString(*check, "reservationId")) continue;
-      if (json::optString(*check, "cloudPrefix") != session->cloudPrefix ||
-          json::optString(*check, "organizationId") != session->organizationId) {
+    store::Box* pending = store::openedBox(store::boxes::pendingOperationsBox);
+    const store::Value* stored = pending ? pending->peek(operationKey) : nullptr;
+    if (!stored || !stored->isMap()) continue;
+    const std::optional<QString> type = textOf(stored, "type");
+    const store::Value* data = stored->find(QStringLiteral("operationData"));
+    if (!type || !data || !data->isMap()) continue;
+    if (*type == QLatin1String("CHECK_PAY") || *type == QLatin1String("MARK_CHECK_FISCAL_PRINTED")) {
+      const store::Value* check = data->find(QStringLiteral("check"));
+      if (!check || !check->isMap() || !textOf(check, "reservationId")) continue;
+      if (textOf(check, "cloudPrefix") != session->cloudPrefix ||
+          textOf(check, "organizationId") != session->organizationId) {
         continue;
       }
+      std::optional<PendingOperation> operation = _state.readPendingOperation(operationKey);
+      if (!operation) continue;
       // The checks area's own restore: a newer queued copy is stored again.
-      auto restoring = _state.restoreChecksFromQueuedCopies({operation});
+      auto restoring = _state.restoreChecksFromQueuedCopies({std::move(*operation)});
       co_await std::move(restoring);
       continue;
     }
-    if (!isReservationOperationType(operation.type)) continue;
-    if (json::optString(data, "cloudPrefix") != session->cloudPrefix ||
-        json::optString(data, "organizationId") != session->organizationId) {
+    if (!isReservationOperationType(*type)) continue;
+    if (textOf(data, "cloudPrefix") != session->cloudPrefix || textOf(data, "organizationId") != session->organizationId) {
       continue;
     }
-    const std::optional<QString> reservationId = json::optString(data, "reservationId");
-    const auto result = data.find("resultReservation");
-    if (!reservationId || result == data.end() || !result->is_object()) continue;
+    const std::optional<QString> reservationId = textOf(data, "reservationId");
+    const std::optional<QString> name = textOf(stored, "operationTechnicalName");
+    const store::Value* result = data->find(QStringLiteral("resultReservation"));
+    if (!reservationId || !name || !result || !result->isMap()) continue;
     const QString key = keyScope + *reservationId;
-    const Json stored = box->getJson(key);
-    if (!stored.is_object() || !textList(stored, "appliedOperations").contains(operation.operationTechnicalName)) {
-      auto writing = box->safePut(key, store::Value::fromJson(*result));
+    // Copies share the stored data: they stay valid across the waits below.
+    const store::Value resultValue = *result;
+    const store::Value* seatCheck = *type == QLatin1String("SEAT_RESERVATION") ? data->find(QStringLiteral("check")) : nullptr;
+    const std::optional<store::Value> checkValue =
+        seatCheck && seatCheck->isMap() ? std::optional<store::Value>(*seatCheck) : std::nullopt;
+    if (!lists(box->peek(key), "appliedOperations", *name)) {
+      auto writing = box->safePut(key, resultValue);
       co_await std::move(writing);
     }
     if (!_current(*session)) co_return;
-    if (operation.type != QLatin1String("SEAT_RESERVATION")) continue;
-    const auto check = data.find("check");
-    if (check == data.end() || !check->is_object()) continue;
+    if (!checkValue) continue;
     std::shared_ptr<sales::Check> queued;
     try {
-      queued = sales::Check::fromJson(*check, json::optString(*check, "_id"));
+      const Json checkJson = checkValue->toJson();
+      queued = sales::Check::fromJson(checkJson, json::optString(checkJson, "_id"));
     } catch (...) {
       debugLog(QStringLiteral("Could not read the check of a queued seating: ") + errorText(std::current_exception()));
       continue;
