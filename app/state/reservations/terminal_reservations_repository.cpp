@@ -842,6 +842,16 @@ QCoro::Task<void> TerminalReservationsRepository::syncReservations() {
       if (status == reply.end() || !status->is_number_integer() || status->get<qint64>() != 200) co_return;
       if (reply.value("doNotSyncAtAll", Json(false)) == Json(true)) co_return;
       const auto records = reply.find("reservations");
+      // The local checks of each reservation, found once per page.
+      std::multimap<QString, std::shared_ptr<sales::Check>> linkedChecks;
+      for (const std::shared_ptr<sales::Check>& check : _state.getLocalChecks())
+        if (check && check->reservationId) linkedChecks.emplace(*check->reservationId, check);
+      auto linkedChecksOf = [&linkedChecks](const QString& reservationId) {
+        std::vector<std::shared_ptr<sales::Check>> out;
+        const auto [from, to] = linkedChecks.equal_range(reservationId);
+        for (auto it = from; it != to; ++it) out.push_back(it->second);
+        return out;
+      };
       if (records != reply.end() && records->is_array()) {
         for (const Json& record : *records) {
           if (!_current(*session)) co_return;
@@ -857,20 +867,22 @@ QCoro::Task<void> TerminalReservationsRepository::syncReservations() {
             // Compared and written under the key's lock: a local change made meanwhile is never overwritten.
             auto locking = store::HiveWriteProtector::lockFor(box->name(), key).lock();
             AsyncLock::Guard lock = co_await std::move(locking);
-            const Json stored = box->getJson(key);
+            const store::Value* storedValue = box->peek(key);
+            const bool isStored = storedValue && storedValue->isMap();
             const QStringList serverApplied = textList(record, "appliedOperations");
             bool covered = true;
-            for (const QString& name : textList(stored, "appliedOperations"))
-              if (!serverApplied.contains(name)) covered = false;
-            if (!stored.is_object() || covered) {
-              auto writing = box->put(key, store::Value::fromJson(record));
-              co_await std::move(writing);
+            if (const store::Value* applied = isStored ? storedValue->find(QStringLiteral("appliedOperations")) : nullptr;
+                applied && applied->isList()) {
+              for (const store::Value& name : applied->items())
+                if (name.isText() && !serverApplied.contains(name.textRef())) covered = false;
             }
+            // Visible at once and written in the box's order; a failed write is undone and logged.
+            if (!isStored || covered) std::ignore = box->put(key, store::Value::fromJson(record));
           }
           if (!_current(*session)) co_return;
           const std::optional<QString> number = json::optString(record, "reservationNumber");
-          for (const std::shared_ptr<sales::Check>& check : _state.getLocalChecks()) {
-            if (!check || check->reservationId != id || check->organizationId != session->organizationId) continue;
+          for (const std::shared_ptr<sales::Check>& check : linkedChecksOf(*id)) {
+            if (check->organizationId != session->organizationId) continue;
             if (check->reservationNumber == number) continue;
             auto numbered = check->makeCopy();
             numbered->reservationNumber = number;
