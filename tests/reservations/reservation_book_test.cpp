@@ -227,6 +227,8 @@ TEST_F(ReservationBookTest, EveryCallChangesTheBookAndTheHistoryTellsHow) {
   auto preorder = runTask(repository.updateReservationPreorder(host(), Json{{"tableMode", false}}, id));
   ASSERT_TRUE(preorder && *preorder && (*preorder)->reservation);
   EXPECT_EQ(jsonText(*(*preorder)->reservation->preorder), R"({"tableMode":false})");
+  EXPECT_EQ(jsonText(parseJson(mobile.http().requestsTo(QStringLiteral("/reservationPreorder")).last().body)),
+            jsonText(Json{{"reservationId", u8(id)}, {"preorder", {{"tableMode", false}}}}));
 
   auto byId = runTask(repository.loadReservationById(host(), id));
   ASSERT_TRUE(byId && *byId && (*byId)->reservation);
