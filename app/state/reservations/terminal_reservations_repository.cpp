@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <QHash>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -77,8 +78,10 @@ struct DecodedReservation {
   Json record;
   std::shared_ptr<sales::Reservation> reservation;
   std::optional<QString> readError;
+  std::optional<QString> linkedName;  // `checkTechnicalName`, else `previousCheckTechnicalName`
+  quint64 pass = 0;                   // the last read that found it stored
 };
-using DecodedReservations = std::map<QString, DecodedReservation>;
+using DecodedReservations = QHash<QString, DecodedReservation>;
 
 DecodedReservations& decodedReservationsOf(const store::Box* box) {
   static std::map<const store::Box*, DecodedReservations> all;
@@ -197,20 +200,23 @@ TerminalReservationsRepository::localReservations() {
   store::Box* box = co_await std::move(opening);
   if (!_current(*session)) co_return {};
   DecodedReservations& decoded = decodedReservationsOf(box);
-  std::set<QString> present;
+  static quint64 passes = 0;
+  const quint64 pass = ++passes;
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(keyScope)) continue;
     const store::Value* value = box->peek(key);
     if (!value || !value->isMap()) continue;
-    present.insert(key.text());
     // A stored value is never changed in place: while the same one is
     // stored, its decoded form still holds.
     DecodedReservation& entry = decoded[key.text()];
+    entry.pass = pass;
     if (!entry.held || &entry.held->entries() != &value->entries()) {
       entry.held = *value;
       entry.record = value->toJson();
       entry.reservation.reset();
       entry.readError.reset();
+      entry.linkedName = json::optString(entry.record, "checkTechnicalName");
+      if (!entry.linkedName) entry.linkedName = json::optString(entry.record, "previousCheckTechnicalName");
       try {
         entry.reservation = sales::Reservation::fromJson(entry.record, json::optString(entry.record, "_id"));
       } catch (...) {
@@ -222,9 +228,7 @@ TerminalReservationsRepository::localReservations() {
       continue;
     }
     const Json& storedRecord = entry.record;
-    const std::optional<QString> linkedName = json::optString(storedRecord, "checkTechnicalName")
-                                                  ? json::optString(storedRecord, "checkTechnicalName")
-                                                  : json::optString(storedRecord, "previousCheckTechnicalName");
+    const std::optional<QString>& linkedName = entry.linkedName;
     if (!linkedName || !_state.getLocalCheckByTechnicalName(linkedName)) {
       out.push_back(entry.reservation);
       continue;
@@ -262,8 +266,9 @@ TerminalReservationsRepository::localReservations() {
                errorText(std::current_exception()));
     }
   }
+  // Records deleted since the last read.
   for (auto it = decoded.begin(); it != decoded.end();) {
-    if (it->first.startsWith(keyScope) && !present.count(it->first)) it = decoded.erase(it);
+    if (it.value().pass != pass && it.key().startsWith(keyScope)) it = decoded.erase(it);
     else ++it;
   }
   co_return out;
