@@ -142,11 +142,12 @@ struct ReservationVenue {
       PendingOperation op;
       if (i % 5 == 0 && records > 0) {
         // A reservation change the store already shows: the restore writes nothing.
-        Json record = benchRecord(i % records, dayStart);
+        // A later change of the same record lists the earlier ones too, as the store writes them.
+        Json record = recordsByIndex[i % records];
         op = PendingOperation::generateNewPendingOperationV3(std::nullopt, sales::Number(qint64(0)), std::nullopt,
                                                              Json::object(), QStringLiteral("T-1"),
                                                              QStringLiteral("UPDATE_RESERVATION"));
-        record["appliedOperations"] = Json::array({u8(op.operationTechnicalName)});
+        record["appliedOperations"].push_back(u8(op.operationTechnicalName));
         recordsByIndex[i % records] = record;  // the record written after its operation was queued
         const Json data{{"reservation", record}, {"reservationId", record["_id"]}, {"cloudPrefix", "demo"},
                         {"organizationId", "org1"}, {"resultReservation", record}};
