@@ -18,6 +18,28 @@ std::shared_ptr<sales::Product> selecting(std::shared_ptr<sales::Product> l, std
   return l;
 }
 
+// Lines split into fiscal parts, with options, shared price maps, a shared
+// marking code and check reductions, one reached only once money is committed.
+std::shared_ptr<sales::Check> checkSharingCatalogRecords() {
+  auto split = selecting(line("split", 3, 33.33), discount("p10", "percentage", 10));
+  addOptions(*split, {option("sauce", 1.25, 2)});
+  split->modifiers[0]->options[0]->addPricesPerOrganization->set(QStringLiteral("org1"), Number(1.5));
+  auto marked = selecting(line("marked", 1, 80), discount("p5", "percentage", 5));
+  auto code = std::make_shared<sales::CheckedKmCode>();
+  code->code = QStringLiteral("km");
+  code->mrp = Number(qint64(9000));
+  marked->kmCodesObjects.push_back(code);
+  marked->pricesPerOrganization->set(QStringLiteral("org1"), Number(85.0));
+  auto ch = stackedCheck({split, marked, line("plain", 2, 7.77)});
+  auto reduction = discount("r20", "reduction", 20);
+  auto high = discount("r7", "reduction", 7);
+  high->minCheckTotal = Number(10000.0);
+  for (const auto& l : ch->productsOrdered) l->discountsAvailable.push_back(reduction->makeCopy());
+  for (const auto& l : ch->productsOrdered) l->discountsAvailable.push_back(high->makeCopy());
+  ch->appliedDiscounts = sales::DiscountList{reduction, high};
+  return ch;
+}
+
 }  // namespace
 
 TEST(StackedDiscounts, FixPriceAndSurcharge) {
@@ -232,25 +254,7 @@ TEST(StackedDiscounts, RefreshWritesNewRecordsAndLeavesTheCallersAlone) {
 // share or the guards' answers, is priced as a fresh engine prices it.
 TEST(StackedDiscounts, RefreshOfAnUnchangedCheckSeesEveryChangeMadeInPlace) {
   bool groupCommitted = false;
-  const auto make = [] {
-    auto split = selecting(line("split", 3, 33.33), discount("p10", "percentage", 10));
-    addOptions(*split, {option("sauce", 1.25, 2)});
-    split->modifiers[0]->options[0]->addPricesPerOrganization->set(QStringLiteral("org1"), Number(1.5));
-    auto marked = selecting(line("marked", 1, 80), discount("p5", "percentage", 5));
-    auto code = std::make_shared<sales::CheckedKmCode>();
-    code->code = QStringLiteral("km");
-    code->mrp = Number(qint64(9000));
-    marked->kmCodesObjects.push_back(code);
-    marked->pricesPerOrganization->set(QStringLiteral("org1"), Number(85.0));
-    auto ch = stackedCheck({split, marked, line("plain", 2, 7.77)});
-    auto reduction = discount("r20", "reduction", 20);
-    auto high = discount("r7", "reduction", 7);
-    high->minCheckTotal = Number(10000.0);  // reached only once money is committed
-    for (const auto& l : ch->productsOrdered) l->discountsAvailable.push_back(reduction->makeCopy());
-    for (const auto& l : ch->productsOrdered) l->discountsAvailable.push_back(high->makeCopy());
-    ch->appliedDiscounts = sales::DiscountList{reduction, high};
-    return ch;
-  };
+  const auto make = checkSharingCatalogRecords;
   struct Case {
     const char* name;
     std::function<void(sales::Check&)> change;
@@ -304,6 +308,58 @@ TEST(StackedDiscounts, RefreshOfAnUnchangedCheckSeesEveryChangeMadeInPlace) {
     EXPECT_EQ(refusalOf([&] { e._refreshStackedPrices(*ch); }), expectedRefusal) << c.name;
     EXPECT_TRUE(jsonText(ch->toJson()) == jsonText(expected->toJson())) << c.name;
     EXPECT_EQ(jsonText(ch->toJson()) != heldText, c.moves) << c.name;
+  }
+}
+
+// The payment screen prepares copies of a check it has priced. A copy that
+// holds what the reckoning wrote keeps its records; any change in a copy, in
+// the records it shares or in the guards' answers is prepared as a fresh
+// engine prepares it.
+TEST(StackedDiscounts, PreparationOfAPricedCopySeesEveryChange) {
+  bool groupCommitted = false;
+  struct Case {
+    const char* name;
+    std::function<void(sales::Check&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](sales::Check&) {}},
+      {"a part's quantity", [](sales::Check& c) { c.productsOrdered.front()->setQuantity(Number(qint64(4))); }},
+      {"an option's shared price map",
+       [](sales::Check& c) {
+         c.productsOrdered.front()->modifiers[0]->options[0]->addPricesPerOrganization->set(QStringLiteral("org1"),
+                                                                                           Number(2.5));
+       }},
+      {"a selection's amount", [](sales::Check& c) { c.appliedDiscounts->front()->amount = Number(35.0); }},
+      {"the personal discount", [](sales::Check& c) { c.appliedPersonalDiscount = Number(5.0); }},
+      {"the check's name", [](sales::Check& c) { c.checkHumanName = QStringLiteral("102"); }},
+      {"bonuses", [](sales::Check& c) { c.appliedBonus = Number(3.0); }},
+      {"bonuses above the total", [](sales::Check& c) { c.appliedBonus = Number(1000.0); }},
+      {"a promo code", [](sales::Check& c) { c.selectedPromocodeId = QStringLiteral("none"); }},
+      {"a line listed twice", [](sales::Check& c) { c.productsOrdered.push_back(c.productsOrdered.back()); }},
+      {"a group's answer", [&](sales::Check&) { groupCommitted = true; }},
+  };
+  for (const auto& c : cases) {
+    groupCommitted = false;
+    auto e = engine();
+    e.context().guards.isGroupCommitted = [&](const sales::FiscalGroup&) { return groupCommitted; };
+    auto stored = checkSharingCatalogRecords();
+    e._refreshStackedPrices(*stored);
+    auto first = stored->makeCopy();
+    const auto firstLines = first->productsOrdered;
+    e.prepareCheckForFiscalPrinting(*first);
+    EXPECT_EQ(first->productsOrdered, firstLines) << c.name;
+
+    auto copy = stored->makeCopy();
+    c.change(*copy);
+    const PricingEngine fresh(e);  // a copy remembers no reckoning
+    auto expected = copy->makeCopy();
+    const QString expectedRefusal = refusalOf([&] { fresh.prepareCheckForFiscalPrinting(*expected); });
+    const auto held = copy->productsOrdered;
+    EXPECT_EQ(refusalOf([&] { e.prepareCheckForFiscalPrinting(*copy); }), expectedRefusal) << c.name;
+    EXPECT_TRUE(jsonText(copy->toJson()) == jsonText(expected->toJson())) << c.name;
+    if (std::string_view(c.name) == "nothing") {
+      EXPECT_EQ(copy->productsOrdered, held);
+    }
   }
 }
 

@@ -188,4 +188,12 @@ bool holdsNoRecordTwice(const std::vector<const void*>& records) {
   return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
+bool writesWhatItHeld(const s::ProductList& written, const std::optional<s::DiscountList>& writtenSelections,
+                      const s::ProductList& held, const std::optional<s::DiscountList>& heldSelections) {
+  if (written.size() != held.size() || writtenSelections.has_value() != heldSelections.has_value()) return false;
+  for (std::size_t i = 0; i < written.size(); ++i)
+    if (!written[i] || !held[i] || !exactLine(*written[i], *held[i])) return false;
+  return !writtenSelections || exactDiscounts(*writtenSelections, *heldSelections);
+}
+
 }  // namespace zelmora::pricing::detail

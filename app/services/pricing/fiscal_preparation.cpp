@@ -7,6 +7,7 @@
 #include "services/pricing/line_parts.h"
 #include "services/pricing/pricing_engine.h"
 #include "services/pricing/pricing_error.h"
+#include "services/pricing/pricing_memo.h"
 
 #include "records/check.h"
 #include "records/discount.h"
@@ -102,9 +103,49 @@ PricingEngine::FiscalReckoning PricingEngine::reckonFiscalPositions(s::Check& co
   return out;
 }
 
+namespace {
+
+// A stacked check whose reckoning is its calculation alone: no online quote,
+// no aggregator's prices, and no coupon that rewrites its lines' prices.
+bool reckonedByItsCalculation(const s::Check& check) {
+  return PricingEngine::usesStackedDiscounts(check) && !PricingEngine::_checkGuestQuoteCents(check) &&
+         !truthy(check.thirdPartyOrder) && !check.selectedPromocodeId;
+}
+
+}  // namespace
+
+void PricingEngine::writePreparedTotals(s::Check& check, const std::vector<FiscalLine>& positions) {
+  qint64 discountCents = 0;
+  for (const auto& p : positions) discountCents += p.discountCents;
+  check.discountTotal = s::Number(double(discountCents) / 100);
+  check.checkPaidTotal = s::Number(getCheckPaidTotalFromFiscalGroups(check));
+  for (const auto& group : items(check.fiscalGroups)) group->fiscalCalculationVersion = 1;
+}
+
+bool PricingEngine::prepareAsItHolds(s::Check& check) const {
+  if (!reckonedByItsCalculation(check) || !refreshWritesWhatItHolds(check)) return false;
+  // The steps of reckonFiscalPositions after the calculation, on the check
+  // itself: the calculation would write what it holds. Without a coupon they
+  // change nothing of it (building the positions writes the zero prices of
+  // options without a price, which it holds already).
+  const double t = getFrozenCheckTotal(check);
+  const double reduction = _stackedRedemption(check, t, false);
+  if (!std::isfinite(reduction)) refuse(texts::badReduction);
+  auto positions = buildFiscalLines(check);
+  const qint64 amount = centsOf(reduction, texts::badReduction);
+  // Bonuses or a certificate come off the positions of copies.
+  if (amount != 0) return false;
+  _reduceFiscalLines(positions, amount);
+  if (!freezeLeavesEveryLineAsItIs(*this, check, positions)) return false;
+  writePreparedTotals(check, positions);
+  return true;
+}
+
 void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   validateGiftCertificates(check);
   if (hasCommittedPayment(check) || hasPendingGiftPayment(check)) return;
+  // The payment screen prepares copies of a check it has priced.
+  if (prepareAsItHolds(check)) return;
 
   auto copy = mergedRepricingCopy(check);
   auto reckoning = reckonFiscalPositions(*copy);
@@ -112,16 +153,19 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   _reduceFiscalLines(positions, reckoning.amount);
   // Nothing taken off a check the reckoning froze already: each of its lines
   // is one part at whole cents, and freezing it again would write it as it is.
-  if (reckoning.amount != 0 || !freezeLeavesEveryLineAsItIs(*this, *copy, positions))
-    freezeFiscalLines(*copy, positions, true, true);
+  const bool frozen = reckoning.amount == 0 && freezeLeavesEveryLineAsItIs(*this, *copy, positions);
+  if (!frozen) freezeFiscalLines(*copy, positions, true, true);
 
-  qint64 discountCents = 0;
-  for (const auto& p : positions) discountCents += p.discountCents;
-  check.productsOrdered = std::move(copy->productsOrdered);
-  check.appliedDiscounts = std::move(copy->appliedDiscounts);
-  check.discountTotal = s::Number(double(discountCents) / 100);
-  check.checkPaidTotal = s::Number(getCheckPaidTotalFromFiscalGroups(check));
-  for (const auto& group : items(check.fiscalGroups)) group->fiscalCalculationVersion = 1;
+  // Written as it was, the check keeps its own records, and the written ones
+  // are kept aside to tell the next time.
+  if (frozen && reckonedByItsCalculation(check) && !check.appliedDiscount &&
+      writesWhatItHeld(copy->productsOrdered, copy->appliedDiscounts, check.productsOrdered, check.appliedDiscounts)) {
+    rememberWrittenAsHeld(check, std::move(copy->productsOrdered), std::move(copy->appliedDiscounts));
+  } else {
+    check.productsOrdered = std::move(copy->productsOrdered);
+    check.appliedDiscounts = std::move(copy->appliedDiscounts);
+  }
+  writePreparedTotals(check, positions);
 }
 
 void PricingEngine::applyCertificateToFiscalGroup(double amount, s::Check& check, s::FiscalGroup& group) const {

@@ -246,8 +246,19 @@ class PricingEngine {
                          bool ownRecords = false) const;
   // What a stacked refresh reads of the check besides its lines and selections.
   detail::RefreshMemo refreshFacts(const sales::Check& check) const;
-  // Whether a refresh of the check would write back the values it holds now.
+  // Whether a stacked reckoning of the check would write back the values it holds now.
   bool refreshWritesWhatItHolds(const sales::Check& check) const;
+  // Remembers that the stacked reckoning of the check, as it holds now, wrote
+  // `written` and `writtenSelections`, records of the engine's own equal to the check's.
+  void rememberWrittenAsHeld(const sales::Check& check, std::vector<LinePtr> written,
+                             std::optional<std::vector<DiscountPtr>> writtenSelections) const;
+  // The fiscal preparation of a stacked check that holds what its reckoning
+  // would write and has nothing taken off: its positions are built from the
+  // check itself, which keeps its records. False, with the check as it was,
+  // when it does not hold such values.
+  bool prepareAsItHolds(sales::Check& check) const;
+  // The preparation's totals written to the check from its positions.
+  static void writePreparedTotals(sales::Check& check, const std::vector<FiscalLine>& positions);
 
   PricingContext _context;
   mutable std::shared_ptr<const detail::CategoryIndex> _categories;

@@ -71,18 +71,17 @@ struct QuoteMemo {
   std::vector<std::pair<const sales::Check*, CheckQuotes>> checks;
 };
 
-// The last check whose stacked refresh wrote back what it already held: its
-// records, what else of the check the refresh read, and the refresh's own
-// records, kept aside with their own copies of the catalog's price maps,
-// marking codes and offered discounts. A check that still holds records
-// equal to those, none of them twice, with the same facts and the same guard
-// answers, would be refreshed into the same values again.
+// The last check whose stacked reckoning (a refresh, or the calculation of a
+// fiscal preparation) wrote back what it already held: its records, what else
+// of the check the reckoning read, and the reckoning's own records, kept aside
+// with their own copies of the catalog's price maps, marking codes and offered
+// discounts. A check that holds records equal to those, none of them twice,
+// with the same facts and the same guard answers, would be reckoned into the
+// same values again: the check itself or any copy of it, such as the one the
+// payment screen prepares of a check it has priced.
 struct RefreshMemo {
-  const sales::Check* check = nullptr;
-  std::vector<const sales::Product*> lines;
-  std::vector<const sales::Discount*> selections;
+  std::vector<const void*> records;  // as listRecords listed them, none twice
   bool hasSelections = false;
-  std::vector<const void*> records;  // as listRecords lists them, none twice
   sales::ProductList written;
   sales::DiscountList writtenSelections;
   QString checkHumanName, checkTechnicalName, cloudPrefix;
@@ -105,5 +104,8 @@ void ownEverythingItReads(sales::Product& line);
 // order; false when one of them is null.
 bool listRecords(const sales::Check& check, std::vector<const void*>& records);
 bool holdsNoRecordTwice(const std::vector<const void*>& records);
+// Whether a reckoning wrote the lines and selections the check held before it.
+bool writesWhatItHeld(const sales::ProductList& written, const std::optional<sales::DiscountList>& writtenSelections,
+                      const sales::ProductList& held, const std::optional<sales::DiscountList>& heldSelections);
 
 }  // namespace zelmora::pricing::detail

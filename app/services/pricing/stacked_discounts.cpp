@@ -441,38 +441,29 @@ void PricingEngine::_refreshStackedPrices(s::Check& check) const {
 
   // Written as it was, the check keeps its own records, and the written ones
   // are kept aside to tell the next time.
-  const auto& written = check.productsOrdered;
-  const auto& held = putBack.lines;
-  bool same = !check.appliedDiscount && written.size() == held.size() &&
-              putBack.selections.has_value() == check.appliedDiscounts.has_value();
-  for (std::size_t i = 0; same && i < written.size(); ++i) same = held[i] && exactLine(*written[i], *held[i]);
-  if (same && putBack.selections) {
-    const auto& a = *check.appliedDiscounts;
-    const auto& b = *putBack.selections;
-    same = a.size() == b.size();
-    for (std::size_t i = 0; same && i < a.size(); ++i) same = exactDiscount(a[i].get(), b[i].get());
-  }
-  if (!same) {
+  if (check.appliedDiscount ||
+      !writesWhatItHeld(check.productsOrdered, check.appliedDiscounts, putBack.lines, putBack.selections)) {
     putBack.armed = false;
     return;
   }
-  // The held records themselves must not be listed twice: a refresh of such
-  // a check shapes copies only, and may give other values.
   std::swap(check.productsOrdered, putBack.lines);
   std::swap(check.appliedDiscounts, putBack.selections);
   putBack.armed = false;
+  rememberWrittenAsHeld(check, std::move(putBack.lines), std::move(putBack.selections));
+}
+
+void PricingEngine::rememberWrittenAsHeld(const s::Check& check, s::ProductList written,
+                                          std::optional<s::DiscountList> writtenSelections) const {
+  // The held records themselves must not be listed twice: a reckoning of such
+  // a check shapes copies only, and may give other values.
   std::vector<const void*> records;
   if (!listRecords(check, records) || !holdsNoRecordTwice(records)) return;
   auto memo = std::make_shared<RefreshMemo>(refreshFacts(check));
   memo->records = std::move(records);
-  memo->check = &check;
-  memo->lines.reserve(check.productsOrdered.size());
-  for (const auto& line : check.productsOrdered) memo->lines.push_back(line.get());
   memo->hasSelections = check.appliedDiscounts.has_value();
-  for (const auto& d : items(check.appliedDiscounts)) memo->selections.push_back(d.get());
-  memo->written = std::move(putBack.lines);
+  memo->written = std::move(written);
   for (const auto& line : memo->written) ownEverythingItReads(*line);
-  if (putBack.selections) memo->writtenSelections = std::move(*putBack.selections);
+  if (writtenSelections) memo->writtenSelections = std::move(*writtenSelections);
   _refreshed = std::move(memo);
 }
 
@@ -493,16 +484,12 @@ RefreshMemo PricingEngine::refreshFacts(const s::Check& check) const {
 
 bool PricingEngine::refreshWritesWhatItHolds(const s::Check& check) const {
   const RefreshMemo* memo = _refreshed.get();
-  if (!memo || memo->check != &check || check.appliedDiscount) return false;
+  if (!memo || check.appliedDiscount) return false;
   const auto& lines = check.productsOrdered;
-  if (lines.size() != memo->lines.size() || check.appliedDiscounts.has_value() != memo->hasSelections) return false;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].get() != memo->lines[i]) return false;
   const auto& selections = items(check.appliedDiscounts);
-  if (selections.size() != memo->selections.size()) return false;
-  for (std::size_t i = 0; i < selections.size(); ++i)
-    if (selections[i].get() != memo->selections[i]) return false;
-  // The same records; whether they still hold the same values, and the check the same facts.
+  if (lines.size() != memo->written.size() || check.appliedDiscounts.has_value() != memo->hasSelections ||
+      selections.size() != memo->writtenSelections.size())
+    return false;
   if (check.checkHumanName != memo->checkHumanName || check.checkTechnicalName != memo->checkTechnicalName ||
       check.cloudPrefix != memo->cloudPrefix || check.selectedPromocodeId != memo->selectedPromocodeId ||
       check.closedDateTime.has_value() != memo->closed ||
@@ -510,11 +497,12 @@ bool PricingEngine::refreshWritesWhatItHolds(const s::Check& check) const {
     return false;
   for (std::size_t i = 0; i < selections.size(); ++i)
     if (!exactDiscount(selections[i].get(), memo->writtenSelections[i].get())) return false;
-  // The records it held then, none twice, and no other.
-  std::vector<const void*> records;
-  if (!listRecords(check, records) || records != memo->records) return false;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (!exactLine(*lines[i], *memo->written[i])) return false;
+    if (!lines[i] || !exactLine(*lines[i], *memo->written[i])) return false;
+  // The records it held then, or others, none listed twice.
+  std::vector<const void*> records;
+  if (!listRecords(check, records)) return false;
+  if (records != memo->records && !holdsNoRecordTwice(records)) return false;
   const RefreshMemo facts = refreshFacts(check);
   return facts.groupCommitted == memo->groupCommitted && facts.bareCheckCommitted == memo->bareCheckCommitted;
 }
