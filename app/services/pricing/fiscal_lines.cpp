@@ -202,7 +202,7 @@ void PricingEngine::_freezeFiscalLines(s::Check& check, const std::vector<Fiscal
 // such record is listed twice in the check: then the first part keeps its
 // discount records and the last part its option records, reshaped.
 void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalLine>& positions, bool ownLines,
-                                      bool ownRecords) const {
+                                      bool ownRecords, std::vector<FiscalLine>* frozen) const {
   for (const auto& p : positions)
     if (!(p.quantity > 0) || p.netCents < 0) refuse(texts::allocationFailed);
 
@@ -455,12 +455,19 @@ void PricingEngine::freezeFiscalLines(s::Check& check, const std::vector<FiscalL
   // The positions the new lines build, as buildFiscalLines would give them.
   std::vector<qint64> rebuiltNets;
   rebuiltNets.reserve(positions.size());
-  eachFiscalLine(*this, lines, [&](const FiscalLine& position, const LinePtr&, const OptionPtr*) {
+  std::vector<FiscalLine> rebuilt;
+  if (frozen) rebuilt.reserve(positions.size());
+  eachFiscalLine(*this, lines, [&](FiscalLine& position, const LinePtr& line, const OptionPtr* option) {
     if (groups.count(position.fiscalGroupNumber)) rebuiltNets.push_back(position.netCents);
+    if (!frozen) return;
+    position.product = line;
+    if (option) position.option = *option;
+    rebuilt.push_back(std::move(position));
   });
   const auto actual = money::checkedSum(rebuiltNets);
   if (!expected || !actual || *expected != *actual) refuse(texts::fiscalSumMismatch);
   check.productsOrdered = std::move(lines);
+  if (frozen) *frozen = std::move(rebuilt);
 }
 
 }  // namespace zelmora::pricing

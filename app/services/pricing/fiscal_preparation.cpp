@@ -66,11 +66,13 @@ PricingEngine::FiscalReckoning PricingEngine::reckonFiscalPositions(s::Check& co
   _coalesceFiscalParts(copy);
   const auto quote = _checkGuestQuoteCents(copy);
   double reduction = 0;
+  // The positions the stacked calculation's freeze built of the lines it left.
+  std::optional<std::vector<FiscalLine>> frozen;
   if (quote || truthy(copy.thirdPartyOrder)) {
     refreshCheckProductsPricesWithDiscounts(copy);
   } else if (usesStackedDiscounts(copy)) {
     // The copy is the preparation's own: it is priced in place, as a refresh would price a copy of it.
-    calculateStackedPrices(copy, false, true);
+    calculateStackedPrices(copy, false, true, &frozen.emplace());
     const double t = getFrozenCheckTotal(copy);
     reduction = _stackedRedemption(copy, t, false);
   } else {
@@ -90,7 +92,8 @@ PricingEngine::FiscalReckoning PricingEngine::reckonFiscalPositions(s::Check& co
   if (!std::isfinite(reduction)) refuse(texts::badReduction);
 
   FiscalReckoning out;
-  out.positions = buildFiscalLines(copy);
+  // A coupon rewrites the lines' prices after the freeze: their positions are built again.
+  out.positions = frozen && !copy.selectedPromocodeId ? std::move(*frozen) : buildFiscalLines(copy);
   if (quote) {
     std::vector<qint64> nets;
     for (const auto& p : out.positions) nets.push_back(p.netCents);

@@ -241,9 +241,12 @@ class PricingEngine {
   const detail::CategoryIndex* categoryIndex() const;
   // `ownRecords`: the check is a copy the engine made, so no caller holds its
   // discount and option records either.
-  void calculateStackedPrices(sales::Check& check, bool forPrecheck, bool ownRecords) const;
+  // `frozen`, when given: the positions of the lines as the freeze left
+  // them, as buildFiscalLines builds them.
+  void calculateStackedPrices(sales::Check& check, bool forPrecheck, bool ownRecords,
+                              std::vector<FiscalLine>* frozen = nullptr) const;
   void freezeFiscalLines(sales::Check& check, const std::vector<FiscalLine>& positions, bool ownLines,
-                         bool ownRecords = false) const;
+                         bool ownRecords = false, std::vector<FiscalLine>* frozen = nullptr) const;
   // What a stacked refresh reads of the check besides its lines and selections.
   detail::RefreshMemo refreshFacts(const sales::Check& check) const;
   // Whether a stacked reckoning of the check would write back the values it holds now.

@@ -232,7 +232,8 @@ void PricingEngine::_calculateStackedPrices(s::Check& check, bool forPrecheck) c
   calculateStackedPrices(check, forPrecheck, false);
 }
 
-void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bool ownRecords) const {
+void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bool ownRecords,
+                                            std::vector<FiscalLine>* frozen) const {
   _coalesceFiscalParts(check);
   _expandPartialSelections(check);
 
@@ -359,7 +360,7 @@ void PricingEngine::calculateStackedPrices(s::Check& check, bool forPrecheck, bo
 
   if (!forPrecheck) {
     // The check is this calculation's to change.
-    freezeFiscalLines(check, positions, true, ownRecords);
+    freezeFiscalLines(check, positions, true, ownRecords, frozen);
     return;
   }
 
