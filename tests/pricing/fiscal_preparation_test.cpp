@@ -1,6 +1,7 @@
 #include "pricing_fixture.h"
 
 #include "records/gift_certificate_purchase.h"
+#include "utils/json.h"
 
 #include <random>
 
@@ -176,4 +177,62 @@ TEST(FiscalPreparation, GroupsAddUpToTheCent) {
     }
   }
   EXPECT_GT(checked, 100);
+}
+
+// A preparation prices the lines the check alone holds themselves instead of
+// copies of them: a refusal after prices were written puts back every value
+// they held, a line someone else holds is left as it was, and both give what
+// a preparation of copies gives.
+TEST(FiscalPreparation, LinesTheCheckAloneHoldsArePutBackOnARefusal) {
+  // Two check reductions of `each` over a line with an option and its own percentage, and a plain line.
+  const auto make = [](double each) {
+    auto l = line("L", 3, 33.33);
+    addOptions(*l, {option("sauce", 1.5, 1)});
+    auto own = discount("p10", "percentage", 10, 3);
+    own->includeModifiers = true;
+    l->discountsAvailable.push_back(own->makeCopy());
+    l->appliedDiscounts = sales::DiscountList{own};
+    auto ch = stackedCheck({l, line("M", 1, 50)});
+    auto a = discount("r1", "reduction", each), b = discount("r2", "reduction", each);
+    for (const auto& x : ch->productsOrdered) {
+      x->discountsAvailable.push_back(a->makeCopy());
+      x->discountsAvailable.push_back(b->makeCopy());
+    }
+    ch->appliedDiscounts = sales::DiscountList{a, b};
+    return ch;
+  };
+  const auto records = [](const sales::Check& c) {
+    std::vector<const void*> out;
+    for (const auto& l : c.productsOrdered) {
+      out.push_back(l.get());
+      if (l->appliedDiscounts)
+        for (const auto& d : *l->appliedDiscounts) out.push_back(d.get());
+      for (const auto& g : l->modifiers) {
+        out.push_back(g.get());
+        for (const auto& o : g->options) out.push_back(o.get());
+      }
+    }
+    return out;
+  };
+  auto e = engine();
+
+  auto refused = make(150);  // the second reduction finds nothing left
+  const auto before = jsonText(refused->toJson());
+  const auto held = records(*refused);
+  EXPECT_EQ(refusalOf([&] { e.prepareCheckForFiscalPrinting(*refused); }), t(texts::allocationFailed));
+  EXPECT_EQ(jsonText(refused->toJson()), before);
+  EXPECT_EQ(records(*refused), held);
+
+  auto alone = make(20.01);
+  const void* first = alone->productsOrdered[0].get();
+  auto shared = make(20.01);
+  const auto callers = shared->productsOrdered;
+  const auto callersText = jsonText(callers[0]->toJson());
+  e.prepareCheckForFiscalPrinting(*alone);
+  e.prepareCheckForFiscalPrinting(*shared);
+  EXPECT_EQ(alone->productsOrdered[0].get(), first);
+  EXPECT_NE(shared->productsOrdered[0].get(), callers[0].get());
+  EXPECT_EQ(jsonText(callers[0]->toJson()), callersText);
+  EXPECT_EQ(jsonText(alone->toJson()), jsonText(shared->toJson()));
+  EXPECT_GT(alone->productsOrdered.size(), 2u);  // the cents split the line into fiscal parts
 }

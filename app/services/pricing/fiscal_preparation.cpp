@@ -18,6 +18,7 @@
 #include "records/product.h"
 #include "utils/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelmora::pricing {
@@ -150,7 +151,14 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
   // The payment screen prepares copies of a check it has priced.
   if (prepareAsItHolds(check)) return;
 
-  auto copy = mergedRepricingCopy(check);
+  // A line never priced is written a discounted price, so the check cannot
+  // hold what its reckoning writes: the lines it alone holds are re-priced
+  // themselves instead of copies, their values kept to be put back on a refusal.
+  const auto& lines = check.productsOrdered;
+  const bool unpriced =
+      std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l && !l->priceWithDiscounts; });
+  HeldLineValues held;
+  auto copy = mergedRepricingCopy(check, unpriced ? &held : nullptr);
   auto reckoning = reckonFiscalPositions(*copy);
   auto& positions = reckoning.positions;
   _reduceFiscalLines(positions, reckoning.amount);
@@ -161,13 +169,14 @@ void PricingEngine::prepareCheckForFiscalPrinting(s::Check& check) const {
 
   // Written as it was, the check keeps its own records, and the written ones
   // are kept aside to tell the next time.
-  if (frozen && reckonedByItsCalculation(check) && !check.appliedDiscount &&
+  if (!unpriced && frozen && reckonedByItsCalculation(check) && !check.appliedDiscount &&
       writesWhatItHeld(copy->productsOrdered, copy->appliedDiscounts, check.productsOrdered, check.appliedDiscounts)) {
     rememberWrittenAsHeld(check, std::move(copy->productsOrdered), std::move(copy->appliedDiscounts));
   } else {
     check.productsOrdered = std::move(copy->productsOrdered);
     check.appliedDiscounts = std::move(copy->appliedDiscounts);
   }
+  held.release();
   writePreparedTotals(check, positions);
 }
 
