@@ -123,10 +123,12 @@ void PricingEngine::_reduceFiscalLines(std::vector<FiscalLine>& positions, qint6
 }
 
 bool freezeLeavesEveryLineAsItIs(const PricingEngine& engine, const s::Check& check,
-                                 const std::vector<FiscalLine>& positions) {
+                                 const std::vector<FiscalLine>& positions, bool listedOnce) {
   // The freeze reshapes the line records themselves only when none is listed twice.
-  std::vector<const void*> records;
-  if (!listRecords(check, records) || !holdsNoRecordTwice(records)) return false;
+  if (!listedOnce) {
+    std::vector<const void*> records;
+    if (!listRecords(check, records) || !holdsNoRecordTwice(records)) return false;
+  }
   const auto& lines = items(check.productsOrdered);
   std::size_t at = 0;  // positions follow the lines
   std::vector<std::pair<const s::ModifierOption*, const FiscalLine*>> optionPositions;

@@ -140,7 +140,8 @@ bool PricingEngine::prepareAsItHolds(s::Check& check) const {
   // Bonuses or a certificate come off the positions of copies.
   if (amount != 0) return false;
   _reduceFiscalLines(positions, amount);
-  if (!freezeLeavesEveryLineAsItIs(*this, check, positions)) return false;
+  // The remembered reckoning found none of the check's records listed twice.
+  if (!freezeLeavesEveryLineAsItIs(*this, check, positions, true)) return false;
   writePreparedTotals(check, positions);
   return true;
 }

@@ -32,9 +32,10 @@ bool hasOptionsSplitByCents(const sales::Product& line);
 
 // Whether freezing `positions`, built from the check's lines as they are,
 // into lines the freeze may reshape would leave every line one part holding
-// what it holds now.
+// what it holds now. `listedOnce`: the check is known to list none of its
+// records twice.
 bool freezeLeavesEveryLineAsItIs(const PricingEngine& engine, const sales::Check& check,
-                                 const std::vector<FiscalLine>& positions);
+                                 const std::vector<FiscalLine>& positions, bool listedOnce = false);
 
 // The decimal text of a unit index: whole as an integer, else with its decimals.
 QString unitIndexText(double index);
