@@ -5,21 +5,18 @@
 namespace zelmora::ui {
 
 namespace {
-std::function<void(const QUrl&)>& launcher() {
-  static std::function<void(const QUrl&)> fn;
+std::function<bool(const QUrl&)>& launcher() {
+  static std::function<bool(const QUrl&)> fn;
   return fn;
 }
 }  // namespace
 
 bool openExternalUrl(const QUrl& url) {
-  if (!url.isValid()) return false;
-  if (launcher()) {
-    launcher()(url);
-    return true;
-  }
+  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  if (launcher()) return launcher()(url);
   return QDesktopServices::openUrl(url);
 }
 
-void setUrlLauncher(std::function<void(const QUrl&)> fn) { launcher() = std::move(fn); }
+void setUrlLauncher(std::function<bool(const QUrl&)> fn) { launcher() = std::move(fn); }
 
 }  // namespace zelmora::ui

@@ -20,6 +20,7 @@
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
 #include "screens/kitchen/kitchen_page.h"
+#include "screens/online_orders/online_orders_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 #include "screens/settings/settings_page.h"
@@ -121,6 +122,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
     if (entry.name == QStringLiteral("Касса")) return new SpotOrdersPage(model, events);
     if (entry.name == QStringLiteral("Раздача")) return new KitchenPage(model, events);
     if (entry.name == QStringLiteral("Чеки")) return new ChecksPage(model, events);
+    if (entry.name == QStringLiteral("Заказы")) return new OnlineOrdersPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }

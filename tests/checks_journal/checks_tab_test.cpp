@@ -320,7 +320,10 @@ TEST_P(ChecksTabScreens, FourStates) {
   shoot(QStringLiteral("checks_tab_expanded_open_closed_") + tag);
   // The guest line calls the guest.
   QList<QUrl> opened;
-  setUrlLauncher([&](const QUrl& url) { opened.push_back(url); });
+  setUrlLauncher([&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
   auto* guest = closedCard->findChild<QLabel*>(QStringLiteral("checkCardGuest"));
   ASSERT_NE(guest, nullptr);
   EXPECT_EQ(guest->text(), QStringLiteral("Гость: +79991234567, Ольга"));

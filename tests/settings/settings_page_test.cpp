@@ -49,7 +49,10 @@ class SettingsPageTest : public DemoSessionTest {
   void SetUp() override {
     DemoSessionTest::SetUp();
     SoundPlayer::setPlayObserver([this](const QUrl& url) { played << url.toString(); });
-    setUrlLauncher([this](const QUrl& url) { opened << url.toString(); });
+    setUrlLauncher([this](const QUrl& url) {
+      opened << url.toString();
+      return true;
+    });
   }
   void TearDown() override {
     closeApp();

@@ -1,0 +1,124 @@
+#pragma once
+// The online-order card: one order of the online-orders grid, above its
+// actions footer. The grid creates one card per order, keyed by the order's
+// `_id` (else its orderTechnicalName), and hands it the list's record itself
+// at each of its rebuilds; the card builds its rows again only when the
+// record, its period or what it shows of the app changed, so an unchanged
+// card keeps its widgets, its pictures and its own state.
+
+#include "components/order_item/order_card_rules.h"
+#include "records/order.h"
+#include "state/app_state_model_fwd.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zelmora::orders {
+class OrdersRepository;
+}
+
+namespace zelmora::ui {
+
+class RebuildEvents;
+
+// The card's own state: it lives as long as the card, across rebuilds.
+class OrderWidgetState final {
+ public:
+  OrderWidgetState();
+  ~OrderWidgetState();
+  bool isDarkMode = false;
+  bool isBusy = false;
+  // The card's own cloud client for its actions.
+  orders::OrdersRepository& ordersRepository() { return *_ordersRepository; }
+  // Times of the timestamps line: "HH:mm" in the Russian locale.
+  static inline const QString timeFormat = QStringLiteral("HH:mm");
+
+ private:
+  std::unique_ptr<orders::OrdersRepository> _ordersRepository;
+};
+
+class OrderWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  using OrderPtr = std::shared_ptr<sales::Order>;
+
+  OrderWidget(AppStateModel& model, OrderPtr order, int period, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
+  ~OrderWidget() override;
+
+  // The grid's key of an order: `_id`, else orderTechnicalName.
+  static QString keyOf(const sales::Order& order);
+  const QString& key() const { return _key; }
+  const OrderPtr& order() const { return _order; }
+  int period() const { return _period; }
+  RebuildEvents* rebuildEvents() const { return _rebuildEvents; }
+  // The grid's rebuild: builds the rows again when the record, the period or
+  // what the card reads of the app changed; answers whether it did.
+  bool setOrder(OrderPtr order, int period);
+
+  OrderWidgetState& state() { return _state; }
+  const order_card::CardFacts& facts() const { return _facts; }
+  int buildCount() const { return _builds; }
+  // The slot under the body that the card's actions fill.
+  QWidget* footerSlot() const { return _footer; }
+  QWidget* editPencil() const { return _pencil; }
+  // The shown texts, top to bottom (tests read them).
+  QStringList shownTexts() const;
+  QWidget* part(const QString& objectName) const;
+
+  // What the taps do (the rows call these).
+  void onEditTapped();
+  void onAddressTapped();
+  void onPhoneTapped();
+  void onProductTapped(const std::shared_ptr<sales::Product>& line);
+
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Signature {
+    const sales::Order* order = nullptr;
+    int period = 0;
+    order_card::CardFacts facts;
+    bool dark = false;
+    const void* organization = nullptr;
+    QString languageTag;
+    qsizetype cookingPlaces = 0;
+    bool operator==(const Signature& o) const {
+      return order == o.order && period == o.period && facts.sameOrganization == o.facts.sameOrganization &&
+             facts.cloudReachable == o.facts.cloudReachable && facts.ordersActionsRight == o.facts.ordersActionsRight &&
+             facts.kitchenFinished == o.facts.kitchenFinished && dark == o.dark && organization == o.organization &&
+             languageTag == o.languageTag && cookingPlaces == o.cookingPlaces;
+    }
+  };
+  Signature signature() const;
+  void build();
+  QWidget* buildTopStrip();
+  QWidget* buildSummaryHeader();
+  QWidget* buildDeliveryBlock(const order_card::DeliveryBlock& block);
+  void addProductRows(QVBoxLayout* column);
+  QWidget* buildCutleryRow(const QString& pill);
+
+  AppStateModel& _model;
+  OrderPtr _order;
+  int _period;
+  RebuildEvents* _rebuildEvents;
+  QString _key;
+  OrderWidgetState _state;
+  order_card::CardFacts _facts;
+  Signature _built;
+  QColor _frameColor;
+  QWidget* _content = nullptr;
+  QPointer<QWidget> _footer;
+  QPointer<QWidget> _pencil;
+  int _builds = 0;
+};
+
+}  // namespace zelmora::ui

@@ -1,0 +1,316 @@
+#include "screens/online_orders/online_orders_page.h"
+
+#include "components/app_bar.h"
+#include "components/elided_label.h"
+#include "components/leading_logo.h"
+#include "components/loading_widget.h"
+#include "components/menu_bottom_liquid.h"
+#include "components/rebuild_events.h"
+#include "components/simple_glass.h"
+#include "components/theme.h"
+#include "components/trailing_buttons.h"
+#include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
+#include "records/staff_member.h"
+#include "screens/online_orders/order_widget_hooks_fill.h"
+#include "screens/online_orders/orders_grid.h"
+#include "state/app_state_model.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zelmora::ui {
+
+namespace {
+
+constexpr int kPeriodPillWidth = 102;
+constexpr int kPeriodPillHeight = 45;
+constexpr int kPeriodBarSide = 14;
+constexpr int kPeriodBarTop = 10;
+const QColor kPeriodBadgeRed = QColor::fromRgba(0xFFFF3B30);   // the system red
+const QColor kPeriodBadgeGrey = QColor::fromRgba(0xFF8E8E93);  // the system grey
+
+bool presentOnlineOrdersToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+
+bool isPhoneMode(const QString& mode) {
+  return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
+}
+
+// A body that lays its layers out whenever it is resized.
+class OnlineOrdersBody final : public QWidget {
+ public:
+  explicit OnlineOrdersBody(std::function<void()> layout) : _layout(std::move(layout)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { _layout(); }
+
+ private:
+  std::function<void()> _layout;
+};
+
+// One period pill: the label and, for a count above 0, its badge, on glass.
+class PeriodPill final : public QWidget {
+ public:
+  PeriodPill(int period, const QString& label, int count, bool waiting, bool selected, bool dark, bool phone,
+             std::function<void()> onTap)
+      : _onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("periodPill%1").arg(period));
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(12, 0, 12, 0);
+    h->setSpacing(0);
+    h->addStretch(1);
+    _label = new QLabel(label);
+    _label->setObjectName(QStringLiteral("periodLabel"));
+    _label->setFont(theme::font(11, QFont::Medium));
+    QPalette pal = _label->palette();
+    pal.setColor(QPalette::WindowText, dark ? theme::white : theme::black);
+    _label->setPalette(pal);
+    h->addWidget(_label);
+    if (count > 0) {
+      h->addSpacing(5);
+      _badge = new QLabel(QString::number(count));
+      _badge->setObjectName(QStringLiteral("periodBadge"));
+      _badge->setFont(theme::font(13));
+      _badge->setAlignment(Qt::AlignCenter);
+      _badge->setProperty("waiting", waiting);
+      _badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 12px; padding: %2px %3px; }")
+                                .arg((waiting ? kPeriodBadgeRed : kPeriodBadgeGrey).name())
+                                .arg(phone ? 0 : 3)
+                                .arg(phone ? 6 : 8));
+      h->addWidget(_badge);
+    }
+    h->addStretch(1);
+    _glass = new SimpleGlass(inner, 50, dark, selected);
+    auto* column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_glass);
+    setMinimumWidth(kPeriodPillWidth);
+    setFixedHeight(kPeriodPillHeight);
+    setCursor(Qt::PointingHandCursor);
+  }
+  QLabel* badge() const { return _badge; }
+  SimpleGlass* glass() const { return _glass; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    _pressed = e->button() == Qt::LeftButton;
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const bool tap = _pressed && rect().contains(e->position().toPoint());
+    _pressed = false;
+    e->accept();
+    if (tap && _onTap) _onTap();
+  }
+
+ private:
+  std::function<void()> _onTap;
+  QLabel* _label = nullptr;
+  QLabel* _badge = nullptr;
+  SimpleGlass* _glass = nullptr;
+  bool _pressed = false;
+};
+
+}  // namespace
+
+bool OnlineOrdersPage::Shown::operator==(const Shown& o) const {
+  return deviceMode == o.deviceMode && staffToken == o.staffToken && terminalToken == o.terminalToken &&
+         terminalName == o.terminalName && pinStaffList == o.pinStaffList && staff == o.staff &&
+         staffMemberName == o.staffMemberName && organizations == o.organizations &&
+         cookingPlaces == o.cookingPlaces && selectedOrganization == o.selectedOrganization &&
+         std::equal(std::begin(counts), std::end(counts), std::begin(o.counts)) &&
+         std::equal(std::begin(waiting), std::end(waiting), std::begin(o.waiting)) && dark == o.dark &&
+         language == o.language;
+}
+
+OnlineOrdersPage::OnlineOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
+    : TabPage(rebuildEvents, parent), _model(model), _frame(this) {
+  setObjectName(QStringLiteral("onlineOrdersPage"));
+  registerOrderWidgetHooks();
+  _frame.appBar()->setLeading(new LeadingLogo);
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  _staffName = new ElidedLabel;
+  _staffName->setObjectName(QStringLiteral("ordersStaffName"));
+  _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
+  _staffName->setAlignment(Qt::AlignCenter);
+  QPalette pal = _staffName->palette();
+  pal.setColor(QPalette::WindowText, Qt::white);
+  _staffName->setPalette(pal);
+  _staffName->installEventFilter(this);
+  row->addWidget(_staffName, 1);
+  row->addWidget(new TrailingButtons(rebuildEvents));
+  _frame.appBar()->setActions(actions);
+
+  _body = new OnlineOrdersBody([this] { _layoutBody(); });
+  _body->setObjectName(QStringLiteral("onlineOrdersBody"));
+  _periodBar = new QWidget(_body);
+  _periodBar->setObjectName(QStringLiteral("periodBar"));
+  auto* bar = new QHBoxLayout(_periodBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(8);
+  _frame.setBody(_body);
+
+  listenTo(model);
+  rebuild();
+}
+
+OnlineOrdersPage::~OnlineOrdersPage() = default;
+
+OrdersGrid* OnlineOrdersPage::grid() const { return _grid.data(); }
+LoadingWidget* OnlineOrdersPage::loading() const { return _loading.data(); }
+MenuBottomLiquid* OnlineOrdersPage::menuBottom() const { return _menuBottom.data(); }
+
+OnlineOrdersPage::Shown OnlineOrdersPage::shown() const {
+  Shown s;
+  const QWidget* w = window();
+  const QSize size = w ? w->size() : this->size();
+  s.deviceMode = AppStateModel::getDeviceMode(size.width(), size.height());
+  s.staffToken = presentOnlineOrdersToken(_model.getStaffToken());
+  s.terminalToken = presentOnlineOrdersToken(_model.getTerminalToken());
+  s.terminalName = _model.getTerminalName().value_or(QString());
+  s.pinStaffList = !_model.getStaffDataForTerminal().is_null();
+  const auto& staff = _model.getAuthenticatedStaffMember();
+  s.staff = staff.get();
+  s.staffMemberName = staff ? staff->name : QString();
+  for (const auto& o : _model.organizations()) s.organizations.push_back(o.get());
+  for (const auto& p : _model.getCookingPlaces()) s.cookingPlaces.push_back(p.get());
+  s.selectedOrganization = _model.selectedOrganizationIndex();
+  s.counts[0] = _model.ordersTodayCount;
+  s.counts[1] = _model.ordersTomorrowCount;
+  s.counts[2] = _model.ordersLaterCount;
+  s.waiting[0] = _model.hasWaitingOrdersToday();
+  s.waiting[1] = _model.hasWaitingOrdersTomorrow();
+  s.waiting[2] = _model.hasWaitingOrdersLater();
+  s.dark = theme::isDarkMode();
+  s.language = l10n::l10n(this).localeName();
+  return s;
+}
+
+void OnlineOrdersPage::selectPeriod(int period) {
+  if (period < 0 || period > 2 || period == _period) return;
+  _period = period;
+  _last.reset();
+  rebuild();
+}
+
+void OnlineOrdersPage::onStaffNameTapped() {
+  // Only a signed-in terminal goes back to its PIN entry.
+  if (!presentOnlineOrdersToken(_model.getTerminalToken())) return;
+  _model.logoutStaffMember();
+  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+}
+
+bool OnlineOrdersPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _staffName && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    onStaffNameTapped();
+    return true;
+  }
+  return TabPage::eventFilter(watched, event);
+}
+
+void OnlineOrdersPage::rebuild() {
+  Shown s = shown();
+  if (_last && *_last == s) return;
+  ++_builds;
+  _frame.appBar()->setTitle(s.terminalName);
+  _staffName->setText(s.staffMemberName);
+
+  // The grid waits for the staff member and, on a terminal, for what the cards name.
+  const bool waiting = !s.staff || (!s.staffToken && (s.organizations.empty() || s.cookingPlaces.empty() || !s.pinStaffList));
+  if (!waiting && !_grid) {
+    delete _loading.data();
+    _grid = new OrdersGrid(_model, _period, rebuildEvents(), _body);
+    _grid->show();
+  } else if (waiting && _grid) {
+    delete _grid.data();
+  }
+  if (waiting && !_loading) {
+    _loading = new LoadingWidget(36, std::nullopt, std::nullopt, _body);
+    _loading->show();
+  }
+  if (_grid) {
+    _grid->setPeriod(_period);
+    // A new organization or period: the grid shows it now, not after the next notice.
+    _grid->rebuildNow();
+  }
+  _buildTimeBar(s);
+  _showBottomBar(s);
+  _last = std::move(s);
+  _layoutBody();
+}
+
+void OnlineOrdersPage::_buildTimeBar(const Shown& s) {
+  auto* bar = static_cast<QHBoxLayout*>(_periodBar->layout());
+  while (QLayoutItem* item = bar->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  static const char* const labels[] = {"СЕГОДНЯ", "ЗАВТРА", "БУДУЩИЕ"};
+  const bool phone = isPhoneMode(s.deviceMode);
+  for (int period = 0; period < 3; ++period) {
+    auto* pill = new PeriodPill(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
+                                s.counts[period], s.waiting[period], period == _period, s.dark, phone,
+                                [this, period] { selectPeriod(period); });
+    bar->addWidget(pill, 1);
+  }
+}
+
+QWidget* OnlineOrdersPage::periodPill(int period) const {
+  return _periodBar->findChild<QWidget*>(QStringLiteral("periodPill%1").arg(period));
+}
+
+QLabel* OnlineOrdersPage::periodBadge(int period) const {
+  QWidget* pill = periodPill(period);
+  return pill ? pill->findChild<QLabel*>(QStringLiteral("periodBadge")) : nullptr;
+}
+
+void OnlineOrdersPage::_showBottomBar(const Shown& s) {
+  const bool organization = s.staffToken || _model.terminalCanGrabOrdersFromAllOrganizations();
+  if (_menuBottom && _bottomWithOrganization == organization) return;
+  delete _menuBottom.data();
+  _bottomWithOrganization = organization;
+  // Without the organization button the bar would carry nothing: it is left out.
+  if (!organization) return;
+  MenuBottomLiquidOptions options;
+  options.showOrganization = true;
+  options.allowAllOrganizations = true;
+  options.alignEnd = true;
+  // The bar has recounted the orders: the badges and the grid follow now.
+  options.onOrganizationChanged = [this] { markNeedsRebuild(); };
+  _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
+  _menuBottom->show();
+}
+
+void OnlineOrdersPage::_layoutBody() {
+  const int textWanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
+  _staffName->setMinimumWidth(std::min(textWanted, std::max(0, width() / 3)));
+  const QRect r = _body->rect();
+  if (_grid) {
+    _grid->setGeometry(r);
+    _grid->lower();
+  }
+  if (_loading) {
+    // Inset 40 and 100 at the top centre.
+    const QSize sz = _loading->sizeHint();
+    _loading->setGeometry((r.width() - sz.width()) / 2, 100, sz.width(), sz.height());
+  }
+  _periodBar->setGeometry(kPeriodBarSide, kPeriodBarTop, std::max(0, r.width() - 2 * kPeriodBarSide), kPeriodPillHeight);
+  _periodBar->raise();
+  if (_menuBottom) {
+    const int h = _menuBottom->sizeHint().height();
+    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
+    _menuBottom->raise();
+  }
+}
+
+}  // namespace zelmora::ui

@@ -1,0 +1,95 @@
+#pragma once
+// The online-orders tab ("Заказы"): the app bar with the terminal's and the
+// staff member's names, the cards of the chosen period (today, tomorrow,
+// later) under a floating bar of period pills with their count badges, and
+// the bottom bar's organization button. The page loads nothing: the sync
+// passes poll the orders and keep the counts; the page rebuilds only when one
+// of the values it shows changed.
+
+#include "components/page_frame.h"
+#include "components/tab_page.h"
+#include "state/app_state_model_fwd.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+namespace zelmora::ui {
+
+class ElidedLabel;
+class LoadingWidget;
+class MenuBottomLiquid;
+class OrdersGrid;
+class SimpleGlass;
+
+class OnlineOrdersPage final : public TabPage {
+  Q_OBJECT
+
+ public:
+  OnlineOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
+  ~OnlineOrdersPage() override;
+
+  int selectedPeriod() const { return _period; }
+  void selectPeriod(int period);
+  OrdersGrid* grid() const;
+  LoadingWidget* loading() const;
+  MenuBottomLiquid* menuBottom() const;
+  ElidedLabel* staffName() const { return _staffName; }
+  QWidget* periodBar() const { return _periodBar; }
+  // The pill of a period and its badge (none while the count is 0).
+  QWidget* periodPill(int period) const;
+  QLabel* periodBadge(int period) const;
+  // Rebuilds that changed what the page shows.
+  int pageBuildCount() const { return _builds; }
+
+  void onStaffNameTapped();
+
+  // What the page shows of the app state; it rebuilds when this changes.
+  struct Shown {
+    QString deviceMode;
+    bool staffToken = false;
+    bool terminalToken = false;
+    QString terminalName;
+    bool pinStaffList = false;
+    const void* staff = nullptr;
+    QString staffMemberName;
+    std::vector<const void*> organizations;
+    std::vector<const void*> cookingPlaces;
+    std::optional<int> selectedOrganization;
+    int counts[3] = {0, 0, 0};
+    bool waiting[3] = {false, false, false};
+    bool dark = false;
+    QString language;
+    bool operator==(const Shown&) const;
+  };
+  Shown shown() const;
+
+ protected:
+  void rebuild() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
+
+ private:
+  void _buildTimeBar(const Shown& s);
+  void _layoutBody();
+  void _showBottomBar(const Shown& s);
+
+  AppStateModel& _model;
+  PageFrame _frame;
+  QWidget* _body;
+  ElidedLabel* _staffName;
+  QWidget* _periodBar;
+  QPointer<OrdersGrid> _grid;
+  QPointer<LoadingWidget> _loading;
+  QPointer<MenuBottomLiquid> _menuBottom;
+  std::optional<bool> _bottomWithOrganization;
+  std::optional<Shown> _last;
+  int _period = 0;
+  int _builds = 0;
+};
+
+}  // namespace zelmora::ui
