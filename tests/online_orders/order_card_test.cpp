@@ -7,6 +7,7 @@
 
 #include "components/dialog_manager.h"
 #include "components/kitchen_item/kitchen_item_images.h"
+#include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget.h"
 #include "components/order_item/order_widget_hooks.h"
 #include "components/url_launcher.h"
@@ -21,7 +22,6 @@
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -111,23 +111,32 @@ class OrderCardTest : public AppStateFixture {
     return p;
   }
 
-  // The cards side by side in columns of `width`, shown, pictures faded in.
-  std::vector<OrderWidget*> show(const std::vector<OrderPtr>& orders, int columns = 3, int width = 380) {
+  // The cards side by side in columns of `width`, each as tall as its width
+  // needs (rows top-aligned, as in the grid), shown, pictures faded in.
+  std::vector<OrderWidget*> show(const std::vector<OrderPtr>& orders, int columns = 3, int width = 380,
+                                 bool rightToLeft = false) {
     window = std::make_unique<QWidget>();
     window->setAutoFillBackground(true);
+    if (rightToLeft) window->setLayoutDirection(Qt::RightToLeft);
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF7));
     window->setPalette(pal);
-    auto* grid = new QGridLayout(window.get());
-    grid->setSpacing(8);
     std::vector<OrderWidget*> cards;
+    int y = 8, rowHeight = 0;
     for (std::size_t i = 0; i < orders.size(); ++i) {
       auto* card = new OrderWidget(*state, orders[i], 0, nullptr, window.get());
-      card->setFixedWidth(width);
-      grid->addWidget(card, int(i) / columns, int(i) % columns, Qt::AlignTop);
+      const int column = int(i) % columns;
+      if (column == 0 && i > 0) {
+        y += rowHeight + 8;
+        rowHeight = 0;
+      }
+      const int h = card->heightForWidth(width);
+      const int x = 8 + (rightToLeft ? columns - 1 - column : column) * (width + 8);
+      card->setGeometry(x, y, width, h);
+      rowHeight = std::max(rowHeight, h);
       cards.push_back(card);
     }
-    window->adjustSize();
+    window->resize(8 + std::min<int>(columns, int(orders.size())) * (width + 8), y + rowHeight + 8);
     window->show();
     pumpEvents();
     clock.advanceMs(400);
@@ -154,9 +163,9 @@ TEST_F(OrderCardTest, DeliveryKioskMarketplaceAndCancelled) {
                            order(today(golden("cancelled")))},
                           2);
   const QStringList delivery = cards[0]->shownTexts();
-  for (const char* text : {"Доставка", "200 ₽", "Казань, ул. Садовая, 12, кв. / офис 15, этаж 4", "3.50 км",
+  for (const char* text : {"Доставка", "200 ₽", "Казань, ул. Садовая, 12, кв. / офис 15, подъезд 2, этаж 4, домофон 4К", "3.50 км",
                            "Позвонить за 10 минут", "Купон: ВЕСНА", "Одноразовые приборы", "2 шт.", "К 13:30",
-                           "Ожидаем готовность заказа...", "ЦЕНТРАЛЬНАЯ"})
+                           "ВСЁ ГОТОВО!", "ЦЕНТРАЛЬНАЯ"})
     EXPECT_TRUE(delivery.contains(QString::fromUtf8(text))) << text << " in " << delivery.join(u'|').toStdString();
   EXPECT_EQ(cards[0]->facts().sameOrganization, true);
   EXPECT_NE(cards[0]->editPencil(), nullptr) << "orders-actions right and the cloud reachable";
@@ -269,7 +278,7 @@ TEST_F(OrderCardTest, ConstructorsAndEveryTimestampPart) {
   EXPECT_EQ(stamps->text(),
             "Отдан гостю 12:10  •  Уехал 11:40  •  Курьер Пётр 11:35  •  Горячий цех ОК 11:30  •  Цех ОК 11:32\n"
             "Принят 11:10 в Центральная  •  Создан 11:05, 05 марта");
-  EXPECT_LE(stamps->height(), 2 * stamps->fontMetrics().lineSpacing()) << "two lines at most";
+  EXPECT_LT(stamps->height(), 3 * stamps->fontMetrics().lineSpacing()) << "two lines at most";
   shoot(u"order_cards_constructors_and_timestamps"_qs);
 }
 
@@ -340,12 +349,10 @@ TEST_F(OrderCardTest, ArabicCardsRunFromTheRight) {
   scope.setLocale(l10n::Locale(QStringLiteral("ar"), QStringLiteral("AE")));
   l10n::LocalizationScope* previous = l10n::LocalizationScope::appScope();
   l10n::LocalizationScope::setAppScope(&scope);
-  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
   Json t = today(golden("web_page"));
   t["acceptedDateTime"] = "2024-03-05T08:10:00Z";
   t["acceptedSpot"] = "org1";
-  const auto cards = show({order(t), order(today(golden("kiosk")))}, 2);
-  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  const auto cards = show({order(t), order(today(golden("kiosk")))}, 2, 380, true);
   l10n::LocalizationScope::setAppScope(previous);
   const QStringList texts = cards[0]->shownTexts();
   EXPECT_TRUE(texts.contains(u"بحلول 13:30"_qs)) << texts.join(u'|').toStdString();

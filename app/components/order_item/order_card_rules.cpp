@@ -76,7 +76,8 @@ QString fullDateText(const DateTime& instant, const QString& languageTag) {
   const DateTime wall =
       DateTime::utc(local.year(), local.month(), local.day(), local.hour(), local.minute(), local.second());
   UErrorCode status = U_ZERO_ERROR;
-  const QByteArray tag = languageTag.isEmpty() ? QByteArrayLiteral("ru") : languageTag.toLatin1();
+  // Western digits, as every other time on the card.
+  const QByteArray tag = (languageTag.isEmpty() ? QByteArrayLiteral("ru") : languageTag.toLatin1()) + "@numbers=latn";
   icu::SimpleDateFormat format(icu::UnicodeString(u"HH:mm, dd MMMM"), icu::Locale(tag.constData()), status);
   if (U_FAILURE(status)) return timeText(instant);
   format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"GMT")));
@@ -270,11 +271,11 @@ bool showsWaitingStatus(const s::Order& order, const CardFacts& facts) {
 }
 
 std::optional<QString> cutleryText(const s::Order& order, const l10n::AppLocalizations& t) {
-  const std::optional<double> amount =
-      order.cutleryAmount ? std::optional<double>(order.cutleryAmount->toDouble()) : std::nullopt;
-  if (order.takeawayKind() == 0 || !(order.cutleryNeeded || (amount && *amount >= 1))) return std::nullopt;
-  if (!amount || *amount < 1) return t.terminal55e71a051f();  // "нужны"
-  return t.terminal83375000ae(formatQuantity(*amount));  // "{0} шт."
+  const bool counted = order.cutleryAmount.has_value();
+  const double amount = counted ? order.cutleryAmount->toDouble() : 0.0;
+  if (order.takeawayKind() == 0 || !(order.cutleryNeeded || (counted && amount >= 1))) return std::nullopt;
+  if (!counted || amount < 1) return t.terminal55e71a051f();  // "нужны"
+  return t.terminal83375000ae(formatQuantity(amount));       // "{0} шт."
 }
 
 }  // namespace zelmora::ui::order_card

@@ -263,7 +263,7 @@ class OrderClampedLabel final : public QLabel {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return int(linesFor(width).size()) * fontMetrics().lineSpacing(); }
+  int heightForWidth(int width) const override { return int(linesFor(width).size()) * lineHeight(); }
   QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) / _maxLines + 1, heightForWidth(200)}; }
   QSize minimumSizeHint() const override { return {1, fontMetrics().lineSpacing()}; }
 
@@ -272,15 +272,19 @@ class OrderClampedLabel final : public QLabel {
     QPainter p(this);
     p.setFont(font());
     p.setPen(palette().color(QPalette::WindowText));
-    const int lh = fontMetrics().lineSpacing();
+    const int lh = lineHeight();
     int y = 0;
     for (const QString& line : linesFor(width())) {
-      p.drawText(QRect(0, y, width(), lh), Qt::AlignHCenter | Qt::AlignTop, line);
+      p.drawText(QRect(0, y, width(), lh), Qt::AlignHCenter | Qt::AlignVCenter, line);
       y += lh;
     }
   }
 
  private:
+  // Scripts drawn in a fallback font (Arabic) stand taller than the font's own lines.
+  int lineHeight() const {
+    return std::max(fontMetrics().lineSpacing(), fontMetrics().boundingRect(text()).height()) + 2;
+  }
   QStringList linesFor(int width) const {
     QStringList lines;
     const QFontMetrics fm = fontMetrics();
@@ -291,7 +295,7 @@ class OrderClampedLabel final : public QLabel {
         if (int(lines.size()) == _maxLines - 1) {
           // The last line takes what is left, cut.
           QString tail = rest;
-          for (int j = i + 1; j < paragraphs.size(); ++j) tail += u' ' + paragraphs[j];
+          for (int j = i + 1; j < paragraphs.size(); ++j) tail += QStringLiteral("  •  ") + paragraphs[j];
           lines << fm.elidedText(tail, Qt::ElideRight, std::max(1, width));
           return lines;
         }
@@ -432,19 +436,10 @@ void OrderWidget::build() {
   if (_facts.sameOrganization && order.blacklist)
     badges.push_back(new BadgeFlickeringWidget(t.blacklistBadge(),
                                                _state.isDarkMode ? theme::white : theme::black));  // "ЧЁРНЫЙ СПИСОК"
-  if (!badges.empty()) {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("orderBadges"));
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(6);
-    h->addStretch(1);
-    for (QWidget* b : badges) {
-      if (auto* label = b->findChild<QLabel*>()) label->setFont(theme::font(15, QFont::ExtraBold));
-      h->addWidget(b);
-    }
-    h->addStretch(1);
-    rows->addWidget(row);
+  // Each badge on a line of its own, centred: side by side they would not fit a narrow card.
+  for (QWidget* b : badges) {
+    if (auto* label = b->findChild<QLabel*>()) label->setFont(theme::font(15, QFont::ExtraBold));
+    rows->addWidget(b, 0, Qt::AlignHCenter);
   }
 
   // 10. Products.
@@ -724,7 +719,7 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
       v->addWidget(orderTextLabel(line->name, 14, QFont::Bold, c.text, "orderProductName", true));
       for (const QString& m : order_card::modifierRows(*line))
         v->addWidget(orderTextLabel(m, 11, QFont::Medium, c.grey, "orderModifier", true));
-      h->addWidget(texts, 1);
+      h->addWidget(texts, 1, Qt::AlignTop);
       auto* tap = new OrderTapArea([this, line] { onProductTapped(line); });
       tap->setObjectName(QStringLiteral("orderProductTap"));
       auto* th = new QHBoxLayout(tap);
@@ -755,7 +750,7 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
     // The options of the whole constructor read once, under its last line.
     for (const QString& m : order_card::modifierRows(*group.lines.back()))
       v->addWidget(orderTextLabel(m, 11, QFont::Medium, c.grey, "orderModifier", true));
-    h->addWidget(texts, 1);
+    h->addWidget(texts, 1, Qt::AlignTop);
     column->addWidget(row);
   }
 }

@@ -1,0 +1,201 @@
+// The online-orders tab with 200 orders of 10 lines each (pictures already
+// decoded): a poll's merge and recount of the fetched list, the list of one
+// period, and the grid's rebuild after a notice with no order changed and with
+// one order changed. The counters say how many cards each rebuild built anew.
+//
+//   bench_orders_grid_bench
+
+#include "bench_main.h"
+#include "bench_store.h"
+#include "components/kitchen_item/kitchen_item_images.h"
+#include "components/order_item/order_widget.h"
+#include "records/order.h"
+#include "screens/online_orders/orders_grid.h"
+#include "state/app_state_model.h"
+#include "utils/clock.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+using namespace zelmora;
+
+namespace {
+
+constexpr int kOrders = 200;
+constexpr int kLines = 10;
+
+Json benchOrderJson(int i, int version) {
+  Json lines = Json::array();
+  for (int k = 0; k < kLines; ++k) {
+    Json options = Json::array();
+    if (k % 3 == 0) options.push_back(Json{{"name", "Сыр"}, {"appliedQuantity", 1 + k % 2}});
+    lines.push_back(Json{{"_id", "line-" + std::to_string(i) + "-" + std::to_string(k)},
+                         {"name", "Блюдо " + std::to_string(k)},
+                         {"price", 100 + k * 10},
+                         {"quantity", 1 + k % 3},
+                         {"realId", "real-" + std::to_string(k)},
+                         {"imageLink", "https://img.example/p" + std::to_string(k) + ".png"},
+                         {"cookingPlaces", Json::array({"cp1"})},
+                         {"modifiers", Json::array({Json{{"_id", "g"}, {"name", "Добавки"}, {"options", options}}})}});
+  }
+  const DateTime now = appClock().now();
+  Json o{{"_id", "id-" + std::to_string(i)},
+         {"orderTechnicalName", "order-" + std::to_string(i)},
+         {"cloudPrefix", "demo"},
+         {"orderNumber", 1000 + i},
+         {"orderState", i % 4 == 0 ? "Создан" : "Готовится"},
+         {"clientName", "Гость " + std::to_string(i)},
+         {"clientPhone", "+7999000" + std::to_string(1000 + i)},
+         {"takeaway", i % 3},
+         {"payInApp", i % 2 == 0},
+         {"totalCost", 1500.5},
+         {"spot", "org1"},
+         {"version", version},
+         {"clientAddress", "ул. Ленина, " + std::to_string(i)},
+         {"deliveryCost", 200},
+         {"createdDateTime", now.addSeconds(-60 * i).toUtc().toIso8601().toStdString()},
+         {"productsOrdered", lines}};
+  // A quarter due tomorrow, the rest today.
+  if (i % 4 == 1) o["makeUntilDateTime"] = now.addSeconds(86400).toUtc().toIso8601().toStdString();
+  return o;
+}
+
+sales::OrderList readOrders(int changedIndex = -1, int changedVersion = 1) {
+  sales::OrderList out;
+  for (int i = 0; i < kOrders; ++i) out.push_back(sales::Order::fromJson(benchOrderJson(i, i == changedIndex ? changedVersion : 1)));
+  return out;
+}
+
+struct OrdersGridVenue {
+  QTemporaryDir dir;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<AppStateModel> state;
+  std::unique_ptr<QWidget> window;
+  ui::OrdersGrid* grid = nullptr;
+
+  OrdersGridVenue() {
+    store = bench::openStoreForState(dir.path());
+    state = bench::makeStateInstance();
+    bench::setOneUnitVenue(*state, [](sales::BusinessUnit&) {});
+    QImage picture(256, 256, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkYellow);
+    for (int k = 0; k < kLines; ++k)
+      ui::KitchenItemImages::instance().putDecoded(QStringLiteral("https://img.example/p%1.png").arg(k), picture);
+    const sales::OrderList fetched = readOrders();
+    state->compareAndUpdateLocalOrders(fetched);
+    state->countOrders(fetched);
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    grid = new ui::OrdersGrid(*state, 0, nullptr, window.get());
+    column->addWidget(grid);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+  ~OrdersGridVenue() {
+    window.reset();
+    state.reset();
+    store.reset();
+    store::Store::setInstance(nullptr);
+  }
+};
+
+OrdersGridVenue& ordersGridVenue() {
+  static OrdersGridVenue* venue = new OrdersGridVenue;
+  return *venue;
+}
+
+void BM_PollMergeAndRecount(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  const sales::OrderList fetched = readOrders();
+  for (auto _ : s) {
+    v.state->compareAndUpdateLocalOrders(fetched);
+    v.state->countOrders(fetched);
+  }
+  s.counters["today"] = v.state->ordersTodayCount;
+  s.counters["tomorrow"] = v.state->ordersTomorrowCount;
+}
+BENCHMARK(BM_PollMergeAndRecount)->Unit(benchmark::kMicrosecond);
+
+void BM_PollReadMergeAndRecount(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  Json list = Json::array();
+  for (int i = 0; i < kOrders; ++i) list.push_back(benchOrderJson(i, 1));
+  for (auto _ : s) {
+    sales::OrderList fetched;
+    for (const Json& o : list) fetched.push_back(sales::Order::fromJson(o));
+    v.state->compareAndUpdateLocalOrders(fetched);
+    v.state->countOrders(fetched);
+  }
+}
+BENCHMARK(BM_PollReadMergeAndRecount)->Unit(benchmark::kMillisecond);
+
+void BM_PeriodList(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  std::size_t shown = 0;
+  for (auto _ : s) shown = v.state->getRecentOrdersFiltered(0).size();
+  s.counters["orders"] = double(shown);
+}
+BENCHMARK(BM_PeriodList)->Unit(benchmark::kMicrosecond);
+
+void BM_GridRebuildNothingChanged(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  v.grid->rebuildNow();
+  int built = 0;
+  for (auto _ : s) {
+    v.grid->rebuildNow();
+    built += v.grid->cardBuildsLastRebuild();
+  }
+  s.counters["cards"] = v.grid->cardCount();
+  s.counters["cardsBuiltPerRebuild"] = benchmark::Counter(built, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GridRebuildNothingChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_GridRebuildOneOrderChanged(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  // Order 0 alternates between two versions the poll would bring.
+  const sales::OrderList a = readOrders(0, 2);
+  const sales::OrderList b = readOrders(0, 3);
+  int built = 0;
+  bool flip = false;
+  for (auto _ : s) {
+    s.PauseTiming();
+    flip = !flip;
+    // The merge keeps the other 199 records as they are.
+    v.state->compareAndUpdateLocalOrders({});
+    v.state->compareAndUpdateLocalOrders(readOrders());
+    s.ResumeTiming();
+    const sales::OrderList& next = flip ? a : b;
+    v.state->updateInLocalOrders(next.front());
+    v.grid->rebuildNow();
+    built += v.grid->cardBuildsLastRebuild();
+  }
+  s.counters["cardsBuiltPerRebuild"] = benchmark::Counter(built, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GridRebuildOneOrderChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_GridFirstBuild(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  for (auto _ : s) {
+    auto* grid = new ui::OrdersGrid(*v.state, 0, nullptr, v.window.get());
+    grid->resize(1280, 744);
+    grid->rebuildNow();
+    s.PauseTiming();
+    delete grid;
+    s.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GridFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return zelmora::bench::runBenchmarks(argc, argv);
+}
