@@ -212,8 +212,7 @@ TEST_F(OnlineOrdersTabTest, OrganizationSwitchChangesGridAndBadges) {
   state->setOrganizations({state->organizations().front(), second});
   untilNextPoll([&] { return state->recentOrders().size() == 3; });
   ASSERT_NE(page->menuBottom(), nullptr) << "the terminal may take orders of every organization";
-  GlassPill* toggle = page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle"));
-  ASSERT_NE(toggle, nullptr);
+  ASSERT_NE(page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle")), nullptr);
 
   struct Seen {
     QStringList cards;
@@ -227,8 +226,8 @@ TEST_F(OnlineOrdersTabTest, OrganizationSwitchChangesGridAndBadges) {
   std::vector<Seen> steps;
   steps.push_back(seen());
   for (int i = 0; i < 3; ++i) {
-    click(toggle);
-    toggle = page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle"));
+    // The bar makes its toggles anew after a choice: found again before each tap.
+    click(page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle")));
     steps.push_back(seen());
   }
   // Every organization, the first, the second, every organization again (in some order of the toggle).
@@ -294,7 +293,10 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
 
 TEST_F(OnlineOrdersTabTest, PhonePortraitHasOneColumn) {
   const QDate day = orders::localDayOf(appClock().now());
-  for (OJson& o : standin::demoOnlineOrders(day)) cloudOrders().orders.push_back(o);
+  for (OJson& o : standin::demoOnlineOrders(day)) {
+    if (o["orderTechnicalName"] == "demo-order-hall-today") o.erase("_id");
+    cloudOrders().orders.push_back(o);
+  }
   OnlineOrdersPage* page = openOrders({390, 844});
   ASSERT_NE(page, nullptr);
   untilNextPoll([&] { return page->grid()->cardCount() >= 4; });

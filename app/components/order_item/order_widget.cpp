@@ -348,7 +348,10 @@ OrderWidget::Signature OrderWidget::signature() const {
   sig.facts.ordersActionsRight = _model.staffHasAccessToOrdersActions();
   sig.facts.kitchenFinished = _order && AppStateModel::didAllCookingPlacesFinish(*_order);
   sig.dark = theme::isDarkMode();
-  sig.organization = _order && _order->spot ? _model.getOrganizationById(*_order->spot).get() : nullptr;
+  if (_order && _order->spot) {
+    if (const auto organization = _model.getOrganizationById(*_order->spot))
+      sig.organization = organization->spotName + u'|' + organization->color.value_or(QString());
+  }
   sig.languageTag = l10n::l10n(this).localeName();
   sig.cookingPlaces = qsizetype(_model.getCookingPlaces().size());
   return sig;

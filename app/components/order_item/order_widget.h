@@ -88,7 +88,7 @@ class OrderWidget final : public QWidget {
     int period = 0;
     order_card::CardFacts facts;
     bool dark = false;
-    const void* organization = nullptr;
+    QString organization;  // its name and colour: a reload of the same list changes nothing
     QString languageTag;
     qsizetype cookingPlaces = 0;
     bool operator==(const Signature& o) const {

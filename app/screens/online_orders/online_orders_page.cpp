@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,30 @@ class OnlineOrdersBody final : public QWidget {
   std::function<void()> _layout;
 };
 
+// A period's count on a rounded rectangle (radius 12, or a capsule when lower).
+class PeriodBadge final : public QLabel {
+ public:
+  PeriodBadge(const QString& text, QColor color, int padH, int padV) : QLabel(text), _color(std::move(color)) {
+    setContentsMargins(padH, padV, padH, padV);
+    setAlignment(Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_color);
+    const qreal r = std::min<qreal>(12, height() / 2.0);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    p.end();
+    QLabel::paintEvent(e);
+  }
+
+ private:
+  QColor _color;
+};
+
 // One period pill: the label and, for a count above 0, its badge, on glass.
 class PeriodPill final : public QWidget {
  public:
@@ -75,16 +100,16 @@ class PeriodPill final : public QWidget {
     h->addWidget(_label);
     if (count > 0) {
       h->addSpacing(5);
-      _badge = new QLabel(QString::number(count));
+      _badge = new PeriodBadge(QString::number(count), waiting ? kPeriodBadgeRed : kPeriodBadgeGrey, phone ? 6 : 8,
+                               phone ? 0 : 3);
       _badge->setObjectName(QStringLiteral("periodBadge"));
       _badge->setFont(theme::font(13));
-      _badge->setAlignment(Qt::AlignCenter);
       _badge->setProperty("waiting", waiting);
-      _badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 12px; padding: %2px %3px; }")
-                                .arg((waiting ? kPeriodBadgeRed : kPeriodBadgeGrey).name())
-                                .arg(phone ? 0 : 3)
-                                .arg(phone ? 6 : 8));
-      h->addWidget(_badge);
+      QPalette badgePal = _badge->palette();
+      badgePal.setColor(QPalette::WindowText, Qt::white);
+      _badge->setPalette(badgePal);
+      _badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      h->addWidget(_badge, 0, Qt::AlignVCenter);
     }
     h->addStretch(1);
     _glass = new SimpleGlass(inner, 50, dark, selected);
@@ -93,6 +118,7 @@ class PeriodPill final : public QWidget {
     column->addWidget(_glass);
     setMinimumWidth(kPeriodPillWidth);
     setFixedHeight(kPeriodPillHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
   }
   QLabel* badge() const { return _badge; }
@@ -261,7 +287,9 @@ void OnlineOrdersPage::_buildTimeBar(const Shown& s) {
     auto* pill = new PeriodPill(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
                                 s.counts[period], s.waiting[period], period == _period, s.dark, phone,
                                 [this, period] { selectPeriod(period); });
-    bar->addWidget(pill, 1);
+    // Spread over the width: the first at the start, the last at the end.
+    if (period > 0) bar->addStretch(1);
+    bar->addWidget(pill);
   }
 }
 
