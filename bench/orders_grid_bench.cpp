@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ Json benchOrderJson(int i, int version) {
                          {"realId", "real-" + std::to_string(k)},
                          {"imageLink", "https://img.example/p" + std::to_string(k) + ".png"},
                          {"cookingPlaces", Json::array({"cp1"})},
-                         {"modifiers", Json::array({Json{{"_id", "g"}, {"name", "Добавки"}, {"options", options}}})}});
+                         {"modifiers", Json::array({Json{{"_id", "g"}, {"realId", "g-real"}, {"name", "Добавки"}, {"options", options}}})}});
   }
   const DateTime now = appClock().now();
   Json o{{"_id", "id-" + std::to_string(i)},
@@ -164,12 +165,8 @@ void BM_GridRebuildOneOrderChanged(benchmark::State& s) {
   int built = 0;
   bool flip = false;
   for (auto _ : s) {
-    s.PauseTiming();
     flip = !flip;
-    // The merge keeps the other 199 records as they are.
-    v.state->compareAndUpdateLocalOrders({});
-    v.state->compareAndUpdateLocalOrders(readOrders());
-    s.ResumeTiming();
+    // The other 199 records stay as they are.
     const sales::OrderList& next = flip ? a : b;
     v.state->updateInLocalOrders(next.front());
     v.grid->rebuildNow();

@@ -231,17 +231,43 @@ class OrderProductPicture final : public QWidget {
   QTimer _frames;
 };
 
+// A label on a painted rounded box: filled (pills) or outlined (the order number).
+// Painted, not styled: a style sheet per label makes a grid of cards slow to build.
+class OrderBoxLabel final : public QLabel {
+ public:
+  OrderBoxLabel(const QString& text, QColor fill, QColor border, qreal radius, int padH, int padV)
+      : QLabel(text), _fill(std::move(fill)), _border(std::move(border)), _radius(radius) {
+    setContentsMargins(padH, padV, padH, padV);
+    setAlignment(Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = std::min<qreal>(_radius, height() / 2.0);
+    p.setPen(_border.alpha() ? QPen(_border, 2) : Qt::NoPen);
+    p.setBrush(_fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    p.end();
+    QLabel::paintEvent(e);
+  }
+
+ private:
+  QColor _fill;
+  QColor _border;
+  qreal _radius;
+};
+
 // A quantity pill ("×2", "250 г").
 QLabel* orderQuantityPill(const QString& text, bool compact, bool dark) {
-  auto* l = new QLabel(text);
+  auto* l = new OrderBoxLabel(text, dark ? QColor(0x3A, 0x9A, 0x5C) : theme::green, QColor(Qt::transparent),
+                              compact ? 7 : 9, compact ? 5 : 7, compact ? 0 : 1);
   l->setObjectName(QStringLiteral("orderQuantity"));
   l->setFont(theme::font(compact ? 11 : 13, QFont::Bold));
-  l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; padding: %3px %4px; }")
-                       .arg(dark ? QStringLiteral("#3A9A5C") : theme::green.name())
-                       .arg(compact ? 7 : 9)
-                       .arg(compact ? 0 : 1)
-                       .arg(compact ? 5 : 7));
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, Qt::white);
+  l->setPalette(pal);
   l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return l;
 }
@@ -641,11 +667,13 @@ QWidget* OrderWidget::buildSummaryHeader() {
 
   const QString number = order_card::orderNumberText(order);
   if (!number.isEmpty()) {
-    QLabel* box = orderTextLabel(number, number.size() < 4 ? 22 : 15, QFont::Bold, c.text, "orderNumber");
-    box->setAlignment(Qt::AlignCenter);
+    auto* box = new OrderBoxLabel(number, QColor(Qt::transparent), c.text, 10, 6, 0);
+    box->setObjectName(QStringLiteral("orderNumber"));
+    box->setFont(theme::font(number.size() < 4 ? 22 : 15, QFont::Bold));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::WindowText, c.text);
+    box->setPalette(pal);
     box->setMinimumSize(44, 40);
-    box->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; border-radius: 10px; padding: 0px 6px; }")
-                           .arg(c.text.name()));
     h->addWidget(box, 0, Qt::AlignTop);
   }
   return header;
