@@ -1,0 +1,38 @@
+// The assembled terminal's online-orders tab in real time: signed in by
+// touch, the tab opened from the bar, the period pills tapped, and the tab
+// kept on screen over two full passes of the real clock, the program alive
+// and the tab still shown at the end.
+
+#include "assembled/assembled_terminal.h"
+
+#include "screens/online_orders/online_orders_page.h"
+#include "screens/online_orders/orders_grid.h"
+
+#include <QElapsedTimer>
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(TouchTerminal, DISABLED_OnlineOrdersTabOpensAndLives) {
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Заказы"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("onlineOrdersPage"), 30)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("periodBar"), 30)) << screen();
+  shot(QStringLiteral("orders-tab"));
+  for (const char* pill : {"periodPill1", "periodPill2", "periodPill0"}) {
+    ASSERT_TRUE(tapName(QString::fromLatin1(pill))) << screen();
+    pumpEvents(std::chrono::milliseconds(500));
+  }
+  // Two full passes (every 15 s) poll the orders while the tab is shown.
+  QElapsedTimer shown;
+  shown.start();
+  while (shown.elapsed() < 35000) pumpEvents(std::chrono::milliseconds(250));
+  auto* page = qobject_cast<ui::OnlineOrdersPage*>(waitForName(QStringLiteral("onlineOrdersPage"), 5));
+  ASSERT_NE(page, nullptr) << screen();
+  EXPECT_EQ(page->selectedPeriod(), 0);
+  EXPECT_TRUE(page->grid() || page->loading()) << "the grid, or the wait for what it needs";
+  shot(QStringLiteral("orders-tab-after-passes"));
+}
+
+}  // namespace
+}  // namespace zelmora::testing
