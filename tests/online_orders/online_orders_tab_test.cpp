@@ -8,6 +8,7 @@
 #include "ui/terminal_tab_test.h"
 
 #include "cloud/order_endpoints.h"
+#include "order_sources/order_sources.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/elided_label.h"
 #include "components/loading_widget.h"
@@ -22,7 +23,9 @@
 #include "screens/online_orders/orders_grid.h"
 #include "services/orders/order_rules.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QTimeZone>
 #include <QScrollArea>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +42,8 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     TerminalTabTest::SetUp();
     SoundPlayer::setPlayObserver([this](const QUrl& url) { played << url.fileName(); });
     cloudOrders().orders.clear();
+    // The cloud's day and the peers' clock follow the fake clock.
+    cloudOrders().now = [this] { return QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000, QTimeZone::utc()); };
   }
   void TearDown() override {
     SoundPlayer::setPlayObserver(nullptr);
@@ -47,35 +52,22 @@ class OnlineOrdersTabTest : public TerminalTabTest {
 
   standin::CloudOrders& cloudOrders() { return standin::cloudOrders(mobile); }
 
-  // A guest-app order of the demo venue, due `dueInDays` from the fake clock's day at 18:30 local time.
-  OJson guestAppOrder(const char* name, int number, std::optional<int> dueInDays, const char* state = "Оплачен",
-                      const char* spot = demo::organizationId) {
-    const DateTime now = appClock().now();
-    const QDate day = orders::localDayOf(now);
-    OJson lines = OJson::array();
-    OJson line = {{"_id", std::string("line-") + name},       {"name", "Борщ с говядиной"}, {"price", 390},
-                  {"quantity", 2},                           {"realId", "prod-01"},        {"cookingPlaces", {"cp-kitchen"}},
-                  {"modifiers", OJson::array()}};
-    lines.push_back(line);
-    OJson o = {{"_id", std::string("id-") + name},
-               {"orderTechnicalName", name},
-               {"cloudPrefix", demo::cloudPrefix},
-               {"orderNumber", number},
-               {"orderState", state},
-               {"clientName", "Ольга"},
-               {"clientPhone", "+79990001122"},
-               {"takeaway", 1},
-               {"payInApp", true},
-               {"totalCost", 780},
-               {"spot", spot},
-               {"version", 1},
-               {"createdDateTime", now.addSeconds(-60 * number).toUtc().toIso8601().toStdString()},
-               {"productsOrdered", lines}};
+  // An order of a guest in the app, placed in the cloud: due `dueInDays`
+  // from the fake clock's day at 18:30 local time (none: undated), in `state`
+  // (as an accepted order is, when not a new one).
+  std::string placeGuestAppOrder(std::optional<int> dueInDays, const char* state = nullptr,
+                                 const char* spot = demo::organizationId) {
+    standin::OrderDetails details;
+    details.spot = spot;
+    details.undated = !dueInDays;
     if (dueInDays) {
-      const QDate due = day.addDays(*dueInDays);
-      o["makeUntilDateTime"] = DateTime::local(due.year(), due.month(), due.day(), 18, 30).toUtc().toIso8601().toStdString();
+      const QDate due = orders::localDayOf(appClock().now()).addDays(*dueInDays);
+      details.makeUntil = QDateTime(due, QTime(18, 30));
     }
-    return o;
+    OJson order = sources.guestApp(true, details);
+    if (state) order["orderState"] = state;
+    const OJson placed = standin::placeOrder(mobile, order);
+    return placed["_id"].get<std::string>();
   }
 
   // The cashier sees every order (the demo's cooking places name no roles).
@@ -133,37 +125,39 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   }
 
   QStringList played;
+  standin::OrderSources sources{[this] { return QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000, QTimeZone::utc()); }};
 };
 
 TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
-  cloudOrders().orders.push_back(guestAppOrder("cooking-today", 11, 0, "Готовится"));
+  const QString cooking = QString::fromStdString(placeGuestAppOrder(0, "Готовится"));
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
   OrdersGrid* grid = page->grid();
   ASSERT_NE(grid, nullptr);
   untilNextPoll([&] { return grid->cardCount() == 1; });
-  ASSERT_EQ(keys(grid), QStringList{"id-cooking-today"});
+  ASSERT_EQ(keys(grid), QStringList{cooking});
   EXPECT_EQ(grid->columns(), 3);
   EXPECT_EQ(badgeText(page, 0), "1");
   EXPECT_FALSE(badgeRed(page, 0)) << "nothing waits for acceptance";
   EXPECT_EQ(page->periodBadge(1), nullptr) << "a count of 0 shows no badge";
   EXPECT_FALSE(ordersTabItem().badgeVisible);
   const int soundsBefore = int(played.size());
-  OrderWidget* kept = grid->card(QStringLiteral("id-cooking-today"));
+  OrderWidget* kept = grid->card(cooking);
   const int keptBuilds = kept->buildCount();
 
   // A guest places an order in the app while the tab is shown.
-  cloudOrders().orders.push_back(guestAppOrder("guest-app-new", 12, std::nullopt));
+  clock.advanceMs(60000);
+  const QString placed = QString::fromStdString(placeGuestAppOrder(std::nullopt));
   const int polls = untilNextPoll([&] { return grid->cardCount() == 2; });
   EXPECT_EQ(polls, 1) << "one full pass";
-  EXPECT_EQ(keys(grid), (QStringList{"id-cooking-today", "id-guest-app-new"}));
+  EXPECT_EQ(keys(grid), (QStringList{placed, cooking})) << "newest first";
   EXPECT_EQ(page->selectedPeriod(), 0);
   EXPECT_EQ(badgeText(page, 0), "2");
   EXPECT_TRUE(badgeRed(page, 0)) << "an order waits";
   EXPECT_TRUE(ordersTabItem().badgeVisible) << "the tab's own badge";
   EXPECT_GT(int(played.size()), soundsBefore);
   EXPECT_TRUE(played.back().startsWith(u"order_notification"_qs)) << played.join(u',').toStdString();
-  EXPECT_EQ(grid->card(QStringLiteral("id-cooking-today")), kept) << "the same card, keyed by _id";
+  EXPECT_EQ(grid->card(cooking), kept) << "the same card, keyed by _id";
   EXPECT_EQ(kept->buildCount(), keptBuilds) << "its order did not change: not rebuilt";
 
   // A notice that changes nothing the page shows leaves the page alone.
@@ -175,15 +169,15 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
 }
 
 TEST_F(OnlineOrdersTabTest, OrderDueTomorrowCountsInTomorrow) {
-  cloudOrders().orders.push_back(guestAppOrder("due-today", 21, 0, "Готовится"));
-  cloudOrders().orders.push_back(guestAppOrder("due-tomorrow", 22, 1));
-  cloudOrders().orders.push_back(guestAppOrder("due-later", 23, 4, "Готовится"));
+  const QString today = QString::fromStdString(placeGuestAppOrder(0, "Готовится"));
+  const QString tomorrow = QString::fromStdString(placeGuestAppOrder(1));
+  const QString later = QString::fromStdString(placeGuestAppOrder(4, "Готовится"));
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
   OrdersGrid* grid = page->grid();
   untilNextPoll([&] { return state->recentOrders().size() == 3; });
   zelmora::testing::pumpEvents();
-  EXPECT_EQ(keys(grid), QStringList{"id-due-today"});
+  EXPECT_EQ(keys(grid), QStringList{today});
   EXPECT_EQ(badgeText(page, 1), "1");
   EXPECT_TRUE(badgeRed(page, 1));
   EXPECT_EQ(badgeText(page, 2), "1");
@@ -191,18 +185,18 @@ TEST_F(OnlineOrdersTabTest, OrderDueTomorrowCountsInTomorrow) {
 
   click(page->periodPill(1));
   EXPECT_EQ(page->selectedPeriod(), 1);
-  EXPECT_EQ(keys(page->grid()), QStringList{"id-due-tomorrow"});
+  EXPECT_EQ(keys(page->grid()), QStringList{tomorrow});
   EXPECT_EQ(page->grid()->cards().front()->period(), 1);
   EXPECT_TRUE(page->periodPill(1)->findChild<SimpleGlass*>()->isSelected());
   click(page->periodPill(2));
-  EXPECT_EQ(keys(page->grid()), QStringList{"id-due-later"});
+  EXPECT_EQ(keys(page->grid()), QStringList{later});
 }
 
 TEST_F(OnlineOrdersTabTest, OrganizationSwitchChangesGridAndBadges) {
   put("terminalCanGrabOrdersFromAllOrganizations", true);
-  cloudOrders().orders.push_back(guestAppOrder("first-org", 31, 0));
-  cloudOrders().orders.push_back(guestAppOrder("second-org-a", 32, 0, "Готовится", "demo-org-2"));
-  cloudOrders().orders.push_back(guestAppOrder("second-org-b", 33, 1, "Готовится", "demo-org-2"));
+  const QString first = QString::fromStdString(placeGuestAppOrder(0));
+  const QString secondToday = QString::fromStdString(placeGuestAppOrder(0, "Готовится", "demo-org-2"));
+  placeGuestAppOrder(1, "Готовится", "demo-org-2");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
   auto second = std::make_shared<sales::Organization>(*state->organizations().front());
@@ -233,12 +227,12 @@ TEST_F(OnlineOrdersTabTest, OrganizationSwitchChangesGridAndBadges) {
   // Every organization, the first, the second, every organization again (in some order of the toggle).
   bool sawFirst = false, sawSecond = false, sawAll = false;
   for (const Seen& s : steps) {
-    if (s.cards == QStringList{"id-first-org"}) {
+    if (s.cards == QStringList{first}) {
       sawFirst = true;
       EXPECT_EQ(s.today, "1");
       EXPECT_TRUE(s.todayRed);
       EXPECT_EQ(s.tomorrow, "");
-    } else if (s.cards == QStringList{"id-second-org-a"}) {
+    } else if (s.cards == QStringList{secondToday}) {
       sawSecond = true;
       EXPECT_EQ(s.today, "1");
       EXPECT_FALSE(s.todayRed);
@@ -264,11 +258,15 @@ TEST_F(OnlineOrdersTabTest, StaffNameSignsOutOnATerminal) {
 }
 
 TEST_F(OnlineOrdersTabTest, Pictures) {
-  const QDate day = orders::localDayOf(appClock().now());
-  for (OJson& o : standin::demoOnlineOrders(day)) {
-    o["_id"] = "id-" + o["orderTechnicalName"].get<std::string>();
-    cloudOrders().orders.push_back(o);
+  // One order of every source, due today; every other one a delivery.
+  int n = 0;
+  for (const std::string& name : standin::OrderSources::sourceNames()) {
+    standin::OrderDetails details;
+    details.takeaway = n++ % 2 ? 2 : 1;
+    details.makeUntil = QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000).addSecs(1800 + 300 * n);
+    standin::placeOrder(mobile, sources.byName(name, details));
   }
+  placeGuestAppOrder(1);
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
   untilNextPoll([&] { return page->grid()->cardCount() >= 4; });
