@@ -1,5 +1,6 @@
 // The assembled terminal's online-orders tab in real time: signed in by
-// touch, the tab opened from the bar, the period pills tapped, and the tab
+// touch (the manager, who sees every order), the tab opened from the bar, the
+// demo venue's orders of today as cards, the period pills tapped, and the tab
 // kept on screen over two full passes of the real clock, the program alive
 // and the tab still shown at the end.
 
@@ -18,6 +19,8 @@ TEST_F(TouchTerminal, DISABLED_OnlineOrdersTabOpensAndLives) {
   ASSERT_TRUE(tapTab(QStringLiteral("Заказы"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("onlineOrdersPage"), 30)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("periodBar"), 30)) << screen();
+  // The first full pass brings the cloud's orders.
+  ASSERT_TRUE(waitForName(QStringLiteral("orderCard"), 30)) << screen();
   shot(QStringLiteral("orders-tab"));
   for (const char* pill : {"periodPill1", "periodPill2", "periodPill0"}) {
     ASSERT_TRUE(tapName(QString::fromLatin1(pill))) << screen();
@@ -30,7 +33,8 @@ TEST_F(TouchTerminal, DISABLED_OnlineOrdersTabOpensAndLives) {
   auto* page = qobject_cast<ui::OnlineOrdersPage*>(waitForName(QStringLiteral("onlineOrdersPage"), 5));
   ASSERT_NE(page, nullptr) << screen();
   EXPECT_EQ(page->selectedPeriod(), 0);
-  EXPECT_TRUE(page->grid() || page->loading()) << "the grid, or the wait for what it needs";
+  ASSERT_NE(page->grid(), nullptr) << screen();
+  EXPECT_GT(page->grid()->cardCount(), 0);
   shot(QStringLiteral("orders-tab-after-passes"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "cloud/demo_venue.h"
 #include "components/app_bar.h"
+#include "components/elided_label.h"
 #include "components/rebuild_events.h"
 #include "components/round_number_box_widget.h"
 #include "components/segmented_control.h"
@@ -19,10 +20,10 @@
 #include "relay_box/relay_box_stand_in.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/home/home_tab_bar.h"
-#include "screens/home/tab_placeholder_page.h"
 #include "screens/login/login_confirmation_page.h"
 #include "screens/login/login_page.h"
 #include "screens/login/login_terminal_page.h"
+#include "screens/online_orders/online_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 
 #include <QScopeGuard>
@@ -97,9 +98,10 @@ TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRig
     ASSERT_NE(state->getAuthenticatedStaffMember(), nullptr);
     EXPECT_EQ(state->getAuthenticatedStaffMember()->id, QString::fromLatin1(c.staff->id));
     EXPECT_EQ(tabLabels(), c.tabs);
-    auto* tab = qobject_cast<TabPlaceholderPage*>(app->home()->currentTabPage());
+    // The first tab, the online orders, names the staff member in its bar.
+    auto* tab = qobject_cast<OnlineOrdersPage*>(app->home()->currentTabPage());
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->appBar()->title(), QString::fromUtf8(c.staff->name));
+    EXPECT_EQ(tab->staffName()->text(), QString::fromUtf8(c.staff->name));
     state->logoutStaffMember();
     app->rebuildEvents()->add(QStringLiteral("REBUILD_APP_AUTHENTICATED_TRUE"));
     zelmora::testing::pumpEvents();
