@@ -3,6 +3,7 @@
 // and deleting tables by dragging them, both add sheets, what a waiter may
 // not do, and the preorder page.
 
+#include "cloud/order_endpoints.h"
 #include "ui/demo_venue_app_test.h"
 
 #include "cloud/demo_venue.h"
@@ -276,6 +277,8 @@ class PaintCounter final : public QObject {
 // Idle on the plan: the sync passes notify, find nothing changed, and repaint
 // neither the tiles nor the hall tabs; the tabs not shown rebuild once, when opened.
 TEST_F(OrdersTerminalTest, IdlePassesRepaintNeitherThePlanNorTheTabsNotShown) {
+  // An idle venue: no online order waits (the manager would see it, and its tab's badge would pulse).
+  standin::cloudOrders(mobile).orders.clear();
   signInAt(demo::manager.pin);
   TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);

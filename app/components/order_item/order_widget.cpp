@@ -24,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -174,11 +173,6 @@ class OrderProductPicture final : public QWidget {
                               if (url == _url) startFade();
                             });
     }
-    _frames.setInterval(16);
-    connect(&_frames, &QTimer::timeout, this, [this] {
-      update();
-      if (fadeDone()) _frames.stop();
-    });
   }
 
  protected:
@@ -221,14 +215,19 @@ class OrderProductPicture final : public QWidget {
   }
   void startFade() {
     update();
-    if (!fadeDone() && !_frames.isActive()) _frames.start();
+    if (fadeDone() || _frames.isActive()) return;
+    // Frames on the app's clock until the fade is over; the timer goes with the picture.
+    _frames.startPeriodic(16, [this] {
+      update();
+      if (fadeDone()) _frames.stop();
+    });
   }
 
   QString _url;
   bool _dark;
   QString _badge;
   QMetaObject::Connection _connection;
-  QTimer _frames;
+  ClockTimer _frames;
 };
 
 // A label on a painted rounded box: filled (pills) or outlined (the order number).

@@ -39,7 +39,7 @@ const QColor kPeriodBadgeGrey = QColor::fromRgba(0xFF8E8E93);  // the system gre
 
 bool presentOnlineOrdersToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
-bool isPhoneMode(const QString& mode) {
+bool isPhoneModeOfOnlineOrders(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
 
@@ -282,7 +282,7 @@ void OnlineOrdersPage::_buildTimeBar(const Shown& s) {
     delete item;
   }
   static const char* const labels[] = {"СЕГОДНЯ", "ЗАВТРА", "БУДУЩИЕ"};
-  const bool phone = isPhoneMode(s.deviceMode);
+  const bool phone = isPhoneModeOfOnlineOrders(s.deviceMode);
   for (int period = 0; period < 3; ++period) {
     auto* pill = new PeriodPill(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
                                 s.counts[period], s.waiting[period], period == _period, s.dark, phone,
