@@ -170,7 +170,8 @@ void OrdersGrid::_layoutCards() {
     }
     y = top + rowHeight;
   }
-  if (count > 0) y += lastCardMargin;
+  // Clear of the bottom bar; a last card in the first row keeps only the space above it.
+  if (count > cols) y += lastCardMargin;
   _content->resize(width, std::max(y, _scroll->viewport()->height() + 1));
   _layingOut = false;
 }
