@@ -176,7 +176,11 @@ OnlineOrdersPage::OnlineOrdersPage(AppStateModel& model, RebuildEvents* rebuildE
   row->addWidget(new TrailingButtons(rebuildEvents));
   _frame.appBar()->setActions(actions);
 
-  _body = new OnlineOrdersBody([this] { _layoutBody(); });
+  _body = new OnlineOrdersBody([this] {
+    _layoutBody();
+    // A turned or resized screen may change the device mode the badges follow.
+    markNeedsRebuild();
+  });
   _body->setObjectName(QStringLiteral("onlineOrdersBody"));
   _periodBar = new QWidget(_body);
   _periodBar->setObjectName(QStringLiteral("periodBar"));
