@@ -13,6 +13,7 @@
 #include "components/elided_label.h"
 #include "components/loading_widget.h"
 #include "components/order_item/order_widget.h"
+#include "components/order_item/order_widget_hooks.h"
 #include "components/simple_glass.h"
 #include "components/sound_player.h"
 #include "records/organization.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QTimeZone>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -160,6 +162,18 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_EQ(grid->card(cooking), kept) << "the same card, keyed by _id";
   EXPECT_EQ(kept->buildCount(), keptBuilds) << "its order did not change: not rebuilt";
 
+  // The card's pencil in the grid opens the order's page for this period.
+  std::vector<QString> opened;
+  OrderWidgetHooks::instance().orderMenuPage = [&](QWidget*, AppStateModel&, std::shared_ptr<sales::Order> o, QString source,
+                                                   int period) {
+    opened.push_back(o->id.value_or(QString()) + u'/' + source + u'/' + QString::number(period));
+  };
+  ASSERT_NE(kept->editPencil(), nullptr);
+  click(kept->editPencil());
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(300));
+  OrderWidgetHooks::instance().orderMenuPage = nullptr;
+  EXPECT_EQ(opened, std::vector<QString>{cooking + u"/recent/0"});
+
   // A notice that changes nothing the page shows leaves the page alone.
   const int pageBuilds = page->pageBuildCount();
   state->notify();
@@ -278,6 +292,20 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
   EXPECT_EQ(first->geometry().top(), OrdersGrid::firstRowSpace);
   EXPECT_EQ(first->geometry().left(), OrdersGrid::sideMargin);
   EXPECT_GE(first->mapTo(page, QPoint(0, 0)).y(), page->periodBar()->mapTo(page, QPoint(0, page->periodBar()->height())).y());
+
+  // A finger dragged up over a card scrolls the grid (the card does not keep the drag).
+  QScrollArea* scroll = page->grid()->scrollArea();
+  QWidget* cardBody = first->findChild<QWidget*>(u"orderProductTap"_qs);
+  ASSERT_NE(cardBody, nullptr);
+  QPoint at = cardBody->rect().center();
+  QTest::mousePress(cardBody, Qt::LeftButton, {}, at);
+  for (int i = 1; i <= 10; ++i) {
+    QTest::mouseMove(cardBody, at - QPoint(0, 30 * i), 16);
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(16));
+  }
+  QTest::mouseRelease(cardBody, Qt::LeftButton, {}, at - QPoint(0, 300), 16);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(600));
+  EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "scrolled by the drag";
 
   click(page->periodPill(2));
   shoot(u"online_orders_later"_qs);
