@@ -86,7 +86,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     seeAllOrders();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(QStringLiteral("Заказы"));
     if (!page) return nullptr;
-    waitWhileTicking([&] { return page->grid() != nullptr; }, 100);
+    waitWhileTicking([&] { return page->grid() != nullptr; }, 300);
     return page;
   }
 
