@@ -81,6 +81,7 @@ void AppStateModel::_clearAreasOnSignOut() {
   _clearKitchenOnSignOut();
   _clearGuestsOnSignOut();
   _clearOrdersOnSignOut();
+  _clearStockOnSignOut();
 }
 
 void AppStateModel::_startLoadingOperation(const QString& name) {

@@ -19,6 +19,7 @@
 #include "state/kitchen/app_state_model_kitchen.h"
 #include "state/guests/app_state_model_guests.h"
 #include "state/orders/app_state_model_orders.h"
+#include "state/stock/app_state_model_stock.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -46,7 +47,8 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateFloorPlan,
                             public AppStateKitchen,
                             public AppStateGuests,
-                            public AppStateOrders {
+                            public AppStateOrders,
+                            public AppStateStock {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
   AppStateModel();
@@ -98,8 +100,10 @@ class AppStateModel final : public ui::ChangeNotifier,
   bool boxConnectionAlive() const { return _boxConnectionAlive; }
   void setBoxConnectionAlive(bool alive) { _boxConnectionAlive = alive; }
 
-  // The one slot of the date-range list loads (runInListLoadSlot).
-  ListLoadSlot& listLoadSlot() { return _listLoadSlot; }
+  // The one slot of the list loads (runInListLoadSlot), and the operation of
+  // the newest of them (completed or not; none before the first).
+  ListLoadSlot& listLoadSlot() { return _listLoadOperation; }
+  const std::shared_ptr<ListLoadOperation>& listLoadOperation() const { return _listLoadOperation.operation(); }
 
   // The app's one recovery of relay-box card payments, made on first use.
   bank::TrellionPaymentRecovery& trellionPaymentRecovery();
@@ -118,13 +122,14 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateKitchen;
   friend class AppStateGuests;
   friend class AppStateOrders;
+  friend class AppStateStock;
 
   int _runningJobCount = 0;
   std::map<QString, DateTime> _jobStartTimes;
   std::optional<DateTime> _lastCheckEditTime;
   bool _cloudConnectionAlive = true;
   bool _boxConnectionAlive = true;
-  ListLoadSlot _listLoadSlot;
+  ListLoadSlot _listLoadOperation;
   std::unique_ptr<bank::TrellionPaymentRecovery> _trellionPaymentRecovery;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

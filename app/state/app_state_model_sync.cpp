@@ -432,6 +432,11 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
     loaders.push_back(loaderOfGroup(s.loadCoupons(record), failure));
     loaders.push_back(loaderOfGroup(s.loadTransactionCategories(record), failure));
     loaders.push_back(loaderOfGroup(s.loadGuestGrades(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadTaps(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadWarehouses(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadCounteragents(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadShipmentCategories(record), failure));
+    loaders.push_back(loaderOfGroup(s.loadWriteoffCategories(record), failure));
     {
       QCoro::Task<void> all = awaitAll(std::move(loaders));
       co_await std::move(all);

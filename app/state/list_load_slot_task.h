@@ -2,7 +2,6 @@
 // A load run in the shared list-load slot (list_load_slot.h).
 
 #include "state/list_load_slot.h"
-#include "services/cloud/http_types.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -14,37 +13,34 @@ namespace zelmora {
 
 namespace detail {
 template <typename T>
-struct ListLoadOperation {
-  cloud::Gate gate;  // 1: the request ended, 2: a newer load cancelled this one
+struct ListLoadRun {
+  std::shared_ptr<ListLoadOperation> operation = std::make_shared<ListLoadOperation>();
   std::optional<T> value;
   std::exception_ptr error;
 };
 }  // namespace detail
 
 // Cancels the slot's pending load, starts `request` as the new one and
-// answers its value (its error passes on), or `cancelResult` once a newer load
-// cancels it first.
+// answers its value (its error passes on), or `cancelResult` marked as
+// cancelled once a newer load cancels it first.
 template <typename T>
-QCoro::Task<T> runInListLoadSlot(ListLoadSlot& slot, QCoro::Task<T> request, T cancelResult) {
-  using Operation = detail::ListLoadOperation<T>;
-  auto operation = std::make_shared<Operation>();
-  std::weak_ptr<Operation> weak = operation;
-  slot.replacePending([weak] {
-    if (std::shared_ptr<Operation> pending = weak.lock()) pending->gate.open(2);
-  });
-  auto drive = [](QCoro::Task<T> running, std::shared_ptr<Operation> op) -> QCoro::Task<void> {
+QCoro::Task<ListLoad<T>> runInListLoadSlot(ListLoadSlot& slot, QCoro::Task<T> request, T cancelResult) {
+  using Run = detail::ListLoadRun<T>;
+  auto run = std::make_shared<Run>();
+  slot.replace(run->operation);
+  auto drive = [](QCoro::Task<T> running, std::shared_ptr<Run> r) -> QCoro::Task<void> {
     try {
-      op->value.emplace(co_await std::move(running));
+      r->value.emplace(co_await std::move(running));
     } catch (...) {
-      op->error = std::current_exception();
+      r->error = std::current_exception();
     }
-    op->gate.open(1);
+    r->operation->_complete();
   };
-  drive(std::move(request), operation);
-  const int reason = co_await operation->gate.wait();
-  if (reason == 2) co_return cancelResult;
-  if (operation->error) std::rethrow_exception(operation->error);
-  co_return std::move(*operation->value);
+  drive(std::move(request), run);
+  const int reason = co_await run->operation->_waitGate().wait();
+  if (reason == ListLoadOperation::cancelledReason) co_return ListLoad<T>{std::move(cancelResult), true};
+  if (run->error) std::rethrow_exception(run->error);
+  co_return ListLoad<T>{std::move(*run->value), false};
 }
 
 }  // namespace zelmora

@@ -10,8 +10,7 @@
 #include "screens/settings/settings_cards.h"
 #include "screens/settings/settings_page.h"
 #include "screens/settings/settings_page_builders.h"
-#include "services/catalog/ingredient.h"
-#include "services/labels/available_measurement_items.h"
+#include "records/ingredient.h"
 #include "services/labels/label_raster.h"
 #include "services/labels/sticker_run.h"
 #include "services/labels/sticker_texts.h"
@@ -48,7 +47,7 @@ class StickerPrintingTest : public zelmora::testing::LabelVenueTest {
     litre->name = QStringLiteral("л");
     state->setMeasurementItems({gram, kilo, litre});
     state->setIngredients({catalog::Ingredient::fromJson(
-        Json{{"name", "Сыр моцарелла"}, {"measurementItemId", "kg"}, {"holdingTemperature", "cold"}}, QStringLiteral("ing1"))});
+        Json{{"name", "Сыр моцарелла"}, {"cloudPrefix", "p"}, {"measurementItemId", "kg"}, {"holdingTemperature", "cold"}}, QStringLiteral("ing1"))});
   }
 
   // A device of the organization on a port where nothing listens.
@@ -184,7 +183,7 @@ TEST_F(StickerPrintingTest, APageWithATerminalPrintsTheSamePackingWithAPointOrAC
   pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(nav->top()->content(), page) << "the terminal's organization is not chosen here";
 
-  page->chooseItem(labels::ingredientItemMap(*state->getIngredientById(QStringLiteral("ing1"))));
+  page->chooseItem(state->getIngredientById(QStringLiteral("ing1"))->toItemMap());
   EXPECT_EQ(page->measurementItemId(), QStringLiteral("kg"));
   pumpEvents(std::chrono::milliseconds(20));
 
@@ -214,7 +213,7 @@ TEST_F(StickerPrintingTest, APageRunWithAnUnreachablePrinterGivesTheErrorAndNoNo
   openWindow(900, 900);
   auto* page = new ui::StickersIngredientsPrintingPage(*state);
   nav->push(page);
-  page->chooseItem(labels::ingredientItemMap(*state->getIngredientById(QStringLiteral("ing1"))));
+  page->chooseItem(state->getIngredientById(QStringLiteral("ing1"))->toItemMap());
   page->packing()->setText(QStringLiteral("250"));
   page->count()->setText(QStringLiteral("3"));
   page->printButton()->click();
@@ -234,25 +233,22 @@ TEST_F(StickerPrintingTest, APageRunWithAnUnreachablePrinterGivesTheErrorAndNoNo
 }
 
 TEST_F(StickerPrintingTest, UnitsOfAnIngredientAreThoseOfItsUnitsRoot) {
-  const labels::MeasurementItemsSource source{
-      state->measurementItems(), [this](const QString& id) { return state->getIngredientById(id); },
-      [this](const QString& name) { return state->getMeasurementItemByName(name); }};
-  auto ids = [](const std::vector<labels::MeasurementItemPtr>& units) {
+  auto ids = [](const std::vector<AppStateModel::MeasurementItemPtr>& units) {
     QStringList out;
     for (const auto& unit : units) out << unit->id.value_or(QString());
     return out;
   };
   const Json ingredient{{"type", "ingredient"}, {"itemId", "ing1"}};
-  EXPECT_EQ(ids(labels::getAvailableMeasurementItemsForItem(source, &ingredient)), (QStringList{QStringLiteral("g"), QStringLiteral("kg")}));
+  EXPECT_EQ(ids(state->getAvailableMeasurementItemsForItem(&ingredient)), (QStringList{QStringLiteral("g"), QStringLiteral("kg")}));
   const Json unknown{{"type", "ingredient"}, {"itemId", "none"}};
-  EXPECT_TRUE(labels::getAvailableMeasurementItemsForItem(source, &unknown).empty());
+  EXPECT_TRUE(state->getAvailableMeasurementItemsForItem(&unknown).empty());
   const Json preparation{{"type", "preparation"}, {"itemId", "x"}};
-  EXPECT_EQ(ids(labels::getAvailableMeasurementItemsForItem(source, &preparation)), QStringList{QStringLiteral("g")});
-  EXPECT_EQ(labels::getAvailableMeasurementItemsForItem(source, nullptr).size(), 3u);
+  EXPECT_EQ(ids(state->getAvailableMeasurementItemsForItem(&preparation)), QStringList{QStringLiteral("g")});
+  EXPECT_EQ(state->getAvailableMeasurementItemsForItem(nullptr).size(), 3u);
   // A unit without a root offers nothing.
-  state->setIngredients({catalog::Ingredient::fromJson(Json{{"name", "Молоко"}, {"measurementItemId", "l"}},
+  state->setIngredients({catalog::Ingredient::fromJson(Json{{"name", "Молоко"}, {"cloudPrefix", "p"}, {"measurementItemId", "l"}},
                                                        QStringLiteral("ing1"))});
-  EXPECT_TRUE(labels::getAvailableMeasurementItemsForItem(source, &ingredient).empty());
+  EXPECT_TRUE(state->getAvailableMeasurementItemsForItem(&ingredient).empty());
 }
 
 }  // namespace

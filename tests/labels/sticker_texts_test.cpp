@@ -1,7 +1,7 @@
 #include "records/measurement_item.h"
 #include "records/preparation.h"
 #include "records/product.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "services/labels/sticker_texts.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +24,8 @@ class FakeStickerCatalog final : public StickerCatalog {
 
   void ingredient(const char* id, const char* name, Json extra = Json::object()) {
     extra["name"] = name;
+    if (!extra.contains("cloudPrefix")) extra["cloudPrefix"] = "p";
+    if (!extra.contains("measurementItemId")) extra["measurementItemId"] = "g";
     ingredients[QString::fromUtf8(id)] = catalog::Ingredient::fromJson(extra, QString::fromUtf8(id));
   }
   std::shared_ptr<sales::Preparation> preparation(const char* id, std::vector<const char*> ingredientIds,

@@ -152,14 +152,15 @@ TEST_F(OrdersPoll, ArchiveLoadCancelsThePendingOne) {
   standin::HttpAnswer slow = standin::HttpAnswer::json(R"({"statusCode":200,"orders":[]})");
   slow.delayMs = 300;
   mobile.http().queue("GET", QStringLiteral("/archiveOrder"), slow);
-  std::optional<std::optional<sales::OrderList>> first;
+  std::optional<ListLoad<sales::OrderList>> first;
   auto firstLoad = [&]() -> QCoro::Task<void> { first = co_await state->loadArchiveOrders(); };
   QCoro::Task<void> pending = firstLoad();
-  std::optional<std::optional<sales::OrderList>> second = runTask(state->loadArchiveOrders());
-  ASSERT_TRUE(second && *second);
-  EXPECT_EQ(namesOf(**second), (QStringList{"demo-order-takeaway-yesterday", "demo-order-delivery-tomorrow"}));
+  std::optional<ListLoad<sales::OrderList>> second = runTask(state->loadArchiveOrders());
+  ASSERT_TRUE(second && !second->cancelled);
+  EXPECT_EQ(namesOf(second->value), (QStringList{"demo-order-takeaway-yesterday", "demo-order-delivery-tomorrow"}));
   ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
-  EXPECT_FALSE(*first) << "the cancelled load's caller gets no list";
+  EXPECT_TRUE(first->cancelled) << "the cancelled load's caller is told so";
+  EXPECT_TRUE(first->value.empty());
 
   const auto asked = mobile.http().requestsTo(QStringLiteral("/archiveOrder"));
   ASSERT_EQ(asked.size(), 2);

@@ -6,7 +6,7 @@
 
 #include "records/draft_tap.h"
 #include "records/measurement_item.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "state/app_state_model.h"
 #include "state/taps/tap_sale_state.h"
 
@@ -39,7 +39,7 @@ class KegConnectionTest : public MarkingFixture {
     };
   }
   void TearDown() override {
-    setLoadedDraftTaps(*state, {});
+    state->setTaps({});
     MarkingFixture::TearDown();
   }
   static std::shared_ptr<sales::DraftTap> tap(const char* id, const char* kegId, const char* cis) {
@@ -63,7 +63,7 @@ TEST_F(KegConnectionTest, ADraughtLineWithoutARegisterOfItsUnitIsNoTapSale) {
 TEST_F(KegConnectionTest, TwoTapsAskForAChoiceAndThePickedKegIsChecked) {
   const QString keg1 = u"0104601111111111215keg001"_qs;
   const QString keg2 = u"0104601111111111215keg002"_qs + kegGs + u"93sign"_qs;
-  setLoadedDraftTaps(*state, {tap("Кран 1", "k1", keg1.toUtf8().constData()), tap("Кран 2", "k2", keg2.toUtf8().constData())});
+  state->setTaps({tap("Кран 1", "k1", keg1.toUtf8().constData()), tap("Кран 2", "k2", keg2.toUtf8().constData())});
   marking->loadProduct(lineOf(draught));
   ASSERT_TRUE(runVoidTask(marking->prepareConnectedKeg()));
   EXPECT_EQ(marking->codeCheckMessage, u"Выберите кран для этого напитка."_qs);

@@ -191,12 +191,14 @@ TEST_F(CloudReconciliation, OnlyTheNewestShiftListLoadReachesTheFinancesList) {
   mobile.http().queue("GET", QStringLiteral("/shift"), jsonAnswer(Json{{"statusCode", 200}, {"shifts", Json::array({y})}}));
   std::vector<std::vector<QString>> delivered;
   auto tab = [](AppStateModel* s, std::vector<std::vector<QString>>* out) -> QCoro::Task<void> {
-    QCoro::Task<AppStateShifts::ShiftList> loading = s->loadShifts();
-    AppStateShifts::ShiftList list = co_await std::move(loading);
+    QCoro::Task<ListLoad<AppStateShifts::ShiftList>> loading = s->loadShifts();
+    ListLoad<AppStateShifts::ShiftList> load = co_await std::move(loading);
     std::vector<QString> names;
-    for (const auto& shift : list) names.push_back(shift->shiftTechnicalName);
+    if (load.cancelled) names.push_back(QStringLiteral("(cancelled)"));
+    for (const auto& shift : load.value) names.push_back(shift->shiftTechnicalName);
     out->push_back(names);
-    s->setShifts(std::move(list));
+    // A superseded load leaves the list as it is.
+    if (!load.cancelled) s->setShifts(std::move(load.value));
   };
   QCoro::Task<void> first = tab(state.get(), &delivered);
   pumpEvents(std::chrono::milliseconds(50));
@@ -204,7 +206,7 @@ TEST_F(CloudReconciliation, OnlyTheNewestShiftListLoadReachesTheFinancesList) {
   ASSERT_TRUE(runVoidTask(std::move(second)));
   ASSERT_TRUE(runVoidTask(std::move(first)));
   pumpEvents(std::chrono::milliseconds(400));  // the slow answer arrives and is dropped
-  EXPECT_EQ(delivered, (std::vector<std::vector<QString>>{{}, {"Y"}}));
+  EXPECT_EQ(delivered, (std::vector<std::vector<QString>>{{"(cancelled)"}, {"Y"}}));
   ASSERT_EQ(state->shifts().size(), 1u);
   EXPECT_EQ(state->shifts()[0]->shiftTechnicalName, "Y");
 

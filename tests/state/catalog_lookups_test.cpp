@@ -231,8 +231,8 @@ TEST_F(CatalogLookupsTest, ASignedInStaffMemberSeesOnlyWhatTheirRoleMay) {
       product("c", "Хлеб", {{"roles", Json::array()}, {"barcodes", {"333"}}}),
       product("d", "Скрытый", {{"roles", {"cashier"}}, {"hidden", true}}),
   });
-  state->setIngredients({catalog::Ingredient::fromJson({{"name", "Соль"}, {"roles", {"cashier"}}}, QStringLiteral("i1")),
-                         catalog::Ingredient::fromJson({{"name", "Перец"}, {"roles", {"waiter"}}}, QStringLiteral("i2"))});
+  state->setIngredients({catalog::Ingredient::fromJson({{"name", "Соль"}, {"cloudPrefix", "p"}, {"measurementItemId", "g"}, {"roles", {"cashier"}}}, QStringLiteral("i1")),
+                         catalog::Ingredient::fromJson({{"name", "Перец"}, {"cloudPrefix", "p"}, {"measurementItemId", "g"}, {"roles", {"waiter"}}}, QStringLiteral("i2"))});
   struct Case {
     const char* role;  // nullptr: nobody signed in
     QStringList products, soups, search, withHidden, ingredients;

@@ -44,7 +44,7 @@ class CatalogReceiptInformationTest : public AppStateFixture {
     state->setPreparations({sales::Preparation::fromJson(m.preparation, QStringLiteral("prep1"))});
     catalog::IngredientList ingredients;
     for (auto [id, name] : {std::pair{"i1", "Томаты"}, {"i2", "Сыр"}, {"i3", "Соль"}})
-      ingredients.push_back(catalog::Ingredient::fromJson({{"name", name}, {"roles", {"role-chef"}}}, QString::fromLatin1(id)));
+      ingredients.push_back(catalog::Ingredient::fromJson({{"name", name}, {"cloudPrefix", "p"}, {"measurementItemId", "g"}, {"roles", {"role-chef"}}}, QString::fromLatin1(id)));
     state->setIngredients(ingredients);
     state->setModifiers({sales::Modifier::fromJson(
         {{"realId", "g1"}, {"name", "Заправки"}, {"options", Json::array({m.catalogOption})}}, QStringLiteral("g1"))});

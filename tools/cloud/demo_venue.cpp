@@ -139,6 +139,15 @@ const Json& references() {
   return data;
 }
 
+Json readDataFile(const char* fileName) {
+  QFile file(dataPath(fileName));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "demo venue: could not read %s\n", qPrintable(file.fileName()));
+    return Json::object();
+  }
+  return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
 const Json& rows(const char* listName) {
   static const Json empty = Json::array();
   const auto it = references().find(listName);

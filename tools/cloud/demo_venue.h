@@ -1,6 +1,6 @@
 #pragma once
-// The demo venue of the cloud stand-in: one cloud, one terminal, one
-// organization with two business units, staff with roles and PINs, payment
+// The demo venue of the cloud stand-in: one cloud, one terminal, two
+// organizations (the terminal's with two business units, a bar without any), staff with roles and PINs, payment
 // methods, devices and customer-display media. The constants are what the
 // stand-in's endpoints accept and what tests and the README sign in with.
 // The rows themselves live in data/references.json.
@@ -25,6 +25,7 @@ inline constexpr const char* terminalId = "demo-terminal-1";
 inline constexpr const char* terminalName = "Касса 1";
 inline constexpr const char* organizationId = "demo-org-1";
 inline constexpr const char* organizationName = "Демо-кафе";
+inline constexpr const char* secondOrganizationId = "demo-org-2";
 inline constexpr const char* businessUnitId1 = "demo-bu-1";
 inline constexpr const char* businessUnitId2 = "demo-bu-2";
 inline constexpr const char* apiToken = "demo-api-token-0c8d";
@@ -65,6 +66,8 @@ inline constexpr const char* managerStaffToken = "demo-staff-token-5b21d9a0";
 // and "hashes", the
 // latest hash of each list as /cloudInformation gives it.
 const Json& references();
+// Another file of data/ as read (an empty object when it cannot be read).
+Json readDataFile(const char* fileName);
 const Json& rows(const char* listName);
 QString latestHash(const char* cloudInformationField);
 // The staff rows with their PINs, as the terminal's PIN list.

@@ -10,26 +10,6 @@
 
 namespace zelmora::ui {
 
-BarcodeRows barcodeItemsFromProducts(const sales::ProductList& products, const QString& organizationId) {
-  BarcodeRows rows;
-  for (const auto& product : products) {
-    if (!product || product->barcodes.isEmpty() || !product->organizations.contains(organizationId)) continue;
-    for (const QString& barcode : product->barcodes) {
-      Json row = Json::object();
-      row["barcode"] = barcode.toStdString();
-      row["productName"] = product->name.toStdString();
-      row["productId"] = product->realId ? Json(product->realId->toStdString()) : Json();
-      rows.push_back(std::move(row));
-    }
-  }
-  // Plain text comparison, as the list was always sorted; stable keeps the barcode order of one product.
-  std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
-    return QString::fromStdString(a["productName"].get<std::string>()) <
-           QString::fromStdString(b["productName"].get<std::string>());
-  });
-  return rows;
-}
-
 Json editedBarcodeRow(const std::optional<QString>& barcode, const std::optional<QString>& productName,
                       std::optional<double> productPrice, const std::optional<QString>& productId) {
   Json row = Json::object();

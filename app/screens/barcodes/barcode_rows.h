@@ -4,6 +4,7 @@
 // from, when the set may be sent and which barcode repeats. No widgets here.
 
 #include "records/product.h"
+#include "services/stock/stock_presentation.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ using BarcodeRows = std::vector<Json>;
 
 // One row per barcode of every product of `organizationId` that has barcodes,
 // in the product's barcode order, all sorted by product name.
-BarcodeRows barcodeItemsFromProducts(const sales::ProductList& products, const QString& organizationId);
+using stock::barcodeItemsFromProducts;
 
 // The map an edited row is replaced by: exactly these four keys, null where unset.
 Json editedBarcodeRow(const std::optional<QString>& barcode, const std::optional<QString>& productName,

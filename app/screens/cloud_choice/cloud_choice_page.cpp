@@ -146,6 +146,7 @@ QCoro::Task<void> CloudChoicePage::_changeCloud(AppStateModel& model, std::optio
   co_await model.clearShiftListsOnCloudChange();
   model.clearFloorPlanOnCloudChange();
   model.clearGuestGradesOnCloudChange();
+  model.clearStockOnCloudChange();
   model.setSelectedOrganizationIndex(std::nullopt);
   model.setSelectedFinanceModule(QStringLiteral("Кассовые смены"));
   model.setSelectedStaffMember(std::nullopt);

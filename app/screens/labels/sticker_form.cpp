@@ -6,7 +6,7 @@
 #include "records/measurement_item.h"
 #include "records/preparation.h"
 #include "records/product.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "state/app_state_model.h"
 
 #include <QLabel>

@@ -21,8 +21,7 @@
 #include "records/measurement_item.h"
 #include "records/organization.h"
 #include "screens/labels/sticker_form.h"
-#include "services/catalog/ingredient.h"
-#include "services/labels/available_measurement_items.h"
+#include "records/ingredient.h"
 #include "services/labels/label_raster.h"
 #include "services/labels/sticker_printer_connection.h"
 #include "services/labels/sticker_run.h"
@@ -66,12 +65,6 @@ QPushButton* stickerChoiceField(StickerIcon icon, QLabel*& text, QWidget** chevr
     *chevron = view;
   }
   return field;
-}
-
-labels::MeasurementItemsSource stickerUnitsSource(const AppStateModel& model) {
-  return {model.measurementItems(),
-          [&model](const QString& id) { return model.getIngredientById(id); },
-          [&model](const QString& name) { return model.getMeasurementItemByName(name); }};
 }
 
 }  // namespace
@@ -170,7 +163,7 @@ void StickersIngredientsPrintingPage::rebuildSelector() {
   const auto& t = l10n::l10n(this);
   auto items = std::make_shared<Json>(Json::array());
   for (const auto& ingredient : _model.getIngredients())
-    if (ingredient) items->push_back(labels::ingredientItemMap(*ingredient));
+    if (ingredient) items->push_back(ingredient->toItemMap());
   LongListSelectorOptions o;
   o.items = items;
   o.title = t.terminalfc5a5d044c();        // "Выбор сырья"
@@ -236,7 +229,7 @@ QCoro::Task<void> StickersIngredientsPrintingPage::askUnit() {
   item["itemId"] = textOrNull(_itemId);
   std::vector<QString> ids;
   QStringList names;
-  for (const auto& unit : labels::getAvailableMeasurementItemsForItem(stickerUnitsSource(_model), &item)) {
+  for (const auto& unit : _model.getAvailableMeasurementItemsForItem(&item)) {
     if (!unit || !unit->id) continue;
     ids.push_back(*unit->id);
     names.push_back(l10n::localizeDefaultName(this, unit->name, u"measurementItem"));

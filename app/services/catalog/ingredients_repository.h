@@ -2,7 +2,7 @@
 // The ingredients kind of the catalog sync.
 
 #include "services/catalog/catalog_kind_repository.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 
 namespace zelmora::catalog {
 

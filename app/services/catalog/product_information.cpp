@@ -3,7 +3,7 @@
 #include "records/modifier.h"
 #include "records/preparation.h"
 #include "records/product_category.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "utils/clock.h"
 #include "utils/money.h"
 #include "utils/number_text.h"

@@ -3,7 +3,7 @@
 #include "records/measurement_item.h"
 #include "records/preparation.h"
 #include "records/product.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "utils/number_text.h"
 
 #include <nlohmann/json.hpp>

@@ -17,7 +17,7 @@
 #include "records/preparation.h"
 #include "records/product.h"
 #include "records/product_category.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "utils/task_fwd.h"
 
 #include <QHash>

@@ -114,20 +114,13 @@ bool AppStateOrders::staffHasAccessToOneOfOrderCookingPlaces(const sales::Order&
                                                          self().getAuthenticatedStaffMember().get());
 }
 
-QCoro::Task<std::optional<AppStateOrders::OrderList>> AppStateOrders::loadArchiveOrders() {
+QCoro::Task<ListLoad<AppStateOrders::OrderList>> AppStateOrders::loadArchiveOrders() {
   AppStateModel& s = self();
   const DateTime start = s.getTopMenuSelectedDateTimeBegin();
   const DateTime end = s.getTopMenuSelectedDateTimeEnd();
-  auto load = [](orders::OrdersRepository* repository, QString host, DateTime e,
-                 DateTime b) -> QCoro::Task<std::optional<OrderList>> {
-    QCoro::Task<OrderList> request = repository->loadArchiveOrders(std::move(host), e, b);
-    OrderList list = co_await std::move(request);
-    co_return std::optional<OrderList>(std::move(list));
-  };
-  QCoro::Task<std::optional<OrderList>> request = load(_ordersRepository.get(), s.getCloudApiUrl(), end, start);
-  QCoro::Task<std::optional<OrderList>> slotted =
-      runInListLoadSlot(s.listLoadSlot(), std::move(request), std::optional<OrderList>());
-  std::optional<OrderList> list = co_await std::move(slotted);
+  QCoro::Task<OrderList> request = _ordersRepository->loadArchiveOrders(s.getCloudApiUrl(), end, start);
+  QCoro::Task<ListLoad<OrderList>> slotted = runInListLoadSlot(s.listLoadSlot(), std::move(request), OrderList{});
+  ListLoad<OrderList> list = co_await std::move(slotted);
   co_return list;
 }
 

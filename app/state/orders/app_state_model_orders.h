@@ -8,6 +8,7 @@
 #include "records/order.h"
 #include "records/sales_fwd.h"
 #include "utils/json.h"
+#include "state/list_load_slot.h"
 #include "utils/task_fwd.h"
 
 #include <QString>
@@ -51,10 +52,10 @@ class AppStateOrders {
   OrderList getRecentOrdersFiltered(int period) const;
   OrderList filterOrdersByRole(const OrderList& orders) const;
   bool staffHasAccessToOneOfOrderCookingPlaces(const sales::Order& order) const;
-  // The archive of the top-bar period through the shared date-range slot:
-  // none when a newer date-range load took the slot first (the caller then
-  // shows nothing of this one).
-  QCoro::Task<std::optional<OrderList>> loadArchiveOrders();
+  // The archive of the top-bar period through the shared list-load slot:
+  // an empty list marked as cancelled when a newer list load took the slot
+  // first (the caller then keeps what it shows).
+  QCoro::Task<ListLoad<OrderList>> loadArchiveOrders();
   void updateInLocalOrders(const OrderPtr& order);
   void setOrderAcceptanceAlreadyInProgress(bool value);
   bool isOrderInFuture(const sales::Order& order) const;

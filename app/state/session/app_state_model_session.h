@@ -275,10 +275,6 @@ class AppStateSession {
   QCoro::Task<void> saveLeftoversMeasurementItemIdForMlToStorage(std::optional<QString> id);
   QCoro::Task<void> loadLeftoversMeasurementItemIdForGrammFromStorage();
   QCoro::Task<void> loadLeftoversMeasurementItemIdForMlFromStorage();
-  // The stock warehouse's name behind a stock item's name in the pickers, when the item is kept in
-  // several warehouses of that organization; empty while no warehouses are loaded.
-  QString stockItemWarehouseLabel(const Json& item, const std::optional<QString>& warehouseId,
-                                  const std::optional<QString>& organizationId) const;
 
   // ---- Tax labels and device choices ----
   static QString getNds(int code);

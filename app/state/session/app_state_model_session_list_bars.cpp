@@ -1,5 +1,5 @@
-// What the list-page bars and the stock pickers read of areas that are not
-// built yet (online orders, stock) and of the device's leftovers units.
+// What the list-page bars read of areas that are not built yet (online
+// orders) and the device's leftovers units.
 
 #include "records/measurement_item.h"
 #include "state/app_state_model.h"
@@ -62,14 +62,6 @@ QCoro::Task<void> AppStateSession::loadLeftoversMeasurementItemIdForGrammFromSto
 QCoro::Task<void> AppStateSession::loadLeftoversMeasurementItemIdForMlFromStorage() {
   leftoversMeasurementItemIdForMl = _sessionStore->text(kLeftoversMlKey);
   co_return;
-}
-
-QString AppStateSession::stockItemWarehouseLabel(const Json& item, const std::optional<QString>& warehouseId,
-                                                 const std::optional<QString>& organizationId) const {
-  (void)item;
-  if (!warehouseId && !organizationId) return {};
-  // No warehouse list is loaded on this terminal yet, so no warehouse is found.
-  return {};
 }
 
 }  // namespace zelmora

@@ -12,6 +12,7 @@
 #include "records/number.h"
 #include "records/sales_fwd.h"
 #include "records/shift.h"
+#include "state/list_load_slot.h"
 #include "utils/async_lock.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -174,8 +175,9 @@ class AppStateShifts {
   QCoro::Task<void> loadTransactionsFallbackFromRemoteAndPerformChanges();
 
   // The finances tab: the shifts and transactions of the top date bar's range.
-  // `loadShifts` runs in the state's list-load slot: a call that a newer list load cancels answers an empty list.
-  QCoro::Task<ShiftList> loadShifts();
+  // `loadShifts` runs in the state's list-load slot: a call that a newer list load cancels answers at once,
+  // marked as cancelled.
+  QCoro::Task<ListLoad<ShiftList>> loadShifts();
   void setShifts(ShiftList list);
   QCoro::Task<void> loadTransactions();
 

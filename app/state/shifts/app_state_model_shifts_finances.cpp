@@ -36,13 +36,13 @@ QCoro::Task<shifts::TransactionsAnswer> transactionsWithin(QCoro::Task<shifts::T
 
 }  // namespace
 
-QCoro::Task<AppStateShifts::ShiftList> AppStateShifts::loadShifts() {
+QCoro::Task<ListLoad<AppStateShifts::ShiftList>> AppStateShifts::loadShifts() {
   AppStateModel& s = self();
   shiftsRepository();
   std::shared_ptr<shifts::ShiftsRepository> repository = _shiftsRepository;
   QCoro::Task<ShiftList> request = repository->loadShiftsByToken(
       s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd());
-  QCoro::Task<ShiftList> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), ShiftList{});
+  QCoro::Task<ListLoad<ShiftList>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), ShiftList{});
   co_return co_await std::move(load);
 }
 

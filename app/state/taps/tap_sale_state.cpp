@@ -4,7 +4,7 @@
 #include "records/organization.h"
 #include "records/printer_device.h"
 #include "records/product.h"
-#include "services/catalog/ingredient.h"
+#include "records/ingredient.h"
 #include "records/cloud_information.h"
 #include "services/scanning/tap_sale_preparation.h"
 #include "state/app_state_model.h"
@@ -14,25 +14,6 @@
 
 namespace zelmora {
 
-namespace {
-
-std::map<const AppStateModel*, sales::DraftTapList>& tapsByState() {
-  static std::map<const AppStateModel*, sales::DraftTapList> all;
-  return all;
-}
-
-}  // namespace
-
-const sales::DraftTapList& loadedDraftTaps(const AppStateModel& state) { return tapsByState()[&state]; }
-
-void setLoadedDraftTaps(const AppStateModel& state, sales::DraftTapList taps) {
-  if (taps.empty()) {
-    tapsByState().erase(&state);
-    return;
-  }
-  tapsByState()[&state] = std::move(taps);
-}
-
 sales::TapSalePreparation prepareTapSale(const AppStateModel& state, std::shared_ptr<sales::PrinterDevice> fiscalRegister,
                                          std::shared_ptr<sales::Organization> organization,
                                          std::vector<std::shared_ptr<sales::Product>> lines,
@@ -40,20 +21,19 @@ sales::TapSalePreparation prepareTapSale(const AppStateModel& state, std::shared
   scanning::TapSaleInput in;
   in.cloudPrefix = state.getCloudPrefix();
   in.fiscalRegister = std::move(fiscalRegister);
-  for (const auto& ingredient : state.getIngredients()) {
+  for (const auto& ingredient : state.ingredients()) {  // every role's: a keg is matched whoever pours
     if (!ingredient || !ingredient->id) continue;
-    const Json json = ingredient->toJson();
     scanning::TapSaleIngredient row;
     row.id = *ingredient->id;
-    row.cloudPrefix = json::optString(json, "cloudPrefix");
-    row.measurementItemId = json::optString(json, "measurementItemId");
+    row.cloudPrefix = ingredient->cloudPrefix;
+    row.measurementItemId = ingredient->measurementItemId;
     in.ingredients.push_back(std::move(row));
   }
   for (const auto& unit : state.getMeasurementItems()) in.measurementItems.push_back(unit);
   in.organization = std::move(organization);
   in.lines = std::move(lines);
   in.chosenKegs = std::move(kegChoice);
-  in.taps = loadedDraftTaps(state);
+  in.taps = state.taps();
   // The unit names in the account's language; an unreadable record names none.
   Json account = Json::object();
   try {

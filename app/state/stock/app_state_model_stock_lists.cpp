@@ -1,0 +1,137 @@
+// The stock document list loads in the shared list-load slot and the labels
+// and colours of document statuses.
+
+#include "state/stock/app_state_model_stock.h"
+
+#include "records/organization.h"
+#include "records/staff_member.h"
+#include "services/stock/document_statuses.h"
+#include "state/app_state_model.h"
+#include "state/list_load_slot_task.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora {
+
+namespace {
+
+Json emptyWriteoffs() { return Json{{"writeoffs", Json::array()}, {"writeoffsGrouped", Json::object()}}; }
+
+// The seam's call, or the empty result while its owner is not built.
+QCoro::Task<Json> emptyAnswer(Json empty) { co_return empty; }
+
+template <typename Call, typename... Args>
+QCoro::Task<Json> callOrEmpty(const Call& call, Json empty, Args... args) {
+  if (!call) return emptyAnswer(std::move(empty));
+  return call(std::move(args)...);
+}
+
+// A list answer as a list (anything else is empty).
+QCoro::Task<Json> asList(QCoro::Task<Json> request) {
+  Json answer = co_await std::move(request);
+  co_return answer.is_array() ? std::move(answer) : Json::array();
+}
+
+// A new map of the write-offs and a copy of their grouping.
+QCoro::Task<Json> shapedWriteoffs(QCoro::Task<Json> request) {
+  const Json answer = co_await std::move(request);
+  Json out = emptyWriteoffs();
+  if (answer.is_object()) {
+    if (const Json* list = json::member(answer, "writeoffs"); list && list->is_array()) out["writeoffs"] = *list;
+    if (const Json* grouped = json::member(answer, "writeoffsGrouped"); grouped && grouped->is_object()) {
+      out["writeoffsGrouped"] = *grouped;
+    }
+  }
+  co_return out;
+}
+
+}  // namespace
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadShipments() {
+  AppStateModel& s = self();
+  if (!s.staffHasAccessToShipments()) co_return ListLoad<Json>{Json::array(), false};
+  const auto& staff = s.getAuthenticatedStaffMember();
+  std::optional<QString> staffId;
+  if (staff) staffId = staff->id;
+  QCoro::Task<Json> request =
+      asList(callOrEmpty(_shipmentsSeam.loadShipmentsByToken, Json::array(), s.mobileApiHost(),
+                         s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), staffId));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadWriteoffs() {
+  AppStateModel& s = self();
+  std::optional<QString> organizationId;
+  if (const auto organization = s.getSelectedOrganization(true)) organizationId = organization->id;
+  QCoro::Task<Json> request =
+      shapedWriteoffs(callOrEmpty(_writeoffsSeam.loadWriteoffsByToken, emptyWriteoffs(), s.mobileApiHost(),
+                                  s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), organizationId));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), emptyWriteoffs());
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadProductionList() {
+  AppStateModel& s = self();
+  QCoro::Task<Json> request = asList(callOrEmpty(_productionSeam.loadProductionListByToken, Json::array(),
+                                                 s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(),
+                                                 s.getTopMenuSelectedDateTimeEnd()));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadRecognitionOperations() {
+  AppStateModel& s = self();
+  QCoro::Task<Json> request =
+      asList(callOrEmpty(_recognitionSeam.loadRecognitionOperationsByToken, Json::array(), s.mobileApiHost()));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadEgaisTTNs() {
+  AppStateModel& s = self();
+  QCoro::Task<Json> request =
+      asList(callOrEmpty(_egaisSeam.loadEgaisTTNsByToken, Json::array(), s.mobileApiHost(),
+                         s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd()));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadEgaisWriteoffs() {
+  AppStateModel& s = self();
+  QCoro::Task<Json> request =
+      asList(callOrEmpty(_egaisSeam.loadEgaisWriteoffsByToken, Json::array(), s.mobileApiHost(),
+                         s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd()));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<Json>> AppStateStock::loadChecklists() {
+  AppStateModel& s = self();
+  QCoro::Task<Json> request =
+      asList(callOrEmpty(_checklistsSeam.loadChecklistsByToken, Json::array(), s.mobileApiHost()));
+  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  co_return co_await std::move(load);
+}
+
+QString AppStateStock::getChecklistHumanStatus(const std::optional<QString>& status) {
+  return stock::checklistHumanStatus(status);
+}
+std::uint32_t AppStateStock::getChecklistStatusColor(const std::optional<QString>& status, bool dark) {
+  return stock::statusColor(stock::checklistStatusTint(status), dark);
+}
+QString AppStateStock::getEgaisTTNHumanStatus(const std::optional<QString>& status) {
+  return stock::egaisTTNHumanStatus(status);
+}
+QString AppStateStock::getEgaisWriteoffHumanStatus(const std::optional<QString>& status) {
+  return stock::egaisWriteoffHumanStatus(status);
+}
+QString AppStateStock::getRecognitionOperationHumanStatus(const std::optional<QString>& status) {
+  return stock::recognitionOperationHumanStatus(status);
+}
+std::uint32_t AppStateStock::getRecognitionOperationStatusColor(const std::optional<QString>& status, bool dark) {
+  return stock::statusColor(stock::recognitionOperationStatusTint(status), dark);
+}
+
+}  // namespace zelmora
