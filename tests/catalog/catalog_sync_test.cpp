@@ -313,6 +313,33 @@ TEST_F(CatalogSyncTest, StoredItemsWithoutRolesAreDownloadedAgainInTheSameRun) {
   EXPECT_EQ(Json::parse(requests[1].body.toStdString())["productIds"].size(), 2u);
 }
 
+TEST_F(CatalogSyncTest, IngredientsStoredWithoutBarcodesAreFetchedAgainOnce) {
+  auto demo = standin::CatalogCloud::demo();
+  catalog.setItems(QStringLiteral("ingredients"), demo.items(QStringLiteral("ingredients")));
+  // The second run confirms the manifest and stores the hash.
+  for (int i = 0; i < 2; ++i) runVoidTask(state->loadIngredients(info()));
+  ASSERT_EQ(storedText("ingredientsHash"), QStringLiteral("latest-ingredients"));
+  // A store written before ingredients carried barcodes.
+  Json list = box("dataBox").getJson(store::Key("ingredients"));
+  ASSERT_GT(list.size(), 2u);
+  list[0].erase("barcodes");
+  list[1].erase("barcodes");
+  runVoidTask(box("dataBox").safePut(store::Key("ingredients"), store::Value::fromJson(list)));
+  server.http().clearRequests();
+  runVoidTask(state->loadIngredients(info()));
+  const auto requests = catalogRequests();
+  ASSERT_EQ(requests.size(), 2) << "the hash went, so the manifest is asked, then the two again";
+  EXPECT_EQ(requests[1].path, QStringLiteral("/ingredientBatch"));
+  EXPECT_EQ(Json::parse(requests[1].body.toStdString())["ingredientIds"].size(), 2u);
+  // The run ends with its confirming manifest and writes the list back.
+  runVoidTask(state->loadIngredients(info()));
+  for (const Json& stored : box("dataBox").getJson(store::Key("ingredients"))) EXPECT_TRUE(stored.contains("barcodes"));
+  EXPECT_EQ(storedText("ingredientsHash"), QStringLiteral("latest-ingredients"));
+  server.http().clearRequests();
+  runVoidTask(state->loadIngredients(info()));
+  EXPECT_TRUE(catalogRequests().isEmpty()) << "repaired once";
+}
+
 TEST_F(CatalogSyncTest, NoRequestWhenTheHashMatchesOrTheEmptyListIsStored) {
   runVoidTask(box("cloudInformationBox").safePut(store::Key("productsHash"), store::Value("same")));
   runVoidTask(box("dataBox").safePut(store::Key("products"), store::Value::fromJson(Json::array())));
