@@ -101,6 +101,7 @@ BENCHMARK(BM_SweepLoopback)->Arg(0)->Arg(5)->Arg(40)->Arg(100)->Arg(255)->Unit(b
 int main(int argc, char** argv) {
   // Only loopback is ever swept here.
   if (!zelmora::keepsToLoopback()) qputenv(zelmora::localIpSettingName, "127.0.0.1");
+  qputenv(zelmora::loopbackOnlySettingName, "1");
   if (!qEnvironmentVariableIsSet("ZELMORA_QUIET_LOG")) qputenv("ZELMORA_QUIET_LOG", "1");
   QCoreApplication app(argc, argv);
   return zelmora::bench::runBenchmarks(argc, argv);

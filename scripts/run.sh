@@ -25,8 +25,11 @@ case "${ZELMORA_LOCAL_IP:-}" in
   127.*) ;;
   *) ZELMORA_LOCAL_IP=127.0.0.1 ;;
 esac
+# And nothing is dialled beyond loopback, whatever the address becomes.
+ZELMORA_LOOPBACK_ONLY=1
 export ZELMORA_ENDPOINT_BROKER_URL ZELMORA_MOBILE_API_HOST ZELMORA_PUBLIC_API_HOST ZELMORA_PUBLIC_SITE_HOST
 export ZELMORA_REACHABILITY_URLS ZELMORA_TRUSTED_CERTIFICATE ZELMORA_DOCUMENTS_DIR ZELMORA_LOCAL_IP
+export ZELMORA_LOOPBACK_ONLY
 # Guests place online orders through the cloud stand-in (tools/order_sources):
 # a few of every source at start, then a guest-app order every so many seconds
 # (0: none after the start).

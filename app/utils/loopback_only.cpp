@@ -13,7 +13,16 @@ bool keepsToLoopback(const QString& setting) {
   return address.setAddress(setting) && address.protocol() == QAbstractSocket::IPv4Protocol && address.isLoopback();
 }
 
-bool keepsToLoopback() { return keepsToLoopback(localIpSetting()); }
+bool loopbackOnlySet() { return qEnvironmentVariable(loopbackOnlySettingName).trimmed() == u"1"; }
+
+bool keepsToLoopback() { return keepsToLoopback(localIpSetting()) || loopbackOnlySet(); }
+
+namespace {
+bool isLoopbackLiteral(const QString& host) {
+  QHostAddress address;
+  return address.setAddress(host) && address.isLoopback();
+}
+}  // namespace
 
 std::optional<QString> loopbackRefusal(const QString& host, const QString& setting) {
   if (!keepsToLoopback(setting)) return std::nullopt;
@@ -23,13 +32,40 @@ std::optional<QString> loopbackRefusal(const QString& host, const QString& setti
          QLatin1String(localIpSettingName) + u'=' + setting + QStringLiteral(" keeps connections on loopback");
 }
 
-std::optional<QString> loopbackRefusal(const QString& host) { return loopbackRefusal(host, localIpSetting()); }
+std::optional<QString> loopbackRefusal(const QString& host) {
+  const QString setting = localIpSetting();
+  if (keepsToLoopback(setting)) return loopbackRefusal(host, setting);
+  if (!loopbackOnlySet() || isLoopbackLiteral(host)) return std::nullopt;
+  return QStringLiteral("Refused to connect to ") + host + QStringLiteral(": ") +
+         QLatin1String(loopbackOnlySettingName) + QStringLiteral("=1 keeps connections on loopback");
+}
+
+std::optional<QString> sweepRefusal(const QString& subnet) {
+  if (!keepsToLoopback()) return std::nullopt;
+  const QStringList octets = subnet.split(u'.');
+  QHostAddress first;
+  const bool loopbackPrefix = octets.size() == 3 && first.setAddress(subnet + QStringLiteral(".1")) &&
+                              first.protocol() == QAbstractSocket::IPv4Protocol && first.isLoopback();
+  if (loopbackPrefix) return std::nullopt;
+  const QString why = keepsToLoopback(localIpSetting())
+                          ? QString(QLatin1String(localIpSettingName) + u'=' + localIpSetting())
+                          : QString(QLatin1String(loopbackOnlySettingName) + QStringLiteral("=1"));
+  return QStringLiteral("Refused to sweep ") + subnet + QStringLiteral(".0/24: ") + why +
+         QStringLiteral(" keeps sweeps inside 127.0.0.0/8");
+}
 
 LoopbackOnlyError::LoopbackOnlyError(const QString& message)
     : std::runtime_error(message.toStdString()), _message(message) {}
 
 void requireLoopbackAllowed(const QString& host) {
   const auto refusal = loopbackRefusal(host);
+  if (!refusal) return;
+  debugLog(*refusal);
+  throw LoopbackOnlyError(*refusal);
+}
+
+void requireSweepAllowed(const QString& subnet) {
+  const auto refusal = sweepRefusal(subnet);
   if (!refusal) return;
   debugLog(*refusal);
   throw LoopbackOnlyError(*refusal);

@@ -234,12 +234,67 @@ TEST(NetworkAnalyzerTest, LoopbackSettingRefusesEveryAddressBeyondLoopback) {
   EXPECT_THROW(NetworkAnalyzer::discover(QStringLiteral("192.168.1"), 5001, counting), LoopbackOnlyError);
   EXPECT_THROW(NetworkAnalyzer::discoverOne(QStringLiteral("10.0.0.1"), 5001, counting), LoopbackOnlyError);
   EXPECT_TRUE(counting->hosts.isEmpty());
-  EXPECT_TRUE(log.contains(QStringLiteral("Refused to connect to 192.168.1.1: ZELMORA_LOCAL_IP=127.0.0.1 keeps connections on loopback")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Refused to sweep 192.168.1.0/24: ZELMORA_LOCAL_IP=127.0.0.1 keeps sweeps inside 127.0.0.0/8")));
   std::optional<ConnectOutcome> outcome;
   auto attempt = SocketConnector().connect(QStringLiteral("192.168.1.7"), 5001, [&](ConnectOutcome o) { outcome = o; });
   ASSERT_TRUE(testing::waitUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(outcome->kind, ConnectOutcome::Kind::otherError);
   EXPECT_TRUE(outcome->text.startsWith(QStringLiteral("Refused to connect to 192.168.1.7")));
+}
+
+// The test main gives this binary its own 127.0.N.1 and turns the loopback-only setting on: with
+// it, no prefix outside 127/8 is swept whatever the local address says, and no socket opens.
+TEST(NetworkAnalyzerTest, LoopbackOnlySettingRefusesEveryPrefixOutsideLoopbackWhateverTheLocalAddress) {
+  const QString own = qEnvironmentVariable(localIpSettingName);
+  const QStringList octets = own.split(u'.');
+  ASSERT_EQ(octets.size(), 4);
+  EXPECT_EQ(octets[0], QStringLiteral("127"));
+  EXPECT_GE(octets[2].toInt(), 42);
+  EXPECT_EQ(octets[3], QStringLiteral("1"));
+  EXPECT_EQ(qgetenv(loopbackOnlySettingName), QByteArray("1"));
+
+  struct Case {
+    std::optional<QByteArray> localIp;
+    const char* subnet;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {std::nullopt, "192.168.1", false},          {QByteArray("192.168.1.23"), "192.168.1", false},
+      {QByteArray("not-an-address"), "10.0.0", false}, {QByteArray("192.168.1.23"), "172.16.4", false},
+      {std::nullopt, "127.0.9", true},             {QByteArray("192.168.1.23"), "127.5.6", true},
+      {std::nullopt, "127.0.0.1", false},          {std::nullopt, "127.0", false},
+      {std::nullopt, "", false},                   {std::nullopt, "localhost", false},
+  };
+  for (const Case& c : cases) {
+    LocalIpOverride local(c.localIp);
+    auto counting = std::make_shared<ScriptedConnector>(defaultConnector());
+    const QString subnet = QString::fromLatin1(c.subnet);
+    if (c.allowed) {
+      auto refusing = std::make_shared<ScriptedConnector>();  // nothing real opens
+      for (int n = 1; n <= 255; ++n) refusing->script(subnet + u'.' + QString::number(n), ConnectOutcome::socketFailure(111, "refused"));
+      EXPECT_EQ(readStream(NetworkAnalyzer::discover(subnet, 5001, refusing)).records.size(), 255u) << c.subnet;
+      continue;
+    }
+    DebugLogCapture log;
+    EXPECT_THROW(NetworkAnalyzer::discover(subnet, 5001, counting), LoopbackOnlyError) << c.subnet;
+    EXPECT_TRUE(counting->hosts.isEmpty()) << c.subnet;
+    if (!c.localIp || !keepsToLoopback(QString::fromLatin1(*c.localIp))) {
+      EXPECT_TRUE(log.contains(QStringLiteral("Refused to sweep ") + subnet +
+                               QStringLiteral(".0/24: ZELMORA_LOOPBACK_ONLY=1 keeps sweeps inside 127.0.0.0/8")))
+          << c.subnet;
+    }
+  }
+
+  // A single probe and the real connector refuse the same way.
+  LocalIpOverride local(QByteArray("192.168.1.23"));
+  auto counting = std::make_shared<ScriptedConnector>(defaultConnector());
+  EXPECT_THROW(NetworkAnalyzer::discoverOne(QStringLiteral("192.168.1.7"), 9100, counting), LoopbackOnlyError);
+  EXPECT_TRUE(counting->hosts.isEmpty());
+  std::optional<ConnectOutcome> outcome;
+  auto attempt = SocketConnector().connect(QStringLiteral("10.0.0.1"), 9100, [&](ConnectOutcome o) { outcome = o; });
+  ASSERT_TRUE(testing::waitUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(outcome->kind, ConnectOutcome::Kind::otherError);
+  EXPECT_EQ(outcome->text, QStringLiteral("Refused to connect to 10.0.0.1: ZELMORA_LOOPBACK_ONLY=1 keeps connections on loopback"));
 }
 
 // The host's side: the real channel host over the real codec.

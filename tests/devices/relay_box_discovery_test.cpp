@@ -176,7 +176,7 @@ TEST_F(RelayBoxDiscoveryTest, AHostAnsweringARealNetworkIsRefusedWhileTheSetting
   DebugLogCapture log;
   EXPECT_THROW(scan(connector), LoopbackOnlyError);
   EXPECT_TRUE(connector->hosts.isEmpty());
-  EXPECT_TRUE(log.contains(QStringLiteral("Refused to connect to 192.168.1.1: ZELMORA_LOCAL_IP=127.0.0.1")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Refused to sweep 192.168.1.0/24: ZELMORA_LOCAL_IP=127.0.0.1 keeps sweeps inside 127.0.0.0/8")));
 }
 
 TEST_F(RelayBoxDiscoveryTest, LocalRequestsBeyondLoopbackFailAsAnUnreachablePeerWouldWithoutLeaving) {

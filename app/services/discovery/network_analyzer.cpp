@@ -206,7 +206,7 @@ QCoro::Task<std::optional<QString>> NetworkAnalyzer::getLocalIp(engine::BinaryMe
 
 NetworkAddressStream NetworkAnalyzer::discover(const QString& subnet, int port, std::shared_ptr<TcpConnector> connector) {
   checkProbePort(port);
-  requireLoopbackAllowed(subnet + QStringLiteral(".1"));
+  requireSweepAllowed(subnet);
   QStringList hosts;
   hosts.reserve(255);
   for (int n = 1; n <= 255; ++n) hosts.push_back(subnet + u'.' + QString::number(n));

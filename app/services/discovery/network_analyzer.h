@@ -79,7 +79,8 @@ class NetworkAnalyzer final {
 
   // Hosts `subnet`.1 to `subnet`.255 on `port`, at most 40 attempts at a time, 1 s each.
   // Raises DiscoveryArgumentError for a port outside 1024..65535 and LoopbackOnlyError for a
-  // subnet beyond loopback while ZELMORA_LOCAL_IP keeps to it; no connection is tried then.
+  // prefix outside 127.0.0.0/8 while ZELMORA_LOCAL_IP or ZELMORA_LOOPBACK_ONLY keeps to loopback;
+  // no connection is tried then.
   static NetworkAddressStream discover(const QString& subnet, int port, std::shared_ptr<TcpConnector> connector = nullptr);
   // One host, exactly as given, 5 s.
   static NetworkAddressStream discoverOne(const QString& host, int port, std::shared_ptr<TcpConnector> connector = nullptr);
