@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev
   libqt6svg6 libqt6multimedia6 qt6-qpa-plugins
   qcoro-qt6-dev
-  nlohmann-json3-dev libicu-dev libzxing-dev zlib1g-dev libsqlite3-dev
+  nlohmann-json3-dev libicu-dev libzxing-dev zlib1g-dev libsqlite3-dev libxml2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core xvfb xauth openssl
 )

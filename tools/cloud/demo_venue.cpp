@@ -1,5 +1,7 @@
 #include "cloud/demo_venue.h"
 
+#include <set>
+
 #include "cloud/cloud_stand_in.h"
 #include "common/relay_box_port.h"
 #include "common/reservation_book.h"
@@ -166,15 +168,90 @@ void setDevicePort(const std::string& type, int port) {
   else devicePorts()[type] = port;
 }
 
+namespace {
+struct DeviceRegistry {
+  std::vector<Json> saved;          // in the order first bound
+  std::set<std::string> removedIds;  // venue rows unbound
+  int nextId = 1;
+};
+DeviceRegistry& deviceRegistry() {
+  static DeviceRegistry registry;
+  return registry;
+}
+std::string textField(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+bool sameDevice(const Json& a, const Json& b) {
+  const std::string id = textField(b, "_id");
+  if (!id.empty()) return textField(a, "_id") == id;
+  const std::string mac = textField(b, "macAddress");
+  if (!mac.empty()) return textField(a, "macAddress") == mac;
+  const std::string ip = textField(b, "ipAddress");
+  return !ip.empty() && textField(a, "ipAddress") == ip && a.value("port", Json()) == b.value("port", Json());
+}
+}  // namespace
+
 Json deviceRows() {
-  Json out = rows("devices");
-  for (Json& row : out) {
-    if (!row.is_object()) continue;
-    const auto it = devicePorts().find(row.value("type", ""));
-    if (it != devicePorts().end()) row["port"] = it->second;
+  DeviceRegistry& registry = deviceRegistry();
+  Json out = Json::array();
+  std::set<std::string> placed;
+  for (Json row : rows("devices")) {
+    const std::string id = row.is_object() ? textField(row, "_id") : std::string();
+    if (registry.removedIds.count(id)) continue;
+    if (row.is_object()) {
+      const auto it = devicePorts().find(row.value("type", ""));
+      if (it != devicePorts().end()) row["port"] = it->second;
+    }
+    const auto saved = std::find_if(registry.saved.begin(), registry.saved.end(),
+                                    [&id](const Json& s) { return !id.empty() && textField(s, "_id") == id; });
+    if (saved != registry.saved.end()) {
+      out.push_back(*saved);
+      placed.insert(id);
+    } else {
+      out.push_back(std::move(row));
+    }
   }
+  for (const Json& saved : registry.saved)
+    if (!placed.count(textField(saved, "_id"))) out.push_back(saved);
   return out;
 }
+
+Json registerDevice(Json device) {
+  DeviceRegistry& registry = deviceRegistry();
+  if (textField(device, "_id").empty()) device["_id"] = "registry-device-" + std::to_string(registry.nextId++);
+  registry.removedIds.erase(textField(device, "_id"));
+  for (Json& saved : registry.saved) {
+    if (textField(saved, "_id") == textField(device, "_id")) {
+      saved = device;
+      return device;
+    }
+  }
+  registry.saved.push_back(device);
+  return device;
+}
+
+bool unregisterDevice(const Json& device) {
+  DeviceRegistry& registry = deviceRegistry();
+  bool removed = false;
+  for (auto it = registry.saved.begin(); it != registry.saved.end();) {
+    if (sameDevice(*it, device)) {
+      it = registry.saved.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  for (const Json& row : rows("devices")) {
+    if (row.is_object() && sameDevice(row, device)) {
+      registry.removedIds.insert(textField(row, "_id"));
+      removed = true;
+    }
+  }
+  return removed;
+}
+
+void clearDeviceRegistry() { deviceRegistry() = DeviceRegistry(); }
 
 Json terminalStaff() {
   Json out = Json::array();

@@ -75,7 +75,14 @@ Json terminalStaff();
 // The device rows as GET /device gives them. A test that runs its own
 // relay-box or printer stand-in on a free port points the rows of that
 // device type there (0 restores the program's fixed port).
+// The venue's device rows, then the devices bound through POST /device (a row of the same
+// "_id" replaced in place, those unbound through DELETE /device left out).
 Json deviceRows();
+// The registry of bound devices: a device saved (its "_id" given, or one made up) and answered
+// as stored; removed by "_id", else by MAC address, else by address and port.
+Json registerDevice(Json device);
+bool unregisterDevice(const Json& device);
+void clearDeviceRegistry();
 void setDevicePort(const std::string& type, int port);
 
 // The cloud information of the demo terminal: identity, switches and the

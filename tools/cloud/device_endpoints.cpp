@@ -1,8 +1,10 @@
-// The demo venue's device registry writes: POST /device saves a device and
-// DELETE /device unbinds one. Both take {"device": a device object with a
-// text "type"} from a demo venue token and answer {"statusCode": 200,
-// "updatedDate": the UTC time without zone marker}; a body without a device
-// gets 400.
+// The demo venue's device registry: POST /device binds (saves) a device and
+// DELETE /device unbinds one; GET /device (the reference lists) lists the
+// venue's rows with the registry's. Both writes take {"device": a device
+// object with a text "type"} from a demo venue token. A save stores the
+// device with the body's switches, bound at the time it answers as
+// "updatedDate" (UTC, without zone marker), and answers the stored record. A body
+// without a device gets 400. Refusals and silences are queued answers.
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
@@ -15,20 +17,55 @@ namespace {
 
 using demo::Json;
 
-HttpAnswer deviceWrite(const HttpRequest& r) {
-  if (!demo::isDemoAuthorization(r.header("Authorization")))
-    return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401);
+HttpAnswer deviceUnauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error", "UNAUTHORIZED"}}, 401); }
+
+std::optional<Json> readDeviceWriteBody(const HttpRequest& r) {
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
   const bool readable = body.is_object() && body.contains("device") && body["device"].is_object() &&
                         body["device"].contains("type") && body["device"]["type"].is_string();
-  if (!readable) return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
+  if (!readable) return std::nullopt;
+  return body;
+}
+
+HttpAnswer deviceSave(const HttpRequest& r) {
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return deviceUnauthorized();
+  const std::optional<Json> body = readDeviceWriteBody(r);
+  if (!body) return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
   const QString updated = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-  return jsonAnswer(Json{{"statusCode", 200}, {"updatedDate", updated.toStdString()}});
+  Json device = (*body)["device"];
+  auto given = [&body](const char* key) -> const Json* {
+    const auto it = body->find(key);
+    return it != body->end() && !it->is_null() ? &*it : nullptr;
+  };
+  if (const Json* ip = given("newIpAddress")) device["ipAddress"] = *ip;
+  if (const Json* v = given("printPrecheckSwitch")) device["printPrecheck"] = *v;
+  if (const Json* v = given("printReportsSwitch")) device["printReports"] = *v;
+  if (const Json* v = given("communicationThroughTrellionSwitch")) device["communicationThroughTrellion"] = *v;
+  if (const Json* v = given("deviceCookingPlaceId")) device["cookingPlaces"] = Json::array({*v});
+  if (const Json* v = given("deviceEncoding")) device["deviceEncoding"] = *v;
+  if (const Json* v = given("updateBindedDateTime"); v && *v == Json(true)) device["bindedDateTime"] = updated.toStdString() + "Z";
+  if (!device.contains("bindedZelmoraTerminals") || !device["bindedZelmoraTerminals"].is_array() ||
+      device["bindedZelmoraTerminals"].empty())
+    device["bindedZelmoraTerminals"] = Json::array({Json{{"terminalId", demo::terminalId}, {"terminalName", demo::terminalName}}});
+  if (!device.contains("cloudPrefix") || device["cloudPrefix"].is_null()) device["cloudPrefix"] = demo::cloudPrefix;
+  Json answer = demo::registerDevice(std::move(device));
+  answer["statusCode"] = 200;
+  answer["updatedDate"] = updated.toStdString();
+  return jsonAnswer(answer);
+}
+
+HttpAnswer deviceDelete(const HttpRequest& r) {
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return deviceUnauthorized();
+  const std::optional<Json> body = readDeviceWriteBody(r);
+  if (!body) return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
+  demo::unregisterDevice((*body)["device"]);  // a device it does not hold is unbound already
+  return jsonAnswer(Json{{"statusCode", 200}});
 }
 
 void installDeviceEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
-  mobileApi.route("POST", QStringLiteral("/device"), HttpHandler(&deviceWrite));
-  mobileApi.route("DELETE", QStringLiteral("/device"), HttpHandler(&deviceWrite));
+  demo::clearDeviceRegistry();
+  mobileApi.route("POST", QStringLiteral("/device"), HttpHandler(&deviceSave));
+  mobileApi.route("DELETE", QStringLiteral("/device"), HttpHandler(&deviceDelete));
 }
 
 const EndpointRegistration devicesRegistration("devices", &installDeviceEndpoints);

@@ -24,10 +24,12 @@ int main(int argc, char** argv) {
                  qPrintable(zelmora::standin::standInAddress().toString()), port);
     return 1;
   }
-  // The demo venue's registers, one per business unit, printing every receipt.
+  // The demo venue's registers, one ATOL per business unit, printing every receipt, and an
+  // unbound SHTRIKH that the device search finds.
   auto& registers = zelmora::standin::relayBoxRegisters(box);
   registers.add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
   registers.add(QStringLiteral("00106512345679"), QStringLiteral("ATOL"));
+  registers.add(QStringLiteral("0012345678901234"), QStringLiteral("SHTRIKH"));
   registers.printsReceipts = true;
   // The demo venue's reservations of today, as the cloud stand-in holds them.
   auto& book = zelmora::standin::relayBoxReservations(box);

@@ -157,14 +157,29 @@ HttpAnswer answerRegisterCommand(RelayBoxRegisters& store, const RegisterPath& r
   };
 
   if (route.kind == RegisterCommandKind::information) {
+    // Every register of the asked type, as the box lists them; errors are queued answers.
+    Json registrars = Json::array();
     for (const auto& reg : store.registers) {
-      if (reg.type == command.deviceType) {
-        return jsonAnswer(Json{{"success", true},
-                               {"serialNumber", reg.serialNumber.toStdString()},
-                               {"model", reg.type == u"ATOL" ? "ATOL 30F" : "ШТРИХ-М-01Ф"}});
+      if (reg.type != command.deviceType) continue;
+      const bool atol = reg.type == u"ATOL";
+      Json entry{{"serialNumber", reg.serialNumber.toStdString()},
+                 {"model", atol ? "ATOL 30F" : "ШТРИХ-М-01Ф"},
+                 {"inn", atol ? "7700000001" : "7700000002"},
+                 {"organizationName", atol ? "ООО «Демо»" : "ООО «Демо-Штрих»"},
+                 {"taxationTypes", atol ? "OSN" : "USN"},
+                 {"address", "Москва, ул. Примерная, 1"},
+                 {"ofdName", "ОФД Демо"},
+                 {"macAddress", reg.serialNumber.toStdString()}};
+      for (const auto& [key, value] : reg.information.items()) {
+        if (value.is_null() && key.front() == '-') {
+          entry.erase(key.substr(1));
+        } else {
+          entry[key] = value;
+        }
       }
+      registrars.push_back(std::move(entry));
     }
-    return registerRefusal(QStringLiteral("Касса не найдена."));
+    return jsonAnswer(Json{{"success", true}, {"errorString", nullptr}, {"registrars", registrars}});
   }
 
   RelayBoxRegisters::Register* reg =

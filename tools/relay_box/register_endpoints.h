@@ -28,6 +28,9 @@ struct RelayBoxRegisters {
     // What the fiscal shift's receipts took, by tender (returns count negative);
     // cash also goes into (or out of) the drawer. A new fiscal shift starts at nothing.
     std::map<QString, double> shiftSales;
+    // Keys of its entry in /connectRegistratorAndGetInformation's "registrars", over the
+    // defaults the box derives (a value of another kind than text, …); "-key": null drops a default.
+    Json information = Json::object();
   };
   // An X report or the closing (Z) report as the register printed it.
   struct ShiftReport {

@@ -54,6 +54,11 @@ class DevicesRepository final : public ReferenceRepository {
   QCoro::Task<std::optional<QString>> scanForTrellionIpAddress(std::shared_ptr<discovery::TcpConnector> connector = nullptr);
   // GET http://<ip>:5001/ping answered 200 with {"result": "pong"} within 5 s.
   static QCoro::Task<bool> answersPong(QString ip);
+  // GET /connectRegistratorAndGetInformation?deviceType=<type> of the relay box at ip:port (20 s):
+  // the body text of a 200 answer, else nullopt (another status, the deadline, any failure).
+  static QCoro::Task<std::optional<QString>> connectRegistratorAndGetInformationUSB(QString deviceType,
+                                                                                   std::optional<qint64> port,
+                                                                                   std::optional<QString> ipAddress);
 
  private:
   QCoro::Task<Json> _writeDevice(QByteArray method, QString host, Json body);

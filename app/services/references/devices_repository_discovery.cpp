@@ -4,6 +4,7 @@
 
 #include "services/cloud/local_http.h"
 #include "services/discovery/network_analyzer.h"
+#include "services/fiscal_registers/relay_box_commands.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
 
@@ -59,6 +60,15 @@ QCoro::Task<bool> DevicesRepository::answersPong(QString ip) {
   } catch (const std::exception&) {
     co_return false;  // refused, unreachable or past the deadline
   }
+}
+
+QCoro::Task<std::optional<QString>> DevicesRepository::connectRegistratorAndGetInformationUSB(
+    QString deviceType, std::optional<qint64> port, std::optional<QString> ipAddress) {
+  QCoro::Task<fiscal_registers::RegisterReply> ask = fiscal_registers::sendRelayCommand(
+      fiscal_registers::RegisterCommand::connectRegistratorAndGetInformation, std::move(deviceType), port,
+      std::move(ipAddress), std::nullopt, Json());
+  fiscal_registers::RegisterReply reply = co_await ask;
+  co_return reply;
 }
 
 }  // namespace zelmora::references
