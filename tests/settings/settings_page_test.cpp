@@ -28,6 +28,7 @@
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
+#include "screens/devices/devices_page.h"
 #include "screens/settings/settings_placeholder_page.h"
 #include "services/settings/maker_sites.h"
 #include "support/screenshot.h"
@@ -130,13 +131,20 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->bubbleText(), QStringLiteral("4"));
 
-  // A page no area has built yet: the placeholder with the card's title.
+  // "УСТРОЙСТВА" opens the devices page through its builder.
   tapCard(settings, "УСТРОЙСТВА");
+  ASSERT_NE(page<DevicesPage>(), nullptr);
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("DevicesPage"));
+  app->navigator()->pop();
+  advance(100);
+
+  // A page no area has built yet: the placeholder with the card's title.
+  tapCard(settings, "ПЕРЕМЕЩЕНИЯ");
   auto* placeholder = page<SettingsPlaceholderPage>();
   ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->page(), QStringLiteral("DevicesPage"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("УСТРОЙСТВА"));
-  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("DevicesPage"));
+  EXPECT_EQ(placeholder->page(), QStringLiteral("TransfersPage"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("ПЕРЕМЕЩЕНИЯ"));
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("TransfersPage"));
 
   // The privacy policy in the account's language.
   app->navigator()->pop();

@@ -220,6 +220,9 @@ Json deviceRows() {
 Json registerDevice(Json device) {
   DeviceRegistry& registry = deviceRegistry();
   if (textField(device, "_id").empty()) device["_id"] = "registry-device-" + std::to_string(registry.nextId++);
+  // The venue's devices, as the registry lists them to its terminals.
+  if (textField(device, "cloudPrefix").empty()) device["cloudPrefix"] = cloudPrefix;
+  if (textField(device, "organizationId").empty()) device["organizationId"] = organizationId;
   registry.removedIds.erase(textField(device, "_id"));
   for (Json& saved : registry.saved) {
     if (textField(saved, "_id") == textField(device, "_id")) {

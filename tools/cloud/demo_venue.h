@@ -78,8 +78,8 @@ Json terminalStaff();
 // The venue's device rows, then the devices bound through POST /device (a row of the same
 // "_id" replaced in place, those unbound through DELETE /device left out).
 Json deviceRows();
-// The registry of bound devices: a device saved (its "_id" given, or one made up) and answered
-// as stored; removed by "_id", else by MAC address, else by address and port.
+// The registry of bound devices: a device saved (its "_id" given, or one made up; the venue's
+// cloud prefix and organization when it names none) and answered as stored; removed by "_id", else by MAC address, else by address and port.
 Json registerDevice(Json device);
 bool unregisterDevice(const Json& device);
 void clearDeviceRegistry();

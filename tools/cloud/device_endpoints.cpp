@@ -47,7 +47,6 @@ HttpAnswer deviceSave(const HttpRequest& r) {
   if (!device.contains("bindedZelmoraTerminals") || !device["bindedZelmoraTerminals"].is_array() ||
       device["bindedZelmoraTerminals"].empty())
     device["bindedZelmoraTerminals"] = Json::array({Json{{"terminalId", demo::terminalId}, {"terminalName", demo::terminalName}}});
-  if (!device.contains("cloudPrefix") || device["cloudPrefix"].is_null()) device["cloudPrefix"] = demo::cloudPrefix;
   Json answer = demo::registerDevice(std::move(device));
   answer["statusCode"] = 200;
   answer["updatedDate"] = updated.toStdString();

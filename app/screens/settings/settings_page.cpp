@@ -13,6 +13,7 @@
 #include "l10n/privacy_policy.h"
 #include "records/cloud_information.h"
 #include "screens/barcodes/barcodes_page.h"
+#include "screens/devices/devices_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/labels/stickers_ingredients_printing_page.h"
@@ -86,6 +87,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kCurrentShiftPage), [](const SettingsPageContext& c) -> QWidget* {
     return new CurrentShiftPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kDevicesPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new DevicesPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kBarcodesPage), [](const SettingsPageContext& c) -> QWidget* {
     return new BarcodesPage(c.model);

@@ -1,0 +1,673 @@
+#include "components/device_item/device_item.h"
+
+#include "components/bottom_sheet.h"
+#include "components/dialog_manager.h"
+#include "components/loading_widget.h"
+#include "components/theme.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
+#include "records/business_unit.h"
+#include "records/cooking_place.h"
+#include "records/shift.h"
+#include "services/bank/sber_demo.h"
+#include "services/discovery/network_analyzer.h"
+#include "services/references/devices_repository.h"
+#include "state/app_state_model.h"
+#include "utils/debug_log.h"
+
+using zelmora::l10n::localizeTerminalMessage;
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+QLabel* cardLabel(const QString& text, int size = 15, QFont::Weight weight = QFont::Normal,
+                  std::optional<QColor> color = std::nullopt) {
+  auto* label = new QLabel(text);
+  label->setFont(theme::font(size, weight));
+  label->setWordWrap(true);
+  if (color) label->setStyleSheet(QStringLiteral("color: %1;").arg(color->name()));
+  return label;
+}
+
+QPushButton* cardButton(const char* name, const QString& text, const QColor& color) {
+  auto* b = new QPushButton(text);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFont(theme::font(14, QFont::DemiBold));
+  b->setMinimumHeight(36);
+  b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 6px 14px; }"
+                                  "QPushButton:disabled { background: %2; }")
+                       .arg(color.name(), theme::lightGrey.name()));
+  return b;
+}
+
+QCheckBox* cardSwitch(const char* name, const QString& text, bool on) {
+  auto* box = new QCheckBox(text);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setChecked(on);
+  box->setFont(theme::font(14));
+  box->setCursor(Qt::PointingHandCursor);
+  box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 10px; }"
+                                    "QCheckBox::indicator { width: 22px; height: 22px; }"
+                                    "QCheckBox::indicator:checked { background: %1; border: 2px solid %1; border-radius: 11px; }"
+                                    "QCheckBox::indicator:unchecked { border: 2px solid %2; border-radius: 11px; }")
+                         .arg(theme::green.name(), theme::lightGrey.name()));
+  return box;
+}
+
+// A closed picker: the choice in a rounded field with a chevron.
+QPushButton* pickerField(const char* name, const QString& text, bool chosen) {
+  auto* b = new QPushButton(text + QStringLiteral("   ▾"));
+  b->setObjectName(QString::fromLatin1(name));
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFont(theme::font(14, chosen ? QFont::DemiBold : QFont::Normal));
+  b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent; border: 1px solid %2;"
+                                  " border-radius: 10px; padding: 8px 12px; }")
+                       .arg(chosen ? (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black")) : theme::grey.name(),
+                            theme::lightGrey.name()));
+  return b;
+}
+
+const QStringList printerSubTypes{QStringLiteral("POS_PRINTER"), QStringLiteral("STICKER_PRINTER")};
+const QStringList encodings{QStringLiteral("UTF8"), QStringLiteral("CP866")};
+
+}  // namespace
+
+DeviceItem::DeviceItem(AppStateModel& model, DevicePtr device, bool busy, std::function<void()> onBound,
+                       std::function<void()> onUnbound, QWidget* parent)
+    : QWidget(parent),
+      _model(model),
+      _device(std::move(device)),
+      _busy(busy),
+      _onBound(std::move(onBound)),
+      _onUnbound(std::move(onUnbound)),
+      _repository(std::make_unique<references::DevicesRepository>()) {
+  setObjectName(QStringLiteral("deviceItem"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  // initState
+  const QString& type = _device->type;
+  const bool fiscal = type == u"ATOL" || type == u"SHTRIKH";
+  allTerminalsOfOrganizationSwitch = fiscal;
+  printPrecheckSwitch = fiscal || type == u"POS_PRINTER";
+  printReportsSwitch = printPrecheckSwitch;
+  if (_device->subType) deviceSubType = *_device->subType;
+
+  _nameText = new keyboard::KeyboardTextController(this);
+  keyboard::VirtualKeyboardTextFieldOptions o;
+  o.controller = _nameText;
+  o.placeholder = l10n::l10n(this).terminal806e346ed4();  // «"Касса на Ленина", "Кухня №1" и др.»
+  o.onChanged = [this](const QString& text, const keyboard::TextValue&) { setDeviceName(text); };
+  o.onClear = [this] {
+    _nameText->clear();
+    setDeviceName(QString());
+  };
+  o.fontSize = 15;
+  _nameField = new keyboard::VirtualKeyboardTextField(o, this);
+  _nameField->setObjectName(QStringLiteral("deviceNameField"));
+  _nameField->hide();
+
+  _outer = new QVBoxLayout(this);
+  _outer->setContentsMargins(12, 10, 12, 10);
+  _outer->setSpacing(0);
+  rebuild();
+}
+
+DeviceItem::~DeviceItem() = default;  // dispose: the controllers go with the card
+
+void DeviceItem::setBusy(bool busy) {
+  if (_busy == busy) return;
+  _busy = busy;
+  rebuild();
+}
+
+// ---- Fixed lists ----
+
+QString DeviceItem::getBankProtocolName(const std::optional<QString>& protocol) {
+  if (protocol == u"inpas") return QStringLiteral("InPas SmartSale");
+  if (protocol == u"sber") return QStringLiteral("TTK (Сбер)");
+  if (protocol == u"pbf") return QStringLiteral("PBF");
+  return {};
+}
+
+QString DeviceItem::getEncodingNameFromId(const std::optional<QString>& encoding) {
+  if (encoding && encodings.contains(*encoding)) return *encoding;
+  return QStringLiteral("Кодировка символов");
+}
+
+QString DeviceItem::getSubtypeNameFromId(const std::optional<QString>& subtype) {
+  if (subtype == u"POS_PRINTER") return QStringLiteral("Принтер чеков");
+  if (subtype == u"STICKER_PRINTER") return QStringLiteral("Принтер стикеров");
+  return QStringLiteral("Тип принтера");
+}
+
+QString DeviceItem::getCookingPlaceNameFromId(const std::optional<QString>& id) const {
+  if (id) {
+    for (const auto& place : _model.cookingPlaces())
+      if (place->id && *place->id == *id) return place->name;
+  }
+  return QStringLiteral("Цех для подключения");
+}
+
+// ---- Form ----
+
+void DeviceItem::checkValidity() {
+  isNameValid = deviceName.has_value();
+  isBusinessUnitValid = businessUnitId.has_value() || _device->type != u"BANK_TERMINAL";
+}
+
+bool DeviceItem::canShowDisableButton() const {
+  if (!isBound()) return false;
+  if (!_model.staffHasAccessToDisableDevices()) return false;
+  if (_device->type == u"ATOL" || _device->type == u"SHTRIKH")
+    return !_model.getCurrentShift(_device->businessUnitId.value_or(QString()));
+  return true;
+}
+
+void DeviceItem::setDeviceName(const QString& text) {
+  deviceName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+  checkValidity();
+  rebuild();
+}
+
+void DeviceItem::openForm() {
+  if (_busy) return;
+  isEditing = true;
+  rebuild();
+}
+
+void DeviceItem::cancelForm() {
+  isEditing = false;
+  _nameText->clear();
+  businessUnitId.reset();
+  deviceName.reset();
+  checkValidity();
+  rebuild();
+}
+
+void DeviceItem::chooseSubType(const QString& subtype) {
+  deviceSubType = subtype;
+  rebuild();
+}
+void DeviceItem::chooseEncoding(const QString& encoding) {
+  deviceEncoding = encoding;
+  rebuild();
+}
+void DeviceItem::chooseCookingPlace(const QString& id) {
+  deviceCookingPlaceId = id;
+  rebuild();
+}
+void DeviceItem::chooseBusinessUnit(const QString& id) {
+  businessUnitId = id;
+  checkValidity();
+  rebuild();
+}
+
+// ---- Binding ----
+
+QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
+  QPointer<DeviceItem> self(this);
+  DevicePtr device = _device;
+  AppStateModel& model = _model;
+  // What a refused save puts back.
+  const sales::PrinterDevice before = *device;
+  isLoading = true;
+  device->name = deviceName;
+  device->bindedZelmoraTerminals = std::make_shared<Json>(Json::array(
+      {Json{{"terminalId", model.getTerminalId() ? Json(model.getTerminalId()->toStdString()) : Json()},
+            {"terminalName", model.getTerminalName() ? Json(model.getTerminalName()->toStdString()) : Json()}}}));
+  rebuild();
+  const QString& type = device->type;
+  if (type == u"ATOL" || type == u"SHTRIKH") {
+    auto digits = [](const std::optional<QString>& inn) {
+      return inn ? std::optional<QString>(QString(*inn).remove(u' ')) : std::nullopt;
+    };
+    for (const auto& unit : model.businessUnits())
+      if (digits(unit->inn) == digits(device->inn)) device->businessUnitId = unit->id;
+  } else if (type == u"BANK_TERMINAL") {
+    device->businessUnitId = businessUnitId;
+  } else if (type == u"POS_PRINTER") {
+    device->type = deviceSubType;
+  }
+  references::DeviceUpsertOptions options;
+  options.allTerminalsOfOrganizationSwitch = allTerminalsOfOrganizationSwitch;
+  options.printPrecheckSwitch = printPrecheckSwitch;
+  options.printReportsSwitch = printReportsSwitch;
+  options.communicationThroughTrellionSwitch = communicationThroughTrellionSwitch;
+  options.deviceCookingPlaceId = deviceCookingPlaceId;
+  options.deviceEncoding = deviceEncoding;
+  const QString host = model.getCloudApiUrl();
+  const sales::PrinterDevice sent = *device;
+  QCoro::Task<Json> save = _repository->upsertDeviceByTerminalToken(host, sent, options);
+  const Json reply = co_await save;
+  if (!reply.is_object()) {
+    // A save that did not go through: the form stays as it was filled in.
+    *device = before;
+    debugLog(QStringLiteral("Could not bind the device: the registry answered ") + QString::fromStdString(reply.dump()));
+    if (self) {
+      self->isLoading = false;
+      self->rebuild();
+    }
+    QCoro::Task<void> shown = DialogManager::showErrorDialog(failedBindingText);
+    co_await shown;
+    co_return;
+  }
+  const bool inpas = device->bankTerminalProtocol == u"inpas";
+  if (!inpas && self) {
+    if (const auto updated = reply.find("updatedDate"); updated != reply.end() && updated->is_string())
+      device->bindedDateTime = DateTime::tryParse(QString::fromStdString(updated->get<std::string>()) + u'Z');
+    self->rebuild();
+  }
+  if (inpas) {
+    if (!self) co_return;
+    QCoro::Task<void> test = self->testInPasConnection(true);
+    co_await test;
+    co_return;
+  }
+  if (self) {
+    self->finishBinding();
+  } else if (_onBound) {
+    // The page's callback outlives the card: the reload still runs.
+    std::function<void()> onBound = _onBound;
+    onBound();
+  }
+}
+
+void DeviceItem::resetAfterBinding() {
+  _device->name.reset();
+  _device->bindedDateTime.reset();
+  businessUnitId.reset();
+  isEditing = false;
+  _nameText->clear();
+  deviceName.reset();
+  isLoading = false;
+  allTerminalsOfOrganizationSwitch = communicationThroughTrellionSwitch = printPrecheckSwitch = printReportsSwitch = false;
+  deviceCookingPlaceId.reset();
+  deviceEncoding = QStringLiteral("CP866");
+  checkValidity();
+  rebuild();
+}
+
+void DeviceItem::finishBinding() {
+  resetAfterBinding();
+  std::function<void()> onBound = _onBound;
+  if (onBound) onBound();
+}
+
+QCoro::Task<void> DeviceItem::unbindDeviceFromCustomer() {
+  QPointer<DeviceItem> self(this);
+  DevicePtr device = _device;
+  std::function<void()> onUnbound = _onUnbound;
+  isLoading = true;
+  rebuild();
+  const QString host = _model.getCloudApiUrl();
+  const sales::PrinterDevice sent = *device;
+  QCoro::Task<Json> removing = _repository->deleteDeviceByToken(host, sent);
+  const Json reply = co_await removing;
+  if (!reply.is_object()) {
+    if (self) {
+      self->isLoading = false;
+      self->rebuild();
+    }
+    QCoro::Task<void> shown = DialogManager::showErrorDialog(failedUnbindingText);
+    co_await shown;
+    co_return;
+  }
+  if (self) {
+    device->name.reset();
+    device->bindedDateTime.reset();
+    self->isLoading = false;
+    self->rebuild();
+  }
+  if (onUnbound) onUnbound();
+}
+
+QCoro::Task<void> DeviceItem::refreshTrellionIpAddress() {
+  QPointer<DeviceItem> self(this);
+  DevicePtr device = _device;
+  AppStateModel& model = _model;
+  isLoading = true;
+  rebuild();
+  std::optional<QString> address;
+  try {
+    QCoro::Task<std::optional<QString>> scan = _repository->scanForTrellionIpAddress();
+    address = co_await scan;
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("Could not search for the relay box: ") + QString::fromUtf8(e.what()));
+  }
+  if (address) {
+    device->ipAddress = address;
+    QCoro::Task<void> stored = model.updateDeviceInStorage(device);
+    co_await stored;
+  }
+  if (self) {
+    self->isLoading = false;
+    self->rebuild();
+  }
+}
+
+QCoro::Task<void> DeviceItem::printTestCheck() { co_return; }
+QCoro::Task<void> DeviceItem::printInPasReport(bool) { co_return; }
+QCoro::Task<void> DeviceItem::checkTotals() { co_return; }
+
+QCoro::Task<void> DeviceItem::testInPasConnection(bool silent) {
+  // The InPas exchange is not built yet: the silent test after a binding ends the binding at once.
+  if (silent) finishBinding();
+  co_return;
+}
+
+// ---- Layout ----
+
+QWidget* DeviceItem::makeRow(int number, QWidget* content) {
+  content->setProperty("deviceRow", number);
+  if (content->objectName().isEmpty()) content->setObjectName(QStringLiteral("deviceRow%1").arg(number));
+  _shownRows.push_back(number);
+  return content;
+}
+
+QStringList DeviceItem::shownButtons() const {
+  QStringList out;
+  if (!_content) return out;
+  for (QPushButton* b : _content->findChildren<QPushButton*>())
+    if (b->objectName().startsWith(u"deviceButton")) out.push_back(b->objectName());
+  return out;
+}
+
+QPushButton* DeviceItem::button(const QString& objectName) const {
+  return _content ? _content->findChild<QPushButton*>(objectName) : nullptr;
+}
+
+void DeviceItem::rebuild() {
+  const bool dark = theme::isDarkMode();
+  setStyleSheet(QStringLiteral("#deviceItem { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                    .arg(dark ? theme::darkSurface.name() : QStringLiteral("white"), dark ? QStringLiteral("#555555") : theme::lightGrey.name()));
+  _shownRows.clear();
+  _nameField->setParent(this);
+  _nameField->hide();
+  if (_content) {
+    // Out of the card at once; freed after the click that may be running inside it.
+    QWidget* old = _content;
+    _outer->removeWidget(old);
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  auto* content = new QWidget;
+  _content = content;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  const auto& t = l10n::l10n(this);
+  const sales::PrinterDevice& d = *_device;
+  const QString& type = d.type;
+  const bool bound = isBound();
+  const bool formOpen = isEditing && !isLoading;
+  const QColor textGrey = theme::grey;
+
+  if (present(d.name)) {  // 1
+    QString text = *d.name;
+    if (d.bankTerminalProtocol)
+      text += QStringLiteral(" [") + localizeTerminalMessage(this, getBankProtocolName(d.bankTerminalProtocol)) + u']';
+    auto* name = cardLabel(text, 16, QFont::Bold);
+    name->setWordWrap(false);
+    column->addWidget(makeRow(1, name));
+  }
+  {  // 2
+    QString text = d.model.value_or(QString());
+    if (present(d.inn)) text += QStringLiteral("  ") + t.terminal6e892b1f6d() + u' ' + *d.inn;  // "ИНН"
+    column->addWidget(makeRow(2, cardLabel(text, 15, QFont::Bold)));
+  }
+  if (bound && type == u"BANK_TERMINAL" && d.businessUnitId) {  // 3
+    const auto unit = _model.getBusinessUnitById(*d.businessUnitId);
+    column->addWidget(makeRow(3, cardLabel(t.terminal898a699630(unit ? unit->name : QString()))));  // "Юрлицо: "
+  }
+  if (present(d.organizationName)) column->addWidget(makeRow(4, cardLabel(*d.organizationName)));  // 4
+  if (present(d.address)) column->addWidget(makeRow(5, cardLabel(*d.address, 14, QFont::Normal, textGrey)));  // 5
+  if (present(d.macAddress)) {  // 6
+    const QString text = present(d.inn) ? t.terminalaf7557e025(*d.macAddress) : QStringLiteral("MAC: ") + *d.macAddress;  // "Заводской номер: {0}"
+    column->addWidget(makeRow(6, cardLabel(text, 14, QFont::Normal, textGrey)));
+  }
+  if (present(d.bluetoothMacAddress))  // 7
+    column->addWidget(makeRow(7, cardLabel(QStringLiteral("ᛒ BT MAC: ") + *d.bluetoothMacAddress, 14, QFont::Normal, textGrey)));
+  if (present(d.ipAddress) && !bank::SberDemo::marked(d)) {  // 8
+    auto* ip = cardLabel(QStringLiteral("IP: ") + *d.ipAddress + u':' + (d.port ? QString::number(*d.port) : QStringLiteral("null")),
+                         14, QFont::Normal, textGrey);
+    if (type == u"KIOSK") ip->setContentsMargins(0, 0, 0, 15);
+    column->addWidget(makeRow(8, ip));
+  }
+  if (present(d.deviceEncoding))  // 9
+    column->addWidget(makeRow(9, cardLabel(t.terminal5fb849743d(*d.deviceEncoding), 14, QFont::Normal, textGrey)));  // "Кодировка: "
+  if (bound) {  // 10
+    QString terminals;
+    if (d.bindedZelmoraTerminals && d.bindedZelmoraTerminals->is_array()) {
+      bool first = true;
+      for (const Json& entry : *d.bindedZelmoraTerminals) {
+        const QString name = entry.is_object() && entry.contains("terminalName") && entry["terminalName"].is_string()
+                                 ? QString::fromStdString(entry["terminalName"].get<std::string>())
+                                 : QString();
+        terminals += (first ? QStringLiteral("к ") : QStringLiteral(", ")) + name;
+        first = false;
+      }
+    }
+    const QString text = QStringLiteral("✔ ") + t.terminal1d62761235(terminals);  // "Подключен {0}"
+    column->addWidget(makeRow(10, cardLabel(text, 14, QFont::Bold, theme::green)));
+  }
+  const bool fiscal = type == u"ATOL" || type == u"SHTRIKH";
+  if (bound && (d.communicationThroughTrellion == true || (fiscal && !present(d.ipAddress) && !present(d.bluetoothMacAddress))))
+    column->addWidget(makeRow(11, cardLabel(QStringLiteral("⇄ ") + t.terminal891aca8658(), 14, QFont::Normal, theme::green)));  // "Связь через Trellion"
+  if (d.printPrecheck == true && type != u"STICKER_PRINTER")
+    column->addWidget(makeRow(12, cardLabel(t.terminalad029585d0(), 14, QFont::Normal, theme::green)));  // "Включена печать пречека"
+  if (d.printReports == true && type != u"STICKER_PRINTER")
+    column->addWidget(makeRow(13, cardLabel(t.terminalb97db87f4c(), 14, QFont::Normal, theme::green)));  // "Включена печать отчётов"
+  const bool idle = !isEditing && !isLoading;
+  if (idle && d.id && type == u"STICKER_PRINTER")
+    column->addWidget(makeRow(14, cardLabel(t.terminale6a9e4bad0(), 14, QFont::Normal, theme::green)));  // "Принтер наклеек"
+
+  auto subTypePicker = [this] {
+    auto* picker = pickerField("deviceSubTypePicker", localizeTerminalMessage(this, getSubtypeNameFromId(deviceSubType)), true);
+    connect(picker, &QPushButton::clicked, this, [this] {
+      QPointer<DeviceItem> self(this);
+      [](QPointer<DeviceItem> card) -> QCoro::Task<void> {
+        QStringList names;
+        for (const QString& s : printerSubTypes) names.push_back(localizeTerminalMessage(card, getSubtypeNameFromId(s)));
+        const auto& tt = l10n::l10n(card);
+        QCoro::Task<int> asking = showActionSheet(card, tt.terminalaa3778fc44(), names, tt.terminal0ec753be8d());  // "Тип принтера"
+        const int chosen = co_await asking;
+        if (card && chosen >= 0) card->chooseSubType(printerSubTypes[chosen]);
+      }(self);
+    });
+    return picker;
+  };
+  if (idle && !d.id && type == u"POS_PRINTER") column->addWidget(makeRow(15, subTypePicker()));
+
+  if (idle) {  // 16: the button row
+    auto* rowWidget = new QWidget;
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 6, 0, type == u"TRELLION" ? 10 : 0);
+    row->setSpacing(8);
+    QPointer<DeviceItem> self(this);
+    auto add = [&](QPushButton* b, std::function<void()> action) {
+      connect(b, &QPushButton::clicked, this, [action] { action(); });
+      row->addWidget(b);
+    };
+    if (type == u"POS_PRINTER" || type == u"STICKER_PRINTER" || fiscal)
+      add(cardButton("deviceButtonTestCheck", t.terminal652e79bee4(), theme::green), [self] {  // "ТЕСТОВЫЙ ЧЕК"
+        if (self) self->printTestCheck();
+      });
+    if (bound && d.bankTerminalProtocol == u"inpas")
+      add(cardButton("deviceButtonTestConnection", t.terminald344f05960(), theme::green), [self] {  // "ТЕСТ СВЯЗИ"
+        if (self) self->testInPasConnection(false);
+      });
+    if ((bound && type == u"BANK_TERMINAL") || type == u"KIOSK") {
+      auto* totals = cardButton("deviceButtonTotals", t.terminal2ad899365f(), theme::green);  // "СВЕРКА ИТОГОВ"
+      totals->setEnabled(!isCheckingTotals);
+      add(totals, [self] {
+        if (self) self->checkTotals();
+      });
+    }
+    if (canShowDisableButton())
+      add(cardButton("deviceButtonUnbind", t.terminalb5578a39bb(), theme::red), [self] {  // "ОТКЛЮЧИТЬ"
+        if (self) self->unbindDeviceFromCustomer();
+      });
+    if (!bound && type != u"TRELLION" && type != u"KIOSK") {
+      auto* connectButton = cardButton("deviceButtonConnect", t.terminal4fcbfacee5(), theme::green);  // "ПОДКЛЮЧЕНИЕ"
+      connectButton->setEnabled(!_busy);
+      add(connectButton, [self] {
+        if (self) self->openForm();
+      });
+    }
+    if (!bound && type == u"TRELLION") {
+      auto* refresh = cardButton("deviceButtonRefreshIp", t.terminal4fd926d0a7(), theme::green);  // "ОБНОВИТЬ IP"
+      refresh->setEnabled(!_busy);
+      add(refresh, [self] {
+        if (self) self->refreshTrellionIpAddress();
+      });
+    }
+    row->addStretch(1);
+    column->addWidget(makeRow(16, rowWidget));
+  }
+  if (idle && d.bankTerminalProtocol == u"inpas" && bound) {  // 17
+    auto* rowWidget = new QWidget;
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QPointer<DeviceItem> self(this);
+    auto* brief = cardButton("deviceButtonShortReport", t.terminal0654e2c185(), theme::orange);  // "КРАТКИЙ ОТЧЁТ"
+    auto* full = cardButton("deviceButtonFullReport", t.terminalf16a7a20cf(), theme::orange);    // "ПОЛНЫЙ ОТЧЁТ"
+    connect(brief, &QPushButton::clicked, this, [self] {
+      if (self) self->printInPasReport(false);
+    });
+    connect(full, &QPushButton::clicked, this, [self] {
+      if (self) self->printInPasReport(true);
+    });
+    row->addWidget(brief);
+    row->addWidget(full);
+    row->addStretch(1);
+    column->addWidget(makeRow(17, rowWidget));
+  }
+
+  if (formOpen) {
+    const bool withPlace = type == u"POS_PRINTER" || fiscal;
+    column->addWidget(makeRow(18, cardLabel(withPlace ? t.terminal142c59887c() : t.terminala023436d5d(), 15, QFont::DemiBold)));  // "Укажите название и цех:" / "Укажите название:"
+    _nameField->show();
+    column->addWidget(makeRow(19, _nameField));
+    if (type == u"BANK_TERMINAL") {
+      std::optional<QString> unitName;
+      if (businessUnitId) {
+        const auto unit = _model.getBusinessUnitById(*businessUnitId);
+        unitName = unit ? unit->name : QString();
+      }
+      auto* picker = pickerField("deviceBusinessUnitPicker", QStringLiteral("⌂ ") + unitName.value_or(t.terminal76f196c802()),  // "Юрлицо"
+                                 unitName.has_value());
+      connect(picker, &QPushButton::clicked, this, [this] {
+        [](QPointer<DeviceItem> card) -> QCoro::Task<void> {
+          QStringList names, ids;
+          for (const auto& unit : card->_model.businessUnits()) {
+            names.push_back(unit->name);
+            ids.push_back(unit->id);
+          }
+          const auto& tt = l10n::l10n(card);
+          QCoro::Task<int> asking = showActionSheet(card, tt.terminal1aa4250e31(), names, tt.terminal0ec753be8d());  // "Выбор юрлица"
+          const int chosen = co_await asking;
+          if (card && chosen >= 0 && chosen < ids.size()) card->chooseBusinessUnit(ids[chosen]);
+        }(QPointer<DeviceItem>(this));
+      });
+      column->addWidget(makeRow(20, picker));
+      auto* trellion = cardSwitch("deviceTrellionSwitch", t.terminal1e9ac1fd79(), communicationThroughTrellionSwitch);  // "Связь через Trellion"
+      connect(trellion, &QCheckBox::toggled, this, [this](bool on) { communicationThroughTrellionSwitch = on; });
+      column->addWidget(makeRow(21, trellion));
+    }
+    const bool receiptPrinter = type == u"POS_PRINTER" && deviceSubType == u"POS_PRINTER";
+    if (fiscal || type == u"BANK_TERMINAL" || receiptPrinter) {
+      auto* all = cardSwitch("deviceAllTerminalsSwitch", t.terminal37fbb5bd25(), allTerminalsOfOrganizationSwitch);  // "Подключить это устройство ко всем терминалам заведения"
+      connect(all, &QCheckBox::toggled, this, [this](bool on) { allTerminalsOfOrganizationSwitch = on; });
+      column->addWidget(makeRow(22, all));
+    }
+    if (type == u"POS_PRINTER") {
+      auto labelled = [&](int number, const QString& label, QPushButton* picker) {
+        auto* w = new QWidget;
+        auto* r = new QHBoxLayout(w);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->addWidget(cardLabel(label));
+        r->addWidget(picker, 1);
+        column->addWidget(makeRow(number, w));
+      };
+      auto* place = pickerField("deviceCookingPlacePicker", getCookingPlaceNameFromId(deviceCookingPlaceId), deviceCookingPlaceId.has_value());
+      connect(place, &QPushButton::clicked, this, [this] {
+        [](QPointer<DeviceItem> card) -> QCoro::Task<void> {
+          QStringList names, ids;
+          for (const auto& p : card->_model.cookingPlaces()) {
+            names.push_back(p->name);
+            ids.push_back(p->id.value_or(QString()));
+          }
+          const auto& tt = l10n::l10n(card);
+          QCoro::Task<int> asking = showActionSheet(card, tt.terminal15aeedd7e1(), names, tt.terminal0ec753be8d());  // "Выбор цеха для товара"
+          const int chosen = co_await asking;
+          if (card && chosen >= 0 && chosen < ids.size()) card->chooseCookingPlace(ids[chosen]);
+        }(QPointer<DeviceItem>(this));
+      });
+      labelled(23, t.terminalc79875e8d7(), place);  // "Цех: "
+      labelled(24, t.terminal9a32dc9dce(), subTypePicker());  // "Тип: "
+      auto* encoding = pickerField("deviceEncodingPicker", localizeTerminalMessage(this, getEncodingNameFromId(deviceEncoding)), true);
+      connect(encoding, &QPushButton::clicked, this, [this] {
+        [](QPointer<DeviceItem> card) -> QCoro::Task<void> {
+          QStringList names;
+          for (const QString& e : encodings) names.push_back(localizeTerminalMessage(card, getEncodingNameFromId(e)));
+          const auto& tt = l10n::l10n(card);
+          QCoro::Task<int> asking = showActionSheet(card, tt.terminal8d9240f6a3(), names, tt.terminal0ec753be8d());  // "Выбор кодировки"
+          const int chosen = co_await asking;
+          if (card && chosen >= 0) card->chooseEncoding(encodings[chosen]);
+        }(QPointer<DeviceItem>(this));
+      });
+      labelled(25, t.terminal1be2c1d066(), encoding);  // "Кодировка: "
+    }
+    if (fiscal || receiptPrinter) {
+      auto* precheck = cardSwitch("devicePrecheckSwitch", t.terminal7355c016d4(), printPrecheckSwitch);  // "Печатать пречек"
+      connect(precheck, &QCheckBox::toggled, this, [this](bool on) { printPrecheckSwitch = on; });
+      column->addWidget(makeRow(26, precheck));
+      auto* reports = cardSwitch("deviceReportsSwitch", t.terminalea5686aa15(), printReportsSwitch);  // "Печатать отчёты"
+      connect(reports, &QCheckBox::toggled, this, [this](bool on) { printReportsSwitch = on; });
+      column->addWidget(makeRow(27, reports));
+    }
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(8);
+    auto* cancel = cardButton("deviceButtonCancel", t.terminald634739e48(), theme::grey);  // "ОТМЕНИТЬ"
+    auto* bind = cardButton("deviceButtonBind", t.terminalb46f520a0f(), theme::green);     // "ПОДКЛЮЧИТЬ"
+    // Binding names this terminal in the registry: without a stored terminal id there is none to name.
+    bind->setEnabled(isNameValid && isBusinessUnitValid && _model.getTerminalId().has_value());
+    QPointer<DeviceItem> self(this);
+    connect(cancel, &QPushButton::clicked, this, [self] {
+      if (self) self->cancelForm();
+    });
+    connect(bind, &QPushButton::clicked, this, [self] {
+      if (self && !self->isLoading) self->bindDeviceToCustomer();
+    });
+    row->addWidget(cancel);
+    row->addWidget(bind);
+    row->addStretch(1);
+    column->addWidget(makeRow(28, actions));
+  }
+  if (isLoading) {  // 29
+    auto* loading = new LoadingWidget(32);
+    column->addWidget(makeRow(29, loading), 0, Qt::AlignHCenter);
+  }
+  _outer->addWidget(content);
+}
+
+}  // namespace zelmora::ui
