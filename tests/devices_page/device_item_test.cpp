@@ -99,7 +99,7 @@ TEST_F(DeviceItemTest, TheFormShowsTheRowsOfTheDeviceKindAndBindsOnlyWhenFilledI
   card->chooseSubType(QStringLiteral("STICKER_PRINTER"));
   EXPECT_EQ(card->shownRows(), (std::vector<int>{2, 8, 18, 19, 23, 24, 25, 28}));
   card->chooseSubType(QStringLiteral("POS_PRINTER"));
-  card->setDeviceName(QStringLiteral("Кухня"));
+  type(card, QStringLiteral("Кухня"));
   EXPECT_TRUE(card->button(QStringLiteral("deviceButtonBind"))->isEnabled());
   // ОТМЕНИТЬ keeps the switches and empties the name.
   card->printReportsSwitch = false;
@@ -113,7 +113,7 @@ TEST_F(DeviceItemTest, TheFormShowsTheRowsOfTheDeviceKindAndBindsOnlyWhenFilledI
   card = showCard(deviceFrom(Json{{"type", "BANK_TERMINAL"}, {"bankTerminalProtocol", "sber"}, {"ipAddress", "127.0.0.11"}, {"port", 8888}}));
   click(card->button(QStringLiteral("deviceButtonConnect")));
   EXPECT_EQ(card->shownRows(), (std::vector<int>{2, 8, 18, 19, 20, 21, 22, 28}));
-  card->setDeviceName(QStringLiteral("Сбер"));
+  type(card, QStringLiteral("Сбер"));
   EXPECT_FALSE(card->button(QStringLiteral("deviceButtonBind"))->isEnabled());
   QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("deviceBusinessUnitPicker")), Qt::LeftButton);
   pumpEvents(std::chrono::milliseconds(400));
@@ -127,7 +127,7 @@ TEST_F(DeviceItemTest, TheFormShowsTheRowsOfTheDeviceKindAndBindsOnlyWhenFilledI
   card = showCard(deviceFrom(Json{{"type", "SHTRIKH"}, {"model", "ШТРИХ-М-01Ф"}, {"macAddress", "0012"}, {"inn", "7700 000 002"}}));
   click(card->button(QStringLiteral("deviceButtonConnect")));
   EXPECT_EQ(card->shownRows(), (std::vector<int>{2, 6, 18, 19, 22, 26, 27, 28}));
-  card->setDeviceName(QStringLiteral("Касса"));
+  type(card, QStringLiteral("Касса"));
   shoot(card, QStringLiteral("device_form_register"));
   EXPECT_TRUE(card->button(QStringLiteral("deviceButtonBind"))->isEnabled());
   ASSERT_TRUE(runVoidTask(box("cloudInformationBox").safeDelete(QStringLiteral("terminalId"))));
@@ -142,7 +142,7 @@ TEST_F(DeviceItemTest, BindingAPrinterSendsItsSettingsAndResetsTheCard) {
   DeviceItem* card = showCard(printer, [&bound] { ++bound; });
   click(card->button(QStringLiteral("deviceButtonConnect")));
   card->nameField();
-  card->setDeviceName(QStringLiteral("Кухня"));
+  type(card, QStringLiteral("Кухня"));
   QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("deviceCookingPlacePicker")), Qt::LeftButton);
   pumpEvents(std::chrono::milliseconds(400));
   chooseInSheet(QStringLiteral("Бар"));
@@ -207,7 +207,7 @@ TEST_F(DeviceItemTest, ARegisterTakesTheUnitOfItsInnASubtypeBecomesTheTypeAndABa
     bool bound = false;
     DeviceItem* card = showCard(deviceFrom(c.row), [&bound] { bound = true; });
     card->openForm();
-    card->setDeviceName(QStringLiteral("Имя"));
+    type(card, QStringLiteral("Имя"));
     if (c.chosenUnit) card->chooseBusinessUnit(*c.chosenUnit);
     if (c.subType) card->chooseSubType(*c.subType);
     ASSERT_TRUE(runVoidTask(card->bindDeviceToCustomer())) << c.name;
@@ -230,7 +230,7 @@ TEST_F(DeviceItemTest, ARefusedSaveKeepsTheFormAndSaysSo) {
   int bound = 0;
   DeviceItem* card = showCard(printer, [&bound] { ++bound; });
   card->openForm();
-  card->setDeviceName(QStringLiteral("Кухня"));
+  type(card, QStringLiteral("Кухня"));
   card->chooseSubType(QStringLiteral("STICKER_PRINTER"));
   card->chooseCookingPlace(QStringLiteral("cp-kitchen"));
   for (int i = 0; i < 4; ++i) mobile.http().queue("POST", QStringLiteral("/device"), standin::HttpAnswer::json(R"({"error":"x"})", 500));

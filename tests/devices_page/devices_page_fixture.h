@@ -104,6 +104,11 @@ class DevicesPageFixture : public DeviceScanFixture {
     pumpEvents(std::chrono::milliseconds(50));
     return card;
   }
+  // Types the name as the keyboard does: the field's text and its change.
+  static void type(ui::DeviceItem* card, const QString& name) {
+    card->nameText()->setText(name);
+    card->setDeviceName(name);
+  }
   static std::shared_ptr<sales::PrinterDevice> deviceFrom(const Json& row) {
     const std::optional<QString> id = row.contains("_id") ? std::optional<QString>(QString::fromStdString(row["_id"].get<std::string>())) : std::nullopt;
     return sales::PrinterDevice::fromJson(row, id);

@@ -120,6 +120,7 @@ TEST_F(DevicesPageTest, TheManualFormChoosesATypeAndAProtocolInTheirSheets) {
   EXPECT_TRUE(buttonOf(page, "devicesProtocolSelect")->text().contains(QStringLiteral("TTK (Сбер)")));
   page->addressText()->setText(ip(21));
   page->state().addressText = ip(21);
+  page->portText()->setText(QStringLiteral("9999"));
   page->state().portText = QStringLiteral("9999");
   shoot(&window, QStringLiteral("devices_manual_form"));
   // Another type hides the protocol and keeps it.
@@ -183,7 +184,7 @@ TEST_F(DevicesPageTest, OnTheParkTheFullDiscoveryListsEveryKindAndABoundPrinterM
     if (card->device()->model == u"Принтер XP") xp = card;
   ASSERT_NE(xp, nullptr);
   click(xp->button(QStringLiteral("deviceButtonConnect")));
-  xp->setDeviceName(QStringLiteral("Кухня"));
+  type(xp, QStringLiteral("Кухня"));
   xp->chooseCookingPlace(QStringLiteral("cp-kitchen"));
   xp->chooseEncoding(QStringLiteral("UTF8"));
   shoot(&window, QStringLiteral("devices_binding_printer"));

@@ -202,6 +202,8 @@ Json deviceRows() {
     if (row.is_object()) {
       const auto it = devicePorts().find(row.value("type", ""));
       if (it != devicePorts().end()) row["port"] = it->second;
+      // The venue's devices are bound: the registry answers when.
+      if (row.contains("bindedZelmoraTerminals") && !row.contains("bindedDateTime")) row["bindedDateTime"] = "2024-01-15 09:00:00.000Z";
     }
     const auto saved = std::find_if(registry.saved.begin(), registry.saved.end(),
                                     [&id](const Json& s) { return !id.empty() && textField(s, "_id") == id; });

@@ -429,7 +429,9 @@ void DeviceItem::rebuild() {
   {  // 2
     QString text = d.model.value_or(QString());
     if (present(d.inn)) text += QStringLiteral("  ") + t.terminal6e892b1f6d() + u' ' + *d.inn;  // "ИНН"
-    column->addWidget(makeRow(2, cardLabel(text, 15, QFont::Bold)));
+    QLabel* model = cardLabel(text, 15, QFont::Bold);
+    model->setVisible(!text.isEmpty());  // no empty line for a device without model
+    column->addWidget(makeRow(2, model));
   }
   if (bound && type == u"BANK_TERMINAL" && d.businessUnitId) {  // 3
     const auto unit = _model.getBusinessUnitById(*d.businessUnitId);

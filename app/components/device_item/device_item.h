@@ -103,6 +103,7 @@ class DeviceItem final : public QWidget {
   QPushButton* button(const QString& objectName) const;
   bool isBound() const { return _device->bindedDateTime.has_value(); }
   keyboard::VirtualKeyboardTextField* nameField() const { return _nameField; }
+  keyboard::KeyboardTextController* nameText() const { return _nameText; }
 
   void rebuild();
 

@@ -220,7 +220,9 @@ DevicesPage::DevicesPage(AppStateModel& model, QWidget* parent) : PageScreen(par
   keyboard::VirtualKeyboardTextFieldOptions a;
   a.controller = _addressText;
   a.placeholder = t.terminal4b31c90578();  // "IPv4 адрес"
-  a.prefix = new QLabel(QStringLiteral("⌕"));
+  auto* searchIcon = new QLabel(QStringLiteral("⌕"));
+  searchIcon->setFont(theme::font(20));
+  a.prefix = searchIcon;
   a.onChanged = [this](const QString& text, const keyboard::TextValue&) { _state->addressText = text; };
   a.onClear = [this] {
     _addressText->clear();
