@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -43,6 +44,10 @@ struct Venue {
     while (!open.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     model = std::make_unique<AppStateModel>();
     AppStateModel::setInstance(model.get());
+    {
+      QTcpServer probe;  // printers' pages on port 80 where this user may bind it
+      if (!probe.listen(at(250), 80)) qputenv("ZELMORA_PRINTER_PAGE_PORT", "18080");
+    }
     ok = park.addSber(at(11)) && park.addInPas(at(12)) && park.addPbf(at(13), 12346) && park.addPbf(at(13), 12348) &&
          park.addPrinter(at(14), 9100, standin::LanDevicePark::Page::modelAndMac, QStringLiteral("XP-80C"),
                          QStringLiteral("00 1A 2B 3C 4D 5E")) &&

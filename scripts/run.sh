@@ -27,6 +27,13 @@ case "${ZELMORA_LOCAL_IP:-}" in
 esac
 # And nothing is dialled beyond loopback, whatever the address becomes.
 ZELMORA_LOOPBACK_ONLY=1
+# The LAN-device park (standin_lan_devices) serves its printers' pages on port 80, as real
+# printers do; where an ordinary user may not bind it, the park and the terminal use 18080.
+if [ -z "${ZELMORA_PRINTER_PAGE_PORT:-}" ] && [ "$(id -u)" -ne 0 ] &&
+   [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -gt 80 ]; then
+  ZELMORA_PRINTER_PAGE_PORT=18080
+  export ZELMORA_PRINTER_PAGE_PORT
+fi
 export ZELMORA_ENDPOINT_BROKER_URL ZELMORA_MOBILE_API_HOST ZELMORA_PUBLIC_API_HOST ZELMORA_PUBLIC_SITE_HOST
 export ZELMORA_REACHABILITY_URLS ZELMORA_TRUSTED_CERTIFICATE ZELMORA_DOCUMENTS_DIR ZELMORA_LOCAL_IP
 export ZELMORA_LOOPBACK_ONLY

@@ -17,6 +17,8 @@
 #include "screens/devices/devices_page_state.h"
 #include "support/adapters_only_platform.h"
 
+#include <QTcpServer>
+
 namespace zelmora::testing {
 
 class DeviceScanFixture : public SyncCloudFixture {
@@ -29,6 +31,11 @@ class DeviceScanFixture : public SyncCloudFixture {
     subnet = own.left(own.lastIndexOf(u'.'));
     ASSERT_TRUE(subnet.startsWith(QStringLiteral("127.0.")));
     ASSERT_EQ(relay.start(5001, address(5)), 5001) << "the relay box's address is taken";
+    // Printers' pages are on port 80, as on a real network, where this user may bind it.
+    {
+      QTcpServer probe;
+      if (!probe.listen(address(250), 80)) qputenv("ZELMORA_PRINTER_PAGE_PORT", "18080");
+    }
     relayRegisters().add(QStringLiteral("00106500000001"), QStringLiteral("ATOL"));
     relayRegisters().add(QStringLiteral("0012000000000002"), QStringLiteral("SHTRIKH"));
     state->setDevices({relayBoxDevice()});
