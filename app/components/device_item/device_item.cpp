@@ -96,7 +96,7 @@ DeviceItem::DeviceItem(AppStateModel& model, DevicePtr device, bool busy, std::f
       _busy(busy),
       _onBound(std::move(onBound)),
       _onUnbound(std::move(onUnbound)),
-      _repository(std::make_unique<references::DevicesRepository>()) {
+      _repository(std::make_shared<references::DevicesRepository>()) {
   setObjectName(QStringLiteral("deviceItem"));
   setAttribute(Qt::WA_StyledBackground, true);
   // initState
@@ -223,6 +223,8 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
   QPointer<DeviceItem> self(this);
   DevicePtr device = _device;
   AppStateModel& model = _model;
+  const std::shared_ptr<references::DevicesRepository> repository = _repository;
+  const std::function<void()> onBound = _onBound;
   // What a refused save puts back.
   const sales::PrinterDevice before = *device;
   isLoading = true;
@@ -252,7 +254,7 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
   options.deviceEncoding = deviceEncoding;
   const QString host = model.getCloudApiUrl();
   const sales::PrinterDevice sent = *device;
-  QCoro::Task<Json> save = _repository->upsertDeviceByTerminalToken(host, sent, options);
+  QCoro::Task<Json> save = repository->upsertDeviceByTerminalToken(host, sent, options);
   const Json reply = co_await save;
   if (!reply.is_object()) {
     // A save that did not go through: the form stays as it was filled in.
@@ -280,10 +282,8 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
   }
   if (self) {
     self->finishBinding();
-  } else if (_onBound) {
-    // The page's callback outlives the card: the reload still runs.
-    std::function<void()> onBound = _onBound;
-    onBound();
+  } else if (onBound) {
+    onBound();  // the page's reload runs also when the card is gone
   }
 }
 
@@ -312,11 +312,12 @@ QCoro::Task<void> DeviceItem::unbindDeviceFromCustomer() {
   QPointer<DeviceItem> self(this);
   DevicePtr device = _device;
   std::function<void()> onUnbound = _onUnbound;
+  const std::shared_ptr<references::DevicesRepository> repository = _repository;
   isLoading = true;
   rebuild();
   const QString host = _model.getCloudApiUrl();
   const sales::PrinterDevice sent = *device;
-  QCoro::Task<Json> removing = _repository->deleteDeviceByToken(host, sent);
+  QCoro::Task<Json> removing = repository->deleteDeviceByToken(host, sent);
   const Json reply = co_await removing;
   if (!reply.is_object()) {
     if (self) {
@@ -340,11 +341,12 @@ QCoro::Task<void> DeviceItem::refreshTrellionIpAddress() {
   QPointer<DeviceItem> self(this);
   DevicePtr device = _device;
   AppStateModel& model = _model;
+  const std::shared_ptr<references::DevicesRepository> repository = _repository;
   isLoading = true;
   rebuild();
   std::optional<QString> address;
   try {
-    QCoro::Task<std::optional<QString>> scan = _repository->scanForTrellionIpAddress();
+    QCoro::Task<std::optional<QString>> scan = repository->scanForTrellionIpAddress();
     address = co_await scan;
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("Could not search for the relay box: ") + QString::fromUtf8(e.what()));

@@ -117,7 +117,8 @@ class DeviceItem final : public QWidget {
   bool _busy = false;
   std::function<void()> _onBound;
   std::function<void()> _onUnbound;
-  std::unique_ptr<references::DevicesRepository> _repository;
+  // Shared with the card's requests, which may outlive it.
+  std::shared_ptr<references::DevicesRepository> _repository;
   keyboard::KeyboardTextController* _nameText = nullptr;
   keyboard::VirtualKeyboardTextField* _nameField = nullptr;
   QVBoxLayout* _outer = nullptr;

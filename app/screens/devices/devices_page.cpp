@@ -102,6 +102,7 @@ DevicesListWithRefresher::DevicesListWithRefresher(AppStateModel& model, bool bu
   _column->setContentsMargins(0, 8, 0, 40);
   _column->setSpacing(8);
   _scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // on the page's own background
   // Every change of the device list shows at once.
   _subscription = listen(model, [this] { rebuild(); });
   rebuild();
@@ -367,7 +368,6 @@ QWidget* DevicesPage::buildManualForm(bool wide) {
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  const auto& t = l10n::l10n(this);
   const int size = wide ? 16 : 14;
   auto selector = [&](const char* name, const QString& icon, const QString& text, bool chosen) {
     auto* b = new QPushButton(icon + QStringLiteral("  ") + text);
@@ -395,7 +395,6 @@ QWidget* DevicesPage::buildManualForm(bool wide) {
     connect(protocolSelect, &QPushButton::clicked, this, [this] { pickBankProtocol(); });
     column->addWidget(protocolSelect);
   }
-  (void)t;
   auto* fields = new QWidget;
   auto* row = new QHBoxLayout(fields);
   row->setContentsMargins(0, 0, 0, 0);
@@ -483,7 +482,6 @@ void DevicesPage::rebuildFound(bool wide, bool landscape) {
     const int columns = wide && landscape ? 2 : 1;
     for (size_t i = 0; i < shown.size(); ++i) {
       const auto& device = shown[i];
-      const bool last = i + 1 == shown.size();
       QPointer<DeviceItem> card;
       if (const auto it = _foundCards.find(device.get()); it != _foundCards.end() && it->second) card = it->second;
       if (!card) {
@@ -500,7 +498,6 @@ void DevicesPage::rebuildFound(bool wide, bool landscape) {
         card = new DeviceItem(_model, device, busy, bound, unbound);
       }
       card->setBusy(busy);
-      (void)last;
       grid->addWidget(card, int(i) / columns, int(i) % columns, Qt::AlignTop);
       kept[device.get()] = card;
     }
@@ -519,6 +516,7 @@ void DevicesPage::rebuildFound(bool wide, bool landscape) {
   // The kept cards move to the new content before the old one goes.
   QWidget* old = _foundScroll->takeWidget();
   _foundScroll->setWidget(content);
+  content->setAutoFillBackground(false);
   _foundContent = content;
   retire(old);
 }
