@@ -132,6 +132,10 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     socket->abort();
     return true;
   }
+  if (answer.stream) {
+    writeStream(socket, answer);
+    return true;
+  }
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
   if (answer.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
@@ -142,6 +146,57 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
   }
   reply(*responder, answer);
   return true;
+}
+
+void HttpStandIn::writeStream(QTcpSocket* socket, const HttpAnswer& answer) {
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " OK\r\n";
+  for (const auto& h : answer.headers) head += h.first + ": " + h.second + "\r\n";
+  head += "Transfer-Encoding: chunked\r\n\r\n";
+  QPointer<QTcpSocket> guard(socket);
+  struct Run {
+    std::shared_ptr<StreamedBody> body;
+    size_t next = 0;
+    bool ended = false;
+    void end(bool peerClosed) {
+      if (ended) return;
+      ended = true;
+      if (body->onEnd) body->onEnd(int(next), peerClosed);
+    }
+  };
+  auto run = std::make_shared<Run>();
+  run->body = answer.stream;
+  QObject::connect(socket, &QAbstractSocket::disconnected, this, [run]() { run->end(true); });
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [this, guard, run, weakStep = std::weak_ptr<std::function<void()>>(step)]() {
+    if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+      run->end(true);
+      return;
+    }
+    const auto& pieces = run->body->pieces;
+    if (run->next >= pieces.size()) {
+      if (run->body->end == StreamedBody::End::finish) {
+        guard->write("0\r\n\r\n");
+        guard->flush();
+      } else if (run->body->end == StreamedBody::End::drop) {
+        guard->abort();
+      } else {
+        return;  // silent until the peer gives up
+      }
+      run->end(false);
+      return;
+    }
+    const QByteArray& bytes = pieces[run->next].bytes;
+    guard->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    guard->flush();
+    ++run->next;
+    const int pause = run->next < pieces.size() ? pieces[run->next].pauseMs : 0;
+    if (auto again = weakStep.lock()) QTimer::singleShot(pause, this, [again]() { (*again)(); });
+  };
+  socket->write(head);
+  socket->flush();
+  const int first = answer.stream->pieces.empty() ? 0 : answer.stream->pieces.front().pauseMs;
+  // The chain keeps itself alive through the timers until the stream ends.
+  QTimer::singleShot(first, this, [step]() { (*step)(); });
 }
 
 void HttpStandIn::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

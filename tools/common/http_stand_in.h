@@ -20,6 +20,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace zelmora::standin {
 
@@ -36,6 +38,20 @@ struct HttpRequest {
   bool hasHeader(const QByteArray& name) const;
 };
 
+// A body written piece by piece on the raw link in chunked transfer coding,
+// each piece after its pause: how a peer streams (server-sent events).
+struct StreamedBody {
+  struct Piece {
+    QByteArray bytes;
+    int pauseMs = 0;  // before this piece
+  };
+  enum class End { finish, silence, drop };
+  std::vector<Piece> pieces;
+  End end = End::finish;  // after the last piece: the closing chunk, silence, or the link dropped
+  // Called once: how many pieces went out, and whether the peer closed the link first.
+  std::function<void(int written, bool peerClosed)> onEnd;
+};
+
 struct HttpAnswer {
   int status = 200;
   QList<QPair<QByteArray, QByteArray>> headers;
@@ -43,6 +59,7 @@ struct HttpAnswer {
   int delayMs = 0;          // before anything is sent
   bool neverAnswer = false;  // accept the request and keep silent
   bool dropConnection = false;
+  std::shared_ptr<StreamedBody> stream;  // set: the body goes out as this stream
 
   static HttpAnswer json(const QByteArray& body, int status = 200);
   static HttpAnswer text(const QByteArray& body, int status = 200);
@@ -82,6 +99,7 @@ class HttpStandIn : public QAbstractHttpServer {
 
  private:
   static void reply(QHttpServerResponder& responder, const HttpAnswer& answer);
+  void writeStream(QTcpSocket* socket, const HttpAnswer& answer);
   HttpAnswer answerFor(const HttpRequest& request);
 
   using Route = std::pair<QByteArray, QString>;

@@ -1,0 +1,86 @@
+#pragma once
+// HTTPS requests that go out exactly once, each on a connection of its own
+// ("Connection: close"), with the answer's body read piece by piece as it
+// arrives. Qt's network stack quietly sends a request again when the link
+// drops before the answer; a client that promises no retries cannot sit on
+// top of it. A dropped link here is a failure the caller sees.
+
+#include "services/cloud/http_types.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSslSocket>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmora::cloud {
+
+// The answer of one exchange: status and headers at once, the body by pieces.
+class SingleShotReply final : public QObject {
+ public:
+  ~SingleShotReply() override;
+
+  int statusCode() const { return _status; }
+  const HttpHeaders& headers() const { return _headers; }
+  QByteArray header(const QByteArray& name) const { return headerValue(_headers, name); }
+
+  // The next piece of the body, or nullopt at its end. Fails with
+  // TimeoutException when `silenceMs` pass without a byte or the deadline
+  // (monotonic ms of the app clock) passes, and with ClientException when the
+  // link breaks or the reply is closed.
+  QCoro::Task<std::optional<QByteArray>> next(std::optional<qint64> silenceMs = std::nullopt,
+                                              std::optional<qint64> deadlineMs = std::nullopt);
+  // The whole rest of the body.
+  QCoro::Task<QByteArray> readAll(std::optional<qint64> deadlineMs = std::nullopt);
+  // Breaks the link; a waiting reader ends with ClientException.
+  void close();
+  bool isClosed() const { return _closed; }
+
+ private:
+  friend class SingleShotHttpClient;
+  SingleShotReply(QUrl url, QSslSocket* socket);
+  void received();
+  bool parseHead();
+  void parseBody();
+  void wake();
+
+  QUrl _url;
+  QSslSocket* _socket;
+  QByteArray _raw;      // bytes not yet parsed
+  QByteArray _body;     // body bytes not yet handed out
+  int _status = 0;
+  HttpHeaders _headers;
+  bool _headDone = false;
+  enum class Framing { length, chunked, untilClose } _framing = Framing::untilClose;
+  qint64 _remaining = 0;  // of the length, or of the current chunk
+  bool _inChunk = false;
+  bool _ended = false;    // the whole body arrived
+  bool _broken = false;   // the link went before the end
+  bool _malformed = false;
+  bool _closed = false;
+  std::function<void()> _waker;
+};
+
+class SingleShotHttpClient final : public QObject {
+ public:
+  SingleShotHttpClient();
+  ~SingleShotHttpClient() override;
+
+  // Connects, writes the request and waits at most `headTimeoutMs` for the
+  // status line and headers. Only "https" URLs are accepted.
+  QCoro::Task<std::shared_ptr<SingleShotReply>> send(QByteArray method, QUrl url, HttpHeaders headers,
+                                                     QByteArray body, qint64 headTimeoutMs);
+  // Breaks every exchange in progress; later sends fail.
+  void close();
+  bool isClosed() const { return _closed; }
+
+ private:
+  std::vector<std::weak_ptr<SingleShotReply>> _replies;
+  bool _closed = false;
+};
+
+}  // namespace zelmora::cloud
