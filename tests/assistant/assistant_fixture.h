@@ -8,6 +8,9 @@
 #include "services/assistant/assistant_last_chat.h"
 #include "services/assistant/assistant_repository.h"
 #include "services/cloud/cloud_settings.h"
+#include "services/store/hive_write_protector.h"
+#include "utils/async_lock.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "support/store_in_folder.h"
 
@@ -36,6 +39,14 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
     endpoints = std::make_unique<AssistantEndpoints>(cloud, &storage);
   }
   void TearDown() override {
+    // Remembered chats still being written land before the store closes (the
+    // key's write lock outlives the store).
+    for (const char* user : {"user-1"}) {
+      auto& lock = store::HiveWriteProtector::lockFor(QString::fromLatin1(store::boxes::cloudInformationBox),
+                                                      store::Key(assistantLastChatKey(cloudPrefix, QString::fromLatin1(user))));
+      EXPECT_TRUE(zelmora::testing::advanceFakeClockUntil(clock, [&]() { return !lock.isLocked(); }, 20,
+                                                          std::chrono::seconds(10)));
+    }
     endpoints.reset();
     StoreOnFakeClockTest::TearDown();
   }
@@ -54,6 +65,12 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
   }
   std::optional<QString> remembered(const QString& user = QStringLiteral("user-1")) {
     return readAssistantLastChat(&info(), cloudPrefix, user);
+  }
+  // Until the remembered chat is `expected`: the store's writes queue behind
+  // each other and finish on the clock.
+  bool remembers(const std::optional<QString>& expected) {
+    return zelmora::testing::advanceFakeClockUntil(clock, [&]() { return remembered() == expected; }, 20,
+                                                  std::chrono::seconds(10));
   }
   // The stand-in's requests to a path.
   QList<standin::HttpRequest> requestsTo(const char* path) { return cloud.http().requestsTo(QString::fromLatin1(path)); }

@@ -88,9 +88,11 @@ bool AssistantController::canStop() const { return sending && _answerDone && !is
 
 bool AssistantController::waiting() const { return isOperatorMode() && !isTrue(*chat, "operatorPresent"); }
 
+// The newest message of that id: a question sent again under its request id
+// follows the failed copy that is still shown.
 Json* AssistantController::messageById(const QString& id) {
-  for (auto& m : messages) {
-    if (textOf(m, "id") == id) return &m;
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    if (textOf(*it, "id") == id) return &*it;
   }
   return nullptr;
 }
