@@ -58,6 +58,19 @@ class LoadFailure : public std::runtime_error {
 
 }  // namespace
 
+std::vector<Json> mergePolledMessages(std::vector<Json> held, std::vector<Json> page, bool* keptOlder) {
+  const qint64 first = page.empty() ? 0 : positionOf(page.front()).value_or(0);
+  std::vector<Json> merged;
+  merged.reserve(held.size() + page.size());
+  for (auto& m : held) {
+    const auto position = positionOf(m);
+    if (position && *position < first) merged.push_back(std::move(m));
+  }
+  if (keptOlder) *keptOlder = !merged.empty();
+  for (auto& m : page) merged.push_back(std::move(m));
+  return merged;
+}
+
 // The ids of the running answer's two messages ("started" renames both).
 struct AssistantController::AnswerIds {
   QString answerId;
@@ -381,16 +394,8 @@ QCoro::Task<void> AssistantController::refresh() {
     const Json reply = co_await std::move(load);
     if (!self) co_return;
     if (!disposed && generation == asked && chatId == id) {
-      std::vector<Json> page = listOf(reply, "messages");
-      const qint64 first = page.empty() ? 0 : positionOf(page.front()).value_or(0);
-      std::vector<Json> merged;
-      for (auto& m : messages) {
-        const auto position = positionOf(m);
-        if (position && *position < first) merged.push_back(std::move(m));
-      }
-      const bool keptNone = merged.empty();
-      for (auto& m : page) merged.push_back(std::move(m));
-      messages = std::move(merged);
+      bool keptOlder = false;
+      messages = mergePolledMessages(std::move(messages), listOf(reply, "messages"), &keptOlder);
       if (const Json* record = json::optObject(reply, "chat")) chat = *record;
       if (error == u"load") error.reset();
       if (pendingRequestId) {
@@ -405,7 +410,7 @@ QCoro::Task<void> AssistantController::refresh() {
           }
         }
       }
-      if (keptNone) hasMore = isTrue(reply, "hasMore");
+      if (!keptOlder) hasMore = isTrue(reply, "hasMore");
       changed();
     }
   } catch (...) {

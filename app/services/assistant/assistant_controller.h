@@ -24,6 +24,12 @@ class Gate;
 
 namespace zelmora::assistant {
 
+// A poll's page merged into the messages held: those with an integer
+// position below the page's first (0 for an empty page), in their order,
+// then the whole page. Local messages without a position are dropped.
+// `keptOlder` tells whether any held message stayed.
+std::vector<Json> mergePolledMessages(std::vector<Json> held, std::vector<Json> page, bool* keptOlder = nullptr);
+
 class AssistantController final : public ui::ChangeNotifier {
  public:
   using ReadLastChat = std::function<std::optional<QString>(const QString& userId)>;
