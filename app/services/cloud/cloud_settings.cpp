@@ -35,6 +35,7 @@ CloudSettings CloudSettings::defaults() {
   s.defaultMobileApiHost = QStringLiteral("mobile-api.zelmora.online");
   s.publicSiteHost = QStringLiteral("zelmora.online");
   s.mapSearchHost = QStringLiteral("2gis.ru");
+  s.documentationHost = QStringLiteral("docs.zelmora.online");
   s.reachabilityUrls = {QStringLiteral("https://zelmora.online/"), QStringLiteral("https://www.google.com/")};
   return s;
 }
@@ -51,6 +52,7 @@ CloudSettings CloudSettings::fromEnvironment() {
     for (const QString& p : probes.split(u',', Qt::SkipEmptyParts)) s.reachabilityUrls.push_back(p.trimmed());
   }
   s.mapSearchHost = env("ZELMORA_MAP_SEARCH_HOST", s.mapSearchHost);
+  s.documentationHost = env("ZELMORA_DOCUMENTATION_HOST", s.documentationHost);
   s.trustedCertificatePath = env("ZELMORA_TRUSTED_CERTIFICATE", QString());
   s.jsonFileMaxBytes = envBytes("ZELMORA_JSON_FILE_MAX_BYTES", s.jsonFileMaxBytes);
   s.jsonFileMaxUnzippedBytes = envBytes("ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES", s.jsonFileMaxUnzippedBytes);

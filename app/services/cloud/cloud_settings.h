@@ -23,6 +23,9 @@ struct CloudSettings {
   // Host of the map service's web search that delivery addresses open in
   // (ZELMORA_MAP_SEARCH_HOST).
   QString mapSearchHost;
+  // Host of the maker's documentation site, the only one whose links in an
+  // assistant's answer open (ZELMORA_DOCUMENTATION_HOST).
+  QString documentationHost;
   // Largest JSON file the downloader takes: as sent (the direct body or the
   // chunks' total, ZELMORA_JSON_FILE_MAX_BYTES) and once unzipped
   // (ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES).
