@@ -1,5 +1,6 @@
 #include "screens/zelmora_app.h"
 
+#include "components/assistant/assistant_button.h"
 #include "components/dialog_manager.h"
 #include "components/layout_direction.h"
 #include "components/navigator.h"
@@ -89,6 +90,7 @@ void installTrailingHooks(AppStateModel& model) {
     update();
     new SubscriptionHolder(&row, listen(model, update));
   };
+  hooks.assistantButton = [&model]() -> QWidget* { return new AssistantButton(assistantSessionOf(model)); };
   hooks.queuePage = [&model]() -> QWidget* { return new PendingOperationsQueue(model); };
   hooks.settingsPage = [&model](RebuildEvents* events) -> QWidget* { return new SettingsPage(model, events); };
   TrailingButtons::setHooks(std::move(hooks));

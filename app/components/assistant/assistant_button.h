@@ -1,0 +1,80 @@
+#pragma once
+// The round assistant button, first among the header buttons of list pages.
+// A tap opens the chat panel beside it in the window's overlay; a second tap,
+// a change of the home tab or of the session closes it. The button owns the
+// session's controller, made at the first opening.
+
+#include "components/assistant/assistant_panel.h"
+#include "utils/change_notifier.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelmora {
+class AppStateModel;
+}
+namespace zelmora::store {
+class Box;
+}
+
+namespace zelmora::ui {
+
+class OverlayHost;
+
+// What the button reads of the app's state at every repaint.
+struct AssistantSession {
+  std::function<std::optional<QString>()> cloudPrefix;
+  std::function<std::optional<QString>()> token;  // the terminal token, else the staff token
+  std::function<QString()> apiHost;
+  std::function<int()> tabIndex;
+  std::function<store::Box*()> box;  // cloudInformationBox
+  ChangeNotifier* notifier = nullptr;  // repaints the button
+};
+AssistantSession assistantSessionOf(AppStateModel& model);
+
+class AssistantButton final : public QWidget {
+ public:
+  explicit AssistantButton(AssistantSession session, QWidget* parent = nullptr);
+  ~AssistantButton() override;
+
+  bool isOpen() const { return _open; }
+  AssistantPanel* panel() const { return _panel; }
+  assistant::AssistantController* controller() const { return _controller.get(); }
+  std::optional<QString> sessionKey() const { return _sessionKey; }
+  double keyboardInset() const { return _keyboardInset; }
+
+  void toggle();
+  // The repaint steps: a tab change closes the panel, a session change disposes the controller.
+  void refreshFromState();
+
+  QSize sizeHint() const override { return _sessionKey ? QSize(48, 48) : QSize(0, 0); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void close();
+  void place();
+  void keyboardHeight(double height);
+  void applicationState(Qt::ApplicationState state);
+  std::optional<QString> computeSessionKey() const;
+
+  AssistantSession _session;
+  Subscription _listening;
+  bool _open = false;
+  double _keyboardInset = 0;
+  std::unique_ptr<assistant::AssistantController> _controller;
+  std::optional<QString> _sessionKey;
+  std::optional<int> _lastTab;
+  QPointer<AssistantPanel> _panel;
+  QPointer<OverlayHost> _host;
+  QWidget* _closeMark;
+};
+
+}  // namespace zelmora::ui

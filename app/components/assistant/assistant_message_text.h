@@ -1,0 +1,43 @@
+#pragma once
+// The text of one assistant message: Markdown laid out by QTextDocument in
+// the panel's style. Raw HTML inside the Markdown stays text, images show
+// their alternative text, and nothing the answer names is ever loaded. A
+// tapped link opens only when it is a plain https link to the documentation.
+
+#include <QTextBrowser>
+
+#include <functional>
+
+namespace zelmora::ui {
+
+class AssistantMessageText final : public QTextBrowser {
+ public:
+  explicit AssistantMessageText(const QString& content = {}, QWidget* parent = nullptr);
+
+  // Lays out again only when the text changed.
+  void setContent(const QString& content);
+  const QString& content() const { return _content; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+  // How often any message asked for a resource (always answered with nothing).
+  static int resourceRequests();
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void fitHeight();
+  QString _content;
+  QTextDocument* _owned = nullptr;
+};
+
+// The Markdown of a message as the document takes it: every single line
+// break outside code blocks becomes a hard one.
+QString assistantMarkdownWithLineBreaks(const QString& content);
+
+}  // namespace zelmora::ui

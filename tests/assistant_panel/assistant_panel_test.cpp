@@ -1,0 +1,339 @@
+#include "assistant/assistant_fixture.h"
+#include "components/assistant/assistant_button.h"
+#include "components/assistant/assistant_message_text.h"
+#include "components/assistant/assistant_panel.h"
+#include "components/assistant/assistant_small_views.h"
+#include "components/overlay_host.h"
+#include "components/url_launcher.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "l10n/localization.h"
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolButton>
+
+namespace zelmora::assistant::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ui::AssistantButton;
+
+std::string textOf(const Json& object, const char* key) { return object.value(key, std::string()); }
+using ui::AssistantPanel;
+
+// The session as the app state would give it: a prefix, a token, the host and the tab.
+class Session final : public ui::ChangeNotifier {
+ public:
+  void notify() { notifyListeners(); }
+  std::optional<QString> prefix = cloudPrefix;
+  std::optional<QString> sessionToken = token;
+  QString host;
+  int tab = 0;
+};
+
+class AssistantPanelTest : public AssistantTest {
+ protected:
+  void SetUp() override {
+    AssistantTest::SetUp();
+    endpoints->addChat("c1", "Открытие смены <b>bold</b>");
+    endpoints->addMessage("c1", Json{{"role", "user"}, {"content", "Как открыть смену?"}, {"requestId", "r0"}});
+    endpoints->addMessage("c1", Json{{"role", "assistant"},
+                                     {"content", "Откройте вкладку **Смена** и нажмите *Открыть*.\nЭто займёт минуту."}});
+    endpoints->addChat("c2", "");
+    session.host = cloud.host();
+  }
+  void TearDown() override {
+    window.reset();
+    ui::AssistantPanel::setFilePicker(nullptr);
+    ui::setUrlLauncher(nullptr);
+    AssistantTest::TearDown();
+  }
+  void build(const QString& language = QStringLiteral("ru"), QSize size = QSize(1280, 800)) {
+    window = std::make_unique<QWidget>();
+    window->resize(size);
+    auto* scope = new l10n::LocalizationScope(window.get());
+    scope->setLocale(language == u"en" ? l10n::Locale(QStringLiteral("en"), QStringLiteral("GB"))
+                                       : l10n::Locale(QStringLiteral("ru"), QStringLiteral("RU")));
+    auto* page = new QWidget(window.get());
+    page->setGeometry(0, 0, size.width(), size.height());
+    page->setStyleSheet(QStringLiteral("background:#F5F5F5;"));
+    auto* bar = new QWidget(page);
+    bar->setGeometry(0, 0, size.width(), 56);
+    bar->setStyleSheet(QStringLiteral("background:#24AC5C;"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 4, 8, 4);
+    auto* title = new QLabel(QStringLiteral("Заказы"));
+    title->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
+    row->addWidget(title);
+    row->addStretch(1);
+    ui::AssistantSession s;
+    s.cloudPrefix = [this]() { return session.prefix; };
+    s.token = [this]() { return session.sessionToken; };
+    s.apiHost = [this]() { return session.host; };
+    s.tabIndex = [this]() { return session.tab; };
+    s.box = [this]() { return &info(); };
+    s.notifier = &session;
+    button = new AssistantButton(std::move(s));
+    row->addWidget(button);
+    host = new ui::OverlayHost(window.get());
+    host->insert(page, ui::OverlayLayer::Pages);
+    window->show();
+    settle([] { return true; });
+  }
+  AssistantPanel* open() {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(24, 24));
+    EXPECT_TRUE(button->isOpen());
+    EXPECT_TRUE(settle([&]() { return button->controller() && !button->controller()->loading; }));
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+    return button->panel();
+  }
+  AssistantController& controller() { return *button->controller(); }
+  template <typename W>
+  W* child(const char* name) {
+    return button->panel()->findChild<W*>(QString::fromLatin1(name));
+  }
+  void tap(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(w->isEnabled());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  }
+  void ask(const QString& question) {
+    controller().composerText = question;
+    controller().changed();
+    tap(child<QPushButton>("assistantSend"));
+  }
+  void shot(const QString& name) {
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(40));
+    zelmora::testing::saveScreenshot(window.get(), QStringLiteral("assistant_") + name);
+  }
+  ui::AssistantMessageText* lastText() {
+    const auto texts = button->panel()->findChildren<ui::AssistantMessageText*>();
+    ui::AssistantMessageText* last = nullptr;
+    int bottom = -1;
+    for (auto* t : texts) {
+      const int y = t->mapTo(button->panel(), QPoint(0, 0)).y();
+      if (t->isVisible() && y > bottom) {
+        bottom = y;
+        last = t;
+      }
+    }
+    return last;
+  }
+
+  Session session;
+  std::unique_ptr<QWidget> window;
+  AssistantButton* button = nullptr;
+  ui::OverlayHost* host = nullptr;
+};
+
+TEST_F(AssistantPanelTest, WithoutATokenOrACloudTheButtonIsNotShown) {
+  session.sessionToken.reset();
+  build();
+  EXPECT_EQ(button->size(), QSize(0, 0));
+  session.sessionToken = token;
+  session.prefix = QString();
+  session.notify();
+  EXPECT_EQ(button->size(), QSize(0, 0));
+  session.prefix = cloudPrefix;
+  session.notify();
+  EXPECT_EQ(button->size(), QSize(48, 48));
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("Открыть чат с Пелко"));
+}
+
+TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAttachment) {
+  build();
+  shot(QStringLiteral("closed_button"));
+  AssistantPanel* panel = open();
+  ASSERT_NE(panel, nullptr);
+  // Beside the button: 8 below it, within the window.
+  const QRect buttonRect(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+  EXPECT_EQ(panel->geometry().top(), buttonRect.bottom() + 1 + 8);
+  EXPECT_LE(panel->geometry().right(), window->width() - 8);
+  EXPECT_EQ(panel->width(), 600);
+  EXPECT_EQ(controller().chatId, QStringLiteral("c1"));
+  EXPECT_TRUE(controller().panelVisible);
+  shot(QStringLiteral("chat"));
+
+  // A Markdown answer streamed in pieces.
+  AssistantEndpoints::Answer markdown;
+  const QString answer = QStringLiteral(
+      "## Отчёт\n\n| Смена | Сумма |\n|---|---|\n| 1 | 100 |\n\nКоманда `report` печатает его.\n\n"
+      "> Проверьте принтер.\n\n<b>не жирный</b> ![схема](https://127.0.0.1:9/secret.png)\n\n"
+      "[Справка](https://docs.zelmora.online/report) и [чужая](https://evil.example/x)");
+  markdown.events = {Json{{"type", "started"}}};
+  for (int i = 0; i < answer.size(); i += 40) {
+    markdown.events.push_back(Json{{"type", "delta"}, {"text", answer.mid(i, 40).toStdString()}});
+  }
+  markdown.events.push_back(Json{{"type", "done"}});
+  endpoints->queueAnswer(markdown);
+  const int resourcesBefore = ui::AssistantMessageText::resourceRequests();
+  ask(QStringLiteral("Покажи отчёт"));
+  ASSERT_TRUE(settle([&]() { return !controller().sending; }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
+  ui::AssistantMessageText* text = lastText();
+  ASSERT_NE(text, nullptr);
+  QTextDocument* doc = text->document();
+  const QString plain = doc->toPlainText();
+  EXPECT_TRUE(plain.contains(QStringLiteral("<b>не жирный</b>"))) << plain.toStdString();
+  EXPECT_TRUE(plain.contains(QStringLiteral("схема")));
+  bool table = false;
+  for (QTextFrame* f : doc->rootFrame()->childFrames()) table |= qobject_cast<QTextTable*>(f) != nullptr;
+  EXPECT_TRUE(table);
+  bool quote = false;
+  bool mono = false;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    quote |= b.blockFormat().property(QTextFormat::BlockQuoteLevel).toInt() > 0;
+    for (auto it = b.begin(); !it.atEnd(); ++it) mono |= it.fragment().charFormat().fontFixedPitch();
+  }
+  EXPECT_TRUE(quote);
+  EXPECT_TRUE(mono);
+  EXPECT_EQ(ui::AssistantMessageText::resourceRequests(), resourcesBefore);
+  EXPECT_TRUE(cloud.http().requestsTo(QStringLiteral("/secret.png")).isEmpty());
+  shot(QStringLiteral("markdown_answer"));
+
+  // Links: only the documentation opens.
+  std::vector<QUrl> opened;
+  ui::setUrlLauncher([&opened](const QUrl& url) { opened.push_back(url); });
+  Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://evil.example/x")));
+  Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://docs.zelmora.online/report")));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].host(), QStringLiteral("docs.zelmora.online"));
+
+  // Stop, then retry.
+  AssistantEndpoints::Answer slow;
+  slow.events = {Json{{"type", "started"}}, Json{{"type", "delta"}, {"text", "Сначала "}},
+                 Json{{"type", "delta"}, {"text", "проверьте"}}, Json{{"type", "done"}}};
+  slow.pauseMs = 400;
+  endpoints->queueAnswer(slow);
+  ask(QStringLiteral("Долгий вопрос"));
+  ASSERT_TRUE(settle([&]() { return textOf(controller().messages.back(), "content") == "Сначала "; }));
+  EXPECT_EQ(child<QPushButton>("assistantSend")->toolTip(), QStringLiteral("Остановить ответ"));
+  tap(child<QPushButton>("assistantSend"));
+  EXPECT_EQ(textOf(controller().messages.back(), "status"), "stopped");
+  ASSERT_TRUE(settle([&]() { return !controller().sending && child<QPushButton>("assistantRetry"); }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  shot(QStringLiteral("stopped"));
+  tap(child<QPushButton>("assistantRetry"));
+  ASSERT_TRUE(settle([&]() { return !controller().sending && textOf(controller().messages.back(), "status") == "complete"; }));
+  EXPECT_EQ(bodyOf(requestsTo("/gptQuestion").back()).count("retryOf"), 1u);
+
+  // A hand-off: the operator note and the waiting dots.
+  AssistantEndpoints::Answer handoff;
+  handoff.events = {Json{{"type", "started"}}, Json{{"type", "handoff"}, {"text", "Передаю оператору"}}};
+  endpoints->queueAnswer(handoff);
+  ask(QStringLiteral("Позовите оператора"));
+  ASSERT_TRUE(settle([&]() { return !controller().sending && controller().waiting(); }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  EXPECT_TRUE(child<QLabel>("assistantOperatorNote")->isVisible());
+  EXPECT_NE(panel->findChild<QWidget*>(QStringLiteral("assistantDots")), nullptr);
+  shot(QStringLiteral("operator_waiting"));
+
+  // The chat list and a new chat.
+  tap(child<QPushButton>("assistantHistoryButton"));
+  ASSERT_TRUE(settle([&]() { return controller().historyShown && !controller().loading; }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  auto* row = panel->findChild<QWidget*>(QStringLiteral("assistantChat-c2"));
+  ASSERT_NE(row, nullptr);
+  auto* firstTitle = panel->findChild<QWidget*>(QStringLiteral("assistantChat-c1"))->findChild<QLabel*>();
+  EXPECT_EQ(firstTitle->textFormat(), Qt::PlainText);
+  shot(QStringLiteral("chat_list"));
+  tap(row);
+  ASSERT_TRUE(settle([&]() { return controller().chatId == QStringLiteral("c2") && !controller().loading; }));
+  tap(child<QToolButton>("assistantNewChat"));
+  EXPECT_FALSE(controller().chatId);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  EXPECT_TRUE(child<QWidget>("assistantWelcome")->isVisible());
+  shot(QStringLiteral("welcome"));
+
+  // A PNG through the file dialog: a chip, then sent with the question.
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("схема.png"));
+  {
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, 'x'));
+  }
+  ui::AssistantPanel::setFilePicker([png](QWidget*) { return png; });
+  tap(child<QToolButton>("assistantAttach"));
+  ASSERT_TRUE(settle([&]() { return !controller().uploading && controller().attachments.size() == 1; }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  ASSERT_NE(child<QPushButton>("assistantChip"), nullptr);
+  EXPECT_TRUE(child<QPushButton>("assistantChip")->text().startsWith(QStringLiteral("схема.png")));
+  ask(QStringLiteral("Что на схеме?"));
+  ASSERT_TRUE(settle([&]() { return !controller().sending; }));
+  EXPECT_EQ(bodyOf(requestsTo("/gptQuestion").back())["attachmentIds"].size(), 1u);
+  EXPECT_TRUE(controller().attachments.empty());
+
+  // Another tab closes the panel.
+  session.tab = 2;
+  session.notify();
+  EXPECT_FALSE(button->isOpen());
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(controller().panelVisible);
+  EXPECT_FALSE(panel->field()->hasKeyboardFocus());
+}
+
+TEST_F(AssistantPanelTest, ANewSessionDisposesTheController) {
+  build();
+  open();
+  QPointer<AssistantController> first(button->controller());
+  session.host = cloud.host() + QStringLiteral("/other");
+  session.notify();
+  EXPECT_FALSE(button->isOpen());
+  EXPECT_EQ(button->controller(), nullptr);
+  EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(AssistantPanelTest, ScreensInRussianAndEnglish) {
+  for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+    build(language);
+    open();
+    for (const char* error : {"load", "file", "reply"}) {
+      controller().error = QString::fromLatin1(error);
+      controller().changed();
+      EXPECT_TRUE(child<QLabel>("assistantErrorLine")->isVisible()) << error;
+      shot(language + QStringLiteral("_error_") + QString::fromLatin1(error));
+    }
+    controller().error.reset();
+    controller().newChat();
+    shot(language + QStringLiteral("_welcome"));
+    tap(child<QPushButton>("assistantHistoryButton"));
+    ASSERT_TRUE(settle([&]() { return controller().historyShown && !controller().loading; }));
+    shot(language + QStringLiteral("_chat_list"));
+    // Compact: a short window.
+    window->resize(900, 330);
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+    EXPECT_TRUE(button->panel()->compact());
+    EXPECT_FALSE(child<QWidget>("assistantHistoryButton")->isVisible());
+    shot(language + QStringLiteral("_compact"));
+    window.reset();
+  }
+  // Dark.
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x21, 0x21, 0x21));
+  dark.setColor(QPalette::Text, Qt::white);
+  QApplication::setPalette(dark);
+  build(QStringLiteral("en"));
+  open();
+  shot(QStringLiteral("en_dark"));
+  window.reset();
+  QApplication::setPalette(light);
+}
+
+}  // namespace
+}  // namespace zelmora::assistant::testing
