@@ -100,7 +100,12 @@ class AssistantPanelTest : public AssistantTest {
   AssistantController& controller() { return *button->controller(); }
   template <typename W>
   W* child(const char* name) {
-    return button->panel()->findChild<W*>(QString::fromLatin1(name));
+    // The shown one: a replaced widget may wait hidden for its deletion.
+    const auto all = button->panel()->findChildren<W*>(QString::fromLatin1(name));
+    for (W* w : all) {
+      if (w->isVisible()) return w;
+    }
+    return all.isEmpty() ? nullptr : all.first();
   }
   void tap(QWidget* w) {
     ASSERT_NE(w, nullptr);
@@ -221,7 +226,10 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   EXPECT_EQ(child<QPushButton>("assistantSend")->toolTip(), QStringLiteral("Остановить ответ"));
   tap(child<QPushButton>("assistantSend"));
   EXPECT_EQ(textOf(controller().messages.back(), "status"), "stopped");
-  ASSERT_TRUE(settle([&]() { return !controller().sending && child<QPushButton>("assistantRetry"); }));
+  ASSERT_TRUE(settle([&]() {
+    QPushButton* retry = child<QPushButton>("assistantRetry");
+    return !controller().sending && !controller().refreshing && retry && retry->isVisible();
+  }));
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
   shot(QStringLiteral("stopped"));
   tap(child<QPushButton>("assistantRetry"));
@@ -243,9 +251,9 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   tap(child<QPushButton>("assistantHistoryButton"));
   ASSERT_TRUE(settle([&]() { return controller().historyShown && !controller().loading; }));
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
-  auto* row = panel->findChild<QWidget*>(QStringLiteral("assistantChat-c2"));
+  auto* row = child<QWidget>("assistantChat-c2");
   ASSERT_NE(row, nullptr);
-  auto* firstTitle = panel->findChild<QWidget*>(QStringLiteral("assistantChat-c1"))->findChild<QLabel*>();
+  auto* firstTitle = child<QWidget>("assistantChat-c1")->findChild<QLabel*>();
   EXPECT_EQ(firstTitle->textFormat(), Qt::PlainText);
   shot(QStringLiteral("chat_list"));
   tap(row);

@@ -1,6 +1,7 @@
 #include "components/assistant/assistant_attachment_file.h"
 #include "components/assistant/assistant_links.h"
 #include "components/assistant/assistant_placement.h"
+#include "components/assistant/assistant_small_views.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,25 @@ TEST(AssistantAttachmentFile, OnlyDocumentsAndPicturesOfTheirDeclaredTypeAreWrit
   // Nothing left the folder, and the refused bytes were never written.
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7);
   EXPECT_FALSE(QDir(dir.path()).exists(QStringLiteral("evil")));
+}
+
+TEST(AssistantHistoryItem, TheLastChangeInLocalTimeWithTheLocalesSkeletons) {
+  // 11:07 UTC is 14:07 in Moscow, the tests' zone.
+  const QDateTime at = QDateTime::fromString(QStringLiteral("2024-03-05T11:07:09.120Z"), Qt::ISODateWithMs);
+  struct Case {
+    const char* locale;
+    const char* text;
+  };
+  const Case cases[] = {{"ru_RU", "05.03.2024 14:07"}, {"en_GB", "05/03/2024 14:07"}, {"en_US", "3/5/2024 2:07\u202fPM"}};
+  for (const auto& c : cases) {
+    const QString expected = QString::fromUtf8(c.text).replace(QStringLiteral("\\u202f"), QString(QChar(0x202F)));
+    const QString got = assistantDateTimeText(at, QString::fromLatin1(c.locale));
+    if (QString::fromLatin1(c.locale) == u"en_US") {
+      EXPECT_TRUE(got.startsWith(QStringLiteral("3/5/2024 2:07"))) << got.toStdString();
+      continue;
+    }
+    EXPECT_EQ(got, expected) << c.locale;
+  }
 }
 
 }  // namespace

@@ -244,7 +244,24 @@ HttpAnswer AssistantEndpoints::question(const HttpRequest& r) {
   }
   if (from < bytes.size()) stream->pieces.push_back({bytes.mid(from), stream->pieces.empty() ? 0 : script.pauseMs});
   stream->end = script.end;
-  stream->onEnd = [this](int written, bool peerClosed) { _streamEnds.push_back({written, peerClosed}); };
+  // An answer the terminal broke off is kept as far as it went out, "stopped".
+  const bool perEvent = !script.raw && script.cuts.empty() && script.storesQuestion;
+  const std::string answerId = perEvent && !c->messages.empty() ? text(c->messages.back(), "id") : std::string();
+  stream->onEnd = [this, perEvent, chatId, answerId, events = script.events](int written, bool peerClosed) {
+    _streamEnds.push_back({written, peerClosed});
+    if (!perEvent || !peerClosed || written >= int(events.size())) return;
+    Chat* chatNow = chat(chatId);
+    if (!chatNow) return;
+    for (auto& m : chatNow->messages) {
+      if (text(m, "id") != answerId) continue;
+      std::string content;
+      for (int i = 0; i < written; ++i) {
+        if (text(events[size_t(i)], "type") == "delta") content += text(events[size_t(i)], "text");
+      }
+      m["content"] = content;
+      m["status"] = "stopped";
+    }
+  };
   HttpAnswer a;
   a.status = 200;
   a.headers = {{"Content-Type", "text/event-stream; charset=utf-8"}, {"Cache-Control", "no-cache"}};

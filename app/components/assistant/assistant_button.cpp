@@ -131,9 +131,13 @@ void AssistantButton::toggle() {
     _host = OverlayHost::of(this);
     if (!_panel) {
       QPointer<AssistantButton> self(this);
-      _panel = new AssistantPanel(_controller.get(), [self](double h) {
-        if (self) self->keyboardHeight(h);
-      });
+      // Made inside the overlay, so that it reads the texts of the window's language.
+      _panel = new AssistantPanel(
+          _controller.get(),
+          [self](double h) {
+            if (self) self->keyboardHeight(h);
+          },
+          _host ? static_cast<QWidget*>(_host.data()) : window());
     }
     if (_host) {
       _host->insert(_panel, OverlayLayer::Modal, OverlayPlacement::Manual);

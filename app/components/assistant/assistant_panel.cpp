@@ -122,7 +122,10 @@ class AssistantEntry final : public QFrame {
  private:
   static void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
+      if (QWidget* w = item->widget()) {
+        w->hide();  // gone at once, deleted when the loop comes round
+        w->deleteLater();
+      }
       if (QLayout* inner = item->layout()) clearLayout(inner);
       delete item;  // a nested layout is its own item
     }
@@ -394,6 +397,8 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _chatListContent = new QWidget;
   new QVBoxLayout(_chatListContent);
   _chatList->setWidget(_chatListContent);
+  const QString transparent = QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  _chatList->setStyleSheet(transparent);
   _body->addWidget(_chatList);
 
   _messages = new QScrollArea;
@@ -425,6 +430,7 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _entriesLayout->addWidget(_welcome);
   _entriesLayout->addStretch(1);
   _messages->setWidget(_messagesContent);
+  _messages->setStyleSheet(transparent);
   _body->addWidget(_messages);
 
   _spinnerPage = new QWidget;
@@ -666,7 +672,10 @@ void AssistantPanel::rebuild() {
   // Attachments waiting.
   auto* chipsLayout = static_cast<QHBoxLayout*>(_chips->layout());
   while (QLayoutItem* item = chipsLayout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
     delete item;
   }
   const bool chipsEnabled = !c.loading && !c.sending && !c.uploading && !(c.chat && flag(*c.chat, "busy"));
@@ -706,10 +715,15 @@ void AssistantPanel::rebuildHistory() {
   const auto& t = l10n::l10n(this);
   auto* layout = static_cast<QVBoxLayout*>(_chatListContent->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
     delete item;
   }
   const bool enabled = !c.loading && !c.sending && !c.uploading;
+  const auto* scope = l10n::LocalizationScope::of(this);
+  const QString localeName = scope ? scope->locale().name() : QStringLiteral("ru_RU");
   for (const auto& chat : c.chats) {
     const QString id = textOf(chat, "id");
     QString title = textOf(chat, "title");
@@ -721,7 +735,7 @@ void AssistantPanel::rebuildHistory() {
         if (_controller) auto selecting = _controller->select(id);
       };
     }
-    auto* row = new AssistantHistoryItem(title, c.chatId == id, textOf(chat, "updatedAt"), onPressed);
+    auto* row = new AssistantHistoryItem(title, c.chatId == id, textOf(chat, "updatedAt"), localeName, onPressed);
     row->setObjectName(QStringLiteral("assistantChat-") + id);
     layout->addWidget(row);
   }
@@ -742,6 +756,7 @@ void AssistantPanel::syncEntries() {
   AssistantController& c = *_controller;
   const size_t count = c.messages.size();
   while (_entries.size() > count) {
+    _entries.back()->hide();
     _entries.back()->deleteLater();
     _entriesLayout->removeWidget(_entries.back());
     _entries.pop_back();

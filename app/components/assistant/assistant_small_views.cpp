@@ -169,7 +169,7 @@ QString assistantDateTimeText(const QDateTime& at, const QString& localeName) {
 }
 
 AssistantHistoryItem::AssistantHistoryItem(const QString& title, bool selected, const QString& updatedAt,
-                                           std::function<void()> onPressed, QWidget* parent)
+                                           const QString& localeName, std::function<void()> onPressed, QWidget* parent)
     : QWidget(parent), _selected(selected), _onPressed(std::move(onPressed)) {
   setAttribute(Qt::WA_Hover);
   auto* column = new QVBoxLayout(this);
@@ -185,8 +185,6 @@ AssistantHistoryItem::AssistantHistoryItem(const QString& title, bool selected, 
   _time->setStyleSheet(QStringLiteral("color: #757575;"));
   const QDateTime at = QDateTime::fromString(updatedAt, Qt::ISODateWithMs);
   if (at.isValid()) {
-    const auto* scope = l10n::LocalizationScope::of(this);
-    const QString localeName = scope ? scope->locale().name() : QStringLiteral("ru");
     _time->setText(assistantDateTimeText(at, localeName));
   } else {
     _time->hide();

@@ -61,8 +61,9 @@ class AssistantCloseMark final : public QWidget {
 // One chat of the list: its title on one line and its last change in local time.
 class AssistantHistoryItem final : public QWidget {
  public:
-  AssistantHistoryItem(const QString& title, bool selected, const QString& updatedAt, std::function<void()> onPressed,
-                       QWidget* parent = nullptr);
+  // `localeName`: the interface locale ("ru_RU", "en_GB", …).
+  AssistantHistoryItem(const QString& title, bool selected, const QString& updatedAt, const QString& localeName,
+                       std::function<void()> onPressed, QWidget* parent = nullptr);
   QString timeText() const;
 
  protected:
