@@ -119,6 +119,7 @@ class AssistantPanelTest : public AssistantTest {
     tap(child<QPushButton>("assistantSend"));
   }
   void shot(const QString& name) {
+    advance(100);  // a streamed text is laid out at most every 60 ms
     zelmora::testing::pumpEvents(std::chrono::milliseconds(40));
     zelmora::testing::saveScreenshot(window.get(), QStringLiteral("assistant_") + name);
   }
@@ -185,6 +186,7 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   const int resourcesBefore = ui::AssistantMessageText::resourceRequests();
   ask(QStringLiteral("Покажи отчёт"));
   ASSERT_TRUE(settle([&]() { return !controller().sending; }));
+  advance(100);
   zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
   ui::AssistantMessageText* text = lastText();
   ASSERT_NE(text, nullptr);

@@ -44,7 +44,6 @@ void styleDocument(QTextDocument* doc, bool dark) {
       cursor.select(QTextCursor::BlockUnderCursor);
       QTextCharFormat heading;
       heading.setFontWeight(QFont::Bold);
-      heading.setFontPointSize(0);
       heading.setProperty(QTextFormat::FontPixelSize, 15);
       heading.setProperty(QTextFormat::FontSizeAdjustment, 0);
       cursor.mergeCharFormat(heading);
@@ -157,14 +156,28 @@ AssistantMessageText::AssistantMessageText(const QString& content, QWidget* pare
 }
 
 void AssistantMessageText::setContent(const QString& content) {
-  if (content == _content && !document()->isEmpty()) return;
+  if (content == _content && _renderedAtMs >= 0) return;
   _content = content;
+  const qint64 now = appClock().monotonicMs();
+  constexpr qint64 minGapMs = 60;
+  if (_renderedAtMs < 0 || now - _renderedAtMs >= minGapMs) {
+    _pending.stop();
+    render();
+    return;
+  }
+  if (!_pending.isActive()) _pending.startSingleShot(minGapMs - (now - _renderedAtMs), [this]() { render(); });
+}
+
+void AssistantMessageText::render() {
+  _renderedAtMs = appClock().monotonicMs();
+  if (_content == _rendered && document() == _owned) return;
+  _rendered = _content;
   // Prepared apart from the view, so no layout asks for an image before the
   // images have become their alternative text.
   QTextDocument staging;
   staging.setDocumentMargin(0);
   staging.setDefaultFont(theme::font(14));
-  staging.setMarkdown(assistantMarkdownWithLineBreaks(content),
+  staging.setMarkdown(assistantMarkdownWithLineBreaks(_content),
                       QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
   imagesAsText(&staging);
   styleDocument(&staging, theme::isDarkMode());
@@ -180,19 +193,9 @@ QVariant AssistantMessageText::loadResource(int, const QUrl&) {
   return {};
 }
 
-int AssistantMessageText::heightForWidth(int width) const {
-  QTextDocument* doc = document();
-  const qreal old = doc->textWidth();
-  doc->setTextWidth(width);
-  const int h = int(std::ceil(doc->size().height()));
-  doc->setTextWidth(old);
-  return h;
-}
-
-QSize AssistantMessageText::sizeHint() const {
-  const int w = width() > 0 ? width() : 300;
-  return QSize(w, heightForWidth(w));
-}
+// The height follows the text at the current width (fitHeight); no other
+// width is ever laid out, so a long chat is not laid out again per change.
+QSize AssistantMessageText::sizeHint() const { return QSize(width() > 0 ? width() : 300, height()); }
 
 QSize AssistantMessageText::minimumSizeHint() const { return QSize(50, sizeHint().height()); }
 
@@ -203,7 +206,7 @@ void AssistantMessageText::resizeEvent(QResizeEvent* event) {
 
 void AssistantMessageText::fitHeight() {
   const int w = viewport()->width() > 0 ? viewport()->width() : 300;
-  document()->setTextWidth(w);
+  if (document()->textWidth() != w) document()->setTextWidth(w);
   const int h = int(std::ceil(document()->size().height()));
   if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
 }

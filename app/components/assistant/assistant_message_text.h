@@ -4,6 +4,8 @@
 // their alternative text, and nothing the answer names is ever loaded. A
 // tapped link opens only when it is a plain https link to the documentation.
 
+#include "utils/clock.h"
+
 #include <QTextBrowser>
 
 #include <functional>
@@ -14,14 +16,13 @@ class AssistantMessageText final : public QTextBrowser {
  public:
   explicit AssistantMessageText(const QString& content = {}, QWidget* parent = nullptr);
 
-  // Lays out again only when the text changed.
+  // Lays out again only when the text changed, at most every 60 ms while it
+  // keeps changing (a streamed answer); the last text is always laid out.
   void setContent(const QString& content);
   const QString& content() const { return _content; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
 
   // How often any message asked for a resource (always answered with nothing).
   static int resourceRequests();
@@ -32,7 +33,11 @@ class AssistantMessageText final : public QTextBrowser {
 
  private:
   void fitHeight();
+  void render();
   QString _content;
+  QString _rendered;
+  qint64 _renderedAtMs = -1;
+  ClockTimer _pending;
   QTextDocument* _owned = nullptr;
 };
 

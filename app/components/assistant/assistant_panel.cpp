@@ -155,7 +155,9 @@ class AssistantEntry final : public QFrame {
                            : message.contains("operatorName") && !message["operatorName"].is_null()
                                ? t.assistantOperator()
                                : t.assistantShortName();
-    _layout->addWidget(plainLabel(sender, 12, theme::secondaryText, QFont::DemiBold));
+    QLabel* senderLine = plainLabel(sender, 12, theme::secondaryText, QFont::DemiBold);
+    senderLine->setWordWrap(false);
+    _layout->addWidget(senderLine);
     if (message.contains("attachments") && message["attachments"].is_array()) {
       for (const auto& a : message["attachments"]) addAttachment(a);
     }
@@ -291,7 +293,15 @@ QToolButton* AssistantPanel::icon(const QString& tooltip, const char* objectName
 }
 
 namespace {
+QIcon drawIcon(const char* which, const QColor& color);
+// Drawn once per kind and colour.
 QIcon drawnIcon(const char* which, const QColor& color) {
+  static std::map<std::pair<std::string, QRgb>, QIcon> icons;
+  auto& icon = icons[{which, color.rgba()}];
+  if (icon.isNull()) icon = drawIcon(which, color);
+  return icon;
+}
+QIcon drawIcon(const char* which, const QColor& color) {
   QPixmap pm(42, 42);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -560,7 +570,6 @@ void AssistantPanel::changed() {
 }
 
 void AssistantPanel::scrollToEnd() {
-  _messagesContent->adjustSize();
   QScrollBar* bar = _messages->verticalScrollBar();
   bar->setValue(bar->maximum());
 }
@@ -705,9 +714,10 @@ void AssistantPanel::rebuild() {
   _send->setToolTip(canStop ? t.assistantStop() : t.assistantSend());
   _send->setAccessibleName(_send->toolTip());
   _send->setIcon(drawnIcon(canStop ? "stop" : "send", canStop ? theme::green : theme::white));
-  _send->setStyleSheet(canStop ? QStringLiteral("QPushButton{border:2px solid #24AC5C;border-radius:19px;background:white;}")
+  const QString sendStyle = canStop ? QStringLiteral("QPushButton{border:2px solid #24AC5C;border-radius:19px;background:white;}")
                                : canSend ? QStringLiteral("QPushButton{border:none;border-radius:19px;background:#24AC5C;}")
-                                         : QStringLiteral("QPushButton{border:none;border-radius:19px;background:#BDBDBD;}"));
+                                         : QStringLiteral("QPushButton{border:none;border-radius:19px;background:#BDBDBD;}");
+  if (_send->styleSheet() != sendStyle) _send->setStyleSheet(sendStyle);
 }
 
 void AssistantPanel::rebuildHistory() {
