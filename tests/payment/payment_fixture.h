@@ -58,6 +58,19 @@ class PaymentTest : public zelmora::testing::AppStateFixture {
     zelmora::testing::driveVoidOnFakeClock(clock, std::move(task), {20, std::chrono::seconds(60)});
   }
 
+  // Every queued operation delivered. A payment starts a delivery run without
+  // waiting for it, and a call while that run goes returns at once, sending
+  // nothing: so first that run ends, on the moving clock (its pauses and
+  // deadlines are the clock's, the relay box answers in real time), then a run
+  // of the test's own must leave nothing queued.
+  void deliverQueue() {
+    ASSERT_TRUE(zelmora::testing::awaitEndOnFakeClock(
+        clock, [this] { return state->uploadRunning(); }, std::chrono::milliseconds(1), 20, std::chrono::seconds(60)))
+        << "the delivery run that was going never ended";
+    driveVoid(state->completePendingOperations());
+    ASSERT_TRUE(state->getPendingOperations().empty()) << "a run left operations queued";
+  }
+
   void keep(const std::shared_ptr<sales::Check>& check) { ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(check))); }
   std::shared_ptr<sales::Check> stored(const QString& name) { return state->getLocalCheckByTechnicalName(name); }
 

@@ -62,8 +62,8 @@ class ShiftFiguresTest : public PaymentTest {
   }
   // The queue delivered, past the 3 s after the last local edit, then the small pass's shift steps.
   void smallPassShiftSteps() {
-    driveVoid(state->completePendingOperations());
-    ASSERT_TRUE(state->getPendingOperations().empty());
+    deliverQueue();
+    if (::testing::Test::HasFatalFailure()) return;
     settle(10, 400);
     driveVoid(state->checkCurrentShiftsTrellionStateAndPerformChanges());
     driveVoid(state->loadTransactionsFromTrellion());
