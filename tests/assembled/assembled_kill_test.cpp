@@ -8,8 +8,12 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "components/checks_list/checks_list_with_refresher.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "screens/checks/check_list_item.h"
+#include "services/checks/fiscal_reprint.h"
+#include "services/payment/receipt_request_notes.h"
 #include "support/kill_worker_runs.h"
 #include "support/run_task.h"
 #include "support/store_in_folder.h"
@@ -24,62 +28,215 @@
 namespace zelmora::testing {
 namespace {
 
-void say(const char* line) {
-  std::printf("%s\n", line);
+void say(const QString& line) {
+  std::printf("%s\n", qPrintable(line));
   std::fflush(stdout);
 }
+// A step of the life and when it began (shown when a life runs long).
+void trace(const char* step) {
+  static QElapsedTimer since = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  say(QStringLiteral("T+%1 %2").arg(since.elapsed()).arg(QLatin1String(step)));
+}
 
-// One life of the child: signs in, lets the terminal settle what a kill left,
-// then (given a table) opens a check there with one product and pays it by card.
-TEST_F(TouchTerminal, DISABLED_PayRound) {
+// A card-paid check whose fiscal group is paid and not printed: the checks journal prints it later.
+payment::FiscalGroupPtr unprintedPaidGroup(const sales::Check& check) {
+  if (!check.tableId || !check.closedDateTime || !check.checkPaidTotal || check.deleted.value_or(false)) return nullptr;
+  const auto groups = checks::fiscalGroupsToPrint(check);
+  return groups.empty() ? nullptr : groups.front();
+}
+
+class KillChild : public TouchTerminal {
+ protected:
+  // Until the terminal has delivered what it queued (what a kill left is settled before that), at most `seconds`.
+  void settle(int seconds) {
+    AppStateModel* model = AppStateModel::instance();
+    waitFor([&] { return model && model->getPendingOperations().empty(); }, seconds);
+    pumpEvents(std::chrono::milliseconds(200));
+  }
+
+  // On the table's check (a new one with a borscht, or the one a kill left unpaid), the card payment up to the tap.
+  void payByCard(const QString& table) {
+    trace("table");
+    ASSERT_TRUE(tapName(QStringLiteral("guestTable_") + table)) << screen();
+    ASSERT_TRUE(waitFor([&] {
+      return _finger->byName(QStringLiteral("openCheckButton")) || _finger->byName(QStringLiteral("checkSelector"));
+    })) << screen();
+    pumpEvents(_still);
+    trace("table shown");
+    if (_finger->byName(QStringLiteral("openCheckButton"))) {
+      ASSERT_TRUE(tapName(QStringLiteral("openCheckButton"))) << screen();
+      ASSERT_TRUE(waitForName(QStringLiteral("checkSelector"))) << screen();
+      trace("check open");
+      ASSERT_TRUE(tapTile(QStringLiteral("Супы"))) << screen();
+      trace("category");
+      ASSERT_TRUE(tapTile(QStringLiteral("Борщ с говядиной"))) << screen();
+      trace("product");
+      ASSERT_TRUE(tapName(QStringLiteral("confirmLineButton"))) << screen();
+      ASSERT_TRUE(waitFor([&] { return footerTotal().contains(QStringLiteral("390")); })) << screen();
+      trace("line");
+      ASSERT_TRUE(tapName(QStringLiteral("sendToKitchenButton"))) << screen();
+    } else {
+      say(QStringLiteral("RESUMING"));  // the table still holds the check a kill left unpaid: the cashier pays it again
+    }
+    // To the kitchen and the guest's bill, as the sale goes: then the check takes a payment.
+    ASSERT_TRUE(waitFor([&] {
+      QWidget* b = _finger->byName(QStringLiteral("precheckButton"));
+      return _finger->byName(QStringLiteral("payButton")) || (b && b->isEnabled());
+    }, 60)) << screen();
+    trace("sent");
+    if (!_finger->byName(QStringLiteral("payButton"))) {
+      ASSERT_TRUE(tapName(QStringLiteral("precheckButton"))) << screen();
+    }
+    trace("bill");
+    ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();
+    ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
+    ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
+    ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
+    pumpEvents(_still);
+    say(QStringLiteral("PAYING"));
+    ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+    ASSERT_TRUE(waitForText(tr(QStringLiteral("Успешная оплата!")), 60)) << screen();
+    say(QStringLiteral("PAID"));
+    ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
+  }
+
+  // Draws the journal by a finger, a stroke at a time, until `target` (looked up anew after each stroke:
+  // the list builds its cards as they come near) stands in the list's view with nothing over it.
+  bool bringIntoView(const std::function<QWidget*()>& target) {
+    auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+    if (!list) return false;
+    for (int stroke = 0; stroke < 60; ++stroke) {
+      QWidget* w = target();
+      const QRect view(list->mapTo(_window.get(), QPoint()), list->size());
+      int direction = -1;  // up: towards older checks
+      if (w && w->isVisible()) {
+        const QRect at(w->mapTo(_window.get(), QPoint()), w->size());
+        const QRect inner = view.adjusted(0, 80, 0, -100);  // clear of the edge pills and the bottom bar
+        if (inner.contains(at) && _finger->seen(w)) return true;
+        direction = at.center().y() < inner.center().y() ? 1 : -1;
+        if (std::abs(at.center().y() - inner.center().y()) < 250) direction *= 1;
+      }
+      const QPoint middle = view.center();
+      const int length = w ? std::clamp(std::abs(w->mapTo(_window.get(), QPoint()).y() - middle.y()), 60, 300) : 300;
+      _finger->drag(middle, middle + QPoint(0, direction * length));
+      pumpEvents(std::chrono::milliseconds(700));  // the list comes to rest
+    }
+    return false;
+  }
+
+  // The checks journal's "ФИСК. ЧЕК" of every paid check whose receipt is not printed, as the cashier does it:
+  // the check found by its number in the search, its card opened, the button tapped. Where the terminal asks
+  // whether the register printed it already, the cashier looks at the register's tape (its journal) and answers.
+  void reprintFromJournal() {
+    AppStateModel* model = AppStateModel::instance();
+    ASSERT_TRUE(model);
+    std::set<QString> atRegister;
+    for (const Json& r : _standIns->registerJournal().value("receipts", Json::array()))
+      if (r.value("path", std::string()) == "/printFiscalCheck")
+        atRegister.insert(QString::fromStdString(r.value("checkTechnicalName", std::string())));
+    std::vector<std::shared_ptr<sales::Check>> unprinted;
+    for (const auto& check : model->getLocalChecks()) {
+      if (check && unprintedPaidGroup(*check)) unprinted.push_back(check);
+    }
+    if (unprinted.empty()) return;
+    ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
+    ASSERT_TRUE(waitForName(QStringLiteral("checksPage"))) << screen();
+    for (const auto& found : unprinted) {
+      const QString name = found->checkTechnicalName;
+      const QString number = found->checkHumanName;
+      const bool printed = atRegister.count(name) > 0;
+      const bool asked = payment::receiptRequested(*found, *unprintedPaidGroup(*found));
+      say(QStringLiteral("REPRINT %1 %2 register %3 note %4").arg(name, number).arg(printed).arg(asked));
+      // The journal drawn by a finger until the check's card shows whole enough to open.
+      ui::CheckListItem* card = nullptr;
+      ASSERT_TRUE(bringIntoView([&]() -> QWidget* {
+        auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+        card = list ? qobject_cast<ui::CheckListItem*>(list->card(name)) : nullptr;
+        return card ? card->findChild<QWidget*>(QStringLiteral("checkCardHeader")) : nullptr;
+      })) << "the card of " << number.toStdString() << " cannot be reached\n" << screen();
+      pumpEvents(_still);
+      ASSERT_TRUE(_finger->tap(card->findChild<QWidget*>(QStringLiteral("checkCardHeader")))) << screen();
+      QWidget* button = nullptr;
+      const bool offered = waitFor([&] {
+        auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+        auto* now = list ? list->card(name) : nullptr;
+        button = now ? now->findChild<QWidget*>(QStringLiteral("checkActionFiscal")) : nullptr;
+        return button && button->isVisible();
+      }, 10);
+      shot(QStringLiteral("journal-reprint"));
+      ASSERT_TRUE(offered) << "no fiscal reprint offered for " << number.toStdString() << "\n" << screen();
+      // The register printed it and the terminal does not know it may have: a second document on offer.
+      ASSERT_TRUE(!printed || asked) << "a reprint offered for " << number.toStdString()
+                                     << " whose receipt the register printed";
+      ASSERT_TRUE(bringIntoView([&]() -> QWidget* {
+        auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+        auto* now = list ? list->card(name) : nullptr;
+        return button = now ? now->findChild<QWidget*>(QStringLiteral("checkActionFiscal")) : nullptr;
+      })) << screen();
+      pumpEvents(_still);
+      ASSERT_TRUE(_finger->tap(button)) << screen();
+      if (asked) {
+        ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"))) << screen();
+        shot(QStringLiteral("journal-reprint-question"));
+        ASSERT_TRUE(tapText(printed ? QStringLiteral("Нет, отмена") : QStringLiteral("Да"))) << screen();
+      }
+      if (printed) {
+        say(QStringLiteral("DECLINED ") + name);
+        pumpEvents(std::chrono::milliseconds(500));
+        continue;
+      }
+      ASSERT_TRUE(waitFor([&] {
+        for (const auto& check : model->getLocalChecks())
+          if (check && check->checkTechnicalName == name) return !unprintedPaidGroup(*check);
+        return false;
+      }, 30)) << "the reprint of " << number.toStdString() << " did not print\n" << screen();
+      shot(QStringLiteral("journal-reprinted"));
+      say(QStringLiteral("REPRINTED ") + name);
+    }
+    settle(20);
+  }
+};
+
+// One life of the child: signs in (the PIN only, once the terminal knows its cloud), lets the terminal
+// settle what a kill left, then pays a check by card on the table given, or ends as the cashier does at the
+// end of the day: every paid check without its receipt printed from the checks journal.
+TEST_F(KillChild, DISABLED_PayRound) {
+  _still = std::chrono::milliseconds(qEnvironmentVariableIntValue("ZELMORA_KILL_STILL_MS"));
+  trace("window");
   ASSERT_TRUE(signIn()) << screen();
+  trace("signed in");
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
   if (qEnvironmentVariableIsSet("ZELMORA_KILL_SETUP")) {
     ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-1"))) << screen();
-    pumpEvents(std::chrono::milliseconds(1500));
-    say("SETUP DONE");
+    settle(5);
+    say(QStringLiteral("SETUP DONE"));
     return;
   }
-  pumpEvents(std::chrono::milliseconds(qEnvironmentVariableIntValue("ZELMORA_KILL_SETTLE_MS")));
-  say("SETTLED");
-  const QString table = qEnvironmentVariable("ZELMORA_KILL_TABLE");
-  if (table.isEmpty()) return;
-  ASSERT_TRUE(tapName(QStringLiteral("guestTable_") + table)) << screen();
-  ASSERT_TRUE(waitFor([&] {
-    return _finger->byName(QStringLiteral("openCheckButton")) || _finger->byName(QStringLiteral("checkSelector"));
-  })) << screen();
-  pumpEvents(std::chrono::milliseconds(500));
-  if (_finger->byName(QStringLiteral("openCheckButton"))) {
-    ASSERT_TRUE(tapName(QStringLiteral("openCheckButton"))) << screen();
-    ASSERT_TRUE(waitForName(QStringLiteral("checkSelector"))) << screen();
-    ASSERT_TRUE(tapTile(QStringLiteral("Супы"))) << screen();
-    ASSERT_TRUE(tapTile(QStringLiteral("Борщ с говядиной"))) << screen();
-    ASSERT_TRUE(tapName(QStringLiteral("confirmLineButton"))) << screen();
-    ASSERT_TRUE(waitFor([&] { return footerTotal().contains(QStringLiteral("390")); })) << screen();
-    ASSERT_TRUE(tapName(QStringLiteral("sendToKitchenButton"))) << screen();
-  } else {
-    say("RESUMING");  // the table still holds the check a kill left unpaid: the cashier pays it again
+  trace("floor plan");
+  settle(qEnvironmentVariableIntValue("ZELMORA_KILL_SETTLE_S"));
+  say(QStringLiteral("SETTLED"));
+  if (qEnvironmentVariableIsSet("ZELMORA_KILL_REPRINT")) {
+    // The checks the last kills left unpaid paid again at their tables (a charge the bank approved comes back
+    // without a new one), then the receipts printed from the journal.
+    QStringList tables;
+    for (const auto& check : AppStateModel::instance()->getLocalChecks())
+      if (check && check->tableId && !check->closedDateTime && !check->productsOrdered.empty() && !check->deleted.value_or(false))
+        tables << *check->tableId;
+    for (const QString& table : tables) {
+      payByCard(table);
+      if (HasFatalFailure()) return;
+      say(QStringLiteral("PAID AGAIN ") + table);
+    }
+    reprintFromJournal();
+    say(QStringLiteral("REPRINTS DONE"));
+    return;
   }
-  // To the kitchen and the guest's bill, as the sale goes: then the check takes a payment.
-  ASSERT_TRUE(waitFor([&] {
-    QWidget* b = _finger->byName(QStringLiteral("precheckButton"));
-    return _finger->byName(QStringLiteral("payButton")) || (b && b->isEnabled());
-  }, 60)) << screen();
-  if (!_finger->byName(QStringLiteral("payButton"))) {
-    ASSERT_TRUE(tapName(QStringLiteral("precheckButton"))) << screen();
-  }
-  ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
-  ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
-  pumpEvents(std::chrono::milliseconds(400));
-  say("PAYING");
-  ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
-  ASSERT_TRUE(waitForText(tr(QStringLiteral("Успешная оплата!")), 60)) << screen();
-  say("PAID");
-  ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
-  pumpEvents(std::chrono::milliseconds(500));
+  payByCard(qEnvironmentVariable("ZELMORA_KILL_TABLE"));
 }
 
 class AssembledKill : public ::testing::Test {
@@ -117,12 +274,13 @@ class AssembledKill : public ::testing::Test {
     env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(_standIns->mobilePort));
     env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(_standIns->publicPort));
     env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), _standIns->address());
+    env.insert(QStringLiteral("ZELMORA_KILL_STILL_MS"), QString::number(stillMs));
     env.insert(extra);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=TouchTerminal.DISABLED_PayRound")});
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=KillChild.DISABLED_PayRound")});
     EXPECT_TRUE(child.waitForStarted(5000));
     QElapsedTimer since, paying;
     since.start();
@@ -157,7 +315,9 @@ class AssembledKill : public ::testing::Test {
 
   // What must hold at every check once the terminal has been restarted over it;
   // `settled` false: only what never may happen (a second charge or document).
-  void expectEveryCheckSound(bool settled) {
+  // `declined`: checks whose receipt the register printed while the terminal never heard its answer, the
+  // cashier having said so at the journal's question: their local group stays without the number.
+  void expectEveryCheckSound(bool settled, const std::set<std::string>& declined = {}) {
     std::unique_ptr<store::Store> store;
     std::unique_ptr<AppStateModel> state;
     reopenTerminalWithChecks(store, state, _documents);
@@ -197,6 +357,13 @@ class AssembledKill : public ::testing::Test {
       if (charges.size() != 1 || receipts.size() != 1 || check->fiscalGroups.empty()) continue;
       const auto& group = check->fiscalGroups.front();
       EXPECT_EQ(group->bankPaymentRRN.value_or(QString()).toStdString(), charges.front().value("rrn", std::string())) << where;
+      if (declined.count(technical)) {
+        // The outcome the terminal could not learn stays open: the note that the receipt was asked for stands.
+        EXPECT_FALSE(group->fiscalPrinted.value_or(false)) << where;
+        EXPECT_TRUE(payment::receiptRequested(*check, *group)) << where;
+        ++_unknownOutcomes;
+        continue;
+      }
       EXPECT_TRUE(group->fiscalPrinted.value_or(false)) << where;
       EXPECT_EQ(group->fiscalNumber.value_or(QString()).toStdString(),
                 std::to_string(receipts.front().value("documentNumber", 0))) << where;
@@ -214,16 +381,19 @@ class AssembledKill : public ::testing::Test {
   QString _screenConfig;
   std::unique_ptr<StandInPrograms> _standIns;
   int _paid = 0;
+  int _unknownOutcomes = 0;
+  int stillMs = 150;
 };
 
-// Disabled while it finds card-paid checks with no fiscal receipt at the register after a kill shortly
-// after the success (run it with --gtest_also_run_disabled_tests; ZELMORA_KILL_SEED repeats the delays).
-TEST_F(AssembledKill, DISABLED_PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
+// ZELMORA_KILL_SEED repeats a run's kill moments, ZELMORA_KILL_ROUNDS sets how many kills.
+TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   const quint32 seed = qEnvironmentVariableIsSet("ZELMORA_KILL_SEED") ? quint32(qEnvironmentVariableIntValue("ZELMORA_KILL_SEED"))
                                                                       : QRandomGenerator::global()->generate();
   const int rounds = qEnvironmentVariableIsSet("ZELMORA_KILL_ROUNDS") ? qEnvironmentVariableIntValue("ZELMORA_KILL_ROUNDS") : 30;
   std::printf("kill harness seed %u (ZELMORA_KILL_SEED=%u repeats it), %d rounds\n", seed, seed, rounds);
   QRandomGenerator random(seed);
+  QElapsedTimer harness;
+  harness.start();
 
   QProcessEnvironment setup;
   setup.insert(QStringLiteral("ZELMORA_KILL_SETUP"), QStringLiteral("1"));
@@ -241,12 +411,15 @@ TEST_F(AssembledKill, DISABLED_PaymentKilledAtRandomMomentsIsNeverLostNorDoubled
     std::fflush(stdout);
     QProcessEnvironment env;
     env.insert(QStringLiteral("ZELMORA_KILL_TABLE"), tables[round % tables.size()]);
-    env.insert(QStringLiteral("ZELMORA_KILL_SETTLE_MS"), QStringLiteral("1500"));
+    env.insert(QStringLiteral("ZELMORA_KILL_SETTLE_S"), QStringLiteral("3"));
     const Life life = live(env, delay);
-    std::printf("round %d: %s, the life took %lld ms\n", round,
+    std::printf("round %d: %s%s, the life took %lld ms\n", round, life.has("RESUMING") ? "the unpaid check paid again, " : "",
                 life.payingToPaidMs >= 0 ? qPrintable(QStringLiteral("paid %1 ms after the tap").arg(life.payingToPaidMs))
                                          : "killed before the success showed",
                 static_cast<long long>(life.lifeMs));
+    if (life.lifeMs > 10000)
+      for (const QString& line : life.lines)
+        if (line.startsWith(u"T+")) std::printf("  %s\n", qPrintable(line));
     ASSERT_TRUE(life.has("PAYING")) << "round " << round << " (seed " << seed << ") did not reach the payment:\n"
                                     << life.lines.join(u'\n').toStdString();
     if (!life.killed) {
@@ -255,13 +428,24 @@ TEST_F(AssembledKill, DISABLED_PaymentKilledAtRandomMomentsIsNeverLostNorDoubled
     expectEveryCheckSound(false);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  // The last kill settled by a restart; then every check as it must end.
-  QProcessEnvironment settle;
-  settle.insert(QStringLiteral("ZELMORA_KILL_SETTLE_MS"), QStringLiteral("20000"));
-  const Life last = live(settle, -1);
-  ASSERT_TRUE(last.has("SETTLED") && last.exitCode == 0) << last.lines.join(u'\n').toStdString();
-  expectEveryCheckSound(true);
-  std::printf("kill harness: %d rounds, %d checks paid\n", rounds, _paid);
+  // The last kill settled by a restart, the receipts a kill left unprinted printed from the journal;
+  // then every check as it must end.
+  QProcessEnvironment last;
+  last.insert(QStringLiteral("ZELMORA_KILL_SETTLE_S"), QStringLiteral("20"));
+  last.insert(QStringLiteral("ZELMORA_KILL_REPRINT"), QStringLiteral("1"));
+  const Life end = live(last, -1);
+  ASSERT_TRUE(end.has("REPRINTS DONE") && end.exitCode == 0) << end.lines.join(u'\n').toStdString();
+  std::set<std::string> declined;
+  int reprinted = 0;
+  for (const QString& line : end.lines) {
+    if (line.startsWith(u"DECLINED ")) declined.insert(line.mid(9).toStdString());
+    if (line.startsWith(u"REPRINTED ")) ++reprinted;
+    if (line.startsWith(u"REPRINT ") || line.startsWith(u"PAID AGAIN ")) std::printf("%s\n", qPrintable(line));
+  }
+  expectEveryCheckSound(true, declined);
+  std::printf("kill harness: %d rounds, %d checks paid, %d receipts printed from the journal, %d left to the cashier "
+              "(printed while the terminal was killed before the answer), %lld s\n",
+              rounds, _paid, reprinted, _unknownOutcomes, static_cast<long long>(harness.elapsed() / 1000));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/current_shift/current_shift_rules.h"
+#include "components/payment_method_item.h"
+#include "screens/payment/payment_switch.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
 #include "host/platform/platform.h"
@@ -239,12 +241,30 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
   shot(QStringLiteral("payment"));
-  // The check's two fiscal groups (one per legal entity): the first unit's by card at its Sber terminal, the second's in cash.
+  // The check's two fiscal groups (one per legal entity): the first unit's split, 100.00 by card at its Sber
+  // terminal and the rest in cash; the second's in cash.
+  const qint64 firstGroupCents = centsOf(Finger::textOf(waitForName(QStringLiteral("paymentAmountDue"))));
+  const qint64 splitCardCents = 10000;
+  ASSERT_GT(firstGroupCents, splitCardCents) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("paymentSplitSwitch"))) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    auto* split = qobject_cast<ui::PaymentSwitch*>(_finger->byName(QStringLiteral("paymentSplitSwitch")));
+    return split && split->isOn();
+  })) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
-  shot(QStringLiteral("payment-card"));
+  for (const char* key : {"numberKey1", "numberKey0", "numberKey0"}) {
+    ASSERT_TRUE(tapName(QString::fromLatin1(key))) << screen();
+  }
+  const auto rowCents = [&](const char* method) {
+    auto* row = qobject_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_") + QLatin1String(method)));
+    return row ? centsOf(row->amountText()) : -1;
+  };
+  EXPECT_TRUE(waitFor([&] { return rowCents("card") == splitCardCents && rowCents("cash") == firstGroupCents - splitCardCents; }, 5))
+      << "card " << rowCents("card") << " cash " << rowCents("cash") << " of " << firstGroupCents << "\n" << screen();
+  shot(QStringLiteral("payment-split"));
   ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
   ASSERT_TRUE(waitForText(tr(QStringLiteral("Успешная оплата!")), 90)) << screen();
-  shot(QStringLiteral("paid-card"));
+  shot(QStringLiteral("paid-split"));
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("bankPaymentSheet")); }, 30)) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_cash"))) << screen();
   shot(QStringLiteral("payment-cash"));
@@ -268,14 +288,23 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   EXPECT_EQ(shiftsOpened, (QStringList{QStringLiteral("00106512345678"), QStringLiteral("00106512345679")})) << journal.dump();
   int receipts = 0;
   for (const Json& r : journal.value("receipts", Json::array()))
-    if (r.value("path", std::string()) == "/printFiscalCheck" && r.value("serialNumber", std::string()) == "00106512345678")
+    if (r.value("path", std::string()) == "/printFiscalCheck" && r.value("serialNumber", std::string()) == "00106512345678") {
       ++receipts;
+      // The split group's receipt carries both tenders.
+      const Json tenders = r.value("body", Json::object()).value("paymentMethods", Json::object());
+      EXPECT_EQ(cents(tenders.value("card", 0.0)), splitCardCents) << r.dump();
+      EXPECT_EQ(cents(tenders.value("cash", 0.0)), firstGroupCents - splitCardCents) << r.dump();
+    }
   EXPECT_EQ(receipts, 1) << journal.dump();
   EXPECT_EQ(journal.value("receipts", Json::array()).size(), 1u) << journal.dump();
   int purchases = 0;
   for (const Json& op : bank.value("sber", Json::array()))
     if (op.value("operation", std::string()) == "PUR" && op.value("approved", false)) ++purchases;
   EXPECT_EQ(purchases, 1) << bank.dump();
+  for (const Json& op : bank.value("sber", Json::array()))
+    if (op.value("operation", std::string()) == "PUR" && op.value("approved", false)) {
+      EXPECT_EQ(op.value("amountKopecks", qint64(0)), splitCardCents) << "the card part of the split: " << bank.dump();
+    }
 
   // The shift figures in the store: the card amount the Sber terminal charged, the rest of the check in cash,
   // each in its entity's shift, and the drawer the opening cash plus the cash taken.
@@ -301,6 +330,12 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
       << "card " << std::get<0>(storeFigures()) << " cash " << std::get<1>(storeFigures()) << " revenue "
       << std::get<2>(storeFigures()) << " of " << cardCents << "/" << cashCents << "/" << checkCents;
   ASSERT_EQ(model->getCurrentShifts().size(), 2u);
+  // The split lands in one shift under both methods.
+  int splitShifts = 0;
+  for (const auto& shift : model->getCurrentShifts())
+    if (incomeCents(*shift, "card") == splitCardCents && incomeCents(*shift, "cash") == firstGroupCents - splitCardCents)
+      ++splitShifts;
+  EXPECT_EQ(splitShifts, 1);
   for (const auto& shift : model->getCurrentShifts())
     EXPECT_EQ(cents(ui::current_shift::expectedCashInDrawer(*shift)), 500000 + incomeCents(*shift, "cash"))
         << shift->businessUnitName.value_or(QString()).toStdString();

@@ -126,7 +126,7 @@ class TouchTerminal : public ::testing::Test {
   // Taps the widget showing that text (or named so) once the screen holds still.
   bool tapText(const QString& russian, int seconds = 20) {
     if (!waitForText(tr(russian), seconds)) return false;
-    pumpEvents(std::chrono::milliseconds(400));
+    pumpEvents(_still);
     return _finger->tap(byText(tr(russian)));
   }
   // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
@@ -146,7 +146,7 @@ class TouchTerminal : public ::testing::Test {
   }
   bool tapName(const QString& name, int seconds = 20) {
     if (!waitForName(name, seconds)) return false;
-    pumpEvents(std::chrono::milliseconds(400));
+    pumpEvents(_still);
     return _finger->tap(_finger->byName(name));
   }
   // Taps the home tab with that label where the tab bar draws it.
@@ -219,10 +219,10 @@ class TouchTerminal : public ::testing::Test {
       ADD_FAILURE() << "no tile " << name.toStdString();
       return false;
     }
-    pumpEvents(std::chrono::milliseconds(300));
+    pumpEvents(_still * 3 / 4);
     QWidget* canvas = grid->scrollArea()->widget();
     const bool tapped = _finger->tapAt(canvas->mapTo(_window.get(), grid->tileRect(index).center()));
-    pumpEvents(std::chrono::milliseconds(500));
+    pumpEvents(_still * 5 / 4);
     return tapped;
   }
   // The total the check's footer shows.
@@ -244,11 +244,14 @@ class TouchTerminal : public ::testing::Test {
     }
     if (!waitFor([&] { return _finger->byName(QStringLiteral("loginTerminalPage")) || _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
       return false;
-    if (_finger->byName(QStringLiteral("loginTerminalPage")))
-      for (const char* digit : {"9", "9", "9", "9"}) {
-        if (!tapName(QStringLiteral("numberKey") + QLatin1String(digit))) return false;
+    if (_finger->byName(QStringLiteral("loginTerminalPage"))) {
+      // The keypad holds still once shown: the digits follow each other as a cashier types them.
+      if (!tapName(QStringLiteral("numberKey9"))) return false;
+      for (int digit = 1; digit < 4; ++digit) {
         QTest::qWait(100);
+        if (!_finger->tap(_finger->byName(QStringLiteral("numberKey9")))) return false;
       }
+    }
     return waitForName(QStringLiteral("btm_app_bar"), 30) != nullptr;
   }
   // On the floor plan, a table tapped: the shifts the editor asks for opened with 5 000 in the till.
@@ -291,6 +294,8 @@ class TouchTerminal : public ::testing::Test {
   std::unique_ptr<host::HostWindow> _window;
   std::unique_ptr<Finger> _finger;
   int _step = 0;
+  // How long the screen is let hold still before a tap (an opening page or sheet animates).
+  std::chrono::milliseconds _still{400};
 };
 
 }  // namespace zelmora::testing

@@ -52,6 +52,32 @@ class Finger {
     return find([&](QWidget* w) { return textOf(w).compare(text, Qt::CaseInsensitive) == 0; });
   }
 
+  // Some point of `w` nothing covers.
+  bool seen(QWidget* w) const {
+    if (!w || !w->isVisible()) return false;
+    for (int dy = 0; dy <= w->height() / 2; dy += 2)
+      for (int sign : {-1, 1}) {
+        QWidget* top = _window->childAt(w->mapTo(_window, QPoint(w->width() / 2, w->height() / 2 + sign * dy)));
+        if (top && (top == w || w->isAncestorOf(top))) return true;
+      }
+    return false;
+  }
+
+  // A finger laid on `from`, moved to `to` in steps of 16 ms, and lifted (points in the window).
+  void drag(QPoint from, QPoint to, int steps = 12) {
+    QWidget* target = _window->childAt(from);
+    if (!target) return;
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(_window, from));
+    for (int i = 1; i <= steps; ++i) {
+      const QPoint at = from + (to - from) * i / steps;
+      QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(_window, at)), QPointF(_window->mapToGlobal(at)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &move);
+      QTest::qWait(16);
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(_window, to));
+  }
+
   // A tap at `w`'s middle: pressed and released on the widget on top at that point.
   // Where the widget can be seen: its middle, else the point nearest to it that nothing covers.
   bool tap(QWidget* w) {
@@ -126,6 +152,17 @@ class Finger {
       if (!typed) return false;
     }
     return true;
+  }
+
+  // A tap on the panel's key of that action (the erase key, enter).
+  bool tapKey(keyboard::VirtualKeyboardKeyAction action) {
+    QWidget* key = find([&](QWidget* w) {
+      auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
+      return k && k->key().isAction(action);
+    });
+    const bool tapped = tap(key);
+    QTest::qWait(60);
+    return tapped;
   }
 
   // A scanner's burst: every character 5 ms after the one before, then Enter.
