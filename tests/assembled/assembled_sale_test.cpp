@@ -243,7 +243,12 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   shot(QStringLiteral("payment"));
   // The check's two fiscal groups (one per legal entity): the first unit's split, 100.00 by card at its Sber
   // terminal and the rest in cash; the second's in cash.
-  const qint64 firstGroupCents = centsOf(Finger::textOf(waitForName(QStringLiteral("paymentAmountDue"))));
+  const auto rowCents = [&](const char* method) {
+    auto* row = qobject_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_") + QLatin1String(method)));
+    return row ? centsOf(row->amountText()) : -1;
+  };
+  // Before the split the group's whole amount stands on the cash row.
+  const qint64 firstGroupCents = rowCents("cash");
   const qint64 splitCardCents = 10000;
   ASSERT_GT(firstGroupCents, splitCardCents) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("paymentSplitSwitch"))) << screen();
@@ -255,10 +260,6 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   for (const char* key : {"numberKey1", "numberKey0", "numberKey0"}) {
     ASSERT_TRUE(tapName(QString::fromLatin1(key))) << screen();
   }
-  const auto rowCents = [&](const char* method) {
-    auto* row = qobject_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_") + QLatin1String(method)));
-    return row ? centsOf(row->amountText()) : -1;
-  };
   EXPECT_TRUE(waitFor([&] { return rowCents("card") == splitCardCents && rowCents("cash") == firstGroupCents - splitCardCents; }, 5))
       << "card " << rowCents("card") << " cash " << rowCents("cash") << " of " << firstGroupCents << "\n" << screen();
   shot(QStringLiteral("payment-split"));
