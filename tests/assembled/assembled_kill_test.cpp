@@ -139,9 +139,13 @@ class KillChild : public TouchTerminal {
       if (r.value("path", std::string()) == "/printFiscalCheck")
         atRegister.insert(QString::fromStdString(r.value("checkTechnicalName", std::string())));
     std::vector<std::shared_ptr<sales::Check>> unprinted;
+    int closed = 0;
     for (const auto& check : model->getLocalChecks()) {
       if (check && unprintedPaidGroup(*check)) unprinted.push_back(check);
+      if (check && check->closedDateTime) ++closed;
     }
+    say(QStringLiteral("JOURNAL %1 local checks, %2 closed, %3 without their receipt")
+            .arg(model->getLocalChecks().size()).arg(closed).arg(unprinted.size()));
     if (unprinted.empty()) return;
     ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("checksPage"))) << screen();
@@ -221,6 +225,10 @@ TEST_F(KillChild, DISABLED_PayRound) {
   settle(qEnvironmentVariableIntValue("ZELMORA_KILL_SETTLE_S"));
   say(QStringLiteral("SETTLED"));
   if (qEnvironmentVariableIsSet("ZELMORA_KILL_REPRINT")) {
+    // The stored checks come in with the first pass of the cloud sync.
+    const auto expected = std::size_t(qEnvironmentVariableIntValue("ZELMORA_KILL_REPRINT"));
+    ASSERT_TRUE(waitFor([&] { return AppStateModel::instance()->getLocalChecks().size() >= expected; }, 60))
+        << AppStateModel::instance()->getLocalChecks().size() << " of " << expected << " checks";
     // The checks the last kills left unpaid paid again at their tables (a charge the bank approved comes back
     // without a new one), then the receipts printed from the journal.
     QStringList tables;
@@ -279,8 +287,14 @@ class AssembledKill : public ::testing::Test {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=KillChild.DISABLED_PayRound")});
+    const QStringList arguments{QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=KillChild.DISABLED_PayRound")};
+    // ZELMORA_KILL_DEBUG_LAST: the last life runs under gdb, which shows where it crashed.
+    if (extra.contains(QStringLiteral("ZELMORA_KILL_REPRINT")) && qEnvironmentVariableIsSet("ZELMORA_KILL_DEBUG_LAST"))
+      child.start(QStringLiteral("gdb"), QStringList{QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+                                                     QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("--args"),
+                                                     QCoreApplication::applicationFilePath()} + arguments);
+    else
+      child.start(QCoreApplication::applicationFilePath(), arguments);
     EXPECT_TRUE(child.waitForStarted(5000));
     QElapsedTimer since, paying;
     since.start();
@@ -309,6 +323,7 @@ class AssembledKill : public ::testing::Test {
     for (const QByteArray& line : pending.split('\n'))
       if (!line.isEmpty()) life.lines << QString::fromUtf8(line);
     life.exitCode = life.killed ? -1 : child.exitCode();
+    if (!life.killed && child.exitStatus() == QProcess::CrashExit) life.lines << QStringLiteral("THE TERMINAL CRASHED");
     life.lifeMs = since.elapsed();
     return life;
   }
@@ -321,6 +336,7 @@ class AssembledKill : public ::testing::Test {
     std::unique_ptr<store::Store> store;
     std::unique_ptr<AppStateModel> state;
     reopenTerminalWithChecks(store, state, _documents);
+    _localChecks = int(state->getLocalChecks().size());
     const Json journal = _standIns->registerJournal();
     const Json bank = _standIns->bankOperations();
     std::map<std::string, std::vector<Json>> receiptsOf;  // check technical name → receipts
@@ -382,6 +398,7 @@ class AssembledKill : public ::testing::Test {
   std::unique_ptr<StandInPrograms> _standIns;
   int _paid = 0;
   int _unknownOutcomes = 0;
+  int _localChecks = 0;
   int stillMs = 150;
 };
 
@@ -432,7 +449,7 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   // then every check as it must end.
   QProcessEnvironment last;
   last.insert(QStringLiteral("ZELMORA_KILL_SETTLE_S"), QStringLiteral("20"));
-  last.insert(QStringLiteral("ZELMORA_KILL_REPRINT"), QStringLiteral("1"));
+  last.insert(QStringLiteral("ZELMORA_KILL_REPRINT"), QString::number(_localChecks));
   const Life end = live(last, -1);
   ASSERT_TRUE(end.has("REPRINTS DONE") && end.exitCode == 0) << end.lines.join(u'\n').toStdString();
   std::set<std::string> declined;
@@ -440,7 +457,7 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   for (const QString& line : end.lines) {
     if (line.startsWith(u"DECLINED ")) declined.insert(line.mid(9).toStdString());
     if (line.startsWith(u"REPRINTED ")) ++reprinted;
-    if (line.startsWith(u"REPRINT ") || line.startsWith(u"PAID AGAIN ")) std::printf("%s\n", qPrintable(line));
+    if (line.startsWith(u"REPRINT ") || line.startsWith(u"PAID AGAIN ") || line.startsWith(u"JOURNAL ")) std::printf("%s\n", qPrintable(line));
   }
   expectEveryCheckSound(true, declined);
   std::printf("kill harness: %d rounds, %d checks paid, %d receipts printed from the journal, %d left to the cashier "

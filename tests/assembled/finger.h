@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -65,17 +66,18 @@ class Finger {
 
   // A finger laid on `from`, moved to `to` in steps of 16 ms, and lifted (points in the window).
   void drag(QPoint from, QPoint to, int steps = 12) {
-    QWidget* target = _window->childAt(from);
+    // The list may build its rows anew under the finger: the touch then ends where it is.
+    QPointer<QWidget> target = _window->childAt(from);
     if (!target) return;
     QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(_window, from));
-    for (int i = 1; i <= steps; ++i) {
+    for (int i = 1; i <= steps && target; ++i) {
       const QPoint at = from + (to - from) * i / steps;
       QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFrom(_window, at)), QPointF(_window->mapToGlobal(at)),
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(target, &move);
       QTest::qWait(16);
     }
-    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(_window, to));
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(_window, to));
   }
 
   // A tap at `w`'s middle: pressed and released on the widget on top at that point.
