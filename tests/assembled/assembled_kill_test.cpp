@@ -1,8 +1,10 @@
 // The sale killed mid-payment: the assembled terminal (host window, engine and
 // app) in a child process against stand-in programs that outlive it, a check
 // paid by card by touch, the child SIGKILLed at a seeded random moment of the
-// pay flow and started again on the same documents. However the kill lands,
-// every check ends unpaid with nothing charged or printed, or paid once: one
+// pay flow and started again on the same documents. At the end the cashier
+// pays again what the last kills left unpaid and prints from the checks
+// journal the receipts a kill left unprinted. However the kills landed, every
+// check ends unpaid with nothing charged or printed, or paid once: one
 // approved bank operation, one fiscal receipt, and the local check holding
 // the register's RRN and fiscal number.
 
@@ -118,7 +120,6 @@ class KillChild : public TouchTerminal {
         const QRect inner = view.adjusted(0, 80, 0, -100);  // clear of the edge pills and the bottom bar
         if (inner.contains(at) && _finger->seen(w)) return true;
         direction = at.center().y() < inner.center().y() ? 1 : -1;
-        if (std::abs(at.center().y() - inner.center().y()) < 250) direction *= 1;
       }
       const QPoint middle = view.center();
       const int length = w ? std::clamp(std::abs(w->mapTo(_window.get(), QPoint()).y() - middle.y()), 60, 300) : 300;
@@ -290,7 +291,7 @@ class AssembledKill : public ::testing::Test {
     const QStringList arguments{QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=KillChild.DISABLED_PayRound")};
     // ZELMORA_KILL_DEBUG_LAST: the last life runs under gdb, which shows where it crashed.
     if (extra.contains(QStringLiteral("ZELMORA_KILL_REPRINT")) && qEnvironmentVariableIsSet("ZELMORA_KILL_DEBUG_LAST"))
-      child.start(QStringLiteral("gdb"), QStringList{QStringLiteral("-batch"), QStringLiteral("-ex"), QStringLiteral("run"),
+      child.start(QStringLiteral("gdb"), QStringList{QStringLiteral("-batch"), QStringLiteral("-return-child-result"), QStringLiteral("-ex"), QStringLiteral("run"),
                                                      QStringLiteral("-ex"), QStringLiteral("bt 40"), QStringLiteral("--args"),
                                                      QCoreApplication::applicationFilePath()} + arguments);
     else
