@@ -157,19 +157,26 @@ class KillChild : public TouchTerminal {
       const bool asked = payment::receiptRequested(*found, *unprintedPaidGroup(*found));
       say(QStringLiteral("REPRINT %1 %2 register %3 note %4").arg(name, number).arg(printed).arg(asked));
       // The journal drawn by a finger until the check's card shows whole enough to open.
-      ui::CheckListItem* card = nullptr;
       ASSERT_TRUE(bringIntoView([&]() -> QWidget* {
         auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
-        card = list ? qobject_cast<ui::CheckListItem*>(list->card(name)) : nullptr;
+        auto* card = list ? list->card(name) : nullptr;
         return card ? card->findChild<QWidget*>(QStringLiteral("checkCardHeader")) : nullptr;
       })) << "the card of " << number.toStdString() << " cannot be reached\n" << screen();
       pumpEvents(_still);
-      ASSERT_TRUE(_finger->tap(card->findChild<QWidget*>(QStringLiteral("checkCardHeader")))) << screen();
-      QWidget* button = nullptr;
-      const bool offered = waitFor([&] {
+      // The list may have built its cards anew meanwhile: the card is looked up again.
+      const auto header = [&]() -> QWidget* {
         auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
         auto* now = list ? list->card(name) : nullptr;
-        button = now ? now->findChild<QWidget*>(QStringLiteral("checkActionFiscal")) : nullptr;
+        return now ? now->findChild<QWidget*>(QStringLiteral("checkCardHeader")) : nullptr;
+      };
+      ASSERT_TRUE(_finger->tap(header())) << screen();
+      const auto fiscalButton = [&]() -> QWidget* {
+        auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+        auto* now = list ? list->card(name) : nullptr;
+        return now ? now->findChild<QWidget*>(QStringLiteral("checkActionFiscal")) : nullptr;
+      };
+      const bool offered = waitFor([&] {
+        QWidget* button = fiscalButton();
         return button && button->isVisible();
       }, 10);
       shot(QStringLiteral("journal-reprint"));
@@ -177,13 +184,9 @@ class KillChild : public TouchTerminal {
       // The register printed it and the terminal does not know it may have: a second document on offer.
       ASSERT_TRUE(!printed || asked) << "a reprint offered for " << number.toStdString()
                                      << " whose receipt the register printed";
-      ASSERT_TRUE(bringIntoView([&]() -> QWidget* {
-        auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
-        auto* now = list ? list->card(name) : nullptr;
-        return button = now ? now->findChild<QWidget*>(QStringLiteral("checkActionFiscal")) : nullptr;
-      })) << screen();
+      ASSERT_TRUE(bringIntoView(fiscalButton)) << screen();
       pumpEvents(_still);
-      ASSERT_TRUE(_finger->tap(button)) << screen();
+      ASSERT_TRUE(_finger->tap(fiscalButton())) << screen();
       if (asked) {
         ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"))) << screen();
         shot(QStringLiteral("journal-reprint-question"));
@@ -232,10 +235,18 @@ TEST_F(KillChild, DISABLED_PayRound) {
         << AppStateModel::instance()->getLocalChecks().size() << " of " << expected << " checks";
     // The checks the last kills left unpaid paid again at their tables (a charge the bank approved comes back
     // without a new one), then the receipts printed from the journal.
+    // The check the bank approved last goes first: the bank terminal takes no other payment before it is settled.
+    std::set<QString> charged;
+    for (const Json& op : _standIns->bankOperations().value("sber", Json::array()))
+      if (op.value("approved", false) && !op.value("cancelled", false)) charged.insert(QString::fromStdString(op.value("ern", std::string())));
     QStringList tables;
     for (const auto& check : AppStateModel::instance()->getLocalChecks())
-      if (check && check->tableId && !check->closedDateTime && !check->productsOrdered.empty() && !check->deleted.value_or(false))
-        tables << *check->tableId;
+      if (check && check->tableId && !check->closedDateTime && !check->productsOrdered.empty() && !check->deleted.value_or(false)) {
+        if (charged.count(check->checkHumanName.left(10)))
+          tables.prepend(*check->tableId);
+        else
+          tables << *check->tableId;
+      }
     for (const QString& table : tables) {
       payByCard(table);
       if (HasFatalFailure()) return;
