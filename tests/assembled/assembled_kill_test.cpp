@@ -99,9 +99,20 @@ class KillChild : public TouchTerminal {
     ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
     pumpEvents(_still);
+    // The table's open check: a payment the bank approved before a kill may come back and close it
+    // without the success sheet.
+    QString paying;
+    for (const auto& check : AppStateModel::instance()->getLocalChecks())
+      if (check && check->tableId == table && !check->closedDateTime) paying = check->checkTechnicalName;
+    const auto closed = [&] {
+      for (const auto& check : AppStateModel::instance()->getLocalChecks())
+        if (check && check->checkTechnicalName == paying) return check->closedDateTime.has_value();
+      return false;
+    };
     say(QStringLiteral("PAYING"));
     ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
-    ASSERT_TRUE(waitForText(tr(QStringLiteral("Успешная оплата!")), 60)) << screen();
+    ASSERT_TRUE(waitFor([&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); }, 60))
+        << screen();
     say(QStringLiteral("PAID"));
     ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
   }
@@ -416,7 +427,7 @@ class AssembledKill : public ::testing::Test {
 
 // ZELMORA_KILL_SEED repeats a run's kill moments, ZELMORA_KILL_ROUNDS sets how many kills.
 TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
-  const quint32 seed = qEnvironmentVariableIsSet("ZELMORA_KILL_SEED") ? quint32(qEnvironmentVariableIntValue("ZELMORA_KILL_SEED"))
+  const quint32 seed = qEnvironmentVariableIsSet("ZELMORA_KILL_SEED") ? qEnvironmentVariable("ZELMORA_KILL_SEED").toUInt()
                                                                       : QRandomGenerator::global()->generate();
   const int rounds = qEnvironmentVariableIsSet("ZELMORA_KILL_ROUNDS") ? qEnvironmentVariableIntValue("ZELMORA_KILL_ROUNDS") : 30;
   std::printf("kill harness seed %u (ZELMORA_KILL_SEED=%u repeats it), %d rounds\n", seed, seed, rounds);
