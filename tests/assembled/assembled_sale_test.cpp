@@ -165,10 +165,7 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   shot(QStringLiteral("table"));
   for (int entity = 0; entity < 2 && _finger->byName(QStringLiteral("shiftOpeningColumn")); ++entity) {
     pumpEvents(std::chrono::milliseconds(400));
-    if (_finger->byName(QStringLiteral("showShiftOpening"))) {
-      ASSERT_TRUE(tapName(QStringLiteral("showShiftOpening")));
-    }
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(tapNameUntil(QStringLiteral("showShiftOpening"), [&] {
       return _finger->byName(QStringLiteral("openingCashField")) || _finger->byName(QStringLiteral("openCheckButton"));
     })) << screen();
     if (!_finger->byName(QStringLiteral("openingCashField"))) break;

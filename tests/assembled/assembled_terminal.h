@@ -149,6 +149,20 @@ class TouchTerminal : public ::testing::Test {
     pumpEvents(_still);
     return _finger->tap(_finger->byName(name));
   }
+  // Taps the named control, while it shows, until what it opens is there: under load a rebuild or an
+  // animation can take the first tap.
+  bool tapNameUntil(const QString& name, const std::function<bool()>& opened, int seconds = 20) {
+    return waitFor(
+        [&] {
+          if (opened()) return true;
+          if (_finger->byName(name)) {
+            pumpEvents(_still);
+            if (!opened()) _finger->tap(_finger->byName(name));
+          }
+          return opened();
+        },
+        seconds);
+  }
   // Taps the home tab with that label where the tab bar draws it.
   bool tapTab(const QString& russian) {
     auto* bar = qobject_cast<ui::HomeTabBar*>(waitForName(QStringLiteral("btm_app_bar")));
@@ -264,8 +278,7 @@ class TouchTerminal : public ::testing::Test {
     pumpEvents(std::chrono::milliseconds(3000));
     for (int entity = 0; entity < 2 && _finger->byName(QStringLiteral("shiftOpeningColumn")); ++entity) {
       pumpEvents(std::chrono::milliseconds(400));
-      if (_finger->byName(QStringLiteral("showShiftOpening")) && !tapName(QStringLiteral("showShiftOpening"))) return false;
-      if (!waitFor([&] {
+      if (!tapNameUntil(QStringLiteral("showShiftOpening"), [&] {
             return _finger->byName(QStringLiteral("openingCashField")) || _finger->byName(QStringLiteral("openCheckButton"));
           }))
         return false;

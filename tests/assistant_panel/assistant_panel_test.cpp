@@ -211,7 +211,10 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
 
   // Links: only the documentation opens.
   std::vector<QUrl> opened;
-  ui::setUrlLauncher([&opened](const QUrl& url) { opened.push_back(url); });
+  ui::setUrlLauncher([&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
   Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://evil.example/x")));
   Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://docs.zelmora.online/report")));
   ASSERT_EQ(opened.size(), 1u);
