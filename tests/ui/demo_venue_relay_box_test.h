@@ -17,6 +17,7 @@
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "relay_box/reservation_endpoints.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/order_menu/quick_order_menu.h"
 #include "screens/orders/guest_table_widget.h"
@@ -60,12 +61,15 @@ inline constexpr const char* demoRegisterSerial = "00106512345678";
 inline constexpr const char* demoSecondRegisterSerial = "00106512345679";  // the second unit's
 
 // The relay-box stand-in with its registered endpoints on a free port, the
-// demo venue's relay-box row pointing at it (the test sets the port back to 0).
+// demo venue's relay-box row pointing at it (the test sets the port back to 0),
+// holding the demo venue's reservations of today as the program does: the
+// terminal's reservation store synchronises from it.
 inline void startDemoRelayBox(standin::RelayBoxStandIn& relay) {
   standin::installRegisteredRelayBoxEndpoints(relay);
   const quint16 port = relay.start();
   ASSERT_NE(port, 0);
   standin::demo::setDevicePort("TRELLION", port);
+  standin::holdDemoVenueReservations(relay);
 }
 
 class DemoVenueRelayBoxTest : public DemoVenueAppTest {

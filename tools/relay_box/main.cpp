@@ -31,12 +31,7 @@ int main(int argc, char** argv) {
   registers.add(QStringLiteral("00106512345679"), QStringLiteral("ATOL"));
   registers.add(QStringLiteral("0012345678901234"), QStringLiteral("SHTRIKH"));
   registers.printsReceipts = true;
-  // The demo venue's reservations of today, as the cloud stand-in holds them.
-  auto& book = zelmora::standin::relayBoxReservations(box);
-  for (const auto& row : zelmora::standin::ReservationBook::demoVenueToday(
-           zelmora::standin::demo::cloudPrefix, zelmora::standin::demo::organizationId,
-           zelmora::standin::demo::organizationName))
-    book.put(row);
+  zelmora::standin::holdDemoVenueReservations(box);
   std::printf("standin_relay_box: %s\n", box.baseUrl().toStdString().c_str());
   std::fflush(stdout);
   return app.exec();

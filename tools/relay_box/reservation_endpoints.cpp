@@ -3,6 +3,7 @@
 
 #include "relay_box/reservation_endpoints.h"
 
+#include "cloud/demo_venue.h"
 #include "common/stand_in_data.h"
 #include "relay_box/operation_endpoints.h"
 
@@ -27,5 +28,11 @@ const RelayBoxRegistration reservationsRegistration("reservations", &installRela
 }  // namespace
 
 ReservationBook& relayBoxReservations(RelayBoxStandIn& box) { return standInData<ReservationBook>(box); }
+
+void holdDemoVenueReservations(RelayBoxStandIn& box) {
+  ReservationBook& book = relayBoxReservations(box);
+  for (const auto& row : ReservationBook::demoVenueToday(demo::cloudPrefix, demo::organizationId, demo::organizationName))
+    book.put(row);
+}
 
 }  // namespace zelmora::standin

@@ -9,5 +9,8 @@ namespace zelmora::standin {
 
 // The book of a started relay-box stand-in.
 ReservationBook& relayBoxReservations(RelayBoxStandIn& box);
+// Puts the demo venue's reservations of today in the box's book, as the cloud
+// stand-in holds them (the program does; a test fixture may).
+void holdDemoVenueReservations(RelayBoxStandIn& box);
 
 }  // namespace zelmora::standin

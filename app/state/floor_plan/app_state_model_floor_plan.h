@@ -160,11 +160,13 @@ class AppStateFloorPlan {
   const ReservationList& tableReservations() const { return _tableReservations; }
   // Replaces the list; no notice.
   void setTableReservations(ReservationList list) { _tableReservations = std::move(list); }
-  // A new cloud client on every device: the terminal's own reservation store
-  // does not exist yet. Its user closes the client when done.
-  ReservationsRepositoryPtr getReservationsRepository() const;
-  // Today's list, page by page; the reservations tab's badge. A change of
-  // sign-in, venue or catalog generation meanwhile drops the load silently.
+  // A new store on every call: the terminal's own reservation store when a
+  // terminal token is stored, else the cloud client. Its user closes the
+  // client when done.
+  ReservationsRepositoryPtr getReservationsRepository();
+  // Today's list, page by page; the reservations tab's badge. On a terminal
+  // the first page synchronises the store first. A change of sign-in, venue
+  // or catalog generation meanwhile drops the load silently.
   QCoro::Task<void> loadTableReservations();
   // The wall clock's zone of an organization (none: UTC).
   std::optional<QString> venueTimeZone(const std::optional<QString>& organizationId) const;

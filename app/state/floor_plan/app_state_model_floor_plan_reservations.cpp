@@ -13,6 +13,7 @@
 #include "services/reservations/reservation_rules.h"
 #include "services/reservations/reservations_repository.h"
 #include "state/app_state_model.h"
+#include "state/reservations/terminal_reservations_repository.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -48,7 +49,8 @@ struct ReservationsLoadScope {
 
 }  // namespace
 
-AppStateFloorPlan::ReservationsRepositoryPtr AppStateFloorPlan::getReservationsRepository() const {
+AppStateFloorPlan::ReservationsRepositoryPtr AppStateFloorPlan::getReservationsRepository() {
+  if (self().getTerminalToken()) return std::make_shared<reservations::TerminalReservationsRepository>(self());
   return std::make_shared<reservations::ReservationsRepository>();
 }
 

@@ -8,9 +8,11 @@
 #include "services/catalog/product_information.h"
 #include "services/fiscal_registers/register_router.h"
 #include "services/pricing/pricing_engine.h"
+#include "services/reservations/reservations_repository.h"
 #include "state/app_state_model.h"
 #include "state/fiscal_register_route.h"
 #include "utils/clock.h"
+#include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -156,21 +158,48 @@ QCoro::Task<void> StatePaymentHost::stopSberPaymentThroughTrellion(payment::Devi
   co_await std::move(stopping);
 }
 
-// The reservation store is not on this terminal yet: no reservation is found,
-// so a check with one is never paid without its prepayments.
+// The reservation through the terminal's store (the cloud for another
+// organization the terminal serves): {"reservation"} or {"error"}.
 QCoro::Task<Json> StatePaymentHost::loadReservationById(QString reservationId) {
-  Q_UNUSED(reservationId);
-  co_return Json::object();
+  AppStateModel::Guard guard(_state);
+  std::shared_ptr<reservations::ReservationsRepository> repository = _state.getReservationsRepository();
+  const QString host = _state.getCloudApiUrl();
+  std::optional<reservations::ReservationAnswer> answer;
+  try {
+    auto loading = repository->loadReservationById(host, std::move(reservationId));
+    answer = co_await std::move(loading);
+  } catch (...) {
+    repository->close();
+    throw;
+  }
+  repository->close();
+  if (!guard) co_return Json::object();
+  Json reply = Json::object();
+  if (answer && answer->reservation) {
+    reply["reservation"] = answer->reservation->toJson();
+  } else {
+    reply["error"] = (answer && answer->error ? *answer->error : QStringLiteral("Бронирование не найдено.")).toStdString();
+  }
+  co_return reply;
 }
-std::vector<std::pair<QString, qint64>> StatePaymentHost::prepaymentsForCheck(const sales::Reservation&,
-                                                                              const sales::Check&,
-                                                                              const sales::FiscalGroup&,
-                                                                              qint64) const {
-  return {};
+std::vector<std::pair<QString, qint64>> StatePaymentHost::prepaymentsForCheck(const sales::Reservation& reservation,
+                                                                              const sales::Check& check,
+                                                                              const sales::FiscalGroup& group,
+                                                                              qint64 totalCents) const {
+  std::vector<std::pair<QString, qint64>> out;
+  for (const auto& [name, cents] : reservation.prepaymentsForCheck(check, group, totalCents)) out.emplace_back(name, cents);
+  return out;
 }
 std::shared_ptr<sales::Reservation> StatePaymentHost::applyCheckPrepayments(const sales::Reservation& reservation,
-                                                                            const sales::Check&) const {
-  return reservation.makeCopy();
+                                                                            const sales::Check& check) const {
+  // The payment already stands here: a use the record refuses leaves the
+  // screen's copy as it was rather than failing a committed payment.
+  try {
+    return reservation.applyCheckPrepayments(check);
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("Could not apply a check's prepayments: ") + QString::fromUtf8(e.what()));
+    return reservation.makeCopy();
+  }
 }
 
 }  // namespace zelmora

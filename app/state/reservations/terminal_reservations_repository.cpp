@@ -342,8 +342,10 @@ QCoro::Task<ReservationAnswer> TerminalReservationsRepository::saveOperation(QSt
 
   auto queueing = _state.addToPendingOperationsDurable(operation);
   co_await std::move(queueing);
+  if (saveStepHook) saveStepHook(QStringLiteral("queued"));
   auto writing = box->safePut(key, store::Value::fromJson(record));
   co_await std::move(writing);
+  if (saveStepHook) saveStepHook(QStringLiteral("stored"));
   co_return ReservationAnswer{sales::Reservation::fromJson(record, id), std::nullopt, 200};
 }
 

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,9 @@ class TerminalReservationsRepository final : public ReservationsRepository {
 
   // Queues the change and writes the record; the success answer.
   QCoro::Task<ReservationAnswer> saveOperation(QString type, Json data, Json record);
+  // Told "queued" once the operation is on disk and "stored" once the record
+  // is (tests kill a terminal between the two).
+  static inline std::function<void(const QString& point)> saveStepHook;
   // The record the store keeps for the reservation (its extra keys from the
   // table, hall and organization lookups).
   Json reservationData(const sales::Reservation& reservation) const;
