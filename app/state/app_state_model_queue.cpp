@@ -14,6 +14,7 @@
 #include "services/queue/operations_repository.h"
 #include "services/store/hive_write_protector.h"
 #include "services/store/store.h"
+#include "state/reservations/terminal_reservations_repository.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -385,6 +386,19 @@ QCoro::Task<void> AppStateQueue::_settleBeforeFirstDelivery() {
     co_await std::move(restoring);
   }
   if (!guard) co_return;
+  // A reservation change whose record did not reach the box before a stop is
+  // written back from its queued operation before that operation leaves:
+  // else a repeated creation would not find it and make a second one.
+  if (s.getTerminalToken()) {
+    try {
+      reservations::TerminalReservationsRepository reservationStore(s);
+      QCoro::Task<void> restoring = reservationStore.restorePendingReservations();
+      co_await std::move(restoring);
+    } catch (...) {
+      if (guard) debugLog(QStringLiteral("Could not restore reservations from the queue: ") + errorText(std::current_exception()));
+    }
+    if (!guard) co_return;
+  }
   for (const payment::PrintedReceiptNote& note : receipts) {
     // The same operation again: the peers take an operation once by its name.
     if (!readPendingOperation(pendingOperationKey(note.mark))) {
