@@ -12,8 +12,9 @@ class TodaysReservations : public ReservationsFixture {
  protected:
   void SetUp() override {
     ReservationsFixture::SetUp();
+    // The terminal's store synchronises from the cloud (no relay box here) in pages of two.
     auto& cloud = standin::cloudReservations(mobile);
-    cloud.pageSize = 2;
+    cloud.syncPageSize = 2;
     Json seated = row("r-seated", "seated", -30, "t1");
     seated["checkTechnicalName"] = "chk-1";
     for (const Json& j : {row("r-due", "confirmed", -10, "t2"), seated, row("r-later", "draft", 120, "t2"),
@@ -35,8 +36,11 @@ TEST_F(TodaysReservations, PagesThroughTodayAndSetsTheBadge) {
   int notices = 0;
   state->addListener([&] { ++notices; });
   load();
-  EXPECT_EQ(ids().size(), 5u) << "three pages of two";
-  EXPECT_EQ(requests("/reservation"), 3);
+  EXPECT_EQ(ids(), (std::vector<QString>{QStringLiteral("r-seated"), QStringLiteral("r-due"), QStringLiteral("r-later")}))
+      << "today's unfinished ones from the store, by start";
+  EXPECT_EQ(requests("/reservationsSync"), 3) << "five records synchronised in three pages of two";
+  EXPECT_EQ(requests("/reservation"), 0) << "the list itself is the store's";
+  EXPECT_EQ(box(store::boxes::reservations).keys().size(), 5u) << "every record of the venue is stored";
   EXPECT_EQ(state->reservationsBadgeCount, 3) << "today's active ones: due, seated, later";
   EXPECT_TRUE(state->reservationsBadgeUrgent) << "some have no check yet";
   EXPECT_GE(notices, 1);
@@ -51,16 +55,17 @@ TEST_F(TodaysReservations, PagesThroughTodayAndSetsTheBadge) {
       << "cancelled today, confirmed tomorrow";
   // Two of one table at the same start: the first in today's list.
   const auto shown = state->tableReservations();
-  auto twin = shown[0]->makeCopy();
+  ASSERT_EQ(shown[1]->id, "r-due");
+  auto twin = shown[1]->makeCopy();
   twin->id = QStringLiteral("r-twin");
   auto withTwin = shown;
-  withTwin.insert(withTwin.begin() + 1, twin);
+  withTwin.insert(withTwin.begin() + 2, twin);
   state->setTableReservations(withTwin);
   EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-due");
   state->setTableReservations(shown);
   clock.advanceMs(3 * 3600 * 1000);  // past the due one's end, into the later one
   EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-later");
-  EXPECT_FALSE(state->reservationIsDue(*state->tableReservations().front()));
+  EXPECT_FALSE(state->reservationIsDue(*state->tableReservations()[1])) << "r-due has ended";
 }
 
 TEST_F(TodaysReservations, TheVenuesDateDecidesTodayNotTheTerminals) {
@@ -80,7 +85,7 @@ TEST_F(TodaysReservations, TheVenuesDateDecidesTodayNotTheTerminals) {
 
 TEST_F(TodaysReservations, AChangeDuringTheLoadDropsItSilently) {
   load();
-  ASSERT_EQ(ids().size(), 5u);
+  ASSERT_EQ(ids().size(), 3u);
   struct Case {
     std::function<void()> change;
     const char* what;
@@ -94,7 +99,7 @@ TEST_F(TodaysReservations, AChangeDuringTheLoadDropsItSilently) {
     signInWithOrders(true);
     // The second page's request makes the change, as if it came meanwhile.
     bool changed = false;
-    mobile.route("GET", QStringLiteral("/reservation"), [&, this](const standin::HttpRequest& r) {
+    mobile.route("GET", QStringLiteral("/reservationsSync"), [&, this](const standin::HttpRequest& r) {
       if (r.query.hasQueryItem(QStringLiteral("cursor")) && !changed) {
         changed = true;
         c.change();
@@ -103,7 +108,7 @@ TEST_F(TodaysReservations, AChangeDuringTheLoadDropsItSilently) {
     });
     standin::cloudReservations(mobile).clear();
     // One page that names a next one, then the changed second page.
-    mobile.http().queue("GET", QStringLiteral("/reservation"),
+    mobile.http().queue("GET", QStringLiteral("/reservationsSync"),
                         standin::jsonAnswer(SJson{{"statusCode", 200},
                                                   {"reservations", SJson::array({SJson::parse(jsonText(row("r-new", "confirmed")))})},
                                                   {"nextCursor", "2"}}));
@@ -112,7 +117,7 @@ TEST_F(TodaysReservations, AChangeDuringTheLoadDropsItSilently) {
     load();
     state->removeListener(listener);
     EXPECT_TRUE(changed) << c.what;
-    EXPECT_EQ(ids().size(), 5u) << c.what << ": today's list stays as it was";
+    EXPECT_EQ(ids().size(), 3u) << c.what << ": today's list stays as it was";
     EXPECT_EQ(notices, 0) << c.what;
   }
 }
@@ -123,15 +128,16 @@ TEST_F(TodaysReservations, WithoutTheOrdersRightTheListEmpties) {
   signInWithOrders(false);
   load();
   EXPECT_TRUE(ids().empty());
-  EXPECT_EQ(requests("/reservation"), 3) << "no request without the right";
+  EXPECT_EQ(requests("/reservationsSync"), 3) << "no request without the right";
 }
 
 TEST_F(TodaysReservations, AFailedPageKeepsTheListAndTheMediumPassGoesOnToTheRelayBoxPull) {
   load();
-  ASSERT_EQ(ids().size(), 5u);
-  mobile.http().queue("GET", QStringLiteral("/reservation"), standin::HttpAnswer{200, {}, QByteArray("{"), 0});
+  ASSERT_EQ(ids().size(), 3u);
+  mobile.http().queue("GET", QStringLiteral("/reservationsSync"), standin::HttpAnswer{200, {}, QByteArray("{"), 0});
   load();
-  EXPECT_EQ(ids().size(), 5u) << "a failed page changes nothing";
+  EXPECT_EQ(ids().size(), 3u) << "a failed page changes nothing";
+  EXPECT_EQ(box(store::boxes::reservations).keys().size(), 5u) << "nor deletes anything";
 
   // A load that raises (an unreadable terminal flag) is logged; the pass
   // still goes on to pull the relay box's checks.

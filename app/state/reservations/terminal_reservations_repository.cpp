@@ -887,7 +887,10 @@ QCoro::Task<void> TerminalReservationsRepository::syncReservations() {
             if (!isStored || covered) std::ignore = box->put(key, store::Value::fromJson(record));
           }
           if (!_current(*session)) co_return;
-          const std::optional<QString> number = json::optString(record, "reservationNumber");
+          // Read as the record reads it: a server may send the number as a number.
+          std::optional<QString> number;
+          if (const Json* n = json::member(record, "reservationNumber"); n && !n->is_null())
+            number = n->is_string() ? qs(n->get<std::string>()) : qs(jsonText(*n));
           for (const std::shared_ptr<sales::Check>& check : linkedChecksOf(*id)) {
             if (check->organizationId != session->organizationId) continue;
             if (check->reservationNumber == number) continue;
