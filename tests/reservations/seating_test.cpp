@@ -6,7 +6,24 @@ using namespace zelmora;
 using namespace zelmora::testing;
 
 namespace {
-class Seating : public ReservationsFixture {};
+// On a terminal the guests are seated through its reservation store: the
+// reservation must be there (synchronised from the cloud, no relay box here)
+// and the seating is a queued SEAT_RESERVATION operation.
+class Seating : public ReservationsFixture {
+ protected:
+  // The row at the cloud and, after a load of today's list, in the store.
+  std::shared_ptr<sales::Reservation> storedRow(const Json& j) {
+    auto r = cloudRow(j);
+    runAdvancing(state->loadTableReservations());
+    return r;
+  }
+  std::vector<Json> seatings() {
+    std::vector<Json> out;
+    for (const PendingOperation& op : state->getPendingOperations())
+      if (op.type == QLatin1String("SEAT_RESERVATION")) out.push_back(op.data());
+    return out;
+  }
+};
 
 const char* tableBusy = "Стол занят. Выберите другой стол или открытый чек.";
 }  // namespace
@@ -55,7 +72,7 @@ TEST_F(Seating, RefusalsComeBeforeAnyRequest) {
     auto r = sales::Reservation::fromJson(j, json::optString(j, "_id"));
     EXPECT_EQ(seat(r, c.check, c.tableId), QString::fromUtf8(c.text)) << jsonText(j);
   }
-  EXPECT_EQ(requests("/reservationSeat"), 0) << "nothing is sent for a refusal";
+  EXPECT_TRUE(seatings().empty()) << "nothing is queued for a refusal";
 
   // Without an orders right, or before every unit's shift is open.
   auto r = cloudRow(row("r-free", "confirmed"));
@@ -64,7 +81,7 @@ TEST_F(Seating, RefusalsComeBeforeAnyRequest) {
   signInWithOrders(true);
   ASSERT_TRUE(runVoidTask(box(store::boxes::currentShiftsBox).safeDelete(QString(kShiftsOrg + u"_shift-2"))));
   EXPECT_EQ(seat(r, nullptr, std::nullopt), "Сначала откройте кассовые смены.");
-  EXPECT_EQ(requests("/reservationSeat"), 0);
+  EXPECT_TRUE(seatings().empty());
 }
 
 TEST_F(Seating, APreorderJoinsAnOpenCheckAfterItsServings) {
@@ -73,12 +90,15 @@ TEST_F(Seating, APreorderJoinsAnOpenCheckAfterItsServings) {
       {"servingNumber":2,"tablePersonsNumbers":[1]}],
       "productsOrdered":[{"_id":"soup","name":"Суп","price":300,"uniqueIdInCheck":"u1","servingNumber":1},
                          {"_id":"steak","name":"Стейк","price":900,"uniqueIdInCheck":"u2","servingNumber":2}]})");
-  auto r = cloudRow(j);
+  auto r = storedRow(j);
   auto check = openCheck("chk-open", QStringLiteral("t1"), std::nullopt, std::nullopt, 3);
+  const int syncs = requests("/reservationsSync");
 
   EXPECT_EQ(seat(r, check, std::nullopt), std::nullopt);
-  const auto sent = Json::parse(mobile.http().requestsTo(QStringLiteral("/reservationSeat")).last().body.toStdString());
+  ASSERT_EQ(seatings().size(), 1u);
+  const Json sent = seatings().back();
   EXPECT_EQ(sent["checkTechnicalName"], "chk-open");
+  EXPECT_EQ(sent["existingCheck"], true);
   EXPECT_EQ(sent["tableId"], "t1");
   EXPECT_EQ(sent["staffId"], "staff1");
   std::vector<int> servings;
@@ -100,11 +120,12 @@ TEST_F(Seating, APreorderJoinsAnOpenCheckAfterItsServings) {
   ASSERT_TRUE(state->getCurrentHall());
   EXPECT_EQ(state->getCurrentHall()->id, "h1");
   EXPECT_EQ(state->getSelectedServingNumber(), 1.0);
-  EXPECT_EQ(requests("/reservation"), 1) << "today's list reloaded after the seating";
+  EXPECT_EQ(requests("/reservationsSync"), syncs + 1) << "today's list reloaded after the seating";
+  EXPECT_EQ(requests("/reservationSeat"), 0) << "the store answers, the cloud learns it from the queue";
 }
 
 TEST_F(Seating, AFreeTableGetsANewCheckAndALinkedCheckDoesNotBlock) {
-  auto r = cloudRow(row("r-new", "confirmed", -10, "t2"));
+  auto r = storedRow(row("r-new", "confirmed", -10, "t2"));
   // A check already linked to this reservation sits at the table: no block.
   auto linked = openCheck("chk-linked", QStringLiteral("t2"));
   linked->reservationId = QStringLiteral("r-new");
@@ -116,8 +137,11 @@ TEST_F(Seating, AFreeTableGetsANewCheckAndALinkedCheckDoesNotBlock) {
       << "free tables of the venue; a linked check still occupies its table for others";
 
   EXPECT_EQ(seat(r, nullptr, std::nullopt), std::nullopt);
-  const auto sent = Json::parse(mobile.http().requestsTo(QStringLiteral("/reservationSeat")).last().body.toStdString());
-  EXPECT_FALSE(sent.contains("checkTechnicalName"));
+  ASSERT_EQ(seatings().size(), 1u);
+  const Json sent = seatings().back();
+  EXPECT_EQ(sent["existingCheck"], false);
+  EXPECT_TRUE(qs(sent["checkTechnicalName"].get<std::string>()).endsWith(QStringLiteral("_reservation_r-new")))
+      << "a new check gets the reservation's check name";
   const Json& check = sent["check"];
   EXPECT_EQ(check["tableId"], "t2");
   EXPECT_EQ(check["tableName"], "2");
@@ -128,38 +152,32 @@ TEST_F(Seating, AFreeTableGetsANewCheckAndALinkedCheckDoesNotBlock) {
   EXPECT_EQ(check["checkOperationNumber"], 1);
 }
 
-TEST_F(Seating, TheCloudsAnswerDecides) {
-  auto r = cloudRow(row("r-c", "confirmed", -10, "t3"));
+TEST_F(Seating, TheStoresRecordDecides) {
   // A seated check that another staff member opened is not opened for a waiter.
   Json seatedRow = row("r-s", "seated", -10, "t2");
   seatedRow["checkTechnicalName"] = "chk-theirs";
-  auto seated = cloudRow(seatedRow);
-  SJson theirs = SJson::parse(jsonText(openCheck("chk-theirs", QStringLiteral("t2"))->toJson()));
-  theirs["openedById"] = "staff2";
-  theirs["openedBy"] = "Олег";
-  theirs["checkOperationNumber"] = 9;
-  standin::cloudReservations(mobile).seatedChecks["chk-theirs"] = theirs;
+  auto seated = storedRow(seatedRow);
+  auto theirs = openCheck("chk-theirs", QStringLiteral("t2"));
+  theirs->openedById = QStringLiteral("staff2");
+  theirs->openedBy = QStringLiteral("Олег");
+  theirs->reservationId = QStringLiteral("r-s");
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(theirs, true)));
   EXPECT_EQ(seat(seated, nullptr, std::nullopt), "Гости уже посажены. Чек открыт сотрудником Олег.");
-  const auto sent = Json::parse(mobile.http().requestsTo(QStringLiteral("/reservationSeat")).last().body.toStdString());
-  EXPECT_TRUE(sent["check"].is_null()) << "a seated reservation sends no check";
+  EXPECT_TRUE(seatings().empty()) << "a seated reservation queues nothing";
 
+  // The screen's copy is older than the store's record, or the store has none.
+  auto cancelledSince = storedRow(row("r-c", "confirmed", -10, "t3"));
+  cloudRow(row("r-c", "cancelled", -10, "t3"));
+  runAdvancing(state->loadTableReservations());
   struct Case {
-    standin::HttpAnswer answer;
-    int attempts;  // a refusal is not retried, a failure three times; silence ends at the call's bound
+    std::shared_ptr<sales::Reservation> shown;
     const char* text;
   };
   const Case cases[] = {
-      {standin::jsonAnswer(SJson{{"statusCode", 403}, {"message", "Бронь изменена на другом устройстве."}}, 403), 1,
-       "Бронь изменена на другом устройстве."},
-      {standin::jsonAnswer(SJson{{"statusCode", 500}}, 500), 3,
-       "Не удалось подтвердить посадку гостей. Проверьте связь и повторите попытку."},
-      {standin::HttpAnswer{200, {}, QByteArray(), 0, true}, 2,
-       "Не удалось подтвердить посадку гостей. Проверьте связь и повторите попытку."},
+      {cancelledSince, "Бронирование уже завершено."},
+      {reservation(row("r-unknown", "confirmed", -10, "t1")), "Бронирование недоступно."},
   };
-  for (const Case& c : cases) {
-    for (int i = 0; i < c.attempts; ++i) mobile.http().queue("POST", QStringLiteral("/reservationSeat"), c.answer);
-    EXPECT_EQ(seat(r, nullptr, std::nullopt), QString::fromUtf8(c.text));
-    mobile.http().clearRequests();
-  }
+  for (const Case& c : cases) EXPECT_EQ(seat(c.shown, nullptr, std::nullopt), QString::fromUtf8(c.text)) << c.text;
+  EXPECT_TRUE(seatings().empty());
   EXPECT_FALSE(state->getCurrentTable()) << "nothing changed locally";
 }
