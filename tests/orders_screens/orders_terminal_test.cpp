@@ -4,7 +4,7 @@
 // not do, and the preorder page.
 
 #include "cloud/order_endpoints.h"
-#include "ui/demo_venue_app_test.h"
+#include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/demo_venue.h"
 #include "components/loading_button.h"
@@ -44,6 +44,19 @@ namespace demo = standin::demo;
 
 class OrdersTerminalTest : public DemoVenueAppTest {
  protected:
+  // Today's reservations reach the plan through the terminal's store, which
+  // synchronises from the venue's relay box: one of the test's own that holds
+  // the demo reservations, as the stand-in program does.
+  void SetUp() override {
+    DemoVenueAppTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(startDemoRelayBox(relay));
+  }
+  void TearDown() override {
+    DemoVenueAppTest::TearDown();
+    standin::demo::setDevicePort("TRELLION", 0);
+  }
+  standin::RelayBoxStandIn relay;
+
   // The till tab's plan once the full pass has brought the halls, the tables and today's reservations.
   TableModeView* openPlan() {
     till = openTill();
