@@ -17,6 +17,8 @@
 #include "components/simple_glass.h"
 #include "components/sound_player.h"
 #include "records/organization.h"
+#include "records/shift.h"
+#include "records/check.h"
 #include "records/staff_member.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/home/platform_tab_scaffold.h"
@@ -26,6 +28,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimeZone>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -124,6 +127,50 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     for (const HomeTabItem& item : app->home()->tabBar()->items())
       if (item.label == QStringLiteral("Заказы")) return item;
     return {};
+  }
+
+
+  // An open shift of the terminal's organization (the actions need one).
+  void openShift() {
+    auto shift = std::make_shared<sales::Shift>();
+    shift->cloudPrefix = QString::fromLatin1(demo::cloudPrefix);
+    shift->organizationId = QString::fromLatin1(demo::organizationId);
+    shift->shiftTechnicalName = QStringLiteral("shift-orders-1");
+    shift->businessUnitId = QString::fromLatin1(demo::businessUnitId1);
+    shift->startedDateTime = appClock().now();
+    state->addToCurrentShifts(shift);
+    state->notify();
+    zelmora::testing::pumpEvents();
+  }
+  OrderWidget* shownCard(OnlineOrdersPage* page, const std::string& id) {
+    untilNextPoll([&] { return page->grid()->card(QString::fromStdString(id)) != nullptr; });
+    return page->grid()->card(QString::fromStdString(id));
+  }
+  QPushButton* cardButton(OnlineOrdersPage* page, const std::string& id, const char* name) {
+    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    return card ? card->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+  }
+  void tap(QPushButton* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled());
+    b->click();
+    zelmora::testing::pumpEvents();
+  }
+  std::vector<OJson> postsWith(const char* tag) {
+    std::vector<OJson> out;
+    for (const OJson& p : cloudOrders().posts)
+      if (p.value(tag, false) == true) out.push_back(p);
+    return out;
+  }
+  // A paid guest-app order due today.
+  std::string placePaidOrder(int takeaway, double totalCost = 0, qint64 giftCents = 0) {
+    standin::OrderDetails details;
+    details.takeaway = takeaway;
+    details.makeUntil = QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000).addSecs(3600);
+    OJson order = sources.guestApp(true, details);
+    if (totalCost > 0) order["totalCost"] = totalCost;
+    if (giftCents > 0) order["appliedGiftCents"] = giftCents;
+    return standin::placeOrder(mobile, order)["_id"].get<std::string>();
   }
 
   QStringList played;
@@ -331,6 +378,77 @@ TEST_F(OnlineOrdersTabTest, PhonePortraitHasOneColumn) {
   ASSERT_NE(page->grid()->card(QStringLiteral("demo-order-hall-today")), nullptr)
       << "an order without _id is keyed by its technical name";
   shoot(u"online_orders_phone_portrait"_qs);
+}
+
+
+TEST_F(OnlineOrdersTabTest, AcceptCreatesTheCheckAndShowsTheTill) {
+  const std::string id = placePaidOrder(2);
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  OrderWidget* card = shownCard(page, id);
+  ASSERT_NE(card, nullptr);
+  const long long before = cloudOrders().orders.back().value("version", 1);
+  const auto checksBefore = state->getLocalChecks().size();
+  // The decline button comes first.
+  QWidget* rowOf = card->findChild<QWidget*>(u"orderAcceptDeclineRow"_qs);
+  ASSERT_NE(rowOf, nullptr);
+  EXPECT_LT(cardButton(page, id, "orderDecline")->x(), cardButton(page, id, "orderAccept")->x());
+  tap(cardButton(page, id, "orderAccept"));
+  ASSERT_TRUE(waitWhileTicking([&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
+  advance(400);
+  const auto posts = postsWith("updateAcceptedDateTime");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].value("createCheck", false), true);
+  EXPECT_EQ(posts[0]["order"]["version"].get<long long>(), before + 1);
+  EXPECT_EQ(posts[0]["order"]["orderState"], "Готовится");
+  ASSERT_EQ(state->getLocalChecks().size(), checksBefore + 1);
+  EXPECT_EQ(state->getLocalChecks().back()->productsOrdered.size(), 2u);
+  const auto& items = state->getNavigationItemsFiltered();
+  ASSERT_LT(state->currentTabIndex(), int(items.size()));
+  EXPECT_EQ(items[size_t(state->currentTabIndex())].name, QStringLiteral("Касса"));
+}
+
+TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
+  const std::string id = placePaidOrder(1, 1234.565, 10000);
+  const std::string locked = placePaidOrder(1);
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  ASSERT_NE(shownCard(page, id), nullptr);
+  ASSERT_NE(shownCard(page, locked), nullptr);
+  shoot(u"online_orders_footer_waiting"_qs);
+
+  // The cloud takes the refund but drops the state change: the refund stands and is not asked again.
+  cloudOrders().failNextPosts = 1;
+  tap(cardButton(page, id, "orderDecline"));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите отклонить заказ? Это действие необратимо."));
+  pressInDialog(QStringLiteral("Да"));
+  ASSERT_TRUE(waitWhileTicking([&] { return !cloudOrders().posts.empty() && !page->grid()->card(QString::fromStdString(id))->state().isBusy; }, 300));
+  ASSERT_EQ(cloudOrders().refunds.size(), 1u);
+  EXPECT_EQ(cloudOrders().refunds[0]["amount"].get<double>(), 1134.57);
+  EXPECT_FALSE(state->cloudConnectionAlive());
+  state->setCloudConnectionAlive(true);
+  state->notify();
+  zelmora::testing::pumpEvents();
+  tap(cardButton(page, id, "orderDecline"));
+  pressInDialog(QStringLiteral("Да"));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    const OrderWidget* c = page->grid()->card(QString::fromStdString(id));
+    return c && c->order()->orderState == QStringLiteral("Отклонён");
+  }, 300));
+  EXPECT_EQ(cloudOrders().refundRequests.size(), 1u) << "one refund per order";
+  EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 2u);
+  advance(400);
+  EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->shownTexts().join(u'\n').contains(u"Отклонён"_qs));
+
+  // Another terminal holds the other order's acceptance.
+  standin::secondTerminalHoldsAcceptance(mobile, cloudOrders().orders[1]["orderTechnicalName"].get<std::string>());
+  tap(cardButton(page, locked, "orderAccept"));
+  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 300));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Этот заказ обрабатывается на другом терминале. Ожидайте."));
+  EXPECT_EQ(page->grid()->card(QString::fromStdString(locked))->order()->orderState, QStringLiteral("Оплачен"));
+  pressInDialog(QStringLiteral("ОК"));
 }
 
 }  // namespace

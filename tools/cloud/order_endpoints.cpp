@@ -134,6 +134,24 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
     --store.failNextPosts;
     return jsonAnswer(Json{{"statusCode", 500}, {"error", "INTERNAL"}}, 500);
   }
+  // A repeated request changes nothing more: its first answer again.
+  const std::string requestId = body.value("orderRequestId", std::string());
+  if (!requestId.empty()) {
+    const auto seen = store.answeredUpdates.find(requestId);
+    if (seen != store.answeredUpdates.end()) return jsonAnswer(seen->second);
+  }
+  {
+    const std::string lockedName = body["order"].value("orderTechnicalName", std::string());
+    const auto holder = store.acceptanceHolders.find(lockedName);
+    const std::string terminal = body.value("standInTerminal", std::string());
+    if (holder == store.acceptanceHolders.end() && body.value("updateAcceptedDateTime", false) == true) {
+      if (!lockedName.empty()) store.acceptanceHolders[lockedName] = terminal;
+    } else if (holder != store.acceptanceHolders.end() && holder->second != terminal) {
+      Json locked{{"statusCode", 200}, {"acceptanceLock", true}};
+      if (!requestId.empty()) store.answeredUpdates[requestId] = locked;
+      return jsonAnswer(locked);
+    }
+  }
   const QTimeZone zone(QByteArray::fromStdString(body.value("deviceTimezone", std::string())));
   Json order = body["order"];
   storeOrderTimesAsInstants(order, zone);
@@ -168,6 +186,7 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
   if (!store.updatedDateWithZone) updatedDate.pop_back();
   Json reply{{"statusCode", 200}, {"updatedVersion", version}, {"updatedDate", updatedDate}, {"order", order}};
   if (createCheck) reply["terminalLocalCheckCreated"] = checkCreatedBefore;
+  if (!requestId.empty()) store.answeredUpdates[requestId] = reply;
   return jsonAnswer(reply);
 }
 
@@ -225,6 +244,22 @@ void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   });
 
   mobileApi.route("POST", QStringLiteral("/order"), [store](const HttpRequest& r) { return answerOrderUpdate(*store, r); });
+
+  // The refund of an order's online payment: a refund id, or a scripted refusal.
+  mobileApi.route("POST", QStringLiteral("/orderReturnOnlinePayment"), [store](const HttpRequest& r) {
+    if (!demo::isDemoAuthorization(r.header("Authorization"))) return ordersUnauthorized();
+    Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.value("orderId", Json()).is_string()) return ordersBadRequest();
+    store->refundRequests.push_back(body);
+    if (store->refuseNextRefunds > 0) {
+      --store->refuseNextRefunds;
+      return jsonAnswer(Json{{"statusCode", 400}, {"error", "REFUND_REFUSED"}});
+    }
+    const std::string refundId = "refund-" + std::to_string(store->refunds.size() + 1);
+    store->refunds.push_back(Json{{"orderId", body["orderId"]}, {"amount", body.value("operationAmount", Json())},
+                                  {"refundId", refundId}});
+    return jsonAnswer(Json{{"statusCode", 200}, {"refundId", refundId}});
+  });
 
   mobileApi.route("POST", QStringLiteral("/standIn/placeOrder"),
                   [store](const HttpRequest& r) { return answerOrderControl(*store, r, false); });

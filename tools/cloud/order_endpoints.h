@@ -41,6 +41,16 @@ struct CloudOrders {
   // `updatedDate` with a trailing "Z" (true) or, as some of the cloud's
   // replies are, the same UTC text without a zone letter.
   bool updatedDateWithZone = true;
+  // Orders (technical names) whose acceptance another terminal holds:
+  // an update of one answers `acceptanceLock` true and changes nothing.
+  std::map<std::string, std::string> acceptanceHolders;  // name → terminal
+  // The first answer of each POST /order request id, given again for a repeat.
+  std::map<std::string, Json> answeredUpdates;
+  // POST /orderReturnOnlinePayment: every body in order, the refunds made
+  // and how many of the next requests are refused (statusCode 400).
+  std::vector<Json> refundRequests;
+  std::vector<Json> refunds;
+  int refuseNextRefunds = 0;
   // Answers of the control path by request id.
   std::map<std::string, std::pair<int, Json>> controlAnswers;
 

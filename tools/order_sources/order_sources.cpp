@@ -274,6 +274,10 @@ Json OrderSources::byName(const std::string& name, const OrderDetails& details) 
 
 Json placeOrder(CloudStandIn& mobileApi, Json order) { return cloudOrders(mobileApi).place(std::move(order)); }
 
+void secondTerminalHoldsAcceptance(CloudStandIn& mobileApi, const std::string& orderTechnicalName) {
+  cloudOrders(mobileApi).acceptanceHolders[orderTechnicalName] = "second-terminal";
+}
+
 std::optional<Json> cancelOrderByGuest(CloudStandIn& mobileApi, const std::string& orderTechnicalName) {
   const Json* order = cloudOrders(mobileApi).cancelByGuest(orderTechnicalName);
   return order ? std::optional<Json>(*order) : std::nullopt;

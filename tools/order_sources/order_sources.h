@@ -71,6 +71,9 @@ class OrderSources {
 // In process: places `order` into the cloud stand-in `mobileApi` (its
 // endpoints installed) and answers the stored order.
 OrderSources::Json placeOrder(CloudStandIn& mobileApi, OrderSources::Json order);
+// A second terminal starts accepting the order: from now on the cloud
+// answers every other terminal's update of it with `acceptanceLock`.
+void secondTerminalHoldsAcceptance(CloudStandIn& mobileApi, const std::string& orderTechnicalName);
 // The guest cancels an order placed before; null when the cloud has none of that name.
 std::optional<OrderSources::Json> cancelOrderByGuest(CloudStandIn& mobileApi, const std::string& orderTechnicalName);
 

@@ -13,6 +13,7 @@
 #include "l10n/localization.h"
 #include "records/cooking_place.h"
 #include "records/organization.h"
+#include "records/staff_member.h"
 #include "services/orders/order_rules.h"
 #include "services/orders/orders_repository.h"
 #include "state/app_state_model.h"
@@ -379,6 +380,11 @@ OrderWidget::Signature OrderWidget::signature() const {
   }
   sig.languageTag = l10n::l10n(this).localeName();
   sig.cookingPlaces = qsizetype(_model.getCookingPlaces().size());
+  sig.busy = _state.isBusy;
+  sig.acceptanceInProgress = _model.orderAcceptanceAlreadyInProgress();
+  sig.shiftOpen = !_model.getCurrentShifts().empty();
+  sig.staffToken = staffToken.value_or(QString());
+  if (const auto& staff = _model.getAuthenticatedStaffMember()) sig.staffId = staff->id;
   return sig;
 }
 

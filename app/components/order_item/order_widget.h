@@ -61,6 +61,8 @@ class OrderWidget final : public QWidget {
   // The grid's rebuild: builds the rows again when the record, the period or
   // what the card reads of the app changed; answers whether it did.
   bool setOrder(OrderPtr order, int period);
+  // Builds the card again now (its actions after a change of their own).
+  void rebuild() { build(); }
 
   OrderWidgetState& state() { return _state; }
   const order_card::CardFacts& facts() const { return _facts; }
@@ -91,11 +93,19 @@ class OrderWidget final : public QWidget {
     QString organization;  // its name and colour: a reload of the same list changes nothing
     QString languageTag;
     qsizetype cookingPlaces = 0;
+    // What the actions footer reads besides the facts.
+    bool busy = false;
+    bool acceptanceInProgress = false;
+    bool shiftOpen = false;
+    QString staffToken;
+    QString staffId;
     bool operator==(const Signature& o) const {
       return order == o.order && period == o.period && facts.sameOrganization == o.facts.sameOrganization &&
              facts.cloudReachable == o.facts.cloudReachable && facts.ordersActionsRight == o.facts.ordersActionsRight &&
              facts.kitchenFinished == o.facts.kitchenFinished && dark == o.dark && organization == o.organization &&
-             languageTag == o.languageTag && cookingPlaces == o.cookingPlaces;
+             languageTag == o.languageTag && cookingPlaces == o.cookingPlaces && busy == o.busy &&
+             acceptanceInProgress == o.acceptanceInProgress && shiftOpen == o.shiftOpen &&
+             staffToken == o.staffToken && staffId == o.staffId;
     }
   };
   Signature signature() const;

@@ -98,6 +98,13 @@ QString OrdersRepository::_checkCreationKey(const sales::Order& order) {
   return QStringLiteral("orderCheckCreation_") + order.cloudPrefix + u'_' + order.orderTechnicalName.value_or(QString());
 }
 
+QString OrdersRepository::_refundKey(const QString& orderId) { return QStringLiteral("orderRefund_") + orderId; }
+
+bool OrdersRepository::hasRegisteredRefund(const QString& orderId) const {
+  store::Box* box = ordersDataBox();
+  return box && !orderId.isEmpty() && box->containsKey(store::Key(_refundKey(orderId)));
+}
+
 bool OrdersRepository::hasPendingCheckCreation(const sales::Order& order) const {
   store::Box* box = ordersDataBox();
   return box && ordersStoredCheckCreation(*box, order).has_value();
@@ -124,7 +131,21 @@ QCoro::Task<bool> OrdersRepository::orderReturnOnlinePayment(QString host, QStri
     if (r.statusCode != 200) co_return false;
     const Json reply = parseJson(r.body);
     const Json* refundId = reply.is_object() ? json::member(reply, "refundId") : nullptr;
-    co_return ordersStatus200(reply) && refundId && !refundId->is_null();
+    if (!ordersStatus200(reply) || !refundId || refundId->is_null()) co_return false;
+    // The money moved: a failure to keep the record must not report the refund as failed.
+    try {
+      if (store::Box* box = ordersDataBox()) {
+        Json record = Json::object();
+        record["orderId"] = u8(orderId);
+        record["refundId"] = *refundId;
+        record["amount"] = amount;
+        QCoro::Task<void> storing = box->safePut(store::Key(_refundKey(orderId)), store::Value::fromJson(record));
+        co_await std::move(storing);
+      }
+    } catch (...) {
+      debugLog(u"Could not keep the order's refund record: " + errorText(std::current_exception()));
+    }
+    co_return true;
   } catch (...) {
     debugLog(u"Could not refund the order's online payment: " + errorText(std::current_exception()));
     co_return false;

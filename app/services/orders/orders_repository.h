@@ -70,6 +70,11 @@ class OrdersRepository final {
   // a reply with `statusCode` 200 and a `refundId`. Sent once: a repeat could
   // refund twice.
   QCoro::Task<bool> orderReturnOnlinePayment(QString host, QString orderId, double amount);
+  // A registered refund is kept in `dataBox` (order id, refundId, amount)
+  // before anything else is sent, so a later decline of the same order does
+  // not ask for the money a second time.
+  bool hasRegisteredRefund(const QString& orderId) const;
+  static QString _refundKey(const QString& orderId);
 
   // The `dataBox` key of an order's check-creation record.
   static QString _checkCreationKey(const sales::Order& order);
