@@ -24,6 +24,7 @@
 #include "screens/home/platform_tab_scaffold.h"
 #include "screens/online_orders/online_orders_page.h"
 #include "screens/online_orders/orders_grid.h"
+#include "screens/online_orders/courier_assignment_sheet.h"
 #include "services/orders/order_rules.h"
 
 #include <QDateTime>
@@ -420,14 +421,15 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   shoot(u"online_orders_footer_waiting"_qs);
 
   // The cloud takes the refund but drops the state change: the refund stands and is not asked again.
-  cloudOrders().failNextPosts = 1;
+  cloudOrders().failNextPosts = 3;  // every attempt of the client
   tap(cardButton(page, id, "orderDecline"));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите отклонить заказ? Это действие необратимо."));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] { return !cloudOrders().posts.empty() && !page->grid()->card(QString::fromStdString(id))->state().isBusy; }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] { return cloudOrders().failNextPosts == 0 && !page->grid()->card(QString::fromStdString(id))->state().isBusy; }, 300));
   ASSERT_EQ(cloudOrders().refunds.size(), 1u);
   EXPECT_EQ(cloudOrders().refunds[0]["amount"].get<double>(), 1134.57);
-  EXPECT_FALSE(state->cloudConnectionAlive());
+  EXPECT_EQ(page->grid()->card(QString::fromStdString(id))->order()->orderState, QStringLiteral("Оплачен"));
+  shoot(u"online_orders_footer_no_connection"_qs);
   state->setCloudConnectionAlive(true);
   state->notify();
   zelmora::testing::pumpEvents();
@@ -438,7 +440,7 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
     return c && c->order()->orderState == QStringLiteral("Отклонён");
   }, 300));
   EXPECT_EQ(cloudOrders().refundRequests.size(), 1u) << "one refund per order";
-  EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 2u);
+  EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 4u);  // three attempts, then one
   advance(400);
   EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->shownTexts().join(u'\n').contains(u"Отклонён"_qs));
 
@@ -449,6 +451,74 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   EXPECT_EQ(dialogMessage(), QStringLiteral("Этот заказ обрабатывается на другом терминале. Ожидайте."));
   EXPECT_EQ(page->grid()->card(QString::fromStdString(locked))->order()->orderState, QStringLiteral("Оплачен"));
   pressInDialog(QStringLiteral("ОК"));
+}
+
+
+TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
+  standin::OrderDetails details;
+  details.takeaway = 2;
+  details.makeUntil = QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000).addSecs(3600);
+  OJson placed = sources.guestApp(true, details);
+  placed["orderState"] = "Готовится";
+  // Lines without cooking places: the kitchen counts as finished.
+  for (OJson& line : placed["productsOrdered"]) line.erase("cookingPlaces");
+  const std::string id = standin::placeOrder(mobile, placed)["_id"].get<std::string>();
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  // The signed-in cashier dispatches and is the venue's courier.
+  auto me = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
+  Json modules = me->accessModules ? *me->accessModules : Json::object();
+  modules["courier"] = true;
+  modules["courierAssign"] = true;
+  modules["courierActions"] = true;
+  me->accessModules = std::make_shared<Json>(modules);
+  state->setAuthenticatedStaffMember(me);
+  state->setStaffMembers({me});
+  state->notify();
+  OrderWidget* card = shownCard(page, id);
+  ASSERT_NE(card, nullptr);
+  advance(400);
+  shoot(u"online_orders_footer_courier_assign"_qs);
+  tap(cardButton(page, id, "orderCourierAssign"));
+  advance(400);
+  auto* sheet = find<CourierAssignmentSheet>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(sheet->assignButton()->isEnabled());
+  shoot(u"courier_assignment_sheet_empty"_qs);
+  sheet->select(me->toItemMap());
+  ASSERT_TRUE(sheet->assignButton()->isEnabled());
+  shoot(u"courier_assignment_sheet_chosen"_qs);
+  const long long version = cloudOrders().orders.back().value("version", 1);
+  sheet->assignButton()->click();
+  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() == nullptr; }, 300));
+  const auto assigned = postsWith("updateCourierAppliedDateTime");
+  ASSERT_EQ(assigned.size(), 1u);
+  EXPECT_EQ(assigned[0]["order"]["version"].get<long long>(), version) << "the assignment raises no version";
+  EXPECT_EQ(assigned[0]["order"]["courierApplied"]["id"], me->id.toStdString());
+
+  card = page->grid()->card(QString::fromStdString(id));
+  ASSERT_TRUE(card->order()->courierAppliedDateTime.has_value());
+  advance(400);
+  shoot(u"online_orders_footer_courier_start"_qs);
+  tap(cardButton(page, id, "orderCourierStart"));
+  ASSERT_TRUE(waitWhileTicking([&] { return page->grid()->card(QString::fromStdString(id))->order()->finishedDateTime.has_value(); }, 300));
+  EXPECT_EQ(page->grid()->card(QString::fromStdString(id))->order()->orderState, QStringLiteral("Отдан курьеру"));
+  advance(400);
+  shoot(u"online_orders_footer_courier_end"_qs);
+  tap(cardButton(page, id, "orderCourierEnd"));
+  ASSERT_TRUE(waitWhileTicking([&] { return page->grid()->card(QString::fromStdString(id)) == nullptr || page->grid()->card(QString::fromStdString(id))->order()->courierDeliveredDateTime.has_value(); }, 300));
+  ASSERT_EQ(postsWith("updateFinishedDateTime").size(), 1u);
+  ASSERT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
+  if (OrderWidget* done = page->grid()->card(QString::fromStdString(id))) {
+    card = done;
+    advance(400);
+    const QString shown = card->shownTexts().join(u'\n');
+    EXPECT_TRUE(shown.contains(u"Уехал"_qs)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"Курьер"_qs)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"Отдан гостю"_qs)) << shown.toStdString();
+    shoot(u"online_orders_footer_delivered"_qs);
+  }
 }
 
 }  // namespace

@@ -390,6 +390,7 @@ QCoro::Task<bool> OrderCardActions::acceptOrder(OrderWidget* cardPtr, AppStateMo
       const orders::OrderUpdateAnswer reply = co_await std::move(updating);
       if (order_card::isConnectionError(reply)) {
         model.setCloudConnectionAlive(false);
+        model.notify();
         actionsShowError(QStringLiteral(
             "Не удалось получить подтверждение. Повторите принятие заказа после восстановления связи."));
         co_return false;
@@ -461,6 +462,7 @@ QCoro::Task<void> OrderCardActions::pushCheck(OrderWidget* cardPtr, AppStateMode
       const orders::OrderUpdateAnswer reply = co_await std::move(updating);
       if (order_card::isConnectionError(reply)) {
         model.setCloudConnectionAlive(false);
+        model.notify();
         actionsShowError(QStringLiteral("Не удалось получить подтверждение. Повторите создание чека после восстановления связи."));
         co_return false;
       }
@@ -540,6 +542,7 @@ QCoro::Task<void> OrderCardActions::declineOrder(OrderWidget* cardPtr, AppStateM
     const orders::OrderUpdateAnswer reply = co_await std::move(updating);
     if (order_card::isConnectionError(reply)) {
       model.setCloudConnectionAlive(false);
+      model.notify();
       co_return false;
     }
     copy->finishedDateTime = order_card::parseUpdatedDate(reply);
@@ -568,6 +571,7 @@ QCoro::Task<void> OrderCardActions::changeOrganization(OrderWidget* cardPtr, App
   const orders::OrderUpdateAnswer reply = co_await std::move(updating);
   if (const QString* text = std::get_if<QString>(&reply); text && *text == QStringLiteral("CONNECTION_ERROR")) {
     model.setCloudConnectionAlive(false);
+    model.notify();
   } else if (const Json* map = std::get_if<Json>(&reply)) {
     shown->spot = copy->spot;
     shown->version = actionsUpdatedVersion(*map).value_or(copy->version);
@@ -598,6 +602,7 @@ QCoro::Task<void> OrderCardActions::selfAssignCourier(OrderWidget* cardPtr, AppS
         const orders::OrderUpdateAnswer reply = co_await std::move(updating);
         if (order_card::isConnectionError(reply)) {
           model.setCloudConnectionAlive(false);
+          model.notify();
           co_return false;
         }
         const auto at = order_card::parseUpdatedDate(reply);
@@ -653,6 +658,7 @@ QCoro::Task<void> OrderCardActions::courierStep(OrderWidget* cardPtr, AppStateMo
   const orders::OrderUpdateAnswer reply = co_await std::move(updating);
   if (const QString* text = std::get_if<QString>(&reply); text && *text == QStringLiteral("CONNECTION_ERROR")) {
     model.setCloudConnectionAlive(false);
+    model.notify();
   } else {
     const Json* map = std::get_if<Json>(&reply);
     // The list's record itself takes the change: the list entry stays.

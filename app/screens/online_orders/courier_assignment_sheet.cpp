@@ -135,6 +135,7 @@ QCoro::Task<void> CourierAssignmentSheet::assign() {
   if (!self) co_return;
   if (order_card::isConnectionError(reply)) {
     _model.setCloudConnectionAlive(false);
+    _model.notify();
     _busy = false;
     rebuild();
     co_return;
