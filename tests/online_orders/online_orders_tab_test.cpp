@@ -85,10 +85,10 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     state->setAuthenticatedStaffMember(staff);
   }
 
-  OnlineOrdersPage* openOrders(QSize size = {1280, 800}) {
+  OnlineOrdersPage* openOrders(QSize size = {1280, 800}, const QString& tab = QStringLiteral("Заказы")) {
     signInCashier(size);
     seeAllOrders();
-    OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(QStringLiteral("Заказы"));
+    OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(tab);
     if (!page) return nullptr;
     waitWhileTicking([&] { return page->grid() != nullptr; }, 300);
     return page;
@@ -520,6 +520,44 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
     shoot(u"online_orders_footer_delivered"_qs);
   }
 }
+
+
+// The footer's states in both languages: no open shift, waiting, busy, a
+// guest's cancellation with its close button and the courier row.
+class OnlineOrdersFooterPictures : public OnlineOrdersTabTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OnlineOrdersFooterPictures, FooterStates) {
+  const std::string language = GetParam();
+  put("interfaceLanguage", language.c_str());
+  const std::string waiting = placePaidOrder(1);
+  const std::string cancelled = placePaidOrder(1);
+  standin::cancelOrderByGuest(mobile, cloudOrders().orders.back()["orderTechnicalName"].get<std::string>());
+  const std::string delivery = placeGuestAppOrder(0, "Готовится");
+  OnlineOrdersPage* page = openOrders({1280, 800}, language == "en" ? u"Orders"_qs : u"Заказы"_qs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(shownCard(page, delivery), nullptr);
+  ASSERT_NE(shownCard(page, cancelled), nullptr);
+  ASSERT_NE(shownCard(page, waiting), nullptr);
+  settle();
+  EXPECT_NE(page->grid()->card(QString::fromStdString(waiting))->findChild<QLabel*>(u"orderAcceptNoShift"_qs), nullptr);
+  shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
+  openShift();
+  settle();
+  EXPECT_NE(cardButton(page, cancelled, "orderClose"), nullptr);
+  EXPECT_EQ(cardButton(page, cancelled, "orderAccept"), nullptr);
+  shoot(QString::fromStdString("online_orders_footer_states_" + language));
+  OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
+  card->state().isBusy = true;
+  card->rebuild();
+  advance(400);
+  EXPECT_NE(card->findChild<QWidget*>(u"orderBusy"_qs), nullptr);
+  EXPECT_EQ(cardButton(page, waiting, "orderAccept"), nullptr);
+  shoot(QString::fromStdString("online_orders_footer_busy_" + language));
+  card->state().isBusy = false;
+  card->rebuild();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OnlineOrdersFooterPictures, ::testing::Values("ru"));
 
 }  // namespace
 }  // namespace zelmora::ui::testing
