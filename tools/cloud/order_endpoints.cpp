@@ -134,12 +134,6 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
     --store.failNextPosts;
     return jsonAnswer(Json{{"statusCode", 500}, {"error", "INTERNAL"}}, 500);
   }
-  // A repeated request changes nothing more: its first answer again.
-  const std::string requestId = body.value("orderRequestId", std::string());
-  if (!requestId.empty()) {
-    const auto seen = store.answeredUpdates.find(requestId);
-    if (seen != store.answeredUpdates.end()) return jsonAnswer(seen->second);
-  }
   {
     const std::string lockedName = body["order"].value("orderTechnicalName", std::string());
     const auto holder = store.acceptanceHolders.find(lockedName);
@@ -148,7 +142,6 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
       if (!lockedName.empty()) store.acceptanceHolders[lockedName] = terminal;
     } else if (holder != store.acceptanceHolders.end() && holder->second != terminal) {
       Json locked{{"statusCode", 200}, {"acceptanceLock", true}};
-      if (!requestId.empty()) store.answeredUpdates[requestId] = locked;
       return jsonAnswer(locked);
     }
   }
@@ -186,7 +179,6 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
   if (!store.updatedDateWithZone) updatedDate.pop_back();
   Json reply{{"statusCode", 200}, {"updatedVersion", version}, {"updatedDate", updatedDate}, {"order", order}};
   if (createCheck) reply["terminalLocalCheckCreated"] = checkCreatedBefore;
-  if (!requestId.empty()) store.answeredUpdates[requestId] = reply;
   return jsonAnswer(reply);
 }
 

@@ -44,8 +44,6 @@ struct CloudOrders {
   // Orders (technical names) whose acceptance another terminal holds:
   // an update of one answers `acceptanceLock` true and changes nothing.
   std::map<std::string, std::string> acceptanceHolders;  // name → terminal
-  // The first answer of each POST /order request id, given again for a repeat.
-  std::map<std::string, Json> answeredUpdates;
   // POST /orderReturnOnlinePayment: every body in order, the refunds made
   // and how many of the next requests are refused (statusCode 400).
   std::vector<Json> refundRequests;
