@@ -443,7 +443,7 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
 
 // The run above in a process of its own, with the system locale of `locale`:
 // the test fails when the child fails or dies.
-void runSaleInChild(const char* language, const char* locale, const char* address) {
+void runInChild(const char* test, const char* language, const char* locale, const char* address) {
   const QString screenConfig = QDir::temp().filePath(QStringLiteral("zelmora-assembled-screen-%1.json").arg(QCoreApplication::applicationPid()));
   {
     QFile config(screenConfig);
@@ -461,7 +461,7 @@ void runSaleInChild(const char* language, const char* locale, const char* addres
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
   child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=AssembledSale.DISABLED_WholeSaleByTouch")});
+              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
   ASSERT_TRUE(child.waitForStarted(5000));
   ASSERT_TRUE(child.waitForFinished(10 * 60 * 1000));
   QFile::remove(screenConfig);
@@ -469,8 +469,13 @@ void runSaleInChild(const char* language, const char* locale, const char* addres
   EXPECT_EQ(child.exitCode(), 0);
 }
 
-TEST(AssembledTerminal, SaleByTouchInRussian) { runSaleInChild("ru", "ru_RU.UTF-8", "127.0.0.61"); }
-TEST(AssembledTerminal, SaleByTouchInEnglish) { runSaleInChild("en", "C.UTF-8", "127.0.0.62"); }
+constexpr const char* kSale = "AssembledSale.DISABLED_WholeSaleByTouch";
+constexpr const char* kOrdersTab = "TouchTerminal.DISABLED_OnlineOrdersTabOpensAndLives";
+
+TEST(AssembledTerminal, SaleByTouchInRussian) { runInChild(kSale, "ru", "ru_RU.UTF-8", "127.0.0.61"); }
+TEST(AssembledTerminal, SaleByTouchInEnglish) { runInChild(kSale, "en", "C.UTF-8", "127.0.0.62"); }
+TEST(AssembledTerminal, OrdersTabInRussian) { runInChild(kOrdersTab, "ru", "ru_RU.UTF-8", "127.0.0.64"); }
+TEST(AssembledTerminal, OrdersTabInEnglish) { runInChild(kOrdersTab, "en", "C.UTF-8", "127.0.0.65"); }
 
 }  // namespace
 }  // namespace zelmora::testing
