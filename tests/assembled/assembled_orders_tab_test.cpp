@@ -38,5 +38,11 @@ TEST_F(TouchTerminal, DISABLED_OnlineOrdersTabOpensAndLives) {
   shot(QStringLiteral("orders-tab-after-passes"));
 }
 
+constexpr const char* kOrdersTab = "TouchTerminal.DISABLED_OnlineOrdersTabOpensAndLives";
+
 }  // namespace
+
+TEST(AssembledTerminal, OrdersTabInRussian) { runInChild(kOrdersTab, "ru", "ru_RU.UTF-8", "127.0.0.64"); }
+TEST(AssembledTerminal, OrdersTabInEnglish) { runInChild(kOrdersTab, "en", "C.UTF-8", "127.0.0.65"); }
+
 }  // namespace zelmora::testing

@@ -441,41 +441,10 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(_window->isVisible());
 }
 
-// The run above in a process of its own, with the system locale of `locale`:
-// the test fails when the child fails or dies.
-void runInChild(const char* test, const char* language, const char* locale, const char* address) {
-  const QString screenConfig = QDir::temp().filePath(QStringLiteral("zelmora-assembled-screen-%1.json").arg(QCoreApplication::applicationPid()));
-  {
-    QFile config(screenConfig);
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-  }
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
-  env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-  env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-  env.remove(QStringLiteral("LANGUAGE"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QString::fromLatin1(language));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), QString::fromLatin1(address));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
-  ASSERT_TRUE(child.waitForStarted(5000));
-  ASSERT_TRUE(child.waitForFinished(10 * 60 * 1000));
-  QFile::remove(screenConfig);
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the terminal died during the " << language << " run";
-  EXPECT_EQ(child.exitCode(), 0);
-}
-
 constexpr const char* kSale = "AssembledSale.DISABLED_WholeSaleByTouch";
-constexpr const char* kOrdersTab = "TouchTerminal.DISABLED_OnlineOrdersTabOpensAndLives";
 
 TEST(AssembledTerminal, SaleByTouchInRussian) { runInChild(kSale, "ru", "ru_RU.UTF-8", "127.0.0.61"); }
 TEST(AssembledTerminal, SaleByTouchInEnglish) { runInChild(kSale, "en", "C.UTF-8", "127.0.0.62"); }
-TEST(AssembledTerminal, OrdersTabInRussian) { runInChild(kOrdersTab, "ru", "ru_RU.UTF-8", "127.0.0.64"); }
-TEST(AssembledTerminal, OrdersTabInEnglish) { runInChild(kOrdersTab, "en", "C.UTF-8", "127.0.0.65"); }
 
 }  // namespace
 }  // namespace zelmora::testing

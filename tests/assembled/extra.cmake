@@ -4,16 +4,26 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(test_${name} PRIVATE host_core Qt6::Test)
 add_dependencies(test_${name} zelmora_terminal standin_cloud standin_relay_box standin_printers standin_bank_terminals)
-# The English sale and the kill harness run beside the Russian sale, each a test of its own.
-set(extra_test_arguments --gtest_filter=-AssembledTerminal.SaleByTouchInEnglish:AssembledTerminal.OrdersTab*:AssembledKill.*)
-foreach(part IN ITEMS english orders kill)
-  if(part STREQUAL "english")
-    set(filter AssembledTerminal.SaleByTouchInEnglish)
-  elseif(part STREQUAL "orders")
-    set(filter AssembledTerminal.OrdersTab*)
-  else()
-    set(filter AssembledKill.*)
-  endif()
+# Every `TEST(AssembledTerminal, X)` of this folder but the Russian sale is a
+# test of its own (`assembled_X`), so the runs go side by side; the plain entry
+# keeps the Russian sale.
+file(GLOB assembled_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+set(assembled_runs)
+foreach(source ${assembled_sources})
+  file(STRINGS ${source} lines REGEX "^TEST\\(AssembledTerminal, [A-Za-z0-9_]+\\)")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^TEST\\(AssembledTerminal, ([A-Za-z0-9_]+)\\).*" "\\1" run "${line}")
+    if(NOT run STREQUAL "SaleByTouchInRussian")
+      list(APPEND assembled_runs AssembledTerminal.${run})
+    endif()
+  endforeach()
+endforeach()
+list(APPEND assembled_runs "AssembledKill.*")
+list(JOIN assembled_runs ":" excluded)
+set(extra_test_arguments --gtest_filter=-${excluded})
+foreach(filter ${assembled_runs})
+  string(REGEX REPLACE "^AssembledTerminal\\." "" part "${filter}")
+  string(REGEX REPLACE "^AssembledKill\\.\\*$" "kill" part "${part}")
   add_test(NAME ${name}_${part} COMMAND test_${name} --gtest_filter=${filter})
   set_tests_properties(${name}_${part} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};ZELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
