@@ -22,7 +22,7 @@ namespace demo = standin::demo;
 
 class TillTabFloorPlan : public DemoVenueAppTest {};
 
-TEST_F(TillTabFloorPlan, DISABLED_ASecondTapOnTheTillLeavesTheTableAndTheBarShowsItsCheck) {
+TEST_F(TillTabFloorPlan, ASecondTapOnTheTillLeavesTheTableAndTheBarShowsItsCheck) {
   signInAt(demo::manager.pin);
   SpotOrdersPage* till = openTill();
   ASSERT_NE(till, nullptr);

@@ -231,6 +231,11 @@ void PlatformTabScaffold::changeTab(int tapped) {
   if (_shown != Shown::Tabs || tapped < 0 || tapped >= int(_entries.size())) return;
   const int current = _model.currentTabIndex();
   const NavigationItem entry = _entries[size_t(tapped)];
+  // The bar may not have caught up with the state's list yet: the tab goes by its name.
+  const auto& now = _model.getNavigationItemsFiltered();
+  const auto found = std::find_if(now.begin(), now.end(), [&](const NavigationItem& e) { return e.name == entry.name; });
+  if (found == now.end()) return;
+  tapped = int(found - now.begin());
   const bool terminal = _model.getTerminalToken().has_value() && !_model.getTerminalToken()->isEmpty();
   if (tapped == current) {
     // A second tap on the till leaves the open check.

@@ -89,19 +89,25 @@ void AppStateSession::setNavigationItems() {
   if (_currentTabIndex >= 0 && std::size_t(_currentTabIndex) < _navigationItemsFiltered.size()) {
     selectedName = _navigationItemsFiltered[std::size_t(_currentTabIndex)].name;
   }
+  const std::vector<NavigationItem> before = _navigationItemsFiltered;
+  const int indexBefore = _currentTabIndex;
   _navigationItems = buildNavigationItems();
   _navigationItemsFiltered.clear();
   for (const NavigationItem& item : _navigationItems) {
     if (item.enabled) _navigationItemsFiltered.push_back(item);
   }
-  if (!selectedName) return;
-  _currentTabIndex = 0;
-  for (std::size_t i = 0; i < _navigationItemsFiltered.size(); ++i) {
-    if (_navigationItemsFiltered[i].name == *selectedName) {
-      _currentTabIndex = int(i);
-      break;
+  if (selectedName) {
+    _currentTabIndex = 0;
+    for (std::size_t i = 0; i < _navigationItemsFiltered.size(); ++i) {
+      if (_navigationItemsFiltered[i].name == *selectedName) {
+        _currentTabIndex = int(i);
+        break;
+      }
     }
   }
+  // The tab bar shows this list: a change no caller announces would leave it
+  // stale, its indices pointing at other tabs than the state's.
+  if (_navigationItemsFiltered != before || _currentTabIndex != indexBefore) self().notify();
 }
 
 void AppStateSession::resetNavigationItems() {
