@@ -9,6 +9,7 @@ PKGS=(
   nlohmann-json3-dev libicu-dev libzxing-dev zlib1g-dev libsqlite3-dev libxml2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core xvfb xauth openssl
+  pulseaudio  # a sound server with a null sink: the assembled sale's audio output
 )
 missing=()
 for p in "${PKGS[@]}"; do

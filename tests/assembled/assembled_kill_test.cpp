@@ -426,7 +426,7 @@ class AssembledKill : public ::testing::Test {
 };
 
 // ZELMORA_KILL_SEED repeats a run's kill moments, ZELMORA_KILL_ROUNDS sets how many kills.
-TEST_F(AssembledKill, DISABLED_PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
+TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   const quint32 seed = qEnvironmentVariableIsSet("ZELMORA_KILL_SEED") ? qEnvironmentVariable("ZELMORA_KILL_SEED").toUInt()
                                                                       : QRandomGenerator::global()->generate();
   const int rounds = qEnvironmentVariableIsSet("ZELMORA_KILL_ROUNDS") ? qEnvironmentVariableIntValue("ZELMORA_KILL_ROUNDS") : 30;

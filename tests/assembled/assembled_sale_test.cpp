@@ -9,6 +9,8 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "engine/plugins/audio_player_plugin.h"
+#include "engine_bridge.h"
 #include "host/host_window.h"
 #include "keyboard/text_controller.h"
 #include "screens/home/home_tab_bar.h"
@@ -197,7 +199,13 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(tapName(QStringLiteral("confirmLineButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return footerTotal().contains(QStringLiteral("390")); })) << screen();
   shot(QStringLiteral("product-tapped"));
-  // A product by scan, on a machine without an audio output: the orange juice.
+  // A product by scan: the orange juice. Its beep is heard only with an audio
+  // output (the Russian run has one, the English one none); the scan goes on either way.
+  std::vector<bool> beeps;
+  auto* audio = appEngine() ? appEngine()->plugin<engine::AudioPlayerPlugin>() : nullptr;
+  ASSERT_NE(audio, nullptr);
+  QObject::connect(audio, &engine::AudioPlayerPlugin::soundStarted, _window.get(),
+                   [&beeps](const QUrl&, bool audible) { beeps.push_back(audible); });
   const QString beforeScan = footerTotal();
   _finger->scan(QStringLiteral("4607001234562"));
   ASSERT_TRUE(waitFor([&] { return footerTotal() != beforeScan; })) << screen();
@@ -211,6 +219,11 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(tapName(QStringLiteral("confirmLineButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return footerTotal() != beforeWater; })) << screen();
   shot(QStringLiteral("marked-product-scanned"));
+  ASSERT_FALSE(beeps.empty()) << "a scan rings the scanner beep";
+  for (bool audible : beeps) EXPECT_EQ(audible, withAudioOutput());
+  if (withAudioOutput()) {
+    EXPECT_TRUE(audio->hasPlayer());
+  }
 
   // To the kitchen: its ticket at the printer stand-in.
   const int jobsBefore = int(_standIns->printedJobs().size());
@@ -443,7 +456,7 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
 
 constexpr const char* kSale = "AssembledSale.DISABLED_WholeSaleByTouch";
 
-TEST(AssembledTerminal, SaleByTouchInRussian) { runInChild(kSale, "ru", "ru_RU.UTF-8", "127.0.0.61"); }
+TEST(AssembledTerminal, SaleByTouchInRussian) { runInChild(kSale, "ru", "ru_RU.UTF-8", "127.0.0.61", true); }
 TEST(AssembledTerminal, SaleByTouchInEnglish) { runInChild(kSale, "en", "C.UTF-8", "127.0.0.62"); }
 
 }  // namespace

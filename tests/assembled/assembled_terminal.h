@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -315,7 +316,42 @@ class TouchTerminal : public ::testing::Test {
 // A disabled run `test` of this binary in a process of its own, with the
 // system locale of `locale` and the stand-ins on `address` (a 127.0.0.x of its
 // own per run): the test fails when the child fails or dies.
-inline void runInChild(const char* test, const char* language, const char* locale, const char* address) {
+// A PulseAudio server with a null sink, in a folder of its own: the audio
+// output a till with a sound card has. Stopped with this object.
+class SoundServer {
+ public:
+  bool start() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() || !_folder.isValid()) return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _folder.path());
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    _server.setProcessEnvironment(env);
+    _server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _server.start(QStringLiteral("pulseaudio"),
+                  {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                   QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+                   QStringLiteral("--load=module-null-sink sink_name=zelmora"), QStringLiteral("--load=module-native-protocol-unix")});
+    if (!_server.waitForStarted(5000)) return false;
+    for (int i = 0; i < 100 && !QFile::exists(socket()); ++i) QThread::msleep(50);
+    return QFile::exists(socket());
+  }
+  QString socket() const { return _folder.filePath(QStringLiteral("pulse/native")); }
+  ~SoundServer() {
+    if (_server.state() == QProcess::NotRunning) return;
+    _server.terminate();
+    if (!_server.waitForFinished(3000)) _server.kill();
+    _server.waitForFinished(1000);
+  }
+
+ private:
+  QTemporaryDir _folder;
+  QProcess _server;
+};
+
+inline bool withAudioOutput() { return qEnvironmentVariable("ZELMORA_ASSEMBLED_AUDIO") == u"1"; }
+
+inline void runInChild(const char* test, const char* language, const char* locale, const char* address,
+                       bool audio = false) {
   const QString screenConfig = QDir::temp().filePath(QStringLiteral("zelmora-assembled-screen-%1.json").arg(QCoreApplication::applicationPid()));
   {
     QFile config(screenConfig);
@@ -330,6 +366,16 @@ inline void runInChild(const char* test, const char* language, const char* local
   env.remove(QStringLiteral("LANGUAGE"));
   env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QString::fromLatin1(language));
   env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), QString::fromLatin1(address));
+  // With an audio output the child's sounds go to a server of its own; without,
+  // to none, whatever this machine has.
+  SoundServer sound;
+  if (audio) {
+    ASSERT_TRUE(sound.start()) << "no PulseAudio server for the run with an audio output";
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + sound.socket());
+  } else {
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zelmora-no-sound"));
+  }
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_AUDIO"), audio ? QStringLiteral("1") : QStringLiteral("0"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
   child.start(QCoreApplication::applicationFilePath(),
