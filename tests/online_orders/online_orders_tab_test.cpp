@@ -522,6 +522,56 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
 }
 
 
+// The courier's own phone takes the delivery, leaves with it and delivers it
+// through the cloud: the terminal's card shows each step after a poll.
+TEST_F(OnlineOrdersTabTest, CourierPhoneStepsReachTheCardAfterAPoll) {
+  standin::OrderDetails details;
+  details.takeaway = 2;
+  details.makeUntil = QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000).addSecs(3600);
+  OJson placed = sources.guestApp(true, details);
+  placed["orderState"] = "Готовится";
+  for (OJson& line : placed["productsOrdered"]) line.erase("cookingPlaces");
+  const OJson stored = standin::placeOrder(mobile, placed);
+  const std::string id = stored["_id"].get<std::string>();
+  const std::string name = stored["orderTechnicalName"].get<std::string>();
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(shownCard(page, id), nullptr);
+  const auto cardShows = [&](const QString& text) {
+    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    return card && card->shownTexts().join(u'\n').contains(text);
+  };
+  const auto cardOrder = [&] { return page->grid()->card(QString::fromStdString(id))->order(); };
+
+  const auto taken = standin::courierPhoneStep(mobile, name, standin::CourierStep::Take);
+  ASSERT_TRUE(taken && (*taken)["statusCode"] == 200);
+  untilNextPoll([&] { return cardShows(QString::fromUtf8(standin::demo::courier.name)); });
+  EXPECT_TRUE(cardShows(QString::fromUtf8(standin::demo::courier.name)));
+  ASSERT_TRUE(cardOrder()->courierApplied);
+  EXPECT_EQ((*cardOrder()->courierApplied)["id"], standin::demo::courier.id);
+  EXPECT_TRUE(cardOrder()->courierAppliedDateTime.has_value());
+
+  ASSERT_TRUE(standin::courierPhoneStep(mobile, name, standin::CourierStep::Leave));
+  untilNextPoll([&] { return cardShows(u"Уехал"_qs); });
+  EXPECT_TRUE(cardShows(u"Уехал"_qs));
+  EXPECT_EQ(cardOrder()->orderState, QStringLiteral("Отдан курьеру"));
+
+  ASSERT_TRUE(standin::courierPhoneStep(mobile, name, standin::CourierStep::Deliver));
+  untilNextPoll([&] { return cardShows(u"Отдан гостю"_qs); });
+  EXPECT_TRUE(cardShows(u"Отдан гостю"_qs));
+  EXPECT_EQ(cardOrder()->orderState, QStringLiteral("Выполнен"));
+  // Each step one POST with its tag, under the courier's phone session.
+  EXPECT_EQ(postsWith("updateCourierAppliedDateTime").size(), 1u);
+  EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 1u);
+  EXPECT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
+  advance(400);
+  // The card built again with each step keeps the height its content needs.
+  OrderWidget* delivered = page->grid()->card(QString::fromStdString(id));
+  EXPECT_GT(delivered->height(), 0);
+  EXPECT_GE(delivered->height(), delivered->heightForWidth(delivered->width()));
+  shoot(u"online_orders_courier_phone_delivered"_qs);
+}
+
 // The footer's states in both languages: no open shift, waiting, busy, a
 // guest's cancellation with its close button and the courier row.
 class OnlineOrdersFooterPictures : public OnlineOrdersTabTest, public ::testing::WithParamInterface<const char*> {};
@@ -539,10 +589,12 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   ASSERT_NE(shownCard(page, cancelled), nullptr);
   ASSERT_NE(shownCard(page, waiting), nullptr);
   settle();
+  advance(400);
   EXPECT_NE(page->grid()->card(QString::fromStdString(waiting))->findChild<QLabel*>(u"orderAcceptNoShift"_qs), nullptr);
   shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
   openShift();
   settle();
+  advance(400);
   EXPECT_NE(cardButton(page, cancelled, "orderClose"), nullptr);
   EXPECT_EQ(cardButton(page, cancelled, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_states_" + language));
@@ -557,7 +609,7 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   card->rebuild();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OnlineOrdersFooterPictures, ::testing::Values("ru"));
+INSTANTIATE_TEST_SUITE_P(Languages, OnlineOrdersFooterPictures, ::testing::Values("ru", "en"));
 
 }  // namespace
 }  // namespace zelmora::ui::testing

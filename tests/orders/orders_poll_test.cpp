@@ -214,11 +214,22 @@ TEST_F(OrdersPoll, CheckCreationRequestIsStoredAndResentUnchanged) {
   EXPECT_TRUE(box("dataBox").containsKey(key)) << "no terminal's check yet: kept until the caller completes it";
   EXPECT_TRUE(state->ordersRepository().hasPendingCheckCreation(order));
 
+  // The same request once more (the caller never completed it): the cloud
+  // knows its id and gives its first answer again.
   auto again = runAdvancing(state->ordersRepository().updateOrder(state->getCloudApiUrl(), order, std::nullopt,
                                                                   std::nullopt, true, std::nullopt));
   ASSERT_TRUE(again && std::holds_alternative<Json>(*again));
   EXPECT_EQ(orders().posts.back(), firstBody);
-  EXPECT_EQ(std::get<Json>(*again)["terminalLocalCheckCreated"], true);
+  EXPECT_EQ(std::get<Json>(*again), std::get<Json>(*sent)) << "the first answer again";
+  EXPECT_TRUE(box("dataBox").containsKey(key));
+
+  // A cloud that has forgotten the id answers afresh: a terminal's check exists.
+  orders().forgetsRequestIds = true;
+  auto afresh = runAdvancing(state->ordersRepository().updateOrder(state->getCloudApiUrl(), order, std::nullopt,
+                                                                   std::nullopt, true, std::nullopt));
+  ASSERT_TRUE(afresh && std::holds_alternative<Json>(*afresh));
+  EXPECT_EQ(orders().posts.back(), firstBody);
+  EXPECT_EQ(std::get<Json>(*afresh)["terminalLocalCheckCreated"], true);
   EXPECT_FALSE(box("dataBox").containsKey(key)) << "gone once the cloud says a terminal's check exists";
   EXPECT_FALSE(state->ordersRepository().hasPendingCheckCreation(order));
 }

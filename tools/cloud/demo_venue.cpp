@@ -305,6 +305,7 @@ void publishCloudInformation(CloudStandIn& mobileApi) {
 bool isDemoAuthorization(const QByteArray& authorization) {
   return authorization == QByteArray("Bearer ") + terminalToken ||
          authorization == QByteArray("Bearer ") + managerStaffToken ||
+         authorization == QByteArray("Bearer ") + courierStaffToken ||
          authorization == QByteArray("Bearer ") + displayTerminalToken;
 }
 

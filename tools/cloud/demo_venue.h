@@ -59,6 +59,8 @@ inline constexpr StaffLogin courier{"demo-staff-courier", "Игорь Курье
 inline constexpr const char* managerPhone = "+79990000001";
 inline constexpr const char* managerSmsCode = "246813";
 inline constexpr const char* managerStaffToken = "demo-staff-token-5b21d9a0";
+// The courier's own phone, signed in by phone (a staff session).
+inline constexpr const char* courierStaffToken = "demo-staff-token-courier-7e40c1";
 
 // The reference rows of the venue (data/references.json), by list name:
 // "organizations", "businessUnits", "staffMembers" (with "terminalCode"),

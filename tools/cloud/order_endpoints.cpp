@@ -134,6 +134,15 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
     --store.failNextPosts;
     return jsonAnswer(Json{{"statusCode", 500}, {"error", "INTERNAL"}}, 500);
   }
+  const std::string requestId = body.value("orderRequestId", Json()).is_string() ? body["orderRequestId"].get<std::string>() : std::string();
+  if (!requestId.empty() && !store.forgetsRequestIds) {
+    const auto seen = store.updateAnswers.find(requestId);
+    if (seen != store.updateAnswers.end()) return jsonAnswer(seen->second);
+  }
+  const auto remembered = [&](Json answer) {
+    if (!requestId.empty()) store.updateAnswers[requestId] = answer;
+    return jsonAnswer(answer);
+  };
   {
     const std::string lockedName = body["order"].value("orderTechnicalName", std::string());
     const auto holder = store.acceptanceHolders.find(lockedName);
@@ -142,7 +151,7 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
       if (!lockedName.empty()) store.acceptanceHolders[lockedName] = terminal;
     } else if (holder != store.acceptanceHolders.end() && holder->second != terminal) {
       Json locked{{"statusCode", 200}, {"acceptanceLock", true}};
-      return jsonAnswer(locked);
+      return remembered(locked);
     }
   }
   const QTimeZone zone(QByteArray::fromStdString(body.value("deviceTimezone", std::string())));
@@ -179,7 +188,7 @@ HttpAnswer answerOrderUpdate(CloudOrders& store, const HttpRequest& r) {
   if (!store.updatedDateWithZone) updatedDate.pop_back();
   Json reply{{"statusCode", 200}, {"updatedVersion", version}, {"updatedDate", updatedDate}, {"order", order}};
   if (createCheck) reply["terminalLocalCheckCreated"] = checkCreatedBefore;
-  return jsonAnswer(reply);
+  return remembered(reply);
 }
 
 // The control path: a repeated request id gets the first answer again.
@@ -393,6 +402,18 @@ std::string cloudOrderTimeText(const QDateTime& at) {
 
 CloudOrders& cloudOrders(CloudStandIn& mobileApi) {
   return standInData<CloudOrders>(mobileApi);
+}
+
+std::pair<int, CloudOrders::Json> postOrderUpdate(CloudStandIn& mobileApi, const CloudOrders::Json& body,
+                                                  const QByteArray& authorization) {
+  HttpRequest request;
+  request.method = "POST";
+  request.path = QStringLiteral("/order");
+  request.headers.append({QByteArrayLiteral("Authorization"), authorization});
+  request.body = QByteArray::fromStdString(body.dump());
+  const HttpAnswer answer = answerOrderUpdate(cloudOrders(mobileApi), request);
+  const CloudOrders::Json decoded = CloudOrders::Json::parse(answer.body.toStdString(), nullptr, false);
+  return {answer.status, decoded.is_discarded() ? CloudOrders::Json() : decoded};
 }
 
 }  // namespace zelmora::standin

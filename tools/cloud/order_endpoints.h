@@ -49,6 +49,11 @@ struct CloudOrders {
   std::vector<Json> refundRequests;
   std::vector<Json> refunds;
   int refuseNextRefunds = 0;
+  // POST /order answers by `orderRequestId`: a repeated id gets its first
+  // answer again, as the cloud gives it. A cloud that has forgotten the id
+  // (`forgetsRequestIds`) answers afresh.
+  std::map<std::string, Json> updateAnswers;
+  bool forgetsRequestIds = false;
   // Answers of the control path by request id.
   std::map<std::string, std::pair<int, Json>> controlAnswers;
 
@@ -78,5 +83,9 @@ std::string cloudOrderTimeText(const QDateTime& at);
 
 // The order data of a stand-in whose endpoints were installed (the mobile API).
 CloudOrders& cloudOrders(CloudStandIn& mobileApi);
+// POST /order as a peer in this process sends it, with its authorization:
+// the HTTP status and the decoded answer.
+std::pair<int, nlohmann::ordered_json> postOrderUpdate(CloudStandIn& mobileApi, const nlohmann::ordered_json& body,
+                                                       const QByteArray& authorization);
 
 }  // namespace zelmora::standin

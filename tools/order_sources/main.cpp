@@ -9,13 +9,17 @@
 //       marketplaceYENative, marketplaceDCNative, thirdPartyApi
 //   standin_order_sources cancel <orderTechnicalName>
 //       the guest cancels that order
+//   standin_order_sources courier <take|leave|deliver> <orderTechnicalName>
+//       the demo courier's phone takes that delivery, leaves with it or marks it delivered
 // The cloud is ZELMORA_ORDER_SOURCES_CLOUD (default 127.0.0.1:18443), a loopback address only.
 
 #include "order_sources/order_sources.h"
 #include "order_sources/order_sources_client.h"
+#include "cloud/demo_venue.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QUuid>
 
 #include <cstdio>
 #include <deque>
@@ -131,9 +135,39 @@ int main(int argc, char** argv) {
     });
     return app.exec();
   }
+  if (!args.isEmpty() && args[0] == u"courier") {
+    const auto step = zelmora::standin::courierStepNamed(args.value(1).toStdString());
+    const std::string name = args.value(2).toStdString();
+    if (!step || name.empty()) {
+      std::fprintf(stderr, "standin_order_sources: courier take|leave|deliver <orderTechnicalName>\n");
+      return 2;
+    }
+    OrderSourcesClient* c = &client;
+    client.listOrders([c, step, name](int status, const Json& answer) {
+      const Json* order = nullptr;
+      if (status == 200 && answer.value("orders", Json()).is_array())
+        for (const Json& o : answer["orders"])
+          if (o.value("orderTechnicalName", std::string()) == name) order = &o;
+      if (!order) {
+        std::fprintf(stderr, "standin_order_sources: no such order (status %d)\n", status);
+        QCoreApplication::exit(1);
+        return;
+      }
+      namespace demo = zelmora::standin::demo;
+      const Json body = zelmora::standin::courierStepBody(*order, *step, demo::courier.id, demo::courier.name,
+                                                          QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+      c->updateOrder(body, demo::courierStaffToken, [](int s, const Json& reply) {
+        const bool taken = s == 200 && reply.value("statusCode", 0) == 200 && reply.contains("order");
+        if (taken) printOrder("updated by the courier's phone:", reply["order"]);
+        else std::fprintf(stderr, "standin_order_sources: the cloud did not take the courier's step (status %d)\n", s);
+        QCoreApplication::exit(taken ? 0 : 1);
+      });
+    });
+    return app.exec();
+  }
   if (!args.isEmpty()) {
     std::fprintf(stderr, "usage: standin_order_sources [place <source> [tomorrow|later|undated] [hall|takeaway|delivery] "
-                         "| cancel <orderTechnicalName>]\n");
+                         "| cancel <orderTechnicalName> | courier take|leave|deliver <orderTechnicalName>]\n");
     return 2;
   }
 

@@ -283,4 +283,41 @@ std::optional<Json> cancelOrderByGuest(CloudStandIn& mobileApi, const std::strin
   return order ? std::optional<Json>(*order) : std::nullopt;
 }
 
+Json courierStepBody(const Json& order, CourierStep step, const std::string& courierId, const std::string& courierName,
+                     const std::string& requestId) {
+  Json copy = order;
+  const char* tag = "updateCourierAppliedDateTime";
+  switch (step) {
+    case CourierStep::Take: copy["courierApplied"] = Json{{"name", courierName}, {"id", courierId}}; break;
+    case CourierStep::Leave:
+      copy["orderState"] = "Отдан курьеру";
+      tag = "updateFinishedDateTime";
+      break;
+    case CourierStep::Deliver:
+      copy["orderState"] = "Выполнен";
+      tag = "updateCourierDeliveredDateTime";
+      break;
+  }
+  const Json v = copy.value("version", Json());
+  copy["version"] = (v.is_number_integer() ? v.get<long long>() : 1) + 1;
+  Json body{{"order", copy}, {"deviceTimezone", "Europe/Moscow"}, {"orderRequestId", requestId}};
+  body[tag] = true;
+  return body;
+}
+
+std::optional<CourierStep> courierStepNamed(const std::string& name) {
+  if (name == "take") return CourierStep::Take;
+  if (name == "leave") return CourierStep::Leave;
+  if (name == "deliver") return CourierStep::Deliver;
+  return std::nullopt;
+}
+
+std::optional<Json> courierPhoneStep(CloudStandIn& mobileApi, const std::string& orderTechnicalName, CourierStep step) {
+  const Json* order = cloudOrders(mobileApi).find(orderTechnicalName);
+  if (!order) return std::nullopt;
+  const Json body = courierStepBody(*order, step, demo::courier.id, demo::courier.name,
+                                    QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+  return postOrderUpdate(mobileApi, body, QByteArray("Bearer ") + demo::courierStaffToken).second;
+}
+
 }  // namespace zelmora::standin

@@ -74,6 +74,18 @@ OrderSources::Json placeOrder(CloudStandIn& mobileApi, OrderSources::Json order)
 // A second terminal starts accepting the order: from now on the cloud
 // answers every other terminal's update of it with `acceptanceLock`.
 void secondTerminalHoldsAcceptance(CloudStandIn& mobileApi, const std::string& orderTechnicalName);
+// A courier's phone, its courier signed in by phone: takes the delivery
+// (assigns itself), leaves with it or marks it delivered, each one POST
+// /order with the step's tag as the courier's app sends it.
+enum class CourierStep { Take, Leave, Deliver };
+// The body of that POST for the order as the phone last read it.
+OrderSources::Json courierStepBody(const OrderSources::Json& order, CourierStep step, const std::string& courierId,
+                                   const std::string& courierName, const std::string& requestId);
+// Parses "take", "leave" or "deliver".
+std::optional<CourierStep> courierStepNamed(const std::string& name);
+// In process, as the demo courier: the cloud's answer, or null when the cloud has no order of that name.
+std::optional<OrderSources::Json> courierPhoneStep(CloudStandIn& mobileApi, const std::string& orderTechnicalName,
+                                                   CourierStep step);
 // The guest cancels an order placed before; null when the cloud has none of that name.
 std::optional<OrderSources::Json> cancelOrderByGuest(CloudStandIn& mobileApi, const std::string& orderTechnicalName);
 

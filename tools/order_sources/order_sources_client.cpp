@@ -31,19 +31,31 @@ void OrderSourcesClient::cancelOrder(const std::string& orderTechnicalName, Done
   _post(QStringLiteral("/standIn/cancelOrder"), Json{{"orderTechnicalName", orderTechnicalName}}, std::move(done));
 }
 
+void OrderSourcesClient::listOrders(Done done) { _send("GET", QStringLiteral("/standIn/orders"), {}, {}, std::move(done)); }
+
+void OrderSourcesClient::updateOrder(const Json& body, const QByteArray& staffToken, Done done) {
+  _send("POST", QStringLiteral("/order"), QByteArray::fromStdString(body.dump()), "Bearer " + staffToken, std::move(done));
+}
+
 void OrderSourcesClient::_post(const QString& path, Json body, Done done) {
+  body["requestId"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  _send("POST", path, QByteArray::fromStdString(body.dump()), {}, std::move(done));
+}
+
+void OrderSourcesClient::_send(const QString& method, const QString& path, const QByteArray& body,
+                               const QByteArray& authorization, Done done) {
   if (!_accepted) {
     if (done) done(0, Json());
     return;
   }
-  body["requestId"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   QNetworkRequest request(QUrl(QStringLiteral("https://") + _host + path));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
   request.setTransferTimeout(5000);
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
   tls.setCaCertificates(QSslCertificate::fromPath(CloudStandIn::certificatePath()));
   request.setSslConfiguration(tls);
-  QNetworkReply* reply = _network->post(request, QByteArray::fromStdString(body.dump()));
+  QNetworkReply* reply = method == u"GET" ? _network->get(request) : _network->post(request, body);
   connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)]() {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -28,9 +28,15 @@ class OrderSourcesClient final : public QObject {
 
   void placeOrder(const Json& order, Done done);
   void cancelOrder(const std::string& orderTechnicalName, Done done);
+  // Every order the cloud holds (its control path).
+  void listOrders(Done done);
+  // POST /order as a phone signed in with `staffToken` sends it: the body
+  // carries its own `orderRequestId`, so a resend changes nothing.
+  void updateOrder(const Json& body, const QByteArray& staffToken, Done done);
 
  private:
   void _post(const QString& path, Json body, Done done);
+  void _send(const QString& method, const QString& path, const QByteArray& body, const QByteArray& authorization, Done done);
 
   QString _host;
   bool _accepted = false;

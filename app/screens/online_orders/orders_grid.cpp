@@ -39,6 +39,9 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
   _content->setAutoFillBackground(false);
   _scroll->setWidget(_content);
   _scroll->viewport()->installEventFilter(this);
+  // A card that builds again (shown after a hidden build, a state of its own)
+  // asks its parent for a new layout: the grid places the cards again.
+  _content->installEventFilter(this);
   // Dragged like a touch list, springing back past either end.
   QScroller::grabGesture(_scroll->viewport(), QScroller::LeftMouseButtonGesture);
   QScrollerProperties props = QScroller::scroller(_scroll->viewport())->scrollerProperties();
@@ -190,6 +193,7 @@ void OrdersGrid::resizeEvent(QResizeEvent* event) {
 bool OrdersGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _scroll->viewport() && event->type() == QEvent::Resize && _laidOutWidth != _scroll->viewport()->width())
     _layoutCards();
+  if (watched == _content && event->type() == QEvent::LayoutRequest) _layoutCards();
   return Screen::eventFilter(watched, event);
 }
 
