@@ -98,7 +98,10 @@ void ChannelHost::SetFullScreen(bool flag) {
 
 bool ChannelHost::_focusInView() const {
   QWidget* focus = QApplication::focusWidget();
-  return _view && focus && (focus == _view || _view->isAncestorOf(focus)) && focus->window() == _mainWindow;
+  // Nothing focused (the focused widget went with a sheet that closed): the
+  // keys reached our window, so they are the view's.
+  if (!focus) return _view != nullptr;
+  return _view && (focus == _view || _view->isAncestorOf(focus)) && focus->window() == _mainWindow;
 }
 
 bool ChannelHost::eventFilter(QObject* watched, QEvent* event) {

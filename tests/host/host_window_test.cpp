@@ -184,6 +184,16 @@ TEST_F(HostWindowTest, FocusLeavingTheViewClearsAHalfTypedCode) {
   EXPECT_TRUE(_app.scanned.isEmpty());
 }
 
+TEST_F(HostWindowTest, AScanRightAfterTheFocusedWidgetWentIsTaken) {
+  start();
+  // The focus goes with nothing taking it, as when the focused button of a sheet closes with it.
+  _app.field->clearFocus();
+  ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == nullptr; }));
+  type(QStringLiteral("4607001234562\r"), 1000);
+  ASSERT_TRUE(waitUntil([this] { return !_app.scanned.isEmpty(); }));
+  EXPECT_EQ(_app.scanned, QStringList{QStringLiteral("4607001234562")});
+}
+
 TEST_F(HostWindowTest, F11TogglesOncePerPressAndClearsTheScannerBuffer) {
   start();
   ASSERT_TRUE(_window->isFullScreen());
