@@ -353,6 +353,10 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
   if (rejected) {
     // No answer, an error or another cloud's record: as if unreachable.
     s.setCloudConnectionAlive(false);
+    if (sameSession()) {
+      QCoro::Task<void> stored = s.publishStoredListsWhereEmpty();
+      co_await std::move(stored);
+    }
     co_return;
   }
   s.setCloudConnectionAlive(true);
@@ -364,6 +368,12 @@ QCoro::Task<void> AppStateSync::_applyCloudInformation(std::optional<Json> answe
   }
   if (!sameSession()) co_return;
 
+  if (s.pendingOperationsExist() && !_fullSyncForced) {
+    // The lists wait for the queue; the menu of the last run meanwhile.
+    QCoro::Task<void> stored = s.publishStoredListsWhereEmpty();
+    co_await std::move(stored);
+    if (!guard || !sameSession()) co_return;
+  }
   if (!s.pendingOperationsExist() || _fullSyncForced) {
     _fullSyncForced = false;
     ++_passCounts.stored;

@@ -162,6 +162,10 @@ class AppStateCatalog : public catalog::CatalogReader {
   QCoro::Task<void> loadIngredients(std::optional<CloudInformation> info);
   // Empties the four item-by-item kinds, in memory and in the store.
   QCoro::Task<void> resetCatalogs();
+  // The stored copy of every catalog list still empty in memory: a pass
+  // that cannot take the lists from the cloud (no answer, operations still
+  // queued) leaves the till its menu from the last run.
+  QCoro::Task<void> publishStoredListsWhereEmpty();
   // Delete the kind's stored hash, so that its next run asks the cloud.
   QCoro::Task<void> setProductsHash();
   QCoro::Task<void> setModifiersHash();

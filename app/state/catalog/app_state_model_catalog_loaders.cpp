@@ -10,6 +10,7 @@
 #include "services/cloud/time_limit.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
+#include "utils/error_text.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -325,6 +326,63 @@ QCoro::Task<void> AppStateCatalog::setIngredientsHash() {
     auto _aw60 = _catalogRepository->_saveHash(QStringLiteral("ingredients"), std::nullopt);
     co_await std::move(_aw60);
   }
+}
+
+QCoro::Task<void> AppStateCatalog::publishStoredListsWhereEmpty() {
+  AppStateModel& s = self();
+  AppStateModel::Guard guard(s);
+  const qint64 generation = s.catalogGeneration();
+  const auto sameSession = [&] { return guard && s.catalogGeneration() == generation; };
+  bool published = false;
+  // Each list on its own: an unreadable copy of one leaves the others.
+  const auto attempt = [&](const char* what, auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      debugLog(QStringLiteral("Could not read the stored %1: ").arg(QLatin1String(what)) + errorText(std::current_exception()));
+    }
+  };
+  attempt("categories", [&] { if (_categories.empty()) { setCategories(_categoriesRepository->loadFromLocalStorage()); published = true; } });
+  attempt("discounts", [&] { if (_discounts.empty()) { setDiscounts(_discountsRepository->loadFromLocalStorage()); published = true; } });
+  attempt("coupons", [&] { if (_coupons.empty()) { setCoupons(_couponsRepository->loadFromLocalStorage()); published = true; } });
+  attempt("measurement units", [&] {
+    if (_measurementItems.empty()) { setMeasurementItems(_measurementItemsRepository->loadFromLocalStorage()); published = true; }
+  });
+  attempt("cooking places", [&] {
+    if (_cookingPlaces.empty()) { setCookingPlaces(_cookingPlacesRepository->loadFromLocalStorage()); published = true; }
+  });
+  s.publishStoredPaymentMethodsWhereEmpty();
+  // The item-by-item kinds are read off the UI thread; a pass may publish
+  // its own list meanwhile, which then stands.
+  try {
+    if (_products.empty()) {
+      auto reading = productsRepository().loadFromLocalStorage();
+      auto list = co_await std::move(reading);
+      if (!sameSession()) co_return;
+      if (_products.empty() && !list.empty()) { setProducts(std::move(list)); published = true; }
+    }
+    if (_modifiers.empty()) {
+      auto reading = modifiersRepository().loadFromLocalStorage();
+      auto list = co_await std::move(reading);
+      if (!sameSession()) co_return;
+      if (_modifiers.empty() && !list.empty()) { setModifiers(std::move(list)); published = true; }
+    }
+    if (_preparations.empty()) {
+      auto reading = preparationsRepository().loadFromLocalStorage();
+      auto list = co_await std::move(reading);
+      if (!sameSession()) co_return;
+      if (_preparations.empty() && !list.empty()) { setPreparations(std::move(list)); published = true; }
+    }
+    if (_ingredients.empty()) {
+      auto reading = ingredientsRepository().loadFromLocalStorage();
+      auto list = co_await std::move(reading);
+      if (!sameSession()) co_return;
+      if (_ingredients.empty() && !list.empty()) { setIngredients(std::move(list)); published = true; }
+    }
+  } catch (...) {
+    debugLog(QStringLiteral("Could not read a stored catalog: ") + errorText(std::current_exception()));
+  }
+  if (sameSession() && published) s.notify();
 }
 
 QCoro::Task<void> AppStateCatalog::resetCatalogs() {

@@ -68,10 +68,10 @@ QCoro::Task<void> AppStateOrders::loadRecentOrders(QObject* player) {
         playOptionalSound(defaultOrderSound, playerRef.data(), s.orderNotificationSoundTechnicalName());
       }
     }
-    s.setNavigationItems();
+    const bool tabsChanged = s.setNavigationItems();
     // The orders tab's badge follows the waiting flags.
     const bool flagsAfter[] = {s.newOrdersToday, s.newOrdersTomorrow, s.newOrdersLater};
-    if (!std::equal(std::begin(flagsBefore), std::end(flagsBefore), std::begin(flagsAfter))) s.notify();
+    if (tabsChanged || !std::equal(std::begin(flagsBefore), std::end(flagsBefore), std::begin(flagsAfter))) s.notify();
   } catch (...) {
     debugLog(u"Could not poll the online orders: " + errorText(std::current_exception()));
   }

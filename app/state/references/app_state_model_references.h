@@ -120,6 +120,8 @@ class AppStateReferences {
   const PaymentMethodList& getPaymentMethods();
   const PaymentMethodList& paymentMethods() const { return _paymentMethods; }
   void setPaymentMethods(PaymentMethodList list) { _paymentMethods = std::move(list); }
+  // The stored payment methods when none are in memory (a pass that could not ask the cloud).
+  void publishStoredPaymentMethodsWhereEmpty();
   QString getPaymentMethodHumanName(const QString& technicalName) const;
 
   // ---- Devices and the scoped settings cache ----

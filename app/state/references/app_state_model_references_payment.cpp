@@ -1,3 +1,5 @@
+#include "utils/error_text.h"
+#include "utils/debug_log.h"
 #include "state/references/app_state_model_references_gated.h"
 
 #include "services/references/payment_methods_repository.h"
@@ -45,6 +47,15 @@ QCoro::Task<void> AppStateReferences::loadPaymentMethods(CloudInformation info) 
       [repository] { return repository->loadPaymentMethodsFromLocalStorage(); },
       [this, repository] { return repository->loadPaymentMethodsWithToken(_referencesApiHost(), std::nullopt); },
       [repository](PaymentMethodList items) { return repository->savePaymentMethodsToLocalStorage(std::move(items)); });
+}
+
+void AppStateReferences::publishStoredPaymentMethodsWhereEmpty() {
+  if (!_paymentMethods.empty()) return;
+  try {
+    _paymentMethods = _paymentMethodsRepository->loadPaymentMethodsFromLocalStorage();
+  } catch (...) {
+    debugLog(QStringLiteral("Could not read the stored payment methods: ") + errorText(std::current_exception()));
+  }
 }
 
 std::optional<QString> AppStateReferences::getPaymentMethodsHash() const { return _storedText("paymentMethodsHash"); }

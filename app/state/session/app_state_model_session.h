@@ -333,7 +333,9 @@ class AppStateSession {
 
   // ---- Navigation items ----
   // Rebuilds the nine entries; no notice (callers notify).
-  void setNavigationItems();
+  // True when the shown tabs or the selected one changed: the caller notifies,
+  // or the tab bar stays stale, its indices pointing at other tabs than the state's.
+  bool setNavigationItems();
   const std::vector<NavigationItem>& navigationItems() const { return _navigationItems; }
   const std::vector<NavigationItem>& getNavigationItemsFiltered() const { return _navigationItemsFiltered; }
   const std::vector<NavigationItem>& navigationItemsFiltered() const { return _navigationItemsFiltered; }

@@ -84,7 +84,7 @@ std::vector<NavigationItem> AppStateSession::buildNavigationItems() const {
   return items;
 }
 
-void AppStateSession::setNavigationItems() {
+bool AppStateSession::setNavigationItems() {
   std::optional<QString> selectedName;
   if (_currentTabIndex >= 0 && std::size_t(_currentTabIndex) < _navigationItemsFiltered.size()) {
     selectedName = _navigationItemsFiltered[std::size_t(_currentTabIndex)].name;
@@ -105,9 +105,7 @@ void AppStateSession::setNavigationItems() {
       }
     }
   }
-  // The tab bar shows this list: a change no caller announces would leave it
-  // stale, its indices pointing at other tabs than the state's.
-  if (_navigationItemsFiltered != before || _currentTabIndex != indexBefore) self().notify();
+  return _navigationItemsFiltered != before || _currentTabIndex != indexBefore;
 }
 
 void AppStateSession::resetNavigationItems() {
