@@ -21,6 +21,8 @@
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
 #include "screens/kitchen/kitchen_page.h"
+#include "screens/online_orders/delivery_stats_page.h"
+#include "screens/online_orders/delivery_stats_page.h"
 #include "screens/online_orders/online_orders_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
@@ -125,6 +127,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
     if (entry.name == QStringLiteral("Раздача")) return new KitchenPage(model, events);
     if (entry.name == QStringLiteral("Чеки")) return new ChecksPage(model, events);
     if (entry.name == QStringLiteral("Заказы")) return new OnlineOrdersPage(model, events);
+    if (entry.name == QStringLiteral("Доставки")) return new DeliveryStatsPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }

@@ -137,6 +137,21 @@ void installJournal(CloudStandIn& mobileApi, CloudStandIn&) {
   });
   mobileApi.route("GET", QStringLiteral("/statisticsDelivery"), [journal, authorized](const HttpRequest& r) {
     if (!authorized(r)) return jsonAnswer(Json{{"error", "UNAUTHORIZED"}}, 401);
+    journal->deliveryRequests.push_back(r.query);
+    if (journal->failNextDelivery > 0) {
+      --journal->failNextDelivery;
+      return jsonAnswer(Json{{"statusCode", 500}, {"error", "INTERNAL"}}, 500);
+    }
+    const std::string day =
+        r.query.queryItemValue(QStringLiteral("startDate"), QUrl::FullyDecoded).left(10).toStdString();
+    const std::string organization =
+        r.query.queryItemValue(QStringLiteral("organizationId"), QUrl::FullyDecoded).toStdString();
+    for (const CloudJournal::DeliveryFigures& entry : journal->deliveryFigures) {
+      if (entry.startDay != day || entry.organizationId != organization) continue;
+      Json reply{{"statusCode", 200}};
+      for (const auto& [key, value] : entry.figures.items()) reply[key] = value;
+      return jsonAnswer(reply);
+    }
     return jsonAnswer(journal->deliveryStatistics);
   });
   mobileApi.route("GET", QStringLiteral("/checkHistory"), [journal, authorized](const HttpRequest& r) {

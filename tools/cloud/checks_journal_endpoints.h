@@ -7,7 +7,10 @@
 
 #include "cloud/cloud_stand_in.h"
 
+#include <QUrlQuery>
+
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zelmora::standin {
@@ -20,6 +23,20 @@ struct CloudJournal {
   // statisticsVersion 2 unless a test replaces it).
   Json statistics = Json{{"statusCode", 200}, {"hasAccess", true}, {"statisticsVersion", 2}, {"revenue", 0}};
   Json deliveryStatistics = Json{{"statusCode", 200}, {"orders", Json::array()}};
+  // /statisticsDelivery by period and organization: the first entry whose
+  // start day ("yyyy-MM-dd", the request's startDate) and organization id
+  // (empty: the request names none, all organizations) match answers
+  // {"statusCode": 200} with its figures; no match answers `deliveryStatistics`.
+  struct DeliveryFigures {
+    std::string startDay;
+    std::string organizationId;
+    Json figures;
+  };
+  std::vector<DeliveryFigures> deliveryFigures;
+  // Every /statisticsDelivery query, in order.
+  std::vector<QUrlQuery> deliveryRequests;
+  // The next this many /statisticsDelivery requests answer status 500.
+  int failNextDelivery = 0;
   // checkTechnicalName → its operation records.
   std::map<QString, Json> histories;
 };

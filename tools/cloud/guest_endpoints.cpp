@@ -5,8 +5,10 @@
 // created guest or a changed flag shows in the next answer. Every route
 // answers only a demo venue token.
 
-#include "cloud/cloud_stand_in.h"
+#include "cloud/guest_endpoints.h"
+
 #include "cloud/demo_venue.h"
+#include "common/stand_in_data.h"
 
 #include <QString>
 #include <QUuid>
@@ -20,10 +22,7 @@ namespace {
 
 using demo::Json;
 
-struct GuestCloud {
-  Json guests = Json::array();
-  Json grades = Json::array();
-};
+using GuestCloud = CloudGuests;
 
 // The demo venue's guests: one with bonus points, one with a personal
 // discount, graded guests, a blacklisted one and one with a birthday.
@@ -144,7 +143,14 @@ HttpAnswer createRoute(GuestCloud& cloud, const Json& body) {
 }
 
 HttpAnswer flagRoute(GuestCloud& cloud, const Json& body) {
+  cloud.flagPosts.push_back(body);
+  if (cloud.refuseNextFlags > 0) {
+    --cloud.refuseNextFlags;
+    return guestRefusal(500, "Internal error");
+  }
+  // The orders of the guest app name the guest by its `_id`, the loyalty screens by `realId`.
   Json* guest = guestBy(cloud.guests, "realId", guestText(body, "clientId"));
+  if (!guest) guest = guestBy(cloud.guests, "_id", guestText(body, "clientId"));
   if (!guest) return guestRefusal(404, "Guest not found");
   bool changed = false;
   for (const char* flag : {"hardGuest", "blacklist"}) {
@@ -179,7 +185,10 @@ HttpHandler guestRoute(std::shared_ptr<GuestCloud> cloud, GuestRoute route) {
 }
 
 void installGuestEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
-  auto cloud = std::make_shared<GuestCloud>();
+  // A stand-in at the address of an earlier one starts afresh.
+  auto& slot = standInDataSlot<CloudGuests>(mobileApi);
+  slot = std::make_shared<CloudGuests>();
+  std::shared_ptr<CloudGuests> cloud = slot;
   cloud->guests = demoGuests();
   cloud->grades = demoGrades();
   demo::setCloudInformationField("latestGradesHash", "grades-demo-1");
@@ -197,5 +206,9 @@ void installGuestEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
 const EndpointRegistration guestsRegistration("guests", &installGuestEndpoints);
 
 }  // namespace
+
+CloudGuests::Json* CloudGuests::byRealId(const std::string& clientId) { return guestBy(guests, "realId", clientId); }
+
+CloudGuests& cloudGuests(CloudStandIn& mobileApi) { return standInData<CloudGuests>(mobileApi); }
 
 }  // namespace zelmora::standin

@@ -320,4 +320,17 @@ std::optional<Json> courierPhoneStep(CloudStandIn& mobileApi, const std::string&
   return postOrderUpdate(mobileApi, body, QByteArray("Bearer ") + demo::courierStaffToken).second;
 }
 
+std::optional<Json> kitchenFinishesCookingPlace(CloudStandIn& mobileApi, const std::string& orderTechnicalName,
+                                                const std::string& cookingPlaceId, const QDateTime& at) {
+  Json* order = cloudOrders(mobileApi).find(orderTechnicalName);
+  if (!order) return std::nullopt;
+  if (!(*order)["cookingPlacesFinishDateTimeMap"].is_object()) (*order)["cookingPlacesFinishDateTimeMap"] = Json::object();
+  // The finish map holds UTC wall time without a zone letter, as the cloud writes it.
+  (*order)["cookingPlacesFinishDateTimeMap"][cookingPlaceId] =
+      at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+  const Json v = order->value("version", Json());
+  (*order)["version"] = (v.is_number() ? v.get<long long>() : 1) + 1;
+  return *order;
+}
+
 }  // namespace zelmora::standin

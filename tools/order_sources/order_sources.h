@@ -89,4 +89,11 @@ std::optional<OrderSources::Json> courierPhoneStep(CloudStandIn& mobileApi, cons
 // The guest cancels an order placed before; null when the cloud has none of that name.
 std::optional<OrderSources::Json> cancelOrderByGuest(CloudStandIn& mobileApi, const std::string& orderTechnicalName);
 
+// The kitchen reports a cooking place of the order finished at `at`: the
+// cloud writes the finish-map entry and raises the version. None when the
+// cloud has no order of that name.
+std::optional<OrderSources::Json> kitchenFinishesCookingPlace(CloudStandIn& mobileApi,
+                                                              const std::string& orderTechnicalName,
+                                                              const std::string& cookingPlaceId, const QDateTime& at);
+
 }  // namespace zelmora::standin

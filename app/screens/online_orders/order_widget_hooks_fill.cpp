@@ -1,6 +1,5 @@
 // Fills the online-order card's hooks with the screens that exist: the
-// product page. The order details page and the card actions come with their
-// own screens and fill their hooks there.
+// product page, the order details page, the card actions and the courier sheet.
 
 #include "screens/online_orders/order_widget_hooks_fill.h"
 
@@ -11,6 +10,7 @@
 #include "components/order_item/order_card_actions.h"
 #include "components/order_item/order_widget_hooks.h"
 #include "screens/online_orders/courier_assignment_sheet.h"
+#include "screens/order_menu/order_menu_page.h"
 #include "screens/order_menu/product_page.h"
 #include "state/app_state_model.h"
 
@@ -23,6 +23,15 @@ const bool orderWidgetHooksFilled = [] {
   hooks.openProductPage = [](QWidget* context, AppStateModel& model, std::shared_ptr<sales::Product> product) {
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     ProductPage::open(navigator ? navigator : Navigator::root(), model, std::move(product));
+  };
+  hooks.orderMenuPage = [](QWidget* context, AppStateModel& model, std::shared_ptr<sales::Order> order, QString source,
+                          int period) {
+    QPointer<OrderWidget> card(qobject_cast<OrderWidget*>(context));
+    OrderMenuPage* page = OrderMenuPage::open(context, model, std::move(order), std::move(source), period);
+    // The card shows what the page changed once the page goes.
+    QObject::connect(page, &QObject::destroyed, [card] {
+      if (card) card->rebuild();
+    });
   };
   hooks.cardActionsFooter = [](OrderWidget& card, AppStateModel& model) -> QWidget* {
     return OrderCardActions::buildButtonsFooter(card, model);

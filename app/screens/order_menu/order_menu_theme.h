@@ -22,6 +22,16 @@ inline const QColor ringTrackDark = QColor::fromRgba(0xFF424242);
 inline const QColor ringFill = theme::green;
 inline const QColor ringOver = theme::orange;  // the part above the daily value
 
+// The order details page.
+inline const QColor makeUntilPurple = QColor::fromRgba(0xFF8E44AD);  // the chosen make-until choice
+inline const QColor makeUntilGrey = theme::grey;
+inline const QColor hardGuestOrange = theme::orange;
+inline const QColor blacklistRed = theme::red;
+inline const QColor readyGreen = theme::green;
+inline const QColor fieldIconGrey = QColor::fromRgba(0xFF8E8E93);
+inline constexpr int orderDetailsMaxWidth = 980;
+inline constexpr int addressDetailsMinWidth = 800;
+
 inline constexpr int tileGap = 4;
 inline constexpr int tileRadius = 12;
 inline constexpr int imageRadius = 10;
