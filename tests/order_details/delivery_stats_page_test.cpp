@@ -78,7 +78,7 @@ TEST_F(DeliveryStatsTest, FiguresOfThePeriodAndOrganization) {
             orders::deliveryPeriodLine(state->getTopMenuSelectedDateTimeBegin(), state->getTopMenuSelectedDateTimeEnd(),
                                        u"ru"_qs));
   EXPECT_FALSE(text(page, "deliveryStatsPeriod").contains(u" - "_qs)) << "one day, one date";
-  EXPECT_EQ(page->staffName()->text(), state->getAuthenticatedStaffMember()->name);
+  EXPECT_EQ(page->staffName(), state->getAuthenticatedStaffMember()->name);
   ASSERT_FALSE(journal().deliveryRequests.empty());
   shoot(u"delivery_stats_today"_qs);
 

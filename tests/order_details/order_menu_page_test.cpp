@@ -459,6 +459,10 @@ TEST_P(OrderDetailsPictures, DeliveryOrderWithEverySection) {
   EXPECT_GE(page->addressDetailsScroll()->widget()->width(), 800) << "never narrower than 800";
   const bool phone = size.width() < 700 || size.height() < 700;
   shoot(phone ? u"order_details_delivery_phone"_qs : u"order_details_delivery_tablet"_qs);
+  QScrollBar* down = page->findChild<QScrollArea*>(u"orderMenuScroll"_qs)->verticalScrollBar();
+  down->setValue(down->maximum());
+  advance(200);
+  shoot(phone ? u"order_details_delivery_phone_end"_qs : u"order_details_delivery_tablet_end"_qs);
   if (phone) {
     EXPECT_GT(page->addressDetailsScroll()->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
   }

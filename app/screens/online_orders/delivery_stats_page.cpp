@@ -55,19 +55,7 @@ DeliveryStatsPage::DeliveryStatsPage(AppStateModel& model, RebuildEvents* rebuil
       _checksRepository(std::make_shared<checks::ChecksRepository>()),
       _loadGeneration(std::make_shared<quint64>(0)) {
   setObjectName(QStringLiteral("deliveryStatsPage"));
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  _staffName = new ElidedLabel;
-  _staffName->setObjectName(QStringLiteral("deliveryStatsStaffName"));
-  _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Normal));
-  _staffName->setAlignment(Qt::AlignCenter);
-  QPalette pal = _staffName->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
-  _staffName->setPalette(pal);
-  row->addWidget(_staffName, 1);
-  row->addWidget(new TrailingButtons(rebuildEvents));
-  _frame.appBar()->setActions(actions);
+  _frame.appBar()->setActions(new TrailingButtons(rebuildEvents));
 
   _scroll = new QScrollArea(_body);
   _scroll->setObjectName(QStringLiteral("deliveryStatsScroll"));
@@ -95,6 +83,8 @@ DeliveryStatsPage::DeliveryStatsPage(AppStateModel& model, RebuildEvents* rebuil
 }
 
 DeliveryStatsPage::~DeliveryStatsPage() = default;
+
+QString DeliveryStatsPage::staffName() const { return _frame.appBar()->title(); }
 
 void DeliveryStatsPage::onTabSelected() {
   QTimer::singleShot(0, this, [this] {
@@ -130,8 +120,7 @@ QCoro::Task<void> DeliveryStatsPage::loadDeliveryStatistics(bool reloadNeeded) {
 void DeliveryStatsPage::rebuild() {
   _dark = theme::isDarkMode();
   const auto& staff = _model.getAuthenticatedStaffMember();
-  _staffName->setText(staff ? staff->name : QString());
-  _frame.appBar()->setTitle(QString());
+  _frame.appBar()->setTitle(staff ? staff->name : QString());
   QPointer<DeliveryStatsPage> self(this);
   setBottomBar([self](MenuBottomLiquidOptions& options, bool) {
     options.showOrganization = true;

@@ -42,7 +42,7 @@ class DeliveryStatsPage final : public ListTabPage {
   PullToRefresh* refresher() const { return _refresher; }
   LoadingWidget* loading() const { return _loading; }
   QWidget* card() const { return _card; }
-  QLabel* staffName() const { return _staffName; }
+  QString staffName() const;
 
  protected:
   void rebuild() override;
@@ -59,7 +59,6 @@ class DeliveryStatsPage final : public ListTabPage {
   std::shared_ptr<checks::ChecksRepository> _checksRepository;
   // Raised by each load: only the newest one stores its answer.
   std::shared_ptr<quint64> _loadGeneration;
-  QLabel* _staffName = nullptr;
   QScrollArea* _scroll = nullptr;
   PullToRefresh* _refresher = nullptr;
   LoadingWidget* _loading = nullptr;

@@ -538,6 +538,7 @@ QWidget* OrderMenuPage::_renderMakeUntilDateTime(const QString& mode) {
     auto* time = pageLabel(makeUntilText(*_makeUntil), phone ? 12 : 16, QFont::DemiBold, calendarColor,
                            "orderMenuMakeUntilText");
     time->setWordWrap(false);
+    time->setStyleSheet(QStringLiteral("color:%1;").arg(calendarColor.name()));
     time->setAttribute(Qt::WA_TransparentForMouseEvents);
     ch->addWidget(time);
   }
