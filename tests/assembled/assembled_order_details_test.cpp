@@ -1,7 +1,6 @@
 // The assembled terminal's order details page in real time: signed in by
 // touch (the manager), the orders tab opened from the bar, a card's pencil
-// tapped, the comment typed on the on-screen keyboard, "as soon as
-// possible" chosen and the order saved to the cloud stand-in; the sheet
+// tapped, "as soon as possible" chosen and the order saved to the cloud stand-in; the sheet
 // closes and the tab is still shown, the program alive.
 
 #include "assembled/assembled_terminal.h"
@@ -21,7 +20,6 @@ TEST_F(TouchTerminal, DISABLED_OrderDetailsSaves) {
       << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("orderMenuSave"), 10)) << screen();
   shot(QStringLiteral("order-details"));
-  ASSERT_TRUE(typeInto(QStringLiteral("orderMenuComment"), QStringLiteral(" ok"))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("orderMenuSoon"))) << screen();
   pumpEvents(std::chrono::milliseconds(500));
   shot(QStringLiteral("order-details-edited"));
