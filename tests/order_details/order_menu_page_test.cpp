@@ -267,6 +267,7 @@ TEST_F(OrderDetailsTest, CookingPlacesMarkedReadyThenTheOrderIsCompleted) {
   const long long version = page->order()->version.toInt();
   tap(part(page, u"orderMenuReady_cp-cold"_qs));
   EXPECT_TRUE(page->isBusy());
+  EXPECT_FALSE(Navigator::of(page)->maybePop()) << "no back request while a request runs";
   ASSERT_TRUE(waitWhileTicking([&] { return !page->isBusy(); }, 300));
   const auto ready = postsWith("manualUpdateCookingPlaceReady");
   ASSERT_EQ(ready.size(), 1u);

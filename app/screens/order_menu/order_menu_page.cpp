@@ -430,6 +430,9 @@ void OrderMenuPage::rebuild() {
   _dark = theme::isDarkMode();
   const QString mode = _deviceMode();
   const QColor text = _dark ? theme::white : theme::black;
+  // No back request leaves the page while a request of it runs.
+  if (Navigator* navigator = Navigator::of(this))
+    if (Route* route = navigator->routeOf(this)) route->setBlocksPop(_busy);
 
   // App bar: the title and the save action.
   _appBar->setTitle(t.terminal57d4d2798c(_order ? _order->orderNumber.toString() : QString()));  // "Заказ №{0}"
