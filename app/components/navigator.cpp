@@ -93,7 +93,8 @@ Route* Navigator::makeRoute(QWidget* content, const RouteOptions& options) {
   auto* route = new Route(this, content, entry, options);
   if (auto* barrier = qobject_cast<ModalBarrier*>(entry)) {
     connect(barrier, &ModalBarrier::tappedOutside, route, [this, route]() {
-      if (route->barrierDismissible()) popRoute(route);
+      // A tap outside is a request to leave: a route that blocks leaving stays.
+      if (route->barrierDismissible() && !route->blocksPop()) popRoute(route);
     });
   }
   return route;

@@ -42,6 +42,15 @@ TEST_F(UiFixture, ADismissibleSheetClosesOnATapOutside) {
   EXPECT_EQ(nav->top(), sheet);
   tap(QPoint(500, 100));
   EXPECT_EQ(nav->routes().size(), 1u);
+
+  // A sheet that blocks leaving (its page saving) stays through a tap outside, as through a back request.
+  Route* busy = nav->push(fixedBox({1024, 300}), {.kind = RouteKind::Sheet, .barrierDismissible = true});
+  busy->setBlocksPop(true);
+  tap(QPoint(500, 100));
+  EXPECT_EQ(nav->top(), busy);
+  busy->setBlocksPop(false);
+  tap(QPoint(500, 100));
+  EXPECT_EQ(nav->routes().size(), 1u);
 }
 
 TEST_F(UiFixture, AFullHeightSheetFillsTheWindow) {
