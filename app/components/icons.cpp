@@ -136,6 +136,18 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       painter.drawPolygon(QPolygonF({QPointF(19.5, 12), QPointF(16.5, 15.5), QPointF(22.5, 15.5)}));
       break;
     }
+    case Icon::AutoMode: {
+      // The sync arrows round a letter A.
+      painter.setBrush(Qt::NoBrush);
+      painter.drawArc(QRectF(3, 3, 18, 18), 40 * 16, 140 * 16);
+      painter.drawArc(QRectF(3, 3, 18, 18), 220 * 16, 140 * 16);
+      drawGlyphStrokes(painter, {{9, 16.5, 12, 7.5}, {12, 7.5, 15, 16.5}, {10.2, 13.2, 13.8, 13.2}});
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(color);
+      painter.drawPolygon(QPolygonF({QPointF(3, 12), QPointF(0.5, 8.5), QPointF(5.5, 8.5)}));
+      painter.drawPolygon(QPolygonF({QPointF(21, 12), QPointF(18.5, 15.5), QPointF(23.5, 15.5)}));
+      break;
+    }
     case Icon::CheckCircle: {
       painter.setPen(Qt::NoPen);
       painter.drawEllipse(QPointF(12, 12), 10, 10);

@@ -17,6 +17,8 @@ enum class Icon {
   Mail, Logout, Backspace,
   // The tab bar's kinds.
   PhoneUpright, GraphCircle, RoomService, Calendar, PointOfSale, Document, RoubleCoin, CubeBox,
+  // Work that runs by itself (the online-order automation).
+  AutoMode,
 };
 
 // Paints `icon` into `box` (a square is used, centred) in `color`.

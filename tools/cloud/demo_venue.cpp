@@ -136,9 +136,41 @@ Json& extraFields() {
 
 }  // namespace
 
-const Json& references() {
-  static const Json data = loadData();
+namespace {
+Json& mutableReferences() {
+  static Json data = loadData();
   return data;
+}
+}  // namespace
+
+const Json& references() { return mutableReferences(); }
+
+void setAcceptOrdersAutomatically(bool on) {
+  Json& data = mutableReferences();
+  for (Json& row : data["organizations"])
+    if (row.is_object() && row.value("_id", "") == organizationId) row["acceptOrdersAutomatically"] = on;
+  Json& devices = data["devices"];
+  const std::string kitchenRegister = "demo-device-atol-kitchen";
+  for (auto it = devices.begin(); it != devices.end();)
+    it = it->is_object() && it->value("_id", "") == kitchenRegister ? devices.erase(it) : it + 1;
+  if (on) {
+    // The kitchen's register behind the relay box, beside the bound kitchen printer.
+    devices.push_back(Json{{"_id", kitchenRegister}, {"cloudPrefix", cloudPrefix}, {"name", "АТОЛ Кухня"},
+                           {"type", "ATOL"}, {"model", "ATOL 30F"}, {"macAddress", "00106512345680"},
+                           {"organizationId", organizationId}, {"cookingPlaces", Json::array({"cp-kitchen", "cp-grill"})},
+                           {"bindedZelmoraTerminals", Json::array({Json{{"terminalId", terminalId},
+                                                                        {"terminalName", terminalName}}})}});
+  }
+  // New hashes: the terminal's next full pass loads both lists again.
+  const std::string suffix = on ? "-auto" : "";
+  setCloudInformationField("latestOrganizationsHash", "demo-organizations-v2" + suffix);
+  setCloudInformationField("latestDevicesHash", "demo-devices-v3" + suffix);
+}
+
+bool acceptsOrdersAutomatically() {
+  for (const Json& row : rows("organizations"))
+    if (row.is_object() && row.value("_id", "") == organizationId) return row.value("acceptOrdersAutomatically", false);
+  return false;
 }
 
 Json readDataFile(const char* fileName) {

@@ -96,6 +96,13 @@ void setCloudInformationField(const std::string& key, Json value);
 // Makes `mobileApi` answer GET /cloudInformation with cloudInformation().
 void publishCloudInformation(CloudStandIn& mobileApi);
 
+// The venue's organization accepts online orders automatically (the data
+// file has it off), and its kitchen also gets an ATOL register behind the
+// relay box; the list hashes change so that terminals load both lists again.
+// The program turns it on with ZELMORA_ACCEPT_ORDERS_AUTOMATICALLY=1.
+void setAcceptOrdersAutomatically(bool on);
+bool acceptsOrdersAutomatically();
+
 // True when `authorization` carries one of the demo venue's tokens.
 bool isDemoAuthorization(const QByteArray& authorization);
 

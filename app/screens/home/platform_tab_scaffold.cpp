@@ -8,9 +8,11 @@
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
 #include "state/app_state_model.h"
+#include "state/orders/online_order_automation.h"
 #include "records/check.h"
 #include "records/product.h"
 #include "records/serving.h"
+#include "screens/automations/automations_sheet.h"
 #include "screens/common/global_loading_widget.h"
 #include "screens/display/display_page.h"
 #include "screens/home/home_tab_bar.h"
@@ -28,11 +30,6 @@
 namespace zelmora::ui {
 
 namespace {
-
-AutomationHooks& automationHooks() {
-  static AutomationHooks hooks;
-  return hooks;
-}
 
 Icon iconFor(NavigationIcon icon) {
   switch (icon) {
@@ -67,8 +64,6 @@ bool reloadsOnSelect(const NavigationItem& entry) {
 }
 
 }  // namespace
-
-void PlatformTabScaffold::setAutomationHooks(AutomationHooks hooks) { automationHooks() = std::move(hooks); }
 
 double PlatformTabScaffold::flickerValueAt(qint64 ms) {
   const qint64 phase = ((ms % (2 * flickerHalfMs)) + 2 * flickerHalfMs) % (2 * flickerHalfMs);
@@ -278,33 +273,24 @@ void PlatformTabScaffold::automationTick() {
 
 QCoro::Task<void> PlatformTabScaffold::runAutomations() {
   AppStateModel& model = _model;
-  const auto organizationId = model.getTerminalOrganization();
-  const auto organization = organizationId ? model.getOrganizationById(*organizationId) : nullptr;
-  if (!organization || !model.getAuthenticatedStaffMember() || organization->acceptOrdersAutomatically != true)
-    co_return;
-  const AutomationHooks& hooks = automationHooks();
-  const bool accept = hooks.ordersToAccept && hooks.ordersToAccept(model);
-  bool send = false;
-  for (const auto& check : model.getLocalChecks()) {
-    if (check && check->onlineOrderId && shouldSendToKitchen(*check, hooks.printsKitchenTicket)) {
-      send = true;
-      break;
-    }
-  }
+  if (!model.getAuthenticatedStaffMember() || !automation::automationEnabled(model)) co_return;
+  const bool accept = automation::ordersToAccept(model, model.ordersRepository());
+  const bool send = automation::checksToSend(model);
   if (!accept && !send) co_return;
-  if (_automationRunning || !hooks.sheet) co_return;
+  if (_automationRunning) co_return;
   Navigator* nav = Navigator::root();
   if (!nav) co_return;
   QPointer<PlatformTabScaffold> self(this);
   _automationRunning = true;
-  QWidget* sheet = hooks.sheet(accept, send, [] {
-    if (Navigator* root = Navigator::root()) root->pop();
-  });
-  if (!sheet) {
-    _automationRunning = false;
-    co_return;
-  }
+  auto* sheet = new AutomationsSheet(model, accept, send, {});
   Route* route = showModalBottomSheet(nav, sheet, {.fullHeight = false, .dismissible = false});
+  // The sheet's own route: an error dialog it opened may lie above it.
+  QPointer<Navigator> navigator(nav);
+  QPointer<AutomationsSheet> shownSheet(sheet);
+  sheet->setDone([navigator, shownSheet] {
+    if (!navigator || !shownSheet) return;
+    if (Route* own = navigator->routeOf(shownSheet)) navigator->popRoute(own);
+  });
   try {
     co_await route->result();
   } catch (...) {
@@ -317,31 +303,6 @@ QCoro::Task<void> PlatformTabScaffold::runAutomations() {
 void PlatformTabScaffold::relocalize() {
   _hasShown = false;  // the next build makes its content anew
   rebuild();
-}
-
-bool shouldSendToKitchen(const sales::Check& check, const std::function<bool(const sales::Product&)>& printsKitchenTicket) {
-  if (!printsKitchenTicket) return false;
-  if (check.closedDateTime || check.deleted.value_or(false)) return false;
-  if (check.fiscalReturnAmount && check.fiscalReturnAmount->toDouble() > 0) return false;
-  // No line of the check goes to a cooking place that prints kitchen tickets.
-  if (std::none_of(check.productsOrdered.begin(), check.productsOrdered.end(),
-                   [&](const auto& line) { return line && printsKitchenTicket(*line); }))
-    return false;
-  const auto unsentForKitchen = [&](const sales::Product& line) {
-    return !line.sentToKitchen && printsKitchenTicket(line);
-  };
-  if (!check.servings.empty()) {
-    for (const auto& serving : check.servings) {
-      if (!serving || serving->sentToKitchen.value_or(false)) continue;
-      for (const auto& line : check.productsOrdered)
-        if (line && line->servingNumber && *line->servingNumber == serving->servingNumber && unsentForKitchen(*line))
-          return true;
-    }
-    return false;
-  }
-  for (const auto& line : check.productsOrdered)
-    if (line && unsentForKitchen(*line)) return true;
-  return false;
 }
 
 }  // namespace zelmora::ui

@@ -40,16 +40,6 @@ struct HomeFlags {
 // Makes the page of a navigation entry (the root view's tab-page builder).
 using TabPageBuilder = std::function<TabPage*(const NavigationItem& entry, RebuildEvents* rebuildEvents)>;
 
-// What the automation needs of the online orders, until their screens exist.
-struct AutomationHooks {
-  // Orders wait to be accepted into checks.
-  std::function<bool(AppStateModel&)> ordersToAccept;
-  // The automation sheet: accept flag, send flag and the close action.
-  std::function<QWidget*(bool accept, bool send, std::function<void()> close)> sheet;
-  // One of the line's cooking places prints kitchen tickets.
-  std::function<bool(const sales::Product& line)> printsKitchenTicket;
-};
-
 class PlatformTabScaffold final : public Screen {
   Q_OBJECT
 
@@ -62,8 +52,6 @@ class PlatformTabScaffold final : public Screen {
   PlatformTabScaffold(AppStateModel& model, RebuildEvents* rebuildEvents, TabPageBuilder tabPages,
                       HomeFlags flags, QWidget* parent = nullptr);
   ~PlatformTabScaffold() override;
-
-  static void setAutomationHooks(AutomationHooks hooks);
 
   // The root hands new flags on every rebuild event; timers and state stay.
   void setFlags(HomeFlags flags);
@@ -114,10 +102,5 @@ class PlatformTabScaffold final : public Screen {
   qint64 _flickerStartMs = 0;
   ClockTimer* _flickerFrames = nullptr;
 };
-
-// The automation's check rule: an online-order check with lines for the
-// kitchen that were not sent yet.
-bool shouldSendToKitchen(const sales::Check& check,
-                         const std::function<bool(const sales::Product& line)>& printsKitchenTicket);
 
 }  // namespace zelmora::ui

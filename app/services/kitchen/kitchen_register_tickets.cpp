@@ -66,6 +66,11 @@ Json kitchenCheckPayload(const sales::Check& check, const sales::PrinterDevice& 
   return commonPayloadOfRegisterTicket(check, device, in, true);
 }
 
+Json onlineKitchenCheckPayload(const sales::Check& check, const sales::PrinterDevice& device,
+                               const RegisterTicketInput& in) {
+  return commonPayloadOfRegisterTicket(check, device, in, false);
+}
+
 Json kitchenNotificationPayload(const sales::Check& check, const sales::PrinterDevice& device,
                                 const RegisterTicketInput& in, const QString& title) {
   Json p = commonPayloadOfRegisterTicket(check, device, in, false);

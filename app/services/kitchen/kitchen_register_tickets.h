@@ -40,6 +40,10 @@ void putKitchenCheckKeys(Json& payload, const sales::Check& check, const std::op
 
 // The printKitchenCheck payload, keys in the register's order.
 Json kitchenCheckPayload(const sales::Check& check, const sales::PrinterDevice& device, const RegisterTicketInput& in);
+// The online-order automation's printKitchenCheck payload: the same keys
+// without `reservationNumber`, from the online check being sent.
+Json onlineKitchenCheckPayload(const sales::Check& check, const sales::PrinterDevice& device,
+                               const RegisterTicketInput& in);
 // The printKitchenNotification payload: the same keys without
 // `reservationNumber`, then `notificationTitle`.
 Json kitchenNotificationPayload(const sales::Check& check, const sales::PrinterDevice& device,

@@ -87,6 +87,7 @@ class KitchenTicketWriter {
       out.error = QString::fromUtf8(e.what());
     }
     out.bytes = _printer.takeBytes();
+    if (_input.automatic && out.outcome != KitchenTicketLayout::Outcome::printed) out.bytes.clear();
     return out;
   }
 
@@ -111,7 +112,10 @@ class KitchenTicketWriter {
     const bool online = _check.online.value_or(false) || _input.reservationMode;
     const QString phone = kitchenTicketText(_check.clientPhone);
     const QString clientName = kitchenTicketText(_check.clientName);
-    if (online && (!phone.isEmpty() || !clientName.isEmpty())) {
+    if (_input.automatic) {
+      if (online && !phone.isEmpty())
+        text(QStringLiteral("ОНЛАЙН ЗАКАЗ!\n+") + phone + u' ' + kitchenSanitizedText(clientName), EscPosAlign::left, 1);
+    } else if (online && (!phone.isEmpty() || !clientName.isEmpty())) {
       QString client = _input.reservationMode ? QStringLiteral("БРОНЬ!\n") : QStringLiteral("ОНЛАЙН ЗАКАЗ!\n");
       if (!phone.isEmpty()) client += u'+' + phone + u' ';
       client += kitchenSanitizedText(clientName);
@@ -139,7 +143,7 @@ class KitchenTicketWriter {
            std::nullopt, 1);
     }
     for (const auto& line : lines)
-      if (line && kitchenPlainLine(*line)) printProduct(*line);
+      if (line && plainLine(*line)) printProduct(*line);
     combos(lines);
     _printer.feedAndCut();
   }
@@ -175,6 +179,12 @@ class KitchenTicketWriter {
 
  private:
   QString badge() const { return kitchenTicketText(_check.badgeString); }
+
+  // The editor's ticket leaves out a line whose constructor id names no combo;
+  // the automatic one prints it, since nobody would notice it missing.
+  bool plainLine(const Product& line) const {
+    return _input.automatic ? !kitchenComboNumber(line.constructorId) : kitchenPlainLine(line);
+  }
   QString staffName() const { return kitchenTicketText(_input.staffName); }
 
   void text(const QString& value, EscPosAlign align, int size, bool bold = false,
@@ -263,15 +273,17 @@ class KitchenTicketWriter {
       const QString groupName = kitchenTicketText(group.name);
       const QString optionName = kitchenTicketText(option.name);
       require(groupName, QStringLiteral("Модификатор"));
-      require(optionName, QStringLiteral("Опция модификатора"));
+      require(optionName, _input.automatic ? QStringLiteral("Модификатор") : QStringLiteral("Опция модификатора"));
       QString optionText = QStringLiteral("    ");
       if (applied > 1) optionText += kitchenTicketQuantityText(applied) + QStringLiteral("  ");
       optionText += groupName.toUpper() + QStringLiteral(": ") + optionName.toUpper();
       text(optionText, EscPosAlign::right, 2, false, EscPosFont::b, 1);
     });
     _printer.setGlobalFont(EscPosFont::a);
-    if (!comment.isEmpty())
-      text(QStringLiteral("    Коммент: ") + comment, EscPosAlign::left, 2, false, EscPosFont::b, 1);
+    if (!comment.isEmpty()) {
+      if (_input.automatic) text(QStringLiteral("    Коммент: ") + comment, EscPosAlign::left, 1, false, std::nullopt, 1);
+      else text(QStringLiteral("    Коммент: ") + comment, EscPosAlign::left, 2, false, EscPosFont::b, 1);
+    }
   }
 
   void combos(const sales::ProductList& lines) {
@@ -298,6 +310,11 @@ class KitchenTicketWriter {
           if (line && line->constructorId == id && kitchenTicketText(line->categoryNameForPrinting) == category)
             printComboPart(*line, count);
       }
+      if (!_input.automatic) continue;
+      // Parts without a print category come after the groups, not nowhere.
+      for (const auto& line : lines)
+        if (line && line->constructorId == id && kitchenTicketText(line->categoryNameForPrinting).isEmpty())
+          printComboPart(*line, count);
     }
   }
 
@@ -307,8 +324,11 @@ class KitchenTicketWriter {
     const QString comment = kitchenTicketText(line.productComments);
     requireLineTexts(name, comment);
     const double quantity = line.quantityValue();
-    const QString quantityText =
-        count <= 1 ? kitchenTicketQuantityText(quantity) : kitchenTicketQuantityText(money::roundToWholeUnits(quantity / double(count)));
+    QString quantityText;
+    if (count <= 1) quantityText = kitchenTicketQuantityText(quantity);
+    // Rounded, 3 of a combo ordered twice would read "2 x" and the kitchen would make 4.
+    else if (_input.automatic) quantityText = kitchenTicketQuantityText(quantity / double(count));
+    else quantityText = kitchenTicketQuantityText(money::roundToWholeUnits(quantity / double(count)));
     text(quantityText + QStringLiteral(" x ") + name, EscPosAlign::right, 2);
     _printer.setGlobalFont(EscPosFont::a);
     if (!comment.isEmpty()) text(QStringLiteral("    Коммент: ") + comment, EscPosAlign::left, 1, false, std::nullopt, 1);

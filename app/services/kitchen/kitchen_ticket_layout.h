@@ -28,6 +28,14 @@ struct KitchenTicketLayoutInput {
   bool reservationMode = false;
   std::optional<QString> codeTable;     // none: UTF-8 texts and no code-table command
   DateTime printedAt;
+  // The online-order automation's ticket (nobody stands at the printer): the
+  // online line only with a phone, product comments small in font A, one
+  // message for a modifier's group and option, every line printed (a line
+  // whose constructor id names no combo prints plainly, a combo part without
+  // a print category follows the combo's groups, a per-combo quantity that
+  // does not divide evenly prints exactly), and nothing at all when any text
+  // fails its test: never a partial ticket without a cut.
+  bool automatic = false;
 };
 
 struct KitchenTicketLayout {

@@ -82,6 +82,7 @@ QCoro::Task<KitchenTicketResult> printKitchenTicket(sales::PrinterDevice device,
     input.staffName = context.staffName;
     input.currentTableName = context.currentTableName;
     input.reservationMode = context.reservationMode;
+    input.automatic = context.automatic;
     input.codeTable = kitchenCodeTable(device.deviceEncoding);
     input.printedAt = appClock().now();
     layout = request.kind == TicketKind::notification
@@ -100,7 +101,11 @@ QCoro::Task<KitchenTicketResult> printKitchenTicket(sales::PrinterDevice device,
   const bool closed = co_await closing;
 
   if (!context.check) co_return KitchenTicketResult::failure(QString());
-  if (layout.outcome == KitchenTicketLayout::Outcome::textRejected) co_return KitchenTicketResult::failure(layout.message);
+  if (layout.outcome == KitchenTicketLayout::Outcome::textRejected) {
+    KitchenTicketResult rejected = KitchenTicketResult::failure(layout.message);
+    rejected.textRejected = true;
+    co_return rejected;
+  }
   if (layout.outcome == KitchenTicketLayout::Outcome::buildFailed) co_return ticketNotSent(request.kind, device, layout.error);
   if (!flushed) co_return ticketNotSent(request.kind, device, QStringLiteral("the ticket was not sent within the flush time"));
   if (!closed) co_return ticketNotSent(request.kind, device, QStringLiteral("the connection did not close in time"));

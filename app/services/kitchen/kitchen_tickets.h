@@ -28,12 +28,17 @@ struct KitchenTicketContext {
   QString currentTableName;
   // The editor is open on a reservation preorder.
   bool reservationMode = false;
+  // The online-order automation's ticket (see KitchenTicketLayoutInput).
+  bool automatic = false;
 };
 
 struct KitchenTicketResult {
   bool printed = false;
   // The text to show after a failure; empty when nothing is to be told.
   QString message;
+  // A text of the ticket is outside the printer's code page (or nobody is
+  // signed in): trying again prints nothing until the check changes.
+  bool textRejected = false;
 
   bool failed() const { return !printed; }
   static KitchenTicketResult success() { return {true, {}}; }

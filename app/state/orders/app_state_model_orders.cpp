@@ -1,5 +1,6 @@
 #include "state/orders/app_state_model_orders.h"
 
+#include "records/check.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
 #include "services/cloud/time_limit.h"
@@ -173,9 +174,19 @@ std::shared_ptr<sales::GuestTable> AppStateOrders::_getTableForOrder(const sales
   return self().tableForOrder(orders::orderForCheck(order));
 }
 
+void AppStateOrders::holdCheckFromAutomation(const sales::Check& check) {
+  _automationHeldChecks[check.checkTechnicalName] = check.toJson().dump();
+}
+
+bool AppStateOrders::automationHoldsCheck(const sales::Check& check) const {
+  const auto it = _automationHeldChecks.find(check.checkTechnicalName);
+  return it != _automationHeldChecks.end() && it->second == check.toJson().dump();
+}
+
 void AppStateOrders::_clearOrdersOnSignOut() {
   ++_ordersEpoch;
   _recentOrders.clear();
+  _automationHeldChecks.clear();
   _orderAcceptanceAlreadyInProgress = false;
   AppStateModel& s = self();
   s.ordersTodayCount = 0;

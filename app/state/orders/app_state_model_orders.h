@@ -13,7 +13,9 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -79,6 +81,12 @@ class AppStateOrders {
 
   orders::OrdersRepository& ordersRepository() { return *_ordersRepository; }
 
+  // A check whose kitchen ticket failed on a text its printer cannot print
+  // stays out of the automatic sends until it changes (its lines stay unsent
+  // for the editor's own send).
+  void holdCheckFromAutomation(const sales::Check& check);
+  bool automationHoldsCheck(const sales::Check& check) const;
+
   // Sign-out: the list and the acceptance flag go (the counts are the session's).
   void _clearOrdersOnSignOut();
 
@@ -100,6 +108,8 @@ class AppStateOrders {
   // Raised at sign-out: a poll started before drops its answer.
   quint64 _ordersEpoch = 0;
   std::unique_ptr<orders::OrdersRepository> _ordersRepository;
+  // Technical name to the check's JSON text when it was held back.
+  std::map<QString, std::string> _automationHeldChecks;
 };
 
 }  // namespace zelmora
