@@ -157,7 +157,7 @@ void setAcceptOrdersAutomatically(bool on) {
     // The kitchen's register behind the relay box, beside the bound kitchen printer.
     devices.push_back(Json{{"_id", kitchenRegister}, {"cloudPrefix", cloudPrefix}, {"name", "АТОЛ Кухня"},
                            {"type", "ATOL"}, {"model", "ATOL 30F"}, {"macAddress", "00106512345680"},
-                           {"organizationId", organizationId}, {"cookingPlaces", Json::array({"cp-kitchen", "cp-grill"})},
+                           {"organizationId", organizationId}, {"cookingPlaces", Json::array({"cp-kitchen", "cp-grill", "cp-cold", "cp-bar"})},
                            {"bindedZelmoraTerminals", Json::array({Json{{"terminalId", terminalId},
                                                                         {"terminalName", terminalName}}})}});
   }
