@@ -24,12 +24,15 @@ int main(int argc, char** argv) {
                  qPrintable(zelmora::standin::standInAddress().toString()), port);
     return 1;
   }
-  // The demo venue's registers, one ATOL per business unit, printing every receipt, and an
-  // unbound SHTRIKH that the device search finds.
+  // The demo venue's registers, one ATOL per business unit, printing every receipt, an
+  // unbound SHTRIKH that the device search finds, and when the venue accepts its online
+  // orders automatically the kitchen's ATOL.
   auto& registers = zelmora::standin::relayBoxRegisters(box);
   registers.add(QStringLiteral("00106512345678"), QStringLiteral("ATOL"));
   registers.add(QStringLiteral("00106512345679"), QStringLiteral("ATOL"));
   registers.add(QStringLiteral("0012345678901234"), QStringLiteral("SHTRIKH"));
+  if (qEnvironmentVariable("ZELMORA_ACCEPT_ORDERS_AUTOMATICALLY") == u"1")
+    registers.add(QStringLiteral("00106512345680"), QStringLiteral("ATOL"));
   registers.printsReceipts = true;
   zelmora::standin::holdDemoVenueReservations(box);
   std::printf("standin_relay_box: %s\n", box.baseUrl().toStdString().c_str());

@@ -329,7 +329,14 @@ RelayBoxRegisters::Json RelayBoxRegisters::journal() const {
     if (r.documentNumber != 0) row["documentNumber"] = r.documentNumber;
     reportRows.push_back(row);
   }
-  return Json{{"fiscalDocuments", documents}, {"receipts", receipts}, {"reports", reportRows}};
+  // The kitchen tickets the registers printed (their serving numbers), in order.
+  Json kitchenTickets = Json::array();
+  for (const auto& c : commandsTo(QStringLiteral("/printKitchenCheck")))
+    kitchenTickets.push_back(Json{{"serialNumber", c.serialNumber.value_or(QString()).toStdString()},
+                                  {"deviceType", c.deviceType.value_or(QString()).toStdString()},
+                                  {"servingNumber", c.body.is_object() ? c.body.value("servingNumber", Json()) : Json()}});
+  return Json{{"fiscalDocuments", documents}, {"receipts", receipts}, {"reports", reportRows},
+              {"kitchenTickets", kitchenTickets}};
 }
 
 RelayBoxRegisters& relayBoxRegisters(RelayBoxStandIn& box) {
