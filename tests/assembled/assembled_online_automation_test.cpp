@@ -2,8 +2,9 @@
 // stand-ins started with the venue's automatic acceptance on, signed in by
 // touch, the online-orders tab opened from the bar; the home's 4 s tick opens
 // the automation sheet over it, the demo venue's waiting orders of today are
-// accepted into checks, their kitchen tickets reach the kitchen printer and
-// the kitchen register behind the relay box, and the sheet closes by itself;
+// accepted into checks, the next ticks send their kitchen tickets to the
+// kitchen printer and the kitchen register behind the relay box, and the
+// sheets close by themselves;
 // nothing is printed again over several more ticks, and the program lives.
 
 #include "assembled/assembled_terminal.h"
@@ -47,10 +48,12 @@ TEST_F(AutomationTerminal, DISABLED_OnlineOrderAutomation) {
   // A full pass brings the venue's setting and its orders; the next tick opens the sheet.
   ASSERT_TRUE(waitForName(QStringLiteral("automationsSheet"), 60)) << screen();
   shot(QStringLiteral("automation-sheet"));
-  ASSERT_TRUE(waitFor([&] { return _finger->byName(QStringLiteral("automationsSheet")) == nullptr; }, 180)) << screen();
+  // The tick that accepted the orders opens another sheet for their tickets; it closes once all are out.
+  ASSERT_TRUE(waitFor([&] {
+    return kitchenTickets() > 0 && registerKitchenTickets() > 0 &&
+           _finger->byName(QStringLiteral("automationsSheet")) == nullptr;
+  }, 180)) << screen();
   shot(QStringLiteral("automation-done"));
-  EXPECT_GT(kitchenTickets(), 0);
-  EXPECT_GT(registerKitchenTickets(), 0);
   const int printed = kitchenTickets();
   const int registered = registerKitchenTickets();
   // Several more ticks: every ticket is out, so nothing is printed again.
