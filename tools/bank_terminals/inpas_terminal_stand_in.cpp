@@ -68,6 +68,7 @@ struct InPasTerminalStandIn::Impl {
   int bad = 0;
   int connections = 0;
   QString cardNumber;
+  QString terminalId;
   int nextRrn = 1;
 
   QByteArray reply(const Script& script, const std::map<int, QByteArray>& request) {
@@ -80,7 +81,11 @@ struct InPasTerminalStandIn::Impl {
       f.push_back({13, QStringLiteral("B%1").arg(nextRrn, 5, 10, QLatin1Char('0')).toLatin1()});
       ++nextRrn;
     }
-    if (request.count(27)) f.push_back({27, request.at(27)});
+    if (!terminalId.isEmpty()) {
+      f.push_back({27, terminalId.toLatin1()});
+    } else if (request.count(27)) {
+      f.push_back({27, request.at(27)});
+    }
     const QByteArray pan = cardNumber.toLatin1();
     f.push_back({19, pan.isEmpty() ? QByteArray("OK") : QByteArray("PAN ") + pan});
     QByteArray print = "0^TOTAL^" + (request.count(0) ? request.at(0) : QByteArray("0")) + "~";
@@ -218,6 +223,7 @@ void InPasTerminalStandIn::queueScript(const QString& operationCode, Script scri
   _impl->scripts.queue(operationCode, script);
 }
 void InPasTerminalStandIn::setCardNumber(const QString& pan) { _impl->cardNumber = pan; }
+void InPasTerminalStandIn::setTerminalId(const QString& id) { _impl->terminalId = id; }
 QList<InPasTerminalStandIn::Received> InPasTerminalStandIn::requests() const { return _impl->requests; }
 QByteArray InPasTerminalStandIn::controlBytes() const { return _impl->controls; }
 int InPasTerminalStandIn::badFrames() const { return _impl->bad; }

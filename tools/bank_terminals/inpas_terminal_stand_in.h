@@ -5,7 +5,8 @@
 // records every request and control byte it receives; each operation code
 // ("1" purchase, "4" refund, "26", "59", "63") can be scripted: approve or
 // decline, NAK the request n times, interim messages, and how the reply is
-// delivered.
+// delivered (whole, split, glued to the ACK, silent). Its final replies carry
+// fields 25, 39, 27 and the receipt text of field 90.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -60,6 +61,9 @@ class InPasTerminalStandIn final : public QObject {
   void queueScript(const QString& operationCode, Script script);
   // Put into the reply's print data and additional data, to show it never leaks.
   void setCardNumber(const QString& pan);
+  // The terminal's own id, sent in field 27 of every final reply (as a real
+  // terminal does); empty: field 27 echoes the request's, if any.
+  void setTerminalId(const QString& id);
 
   QList<Received> requests() const;  // whole request frames with a good CRC
   QByteArray controlBytes() const;   // ACK, NAK and EOT received, in order

@@ -48,6 +48,13 @@ KioskStandIn::KioskStandIn(QObject* parent) : HttpStandIn(parent) {
     switch (_totals) {
       case Totals::fail:
         return jsonAnswer(Json{{"status", "fail"}, {"message", "Нет связи с банком"}});
+      case Totals::failWithoutMessage:
+        return jsonAnswer(Json{{"status", "fail"}});
+      case Totals::silent: {
+        HttpAnswer a;
+        a.neverAnswer = true;
+        return a;
+      }
       case Totals::status500: {
         HttpAnswer a;
         a.status = 500;

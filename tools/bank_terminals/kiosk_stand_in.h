@@ -22,7 +22,7 @@ class KioskStandIn final : public HttpStandIn {
     Kind kind = Kind::status;
     QString status;  // for Kind::status
   };
-  enum class Totals { success, fail, status500, notObject };
+  enum class Totals { success, fail, failWithoutMessage, status500, notObject, silent };
 
   explicit KioskStandIn(QObject* parent = nullptr);
 

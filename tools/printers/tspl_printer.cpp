@@ -175,12 +175,15 @@ bool TsplPrinter::Impl::parseJob(const std::shared_ptr<TsplConnection>& c) {
         const int width = params.value(2).toInt();
         const int height = params.value(3).toInt();
         const qsizetype bytes = qsizetype(width) * height;
-        if (c->buffer.size() < header + bytes + 2) return false;
+        // The device card's test sticker ends the BITMAP line with CR LF before its raster.
+        if (c->buffer.size() < header + 2) return false;
+        const qsizetype lineEnd = c->buffer.mid(header, 2) == "\r\n" ? 2 : 0;
+        if (c->buffer.size() < header + lineEnd + bytes + 2) return false;
         job.commands.push_back(QString::fromLatin1(text));
         job.widthBytes = width;
         job.heightRows = height;
-        job.bitmap = c->buffer.mid(header, bytes);
-        qsizetype used = header + bytes;
+        job.bitmap = c->buffer.mid(header + lineEnd, bytes);
+        qsizetype used = header + lineEnd + bytes;
         if (c->buffer.mid(used, 2) == "\r\n") used += 2;  // the line end of the BITMAP command
         job.stream += c->buffer.left(used);
         c->buffer.remove(0, used);

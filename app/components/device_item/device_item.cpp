@@ -11,11 +11,23 @@
 #include "records/business_unit.h"
 #include "records/cooking_place.h"
 #include "records/shift.h"
+#include "services/bank/bank_terminal_service.h"
+#include "services/bank/bank_totals.h"
+#include "services/bank/sber_cancellation_service.h"
 #include "services/bank/sber_demo.h"
+#include "services/fiscal_registers/printing_channel.h"
+#include "services/fiscal_registers/relay_box_commands.h"
+#include "services/kitchen/kitchen_bill.h"
+#include "services/labels/label_printer_failure.h"
+#include "services/labels/label_raster.h"
+#include "services/labels/sticker_printer_connection.h"
+#include "services/labels/tspl_commands.h"
+#include "services/printing/pos_printing.h"
 #include "services/discovery/network_analyzer.h"
 #include "services/references/devices_repository.h"
 #include "state/app_state_model.h"
 #include "utils/debug_log.h"
+#include "utils/technical_name.h"
 
 using zelmora::l10n::localizeTerminalMessage;
 
@@ -96,7 +108,8 @@ DeviceItem::DeviceItem(AppStateModel& model, DevicePtr device, bool busy, std::f
       _busy(busy),
       _onBound(std::move(onBound)),
       _onUnbound(std::move(onUnbound)),
-      _repository(std::make_shared<references::DevicesRepository>()) {
+      _repository(std::make_shared<references::DevicesRepository>()),
+      _bankService(std::make_shared<bank::BankTerminalService>()) {
   setObjectName(QStringLiteral("deviceItem"));
   setAttribute(Qt::WA_StyledBackground, true);
   // initState
@@ -127,7 +140,11 @@ DeviceItem::DeviceItem(AppStateModel& model, DevicePtr device, bool busy, std::f
   rebuild();
 }
 
-DeviceItem::~DeviceItem() = default;  // dispose: the controllers go with the card
+DeviceItem::~DeviceItem() {
+  // dispose: the InPas link and its timers, the sticker's connection; the controllers go with the card.
+  stopListeningToTerminal();
+  _closeSocket();
+}
 
 void DeviceItem::setBusy(bool busy) {
   if (_busy == busy) return;
@@ -276,8 +293,9 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
   }
   if (inpas) {
     if (!self) co_return;
-    QCoro::Task<void> test = self->testInPasConnection(true);
-    co_await test;
+    // The terminal's answer to a silent test brings its id and ends the binding.
+    self->_bindingTest = true;
+    self->inPasStartListeningToTerminalAndCheckConnection(true);
     co_return;
   }
   if (self) {
@@ -362,14 +380,446 @@ QCoro::Task<void> DeviceItem::refreshTrellionIpAddress() {
   }
 }
 
-QCoro::Task<void> DeviceItem::printTestCheck() { co_return; }
-QCoro::Task<void> DeviceItem::printInPasReport(bool) { co_return; }
-QCoro::Task<void> DeviceItem::checkTotals() { co_return; }
+// ---- InPas terminal checks ----
 
-QCoro::Task<void> DeviceItem::testInPasConnection(bool silent) {
-  // The InPas exchange is not built yet: the silent test after a binding ends the binding at once.
-  if (silent) finishBinding();
-  co_return;
+void DeviceItem::testInPasConnection(bool silent) {
+  isLoading = true;
+  rebuild();
+  inPasStartListeningToTerminalAndCheckConnection(silent);
+}
+
+void DeviceItem::printInPasReport(bool full) {
+  isLoading = true;
+  rebuild();
+  inPasStartListeningToTerminalAndGetReport(full ? QStringLiteral("21") : QStringLiteral("20"));
+}
+
+void DeviceItem::inPasStartListeningToTerminalAndCheckConnection(bool silentMode) {
+  _startInPasJob(bank::InPasServiceRequest::connectionTest(), silentMode);
+}
+
+void DeviceItem::inPasStartListeningToTerminalAndCheckTotals() { _startInPasJob(bank::InPasServiceRequest{}, false); }
+
+void DeviceItem::inPasStartListeningToTerminalAndGetReport(const QString& kind) {
+  _startInPasJob(bank::InPasServiceRequest::report(kind), false);
+}
+
+bool DeviceItem::inPasJobRunning() const { return _terminalJob && !_terminalJob->isFinished(); }
+
+void DeviceItem::stopListeningToTerminal() {
+  if (!_terminalJob) return;
+  bank::InPasTotalsExchange* job = _terminalJob;
+  _terminalJob.clear();
+  job->onConnectFailed = nullptr;
+  job->onFinished = nullptr;
+  job->deleteLater();  // closes the link and stops its timers
+}
+
+void DeviceItem::_startInPasJob(const bank::InPasServiceRequest& given, bool silentMode) {
+  stopListeningToTerminal();
+  const bool afterBinding = silentMode && _bindingTest;
+  bank::InPasServiceRequest request = given;
+  request.connectTimeoutMs = inPasConnectTimeoutMs;
+  auto* job = new bank::InPasTotalsExchange(*_device, request, this);
+  _terminalJob = job;
+  QPointer<DeviceItem> self(this);
+  job->onConnectFailed = [self, silentMode] {
+    if (!self) return;
+    self->isLoading = false;
+    self->rebuild();
+    if (!silentMode) DialogManager::showErrorDialog(noTerminalConnectionText);
+  };
+  job->onFinished = [self, job, silentMode, afterBinding](const bank::InPasTotalsResult& result) {
+    if (!self) return;
+    if (self->_terminalJob == job) self->_terminalJob.clear();
+    job->deleteLater();
+    self->_inPasJobEnded(result, silentMode, afterBinding);
+  };
+  job->start();
+}
+
+QCoro::Task<void> DeviceItem::_inPasJobEnded(bank::InPasTotalsResult result, bool silentMode, bool afterBinding) {
+  using Kind = bank::InPasTotalsResult::Kind;
+  using Cause = bank::InPasTotalsResult::Cause;
+  QPointer<DeviceItem> self(this);
+  if (afterBinding) _bindingTest = false;
+  if (result.kind == Kind::noAnswer) {
+    isLoading = false;
+    rebuild();
+    // A terminal that never answered, or no link at all, is told even after a binding.
+    const bool always = result.cause == Cause::requestTimeout || result.cause == Cause::noConnection;
+    if (!silentMode || always) DialogManager::showErrorDialog(noTerminalConnectionText);
+    co_return;
+  }
+  const auto field = [&result](int number) -> std::optional<QString> {
+    const auto it = result.fields.find(number);
+    return it == result.fields.end() ? std::nullopt : std::optional<QString>(it->second);
+  };
+  const std::optional<QString> operation = field(25);
+  if (operation == u"26") {
+    QCoro::Task<void> updating = updateTerminalId(result.fields);
+    co_await updating;
+    if (!self) co_return;
+  }
+  if (result.kind == Kind::succeeded) {
+    isLoading = false;
+    rebuild();
+    if (silentMode) co_return;
+    QString message;
+    if (operation == u"26") message = QStringLiteral("Связь установлена.");
+    if (operation == u"63") message = QStringLiteral("Команда выполнена.");
+    if (operation == u"59") message = QStringLiteral("Сверка итогов прошла успешно.");
+    const std::optional<QString> details =
+        result.receiptText.isEmpty() ? std::nullopt : std::optional<QString>(result.receiptText);
+    if (!message.isEmpty()) DialogManager::showMaterialSuccessDialog(this, message, details);
+    co_return;
+  }
+  // Field 39 is 0, missing or something else: the terminal did not do it.
+  isLoading = false;
+  rebuild();
+  if (!silentMode) DialogManager::showErrorDialog(noTerminalConnectionText);
+}
+
+QCoro::Task<void> DeviceItem::updateTerminalId(std::map<int, QString> fields) {
+  const auto it = fields.find(27);
+  if (it == fields.end()) co_return;
+  const QString terminalId = it->second;
+  QPointer<DeviceItem> self(this);
+  DevicePtr device = _device;
+  AppStateModel& model = _model;
+  const std::shared_ptr<references::DevicesRepository> repository = _repository;
+  const std::function<void()> onBound = _onBound;
+  const QString host = model.getCloudApiUrl();
+  if (isBound()) {
+    // A bound terminal keeps its settings and its card: only the id may change.
+    if (device->terminalId == terminalId) co_return;
+    device->terminalId = terminalId;
+    rebuild();
+    references::DeviceUpsertOptions options;
+    options.communicationThroughTrellionSwitch = device->communicationThroughTrellion;
+    options.printPrecheckSwitch = device->printPrecheck;
+    options.printReportsSwitch = device->printReports;
+    options.deviceEncoding = device->deviceEncoding;
+    const sales::PrinterDevice sent = *device;
+    QCoro::Task<Json> save = repository->upsertDeviceByTerminalToken(host, sent, options);
+    const Json reply = co_await save;
+    if (!reply.is_object()) debugLog(QStringLiteral("Could not store the InPas terminal id: the registry answered ") +
+                                     QString::fromStdString(reply.dump()));
+    if (onBound) onBound();
+    co_return;
+  }
+  device->terminalId = terminalId;
+  rebuild();
+  references::DeviceUpsertOptions options;
+  options.allTerminalsOfOrganizationSwitch = allTerminalsOfOrganizationSwitch;
+  options.printPrecheckSwitch = printPrecheckSwitch;
+  options.printReportsSwitch = printReportsSwitch;
+  options.communicationThroughTrellionSwitch = communicationThroughTrellionSwitch;
+  options.deviceCookingPlaceId = deviceCookingPlaceId;
+  options.deviceEncoding = deviceEncoding;
+  const sales::PrinterDevice sent = *device;
+  QCoro::Task<Json> save = repository->upsertDeviceByTerminalToken(host, sent, options);
+  const Json reply = co_await save;
+  if (!reply.is_object()) debugLog(QStringLiteral("Could not store the InPas terminal id: the registry answered ") +
+                                   QString::fromStdString(reply.dump()));
+  if (onBound) onBound();
+  if (!self) co_return;
+  device->bankTerminalProtocol.reset();
+  deviceSubType = QStringLiteral("POS_PRINTER");
+  resetAfterBinding();
+}
+
+// ---- Test prints ----
+
+QString DeviceItem::testCheckFailedText(const QString& deviceName) {
+  return QStringLiteral("Не удалось напечатать тестовый чек на принтере \"") + deviceName + QStringLiteral("\".");
+}
+
+void DeviceItem::_testPrintFailed(const QString& error) {
+  const QString name = _device->name.value_or(QString());
+  debugLog(QStringLiteral("printTestCheck failed for \"") + name + QStringLiteral("\": ") + error);
+  DialogManager::showErrorDialog(testCheckFailedText(name));
+}
+
+QCoro::Task<void> DeviceItem::runTestPrint() {
+  QPointer<DeviceItem> self(this);
+  DevicePtr device = _device;
+  isLoading = true;
+  rebuild();
+  const QString type = device->type;
+  if (type == u"POS_PRINTER") {
+    if (deviceSubType == u"POS_PRINTER") {
+      QCoro::Task<void> printing = printTestCheck(device->ipAddress, device->port);
+      co_await printing;
+    } else if (deviceSubType == u"STICKER_PRINTER") {
+      QCoro::Task<void> printing = printTestSticker(device->ipAddress, device->port);
+      co_await printing;
+    }
+  } else if (type == u"STICKER_PRINTER") {
+    QCoro::Task<void> printing = printTestSticker(device->ipAddress, device->port);
+    co_await printing;
+  } else if (type == u"ATOL") {
+    QCoro::Task<void> printing =
+        printFiscalTestCheck(device->bluetoothMacAddress, device->ipAddress, device->port, device->macAddress);
+    co_await printing;
+  } else if (type == u"SHTRIKH") {
+    QCoro::Task<void> printing = printFiscalTestCheckStrikh(device->ipAddress);
+    co_await printing;
+  }
+  if (self) {
+    self->isLoading = false;
+    self->rebuild();
+  }
+}
+
+QCoro::Task<void> DeviceItem::printTestCheck(std::optional<QString> address, std::optional<qint64> port) {
+  QPointer<DeviceItem> self(this);
+  const QString encoding = _device->deviceEncoding.value_or(QString());
+  QCoro::Task<printing::TestCheckOutcome> printing = printing::printTestCheckOnPosPrinter(address, port, encoding);
+  const printing::TestCheckOutcome outcome = co_await printing;
+  if (outcome.kind == printing::TestCheckOutcome::Kind::failed && self) self->_testPrintFailed(outcome.error);
+}
+
+QCoro::Task<void> DeviceItem::printTestSticker(std::optional<QString> address, std::optional<qint64> port) {
+  QPointer<DeviceItem> self(this);
+  _closeSocket();
+  _stickerSocket = std::make_unique<labels::StickerPrinterConnection>();
+  labels::StickerPrinterConnection* connection = _stickerSocket.get();
+  std::optional<QString> error;
+  try {
+    const QByteArray raster = labels::_rgbaToTspl1bpp(labels::_renderTextToRgba(QStringLiteral("Тестовый чек")),
+                                                      labels::kTestStickerHeightDots);
+    QByteArray job = labels::tsplTestStickerHeader() + raster + labels::tsplJobTrailer();
+    QCoro::Task<bool> sending = connection->printJob(address, port, std::move(job), stickerAfterCloseMs);
+    co_await sending;
+  } catch (const labels::LabelPrinterFailure& e) {
+    error = e.text();
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  if (_stickerSocket.get() == connection) _closeSocket();
+  if (error) _testPrintFailed(*error);
+}
+
+void DeviceItem::_closeSocket() {
+  std::unique_ptr<labels::StickerPrinterConnection> held = std::move(_stickerSocket);
+  if (held) held->_closeSocket();
+}
+
+QCoro::Task<void> DeviceItem::printFiscalTestCheck(std::optional<QString> bluetoothAddress,
+                                                   std::optional<QString> address, std::optional<qint64> port,
+                                                   std::optional<QString> serialNumber) {
+  QPointer<DeviceItem> self(this);
+  AppStateModel& model = _model;
+  const bool viaRelayBox = !present(bluetoothAddress) && !present(address);
+  if (viaRelayBox) {
+    // The register hangs on one of the relay boxes; each is asked for it by its serial number.
+    std::vector<DevicePtr> boxes;
+    for (const DevicePtr& d : model.devices())
+      if (d && d->type == u"TRELLION") boxes.push_back(d);
+    for (const DevicePtr& box : boxes) {
+      QCoro::Task<fiscal_registers::RegisterReply> asking = fiscal_registers::sendRelayCommand(
+          fiscal_registers::RegisterCommand::printFiscalTestCheck, QStringLiteral("ATOL"), box->port, box->ipAddress,
+          serialNumber, Json());
+      co_await asking;
+    }
+    co_return;
+  }
+  if (present(bluetoothAddress)) {
+    QCoro::Task<bool> asking = model.kitchenBillHost().bluetoothPermissionsGranted();
+    const bool granted = co_await asking;
+    if (!granted) DialogManager::showErrorDialog(kitchen::bluetoothPermissionsText());
+    if (!self) co_return;
+  }
+  sales::PrinterDevice target;
+  target.type = QStringLiteral("ATOL");
+  target.ipAddress = address;
+  target.port = port;
+  target.bluetoothMacAddress = bluetoothAddress;
+  QCoro::Task<void> calling = _callFiscalChannel(QStringLiteral("printFiscalTestCheck"), target,
+                                                 fiscal_registers::BluetoothArgument::always);
+  co_await calling;
+}
+
+QCoro::Task<void> DeviceItem::printFiscalTestCheckStrikh(std::optional<QString> address) {
+  AppStateModel& model = _model;
+  if (!present(address)) {
+    std::vector<DevicePtr> boxes;
+    for (const DevicePtr& d : model.devices())
+      if (d && d->type == u"TRELLION") boxes.push_back(d);
+    for (const DevicePtr& box : boxes) {
+      QCoro::Task<fiscal_registers::RegisterReply> asking = fiscal_registers::sendRelayCommand(
+          fiscal_registers::RegisterCommand::printFiscalTestCheck, QStringLiteral("SHTRIKH"), box->port, box->ipAddress,
+          std::nullopt, Json());
+      co_await asking;
+    }
+    co_return;
+  }
+  sales::PrinterDevice target;
+  target.type = QStringLiteral("SHTRIKH");
+  target.ipAddress = address;
+  target.port = _device->port;
+  QCoro::Task<void> calling = _callFiscalChannel(QStringLiteral("printFiscalTestCheckStrikh"), target,
+                                                 fiscal_registers::BluetoothArgument::never);
+  co_await calling;
+}
+
+QCoro::Task<void> DeviceItem::_callFiscalChannel(QString method, sales::PrinterDevice target,
+                                                 fiscal_registers::BluetoothArgument bluetooth) {
+  QPointer<DeviceItem> self(this);
+  const auto& staff = _model.getAuthenticatedStaffMember();
+  Json keys = Json::object();
+  keys["staffName"] = staff ? Json(staff->name.toStdString()) : Json();
+  keys["staffInn"] = staff && staff->inn ? Json(staff->inn->toStdString()) : Json();
+  const engine::EncodableMap arguments = fiscal_registers::channelArguments(target, bluetooth, keys);
+  std::optional<QString> error;
+  try {
+    const fiscal_registers::PrintingChannel channel(printingMessenger);
+    QCoro::Task<std::optional<QString>> calling =
+        channel.callWaiting(method, arguments, fiscalChannelWaitMs, QStringLiteral("FAIL"));
+    co_await calling;  // the register prints its own test receipt; its answer says nothing more
+  } catch (const fiscal_registers::PrintingChannelError& e) {
+    debugLog(QStringLiteral("The printing channel refused ") + method + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (error && self) self->_testPrintFailed(*error);
+}
+
+// ---- Bank totals ----
+
+QCoro::Task<void> DeviceItem::checkTotals() {
+  const sales::PrinterDevice& d = *_device;
+  if (d.type == u"KIOSK") {
+    QCoro::Task<void> running = sberCheckTotalsThroughKiosk();
+    co_await running;
+    co_return;
+  }
+  const std::optional<QString> protocol = d.bankTerminalProtocol;
+  if (protocol == u"sber") {
+    if (d.communicationThroughTrellion == true) {
+      QCoro::Task<void> running = sberCheckTotalsThroughTrellion();
+      co_await running;
+    } else {
+      QCoro::Task<void> running = startListeningToTerminalAndCheckTotals();
+      co_await running;
+    }
+  } else if (protocol == u"inpas") {
+    isLoading = true;
+    rebuild();
+    inPasStartListeningToTerminalAndCheckTotals();
+  } else if (protocol == u"pbf") {
+    isLoading = true;
+    rebuild();
+    QCoro::Task<void> running = pbfCheckTotals();
+    co_await running;
+  }
+}
+
+QCoro::Task<void> DeviceItem::sberCheckTotalsThroughKiosk() {
+  if (isLoading || isCheckingTotals) co_return;
+  QPointer<DeviceItem> self(this);
+  const std::shared_ptr<bank::BankTerminalService> service = _bankService;
+  isLoading = true;
+  rebuild();
+  const sales::PrinterDevice kiosk = *_device;
+  QCoro::Task<std::optional<Json>> asking = service->sberCheckTotalsThroughKiosk(kiosk);
+  const std::optional<Json> reply = co_await asking;
+  if (!self) co_return;
+  isLoading = false;
+  rebuild();
+  if (!reply) {
+    DialogManager::showErrorDialog(noKioskConnectionText);
+    co_return;
+  }
+  const auto text = [&reply](const char* key) -> QString {
+    const auto it = reply->find(key);
+    if (it == reply->end() || it->is_null()) return {};
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+  };
+  if (text("status") == u"success") {
+    const QString slip = text("slip");
+    DialogManager::showMaterialSuccessDialog(this, QStringLiteral("Сверка итогов прошла успешно."),
+                                             slip.isEmpty() ? std::nullopt : std::optional<QString>(slip));
+    co_return;
+  }
+  const QString message = text("message");
+  DialogManager::showErrorDialog(message.isEmpty() ? kioskTotalsFailedText : message);
+}
+
+QCoro::Task<void> DeviceItem::startListeningToTerminalAndCheckTotals() {
+  QPointer<DeviceItem> self(this);
+  isCheckingTotals = true;
+  rebuild();
+  const sales::PrinterDevice device = *_device;
+  try {
+    QCoro::Task<Json> running = bank::SberCancellationService::shared().checkTotals(device);
+    co_await running;  // the terminal prints its own receipt
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("Could not run the Sber totals: ") + QString::fromUtf8(e.what()));
+  }
+  if (!self) co_return;
+  isCheckingTotals = false;
+  rebuild();
+}
+
+QCoro::Task<void> DeviceItem::sberCheckTotalsThroughTrellion() {
+  QPointer<DeviceItem> self(this);
+  const std::shared_ptr<bank::BankTerminalService> service = _bankService;
+  isCheckingTotals = true;
+  rebuild();
+  const std::optional<QString> organization = _model.getTerminalOrganization();
+  DevicePtr box;
+  for (const DevicePtr& d : _model.devices())
+    if (d && d->type == u"TRELLION" && d->organizationId && d->organizationId == organization) box = d;
+  if (!box) {
+    isCheckingTotals = false;
+    rebuild();
+    co_return;
+  }
+  const sales::PrinterDevice terminal = *_device;
+  const sales::PrinterDevice trellion = *box;
+  try {
+    QCoro::Task<std::optional<Json>> running = service->sberCheckTotalsThroughTrellion(terminal, trellion);
+    co_await running;  // the relay box's terminal prints the receipt; the answer is not shown
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("Could not run the Sber totals through the relay box: ") + QString::fromUtf8(e.what()));
+  }
+  if (!self) co_return;
+  isCheckingTotals = false;
+  rebuild();
+}
+
+QCoro::Task<void> DeviceItem::pbfCheckTotals() {
+  QPointer<DeviceItem> self(this);
+  const std::shared_ptr<bank::BankTerminalService> service = _bankService;
+  const sales::PrinterDevice device = *_device;
+  std::optional<Json> reply;
+  try {
+    QCoro::Task<std::optional<Json>> sending =
+        service->sendPbfMessage(device, QStringLiteral("closebatch"), uuidV4(), bank::PbfRequestValues{});
+    reply = co_await sending;
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("Could not send the PBF totals: ") + QString::fromUtf8(e.what()));
+    if (self) {
+      self->isLoading = false;
+      self->rebuild();
+    }
+    DialogManager::showErrorDialog(noTerminalConnectionText);
+    co_return;
+  }
+  if (!self) co_return;
+  if (reply && reply->is_object()) {
+    const auto response = reply->find("response");
+    if (response != reply->end() && response->is_object()) {
+      const auto receipt = response->find("receiptData");
+      if (receipt != response->end() && receipt->is_string())
+        DialogManager::showInfoDialog(this, QString::fromStdString(receipt->get<std::string>()));
+    }
+  }
+  isLoading = false;
+  rebuild();
 }
 
 // ---- Layout ----
@@ -510,7 +960,7 @@ void DeviceItem::rebuild() {
     };
     if (type == u"POS_PRINTER" || type == u"STICKER_PRINTER" || fiscal)
       add(cardButton("deviceButtonTestCheck", t.terminal652e79bee4(), theme::green), [self] {  // "ТЕСТОВЫЙ ЧЕК"
-        if (self) self->printTestCheck();
+        if (self) self->runTestPrint();
       });
     if (bound && d.bankTerminalProtocol == u"inpas")
       add(cardButton("deviceButtonTestConnection", t.terminald344f05960(), theme::green), [self] {  // "ТЕСТ СВЯЗИ"

@@ -22,11 +22,31 @@ namespace zelmora::bank {
 using cloud::local_http::OnceHttpResult;
 using cloud::local_http::postOnce;
 
-QByteArray inPasTotalsFrame(const std::optional<QString>& terminalId) {
+InPasServiceRequest InPasServiceRequest::connectionTest() {
+  InPasServiceRequest request;
+  request.operation = QStringLiteral("26");
+  request.softwareId.reset();
+  return request;
+}
+
+InPasServiceRequest InPasServiceRequest::report(const QString& kind) {
+  InPasServiceRequest request;
+  request.operation = QStringLiteral("63");
+  request.commandType = kind;
+  return request;
+}
+
+QByteArray inPasServiceFrame(const InPasServiceRequest& request, const std::optional<QString>& terminalId) {
   BankTerminalService service;
   std::optional<QString> id = terminalId;
   if (id && id->isEmpty()) id.reset();
-  return service.createInPasMessageToTerminal(QStringLiteral("59"), id, QString::fromLatin1(inPasSoftwareId));
+  InPasRequestFields fields;
+  fields.commandType = request.commandType;
+  return service.createInPasMessageToTerminal(request.operation, id, request.softwareId, fields);
+}
+
+QByteArray inPasTotalsFrame(const std::optional<QString>& terminalId) {
+  return inPasServiceFrame(InPasServiceRequest{}, terminalId);
 }
 
 QString inPasTotalsReceiptText(const std::map<int, QString>& fields) {
@@ -44,6 +64,7 @@ QString inPasTotalsReceiptText(const std::map<int, QString>& fields) {
 struct InPasTotalsExchange::Impl {
   InPasTotalsExchange* owner = nullptr;
   std::shared_ptr<sales::PrinterDevice> device;
+  InPasServiceRequest request;
   BankTerminalService service;
   InPasStreamReader stream;
   QPointer<QTcpSocket> socket;
@@ -51,6 +72,7 @@ struct InPasTotalsExchange::Impl {
   ClockTimer answerTimer;
   ClockTimer resendTimer;
   ClockTimer sendDelay;
+  ClockTimer connectTimer;
   int naks = 0;
   int sendings = 0;
   bool finished = false;
@@ -62,14 +84,18 @@ struct InPasTotalsExchange::Impl {
     answerTimer.stop();
     resendTimer.stop();
     sendDelay.stop();
+    connectTimer.stop();
     dropSocket();
     auto callback = owner->onFinished;
     if (callback) callback(result);
   }
 
-  void finishWithoutAnswer(const char* why) {
-    debugLog(QStringLiteral("InPas totals ended without answer: ") + QString::fromLatin1(why));
-    finish(InPasTotalsResult{});
+  void finishWithoutAnswer(InPasTotalsResult::Cause cause, const char* why) {
+    debugLog(QStringLiteral("InPas operation ") + request.operation + QStringLiteral(" ended without answer: ") +
+             QString::fromLatin1(why));
+    InPasTotalsResult result;
+    result.cause = cause;
+    finish(result);
   }
 
   void write(const QByteArray& bytes) {
@@ -82,43 +108,49 @@ struct InPasTotalsExchange::Impl {
     QTcpSocket* s = socket;
     socket.clear();
     s->disconnect(&holder);
+    if (s->state() != QAbstractSocket::ConnectedState && s->state() != QAbstractSocket::UnconnectedState) {
+      // Still connecting (a connect time-out): nothing to let go out first.
+      s->abort();
+      s->deleteLater();
+      return;
+    }
     closeInPasSocketGracefully(s);
   }
 
-  void endWithEot(const char* why) {
+  void endWithEot(InPasTotalsResult::Cause cause, const char* why) {
     writeByte(inPasEot);
-    finishWithoutAnswer(why);
+    finishWithoutAnswer(cause, why);
   }
 
-  void armAnswerTimer(qint64 ms) {
-    answerTimer.startSingleShot(ms, [this]() { endWithEot("no answer in time"); });
+  void armAnswerTimer(qint64 ms, InPasTotalsResult::Cause cause) {
+    answerTimer.startSingleShot(ms, [this, cause]() { endWithEot(cause, "no answer in time"); });
   }
 
   void send() {
     if (finished) return;
     if (!socket || !connected) {
-      finishWithoutAnswer("no connection to send on");
+      finishWithoutAnswer(InPasTotalsResult::Cause::noConnection, "no connection to send on");
       return;
     }
-    QByteArray request;
+    QByteArray frame;
     try {
-      request = inPasTotalsFrame(device->terminalId);
+      frame = inPasServiceFrame(request, device->terminalId);
     } catch (const RequestBuildError& e) {
-      debugLog(QStringLiteral("Could not build the InPas totals request: ") + e.message());
-      endWithEot("request not buildable");
+      debugLog(QStringLiteral("Could not build the InPas request: ") + e.message());
+      endWithEot(InPasTotalsResult::Cause::notBuildable, "request not buildable");
       return;
     }
-    write(request);
+    write(frame);
     ++sendings;
     naks = 0;
-    armAnswerTimer(requestTimeoutMs);
+    armAnswerTimer(requestTimeoutMs, InPasTotalsResult::Cause::requestTimeout);
   }
 
   // A NAK sent or received; the third since the last sending ends the exchange.
   bool countNak() {
     ++naks;
     if (naks < maxNaks) return false;
-    endWithEot("three NAKs");
+    endWithEot(InPasTotalsResult::Cause::refusals, "three NAKs");
     return true;
   }
 
@@ -130,7 +162,7 @@ struct InPasTotalsExchange::Impl {
         case InPasStreamEvent::Kind::control:
           if (event.control == inPasAck) {
             naks = 0;
-            armAnswerTimer(nextFrameTimeoutMs);
+            armAnswerTimer(nextFrameTimeoutMs, InPasTotalsResult::Cause::nextFrameTimeout);
           } else if (event.control == inPasNak) {
             if (!countNak()) resendTimer.startSingleShot(resendDelayMs, [this]() { send(); });
           }
@@ -150,7 +182,7 @@ struct InPasTotalsExchange::Impl {
     answerTimer.stop();
     if (isInPasInterimFrame(frame)) {
       writeByte(inPasAck);
-      armAnswerTimer(nextFrameTimeoutMs);
+      armAnswerTimer(nextFrameTimeoutMs, InPasTotalsResult::Cause::nextFrameTimeout);
       return;
     }
     writeByte(inPasAck);
@@ -166,11 +198,14 @@ struct InPasTotalsExchange::Impl {
     }
     if (const auto op = fields.find(25); op != fields.end()) result.totalsOperation = op->second == u"59";
     result.receiptText = inPasTotalsReceiptText(fields);
+    result.fields = fields;
     finish(result);
   }
 
   void connectFailed(const QString& why) {
-    debugLog(QStringLiteral("Could not connect to the InPas terminal for totals: ") + why);
+    debugLog(QStringLiteral("Could not connect to the InPas terminal for operation ") + request.operation +
+             QStringLiteral(": ") + why);
+    connectTimer.stop();
     dropSocket();
     auto callback = owner->onConnectFailed;
     QPointer<InPasTotalsExchange> alive(owner);
@@ -190,14 +225,19 @@ struct InPasTotalsExchange::Impl {
     if (socket) onBytes(socket->readAll());
     if (!alive || finished) return;
     // A broken link closes without EOT.
-    finishWithoutAnswer("the link to the terminal broke");
+    finishWithoutAnswer(InPasTotalsResult::Cause::linkLost, "the link to the terminal broke");
   }
 };
 
 InPasTotalsExchange::InPasTotalsExchange(const sales::PrinterDevice& device, QObject* parent)
+    : InPasTotalsExchange(device, InPasServiceRequest{}, parent) {}
+
+InPasTotalsExchange::InPasTotalsExchange(const sales::PrinterDevice& device, InPasServiceRequest request,
+                                         QObject* parent)
     : QObject(parent), _impl(std::make_unique<Impl>()) {
   _impl->owner = this;
   _impl->device = device.makeCopy();
+  _impl->request = std::move(request);
 }
 
 InPasTotalsExchange::~InPasTotalsExchange() {
@@ -205,6 +245,7 @@ InPasTotalsExchange::~InPasTotalsExchange() {
   _impl->answerTimer.stop();
   _impl->resendTimer.stop();
   _impl->sendDelay.stop();
+  _impl->connectTimer.stop();
   _impl->dropSocket();
 }
 
@@ -218,11 +259,20 @@ void InPasTotalsExchange::start() {
   InPasLinkSignals on;
   on.connected = [&d]() {
     d.connected = true;
+    d.connectTimer.stop();
     d.sendDelay.startSingleShot(sendDelayMs, [&d]() { d.send(); });
   };
   on.received = [&d](const QByteArray& bytes) { d.onBytes(bytes); };
   on.lost = [&d]() { d.onLinkError(); };
-  if (const auto refusal = openInPasLink(*d.device, d.holder, d.socket, std::move(on))) d.connectFailed(*refusal);
+  if (const auto refusal = openInPasLink(*d.device, d.holder, d.socket, std::move(on))) {
+    d.connectFailed(*refusal);
+    return;
+  }
+  if (d.request.connectTimeoutMs > 0) {
+    d.connectTimer.startSingleShot(d.request.connectTimeoutMs, [&d]() {
+      if (!d.finished && !d.connected) d.connectFailed(QStringLiteral("not connected in time"));
+    });
+  }
 }
 
 QCoro::Task<std::optional<Json>> pbfCloseBatch(const sales::PrinterDevice& device, qint64 deadlineMs) {

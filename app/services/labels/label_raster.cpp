@@ -18,11 +18,10 @@ namespace zelmora::labels {
 
 namespace {
 
-constexpr int kRgbaBytes = kLabelWidthDots * kLabelHeightDots * 4;
 
 // The canvas: 72 dots an inch, so that a font's point size is its size in dots.
-QImage newCanvas() {
-  QImage image(kLabelWidthDots, kLabelHeightDots, QImage::Format_RGBA8888_Premultiplied);
+QImage newCanvas(int heightDots = kLabelHeightDots) {
+  QImage image(kLabelWidthDots, heightDots, QImage::Format_RGBA8888_Premultiplied);
   image.setDotsPerMeterX(2835);
   image.setDotsPerMeterY(2835);
   image.fill(Qt::white);
@@ -58,7 +57,7 @@ const PinnedFonts& pinnedFonts() {
 class LabelParagraph {
  public:
   LabelParagraph(const QString& text, const QString& family, double size, bool bold, double width,
-                 double lineHeight, int maxLines, QPaintDevice* device)
+                 double lineHeight, int maxLines, QPaintDevice* device, Qt::Alignment align = Qt::AlignLeft)
       : _layout(text) {
     QFont font(family);
     font.setPointSizeF(size);
@@ -71,7 +70,7 @@ class LabelParagraph {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
     option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
+    option.setAlignment(align);
     _layout.setTextOption(option);
 
     const QFontMetricsF metrics(QFont(font, device));
@@ -165,9 +164,9 @@ void drawConformityMark(QPainter& painter) {
 }
 
 QByteArray rgbaOf(const QImage& image) {
-  QByteArray out(kRgbaBytes, Qt::Uninitialized);
+  QByteArray out(qsizetype(kLabelWidthDots) * image.height() * 4, Qt::Uninitialized);
   const int rowBytes = kLabelWidthDots * 4;
-  for (int y = 0; y < kLabelHeightDots; ++y) {
+  for (int y = 0; y < image.height(); ++y) {
     std::copy_n(image.constScanLine(y), rowBytes, out.data() + qsizetype(y) * rowBytes);
   }
   return out;
@@ -207,10 +206,11 @@ QByteArray renderSticker(std::initializer_list<StickerLine> lines) {
 QString labelFontFamily() { return pinnedFonts().label; }
 QString stickerFontFamily() { return pinnedFonts().sticker; }
 
-QByteArray _rgbaToTspl1bpp(const uchar* rgba) {
-  QByteArray out(kBitmapBytes, '\0');
+QByteArray _rgbaToTspl1bpp(const uchar* rgba, int rows) {
+  rows = std::max(rows, 0);
+  QByteArray out(qsizetype(kBitmapRowBytes) * rows, '\0');
   uchar* bits = reinterpret_cast<uchar*>(out.data());
-  constexpr int pixels = kLabelWidthDots * kLabelHeightDots;
+  const int pixels = kLabelWidthDots * rows;
   for (int p = 0; p < pixels; ++p) {
     const uchar* px = rgba + qsizetype(p) * 4;
     const int luma = (30 * px[0] + 59 * px[1] + 11 * px[2]) / 100;
@@ -219,13 +219,27 @@ QByteArray _rgbaToTspl1bpp(const uchar* rgba) {
   return out;
 }
 
-QByteArray _rgbaToTspl1bpp(const QByteArray& rgba) {
-  if (rgba.size() < kRgbaBytes) {
+QByteArray _rgbaToTspl1bpp(const QByteArray& rgba, int rows) {
+  const qsizetype needed = qsizetype(kLabelWidthDots) * std::max(rows, 0) * 4;
+  if (rgba.size() < needed) {
     QByteArray padded = rgba;
-    padded.append(kRgbaBytes - rgba.size(), '\xFF');
-    return _rgbaToTspl1bpp(reinterpret_cast<const uchar*>(padded.constData()));
+    padded.append(needed - rgba.size(), '\xFF');
+    return _rgbaToTspl1bpp(reinterpret_cast<const uchar*>(padded.constData()), rows);
   }
-  return _rgbaToTspl1bpp(reinterpret_cast<const uchar*>(rgba.constData()));
+  return _rgbaToTspl1bpp(reinterpret_cast<const uchar*>(rgba.constData()), rows);
+}
+
+QByteArray _renderTextToRgba(const QString& text) {
+  QImage image = newCanvas(kTestStickerHeightDots);
+  {
+    QPainter painter(&image);
+    preparePainter(painter);
+    const LabelParagraph paragraph(text, pinnedFonts().sticker, 24, false, kLabelWidthDots, 1.2, 2, &image,
+                                   Qt::AlignHCenter);
+    const double top = std::max((kTestStickerHeightDots - paragraph.height()) / 2, 0.0);
+    paragraph.paint(painter, QPointF(0, top));
+  }
+  return rgbaOf(image);
 }
 
 LabelFit fitLabelLines(const QStringList& lines) {

@@ -2,6 +2,8 @@
 // Drawing labels and stickers: text on a white 384 × 230 dot picture, read
 // back as RGBA pixels and reduced to the printer's 1-bit bitmap.
 
+#include "services/labels/tspl_commands.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,10 +16,16 @@ namespace zelmora::labels {
 QString labelFontFamily();    // kitchen labels: "RevuMainFont"
 QString stickerFontFamily();  // stickers' default font
 
-// RGBA pixels (4 bytes a pixel, rows from the top, 353,280 bytes) to the
-// 11,040-byte bitmap: a light pixel (luma ≥ 170) sets its bit.
-QByteArray _rgbaToTspl1bpp(const uchar* rgba);
-QByteArray _rgbaToTspl1bpp(const QByteArray& rgba);
+// RGBA pixels (4 bytes a pixel, rows from the top, 384 a row) to the bitmap
+// of 48 bytes a row: a light pixel (luma ≥ 170) sets its bit, the leftmost in
+// bit 7. A label has 230 rows (11,040 bytes), the test sticker 110 (5,280).
+QByteArray _rgbaToTspl1bpp(const uchar* rgba, int rows = kLabelHeightDots);
+QByteArray _rgbaToTspl1bpp(const QByteArray& rgba, int rows = kLabelHeightDots);
+
+// The test sticker: the text as one paragraph of at most two lines, centred,
+// in the sticker font at size 24, in the middle of a white 384 × 110 picture;
+// its RGBA pixels.
+QByteArray _renderTextToRgba(const QString& text);
 
 // How the lines of a kitchen label fit: the scale kept, the content height at
 // that scale and the number of layouts tried. `fits` is false when even the

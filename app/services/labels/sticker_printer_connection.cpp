@@ -27,8 +27,8 @@ struct StickerPrinterConnection::Slot {
 
 namespace {
 
-QCoro::Task<bool> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
-                              QByteArray bitmap);
+QCoro::Task<bool> sendJob(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
+                          QByteArray job, qint64 afterCloseMs);
 
 }  // namespace
 
@@ -42,20 +42,28 @@ bool StickerPrinterConnection::holdsConnection() const { return _slot->socket !=
 
 QCoro::Task<bool> StickerPrinterConnection::printSticker(std::optional<QString> host, std::optional<qint64> port,
                                                          QByteArray bitmap) {
+  QByteArray job = tsplStickerHeader() + bitmap + tsplJobTrailer();
+  auto printing = printJob(std::move(host), port, std::move(job), kAfterCloseMs);
+  const bool sent = co_await std::move(printing);
+  co_return sent;
+}
+
+QCoro::Task<bool> StickerPrinterConnection::printJob(std::optional<QString> host, std::optional<qint64> port,
+                                                     QByteArray job, qint64 afterCloseMs) {
   if (!host || host->isEmpty()) throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   if (!port || *port <= 0 || *port > 65535) {
     throw LabelPrinterAddressException(QString::fromUtf8(printerMessages::noAddress));
   }
   auto slot = _slot;  // the page may go while the sticker is on its way
-  auto sending = sendSticker(slot, *host, quint16(*port), std::move(bitmap));
+  auto sending = sendJob(slot, *host, quint16(*port), std::move(job), afterCloseMs);
   const bool sent = co_await std::move(sending);
   co_return sent;
 }
 
 namespace {
 
-QCoro::Task<bool> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
-                              QByteArray bitmap) {
+QCoro::Task<bool> sendJob(std::shared_ptr<StickerPrinterConnection::Slot> slot, QString host, quint16 port,
+                          QByteArray job, qint64 afterCloseMs) {
   bool sent = false;
   auto socket = std::make_shared<LabelPrinterSocket>();
   slot->socket = socket;
@@ -63,14 +71,12 @@ QCoro::Task<bool> sendSticker(std::shared_ptr<StickerPrinterConnection::Slot> sl
   try {
     auto connecting = socket->connectTo(host, port, StickerPrinterConnection::kConnectTimeoutMs);
     co_await std::move(connecting);
-    socket->write(tsplStickerHeader());
-    socket->write(bitmap);
-    socket->write(tsplJobTrailer());
+    socket->write(job);
     auto flushing = socket->flush();
     co_await std::move(flushing);
     sent = true;
     if (slot->socket == socket) slot->closeSocket();
-    auto pause = delay(StickerPrinterConnection::kAfterCloseMs);
+    auto pause = delay(afterCloseMs);
     co_await std::move(pause);
   } catch (const LabelConnectionException&) {
     // A printer that is off or unreachable is skipped without a message.

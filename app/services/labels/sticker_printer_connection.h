@@ -30,6 +30,10 @@ class StickerPrinterConnection final {
   // connection failure ends it without a failure (false); a missing host or
   // port fails with LabelPrinterAddressException.
   QCoro::Task<bool> printSticker(std::optional<QString> host, std::optional<qint64> port, QByteArray bitmap);
+  // The same for a whole job's bytes, with the pause after the close: the
+  // device card's test sticker.
+  QCoro::Task<bool> printJob(std::optional<QString> host, std::optional<qint64> port, QByteArray job,
+                             qint64 afterCloseMs);
 
   // Closes the connection in the slot (if any), ignoring a failed close, and
   // empties the slot. The pages call it after each item and when they close.

@@ -10,6 +10,8 @@ inline constexpr int kLabelWidthDots = 384;
 inline constexpr int kLabelHeightDots = 230;
 inline constexpr int kBitmapRowBytes = kLabelWidthDots / 8;
 inline constexpr int kBitmapBytes = kBitmapRowBytes * kLabelHeightDots;  // 11,040
+inline constexpr int kTestStickerHeightDots = 110;
+inline constexpr int kTestStickerBitmapBytes = kBitmapRowBytes * kTestStickerHeightDots;  // 5,280
 
 // ESC "!" "?", without a line end.
 QByteArray tsplStatusQuery();
@@ -17,6 +19,9 @@ QByteArray tsplStatusQuery();
 QByteArray tsplLabelJobHeader();
 // The same with "HOME" after "CLS".
 QByteArray tsplStickerHeader();
+// The test sticker's: "HOME" after "CLS", "BITMAP 0,0,48,110,0," and CR LF
+// before the bitmap.
+QByteArray tsplTestStickerHeader();
 // CR LF, "PRINT 1,1", CR LF.
 QByteArray tsplJobTrailer();
 

@@ -167,4 +167,54 @@ QCoro::Task<QString> printDiscountReportOnPosPrinter(sales::PrinterDevice device
   co_return posReplyText(Json{{"success", true}});
 }
 
+QByteArray buildTestCheckBytes(const QString& deviceEncoding, const CapabilityProfile& profile) {
+  EscPosBuilder printer(profile);
+  printer.reset();
+  EscPosStyle style;
+  style.align = EscPosAlign::center;
+  style.codeTable = guestBillCodeTable(deviceEncoding);
+  printer.text(QStringLiteral("Тестовый чек"), style);
+  printer.feed(2);
+  printer.feedAndCut();
+  return printer.bytes();
+}
+
+QCoro::Task<TestCheckOutcome> printTestCheckOnPosPrinter(std::optional<QString> host, std::optional<qint64> port,
+                                                         QString deviceEncoding) {
+  TestCheckOutcome outcome;
+  if (!host || host->isEmpty() || !port || *port <= 0 || *port > 65535) {
+    outcome.kind = TestCheckOutcome::Kind::failed;
+    outcome.error = QStringLiteral("the printer has no address or port");
+    co_return outcome;
+  }
+  PosPrinterConnection connection;
+  auto connecting = connection.connectTo(*host, quint16(*port));
+  const bool connected = co_await connecting;
+  if (!connected) {
+    outcome.kind = TestCheckOutcome::Kind::notConnected;
+    co_return outcome;
+  }
+  QByteArray bytes;
+  try {
+    const CapabilityProfile profile = CapabilityProfile::load();
+    bytes = buildTestCheckBytes(deviceEncoding, profile);
+  } catch (const std::exception& e) {
+    connection.abort();
+    outcome.kind = TestCheckOutcome::Kind::failed;
+    outcome.error = QString::fromUtf8(e.what());
+    co_return outcome;
+  }
+  auto sending = connection.writeAndFlush(bytes);
+  const bool sent = co_await sending;
+  if (!sent) {
+    connection.abort();
+    outcome.kind = TestCheckOutcome::Kind::failed;
+    outcome.error = QStringLiteral("the printer did not take the receipt");
+    co_return outcome;
+  }
+  auto closing = connection.close();
+  co_await closing;  // the receipt went out; a failed close changes nothing
+  co_return outcome;
+}
+
 }  // namespace zelmora::printing

@@ -4,6 +4,7 @@
 // the success object or {"errorString": …} with the Russian text to show.
 
 #include "records/check.h"
+#include "services/printing/capability_profile.h"
 #include "records/printer_device.h"
 #include "records/product.h"
 #include "utils/task_fwd.h"
@@ -34,5 +35,22 @@ QCoro::Task<QString> printPrecheckOnPosPrinter(sales::Check check, int guestsCou
                                                std::optional<QString> reservationNumber = std::nullopt);
 
 QCoro::Task<QString> printDiscountReportOnPosPrinter(sales::PrinterDevice device, QString rowsJson);
+
+// The device card's test receipt: "Тестовый чек" centred in plain print, two
+// feeds and the cut. A "UTF8" printer gets UTF-8 bytes without a code table,
+// a printer without an encoding the CP866 table. Raises PrintingError.
+QByteArray buildTestCheckBytes(const QString& deviceEncoding, const CapabilityProfile& profile);
+
+struct TestCheckOutcome {
+  enum class Kind {
+    printed,
+    notConnected,  // the printer could not be reached: nothing printed, nothing to tell
+    failed,        // no address or port, or the job broke after connecting (`error`)
+  };
+  Kind kind = Kind::printed;
+  QString error;
+};
+QCoro::Task<TestCheckOutcome> printTestCheckOnPosPrinter(std::optional<QString> host, std::optional<qint64> port,
+                                                         QString deviceEncoding);
 
 }  // namespace zelmora::printing
