@@ -93,6 +93,46 @@ TEST(LabelRaster, LeftmostPixelIsTheMostSignificantBit) {
   EXPECT_EQ(bitmap.count('\0'), 11040 - 5);
 }
 
+TEST(LabelRaster, TheTestStickerIs110RowsWithItsTextInTheMiddle) {
+  // The converter over the sticker's 110 rows: 5280 bytes, a row of light dots then a dark one.
+  QByteArray rgba(384 * 110 * 4, '\xFF');
+  for (int x = 0; x < 384; ++x) rgba.replace((384 + x) * 4, 3, QByteArray(3, '\xA9'));  // grey 169
+  for (int x = 0; x < 384; ++x) rgba.replace((2 * 384 + x) * 4, 3, QByteArray(3, '\xAA'));  // grey 170
+  const QByteArray bitmap = _rgbaToTspl1bpp(rgba, 110);
+  ASSERT_EQ(bitmap.size(), 5280);
+  EXPECT_EQ(bitmap.mid(0, 48), QByteArray(48, '\xFF'));
+  EXPECT_EQ(bitmap.mid(48, 48), QByteArray(48, '\0'));
+  EXPECT_EQ(bitmap.mid(96, 48), QByteArray(48, '\xFF'));
+
+  struct Case {
+    const char* name;
+    QString text;
+    int minRows, maxRows;  // rows holding dots
+  };
+  const Case cases[] = {
+      {"one line", QStringLiteral("Тестовый чек"), 12, 32},
+      {"a long text wraps to two lines and no more",
+       QStringLiteral("Тестовый чек очень длинный текст который не помещается в одну строку и даже в две строки никак"), 40, 62},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray picture = _renderTextToRgba(c.text);
+    ASSERT_EQ(picture.size(), 384 * 110 * 4);
+    const QByteArray dots = _rgbaToTspl1bpp(picture, 110);
+    int first = -1, last = -1;
+    for (int y = 0; y < 110; ++y) {
+      if (dots.mid(y * 48, 48) != QByteArray(48, '\xFF')) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(last - first + 1, c.minRows);
+    EXPECT_LE(last - first + 1, c.maxRows);
+    EXPECT_LE(std::abs(first - (109 - last)), 10) << first << " " << last;  // centred
+  }
+}
+
 TEST(LabelRaster, PinnedFontsComeFromTheAppResources) {
   EXPECT_EQ(labelFontFamily(), QStringLiteral("RevuMainFont"));
   EXPECT_EQ(stickerFontFamily(), QStringLiteral("ZelmoraStickerSans"));
