@@ -9,6 +9,7 @@
 #include "bank_terminals/inpas_terminal_stand_in.h"
 #include "bank_terminals/kiosk_stand_in.h"
 #include "bank_terminals/pbf_terminal_stand_in.h"
+#include "bank_terminals/sber_terminal_stand_in.h"
 #include "printers/escpos_printer.h"
 #include "printers/tspl_printer.h"
 #include "services/bank/bank_totals.h"
@@ -532,6 +533,27 @@ TEST_F(DeviceChecksTest, SberTotalsThroughTheRelayBoxGoToTheOrganizationsLastBox
   click(card->button(QStringLiteral("deviceButtonTotals")));
   EXPECT_FALSE(card->isCheckingTotals);
   EXPECT_TRUE(second.http().requestsTo(QStringLiteral("/sberCheckTotals")).isEmpty());
+}
+
+TEST_F(DeviceChecksTest, DirectSberTotalsHoldOnlyTheTotalsButtonAndShowNothing) {
+  standin::SberTerminalStandIn sber;
+  const quint16 port = sber.listen(address(11));
+  ASSERT_NE(port, 0);
+  auto terminal = deviceFrom(Json{{"_id", "sber-2"}, {"type", "BANK_TERMINAL"}, {"bankTerminalProtocol", "sber"}, {"name", "Сбер"},
+                                  {"communicationThroughTrellion", false}, {"ipAddress", ip(11).toStdString()}, {"port", port},
+                                  {"bindedDateTime", "2024-05-01 10:00:00.000Z"}});
+  DeviceItem* card = showCard(terminal);
+  QCoro::Task<void> running = card->checkTotals();
+  EXPECT_TRUE(card->isCheckingTotals);
+  EXPECT_FALSE(card->isLoading);
+  EXPECT_FALSE(card->button(QStringLiteral("deviceButtonTotals"))->isEnabled());
+  EXPECT_TRUE(card->button(QStringLiteral("deviceButtonUnbind"))->isEnabled());  // the card's other buttons stay
+  ASSERT_TRUE(testing::runVoidTask(std::move(running), std::chrono::seconds(30)));
+  EXPECT_FALSE(card->isCheckingTotals);
+  int totals = 0;
+  for (const auto& r : sber.received()) totals += r.operation == u"SRV";
+  EXPECT_EQ(totals, 1);
+  EXPECT_TRUE(dialogMessage().isEmpty());
 }
 
 }  // namespace

@@ -31,6 +31,34 @@ const std::array<quint16, 256>& crcTable() {
   return table;
 }
 
+// Windows-1251, as the terminal's texts travel; the Cyrillic letters and ASCII are enough here.
+QByteArray windows1251(const QString& text) {
+  QByteArray out;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u >= 0x410 && u <= 0x44F) {
+      out += char(0xC0 + (u - 0x410));
+    } else if (u == 0x401) {
+      out += char(0xA8);
+    } else if (u == 0x451) {
+      out += char(0xB8);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+// The receipt lines of the service operations: "<n>^<name>^<text>~" each.
+QByteArray serviceReceipt(const QByteArray& operation) {
+  if (operation == "26") return windows1251(QStringLiteral("0^TEST^ТЕСТ СВЯЗИ~1^RESULT^\nСвязь с банком установлена~"));
+  if (operation == "59") return windows1251(QStringLiteral("0^TOTALS^СВЕРКА ИТОГОВ~1^RESULT^\nИтоги совпали~"));
+  if (operation == "63") return windows1251(QStringLiteral("0^REPORT^ОТЧЁТ ПО ОПЕРАЦИЯМ~1^RESULT^\nОпераций: 0~"));
+  return {};
+}
+
 }  // namespace
 
 quint16 InPasTerminalStandIn::crc(const QByteArray& bytes) {
@@ -90,7 +118,8 @@ struct InPasTerminalStandIn::Impl {
     f.push_back({19, pan.isEmpty() ? QByteArray("OK") : QByteArray("PAN ") + pan});
     QByteArray print = "0^TOTAL^" + (request.count(0) ? request.at(0) : QByteArray("0")) + "~";
     if (!pan.isEmpty()) print += "1^CARD^" + pan + "~";
-    f.push_back({90, script.printData ? *script.printData : print});
+    const QByteArray service = script.approve ? serviceReceipt(op) : QByteArray();
+    f.push_back({90, script.printData ? *script.printData : !service.isEmpty() ? service : print});
     return frame(f);
   }
 

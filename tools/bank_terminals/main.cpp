@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   InPasTerminalStandIn::Script inPasPurchase;
   inPasPurchase.interimMessages = 1;
   inPas.setScript(QStringLiteral("1"), inPasPurchase);
+  // The demo venue's InPas terminal answers with the id the registry holds for it.
+  inPas.setTerminalId(QStringLiteral("10000001"));
 
   // What the terminals did, for a test or a person: GET /standIn/operations.
   using Json = nlohmann::ordered_json;
