@@ -410,6 +410,56 @@ TEST_F(OnlineOrdersTabTest, AcceptCreatesTheCheckAndShowsTheTill) {
   EXPECT_EQ(items[size_t(state->currentTabIndex())].name, QStringLiteral("Касса"));
 }
 
+// An order accepted elsewhere without a check gets its check by "ВЫБИТЬ ЧЕК";
+// an order of the other organization is taken over by "ЗАБРАТЬ".
+TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
+  standin::OrderDetails details;
+  details.takeaway = 1;
+  details.makeUntil = QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000).addSecs(1800);
+  OJson cooking = sources.guestApp(true, details);
+  cooking["orderState"] = "Готовится";
+  cooking["terminalLocalCheckCreated"] = false;
+  const std::string id = standin::placeOrder(mobile, cooking)["_id"].get<std::string>();
+  details.spot = standin::demo::secondOrganizationId;
+  const std::string other = standin::placeOrder(mobile, sources.guestApp(true, details))["_id"].get<std::string>();
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  ASSERT_NE(shownCard(page, id), nullptr);
+  advance(400);
+  const auto checksBefore = state->getLocalChecks().size();
+  QPushButton* ringUp = cardButton(page, id, "orderCreateCheck");
+  ASSERT_NE(ringUp, nullptr);
+  tap(ringUp);
+  ASSERT_TRUE(waitWhileTicking([&] { return state->getLocalChecks().size() == checksBefore + 1; }, 300));
+  advance(400);
+  std::vector<OJson> created;
+  for (const OJson& p : cloudOrders().posts)
+    if (p.value("createCheck", false) == true) created.push_back(p);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0]["order"]["terminalLocalCheckCreated"], true);
+  EXPECT_FALSE(created[0].contains("updateAcceptedDateTime")) << "no tag: the order is accepted already";
+  EXPECT_EQ(state->getLocalChecks().back()->productsOrdered.size(), 2u);
+  EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->order()->terminalLocalCheckCreated);
+  EXPECT_EQ(cardButton(page, id, "orderCreateCheck"), nullptr);
+
+  ASSERT_NE(shownCard(page, other), nullptr);
+  advance(400);
+  QPushButton* take = cardButton(page, other, "orderChangeOrganization");
+  ASSERT_NE(take, nullptr);
+  shoot(u"online_orders_take_over"_qs);
+  const size_t postsBefore = cloudOrders().posts.size();
+  tap(take);
+  ASSERT_TRUE(waitWhileTicking([&] {
+    OrderWidget* card = page->grid()->card(QString::fromStdString(other));
+    return card && card->order()->spot == QString::fromLatin1(standin::demo::organizationId);
+  }, 300));
+  ASSERT_EQ(cloudOrders().posts.size(), postsBefore + 1);
+  const OJson& moved = cloudOrders().posts.back();
+  EXPECT_EQ(moved["order"]["spot"], standin::demo::organizationId);
+  for (const char* tag : {"updateAcceptedDateTime", "updateFinishedDateTime", "createCheck"}) EXPECT_FALSE(moved.contains(tag)) << tag;
+}
+
 TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   const std::string id = placePaidOrder(1, 1234.565, 10000);
   const std::string locked = placePaidOrder(1);
