@@ -443,46 +443,48 @@ QCoro::Task<void> AssistantController::older() {
   if (busy() || messages.empty() || !hasMore || !chatId) co_return;
   const auto before = positionOf(messages.front());
   if (!before) co_return;
-  QPointer<AssistantController> self(this);
-  const quint64 asked = generation;
-  loading = true;
-  changed();
-  auto current = [&]() { return self && !disposed && generation == asked; };
-  try {
-    auto load = _repository->history(*chatId, *before);
-    const Json reply = co_await std::move(load);
-    if (current()) {
-      std::vector<Json> page = listOf(reply, "messages");
-      for (auto& m : messages) page.push_back(std::move(m));
-      messages = std::move(page);
-      hasMore = isTrue(reply, "hasMore");
-    }
-  } catch (...) {
-    if (self && !disposed) error = QStringLiteral("load");
-  }
-  if (!current()) co_return;
-  loading = false;
-  changed();
+  const QString id = *chatId;
+  auto paging = guardedLoad([this, id, before]() { return _repository->history(id, *before); },
+                            [this](const Json& reply) {
+                              std::vector<Json> page = listOf(reply, "messages");
+                              for (auto& m : messages) page.push_back(std::move(m));
+                              messages = std::move(page);
+                              hasMore = isTrue(reply, "hasMore");
+                            });
+  co_await std::move(paging);
 }
 
 QCoro::Task<void> AssistantController::moreChats() {
   if (loading || !nextCursor) co_return;
+  const QString cursor = *nextCursor;
+  auto paging = guardedLoad([this, cursor]() { return _repository->chats(cursor); },
+                            [this](const Json& reply) {
+                              for (auto& c : listOf(reply, "chats")) {
+                                const QString id = textOf(c, "id");
+                                const bool known = std::any_of(chats.begin(), chats.end(), [&](const Json& held) {
+                                  return textOf(held, "id") == id;
+                                });
+                                if (!known) chats.push_back(std::move(c));
+                              }
+                              nextCursor = optionalText(reply, "nextCursor");
+                            });
+  co_await std::move(paging);
+}
+
+// A load that the next select, send, new chat or disposal makes obsolete:
+// `loading` while it runs, the reply applied only while still current, a
+// failure noted as "load" unless disposed.
+QCoro::Task<void> AssistantController::guardedLoad(std::function<QCoro::Task<Json>()> request,
+                                                   std::function<void(const Json&)> apply) {
   QPointer<AssistantController> self(this);
   const quint64 asked = generation;
   loading = true;
   changed();
   auto current = [&]() { return self && !disposed && generation == asked; };
   try {
-    auto load = _repository->chats(*nextCursor);
+    auto load = request();
     const Json reply = co_await std::move(load);
-    if (current()) {
-      for (auto& c : listOf(reply, "chats")) {
-        const QString id = textOf(c, "id");
-        const bool known = std::any_of(chats.begin(), chats.end(), [&](const Json& held) { return textOf(held, "id") == id; });
-        if (!known) chats.push_back(std::move(c));
-      }
-      nextCursor = optionalText(reply, "nextCursor");
-    }
+    if (current()) apply(reply);
   } catch (...) {
     if (self && !disposed) error = QStringLiteral("load");
   }
@@ -492,7 +494,6 @@ QCoro::Task<void> AssistantController::moreChats() {
 }
 
 QCoro::Task<void> AssistantController::showHistory() {
-  QPointer<AssistantController> self(this);
   historyShown = !historyShown;
   error.reset();
   changed();
@@ -501,23 +502,12 @@ QCoro::Task<void> AssistantController::showHistory() {
     co_await std::move(polling);
     co_return;
   }
-  const quint64 asked = generation;
-  loading = true;
-  changed();
-  auto current = [&]() { return self && !disposed && generation == asked; };
-  try {
-    auto load = _repository->chats();
-    const Json reply = co_await std::move(load);
-    if (current()) {
-      chats = listOf(reply, "chats");
-      nextCursor = optionalText(reply, "nextCursor");
-    }
-  } catch (...) {
-    if (self && !disposed) error = QStringLiteral("load");
-  }
-  if (!current()) co_return;
-  loading = false;
-  changed();
+  auto loadingList = guardedLoad([this]() { return _repository->chats(); },
+                                 [this](const Json& reply) {
+                                   chats = listOf(reply, "chats");
+                                   nextCursor = optionalText(reply, "nextCursor");
+                                 });
+  co_await std::move(loadingList);
 }
 
 void AssistantController::newChat() {

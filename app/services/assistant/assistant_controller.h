@@ -98,6 +98,7 @@ class AssistantController final : public ui::ChangeNotifier {
 
  private:
   struct AnswerIds;
+  QCoro::Task<void> guardedLoad(std::function<QCoro::Task<Json>()> request, std::function<void(const Json&)> apply);
   QCoro::Task<void> runAnswer(QString chatId, QString question, QString requestId, Json attachments,
                               std::optional<QString> retryOf, std::shared_ptr<AnswerListener> listener,
                               std::shared_ptr<cloud::Gate> done, std::shared_ptr<AnswerIds> ids, QString text,
