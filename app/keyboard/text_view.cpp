@@ -52,7 +52,12 @@ KeyboardTextView::KeyboardTextView(KeyboardTextController* controller, QWidget* 
   QFont f = font();
   f.setPixelSize(17);
   setFont(f);
-  if (_controller) connect(_controller, &KeyboardTextController::changed, this, [this] { update(); });
+  if (_controller) {
+    connect(_controller, &KeyboardTextController::changed, this, [this] {
+      followLines();
+      update();
+    });
+  }
 }
 
 void KeyboardTextView::setPlaceholder(const QString& text, const QColor& color) {
@@ -82,7 +87,29 @@ void KeyboardTextView::setInnerPadding(const QMargins& padding) {
 void KeyboardTextView::setLines(int minLines, int maxLines) {
   _minLines = std::max(1, minLines);
   _maxLines = std::max(_minLines, maxLines);
+  _shownLines = -1;
+  followLines();
+}
+
+// A multi-line input grows with its text from its least to its most lines.
+int KeyboardTextView::linesFor(int width) const {
+  if (!multiLine() || _minLines == _maxLines || !_controller) return _minLines;
+  const double textWidth = width - _padding.left() - _padding.right();
+  if (textWidth <= 1) return _minLines;
+  auto layout = layoutText(shownText(_controller->text(), true, _obscured), font(), textWidth, true);
+  return std::clamp(layout->lineCount(), _minLines, _maxLines);
+}
+
+void KeyboardTextView::followLines() {
+  const int lines = linesFor(width());
+  if (lines == _shownLines) return;
+  _shownLines = lines;
   updateGeometry();
+}
+
+void KeyboardTextView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  followLines();
 }
 
 void KeyboardTextView::setTextAlignment(Qt::Alignment alignment) {
@@ -105,7 +132,7 @@ void KeyboardTextView::setObscured(bool obscured) {
 int KeyboardTextView::lineHeight() const { return QFontMetrics(font()).height(); }
 
 QSize KeyboardTextView::sizeHint() const {
-  return {80, lineHeight() * _minLines + _padding.top() + _padding.bottom()};
+  return {80, lineHeight() * std::max(_shownLines, _minLines) + _padding.top() + _padding.bottom()};
 }
 
 void KeyboardTextView::paintEvent(QPaintEvent*) {

@@ -44,10 +44,13 @@ class KeyboardTextView final : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   int positionAt(const QPointF& p) const;
   bool multiLine() const { return _maxLines > 1; }
+  int linesFor(int width) const;
+  void followLines();
   int lineHeight() const;
 
   QPointer<KeyboardTextController> _controller;
@@ -57,6 +60,7 @@ class KeyboardTextView final : public QWidget {
   QMargins _padding{10, 8, 10, 8};
   int _minLines = 1;
   int _maxLines = 1;
+  int _shownLines = -1;  // the lines the text takes now, within the least and the most
   Qt::Alignment _alignment = Qt::AlignLeft;
   bool _cursorShown = false;
   bool _obscured = false;
