@@ -6,11 +6,14 @@
 #include "services/cloud/cloud_settings.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 namespace zelmora::ui {
@@ -168,24 +171,149 @@ void AssistantMessageText::setContent(const QString& content) {
   if (!_pending.isActive()) _pending.startSingleShot(minGapMs - (now - _renderedAtMs), [this]() { render(); });
 }
 
+namespace {
+
+bool listMarker(const QString& line) {
+  if (line.startsWith(QLatin1String("- ")) || line.startsWith(QLatin1String("* ")) ||
+      line.startsWith(QLatin1String("+ "))) {
+    return true;
+  }
+  qsizetype i = 0;
+  while (i < line.size() && i < 9 && line[i].isDigit()) ++i;
+  return i > 0 && i + 1 < line.size() && (line[i] == u'.' || line[i] == u')') && line[i + 1] == u' ';
+}
+
+// A line after a blank one that surely starts a block of its own: nothing
+// before it (a list, an indented code, a quote, a table) can take it in.
+bool startsOwnBlock(const QString& line) {
+  if (line.isEmpty() || line[0].isSpace()) return false;
+  if (line[0] == u'>' || line[0] == u'|' || line[0] == u'[') return false;
+  return !listMarker(line);
+}
+
+// A link reference may stand anywhere and changes the links above it.
+bool hasLinkReference(QStringView content) {
+  static const QRegularExpression reference(QStringLiteral("^ {0,3}\\[[^\\]]+\\]:"),
+                                            QRegularExpression::MultilineOption);
+  return reference.match(content).hasMatch();
+}
+
+}  // namespace
+
+qsizetype assistantMarkdownSettledLength(const QString& content) {
+  if (hasLinkReference(content)) return 0;
+  qsizetype settled = 0;
+  bool inFence = false;
+  bool previousBlank = false;
+  qsizetype start = 0;
+  while (start < content.size()) {
+    qsizetype end = content.indexOf(u'\n', start);
+    if (end < 0) {
+      // The last line may still grow; one that opens with a letter is a
+      // paragraph whatever follows.
+      if (!inFence && previousBlank && content[start].isLetter()) settled = start;
+      break;
+    }
+    const QString line = content.mid(start, end - start);
+    const QString trimmed = line.trimmed();
+    if (!inFence && previousBlank && startsOwnBlock(line)) settled = start;
+    if (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~"))) inFence = !inFence;
+    previousBlank = !inFence && trimmed.isEmpty();
+    start = end + 1;
+  }
+  return settled;
+}
+
+namespace {
+
+// One piece of Markdown as the view shows it, in a document of its own.
+void renderPiece(QTextDocument* staging, const QString& markdown) {
+  staging->setDocumentMargin(0);
+  staging->setDefaultFont(theme::font(14));
+  staging->setMarkdown(assistantMarkdownWithLineBreaks(markdown),
+                       QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+  imagesAsText(staging);
+  styleDocument(staging, theme::isDarkMode());
+}
+
+// Puts a rendered piece at `at` (the start of an empty block) with the
+// formats of its first block.
+void insertPiece(QTextDocument* doc, int at, const QTextDocument& piece) {
+  QTextCursor cursor(doc);
+  cursor.setPosition(at);
+  cursor.insertFragment(QTextDocumentFragment(&piece));
+  // The fragment's first block went into the empty one at `at` and brought
+  // no formats; a list it opened holds the next items already.
+  const QTextBlock pieceFirst = piece.begin();
+  QTextBlockFormat format = pieceFirst.blockFormat();
+  format.clearProperty(QTextFormat::ObjectIndex);
+  QTextCursor first(doc);
+  first.setPosition(at);
+  first.setBlockFormat(format);
+  first.setBlockCharFormat(pieceFirst.charFormat());
+  if (QTextList* list = pieceFirst.textList()) {
+    const QTextBlock pieceNext = pieceFirst.next();
+    QTextList* held = nullptr;
+    if (pieceNext.isValid() && pieceNext.textList() == list) held = doc->findBlock(at + pieceNext.position()).textList();
+    if (held) held->add(first.block());
+    else first.createList(list->format());
+  }
+}
+
+}  // namespace
+
+// A streamed answer only grows: the blocks that no later text can change
+// (up to the last blank line before a block of its own) are parsed once and
+// kept; only the growing tail is parsed again and put in place of the old.
 void AssistantMessageText::render() {
   _renderedAtMs = appClock().monotonicMs();
   if (_content == _rendered && document() == _owned) return;
   _rendered = _content;
-  // Prepared apart from the view, so no layout asks for an image before the
-  // images have become their alternative text.
-  QTextDocument staging;
-  staging.setDocumentMargin(0);
-  staging.setDefaultFont(theme::font(14));
-  staging.setMarkdown(assistantMarkdownWithLineBreaks(_content),
-                      QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
-  imagesAsText(&staging);
-  styleDocument(&staging, theme::isDarkMode());
-  QTextDocument* previous = _owned;  // ours; the view's first document is its own to delete
-  _owned = staging.clone(this);
-  setDocument(_owned);
-  delete previous;
+  bool grows = _owned && document() == _owned && !_settled.isEmpty() && _content.startsWith(_settled);
+  if (grows && hasLinkReference(QStringView(_content).mid(_settled.size()))) grows = false;
+  QTextDocument* previous = nullptr;
+  if (grows) {
+    QTextCursor cut(_owned);
+    cut.setPosition(_tailStart);
+    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+  } else {
+    previous = _owned;  // ours; the view's first document is its own to delete
+    _owned = new QTextDocument(this);
+    _owned->setDocumentMargin(0);
+    _owned->setDefaultFont(theme::font(14));
+    _settled.clear();
+    _tailStart = 0;
+  }
+  // Each piece is prepared apart from the view, so no layout asks for an
+  // image before the images have become their alternative text.
+  const QString rest = _content.mid(_settled.size());
+  const qsizetype settled = assistantMarkdownSettledLength(rest);
+  if (settled > 0) {
+    QTextDocument piece;
+    renderPiece(&piece, rest.left(settled));
+    insertPiece(_owned, _tailStart, piece);
+    _settled += rest.left(settled);
+    startTail();
+  }
+  QTextDocument tail;
+  renderPiece(&tail, rest.mid(settled));
+  insertPiece(_owned, _tailStart, tail);
+  if (!grows) {
+    setDocument(_owned);
+    delete previous;
+  }
   fitHeight();
+}
+
+// The growing tail starts in an empty block after what settled.
+void AssistantMessageText::startTail() {
+  QTextCursor end(_owned);
+  end.movePosition(QTextCursor::End);
+  if (!end.block().text().isEmpty() || end.currentFrame() != _owned->rootFrame() || end.currentTable()) {
+    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  }
+  _tailStart = end.position();
 }
 
 QVariant AssistantMessageText::loadResource(int, const QUrl&) {

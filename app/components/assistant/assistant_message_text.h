@@ -34,8 +34,11 @@ class AssistantMessageText final : public QTextBrowser {
  private:
   void fitHeight();
   void render();
+  void startTail();
   QString _content;
   QString _rendered;
+  QString _settled;    // the start of the text whose blocks are laid out for good
+  int _tailStart = 0;  // where the blocks of the rest begin in the document
   qint64 _renderedAtMs = -1;
   ClockTimer _pending;
   QTextDocument* _owned = nullptr;
@@ -44,5 +47,10 @@ class AssistantMessageText final : public QTextBrowser {
 // The Markdown of a message as the document takes it: every single line
 // break outside code blocks becomes a hard one.
 QString assistantMarkdownWithLineBreaks(const QString& content);
+
+// How much of a growing Markdown text no later text can change: up to the
+// start of the last line that follows a blank line outside code and surely
+// opens a block of its own (0: none yet).
+qsizetype assistantMarkdownSettledLength(const QString& content);
 
 }  // namespace zelmora::ui
