@@ -5,11 +5,17 @@
 #include "components/assistant/assistant_small_views.h"
 #include "components/overlay_host.h"
 #include "components/url_launcher.h"
+#include "keyboard/key_action.h"
+#include "keyboard/key_button.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -296,6 +302,94 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   EXPECT_FALSE(panel->isVisible());
   EXPECT_FALSE(controller().panelVisible);
   EXPECT_FALSE(panel->field()->hasKeyboardFocus());
+}
+
+TEST_F(AssistantPanelTest, TheQuestionGrowsToEightLinesOrFourInCompactAndEnterOnlyClosesTheKeyboard) {
+  build();
+  AssistantPanel* panel = open();
+  keyboard::KeyboardTextView* view = panel->field()->textView();
+  const int oneLine = view->height();
+  const int line = QFontMetrics(view->font()).height();
+  const auto linesShown = [&]() {
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+    return 1 + (view->height() - oneLine) / line;
+  };
+  controller().composerText = QStringLiteral("1\n2\n3");
+  controller().changed();
+  EXPECT_EQ(linesShown(), 3);
+  controller().composerText = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+  controller().changed();
+  EXPECT_EQ(linesShown(), 8);
+  window->resize(900, 330);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  ASSERT_TRUE(panel->compact());
+  EXPECT_EQ(linesShown(), 4);
+  shot(QStringLiteral("compact_long_question"));
+  window->resize(1280, 800);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
+  EXPECT_EQ(linesShown(), 8);
+
+  // The on-screen keyboard's enter closes it and sends nothing.
+  controller().composerText = QStringLiteral("Как закрыть смену?");
+  controller().changed();
+  const size_t messages = controller().messages.size();
+  const auto questions = requestsTo("/gptQuestion").size();
+  QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+  advance(300);
+  ASSERT_TRUE(panel->field()->hasPanel());
+  EXPECT_GT(button->keyboardInset(), 0);
+  keyboard::KeyboardKeyButton* enter = panel->field()->keyboard()->actionKey(keyboard::VirtualKeyboardKeyAction::enter);
+  ASSERT_NE(enter, nullptr);
+  QTest::mouseClick(enter, Qt::LeftButton);
+  advance(600);
+  EXPECT_FALSE(panel->field()->hasPanel());
+  EXPECT_EQ(button->keyboardInset(), 0);
+  EXPECT_FALSE(controller().sending);
+  EXPECT_EQ(controller().messages.size(), messages);
+  EXPECT_EQ(requestsTo("/gptQuestion").size(), questions);
+  EXPECT_EQ(controller().composerText, QStringLiteral("Как закрыть смену?"));
+}
+
+TEST_F(AssistantPanelTest, AFailedPreviewKeepsItsSpinnerAndIsAskedForAgainAtTheNextRepaint) {
+  Json picture{{"id", "att-plan"}, {"name", "plan.png"}, {"contentType", "image/png"}};
+  endpoints->addMessage("c1", Json{{"role", "user"}, {"content", "Вот план"}, {"attachments", Json::array({picture})}});
+  build();
+  open();
+  const auto downloads = [&]() { return requestsTo("/gptChatFile").size(); };
+  ASSERT_TRUE(settle([&]() { return downloads() == 1; }));
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
+  auto* preview = child<QLabel>("assistantPreview");
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->isVisible());  // the spinner stays
+
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  endpoints->files["att-plan"] = png;
+  controller().changed();
+  ASSERT_TRUE(settle([&]() {
+    auto* shown = child<QLabel>("assistantPreview");
+    return shown && shown->isVisible();
+  }));
+  EXPECT_EQ(downloads(), 2);
+  EXPECT_EQ(child<QLabel>("assistantPreview")->pixmap().height(), 120);
+  // Shown: further repaints ask for nothing, and a tap opens the bytes held.
+  controller().changed();
+  controller().changed();
+  std::vector<QUrl> opened;
+  ui::setUrlLauncher([&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  tap(child<QPushButton>("assistantAttachment"));
+  ASSERT_TRUE(settle([&]() { return !opened.empty(); }));
+  EXPECT_EQ(downloads(), 2);
+  EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("assistant-att-plan.png")));
 }
 
 TEST_F(AssistantPanelTest, ANewSessionDisposesTheController) {

@@ -2,6 +2,9 @@
 #include "components/assistant/assistant_links.h"
 #include "components/assistant/assistant_placement.h"
 #include "components/assistant/assistant_small_views.h"
+#include "components/theme.h"
+
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +145,28 @@ TEST(AssistantHistoryItem, TheLastChangeInLocalTimeWithTheLocalesSkeletons) {
       continue;
     }
     EXPECT_EQ(got, expected) << c.locale;
+  }
+}
+
+TEST(AssistantCloseMark, AnAccentDiscInTheApplePlatformsMannerAWhiteOneElsewhere) {
+  struct Case {
+    bool apple;
+    bool large;
+    QRgb disc;
+    QRgb cross;
+  };
+  const Case cases[] = {{true, true, theme::green.rgb(), qRgb(255, 255, 255)},
+                        {false, true, theme::white.rgb(), theme::green.rgb()},
+                        {false, false, theme::white.rgb(), theme::green.rgb()}};
+  for (const auto& c : cases) {
+    AssistantCloseMark mark(c.large);
+    mark.setAppleStyle(c.apple);
+    EXPECT_EQ(mark.size(), c.large ? QSize(30, 30) : QSize(28, 28));
+    const QImage picture = mark.grab().toImage();
+    const int mid = picture.width() / 2;
+    // Inside the disc beside the cross, and the cross's centre.
+    EXPECT_EQ(picture.pixelColor(mid, 4).rgb(), c.disc) << c.apple;
+    EXPECT_EQ(picture.pixelColor(mid, mid).rgb(), c.cross) << c.apple;
   }
 }
 

@@ -87,6 +87,9 @@ void AssistantButton::refreshFromState() {
   const auto& t = l10n::l10n(this);
   setAccessibleName(_open ? t.assistantClose() : t.assistantOpen());
   setToolTip(accessibleName());
+  // A large screen: its shortest side is at least 600.
+  const QSize screen = window()->size();
+  _closeMark->setLarge(std::min(screen.width(), screen.height()) >= 600);
   _closeMark->setVisible(_open);
   _closeMark->move((48 - _closeMark->width()) / 2, (48 - _closeMark->height()) / 2);
   update();

@@ -24,6 +24,7 @@ class Box;
 namespace zelmora::ui {
 
 class OverlayHost;
+class AssistantCloseMark;
 
 // What the button reads of the app's state at every repaint.
 struct AssistantSession {
@@ -74,7 +75,7 @@ class AssistantButton final : public QWidget {
   std::optional<int> _lastTab;
   QPointer<AssistantPanel> _panel;
   QPointer<OverlayHost> _host;
-  QWidget* _closeMark;
+  AssistantCloseMark* _closeMark;
 };
 
 }  // namespace zelmora::ui

@@ -9,6 +9,7 @@
 #include "engine/plugins/file_selector_plugin.h"
 #include "engine_bridge.h"
 #include "keyboard/text_controller.h"
+#include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
 
@@ -99,6 +100,7 @@ class AssistantEntry final : public QFrame {
                            retry == _retry && !textOf(message, "content").isEmpty() && _text;
     if (sameShape) {
       _text->setContent(textOf(message, "content"));
+      retryPreviews();
       return;
     }
     _shape = std::move(shape);
@@ -107,6 +109,14 @@ class AssistantEntry final : public QFrame {
     _retry = retry;
     _built = true;
     build(message);
+  }
+
+  // A preview whose download failed keeps its spinner and is asked for again
+  // at the next repaint (one download at a time per preview).
+  void retryPreviews() {
+    for (const auto& preview : _pendingPreviews) {
+      if (!preview->shown && !preview->inFlight) loadPreview(preview);
+    }
   }
 
  protected:
@@ -133,6 +143,7 @@ class AssistantEntry final : public QFrame {
   void clear() {
     clearLayout(_layout);
     _text = nullptr;
+    _pendingPreviews.clear();
   }
 
   void build(const Json& message) {
@@ -202,12 +213,18 @@ class AssistantEntry final : public QFrame {
     column->setContentsMargins(0, 0, 0, 0);
     if (textOf(attachment, "contentType").startsWith(QLatin1String("image/"))) {
       auto* preview = new QLabel;
+      preview->setObjectName(QStringLiteral("assistantPreview"));
       preview->setMinimumHeight(24);
       auto* spinner = new LoadingWidget(18);
       column->addWidget(spinner, 0, Qt::AlignLeft);
       column->addWidget(preview, 0, Qt::AlignLeft);
       preview->hide();
-      loadPreview(attachment, QPointer<QLabel>(preview), QPointer<QWidget>(spinner));
+      auto pending = std::make_shared<Preview>();
+      pending->id = textOf(attachment, "id");
+      pending->preview = preview;
+      pending->spinner = spinner;
+      _pendingPreviews.push_back(pending);
+      loadPreview(pending);
     }
     auto* name = plainLabel(textOf(attachment, "name"), 13, theme::green);
     QFont f = name->font();
@@ -221,24 +238,35 @@ class AssistantEntry final : public QFrame {
     _layout->addWidget(block, 0, Qt::AlignLeft);
   }
 
-  void loadPreview(Json attachment, QPointer<QLabel> preview, QPointer<QWidget> spinner) {
+  struct Preview {
+    QString id;
+    QPointer<QLabel> preview;
+    QPointer<QWidget> spinner;
+    bool inFlight = false;
+    bool shown = false;
+  };
+
+  void loadPreview(const std::shared_ptr<Preview>& pending) {
     if (!_controller || !_controller->chatId) return;
-    const auto body = [](QPointer<AssistantController> controller, QString chatId, QString id, QPointer<QLabel> preview,
-                         QPointer<QWidget> spinner) -> QCoro::Task<void> {
+    pending->inFlight = true;
+    const auto body = [](QPointer<AssistantController> controller, QString chatId,
+                         std::shared_ptr<Preview> pending) -> QCoro::Task<void> {
+      QByteArray bytes;
       try {
-        auto download = controller->repository().file(chatId, id);
-        const QByteArray bytes = co_await std::move(download);
-        if (!preview) co_return;
-        QPixmap picture;
-        if (!picture.loadFromData(bytes)) co_return;  // the spinner stays
-        preview->setPixmap(picture.scaledToHeight(120, Qt::SmoothTransformation));
-        preview->show();
-        if (spinner) spinner->hide();
+        auto download = controller->repository().file(chatId, pending->id);
+        bytes = co_await std::move(download);
       } catch (...) {
       }
+      pending->inFlight = false;
+      if (!pending->preview) co_return;
+      QPixmap picture;
+      if (!picture.loadFromData(bytes)) co_return;  // the spinner stays
+      pending->shown = true;
+      pending->preview->setPixmap(picture.scaledToHeight(120, Qt::SmoothTransformation));
+      pending->preview->show();
+      if (pending->spinner) pending->spinner->hide();
     };
-    _previews.push_back(body(QPointer<AssistantController>(_controller), *_controller->chatId, textOf(attachment, "id"),
-                             preview, spinner));
+    auto loading = body(QPointer<AssistantController>(_controller), *_controller->chatId, pending);
   }
 
   void open(const Json& attachment);
@@ -253,6 +281,7 @@ class AssistantEntry final : public QFrame {
   bool _waitingHere = false;
   bool _retry = false;
   bool _user = false;
+  std::vector<std::shared_ptr<Preview>> _pendingPreviews;
   std::vector<QCoro::Task<void>> _previews;
 };
 
@@ -638,6 +667,11 @@ void AssistantPanel::rebuild() {
   _historyIcon->setVisible(small);
   _historyRow->setVisible(!small);
   _hint->setVisible(!small);
+  const int fieldLines = small ? 4 : 8;
+  if (_fieldLines != fieldLines) {
+    _fieldLines = fieldLines;
+    _field->textView()->setLines(1, fieldLines);
+  }
   _newChat->setEnabled(!busy);
   const QString historyText = c.historyShown ? t.assistantBack() : t.assistantHistory();
   _historyButton->setText(historyText);

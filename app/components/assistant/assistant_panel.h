@@ -72,6 +72,7 @@ class AssistantPanel final : public QFrame {
   bool _followLatest = true;
   bool _loadingOlder = false;
   bool _compactShown = false;
+  int _fieldLines = 8;  // the question field grows to these many lines
 
   QWidget* _headerSprite;
   QLabel* _name;

@@ -128,22 +128,49 @@ void AssistantDots::paintEvent(QPaintEvent*) {
   }
 }
 
-AssistantCloseMark::AssistantCloseMark(bool large, QWidget* parent) : QWidget(parent), _large(large) {
+AssistantCloseMark::AssistantCloseMark(bool large, QWidget* parent) : QWidget(parent), _large(!large) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setLarge(large);
+}
+
+bool AssistantCloseMark::platformAppleStyle() {
+#if defined(Q_OS_IOS) || defined(Q_OS_MACOS)
+  return true;
+#else
+  return false;
+#endif
+}
+
+void AssistantCloseMark::setLarge(bool large) {
+  if (large == _large) return;
+  _large = large;
   const int side = large ? 30 : 28;
   setFixedSize(side, side);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+  update();
+}
+
+void AssistantCloseMark::setAppleStyle(bool apple) {
+  _apple = apple;
+  update();
 }
 
 void AssistantCloseMark::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::lightGrey, 1));
-  p.setBrush(theme::white);
+  QColor cross = theme::green;
+  if (_apple) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::green);
+    cross = theme::isDarkMode() ? QColor(Qt::black) : QColor(Qt::white);
+  } else {
+    p.setPen(QPen(theme::lightGrey, 1));
+    p.setBrush(theme::white);
+  }
   p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
   const double icon = _large ? 20 : 18;
   const QPointF c = QRectF(rect()).center();
   const double h = icon * 0.28;
-  p.setPen(QPen(theme::green, 2.2, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(cross, 2.2, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
   p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
 }

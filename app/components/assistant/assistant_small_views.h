@@ -47,15 +47,24 @@ class AssistantDots final : public QWidget {
   ClockTimer _tick;
 };
 
+// The button's face while the panel is open: 30 with a 20-pixel cross on a
+// large screen, 28 with 18 otherwise. In the Apple platforms' manner an
+// accent disc with a white cross (black in dark mode), elsewhere a white disc
+// with an accent cross.
 class AssistantCloseMark final : public QWidget {
  public:
   explicit AssistantCloseMark(bool large, QWidget* parent = nullptr);
+  static bool platformAppleStyle();
+  void setLarge(bool large);
+  bool large() const { return _large; }
+  void setAppleStyle(bool apple);
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   bool _large;
+  bool _apple = platformAppleStyle();
 };
 
 // One chat of the list: its title on one line and its last change in local time.
