@@ -175,6 +175,20 @@ HttpAnswer AssistantEndpoints::question(const HttpRequest& r) {
   if (!_answers.empty()) {
     script = std::move(_answers.front());
     _answers.erase(_answers.begin());
+  } else if (demoAnswers) {
+    // A Markdown answer in small pieces, as the service streams it.
+    const std::string answer = "Answer to: **" + text(*body, "question") +
+                               "**\n\n| Step | Where |\n|---|---|\n| 1 | The Shift tab |\n| 2 | Open shift |\n\n"
+                               "> Count the till first.\n\nThen run `report` to print it.";
+    script.events = {Json{{"type", "started"}}};
+    for (size_t i = 0; i < answer.size(); i += 12) {
+      size_t end = std::min(answer.size(), i + 12);
+      while (end < answer.size() && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) ++end;  // whole characters
+      script.events.push_back(Json{{"type", "delta"}, {"text", answer.substr(i, end - i)}});
+      i = end - 12;
+    }
+    script.events.push_back(Json{{"type", "done"}});
+    script.pauseMs = 60;
   } else {
     script.events = {Json{{"type", "started"}},
                      Json{{"type", "delta"}, {"text", "Answer to: "}},
@@ -315,6 +329,7 @@ namespace {
 void installAssistantEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   // Kept for the whole run: the stand-in's routes point at it.
   auto* endpoints = new AssistantEndpoints(mobileApi);
+  endpoints->demoAnswers = true;
   endpoints->addChat("demo-chat", "Opening a cash shift");
   endpoints->addMessage("demo-chat", Json{{"role", "user"}, {"content", "How do I open a cash shift?"}, {"requestId", "demo"}});
   endpoints->addMessage("demo-chat", Json{{"role", "assistant"},

@@ -53,6 +53,9 @@ class AssistantEndpoints {
   std::optional<QString> uploadUrlOverride;
   // PUT answers this status (and stores nothing unless 2xx).
   int putStatus = 200;
+  // An unscripted question is answered in Markdown (a table, a quote, code),
+  // streamed in small pieces; otherwise "Answer to: " and the question.
+  bool demoAnswers = false;
 
   Chat* chat(const std::string& id);
   Chat& addChat(const std::string& id, const std::string& title = {});
