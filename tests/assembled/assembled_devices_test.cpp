@@ -1,0 +1,125 @@
+// The assembled terminal's devices page: signed in by touch, the settings
+// opened from the page header, the devices card tapped, and "discover all
+// devices" run against the LAN-device park (bank terminals, printers with and
+// without their web page, plain listeners) on a loopback /24 of this run's
+// own, the found devices listed as cards.
+
+#include "assembled/assembled_terminal.h"
+
+#include "components/device_item/device_item.h"
+
+#include <QHostAddress>
+
+namespace zelmora::testing {
+namespace {
+
+// The park's /24: 127.<last part of the run's address>.0, so the Russian and
+// the English runs, and every other run, sweep hosts of their own.
+QString parkSubnet() {
+  const QString address = qEnvironmentVariable("ZELMORA_ASSEMBLED_ADDRESS", QStringLiteral("127.0.0.86"));
+  return QStringLiteral("127.") + address.section(u'.', 3, 3) + QStringLiteral(".0");
+}
+
+class DevicePark {
+ public:
+  bool start(const QString& subnet, int pagePort) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELMORA_LOCAL_IP"), subnet + QStringLiteral(".1"));
+    env.insert(QStringLiteral("ZELMORA_PRINTER_PAGE_PORT"), QString::number(pagePort));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    _process.setProcessEnvironment(env);
+    _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    _process.start(buildDir() + QStringLiteral("/tools/lan_devices/standin_lan_devices"), {});
+    if (!_process.waitForStarted(5000)) return false;
+    QElapsedTimer since;
+    since.start();
+    while (!portListens(subnet + QStringLiteral(".17"), 7778)) {
+      if (since.elapsed() > 10000 || _process.state() != QProcess::Running) return false;
+      QThread::msleep(50);
+    }
+    return true;
+  }
+  ~DevicePark() {
+    if (_process.state() == QProcess::NotRunning) return;
+    _process.terminate();
+    if (!_process.waitForFinished(3000)) _process.kill();
+    _process.waitForFinished(1000);
+  }
+
+ private:
+  QProcess _process;
+};
+
+TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
+  const QString subnet = parkSubnet();
+  const int pagePort = 18000 + subnet.section(u'.', 1, 1).toInt();
+  DevicePark park;
+  ASSERT_TRUE(park.start(subnet, pagePort)) << "the LAN-device park did not start on " << subnet.toStdString();
+  // The terminal's own address on the park's /24: the sweep covers it and nothing else.
+  qputenv("ZELMORA_LOCAL_IP", (subnet + QStringLiteral(".1")).toUtf8());
+  qputenv("ZELMORA_PRINTER_PAGE_PORT", QByteArray::number(pagePort));
+
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 30)) << screen();
+  const QStringList devicesTitle = tr(QStringLiteral("УСТРОЙСТВА"));
+  QWidget* card = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    card = _finger->find([&](QWidget* w) {
+      return w->objectName() == u"settingsItem" && devicesTitle.contains(w->accessibleName(), Qt::CaseInsensitive);
+    });
+    return card != nullptr;
+  })) << screen();
+  pumpEvents(_still);
+  ASSERT_TRUE(_finger->tap(card)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("devicesPage"), 30)) << screen();
+  ASSERT_TRUE(waitForText(tr(QStringLiteral("ОБНАРУЖИТЬ ВСЕ УСТРОЙСТВА")), 20)) << screen();
+  shot(QStringLiteral("devices-page"));
+  // The bound list loads first and the page is built again: the tap that starts the search is
+  // made until the search shows.
+  ASSERT_TRUE(tapNameUntil(QStringLiteral("devicesDiscoverAll"),
+                           [&] { return _finger->byName(QStringLiteral("devicesSearchProgress")) != nullptr; }))
+      << screen();
+  // The sweeps end; the found devices are the park's.
+  // The search is over when "discover all" can be tapped again (the page is rebuilt on every find).
+  ASSERT_TRUE(waitFor([&] {
+    QWidget* all = _finger->byName(QStringLiteral("devicesDiscoverAll"));
+    return all && all->isEnabled() && !_finger->byName(QStringLiteral("devicesSearchProgress"));
+  }, 240)) << screen();
+  pumpEvents(std::chrono::milliseconds(1000));
+  QStringList models;
+  QStringList addresses;
+  auto* found = waitForName(QStringLiteral("devicesFoundContent"), 10);
+  ASSERT_NE(found, nullptr) << screen();
+  for (auto* item : found->findChildren<ui::DeviceItem*>()) {
+    if (!item->isVisible() || !item->device()) continue;
+    models << item->device()->model.value_or(QString());
+    addresses << item->device()->ipAddress.value_or(QString());
+  }
+  EXPECT_GE(models.size(), 5) << models.join(u',').toStdString() << " at " << addresses.join(u',').toStdString();
+  EXPECT_TRUE(models.contains(QStringLiteral("Принтер XP"))) << models.join(u',').toStdString();
+  EXPECT_TRUE(models.contains(QStringLiteral("Принтер (неизвестная модель)"))) << models.join(u',').toStdString();
+  // Only the park's hosts were found: the sweep kept to its /24.
+  for (const QString& a : addresses) {
+    if (!a.isEmpty()) {
+      EXPECT_TRUE(a.startsWith(subnet + u'.')) << a.toStdString();
+    }
+  }
+  // The page's header names the model up to its first "-" ("XP-80C").
+  // The bank terminals of the park: .11 Sber, .12 InPas, .13 PBF (one, though it answers on two ports).
+  for (const char* host : {".11", ".12", ".13"}) {
+    EXPECT_EQ(addresses.count(subnet + QString::fromLatin1(host)), 1) << host << " " << addresses.join(u',').toStdString();
+  }
+  shot(QStringLiteral("devices-found"));
+  ASSERT_NE(_finger->byName(QStringLiteral("devicesPage")), nullptr);
+}
+
+constexpr const char* kDevices = "TouchTerminal.DISABLED_DevicesPageFindsTheParkOnItsSubnet";
+
+}  // namespace
+
+TEST(AssembledTerminal, DevicesInRussian) { runInChild(kDevices, "ru", "ru_RU.UTF-8", "127.0.0.86"); }
+TEST(AssembledTerminal, DevicesInEnglish) { runInChild(kDevices, "en", "C.UTF-8", "127.0.0.87"); }
+
+}  // namespace zelmora::testing
