@@ -155,7 +155,11 @@ void KeyboardTextView::paintEvent(QPaintEvent*) {
 
   QPointF origin;
   if (multiLine()) {
-    // Keep the cursor's line inside the visible lines.
+    // No empty room below the text (the field may have grown), and the
+    // cursor's line inside the visible lines.
+    const int count = layout->lineCount();
+    const double textHeight = count > 0 ? layout->lineAt(count - 1).y() + layout->lineAt(count - 1).height() : 0;
+    _scrollY = std::clamp(_scrollY, 0.0, std::max(0.0, textHeight - area.height()));
     const QTextLine line = layout->lineForTextPosition(cursor);
     if (line.isValid()) {
       const double lineTop = line.y();
