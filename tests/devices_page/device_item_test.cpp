@@ -4,7 +4,10 @@
 
 #include "devices_page/devices_page_fixture.h"
 
+#include "l10n/localization.h"
 #include "records/shift.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,32 @@ TEST_F(DeviceItemTest, RowsAndButtonsFollowTheDeviceAndTheSignedInRights) {
     EXPECT_EQ(card->shownButtons(), c.buttons) << c.name;
     shoot(card, QStringLiteral("device_card_%1").arg(++n));
   }
+}
+
+TEST_F(DeviceItemTest, TheBoundLineNamesItsTerminalsInTheInterfacesLanguage) {
+  const Json bound = Json::array({Json{{"terminalId", "demo-terminal-1"}, {"terminalName", "Касса 1"}},
+                                  Json{{"terminalId", "t-2"}, {"terminalName", "Бар"}}});
+  const Json row{{"_id", "p"}, {"type", "POS_PRINTER"}, {"name", "Кухня"}, {"ipAddress", "127.0.0.14"}, {"port", 9100},
+                 {"bindedDateTime", "2024-05-01 10:00:00.000Z"}, {"bindedZelmoraTerminals", bound}};
+  struct Case {
+    const char* language;
+    const char* country;
+    const char* text;
+  };
+  const Case cases[] = {{"ru", "RU", "✔ Подключен к Касса 1, Бар"}, {"en", "GB", "✔ Connected to Касса 1, Бар"}};
+  // The card reads its texts when it is made, before it has a parent: the app's scope.
+  auto* scope = new l10n::LocalizationScope(&window);
+  l10n::LocalizationScope* previous = l10n::LocalizationScope::appScope();
+  l10n::LocalizationScope::setAppScope(scope);
+  for (const Case& c : cases) {
+    scope->setLocale(l10n::Locale(QString::fromLatin1(c.language), QString::fromLatin1(c.country)));
+    testing::signInKassaAdmin(*state, Json{{"devices", true}});
+    DeviceItem* card = showCard(deviceFrom(row));
+    auto* line = card->findChild<QLabel*>(QStringLiteral("deviceRow10"));
+    ASSERT_NE(line, nullptr) << c.language;
+    EXPECT_EQ(line->text(), QString::fromUtf8(c.text)) << c.language;
+  }
+  l10n::LocalizationScope::setAppScope(previous);
 }
 
 TEST_F(DeviceItemTest, TheFormShowsTheRowsOfTheDeviceKindAndBindsOnlyWhenFilledIn) {

@@ -36,6 +36,7 @@ using zelmora::l10n::localizeTerminalMessage;
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -906,18 +907,17 @@ void DeviceItem::rebuild() {
   if (present(d.deviceEncoding))  // 9
     column->addWidget(makeRow(9, cardLabel(t.terminal5fb849743d(*d.deviceEncoding), 14, QFont::Normal, textGrey)));  // "Кодировка: "
   if (bound) {  // 10
-    QString terminals;
+    QStringList terminals;
     if (d.bindedZelmoraTerminals && d.bindedZelmoraTerminals->is_array()) {
-      bool first = true;
       for (const Json& entry : *d.bindedZelmoraTerminals) {
-        const QString name = entry.is_object() && entry.contains("terminalName") && entry["terminalName"].is_string()
-                                 ? QString::fromStdString(entry["terminalName"].get<std::string>())
-                                 : QString();
-        terminals += (first ? QStringLiteral("к ") : QStringLiteral(", ")) + name;
-        first = false;
+        terminals << (entry.is_object() && entry.contains("terminalName") && entry["terminalName"].is_string()
+                          ? QString::fromStdString(entry["terminalName"].get<std::string>())
+                          : QString());
       }
     }
-    const QString text = QStringLiteral("✔ ") + t.terminal1d62761235(terminals);  // "Подключен {0}"
+    // The preposition belongs to the language: "Подключен к Касса 1", "Connected to Касса 1".
+    const QString text = QStringLiteral("✔ ") + (terminals.isEmpty() ? t.terminal1d62761235(QString())  // "Подключен {0}"
+                                                                      : t.terminal1025f54768(terminals.join(QStringLiteral(", "))));  // "Подключен к {0}"
     column->addWidget(makeRow(10, cardLabel(text, 14, QFont::Bold, theme::green)));
   }
   const bool fiscal = type == u"ATOL" || type == u"SHTRIKH";
