@@ -17,6 +17,8 @@
 #include "records/printer_device.h"
 #include "records/staff_member.h"
 #include "screens/checks/checks_page.h"
+#include "screens/finances/finances_page.h"
+#include "screens/statistics/statistics_page.h"
 #include "screens/common/connection_error_page.h"
 #include "screens/common/global_loading_widget.h"
 #include "screens/home/tab_placeholder_page.h"
@@ -128,6 +130,10 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
     if (entry.name == QStringLiteral("Чеки")) return new ChecksPage(model, events);
     if (entry.name == QStringLiteral("Заказы")) return new OnlineOrdersPage(model, events);
     if (entry.name == QStringLiteral("Доставки")) return new DeliveryStatsPage(model, events);
+    // Both exist only in staff sessions; the flag names a session signed in by phone.
+    const bool staffByPhone = present(model.getStaffToken());
+    if (entry.name == QStringLiteral("Финансы")) return new FinancesPage(model, events, staffByPhone);
+    if (entry.name == QStringLiteral("Продажи")) return new StatisticsPage(model, events, staffByPhone);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }

@@ -125,15 +125,44 @@ HttpAnswer journalPage(const CloudJournal& journal, const HttpRequest& r) {
   return jsonAnswer(reply);
 }
 
+// "2024-05-01 00:00:00.000" (the query's local wall clock) as the reply writes a period bound.
+std::string periodBound(QString text) {
+  text.replace(u' ', u'T');
+  return text.toStdString();
+}
+
+HttpAnswer statisticsAnswer(const CloudJournal& journal, const HttpRequest& r) {
+  if (journal.statisticsFigures.empty()) return jsonAnswer(journal.statistics);
+  const auto value = [&](const char* k) { return r.query.queryItemValue(QLatin1String(k), QUrl::FullyDecoded); };
+  const std::string period = r.query.hasQueryItem(QStringLiteral("period")) ? value("period").toStdString() : "range";
+  const std::string organization = value("organizationId").toStdString();
+  const auto it = journal.statisticsFigures.find({period, organization});
+  Json reply{{"statusCode", 200}, {"hasAccess", journal.statisticsHasAccess},
+             {"statisticsVersion", journal.statisticsVersion}};
+  Json figures = it == journal.statisticsFigures.end() ? Json::object() : it->second;
+  if (!figures.contains("statisticsForPeriod")) figures["statisticsForPeriod"] = Json::object();
+  if (value("restrictDetailed") == u"false") figures["statisticsForPeriod"]["products_sales"] = journal.productsSales;
+  for (const auto& [key, v] : figures.items()) reply[key] = v;
+  reply["periodStartDate"] = periodBound(value("startDate"));
+  reply["periodEndDate"] = periodBound(value("endDate"));
+  HttpAnswer answer = journal.statisticsBadBody ? HttpAnswer::json("{\"statusCode\": 200, \"statisticsFor") : jsonAnswer(reply);
+  answer.delayMs = journal.statisticsDelayMs;
+  if (const auto slow = journal.statisticsDelayByOrganization.find(organization);
+      slow != journal.statisticsDelayByOrganization.end())
+    answer.delayMs = slow->second;
+  return answer;
+}
+
 void installJournal(CloudStandIn& mobileApi, CloudStandIn&) {
   auto journal = std::make_shared<CloudJournal>();
+  putDemoStatistics(*journal);
   standInDataSlot<CloudJournal>(mobileApi) = journal;
   mobileApi.route("GET", QStringLiteral("/checksV2"),
                   [journal](const HttpRequest& r) { return journalPage(*journal, r); });
   auto authorized = [](const HttpRequest& r) { return r.header("Authorization").startsWith("Bearer "); };
   mobileApi.route("GET", QStringLiteral("/statistics"), [journal, authorized](const HttpRequest& r) {
     if (!authorized(r)) return jsonAnswer(Json{{"error", "UNAUTHORIZED"}}, 401);
-    return jsonAnswer(journal->statistics);
+    return statisticsAnswer(*journal, r);
   });
   mobileApi.route("GET", QStringLiteral("/statisticsDelivery"), [journal, authorized](const HttpRequest& r) {
     if (!authorized(r)) return jsonAnswer(Json{{"error", "UNAUTHORIZED"}}, 401);
@@ -166,6 +195,45 @@ void installJournal(CloudStandIn& mobileApi, CloudStandIn&) {
 const EndpointRegistration checksJournalRegistration("checks_journal", &installJournal);
 
 }  // namespace
+
+void putDemoStatistics(CloudJournal& journal) {
+  // The day's figures scaled per period and organization, so each choice reads differently.
+  auto figures = [](double scale, double change) {
+    auto money = [scale](double v) { return Json(double(qint64(v * scale * 100)) / 100); };
+    auto count = [scale](double v) { return Json(qint64(v * scale)); };
+    return Json{{"statisticsForPeriod",
+                 Json{{"total_check_sum", money(184350.5)}, {"checks_all", count(212)}, {"income_change_percentage", change},
+                      {"total_profit", money(96210)}, {"average_check", money(869.58)}, {"fiscal_returns", money(2350)},
+                      {"fiscal_returned_checks", count(3)}, {"online_check_sum", money(24500)}, {"checks_online", count(19)},
+                      {"average_online_check", money(1289.47)},
+                      {"income", Json{{"cash", money(61200)}, {"card_or_qr", money(98650.5)}, {"online", money(24500)}}},
+                      {"yandex_check_sum", money(12800)}, {"checks_yandex", count(9)}, {"average_yandex_check", money(1422.22)},
+                      {"bonuses", money(1850)}, {"discounts", money(4320)}, {"certificate", money(3000)}, {"losses", money(1275)},
+                      {"total_wholesale_sum", money(45000)}, {"total_wholesale_profit", money(9800)},
+                      {"total_wholesale_quantity", count(120)}}},
+                {"statisticsYesterday", Json{{"total_check_sum", money(164200)}}},
+                {"statisticsWeekAgo", Json{{"total_check_sum", money(171900)}}},
+                {"statisticsAllMonth", Json{{"average_daily_check_sum", money(158740)}}}};
+  };
+  const struct {
+    const char* period;
+    double scale;
+    double change;
+  } periods[] = {{"today", 1.0, 12.4}, {"yesterday", 0.89, 0}, {"range", 6.3, 0}};
+  const struct {
+    const char* id;
+    double share;
+    double change;
+  } organizations[] = {{"", 1.0, 0}, {"demo-org-1", 0.64, 0}, {"demo-org-2", 0.36, -3.6}};
+  for (const auto& p : periods)
+    for (const auto& o : organizations)
+      journal.statisticsFigures[{p.period, o.id}] =
+          figures(p.scale * o.share, std::string(p.period) == "today" ? (o.change != 0 ? o.change : p.change) : 0);
+  journal.productsSales = Json::array({Json{{"name", "Капучино"}, {"quantity", 86}, {"price", 21500}},
+                                       Json{{"name", "Борщ"}, {"quantity", 41}, {"price", 16400}},
+                                       Json{{"name", "Сырники"}, {"quantity", 37.5}, {"price", 12950}},
+                                       Json{{"name", "Лимонад домашний"}, {"price", 8400}}});
+}
 
 CloudJournal& cloudJournal(CloudStandIn& mobileApi) {
   return standInData<CloudJournal>(mobileApi);

@@ -83,6 +83,11 @@ void installCloudShiftReportEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
       if (shiftReportText(s, "shiftTechnicalName") == name) shift = &s;
     if (!shift) return jsonAnswer(Json{{"statusCode", 404}, {"error", "NOT_FOUND"}}, 404);
     Json reply = {{"statusCode", 200}, {"shift", *shift}};
+    // The shift's current totals, as the finances tab's card reads them.
+    for (const char* key : {"totalCheckSum", "totalCashPlan", "totalAppliedCertificate", "nonFiscalRevenue", "totalPrepayments",
+                            "totalPrepaymentRefunds", "totalAppliedPrepayment", "totalTransactionsIn", "totalTransactionsOut",
+                            "income"})
+      if (const auto it = shift->find(key); it != shift->end()) reply[key] = *it;
     const auto include = body.find("includeReportData");
     if (include != body.end() && include->is_boolean() && include->get<bool>()) {
       Json checks = Json::array();

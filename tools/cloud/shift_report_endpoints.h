@@ -1,7 +1,7 @@
 #pragma once
 // The cloud's record of its shifts for the reports: POST /shiftInformation
-// (the shift, with its checks and reservations when report data is asked
-// for) and the latest closed shift of every business unit (GET /shift with
+// (the shift and its current totals at the top, with its checks and
+// reservations when report data is asked for) and the latest closed shift of every business unit (GET /shift with
 // latestClosed=true), both from the shifts of CloudShifts, the checks kept
 // here and the reservations of CloudReservations. Tests change it directly;
 // scripted answers (route queue) come first.

@@ -5,15 +5,20 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cmath>
+
 namespace zelmora::ui {
 
 namespace {
 constexpr int pullRefreshThreshold = 70;
+// A finger that moves less than this is a tap.
+constexpr int dragSlop = 10;
 constexpr int pullIndicatorSize = 28;
 }  // namespace
 
@@ -22,8 +27,9 @@ PullToRefresh::PullToRefresh(QScrollArea* area, std::function<QCoro::Task<void>(
   _indicator = new LoadingWidget(pullIndicatorSize, 4, theme::green, area);
   _indicator->setObjectName(QStringLiteral("pullRefreshIndicator"));
   _indicator->hide();
-  area->viewport()->installEventFilter(this);
   area->installEventFilter(this);
+  // Presses on the cards reach the viewport only when the cards ignore them: the filter watches them all.
+  qApp->installEventFilter(this);
 }
 
 PullToRefresh::~PullToRefresh() = default;
@@ -59,25 +65,48 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && _indicator->isVisible()) _place();
     return false;
   }
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* e = static_cast<QMouseEvent*>(event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+  auto* e = static_cast<QMouseEvent*>(event);
+  if (type == QEvent::MouseButtonPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* viewport = _area->viewport();
+    if (!widget || (widget != viewport && !viewport->isAncestorOf(widget)) || e->button() != Qt::LeftButton) return false;
+  } else if (!_pressed) {
+    return false;
+  }
+  // The same event handed on to the parents.
+  const bool again = int(type) == _lastType && e->timestamp() == _lastStamp && e->globalPosition() == _lastPosition;
+  _lastType = int(type);
+  _lastStamp = e->timestamp();
+  _lastPosition = e->globalPosition();
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      if (again) return false;
       _pressed = true;
+      _dragging = false;
       _atTop = _area->verticalScrollBar()->value() == _area->verticalScrollBar()->minimum();
       _pressY = e->globalPosition().y();
-      break;
+      _pressValue = _area->verticalScrollBar()->value();
+      return false;
+    case QEvent::MouseMove: {
+      const double dy = e->globalPosition().y() - _pressY;
+      if (!_dragging && std::abs(dy) > dragSlop) _dragging = true;
+      if (_dragging && !again) _area->verticalScrollBar()->setValue(_pressValue - int(dy));
+      return _dragging;
     }
     case QEvent::MouseButtonRelease: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      const bool pulled = _pressed && _atTop && e->globalPosition().y() - _pressY > pullRefreshThreshold;
+      if (again) return _dragging;
+      const bool pulled = _atTop && e->globalPosition().y() - _pressY > pullRefreshThreshold;
+      const bool dragged = _dragging;
       _pressed = false;
       if (pulled) show();
-      break;
+      // The lift after a drag is no tap; it still reaches the list itself.
+      return dragged && watched != _area->viewport();
     }
     default:
-      break;
+      return false;
   }
-  return false;
 }
 
 }  // namespace zelmora::ui

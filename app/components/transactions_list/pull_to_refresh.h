@@ -3,11 +3,13 @@
 // the list past a threshold (mouse or touch alike) shows the indicator and
 // runs the action; the indicator stays until the action completes. A pull
 // or a show while the action runs starts nothing more. The area can always
-// be pulled, also when its content is short.
+// be pulled, also when its content is short. A finger dragged anywhere on
+// the list (cards included) scrolls it, and the lift after a drag is no tap.
 
 #include "utils/task_fwd.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
@@ -44,7 +46,13 @@ class PullToRefresh final : public QObject {
   bool _refreshing = false;
   bool _pressed = false;
   bool _atTop = false;
+  bool _dragging = false;
   double _pressY = 0;
+  int _pressValue = 0;
+  // The last mouse event seen: one event reaches the filter once per widget it propagates to.
+  int _lastType = 0;
+  quint64 _lastStamp = 0;
+  QPointF _lastPosition;
   int _refreshes = 0;
 };
 

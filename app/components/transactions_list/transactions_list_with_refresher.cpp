@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <set>
@@ -206,6 +207,8 @@ TransactionsListWithRefresher::TransactionsListWithRefresher(AppStateModel& mode
   _rows = new QVBoxLayout(_content);
   _scroll->setWidget(_content);
   layout->addWidget(_scroll);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScrolled(); });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _onScrolled(); });
   QPointer<TransactionsListWithRefresher> self(this);
   _refresher = new PullToRefresh(_scroll, [self]() -> QCoro::Task<void> {
     const QPointer<TransactionsListWithRefresher> list = self;  // the frame's own copy: the lambda may go first
@@ -226,8 +229,20 @@ void TransactionsListWithRefresher::setOptions(Options options) {
 
 QCoro::Task<void> TransactionsListWithRefresher::_refreshAction() {
   if (_options.onlyOpenShifts) co_return;
-  QCoro::Task<void> loading = loadTransactions(false);
-  co_await std::move(loading);
+  QPointer<TransactionsListWithRefresher> alive(this);
+  do {
+    _reloadPending = false;
+    QCoro::Task<void> loading = loadTransactions(false);
+    co_await std::move(loading);
+  } while (alive && alive->_reloadPending);
+}
+
+void TransactionsListWithRefresher::reloadForNewRange() {
+  if (_refresher->isRefreshing()) {
+    _reloadPending = true;
+    return;
+  }
+  loadTransactions(true);
 }
 
 QCoro::Task<void> TransactionsListWithRefresher::loadTransactions(bool showReload) {
@@ -236,6 +251,7 @@ QCoro::Task<void> TransactionsListWithRefresher::loadTransactions(bool showReloa
     if (_scroll->isVisible()) _refresher->show();
     co_return;
   }
+  ++_loads;
   QPointer<TransactionsListWithRefresher> alive(this);
   QCoro::Task<void> loading = _model.loadTransactions();
   co_await std::move(loading);
@@ -273,10 +289,31 @@ void TransactionsListWithRefresher::rebuild() {
     empty->setStyleSheet(QStringLiteral("color:%1;").arg(transactionGrey.name()));
     _rows->addSpacing(30);
     _rows->addWidget(empty);
-  } else {
-    for (const auto& row : _shown) _rows->addWidget(new TransactionListItem(_model, row, _content));
+    _rows->addStretch(1);
+    _made = 0;
+    return;
   }
+  // Only the first cards now; the others as the list scrolls to them.
+  _made = 0;
+  _addCards(cardsPerBatch);
+}
+
+void TransactionsListWithRefresher::_addCards(int count) {
+  if (_rows->count() > 0 && _rows->itemAt(_rows->count() - 1)->spacerItem()) delete _rows->takeAt(_rows->count() - 1);
+  const int end = std::min<int>(int(_shown.size()), _made + count);
+  for (int i = _made; i < end; ++i) _rows->addWidget(new TransactionListItem(_model, _shown[size_t(i)], _content));
+  _made = end;
   _rows->addStretch(1);
+}
+
+void TransactionsListWithRefresher::_onScrolled() {
+  if (_made >= int(_shown.size())) return;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  if (bar->maximum() - bar->value() < 800) {
+    QTimer::singleShot(0, this, [this] {
+      if (_made < int(_shown.size())) _addCards(cardsPerBatch);
+    });
+  }
 }
 
 }  // namespace zelmora::ui

@@ -58,6 +58,13 @@ class TransactionsListWithRefresher final : public Screen {
   // With `showReload`: repaints and shows the indicator as a pull does (the
   // indicator runs the refresh). Without: the state's load, then a repaint.
   QCoro::Task<void> loadTransactions(bool showReload = false);
+  // The top bar's range changed: a reload, or, while one runs, one more once
+  // it ends (for the range the bar shows then).
+  void reloadForNewRange();
+  // Cards made at once, and again each time the list nears their end.
+  static constexpr int cardsPerBatch = 30;
+  int madeCards() const { return _made; }
+  int loadCount() const { return _loads; }
 
   PullToRefresh* refresher() const { return _refresher; }
   // The transactions shown, newest first.
@@ -69,6 +76,8 @@ class TransactionsListWithRefresher final : public Screen {
 
  private:
   QCoro::Task<void> _refreshAction();
+  void _addCards(int count);
+  void _onScrolled();
 
   AppStateModel& _model;
   Options _options;
@@ -77,6 +86,9 @@ class TransactionsListWithRefresher final : public Screen {
   QVBoxLayout* _rows = nullptr;
   PullToRefresh* _refresher = nullptr;
   std::vector<std::shared_ptr<sales::Transaction>> _shown;
+  int _made = 0;
+  bool _reloadPending = false;
+  int _loads = 0;
 };
 
 }  // namespace zelmora::ui

@@ -1,5 +1,6 @@
 #include "screens/current_shift/current_shift_rules.h"
 
+#include "components/account_currency.h"
 #include "components/device_mode.h"
 #include "keyboard/keyboard_geometry.h"
 #include "l10n/app_localizations.h"
@@ -21,19 +22,7 @@
 
 namespace zelmora::ui::current_shift {
 
-QString moneyText(double amount, QStringView currencyCode) {
-  const qint64 cents = money::toCents(amount).value_or(0);
-  const qint64 magnitude = cents < 0 ? -cents : cents;
-  const QString whole = QString::number(magnitude / 100);
-  QString grouped;
-  for (qsizetype i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += QChar(0x00A0);  // ru_RU groups with a no-break space
-    grouped += whole[i];
-  }
-  const QString fraction = QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-  return (cents < 0 ? QStringLiteral("-") : QString()) + grouped + u',' + fraction + u' ' +
-         l10n::currencySymbol(currencyCode);
-}
+QString moneyText(double amount, QStringView currencyCode) { return ruMoneyText(amount, currencyCode); }
 
 QString dateText(const DateTime& instant, const QLocale& locale) {
   const DateTime local = instant.toLocal();
