@@ -26,8 +26,6 @@ namespace {
 namespace demo = standin::demo;
 using Json = nlohmann::ordered_json;
 
-QString nb(const char* text) { return QString::fromUtf8(text).replace(u'_', QChar(0x00A0)); }
-
 Json cloudShift(const char* name, const char* organization, const char* started, Json fields = Json::object()) {
   Json shift{{"_id", std::string("id-") + name}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", organization},
              {"businessUnitId", demo::businessUnitId1}, {"shiftTechnicalName", name}, {"startedBy", "Мария Управляющая"},

@@ -16,6 +16,9 @@
 
 namespace zelmora::ui::testing {
 
+// '_' stands for a no-break space.
+inline QString nb(const char* text) { return QString::fromUtf8(text).replace(u'_', QChar(0x00A0)); }
+
 class StaffTabTest : public TerminalTabTest {
  protected:
   void signInByPhone(QSize size = {1280, 800}, const char* language = "ru") {
