@@ -80,7 +80,7 @@ class FinancesTabTest : public StaffTabTest {
     transactions.push_back(cloudTransaction("t3", demo::secondOrganizationId, "in", 1200, "Размен вечер", "2024-03-05T09:40:00.000Z"));
   }
 
-  FinancesPage* openFinances() { return openLateTab<FinancesPage>(QStringLiteral("Финансы")); }
+  FinancesPage* openFinances(const QString& label = QStringLiteral("Финансы")) { return openLateTab<FinancesPage>(label); }
 
   ShiftsListWithRefresher* listedShifts(FinancesPage* page, size_t count) {
     if (!page) return nullptr;
@@ -249,6 +249,19 @@ TEST_F(FinancesTabTest, TransactionsFollowTheOrganizationSearchAndRange) {
   EXPECT_EQ(shownTransactions(page->transactionList()), (QStringList{QStringLiteral("t3"), QStringLiteral("t1")}));
   shoot(QStringLiteral("finances-transactions-search"));
 
+  // A range change while the transactions load is kept for when the load ends.
+  standin::HttpAnswer slow = standin::jsonAnswer(Json{{"statusCode", 200}, {"transactions", Json::array()}});
+  slow.delayMs = 800;
+  mobile.http().queue("POST", QStringLiteral("/transaction"), slow);
+  page->onRangeChanged();
+  ASSERT_TRUE(waitFor([&] { return requestsTo("/transaction") == loads + 2; }));
+  page->onRangeChanged();
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(requestsTo("/transaction"), loads + 2) << "a second load beside the running one";
+  ASSERT_TRUE(waitFor([&] { return requestsTo("/transaction") == loads + 3 && !page->transactionList()->refresher()->isRefreshing(); }));
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(shownTransactions(page->transactionList()), (QStringList{QStringLiteral("t3"), QStringLiteral("t1")}));
+
   // An organization chosen in the bar: only its transactions.
   page->menuBottom()->onSearchCleared();
   state->setSelectedOrganizationIndex(organizationIndex(demo::secondOrganizationId));
@@ -265,6 +278,20 @@ TEST_F(FinancesTabTest, TransactionsFollowTheOrganizationSearchAndRange) {
   tap(reinterpret_cast<QWidget*>(page->menuBottom()->toggleNamed(QStringLiteral("financeToggle"))));
   ASSERT_TRUE(waitFor([&] { return page->shiftList() && requestsTo("/shift") == shiftLoads + 1; }));
   EXPECT_EQ(requestsTo("/transaction"), transactionLoads);
+}
+
+TEST_F(FinancesTabTest, ExpandedCardsInArabic) {
+  signInByPhone({1280, 800}, "ar");
+  FinancesPage* page = openFinances(QStringLiteral("المالية"));
+  ShiftsListWithRefresher* list = listedShifts(page, 2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->shown().size(), 2u);
+  ShiftListItem* open = list->cardOf(QStringLiteral("shift-open"));
+  tap(open);
+  ASSERT_TRUE(waitFor([&] { return !open->isLoading(); }));
+  tap(list->cardOf(QStringLiteral("shift-closed")));
+  EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+  shoot(QStringLiteral("finances-shifts-expanded-ar"));
 }
 
 TEST_F(FinancesTabTest, ATouchDragScrollsTheListAndIsNoTap) {

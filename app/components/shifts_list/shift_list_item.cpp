@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace zelmora::ui {
@@ -92,7 +93,10 @@ QLabel* makeLabel(const QString& text, int size, QFont::Weight weight, const QCo
                   const QString& name = {}) {
   auto* label = new QLabel(text, parent);
   label->setFont(theme::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name(QColor::HexArgb)));
+  // A palette, not a style sheet: the cards are many and made while the list scrolls.
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
   if (!name.isEmpty()) label->setObjectName(name);
   return label;
 }
@@ -218,7 +222,9 @@ void ShiftListItem::build() {
                                 _content);
   title->setObjectName(QStringLiteral("shiftTitle"));
   title->setFont(theme::font(text + 2, QFont::Bold));
-  title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+  QPalette titlePalette = title->palette();
+  titlePalette.setColor(QPalette::WindowText, ink);
+  title->setPalette(titlePalette);
   titles->addWidget(title);
   titles->addWidget(makeLabel(open ? t.terminal87c42edbac()    // "Открыта"
                                    : t.terminal6d2717e150(),   // "Закрыта"
@@ -237,7 +243,9 @@ void ShiftListItem::build() {
   line->setObjectName(QStringLiteral("shiftHeaderLine"));
   line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   line->setFont(theme::font(small));
-  line->setStyleSheet(QStringLiteral("color:%1;").arg(shiftGrey.name()));
+  QPalette linePalette = line->palette();
+  linePalette.setColor(QPalette::WindowText, shiftGrey);
+  line->setPalette(linePalette);
   column->addWidget(line);
 
   if (!_expanded) {
@@ -302,6 +310,8 @@ void ShiftListItem::build() {
                     bool bold = false) {
     const QFont::Weight weight = bold ? QFont::DemiBold : QFont::Normal;
     auto* name = makeLabel(label, text, weight, ink, _content, QStringLiteral("paymentLabel_") + key);
+    // A method's name may be written left to right in a right-to-left interface: it keeps to the leading edge.
+    name->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     auto* plan = makeLabel(planned, text, weight, ink, _content, QStringLiteral("paymentPlanned_") + key);
     auto* fact = makeLabel(actual, text, weight, ink, _content, QStringLiteral("paymentActual_") + key);
     plan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -329,7 +339,9 @@ void ShiftListItem::build() {
   // The result.
   auto* separator = new QFrame(_content);
   separator->setFrameShape(QFrame::HLine);
-  separator->setStyleSheet(QStringLiteral("color:%1;").arg(theme::divider.name(QColor::HexArgb)));
+  QPalette separatorPalette = separator->palette();
+  separatorPalette.setColor(QPalette::WindowText, theme::divider);
+  separator->setPalette(separatorPalette);
   column->addWidget(separator);
   auto addLine = [&](const QString& html, const QString& name) {
     auto* label = new QLabel(html, _content);
@@ -337,7 +349,9 @@ void ShiftListItem::build() {
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setFont(theme::font(text));
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    label->setPalette(palette);
     column->addWidget(label);
     return label;
   };

@@ -31,8 +31,8 @@ class ShiftsListWithRefresher final : public Screen {
   Q_OBJECT
 
  public:
-  // Cards made at once, and again each time the list nears their end.
-  static constexpr int cardsPerBatch = 24;
+  // Cards made at once (a screenful), and again each time the list nears their end.
+  static constexpr int cardsPerBatch = 12;
 
   explicit ShiftsListWithRefresher(AppStateModel& model, QWidget* parent = nullptr);
   ~ShiftsListWithRefresher() override;

@@ -224,6 +224,7 @@ TransactionsListWithRefresher::~TransactionsListWithRefresher() = default;
 
 void TransactionsListWithRefresher::setOptions(Options options) {
   _options = std::move(options);
+  _keepCards = true;
   markNeedsRebuild();
 }
 
@@ -273,10 +274,22 @@ void TransactionsListWithRefresher::rebuild() {
   }
   _shown = std::move(kept);
 
+  std::map<const sales::Transaction*, QPointer<TransactionListItem>> keptCards;
+  if (_keepCards)
+    for (const auto& row : _shown)
+      if (const auto it = _cards.find(row.get()); it != _cards.end() && it->second) keptCards[row.get()] = it->second;
+  _keepCards = false;
   while (QLayoutItem* item = _rows->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      auto* card = qobject_cast<TransactionListItem*>(w);
+      if (card && keptCards.count(card->transaction().get())) card->hide();
+      else w->deleteLater();
+    }
     delete item;
   }
+  for (auto& [row, card] : _cards)
+    if (card && !keptCards.count(row)) card->deleteLater();
+  _cards = std::move(keptCards);
   const bool staffSession = _model.getStaffToken().has_value();
   // Room for the finances page's floating bars in a staff session, a narrow margin otherwise.
   _rows->setContentsMargins(8, staffSession ? 70 : 8, 8, staffSession ? 90 : 8);
@@ -301,7 +314,13 @@ void TransactionsListWithRefresher::rebuild() {
 void TransactionsListWithRefresher::_addCards(int count) {
   if (_rows->count() > 0 && _rows->itemAt(_rows->count() - 1)->spacerItem()) delete _rows->takeAt(_rows->count() - 1);
   const int end = std::min<int>(int(_shown.size()), _made + count);
-  for (int i = _made; i < end; ++i) _rows->addWidget(new TransactionListItem(_model, _shown[size_t(i)], _content));
+  for (int i = _made; i < end; ++i) {
+    const auto& row = _shown[size_t(i)];
+    QPointer<TransactionListItem>& card = _cards[row.get()];
+    if (!card) card = new TransactionListItem(_model, row, _content);
+    _rows->addWidget(card);
+    card->show();
+  }
   _made = end;
   _rows->addStretch(1);
 }

@@ -12,7 +12,10 @@
 #include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
+#include <QPointer>
 #include <QString>
+
+#include <map>
 
 #include <memory>
 #include <optional>
@@ -62,7 +65,7 @@ class TransactionsListWithRefresher final : public Screen {
   // it ends (for the range the bar shows then).
   void reloadForNewRange();
   // Cards made at once, and again each time the list nears their end.
-  static constexpr int cardsPerBatch = 30;
+  static constexpr int cardsPerBatch = 12;
   int madeCards() const { return _made; }
   int loadCount() const { return _loads; }
 
@@ -87,6 +90,10 @@ class TransactionsListWithRefresher final : public Screen {
   PullToRefresh* _refresher = nullptr;
   std::vector<std::shared_ptr<sales::Transaction>> _shown;
   int _made = 0;
+  // Cards of the last rebuild: a new search or filter keeps those still shown;
+  // a notice of the state makes them anew (names may have changed).
+  std::map<const sales::Transaction*, QPointer<TransactionListItem>> _cards;
+  bool _keepCards = false;
   bool _reloadPending = false;
   int _loads = 0;
 };

@@ -114,6 +114,8 @@ class AppStateShifts {
   // ---- Finances lists ----------------------------------------------------------------
   const ShiftList& shifts() const { return _shifts; }
   const TransactionList& transactions() const { return _transactions; }
+  // Replaces the loaded cloud transactions (what loadTransactions does on success); no notice.
+  void setTransactions(TransactionList list) { _transactions = std::move(list); }
 
   // Empties this area's lists at sign-out.
   void _clearShiftsOnSignOut();

@@ -63,7 +63,7 @@ QCoro::Task<void> AppStateShifts::loadTransactions() {
         financesTransactionsMs);
     shifts::TransactionsAnswer answer = co_await std::move(request);
     if (!guard || answer.error) co_return;
-    _transactions = std::move(answer.transactions);
+    setTransactions(std::move(answer.transactions));
   } catch (...) {
     debugLog(u"Could not load the transactions of the range: " + errorText(std::current_exception()));
   }
