@@ -6,6 +6,8 @@
 #include "components/menu_top.h"
 #include "state/app_state_model.h"
 
+#include <QEvent>
+
 namespace zelmora::ui {
 
 namespace {
@@ -16,6 +18,11 @@ class ListTabPageBody final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override { _layout(); }
+  // A bar that changed its height (the bottom bar fills once the organizations come) is laid out anew.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) _layout();
+    return QWidget::event(e);
+  }
 
  private:
   std::function<void()> _layout;
