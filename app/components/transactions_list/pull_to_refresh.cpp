@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -101,8 +102,9 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
       const bool dragged = _dragging;
       _pressed = false;
       if (pulled) show();
-      // The lift after a drag is no tap; it still reaches the list itself.
-      return dragged && watched != _area->viewport();
+      // The lift after a drag is no tap; it still reaches the list itself, and a button (which
+      // clicks only when lifted over itself) gets it to come up again.
+      return dragged && watched != _area->viewport() && !qobject_cast<QAbstractButton*>(watched);
     }
     default:
       return false;
