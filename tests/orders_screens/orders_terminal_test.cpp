@@ -24,10 +24,10 @@
 #include "screens/orders/guest_hall_widget.h"
 #include "screens/orders/guest_table_widget.h"
 #include "screens/orders/order_panel_handle.h"
-#include "screens/orders/reservation_form_placeholder_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/orders/table_mode_view.h"
 #include "screens/orders/table_textures.h"
+#include "screens/reservation_add/reservation_add_page.h"
 #include "services/reservations/reservations_repository.h"
 #include "support/screenshot.h"
 
@@ -329,9 +329,9 @@ TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
   ASSERT_TRUE(one->facts().mark.has_value());
   QTest::mouseClick(one, Qt::LeftButton, {}, one->markRect().center().toPoint());
   zelmora::testing::pumpEvents();
-  auto* form = find<ReservationFormPlaceholderPage>();
+  auto* form = find<ReservationAddPage>();
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->reservationId(), QStringLiteral("demo-res-due"));
+  EXPECT_EQ(form->editorState().reservationId, std::optional<QString>(QStringLiteral("demo-res-due")));
   EXPECT_EQ(state->getCurrentTable(), nullptr);
   app->navigator()->pop();
   zelmora::testing::pumpEvents();

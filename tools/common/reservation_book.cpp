@@ -317,7 +317,15 @@ HttpAnswer ReservationBook::create(const std::string& cloudPrefix, const QByteAr
   const std::string technicalName = textOf(given, "reservationTechnicalName");
   if (!technicalName.empty()) {
     for (const Json& record : records(cloudPrefix, organization))
-      if (textOf(record, "reservationTechnicalName") == technicalName) return reservationOk(record);
+      if (textOf(record, "reservationTechnicalName") == technicalName) {
+        if (dropCreateAnswers > 0) {
+          --dropCreateAnswers;
+          HttpAnswer dropped;
+          dropped.dropConnection = true;
+          return dropped;
+        }
+        return reservationOk(record);
+      }
   }
   Json record = Json::object();
   record["_id"] = newId();
@@ -333,6 +341,12 @@ HttpAnswer ReservationBook::create(const std::string& cloudPrefix, const QByteAr
   auto& list = records(cloudPrefix, organization);
   list.push_back(record);
   recordOperation(cloudPrefix, "CREATE_RESERVATION", Json(), record, body);
+  if (dropCreateAnswers > 0) {
+    --dropCreateAnswers;
+    HttpAnswer dropped;
+    dropped.dropConnection = true;
+    return dropped;
+  }
   return reservationOk(record);
 }
 

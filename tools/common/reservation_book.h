@@ -43,6 +43,9 @@ class ReservationBook {
   std::function<QDateTime()> now;
   // A venue's IANA zone by organization id; else the zone its records name, else UTC.
   std::map<std::string, std::string> timezones;
+  // Creations still to be taken and then left unanswered: the record is
+  // stored and the link dropped, as a server that fails after its commit.
+  int dropCreateAnswers = 0;
   // The checks guests were seated with, by check technical name.
   std::map<std::string, Json> seatedChecks;
 

@@ -26,10 +26,10 @@
 #include "screens/orders/floor_plan_theme.h"
 #include "screens/orders/order_panel_handle.h"
 #include "screens/orders/preorder_check.h"
-#include "screens/orders/reservation_form_placeholder_page.h"
 #include "screens/orders/table_marks.h"
 #include "screens/orders/table_mode_view.h"
 #include "screens/orders/table_textures.h"
+#include "screens/reservation_add/reservation_add_page.h"
 #include "services/reservations/reservations_repository.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
@@ -489,7 +489,15 @@ void SpotOrdersPage::signOutStaff() {
 void SpotOrdersPage::openReservationForm(const QString& reservationId) {
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
-  nav->push(new ReservationFormPlaceholderPage(reservationId), {.name = QStringLiteral("/reservationAdd")});
+  AppStateModel& model = _model;
+  ReservationAddInputs inputs;
+  inputs.reservationId = reservationId;
+  // A change made there shows on the plan: today's reservations are read again.
+  inputs.onChanged = [&model] {
+    QCoro::Task<void> loading = model.loadTableReservations();
+    (void)loading;
+  };
+  ReservationAddPage::open(nav, model, std::move(inputs));
 }
 
 QString SpotOrdersPage::preorderTitle() const {
