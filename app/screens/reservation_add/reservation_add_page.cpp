@@ -73,6 +73,12 @@ QLabel* editorLabel(const QString& text, int size, QFont::Weight weight, const Q
   return label;
 }
 
+QString greenButtonCss() {
+  return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; }"
+                        "QPushButton:disabled { background: %2; color: white; }")
+      .arg(theme::green.name(), QColor::fromRgba(0xFFBDBDBD).name());
+}
+
 QColor textColor() { return theme::isDarkMode() ? theme::white : theme::black; }
 QColor boxColor() { return theme::isDarkMode() ? theme::darkSurface : QColor::fromRgba(0xFFF2F2F2); }
 
@@ -106,7 +112,7 @@ void stylePicker(QPushButton* button, const QColor& color) {
 // "dd.MM.yy HH:mm" of a wall-clock value.
 QString wallText(const DateTime& v, const char* form = "dd.MM.yy HH:mm") {
   const QDateTime shown(QDate(v.year(), v.month(), v.day()), QTime(v.hour(), v.minute()), Qt::UTC);
-  return QLocale(QLocale::Russian).toString(shown, QString::fromLatin1(form));
+  return QLocale(QLocale::Russian).toString(shown, QString::fromUtf8(form));
 }
 
 }  // namespace
@@ -211,6 +217,7 @@ void ReservationAddPage::buildForm(QVBoxLayout* column) {
   preorderColumn->addWidget(_preorderRows);
   auto* preorderButtons = new QWidget;
   auto* buttonsRow = new QHBoxLayout(preorderButtons);
+  _rows.push_back(buttonsRow);
   buttonsRow->setContentsMargins(0, 0, 0, 0);
   buttonsRow->setSpacing(10);
   _preorderButton = new QPushButton;
@@ -291,6 +298,7 @@ void ReservationAddPage::buildGeneral(QVBoxLayout* outer) {
 
   auto* period = new QWidget;
   auto* periodRow = new QHBoxLayout(period);
+  _rows.push_back(periodRow);
   periodRow->setContentsMargins(0, 0, 0, 0);
   periodRow->setSpacing(10);
   auto* startColumn = new QVBoxLayout;
@@ -344,6 +352,7 @@ void ReservationAddPage::buildGeneral(QVBoxLayout* outer) {
   };
   auto* guests = new QWidget;
   auto* guestsRow = new QHBoxLayout(guests);
+  _rows.push_back(guestsRow);
   guestsRow->setContentsMargins(0, 0, 0, 0);
   guestsRow->setSpacing(10);
   {
@@ -386,6 +395,7 @@ void ReservationAddPage::buildGeneral(QVBoxLayout* outer) {
 
   _countRow = new QWidget;
   auto* countRow = new QHBoxLayout(_countRow);
+  _rows.push_back(countRow);
   countRow->setContentsMargins(0, 0, 0, 0);
   countRow->setSpacing(10);
   {
@@ -451,6 +461,9 @@ void ReservationAddPage::rebuild() {
   const bool editable = s.canEditReservation();
   const bool order = s.reservationType == QLatin1String("order");
   const bool only = s.inputs().prepaymentsOnly;
+  // Side by side on a tablet, one under the other on a phone.
+  const bool narrow = isShownOnPhone(*this);
+  for (QBoxLayout* row : _rows) row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   _general->setVisible(editable && !only);
   _general->setEnabled(!s.formLocked());
   if (editable && !only) {
@@ -508,14 +521,14 @@ void ReservationAddPage::rebuild() {
     _send->setState(order ? t.terminal3b95acbe6f()    // "Создать заказ"
                           : t.terminald455c95f6d(),   // "Создать бронирование"
                     s.isSaving);
-    _send->setStyleSheet(QString());
+    _send->setStyleSheet(greenButtonCss());
   } else {
     const bool changes = s.hasReservationChanges();
     _send->setState(changes ? QStringLiteral("✓ ") + t.terminalfb0ff404da()  // "СОХРАНИТЬ ИЗМЕНЕНИЯ"
                             : t.terminald01d0f8782(),                        // "ИЗМЕНЕНИЙ НЕТ"
                     s.isSaving);
     _send->setFont(theme::font(phone ? 13 : 16, QFont::DemiBold));
-    _send->setStyleSheet(changes ? QString()
+    _send->setStyleSheet(changes ? greenButtonCss()
                                  : QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                                   "border-radius: 10px; }")
                                        .arg(kEditorGrey.name()));
@@ -846,6 +859,7 @@ QWidget* ReservationAddPage::preorderRow(const std::shared_ptr<sales::Product>& 
     optionRow->addWidget(priceCell(line, option));
     column->addLayout(optionRow);
   }
+  row->setMinimumHeight(column->sizeHint().height());
   if (!inGroup) {
     QPointer<ReservationAddPage> self(this);
     connect(row, &QPushButton::clicked, this, [self, line] {
@@ -917,11 +931,11 @@ void ReservationAddPage::rebuildSeat() {
   ReservationAddPageState& s = *_state;
   const bool show = !s.isNew() && s.reservation && reservationSeatButtonMaker() && !s.inputs().prepaymentsOnly;
   const QString key = show ? qs(jsonText(s.reservation->toJson())) + (s.isSaving ? u'S' : u'-') : QString();
+  _seatSlot->setVisible(show);
   if (key == _seatKey) return;
   _seatKey = key;
   clearLayout(_seatSlot);
   _seat = nullptr;
-  _seatSlot->setVisible(show);
   if (!show) return;
   ReservationSeatButtonInputs inputs;
   inputs.reservation = s.reservation;

@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -156,6 +158,7 @@ class ReservationAddPage final : public PageScreen {
   QWidget* _seatSlot = nullptr;
   QWidget* _seat = nullptr;
 
+  std::vector<QBoxLayout*> _rows;
   // What the rebuilt parts were last built from.
   QString _suggestionsKey;
   QString _detailsKey;
