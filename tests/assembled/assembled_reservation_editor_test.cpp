@@ -6,6 +6,8 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "keyboard/text_controller.h"
+#include "records/reservation.h"
 #include "screens/orders/guest_table_widget.h"
 #include "screens/reservation_add/reservation_add_page.h"
 
@@ -35,6 +37,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationEditorOpensFromThePlanAndSaves) {
   EXPECT_EQ(page->editorState().reservationId, std::optional<QString>(QStringLiteral("demo-res-due")));
   shot(QStringLiteral("reservation-editor"));
 
+  const auto before = page->editorState().reservation->guestCount;
   ASSERT_TRUE(typeInto(QStringLiteral("guestCountField"), QStringLiteral("5"))) << screen();
   closeKeyboard();
   ASSERT_TRUE(waitFor([&] { return page->editorState().hasReservationChanges(); }, 10)) << screen();
@@ -42,7 +45,11 @@ TEST_F(TouchTerminal, DISABLED_ReservationEditorOpensFromThePlanAndSaves) {
   ASSERT_TRUE(waitFor([&] { return !page->editorState().isSaving && !page->editorState().hasReservationChanges(); }, 30))
       << screen();
   EXPECT_FALSE(page->editorState().showSaveError) << screen();
-  EXPECT_EQ(page->editorState().reservation->guestCount, std::optional<qint64>(5));
+  // The digit goes after what the field held.
+  const QString typed = page->editorState().guestCountController()->text();
+  EXPECT_TRUE(typed.endsWith(u'5')) << typed.toStdString();
+  EXPECT_EQ(page->editorState().reservation->guestCount, std::optional<qint64>(typed.toLongLong()));
+  EXPECT_NE(page->editorState().reservation->guestCount, before);
   shot(QStringLiteral("reservation-editor-saved"));
 
   ASSERT_TRUE(tapName(QStringLiteral("loadHistoryButton"))) << screen();

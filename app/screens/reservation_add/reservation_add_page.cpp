@@ -170,7 +170,10 @@ ReservationAddPage::ReservationAddPage(AppStateModel& model, ReservationAddInput
   rebuild();
 }
 
-ReservationAddPage::~ReservationAddPage() { _state->dispose(); }
+ReservationAddPage::~ReservationAddPage() {
+  dispose();  // the subscriptions to the editor's state go before the state
+  _state->dispose();
+}
 
 Route* ReservationAddPage::open(Navigator* navigator, AppStateModel& model, ReservationAddInputs inputs) {
   if (!navigator) return nullptr;

@@ -752,9 +752,10 @@ bool ReservationAddPageState::showsPrintButtons() const {
 QCoro::Task<ReservationAddPageState::CheckPtr> ReservationAddPageState::recordPreorderPrinting(QString action) {
   if (!reservationId) co_return CheckPtr();
   QPointer<ReservationAddPageState> self(this);
+  AppStateModel& model = _model;  // the app's, alive after the editor
   const QString id = *reservationId;
   RepositoryPtr repository = _reservationsRepository;
-  auto recording = repository->recordReservationPrinting(_model.getCloudApiUrl(), id, action);
+  auto recording = repository->recordReservationPrinting(model.getCloudApiUrl(), id, action);
   const Json answer = co_await std::move(recording);
   ReservationPtr printed;
   const Json* record = answer.is_object() ? json::optObject(answer, "reservation") : nullptr;
@@ -779,9 +780,9 @@ QCoro::Task<ReservationAddPageState::CheckPtr> ReservationAddPageState::recordPr
   Json check = printed->preorder && printed->preorder->is_object() ? editor_deepCopy(*printed->preorder) : Json::object();
   check["checkHumanName"] = u8(printed->reservationNumber.value_or(QString()));
   check["checkTechnicalName"] = u8(QStringLiteral("reservation_") + printed->id.value_or(id));
-  check["cloudPrefix"] = textOrNull(_model.getCloudPrefix());
+  check["cloudPrefix"] = textOrNull(model.getCloudPrefix());
   check["organizationId"] = u8(printed->organizationId);
-  const auto& staff = _model.getAuthenticatedStaffMember();
+  const auto& staff = model.getAuthenticatedStaffMember();
   check["openedById"] = staff ? Json(u8(staff->id)) : Json(nullptr);
   check["tableName"] = textOrNull(printed->tableName);
   check["makeUntilDateTime"] = u8(printed->startDateTime.toUtc().toIso8601());
