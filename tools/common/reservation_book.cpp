@@ -307,6 +307,14 @@ HttpAnswer ReservationBook::list(const std::string& cloudPrefix, const QUrlQuery
   return jsonAnswer(reply);
 }
 
+HttpAnswer ReservationBook::droppedOr(HttpAnswer answer) {
+  if (dropCreateAnswers <= 0) return answer;
+  --dropCreateAnswers;
+  HttpAnswer dropped;
+  dropped.dropConnection = true;
+  return dropped;
+}
+
 HttpAnswer ReservationBook::create(const std::string& cloudPrefix, const QByteArray& bytes) {
   const Json body = bodyMap(bytes);
   const Json given = body.is_object() ? body.value("reservation", Json()) : Json();
@@ -317,15 +325,7 @@ HttpAnswer ReservationBook::create(const std::string& cloudPrefix, const QByteAr
   const std::string technicalName = textOf(given, "reservationTechnicalName");
   if (!technicalName.empty()) {
     for (const Json& record : records(cloudPrefix, organization))
-      if (textOf(record, "reservationTechnicalName") == technicalName) {
-        if (dropCreateAnswers > 0) {
-          --dropCreateAnswers;
-          HttpAnswer dropped;
-          dropped.dropConnection = true;
-          return dropped;
-        }
-        return reservationOk(record);
-      }
+      if (textOf(record, "reservationTechnicalName") == technicalName) return droppedOr(reservationOk(record));
   }
   Json record = Json::object();
   record["_id"] = newId();
@@ -341,13 +341,7 @@ HttpAnswer ReservationBook::create(const std::string& cloudPrefix, const QByteAr
   auto& list = records(cloudPrefix, organization);
   list.push_back(record);
   recordOperation(cloudPrefix, "CREATE_RESERVATION", Json(), record, body);
-  if (dropCreateAnswers > 0) {
-    --dropCreateAnswers;
-    HttpAnswer dropped;
-    dropped.dropConnection = true;
-    return dropped;
-  }
-  return reservationOk(record);
+  return droppedOr(reservationOk(record));
 }
 
 HttpAnswer ReservationBook::update(const std::string& cloudPrefix, const QByteArray& bytes) {

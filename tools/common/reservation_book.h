@@ -110,6 +110,8 @@ class ReservationBook {
 
  private:
   QDateTime nowUtc() const;
+  // `answer`, or a dropped link while creations are to be left unanswered.
+  HttpAnswer droppedOr(HttpAnswer answer);
   QString zoneOf(const std::string& cloudPrefix, const std::string& organizationId) const;
   std::string nextNumber(const std::string& cloudPrefix, const std::string& organizationId) const;
   std::string newId();

@@ -479,7 +479,7 @@ void ReservationAddPage::rebuild() {
     QString orgText = organization ? organization->spotName : t.terminalcfa929303c();  // "Выберите заведение"
     if (s.canChooseOrganization()) orgText += QStringLiteral("  ▾");
     _organization->setText(QStringLiteral("🏢  ") + orgText);
-    stylePicker(_organization, s.selectedOrganizationId && organization ? textColor() : kEditorGrey);
+    stylePicker(_organization, s.selectedOrganizationId ? textColor() : kEditorGrey);
     _organization->setCursor(s.canChooseOrganization() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     _startLabel->setText(order ? t.terminal0011621b7a()    // "Дата и время"
