@@ -30,6 +30,7 @@
 #include "screens/settings/settings_page.h"
 #include "screens/devices/devices_page.h"
 #include "screens/settings/settings_placeholder_page.h"
+#include "screens/stock/stock_document_pages.h"
 #include "services/settings/maker_sites.h"
 #include "support/screenshot.h"
 
@@ -138,13 +139,20 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
   app->navigator()->pop();
   advance(100);
 
-  // A page no area has built yet: the placeholder with the card's title.
+  // "ПЕРЕМЕЩЕНИЯ" opens the transfers page.
   tapCard(settings, "ПЕРЕМЕЩЕНИЯ");
+  ASSERT_NE(page<TransfersPage>(), nullptr);
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("TransfersPage"));
+  app->navigator()->pop();
+  advance(100);
+
+  // A page no area has built yet: the placeholder with the card's title.
+  tapCard(settings, "ИНВЕНТАР-ИЯ");
   auto* placeholder = page<SettingsPlaceholderPage>();
   ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->page(), QStringLiteral("TransfersPage"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("ПЕРЕМЕЩЕНИЯ"));
-  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("TransfersPage"));
+  EXPECT_EQ(placeholder->page(), QStringLiteral("InventoriesPage"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("ИНВЕНТАР-ИЯ"));
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("InventoriesPage"));
 
   // The privacy policy in the account's language.
   app->navigator()->pop();

@@ -17,6 +17,7 @@
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/labels/stickers_ingredients_printing_page.h"
+#include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page_builders.h"
@@ -93,6 +94,12 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kBarcodesPage), [](const SettingsPageContext& c) -> QWidget* {
     return new BarcodesPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kTransfersPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new TransfersPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kRealizationsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new RealizationsPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });

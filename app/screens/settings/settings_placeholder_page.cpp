@@ -24,4 +24,9 @@ SettingsPlaceholderPage::SettingsPlaceholderPage(QString page, QString title, QW
 
 QString SettingsPlaceholderPage::title() const { return _label->text(); }
 
+void SettingsPlaceholderPage::setTitleText(const QString& title) {
+  appBar()->setTitle(title);
+  _label->setText(title);
+}
+
 }  // namespace zelmora::ui

@@ -15,6 +15,7 @@ class SettingsPlaceholderPage final : public PageScreen {
   SettingsPlaceholderPage(QString page, QString title, QWidget* parent = nullptr);
   const QString& page() const { return _page; }
   QString title() const;
+  void setTitleText(const QString& title);
 
  private:
   QString _page;

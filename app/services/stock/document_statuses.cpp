@@ -91,4 +91,24 @@ StatusTint recognitionOperationStatusTint(const std::optional<QString>& status) 
   return lookup(tints, status, StatusTint::Grey);
 }
 
+QString transferHumanStatus(const std::optional<QString>& status) {
+  static const Labels labels = {{QStringLiteral("initiated"), QStringLiteral("Оформлено")},
+                                {QStringLiteral("accepted"), QStringLiteral("Принято")},
+                                {QStringLiteral("rejected"), QStringLiteral("Отклонено")}};
+  return lookup(labels, status, QString());
+}
+
+QString realizationHumanStatus(const std::optional<QString>& status) {
+  static const Labels labels = {{QStringLiteral("initiated"), QStringLiteral("Оформлена")},
+                                {QStringLiteral("accepted"), QStringLiteral("Принята")},
+                                {QStringLiteral("rejected"), QStringLiteral("Отклонена")}};
+  return lookup(labels, status, QString());
+}
+
+std::uint32_t transferStatusColor(const std::optional<QString>& status) {
+  if (status && *status == QLatin1String("accepted")) return 0xFF24AC5C;
+  if (status && *status == QLatin1String("rejected")) return 0xFFFF3B30;
+  return 0xFF999999;
+}
+
 }  // namespace zelmora::stock

@@ -25,5 +25,10 @@ QString egaisTTNHumanStatus(const std::optional<QString>& status);
 QString egaisWriteoffHumanStatus(const std::optional<QString>& status);
 QString recognitionOperationHumanStatus(const std::optional<QString>& status);
 StatusTint recognitionOperationStatusTint(const std::optional<QString>& status);
+// "Оформлено" / "Принято" / "Отклонено"; the realization is feminine ("Оформлена", ...).
+QString transferHumanStatus(const std::optional<QString>& status);
+QString realizationHumanStatus(const std::optional<QString>& status);
+// Both kinds: green accepted, red rejected, grey 0xFF999999 for anything else.
+std::uint32_t transferStatusColor(const std::optional<QString>& status);
 
 }  // namespace zelmora::stock

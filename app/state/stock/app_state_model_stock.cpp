@@ -7,7 +7,9 @@
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
 #include "services/stock/stock_lists_repositories.h"
+#include "services/stock/realizations_repository.h"
 #include "services/stock/taps_repository.h"
+#include "services/stock/transfers_repository.h"
 #include "state/app_state_model.h"
 #include "state/hashed_list_store.h"
 #include "utils/debug_log.h"
@@ -49,7 +51,9 @@ AppStateStock::AppStateStock()
       _counteragentsRepository(std::make_unique<stock::CounteragentsRepository>()),
       _shipmentCategoriesRepository(std::make_unique<stock::ShipmentCategoriesRepository>()),
       _writeoffCategoriesRepository(std::make_unique<stock::WriteoffCategoriesRepository>()),
-      _tapsRepository(std::make_unique<stock::TapsRepository>()) {}
+      _tapsRepository(std::make_unique<stock::TapsRepository>()),
+      _transfersRepository(std::make_unique<stock::TransfersRepository>()),
+      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

@@ -7,7 +7,9 @@
 
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
+#include "records/realization.h"
 #include "records/shipment_category.h"
+#include "records/transfer.h"
 #include "records/warehouse.h"
 #include "records/writeoff_category.h"
 #include "services/stock/warehouse_report.h"
@@ -30,6 +32,8 @@ class CounteragentsRepository;
 class ShipmentCategoriesRepository;
 class WriteoffCategoriesRepository;
 class TapsRepository;
+class TransfersRepository;
+class RealizationsRepository;
 }  // namespace zelmora::stock
 
 namespace zelmora::sales {
@@ -141,6 +145,9 @@ class AppStateStock {
   QCoro::Task<ListLoad<Json>> loadEgaisTTNs();
   QCoro::Task<ListLoad<Json>> loadEgaisWriteoffs();
   QCoro::Task<ListLoad<Json>> loadChecklists();
+  // The transfers and realizations of the period (an empty list for any failure).
+  QCoro::Task<ListLoad<stock::TransferList>> loadTransfers();
+  QCoro::Task<ListLoad<stock::RealizationList>> loadRealizations();
 
   // The repository calls of those lists, until their areas are built: each
   // owner's seam; an unset call answers the empty result.
@@ -176,6 +183,10 @@ class AppStateStock {
   ChecklistsSeam& checklistsSeam() { return _checklistsSeam; }
 
   // ---- Status labels (Russian system texts) and colours (ARGB, light or dark) ----
+  static QString getTransferHumanStatus(const std::optional<QString>& status);
+  static QString getRealizationHumanStatus(const std::optional<QString>& status);
+  // Of both kinds: green accepted, red rejected, grey otherwise.
+  static std::uint32_t getTransferStatusColor(const std::optional<QString>& status);
   static QString getChecklistHumanStatus(const std::optional<QString>& status);
   static std::uint32_t getChecklistStatusColor(const std::optional<QString>& status, bool dark = false);
   static QString getEgaisTTNHumanStatus(const std::optional<QString>& status);
@@ -188,6 +199,8 @@ class AppStateStock {
   stock::ShipmentCategoriesRepository& shipmentCategoriesRepository() { return *_shipmentCategoriesRepository; }
   stock::WriteoffCategoriesRepository& writeoffCategoriesRepository() { return *_writeoffCategoriesRepository; }
   stock::TapsRepository& tapsRepository() { return *_tapsRepository; }
+  stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
+  stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -225,6 +238,8 @@ class AppStateStock {
   std::unique_ptr<stock::ShipmentCategoriesRepository> _shipmentCategoriesRepository;
   std::unique_ptr<stock::WriteoffCategoriesRepository> _writeoffCategoriesRepository;
   std::unique_ptr<stock::TapsRepository> _tapsRepository;
+  std::unique_ptr<stock::TransfersRepository> _transfersRepository;
+  std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
 };
 
 }  // namespace zelmora

@@ -6,6 +6,8 @@
 #include "records/organization.h"
 #include "records/staff_member.h"
 #include "services/stock/document_statuses.h"
+#include "services/stock/realizations_repository.h"
+#include "services/stock/transfers_repository.h"
 #include "state/app_state_model.h"
 #include "state/list_load_slot_task.h"
 
@@ -113,6 +115,36 @@ QCoro::Task<ListLoad<Json>> AppStateStock::loadChecklists() {
       asList(callOrEmpty(_checklistsSeam.loadChecklistsByToken, Json::array(), s.mobileApiHost()));
   QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
   co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<stock::TransferList>> AppStateStock::loadTransfers() {
+  AppStateModel& s = self();
+  QCoro::Task<stock::TransferList> request = _transfersRepository->loadTransfersByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd());
+  QCoro::Task<ListLoad<stock::TransferList>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), stock::TransferList{});
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<stock::RealizationList>> AppStateStock::loadRealizations() {
+  AppStateModel& s = self();
+  QCoro::Task<stock::RealizationList> request = _realizationsRepository->loadRealizationsByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd());
+  QCoro::Task<ListLoad<stock::RealizationList>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), stock::RealizationList{});
+  co_return co_await std::move(load);
+}
+
+QString AppStateStock::getTransferHumanStatus(const std::optional<QString>& status) {
+  return stock::transferHumanStatus(status);
+}
+
+QString AppStateStock::getRealizationHumanStatus(const std::optional<QString>& status) {
+  return stock::realizationHumanStatus(status);
+}
+
+std::uint32_t AppStateStock::getTransferStatusColor(const std::optional<QString>& status) {
+  return stock::transferStatusColor(status);
 }
 
 QString AppStateStock::getChecklistHumanStatus(const std::optional<QString>& status) {

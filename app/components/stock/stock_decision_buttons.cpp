@@ -1,0 +1,60 @@
+#include "components/stock/stock_decision_buttons.h"
+
+#include "components/loading_widget.h"
+#include "components/stock/stock_document_card.h"
+#include "components/theme.h"
+#include "l10n/localization.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace zelmora::ui {
+
+StockDecisionButton::StockDecisionButton(bool accept, bool busy, bool enabled, bool phonePortrait, bool dark,
+                                         std::function<void()> onPress, QWidget* parent)
+    : QPushButton(parent), _accept(accept), _busy(busy) {
+  setObjectName(accept ? QStringLiteral("stockAcceptButton") : QStringLiteral("stockRejectButton"));
+  const auto& t = l10n::l10n(this);
+  const QString text = accept ? t.terminalc478a28006()   // "ПРИНЯТЬ"
+                              : t.terminal8a171ef791();  // "ОТКЛОНИТЬ"
+  setAccessibleName(text);
+  const QColor fill = accept ? theme::green : QColor::fromRgba(dark ? 0xFFFF453A : 0xFFFF3B30);
+  setEnabled(enabled);
+  setCursor(Qt::PointingHandCursor);
+  setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:10px;}"
+                               "QPushButton:disabled{background:%2;}")
+                    .arg(fill.name(), dark ? QStringLiteral("#3A3F3C") : QStringLiteral("#E0E0E0")));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 9, 16, 9);
+  row->setSpacing(6);
+  const QColor ink = enabled ? QColor(Qt::white) : QColor::fromRgba(dark ? 0xFF8A8F8C : 0xFF9E9E9E);
+  if (busy) {
+    auto* progress = new LoadingWidget(22, 0, ink, this);
+    progress->setObjectName(QStringLiteral("stockDecisionProgress"));
+    row->addWidget(progress, 0, Qt::AlignCenter);
+    setMinimumWidth(fontMetrics().horizontalAdvance(text) + 64);
+  } else {
+    auto* icon = new StockGlyphView(accept ? StockGlyph::Tick : StockGlyph::Cross, 18, ink, this);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("stockDecisionText"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setFont(theme::font(phonePortrait ? 12 : 14, QFont::DemiBold));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    row->addWidget(label);
+  }
+  setMinimumHeight(40);
+  // A light haptic tick belongs here; terminals have no vibration motor.
+  if (onPress) connect(this, &QPushButton::clicked, this, [run = std::move(onPress)] { run(); });
+}
+
+std::vector<QWidget*> makeStockDecisionButtons(bool initiated, bool accepting, bool rejecting, bool phonePortrait,
+                                               bool dark, std::function<void()> onAccept, std::function<void()> onReject) {
+  if (!initiated) return {};
+  const bool idle = !accepting && !rejecting;
+  return {new StockDecisionButton(false, rejecting, idle, phonePortrait, dark, std::move(onReject)),
+          new StockDecisionButton(true, accepting, idle, phonePortrait, dark, std::move(onAccept))};
+}
+
+}  // namespace zelmora::ui

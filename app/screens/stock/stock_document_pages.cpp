@@ -1,0 +1,169 @@
+#include "screens/stock/stock_document_pages.h"
+
+#include "components/app_bar.h"
+#include "components/app_bar_button.h"
+#include "components/menu_bottom_liquid.h"
+#include "components/menu_top.h"
+#include "components/navigator.h"
+#include "components/stock/stock_documents_list.h"
+#include "components/theme.h"
+#include "l10n/localization.h"
+#include "screens/stock/stock_add_pages.h"
+#include "state/app_state_model.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace zelmora::ui {
+
+namespace {
+
+class StockPageBody final : public QWidget {
+ public:
+  explicit StockPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { _layout(); }
+
+ private:
+  std::function<void()> _layout;
+};
+
+// The add button: a white rounded box with a green "+".
+class StockAddButton final : public QPushButton {
+ public:
+  StockAddButton() {
+    setObjectName(QStringLiteral("stockAddButton"));
+    setFixedSize(40, 40);
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setAccessibleName(QStringLiteral("+"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(rect()), 36, 36);
+    p.setPen(QPen(theme::green, 3, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = QRectF(rect()).center();
+    p.drawLine(QPointF(c.x() - 9, c.y()), QPointF(c.x() + 9, c.y()));  // 28 with its padding
+    p.drawLine(QPointF(c.x(), c.y() - 9), QPointF(c.x(), c.y() + 9));
+  }
+};
+
+bool stockPageStaffToken(const AppStateModel& model) {
+  const auto token = model.getStaffToken();
+  return token && !token->isEmpty();
+}
+
+}  // namespace
+
+StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent) : PageScreen(parent), _model(model) {
+  appBar()->setLeading(appBarBackButton(this));
+  _add = new StockAddButton;
+  connect(_add, &QPushButton::clicked, this, [this] { openAddPage(); });
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 20 - theme::appBarTrailingInset, 0);
+  row->addWidget(_add);
+  appBar()->setActions(actions);
+  _body = new StockPageBody([this] { layoutBody(); });
+}
+
+StockDocumentPage::~StockDocumentPage() = default;
+
+void StockDocumentPage::finishBody(QWidget* list) {
+  _list = list;
+  list->setParent(_body);
+  _menuTop = new MenuTop(_model, {.onChanged = [self = QPointer<StockDocumentPage>(this)] {
+                                    if (self) self->reloadList();
+                                  }},
+                         _body);
+  setBody(_body);
+  listenTo(_model);
+  rebuild();
+}
+
+void StockDocumentPage::rebuild() {
+  const bool staffToken = stockPageStaffToken(_model);
+  if (!_menuBottom || _bottomForStaffToken != staffToken) {
+    delete _menuBottom.data();
+    _bottomForStaffToken = staffToken;
+    MenuBottomLiquidOptions options;
+    options.showOrganization = staffToken;
+    options.allowAllOrganizations = staffToken;
+    options.alignEnd = true;
+    // The lists filter at every repaint: a change of organization needs no load.
+    _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
+    _menuBottom->show();
+    layoutBody();
+  }
+}
+
+void StockDocumentPage::layoutBody() {
+  const QRect r = _body->rect();
+  if (_list) {
+    _list->setGeometry(r);
+    _list->lower();
+  }
+  if (_menuTop) {
+    _menuTop->setGeometry(0, 0, r.width(), _menuTop->sizeHint().height());
+    _menuTop->raise();
+  }
+  if (_menuBottom) {
+    const int h = _menuBottom->sizeHint().height();
+    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
+    _menuBottom->raise();
+  }
+}
+
+void StockDocumentPage::openAddPage() {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  nav->push(makeAddPage(), {.name = objectName() + QStringLiteral("/add")});
+}
+
+// ---- the two pages -------------------------------------------------------------------------
+
+TransfersPage::TransfersPage(AppStateModel& model, QWidget* parent)
+    : StockDocumentPage(model, parent) {
+  setObjectName(QStringLiteral("TransfersPage"));
+  appBar()->setTitle(l10n::l10n(this).terminal1ccee2c259());  // "Перемещения"
+  _list = new TransfersList(model);
+  finishBody(_list);
+}
+
+void TransfersPage::reloadList() {
+  if (_list) _list->loadTransfers(true);
+}
+
+QWidget* TransfersPage::makeAddPage() {
+  return buildTransferAddPage({_model, [self = QPointer<TransfersPage>(this)] {
+                                 if (self) self->reloadList();
+                               }});
+}
+
+RealizationsPage::RealizationsPage(AppStateModel& model, QWidget* parent)
+    : StockDocumentPage(model, parent) {
+  setObjectName(QStringLiteral("RealizationsPage"));
+  appBar()->setTitle(l10n::l10n(this).terminal19333edcfe());  // "Оптовые реализации"
+  _list = new RealizationsList(model);
+  finishBody(_list);
+}
+
+void RealizationsPage::reloadList() {
+  if (_list) _list->loadRealizations(true);
+}
+
+QWidget* RealizationsPage::makeAddPage() {
+  return buildRealizationAddPage({_model, [self = QPointer<RealizationsPage>(this)] {
+                                    if (self) self->reloadList();
+                                  }});
+}
+
+}  // namespace zelmora::ui

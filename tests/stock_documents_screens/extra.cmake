@@ -1,0 +1,1 @@
+target_link_libraries(test_stock_documents_screens PRIVATE standin_cloud_kit)

@@ -1,0 +1,39 @@
+#pragma once
+// The demo venue's transfers and realizations (data/stock_documents.json):
+// GET /transfer and /realization for a period, POST /transferAccept,
+// /transferReject, /realizationAccept and /realizationReject, which stamp
+// the decision on the stored document, and POST /transfer and /realization,
+// which store a new one. Documents are dated relative to the moment the
+// stand-in starts, so the demo's are today's. A test can make a path answer
+// late, with an error status, with a 200 whose `statusCode` refuses, or drop
+// the link, and can say whether an accepted realization comes back paid.
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace zelmora::standin::stock_documents {
+
+struct StockDocumentFault {
+  int delayMs = 0;
+  int status = 200;      // the HTTP status
+  int statusCode = 200;  // the reply's `statusCode` under an HTTP 200
+  bool dropConnection = false;
+};
+
+// Every answer of `path` ("/transferAccept", "/realization", ...) until cleared.
+void setStockDocumentFault(const QString& path, StockDocumentFault fault);
+// The `paid` of the next realization accepts (none: the stored document's own).
+void setRealizationPaidOnAccept(std::optional<bool> paid);
+// Replaces the rows of "transfers" or "realizations" (written as the cloud keeps them).
+void setStockDocuments(const char* listName, nlohmann::ordered_json rows);
+nlohmann::ordered_json stockDocuments(const char* listName);
+// The bodies posted to `path`, oldest first.
+std::vector<nlohmann::ordered_json> postedBodies(const QString& path);
+// The file's documents again, no faults, nothing posted.
+void resetStockDocuments();
+
+}  // namespace zelmora::standin::stock_documents
