@@ -32,7 +32,8 @@ StockDecisionButton::StockDecisionButton(bool accept, bool busy, bool enabled, b
     auto* progress = new LoadingWidget(22, 0, ink, this);
     progress->setObjectName(QStringLiteral("stockDecisionProgress"));
     row->addWidget(progress, 0, Qt::AlignCenter);
-    setMinimumWidth(fontMetrics().horizontalAdvance(text) + 64);
+    // As wide as it is with its text, so the row does not jump.
+    setMinimumWidth(QFontMetrics(theme::font(phonePortrait ? 12 : 14, QFont::DemiBold)).horizontalAdvance(text) + 56);
   } else {
     auto* icon = new StockGlyphView(accept ? StockGlyph::Tick : StockGlyph::Cross, 18, ink, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -47,6 +48,11 @@ StockDecisionButton::StockDecisionButton(bool accept, bool busy, bool enabled, b
   setMinimumHeight(40);
   // A light haptic tick belongs here; terminals have no vibration motor.
   if (onPress) connect(this, &QPushButton::clicked, this, [run = std::move(onPress)] { run(); });
+}
+
+QSize StockDecisionButton::sizeHint() const {
+  QSize size = layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+  return size.expandedTo(QSize(minimumWidth(), 40));
 }
 
 std::vector<QWidget*> makeStockDecisionButtons(bool initiated, bool accepting, bool rejecting, bool phonePortrait,

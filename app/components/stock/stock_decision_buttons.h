@@ -18,6 +18,9 @@ class StockDecisionButton final : public QPushButton {
                       QWidget* parent = nullptr);
   bool isAccept() const { return _accept; }
   bool isBusy() const { return _busy; }
+  // As wide as its icon and text (QPushButton alone counts only its own text).
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  private:
   bool _accept;
