@@ -4,6 +4,8 @@
 #include "components/app_bar.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/navigator.h"
+#include "l10n/locale.h"
+#include "l10n/localization.h"
 #include "components/stock/stock_decision_buttons.h"
 #include "components/stock/stock_document_card.h"
 #include "components/stock/stock_documents_list.h"
@@ -23,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTimer>
 
 namespace zelmora::testing {
@@ -97,8 +101,12 @@ class StockDocumentScreensTest : public StockCloudTest {
   }
 
   template <typename Page>
-  Page* open(int width = 900) {
+  Page* open(int width = 900, const char* language = nullptr) {
     window = std::make_unique<QWidget>();
+    if (language) {
+      auto* scope = new l10n::LocalizationScope(window.get());
+      scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
+    }
     auto [host, nav] = showNavigatorWindow(*window, QSize(width, 900));
     navigator = nav;
     auto* page = new Page(*state);
@@ -152,9 +160,9 @@ class StockDocumentScreensTest : public StockCloudTest {
 
 TEST_F(StockDocumentScreensTest, AnInitiatedTransferOpensExpandedAndItsAcceptPostsTheWholeRecord) {
   auto* page = open<TransfersPage>();
-  EXPECT_EQ(page->appBar()->title(), QStringLiteral("Перемещения"));
   ASSERT_TRUE(loaded(page->list()));
   settle();
+  EXPECT_EQ(page->appBar()->title(), QStringLiteral("Перемещения"));
   auto cards = items<TransferListItem>(page->list());
   ASSERT_EQ(cards.size(), 3u);
   EXPECT_TRUE(cards[0]->expanded());
@@ -213,9 +221,9 @@ TEST_F(StockDocumentScreensTest, ARefusedDecisionLeavesTheDocumentUndecidedWithB
 TEST_F(StockDocumentScreensTest, RealizationCardsShowPaidProfitAndTheBuyer) {
   sd::setRealizationPaidOnAccept(true);
   auto* page = open<RealizationsPage>();
-  EXPECT_EQ(page->appBar()->title(), QStringLiteral("Оптовые реализации"));
   ASSERT_TRUE(loaded(page->list()));
   settle();
+  EXPECT_EQ(page->appBar()->title(), QStringLiteral("Оптовые реализации"));
   auto cards = items<RealizationListItem>(page->list());
   ASSERT_EQ(cards.size(), 3u);
   auto profit = [&](RealizationListItem* item) {
@@ -322,6 +330,35 @@ TEST_F(StockDocumentScreensTest, EmptyPeriodsShowTheirTextInDarkAndLight) {
   EXPECT_EQ(page->list()->emptyLabel()->text(), QStringLiteral("Ещё ничего не перемещали! 🤓"));
   EXPECT_EQ(page->menuBottom()->toggleNamed(QStringLiteral("organization")), nullptr) << "no staff token";
   shoot(QStringLiteral("transfers_empty_ru"));
+}
+
+TEST_F(StockDocumentScreensTest, BothPagesReadInEnglishAndInTheDarkAppearance) {
+  const QPalette light = QGuiApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor::fromRgba(0xFF303030));
+  for (const bool darkLook : {false, true}) {
+    QGuiApplication::setPalette(darkLook ? dark : light);
+    auto* transfers = open<TransfersPage>(900, "en");
+    ASSERT_TRUE(loaded(transfers->list()));
+    settle();
+    EXPECT_EQ(transfers->appBar()->title(), QStringLiteral("Transfers"));
+    auto* first = items<TransferListItem>(transfers->list()).at(0);
+    const QStringList texts = labels(first);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Source warehouse"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Recorded")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Items to transfer · 2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ACCEPT")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("DECLINE")) || texts.contains(QStringLiteral("REJECT"))) << texts.join(u'|').toStdString();
+    shoot(darkLook ? QStringLiteral("transfers_page_en_dark") : QStringLiteral("transfers_page_en"));
+    auto* realizations = open<RealizationsPage>(900, "en");
+    ASSERT_TRUE(loaded(realizations->list()));
+    settle();
+    EXPECT_EQ(realizations->appBar()->title(), QStringLiteral("Wholesale sales"));
+    const QStringList sale = labels(items<RealizationListItem>(realizations->list()).at(1));
+    EXPECT_TRUE(sale.contains(QStringLiteral("Sale amount"))) << sale.join(u'|').toStdString();
+    shoot(darkLook ? QStringLiteral("realizations_page_en_dark") : QStringLiteral("realizations_page_en"));
+  }
+  QGuiApplication::setPalette(light);
 }
 
 }  // namespace

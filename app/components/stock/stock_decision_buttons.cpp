@@ -56,11 +56,12 @@ QSize StockDecisionButton::sizeHint() const {
 }
 
 std::vector<QWidget*> makeStockDecisionButtons(bool initiated, bool accepting, bool rejecting, bool phonePortrait,
-                                               bool dark, std::function<void()> onAccept, std::function<void()> onReject) {
+                                               bool dark, std::function<void()> onAccept, std::function<void()> onReject,
+                                               QWidget* parent) {
   if (!initiated) return {};
   const bool idle = !accepting && !rejecting;
-  return {new StockDecisionButton(false, rejecting, idle, phonePortrait, dark, std::move(onReject)),
-          new StockDecisionButton(true, accepting, idle, phonePortrait, dark, std::move(onAccept))};
+  return {new StockDecisionButton(false, rejecting, idle, phonePortrait, dark, std::move(onReject), parent),
+          new StockDecisionButton(true, accepting, idle, phonePortrait, dark, std::move(onAccept), parent)};
 }
 
 }  // namespace zelmora::ui

@@ -29,6 +29,7 @@ class StockDecisionButton final : public QPushButton {
 
 // Reject, then accept; none unless the status is "initiated".
 std::vector<QWidget*> makeStockDecisionButtons(bool initiated, bool accepting, bool rejecting, bool phonePortrait,
-                                               bool dark, std::function<void()> onAccept, std::function<void()> onReject);
+                                               bool dark, std::function<void()> onAccept, std::function<void()> onReject,
+                                               QWidget* parent);
 
 }  // namespace zelmora::ui

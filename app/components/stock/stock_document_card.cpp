@@ -535,7 +535,7 @@ StockDocumentCard::StockDocumentCard(AppStateModel& model, Inputs in, QWidget* p
       amountColumn->addWidget(_retailSummary);
     }
   }
-  _routeAndAmounts = new StockRouteAndAmounts(makeStockRoute(in.locations, dark, stockMutedColor(dark)), amounts, this);
+  _routeAndAmounts = new StockRouteAndAmounts(makeStockRoute(in.locations, dark, stockMutedColor(dark), this), amounts, this);
   column->addWidget(_routeAndAmounts);
   column->addWidget(makeStockDivider(dark, this));
   column->addWidget(makeStockMetaRow(in.metaChips, dark, this));

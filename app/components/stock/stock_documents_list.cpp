@@ -167,7 +167,7 @@ void StockDocumentsList::rebuild() {
   const bool empty = _shown.empty();
   _empty->setText(_emptyText());
   _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
-  _empty->setVisible(empty && !_loading);
+  _empty->setVisible(empty && !_loading && _loads > 0);
   _scroll->setVisible(!empty || _loading);
   if (!empty) QTimer::singleShot(0, this, [this] { _buildMore(); });
 }
@@ -221,7 +221,7 @@ std::optional<QString> TransfersList::_targetWarehouseId(const std::shared_ptr<v
 }
 
 QWidget* TransfersList::_makeCard(const std::shared_ptr<void>& document) {
-  return new TransferListItem(_model, std::static_pointer_cast<stock::Transfer>(document));
+  return new TransferListItem(_model, std::static_pointer_cast<stock::Transfer>(document), _content);
 }
 
 QString TransfersList::_emptyText() const { return l10n::l10n(this).terminala972ca47ff(); }  // "Ещё ничего не перемещали! 🤓"
@@ -257,7 +257,7 @@ std::optional<QString> RealizationsList::_targetWarehouseId(const std::shared_pt
 }
 
 QWidget* RealizationsList::_makeCard(const std::shared_ptr<void>& document) {
-  return new RealizationListItem(_model, std::static_pointer_cast<stock::Realization>(document));
+  return new RealizationListItem(_model, std::static_pointer_cast<stock::Realization>(document), _content);
 }
 
 QString RealizationsList::_emptyText() const { return l10n::l10n(this).terminale00c4a86a4(); }  // "Ещё ничего не реализовали! 🤓"

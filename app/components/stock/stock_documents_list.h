@@ -56,10 +56,12 @@ class StockDocumentsList : public Screen {
   virtual QCoro::Task<bool> _loadDocuments() = 0;  // false: cancelled, rows kept
   virtual std::vector<std::shared_ptr<void>> _documents() const = 0;
   virtual std::optional<QString> _targetWarehouseId(const std::shared_ptr<void>& document) const = 0;
+  // The card of a document, built into `_content` (so it reads the window's language at once).
   virtual QWidget* _makeCard(const std::shared_ptr<void>& document) = 0;
   virtual QString _emptyText() const = 0;
 
   AppStateModel& _model;
+  QWidget* _content = nullptr;
 
  private:
   QCoro::Task<void> _runLoads();
@@ -70,7 +72,6 @@ class StockDocumentsList : public Screen {
   bool _reloadQueued = false;
   int _loads = 0;
   QScrollArea* _scroll = nullptr;
-  QWidget* _content = nullptr;
   QVBoxLayout* _rows = nullptr;
   QLabel* _empty = nullptr;
   PullToRefresh* _refresher = nullptr;

@@ -202,7 +202,8 @@ void TransferListItem::rebuild() {
         },
         [self] {
           if (self) self->reject();
-        });
+        },
+        this);
   }
   QWidget* previous = _card;
   _card = new StockDocumentCard(_model, std::move(in), this);
@@ -486,7 +487,8 @@ void RealizationListItem::rebuild() {
         },
         [self] {
           if (self) self->reject();
-        });
+        },
+        card);
     auto* actions = new QWidget(card);
     actions->setObjectName(QStringLiteral("stockActions"));
     auto* flow = new StockFlowLayout(actions, 10, 10);

@@ -87,9 +87,11 @@ void StockDocumentPage::finishBody(QWidget* list) {
   setBody(_body);
   listenTo(_model);
   rebuild();
+  markNeedsRebuild();  // once shown in its window
 }
 
 void StockDocumentPage::rebuild() {
+  appBar()->setTitle(title());  // in the language of the window it is shown in
   const bool staffToken = stockPageStaffToken(_model);
   if (!_menuBottom || _bottomForStaffToken != staffToken) {
     delete _menuBottom.data();
@@ -133,10 +135,11 @@ void StockDocumentPage::openAddPage() {
 TransfersPage::TransfersPage(AppStateModel& model, QWidget* parent)
     : StockDocumentPage(model, parent) {
   setObjectName(QStringLiteral("TransfersPage"));
-  appBar()->setTitle(l10n::l10n(this).terminal1ccee2c259());  // "Перемещения"
   _list = new TransfersList(model);
   finishBody(_list);
 }
+
+QString TransfersPage::title() const { return l10n::l10n(this).terminal1ccee2c259(); }  // "Перемещения"
 
 void TransfersPage::reloadList() {
   if (_list) _list->loadTransfers(true);
@@ -151,10 +154,11 @@ QWidget* TransfersPage::makeAddPage() {
 RealizationsPage::RealizationsPage(AppStateModel& model, QWidget* parent)
     : StockDocumentPage(model, parent) {
   setObjectName(QStringLiteral("RealizationsPage"));
-  appBar()->setTitle(l10n::l10n(this).terminal19333edcfe());  // "Оптовые реализации"
   _list = new RealizationsList(model);
   finishBody(_list);
 }
+
+QString RealizationsPage::title() const { return l10n::l10n(this).terminal19333edcfe(); }  // "Оптовые реализации"
 
 void RealizationsPage::reloadList() {
   if (_list) _list->loadRealizations(true);

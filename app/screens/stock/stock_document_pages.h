@@ -33,6 +33,7 @@ class StockDocumentPage : public PageScreen {
   // The list's load with the indicator; nothing once the list is gone.
   virtual void reloadList() = 0;
   virtual QWidget* makeAddPage() = 0;
+  virtual QString title() const = 0;
 
   AppStateModel& _model;
 
@@ -58,6 +59,7 @@ class TransfersPage final : public StockDocumentPage {
  protected:
   void reloadList() override;
   QWidget* makeAddPage() override;
+  QString title() const override;
 
  private:
   QPointer<TransfersList> _list;
@@ -73,6 +75,7 @@ class RealizationsPage final : public StockDocumentPage {
  protected:
   void reloadList() override;
   QWidget* makeAddPage() override;
+  QString title() const override;
 
  private:
   QPointer<RealizationsList> _list;
