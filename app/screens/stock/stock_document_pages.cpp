@@ -77,6 +77,10 @@ StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent) : Pa
 
 StockDocumentPage::~StockDocumentPage() = default;
 
+MenuBottomLiquid* StockDocumentPage::menuBottom() const { return _menuBottom.data(); }
+TransfersList* TransfersPage::list() const { return _list.data(); }
+RealizationsList* RealizationsPage::list() const { return _list.data(); }
+
 void StockDocumentPage::finishBody(QWidget* list) {
   _list = list;
   list->setParent(_body);

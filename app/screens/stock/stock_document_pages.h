@@ -23,7 +23,7 @@ class StockDocumentPage : public PageScreen {
  public:
   ~StockDocumentPage() override;
   MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const { return _menuBottom.data(); }
+  MenuBottomLiquid* menuBottom() const;
   QPushButton* addButton() const { return _add; }
 
  protected:
@@ -54,7 +54,7 @@ class TransfersPage final : public StockDocumentPage {
 
  public:
   explicit TransfersPage(AppStateModel& model, QWidget* parent = nullptr);
-  TransfersList* list() const { return _list; }
+  TransfersList* list() const;
 
  protected:
   void reloadList() override;
@@ -70,7 +70,7 @@ class RealizationsPage final : public StockDocumentPage {
 
  public:
   explicit RealizationsPage(AppStateModel& model, QWidget* parent = nullptr);
-  RealizationsList* list() const { return _list; }
+  RealizationsList* list() const;
 
  protected:
   void reloadList() override;
