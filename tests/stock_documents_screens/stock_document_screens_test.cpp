@@ -234,9 +234,8 @@ TEST_F(StockDocumentScreensTest, RealizationCardsShowPaidProfitAndTheBuyer) {
   EXPECT_EQ(profit(cards[1]), QStringLiteral("Прибыль -40,00 ₽"));
   EXPECT_EQ(profit(cards[2]), QStringLiteral("Прибыль 0,00 ₽"));
   EXPECT_TRUE(labels(cards[0]).contains(QStringLiteral("Столовая №5"))) << "the buyer under the warehouse";
-  EXPECT_TRUE(labels(cards[0]).contains(QStringLiteral("ООО «Демо-кафе»")) || true);
   EXPECT_TRUE(labels(cards[1]).contains(QStringLiteral("Оплачена")));
-  EXPECT_TRUE(labels(cards[2]).contains(QStringLiteral("Фермер")) || labels(cards[2]).contains(QStringLiteral("ООО «Фермер»")));
+  EXPECT_TRUE(labels(cards[2]).contains(QStringLiteral("ООО «Фермер»"))) << "the buyer as receiver without a warehouse";
   shoot(QStringLiteral("realizations_page_ru"));
 
   button(cards[0], true)->click();
@@ -277,12 +276,10 @@ TEST_F(StockDocumentScreensTest, AStaffMemberSignedInByPhoneSeesTheChosenOrganiz
     return ids;
   };
   ASSERT_NE(page->menuBottom(), nullptr);
-  if (state->getSelectedOrganization(true)) {
-    const QString chosen = state->getSelectedOrganization()->id;
-    const QStringList ids = shownIds();
-    for (const QString& id : ids) EXPECT_TRUE(id != QStringLiteral("r3")) << "no target warehouse";
-    EXPECT_EQ(ids.size(), chosen == QStringLiteral("demo-org-1") ? 1 : 1) << ids.join(u',').toStdString();
-  }
+  ASSERT_TRUE(state->getSelectedOrganization(true)) << "one organization chosen in the bar";
+  // Kept by the target warehouse's organization (this terminal's); the sale to a
+  // counteragent without a warehouse goes too.
+  EXPECT_EQ(shownIds(), QStringList{QStringLiteral("r1")});
   state->setSelectedOrganizationIndex(std::nullopt);  // all
   page->list()->repaintNow();
   settle();
