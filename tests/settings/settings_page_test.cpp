@@ -147,12 +147,12 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
   advance(100);
 
   // A page no area has built yet: the placeholder with the card's title.
-  tapCard(settings, "ИНВЕНТАР-ИЯ");
+  tapCard(settings, "ПРОИЗВ-ВО");
   auto* placeholder = page<SettingsPlaceholderPage>();
   ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->page(), QStringLiteral("InventoriesPage"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("ИНВЕНТАР-ИЯ"));
-  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("InventoriesPage"));
+  EXPECT_EQ(placeholder->page(), QStringLiteral("ProductionPage"));
+  EXPECT_EQ(placeholder->title(), QStringLiteral("ПРОИЗВ-ВО"));
+  EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("ProductionPage"));
 
   // The privacy policy in the account's language.
   app->navigator()->pop();
