@@ -1,0 +1,172 @@
+#include "components/stock_document_header.h"
+
+#include "components/elided_label.h"
+#include "components/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmora::ui {
+
+namespace {
+
+const QColor kStockDarkNeutral = QColor::fromRgba(0xFF343936);
+const QColor kStockLightPending = QColor::fromRgba(0xFF67717A);
+const QColor kStockStandardGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kStockDarkFill = QColor::fromRgba(0xFF1C1E1D);
+
+QColor withOpacity(QColor c, qreal opacity) {
+  c.setAlphaF(float(opacity));
+  return c;
+}
+
+// The badge: the icon and an optional text on a light tint of the colour.
+class StockDocumentBadge final : public QWidget {
+ public:
+  StockDocumentBadge(StockDocumentHeader::IconPainter icon, const QString& text, QColor colour, bool dark,
+                     QWidget* parent = nullptr)
+      : QWidget(parent), _icon(std::move(icon)), _colour(std::move(colour)), _dark(dark) {
+    setObjectName(QStringLiteral("stockDocumentBadge"));
+    setFixedHeight(StockDocumentHeader::badgeHeight);
+    setMaximumWidth(StockDocumentHeader::badgeMaxWidth);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(9, 0, 10, 0);
+    row->setSpacing(4);
+    row->addSpacing(iconSide);
+    if (!text.isEmpty()) {
+      _text = new ElidedLabel(text, this);
+      _text->setObjectName(QStringLiteral("stockDocumentBadgeText"));
+      _text->setFont(theme::font(13, QFont::Bold));
+      QPalette pal = _text->palette();
+      pal.setColor(QPalette::WindowText, _colour);
+      _text->setPalette(pal);
+      row->addWidget(_text, 1);
+    }
+    if (text.isEmpty()) setFixedWidth(StockDocumentHeader::badgeHeight);
+  }
+  static constexpr int iconSide = 18;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(_colour, _dark ? 0.22 : 0.12));
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    const qreal left = _text ? 9 : (width() - iconSide) / 2.0;
+    if (_icon) _icon(p, QRectF(left, (height() - iconSide) / 2.0, iconSide, iconSide), _colour);
+  }
+
+ private:
+  StockDocumentHeader::IconPainter _icon;
+  QColor _colour;
+  bool _dark;
+  ElidedLabel* _text = nullptr;
+};
+
+// The chevron of the toggle button.
+class StockDocumentChevron final : public QToolButton {
+ public:
+  StockDocumentChevron(bool up, QColor colour, QWidget* parent = nullptr)
+      : QToolButton(parent), _up(up), _colour(std::move(colour)) {
+    setFixedSize(36, 36);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(_colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = QRectF(rect()).center();
+    const qreal dy = _up ? -3 : 3;
+    p.drawLine(c + QPointF(-6, -dy), c + QPointF(0, dy));
+    p.drawLine(c + QPointF(0, dy), c + QPointF(6, -dy));
+  }
+
+ private:
+  bool _up;
+  QColor _colour;
+};
+
+}  // namespace
+
+void StockDocumentDecoration::paint(QPainter& painter, const QRectF& box) const {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF body = box.adjusted(shadowBlur, shadowBlur, -shadowBlur, -shadowBlur - shadowOffset.y());
+  // A soft shadow: a few widening rounded rings fading out.
+  painter.setPen(Qt::NoPen);
+  for (int i = int(shadowBlur); i >= 1; --i) {
+    QColor ring = shadow;
+    ring.setAlphaF(float(shadow.alphaF() / (i + 1)));
+    painter.setBrush(ring);
+    painter.drawRoundedRect(body.translated(shadowOffset).adjusted(-i, -i, i, i), radius + i, radius + i);
+  }
+  painter.setBrush(fill);
+  painter.setPen(QPen(border, borderWidth));
+  painter.drawRoundedRect(body.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2), radius,
+                          radius);
+  painter.restore();
+}
+
+StockDocumentDecoration stockDocumentDecoration(bool dark, const QColor& colour, bool pending) {
+  StockDocumentDecoration d;
+  if (dark && (pending || colour.rgba() == kStockStandardGrey.rgba()))
+    d.frameColour = kStockDarkNeutral;
+  else if (!dark && pending)
+    d.frameColour = kStockLightPending;
+  else
+    d.frameColour = colour;
+  d.fill = dark ? kStockDarkFill : theme::white;
+  d.border = withOpacity(d.frameColour, dark ? 0.30 : (pending ? 0.24 : 0.18));
+  d.shadow = withOpacity(d.frameColour, dark ? 0.32 : (pending ? 0.24 : 0.20));
+  return d;
+}
+
+StockDocumentHeader::StockDocumentHeader(Content content, std::function<void()> toggle, QWidget* parent)
+    : QWidget(parent), _content(std::move(content)), _toggle(std::move(toggle)) {
+  setObjectName(QStringLiteral("stockDocumentHeader"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  _badge = new StockDocumentBadge(_content.icon, _content.badgeText, _content.colour, _content.dark, this);
+  row->addWidget(_badge, 0, Qt::AlignVCenter);
+
+  auto* texts = new QVBoxLayout;
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(1);
+  _title = new ElidedLabel(_content.title, this);
+  _title->setObjectName(QStringLiteral("stockDocumentTitle"));
+  _title->setFont(theme::font(15, QFont::Bold));
+  QPalette titlePal = _title->palette();
+  titlePal.setColor(QPalette::WindowText, _content.dark ? theme::white : QColor(0x1C, 0x1C, 0x1E));
+  _title->setPalette(titlePal);
+  _subtitle = new ElidedLabel(_content.subtitle, this);
+  _subtitle->setObjectName(QStringLiteral("stockDocumentSubtitle"));
+  _subtitle->setFont(theme::font(13, QFont::DemiBold));
+  QPalette subPal = _subtitle->palette();
+  subPal.setColor(QPalette::WindowText, _content.colour);
+  _subtitle->setPalette(subPal);
+  texts->addWidget(_title);
+  texts->addWidget(_subtitle);
+  row->addLayout(texts, 1);
+
+  _toggleButton = new StockDocumentChevron(_content.expanded, _content.dark ? theme::lightGrey : theme::secondaryText, this);
+  _toggleButton->setObjectName(QStringLiteral("stockDocumentToggle"));
+  _toggleButton->setToolTip(_content.toggleTooltip);
+  connect(_toggleButton, &QToolButton::clicked, this, [this] {
+    if (_toggle) _toggle();
+  });
+  row->addWidget(_toggleButton, 0, Qt::AlignVCenter);
+}
+
+QLabel* StockDocumentHeader::titleLabel() const { return _title; }
+QLabel* StockDocumentHeader::subtitleLabel() const { return _subtitle; }
+
+}  // namespace zelmora::ui
