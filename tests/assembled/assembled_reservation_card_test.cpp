@@ -1,0 +1,68 @@
+// The assembled terminal's reservation cards in real time: signed in by touch,
+// the reservations tab opened from the bar, the demo venue's reservations of
+// today as cards from the relay box (the shifts opened first at the till), a card expanded, its seat sheet opened
+// and closed, then the guests of the due reservation seated at their table,
+// which opens the till with their check; the program alive at the end.
+
+#include "assembled/assembled_terminal.h"
+
+#include "screens/reservations/reservation_cards_page.h"
+#include "state/app_state_model.h"
+
+#include <QElapsedTimer>
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
+  ASSERT_TRUE(signIn()) << screen();
+  // Seating needs the cash shifts open: opened at a table no reservation holds.
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
+  ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-4"))) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Брони"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("reservationCardsPage"), 30)) << screen();
+  // The store synchronises from the relay box when the tab opens.
+  ASSERT_TRUE(waitForName(QStringLiteral("reservationListItem"), 40)) << screen();
+  shot(QStringLiteral("reservations-tab"));
+  // The earliest card is the due reservation at table 1.
+  ASSERT_TRUE(tapNameUntil(QStringLiteral("stockDocumentToggle"),
+                           [&] { return waitForName(QStringLiteral("reservationSeatButton"), 1) != nullptr; }, 30))
+      << screen();
+  shot(QStringLiteral("reservation-card-expanded"));
+  ASSERT_TRUE(tapName(QStringLiteral("reservationSeatButton"))) << screen();
+  ASSERT_TRUE(waitForText(tr(QStringLiteral("Посадка гостей")), 20)) << screen();
+  shot(QStringLiteral("reservation-seat-sheet"));
+  ASSERT_TRUE(tapText(QStringLiteral("Отмена"))) << screen();
+  pumpEvents(std::chrono::milliseconds(800));
+  ASSERT_FALSE(byText(tr(QStringLiteral("Посадка гостей")))) << "the cancelled sheet closed\n" << screen();
+
+  // Seated at the reserved table: the till opens with the guests' check.
+  ASSERT_TRUE(tapName(QStringLiteral("reservationSeatButton"))) << screen();
+  ASSERT_TRUE(waitForText(tr(QStringLiteral("Посадка гостей")), 20)) << screen();
+  const QStringList atTableOne = language() == u"en" ? QStringList{QStringLiteral("At table 1")}
+                                                     : QStringList{QStringLiteral("На стол 1")};
+  ASSERT_TRUE(waitForText(atTableOne, 10)) << screen();
+  pumpEvents(std::chrono::milliseconds(300));
+  ASSERT_TRUE(_finger->tap(byText(atTableOne))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("spotOrdersPage"), 30)) << screen();
+  shot(QStringLiteral("reservation-seated-till"));
+  // A full pass (every 15 s) with the till shown.
+  QElapsedTimer shown;
+  shown.start();
+  while (shown.elapsed() < 17000) pumpEvents(std::chrono::milliseconds(250));
+  ASSERT_TRUE(waitForName(QStringLiteral("spotOrdersPage"), 5)) << screen();
+}
+
+constexpr const char* kReservationCard = "TouchTerminal.DISABLED_ReservationCardSeatsTheGuests";
+
+}  // namespace
+
+TEST(AssembledTerminal, ReservationCardSeatsTheGuestsInRussian) {
+  runInChild(kReservationCard, "ru", "ru_RU.UTF-8", "127.0.0.76");
+}
+TEST(AssembledTerminal, ReservationCardSeatsTheGuestsInEnglish) {
+  runInChild(kReservationCard, "en", "C.UTF-8", "127.0.0.77");
+}
+
+}  // namespace zelmora::testing
