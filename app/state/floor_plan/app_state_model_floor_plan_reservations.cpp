@@ -321,7 +321,7 @@ QCoro::Task<std::optional<QString>> AppStateFloorPlan::seatReservation(Reservati
   if (!guard) co_return std::nullopt;
   const auto& tabs = s.getNavigationItemsFiltered();
   for (size_t i = 0; i < tabs.size(); ++i) {
-    if (tabs[i].name == QLatin1String("Касса")) {
+    if (tabs[i].name == u"Касса") {  // not QLatin1String: the name is Cyrillic
       s.setCurrentTabIndex(int(i));
       break;
     }
