@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace zelmora::ui::testing {
 namespace {
 
@@ -47,7 +50,8 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
   ReservationCardsPage* openCards(std::size_t atLeast = 4, QSize size = {1280, 800}) {
     storeOpenShifts();
     signInAt(demo::manager.pin, size);
-    if (!tapTab(QStringLiteral("Брони"))) return nullptr;
+    // The tab comes with the references of the first full pass.
+    if (!openLateTab<ReservationCardsPage>(QStringLiteral("Брони"))) return nullptr;
     waitWhileTicking([&] {
       auto* p = qobject_cast<ReservationCardsPage*>(app->home()->currentTabPage());
       return p && std::size_t(p->cardCount()) >= atLeast;
@@ -107,8 +111,10 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
     waitWhileTicking([&] { return !c || !c->seating(); });
   }
   void expectTheSeatedCheckOnTheTill(const char* tableId) {
-    ASSERT_TRUE(waitWhileTicking([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; }))
-        << "the till tab is selected after the seating";
+    // The seating reloads the tables and today's reservations first.
+    ASSERT_TRUE(waitWhileTicking([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; }, 600))
+        << "the till tab is selected after the seating; tab " << state->currentTabIndex() << ", dialog "
+        << dialogMessage().toStdString();
     auto current = state->getCurrentCheck();
     ASSERT_TRUE(current);
     if (tableId) {
@@ -129,9 +135,10 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
               {"openedBy", demo::manager.name},
               {"openedById", demo::manager.id},
               {"servings", {{{"servingNumber", 1}, {"tablePersonsNumbers", {1, 2}}}}},
+              {"fiscalGroups", {{{"fiscalGroupNumber", 1}, {"businessUnitId", demo::businessUnitId1}, {"paymentMethods", Json::object()}},
+                                {{"fiscalGroupNumber", 2}, {"businessUnitId", demo::businessUnitId2}, {"paymentMethods", Json::object()}}}},
               {"productsOrdered", Json::array()}};
-    state->addToTerminalLocalChecks(sales::Check::fromJson(j, std::nullopt));
-    state->startTablesReload();
+    zelmora::testing::runVoidTask(state->updateInLocalChecks(sales::Check::fromJson(j, std::nullopt), true));
   }
 };
 
@@ -255,9 +262,9 @@ TEST_F(ReservationCardScreenTest, SeatsAtTheReservedTableAndOpensAnOrdersCheckWi
 }
 
 TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACancelledSheetChangesNothing) {
-  openCheckAt("1", "14");  // the due reservation's table holds an open check
   ReservationCardsPage* page = openCards();
   ASSERT_NE(page, nullptr);
+  openCheckAt("1", "14");  // the due reservation's table holds an open check
 
   ReservationListItem* due = expand(page, "demo-res-due");
   ASSERT_NE(due, nullptr);
@@ -287,10 +294,10 @@ TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACa
   click(confirmed->seatButton());
   pressInSheet(u"Выбрать другой стол"_qs);
   shot("reservation_card_free_tables_sheet");
-  pressInSheet(u"3 · Основной зал"_qs);
-  ASSERT_TRUE(reached("SEAT_RESERVATION"));
-  EXPECT_EQ(received("SEAT_RESERVATION").back()["operationData"]["tableId"], "demo-table-3");
-  ASSERT_NO_FATAL_FAILURE(expectTheSeatedCheckOnTheTill("demo-table-3"));
+  pressInSheet(u"4 · Основной зал"_qs);  // table 3 is booked by the draft meanwhile
+  ASSERT_TRUE(reached("SEAT_RESERVATION")) << dialogMessage().toStdString();
+  EXPECT_EQ(received("SEAT_RESERVATION").back()["operationData"]["tableId"], "demo-table-4");
+  ASSERT_NO_FATAL_FAILURE(expectTheSeatedCheckOnTheTill("demo-table-4"));
 
   // Into the open check at table 1.
   page = backToCards();
@@ -303,7 +310,7 @@ TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACa
   EXPECT_EQ(sheetButtons().value(0), QStringLiteral("Чек № 14 · 1 · Основной зал · %1 · 0.0 ₽").arg(QString::fromUtf8(demo::manager.name)));
   shot("reservation_card_open_checks_sheet");
   pressInSheetStartingWith(u"Чек № 14"_qs);
-  ASSERT_TRUE(reached("SEAT_RESERVATION", 2));
+  ASSERT_TRUE(reached("SEAT_RESERVATION", 2)) << dialogMessage().toStdString();
   const Json sent = received("SEAT_RESERVATION").back()["operationData"];
   EXPECT_EQ(sent["checkTechnicalName"], "demo-check-14");
   EXPECT_EQ(sent["existingCheck"], true);
