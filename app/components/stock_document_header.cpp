@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelmora::ui {
 
 namespace {
@@ -46,7 +48,12 @@ class StockDocumentBadge final : public QWidget {
       _text->setPalette(pal);
       row->addWidget(_text, 1);
     }
-    if (text.isEmpty()) setFixedWidth(StockDocumentHeader::badgeHeight);
+    if (text.isEmpty()) {
+      setFixedWidth(StockDocumentHeader::badgeHeight);
+    } else {
+      const int natural = 9 + iconSide + 4 + _text->fontMetrics().horizontalAdvance(text) + 10;
+      setFixedWidth(std::min(StockDocumentHeader::badgeMaxWidth, std::max(StockDocumentHeader::badgeHeight, natural)));
+    }
   }
   static constexpr int iconSide = 18;
 

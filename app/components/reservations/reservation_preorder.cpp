@@ -45,7 +45,7 @@ const QColor kPreorderGrey = QColor(0x8E, 0x8E, 0x93);
 
 QLabel* preorderLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
                       QWidget* parent = nullptr) {
-  auto* l = new ElidedLabel(text, parent);
+  QLabel* l = QLatin1String(name) == QLatin1String("preorderPrice") ? new QLabel(text, parent) : new ElidedLabel(text, parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setFont(theme::font(size, weight));
   QPalette pal = l->palette();
@@ -185,6 +185,15 @@ class PreorderBox final : public QWidget {
   bool _dark;
 };
 
+// A price keeps its whole text: it is shrunk to fit 200 px (156 on a phone held upright).
+void fitPrice(QLabel* price, bool wide) {
+  const int cap = wide ? 200 : 156;
+  QFont f = price->font();
+  while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(price->text()) > cap) f.setPixelSize(f.pixelSize() - 1);
+  price->setFont(f);
+  price->setFixedWidth(std::min(cap, QFontMetrics(f).horizontalAdvance(price->text()) + 2));
+}
+
 double productQuantity(const s::Product& product) { return product.quantity ? product.quantity->toDouble() : 1.0; }
 
 }  // namespace
@@ -302,7 +311,7 @@ QWidget* ReservationPreorder::buildProductRow(const ProductPtr& product, const Q
                                "preorderProductName"), 1);
   auto* price = preorderLabel(preorderPriceText(this, sign, *product), 13, QFont::Medium, kPreorderGrey, "preorderPrice");
   price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  price->setMaximumWidth(_wide ? 200 : 156);
+  fitPrice(price, _wide);
   top->addWidget(price);
   texts->addLayout(top);
   addModifierRows(texts, *product, sign);
@@ -334,7 +343,7 @@ QWidget* ReservationPreorder::buildConstructorGroup(const QString& constructorId
                                  "preorderProductName"), 1);
     auto* price = preorderLabel(preorderPriceText(this, sign, *product), 12, QFont::Medium, kPreorderGrey, "preorderPrice");
     price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    price->setMaximumWidth(_wide ? 200 : 156);
+    fitPrice(price, _wide);
     top->addWidget(price);
     column->addLayout(top);
     addModifierRows(column, *product, sign);
@@ -354,7 +363,7 @@ void ReservationPreorder::addModifierRows(QVBoxLayout* column, const s::Product&
     auto* price = preorderLabel(preorderPriceText(this, sign, product, option.get()), 11, QFont::Medium, kPreorderGrey,
                                 "preorderPrice");
     price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    price->setMaximumWidth(_wide ? 200 : 156);
+    fitPrice(price, _wide);
     row->addWidget(price);
     column->addLayout(row);
   }
