@@ -10,6 +10,7 @@
 #include "components/theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
 #include "records/modifier.h"
 #include "records/modifier_option.h"
 #include "records/number.h"
@@ -165,12 +166,12 @@ TEST(ReservationCardRules, ColoursManagementAndTheCancelQuestion) {
   EXPECT_FALSE(rc::offersStatusButtons(*read(noId), own)) << "cancel and no-show need the record's id";
 
   const QString plain = u"Отменить бронирование? Оно будет перенесено в архив."_qs;
-  EXPECT_EQ(rc::cancelQuestion(*confirmed), plain);
+  EXPECT_EQ(rc::cancelQuestion(ru(), *confirmed), plain);
   Json withFailed = base("confirmed");
   withFailed["prepayments"] = Json::parse(R"([{"prepaymentTechnicalName":"p1","businessUnitId":"bu1",
       "businessUnitInn":"7701234567","amountCents":50000,"currency":"RUB","status":"failed",
       "createdDateTime":"2024-03-05T10:00:00.000Z"}])");
-  EXPECT_EQ(rc::cancelQuestion(*read(withFailed)),
+  EXPECT_EQ(rc::cancelQuestion(ru(), *read(withFailed)),
             plain + u" Предоплата сохранится. Вернуть её можно в подробностях бронирования."_qs);
   EXPECT_EQ(rc::statusChangeFailure(std::nullopt), u"Не удалось изменить статус бронирования. Попробуйте ещё раз."_qs);
   EXPECT_EQ(rc::statusChangeFailure(u""_qs), rc::statusChangeFallback());
@@ -299,6 +300,35 @@ TEST(ReservationPriceTexts, PerGramSuffixNamesGramsInEveryLanguage) {
     EXPECT_EQ(t->terminal43e3fb7f2f(), QString::fromUtf8(c.suffix)) << c.language;
     EXPECT_EQ(t->terminal7927c2f557(u"₽"_qs), QString::fromUtf8(c.withSign)) << c.language;
   }
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
+
+namespace zelmora::ui::testing {
+namespace {
+
+// The confirmations pass through the message translation: in English every
+// part reads English, the prepayment sentence included.
+TEST(ReservationCardRules, TheQuestionsReadInEnglish) {
+  const auto en = l10n::lookupAppLocalizations(l10n::Locale(QStringLiteral("en")));
+  Json j = base("confirmed");
+  j["prepayments"] = Json::parse(R"([{"prepaymentTechnicalName":"p1","businessUnitId":"bu1",
+      "businessUnitInn":"7701234567","amountCents":50000,"currency":"RUB","status":"failed",
+      "createdDateTime":"2024-03-05T10:00:00.000Z"}])");
+  struct Case {
+    QString russian;
+    QString english;
+  };
+  const Case cases[] = {
+      {rc::cancelQuestion(*en, *read(j)),
+       u"Cancel the reservation? It will be moved to the archive. The prepayment will be kept. You can refund it in the "
+       u"reservation details."_qs},
+      {rc::cancelQuestion(*en, *read(base("confirmed"))), u"Cancel the reservation? It will be moved to the archive."_qs},
+      {rc::noShowQuestion(), en->terminal7967988358()},
+      {rc::statusChangeFallback(), u"Could not change the reservation status. Try again."_qs},
+  };
+  for (const Case& c : cases) EXPECT_EQ(l10n::localizeTerminalMessage(*en, c.russian), c.english) << c.russian.toStdString();
 }
 
 }  // namespace

@@ -114,11 +114,10 @@ std::vector<Fact> facts(const l10n::AppLocalizations& t, const sales::Reservatio
   return out;
 }
 
-QString cancelQuestion(const sales::Reservation& reservation) {
-  QString text = QStringLiteral("Отменить бронирование? Оно будет перенесено в архив.");
-  if (reservation.prepayments && !reservation.prepayments->empty())
-    text += QStringLiteral(" Предоплата сохранится. Вернуть её можно в подробностях бронирования.");
-  return text;
+QString cancelQuestion(const l10n::AppLocalizations& t, const sales::Reservation& reservation) {
+  const bool prepaid = reservation.prepayments && !reservation.prepayments->empty();
+  // "Отменить бронирование? Оно будет перенесено в архив.{0}", " Предоплата сохранится. Вернуть её можно в подробностях бронирования."
+  return t.terminald185331568(prepaid ? t.terminal6043a34344() : QString());
 }
 
 QString noShowQuestion() {

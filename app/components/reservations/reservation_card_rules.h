@@ -58,8 +58,12 @@ struct Fact {
 std::vector<Fact> facts(const l10n::AppLocalizations& t, const sales::Reservation& reservation,
                         const QString& currencySign, const std::optional<DateTime>& statusChangedLocal);
 
-// The Russian questions of the confirmations.
-QString cancelQuestion(const sales::Reservation& reservation);
+// The cancel question in the catalog's language, with the sentence about the
+// prepayment when the reservation holds any prepayment record. Built from the
+// catalog: the message translation leaves a sentence added to a translated
+// template in Russian.
+QString cancelQuestion(const l10n::AppLocalizations& t, const sales::Reservation& reservation);
+// The Russian question of the no-show confirmation.
 QString noShowQuestion();
 // The Russian text shown for a refused or unanswered status change.
 QString statusChangeFailure(const std::optional<QString>& answerError);

@@ -334,7 +334,7 @@ QCoro::Task<void> ReservationListItem::onCancelTapped() {
   QPointer<ReservationListItem> self(this);
   if (busy()) co_return;
   // A light haptic pulse belongs here; the terminals have no vibration motor.
-  auto asking = DialogManager::showMaterialConfirmationDialog(this, rc::cancelQuestion(*_reservation), [] {});
+  auto asking = DialogManager::showMaterialConfirmationDialog(this, rc::cancelQuestion(l10n::l10n(this), *_reservation), [] {});
   const bool yes = co_await std::move(asking);
   if (!yes || !self) co_return;
   auto changing = self->changeReservationStatus(QStringLiteral("cancelled"));
