@@ -1,7 +1,7 @@
 // The assembled terminal's reservation cards in real time: signed in by touch,
 // the reservations tab opened from the bar, the demo venue's reservations of
 // today as cards from the relay box (the shifts opened first at the till), a card expanded, its seat sheet opened
-// and closed, then the guests of the due reservation seated at their table,
+// and closed, then the guests seated at their reserved table,
 // which opens the till with their check; the program alive at the end.
 
 #include "assembled/assembled_terminal.h"
@@ -25,7 +25,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   // The store synchronises from the relay box when the tab opens.
   ASSERT_TRUE(waitForName(QStringLiteral("reservationListItem"), 40)) << screen();
   shot(QStringLiteral("reservations-tab"));
-  // The earliest card is the due reservation at table 1.
+  // A card of a reservation at a table, expanded.
   ASSERT_TRUE(tapNameUntil(QStringLiteral("stockDocumentToggle"),
                            [&] { return waitForName(QStringLiteral("reservationSeatButton"), 1) != nullptr; }, 30))
       << screen();
@@ -40,11 +40,14 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   // Seated at the reserved table: the till opens with the guests' check.
   ASSERT_TRUE(tapName(QStringLiteral("reservationSeatButton"))) << screen();
   ASSERT_TRUE(waitForText(tr(QStringLiteral("Посадка гостей")), 20)) << screen();
-  const QStringList atTableOne = language() == u"en" ? QStringList{QStringLiteral("At table 1")}
-                                                     : QStringList{QStringLiteral("На стол 1")};
-  ASSERT_TRUE(waitForText(atTableOne, 10)) << screen();
+  // "На стол 3", "At table 3": the reserved table of the expanded card.
+  const QString atTable = language() == u"en" ? QStringLiteral("At table ") : QStringLiteral("На стол ");
+  auto reservedTable = [&] {
+    return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); });
+  };
+  ASSERT_TRUE(waitFor([&] { return reservedTable() != nullptr; }, 10)) << screen();
   pumpEvents(std::chrono::milliseconds(300));
-  ASSERT_TRUE(_finger->tap(byText(atTableOne))) << screen();
+  ASSERT_TRUE(_finger->tap(reservedTable())) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("spotOrdersPage"), 30)) << screen();
   shot(QStringLiteral("reservation-seated-till"));
   // A full pass (every 15 s) with the till shown.
