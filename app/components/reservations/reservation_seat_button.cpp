@@ -135,6 +135,8 @@ void ReservationSeatButton::updateLook() {
   const bool phonePortrait = host && host != this && windowDeviceMode(*host) == QLatin1String("phonePortrait");
   _label->setFont(theme::font(phonePortrait ? 12 : 14, QFont::Bold));
   if (_options.reservation) _label->setText(label(t, *_options.reservation));
+  // The spinner takes the label's place, not its width.
+  if (!_busy) setMinimumWidth(layout()->sizeHint().width());
   _icon->setVisible(!_busy);
   _label->setVisible(!_busy);
   _spinner->setVisible(_busy);
