@@ -164,7 +164,8 @@ TEST_F(ReservationCardScreenTest, CancelAndNoShowAskTheirQuestionQueueTheChangeA
   ReservationListItem* card = expand(page, "demo-res-prepaid");
   ASSERT_NE(card, nullptr);
   ASSERT_NE(card->cancelButton(), nullptr);
-  EXPECT_TRUE(card->shownTexts().contains(u"Внесена предоплата: 0,00 ₽"_qs)) << card->shownTexts().join(u'\n').toStdString();
+  EXPECT_TRUE(waitFor([&] { return card->shownTexts().contains(u"Внесена предоплата: 0,00 ₽"_qs); }, std::chrono::seconds(5)))
+      << card->shownTexts().join(u'\n').toStdString();
   click(card->cancelButton());
   EXPECT_EQ(dialogMessage(), u"Отменить бронирование? Оно будет перенесено в архив. Предоплата сохранится. "
                              u"Вернуть её можно в подробностях бронирования."_qs);

@@ -136,8 +136,14 @@ ReservationListItem::ReservationListItem(AppStateModel& model, ReservationPtr re
 ReservationListItem::~ReservationListItem() = default;
 
 void ReservationListItem::setReservation(ReservationPtr reservation) {
-  if (reservation == _reservation) return;
+  if (!reservation || reservation == _reservation) return;
+  // Each load reads new record objects: an unchanged record keeps the card's widgets.
+  const bool same = reservation->toJson() == _reservation->toJson();
   _reservation = std::move(reservation);
+  if (same) {
+    if (_seatButton) _seatButton->setReservation(_reservation);
+    return;
+  }
   build();
 }
 
