@@ -5,6 +5,7 @@
 #include "components/navigator.h"
 #include "components/reservations/reservation_card_hooks.h"
 #include "components/reservations/reservation_list_item.h"
+#include "components/reservations/reservation_seat_button.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "l10n/localization.h"
@@ -12,7 +13,7 @@
 #include "records/reservation.h"
 #include "records/staff_member.h"
 #include "screens/order_menu/product_page.h"
-#include "screens/orders/reservation_form_placeholder_page.h"
+#include "screens/reservation_add/reservation_add_page.h"
 #include "services/reservations/reservations_repository.h"
 #include "state/app_state_model.h"
 #include "utils/debug_log.h"
@@ -37,6 +38,19 @@ const bool reservationCardHooksFilled = [] {
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     ProductPage::open(navigator ? navigator : Navigator::root(), model, std::move(product));
   };
+  // The editor's seat control is the card's.
+  reservationSeatButtonMaker() = [](ReservationSeatButtonInputs in) -> QWidget* {
+    AppStateModel* model = AppStateModel::instance();
+    if (!model || !in.reservation || !ReservationSeatButton::shownFor(*model, *in.reservation)) return nullptr;
+    ReservationSeatButton::Options o;
+    o.reservation = std::move(in.reservation);
+    o.repository = std::move(in.repository);
+    o.disabled = in.disabled;
+    o.preCheck = std::move(in.beforeSeating);
+    o.onBusy = std::move(in.onBusy);
+    o.onDone = std::move(in.onSeated);
+    return new ReservationSeatButton(*model, std::move(o));
+  };
   return true;
 }();
 
@@ -53,12 +67,15 @@ QCoro::Task<void> reloadTodaysReservations(AppStateModel& model) {
 }  // namespace
 
 ReservationCardsPage::OpenEditor& ReservationCardsPage::openReservationEditor() {
-  static OpenEditor open = [](QWidget* context, AppStateModel&, std::shared_ptr<sales::Reservation> reservation) {
+  static OpenEditor open = [](QWidget* context, AppStateModel& model, std::shared_ptr<sales::Reservation> reservation,
+                               std::function<void()> changed) {
     Navigator* nav = context ? Navigator::of(context) : nullptr;
     if (!nav) nav = Navigator::root();
     if (!nav) return;
-    nav->push(new ReservationFormPlaceholderPage(reservation->id.value_or(QString())),
-              {.name = QStringLiteral("/reservationAdd")});
+    ReservationAddInputs inputs;
+    inputs.onChanged = std::move(changed);
+    inputs.reservationId = reservation->id;
+    ReservationAddPage::open(nav, model, std::move(inputs));
   };
   return open;
 }
@@ -131,7 +148,10 @@ void ReservationCardsPage::rebuild() {
           _model, reservation,
           [self, id] {
             if (!self) return;
-            if (ReservationListItem* c = self->card(id)) openReservationEditor()(c, self->_model, c->reservation());
+            if (ReservationListItem* c = self->card(id))
+              openReservationEditor()(c, self->_model, c->reservation(), [self] {
+                if (self) self->reload();
+              });
           },
           [self] {
             if (self) self->reload();

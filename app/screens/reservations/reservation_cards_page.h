@@ -35,9 +35,10 @@ class ReservationCardsPage final : public TabPage {
   ReservationCardsPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
   ~ReservationCardsPage() override;
 
-  // How a card opens the reservation editor: the editor's entry. Until the
-  // editor is part of the terminal it opens the reservation form placeholder.
-  using OpenEditor = std::function<void(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Reservation>)>;
+  // How a card opens the reservation editor (ReservationAddPage); `changed`
+  // runs when the editor changed the reservation.
+  using OpenEditor = std::function<void(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Reservation>,
+                                        std::function<void()> changed)>;
   static OpenEditor& openReservationEditor();
 
   void onTabSelected() override;
