@@ -9,7 +9,7 @@
 #include "components/reservations/reservation_list_item.h"
 #include "components/reservations/reservation_preorder.h"
 #include "components/reservations/reservation_seat_button.h"
-#include "components/stock_document_header.h"
+#include "components/reservations/reservation_card_header.h"
 #include "components/navigator.h"
 #include "records/reservation.h"
 #include "relay_box/reservation_endpoints.h"

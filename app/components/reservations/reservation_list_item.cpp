@@ -9,7 +9,8 @@
 #include "components/reservations/reservation_preorder.h"
 #include "components/reservations/reservation_seat_button.h"
 #include "components/reservations/wrap_layout.h"
-#include "components/stock_document_header.h"
+#include "components/reservations/reservation_card_header.h"
+#include "services/stock/stock_document_costs.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
@@ -188,7 +189,7 @@ void ReservationListItem::build() {
   column->setSpacing(8);
 
   // Header: badge, period, status.
-  StockDocumentHeader::Content head;
+  ReservationCardHeader::Content head;
   head.title = rc::title(salesReportTime(r.startDateTime, _model.venueTimeZone(r.organizationId)),
                          r.endDateTime ? std::optional<DateTime>(salesReportTime(*r.endDateTime, _model.venueTimeZone(r.organizationId)))
                                        : std::nullopt);
@@ -202,7 +203,7 @@ void ReservationListItem::build() {
   head.toggleTooltip = _expanded ? t.terminal0f31924c17()   // "Свернуть бронирование"
                                  : t.terminal38f1593291();  // "Подробнее о бронировании"
   QPointer<ReservationListItem> self(this);
-  _header = new StockDocumentHeader(std::move(head), [self] {
+  _header = new ReservationCardHeader(std::move(head), [self] {
     if (self) self->setExpanded(!self->_expanded);
   });
   column->addWidget(_header);
@@ -401,8 +402,21 @@ QStringList ReservationListItem::shownTexts() const {
 }
 
 void ReservationListItem::paintEvent(QPaintEvent*) {
+  // The stock document cards' frame: fill, one-pixel border, corners and a soft shadow.
+  const stock::StockCardFrame frame = stock::stockDocumentDecoration(_dark, _colour, _pending);
   QPainter p(this);
-  stockDocumentDecoration(_dark, _colour, _pending).paint(p, QRectF(rect()));
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF body = QRectF(rect()).adjusted(2, 2, -2, -3);
+  p.setPen(Qt::NoPen);
+  for (int i = 2; i >= 1; --i) {
+    QColor ring = frame.shadow;
+    ring.setAlphaF(float(frame.shadow.alphaF() / (i + 1)));
+    p.setBrush(ring);
+    p.drawRoundedRect(body.translated(0, 1).adjusted(-i, -i, i, i), frame.radius + i, frame.radius + i);
+  }
+  p.setBrush(frame.fill);
+  p.setPen(QPen(frame.border, 1));
+  p.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), frame.radius, frame.radius);
 }
 
 void ReservationListItem::changeEvent(QEvent* event) {

@@ -30,7 +30,7 @@ class ReservationsRepository;
 namespace zelmora::ui {
 
 class ReservationSeatButton;
-class StockDocumentHeader;
+class ReservationCardHeader;
 
 class ReservationListItem final : public QWidget {
   Q_OBJECT
@@ -66,7 +66,7 @@ class ReservationListItem final : public QWidget {
 
   // What the card reads of the app now.
   reservation_card::CardInputs inputs() const;
-  StockDocumentHeader* header() const { return _header; }
+  ReservationCardHeader* header() const { return _header; }
   ReservationSeatButton* seatButton() const { return _seatButton; }
   QAbstractButton* editorButton() const { return _editorButton; }
   QAbstractButton* cancelButton() const { return _cancelButton; }
@@ -100,7 +100,7 @@ class ReservationListItem final : public QWidget {
   bool _pending = false;
   QVBoxLayout* _column = nullptr;
   QWidget* _content = nullptr;
-  StockDocumentHeader* _header = nullptr;
+  ReservationCardHeader* _header = nullptr;
   QPointer<ReservationSeatButton> _seatButton;
   QAbstractButton* _editorButton = nullptr;
   QAbstractButton* _cancelButton = nullptr;

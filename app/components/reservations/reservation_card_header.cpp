@@ -1,4 +1,4 @@
-#include "components/stock_document_header.h"
+#include "components/reservations/reservation_card_header.h"
 
 #include "components/elided_label.h"
 #include "components/theme.h"
@@ -16,25 +16,20 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor kStockDarkNeutral = QColor::fromRgba(0xFF343936);
-const QColor kStockLightPending = QColor::fromRgba(0xFF67717A);
-const QColor kStockStandardGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kStockDarkFill = QColor::fromRgba(0xFF1C1E1D);
-
 QColor withOpacity(QColor c, qreal opacity) {
   c.setAlphaF(float(opacity));
   return c;
 }
 
 // The badge: the icon and an optional text on a light tint of the colour.
-class StockDocumentBadge final : public QWidget {
+class ReservationCardBadge final : public QWidget {
  public:
-  StockDocumentBadge(StockDocumentHeader::IconPainter icon, const QString& text, QColor colour, bool dark,
+  ReservationCardBadge(ReservationCardHeader::IconPainter icon, const QString& text, QColor colour, bool dark,
                      QWidget* parent = nullptr)
       : QWidget(parent), _icon(std::move(icon)), _colour(std::move(colour)), _dark(dark) {
     setObjectName(QStringLiteral("stockDocumentBadge"));
-    setFixedHeight(StockDocumentHeader::badgeHeight);
-    setMaximumWidth(StockDocumentHeader::badgeMaxWidth);
+    setFixedHeight(ReservationCardHeader::badgeHeight);
+    setMaximumWidth(ReservationCardHeader::badgeMaxWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(9, 0, 10, 0);
     row->setSpacing(4);
@@ -49,10 +44,10 @@ class StockDocumentBadge final : public QWidget {
       row->addWidget(_text, 1);
     }
     if (text.isEmpty()) {
-      setFixedWidth(StockDocumentHeader::badgeHeight);
+      setFixedWidth(ReservationCardHeader::badgeHeight);
     } else {
       const int natural = 9 + iconSide + 4 + _text->fontMetrics().horizontalAdvance(text) + 10;
-      setFixedWidth(std::min(StockDocumentHeader::badgeMaxWidth, std::max(StockDocumentHeader::badgeHeight, natural)));
+      setFixedWidth(std::min(ReservationCardHeader::badgeMaxWidth, std::max(ReservationCardHeader::badgeHeight, natural)));
     }
   }
   static constexpr int iconSide = 18;
@@ -69,16 +64,16 @@ class StockDocumentBadge final : public QWidget {
   }
 
  private:
-  StockDocumentHeader::IconPainter _icon;
+  ReservationCardHeader::IconPainter _icon;
   QColor _colour;
   bool _dark;
   ElidedLabel* _text = nullptr;
 };
 
 // The chevron of the toggle button.
-class StockDocumentChevron final : public QToolButton {
+class ReservationCardChevron final : public QToolButton {
  public:
-  StockDocumentChevron(bool up, QColor colour, QWidget* parent = nullptr)
+  ReservationCardChevron(bool up, QColor colour, QWidget* parent = nullptr)
       : QToolButton(parent), _up(up), _colour(std::move(colour)) {
     setFixedSize(36, 36);
     setAutoRaise(true);
@@ -103,46 +98,13 @@ class StockDocumentChevron final : public QToolButton {
 
 }  // namespace
 
-void StockDocumentDecoration::paint(QPainter& painter, const QRectF& box) const {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF body = box.adjusted(shadowBlur, shadowBlur, -shadowBlur, -shadowBlur - shadowOffset.y());
-  // A soft shadow: a few widening rounded rings fading out.
-  painter.setPen(Qt::NoPen);
-  for (int i = int(shadowBlur); i >= 1; --i) {
-    QColor ring = shadow;
-    ring.setAlphaF(float(shadow.alphaF() / (i + 1)));
-    painter.setBrush(ring);
-    painter.drawRoundedRect(body.translated(shadowOffset).adjusted(-i, -i, i, i), radius + i, radius + i);
-  }
-  painter.setBrush(fill);
-  painter.setPen(QPen(border, borderWidth));
-  painter.drawRoundedRect(body.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2), radius,
-                          radius);
-  painter.restore();
-}
-
-StockDocumentDecoration stockDocumentDecoration(bool dark, const QColor& colour, bool pending) {
-  StockDocumentDecoration d;
-  if (dark && (pending || colour.rgba() == kStockStandardGrey.rgba()))
-    d.frameColour = kStockDarkNeutral;
-  else if (!dark && pending)
-    d.frameColour = kStockLightPending;
-  else
-    d.frameColour = colour;
-  d.fill = dark ? kStockDarkFill : theme::white;
-  d.border = withOpacity(d.frameColour, dark ? 0.30 : (pending ? 0.24 : 0.18));
-  d.shadow = withOpacity(d.frameColour, dark ? 0.32 : (pending ? 0.24 : 0.20));
-  return d;
-}
-
-StockDocumentHeader::StockDocumentHeader(Content content, std::function<void()> toggle, QWidget* parent)
+ReservationCardHeader::ReservationCardHeader(Content content, std::function<void()> toggle, QWidget* parent)
     : QWidget(parent), _content(std::move(content)), _toggle(std::move(toggle)) {
   setObjectName(QStringLiteral("stockDocumentHeader"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  _badge = new StockDocumentBadge(_content.icon, _content.badgeText, _content.colour, _content.dark, this);
+  _badge = new ReservationCardBadge(_content.icon, _content.badgeText, _content.colour, _content.dark, this);
   row->addWidget(_badge, 0, Qt::AlignVCenter);
 
   auto* texts = new QVBoxLayout;
@@ -164,7 +126,7 @@ StockDocumentHeader::StockDocumentHeader(Content content, std::function<void()> 
   texts->addWidget(_subtitle);
   row->addLayout(texts, 1);
 
-  _toggleButton = new StockDocumentChevron(_content.expanded, _content.dark ? theme::lightGrey : theme::secondaryText, this);
+  _toggleButton = new ReservationCardChevron(_content.expanded, _content.dark ? theme::lightGrey : theme::secondaryText, this);
   _toggleButton->setObjectName(QStringLiteral("stockDocumentToggle"));
   _toggleButton->setToolTip(_content.toggleTooltip);
   connect(_toggleButton, &QToolButton::clicked, this, [this] {
@@ -173,7 +135,7 @@ StockDocumentHeader::StockDocumentHeader(Content content, std::function<void()> 
   row->addWidget(_toggleButton, 0, Qt::AlignVCenter);
 }
 
-QLabel* StockDocumentHeader::titleLabel() const { return _title; }
-QLabel* StockDocumentHeader::subtitleLabel() const { return _subtitle; }
+QLabel* ReservationCardHeader::titleLabel() const { return _title; }
+QLabel* ReservationCardHeader::subtitleLabel() const { return _subtitle; }
 
 }  // namespace zelmora::ui
