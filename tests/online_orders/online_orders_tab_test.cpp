@@ -213,8 +213,8 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   // The card's pencil in the grid opens the order's page for this period.
   std::vector<QString> opened;
   OrderWidgetHooks::instance().orderMenuPage = [&](QWidget*, AppStateModel&, std::shared_ptr<sales::Order> o, QString source,
-                                                   int period) {
-    opened.push_back(o->id.value_or(QString()) + u'/' + source + u'/' + QString::number(period));
+                                                   std::optional<int> period) {
+    opened.push_back(o->id.value_or(QString()) + u'/' + source + u'/' + QString::number(period.value_or(-1)));
   };
   ASSERT_NE(kept->editPencil(), nullptr);
   click(kept->editPencil());

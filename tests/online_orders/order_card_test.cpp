@@ -218,8 +218,8 @@ TEST_F(OrderCardTest, AnotherOrganizationIsFadedWithoutItsBadges) {
 
   // The other organization's pencil opens nothing; the own one opens the order page.
   std::vector<std::pair<QString, int>> openedPages;
-  ui::OrderWidgetHooks::instance().orderMenuPage = [&](QWidget*, AppStateModel&, OrderPtr o, QString source, int period) {
-    openedPages.emplace_back(o->id.value_or(QString()) + u'/' + source, period);
+  ui::OrderWidgetHooks::instance().orderMenuPage = [&](QWidget*, AppStateModel&, OrderPtr o, QString source, std::optional<int> period) {
+    openedPages.emplace_back(o->id.value_or(QString()) + u'/' + source, period.value_or(-1));
   };
   ASSERT_NE(cards[1]->editPencil(), nullptr);
   QTest::mouseClick(cards[1]->editPencil(), Qt::LeftButton);

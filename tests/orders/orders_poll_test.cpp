@@ -157,7 +157,10 @@ TEST_F(OrdersPoll, ArchiveLoadCancelsThePendingOne) {
   QCoro::Task<void> pending = firstLoad();
   std::optional<ListLoad<sales::OrderList>> second = runTask(state->loadArchiveOrders());
   ASSERT_TRUE(second && !second->cancelled);
-  EXPECT_EQ(namesOf(second->value), (QStringList{"demo-order-takeaway-yesterday", "demo-order-delivery-tomorrow"}));
+  EXPECT_EQ(namesOf(second->value),
+            (QStringList{"demo-order-takeaway-yesterday", "demo-order-delivery-tomorrow", "demo-archive-delivery-1",
+                         "demo-archive-delivery-2", "demo-archive-hall-declined", "demo-archive-bar-takeaway",
+                         "demo-archive-bar-delivery"}));
   ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
   EXPECT_TRUE(first->cancelled) << "the cancelled load's caller is told so";
   EXPECT_TRUE(first->value.empty());

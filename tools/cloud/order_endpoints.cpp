@@ -332,6 +332,69 @@ std::vector<Json> demoOnlineOrders(const QDate& today) {
   return out;
 }
 
+std::vector<Json> demoArchivedOrders(const QDate& today) {
+  struct Row {
+    const char* name;
+    int number;
+    int takeaway;
+    const char* spot;
+    int hour;
+    const char* state;
+    bool courier;
+    bool hardGuest;
+  };
+  // Today's finished orders of both organizations: the courier's deliveries
+  // (two of the café, one of the bar), a takeaway and a declined hall order.
+  static const Row rows[] = {
+      {"demo-archive-delivery-1", 201, 2, demo::organizationId, 10, "Выполнен", true, false},
+      {"demo-archive-delivery-2", 202, 2, demo::organizationId, 12, "Выполнен", true, true},
+      {"demo-archive-hall-declined", 203, 0, demo::organizationId, 9, "Отклонён", false, false},
+      {"demo-archive-bar-takeaway", 204, 1, demo::secondOrganizationId, 11, "Выполнен", false, true},
+      {"demo-archive-bar-delivery", 205, 2, demo::secondOrganizationId, 13, "Выполнен", true, false},
+  };
+  std::vector<Json> out;
+  for (const Row& row : rows) {
+    Json lines = Json::array();
+    lines.push_back(orderLine("prod-01", "Борщ с говядиной", 390, 1, "cp-kitchen"));
+    if (row.takeaway != 0) lines.push_back(orderLine("prod-11", "Салат Цезарь с курицей", 450, 2, "cp-cold"));
+    Json o{{"_id", std::string(row.name) + "-id"},
+           {"cloudPrefix", demo::cloudPrefix},
+           {"orderTechnicalName", row.name},
+           {"orderNumber", row.number},
+           {"version", 4},
+           {"orderState", row.state},
+           {"spot", row.spot},
+           {"acceptedSpot", row.spot},
+           {"takeaway", row.takeaway},
+           {"makeUntilDateTime", orderUtcText(today, row.hour, 30)},
+           {"createdDateTime", orderUtcText(today, row.hour - 1, 5)},
+           {"acceptedDateTime", orderUtcText(today, row.hour - 1, 10)},
+           {"finishedDateTime", orderUtcText(today, row.hour, 20)},
+           {"cookingPlacesFinishDateTimeMap", Json::object()},
+           {"productsOrdered", std::move(lines)},
+           {"clientName", "Гость архива"},
+           {"clientPhone", "+79990000099"},
+           {"internal", false},
+           {"thirdPartyOrder", false},
+           {"unusualOrder", false},
+           {"hardGuest", row.hardGuest},
+           {"totalCost", row.takeaway == 0 ? 390.0 : 1290.0}};
+    if (row.takeaway == 2) {
+      o["deliveryCost"] = 200;
+      o["clientCity"] = "Москва";
+      o["clientAddress"] = "ул. Тверская, 7";
+      o["totalCost"] = 1490.0;
+    }
+    if (row.courier) {
+      o["courierApplied"] = Json{{"name", demo::courier.name}, {"id", demo::courier.id}};
+      o["courierAppliedDateTime"] = orderUtcText(today, row.hour - 1, 40);
+      o["courierDeliveredDateTime"] = orderUtcText(today, row.hour, 20);
+    }
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
 void CloudOrders::resetDemoOrders(const QDate& today) {
   orders.clear();
   archive.clear();
@@ -339,6 +402,8 @@ void CloudOrders::resetDemoOrders(const QDate& today) {
     if (isFinishedOrderState(o)) archive.push_back(o);
     orders.push_back(std::move(o));
   }
+  // Past only: the archive has them, the current list does not.
+  for (Json& o : demoArchivedOrders(today)) archive.push_back(std::move(o));
 }
 
 QDateTime CloudOrders::currentTime() const { return now ? now() : QDateTime::currentDateTimeUtc(); }

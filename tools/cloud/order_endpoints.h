@@ -2,7 +2,8 @@
 // The cloud's online orders as the stand-in keeps them: the current list of
 // GET /order, the archive of GET /archiveOrder and every POST /order body
 // (tests read them). The demo venue's orders are in the hall, takeaway and
-// delivery, due yesterday, today, tomorrow and later, one in each state.
+// delivery, due yesterday, today, tomorrow and later, one in each state;
+// the archive also holds today's finished orders of both organizations.
 // Tests change it directly after the endpoints are installed; scripted
 // answers (route queue) come first.
 //
@@ -77,6 +78,9 @@ struct CloudOrders {
 
 // The demo venue's orders, due relative to `today` (UTC texts with "Z").
 std::vector<CloudOrders::Json> demoOnlineOrders(const QDate& today);
+// Finished orders of today in the archive only: both organizations, the
+// courier's deliveries and several states.
+std::vector<CloudOrders::Json> demoArchivedOrders(const QDate& today);
 
 // A date-time as the cloud writes it: ISO-8601 in UTC with milliseconds and "Z".
 std::string cloudOrderTimeText(const QDateTime& at);

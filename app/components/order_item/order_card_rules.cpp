@@ -204,8 +204,8 @@ std::vector<ProductGroup> productGroups(const s::Order& order) {
   return out;
 }
 
-SourceMark sourceMark(const s::Order& order) {
-  if (order.orderedViaAssistant) return SourceMark::assistant;
+SourceMark sourceMark(const s::Order& order, bool withAssistant) {
+  if (withAssistant && order.orderedViaAssistant) return SourceMark::assistant;
   if (order.thirdPartyOrder) return SourceMark::thirdParty;
   if (order.webOrder) return SourceMark::web;
   if (order.kioskApiKey && !order.kioskApiKey->isEmpty()) return SourceMark::kiosk;

@@ -76,7 +76,8 @@ struct ProductGroup {
 std::vector<ProductGroup> productGroups(const sales::Order& order);
 
 enum class SourceMark { assistant, thirdParty, web, kiosk, guestApp };
-SourceMark sourceMark(const sales::Order& order);
+// The archive card has no assistant mark: such an order shows its next source.
+SourceMark sourceMark(const sales::Order& order, bool withAssistant = true);
 enum class MarketplaceMark { none, yandexEats, deliveryClub };
 MarketplaceMark marketplaceMark(const sales::Order& order);
 

@@ -345,7 +345,19 @@ class OrderClampedLabel final : public QLabel {
 
 OrderWidget::OrderWidget(AppStateModel& model, OrderPtr order, int period, RebuildEvents* rebuildEvents,
                          QWidget* parent)
-    : QWidget(parent), _model(model), _order(std::move(order)), _period(period), _rebuildEvents(rebuildEvents) {
+    : OrderWidget(model, std::move(order), period, rebuildEvents, false, parent) {}
+
+ArchiveOrderWidget::ArchiveOrderWidget(AppStateModel& model, OrderPtr order, QWidget* parent)
+    : OrderWidget(model, std::move(order), 0, nullptr, true, parent) {}
+
+OrderWidget::OrderWidget(AppStateModel& model, OrderPtr order, int period, RebuildEvents* rebuildEvents, bool archive,
+                         QWidget* parent)
+    : QWidget(parent),
+      _model(model),
+      _order(std::move(order)),
+      _period(period),
+      _rebuildEvents(rebuildEvents),
+      _archive(archive) {
   setObjectName(QStringLiteral("orderCard"));
   _key = _order ? keyOf(*_order) : QString();
   auto* column = new QVBoxLayout(this);
@@ -462,7 +474,7 @@ void OrderWidget::build() {
 
   // 6-9. Badges.
   std::vector<QWidget*> badges;
-  if (order_card::showsReadyBadge(order, _facts, _period))
+  if (!_archive && order_card::showsReadyBadge(order, _facts, _period))
     badges.push_back(new BadgeFlickeringWidget(t.terminal32cff9af73(), kOrderReadyGreen));  // "ВСЁ ГОТОВО!"
   if (order.canceledByClient) badges.push_back(new BadgeFlickeringWidget(t.terminalfb19142ce5(), theme::red));  // "ОТМЕНЁН"
   if (_facts.sameOrganization && order.hardGuest)
@@ -483,7 +495,7 @@ void OrderWidget::build() {
   if (const auto pill = order_card::cutleryText(order, t)) rows->addWidget(buildCutleryRow(*pill));
 
   // 12. Waiting for the kitchen.
-  if (order_card::showsWaitingStatus(order, _facts)) {
+  if (!_archive && order_card::showsWaitingStatus(order, _facts)) {
     QLabel* l = orderTextLabel(t.terminald523353110(), 14, QFont::Bold, c.text, "orderWaiting", true);  // "Ожидаем готовность заказа..."
     l->setAlignment(Qt::AlignCenter);
     rows->addWidget(l);
@@ -514,7 +526,7 @@ void OrderWidget::build() {
   _footer->setObjectName(QStringLiteral("orderFooterSlot"));
   auto* footerColumn = new QVBoxLayout(_footer);
   footerColumn->setContentsMargins(0, 0, 0, 0);
-  if (const auto& fill = OrderWidgetHooks::instance().cardActionsFooter) {
+  if (const auto& fill = OrderWidgetHooks::instance().cardActionsFooter; fill && !_archive) {
     if (QWidget* actions = fill(*this, _model)) footerColumn->addWidget(actions);
   }
   rows->addWidget(_footer);
@@ -584,7 +596,7 @@ QWidget* OrderWidget::buildTopStrip() {
   mh->setSpacing(6);
   OrderMark source = OrderMark::guestApp;
   QString sourceLabel;
-  switch (order_card::sourceMark(order)) {
+  switch (order_card::sourceMark(order, !_archive)) {
     case order_card::SourceMark::assistant:
       source = OrderMark::assistant;
       sourceLabel = t.orderSourceAssistant();  // "Заказ через ассистента"
@@ -823,7 +835,8 @@ void OrderWidget::paintEvent(QPaintEvent*) {
 void OrderWidget::onEditTapped() {
   if (!_order || !_facts.sameOrganization) return;
   if (const auto& open = OrderWidgetHooks::instance().orderMenuPage)
-    open(this, _model, _order, QStringLiteral("recent"), _period);
+    open(this, _model, _order, _archive ? QStringLiteral("archive") : QStringLiteral("recent"),
+         _archive ? std::nullopt : std::optional<int>(_period));
 }
 
 void OrderWidget::onAddressTapped() {

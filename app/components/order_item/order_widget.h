@@ -43,7 +43,7 @@ class OrderWidgetState final {
   std::unique_ptr<orders::OrdersRepository> _ordersRepository;
 };
 
-class OrderWidget final : public QWidget {
+class OrderWidget : public QWidget {
   Q_OBJECT
 
  public:
@@ -61,6 +61,9 @@ class OrderWidget final : public QWidget {
   // The grid's rebuild: builds the rows again when the record, the period or
   // what the card reads of the app changed; answers whether it did.
   bool setOrder(OrderPtr order, int period);
+  // An archived order's card: no actions footer, readiness badge, waiting
+  // line or assistant mark; its pencil opens the page in mode "archive".
+  bool isArchive() const { return _archive; }
   // Builds the card again now (its actions after a change of their own).
   void rebuild() { build(); }
 
@@ -82,6 +85,8 @@ class OrderWidget final : public QWidget {
 
 
  protected:
+  OrderWidget(AppStateModel& model, OrderPtr order, int period, RebuildEvents* rebuildEvents, bool archive,
+              QWidget* parent);
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -120,6 +125,7 @@ class OrderWidget final : public QWidget {
   OrderPtr _order;
   int _period;
   RebuildEvents* _rebuildEvents;
+  bool _archive = false;
   QString _key;
   OrderWidgetState _state;
   order_card::CardFacts _facts;
@@ -129,6 +135,14 @@ class OrderWidget final : public QWidget {
   QPointer<QWidget> _footer;
   QPointer<QWidget> _pencil;
   int _builds = 0;
+};
+
+// One card of the order archive: the live card's rows for an order the card never changes.
+class ArchiveOrderWidget final : public OrderWidget {
+  Q_OBJECT
+
+ public:
+  ArchiveOrderWidget(AppStateModel& model, OrderPtr order, QWidget* parent = nullptr);
 };
 
 }  // namespace zelmora::ui

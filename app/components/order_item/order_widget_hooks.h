@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -22,8 +23,10 @@ class OrderWidget;
 struct OrderWidgetHooks {
   // ProductPage in a full-height sheet.
   std::function<void(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Product> product)> openProductPage;
-  // OrderMenuPage(order, source, period) in a modal bottom sheet at its natural height.
-  std::function<void(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Order> order, QString source, int period)>
+  // OrderMenuPage(order, source, period) in a modal bottom sheet at its natural height
+  // ("recent" with the card's period tab, "archive" without one).
+  std::function<void(QWidget* context, AppStateModel& model, std::shared_ptr<sales::Order> order, QString source,
+                     std::optional<int> period)>
       orderMenuPage;
   // The card actions: the footer's content for the card (null: nothing), built with the card.
   std::function<QWidget*(OrderWidget& card, AppStateModel& model)> cardActionsFooter;

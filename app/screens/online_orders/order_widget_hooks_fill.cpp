@@ -25,7 +25,7 @@ const bool orderWidgetHooksFilled = [] {
     ProductPage::open(navigator ? navigator : Navigator::root(), model, std::move(product));
   };
   hooks.orderMenuPage = [](QWidget* context, AppStateModel& model, std::shared_ptr<sales::Order> order, QString source,
-                          int period) {
+                          std::optional<int> period) {
     QPointer<OrderWidget> card(qobject_cast<OrderWidget*>(context));
     OrderMenuPage* page = OrderMenuPage::open(context, model, std::move(order), std::move(source), period);
     // The card shows what the page changed once the page goes.

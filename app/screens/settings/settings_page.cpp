@@ -17,6 +17,8 @@
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/labels/stickers_ingredients_printing_page.h"
+#include "screens/online_orders/archive_orders_page.h"
+#include "screens/online_orders/delivery_order_create_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -103,6 +105,12 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });
+  SettingsPageBuilders::set(QString::fromLatin1(kArchiveOrdersPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new ArchiveOrdersPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kDeliveryOrderCreatePage), [](const SettingsPageContext& c) -> QWidget* {
+    return new DeliveryOrderCreatePage(c.model);
+  });
 }
 
 // ---- SettingsGrid ----

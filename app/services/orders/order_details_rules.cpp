@@ -126,6 +126,11 @@ std::optional<DeliveryChangeMark> deliveryChangeMark(const Json& statistics) {
 QString deliveryMoneyText(const Json& statistics, const char* key, const QString& currencySymbol) {
   const auto value = deliveryFigure(statistics, key);
   if (!value) return QStringLiteral("—");
+  return groupedMoneyText(*value, currencySymbol);
+}
+
+QString groupedMoneyText(double amount, const QString& currencySymbol) {
+  const std::optional<double> value = amount;
   UErrorCode status = U_ZERO_ERROR;
   auto* symbols = new icu::DecimalFormatSymbols(icu::Locale("ru_RU"), status);
   icu::DecimalFormat format(icu::UnicodeString("#,##0"), symbols, status);

@@ -79,6 +79,8 @@ struct DeliveryChangeMark {
 std::optional<DeliveryChangeMark> deliveryChangeMark(const Json& statistics);
 // "#,##0 " and the currency symbol, grouped as "ru_RU" groups; "—" when missing.
 QString deliveryMoneyText(const Json& statistics, const char* key, const QString& currencySymbol);
+// The same "#,##0 " form of one amount.
+QString groupedMoneyText(double amount, const QString& currencySymbol);
 // The period line: "EE, d MMMM" in `languageTag`, upper-cased in that
 // language; one date for one calendar day, else both joined by " - ".
 QString deliveryPeriodLine(const DateTime& begin, const DateTime& end, const QString& languageTag);

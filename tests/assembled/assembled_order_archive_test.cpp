@@ -1,0 +1,63 @@
+// The assembled terminal's order archive and couriers' page in real time:
+// signed in by touch (the manager), the gear's "АРХИВ ЗАКАЗОВ" card shows
+// today's archived orders as cards, back to the grid, the "КУРЬЕРЫ" card
+// shows the courier's deliveries, an internal order typed and placed at the
+// cloud stand-in, its notice's "ОК" back to the home, and the order on the
+// orders tab as an internal one after the next poll, the program alive.
+
+#include "assembled/assembled_terminal.h"
+
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
+  // The settings card named `card` (Russian name) on the shown grid.
+  const auto tapCard = [&](const char* card) {
+    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+    if (!grid) return false;
+    ui::SettingsItem* item = nullptr;
+    waitFor([&] { return (item = grid->itemNamed(QString::fromUtf8(card))) && item->isVisible(); });
+    if (!item) return false;
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(item);
+  };
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("archiveOrdersPage"), 10)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("orderCard"), 30)) << screen();
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("order-archive"));
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 10)) << screen();
+
+  ASSERT_TRUE(tapCard("КУРЬЕРЫ")) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("deliveryOrderCreatePage"), 10)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("couriersRow"), 30)) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("couriersAddress"), QStringLiteral("Tverskaya 7"))) << screen();
+  closeKeyboard();
+  shot(QStringLiteral("couriers"));
+  ASSERT_TRUE(tapName(QStringLiteral("couriersConfirm"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("orderCreatedDialog"), 30)) << screen();
+  shot(QStringLiteral("order-created"));
+  ASSERT_TRUE(tapText(QStringLiteral("ОК"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 10)) << screen();
+
+  // The next poll brings the internal order to the orders tab.
+  ASSERT_TRUE(tapTab(QStringLiteral("Заказы"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("onlineOrdersPage"), 30)) << screen();
+  ASSERT_TRUE(waitForText(tr(QStringLiteral("ВНУТРЕННИЙ ЗАКАЗ")), 45)) << screen();
+  shot(QStringLiteral("orders-tab-internal"));
+}
+
+constexpr const char* kArchive = "TouchTerminal.DISABLED_ArchiveAndCouriers";
+
+}  // namespace
+
+TEST(AssembledTerminal, ArchiveAndCouriersInRussian) { runInChild(kArchive, "ru", "ru_RU.UTF-8", "127.0.0.88"); }
+TEST(AssembledTerminal, ArchiveAndCouriersInEnglish) { runInChild(kArchive, "en", "C.UTF-8", "127.0.0.89"); }
+
+}  // namespace zelmora::testing
