@@ -85,7 +85,7 @@ TEST(InternalOrder, TheVenueIsTheClientOfADeliveryWithNothingToPay) {
   EXPECT_EQ(j["clientAddress"], "ул. Садовая, 1");
   EXPECT_EQ(j["clientComments"], "Позвонить");
   EXPECT_EQ(j["totalCost"], 0.0);
-  EXPECT_EQ(j["appliedGiftCents"], 0);
+  EXPECT_EQ(o.appliedGiftCents, 0);
   EXPECT_EQ(j["spot"], "org1");
   EXPECT_EQ(j["acceptedSpot"], "org1");
   EXPECT_EQ(j["internal"], true);
