@@ -37,7 +37,7 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
   ASSERT_TRUE(tapCard("КУРЬЕРЫ")) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("deliveryOrderCreatePage"), 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("couriersRow"), 30)) << screen();
-  ASSERT_TRUE(typeInto(QStringLiteral("couriersAddress"), QStringLiteral("Tverskaya 7"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("couriersAddress"), QStringLiteral("12"))) << screen();
   closeKeyboard();
   shot(QStringLiteral("couriers"));
   ASSERT_TRUE(tapName(QStringLiteral("couriersConfirm"))) << screen();
