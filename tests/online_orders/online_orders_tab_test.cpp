@@ -413,6 +413,7 @@ TEST_F(OnlineOrdersTabTest, AcceptCreatesTheCheckAndShowsTheTill) {
 // An order accepted elsewhere without a check gets its check by "ВЫБИТЬ ЧЕК";
 // an order of the other organization is taken over by "ЗАБРАТЬ".
 TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
+  put("terminalCanGrabOrdersFromAllOrganizations", true);
   standin::OrderDetails details;
   details.takeaway = 1;
   details.makeUntil = QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000).addSecs(1800);
@@ -424,6 +425,10 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   const std::string other = standin::placeOrder(mobile, sources.guestApp(true, details))["_id"].get<std::string>();
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
+  auto second = std::make_shared<sales::Organization>(*state->organizations().front());
+  second->id = QString::fromLatin1(standin::demo::secondOrganizationId);
+  second->spotName = QStringLiteral("Демо-бар");
+  state->setOrganizations({state->organizations().front(), second});
   openShift();
   ASSERT_NE(shownCard(page, id), nullptr);
   advance(400);
@@ -431,7 +436,9 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   QPushButton* ringUp = cardButton(page, id, "orderCreateCheck");
   ASSERT_NE(ringUp, nullptr);
   tap(ringUp);
-  ASSERT_TRUE(waitWhileTicking([&] { return state->getLocalChecks().size() == checksBefore + 1; }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return !state->orderAcceptanceAlreadyInProgress() && state->getLocalChecks().size() == checksBefore + 1;
+  }, 300));
   advance(400);
   std::vector<OJson> created;
   for (const OJson& p : cloudOrders().posts)
