@@ -61,10 +61,12 @@ class OrderSourcesWire : public ::testing::Test {
     return {status, answer};
   }
   std::pair<int, Json> update(const Json& order, Json extra = Json::object()) {
-    Json body{{"order", order}, {"deviceTimezone", "Europe/Moscow"}, {"orderRequestId", "r-1"}};
+    // A request id of its own per update, as a terminal sends: a repeated one gets the first answer again.
+    Json body{{"order", order}, {"deviceTimezone", "Europe/Moscow"}, {"orderRequestId", "r-" + std::to_string(++_requests)}};
     for (auto& [key, value] : extra.items()) body[key] = value;
     return exchange("POST", QStringLiteral("/order"), body);
   }
+  int _requests = 0;
   QStringList recentNames() {
     QStringList out;
     const auto [status, answer] = exchange("GET", QStringLiteral("/order"));
