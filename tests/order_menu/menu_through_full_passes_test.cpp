@@ -77,7 +77,11 @@ TEST_P(MenuThroughFullPassesTest, EveryCategoryKeepsItsProductTilesThroughThePas
   ASSERT_TRUE(tapTab(QString::fromUtf8(language.tillTab)));
   ASSERT_TRUE(waitWhileTicking([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()); }));
   auto* till = qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
-  ASSERT_TRUE(waitWhileTicking([&] { return state->products().size() == 42 && !state->categories().empty(); }));
+  // The first pass's lists all in (modifiers may come after the products), its pass ended.
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return state->products().size() == 42 && !state->categories().empty() && !state->modifiers().empty() &&
+           !state->fullSyncRunning();
+  }));
   ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
   auto created = zelmora::testing::runTask(state->createNewCheck());
   ASSERT_TRUE(created && *created);
