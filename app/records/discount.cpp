@@ -1,4 +1,5 @@
 #include "records/discount.h"
+#include "utils/pooled_allocator.h"
 
 #include "records/record_json.h"
 
@@ -48,7 +49,10 @@ Json Discount::toJson() const {
   return w.take();
 }
 
-std::shared_ptr<Discount> Discount::makeCopy() const { return std::make_shared<Discount>(*this); }
+// Copies of a check copy its discounts by the hundred: their blocks are reused.
+std::shared_ptr<Discount> Discount::makeCopy() const {
+  return std::allocate_shared<Discount>(utils::PooledAllocator<Discount>{}, *this);
+}
 
 namespace {
 bool matches(const Discount& d, const Discount& e) {

@@ -1,4 +1,5 @@
 #include "records/modifier.h"
+#include "utils/pooled_allocator.h"
 
 #include "records/record_json.h"
 
@@ -37,7 +38,7 @@ Json Modifier::toJson() const {
 }
 
 std::shared_ptr<Modifier> Modifier::makeCopy() const {
-  auto m = std::make_shared<Modifier>(*this);
+  auto m = std::allocate_shared<Modifier>(utils::PooledAllocator<Modifier>{}, *this);
   for (auto& o : m->options) o = o->makeCopy();
   return m;
 }

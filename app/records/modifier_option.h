@@ -3,6 +3,7 @@
 // line, its availability per organization and its nutrition.
 
 #include "records/record_types.h"
+#include "utils/pooled_allocator.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -40,7 +41,9 @@ class ModifierOption {
   static std::shared_ptr<ModifierOption> fromJson(const Json& json);
   Json toJson() const;
   // Same values; the maps, lists and kcalDetails are the same objects.
-  std::shared_ptr<ModifierOption> makeCopy() const { return std::make_shared<ModifierOption>(*this); }
+  std::shared_ptr<ModifierOption> makeCopy() const {
+    return std::allocate_shared<ModifierOption>(utils::PooledAllocator<ModifierOption>{}, *this);
+  }
   QString toString() const;
 
   bool isChosen() const { return appliedQuantity && appliedQuantity->toDouble() > 0; }

@@ -1,6 +1,7 @@
 #include "records/product.h"
 
 #include "records/record_json.h"
+#include "utils/pooled_allocator.h"
 
 #include <QSet>
 
@@ -204,7 +205,8 @@ std::shared_ptr<Product> Product::makeCopy() const { return copied(true); }
 std::shared_ptr<Product> Product::makeRepricingCopy() const { return copied(false); }
 
 std::shared_ptr<Product> Product::copied(bool ownAvailableDiscounts) const {
-  auto p = std::make_shared<Product>(ListsLeftOut{}, *this);
+  // Pricing copies lines by the hundred: their blocks are reused.
+  auto p = std::allocate_shared<Product>(utils::PooledAllocator<Product>{}, ListsLeftOut{}, *this);
   p->modifiers = copyModifiers(modifiers);
   p->discountsAvailable = ownAvailableDiscounts ? copyDiscounts(discountsAvailable) : discountsAvailable;
   if (appliedDiscount) p->appliedDiscount = appliedDiscount->makeCopy();
