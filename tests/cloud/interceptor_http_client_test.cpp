@@ -318,3 +318,50 @@ TEST_F(InterceptorTest, ClosedClientRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+class OnceOnTheWire : public CloudTest {};
+
+// A link that drops after the request went out leaves its outcome unknown: the
+// network layer must not send it again on a new link, whatever the method.
+TEST_F(OnceOnTheWire, ARequestWhoseLinkDropsIsSentOnce) {
+  struct Case {
+    const char* name;
+    QByteArray method;
+    int expectedCopies;
+  };
+  const Case cases[] = {
+      {"POST", "POST", 1},
+      {"PATCH", "PATCH", 1},
+  };
+  session->setText(QStringLiteral("terminalToken"), QStringLiteral("term-1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cloud.http().clearRequests();
+    standin::HttpAnswer dropped;
+    dropped.dropConnection = true;
+    cloud.route(c.method, QStringLiteral("/once"), dropped);
+    InterceptorHttpClient::Options one;
+    one.attempts = 1;
+    auto client = makeClient(one);
+    const QUrl url(cloud.url(QStringLiteral("/once")));
+    const QByteArray body = R"({"operation":"pay","amount":150000})";
+    auto sending = c.method == "POST" ? client->post(url, body) : client->patch(url, body);
+    auto answer = runTask(std::move(sending));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->statusCode, 599);
+    EXPECT_FALSE(answer->lastAttemptStatus);
+    // Time for any repeat to arrive.
+    zelmora::testing::pumpEvents(std::chrono::milliseconds(300));
+    int copies = 0;
+    for (const auto& r : cloud.http().requests())
+      if (r.path == QStringLiteral("/once")) {
+        ++copies;
+        EXPECT_EQ(r.body, body);
+      }
+    EXPECT_EQ(copies, c.expectedCopies);
+  }
+}
+
+}  // namespace

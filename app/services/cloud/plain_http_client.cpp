@@ -3,11 +3,15 @@
 #include "services/cloud/cloud_settings.h"
 #include "utils/clock.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace zelmora::cloud {
 
@@ -31,6 +35,38 @@ void PlainHttpClient::close() {
 }
 
 namespace {
+
+// A request body the network layer can read once only. When a kept-alive link
+// drops after the request went out, Qt sends the request again on a new link,
+// up to three times; a body it cannot rewind makes that a failure instead, so
+// a POST that may have been applied is never repeated behind the caller.
+class BodyReadOnce final : public QIODevice {
+ public:
+  explicit BodyReadOnce(QByteArray bytes) : _bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 size() const override { return _bytes.size(); }
+  qint64 bytesAvailable() const override { return (_bytes.size() - _read) + QIODevice::bytesAvailable(); }
+  bool atEnd() const override { return _read >= _bytes.size() && QIODevice::bytesAvailable() == 0; }
+  bool reset() override { return false; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min<qint64>(maxSize, _bytes.size() - _read);
+    if (n <= 0) return _read >= _bytes.size() ? -1 : 0;
+    std::memcpy(data, _bytes.constData() + _read, size_t(n));
+    _read += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray _bytes;
+  qint64 _read = 0;
+};
+
+// Methods whose repeat may apply twice.
+bool mayApplyTwice(const QByteArray& method) { return method == "POST" || method == "PATCH"; }
+
 enum Why { Head = 1, Aborted = 3, HeadTimeout = 4, ConnectTimeout = 5 };
 }
 
@@ -66,6 +102,12 @@ QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
     raw = manager()->get(nr);
   } else if (request.method == "HEAD") {
     raw = manager()->head(nr);
+  } else if (mayApplyTwice(request.method)) {
+    nr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    nr.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+    auto* body = new BodyReadOnce(request.body);
+    raw = manager()->sendCustomRequest(nr, request.method, body);
+    body->setParent(raw);
   } else {
     raw = manager()->sendCustomRequest(nr, request.method, request.body);
   }
