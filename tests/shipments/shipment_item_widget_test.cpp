@@ -105,6 +105,14 @@ class ShipmentItemWidgetTest : public AppStateFixture {
     loop.exec();
   }
 
+  // The keyboard panel's slide, on the fake clock.
+  void slide() {
+    settle(50);
+    clock.advanceMs(0);
+    clock.advanceMs(400);
+    settle(100);
+  }
+
   void shoot(const QString& name = QStringLiteral("shipment_editor")) {
     settle(100);
     saveScreenshot(window.get(), name);
@@ -132,7 +140,7 @@ Json potatoLine() {
 TEST_F(ShipmentItemWidgetTest, ATypedCostKeepsItsTextWhileTheTotalFollowsAndTheFormHearsEveryKey) {
   host(potatoLine());
   editor->costField()->showKeyboard();  // the cost field's keyboard opens: its text is the user's
-  settle();
+  slide();
   type(editor->costField(), u"12"_qs);
   type(editor->costField(), u"12,"_qs);
   type(editor->costField(), u"12,5"_qs);
@@ -149,7 +157,7 @@ TEST_F(ShipmentItemWidgetTest, ATypedCostKeepsItsTextWhileTheTotalFollowsAndTheF
 
   // The keyboard closes: 12,5 reads as the line's 12.5 and stays as typed.
   editor->costField()->hideKeyboard();
-  settle(500);
+  slide();
   EXPECT_EQ(editor->costText(), u"12,5"_qs);
 
   // A cost below the delivery share per unit is raised to 0; the text is rewritten once the field is left.
@@ -222,7 +230,8 @@ TEST_F(ShipmentItemWidgetTest, TheRateSheetSetsTheRateAndADismissedUnitSheetStil
   EXPECT_EQ(editor->unitText(), u"кг"_qs);
   QCoro::Task<void> units = editor->openMeasurementItemSheet();
   settle(400);
-  ASSERT_NE(sheetButton(u"ящик 10 кг"_qs), nullptr) << "a name no visible ingredient bears offers every unit";
+  ASSERT_NE(sheetButton(u"гр"_qs), nullptr) << "the units of the ingredient's family";
+  EXPECT_EQ(sheetButton(u"шт"_qs), nullptr);
   shoot(u"shipment_editor_unit_sheet"_qs);
   navigator->pop();  // dismissed without a choice
   settle(400);
@@ -231,12 +240,23 @@ TEST_F(ShipmentItemWidgetTest, TheRateSheetSetsTheRateAndADismissedUnitSheetStil
 
   units = editor->openMeasurementItemSheet();
   settle(400);
-  ASSERT_NE(sheetButton(u"ящик 10 кг"_qs), nullptr);
-  sheetButton(u"ящик 10 кг"_qs)->click();
+  ASSERT_NE(sheetButton(u"гр"_qs), nullptr);
+  sheetButton(u"гр"_qs)->click();
   settle(400);
-  EXPECT_EQ(reported.back()["measurementItemId"], "mi-box");
-  EXPECT_EQ((*formLine)["measurementItemId"], "mi-box") << "written straight into the form's map";
-  EXPECT_EQ((*formLine)["measurementItem"], "ящик 10 кг");
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported.back()["measurementItemId"], "mi-g");
+  EXPECT_EQ((*formLine)["measurementItemId"], "mi-g") << "written straight into the form's map";
+  EXPECT_EQ((*formLine)["measurementItem"], "гр");
+
+  // A name no visible ingredient bears offers every unit.
+  (*formLine)["ingredientName"] = "Неизвестное";
+  editor->setLine(formLine);
+  units = editor->openMeasurementItemSheet();
+  settle(400);
+  EXPECT_NE(sheetButton(u"шт"_qs), nullptr);
+  EXPECT_NE(sheetButton(u"ящик 10 кг"_qs), nullptr);
+  navigator->pop();
+  settle(400);
 }
 
 TEST_F(ShipmentItemWidgetTest, ThePriceChangeHintComparesWithThePreviousCostInTheIngredientsUnit) {

@@ -18,6 +18,7 @@
 #include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "records/organization.h"
+#include "screens/settings/settings_page.h"
 #include "screens/settings/settings_page_builders.h"
 #include "screens/shipments/shipment_list_item.h"
 #include "screens/shipments/shipments_page.h"
@@ -88,6 +89,7 @@ class ShipmentsPageTest : public StockCloudTest {
     }
     auto [host, nav] = showNavigatorWindow(*window, QSize(900, 1000));
     navigator = nav;
+    installBuiltInSettingsPages();
     auto* page = qobject_cast<ShipmentsPage*>(
         SettingsPageBuilders::build(QStringLiteral("ShipmentsPage"), {.model = *state, .title = QStringLiteral("ПОСТАВКИ")}));
     EXPECT_NE(page, nullptr) << "the settings card's page";
@@ -156,15 +158,15 @@ TEST_F(ShipmentsPageTest, WithTheFinanceRightCardsShowThePaymentStateAndItsChips
   // Two warehouses in the organization: the shipment's is named.
   EXPECT_TRUE(overdue.contains(u"Демо-кафе (Склад бара)"_qs)) << joined(overdue).toStdString();
   EXPECT_TRUE(overdue.contains(u"ООО «Фермер»"_qs));
-  EXPECT_TRUE(overdue.contains(u"12 900,50 ₽"_qs)) << "the delivery inside the total";
-  EXPECT_TRUE(overdue.contains(u"НДС 2 066,75 ₽"_qs));
+  EXPECT_TRUE(overdue.contains(u"12 900,50 ₽"_qs)) << "the delivery inside the total";
+  EXPECT_TRUE(overdue.contains(u"НДС 2 066,75 ₽"_qs));
   EXPECT_TRUE(overdue.contains(u"Доставка 500,00 ₽ (в сумме док-та)"_qs));
   for (const char* chip : {"Документ № ТН-1041", "ООО «Демо-кафе»", "Продукты", "Оформил(-а): Мария Управляющая",
                            "Платёж № 7781", "Не отправлять в 1С"})
     EXPECT_TRUE(overdue.contains(QString::fromUtf8(chip))) << chip;
   EXPECT_TRUE(std::any_of(overdue.begin(), overdue.end(), [](const QString& t) { return t.startsWith(u"Оплата: "_qs); }));
   const QStringList kassa = card(page->list(), "demo-sh-kassa")->texts();
-  EXPECT_TRUE(kassa.contains(u"3 600,00 ₽"_qs)) << "the delivery outside the total";
+  EXPECT_TRUE(kassa.contains(u"3 600,00 ₽"_qs)) << "the delivery outside the total";
   EXPECT_TRUE(kassa.contains(u"Доставка 250,00 ₽ (вне суммы док-та)"_qs));
   EXPECT_TRUE(kassa.contains(u"Демо-кафе (Склад кухни)"_qs));
   const QStringList paid = card(page->list(), "demo-sh-paid")->texts();
@@ -182,7 +184,7 @@ TEST_F(ShipmentsPageTest, WithTheFinanceRightCardsShowThePaymentStateAndItsChips
   settle();
   EXPECT_TRUE(first->texts().contains(u"Товары · 2"_qs));
   ASSERT_EQ(first->lineTexts().size(), 2u);
-  EXPECT_EQ(first->lineTexts()[0], (QStringList{u"1."_qs, u"Картофель"_qs, u"40 кг"_qs, u"Цена 46,25 ₽"_qs, u"Сумма 2 210,00 ₽"_qs}));
+  EXPECT_EQ(first->lineTexts()[0], (QStringList{u"1."_qs, u"Картофель"_qs, u"40 кг"_qs, u"Цена 46,25 ₽"_qs, u"Сумма 2 210,00 ₽"_qs}));
   EXPECT_TRUE(std::any_of(first->texts().begin(), first->texts().end(),
                           [](const QString& t) { return t.startsWith(u"Изменена: "_qs); }));
   ShipmentListItem* recognised = card(page->list(), "demo-sh-kassa");
@@ -217,13 +219,13 @@ TEST_F(ShipmentsPageTest, WithoutTheFinanceRightCardsAreGreyButShowTheAmounts) {
     }
   }
   const QStringList overdue = card(page->list(), "demo-sh-overdue")->texts();
-  EXPECT_TRUE(overdue.contains(u"12 900,50 ₽"_qs));
-  EXPECT_TRUE(overdue.contains(u"НДС 2 066,75 ₽"_qs));
+  EXPECT_TRUE(overdue.contains(u"12 900,50 ₽"_qs));
+  EXPECT_TRUE(overdue.contains(u"НДС 2 066,75 ₽"_qs));
   EXPECT_TRUE(overdue.contains(u"Доставка 500,00 ₽ (в сумме док-та)"_qs));
   ShipmentListItem* item = card(page->list(), "demo-sh-overdue");
   item->toggle();
   settle();
-  EXPECT_EQ(item->lineTexts()[1].mid(3), (QStringList{u"Цена 655,60 ₽"_qs, u"Сумма 9 745,00 ₽"_qs}));
+  EXPECT_EQ(item->lineTexts()[1].mid(3), (QStringList{u"Цена 655,60 ₽"_qs, u"Сумма 9 745,00 ₽"_qs}));
   shoot(u"shipments_list_no_finance_ru"_qs);
 }
 
@@ -313,8 +315,11 @@ TEST_F(ShipmentsPageTest, TheAddButtonOpensTheHubAndItsClosingReloadsTheList) {
   ASSERT_TRUE(loaded(page->list()));
   settle();
   EXPECT_EQ(page->appBar()->title(), u"Deliveries"_qs);
-  const QStringList texts = card(page->list(), "demo-sh-kassa")->texts();
-  EXPECT_TRUE(texts.contains(u"Paid from cash register"_qs) || !texts.isEmpty()) << joined(texts).toStdString();
+  ShipmentListItem* kassa = card(page->list(), "demo-sh-kassa");
+  EXPECT_EQ(kassa->header()->subtitleLabel()->text(), u"Paid from the till"_qs);
+  const QStringList texts = kassa->texts();
+  for (const char* text : {"Supplier", "Delivery amount", "Shipping 250,00 ₽ (outside document total)"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << ": " << joined(texts).toStdString();
   shoot(u"shipments_list_finance_en"_qs);
   const int loads = page->list()->loadCount();
   page->addButton()->click();

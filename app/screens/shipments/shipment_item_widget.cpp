@@ -101,7 +101,11 @@ std::optional<double> parsed(const QString& text) {
   return v;
 }
 
-QColor ink() { return theme::isDarkMode() ? QColor(Qt::white) : QColor::fromRgba(0xFF202629); }
+// A number's plain text: a whole number as given, a real with its decimals (12 but 12.0).
+QString valueText(const Json* v) {
+  if (!v || !v->is_number()) return QString();
+  return v->is_number_integer() ? numberText(v->get<qint64>()) : numberText(v->get<double>());
+}
 
 }  // namespace
 
@@ -227,7 +231,7 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
 
   _readItem();
   // The quantity text is written once; typing owns it from then on.
-  _quantityText->setText(_quantity ? numberText(*_quantity) : QString());
+  _quantityText->setText(valueText(member(*_in.line, "quantity")));
   listenTo(model);
   rebuild();
 }
@@ -291,8 +295,9 @@ void ShipmentItemWidget::_readItem() {
   _taxType = shipments::ShipmentCosts::number(line, "taxType");
   _tax = shipments::ShipmentCosts::number(line, "tax");
   _totalItemCost = shipments::ShipmentCosts::number(line, "totalItemCost");
+  _shown = line;
   _syncCostControllers();
-  _syncController(_taxText.get(), _tax, nullptr);
+  _syncController(_taxText.get(), "tax", nullptr);
 }
 
 void ShipmentItemWidget::recalculateTotalCost() {
@@ -311,28 +316,31 @@ void ShipmentItemWidget::recalculateTotalCost() {
   _cost = shipments::ShipmentCosts::number(copy, "cost");
   _tax = shipments::ShipmentCosts::number(copy, "tax");
   _totalItemCost = shipments::ShipmentCosts::number(copy, "totalItemCost");
+  _shown = copy;
   rebuild();
   _syncCostControllers();
-  _syncController(_taxText.get(), _tax, nullptr);
+  _syncController(_taxText.get(), "tax", nullptr);
   if (_in.onChanged) {
     const auto report = _in.onChanged;  // the form may rebuild this editor
     report(std::move(copy));
   }
 }
 
-void ShipmentItemWidget::_syncController(keyboard::KeyboardTextController* controller, std::optional<double> value,
+void ShipmentItemWidget::_syncController(keyboard::KeyboardTextController* controller, const char* key,
                                          keyboard::VirtualKeyboardTextField* focus) {
   if (_editing.contains(controller)) return;
   if (focus && focus->hasKeyboardFocus()) return;
+  const Json* v = member(_shown, key);
+  const std::optional<double> value = v && v->is_number() ? std::optional<double>(v->get<double>()) : std::nullopt;
   const std::optional<double> shown = parsed(controller->text());
   if (shown && value && *shown == *value) return;  // 12,5 stays for 12.5
-  const QString text = value ? numberText(*value) : QString();
+  const QString text = valueText(v);
   if (controller->text() != text) controller->setText(text);
 }
 
 void ShipmentItemWidget::_syncCostControllers() {
-  _syncController(_costText.get(), _cost, _costField);
-  _syncController(_totalText.get(), _totalItemCost, _totalField);
+  _syncController(_costText.get(), "cost", _costField);
+  _syncController(_totalText.get(), "totalItemCost", _totalField);
 }
 
 void ShipmentItemWidget::_finishKeyboardEditing(keyboard::KeyboardTextController* controller) {

@@ -111,7 +111,8 @@ class ShipmentItemWidget final : public Screen {
  private:
   void _readItem();
   void recalculateTotalCost();
-  void _syncController(keyboard::KeyboardTextController* controller, std::optional<double> value,
+  // The text follows the number under `key` of the line last read or recomputed.
+  void _syncController(keyboard::KeyboardTextController* controller, const char* key,
                        keyboard::VirtualKeyboardTextField* focus);
   void _syncCostControllers();
   void _finishKeyboardEditing(keyboard::KeyboardTextController* controller);
@@ -134,6 +135,7 @@ class ShipmentItemWidget final : public Screen {
   std::optional<double> _taxType;
   std::optional<double> _tax;
   std::optional<double> _totalItemCost;
+  Json _shown;  // the line last read or recomputed: its numbers keep their kind in the texts
 
   std::unique_ptr<keyboard::KeyboardTextController> _quantityText;
   std::unique_ptr<keyboard::KeyboardTextController> _costText;

@@ -22,6 +22,7 @@ void setShipmentFormPageBuilder(ShipmentFormPageBuilder builder) { formBuilder()
 QWidget* buildShipmentReceptionPage(const ShipmentReceptionPageContext& context) {
   if (receptionBuilder()) return receptionBuilder()(context);
   auto* page = new SettingsPlaceholderPage(QStringLiteral("RecognitionOperationsPage"), QString());
+  page->setObjectName(page->page());
   page->setTitleText(l10n::l10n(page).terminal9fda9a9b76());  // "Поставки"
   return page;
 }
@@ -29,6 +30,7 @@ QWidget* buildShipmentReceptionPage(const ShipmentReceptionPageContext& context)
 QWidget* buildShipmentFormPage(const ShipmentFormPageContext& context) {
   if (formBuilder()) return formBuilder()(context);
   auto* page = new SettingsPlaceholderPage(QStringLiteral("ShipmentFormPage"), QString());
+  page->setObjectName(page->page());
   page->setTitleText(l10n::l10n(page).terminal6bf2f67b63());  // "Поставка"
   return page;
 }
