@@ -15,7 +15,7 @@ namespace rj = sales::rj;
 namespace {
 
 // The text form of any value; none when absent or null.
-std::optional<QString> anyText(const Json& o, const char* key) {
+std::optional<QString> shipmentAnyText(const Json& o, const char* key) {
   const Json* v = json::member(o, key);
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_string()) return qs(v->get<std::string>());
@@ -24,23 +24,23 @@ std::optional<QString> anyText(const Json& o, const char* key) {
   return qs(jsonText(*v));
 }
 
-QString textOrEmpty(const Json& o, const char* key) { return dj::text(o, key).value_or(QString()); }
+QString shipmentTextOrEmpty(const Json& o, const char* key) { return dj::text(o, key).value_or(QString()); }
 
 // A number or null as sent; any other kind fails.
-Json amount(const Json& o, const char* key) {
+Json shipmentAmount(const Json& o, const char* key) {
   const Json* v = json::member(o, key);
   if (!v || v->is_null()) return Json();
   if (!v->is_number()) json::fail(key, "a number");
   return *v;
 }
 
-std::optional<DateTime> tolerantDate(const Json& o, const char* key) {
+std::optional<DateTime> shipmentTolerantDate(const Json& o, const char* key) {
   const Json* v = json::member(o, key);
   if (!v || !v->is_string()) return std::nullopt;
   return DateTime::tryParse(qs(v->get<std::string>()));
 }
 
-Json plainText(const std::optional<DateTime>& v, bool dropZone) {
+Json shipmentPlainText(const std::optional<DateTime>& v, bool dropZone) {
   if (!v) return Json("null");
   QString text = v->toText();
   if (dropZone) text.remove(QLatin1Char('Z'));
@@ -55,30 +55,30 @@ std::shared_ptr<Shipment> Shipment::fromJson(const Json& json, QString id) {
   out->id = std::move(id);
   out->cloudPrefix = rj::reqText(json, "cloudPrefix");
   out->documentNumber = dj::text(json, "documentNumber");
-  out->paymentNumber = anyText(json, "paymentNumber");
+  out->paymentNumber = shipmentAnyText(json, "paymentNumber");
   out->organizationId = rj::reqText(json, "organizationId");
   out->warehouseId = dj::text(json, "warehouseId");
-  out->businessUnitId = textOrEmpty(json, "businessUnitId");
-  out->counteragentId = textOrEmpty(json, "counteragentId");
-  out->shipmentCategoryId = textOrEmpty(json, "shipmentCategoryId");
+  out->businessUnitId = shipmentTextOrEmpty(json, "businessUnitId");
+  out->counteragentId = shipmentTextOrEmpty(json, "counteragentId");
+  out->shipmentCategoryId = shipmentTextOrEmpty(json, "shipmentCategoryId");
   out->staffId = dj::text(json, "staffId");
   out->staffName = dj::text(json, "staffName");
   out->shipmentDate = dj::dateTime(json, "shipmentDate");
   out->updatedDate = dj::dateTime(json, "updatedDate");
   if (const Json* lines = json::optArray(json, "ingredients")) out->ingredients = *lines;
-  out->shipmentTotal = amount(json, "shipmentTotal");
-  out->shipmentNds = amount(json, "shipmentNds");
-  out->shipmentDeliveryCost = amount(json, "shipmentDeliveryCost");
+  out->shipmentTotal = shipmentAmount(json, "shipmentTotal");
+  out->shipmentNds = shipmentAmount(json, "shipmentNds");
+  out->shipmentDeliveryCost = shipmentAmount(json, "shipmentDeliveryCost");
   const Json* included = json::member(json, "shipmentDeliveryIncludedInTotal");
   out->shipmentDeliveryIncludedInTotal = !(included && included->is_boolean() && !included->get<bool>());
   out->recognitionResultId = dj::text(json, "recognitionResultId");
-  out->recognitionOperationNumber = anyText(json, "recognitionOperationNumber");
+  out->recognitionOperationNumber = shipmentAnyText(json, "recognitionOperationNumber");
   out->paidFromKassa = dj::exactlyTrue(json, "paidFromKassa");
   out->paid = dj::exactlyTrue(json, "paid");
   out->sentToBank = dj::exactlyTrue(json, "sentToBank");
   out->doNotSendTo1C = dj::exactlyTrue(json, "doNotSendTo1C");
   out->overdue = dj::exactlyTrue(json, "overdue");
-  out->paymentDate = tolerantDate(json, "paymentDate");
+  out->paymentDate = shipmentTolerantDate(json, "paymentDate");
   out->staffCreatedName = dj::text(json, "staffCreatedName");
   return out;
 }
@@ -101,8 +101,8 @@ Json Shipment::toJson() const {
   w.put("shipmentCategoryId", u8(shipmentCategoryId));
   w.put("staffId", dj::textJson(staffId));
   w.put("staffName", dj::textJson(staffName));
-  w.put("shipmentDate", plainText(shipmentDate, false));
-  w.put("updatedDate", plainText(updatedDate, true));
+  w.put("shipmentDate", shipmentPlainText(shipmentDate, false));
+  w.put("updatedDate", shipmentPlainText(updatedDate, true));
   w.put("ingredients", ingredients);
   w.put("shipmentTotal", shipmentTotal);
   w.put("shipmentNds", shipmentNds);

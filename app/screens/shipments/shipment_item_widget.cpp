@@ -78,21 +78,21 @@ class ShipmentSegmentBox final : public QWidget {
 
 namespace {
 
-const Json* member(const Json& line, const char* key) {
+const Json* editorMember(const Json& line, const char* key) {
   return line.is_object() ? json::member(line, key) : nullptr;
 }
 
-std::optional<QString> textOf(const Json& line, const char* key) {
-  const Json* v = member(line, key);
+std::optional<QString> editorText(const Json& line, const char* key) {
+  const Json* v = editorMember(line, key);
   if (!v || !v->is_string()) return std::nullopt;
   return qs(v->get<std::string>());
 }
 
-Json textJson(const std::optional<QString>& v) { return v ? Json(u8(*v)) : Json(); }
-Json numberJson(const std::optional<double>& v) { return v ? Json(*v) : Json(); }
+Json editorTextJson(const std::optional<QString>& v) { return v ? Json(u8(*v)) : Json(); }
+Json editorNumberJson(const std::optional<double>& v) { return v ? Json(*v) : Json(); }
 
 // The text as a number, a comma read as the decimal point.
-std::optional<double> parsed(const QString& text) {
+std::optional<double> editorNumber(const QString& text) {
   QString s = text.trimmed();
   s.replace(u',', u'.');
   bool ok = false;
@@ -102,7 +102,7 @@ std::optional<double> parsed(const QString& text) {
 }
 
 // A number's plain text: a whole number as given, a real with its decimals (12 but 12.0).
-QString valueText(const Json* v) {
+QString editorValueText(const Json* v) {
   if (!v || !v->is_number()) return QString();
   return v->is_number_integer() ? numberText(v->get<qint64>()) : numberText(v->get<double>());
 }
@@ -231,7 +231,7 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
 
   _readItem();
   // The quantity text is written once; typing owns it from then on.
-  _quantityText->setText(valueText(member(*_in.line, "quantity")));
+  _quantityText->setText(editorValueText(editorMember(*_in.line, "quantity")));
   listenTo(model);
   rebuild();
 }
@@ -283,9 +283,9 @@ void ShipmentItemWidget::setLine(std::shared_ptr<Json> line) {
 
 void ShipmentItemWidget::_readItem() {
   const Json& line = *_in.line;
-  _name = textOf(line, "ingredientName");
-  _ingredientId = textOf(line, "ingredientId");
-  _measurementItemId = textOf(line, "measurementItemId");
+  _name = editorText(line, "ingredientName");
+  _ingredientId = editorText(line, "ingredientId");
+  _measurementItemId = editorText(line, "measurementItemId");
   _quantity = shipments::ShipmentCosts::number(line, "quantity");
   _cost = shipments::ShipmentCosts::number(line, "cost");
   _baseCost = shipments::ShipmentCosts::number(line, "baseCost");
@@ -303,14 +303,14 @@ void ShipmentItemWidget::_readItem() {
 void ShipmentItemWidget::recalculateTotalCost() {
   Json copy = *_in.line;
   if (!copy.is_object()) copy = Json::object();
-  copy["ingredientId"] = textJson(_ingredientId);
-  copy["ingredientName"] = textJson(_name);
-  copy["measurementItemId"] = textJson(_measurementItemId);
-  copy["quantity"] = numberJson(_quantity);
-  copy["baseCost"] = numberJson(_baseCost);
+  copy["ingredientId"] = editorTextJson(_ingredientId);
+  copy["ingredientName"] = editorTextJson(_name);
+  copy["measurementItemId"] = editorTextJson(_measurementItemId);
+  copy["quantity"] = editorNumberJson(_quantity);
+  copy["baseCost"] = editorNumberJson(_baseCost);
   copy["spreadedDeliveryCost"] = _spreadDeliveryCost;
-  copy["taxType"] = numberJson(_taxType);
-  copy["previousCost"] = numberJson(_previousCost);
+  copy["taxType"] = editorNumberJson(_taxType);
+  copy["previousCost"] = editorNumberJson(_previousCost);
   shipments::ShipmentCosts::recalculateItem(copy);
   _baseCost = shipments::ShipmentCosts::number(copy, "baseCost");
   _cost = shipments::ShipmentCosts::number(copy, "cost");
@@ -330,11 +330,11 @@ void ShipmentItemWidget::_syncController(keyboard::KeyboardTextController* contr
                                          keyboard::VirtualKeyboardTextField* focus) {
   if (_editing.contains(controller)) return;
   if (focus && focus->hasKeyboardFocus()) return;
-  const Json* v = member(_shown, key);
+  const Json* v = editorMember(_shown, key);
   const std::optional<double> value = v && v->is_number() ? std::optional<double>(v->get<double>()) : std::nullopt;
-  const std::optional<double> shown = parsed(controller->text());
+  const std::optional<double> shown = editorNumber(controller->text());
   if (shown && value && *shown == *value) return;  // 12,5 stays for 12.5
-  const QString text = valueText(v);
+  const QString text = editorValueText(v);
   if (controller->text() != text) controller->setText(text);
 }
 
@@ -350,12 +350,12 @@ void ShipmentItemWidget::_finishKeyboardEditing(keyboard::KeyboardTextController
 
 void ShipmentItemWidget::quantityTextChanged(const QString& text) {
   // Not a number (the empty text too): no quantity.
-  _quantity = parsed(text);
+  _quantity = editorNumber(text);
   recalculateTotalCost();
 }
 
 void ShipmentItemWidget::costTextChanged(const QString& text) {
-  const double p = parsed(text).value_or(0.0);
+  const double p = editorNumber(text).value_or(0.0);
   const double q = _quantity.value_or(0.0);
   const double deliveryPerUnit = q > 0 ? _spreadDeliveryCost / q : 0.0;
   _baseCost = std::max(0.0, p - deliveryPerUnit);
@@ -364,7 +364,7 @@ void ShipmentItemWidget::costTextChanged(const QString& text) {
 
 void ShipmentItemWidget::totalTextChanged(const QString& text) {
   if (_quantity && *_quantity == 0) return;  // nothing to divide by: the text only shows
-  const double p = parsed(text).value_or(0.0);
+  const double p = editorNumber(text).value_or(0.0);
   const double q = _quantity.value_or(1.0);
   const double t = _taxType.value_or(0.0);
   _baseCost = std::max(0.0, (p - _spreadDeliveryCost) / (q * (1 + t)));
@@ -389,7 +389,7 @@ void ShipmentItemWidget::measurementItemChosen(std::optional<QString> id) {
 }
 
 void ShipmentItemWidget::ingredientChosen(const Json& item) {
-  const std::optional<QString> itemId = textOf(item, "itemId");
+  const std::optional<QString> itemId = editorText(item, "itemId");
   std::shared_ptr<catalog::Ingredient> found;
   if (itemId) {
     for (const auto& ingredient : _model.getIngredients()) {
@@ -401,7 +401,7 @@ void ShipmentItemWidget::ingredientChosen(const Json& item) {
   }
   QPointer<ShipmentItemWidget> self(this);
   if (found) {
-    _name = textOf(item, "itemName");
+    _name = editorText(item, "itemName");
     _ingredientId = itemId;
     _previousCost.reset();
     if (_in.organizationId) {
@@ -447,7 +447,7 @@ void ShipmentItemWidget::refreshPicker() {
   auto items = std::make_shared<Json>(Json::array());
   for (const auto& ingredient : _model.getIngredients()) items->push_back(ingredient->toItemMap());
   const bool recognised = [&] {
-    const Json* v = member(*_in.line, "recognitionSourceIndex");
+    const Json* v = editorMember(*_in.line, "recognitionSourceIndex");
     return v && v->is_number_integer();
   }();
   LongListSelectorOptions o;

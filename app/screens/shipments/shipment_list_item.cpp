@@ -28,32 +28,32 @@ namespace zelmora::ui {
 
 namespace {
 
-QString text(const Json& line, const char* key) {
+QString cardLineText(const Json& line, const char* key) {
   const Json* v = line.is_object() ? json::member(line, key) : nullptr;
   return v && v->is_string() ? qs(v->get<std::string>()) : QString();
 }
 
-stock::Amount amount(const Json& value) {
+stock::Amount cardAmount(const Json& value) {
   return value.is_number() ? stock::Amount(value.get<double>()) : std::nullopt;
 }
 
-stock::Amount lineAmount(const Json& line, const char* key) {
+stock::Amount cardLineAmount(const Json& line, const char* key) {
   const Json* v = line.is_object() ? json::member(line, key) : nullptr;
-  return v ? amount(*v) : std::nullopt;
+  return v ? cardAmount(*v) : std::nullopt;
 }
 
-QString plainNumber(const Json& v) {
+QString cardNumberText(const Json& v) {
   if (v.is_number_integer()) return numberText(v.get<qint64>());
   if (v.is_number()) return numberText(v.get<double>());
   return QString();
 }
 
-bool hidden(const Json& line) {
+bool cardLineHidden(const Json& line) {
   const Json* v = line.is_object() ? json::member(line, "hidden") : nullptr;
   return v && v->is_boolean() && v->get<bool>();
 }
 
-QLabel* label(const QString& s, int size, QFont::Weight weight, const QColor& colour, QWidget* parent) {
+QLabel* cardText(const QString& s, int size, QFont::Weight weight, const QColor& colour, QWidget* parent) {
   auto* l = new QLabel(s, parent);
   l->setFont(theme::font(size, weight));
   l->setWordWrap(true);
@@ -153,15 +153,15 @@ void ShipmentListItem::rebuild() {
   amountColumn->setContentsMargins(12, 8, 12, 8);
   amountColumn->setSpacing(2);
   amountColumn->addWidget(stockMutedLabel(l10n::localizeTerminalMessage(this, QStringLiteral("Сумма поставки")), dark, 12, amounts));
-  auto* total = label(stock::stockMoneyText(s.documentTotal(), sign), 18, QFont::Bold, stockTextColor(dark), amounts);
+  auto* total = cardText(stock::stockMoneyText(s.documentTotal(), sign), 18, QFont::Bold, stockTextColor(dark), amounts);
   total->setObjectName(QStringLiteral("shipmentTotal"));
   amountColumn->addWidget(total);
-  amountColumn->addWidget(stockMutedLabel(t.terminald79ba5bfc3(stock::stockMoneyText(amount(s.shipmentNds), sign)),  // "НДС {0}"
+  amountColumn->addWidget(stockMutedLabel(t.terminald79ba5bfc3(stock::stockMoneyText(cardAmount(s.shipmentNds), sign)),  // "НДС {0}"
                                           dark, 12, amounts));
   if (s.shipmentDeliveryCost.is_number() && s.shipmentDeliveryCost.get<double>() != 0) {
     const QString where = s.shipmentDeliveryIncludedInTotal ? t.terminal260761ce26()   // "в сумме док-та"
                                                             : t.terminal7dd4f05c82();  // "вне суммы док-та"
-    amountColumn->addWidget(stockMutedLabel(t.terminal23ae23fada(stock::stockMoneyText(amount(s.shipmentDeliveryCost), sign),  // "Доставка {0} ({1})"
+    amountColumn->addWidget(stockMutedLabel(t.terminal23ae23fada(stock::stockMoneyText(cardAmount(s.shipmentDeliveryCost), sign),  // "Доставка {0} ({1})"
                                                                  where),
                                             dark, 12, amounts));
   }
@@ -195,10 +195,10 @@ void ShipmentListItem::rebuild() {
   if (_expanded) {
     std::vector<const Json*> lines;
     for (const Json& line : s.ingredients) {
-      if (!hidden(line)) lines.push_back(&line);
+      if (!cardLineHidden(line)) lines.push_back(&line);
     }
     column->addWidget(makeStockDivider(dark, card));
-    auto* heading = label(t.terminal478125ba2a(QString::number(lines.size())), 14, QFont::DemiBold,  // "Товары · {0}"
+    auto* heading = cardText(t.terminal478125ba2a(QString::number(lines.size())), 14, QFont::DemiBold,  // "Товары · {0}"
                           stockTextColor(dark), card);
     heading->setObjectName(QStringLiteral("shipmentLinesTitle"));
     column->addWidget(heading);
@@ -232,22 +232,22 @@ QWidget* ShipmentListItem::buildLine(const Json& line, int index, bool dark, con
   auto* position = stockMutedLabel(QString::number(index + 1) + u'.', dark, 13, box);
   position->setWordWrap(false);
   row->addWidget(position, 0, Qt::AlignTop);
-  QString name = text(line, "ingredientName");
+  QString name = cardLineText(line, "ingredientName");
   if (name.isEmpty()) {
-    const QString id = text(line, "ingredientId");
+    const QString id = cardLineText(line, "ingredientId");
     if (const auto ingredient = id.isEmpty() ? nullptr : _model.getIngredientById(id)) name = ingredient->name;
   }
   if (name.isEmpty()) name = t.terminal32b74a3c47();  // "Без названия"
-  auto* nameLabel = label(name, 13, QFont::Medium, stockTextColor(dark), box);
+  auto* nameLabel = cardText(name, 13, QFont::Medium, stockTextColor(dark), box);
   row->addWidget(nameLabel, 6, Qt::AlignTop);
   const Json* q = line.is_object() ? json::member(line, "quantity") : nullptr;
-  QString quantity = q && q->is_number() ? plainNumber(*q) : QStringLiteral("—");
+  QString quantity = q && q->is_number() ? cardNumberText(*q) : QStringLiteral("—");
   QString unit;
-  const QString unitId = text(line, "measurementItemId");
+  const QString unitId = cardLineText(line, "measurementItemId");
   if (const auto item = unitId.isEmpty() ? nullptr : _model.getMeasurementItemById(unitId)) {
     unit = l10n::localizeDefaultName(this, item->name, u"measurementItem");
   }
-  auto* quantityLabel = label(quantity + u' ' + unit, 13, QFont::DemiBold, stockTextColor(dark), box);
+  auto* quantityLabel = cardText(quantity + u' ' + unit, 13, QFont::DemiBold, stockTextColor(dark), box);
   quantityLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
   row->addWidget(quantityLabel, 4, Qt::AlignTop);  // at most 40 % of the row
   column->addLayout(row);
@@ -259,8 +259,8 @@ QWidget* ShipmentListItem::buildLine(const Json& line, int index, bool dark, con
 
   auto* prices = new QWidget(box);
   auto* flow = new StockFlowLayout(prices, 12, 2);
-  auto* price = stockMutedLabel(t.terminal99edd7563f(stock::stockMoneyText(lineAmount(line, "cost"), sign)), dark, 12, prices);  // "Цена {0}"
-  auto* sum = label(t.terminal2ed07a2275(stock::stockMoneyText(lineAmount(line, "totalItemCost"), sign)), 12,  // "Сумма {0}"
+  auto* price = stockMutedLabel(t.terminal99edd7563f(stock::stockMoneyText(cardLineAmount(line, "cost"), sign)), dark, 12, prices);  // "Цена {0}"
+  auto* sum = cardText(t.terminal2ed07a2275(stock::stockMoneyText(cardLineAmount(line, "totalItemCost"), sign)), 12,  // "Сумма {0}"
                     QFont::DemiBold, stockTextColor(dark), prices);
   for (QLabel* l : {price, sum}) {
     l->setWordWrap(false);

@@ -14,21 +14,21 @@ namespace zelmora::ui {
 
 namespace {
 
-const Json* member(const Json& line, const char* key) {
+const Json* hintMember(const Json& line, const char* key) {
   return line.is_object() ? json::member(line, key) : nullptr;
 }
 
-QString text(const Json& line, const char* key) {
-  const Json* v = member(line, key);
+QString hintText(const Json& line, const char* key) {
+  const Json* v = hintMember(line, key);
   return v && v->is_string() ? qs(v->get<std::string>()) : QString();
 }
 
-bool isInteger(const Json& line, const char* key) {
-  const Json* v = member(line, key);
+bool hintIsInteger(const Json& line, const char* key) {
+  const Json* v = hintMember(line, key);
   return v && v->is_number_integer();
 }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QString hintCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
 
@@ -37,28 +37,28 @@ std::vector<ShipmentRecognitionHints::Pill> ShipmentRecognitionHints::pills(
     const std::optional<QString>& recognitionOperationId) {
   std::vector<Pill> out;
   const auto& t = l10n::l10n(context);
-  const QString originalName = text(line, "originalName");
-  const QString ingredientId = text(line, "ingredientId");
+  const QString originalName = hintText(line, "originalName");
+  const QString ingredientId = hintText(line, "ingredientId");
   if (!originalName.isEmpty()) {
-    const QString label = isInteger(line, "recognitionSourceIndex") && ingredientId.isEmpty()
+    const QString label = hintIsInteger(line, "recognitionSourceIndex") && ingredientId.isEmpty()
                               ? t.terminalada9e7e250()   // "распознано"
                               : t.terminal7336b2311f();  // "сопоставлено из"
     out.push_back({PillKind::Source, label + QStringLiteral(": ") + originalName});
   }
-  if (const Json* synonym = member(line, "recognitionSynonym"); synonym && synonym->is_object()) {
+  if (const Json* synonym = hintMember(line, "recognitionSynonym"); synonym && synonym->is_object()) {
     const Json* added = json::member(*synonym, "added");
     const QString addedText = added && added->is_boolean() && added->get<bool>()
                                   ? t.terminal61ba329caa()   // "добавлен"
                                   : t.terminalfb09086e3c();  // "уже был добавлен"
-    out.push_back({PillKind::Alias, t.terminalefbc80d759(text(*synonym, "ingredientName"), addedText,  // "К {0} {1} синоним: {2}"
-                                                         text(*synonym, "synonym"))});
+    out.push_back({PillKind::Alias, t.terminalefbc80d759(hintText(*synonym, "ingredientName"), addedText,  // "К {0} {1} синоним: {2}"
+                                                         hintText(*synonym, "synonym"))});
   }
-  const QString matchingName = text(line, "matchingName").trimmed();
+  const QString matchingName = hintText(line, "matchingName").trimmed();
   if (recognitionOperationId && !recognitionOperationId->isEmpty() &&
-      (isInteger(line, "recognitionIngredientIndex") || isInteger(line, "recognitionSourceIndex")) &&
+      (hintIsInteger(line, "recognitionIngredientIndex") || hintIsInteger(line, "recognitionSourceIndex")) &&
       !originalName.trimmed().isEmpty() && !matchingName.isEmpty() && !ingredientId.isEmpty() &&
-      ingredientId != text(line, "recognizedIngredientId")) {
-    QString name = text(line, "ingredientName");
+      ingredientId != hintText(line, "recognizedIngredientId")) {
+    QString name = hintText(line, "ingredientName");
     if (name.isEmpty()) {
       if (const auto ingredient = model.getIngredientById(ingredientId)) name = ingredient->name;
     }
@@ -88,7 +88,7 @@ ShipmentRecognitionHints::ShipmentRecognitionHints(const AppStateModel& model, c
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:12px;color:%3;"
                                         "padding:3px 9px;}")
-                             .arg(css(fill), css(border), css(ink)));
+                             .arg(hintCss(fill), hintCss(border), hintCss(ink)));
     flow->addWidget(label);
     _texts << pill.text;
   }

@@ -10,19 +10,17 @@ namespace zelmora::shipments {
 
 namespace {
 
-constexpr double nudge = 0.0000000001;
-
-const Json* present(const Json& line, const char* key) {
+const Json* costsPresent(const Json& line, const char* key) {
   if (!line.is_object()) return nullptr;
   const Json* v = json::member(line, key);
   return v && !v->is_null() ? v : nullptr;
 }
 
-double orZero(const Json& line, const char* key) { return ShipmentCosts::number(line, key).value_or(0.0); }
+double costsOrZero(const Json& line, const char* key) { return ShipmentCosts::number(line, key).value_or(0.0); }
 
 // Whole units, halves away from zero, through the money helper; +0.0 for a
 // negative zero.
-double rounded(double x) {
+double costsRounded(double x) {
   const double r = money::roundToWholeUnits(x);
   return r == 0 ? 0.0 : r;
 }
@@ -32,13 +30,13 @@ double rounded(double x) {
 double ShipmentCosts::money(double x) { return money::roundToCentsNudged(x); }
 
 std::optional<double> ShipmentCosts::number(const Json& line, const char* key) {
-  const Json* v = present(line, key);
+  const Json* v = costsPresent(line, key);
   if (!v || !v->is_number()) return std::nullopt;
   return v->get<double>();
 }
 
 bool ShipmentCosts::isHidden(const Json& line) {
-  const Json* v = present(line, "hidden");
+  const Json* v = costsPresent(line, "hidden");
   return v && v->is_boolean() && v->get<bool>();
 }
 
@@ -51,11 +49,11 @@ double ShipmentCosts::baseCost(const Json& line) {
 void ShipmentCosts::recalculateItem(Json& line) {
   if (!line.is_object()) return;
   // A recognised row with nothing but its total.
-  if (present(line, "originalName") && !present(line, "cost") && !present(line, "baseCost") &&
-      present(line, "totalItemCost")) {
-    const double p = orZero(line, "totalItemCost") - orZero(line, "spreadedDeliveryCost");
-    const double t = orZero(line, "taxType");
-    const double q = orZero(line, "quantity");
+  if (costsPresent(line, "originalName") && !costsPresent(line, "cost") && !costsPresent(line, "baseCost") &&
+      costsPresent(line, "totalItemCost")) {
+    const double p = costsOrZero(line, "totalItemCost") - costsOrZero(line, "spreadedDeliveryCost");
+    const double t = costsOrZero(line, "taxType");
+    const double q = costsOrZero(line, "quantity");
     if (q > 0) {
       line["baseCost"] = p / (q * (1 + t));
     } else {
@@ -66,12 +64,12 @@ void ShipmentCosts::recalculateItem(Json& line) {
     }
   }
   const double q = number(line, "quantity").value_or(1.0);
-  const double d = orZero(line, "spreadedDeliveryCost");
-  const double t = orZero(line, "taxType");
+  const double d = costsOrZero(line, "spreadedDeliveryCost");
+  const double t = costsOrZero(line, "taxType");
   // The price keeps the kind it came in (a whole number stays one).
   Json bJson(0);
-  if (const Json* v = present(line, "baseCost"); v && v->is_number()) bJson = *v;
-  else if (const Json* c = present(line, "cost"); c && c->is_number()) bJson = *c;
+  if (const Json* v = costsPresent(line, "baseCost"); v && v->is_number()) bJson = *v;
+  else if (const Json* c = costsPresent(line, "cost"); c && c->is_number()) bJson = *c;
   const double b = bJson.get<double>();
   line["baseCost"] = bJson;
   const double n = b * q;
@@ -80,7 +78,7 @@ void ShipmentCosts::recalculateItem(Json& line) {
   const double g = n * (1 + t);
   line["baseTotalItemCost"] = money(g);
   if (q > 0 && d != 0) {
-    line["cost"] = rounded((b + d / q) * 10000 + nudge) / 10000;
+    line["cost"] = costsRounded((b + d / q) * 10000 + 0.0000000001) / 10000;
   } else {
     line["cost"] = bJson;
   }
@@ -93,9 +91,9 @@ void ShipmentCosts::distributeDelivery(Json& lines, double amount) {
   double w = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Json& line = lines[i];
-    if (isHidden(line) || orZero(line, "quantity") <= 0 || baseCost(line) <= 0) continue;
+    if (isHidden(line) || costsOrZero(line, "quantity") <= 0 || baseCost(line) <= 0) continue;
     eligible.push_back(i);
-    w += baseCost(line) * orZero(line, "quantity");
+    w += baseCost(line) * costsOrZero(line, "quantity");
   }
   const double total = money::roundToWholeUnits(amount * 100);
   double remaining = total;
@@ -104,10 +102,10 @@ void ShipmentCosts::distributeDelivery(Json& lines, double amount) {
     Json& line = lines[eligible[k]];
     double share = remaining;
     if (k + 1 < eligible.size()) {
-      share = money::roundToWholeUnits((total * baseCost(line)) * orZero(line, "quantity") / w);
+      share = money::roundToWholeUnits((total * baseCost(line)) * costsOrZero(line, "quantity") / w);
       share = std::clamp(share, 0.0, std::max(0.0, remaining));
     }
-    line["spreadedDeliveryCost"] = rounded(share) / 100;
+    line["spreadedDeliveryCost"] = costsRounded(share) / 100;
     remaining -= share;
     shared[eligible[k]] = true;
   }
@@ -124,8 +122,8 @@ double ShipmentCosts::documentTotal(const Json& lines) {
   if (lines.is_array()) {
     for (const Json& line : lines) {
       if (isHidden(line)) continue;
-      sum += orZero(line, "totalItemCost");
-      sum -= orZero(line, "spreadedDeliveryCost");
+      sum += costsOrZero(line, "totalItemCost");
+      sum -= costsOrZero(line, "spreadedDeliveryCost");
     }
   }
   return money(sum);
@@ -135,7 +133,7 @@ double ShipmentCosts::totalWithDelivery(const Json& lines) {
   double sum = 0;
   if (lines.is_array()) {
     for (const Json& line : lines) {
-      if (!isHidden(line)) sum += orZero(line, "totalItemCost");
+      if (!isHidden(line)) sum += costsOrZero(line, "totalItemCost");
     }
   }
   return money(sum);
