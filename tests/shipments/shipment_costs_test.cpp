@@ -46,8 +46,8 @@ TEST(ShipmentCosts, ALineIsRecalculatedInTheOrderOfItsOperations) {
        Json{{"baseTax", 0.75}, {"baseTotalItemCost", 8.25}, {"cost", 8.5}, {"totalItemCost", 9.25}}},
       {"a quantity of 0 keeps the unrounded cost", Json{{"baseCost", 1.23456}, {"quantity", 0}, {"spreadedDeliveryCost", 5}},
        Json{{"cost", 1.23456}, {"baseTotalItemCost", 0.0}, {"totalItemCost", 5.0}}},
-      {"a recognised total with a quantity", Json{{"originalName", "Капуста"}, {"totalItemCost", 360}, {"quantity", 3}, {"taxType", 0.2}},
-       Json{{"baseCost", 100.0}, {"baseTax", 60.0}, {"totalItemCost", 360.0}}},
+      {"a recognised total with a quantity", Json{{"originalName", "Капуста"}, {"totalItemCost", 450}, {"quantity", 3}, {"taxType", 0.5}},
+       Json{{"baseCost", 100.0}, {"baseTax", 150.0}, {"totalItemCost", 450.0}}},
       {"a recognised total without a quantity", Json{{"originalName", "Капуста"}, {"totalItemCost", 120}, {"taxType", 0.2}},
        Json{{"baseTotalItemCost", 120.0}, {"baseTax", 20.0}, {"tax", 20.0}, {"totalItemCost", 120}}},
   };

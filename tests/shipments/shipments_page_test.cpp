@@ -185,8 +185,8 @@ TEST_F(ShipmentsPageTest, WithTheFinanceRightCardsShowThePaymentStateAndItsChips
   EXPECT_TRUE(first->texts().contains(u"Товары · 2"_qs));
   ASSERT_EQ(first->lineTexts().size(), 2u);
   EXPECT_EQ(first->lineTexts()[0], (QStringList{u"1."_qs, u"Картофель"_qs, u"40 кг"_qs, u"Цена 46,25 ₽"_qs, u"Сумма 2 210,00 ₽"_qs}));
-  EXPECT_TRUE(std::any_of(first->texts().begin(), first->texts().end(),
-                          [](const QString& t) { return t.startsWith(u"Изменена: "_qs); }));
+  const QStringList expanded = first->texts();
+  EXPECT_TRUE(std::any_of(expanded.begin(), expanded.end(), [](const QString& t) { return t.startsWith(u"Изменена: "_qs); }));
   ShipmentListItem* recognised = card(page->list(), "demo-sh-kassa");
   recognised->toggle();
   settle();

@@ -331,9 +331,10 @@ void ShipmentItemWidget::_syncController(keyboard::KeyboardTextController* contr
   if (_editing.contains(controller)) return;
   if (focus && focus->hasKeyboardFocus()) return;
   const Json* v = editorMember(_shown, key);
-  const std::optional<double> value = v && v->is_number() ? std::optional<double>(v->get<double>()) : std::nullopt;
-  const std::optional<double> shown = editorNumber(controller->text());
-  if (shown && value && *shown == *value) return;  // 12,5 stays for 12.5
+  if (v && v->is_number()) {
+    const std::optional<double> shown = editorNumber(controller->text());
+    if (shown && *shown == v->get<double>()) return;  // 12,5 stays for 12.5
+  }
   const QString text = editorValueText(v);
   if (controller->text() != text) controller->setText(text);
 }

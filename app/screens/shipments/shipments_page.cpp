@@ -5,7 +5,6 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "screens/shipments/shipment_list_item.h"
@@ -118,7 +117,7 @@ void ShipmentsList::rebuild() {
     emptyLabel()->hide();
   }
   _failureBox->setVisible(bool(_failure));
-  _spinner->setVisible(!_failure && shownCount() == 0 && (isLoading() || loadCount() == 0 || refresher()->isRefreshing()));
+  _spinner->setVisible(!_failure && shownCount() == 0 && (isLoading() || loadCount() == 0));
   if (_spinner->isVisible()) emptyLabel()->hide();
   placeOverlays();
 }
