@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -99,6 +100,19 @@ std::optional<double> editorNumber(const QString& text) {
   const double v = s.toDouble(&ok);
   if (!ok || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+// A field of the three-part rows inside its segment's border.
+QWidget* editorSegment(QWidget* field, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QStringLiteral("shipmentFieldSegment"));
+  frame->setStyleSheet(QStringLiteral("#shipmentFieldSegment{border:1px solid %1;}")
+                           .arg(theme::isDarkMode() ? QStringLiteral("#555555") : QStringLiteral("#D6DBD8")));
+  auto* box = new QVBoxLayout(frame);
+  box->setContentsMargins(1, 1, 1, 1);
+  field->setParent(frame);
+  box->addWidget(field);
+  return frame;
 }
 
 // A number's plain text: a whole number as given, a real with its decimals (12 but 12.0).
@@ -196,9 +210,9 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   _unitBox->setObjectName(QStringLiteral("shipmentUnitBox"));
   _costField = makeField(_costText.get(), t.terminal2da1d17d10(),  // "Стоимость"
                          [this](const QString& s) { costTextChanged(s); }, true, true);
-  firstRow->addWidget(_quantityField, 1);
+  firstRow->addWidget(editorSegment(_quantityField, first), 1);
   firstRow->addWidget(_unitBox, 1);
-  firstRow->addWidget(_costField, 1);
+  firstRow->addWidget(editorSegment(_costField, first), 1);
   _column->addWidget(first);
 
   auto* second = new QWidget(_content);
@@ -212,9 +226,9 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   _taxTypeBox->setObjectName(QStringLiteral("shipmentTaxTypeBox"));
   _totalField = makeField(_totalText.get(), t.terminal3b5143902e(),  // "Всего"
                           [this](const QString& s) { totalTextChanged(s); }, true, true);
-  secondRow->addWidget(_taxField, 1);
+  secondRow->addWidget(editorSegment(_taxField, second), 1);
   secondRow->addWidget(_taxTypeBox, 1);
-  secondRow->addWidget(_totalField, 1);
+  secondRow->addWidget(editorSegment(_totalField, second), 1);
   _column->addWidget(second);
 
   auto* rule = new QWidget(_content);

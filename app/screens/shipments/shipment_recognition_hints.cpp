@@ -86,7 +86,7 @@ ShipmentRecognitionHints::ShipmentRecognitionHints(const AppStateModel& model, c
     label->setObjectName(neutral ? QStringLiteral("shipmentSourcePill") : QStringLiteral("shipmentAliasPill"));
     label->setFont(theme::font(11, QFont::Medium));
     label->setWordWrap(false);  // one line each: the flow wraps the pills, not their words
-    label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:12px;color:%3;"
+    label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:9px;color:%3;"
                                         "padding:3px 9px;}")
                              .arg(hintCss(fill), hintCss(border), hintCss(ink)));
     flow->addWidget(label);
