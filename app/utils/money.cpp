@@ -37,6 +37,11 @@ double roundToCents(double units) {
 
 double roundToWholeUnits(double units) { return std::isfinite(units) ? std::round(units) : units; }
 
+double roundToCentsNudged(double units) {
+  const double cents = roundToWholeUnits(units * 100 + 0.0000000001);
+  return (cents == 0 ? 0.0 : cents) / 100;
+}
+
 std::optional<qint64> checkedAdd(qint64 a, qint64 b) { return narrow(i128(a) + i128(b)); }
 
 std::optional<qint64> checkedMul(qint64 a, qint64 b) { return narrow(i128(a) * i128(b)); }

@@ -23,6 +23,11 @@ double roundToCents(double units);
 // Rounds to a whole number of units, half away from zero, kept as a double
 // (the value may lie beyond the 64-bit range; non-finite values pass through).
 double roundToWholeUnits(double units);
+// To cents after adding 1e-10 to the cent count, so that a value a double
+// holds just below a half cent rounds up (1.005 → 1.01) and an exact negative
+// half moves towards zero (-0.125 → -0.12); never a negative zero. The
+// rounding of incoming-shipment amounts.
+double roundToCentsNudged(double units);
 
 // 64-bit cent arithmetic checked through 128 bits.
 std::optional<qint64> checkedAdd(qint64 a, qint64 b);

@@ -110,16 +110,10 @@ TEST_F(StockListLoadsTest, TwoLoadsOneAfterTheOtherAndTheShipmentsRight) {
 
   // Without the "shipments" right nothing touches the slot: the pending load runs on.
   ASSERT_FALSE(state->staffHasAccessToShipments());
-  bool shipmentsAsked = false;
-  state->shipmentsSeam().loadShipmentsByToken = [&shipmentsAsked](QString, DateTime, DateTime, std::optional<QString>) {
-    shipmentsAsked = true;
-    return QCoro::Task<Json>([]() -> QCoro::Task<Json> { co_return Json::array(); }());
-  };
-  std::optional<ListLoad<Json>> shipments = runTask(state->loadShipments());
+  std::optional<ListLoad<stock::ShipmentList>> shipments = runTask(state->loadShipments());
   ASSERT_TRUE(shipments);
   EXPECT_FALSE(shipments->cancelled);
-  EXPECT_EQ(shipments->value, Json::array());
-  EXPECT_FALSE(shipmentsAsked);
+  EXPECT_TRUE(shipments->value.empty());
   EXPECT_EQ(state->listLoadOperation(), pending);
   EXPECT_FALSE(pending->isCancelled());
   EXPECT_FALSE(firstOut->load);

@@ -123,6 +123,23 @@ void StockGlyphView::paintEvent(QPaintEvent*) {
       p.drawLine(QPointF(6, 6), QPointF(18, 18));
       p.drawLine(QPointF(18, 6), QPointF(6, 18));
       break;
+    case StockGlyph::ExclamationCircle:
+      p.drawEllipse(QRectF(3, 3, 18, 18));
+      p.drawLine(QPointF(12, 7.5), QPointF(12, 13));
+      p.drawPoint(QPointF(12, 16.5));
+      break;
+    case StockGlyph::Document:
+      p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(6, 3), QPointF(6, 21), QPointF(18, 21), QPointF(18, 7),
+                                QPointF(14, 3), QPointF(14, 7), QPointF(18, 7)}));
+      p.drawLine(QPointF(9, 12), QPointF(15, 12));
+      p.drawLine(QPointF(9, 16), QPointF(15, 16));
+      break;
+    case StockGlyph::Box:
+      p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(20, 7), QPointF(20, 17), QPointF(12, 21), QPointF(4, 17),
+                               QPointF(4, 7)}));
+      p.drawPolyline(QPolygonF({QPointF(4, 7), QPointF(12, 11), QPointF(20, 7)}));
+      p.drawLine(QPointF(12, 11), QPointF(12, 21));
+      break;
   }
 }
 

@@ -121,10 +121,7 @@ void StockDocumentsList::rebuild() {
     if (const auto organization = _model.getSelectedOrganization()) organizationId = organization->id;
   }
   for (const auto& document : all) {
-    if (organizationId) {
-      const auto warehouse = _model.getWarehouseById(_targetWarehouseId(document));
-      if (!warehouse || warehouse->organizationId != organizationId) continue;
-    }
+    if (organizationId && _documentOrganizationId(document) != organizationId) continue;
     shown.push_back(document);
   }
   if (shown != _shown) {
@@ -170,6 +167,12 @@ void StockDocumentsList::rebuild() {
   _empty->setVisible(empty && !_loading && _loads > 0);
   _scroll->setVisible(!empty || _loading);
   if (!empty) QTimer::singleShot(0, this, [this] { _buildMore(); });
+}
+
+std::optional<QString> StockDocumentsList::_documentOrganizationId(const std::shared_ptr<void>& document) const {
+  const auto warehouse = _model.getWarehouseById(_targetWarehouseId(document));
+  if (!warehouse) return std::nullopt;
+  return warehouse->organizationId;
 }
 
 int StockDocumentsList::_cardHeight(QWidget* card) const {

@@ -56,6 +56,9 @@ class StockDocumentsList : public Screen {
   virtual QCoro::Task<bool> _loadDocuments() = 0;  // false: cancelled, rows kept
   virtual std::vector<std::shared_ptr<void>> _documents() const = 0;
   virtual std::optional<QString> _targetWarehouseId(const std::shared_ptr<void>& document) const = 0;
+  // The organization a document belongs to for the bottom bar's filter: its
+  // target warehouse's by default.
+  virtual std::optional<QString> _documentOrganizationId(const std::shared_ptr<void>& document) const;
   // The card of a document, built into `_content` (so it reads the window's language at once).
   virtual QWidget* _makeCard(const std::shared_ptr<void>& document) = 0;
   virtual QString _emptyText() const = 0;

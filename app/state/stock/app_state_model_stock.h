@@ -8,6 +8,7 @@
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
 #include "records/realization.h"
+#include "records/shipment.h"
 #include "records/shipment_category.h"
 #include "records/transfer.h"
 #include "records/warehouse.h"
@@ -34,6 +35,7 @@ class WriteoffCategoriesRepository;
 class TapsRepository;
 class TransfersRepository;
 class RealizationsRepository;
+class ShipmentsRepository;
 }  // namespace zelmora::stock
 
 namespace zelmora::sales {
@@ -137,7 +139,9 @@ class AppStateStock {
   // request then runs on and its answer is dropped. The period is the top
   // date bar's. Lists are the cloud's rows as read.
   // Without the "shipments" right: an empty list at once; the slot is not touched.
-  QCoro::Task<ListLoad<Json>> loadShipments();
+  // The signed-in member's shipments (every one without a member). A body the
+  // cloud sent malformed fails the load (the list shows its failure text).
+  QCoro::Task<ListLoad<stock::ShipmentList>> loadShipments();
   // {"writeoffs": list, "writeoffsGrouped": map} of the organization chosen in the bottom bar (none for all).
   QCoro::Task<ListLoad<Json>> loadWriteoffs();
   QCoro::Task<ListLoad<Json>> loadProductionList();
@@ -153,10 +157,6 @@ class AppStateStock {
   // owner's seam; an unset call answers the empty result.
   using PeriodListCall = std::function<QCoro::Task<Json>(QString host, DateTime start, DateTime end)>;
   using ListCall = std::function<QCoro::Task<Json>(QString host)>;
-  struct ShipmentsSeam {
-    std::function<QCoro::Task<Json>(QString host, DateTime start, DateTime end, std::optional<QString> staffId)>
-        loadShipmentsByToken;
-  };
   struct RecognitionSeam {
     ListCall loadRecognitionOperationsByToken;
   };
@@ -175,7 +175,6 @@ class AppStateStock {
   struct ChecklistsSeam {
     ListCall loadChecklistsByToken;
   };
-  ShipmentsSeam& shipmentsSeam() { return _shipmentsSeam; }
   RecognitionSeam& recognitionSeam() { return _recognitionSeam; }
   WriteoffsSeam& writeoffsSeam() { return _writeoffsSeam; }
   ProductionSeam& productionSeam() { return _productionSeam; }
@@ -201,6 +200,7 @@ class AppStateStock {
   stock::TapsRepository& tapsRepository() { return *_tapsRepository; }
   stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
+  stock::ShipmentsRepository& shipmentsRepository() { return *_shipmentsRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -225,7 +225,6 @@ class AppStateStock {
   stock::ShipmentCategoryList _shipmentCategories;
   stock::WriteoffCategoryList _writeoffCategories;
   sales::DraftTapList _taps;
-  ShipmentsSeam _shipmentsSeam;
   RecognitionSeam _recognitionSeam;
   WriteoffsSeam _writeoffsSeam;
   ProductionSeam _productionSeam;
@@ -240,6 +239,7 @@ class AppStateStock {
   std::unique_ptr<stock::TapsRepository> _tapsRepository;
   std::unique_ptr<stock::TransfersRepository> _transfersRepository;
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
+  std::unique_ptr<stock::ShipmentsRepository> _shipmentsRepository;
 };
 
 }  // namespace zelmora

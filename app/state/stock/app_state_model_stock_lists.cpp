@@ -5,6 +5,7 @@
 
 #include "records/organization.h"
 #include "records/staff_member.h"
+#include "services/shipments/shipments_repository.h"
 #include "services/stock/document_statuses.h"
 #include "services/stock/realizations_repository.h"
 #include "services/stock/transfers_repository.h"
@@ -50,16 +51,16 @@ QCoro::Task<Json> shapedWriteoffs(QCoro::Task<Json> request) {
 
 }  // namespace
 
-QCoro::Task<ListLoad<Json>> AppStateStock::loadShipments() {
+QCoro::Task<ListLoad<stock::ShipmentList>> AppStateStock::loadShipments() {
   AppStateModel& s = self();
-  if (!s.staffHasAccessToShipments()) co_return ListLoad<Json>{Json::array(), false};
+  if (!s.staffHasAccessToShipments()) co_return ListLoad<stock::ShipmentList>{{}, false};
   const auto& staff = s.getAuthenticatedStaffMember();
   std::optional<QString> staffId;
   if (staff) staffId = staff->id;
-  QCoro::Task<Json> request =
-      asList(callOrEmpty(_shipmentsSeam.loadShipmentsByToken, Json::array(), s.mobileApiHost(),
-                         s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), staffId));
-  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  QCoro::Task<stock::ShipmentList> request = _shipmentsRepository->loadShipmentsByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeEnd(), staffId, s.getTopMenuSelectedDateTimeBegin());
+  QCoro::Task<ListLoad<stock::ShipmentList>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), stock::ShipmentList{});
   co_return co_await std::move(load);
 }
 

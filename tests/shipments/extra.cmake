@@ -1,0 +1,1 @@
+target_link_libraries(test_shipments PRIVATE standin_cloud_kit)
