@@ -6,6 +6,7 @@
 #include "services/cloud/time_limit.h"
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
+#include "services/stock/inventories_repository.h"
 #include "services/stock/stock_lists_repositories.h"
 #include "services/stock/realizations_repository.h"
 #include "services/stock/taps_repository.h"
@@ -53,7 +54,8 @@ AppStateStock::AppStateStock()
       _writeoffCategoriesRepository(std::make_unique<stock::WriteoffCategoriesRepository>()),
       _tapsRepository(std::make_unique<stock::TapsRepository>()),
       _transfersRepository(std::make_unique<stock::TransfersRepository>()),
-      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()) {}
+      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
+      _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

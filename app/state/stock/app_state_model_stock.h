@@ -7,6 +7,7 @@
 
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
+#include "records/inventory_checklist.h"
 #include "records/realization.h"
 #include "records/shipment_category.h"
 #include "records/transfer.h"
@@ -34,6 +35,7 @@ class WriteoffCategoriesRepository;
 class TapsRepository;
 class TransfersRepository;
 class RealizationsRepository;
+class InventoriesRepository;
 }  // namespace zelmora::stock
 
 namespace zelmora::sales {
@@ -148,6 +150,11 @@ class AppStateStock {
   // The transfers and realizations of the period (an empty list for any failure).
   QCoro::Task<ListLoad<stock::TransferList>> loadTransfers();
   QCoro::Task<ListLoad<stock::RealizationList>> loadRealizations();
+  // Every inventory checklist of the cloud (an empty list for any failure).
+  QCoro::Task<ListLoad<stock::InventoryChecklistList>> loadInventoryChecklists();
+  // Whether the signed-in staff member's role is among the roles of the
+  // checklist's cooking place; no access module is consulted.
+  bool staffHasAccessToThisInventoryCheklist(const stock::InventoryChecklist& checklist) const;
 
   // The repository calls of those lists, until their areas are built: each
   // owner's seam; an unset call answers the empty result.
@@ -201,6 +208,7 @@ class AppStateStock {
   stock::TapsRepository& tapsRepository() { return *_tapsRepository; }
   stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
+  stock::InventoriesRepository& inventoriesRepository() { return *_inventoriesRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -240,6 +248,7 @@ class AppStateStock {
   std::unique_ptr<stock::TapsRepository> _tapsRepository;
   std::unique_ptr<stock::TransfersRepository> _transfersRepository;
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
+  std::unique_ptr<stock::InventoriesRepository> _inventoriesRepository;
 };
 
 }  // namespace zelmora
