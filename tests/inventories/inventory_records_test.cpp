@@ -40,7 +40,7 @@ TEST(InventoryRecords, WeekdaysReadAsBooleansAndGoOutAsTexts) {
       checklistJson(R"([{"cloudPrefix":"p","ingredientId":"i1","measurementItemId":"g",)"
                     R"("weekdayParticipationMap":{"monday":true,"friday":null}},)"
                     R"({"cloudPrefix":"p","ingredientId":"i2","measurementItemId":"g","quantityUnit":"portion",)"
-                    R"("weekdayParticipationMap":{"monday":"false","tuesday":"true"},"latestValue":2})]"),
+                    R"("weekdayParticipationMap":{"monday":"false","tuesday":"true"},"latestValue":2}])"),
       QStringLiteral("inv1"));
   ASSERT_EQ(c->items.size(), 2u);
   EXPECT_TRUE(c->items[0].takesPartOn(QStringLiteral("monday")));

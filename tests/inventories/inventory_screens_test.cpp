@@ -9,6 +9,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
+#include "records/measurement_item.h"
 #include "screens/inventories/inventories_page.h"
 #include "screens/inventories/inventory_icons.h"
 #include "screens/inventories/inventory_item_widget.h"
@@ -231,7 +232,9 @@ TEST_F(InventoriesTest, CardsShowTheirStateDatesAndTheButtonOfTheRole) {
     EXPECT_EQ(running->button()->text(), l10n::l10n(page).terminalc2b4237e96());
     const QString started = inventoryDateText(DateTime::utc(2024, 3, 5, 6, 30), QString::fromLatin1(language));
     EXPECT_EQ(running->dateLines(), QStringList{l10n::l10n(page).terminal93a8c448b3(started)});
-    if (ru) EXPECT_TRUE(started.endsWith(QStringLiteral("05 марта"))) << started.toStdString();
+    if (ru) {
+      EXPECT_TRUE(started.endsWith(QStringLiteral("05 марта"))) << started.toStdString();
+    }
 
     auto* done = card(page, "demo-inv-cold");
     EXPECT_EQ(done->statusIcon()->glyph(), InventoryGlyph::CheckCircle);
@@ -420,7 +423,7 @@ TEST_F(InventoriesTest, WithoutTheLeftoversRightTheCountGoesOutUncompared) {
 }
 
 TEST_F(InventoriesTest, APortionCountWithoutTheGramUnitEndsWithTheDialog) {
-  sales::MeasurementItemList units;
+  std::vector<std::shared_ptr<sales::MeasurementItem>> units;
   for (const auto& unit : state->getMeasurementItems())
     if (unit->name != QStringLiteral("гр")) units.push_back(unit);
   state->setMeasurementItems(units);

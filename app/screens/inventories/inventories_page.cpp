@@ -86,6 +86,8 @@ InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent) : PageSc
 
 InventoriesPage::~InventoriesPage() = default;
 
+MenuBottomLiquid* InventoriesPage::menuBottom() const { return _menuBottom.data(); }
+
 std::vector<InventoryItemWidget*> InventoriesPage::cards() const {
   std::vector<InventoryItemWidget*> out;
   for (const auto& checklist : _checklists) {

@@ -44,7 +44,7 @@ class InventoriesPage final : public PageScreen {
   int loadCount() const { return _loads; }
   PullToRefresh* refresher() const { return _refresher; }
   QLabel* emptyLabel() const { return _empty; }
-  MenuBottomLiquid* menuBottom() const { return _menuBottom.data(); }
+  MenuBottomLiquid* menuBottom() const;
 
  protected:
   void rebuild() override;
