@@ -328,7 +328,7 @@ TEST_F(InventoriesTest, ACountInPortionsASkipAndTheFinish) {
 
   // The sauce in grams; a refused send keeps the entry for another press.
   EXPECT_FALSE(r->portionMode());
-  EXPECT_FALSE(r->unitSwitch()->isVisible()) << "a preparation without portions";
+  EXPECT_TRUE(r->unitSwitch()->isVisible()) << "portions of 50 g, counted in grams by default";
   type(r, "0");
   EXPECT_TRUE(r->nextButton()->isEnabled()) << "0 is an amount";
   type(r, "150");
@@ -388,7 +388,8 @@ TEST_F(InventoriesTest, LeavingHalfWayAndContinuingResumesAtTheNextItem) {
 }
 
 TEST_F(InventoriesTest, AFailedReportOffersARetryAndNoComparison) {
-  standin::stock::setStockFault(QStringLiteral("/warehouseLatestReport"), {.dropConnection = true});
+  // A 200 that is not JSON: the client's error answer, with no leftovers in it.
+  standin::stock::setStockFault(QStringLiteral("/warehouseLatestReport"), {.malformed = true});
   auto* page = openPage({390, 844});
   ASSERT_TRUE(loaded(page));
   card(page, "demo-inv-kitchen")->button()->click();

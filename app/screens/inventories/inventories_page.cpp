@@ -22,6 +22,8 @@ namespace zelmora::ui {
 
 namespace {
 
+using stock::InventoryChecklist;
+
 // Keeps the body's floating parts in place on every resize.
 class InventoriesBody final : public QWidget {
  public:
@@ -78,6 +80,7 @@ InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent) : PageSc
   setBody(_body);
   listenTo(model);
   rebuild();
+  markNeedsRebuild();  // once shown in its window
   // The first load after the first frame.
   QTimer::singleShot(0, this, [self] {
     if (self) self->loadInventories();
@@ -126,9 +129,28 @@ QCoro::Task<void> InventoriesPage::_runLoads() {
     if (!alive || alive->isDisposed()) co_return;
     _loading = false;
     // A load the slot cancelled keeps the cards shown.
-    if (!answer.cancelled) _checklists = std::move(answer.value);
+    if (!answer.cancelled) _takeChecklists(std::move(answer.value));
   } while (_reloadQueued);
   rebuild();
+}
+
+void InventoriesPage::_takeChecklists(stock::InventoryChecklistList fresh) {
+  // A checklist already shown keeps its object: a runner open on it (or left
+  // half-way) and its card go on with the cloud's copy of it.
+  std::map<QString, std::shared_ptr<InventoryChecklist>> shown;
+  for (const auto& checklist : _checklists)
+    if (checklist->id) shown[*checklist->id] = checklist;
+  for (auto& checklist : fresh) {
+    if (!checklist->id) continue;
+    const auto it = shown.find(*checklist->id);
+    if (it == shown.end()) continue;
+    *it->second = std::move(*checklist);
+    checklist = it->second;
+    shown.erase(it);
+  }
+  _checklists = std::move(fresh);
+  for (auto& [key, card] : _cards)
+    if (card) card->repaintNow();
 }
 
 void InventoriesPage::rebuild() {
@@ -177,9 +199,10 @@ void InventoriesPage::layoutCards() {
       kept[checklist.get()] = it->second;
       continue;
     }
+    // Made inside the list, so it reads the window's language at once.
     kept[checklist.get()] = new InventoryItemWidget(_model, checklist, [self] {
       if (self) self->loadInventories(true);
-    });
+    }, _content);
   }
   for (auto& [key, card] : _cards) {
     if (card && !kept.count(key)) {

@@ -52,6 +52,7 @@ class InventoriesPage final : public PageScreen {
 
  private:
   QCoro::Task<void> _runLoads();
+  void _takeChecklists(stock::InventoryChecklistList fresh);
   void layoutCards();
   void layoutBody();
 

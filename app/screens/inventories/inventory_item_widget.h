@@ -47,6 +47,8 @@ class InventoryItemWidget final : public Screen {
   // Null when no button is offered.
   QPushButton* button() const;
 
+  void repaintNow() { rebuild(); }
+
   QCoro::Task<void> startInventoryChecklist();
   void continueInventoryChecklist();
 

@@ -150,6 +150,7 @@ InventoryRunnerPage::InventoryRunnerPage(AppStateModel& model, std::shared_ptr<I
 
   listenTo(model);
   rebuild();
+  markNeedsRebuild();  // once shown in its window, in its language
   QPointer<InventoryRunnerPage> self(this);
   // The report after the first frame, anew at every opening.
   QTimer::singleShot(0, this, [self] {
@@ -239,6 +240,7 @@ void InventoryRunnerPage::remakeField() {
   o.suffix = _unitSwitch;
   _field = new keyboard::VirtualKeyboardTextField(std::move(o));
   _field->setObjectName(QStringLiteral("inventoryAmountField"));
+  _field->setEnabled(!_skippedToday);
   _fieldBox->layout()->addWidget(_field);
 }
 
@@ -266,7 +268,7 @@ void InventoryRunnerPage::rebuild() {
   appBar()->setTitle(title);
 
   const Active active = renderActiveItem();
-  const std::pair<qint64, bool> fieldKey{_checklist->activeItemIndex, _skippedToday};
+  const FieldKey fieldKey{_checklist->activeItemIndex, _skippedToday, &t};
   if (!_fieldFor || *_fieldFor != fieldKey) {
     _fieldFor = fieldKey;
     remakeField();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QLabel;
 class QPushButton;
@@ -112,7 +113,9 @@ class InventoryRunnerPage final : public PageScreen {
 
   keyboard::KeyboardTextController* _controller = nullptr;
   keyboard::VirtualKeyboardTextField* _field = nullptr;
-  std::optional<std::pair<qint64, bool>> _fieldFor;  // item index and skip of the field built
+  // The field is made anew for another item, skip or language.
+  using FieldKey = std::tuple<qint64, bool, const void*>;
+  std::optional<FieldKey> _fieldFor;
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _column = nullptr;
   QLabel* _name = nullptr;
