@@ -38,4 +38,8 @@ Json Counteragent::toItemMap() const {
   return w.take();
 }
 
+QString Counteragent::toString() const {
+  return u'{' + name + u", id: " + id + u", type: " + rj::show(type) + u'}';
+}
+
 }  // namespace zelmora::stock

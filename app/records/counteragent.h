@@ -27,6 +27,8 @@ class Counteragent {
   std::shared_ptr<Counteragent> makeCopy() const { return std::make_shared<Counteragent>(*this); }
   // {"itemId", "itemName", "type": "counteragent"} for the pickers.
   Json toItemMap() const;
+  // "{name, id: …, type: …}" for the log.
+  QString toString() const;
 };
 
 using CounteragentList = std::vector<std::shared_ptr<Counteragent>>;

@@ -83,4 +83,9 @@ QStringList Ingredient::warehouseIdsOf(const QString& organizationId) const {
   return ids ? *ids : QStringList();
 }
 
+QString Ingredient::toString() const {
+  return name + u" (id: " + rj::show(id) + u", name: " + name + u", costsPerOrganization: " +
+         qs(jsonText(rj::numberMapJson(costsPerOrganization))) + u", measurementItemId: " + measurementItemId + u')';
+}
+
 }  // namespace zelmora::catalog

@@ -40,6 +40,8 @@ class Ingredient {
   Json toItemMap() const;
   // The warehouses that keep it in `organizationId`; empty when none are named.
   QStringList warehouseIdsOf(const QString& organizationId) const;
+  // "name (id: …, name: …, costsPerOrganization: …, measurementItemId: …)" for the log.
+  QString toString() const;
 };
 
 using IngredientList = std::vector<std::shared_ptr<Ingredient>>;

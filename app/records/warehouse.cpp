@@ -34,4 +34,8 @@ Json Warehouse::toJson() const {
   return w.take();
 }
 
+QString Warehouse::toString() const {
+  return name + u" (organizationId: " + rj::show(organizationId) + u", id: " + id + u')';
+}
+
 }  // namespace zelmora::stock

@@ -30,6 +30,8 @@ class Warehouse {
   // Only a stored true has an effect.
   bool allowsNegativeMoves() const { return allowNegativeMoves.value_or(false); }
   bool allowsNegativeWriteoffs() const { return allowNegativeWriteoffs.value_or(false); }
+  // "name (organizationId: …, id: …)" for the log.
+  QString toString() const;
 };
 
 using WarehouseList = std::vector<std::shared_ptr<Warehouse>>;

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <sys/prctl.h>
 #include <csignal>
@@ -151,6 +154,24 @@ class StandInPrograms {
       texts << QString::fromUtf8(file.readAll());
     }
     return texts;
+  }
+
+  // A control or list route of the cloud stand-in's mobile API (TLS on loopback, its own certificate trusted).
+  Json cloudJson(const QString& path, const std::optional<Json>& postBody = std::nullopt) const {
+    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(mobilePort).arg(path)));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(buildDir() + QStringLiteral("/tools/cloud/standin_cloud.crt")));
+    request.setSslConfiguration(tls);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = postBody ? manager.post(request, QByteArray::fromStdString(postBody->dump()))
+                                    : manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return Json::parse(body.toStdString(), nullptr, false);
   }
 
   const QString& address() const { return _address; }

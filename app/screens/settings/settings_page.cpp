@@ -20,6 +20,7 @@
 #include "screens/online_orders/archive_orders_page.h"
 #include "screens/online_orders/delivery_order_create_page.h"
 #include "screens/shipments/shipments_page.h"
+#include "screens/inventories/inventories_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -106,6 +107,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kShipmentsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new ShipmentsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kInventoriesPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new InventoriesPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });

@@ -7,6 +7,7 @@
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
 #include "services/shipments/shipments_repository.h"
+#include "services/stock/inventories_repository.h"
 #include "services/stock/stock_lists_repositories.h"
 #include "services/stock/realizations_repository.h"
 #include "services/stock/taps_repository.h"
@@ -55,7 +56,8 @@ AppStateStock::AppStateStock()
       _tapsRepository(std::make_unique<stock::TapsRepository>()),
       _transfersRepository(std::make_unique<stock::TransfersRepository>()),
       _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
-      _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()) {}
+      _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()),
+      _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

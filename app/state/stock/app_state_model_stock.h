@@ -7,6 +7,7 @@
 
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
+#include "records/inventory_checklist.h"
 #include "records/realization.h"
 #include "records/shipment.h"
 #include "records/shipment_category.h"
@@ -36,6 +37,7 @@ class TapsRepository;
 class TransfersRepository;
 class RealizationsRepository;
 class ShipmentsRepository;
+class InventoriesRepository;
 }  // namespace zelmora::stock
 
 namespace zelmora::sales {
@@ -152,6 +154,11 @@ class AppStateStock {
   // The transfers and realizations of the period (an empty list for any failure).
   QCoro::Task<ListLoad<stock::TransferList>> loadTransfers();
   QCoro::Task<ListLoad<stock::RealizationList>> loadRealizations();
+  // Every inventory checklist of the cloud (an empty list for any failure).
+  QCoro::Task<ListLoad<stock::InventoryChecklistList>> loadInventoryChecklists();
+  // Whether the signed-in staff member's role is among the roles of the
+  // checklist's cooking place; no access module is consulted.
+  bool staffHasAccessToThisInventoryCheklist(const stock::InventoryChecklist& checklist) const;
 
   // The repository calls of those lists, until their areas are built: each
   // owner's seam; an unset call answers the empty result.
@@ -201,6 +208,7 @@ class AppStateStock {
   stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
   stock::ShipmentsRepository& shipmentsRepository() { return *_shipmentsRepository; }
+  stock::InventoriesRepository& inventoriesRepository() { return *_inventoriesRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -240,6 +248,7 @@ class AppStateStock {
   std::unique_ptr<stock::TransfersRepository> _transfersRepository;
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
   std::unique_ptr<stock::ShipmentsRepository> _shipmentsRepository;
+  std::unique_ptr<stock::InventoriesRepository> _inventoriesRepository;
 };
 
 }  // namespace zelmora
