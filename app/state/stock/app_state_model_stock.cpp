@@ -53,7 +53,8 @@ AppStateStock::AppStateStock()
       _writeoffCategoriesRepository(std::make_unique<stock::WriteoffCategoriesRepository>()),
       _tapsRepository(std::make_unique<stock::TapsRepository>()),
       _transfersRepository(std::make_unique<stock::TransfersRepository>()),
-      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()) {}
+      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
+      _writeoffsRepository(std::make_unique<stock::WriteoffsRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

@@ -13,6 +13,7 @@
 #include "records/warehouse.h"
 #include "records/writeoff_category.h"
 #include "services/stock/warehouse_report.h"
+#include "services/stock/writeoffs_repository.h"
 #include "state/list_load_slot.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -138,8 +139,9 @@ class AppStateStock {
   // date bar's. Lists are the cloud's rows as read.
   // Without the "shipments" right: an empty list at once; the slot is not touched.
   QCoro::Task<ListLoad<Json>> loadShipments();
-  // {"writeoffs": list, "writeoffsGrouped": map} of the organization chosen in the bottom bar (none for all).
-  QCoro::Task<ListLoad<Json>> loadWriteoffs();
+  // The write-offs and their grouped losses of the organization chosen in
+  // the bottom bar (all organizations allowed; none for all).
+  QCoro::Task<ListLoad<stock::WriteoffsAnswer>> loadWriteoffs();
   QCoro::Task<ListLoad<Json>> loadProductionList();
   QCoro::Task<ListLoad<Json>> loadRecognitionOperations();
   QCoro::Task<ListLoad<Json>> loadEgaisTTNs();
@@ -160,11 +162,6 @@ class AppStateStock {
   struct RecognitionSeam {
     ListCall loadRecognitionOperationsByToken;
   };
-  struct WriteoffsSeam {
-    // Answers {"writeoffs": [...], "writeoffsGrouped": {...}}.
-    std::function<QCoro::Task<Json>(QString host, DateTime start, DateTime end, std::optional<QString> organizationId)>
-        loadWriteoffsByToken;
-  };
   struct ProductionSeam {
     PeriodListCall loadProductionListByToken;
   };
@@ -177,7 +174,6 @@ class AppStateStock {
   };
   ShipmentsSeam& shipmentsSeam() { return _shipmentsSeam; }
   RecognitionSeam& recognitionSeam() { return _recognitionSeam; }
-  WriteoffsSeam& writeoffsSeam() { return _writeoffsSeam; }
   ProductionSeam& productionSeam() { return _productionSeam; }
   EgaisSeam& egaisSeam() { return _egaisSeam; }
   ChecklistsSeam& checklistsSeam() { return _checklistsSeam; }
@@ -201,6 +197,7 @@ class AppStateStock {
   stock::TapsRepository& tapsRepository() { return *_tapsRepository; }
   stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
+  stock::WriteoffsRepository& writeoffsRepository() { return *_writeoffsRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -227,7 +224,6 @@ class AppStateStock {
   sales::DraftTapList _taps;
   ShipmentsSeam _shipmentsSeam;
   RecognitionSeam _recognitionSeam;
-  WriteoffsSeam _writeoffsSeam;
   ProductionSeam _productionSeam;
   EgaisSeam _egaisSeam;
   ChecklistsSeam _checklistsSeam;
@@ -240,6 +236,7 @@ class AppStateStock {
   std::unique_ptr<stock::TapsRepository> _tapsRepository;
   std::unique_ptr<stock::TransfersRepository> _transfersRepository;
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
+  std::unique_ptr<stock::WriteoffsRepository> _writeoffsRepository;
 };
 
 }  // namespace zelmora
