@@ -61,13 +61,13 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   const auto shown = sheet->writeoff();
   pumpEvents(std::chrono::milliseconds(500));
   shot(QStringLiteral("writeoff-sheet"));
-  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
   ASSERT_TRUE(_finger->tap(cards[2]->commentButton())) << screen();
   sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   EXPECT_EQ(sheet->writeoff(), shown) << "both cards open one write-off";
-  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
 
   ASSERT_TRUE(_finger->tap(photoCard->commentButton())) << screen();
@@ -76,7 +76,7 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   ASSERT_TRUE(waitFor([&] { return sheet->photo() && sheet->photo()->showsPicture(); }, 30)) << "the stored photo arrives";
   pumpEvents(std::chrono::milliseconds(800));
   shot(QStringLiteral("writeoff-sheet-photo"));
-  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
 
   // The bottom bar's organization: the first one's write-offs, then the second one's.

@@ -78,7 +78,9 @@ TEST(WriteoffRecord, TheStrictReaderRefusesMissingOrWrongKindsAndTakesNoItemsAsE
     }
     const auto w = Writeoff::fromRow(row);
     ASSERT_TRUE(w->items.is_array());
-    if (!row.contains("items") || row["items"].is_null()) EXPECT_TRUE(w->items.empty());
+    if (!row.contains("items") || row["items"].is_null()) {
+      EXPECT_TRUE(w->items.empty());
+    }
   }
   const auto w = Writeoff::fromRow(fullRow());
   EXPECT_EQ(w->createdDateTime, DateTime::utc(2024, 3, 5, 9, 30, 0));

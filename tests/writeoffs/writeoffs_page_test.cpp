@@ -5,6 +5,7 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/navigator.h"
 #include "components/simple_glass.h"
+#include "components/theme.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
 #include "records/measurement_item.h"
@@ -61,11 +62,11 @@ class WriteoffsPageTest : public WriteoffsCloudTest {
     g->id = QStringLiteral("mi-g");
     g->name = QStringLiteral("гр");
     state->setMeasurementItems({kg, g});
-    sales::OrganizationList organizations;
+    std::vector<std::shared_ptr<sales::Organization>> organizations;
     for (const char* id : {"demo-org-1", "demo-org-2"}) {
       auto o = std::make_shared<sales::Organization>();
       o->id = QString::fromLatin1(id);
-      o->name = id == std::string("demo-org-1") ? QStringLiteral("Демо-кафе") : QStringLiteral("Демо-бар");
+      o->spotName = id == std::string("demo-org-1") ? QStringLiteral("Демо-кафе") : QStringLiteral("Демо-бар");
       organizations.push_back(o);
     }
     state->setOrganizations(organizations);

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <map>
+#include <optional>
 
 namespace zelmora::standin {
 

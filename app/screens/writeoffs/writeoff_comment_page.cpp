@@ -21,9 +21,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmora::ui {
 
@@ -112,7 +115,9 @@ WriteoffCommentPage::WriteoffCommentPage(AppStateModel& model, std::shared_ptr<s
                                          QWidget* parent)
     : PageScreen(parent), _model(model), _writeoff(std::move(writeoff)) {
   setObjectName(QStringLiteral("WriteoffCommentPage"));
-  appBar()->setLeading(appBarBackButton(this));
+  QPushButton* close = appBarBackButton(this);
+  close->setObjectName(QStringLiteral("writeoffSheetClose"));
+  appBar()->setLeading(close);
   appBar()->setTitle(l10n::l10n(this).terminala519b78005());  // "СПИСАНИЕ"
   markNeedsRebuild();  // laid out for the window it is shown in
 }

@@ -37,6 +37,14 @@ class WriteoffsBody final : public QWidget {
   std::function<void()> _layout;
 };
 
+// The lookups a card's texts depend on.
+QString lookupsKey(const AppStateModel& model) {
+  const auto& warehouses = model.warehouses();
+  const auto& units = model.measurementItems();
+  return QString::number(warehouses.size()) + u'|' + QString::number(quintptr(warehouses.empty() ? nullptr : warehouses.front().get())) +
+         u'|' + QString::number(units.size()) + u'|' + QString::number(quintptr(units.empty() ? nullptr : units.front().get()));
+}
+
 }  // namespace
 
 WriteoffsPage::WriteoffsPage(AppStateModel& model, QWidget* parent) : StockDocumentPage(model, parent) {
@@ -105,6 +113,8 @@ QCoro::Task<void> WriteoffsPage::loadWriteoffs(bool showReload) {
   if (!answer.cancelled) {
     _writeoffs = std::move(answer.value.writeoffs);
     _grouped = std::move(answer.value.writeoffsGrouped);
+    _shownGeneration = generation;
+    _lookupsKey = lookupsKey(_model);
     _strip->setWriteoffs(_writeoffs);
   }
   // Cancelled by another list's load: what was shown stays, the loading view goes.
@@ -114,6 +124,11 @@ QCoro::Task<void> WriteoffsPage::loadWriteoffs(bool showReload) {
 
 void WriteoffsPage::rebuild() {
   StockDocumentPage::rebuild();
+  // Warehouses and units that came after the cards were made name them now.
+  if (!_isLoading && _lookupsKey != lookupsKey(_model)) {
+    _lookupsKey = lookupsKey(_model);
+    _strip->setWriteoffs(_writeoffs);
+  }
   showState();
 }
 
@@ -121,7 +136,14 @@ void WriteoffsPage::showState() {
   _strip->setLoading(_isLoading);
   _stats->setVisible(!_isLoading);
   if (!_isLoading) {
-    _stats->setStatistics(_grouped, _model.staffUsesRetailPricesInWriteoffs(), accountCurrencyCode(_model));
+    const bool retail = _model.staffUsesRetailPricesInWriteoffs();
+    const QString currency = accountCurrencyCode(_model);
+    const QString key = QString::number(_shownGeneration) + u'|' + QString::number(retail) + u'|' + currency + u'|' +
+                        l10n::l10n(this).localeName();
+    if (key != _statsKey) {
+      _statsKey = key;
+      _stats->setStatistics(_grouped, retail, currency);
+    }
   }
   layoutStats();
 }

@@ -54,6 +54,9 @@ class WriteoffsPage final : public StockDocumentPage {
   bool _isLoading = true;
   int _loads = 0;
   quint64 _generation = 0;
+  quint64 _shownGeneration = 0;  // of the data the parts show
+  QString _statsKey;             // what the statistics card was filled from
+  QString _lookupsKey;           // the warehouses and units the cards were made with
   stock::WriteoffList _writeoffs;
   Json _grouped = Json::object();
   QScrollArea* _scroll = nullptr;
