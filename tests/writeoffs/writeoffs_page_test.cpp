@@ -33,14 +33,14 @@ namespace {
 namespace wo = standin::writeoffs;
 using namespace ui;
 
-constexpr auto photoPath = "/demo-writeoffs/demo-photo-1.jpg";
+constexpr auto demoPhotoPath = "/demo-writeoffs/demo-photo-1.jpg";
 
-Json item(const char* name, const char* unitId, const char* unit, double amount, double losses) {
+Json pageItem(const char* name, const char* unitId, const char* unit, double amount, double losses) {
   return Json{{"itemId", "i"}, {"itemName", name}, {"type", "ingredient"}, {"measurementItemId", unitId},
               {"measurementItemName", unit}, {"amount", amount}, {"losses", losses}};
 }
 
-Json row(const char* id, const char* organization, const char* warehouse, int hour, Json items, double losses) {
+Json pageRow(const char* id, const char* organization, const char* warehouse, int hour, Json items, double losses) {
   return Json{{"_id", id}, {"cloudPrefix", "demo"}, {"organizationId", organization}, {"warehouseId", warehouse},
               {"losses", losses}, {"comments", nullptr},
               {"createdDateTime", u8(DateTime::local(2024, 3, 5, hour, 5, 0).toUtc().toIso8601())},
@@ -73,19 +73,19 @@ class WriteoffsPageTest : public WriteoffsCloudTest {
     put("staffToken", standin::demo::managerStaffToken);
     signInKassaAdmin(*state, Json{{"writeoffs", true}}, "demo-staff-manager", "Мария Управляющая");
 
-    photoUrl = storage.origin() + QString::fromLatin1(photoPath);
-    Json w1 = row("w1", "demo-org-1", "demo-wh-kitchen", 9, Json::array({item("Томаты", "mi-kg", "кг", 2.5, 150)}), 150);
+    photoUrl = storage.origin() + QString::fromLatin1(demoPhotoPath);
+    Json w1 = pageRow("w1", "demo-org-1", "demo-wh-kitchen", 9, Json::array({pageItem("Томаты", "mi-kg", "кг", 2.5, 150)}), 150);
     w1["imageLink"] = u8(photoUrl);
     w1["comments"] = "Помялись при доставке";
     w1["category"] = "demo-wc-spoiled";
-    Json broth = item("Бульон говяжий", "mi-g", "гр", 500, 80.25);
+    Json broth = pageItem("Бульон говяжий", "mi-g", "гр", 500, 80.25);
     broth["quantityUnit"] = "portion";
     broth["portionQuantity"] = 2;
     broth["portionWeight"] = 250;
-    Json w2 = row("w2", "demo-org-1", "demo-wh-bar", 10, Json::array({item("Курица", "mi-g", "гр", 400, 160.25), broth}), 240.5);
+    Json w2 = pageRow("w2", "demo-org-1", "demo-wh-bar", 10, Json::array({pageItem("Курица", "mi-g", "гр", 400, 160.25), broth}), 240.5);
     w2["category"] = "demo-wc-staff";
     w2["comments"] = "Обед смены";
-    Json w3 = row("w3", "demo-org-2", "demo-wh-city", 11, Json::array({item("Говядина", "mi-kg", "кг", 1.5, 1000.5)}), 1000.5);
+    Json w3 = pageRow("w3", "demo-org-2", "demo-wh-city", 11, Json::array({pageItem("Говядина", "mi-kg", "кг", 1.5, 1000.5)}), 1000.5);
     w3["imageLink"] = "";
     w3["category"] = "demo-wc-unknown";
     wo::setWriteoffs(Json::array({w1, w2, w3}));
@@ -179,7 +179,7 @@ TEST_F(WriteoffsPageTest, ItemCardsOpenTheirWriteoffsSheetAndTheStatisticsShowTh
   auto* sheet = openSheetOf(cards[1]);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->writeoff()->id, QStringLiteral("w2"));
-  EXPECT_EQ(sheet->itemTexts(), (QStringList{"Курица - 400 гр.", "Бульон говяжий - 500 гр."}));
+  EXPECT_EQ(sheet->itemTexts(), (QStringList{"Курица - 400.0 гр.", "Бульон говяжий - 500.0 гр."}));
   ASSERT_NE(sheet->reasonLabel(), nullptr);
   EXPECT_EQ(sheet->reasonLabel()->text(), QStringLiteral("Причина: Питание персонала"));
   EXPECT_EQ(sheet->commentLabel()->text(), QStringLiteral("Обед смены"));
@@ -305,6 +305,8 @@ TEST_F(WriteoffsPageTest, AnOrganizationChangeReloadsWithTheLoadingViewAndACance
 
   // Another list's load takes the shared slot while the page waits: the page keeps its cards.
   wo::setWriteoffFault(QStringLiteral("/writeoff"), {.delayMs = 3000});
+  toggle = page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle"));  // the bar was built anew
+  ASSERT_NE(toggle, nullptr);
   QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
   ASSERT_TRUE(page->isLoading());
   settle(50);

@@ -32,15 +32,9 @@ namespace zelmora::ui {
 
 namespace {
 
-constexpr int photoMaxSide = 400;
+constexpr int writeoffPhotoMaxSide = 400;
 
-QString textMember(const Json& item, const char* key) {
-  if (!item.is_object()) return {};
-  const auto it = item.find(key);
-  return it != item.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
-}
-
-QLabel* sheetLabel(const char* name, const QString& text, int size, QFont::Weight weight, bool muted = false) {
+QLabel* writeoffSheetLabel(const char* name, const QString& text, int size, QFont::Weight weight, bool muted = false) {
   auto* label = new QLabel(text);
   label->setObjectName(QString::fromLatin1(name));
   label->setWordWrap(true);
@@ -52,7 +46,7 @@ QLabel* sheetLabel(const char* name, const QString& text, int size, QFont::Weigh
   return label;
 }
 
-bool tabletScreen(const QWidget& w) {
+bool writeoffSheetOnTablet(const QWidget& w) {
   const QWidget* window = w.window();
   return std::min(window->width(), window->height()) >= 600;
 }
@@ -136,26 +130,26 @@ QStringList WriteoffCommentPage::itemTexts() const {
 
 void WriteoffCommentPage::rebuild() {
   appBar()->setTitle(l10n::l10n(this).terminala519b78005());  // "СПИСАНИЕ"
-  if (!_built || _tablet != tabletScreen(*this)) build();
+  if (!_built || _tablet != writeoffSheetOnTablet(*this)) build();
 }
 
 void WriteoffCommentPage::resizeEvent(QResizeEvent* event) {
   PageScreen::resizeEvent(event);
-  if (!_built || _tablet != tabletScreen(*this)) markNeedsRebuild();
+  if (!_built || _tablet != writeoffSheetOnTablet(*this)) markNeedsRebuild();
   if (_photo && !_tablet) {
-    const int side = std::min(photoMaxSide, std::max(100, width() - 32));
+    const int side = std::min(writeoffPhotoMaxSide, std::max(100, width() - 32));
     _photo->setFixedSize(std::max(100, width() - 32), side);
   }
 }
 
 void WriteoffCommentPage::build() {
   _built = true;
-  _tablet = tabletScreen(*this);
+  _tablet = writeoffSheetOnTablet(*this);
   const auto& t = l10n::l10n(this);
   const stock::Writeoff& w = *_writeoff;
   _reason = nullptr;
   if (const auto category = _model.getWriteoffCategoryById(w.category)) {
-    _reason = sheetLabel("writeoffReason",
+    _reason = writeoffSheetLabel("writeoffReason",
                          t.terminal1482dc79a8(l10n::localizeDefaultName(this, category->name, u"writeoffCategory")),
                          22, QFont::Bold);  // "Причина: {0}"
   }
@@ -163,22 +157,22 @@ void WriteoffCommentPage::build() {
   if (w.items.is_array()) {
     for (const Json& item : w.items) {
       QString unit;
-      const QString unitId = textMember(item, "measurementItemId");
+      const QString unitId = writeoffs::itemText(item, "measurementItemId");
       if (const auto found = unitId.isEmpty() ? nullptr : _model.getMeasurementItemById(unitId)) unit = found->name;
-      else unit = textMember(item, "measurementItemName");
+      else unit = writeoffs::itemText(item, "measurementItemName");
       const Json* amount = item.is_object() && item.contains("amount") ? &item["amount"] : nullptr;
-      const QString text = textMember(item, "itemName") + QStringLiteral(" - ") +
+      const QString text = writeoffs::itemText(item, "itemName") + QStringLiteral(" - ") +
                            writeoffs::receivedNumberText(amount) + u' ' +
                            l10n::localizeDefaultName(this, unit, u"measurementItem") + u'.';
-      _items.push_back(sheetLabel("writeoffSheetItem", text, 18, QFont::DemiBold));
+      _items.push_back(writeoffSheetLabel("writeoffSheetItem", text, 18, QFont::DemiBold));
     }
   }
-  _comment = sheetLabel("writeoffComment", w.comments.value_or(QString()), 16, QFont::Normal);
+  _comment = writeoffSheetLabel("writeoffComment", w.comments.value_or(QString()), 16, QFont::Normal);
   _staff = nullptr;
   _date = nullptr;
   if (w.createdDateTime) {
-    _staff = sheetLabel("writeoffStaff", w.staffName.value_or(QString()), 16, QFont::Normal);
-    _date = sheetLabel("writeoffDate",
+    _staff = writeoffSheetLabel("writeoffStaff", w.staffName.value_or(QString()), 16, QFont::Normal);
+    _date = writeoffSheetLabel("writeoffDate",
                        writeoffs::writeoffDateText(*w.createdDateTime, t.localeName(), u"dd MMMM, HH:mm"), 14,
                        QFont::Normal, true);
   }
@@ -210,7 +204,7 @@ void WriteoffCommentPage::build() {
     row->setSpacing(24);
     if (_photo) {
       _photo->setSquareCorners(false);
-      _photo->setFixedSize(photoMaxSide, photoMaxSide);
+      _photo->setFixedSize(writeoffPhotoMaxSide, writeoffPhotoMaxSide);
       row->addWidget(_photo, 0, Qt::AlignTop);
     }
     row->addLayout(column, 1);
@@ -221,7 +215,7 @@ void WriteoffCommentPage::build() {
     if (_photo) {
       _photo->setSquareCorners(true);
       const int side = std::max(100, width() - 32);
-      _photo->setFixedSize(side, std::min(photoMaxSide, side));
+      _photo->setFixedSize(side, std::min(writeoffPhotoMaxSide, side));
       list->addWidget(_photo, 0, Qt::AlignHCenter);
     }
     list->addLayout(column);

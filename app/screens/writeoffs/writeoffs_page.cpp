@@ -26,9 +26,9 @@ namespace zelmora::ui {
 namespace {
 
 // The page's scrolling body: its content follows the viewport's width.
-class WriteoffsBody final : public QWidget {
+class WriteoffsScrollBody final : public QWidget {
  public:
-  explicit WriteoffsBody(std::function<void()> layout) : _layout(std::move(layout)) {}
+  explicit WriteoffsScrollBody(std::function<void()> layout) : _layout(std::move(layout)) {}
 
  protected:
   void resizeEvent(QResizeEvent*) override { _layout(); }
@@ -38,7 +38,7 @@ class WriteoffsBody final : public QWidget {
 };
 
 // The lookups a card's texts depend on.
-QString lookupsKey(const AppStateModel& model) {
+QString writeoffCardLookupsKey(const AppStateModel& model) {
   const auto& warehouses = model.warehouses();
   const auto& units = model.measurementItems();
   return QString::number(warehouses.size()) + u'|' + QString::number(quintptr(warehouses.empty() ? nullptr : warehouses.front().get())) +
@@ -55,7 +55,7 @@ WriteoffsPage::WriteoffsPage(AppStateModel& model, QWidget* parent) : StockDocum
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
-  _content = new WriteoffsBody([this] { layoutStats(); });
+  _content = new WriteoffsScrollBody([this] { layoutStats(); });
   _content->setObjectName(QStringLiteral("writeoffsContent"));
   _content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(_content);
@@ -114,7 +114,7 @@ QCoro::Task<void> WriteoffsPage::loadWriteoffs(bool showReload) {
     _writeoffs = std::move(answer.value.writeoffs);
     _grouped = std::move(answer.value.writeoffsGrouped);
     _shownGeneration = generation;
-    _lookupsKey = lookupsKey(_model);
+    _lookupsKey = writeoffCardLookupsKey(_model);
     _strip->setWriteoffs(_writeoffs);
   }
   // Cancelled by another list's load: what was shown stays, the loading view goes.
@@ -125,8 +125,8 @@ QCoro::Task<void> WriteoffsPage::loadWriteoffs(bool showReload) {
 void WriteoffsPage::rebuild() {
   StockDocumentPage::rebuild();
   // Warehouses and units that came after the cards were made name them now.
-  if (!_isLoading && _lookupsKey != lookupsKey(_model)) {
-    _lookupsKey = lookupsKey(_model);
+  if (!_isLoading && _lookupsKey != writeoffCardLookupsKey(_model)) {
+    _lookupsKey = writeoffCardLookupsKey(_model);
     _strip->setWriteoffs(_writeoffs);
   }
   showState();

@@ -31,22 +31,16 @@ namespace zelmora::ui {
 
 namespace {
 
-QString textMember(const Json& item, const char* key) {
-  if (!item.is_object()) return {};
-  const auto it = item.find(key);
-  return it != item.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
-}
-
 // The unit of an item: the first loaded unit with its id, else its own name.
-QString itemUnitName(const AppStateModel& model, const Json& item) {
-  const QString id = textMember(item, "measurementItemId");
+QString writeoffItemUnitName(const AppStateModel& model, const Json& item) {
+  const QString id = writeoffs::itemText(item, "measurementItemId");
   if (!id.isEmpty()) {
     if (const auto unit = model.getMeasurementItemById(id)) return unit->name;
   }
-  return textMember(item, "measurementItemName");
+  return writeoffs::itemText(item, "measurementItemName");
 }
 
-QString warehouseSuffix(const AppStateModel& model, const stock::Writeoff& w) {
+QString writeoffWarehouseSuffix(const AppStateModel& model, const stock::Writeoff& w) {
   if (model.getWarehousesByOrganizationId(w.organizationId).size() < 2) return {};
   const auto warehouse = model.getStockWarehouse(w.organizationId, w.warehouseId);
   return QStringLiteral(" (") + (warehouse ? warehouse->name : QString()) + u')';
@@ -106,8 +100,8 @@ WriteoffItemCard::WriteoffItemCard(AppStateModel& model, WriteoffPtr writeoff, c
   setObjectName(QStringLiteral("writeoffItemCard"));
   setFixedSize(width, height);
   const stock::Writeoff& w = *_writeoff;
-  _name = textMember(item, "itemName") + warehouseSuffix(model, w);
-  _quantity = stockDocumentQuantity(this, item, QStringLiteral("amount"), itemUnitName(model, item));
+  _name = writeoffs::itemText(item, "itemName") + writeoffWarehouseSuffix(model, w);
+  _quantity = stockDocumentQuantity(this, item, QStringLiteral("amount"), writeoffItemUnitName(model, item));
   if (w.createdDateTime) {
     _date = writeoffs::writeoffDateText(*w.createdDateTime, l10n::l10n(this).localeName(), u"HH:mm, dd MMMM");
   }
@@ -235,7 +229,7 @@ void WriteoffsStrip::setWriteoffs(const stock::WriteoffList& writeoffs) {
     for (const Json& item : w->items) _entries.push_back(Entry{w, &item, {}});
   }
   const int n = int(_entries.size());
-  _content->resize(n == 0 ? 0 : 2 * margin + n * WriteoffItemCard::width + (n - 1) * spacing, areaHeight - 14);
+  _content->resize(n == 0 ? 0 : 2 * margin + n * WriteoffItemCard::width + (n - 1) * spacing, areaHeight - 16);
   horizontalScrollBar()->setValue(0);
   place();
   buildVisible();
@@ -261,7 +255,7 @@ void WriteoffsStrip::buildVisible() {
     if (x > right) break;
     Entry& e = _entries[_built];
     auto* card = new WriteoffItemCard(_model, e.writeoff, *e.item, _open, _content);
-    card->move(x, 6);
+    card->move(x, 2);
     card->show();
     e.card = card;
     ++_built;
@@ -290,10 +284,10 @@ void WriteoffsStrip::resizeEvent(QResizeEvent* event) {
 // ---- WriteoffsStatsCard -----------------------------------------------------------------------
 
 namespace {
-constexpr int statsPadding = 16;
-constexpr int statsRowGap = 8;
-constexpr int statsColumnGap = 8;
-QFont statsFont(bool bold = false) { return theme::font(15, bold ? QFont::Bold : QFont::Normal); }
+constexpr int writeoffStatsPadding = 16;
+constexpr int writeoffStatsRowGap = 8;
+constexpr int writeoffStatsColumnGap = 8;
+QFont writeoffStatsFont(bool bold = false) { return theme::font(15, bold ? QFont::Bold : QFont::Normal); }
 }  // namespace
 
 WriteoffsStatsCard::WriteoffsStatsCard(QWidget* parent) : QWidget(parent) {
@@ -328,34 +322,34 @@ QStringList WriteoffsStatsCard::headerTexts() const {
 
 WriteoffsStatsCard::Laid WriteoffsStatsCard::layOut(int width) const {
   Laid laid;
-  const double inner = std::max(60, width - 2 * statsPadding) - 2 * statsColumnGap;
+  const double inner = std::max(60, width - 2 * writeoffStatsPadding) - 2 * writeoffStatsColumnGap;
   const double unit = inner / 5.0;  // 3 : 1 : 1
-  const double xs[] = {double(statsPadding), statsPadding + 3 * unit + statsColumnGap,
-                       statsPadding + 4 * unit + 2 * statsColumnGap};
+  const double xs[] = {double(writeoffStatsPadding), writeoffStatsPadding + 3 * unit + writeoffStatsColumnGap,
+                       writeoffStatsPadding + 4 * unit + 2 * writeoffStatsColumnGap};
   const double ws[] = {3 * unit, unit, unit};
-  double y = statsPadding;
+  double y = writeoffStatsPadding;
   if (_rows.empty()) {
-    const QFontMetricsF m(statsFont(true));
-    const QRectF r = m.boundingRect(QRectF(statsPadding, y, width - 2 * statsPadding, 1e5), Qt::TextWordWrap,
+    const QFontMetricsF m(writeoffStatsFont(true));
+    const QRectF r = m.boundingRect(QRectF(writeoffStatsPadding, y, width - 2 * writeoffStatsPadding, 1e5), Qt::TextWordWrap,
                                     emptyText());
-    laid.cells.push_back(QRectF(statsPadding, y, width - 2 * statsPadding, r.height()));
-    laid.height = int(std::ceil(y + r.height() + statsPadding));
+    laid.cells.push_back(QRectF(writeoffStatsPadding, y, width - 2 * writeoffStatsPadding, r.height()));
+    laid.height = int(std::ceil(y + r.height() + writeoffStatsPadding));
     return laid;
   }
   const QStringList header = headerTexts();
   const auto addRow = [&](const QStringList& texts, bool bold) {
-    const QFontMetricsF m(statsFont(bold));
+    const QFontMetricsF m(writeoffStatsFont(bold));
     double h = m.lineSpacing();
     for (int c = 0; c < 3; ++c) {
       h = std::max(h, m.boundingRect(QRectF(0, 0, ws[c], 1e5), Qt::TextWordWrap | Qt::TextWrapAnywhere, texts[c]).height());
     }
     for (int c = 0; c < 3; ++c) laid.cells.push_back(QRectF(xs[c], y, ws[c], h));
-    y += h + statsRowGap;
+    y += h + writeoffStatsRowGap;
   };
   addRow(header, true);
   for (const Row& row : _rows) addRow({row.name, row.count, row.losses}, false);
   addRow({l10n::l10n(this).terminald27a4757ff(), QString(), _total}, true);  // "Итого"
-  laid.height = int(std::ceil(y - statsRowGap + statsPadding));
+  laid.height = int(std::ceil(y - writeoffStatsRowGap + writeoffStatsPadding));
   return laid;
 }
 
@@ -381,7 +375,7 @@ void WriteoffsStatsCard::paintEvent(QPaintEvent* event) {
   heightForWidth(width());
   p.setPen(Qt::white);
   if (_rows.empty()) {
-    p.setFont(statsFont(true));
+    p.setFont(writeoffStatsFont(true));
     p.drawText(_laid.cells.front(), Qt::TextWordWrap, emptyText());
     return;
   }
@@ -392,7 +386,7 @@ void WriteoffsStatsCard::paintEvent(QPaintEvent* event) {
     const QRectF first = _laid.cells[3 * r];
     if (first.bottom() < dirty.top() || first.top() > dirty.bottom()) continue;
     const bool bold = r == 0 || r + 1 == rowCount;
-    p.setFont(statsFont(bold));
+    p.setFont(writeoffStatsFont(bold));
     QStringList texts;
     if (r == 0) texts = header;
     else if (r + 1 == rowCount) texts = {l10n::l10n(this).terminald27a4757ff(), QString(), _total};  // "Итого"

@@ -23,6 +23,12 @@ double totalLosses(const Json& grouped, bool retailPrices) {
   return sum;
 }
 
+QString itemText(const Json& item, const char* key) {
+  if (!item.is_object()) return {};
+  const auto it = item.find(key);
+  return it != item.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
+}
+
 QString receivedNumberText(const Json* value) {
   if (!value) return QStringLiteral("—");
   if (value->is_number_integer()) {

@@ -23,6 +23,9 @@ QString groupedLossesText(double losses, const QString& currencySymbol);
 // "3 001 ₽": whole units grouped by three with a no-break space (ru_RU), a blank, the sign.
 QString totalLossesText(double total, const QString& currencyCode);
 
+// The text under `key` of an item map; empty when absent or not text.
+QString itemText(const Json& item, const char* key);
+
 // A number as received: an integer as its digits, a real in its shortest
 // form with a fractional part (2, 2.5, 3.0); "—" for anything else.
 QString receivedNumberText(const Json* value);

@@ -15,9 +15,9 @@
 namespace zelmora::cloud {
 
 namespace {
-using Failure = PresignedUploadResult::Failure;
+using UploadFailure = PresignedUploadResult::Failure;
 
-PresignedUploadResult failed(Failure failure, int status = 0) {
+PresignedUploadResult uploadFailed(UploadFailure failure, int status = 0) {
   PresignedUploadResult r;
   r.failure = failure;
   r.statusCode = status;
@@ -41,7 +41,7 @@ qint64 PresignedUpload::timeoutMs() const {
 void PresignedUpload::close() { _client->close(); }
 
 QCoro::Task<PresignedUploadResult> PresignedUpload::put(QUrl url, QByteArray bytes, QByteArray contentType) {
-  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) co_return failed(Failure::badUrl);
+  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) co_return uploadFailed(UploadFailure::badUrl);
   // The client stays alive for the exchange even when its owner goes.
   std::shared_ptr<SingleShotHttpClient> client = _client;
   const qint64 bound = timeoutMs();
@@ -55,25 +55,25 @@ QCoro::Task<PresignedUploadResult> PresignedUpload::put(QUrl url, QByteArray byt
     QCoro::Task<QByteArray> reading = reply->readAll(deadline);
     co_await std::move(reading);
     const int status = reply->statusCode();
-    if (status != 200) co_return failed(Failure::status, status);
+    if (status != 200) co_return uploadFailed(UploadFailure::status, status);
     PresignedUploadResult ok;
     ok.statusCode = status;
     co_return ok;
   } catch (const TimeoutException&) {
     debugLog(QStringLiteral("Could not upload to object storage: no answer within ") + QString::number(bound) +
              QStringLiteral(" ms"));
-    co_return failed(Failure::timeout);
+    co_return uploadFailed(UploadFailure::timeout);
   } catch (...) {
     debugLog(QStringLiteral("Could not upload to object storage: ") + errorText(std::current_exception()));
-    co_return failed(Failure::connection);
+    co_return uploadFailed(UploadFailure::connection);
   }
 }
 
 QCoro::Task<PresignedUploadResult> PresignedUpload::putFile(QUrl url, QString path, QByteArray contentType) {
   QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) co_return failed(Failure::file);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) co_return uploadFailed(UploadFailure::file);
   QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) co_return failed(Failure::file);
+  if (file.error() != QFileDevice::NoError) co_return uploadFailed(UploadFailure::file);
   file.close();
   QCoro::Task<PresignedUploadResult> putting = put(std::move(url), std::move(bytes), std::move(contentType));
   co_return co_await std::move(putting);

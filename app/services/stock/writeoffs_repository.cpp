@@ -8,27 +8,26 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include <QUrlQuery>
 
 namespace zelmora::stock {
 
 namespace {
 
-QUrl cloudUrl(const QString& host, const QString& path) {
+QUrl writeoffsCloudUrl(const QString& host, const QString& path) {
   QString origin = host;
   if (!origin.contains(QStringLiteral("://"))) origin.prepend(QStringLiteral("https://"));
   return QUrl(origin + path);
 }
 
-bool statusCode200(const Json& reply) {
+bool writeoffReplyStatus200(const Json& reply) {
   const Json* code = reply.is_object() ? json::member(reply, "statusCode") : nullptr;
   return code && code->is_number() && code->get<double>() == 200;
 }
 
-Json errorAnswer(const char* code) { return Json{{"error", code}}; }
+Json writeoffError(const char* code) { return Json{{"error", code}}; }
 
 // A sent request must not be repeated by the client: the cloud might record it twice.
-cloud::InterceptorHttpClient::Options oneAttempt() {
+cloud::InterceptorHttpClient::Options writeoffSendAttempts() {
   cloud::InterceptorHttpClient::Options options;
   options.attempts = 1;
   return options;
@@ -48,7 +47,7 @@ WriteoffsAnswer decodeWriteoffsReply(const QByteArray& body) {
 
 WriteoffsRepository::WriteoffsRepository(std::optional<qint64> uploadTimeoutMs)
     : _listClient(std::make_unique<cloud::InterceptorHttpClient>()),
-      _sendClient(std::make_unique<cloud::InterceptorHttpClient>(oneAttempt())),
+      _sendClient(std::make_unique<cloud::InterceptorHttpClient>(writeoffSendAttempts())),
       _upload(uploadTimeoutMs) {}
 
 WriteoffsRepository::~WriteoffsRepository() {
@@ -59,15 +58,15 @@ WriteoffsRepository::~WriteoffsRepository() {
 
 QCoro::Task<WriteoffsAnswer> WriteoffsRepository::loadWriteoffsByToken(QString host, DateTime start, DateTime end,
                                                                        std::optional<QString> organizationId) {
-  QUrlQuery q;
   // Plain local text without a zone: the cloud reads it in deviceTimezone.
-  q.addQueryItem(QStringLiteral("startDate"), start.toLocal().toText());
-  q.addQueryItem(QStringLiteral("endDate"), end.toLocal().toText());
-  // A null value writes the key alone: all organizations.
-  q.addQueryItem(QStringLiteral("organizationId"), organizationId ? *organizationId : QString());
-  q.addQueryItem(QStringLiteral("deviceTimezone"), shifts::deviceTimezoneName());
-  QUrl url = cloudUrl(host, QStringLiteral("/writeoff"));
-  url.setQuery(q);
+  // Without an organization the key goes alone, without "=": all organizations.
+  const auto value = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+  QString query = QStringLiteral("startDate=") + value(start.toLocal().toText()) + QStringLiteral("&endDate=") +
+                  value(end.toLocal().toText()) + QStringLiteral("&organizationId");
+  if (organizationId) query += u'=' + value(*organizationId);
+  query += QStringLiteral("&deviceTimezone=") + value(shifts::deviceTimezoneName());
+  QUrl url = writeoffsCloudUrl(host, QStringLiteral("/writeoff"));
+  url.setQuery(query, QUrl::StrictMode);
   try {
     QCoro::Task<cloud::HttpResponse> getting = _listClient->get(url);
     const cloud::HttpResponse answer = co_await std::move(getting);
@@ -85,29 +84,29 @@ QCoro::Task<Json> WriteoffsRepository::makeWriteoff(QString host, Writeoff write
     Json request{{"writeoff", jsonText(writeoff.toJson())}};
     if (photoPath) {
       QCoro::Task<cloud::HttpResponse> asking =
-          _sendClient->post(cloudUrl(host, QStringLiteral("/writeoffPhotoGetUploadKey")), jsonBytes(request));
+          _sendClient->post(writeoffsCloudUrl(host, QStringLiteral("/writeoffPhotoGetUploadKey")), jsonBytes(request));
       const cloud::HttpResponse key = co_await std::move(asking);
-      if (key.statusCode != 200) co_return errorAnswer(connectionError);
+      if (key.statusCode != 200) co_return writeoffError(connectionError);
       const Json keyReply = parseJson(key.body);
-      if (!statusCode200(keyReply)) co_return errorAnswer(invalidCheckinError);
+      if (!writeoffReplyStatus200(keyReply)) co_return writeoffError(invalidCheckinError);
       const QString presignedUrl = json::reqString(keyReply, "presignedUrl");
       const QString objectKey = json::reqString(keyReply, "objectKey");
       QCoro::Task<cloud::PresignedUploadResult> uploading = _upload.putFile(QUrl(presignedUrl), *photoPath);
       const cloud::PresignedUploadResult uploaded = co_await std::move(uploading);
-      if (!uploaded.stored()) co_return errorAnswer(connectionError);
+      if (!uploaded.stored()) co_return writeoffError(connectionError);
       request["objectKey"] = u8(objectKey);
     }
     QCoro::Task<cloud::HttpResponse> making =
-        _sendClient->post(cloudUrl(host, QStringLiteral("/writeoffMake")), jsonBytes(request));
+        _sendClient->post(writeoffsCloudUrl(host, QStringLiteral("/writeoffMake")), jsonBytes(request));
     const cloud::HttpResponse made = co_await std::move(making);
-    if (made.statusCode != 200) co_return errorAnswer(invalidCheckinError);
+    if (made.statusCode != 200) co_return writeoffError(invalidCheckinError);
     const Json reply = parseJson(made.body);
     const Json* error = reply.is_object() ? json::member(reply, "error") : nullptr;
-    if (statusCode200(reply) && (!error || error->is_null())) co_return Json{{"result", "OK"}};
-    co_return errorAnswer(invalidCheckinError);
+    if (writeoffReplyStatus200(reply) && (!error || error->is_null())) co_return Json{{"result", "OK"}};
+    co_return writeoffError(invalidCheckinError);
   } catch (...) {
     debugLog(QStringLiteral("Could not record a write-off: ") + errorText(std::current_exception()));
-    co_return errorAnswer(connectionError);
+    co_return writeoffError(connectionError);
   }
 }
 
