@@ -166,7 +166,7 @@ void WriteoffItemCard::paintEvent(QPaintEvent*) {
   QFontMetricsF nameMetrics(nameFont);
   const int nameLines = _photoLayout ? 2 : 5;
   const QRectF nameRect = nameMetrics.boundingRect(QRectF(textBox.left(), textBox.top(), textBox.width(), 1e4),
-                                                   Qt::TextWordWrap | Qt::TextWrapAnywhere, _name);
+                                                   Qt::TextWordWrap, _name);
   const double nameHeight = std::min(nameRect.height(), nameMetrics.lineSpacing() * nameLines);
   p.save();
   p.setClipRect(QRectF(textBox.left(), textBox.top(), textBox.width(), nameHeight));
