@@ -55,10 +55,12 @@ class StandInPrograms {
   bool start() {
     mobilePort = freeLoopbackPort();
     publicPort = freeLoopbackPort();
+    storagePort = freeLoopbackPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZELMORA_STANDIN_ADDRESS"), _address);
     env.insert(QStringLiteral("ZELMORA_LOCAL_IP"), _address);
     env.insert(QStringLiteral("ZELMORA_PRINTS_DIR"), _printsDir);
+    env.insert(QStringLiteral("ZELMORA_OBJECT_STORAGE_URL"), QStringLiteral("https://127.0.0.1:%1").arg(storagePort));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     const QDir tools(buildDir() + QStringLiteral("/tools"));
     const std::pair<QString, QStringList> programs[] = {
@@ -66,6 +68,7 @@ class StandInPrograms {
         {tools.filePath(QStringLiteral("relay_box/standin_relay_box")), {}},
         {tools.filePath(QStringLiteral("printers/standin_printers")), {}},
         {tools.filePath(QStringLiteral("bank_terminals/standin_bank_terminals")), {}},
+        {tools.filePath(QStringLiteral("object_storage/standin_object_storage")), {QString::number(storagePort)}},
     };
     for (const auto& [program, arguments] : programs) {
       auto process = std::make_unique<QProcess>();
@@ -82,6 +85,7 @@ class StandInPrograms {
     }
     const std::pair<QString, quint16> ports[] = {{QStringLiteral("127.0.0.1"), mobilePort},
                                                  {QStringLiteral("127.0.0.1"), publicPort},
+                                                 {QStringLiteral("127.0.0.1"), storagePort},
                                                  {_address, 5001},
                                                  {_address, 19100},
                                                  {_address, 19110},
@@ -177,6 +181,7 @@ class StandInPrograms {
   const QString& address() const { return _address; }
   quint16 mobilePort = 0;
   quint16 publicPort = 0;
+  quint16 storagePort = 0;
 
  private:
   static Json getJson(const QString& url) {

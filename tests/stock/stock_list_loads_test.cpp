@@ -131,8 +131,6 @@ TEST_F(StockListLoadsTest, TwoLoadsOneAfterTheOtherAndTheShipmentsRight) {
 }
 
 TEST_F(StockListLoadsTest, EachLoadAsksItsOwnersCallWithThePeriodOrAnswersTheEmptyResult) {
-  const DateTime begin = state->getTopMenuSelectedDateTimeBegin();
-  const DateTime end = state->getTopMenuSelectedDateTimeEnd();
   // Unset seams: the empty results.
   struct Case {
     const char* name;
@@ -140,8 +138,6 @@ TEST_F(StockListLoadsTest, EachLoadAsksItsOwnersCallWithThePeriodOrAnswersTheEmp
     Json empty;
   };
   const Case unset[] = {
-      {"writeoffs", [this] { return state->loadWriteoffs(); },
-       Json{{"writeoffs", Json::array()}, {"writeoffsGrouped", Json::object()}}},
       {"production", [this] { return state->loadProductionList(); }, Json::array()},
       {"recognition", [this] { return state->loadRecognitionOperations(); }, Json::array()},
       {"EGAIS waybills", [this] { return state->loadEgaisTTNs(); }, Json::array()},
@@ -155,24 +151,6 @@ TEST_F(StockListLoadsTest, EachLoadAsksItsOwnersCallWithThePeriodOrAnswersTheEmp
     EXPECT_FALSE(load->cancelled);
     EXPECT_EQ(load->value, c.empty);
   }
-
-  // The write-offs of all organizations ask with none and come back as a new map.
-  std::optional<std::optional<QString>> askedOrganization;
-  std::optional<std::pair<DateTime, DateTime>> period;
-  state->writeoffsSeam().loadWriteoffsByToken = [&](QString, DateTime b, DateTime e, std::optional<QString> org) {
-    askedOrganization = org;
-    period = {b, e};
-    return QCoro::Task<Json>([]() -> QCoro::Task<Json> {
-      co_return Json{{"writeoffs", Json::array({Json{{"_id", "w1"}}})}, {"writeoffsGrouped", Json{{"k", 1}}},
-                     {"statusCode", 200}};
-    }());
-  };
-  std::optional<ListLoad<Json>> writeoffs = runTask(state->loadWriteoffs());
-  ASSERT_TRUE(writeoffs && askedOrganization);
-  EXPECT_FALSE(*askedOrganization) << "all organizations: no organization id";
-  EXPECT_EQ(period->first, begin);
-  EXPECT_EQ(period->second, end);
-  EXPECT_EQ(jsonText(writeoffs->value), R"({"writeoffs":[{"_id":"w1"}],"writeoffsGrouped":{"k":1}})");
 }
 
 TEST(StockStatusLabels, LabelsAndColoursOfEveryStatus) {

@@ -25,6 +25,7 @@
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page_builders.h"
+#include "screens/writeoffs/writeoffs_page.h"
 #include "services/settings/maker_sites.h"
 #include "state/app_state_model.h"
 #include "utils/app_version.h"
@@ -110,6 +111,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kInventoriesPage), [](const SettingsPageContext& c) -> QWidget* {
     return new InventoriesPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kWriteoffsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new WriteoffsPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });

@@ -104,7 +104,11 @@ void StockDocumentPage::rebuild() {
     options.showOrganization = staffToken;
     options.allowAllOrganizations = staffToken;
     options.alignEnd = true;
-    // The lists filter at every repaint: a change of organization needs no load.
+    // The lists filter at every repaint: a change of organization needs no load
+    // unless the page asks the cloud for one organization's documents.
+    options.onOrganizationChanged = [self = QPointer<StockDocumentPage>(this)] {
+      if (self) self->organizationChanged();
+    };
     _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
     _menuBottom->show();
     layoutBody();

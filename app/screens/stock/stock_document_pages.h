@@ -34,6 +34,8 @@ class StockDocumentPage : public PageScreen {
   virtual void reloadList() = 0;
   virtual QWidget* makeAddPage() = 0;
   virtual QString title() const = 0;
+  // After the bottom bar's organization changed.
+  virtual void organizationChanged() {}
 
   AppStateModel& _model;
 

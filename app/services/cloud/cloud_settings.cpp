@@ -56,6 +56,7 @@ CloudSettings CloudSettings::fromEnvironment() {
   s.trustedCertificatePath = env("ZELMORA_TRUSTED_CERTIFICATE", QString());
   s.jsonFileMaxBytes = envBytes("ZELMORA_JSON_FILE_MAX_BYTES", s.jsonFileMaxBytes);
   s.jsonFileMaxUnzippedBytes = envBytes("ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES", s.jsonFileMaxUnzippedBytes);
+  s.presignedUploadTimeoutMs = envBytes("ZELMORA_PRESIGNED_UPLOAD_TIMEOUT_MS", s.presignedUploadTimeoutMs);
   return s;
 }
 

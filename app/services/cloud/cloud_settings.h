@@ -31,6 +31,9 @@ struct CloudSettings {
   // (ZELMORA_JSON_FILE_MAX_UNZIPPED_BYTES).
   qint64 jsonFileMaxBytes = qint64(64) << 20;
   qint64 jsonFileMaxUnzippedBytes = qint64(256) << 20;
+  // Longest a presigned upload to object storage may take, answer included
+  // (ZELMORA_PRESIGNED_UPLOAD_TIMEOUT_MS); reaching it fails the upload.
+  qint64 presignedUploadTimeoutMs = 60000;
 
   static CloudSettings defaults();
   static CloudSettings fromEnvironment();

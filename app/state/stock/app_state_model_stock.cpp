@@ -57,7 +57,8 @@ AppStateStock::AppStateStock()
       _transfersRepository(std::make_unique<stock::TransfersRepository>()),
       _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
       _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()),
-      _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()) {}
+      _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()),
+      _writeoffsRepository(std::make_unique<stock::WriteoffsRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

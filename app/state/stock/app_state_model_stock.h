@@ -15,6 +15,7 @@
 #include "records/warehouse.h"
 #include "records/writeoff_category.h"
 #include "services/stock/warehouse_report.h"
+#include "services/stock/writeoffs_repository.h"
 #include "state/list_load_slot.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -144,8 +145,9 @@ class AppStateStock {
   // The signed-in member's shipments (every one without a member). A body the
   // cloud sent malformed fails the load (the list shows its failure text).
   QCoro::Task<ListLoad<stock::ShipmentList>> loadShipments();
-  // {"writeoffs": list, "writeoffsGrouped": map} of the organization chosen in the bottom bar (none for all).
-  QCoro::Task<ListLoad<Json>> loadWriteoffs();
+  // The write-offs and their grouped losses of the organization chosen in
+  // the bottom bar (all organizations allowed; none for all).
+  QCoro::Task<ListLoad<stock::WriteoffsAnswer>> loadWriteoffs();
   QCoro::Task<ListLoad<Json>> loadProductionList();
   QCoro::Task<ListLoad<Json>> loadRecognitionOperations();
   QCoro::Task<ListLoad<Json>> loadEgaisTTNs();
@@ -167,11 +169,6 @@ class AppStateStock {
   struct RecognitionSeam {
     ListCall loadRecognitionOperationsByToken;
   };
-  struct WriteoffsSeam {
-    // Answers {"writeoffs": [...], "writeoffsGrouped": {...}}.
-    std::function<QCoro::Task<Json>(QString host, DateTime start, DateTime end, std::optional<QString> organizationId)>
-        loadWriteoffsByToken;
-  };
   struct ProductionSeam {
     PeriodListCall loadProductionListByToken;
   };
@@ -183,7 +180,6 @@ class AppStateStock {
     ListCall loadChecklistsByToken;
   };
   RecognitionSeam& recognitionSeam() { return _recognitionSeam; }
-  WriteoffsSeam& writeoffsSeam() { return _writeoffsSeam; }
   ProductionSeam& productionSeam() { return _productionSeam; }
   EgaisSeam& egaisSeam() { return _egaisSeam; }
   ChecklistsSeam& checklistsSeam() { return _checklistsSeam; }
@@ -209,6 +205,7 @@ class AppStateStock {
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
   stock::ShipmentsRepository& shipmentsRepository() { return *_shipmentsRepository; }
   stock::InventoriesRepository& inventoriesRepository() { return *_inventoriesRepository; }
+  stock::WriteoffsRepository& writeoffsRepository() { return *_writeoffsRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -234,7 +231,6 @@ class AppStateStock {
   stock::WriteoffCategoryList _writeoffCategories;
   sales::DraftTapList _taps;
   RecognitionSeam _recognitionSeam;
-  WriteoffsSeam _writeoffsSeam;
   ProductionSeam _productionSeam;
   EgaisSeam _egaisSeam;
   ChecklistsSeam _checklistsSeam;
@@ -249,6 +245,7 @@ class AppStateStock {
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
   std::unique_ptr<stock::ShipmentsRepository> _shipmentsRepository;
   std::unique_ptr<stock::InventoriesRepository> _inventoriesRepository;
+  std::unique_ptr<stock::WriteoffsRepository> _writeoffsRepository;
 };
 
 }  // namespace zelmora

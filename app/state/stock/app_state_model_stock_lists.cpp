@@ -19,8 +19,6 @@ namespace zelmora {
 
 namespace {
 
-Json emptyWriteoffs() { return Json{{"writeoffs", Json::array()}, {"writeoffsGrouped", Json::object()}}; }
-
 // The seam's call, or the empty result while its owner is not built.
 QCoro::Task<Json> emptyAnswer(Json empty) { co_return empty; }
 
@@ -34,19 +32,6 @@ QCoro::Task<Json> callOrEmpty(const Call& call, Json empty, Args... args) {
 QCoro::Task<Json> asList(QCoro::Task<Json> request) {
   Json answer = co_await std::move(request);
   co_return answer.is_array() ? std::move(answer) : Json::array();
-}
-
-// A new map of the write-offs and a copy of their grouping.
-QCoro::Task<Json> shapedWriteoffs(QCoro::Task<Json> request) {
-  const Json answer = co_await std::move(request);
-  Json out = emptyWriteoffs();
-  if (answer.is_object()) {
-    if (const Json* list = json::member(answer, "writeoffs"); list && list->is_array()) out["writeoffs"] = *list;
-    if (const Json* grouped = json::member(answer, "writeoffsGrouped"); grouped && grouped->is_object()) {
-      out["writeoffsGrouped"] = *grouped;
-    }
-  }
-  co_return out;
 }
 
 }  // namespace
@@ -64,14 +49,14 @@ QCoro::Task<ListLoad<stock::ShipmentList>> AppStateStock::loadShipments() {
   co_return co_await std::move(load);
 }
 
-QCoro::Task<ListLoad<Json>> AppStateStock::loadWriteoffs() {
+QCoro::Task<ListLoad<stock::WriteoffsAnswer>> AppStateStock::loadWriteoffs() {
   AppStateModel& s = self();
   std::optional<QString> organizationId;
   if (const auto organization = s.getSelectedOrganization(true)) organizationId = organization->id;
-  QCoro::Task<Json> request =
-      shapedWriteoffs(callOrEmpty(_writeoffsSeam.loadWriteoffsByToken, emptyWriteoffs(), s.mobileApiHost(),
-                                  s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), organizationId));
-  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), emptyWriteoffs());
+  QCoro::Task<stock::WriteoffsAnswer> request = _writeoffsRepository->loadWriteoffsByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), organizationId);
+  QCoro::Task<ListLoad<stock::WriteoffsAnswer>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), stock::WriteoffsAnswer{});
   co_return co_await std::move(load);
 }
 

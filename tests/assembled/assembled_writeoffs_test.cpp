@@ -1,0 +1,105 @@
+// The assembled terminal's write-offs in real time: a manager signed in by
+// phone opens "СПИСАНИЯ" from the settings grid; today's write-offs of the
+// demo venue come as item cards (the two-item write-off as two cards that
+// open one sheet), the statistics card under them, a photo through the
+// image cache from the object-storage stand-in; the bottom bar's
+// organization reloads the page for that organization, and the add button
+// opens the write-off form's page. The program alive at the end.
+
+#include "assembled/assembled_terminal.h"
+
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
+#include "screens/writeoffs/writeoff_comment_page.h"
+#include "screens/writeoffs/writeoffs_page.h"
+#include "screens/writeoffs/writeoffs_strip.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(TouchTerminal, DISABLED_Writeoffs) {
+  ASSERT_TRUE(waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) != nullptr; }, 30)) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("phoneField"), QStringLiteral("9990000001"))) << screen();
+  closeKeyboard();
+  ASSERT_TRUE(tapName(QStringLiteral("signInButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("loginConfirmationPage"), 30)) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("smsCodeField"), QStringLiteral("246813"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 60)) << screen();
+
+  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+  ASSERT_NE(grid, nullptr) << screen();
+  ui::SettingsItem* item = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("СПИСАНИЯ"))) && item->isVisible(); }, 60)) << screen();
+  if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
+  pumpEvents(std::chrono::milliseconds(400));
+  ASSERT_TRUE(_finger->tap(item)) << screen();
+  auto* page = qobject_cast<ui::WriteoffsPage*>(waitForName(QStringLiteral("WriteoffsPage"), 20));
+  ASSERT_NE(page, nullptr) << screen();
+
+  // All organizations: the demo venue's four write-offs of today, one of two items.
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->strip()->cardCount() == 5; }, 60)) << screen();
+  ASSERT_TRUE(page->statsCard()->isVisible());
+  EXPECT_EQ(page->statsCard()->rows().size(), 5u);
+  // The warehouses come with the first full pass: then the kitchen's cards name their warehouse.
+  const auto cards = page->strip()->builtCards();
+  ASSERT_EQ(cards.size(), 5u);
+  // The photo comes from the object storage through the image cache.
+  ui::WriteoffItemCard* photoCard = cards[0];
+  ASSERT_TRUE(photoCard->photoLayout());
+  pumpEvents(std::chrono::milliseconds(1500));
+  shot(QStringLiteral("writeoffs"));
+
+  ASSERT_TRUE(_finger->tap(cards[1]->commentButton())) << screen();
+  auto* sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
+  ASSERT_NE(sheet, nullptr) << screen();
+  ASSERT_TRUE(waitFor([&] { return sheet->commentLabel() != nullptr; }, 10));
+  EXPECT_EQ(sheet->itemTexts().size(), 2);
+  const auto shown = sheet->writeoff();
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("writeoff-sheet"));
+  ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
+  ASSERT_TRUE(_finger->tap(cards[2]->commentButton())) << screen();
+  sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
+  ASSERT_NE(sheet, nullptr) << screen();
+  EXPECT_EQ(sheet->writeoff(), shown) << "both cards open one write-off";
+  ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
+
+  ASSERT_TRUE(_finger->tap(photoCard->commentButton())) << screen();
+  sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
+  ASSERT_NE(sheet, nullptr) << screen();
+  ASSERT_TRUE(waitFor([&] { return sheet->photo() && sheet->photo()->showsPicture(); }, 30)) << "the stored photo arrives";
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("writeoff-sheet-photo"));
+  ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
+
+  // The bottom bar's organization: the first one's write-offs, then the second one's.
+  ASSERT_TRUE(tapName(QStringLiteral("organizationToggle"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->strip()->cardCount() == 4; }, 60)) << screen();
+  shot(QStringLiteral("writeoffs-first-organization"));
+  ASSERT_TRUE(tapName(QStringLiteral("organizationToggle"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->strip()->cardCount() == 1; }, 60)) << screen();
+  shot(QStringLiteral("writeoffs-second-organization"));
+
+  ASSERT_TRUE(tapName(QStringLiteral("stockAddButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("WriteoffAddPage"), 20)) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_NE(waitForName(QStringLiteral("WriteoffsPage"), 20), nullptr) << screen();
+  pumpEvents(std::chrono::milliseconds(2000));
+  EXPECT_NE(waitForName(QStringLiteral("WriteoffsPage"), 5), nullptr) << screen();
+}
+
+constexpr const char* kWriteoffs = "TouchTerminal.DISABLED_Writeoffs";
+
+}  // namespace
+
+TEST(AssembledTerminal, WriteoffsInRussian) { runInChild(kWriteoffs, "ru", "ru_RU.UTF-8", "127.0.0.179"); }
+TEST(AssembledTerminal, WriteoffsInEnglish) { runInChild(kWriteoffs, "en", "C.UTF-8", "127.0.0.180"); }
+
+}  // namespace zelmora::testing

@@ -1,0 +1,143 @@
+#include "object_storage/object_storage_stand_in.h"
+
+#include "common/presigned_url.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSslCertificate>
+#include <QSslKey>
+
+namespace zelmora::standin {
+
+namespace {
+
+HttpAnswer refusal(int status, const QByteArray& code) {
+  HttpAnswer a;
+  a.status = status;
+  a.headers.push_back({"Content-Type", "application/xml"});
+  a.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Error><Code>" + code + "</Code></Error>";
+  return a;
+}
+
+// The headers a presigned PUT may carry (lower case).
+bool allowedPutHeader(const QByteArray& name) {
+  const QByteArray n = name.toLower();
+  return n == "host" || n == "content-type" || n == "content-length" || n == "connection";
+}
+
+}  // namespace
+
+ObjectStorageStandIn::ObjectStorageStandIn() {
+  _http.setFallback([this](const HttpRequest& r) { return answer(r); });
+}
+
+ObjectStorageStandIn::~ObjectStorageStandIn() = default;
+
+quint16 ObjectStorageStandIn::start(quint16 port) {
+  QFile certFile(QStringLiteral(STANDIN_STORAGE_CERT));
+  QFile keyFile(QStringLiteral(STANDIN_STORAGE_KEY));
+  if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) return 0;
+  const QSslCertificate cert(&certFile, QSsl::Pem);
+  const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+  if (cert.isNull() || key.isNull()) return 0;
+  _http.sslSetup(cert, key);
+  return _http.start(port);
+}
+
+QString ObjectStorageStandIn::origin() const { return QStringLiteral("https://127.0.0.1:") + QString::number(_http.port()); }
+
+std::optional<ObjectStorageStandIn::StoredObject> ObjectStorageStandIn::object(const QString& path) const {
+  const auto it = _objects.find(path);
+  if (it == _objects.end()) return std::nullopt;
+  return it->second;
+}
+
+HttpAnswer ObjectStorageStandIn::answer(const HttpRequest& r) {
+  if (r.method == "PUT") {
+    HttpAnswer a = acceptPut(r);
+    if (_fault) {
+      if (_fault->status != 200 && a.status == 200) a = refusal(_fault->status, "StandInFault");
+      a.neverAnswer = _fault->stall;
+      a.dropConnection = _fault->dropConnection;
+      a.delayMs = _fault->delayMs;
+    }
+    return a;
+  }
+  if (r.method == "GET" || r.method == "HEAD") {
+    const auto it = _objects.find(r.path);
+    if (it == _objects.end()) return refusal(404, "NoSuchKey");
+    HttpAnswer a;
+    a.headers.push_back({"Content-Type", it->second.contentType});
+    if (r.method == "GET") a.body = it->second.bytes;
+    return a;
+  }
+  return refusal(405, "MethodNotAllowed");
+}
+
+HttpAnswer ObjectStorageStandIn::acceptPut(const HttpRequest& r) {
+  for (const auto& h : r.headers) {
+    if (!allowedPutHeader(h.first)) return refusal(403, "AccessDenied: unsigned header " + h.first);
+  }
+  bool ok = false;
+  const qint64 expires = r.query.queryItemValue(QStringLiteral("X-Expires")).toLongLong(&ok);
+  if (!ok || expires < QDateTime::currentSecsSinceEpoch()) return refusal(403, "AccessDenied: expired");
+  const QByteArray signedType = r.query.queryItemValue(QStringLiteral("X-Content-Type"), QUrl::FullyDecoded).toUtf8();
+  const QByteArray signature = r.query.queryItemValue(QStringLiteral("X-Signature")).toLatin1();
+  if (signature.isEmpty() || signature != presignedSignature("PUT", r.path, expires, signedType)) {
+    return refusal(403, "SignatureDoesNotMatch");
+  }
+  if (r.header("Content-Type") != signedType) return refusal(403, "SignatureDoesNotMatch: Content-Type");
+  if (!r.hasHeader("Content-Length") || r.header("Content-Length") != QByteArray::number(r.body.size())) {
+    return refusal(400, "IncompleteBody");
+  }
+  // A refused, stalled or cut PUT stores nothing.
+  if (!_fault || (_fault->status == 200 && !_fault->stall && !_fault->dropConnection)) {
+    _objects[r.path] = StoredObject{r.body, signedType};
+  }
+  return HttpAnswer{};
+}
+
+QByteArray ObjectStorageStandIn::demoPhotoJpeg(int variant, int side) {
+  // A plate with a spoiled item on it, tinted by the variant.
+  static const QColor backgrounds[] = {QColor(0xE8, 0xD9, 0xC4), QColor(0xCF, 0xE3, 0xD6), QColor(0xD9, 0xD4, 0xE8),
+                                       QColor(0xF0, 0xE0, 0xB8)};
+  static const QColor foods[] = {QColor(0xB5, 0x4A, 0x2C), QColor(0x6E, 0x9B, 0x3A), QColor(0x8A, 0x5A, 0x9E),
+                                 QColor(0xD9, 0x9A, 0x1E)};
+  const int v = ((variant % 4) + 4) % 4;
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(backgrounds[v]);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255));
+  p.drawEllipse(QRectF(side * 0.1, side * 0.12, side * 0.8, side * 0.8));
+  p.setBrush(QColor(0xEE, 0xEE, 0xEE));
+  p.drawEllipse(QRectF(side * 0.2, side * 0.22, side * 0.6, side * 0.6));
+  p.setBrush(foods[v]);
+  QPainterPath food;
+  food.addEllipse(QRectF(side * 0.3, side * 0.34, side * 0.4, side * 0.32));
+  p.drawPath(food);
+  p.setBrush(foods[v].darker(160));
+  for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(side * (0.38 + 0.06 * i), side * (0.44 + 0.03 * (i % 2))), side * 0.02, side * 0.02);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(85);
+  writer.write(image);
+  return bytes;
+}
+
+void ObjectStorageStandIn::seedDemoPhotos() {
+  for (int i = 1; i <= 4; ++i) {
+    putObject(QStringLiteral("/demo-writeoffs/demo-photo-%1.jpg").arg(i), StoredObject{demoPhotoJpeg(i - 1), "image/jpeg"});
+  }
+}
+
+}  // namespace zelmora::standin
