@@ -123,6 +123,11 @@ void StockGlyphView::paintEvent(QPaintEvent*) {
       p.drawLine(QPointF(6, 6), QPointF(18, 18));
       p.drawLine(QPointF(18, 6), QPointF(6, 18));
       break;
+    case StockGlyph::Document:
+      p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(14, 3), QPointF(18, 7), QPointF(18, 21), QPointF(6, 21)}));
+      p.drawLine(QPointF(9, 11), QPointF(15, 11));
+      p.drawLine(QPointF(9, 15), QPointF(15, 15));
+      break;
   }
 }
 

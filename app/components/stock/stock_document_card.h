@@ -26,7 +26,7 @@ class QBoxLayout;
 namespace zelmora::ui {
 
 // The small pictures of the stock cards.
-enum class StockGlyph { TickCircle, CrossCircle, Clock, Person, Building, ArrowRight, ChevronUp, ChevronDown, Tick, Cross };
+enum class StockGlyph { TickCircle, CrossCircle, Clock, Person, Building, ArrowRight, ChevronUp, ChevronDown, Tick, Cross, Document };
 
 class StockGlyphView final : public QWidget {
   Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "records/cloud_information.h"
 #include "services/cloud/time_limit.h"
+#include "services/egais/egais_repository.h"
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
 #include "services/stock/stock_lists_repositories.h"
@@ -53,7 +54,8 @@ AppStateStock::AppStateStock()
       _writeoffCategoriesRepository(std::make_unique<stock::WriteoffCategoriesRepository>()),
       _tapsRepository(std::make_unique<stock::TapsRepository>()),
       _transfersRepository(std::make_unique<stock::TransfersRepository>()),
-      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()) {}
+      _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
+      _egaisRepository(std::make_unique<egais::EgaisRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

@@ -7,6 +7,7 @@
 
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
+#include "records/egais_ttn.h"
 #include "records/realization.h"
 #include "records/shipment_category.h"
 #include "records/transfer.h"
@@ -38,6 +39,10 @@ class RealizationsRepository;
 
 namespace zelmora::sales {
 class MeasurementItem;
+}
+
+namespace zelmora::egais {
+class EgaisRepository;
 }
 
 namespace zelmora::catalog {
@@ -142,7 +147,8 @@ class AppStateStock {
   QCoro::Task<ListLoad<Json>> loadWriteoffs();
   QCoro::Task<ListLoad<Json>> loadProductionList();
   QCoro::Task<ListLoad<Json>> loadRecognitionOperations();
-  QCoro::Task<ListLoad<Json>> loadEgaisTTNs();
+  // The incoming EGAIS waybills of the period (an empty list for any failure).
+  QCoro::Task<ListLoad<egais::EgaisTTNList>> loadEgaisTTNs();
   QCoro::Task<ListLoad<Json>> loadEgaisWriteoffs();
   QCoro::Task<ListLoad<Json>> loadChecklists();
   // The transfers and realizations of the period (an empty list for any failure).
@@ -169,7 +175,6 @@ class AppStateStock {
     PeriodListCall loadProductionListByToken;
   };
   struct EgaisSeam {
-    PeriodListCall loadEgaisTTNsByToken;
     PeriodListCall loadEgaisWriteoffsByToken;
   };
   struct ChecklistsSeam {
@@ -201,6 +206,7 @@ class AppStateStock {
   stock::TapsRepository& tapsRepository() { return *_tapsRepository; }
   stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
+  egais::EgaisRepository& egaisRepository() { return *_egaisRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -240,6 +246,7 @@ class AppStateStock {
   std::unique_ptr<stock::TapsRepository> _tapsRepository;
   std::unique_ptr<stock::TransfersRepository> _transfersRepository;
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
+  std::unique_ptr<egais::EgaisRepository> _egaisRepository;
 };
 
 }  // namespace zelmora
