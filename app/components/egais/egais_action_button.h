@@ -21,7 +21,10 @@ class EgaisActionButton final : public QPushButton {
   void setColor(const QColor& color);
   bool hasAction() const { return bool(_action); }
   QColor color() const { return _color; }
-  void setIcon(EgaisButtonIcon icon) { _icon = icon; update(); }
+  void setGlyph(EgaisButtonIcon icon) {
+    _icon = icon;
+    update();
+  }
   QSize sizeHint() const override;
 
  protected:

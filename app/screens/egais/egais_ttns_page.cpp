@@ -2,7 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
-#include "components/egais/egais_ttns_list.h"
+#include "screens/egais/egais_ttns_list.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "l10n/localization.h"

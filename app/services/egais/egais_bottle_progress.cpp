@@ -69,7 +69,7 @@ EgaisBottleProgress::EgaisBottleProgress(const EgaisTTNPosition& position, const
   } else if (!vCode.isEmpty()) {
     unmarked = false;
   } else if (position.informF2.is_object() && position.informF2.contains("marks") &&
-             position.informF2["marks"].is_array()) {
+             position.informF2.at("marks").is_array()) {
     unmarked = true;
   } else {
     unmarked = writtenOffByQuantity;

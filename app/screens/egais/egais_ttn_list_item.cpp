@@ -1,4 +1,4 @@
-#include "components/egais/egais_ttn_list_item.h"
+#include "screens/egais/egais_ttn_list_item.h"
 
 #include "components/egais/egais_action_button.h"
 #include "components/egais/egais_bottles.h"

@@ -1,6 +1,6 @@
-#include "components/egais/egais_ttns_list.h"
+#include "screens/egais/egais_ttns_list.h"
 
-#include "components/egais/egais_ttn_list_item.h"
+#include "screens/egais/egais_ttn_list_item.h"
 #include "components/theme.h"
 #include "components/transactions_list/pull_to_refresh.h"
 #include "l10n/localization.h"
