@@ -91,7 +91,9 @@ TEST(EgaisBottleProgress, CountsAndGroups) {
       EXPECT_EQ(p.groups[i].state, c.groups[i].state);
       EXPECT_EQ(p.groups[i].count, c.groups[i].count);
       EXPECT_EQ(int(p.groups[i].marks.size()), c.groups[i].marks);
-      if (c.groups[i].firstMark) EXPECT_EQ(p.groups[i].marks.front(), QString::fromLatin1(c.groups[i].firstMark));
+      if (c.groups[i].firstMark) {
+        EXPECT_EQ(p.groups[i].marks.front(), QString::fromLatin1(c.groups[i].firstMark));
+      }
     }
   }
 }

@@ -284,7 +284,7 @@ void EgaisBottle::showMarkDialog() {
     name->setStyleSheet(QStringLiteral("color:%1;").arg(textColor));
     column->addWidget(name);
   }
-  int screenWidth = nav->width();
+  int screenWidth = window() ? window()->width() : 0;
   if (screenWidth <= 0)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) screenWidth = screen->size().width();
   const int side = std::max(80, std::min(screenWidth - 104, 320));

@@ -113,7 +113,7 @@ void EgaisBottles::build() {
         state = egais::EgaisBottleState::rejected;
       }
       auto* bottle = new EgaisBottle(mark, name, _progress.unmarked, false, state, _row);
-      bottle->setProperty("glyphKey", _key + u'-' + QString::number(index));
+      bottle->setProperty("glyphKey", QString(_key + u'-' + QString::number(index)));
       _flow->addWidget(bottle);
     }
     if (group.count > limit) {

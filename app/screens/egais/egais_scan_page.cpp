@@ -250,7 +250,7 @@ void EgaisScanPage::rebuild() {
     const QString name = _name.value_or(QString()).toHtmlEscaped();
     auto headed = [&](const QString& russian) {
       return QStringLiteral("<b>%1</b> <span style=\"font-size:%2pt\">%3</span>")
-          .arg(localizeTerminalMessage(this, count + russian).toHtmlEscaped())
+          .arg(l10n::localizeTerminalMessage(this, count + russian).toHtmlEscaped())
           .arg(nameSize)
           .arg(name);
     };
@@ -264,7 +264,7 @@ void EgaisScanPage::rebuild() {
         html = headed(QStringLiteral(" Эта марка уже сканировалась."));
         break;
       case Banner::foreign:
-        html = localizeTerminalMessage(this, QStringLiteral("Эта марка не принадлежит ни одной позиции из накладной."))
+        html = l10n::localizeTerminalMessage(this, QStringLiteral("Эта марка не принадлежит ни одной позиции из накладной."))
                    .toHtmlEscaped();
         break;
       case Banner::failed:

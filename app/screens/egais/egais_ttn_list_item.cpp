@@ -41,6 +41,8 @@ EgaisTTNListItem::EgaisTTNListItem(AppStateModel& model, egais::EgaisTTNPtr ttn,
 
 EgaisTTNListItem::~EgaisTTNListItem() = default;
 
+EgaisTtnAcceptance* EgaisTTNListItem::acceptance() const { return _acceptance.data(); }
+
 egais::EgaisRepository& EgaisTTNListItem::repository() {
   if (!_repository) _repository = std::make_unique<egais::EgaisRepository>();
   return *_repository;
@@ -108,8 +110,8 @@ void EgaisTTNListItem::rebuild() {
   f.status = status;
   f.statusLabel = status == QStringLiteral("Pending_Supplier")
                       ? t.egaisTtnSupplierWaiting()  // "Ждёт поставщика"
-                      : localizeTerminalMessage(this, AppStateModel::getEgaisTTNHumanStatus(status));
-  if (_ttn->demo) f.marker = localizeTerminalMessage(this, QStringLiteral("ДЕМО ЕГАИС"));
+                      : l10n::localizeTerminalMessage(this, AppStateModel::getEgaisTTNHumanStatus(status));
+  if (_ttn->demo) f.marker = l10n::localizeTerminalMessage(this, QStringLiteral("ДЕМО ЕГАИС"));
   else if (_ttn->operationType == QStringLiteral("acceptWithDifferences")) f.marker = t.egaisTtnDifferences();  // "С РАСХОЖДЕНИЯМИ"
   f.markerIcon = StockGlyph::Document;
   f.error = _error ? _error : _ttn->error;

@@ -46,11 +46,11 @@ class EgaisTTNListItem final : public QWidget {
   bool expanded() const { return _expanded; }
   bool busy() const { return _busy; }
   bool pending() const { return _pending; }
-  const std::optional<QString>& errorText() const { return _error; }
+  const std::optional<QString>& cardError() const { return _error; }
   // "Pending" while pending, else the waybill's status.
   QString shownStatus() const;
   EgaisDocumentCard* card() const { return _card; }
-  EgaisTtnAcceptance* acceptance() const { return _acceptance; }
+  EgaisTtnAcceptance* acceptance() const;
   void toggle();
   void repaintNow() { rebuild(); }
 

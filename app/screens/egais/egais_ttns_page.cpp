@@ -47,6 +47,9 @@ EgaisTTNsPage::EgaisTTNsPage(AppStateModel& model, QWidget* parent) : PageScreen
 
 EgaisTTNsPage::~EgaisTTNsPage() = default;
 
+EgaisTTNsList* EgaisTTNsPage::list() const { return _list.data(); }
+MenuBottomLiquid* EgaisTTNsPage::menuBottom() const { return _menuBottom.data(); }
+
 void EgaisTTNsPage::rebuild() {
   appBar()->setTitle(l10n::l10n(this).terminal3575bb1d0c());  // "Накладные ЕГАИС"
   const bool staffToken = hasStaffToken(_model);

@@ -20,9 +20,9 @@ class EgaisTTNsPage final : public PageScreen {
  public:
   explicit EgaisTTNsPage(AppStateModel& model, QWidget* parent = nullptr);
   ~EgaisTTNsPage() override;
-  EgaisTTNsList* list() const { return _list; }
+  EgaisTTNsList* list() const;
   MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const { return _menuBottom.data(); }
+  MenuBottomLiquid* menuBottom() const;
 
  protected:
   void rebuild() override;
