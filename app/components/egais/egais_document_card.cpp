@@ -181,6 +181,7 @@ EgaisDocumentCard::EgaisDocumentCard(const AppStateModel& model, Fields f, QWidg
     for (QWidget* item : f.items) {
       item->setParent(this);
       column->addWidget(item);
+      item->show();  // a kept item comes hidden from its last card
     }
   } else {
     for (QWidget* item : f.items) delete item;

@@ -152,7 +152,7 @@ void EgaisTTNListItem::rebuild() {
         _acceptance = new EgaisTtnAcceptance(_model, _ttn, std::move(callbacks));
       }
       _acceptance->setCardBusy(_busy);
-      _acceptance->refresh();
+      _acceptance->setTtn(_ttn);  // positions new in a reload get their fields
       f.items.push_back(_acceptance);
     } else {
       bool first = true;

@@ -76,6 +76,8 @@ EgaisTTNsList::~EgaisTTNsList() = default;
 QCoro::Task<void> EgaisTTNsList::loadEgaisTTNs(bool showReload) {
   if (_loading) co_return;
   if (showReload) {
+    // A pull already running loads the same period.
+    if (_refresher->isRefreshing()) co_return;
     _loading = true;
     _refresher->show();  // runs the load under the indicator
     co_return;
