@@ -28,7 +28,7 @@ class EgaisRepositoryTest : public EgaisCloudTest {
       out->emplace(co_await std::move(t));
     };
     QCoro::Task<void> running = runner(std::move(task), state);
-    advanceFakeClockUntil(clock, [&] { return state->has_value(); }, 200);
+    advanceFakeClockUntil(clock, [&] { return state->has_value(); }, 20);
     return *state;
   }
   egais::EgaisRepository repository;
