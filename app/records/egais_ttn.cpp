@@ -10,12 +10,12 @@ namespace rj = sales::rj;
 
 namespace {
 
-Json anyValue(const Json& o, std::string_view key) {
+Json ttnAnyValue(const Json& o, std::string_view key) {
   const Json* v = json::member(o, key);
   return v ? *v : Json();
 }
 
-QString shown(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
+QString ttnShown(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 
 }  // namespace
 
@@ -37,9 +37,9 @@ std::shared_ptr<EgaisTTN> EgaisTTN::fromJson(const Json& json, std::optional<QSt
   t->egaisFixNumber = json::optString(json, "egaisFixNumber");
   t->createdDate = json::optString(json, "createdDate");
   t->shippingDate = json::optString(json, "shippingDate");
-  t->shipper = anyValue(json, "shipper");
-  t->consignee = anyValue(json, "consignee");
-  t->transport = anyValue(json, "transport");
+  t->shipper = ttnAnyValue(json, "shipper");
+  t->consignee = ttnAnyValue(json, "consignee");
+  t->transport = ttnAnyValue(json, "transport");
   if (const Json* positions = json::member(json, "positions"); positions && !positions->is_null()) {
     if (!positions->is_array()) json::fail("positions", "a list");
     t->positions.reserve(positions->size());
@@ -84,8 +84,8 @@ std::optional<QString> EgaisTTN::shipperName() const {
 }
 
 QString EgaisTTN::toString() const {
-  return shown(id) + QStringLiteral(" (ttnNumber: ") + shown(ttnNumber) + QStringLiteral(", wbRegId: ") +
-         shown(wbRegId) + QStringLiteral(")");
+  return ttnShown(id) + QStringLiteral(" (ttnNumber: ") + ttnShown(ttnNumber) + QStringLiteral(", wbRegId: ") +
+         ttnShown(wbRegId) + QStringLiteral(")");
 }
 
 }  // namespace zelmora::egais

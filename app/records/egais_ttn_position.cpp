@@ -13,21 +13,21 @@ namespace rj = sales::rj;
 namespace {
 
 // Texts as they are; any other value as its JSON text (3 → "3"); none for absent or null.
-std::optional<QString> textForm(const Json& o, std::string_view key) {
+std::optional<QString> positionTextForm(const Json& o, std::string_view key) {
   const Json* v = json::member(o, key);
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_string()) return qs(v->get<std::string>());
   return qs(v->dump());
 }
 
-Json numberOrNull(const Json& o, std::string_view key) {
+Json positionNumberOrNull(const Json& o, std::string_view key) {
   const Json* v = json::member(o, key);
   if (!v || v->is_null()) return Json();
   if (!v->is_number()) json::fail(key, "a number");
   return *v;
 }
 
-QString shown(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
+QString positionShown(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 
 }  // namespace
 
@@ -40,20 +40,20 @@ void EgaisMarkSet::add(const QString& mark) {
 EgaisTTNPosition EgaisTTNPosition::fromJson(const Json& json) {
   if (!json.is_object()) json::fail("position", "a map");
   EgaisTTNPosition p;
-  p.positionNumber = textForm(json, "positionNumber").value_or(QString());
+  p.positionNumber = positionTextForm(json, "positionNumber").value_or(QString());
   p.shortName = json::optString(json, "shortName");
   p.fullName = json::optString(json, "fullName");
-  p.quantity = textForm(json, "quantity");
-  p.acceptedQuantity = textForm(json, "acceptedQuantity");
-  p.price = textForm(json, "price");
+  p.quantity = positionTextForm(json, "quantity");
+  p.acceptedQuantity = positionTextForm(json, "acceptedQuantity");
+  p.price = positionTextForm(json, "price");
   p.alcVolume = json::optString(json, "alcVolume");
   p.capacity = json::optString(json, "capacity");
   if (const Json* f = json::member(json, "informF2")) p.informF2 = *f;
   p.FARegId = json::optString(json, "FARegId");
   p.unitType = json::optString(json, "unitType");
-  p.vCode = textForm(json, "vCode");
-  p.writtenOffQuantity = numberOrNull(json, "writtenOffQuantity");
-  p.balanceRemovedQuantity = numberOrNull(json, "balanceRemovedQuantity");
+  p.vCode = positionTextForm(json, "vCode");
+  p.writtenOffQuantity = positionNumberOrNull(json, "writtenOffQuantity");
+  p.balanceRemovedQuantity = positionNumberOrNull(json, "balanceRemovedQuantity");
   return p;
 }
 
@@ -110,8 +110,8 @@ void EgaisTTNPosition::setMarkList(const char* name, const std::vector<QString>&
 }
 
 QString EgaisTTNPosition::toString() const {
-  return QStringLiteral("№") + positionNumber + QStringLiteral(". ") + shown(fullName) + QStringLiteral(" (quantity: ") +
-         shown(quantity) + QStringLiteral(", price: ") + shown(price) + QStringLiteral(")");
+  return QStringLiteral("№") + positionNumber + QStringLiteral(". ") + positionShown(fullName) + QStringLiteral(" (quantity: ") +
+         positionShown(quantity) + QStringLiteral(", price: ") + positionShown(price) + QStringLiteral(")");
 }
 
 std::optional<double> egaisNumber(const std::optional<QString>& text) {

@@ -24,22 +24,22 @@ namespace zelmora::ui {
 
 namespace {
 
-constexpr int normalWidth = 28;
-constexpr int normalHeight = 56;
-constexpr int codeOnlySide = 56;
-constexpr int maxCachedCodes = 20000;
+constexpr int egaisGlyphWidth = 28;
+constexpr int egaisGlyphHeight = 56;
+constexpr int egaisCodeOnlySide = 56;
+constexpr int egaisMaxCachedCodes = 20000;
 
-struct MatrixCache {
+struct EgaisMatrixCache {
   bool enabled = true;
   QHash<QString, QImage> codes;
 };
 
-MatrixCache& matrixCache() {
-  static MatrixCache cache;
+EgaisMatrixCache& egaisMatrixCache() {
+  static EgaisMatrixCache cache;
   return cache;
 }
 
-QImage encodeDataMatrix(const QString& text) {
+QImage egaisEncodeDataMatrix(const QString& text) {
   if (text.isEmpty()) return {};
   try {
     ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::DataMatrix);
@@ -58,9 +58,9 @@ QImage encodeDataMatrix(const QString& text) {
 }
 
 // The dialog card of the enlarged mark.
-class MarkDialogCard final : public QFrame {
+class EgaisMarkDialogCard final : public QFrame {
  public:
-  MarkDialogCard() { setObjectName(QStringLiteral("egaisMarkDialog")); }
+  EgaisMarkDialogCard() { setObjectName(QStringLiteral("egaisMarkDialog")); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -72,9 +72,9 @@ class MarkDialogCard final : public QFrame {
   }
 };
 
-class MatrixView final : public QWidget {
+class EgaisMatrixView final : public QWidget {
  public:
-  MatrixView(QImage matrix, int side, double margin) : _matrix(std::move(matrix)), _margin(margin) {
+  EgaisMatrixView(QImage matrix, int side, double margin) : _matrix(std::move(matrix)), _margin(margin) {
     setObjectName(QStringLiteral("egaisMarkCode"));
     setFixedSize(side, side);
   }
@@ -93,22 +93,22 @@ class MatrixView final : public QWidget {
 }  // namespace
 
 QImage egaisDataMatrix(const QString& text) {
-  MatrixCache& cache = matrixCache();
-  if (!cache.enabled) return encodeDataMatrix(text);
+  EgaisMatrixCache& cache = egaisMatrixCache();
+  if (!cache.enabled) return egaisEncodeDataMatrix(text);
   const auto it = cache.codes.constFind(text);
   if (it != cache.codes.constEnd()) return *it;
-  if (cache.codes.size() >= maxCachedCodes) cache.codes.clear();
-  QImage image = encodeDataMatrix(text);
+  if (cache.codes.size() >= egaisMaxCachedCodes) cache.codes.clear();
+  QImage image = egaisEncodeDataMatrix(text);
   cache.codes.insert(text, image);
   return image;
 }
 
 void setEgaisDataMatrixCacheEnabled(bool on) {
-  matrixCache().enabled = on;
-  if (!on) matrixCache().codes.clear();
+  egaisMatrixCache().enabled = on;
+  if (!on) egaisMatrixCache().codes.clear();
 }
 
-void clearEgaisDataMatrixCache() { matrixCache().codes.clear(); }
+void clearEgaisDataMatrixCache() { egaisMatrixCache().codes.clear(); }
 
 void paintEgaisDataMatrix(QPainter& painter, const QImage& matrix, const QRectF& box, double margin) {
   painter.save();
@@ -214,8 +214,8 @@ EgaisBottle::EgaisBottle(QString mark, QString name, bool unmarked, bool codeOnl
 }
 
 QSize EgaisBottle::sizeHint() const {
-  if (_codeOnly) return {codeOnlySide, codeOnlySide};
-  return {normalWidth + 8, normalHeight};  // 4 points on either side
+  if (_codeOnly) return {egaisCodeOnlySide, egaisCodeOnlySide};
+  return {egaisGlyphWidth + 8, egaisGlyphHeight};  // 4 points on either side
 }
 
 void EgaisBottle::paintEvent(QPaintEvent*) {
@@ -236,7 +236,7 @@ void EgaisBottle::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0, 0, 0, 25));
     p.drawRoundedRect(QRectF(rect()), 6, 6);
   }
-  const QRectF glyph(4, 0, normalWidth, normalHeight);
+  const QRectF glyph(4, 0, egaisGlyphWidth, egaisGlyphHeight);
   _painter.paint(p, glyph, egaisBottleColor(_state), _unmarked, _state == egais::EgaisBottleState::writtenOff);
   if (_hasCode) {
     paintEgaisDataMatrix(p, egaisDataMatrix(_mark), QRectF(glyph.left() + 5.6, 29.4, 16.8, 16.8), 1);
@@ -266,7 +266,7 @@ void EgaisBottle::showMarkDialog() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
   const QString textColor = dark ? QStringLiteral("white") : QStringLiteral("black");
-  auto* card = new MarkDialogCard;
+  auto* card = new EgaisMarkDialogCard;
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 16, 12);
   column->setSpacing(14);
@@ -288,7 +288,7 @@ void EgaisBottle::showMarkDialog() {
   if (screenWidth <= 0)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) screenWidth = screen->size().width();
   const int side = std::max(80, std::min(screenWidth - 104, 320));
-  column->addWidget(new MatrixView(egaisDataMatrix(_mark), side, 10), 0, Qt::AlignHCenter);
+  column->addWidget(new EgaisMatrixView(egaisDataMatrix(_mark), side, 10), 0, Qt::AlignHCenter);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* close = new QPushButton(t.closeAction());  // "Закрыть"

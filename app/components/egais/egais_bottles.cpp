@@ -15,7 +15,7 @@ namespace zelmora::ui {
 
 namespace {
 
-bool samePosition(const egais::EgaisTTNPosition& a, const egais::EgaisTTNPosition& b) {
+bool egaisSamePosition(const egais::EgaisTTNPosition& a, const egais::EgaisTTNPosition& b) {
   return a.toJson() == b.toJson();
 }
 
@@ -32,7 +32,7 @@ EgaisBottles::EgaisBottles(egais::EgaisTTNPosition position, QString status, QSt
 }
 
 void EgaisBottles::setPosition(egais::EgaisTTNPosition position, QString status) {
-  if (!samePosition(position, _position)) _displayLimit = glyphLimit;
+  if (!egaisSamePosition(position, _position)) _displayLimit = glyphLimit;
   _position = std::move(position);
   _status = std::move(status);
   _progress = egais::EgaisBottleProgress(_position, _status);

@@ -17,9 +17,9 @@ namespace zelmora::ui {
 
 namespace {
 
-class ChoiceCard final : public QFrame {
+class EgaisChoiceCard final : public QFrame {
  public:
-  ChoiceCard() { setObjectName(QStringLiteral("egaisChoiceDialog")); }
+  EgaisChoiceCard() { setObjectName(QStringLiteral("egaisChoiceDialog")); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -31,7 +31,7 @@ class ChoiceCard final : public QFrame {
   }
 };
 
-QPushButton* choiceButton(const QString& text, const QColor& color, const char* name) {
+QPushButton* egaisChoiceButton(const QString& text, const QColor& color, const char* name) {
   auto* b = new QPushButton(text);
   b->setObjectName(QString::fromLatin1(name));
   b->setFlat(true);
@@ -41,7 +41,7 @@ QPushButton* choiceButton(const QString& text, const QColor& color, const char* 
   return b;
 }
 
-void closeCard(QWidget* card, bool value) {
+void egaisCloseCard(QWidget* card, bool value) {
   if (Navigator* nav = Navigator::of(card))
     if (Route* r = nav->routeOf(card)) nav->popRoute(r, value);
 }
@@ -52,7 +52,7 @@ QCoro::Task<bool> showEgaisChoiceDialog(QWidget* context, EgaisDialogTexts texts
   Navigator* nav = context ? Navigator::of(context) : DialogManager::navigator();
   if (!nav) co_return false;
   const QString textColor = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
-  auto* card = new ChoiceCard;
+  auto* card = new EgaisChoiceCard;
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 16, 12);
   column->setSpacing(14);
@@ -70,13 +70,13 @@ QCoro::Task<bool> showEgaisChoiceDialog(QWidget* context, EgaisDialogTexts texts
   column->addWidget(text);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  QPushButton* cancel = choiceButton(texts.cancel, texts.cancelColor, "egaisDialogCancel");
-  QPushButton* confirm = choiceButton(texts.confirm, texts.confirmColor, "egaisDialogConfirm");
+  QPushButton* cancel = egaisChoiceButton(texts.cancel, texts.cancelColor, "egaisDialogCancel");
+  QPushButton* confirm = egaisChoiceButton(texts.confirm, texts.confirmColor, "egaisDialogConfirm");
   buttons->addWidget(cancel);
   buttons->addWidget(confirm);
   column->addLayout(buttons);
-  QObject::connect(cancel, &QPushButton::clicked, card, [card] { closeCard(card, false); });
-  QObject::connect(confirm, &QPushButton::clicked, card, [card] { closeCard(card, true); });
+  QObject::connect(cancel, &QPushButton::clicked, card, [card] { egaisCloseCard(card, false); });
+  QObject::connect(confirm, &QPushButton::clicked, card, [card] { egaisCloseCard(card, true); });
   Route* route = nav->push(card, {.kind = RouteKind::Dialog, .barrierDismissible = false});
   auto answer = route->result();
   const QVariant value = co_await answer;

@@ -15,7 +15,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QLabel* cardText(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+QLabel* egaisCardText(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setFont(theme::font(size, weight));
   l->setWordWrap(true);
@@ -24,7 +24,7 @@ QLabel* cardText(const QString& text, int size, QFont::Weight weight, const QCol
   return l;
 }
 
-QColor textColor(bool dark) { return dark ? QColor(Qt::white) : stockTextColor(false); }
+QColor egaisCardTextColor(bool dark) { return dark ? QColor(Qt::white) : stockTextColor(false); }
 
 }  // namespace
 
@@ -35,9 +35,9 @@ EgaisFact::EgaisFact(QString labelText, QString valueText, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(1);
-  auto* l = cardText(_label, 11, QFont::Normal, stockMutedColor(dark), this);
+  auto* l = egaisCardText(_label, 11, QFont::Normal, stockMutedColor(dark), this);
   l->setWordWrap(false);
-  auto* v = cardText(_value, 13, QFont::DemiBold, textColor(dark), this);
+  auto* v = egaisCardText(_value, 13, QFont::DemiBold, egaisCardTextColor(dark), this);
   v->setObjectName(QStringLiteral("egaisFactValue"));
   v->setWordWrap(false);
   column->addWidget(l);
@@ -61,26 +61,26 @@ EgaisDocumentItem::EgaisDocumentItem(const AppStateModel& model, Fields f, QWidg
   texts->setSpacing(2);
   auto* top = new QHBoxLayout;
   top->setSpacing(8);
-  _name = cardText(f.name, 14, QFont::Bold, textColor(dark), this);
+  _name = egaisCardText(f.name, 14, QFont::Bold, egaisCardTextColor(dark), this);
   _name->setObjectName(QStringLiteral("egaisItemName"));
   top->addWidget(_name, 1);
-  auto* quantity = cardText(f.quantity, 14, QFont::DemiBold, textColor(dark), this);
+  auto* quantity = egaisCardText(f.quantity, 14, QFont::DemiBold, egaisCardTextColor(dark), this);
   quantity->setObjectName(QStringLiteral("egaisItemQuantity"));
   quantity->setWordWrap(false);
   top->addWidget(quantity, 0, Qt::AlignTop);
   texts->addLayout(top);
   if (f.note && !f.note->isEmpty()) {
-    _note = cardText(*f.note, 12, QFont::Normal, stockMutedColor(dark), this);
+    _note = egaisCardText(*f.note, 12, QFont::Normal, stockMutedColor(dark), this);
     _note->setObjectName(QStringLiteral("egaisItemNote"));
     texts->addWidget(_note);
   }
   auto* prices = new QHBoxLayout;
   prices->setSpacing(12);
-  _price = cardText(t.terminal367e2792c1() + u' ' + egaisMoney(model, f.price), 12, QFont::Normal,  // "Цена"
+  _price = egaisCardText(t.terminal367e2792c1() + u' ' + egaisMoney(model, f.price), 12, QFont::Normal,  // "Цена"
                  stockMutedColor(dark), this);
   _price->setObjectName(QStringLiteral("egaisItemPrice"));
   _price->setWordWrap(false);
-  _total = cardText(t.terminal2ed07a2275(egaisMoney(model, f.total)), 12, QFont::DemiBold, textColor(dark), this);  // "Сумма {0}"
+  _total = egaisCardText(t.terminal2ed07a2275(egaisMoney(model, f.total)), 12, QFont::DemiBold, egaisCardTextColor(dark), this);  // "Сумма {0}"
   _total->setObjectName(QStringLiteral("egaisItemTotal"));
   _total->setWordWrap(false);
   prices->addWidget(_price);
@@ -111,14 +111,14 @@ EgaisDocumentCard::EgaisDocumentCard(const AppStateModel& model, Fields f, QWidg
   auto* statusLayout = new QHBoxLayout(statusRow);
   statusLayout->setContentsMargins(0, 0, 0, 0);
   statusLayout->setSpacing(5);
-  _status = cardText(f.statusLabel, 13, QFont::Medium, tone, statusRow);
+  _status = egaisCardText(f.statusLabel, 13, QFont::Medium, tone, statusRow);
   _status->setObjectName(QStringLiteral("egaisStatusLabel"));
   _status->setWordWrap(false);
   statusLayout->addWidget(_status);
   if (f.marker) {
-    statusLayout->addWidget(cardText(QStringLiteral("·"), 13, QFont::Medium, tone, statusRow));
+    statusLayout->addWidget(egaisCardText(QStringLiteral("·"), 13, QFont::Medium, tone, statusRow));
     statusLayout->addWidget(new StockGlyphView(f.markerIcon, 14, tone, statusRow));
-    _marker = cardText(*f.marker, 12, QFont::Bold, tone, statusRow);
+    _marker = egaisCardText(*f.marker, 12, QFont::Bold, tone, statusRow);
     _marker->setObjectName(QStringLiteral("egaisMarker"));
     _marker->setWordWrap(false);
     statusLayout->addWidget(_marker);
@@ -147,11 +147,11 @@ EgaisDocumentCard::EgaisDocumentCard(const AppStateModel& model, Fields f, QWidg
                              .arg(dark ? QStringLiteral("#22302a") : QStringLiteral("#eef4f0")));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(12, 8, 12, 8);
-    auto* caption = cardText(t.egaisAmount(), 12, QFont::Normal, stockMutedColor(dark), strip);  // "Сумма"
+    auto* caption = egaisCardText(t.egaisAmount(), 12, QFont::Normal, stockMutedColor(dark), strip);  // "Сумма"
     caption->setWordWrap(false);
     stripRow->addWidget(caption);
     stripRow->addStretch(1);
-    _amount = cardText(egaisMoney(model, f.amount), 18, QFont::Bold, textColor(dark), strip);
+    _amount = egaisCardText(egaisMoney(model, f.amount), 18, QFont::Bold, egaisCardTextColor(dark), strip);
     _amount->setObjectName(QStringLiteral("egaisAmount"));
     _amount->setWordWrap(false);
     stripRow->addWidget(_amount);
@@ -170,7 +170,7 @@ EgaisDocumentCard::EgaisDocumentCard(const AppStateModel& model, Fields f, QWidg
   column->addWidget(factsBox);
 
   if (f.error && !f.error->isEmpty()) {
-    _error = cardText(*f.error, 13, QFont::Medium, theme::red, this);
+    _error = egaisCardText(*f.error, 13, QFont::Medium, theme::red, this);
     _error->setObjectName(QStringLiteral("egaisError"));
     column->addWidget(_error);
   }

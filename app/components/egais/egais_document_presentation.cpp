@@ -18,7 +18,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QString icuFormat(double value, const char* pattern, bool grouping) {  // ru_RU
+QString egaisIcuFormat(double value, const char* pattern, bool grouping) {  // ru_RU
   UErrorCode status = U_ZERO_ERROR;
   static const icu::Locale ru("ru_RU");
   auto* symbols = new icu::DecimalFormatSymbols(ru, status);
@@ -34,7 +34,7 @@ QString icuFormat(double value, const char* pattern, bool grouping) {  // ru_RU
   return text;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString egaisTwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
@@ -54,7 +54,7 @@ StockGlyph egaisIcon(const QString& status) {
 
 QString egaisMoney(std::optional<double> value, const QString& currencyCode) {
   if (!value || !std::isfinite(*value)) return QStringLiteral("—");
-  return icuFormat(*value, "#,##0.00", true) + u' ' + l10n::currencySymbol(currencyCode);
+  return egaisIcuFormat(*value, "#,##0.00", true) + u' ' + l10n::currencySymbol(currencyCode);
 }
 
 QString egaisMoney(const AppStateModel& model, std::optional<double> value) {
@@ -75,8 +75,8 @@ QString egaisDay(const std::optional<QString>& text) {
 QString egaisDate(const std::optional<DateTime>& instant, const QString& timeZone) {
   if (!instant) return QStringLiteral("—");
   const DateTime wall = egais::egaisWallTime(*instant, timeZone);
-  return twoDigits(wall.day()) + u'.' + twoDigits(wall.month()) + u'.' + twoDigits(((wall.year() % 100) + 100) % 100) +
-         QStringLiteral(", ") + twoDigits(wall.hour()) + u':' + twoDigits(wall.minute());
+  return egaisTwoDigits(wall.day()) + u'.' + egaisTwoDigits(wall.month()) + u'.' + egaisTwoDigits(((wall.year() % 100) + 100) % 100) +
+         QStringLiteral(", ") + egaisTwoDigits(wall.hour()) + u':' + egaisTwoDigits(wall.minute());
 }
 
 }  // namespace zelmora::ui

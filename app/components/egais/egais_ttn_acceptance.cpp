@@ -25,7 +25,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QLabel* sheetLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+QLabel* egaisSheetLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setFont(theme::font(size, weight));
   l->setWordWrap(true);
@@ -33,7 +33,7 @@ QLabel* sheetLabel(const QString& text, int size, QFont::Weight weight, const QC
   return l;
 }
 
-QString unitOf(const QObject* context, const egais::EgaisTTNPosition& p) {
+QString egaisUnitOf(const QObject* context, const egais::EgaisTTNPosition& p) {
   const auto& t = l10n::l10n(context);
   return p.isUnpacked() ? t.egaisLitres() : t.egaisPieces();  // "л" / "шт."
 }
@@ -154,7 +154,7 @@ keyboard::VirtualKeyboardTextField* EgaisTtnAcceptance::makeField(keyboard::Keyb
     o.maxLines = 4;
   } else if (position) {
     o.numberInputRegex = position->isUnpacked() ? QStringLiteral("^\\d*[.,]?\\d{0,3}$") : QStringLiteral("^\\d*$");
-    auto* suffix = new QLabel(unitOf(this, *position));
+    auto* suffix = new QLabel(egaisUnitOf(this, *position));
     suffix->setFont(theme::font(14));
     suffix->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(theme::grey.name()));
     o.suffix = suffix;
@@ -200,11 +200,11 @@ void EgaisTtnAcceptance::build() {
       line->setContentsMargins(0, 4, 0, 0);
       line->setSpacing(16);
       const double limit = egais::egaisExpected(p) * egais::egaisFactor(p);
-      line->addWidget(new EgaisFact(t.egaisTtnExpected(), egais::egaisRuNumber(limit) + u' ' + unitOf(this, p), inputs),  // "По ТТН"
+      line->addWidget(new EgaisFact(t.egaisTtnExpected(), egais::egaisRuNumber(limit) + u' ' + egaisUnitOf(this, p), inputs),  // "По ТТН"
                       0, Qt::AlignTop);
       auto* receiving = new QVBoxLayout;
       receiving->setSpacing(2);
-      auto* caption = sheetLabel(t.egaisTtnReceiving() + QStringLiteral(" <span style=\"color:%1\">*</span>").arg(theme::red.name()),  // "Принимаем"
+      auto* caption = egaisSheetLabel(t.egaisTtnReceiving() + QStringLiteral(" <span style=\"color:%1\">*</span>").arg(theme::red.name()),  // "Принимаем"
                                  11, QFont::Normal, stockMutedColor(dark), inputs);
       caption->setTextFormat(Qt::RichText);
       receiving->addWidget(caption);
@@ -214,7 +214,7 @@ void EgaisTtnAcceptance::build() {
       receiving->addWidget(row.field);
       line->addLayout(receiving, 1);
       children.push_back(inputs);
-      auto* missing = sheetLabel(QString(), 13, QFont::Medium, theme::red, nullptr);
+      auto* missing = egaisSheetLabel(QString(), 13, QFont::Medium, theme::red, nullptr);
       missing->setObjectName(QStringLiteral("egaisNotReceiving"));
       row.notReceiving = missing;
       children.push_back(missing);
@@ -229,9 +229,9 @@ void EgaisTtnAcceptance::build() {
                                             this));
     column->addWidget(makeStockDivider(dark, this));
   }
-  column->addWidget(sheetLabel(t.egaisTtnComment(), 12, QFont::Normal, stockMutedColor(dark), this));  // "Комментарий (необязательно)"
+  column->addWidget(egaisSheetLabel(t.egaisTtnComment(), 12, QFont::Normal, stockMutedColor(dark), this));  // "Комментарий (необязательно)"
   column->addWidget(makeField(_note, true, nullptr));
-  _error = sheetLabel(t.egaisTtnQuantityError(), 13, QFont::Medium, theme::red, this);
+  _error = egaisSheetLabel(t.egaisTtnQuantityError(), 13, QFont::Medium, theme::red, this);
   _error->setObjectName(QStringLiteral("egaisQuantityError"));
   column->addWidget(_error);
   auto* actions = new QWidget(this);
@@ -273,7 +273,7 @@ void EgaisTtnAcceptance::refresh() {
       row.notReceiving->setVisible(show);
       if (show)
         row.notReceiving->setText(t.egaisTtnNotReceiving() + QStringLiteral(": ") + egais::egaisRuNumber(missing) + u' ' +  // "Не принимаем"
-                                  unitOf(this, p));
+                                  egaisUnitOf(this, p));
     }
   }
   _error->setVisible(!v.valid);

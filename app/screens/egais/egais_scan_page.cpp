@@ -30,7 +30,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QIcon torchIcon(bool on) {
+QIcon egaisTorchIcon(bool on) {
   QPixmap pixmap(48, 48);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -47,7 +47,7 @@ QIcon torchIcon(bool on) {
   return QIcon(pixmap);
 }
 
-QIcon switchIcon() {
+QIcon egaisSwitchIcon() {
   QPixmap pixmap(48, 48);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -60,7 +60,7 @@ QIcon switchIcon() {
   return QIcon(pixmap);
 }
 
-QToolButton* barButton(const char* name) {
+QToolButton* egaisBarButton(const char* name) {
   auto* b = new QToolButton;
   b->setObjectName(QString::fromLatin1(name));
   b->setIconSize(QSize(28, 28));
@@ -70,7 +70,7 @@ QToolButton* barButton(const char* name) {
   return b;
 }
 
-QPixmap bannerGlyph(bool saved, const QColor& color, qreal ratio) {
+QPixmap egaisBannerGlyph(bool saved, const QColor& color, qreal ratio) {
   QPixmap pixmap(QSize(24, 24) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
@@ -91,9 +91,9 @@ EgaisScanPage::EgaisScanPage(AppStateModel& model, egais::EgaisTTNPtr ttn, SaveC
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  _torch = barButton("egaisScanTorch");
-  _switch = barButton("egaisScanSwitch");
-  _switch->setIcon(switchIcon());
+  _torch = egaisBarButton("egaisScanTorch");
+  _switch = egaisBarButton("egaisScanSwitch");
+  _switch->setIcon(egaisSwitchIcon());
   row->addWidget(_torch);
   row->addWidget(_switch);
   appBar()->setActions(actions);
@@ -232,7 +232,7 @@ void EgaisScanPage::rebuild() {
   const QString mode = windowDeviceMode(*this);
   _camera->setQuarterTurns(mode == u"phoneLandscape" || mode == u"tabletLandscape" ? 3 : 0);
   CameraFrameSource* source = _camera->source();
-  _torch->setIcon(torchIcon(source && source->torchOn()));
+  _torch->setIcon(egaisTorchIcon(source && source->torchOn()));
   _torch->setVisible(source && source->hasTorch());
   _switch->setVisible(source && source->cameraCount() > 1);
 
@@ -274,7 +274,7 @@ void EgaisScanPage::rebuild() {
     }
     _banner->setStyleSheet(QStringLiteral("#egaisScanBanner{background:%1;border-radius:14px;}").arg(ground.name()));
     _banner->setProperty("bannerColor", ground);
-    _bannerIcon->setPixmap(bannerGlyph(b == Banner::saved || b == Banner::alreadyScanned, ink, devicePixelRatioF()));
+    _bannerIcon->setPixmap(egaisBannerGlyph(b == Banner::saved || b == Banner::alreadyScanned, ink, devicePixelRatioF()));
     _bannerText->setFont(theme::font(textSize, QFont::Medium));
     _bannerText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
     _bannerText->setText(html);

@@ -26,7 +26,7 @@ namespace zelmora::ui {
 
 namespace {
 
-const QString createdStatus = QStringLiteral("Created");
+const QString egaisCreatedStatus = QStringLiteral("Created");
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void EgaisTTNListItem::toggle() {
 void EgaisTTNListItem::rebuild() {
   const auto& t = l10n::l10n(this);
   const QString status = shownStatus();
-  const bool created = status == createdStatus;
+  const bool created = status == egaisCreatedStatus;
   // The sheet lives while the card is expanded on a "Created" waybill.
   if (_acceptance && (!_expanded || !created)) {
     _acceptance->hide();

@@ -21,7 +21,7 @@ namespace zelmora::ui {
 
 namespace {
 
-QString cardKey(const egais::EgaisTTN& ttn, std::size_t index) {
+QString egaisCardKey(const egais::EgaisTTN& ttn, std::size_t index) {
   return ttn.id ? *ttn.id : QStringLiteral("#%1").arg(index);
 }
 
@@ -129,7 +129,7 @@ void EgaisTTNsList::rebuild() {
   for (std::size_t i = 0; i < _ttns.size(); ++i) {
     const egais::EgaisTTNPtr& ttn = _ttns[i];
     if (organizationId && !everyWaybill && ttn->organizationId != organizationId) continue;
-    const QString key = cardKey(*ttn, i);
+    const QString key = egaisCardKey(*ttn, i);
     if (kept.count(key)) continue;
     order.push_back(key);
     const auto it = _cards.find(key);

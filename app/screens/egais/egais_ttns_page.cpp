@@ -12,9 +12,9 @@ namespace zelmora::ui {
 
 namespace {
 
-class EgaisPageBody final : public QWidget {
+class EgaisTTNsPageBody final : public QWidget {
  public:
-  explicit EgaisPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
+  explicit EgaisTTNsPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
 
  protected:
   void resizeEvent(QResizeEvent*) override { _layout(); }
@@ -23,7 +23,7 @@ class EgaisPageBody final : public QWidget {
   std::function<void()> _layout;
 };
 
-bool hasStaffToken(const AppStateModel& model) {
+bool egaisHasStaffToken(const AppStateModel& model) {
   const auto token = model.getStaffToken();
   return token && !token->isEmpty();
 }
@@ -33,7 +33,7 @@ bool hasStaffToken(const AppStateModel& model) {
 EgaisTTNsPage::EgaisTTNsPage(AppStateModel& model, QWidget* parent) : PageScreen(parent), _model(model) {
   setObjectName(QStringLiteral("EgaisTTNsPage"));
   appBar()->setLeading(appBarBackButton(this));
-  _body = new EgaisPageBody([this] { layoutBody(); });
+  _body = new EgaisTTNsPageBody([this] { layoutBody(); });
   _list = new EgaisTTNsList(model, _body);
   _menuTop = new MenuTop(_model, {.onChanged = [self = QPointer<EgaisTTNsPage>(this)] {
                                    if (self && self->_list) self->_list->loadEgaisTTNs(true);
@@ -52,7 +52,7 @@ MenuBottomLiquid* EgaisTTNsPage::menuBottom() const { return _menuBottom.data();
 
 void EgaisTTNsPage::rebuild() {
   appBar()->setTitle(l10n::l10n(this).terminal3575bb1d0c());  // "Накладные ЕГАИС"
-  const bool staffToken = hasStaffToken(_model);
+  const bool staffToken = egaisHasStaffToken(_model);
   if (staffToken != _staffToken || (staffToken && !_menuBottom)) {
     delete _menuBottom.data();
     _staffToken = staffToken;

@@ -10,17 +10,17 @@ namespace zelmora::egais {
 
 namespace {
 
-bool isWhole(double v) { return std::isfinite(v) && v >= 0 && v == std::floor(v); }
+bool egaisIsWhole(double v) { return std::isfinite(v) && v >= 0 && v == std::floor(v); }
 
 // A number member that is a finite whole number of at least 0.
-std::optional<int> wholeCount(const Json& value) {
+std::optional<int> egaisWholeCount(const Json& value) {
   if (!value.is_number()) return std::nullopt;
   const double v = value.get<double>();
-  if (!isWhole(v) || v > 1e9) return std::nullopt;
+  if (!egaisIsWhole(v) || v > 1e9) return std::nullopt;
   return int(v);
 }
 
-EgaisMarkSet within(const EgaisMarkSet& set, const EgaisMarkSet& all) {
+EgaisMarkSet egaisWithin(const EgaisMarkSet& set, const EgaisMarkSet& all) {
   EgaisMarkSet out;
   for (const QString& mark : set)
     if (all.contains(mark)) out.add(mark);
@@ -38,7 +38,7 @@ bool egaisUnmarkedKindCode(const QString& vCode) {
 EgaisBottleProgress::EgaisBottleProgress(const EgaisTTNPosition& position, const QString& status) {
   unpacked = position.isUnpacked();
   const std::optional<double> quantity = egaisNumber(position.quantity);
-  countable = quantity && isWhole(*quantity) && *quantity <= 1e9 && !unpacked;
+  countable = quantity && egaisIsWhole(*quantity) && *quantity <= 1e9 && !unpacked;
   total = countable ? int(*quantity) : 0;
 
   // 1. The mark sets.
@@ -49,13 +49,13 @@ EgaisBottleProgress::EgaisBottleProgress(const EgaisTTNPosition& position, const
   if (status == QStringLiteral("Rejected")) taken = EgaisMarkSet();
   EgaisMarkSet off = position.marks("writtenOffMarks");
   if (!all.isEmpty()) {
-    taken = within(taken, all);
-    off = within(off, all);
+    taken = egaisWithin(taken, all);
+    off = egaisWithin(off, all);
   }
   // 2 and 3.
   const bool hasMarks = !all.isEmpty() || !taken.isEmpty() || !off.isEmpty();
-  const std::optional<int> writtenOffQuantity = wholeCount(position.writtenOffQuantity);
-  const std::optional<int> removedQuantity = wholeCount(position.balanceRemovedQuantity);
+  const std::optional<int> writtenOffQuantity = egaisWholeCount(position.writtenOffQuantity);
+  const std::optional<int> removedQuantity = egaisWholeCount(position.balanceRemovedQuantity);
   const bool writtenOffByQuantity = !hasMarks && countable && writtenOffQuantity;
   const bool removedByQuantity = countable && removedQuantity;
   tracked = hasMarks || writtenOffByQuantity || removedByQuantity;

@@ -14,19 +14,19 @@ namespace zelmora::egais {
 
 namespace {
 
-cloud::InterceptorHttpClient::Options onceOptions() {
+cloud::InterceptorHttpClient::Options egaisOnceOptions() {
   cloud::InterceptorHttpClient::Options o;
   o.attempts = 1;
   return o;
 }
 
-Json textOrNullJson(const std::optional<QString>& text) { return text ? Json(u8(*text)) : Json(); }
+Json egaisTextOrNull(const std::optional<QString>& text) { return text ? Json(u8(*text)) : Json(); }
 
 }  // namespace
 
 EgaisRepository::EgaisRepository()
     : _client(std::make_unique<cloud::InterceptorHttpClient>()),
-      _onceClient(std::make_unique<cloud::InterceptorHttpClient>(onceOptions())) {}
+      _onceClient(std::make_unique<cloud::InterceptorHttpClient>(egaisOnceOptions())) {}
 
 EgaisRepository::~EgaisRepository() = default;
 
@@ -85,9 +85,9 @@ QCoro::Task<bool> EgaisRepository::updateEgaisTTNPositions(QString host, std::op
                                                            std::optional<QString> mark,
                                                            std::optional<QString> positionNumber) {
   Json body = Json::object();
-  body["egaisTtnId"] = textOrNullJson(egaisTtnId);
-  body["mark"] = textOrNullJson(mark);
-  body["positionNumber"] = textOrNullJson(positionNumber);
+  body["egaisTtnId"] = egaisTextOrNull(egaisTtnId);
+  body["mark"] = egaisTextOrNull(mark);
+  body["positionNumber"] = egaisTextOrNull(positionNumber);
   QCoro::Task<cloud::HttpResponse> posting = _postJson(*_client, std::move(host), QStringLiteral("/egaisTtn"), std::move(body));
   const cloud::HttpResponse answer = co_await std::move(posting);
   co_return _successful(answer);
@@ -97,7 +97,7 @@ QCoro::Task<bool> EgaisRepository::sendTtnOperationRequest(QString host, std::op
                                                            QString operationType, std::optional<Json> acceptedPositions,
                                                            std::optional<QString> note) {
   Json body = Json::object();
-  body["egaisTtnId"] = textOrNullJson(egaisTtnId);
+  body["egaisTtnId"] = egaisTextOrNull(egaisTtnId);
   body["operationType"] = u8(operationType);
   if (acceptedPositions) body["acceptedPositions"] = *acceptedPositions;
   if (note) body["note"] = u8(*note);

@@ -6,14 +6,14 @@ namespace zelmora::egais {
 
 namespace {
 
-const Json* listOf(const EgaisTTNPosition& position, const char* name) {
+const Json* egaisListOf(const EgaisTTNPosition& position, const char* name) {
   if (!position.informF2.is_object()) return nullptr;
   const auto it = position.informF2.find(name);
   if (it == position.informF2.end() || it->is_null()) return nullptr;
   return &*it;
 }
 
-bool holds(const Json* list, const std::string& code) {
+bool egaisHolds(const Json* list, const std::string& code) {
   if (!list || !list->is_array()) return false;
   for (const Json& element : *list)
     if (element.is_string() && element.get_ref<const std::string&>() == code) return true;
@@ -25,22 +25,22 @@ bool holds(const Json* list, const std::string& code) {
 const EgaisTTNPosition* findPositionByBarcode(const std::vector<EgaisTTNPosition>& positions, const QString& code) {
   const std::string text = u8(code);
   for (const EgaisTTNPosition& p : positions)
-    if (holds(listOf(p, "marks"), text)) return &p;
+    if (egaisHolds(egaisListOf(p, "marks"), text)) return &p;
   return nullptr;
 }
 
 bool markAlreadyWasScanned(const EgaisTTNPosition& position, const QString& code) {
-  return holds(listOf(position, "validatedMarks"), u8(code));
+  return egaisHolds(egaisListOf(position, "validatedMarks"), u8(code));
 }
 
 QString getAmountOfValidMarksVsTotalMarks(const std::vector<EgaisTTNPosition>& positions) {
   std::size_t valid = 0;
   std::size_t total = 0;
   for (const EgaisTTNPosition& p : positions) {
-    const Json* marks = listOf(p, "marks");
+    const Json* marks = egaisListOf(p, "marks");
     if (!marks) continue;
     if (marks->is_array()) total += marks->size();
-    if (const Json* validated = listOf(p, "validatedMarks"); validated && validated->is_array()) valid += validated->size();
+    if (const Json* validated = egaisListOf(p, "validatedMarks"); validated && validated->is_array()) valid += validated->size();
   }
   return QString::number(valid) + QStringLiteral(" / ") + QString::number(total);
 }
