@@ -147,7 +147,9 @@ TEST_F(EgaisRepositoryTest, TheStateLoadsThroughTheSlotAndASupersededLoadSaysSo)
   };
   QCoro::Task<void> a = runner(state->loadEgaisTTNs(), first);
   QCoro::Task<void> b = runner(state->loadEgaisTTNs(), second);
-  ASSERT_TRUE(first->has_value()) << "the superseded load answers at once";
+  ASSERT_TRUE(waitUntil([&] { return first->has_value(); }, std::chrono::seconds(2)))
+      << "the superseded load answers without waiting for its request";
+  EXPECT_FALSE(second->has_value());
   EXPECT_TRUE((*first)->cancelled);
   ASSERT_TRUE(waitUntil([&] { return second->has_value(); }, std::chrono::seconds(20)));
   EXPECT_FALSE((*second)->cancelled);

@@ -27,9 +27,7 @@ struct EgaisCloud {
 Json marksOf(const std::string& prefix, int count) {
   Json out = Json::array();
   for (int i = 1; i <= count; ++i) {
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%03d", i);
-    out.push_back(prefix + tail);
+    out.push_back(prefix + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
   }
   return out;
 }
@@ -110,7 +108,10 @@ HttpAnswer saveMark(const HttpRequest& r) {
   if (!ttn || !body["mark"].is_string()) return faulted(faultPath, jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}));
   const Json number = body.value("positionNumber", Json());
   for (Json& position : (*ttn)["positions"]) {
-    if (position.value("positionNumber", Json()) != number) continue;
+    const Json& own = position.value("positionNumber", Json());
+    // The terminal sends the number as text; the cloud may keep it as a number.
+    const std::string ownText = own.is_string() ? own.get<std::string>() : own.dump();
+    if (!number.is_string() || ownText != number.get<std::string>()) continue;
     Json& f2 = position["informF2"];
     if (!f2.is_object()) break;
     const Json& marks = f2.value("marks", Json::array());

@@ -1,6 +1,9 @@
 #include "services/egais/egais_repository.h"
 
+#include "services/cloud/cloud_key_values.h"
 #include "services/cloud/interceptor_http_client.h"
+#include "services/cloud/single_shot_http_client.h"
+#include "utils/clock.h"
 #include "services/shifts/shifts_repository.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -14,10 +17,11 @@ namespace zelmora::egais {
 
 namespace {
 
-cloud::InterceptorHttpClient::Options egaisOnceOptions() {
-  cloud::InterceptorHttpClient::Options o;
-  o.attempts = 1;
-  return o;
+std::shared_ptr<cloud::SingleShotHttpClient> egaisOnceClient() {
+  return std::shared_ptr<cloud::SingleShotHttpClient>(new cloud::SingleShotHttpClient(), [](cloud::SingleShotHttpClient* c) {
+    c->close();
+    c->deleteLater();
+  });
 }
 
 Json egaisTextOrNull(const std::optional<QString>& text) { return text ? Json(u8(*text)) : Json(); }
@@ -26,7 +30,7 @@ Json egaisTextOrNull(const std::optional<QString>& text) { return text ? Json(u8
 
 EgaisRepository::EgaisRepository()
     : _client(std::make_unique<cloud::InterceptorHttpClient>()),
-      _onceClient(std::make_unique<cloud::InterceptorHttpClient>(egaisOnceOptions())) {}
+      _onceClient(egaisOnceClient()) {}
 
 EgaisRepository::~EgaisRepository() = default;
 
@@ -101,10 +105,38 @@ QCoro::Task<bool> EgaisRepository::sendTtnOperationRequest(QString host, std::op
   body["operationType"] = u8(operationType);
   if (acceptedPositions) body["acceptedPositions"] = *acceptedPositions;
   if (note) body["note"] = u8(*note);
-  QCoro::Task<cloud::HttpResponse> posting =
-      _postJson(*_onceClient, std::move(host), QStringLiteral("/egaisTtnOperation"), std::move(body));
-  const cloud::HttpResponse answer = co_await std::move(posting);
-  co_return _successful(answer);
+  // The session headers and target cloud the cloud client would add.
+  const auto session = cloud::defaultCloudKeyValues();
+  const auto terminalToken = session ? session->text(QStringLiteral("terminalToken")) : std::nullopt;
+  const auto staffToken = session ? session->text(QStringLiteral("staffToken")) : std::nullopt;
+  const auto cloudPrefix = session ? session->text(QStringLiteral("cloudPrefix")) : std::nullopt;
+  const auto organization = session ? session->text(QStringLiteral("terminalOrganization")) : std::nullopt;
+  cloud::HttpHeaders headers{{QByteArray("Content-Type"), QByteArray("application/json; charset=UTF-8")},
+                             {QByteArray("X-Zelmora-Client"), QByteArray("terminal")}};
+  if (const auto token = terminalToken ? terminalToken : staffToken)
+    headers.push_back({QByteArray("Authorization"), QByteArray("Bearer ") + token->toUtf8()});
+  if (organization) headers.push_back({QByteArray("X-Zelmora-Organization-Id"), organization->toUtf8()});
+  QUrl url = _url(host, QStringLiteral("/egaisTtnOperation"));
+  if (cloudPrefix) {
+    QUrlQuery q(url);
+    q.addQueryItem(QStringLiteral("targetCloudPrefix"), *cloudPrefix);
+    url.setQuery(q);
+  }
+  const std::shared_ptr<cloud::SingleShotHttpClient> client = _onceClient;
+  try {
+    const qint64 deadline = appClock().monotonicMs() + operationTimeoutMs;
+    auto sending = client->send("POST", url, headers, jsonBytes(body), operationTimeoutMs);
+    const std::shared_ptr<cloud::SingleShotReply> reply = co_await std::move(sending);
+    auto reading = reply->readAll(deadline);
+    cloud::HttpResponse answer;
+    answer.body = co_await std::move(reading);
+    answer.statusCode = reply->statusCode();
+    co_return _successful(answer);
+  } catch (...) {
+    // A dropped link or a silence is an unknown outcome: the caller reloads, never resends.
+    debugLog(u"Could not send an EGAIS waybill operation: " + errorText(std::current_exception()));
+    co_return false;
+  }
 }
 
 }  // namespace zelmora::egais

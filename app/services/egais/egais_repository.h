@@ -18,6 +18,7 @@
 
 namespace zelmora::cloud {
 class InterceptorHttpClient;
+class SingleShotHttpClient;
 struct HttpResponse;
 }  // namespace zelmora::cloud
 
@@ -43,12 +44,15 @@ class EgaisRepository final {
   // POST /egaisTtn {egaisTtnId, mark, positionNumber}.
   QCoro::Task<bool> updateEgaisTTNPositions(QString host, std::optional<QString> egaisTtnId,
                                             std::optional<QString> mark, std::optional<QString> positionNumber);
-  // POST /egaisTtnOperation {egaisTtnId, operationType, acceptedPositions?, note?}, one attempt.
+  // POST /egaisTtnOperation {egaisTtnId, operationType, acceptedPositions?, note?}, with the
+  // session headers, on a connection of its own and never sent again (the
+  // network stack would resend a request whose link dropped).
   QCoro::Task<bool> sendTtnOperationRequest(QString host, std::optional<QString> egaisTtnId, QString operationType,
                                             std::optional<Json> acceptedPositions = std::nullopt,
                                             std::optional<QString> note = std::nullopt);
 
   cloud::InterceptorHttpClient& client() { return *_client; }
+  static constexpr qint64 operationTimeoutMs = 20000;
 
  protected:
   // The body as JSON text to `path`, through `client`.
@@ -57,7 +61,7 @@ class EgaisRepository final {
 
  private:
   std::unique_ptr<cloud::InterceptorHttpClient> _client;
-  std::unique_ptr<cloud::InterceptorHttpClient> _onceClient;  // operations
+  std::shared_ptr<cloud::SingleShotHttpClient> _onceClient;  // operations
 };
 
 }  // namespace zelmora::egais
