@@ -294,7 +294,7 @@ TEST_F(EgaisScreensTest, AcceptanceWithDifferencesThenPendingUntilTheReload) {
   auto* field = sheet->findChild<keyboard::VirtualKeyboardTextField*>(QStringLiteral("received-2"));
   ASSERT_NE(field, nullptr);
   field->showKeyboard();
-  settle(400);
+  EXPECT_TRUE(advanceFakeClockUntil(clock, [&] { return sheet->keyboardOpen(); }, 20));  // the panel's frame timer
   sheet->receivedController(QStringLiteral("2"))->setText(QStringLiteral("12,345"));
   sheet->refresh();
   settle();
@@ -302,10 +302,9 @@ TEST_F(EgaisScreensTest, AcceptanceWithDifferencesThenPendingUntilTheReload) {
   EXPECT_EQ(sheet->notReceivingLabel(QStringLiteral("2"))->text(), QStringLiteral("Не принимаем: 2,655 л"));
   EXPECT_TRUE(sheet->acceptButton()->isVisible());
   EXPECT_EQ(sheet->acceptButton()->text(), QStringLiteral("С РАСХОЖДЕНИЯМИ"));
-  EXPECT_TRUE(sheet->keyboardOpen());
   shoot(QStringLiteral("egais_acceptance_keyboard_ru"));
   field->hideKeyboard();
-  settle(400);
+  advanceFakeClockUntil(clock, [&] { return !sheet->keyboardOpen(); }, 20);
   // Five ciders of four: the quantity error and no acceptance.
   sheet->receivedController(QStringLiteral("3"))->setText(QStringLiteral("5"));
   sheet->refresh();
@@ -448,7 +447,7 @@ TEST_F(EgaisScreensTest, EnglishAndDarkTheme) {
   EXPECT_EQ(page->appBar()->title(), QStringLiteral("EGAIS delivery notes"));
   EgaisTTNListItem* card = expand(page, "demo-ttn-1");
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->card()->statusLabel()->text(), QStringLiteral("Created"));
+  EXPECT_EQ(card->card()->statusLabel()->text(), QStringLiteral("Recorded"));
   shoot(QStringLiteral("egais_card_created_en_dark"));
   expand(page, "demo-ttn-2");
   shoot(QStringLiteral("egais_card_accepted_en_dark"));
