@@ -191,11 +191,11 @@ void EgaisTtnAcceptance::build() {
     Row& row = _rows[p.positionNumber];
     const std::optional<double> price = egais::egaisNumber(p.price);
     const double total = price.value_or(0) * egais::egaisNumber(p.quantity).value_or(0);
-    auto* bottles = new EgaisBottles(p, QStringLiteral("Created"), p.positionNumber);
+    auto* bottles = new EgaisBottles(p, QStringLiteral("Created"), p.positionNumber, this);
     row.bottles = bottles;
     std::vector<QWidget*> children{bottles};
     if (p.marks("marks").isEmpty()) {
-      auto* inputs = new QWidget;
+      auto* inputs = new QWidget(this);
       auto* line = new QHBoxLayout(inputs);
       line->setContentsMargins(0, 4, 0, 0);
       line->setSpacing(16);

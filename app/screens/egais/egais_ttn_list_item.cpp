@@ -103,7 +103,7 @@ void EgaisTTNListItem::rebuild() {
     _acceptance->deleteLater();
     _acceptance = nullptr;
   }
-  if (_acceptance) _acceptance->setParent(nullptr);  // kept through the new card
+  if (_acceptance) _acceptance->setParent(this);  // kept through the new card, in the window's language
 
   EgaisDocumentCard::Fields f;
   f.title = title(*_ttn);
@@ -149,7 +149,7 @@ void EgaisTTNListItem::rebuild() {
           QCoro::Task<bool> sending = item->_sendOperation(type, std::move(positions), note);
           co_await std::move(sending);
         };
-        _acceptance = new EgaisTtnAcceptance(_model, _ttn, std::move(callbacks));
+        _acceptance = new EgaisTtnAcceptance(_model, _ttn, std::move(callbacks), this);
       }
       _acceptance->setCardBusy(_busy);
       _acceptance->setTtn(_ttn);  // positions new in a reload get their fields
@@ -163,18 +163,19 @@ void EgaisTTNListItem::rebuild() {
         const auto quantity = egais::egaisNumber(p.quantity);
         std::optional<double> total;
         if (price && quantity) total = *price * *quantity;
-        auto* bottles = new EgaisBottles(p, status, p.positionNumber);
+        auto* bottles = new EgaisBottles(p, status, p.positionNumber, this);
         f.items.push_back(new EgaisDocumentItem(_model,
                                                 {.name = egaisPositionName(p),
                                                  .quantity = egaisQuantityLine(this, p),
                                                  .note = egaisPositionNote(this, p),
                                                  .price = price,
                                                  .total = total,
-                                                 .children = {bottles}}));
+                                                 .children = {bottles}},
+                                                this));
       }
       if (status == QStringLiteral("Accepted") && _ttn->operationType != QStringLiteral("acceptWithDifferences") &&
           !ttnIsFullyScanned(*_ttn)) {
-        auto* scan = new EgaisActionButton(t.terminal34f29f8613(), EgaisButtonIcon::BarcodeReader, theme::green);  // "СКАНИРОВАТЬ МАРКИ"
+        auto* scan = new EgaisActionButton(t.terminal34f29f8613(), EgaisButtonIcon::BarcodeReader, theme::green, this);  // "СКАНИРОВАТЬ МАРКИ"
         scan->setObjectName(QStringLiteral("egaisScanButton"));
         if (!_busy) scan->setAction([self] {
           if (self) self->_scan();
@@ -182,7 +183,7 @@ void EgaisTTNListItem::rebuild() {
         f.items.push_back(scan);
       }
       if (_ttn->demo && _ttn->cloudPrefix == QStringLiteral("zm2") && status == QStringLiteral("Pending_Supplier")) {
-        auto* row = new QWidget;
+        auto* row = new QWidget(this);
         auto* flow = new StockFlowLayout(row, 10, 8);
         auto* agree = new EgaisActionButton(t.egaisTtnDemoConfirm(), EgaisButtonIcon::Tick, theme::green, row);  // "ДЕМО: ПОСТАВЩИК СОГЛАСЕН"
         agree->setObjectName(QStringLiteral("egaisDemoConfirm"));
