@@ -5,15 +5,23 @@
 
 #include <QPointer>
 
+#include <vector>
+
 namespace zelmora::scanning {
 
 namespace {
 
+struct ScannerChannelEntry {
+  QPointer<QObject> owner;
+  ScannerChannel::Handler handler;
+};
+
 struct ScannerChannelSlot {
   QPointer<engine::BinaryMessenger> messenger;  // the override, when set
   bool overridden = false;
-  QPointer<QObject> owner;
+  QPointer<QObject> owner;  // of the handler set on the channel
   ScannerChannel::Handler handler;
+  std::vector<ScannerChannelEntry> stack;  // the top is last
 };
 
 ScannerChannelSlot& scannerSlot() {
@@ -30,7 +38,9 @@ engine::BinaryMessenger* scannerMessenger() {
 
 }  // namespace
 
-void ScannerChannel::install(QObject* owner, Handler handler) {
+namespace {
+
+void setOnChannel(QObject* owner, ScannerChannel::Handler handler) {
   engine::BinaryMessenger* messenger = scannerMessenger();
   scannerSlot().owner = owner;
   scannerSlot().handler = handler;
@@ -46,11 +56,48 @@ void ScannerChannel::install(QObject* owner, Handler handler) {
       });
 }
 
-void ScannerChannel::remove() {
+void clearChannel() {
   scannerSlot().owner = nullptr;
   scannerSlot().handler = nullptr;
   if (engine::BinaryMessenger* messenger = scannerMessenger())
     engine::MethodChannel(messenger, QLatin1String(barcodeChannelName)).setMethodCallHandler({});
+}
+
+// The topmost live entry takes the scans; dead ones are dropped.
+void activateTop() {
+  auto& stack = scannerSlot().stack;
+  while (!stack.empty() && !stack.back().owner) stack.pop_back();
+  if (stack.empty()) {
+    clearChannel();
+    return;
+  }
+  const ScannerChannelEntry top = stack.back();
+  setOnChannel(top.owner, top.handler);
+}
+
+}  // namespace
+
+void ScannerChannel::install(QObject* owner, Handler handler) {
+  auto& stack = scannerSlot().stack;
+  if (!stack.empty()) stack.pop_back();
+  stack.push_back({owner, handler});
+  setOnChannel(owner, std::move(handler));
+}
+
+void ScannerChannel::remove() {
+  scannerSlot().stack.clear();
+  clearChannel();
+}
+
+void ScannerChannel::push(QObject* owner, Handler handler) {
+  scannerSlot().stack.push_back({owner, handler});
+  setOnChannel(owner, std::move(handler));
+}
+
+void ScannerChannel::pop(QObject* owner) {
+  auto& stack = scannerSlot().stack;
+  std::erase_if(stack, [owner](const ScannerChannelEntry& e) { return e.owner == owner || !e.owner; });
+  activateTop();
 }
 
 QObject* ScannerChannel::installedOwner() { return scannerSlot().owner; }

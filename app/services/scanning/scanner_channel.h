@@ -1,10 +1,12 @@
 #pragma once
 // The app's one owner of the hardware scanner's channel
 // ("online.zelmora.app/barcodeChannel", method "onBarcodeScanned" with the
-// scanned text). One handler at a time: installing one replaces the last,
-// installing none removes it. A handler belongs to an owner (its screen) and
-// ignores every call once the owner is gone; no screen removes its handler
-// when it goes.
+// scanned text). One handler takes the scans at a time: the top one of a
+// stack. Installing one replaces the top entry, installing none empties the
+// stack; a page that takes the scans while it is shown pushes its entry and
+// pops only its own when it closes, so the one below comes back. A handler
+// belongs to an owner (its screen) and ignores every call once the owner is
+// gone; entries of owners that are gone are skipped.
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +33,10 @@ class ScannerChannel final {
   // and dropped. Every call is answered with no value.
   static void install(QObject* owner, Handler handler);
   static void remove();
+  // Puts `owner`'s handler on top of the stack.
+  static void push(QObject* owner, Handler handler);
+  // Removes `owner`'s entries; the topmost entry whose owner still exists takes the scans.
+  static void pop(QObject* owner);
   // The owner of the installed handler (null when none, or when it is gone).
   static QObject* installedOwner();
 

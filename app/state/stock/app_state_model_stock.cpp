@@ -4,6 +4,7 @@
 
 #include "records/cloud_information.h"
 #include "services/cloud/time_limit.h"
+#include "services/egais/egais_repository.h"
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
 #include "services/shipments/shipments_repository.h"
@@ -58,7 +59,8 @@ AppStateStock::AppStateStock()
       _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
       _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()),
       _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()),
-      _writeoffsRepository(std::make_unique<stock::WriteoffsRepository>()) {}
+      _writeoffsRepository(std::make_unique<stock::WriteoffsRepository>()),
+      _egaisRepository(std::make_unique<egais::EgaisRepository>()) {}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

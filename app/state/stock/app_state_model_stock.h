@@ -8,6 +8,7 @@
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
 #include "records/inventory_checklist.h"
+#include "records/egais_ttn.h"
 #include "records/realization.h"
 #include "records/shipment.h"
 #include "records/shipment_category.h"
@@ -43,6 +44,10 @@ class InventoriesRepository;
 
 namespace zelmora::sales {
 class MeasurementItem;
+}
+
+namespace zelmora::egais {
+class EgaisRepository;
 }
 
 namespace zelmora::catalog {
@@ -150,7 +155,8 @@ class AppStateStock {
   QCoro::Task<ListLoad<stock::WriteoffsAnswer>> loadWriteoffs();
   QCoro::Task<ListLoad<Json>> loadProductionList();
   QCoro::Task<ListLoad<Json>> loadRecognitionOperations();
-  QCoro::Task<ListLoad<Json>> loadEgaisTTNs();
+  // The incoming EGAIS waybills of the period (an empty list for any failure).
+  QCoro::Task<ListLoad<egais::EgaisTTNList>> loadEgaisTTNs();
   QCoro::Task<ListLoad<Json>> loadEgaisWriteoffs();
   QCoro::Task<ListLoad<Json>> loadChecklists();
   // The transfers and realizations of the period (an empty list for any failure).
@@ -173,7 +179,6 @@ class AppStateStock {
     PeriodListCall loadProductionListByToken;
   };
   struct EgaisSeam {
-    PeriodListCall loadEgaisTTNsByToken;
     PeriodListCall loadEgaisWriteoffsByToken;
   };
   struct ChecklistsSeam {
@@ -206,6 +211,7 @@ class AppStateStock {
   stock::ShipmentsRepository& shipmentsRepository() { return *_shipmentsRepository; }
   stock::InventoriesRepository& inventoriesRepository() { return *_inventoriesRepository; }
   stock::WriteoffsRepository& writeoffsRepository() { return *_writeoffsRepository; }
+  egais::EgaisRepository& egaisRepository() { return *_egaisRepository; }
 
   // Sign-out and a change of cloud: the lists go (their copies go with `dataBox`)
   // and a load still waiting drops its answer.
@@ -246,6 +252,7 @@ class AppStateStock {
   std::unique_ptr<stock::ShipmentsRepository> _shipmentsRepository;
   std::unique_ptr<stock::InventoriesRepository> _inventoriesRepository;
   std::unique_ptr<stock::WriteoffsRepository> _writeoffsRepository;
+  std::unique_ptr<egais::EgaisRepository> _egaisRepository;
 };
 
 }  // namespace zelmora

@@ -6,6 +6,7 @@
 #include "records/organization.h"
 #include "records/staff_member.h"
 #include "services/shipments/shipments_repository.h"
+#include "services/egais/egais_repository.h"
 #include "services/stock/document_statuses.h"
 #include "services/stock/realizations_repository.h"
 #include "services/stock/transfers_repository.h"
@@ -77,12 +78,12 @@ QCoro::Task<ListLoad<Json>> AppStateStock::loadRecognitionOperations() {
   co_return co_await std::move(load);
 }
 
-QCoro::Task<ListLoad<Json>> AppStateStock::loadEgaisTTNs() {
+QCoro::Task<ListLoad<egais::EgaisTTNList>> AppStateStock::loadEgaisTTNs() {
   AppStateModel& s = self();
-  QCoro::Task<Json> request =
-      asList(callOrEmpty(_egaisSeam.loadEgaisTTNsByToken, Json::array(), s.mobileApiHost(),
-                         s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd()));
-  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  QCoro::Task<egais::EgaisTTNList> request = _egaisRepository->loadEgaisTTNsByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd());
+  QCoro::Task<ListLoad<egais::EgaisTTNList>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), egais::EgaisTTNList{});
   co_return co_await std::move(load);
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// The EGAIS waybills of the demo venue and of the demo cloud "zm2": GET
+// /egaisTtn for a period, POST /egaisTtn (one scanned mark, saved once however
+// often it comes) and POST /egaisTtnOperation (accept, accept with
+// differences, reject, the demo supplier's answers), which moves the waybill
+// to the status a test scripts ("Pending" unless told). Every body posted is
+// kept. A test can make a path answer 500, a 200 whose `statusCode` is 400,
+// stall, or apply the request and then drop the link.
+//
+// Control routes for tests in another process:
+//   POST /standIn/egaisFault {"path", "status", "statusCode", "delayMs", "dropConnection"}
+//     (path "/egaisTtn" for the list, "POST /egaisTtn" for the mark save, "/egaisTtnOperation")
+//   POST /standIn/egaisOperationStatus {"status"}
+//   GET  /standIn/egaisPosted?path=/egaisTtnOperation (or "POST /egaisTtn") → {"bodies": [...]}
+//   GET  /standIn/egaisTtns → {"egaisTtns": [...]}
+//   POST /standIn/egaisReset
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <vector>
+
+namespace zelmora::standin::egais {
+
+struct EgaisFault {
+  int delayMs = 0;
+  int status = 200;
+  int statusCode = 200;
+  bool dropConnection = false;  // the request is applied first
+};
+
+void setEgaisFault(const QString& path, EgaisFault fault);
+// The status an accepted operation moves its waybill to.
+void setOperationStatus(const QString& status);
+nlohmann::ordered_json egaisTtns();
+void setEgaisTtns(nlohmann::ordered_json rows);
+std::vector<nlohmann::ordered_json> postedEgaisBodies(const QString& path);
+void resetEgais();
+// The demo waybills, dated `now` minus their offsets.
+nlohmann::ordered_json demoEgaisTtns();
+
+}  // namespace zelmora::standin::egais
