@@ -29,7 +29,7 @@ std::vector<std::string> keysOf(const Json& map) {
 class PrepaymentStore : public PrepaymentFixture {
  protected:
   void setUnit(const QString& id, std::optional<bool> fiscalization, bool cashFiscalization) {
-    auto units = state->getBusinessUnits();
+    auto units = state->getBusinessUnitsForTerminal();
     for (auto& unit : units) {
       if (unit->id != id) continue;
       unit = unit->makeCopy();
@@ -230,8 +230,9 @@ TEST_F(PrepaymentStore, TheAdvanceReceiptGoesOnceWithTheRegistersNumbers) {
   EXPECT_EQ(p["fiscalResult"]["evidence"]["fiscalSign"], "123456789") << "the stored sign is the integer's text";
   EXPECT_EQ(p["fiscalResult"]["evidence"]["kktSerialNumber"], u8(register1));
 
-  ASSERT_EQ(receipts().size(), 1u);
-  const auto& receipt = receipts()[0];
+  const auto printedReceipts = receipts();
+  ASSERT_EQ(printedReceipts.size(), 1u);
+  const auto& receipt = printedReceipts[0];
   EXPECT_EQ(receipt.path, "/printFiscalCheck");
   EXPECT_EQ(receipt.serialNumber, register1);
   const Json& body = receipt.body;
@@ -324,10 +325,10 @@ TEST_F(PrepaymentStore, TheReturnReceiptListsWhatWasPaidOutAndKeepsTheSignsZeros
     SCOPED_TRACE(sign);
     registers().printedReceipts.clear();
     ASSERT_NO_FATAL_FAILURE(paidAdvance(sign));
-    // A refund of cash 300 and card 700: the card part fails, the refund ends at the cash.
+    // A refund of cash 300 and card 500: the card part fails, the refund ends at the cash.
     const QString refund = QStringLiteral("r-") + QString::fromLatin1(sign);
     ASSERT_EQ(step("start_refund", refund.toLatin1().constData(),
-                   {.paymentMethodsCents = Json{{"cash", 30000}, {"card", 70000}}})["statusCode"], 200);
+                   {.paymentMethodsCents = Json{{"cash", 30000}, {"card", 50000}}})["statusCode"], 200);
     PrepaymentStepValues cash{.paymentMethod = QStringLiteral("cash"), .refundTechnicalName = refund};
     ASSERT_EQ(step("start_payment", "rq-cash", cash)["statusCode"], 200);
     cash.evidence = Json{{"source", "manual"}, {"amountCents", 30000}};
@@ -345,8 +346,9 @@ TEST_F(PrepaymentStore, TheReturnReceiptListsWhatWasPaidOutAndKeepsTheSignsZeros
 
     const Json printed = print(refund);
     ASSERT_EQ(printed["statusCode"], 200) << printed.dump();
-    ASSERT_EQ(receipts().size(), 2u);
-    const Json& body = receipts()[1].body;
+    const auto printedReceipts = receipts();
+    ASSERT_EQ(printedReceipts.size(), 2u);
+    const Json& body = printedReceipts[1].body;
     EXPECT_EQ(receipts()[1].path, "/printFiscalReturn");
     EXPECT_EQ(body["checkTechnicalName"], u8(refund));
     EXPECT_EQ(body["sourceFiscalSign"], sign);

@@ -125,7 +125,7 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
                               refund ? tt.terminalcab5d35e41() : tt.terminal07640769de(),  // "… не возвращены" / "не получены"
                               tt.terminal0ec753be8d()};                                    // "Отмена"
     QCoro::Task<int> asking = DialogManager::showChoiceDialog(
-        DialogManager::navigator(), title, text, actions, {theme::green, theme::orange, theme::red},
+        self.data(), title, text, actions, {theme::green, theme::orange, theme::red},
         refund ? QStringLiteral("advanceRefundCheckDialog") : QStringLiteral("advancePaymentCheckDialog"));
     const int chosen = co_await std::move(asking);
     if (chosen == 0) co_return payment::AdvanceCheckAnswer::moneyMoved;
@@ -138,7 +138,7 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
     const QStringList actions{tt.terminala52e97548d(),   // "Чека нет — напечатать"
                               tt.terminal0ec753be8d()};  // "Отмена"
     QCoro::Task<int> asking =
-        DialogManager::showChoiceDialog(DialogManager::navigator(), tt.terminala8306c06c6(),  // "Проверка чека"
+        DialogManager::showChoiceDialog(self.data(), tt.terminala8306c06c6(),  // "Проверка чека"
                                         l10n::localizeTerminalMessage(self, text), actions, {theme::orange, theme::red},
                                         QStringLiteral("advanceReceiptDialog"));
     co_return co_await std::move(asking) == 0;
