@@ -297,10 +297,10 @@ TEST_F(ReservationAdvance, ARefundPaysTheCardFirstAndEndsAtWhatWasPaidOut) {
 
   // An earlier run paid the cash out: the refund ends at the 300 with its receipt.
   PrepaymentStepValues cash{.paymentMethod = QStringLiteral("cash"), .refundTechnicalName = refund.refundTechnicalName};
-  ASSERT_EQ(step("start_payment", "rq-cash", cash)["statusCode"], 200);
+  ASSERT_EQ(step("start_payment", "rq-cash", cash, refund.advanceTechnicalName)["statusCode"], 200);
   cash.evidence = Json{{"source", "manual"}, {"amountCents", 30000}};
   cash.status = QStringLiteral("confirmed");
-  ASSERT_EQ(step("payment_result", "rq-cash", cash)["statusCode"], 200);
+  ASSERT_EQ(step("payment_result", "rq-cash", cash, refund.advanceTechnicalName)["statusCode"], 200);
   PaymentPageState& ending = open(prepayment(), true, refund.refundTechnicalName);
   EXPECT_TRUE(ending.advanceRefundCancellable());
   EXPECT_EQ(ending.advanceAmountCents(), 100000);
@@ -327,7 +327,7 @@ TEST_F(ReservationAdvance, ACardRefundApprovedUnderAnotherRrnIsRecordedAndNeverA
   bank.push_back({true, QStringLiteral("RRN-OTHER")});
   payOn(refund);
   EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
-  ASSERT_EQ(warnings.size(), 1);
+  ASSERT_EQ(warnings.size(), 1) << prepayment().dump() << " sheets " << sheets.size();
   const Json p = prepayment();
   ASSERT_EQ(p["refunds"].size(), 1u);
   EXPECT_EQ(p["refunds"][0]["status"], "confirmed");

@@ -516,10 +516,8 @@ QCoro::Task<bool> PaymentPageState::_runAdvanceBankSheet(qint64 cents, QString r
   if (!self) co_return false;
   const auto prepayment = advancePrepaymentOf(advancePrepayment);
   const Json* results = prepayment ? prepayment->paymentResults.get() : nullptr;
-  if (refund) {
-    const std::optional<Json> entry = advanceRefund();
-    results = entry ? json::member(*entry, "paymentResults") : nullptr;
-  }
+  const std::optional<Json> entry = refund ? advanceRefund() : std::nullopt;
+  if (refund) results = entry ? json::member(*entry, "paymentResults") : nullptr;
   const bool confirmed = advanceResultStatus(results, QStringLiteral("card")) == u"confirmed";
   if (confirmed && *anotherCard && ui.showWarningDialog) {
     auto warning = ui.showWarningDialog(
