@@ -115,6 +115,7 @@ TEST_F(ReservationPrepaymentsScreen, AnAdvanceInCashAndCardIsTakenFromTheEditorA
   ui::PaymentPage* page = sheetPage();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(nav->top()->name(), QStringLiteral("/reservationPrepayment"));
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("paymentSplitSwitch")));  // cash and card side by side
   tapRow(page, "cash");
   typeKeys(page, "1000");
   tapRow(page, "card");
@@ -229,3 +230,5 @@ TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundP
   settle(10);
   EXPECT_NE(sheetPage(), nullptr) << "the screen stays";
 }
+
+}  // namespace zelmora::payment::testing

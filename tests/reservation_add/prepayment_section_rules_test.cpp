@@ -95,12 +95,15 @@ TEST(PrepaymentSectionRules, StateLabelsMarksAndTheMainAction) {
       {prepaymentJson("pending", both, Json{{"cash", confirmedResult()}, {"card", confirmedResult()}}), "T-1",
        PrepaymentStateLabel::paid, {true, true}, PrepaymentMainAction::printReceipt, false,
        "every method in: the record reads it as paid, its receipt missing"},
-      {prepaymentJson("pending", both, Json{{"cash", confirmedResult()}}), "T-1", PrepaymentStateLabel::notFinished,
+      {prepaymentJson("uncertain", both, Json{{"cash", confirmedResult()}}), "T-1", PrepaymentStateLabel::notFinished,
        {true, false}, PrepaymentMainAction::continuePayment, false, "one method unconfirmed"},
       {prepaymentJson("uncertain", both, Json{{"cash", {{"status", "uncertain"}, {"requestId", "q"}}}}), "T-2",
        PrepaymentStateLabel::notFinished, {false, false}, PrepaymentMainAction::none, true,
        "an uncertain one seen on another terminal"},
-      {prepaymentJson("failed", both, Json{{"cash", {{"status", "failed"}, {"requestId", "q"}}}}), "T-1",
+      {prepaymentJson("failed", both,
+                      Json{{"cash", {{"status", "failed"}, {"requestId", "q"}}},
+                           {"card", {{"status", "failed"}, {"requestId", "q2"}}}}),
+       "T-1",
        PrepaymentStateLabel::notFinished, {false, false}, PrepaymentMainAction::continuePayment, false, "failed"},
   };
   for (const Case& c : cases) {
