@@ -166,6 +166,28 @@ QCoro::Task<bool> DialogManager::showMaterialConfirmationDialog(QWidget* context
   co_return v.toBool();
 }
 
+QCoro::Task<int> DialogManager::showChoiceDialog(QWidget* context, QString title, QString message, QStringList actions,
+                                                 std::vector<QColor> colors, QString objectName) {
+  QPointer<Navigator> nav = navigatorFor(context);
+  if (!nav) co_return -1;
+  auto d = makeMaterialDialog(title);
+  d.card->setObjectName(objectName.isEmpty() ? QStringLiteral("choiceDialog") : objectName);
+  d.content->addWidget(makeLabel(message, 16, QFont::Normal, "dialogMessage"));
+  // Long action texts stack in a column rather than clip.
+  auto* column = new QVBoxLayout;
+  column->setSpacing(0);
+  for (int i = 0; i < actions.size(); ++i) {
+    const QColor color = i < int(colors.size()) ? colors[std::size_t(i)] : theme::green;
+    QPushButton* b = makeTextButton(actions[i], color);
+    b->setObjectName(QStringLiteral("choiceAction%1").arg(i));
+    column->addWidget(b, 0, Qt::AlignRight);
+    QObject::connect(b, &QPushButton::clicked, d.card, [card = d.card, i]() { closeWith(card, i); });
+  }
+  d.buttons->addLayout(column);
+  const QVariant v = co_await runDialog(nav, d.card);
+  co_return v.isValid() ? v.toInt() : -1;
+}
+
 QCoro::Task<void> DialogManager::showMaterialSuccessDialog(QWidget* context, QString message,
                                                            std::optional<QString> details) {
   QPointer<Navigator> nav = navigatorFor(context);

@@ -12,11 +12,13 @@
 
 #include "utils/task_fwd.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +43,10 @@ class DialogManager final {
   static QCoro::Task<void> showMaterialSuccessDialog(QWidget* context, QString message,
                                                      std::optional<QString> details = std::nullopt);
   static QCoro::Task<void> showInfoDialog(QWidget* context, QString message);
+  // A question with actions of its own (texts as shown, each in its colour),
+  // closed only by one of them; answers the index of the action pressed.
+  static QCoro::Task<int> showChoiceDialog(QWidget* context, QString title, QString message, QStringList actions,
+                                           std::vector<QColor> colors, QString objectName = {});
   // The order-created notice; `action` runs after its button closed it.
   static QCoro::Task<void> showMaterialInfoDialog(QWidget* context, std::function<void()> action);
 

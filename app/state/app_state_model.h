@@ -20,6 +20,7 @@
 #include "state/guests/app_state_model_guests.h"
 #include "state/orders/app_state_model_orders.h"
 #include "state/stock/app_state_model_stock.h"
+#include "state/reservations/app_state_model_reservations.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -48,7 +49,8 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateKitchen,
                             public AppStateGuests,
                             public AppStateOrders,
-                            public AppStateStock {
+                            public AppStateStock,
+                            public AppStateReservations {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
   AppStateModel();
@@ -123,6 +125,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateGuests;
   friend class AppStateOrders;
   friend class AppStateStock;
+  friend class AppStateReservations;
 
   int _runningJobCount = 0;
   std::map<QString, DateTime> _jobStartTimes;

@@ -323,8 +323,12 @@ TEST_F(ReservationsRepositoryTest, StatusHistoryAndTerminalOnlyCalls) {
   const auto printing = runTask(repository.recordReservationPrinting(host(), QStringLiteral("r1"), QStringLiteral("bill")));
   ASSERT_TRUE(printing);
   EXPECT_EQ(jsonText(*printing), R"({"statusCode":403,"error":"Печать доступна только на терминале."})");
-  for (auto attempt : {&ReservationsRepository::createPrepaymentAttempt, &ReservationsRepository::updatePrepaymentAttempt}) {
-    const auto answer = runTask((repository.*attempt)(host(), QStringLiteral("r1"), Json::object()));
+  const auto r1 = QStringLiteral("r1"), p1 = QStringLiteral("p1");
+  const std::optional<Json> answers[] = {
+      runTask(repository.createPrepaymentAttempt(host(), 100, QStringLiteral("bu1"), Json{{"cash", 100}}, p1, r1)),
+      runTask(repository.updatePrepaymentAttempt(host(), QStringLiteral("start_payment"), p1, QStringLiteral("q"), r1)),
+      runTask(repository.printPrepaymentReceipt(host(), p1, r1))};
+  for (const auto& answer : answers) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(jsonText(*answer), R"({"statusCode":403,"error":"Предоплата доступна только на терминале."})");
   }

@@ -105,7 +105,7 @@ struct InPasTerminalStandIn::Impl {
     f.push_back({25, op});
     if (script.withStatus) f.push_back({39, script.status ? *script.status : script.approve ? QByteArray("1") : QByteArray("53")});
     if (script.approve) {
-      f.push_back({14, QStringLiteral("5%1").arg(nextRrn, 11, 10, QLatin1Char('0')).toLatin1()});
+      f.push_back({14, script.rrn ? *script.rrn : QStringLiteral("5%1").arg(nextRrn, 11, 10, QLatin1Char('0')).toLatin1()});
       f.push_back({13, QStringLiteral("B%1").arg(nextRrn, 5, 10, QLatin1Char('0')).toLatin1()});
       ++nextRrn;
     }

@@ -44,6 +44,9 @@ class InPasTerminalStandIn final : public QObject {
     std::optional<QByteArray> printData;
     // Three NAKs in one write, in place of the answer.
     bool nakBurst = false;
+    // Field 14 of an approval as given (a refund under the payment's own RRN);
+    // none: the next of the terminal's own numbers.
+    std::optional<QByteArray> rrn;
   };
   struct Received {
     QByteArray frame;

@@ -104,6 +104,8 @@ HttpAnswer answerFiscalReceipt(RelayBoxRegisters& store, const RelayBoxRegisters
     printed.serialNumber = reg.serialNumber;
     printed.documentNumber = ++store.lastFiscalDocumentNumber;
     printed.fiscalSign = QString::number(++store.lastFiscalSign).rightJustified(10, QLatin1Char('0'));
+    if (script.documentNumber) printed.documentNumber = script.documentNumber->toLongLong();
+    if (script.fiscalSign) printed.fiscalSign = *script.fiscalSign;
     printed.body = command.body;
     store.printedReceipts.push_back(printed);
     countReceiptInShift(reg, command);

@@ -72,6 +72,10 @@ struct RelayBoxRegisters {
     int delayMs = 0;             // before the answer (past 25 s the terminal has given up)
     bool printsAnyway = false;   // silence or a late answer after the document was printed
     QString errorString;
+    // The printed document's number and fiscal sign as the register sends them
+    // back (zeros in front kept); none: the box's next ones.
+    std::optional<QString> documentNumber;
+    std::optional<QString> fiscalSign;
   };
   struct PrintedReceipt {
     QString path;  // "/printFiscalCheck", "/printFiscalReturn" or "/printFiscalCorrection"

@@ -22,6 +22,7 @@
 #include "screens/checks/operation_history_view.h"
 #include "screens/fiscal_return/fiscal_return_entry.h"
 #include "screens/payment/payment_page.h"
+#include "screens/reservation_add/reservation_add_page.h"
 #include "services/check_editing/check_creation.h"
 #include "services/checks/checks_repository.h"
 #include "services/checks/fiscal_reprint.h"
@@ -174,6 +175,22 @@ void cardPressReturn(CheckListItem& card) {
     return;
   }
   openFiscalReturnSheet(&card, model, card.check());
+}
+
+// The reservation's prepayments alone, where the refund is taken.
+void cardPressPrepaymentRefund(CheckListItem& card) {
+  const std::optional<QString> reservationId = card.check()->reservationId;
+  if (!reservationId) return;
+  QPointer<CheckListItem> self(&card);
+  ReservationAddInputs inputs;
+  inputs.reservationId = reservationId;
+  inputs.prepaymentsOnly = true;
+  inputs.onChanged = [self] {
+    if (!self) return;
+    auto loading = self->loadAvailablePrepayment();
+    Q_UNUSED(loading);
+  };
+  ReservationAddPage::open(Navigator::of(&card), card.model(), std::move(inputs));
 }
 
 void cardPressCorrection(CheckListItem& card) {
@@ -487,8 +504,10 @@ QWidget* buildCheckActionRows(CheckListItem& card) {
         b = cardActionButton(name, t.terminal2480f6f07d(), theme::orange, textSize);  // "ЗАМЕНА ОПЛАТЫ"
         QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressPaymentChange(self); });
       } else if (name == u"prepaymentRefund") {
-        // The reservation page that refunds is not on this terminal yet; the answer decides the button.
         b = cardActionButton(name, t.terminaleade683452(), theme::red, textSize);  // "ВОЗВРАТ ПРЕДОПЛАТЫ"
+        QObject::connect(b, &QPushButton::clicked, box, [self] {
+          if (self) cardPressPrepaymentRefund(*self);
+        });
       } else if (name == u"return") {
         b = cardActionButton(name, t.terminal1938a1d087(), theme::red, textSize);  // "ВОЗВРАТ"
         QObject::connect(b, &QPushButton::clicked, box, [self] {

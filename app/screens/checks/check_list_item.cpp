@@ -17,6 +17,8 @@
 #include "screens/checks/check_list_item_rules.h"
 #include "screens/orders/table_tile_facts.h"
 #include "services/checks/checks_repository.h"
+#include "records/reservation.h"
+#include "services/reservations/reservations_repository.h"
 #include "services/pricing/pricing_engine.h"
 #include "state/app_state_model.h"
 
@@ -256,6 +258,26 @@ void CheckListItem::toggle() {
   _isExpanded = !_isExpanded;
   availablePrepaymentCents = 0;
   if (!_isExpanded) clearHistory();
+  rebuild();
+  if (_isExpanded && _check->reservationId) {
+    auto loading = loadAvailablePrepayment();
+    Q_UNUSED(loading);
+  }
+}
+
+QCoro::Task<void> CheckListItem::loadAvailablePrepayment() {
+  if (!_check->reservationId) co_return;
+  QPointer<CheckListItem> self(this);
+  const QString id = *_check->reservationId;
+  const QString host = _model.getCloudApiUrl();
+  std::shared_ptr<reservations::ReservationsRepository> repository = _model.getReservationsRepository();
+  auto loading = repository->loadReservationById(host, id);
+  const std::optional<reservations::ReservationAnswer> answer = co_await std::move(loading);
+  repository->close();
+  if (!self || !_isExpanded) co_return;
+  const qint64 cents = answer && answer->reservation ? answer->reservation->availablePrepaymentCents().value_or(0) : 0;
+  if (cents == availablePrepaymentCents) co_return;
+  availablePrepaymentCents = cents;
   rebuild();
 }
 

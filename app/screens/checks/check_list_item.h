@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include "utils/task_fwd.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +51,8 @@ class CheckListItem final : public JournalCard {
 
   bool isExpanded() const { return _isExpanded; }
   void toggle();
+  // The available prepayment of the check's reservation, which decides the refund button.
+  QCoro::Task<void> loadAvailablePrepayment();
   // The history state the history section keeps (cleared on collapse and reload).
   bool isHistoryLoading = false;
   std::optional<Json> historyOperations;

@@ -110,6 +110,44 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   _state->ui.closePage = [self] {
     if (self) self->_close();
   };
+  // The cashier answers for an advance step whose result was not recorded.
+  _state->ui.askAdvanceCheck = [self](bool refund, QString amount,
+                                      QString method) -> QCoro::Task<payment::AdvanceCheckAnswer> {
+    if (!self) co_return payment::AdvanceCheckAnswer::cancel;
+    const auto& tt = l10n::l10n(self);
+    const QString symbol = self->_currencySymbol();
+    const QString shownMethod = l10n::localizeDefaultName(self, method, u"paymentMethod");
+    const QString title = refund ? tt.terminalc8bf226cf9()   // "Проверка возврата"
+                                 : tt.terminalf42482401c();  // "Проверка предоплаты"
+    const QString text = refund ? tt.terminal42269ef5ae(amount, symbol)                // "Возвращены {0} {1} клиенту?"
+                                : tt.terminala3e26c7a9a(amount, symbol, shownMethod);  // "Проверьте получение …"
+    const QStringList actions{refund ? tt.terminald06d7252f7() : tt.terminal8e3a423439(),  // "Деньги возвращены" / "получены"
+                              refund ? tt.terminalcab5d35e41() : tt.terminal07640769de(),  // "… не возвращены" / "не получены"
+                              tt.terminal0ec753be8d()};                                    // "Отмена"
+    QCoro::Task<int> asking = DialogManager::showChoiceDialog(
+        self.data(), title, text, actions, {theme::green, theme::orange, theme::red},
+        refund ? QStringLiteral("advanceRefundCheckDialog") : QStringLiteral("advancePaymentCheckDialog"));
+    const int chosen = co_await std::move(asking);
+    if (chosen == 0) co_return payment::AdvanceCheckAnswer::moneyMoved;
+    if (chosen == 1) co_return payment::AdvanceCheckAnswer::moneyNotMoved;
+    co_return payment::AdvanceCheckAnswer::cancel;
+  };
+  _state->ui.confirmReceiptMissing = [self](QString text) -> QCoro::Task<bool> {
+    if (!self) co_return false;
+    const auto& tt = l10n::l10n(self);
+    const QStringList actions{tt.terminala52e97548d(),   // "Чека нет — напечатать"
+                              tt.terminal0ec753be8d()};  // "Отмена"
+    QCoro::Task<int> asking =
+        DialogManager::showChoiceDialog(self.data(), tt.terminala8306c06c6(),  // "Проверка чека"
+                                        l10n::localizeTerminalMessage(self, text), actions, {theme::orange, theme::red},
+                                        QStringLiteral("advanceReceiptDialog"));
+    co_return co_await std::move(asking) == 0;
+  };
+  _state->ui.showWarningDialog = [self](QString text) -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto shown = DialogManager::showInfoDialog(self, std::move(text));
+    co_await std::move(shown);
+  };
   _state->ui.openBankSheet = [self](payment::BankSheetRequest request) {
     if (!self) return;
     Navigator* navigator = Navigator::of(self);
@@ -121,6 +159,8 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
     config.paymentCheck = request.check;
     config.fiscalGroup = request.group;
     config.givenOperationUid = request.requestId;
+    config.advanceReservationId = request.advanceReservationId;
+    config.recoverOnly = request.recoverOnly;
     config.isTrellionCheckPayment = request.throughRelayBox;
     config.onApproved = request.approved;
     if (request.declined) {
@@ -290,7 +330,8 @@ void PaymentPage::_buildView(View view) {
   _keypad = nullptr;
   _unitName = nullptr;
   _unitButton = nullptr;
-  _prepaid = _dueLabel = _splitLabel = nullptr;
+  _prepaid = _dueLabel = _splitLabel = _advanceRest = nullptr;
+  _advanceCancel = nullptr;
   _split = nullptr;
   _rowsHost = nullptr;
   _rowsLayout = nullptr;
@@ -474,6 +515,25 @@ QWidget* PaymentPage::_buildHeader(bool wide) {
     _unitName->setFont(theme::font(wide ? 30 : 20, QFont::DemiBold));
     _unitName->setWordWrap(true);
     column->addWidget(_unitName);
+  }
+  if (_state->advanceMode() && _state->inputs().returnPrepayment) {
+    // The refund panel: what is left of the prepayment, and the way out of a started refund.
+    _advanceRest = new QLabel(header);
+    _advanceRest->setObjectName(QStringLiteral("advanceRest"));
+    _advanceRest->setFont(theme::font(wide ? 18 : 15, QFont::Medium));
+    column->addWidget(_advanceRest);
+    _advanceCancel = new QPushButton(header);
+    _advanceCancel->setObjectName(QStringLiteral("advanceRefundCancel"));
+    _advanceCancel->setFlat(true);
+    _advanceCancel->setFont(theme::font(wide ? 16 : 14, QFont::DemiBold));
+    _advanceCancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;text-align:left;border:none;padding:4px 0;}"
+                                                 "QPushButton:disabled{color:#BDBDBD;}")
+                                      .arg(theme::red.name()));
+    connect(_advanceCancel, &QPushButton::clicked, this, [this] {
+      auto run = _state->cancelAdvanceRefund();
+      Q_UNUSED(run);
+    });
+    column->addWidget(_advanceCancel, 0, Qt::AlignLeft);
   }
   _prepaid = new QLabel(header);
   _prepaid->setObjectName(QStringLiteral("paymentPrepaid"));
@@ -745,6 +805,16 @@ void PaymentPage::_updateHeader() {
     _unitButton->setText(unitName + QStringLiteral("  ▾"));
     _unitButton->setEnabled(!s.paymentInProgress && !s.advancePrepayment);
   }
+  if (_advanceRest) {
+    _advanceRest->setText(t.terminal08aec09db2(ppMoney(money::centsToUnits(s.advanceAvailableCents())),
+                                               _currencySymbol()));  // "Остаток предоплаты: {0} {1}"
+    const std::optional<Json> refund = s.advanceRefund();
+    const bool nothingPaidOut = !refund || sales::ReservationPrepayment::refundCollectedCents(*refund) < 1;
+    _advanceCancel->setVisible(s.advanceRefundCancellable());
+    _advanceCancel->setText(nothingPaidOut ? t.terminald06b4b34ee()    // "ОТМЕНИТЬ ВОЗВРАТ"
+                                           : t.terminalffec0ba178());  // "ЗАВЕРШИТЬ НА ВОЗВРАЩЁННОЙ СУММЕ"
+    _advanceCancel->setEnabled(!s.paymentInProgress);
+  }
   const qint64 prepaid = group ? s.getAppliedPrepaymentCents(*group) : 0;
   _prepaid->setVisible(prepaid > 0);
   if (prepaid > 0) _prepaid->setText(t.terminal62170d0512(ppMoney(money::centsToUnits(prepaid)), _currencySymbol()));
@@ -880,7 +950,11 @@ void PaymentPage::_tapTender(const QString& technicalName) {
 void PaymentPage::pressPay() {
   auto& s = *_state;
   if (_payPressed || s.paymentInProgress || !payment::payButtonEnabled(s, _lookup.found())) return;
-  if (s.advanceMode()) return;  // the advance action is the reservation side's
+  if (s.advanceMode()) {
+    auto run = s.payReservationAdvance();
+    Q_UNUSED(run);
+    return;
+  }
   s.paymentInProgress = true;
   _payPressed = true;
   s.setState();

@@ -113,6 +113,8 @@ class PaymentPage final : public PageScreen {
   QLabel* _unitName = nullptr;
   QPushButton* _unitButton = nullptr;
   QLabel* _prepaid = nullptr;
+  QLabel* _advanceRest = nullptr;          // refund mode: "Остаток предоплаты: …"
+  QPushButton* _advanceCancel = nullptr;   // refund mode: cancel or end the refund
   QLabel* _dueLabel = nullptr;
   QLabel* _splitLabel = nullptr;
   PaymentSwitchRow* _split = nullptr;

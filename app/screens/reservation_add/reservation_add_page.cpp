@@ -27,6 +27,7 @@
 #include "screens/order_menu/product_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/reservation_add/reservation_date_time_sheet.h"
+#include "screens/reservation_add/reservation_prepayments_section.h"
 #include "services/reservations/reservations_repository.h"
 #include "state/app_state_model.h"
 
@@ -52,10 +53,6 @@ std::function<QWidget*(ReservationSeatButtonInputs)>& reservationSeatButtonMaker
   return maker;
 }
 
-std::function<QWidget*(ReservationAddPageState&)>& reservationPrepaymentsMaker() {
-  static std::function<QWidget*(ReservationAddPageState&)> maker;
-  return maker;
-}
 
 namespace {
 
@@ -246,6 +243,8 @@ void ReservationAddPage::buildForm(QVBoxLayout* column) {
   _prepayments->setObjectName(QStringLiteral("reservationPrepayments"));
   new QVBoxLayout(_prepayments);
   _prepayments->layout()->setContentsMargins(0, 0, 0, 0);
+  _prepaymentsSection = new ReservationPrepaymentsSection(_model, *_state);
+  _prepayments->layout()->addWidget(_prepaymentsSection);
   column->addWidget(_prepayments);
 
   _saveError = editorLabel(QString(), 15, QFont::Normal, theme::white, "reservationSaveError");
@@ -508,10 +507,7 @@ void ReservationAddPage::rebuild() {
   rebuildDetails();
   rebuildHistory();
   rebuildPreorder();
-  if (!_prepaymentsBuilt && reservationPrepaymentsMaker()) {
-    if (QWidget* block = reservationPrepaymentsMaker()(s)) _prepayments->layout()->addWidget(block);
-    _prepaymentsBuilt = true;
-  }
+  _prepaymentsSection->rebuild();
 
   _saveError->setVisible(s.showSaveError && s.saveError && !only);
   if (s.saveError) _saveError->setText(l10n::localizeTerminalMessage(this, *s.saveError));

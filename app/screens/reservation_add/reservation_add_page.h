@@ -29,6 +29,8 @@ class VirtualKeyboardTextField;
 
 namespace zelmora::ui {
 
+class ReservationPrepaymentsSection;
+
 class CurrentCheckWidget;
 class LoadingButton;
 class Navigator;
@@ -48,8 +50,6 @@ struct ReservationSeatButtonInputs {
 };
 std::function<QWidget*(ReservationSeatButtonInputs)>& reservationSeatButtonMaker();
 
-// The prepayments block of the editor; empty until its owner installs a maker.
-std::function<QWidget*(ReservationAddPageState&)>& reservationPrepaymentsMaker();
 
 class ReservationAddPage final : public PageScreen {
   Q_OBJECT
@@ -62,6 +62,7 @@ class ReservationAddPage final : public PageScreen {
   static Route* open(Navigator* navigator, AppStateModel& model, ReservationAddInputs inputs);
 
   ReservationAddPageState& editorState() const { return *_state; }
+  ReservationPrepaymentsSection* prepaymentsSection() const { return _prepaymentsSection; }
   QString title() const;
 
   // The seat button's hooks, as the seat button calls them.
@@ -152,6 +153,7 @@ class ReservationAddPage final : public PageScreen {
   QPushButton* _preorderButton = nullptr;
   CurrentCheckWidget* _print = nullptr;
   QWidget* _prepayments = nullptr;
+  ReservationPrepaymentsSection* _prepaymentsSection = nullptr;
   QLabel* _saveError = nullptr;
   QWidget* _buttons = nullptr;
   LoadingButton* _send = nullptr;
@@ -165,7 +167,6 @@ class ReservationAddPage final : public PageScreen {
   QString _historyKey;
   QString _preorderKey;
   QString _seatKey;
-  bool _prepaymentsBuilt = false;
 };
 
 }  // namespace zelmora::ui

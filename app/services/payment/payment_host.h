@@ -32,6 +32,9 @@ struct RegisterRoute;
 namespace zelmora::queue {
 class GiftCertificatesRepository;
 }
+namespace zelmora::reservations {
+class ReservationsRepository;
+}
 
 namespace zelmora::payment {
 
@@ -112,6 +115,8 @@ class PaymentHost {
   virtual QCoro::Task<void> stopSberPaymentThroughTrellion(DevicePtr relayBox, QString sessionId) = 0;
 
   // ---- Reservation store (prepayments) ----
+  // A store of the app's own (the terminal's, else the cloud's).
+  virtual std::shared_ptr<reservations::ReservationsRepository> reservationsRepository() = 0;
   // The store's answer: {"reservation": {...}} or {"error": "..."}; {} while the store is not there.
   virtual QCoro::Task<Json> loadReservationById(QString reservationId) = 0;
   // Prepayment technical name → cents applied to the group.

@@ -137,7 +137,7 @@ void PaymentPageState::open() {
     paymentMethods.push_back(certificate);
   }
   resetPaymentMethodsForActiveFiscalGroup();
-  // Advance payments and refunds (steps 13 and 14) are the advance side's.
+  if (advanceMode()) _openAdvance();
   if (!activeFiscalGroup) return;
   resetFiscalizationForActiveGroup();
   if (paymentMethodChange() && paymentChangeSeam.preparePaymentChangeCorrectionSource)
@@ -238,7 +238,7 @@ double PaymentPageState::getFiscalGroupPaymentChangeTotalNum(const sales::Check&
 
 double PaymentPageState::getFiscalGroupPayableTotalNum(const sales::Check& check,
                                                         const sales::FiscalGroup& group) const {
-  if (advanceMode()) return money::centsToUnits(advanceAmountCents ? advanceAmountCents() : 0);
+  if (advanceMode()) return money::centsToUnits(advanceAmountCents());
   if (paymentMethodChange()) return getFiscalGroupPaymentChangeTotalNum(check, group);
   FiscalGroupPtr previewGroup;
   for (const auto& g : paymentPreviewCheck->fiscalGroups)
@@ -264,7 +264,7 @@ QString PaymentPageState::getActiveFiscalGroupTotal() const {
 }
 
 QString PaymentPageState::getCheckTotal(const CheckPtr& check) const {
-  if (advanceMode()) return amountWithTwoDecimals(money::centsToUnits(advanceAmountCents ? advanceAmountCents() : 0));
+  if (advanceMode()) return amountWithTwoDecimals(money::centsToUnits(advanceAmountCents()));
   const double total = _host.checkTotal(check) - bonusesAmount + sales::valueOr0(_inputs.check->appliedBonus);
   return hasFraction(total) ? amountWithTwoDecimals(total) : numberText(total);
 }
@@ -348,7 +348,7 @@ void PaymentPageState::calculateTotalAppliedAmount() {
   }
   totalAppliedAmount = total;
   if (advanceMode()) {
-    totalAppliedAmount = money::centsToUnits(advanceAmountCents ? advanceAmountCents() : 0);
+    totalAppliedAmount = money::centsToUnits(advanceAmountCents());
     amountDueText = amountWithTwoDecimals(totalAppliedAmount);
   }
 }

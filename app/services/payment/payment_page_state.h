@@ -31,6 +31,9 @@
 namespace zelmora::queue {
 class GiftCertificatesRepository;
 }
+namespace zelmora::reservations {
+class ReservationsRepository;
+}
 
 namespace zelmora::payment {
 
@@ -43,6 +46,8 @@ struct PaymentPageInputs {
   std::optional<Json> prepayment;                    // advance mode: the prepayment continued or refunded
   bool returnPrepayment = false;
   std::optional<QString> refundTechnicalName;
+  // The store the advance goes through; none: the host's.
+  std::shared_ptr<reservations::ReservationsRepository> reservationsRepository;
   bool paymentMethodChange = false;
   QString defaultPaymentMethod = QStringLiteral("cash");
 };
@@ -65,6 +70,8 @@ struct BankSheetRequest {
   CheckPtr check;
   FiscalGroupPtr group;
   std::optional<QString> requestId;  // the relay payment's session
+  std::optional<QString> advanceReservationId;  // a reservation advance's sheet
+  bool recoverOnly = false;                     // asks the terminal about the operation, charges nothing
   bool throughRelayBox = false;
   bool dismissible = true;           // false for a Sber terminal
   // Answers whether the payment stands committed.
@@ -77,6 +84,9 @@ struct BankSheetRequest {
 // Bank-result question of an interrupted gift-and-bank attempt.
 enum class BankResultAnswer { paid, notPaid, close };
 
+// The cashier's answer about an advance step whose result was not recorded.
+enum class AdvanceCheckAnswer { moneyMoved, moneyNotMoved, cancel };
+
 // What only a screen can do. Empty members do nothing (tests fill what they need).
 struct PaymentPageUi {
   // The error dialog; "Bad state: " is removed from the text.
@@ -85,6 +95,13 @@ struct PaymentPageUi {
   std::function<void(BankSheetRequest request)> openBankSheet;
   // Closes the screen when a page is under it.
   std::function<void()> closePage;
+  // "Проверка предоплаты" (refund false) or "Проверка возврата": amount as "1000.00", the method's name.
+  std::function<QCoro::Task<AdvanceCheckAnswer>(bool refund, QString amount, QString method)> askAdvanceCheck;
+  // A receipt was sent and its answer never came: true once the cashier
+  // found no such receipt on the register (print it again).
+  std::function<QCoro::Task<bool>(QString text)> confirmReceiptMissing;
+  // A notice the cashier must read (no error).
+  std::function<QCoro::Task<void>(QString text)> showWarningDialog;
   // Runs after the next frame; empty: on the next turn of the event loop.
   std::function<void(std::function<void()>)> afterNextFrame;
 };
@@ -230,8 +247,28 @@ class PaymentPageState final : public ui::ChangeNotifier, public std::enable_sha
   QString _paymentCheckTechnicalName() const;
   QCoro::Task<void> loadPaymentReservation();
   qint64 getAppliedPrepaymentCents(const sales::FiscalGroup& group) const;
-  // The advance amount in cents (advance mode); 0 until the advance side fills it.
-  std::function<qint64()> advanceAmountCents;
+  // ---- Reservation advance ----
+  // The amount of the advance or refund in cents.
+  qint64 advanceAmountCents() const;
+  // The refund entry being worked on (its requestId is refundTechnicalName), or none.
+  std::optional<Json> advanceRefund() const;
+  // The tender rows and the keypad take no input.
+  bool advanceInputsLocked() const;
+  reservations::ReservationsRepository& advanceRepository();
+  // The pay control in advance mode (the refund in refund mode).
+  QCoro::Task<void> payReservationAdvance();
+  QCoro::Task<void> refundReservationAdvance();
+  // Cancels the started refund, or ends it at what it paid out.
+  QCoro::Task<void> cancelAdvanceRefund();
+  // The bank sheet's outcomes of the card method; true when the store took them.
+  QCoro::Task<bool> confirmAdvanceBankPayment(qint64 cents, QString requestId, std::optional<QString> rrn,
+                                              std::optional<QString> authCode);
+  QCoro::Task<bool> declineAdvanceBankPayment(QString requestId);
+  // Takes a store answer into the screen; raises AdvanceFailure with its text when it is no success.
+  void acceptAdvanceResult(const Json& answer);
+  // The prepayment and refund figures the refund panel shows.
+  qint64 advanceAvailableCents() const;
+  bool advanceRefundCancellable() const;
 
   // The pay control may be pressed: a group is there that is not paid yet,
   // nothing is loading or running, and no error or issue holds it.
@@ -279,6 +316,22 @@ class PaymentPageState final : public ui::ChangeNotifier, public std::enable_sha
   QCoro::Task<void> _bankStep(CheckPtr check, FiscalGroupPtr group, DevicePtr bankTerminal, double bankAmount,
                               double certificateAmount, std::shared_ptr<SavedTenderState> saved);
 
+  void _openAdvance();
+  QCoro::Task<void> _runAdvance(int flow);
+  QCoro::Task<void> _payAdvance();
+  QCoro::Task<void> _refundAdvance();
+  QCoro::Task<void> _cancelAdvanceRefund();
+  QCoro::Task<void> _printAdvanceReceipt(std::optional<QString> refund);
+  QCoro::Task<bool> _runAdvanceBankSheet(qint64 cents, QString requestId, bool recovery, bool refund,
+                                         DevicePtr terminal);
+  QCoro::Task<Json> _advanceStep(QString action, QString requestId, std::optional<QString> method,
+                                 std::optional<QString> status, std::optional<Json> evidence,
+                                 std::optional<Json> methodsCents, bool refund);
+  QCoro::Task<void> _loadAdvanceReservation();
+  QString _advanceHost() const;
+  QString _tenderName(const QString& technicalName) const;
+
+  std::shared_ptr<reservations::ReservationsRepository> _advanceRepository;
   std::shared_ptr<PaymentHost> _sharedHost;
   PaymentHost& _host;
   PaymentPageInputs _inputs;

@@ -3,6 +3,7 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/payment_method.h"
+#include "records/reservation_prepayment.h"
 #include "services/payment/payment_page_state.h"
 #include "utils/money.h"
 
@@ -54,30 +55,35 @@ void PaymentTenderKeys::_finish(TenderEntryState& entry, KeyOutcome outcome) {
 }
 
 void PaymentTenderKeys::digit(int d) {
+  if (_state.advanceMode() && _state.advanceInputsLocked()) return;
   auto entry = entryState();
   const auto outcome = applyAmount(entry, d);
   _finish(entry, outcome);
 }
 
 void PaymentTenderKeys::separator() {
+  if (_state.advanceMode() && _state.advanceInputsLocked()) return;
   auto entry = entryState();
   const auto outcome = applyDecimalSeparator(entry);
   _finish(entry, outcome);
 }
 
 void PaymentTenderKeys::backspace() {
+  if (_state.advanceMode() && _state.advanceInputsLocked()) return;
   auto entry = entryState();
   const auto outcome = applyBackspace(entry);
   _finish(entry, outcome);
 }
 
 void PaymentTenderKeys::clear() {
+  if (_state.advanceMode() && _state.advanceInputsLocked()) return;
   auto entry = entryState();
   const auto outcome = applyClear(entry);
   _finish(entry, outcome);
 }
 
 void PaymentTenderKeys::quickAmount(int value) {
+  if (_state.advanceMode() && _state.advanceInputsLocked()) return;
   auto entry = entryState();
   const auto outcome = applyQuickAmount(entry, value);
   _finish(entry, outcome);
@@ -113,7 +119,19 @@ PaymentValidityInput paymentValidityOf(const PaymentPageState& state) {
   } else {
     in.mode = state.paymentMethodChange() ? Mode::paymentChange : Mode::checkPayment;
   }
-  in.advanceAmountCents = state.advanceAmountCents ? state.advanceAmountCents() : 0;
+  in.advanceAmountCents = state.advanceAmountCents();
+  if (state.advanceMode() && state.inputs().returnPrepayment) {
+    in.refundRecorded = state.advanceRefund().has_value();
+    in.availableCents = state.advanceAvailableCents();
+    if (state.advancePrepayment) {
+      try {
+        for (const auto& [method, cents] : sales::ReservationPrepayment::fromJson(*state.advancePrepayment)->refundableMethodsCents())
+          in.refundableMethodsCents[method] = cents;
+      } catch (...) {
+        // An unreadable prepayment refunds nothing.
+      }
+    }
+  }
   in.calculationError = state.calculationError.value_or(QString());
   in.reservationLoading = state.reservationLoading;
   in.reservationLoaded = state.paymentReservation != nullptr;

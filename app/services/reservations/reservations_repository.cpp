@@ -304,11 +304,16 @@ QCoro::Task<Json> ReservationsRepository::recordReservationPrinting(QString, QSt
   co_return Json{{"statusCode", 403}, {"error", "Печать доступна только на терминале."}};
 }
 
-QCoro::Task<Json> ReservationsRepository::createPrepaymentAttempt(QString, QString, Json) {
+QCoro::Task<Json> ReservationsRepository::createPrepaymentAttempt(QString, qint64, QString, Json, QString, QString) {
   co_return Json{{"statusCode", 403}, {"error", "Предоплата доступна только на терминале."}};
 }
 
-QCoro::Task<Json> ReservationsRepository::updatePrepaymentAttempt(QString, QString, Json) {
+QCoro::Task<Json> ReservationsRepository::updatePrepaymentAttempt(QString, QString, QString, QString, QString,
+                                                                  PrepaymentStepValues) {
+  co_return Json{{"statusCode", 403}, {"error", "Предоплата доступна только на терминале."}};
+}
+
+QCoro::Task<Json> ReservationsRepository::printPrepaymentReceipt(QString, QString, QString, PrepaymentReceiptValues) {
   co_return Json{{"statusCode", 403}, {"error", "Предоплата доступна только на терминале."}};
 }
 

@@ -53,6 +53,23 @@ struct ReservationAnswer {
 };
 using PreorderAnswer = ReservationAnswer;
 
+// The named values of a prepayment step, each only when the action needs it.
+struct PrepaymentStepValues {
+  std::optional<Json> evidence;
+  std::optional<QString> paymentMethod;
+  std::optional<Json> paymentMethodsCents;  // method → cents, in the order given
+  std::optional<QString> refundTechnicalName;
+  std::optional<QString> status;
+};
+
+// The named values of a receipt print.
+struct PrepaymentReceiptValues {
+  std::optional<QString> refundTechnicalName;  // none: the advance receipt
+  // The cashier looked at the register and found no receipt of an earlier
+  // request whose answer never came: print it again.
+  bool receiptNotOnRegister = false;
+};
+
 class ReservationsRepository {
  public:
   ReservationsRepository();
@@ -91,8 +108,15 @@ class ReservationsRepository {
   virtual QCoro::Task<std::optional<Json>> fetchReservationHistory(QString host, QString reservationId);
   // Prints and prepayments are recorded only on a terminal: refused here without a request.
   virtual QCoro::Task<Json> recordReservationPrinting(QString host, QString reservationId, QString printType);
-  virtual QCoro::Task<Json> createPrepaymentAttempt(QString host, QString reservationId, Json attempt);
-  virtual QCoro::Task<Json> updatePrepaymentAttempt(QString host, QString reservationId, Json operation);
+  // Answers {statusCode, reservation (its JSON form)} or {statusCode, error}.
+  virtual QCoro::Task<Json> createPrepaymentAttempt(QString host, qint64 amountCents, QString businessUnitId,
+                                                    Json paymentMethodsCents, QString prepaymentTechnicalName,
+                                                    QString reservationId);
+  virtual QCoro::Task<Json> updatePrepaymentAttempt(QString host, QString action, QString prepaymentTechnicalName,
+                                                    QString requestId, QString reservationId,
+                                                    PrepaymentStepValues values = {});
+  virtual QCoro::Task<Json> printPrepaymentReceipt(QString host, QString prepaymentTechnicalName, QString reservationId,
+                                                   PrepaymentReceiptValues values = {});
 
   // The reservation map of creation; editing sends it without `preorder` (tests).
   static Json reservationBody(const sales::Reservation& reservation);

@@ -36,8 +36,6 @@ std::optional<QString> AppStateChecks::_checksTerminalOrganization() const {
 void AppStateChecks::_installDefaultSeams() {
   // Until the relay-box payment recovery is installed, nothing is held.
   _paymentSeam.paymentRecoveryHolds = [](const QString&) { return false; };
-  // The reservation store is not built yet: no prepayment to record.
-  _reservationsSeam.applyCheckPrepayments = [](CheckPtr) -> QCoro::Task<void> { co_return; };
 }
 
 std::optional<AppStateChecks::StaffAccess> AppStateChecks::_signedInStaff() const {

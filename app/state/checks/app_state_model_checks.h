@@ -52,10 +52,6 @@ class AppStateChecks {
     // The relay-box payment recovery holds an unfinished card payment of this check.
     std::function<bool(const QString& checkTechnicalName)> paymentRecoveryHolds;
   };
-  struct ReservationsSeam {
-    // Records the use of reservation prepayments by a check that has a reservation.
-    std::function<QCoro::Task<void>(CheckPtr check)> applyCheckPrepayments;
-  };
   // What the check editor asks of the kitchen tickets. A print answer is none
   // when every device printed, else the failing reply ({"printError": true}),
   // whose failure the printing side has already told the user.
@@ -87,7 +83,6 @@ class AppStateChecks {
     std::function<QCoro::Task<void>(CheckPtr check, QString action)> printReservation;
   };
   PaymentSeam& paymentSeam() { return _paymentSeam; }
-  ReservationsSeam& reservationsSeam() { return _reservationsSeam; }
   KitchenPrinting& kitchenPrinting() { return _kitchenPrinting; }
 
   // ---- Kitchen side of the check (snapshots and timing records: the kitchen area) ----
@@ -237,7 +232,6 @@ class AppStateChecks {
   QCoro::Task<void> _storeCheck(QString key, Json json);
 
   PaymentSeam _paymentSeam;
-  ReservationsSeam _reservationsSeam;
   KitchenPrinting _kitchenPrinting;
   std::unique_ptr<checks::ChecksRepository> _checksRepository;
 

@@ -204,7 +204,7 @@ QCoro::Task<void> AppStateChecks::updateInLocalChecks(CheckPtr check, bool silen
   _localCheckIndex.insert(name, check);
   co_await _storeCheck(_localCheckKey(*org, name), check->toJson());
   if (check->reservationId) {
-    QCoro::Task<void> prepayments = _reservationsSeam.applyCheckPrepayments(check);
+    QCoro::Task<void> prepayments = self().applyCheckPrepayments(check);
     co_await std::move(prepayments);
   }
   if (!isOpenCheck(*check)) co_await _clearStoredCurrentCheckIfMatches(name);

@@ -158,6 +158,10 @@ QCoro::Task<void> StatePaymentHost::stopSberPaymentThroughTrellion(payment::Devi
   co_await std::move(stopping);
 }
 
+std::shared_ptr<reservations::ReservationsRepository> StatePaymentHost::reservationsRepository() {
+  return _state.getReservationsRepository();
+}
+
 // The reservation through the terminal's store (the cloud for another
 // organization the terminal serves): {"reservation"} or {"error"}.
 QCoro::Task<Json> StatePaymentHost::loadReservationById(QString reservationId) {

@@ -74,6 +74,7 @@ class StatePaymentHost final : public payment::PaymentHost {
   bank::TrellionPaymentRecovery& trellionPaymentRecovery() override;
   QCoro::Task<void> stopSberPaymentThroughTrellion(payment::DevicePtr relayBox, QString sessionId) override;
 
+  std::shared_ptr<reservations::ReservationsRepository> reservationsRepository() override;
   QCoro::Task<Json> loadReservationById(QString reservationId) override;
   std::vector<std::pair<QString, qint64>> prepaymentsForCheck(const sales::Reservation& reservation,
                                                               const sales::Check& check,

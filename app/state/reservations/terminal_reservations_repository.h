@@ -82,6 +82,37 @@ class TerminalReservationsRepository final : public ReservationsRepository {
   // The reservation alone (no status), the 404 answer, or the cloud's answer.
   QCoro::Task<std::optional<ReservationAnswer>> loadReservationById(QString host, QString reservationId) override;
 
+  // ---- Prepayments: each answers {statusCode, reservation} or {statusCode, error} ----
+  // Only one runs at a time (the state's prepaymentOperationInProgress): a
+  // second one is answered 409 at once.
+  QCoro::Task<Json> createPrepaymentAttempt(QString host, qint64 amountCents, QString businessUnitId,
+                                            Json paymentMethodsCents, QString prepaymentTechnicalName,
+                                            QString reservationId) override;
+  QCoro::Task<Json> updatePrepaymentAttempt(QString host, QString action, QString prepaymentTechnicalName,
+                                            QString requestId, QString reservationId,
+                                            PrepaymentStepValues values = {}) override;
+  // The advance receipt, or the return receipt of `values.refundTechnicalName`,
+  // on the register of the prepayment's legal entity; the failure answers
+  // carry the reservation too. Printed at most once unasked: before the
+  // command leaves, the request is noted on disk beside the reservation; the
+  // note goes once the register's answer is recorded, and while it stands a
+  // new request is answered 409 (`receiptRequested` true) unless the cashier
+  // found no receipt on the register.
+  QCoro::Task<Json> printPrepaymentReceipt(QString host, QString prepaymentTechnicalName, QString reservationId,
+                                           PrepaymentReceiptValues values = {}) override;
+  // Records in the stored reservation how much of its prepayments the check
+  // uses (one write under the key's lock, nothing queued); raises the record's
+  // refusal of a use beyond a prepayment.
+  QCoro::Task<void> applyCheckPrepayments(std::shared_ptr<sales::Check> check);
+
+  // A receipt was asked of the register and its answer is not recorded.
+  bool prepaymentReceiptRequested(const QString& reservationId, const QString& prepaymentTechnicalName,
+                                  const std::optional<QString>& refundTechnicalName) const;
+  // Told "receiptRequested" once the note is on disk, "registerAnswered" when
+  // the reply came and "receiptRecorded" once the step is stored (tests kill a
+  // terminal between them).
+  static inline std::function<void(const QString& point)> receiptStepHook;
+
   // The current reservations of the terminal's organization, each status
   // derived from its linked check; a stored record the reader refuses is left
   // out (and logged), never deleted for that.
@@ -116,6 +147,16 @@ class TerminalReservationsRepository final : public ReservationsRepository {
   // Name and now for a status change.
   void _stampStatusChange(Json& record) const;
   QCoro::Task<ReservationPtr> _storedReservation(QString host, QString reservationId);
+  // The step itself; `flagHeld`: the caller (a receipt print) holds the busy flag.
+  QCoro::Task<Json> _updatePrepaymentAttempt(QString host, QString action, QString prepaymentTechnicalName,
+                                             QString requestId, QString reservationId, PrepaymentStepValues values,
+                                             bool flagHeld);
+  // Records what the register answered (a printed receipt), the note first.
+  QCoro::Task<Json> _recordPrintedReceipt(QString host, QString reply, QString noteKey, QString prepaymentTechnicalName,
+                                          QString reservationId, std::optional<QString> refundTechnicalName,
+                                          ReservationPtr reservation);
+  QString _receiptNoteKey(const QString& reservationId, const QString& prepaymentTechnicalName,
+                          const std::optional<QString>& refundTechnicalName) const;
 
   AppStateModel& _state;
   AppStateModel::Guard _stateAlive;  // false once the state object goes: checked after each wait
