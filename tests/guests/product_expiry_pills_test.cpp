@@ -6,7 +6,7 @@
 
 #include "records/organization.h"
 #include "records/product.h"
-#include "screens/product_selector/product_expiry_pills.h"
+#include "components/product_expiry_pills.h"
 
 #include <nlohmann/json.hpp>
 

@@ -19,6 +19,7 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 #include "screens/online_orders/archive_orders_page.h"
 #include "screens/online_orders/delivery_order_create_page.h"
+#include "screens/stock/leftovers_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -102,6 +103,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kRealizationsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new RealizationsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kLeftoversPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new LeftoversPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });
