@@ -116,10 +116,9 @@ TEST_F(LeftoversPageTest, TheTerminalListsItsOrganizationsWarehousesAndTheSettin
     EXPECT_FALSE(card->table()->isVisible());
   }
   EXPECT_EQ(requests("/warehouseLatestReport"), 0) << "nothing loads before a card opens";
-  // The grid keeps 40 pixels below its last card.
-  QWidget* last = page->cards().back();
-  EXPECT_EQ(page->gridContent()->height() - (last->geometry().bottom() + 1), LeftoversPage::lastCardGap)
-      << "a short grid fills the view; its cards sit at the top";
+  // The cards sit in rows of two, top-aligned.
+  EXPECT_EQ(page->cards()[0]->y(), page->cards()[1]->y());
+  EXPECT_GT(page->cards()[2]->y(), page->cards()[0]->geometry().bottom());
   EXPECT_TRUE(SettingsPageBuilders::has(QString::fromLatin1(kLeftoversPage)));
   std::unique_ptr<QWidget> built(SettingsPageBuilders::build(QString::fromLatin1(kLeftoversPage), {*state}));
   EXPECT_TRUE(qobject_cast<LeftoversPage*>(built.get()));

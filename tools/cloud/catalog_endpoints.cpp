@@ -254,6 +254,14 @@ void CatalogCloud::install(CloudStandIn& cloud) {
     editStatus = body["status"].get<int>();
     return jsonAnswer(Json{{"result", "success"}});
   });
+  // The edits received so far, in order ({"product": [...], "modifier": [...]}).
+  cloud.route("GET", QStringLiteral("/standIn/catalogEdits"), [this](const HttpRequest&) {
+    Json products = Json::array();
+    for (const Json& e : productEdits) products.push_back(e);
+    Json modifiers = Json::array();
+    for (const Json& e : modifierEdits) modifiers.push_back(e);
+    return jsonAnswer(Json{{"product", products}, {"modifier", modifiers}});
+  });
 }
 
 void CatalogCloud::applyEdit(const std::string& kind, const Json& record) {
