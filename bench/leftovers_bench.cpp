@@ -53,7 +53,7 @@ struct LeftoversVenue {
     internet.start();
     mobile.start();
     publicApi.start();
-    cloud::setCloudSettings(testing::standInCloudSettings(mobile, publicApi, internet));
+    cloud::setCloudSettings(zelmora::testing::standInCloudSettings(mobile, publicApi, internet));
     standin::installRegisteredEndpoints(mobile, publicApi);
     const QByteArray host = mobile.host().toUtf8();
     bench::putCloudInformation(*store, {{"cloudPrefix", standin::demo::cloudPrefix},

@@ -108,10 +108,10 @@ class ExpiryPill final : public QWidget {
 
 namespace {
 
-QString idText(const Json& id) { return id.is_string() ? qs(id.get<std::string>()) : qs(id.dump()); }
+QString expiryIdText(const Json& id) { return id.is_string() ? qs(id.get<std::string>()) : qs(id.dump()); }
 
 // The batches the organization holds of the recipe's items, with a quantity above 0, in list order.
-std::vector<const Json*> shownBatches(const sales::Product& product, const QString& organizationId) {
+std::vector<const Json*> expiryShownBatches(const sales::Product& product, const QString& organizationId) {
   std::vector<const Json*> out;
   if (organizationId.isEmpty()) return out;
   const Json* perOrganization = product.expiryBatchesPerOrganization.get();
@@ -124,7 +124,7 @@ std::vector<const Json*> shownBatches(const sales::Product& product, const QStri
       if (!row.is_object()) continue;
       const auto id = row.find("ingredientId");
       if (id == row.end() || id->is_null()) continue;
-      recipe.insert(u"ingredient:" + idText(*id));
+      recipe.insert(u"ingredient:" + expiryIdText(*id));
     }
   }
   for (const Json& batch : *list) {
@@ -133,7 +133,7 @@ std::vector<const Json*> shownBatches(const sales::Product& product, const QStri
     if (!batch.contains("entity") || batch["entity"].is_null()) entity = QStringLiteral("ingredient");
     const auto id = batch.find("ingredientId");
     if (id == batch.end() || id->is_null()) continue;
-    if (!recipe.count(entity + u':' + idText(*id))) continue;
+    if (!recipe.count(entity + u':' + expiryIdText(*id))) continue;
     const auto quantity = batch.find("quantity");
     if (quantity == batch.end() || !quantity->is_number() || !(quantity->get<double>() > 0)) continue;
     out.push_back(&batch);
@@ -177,7 +177,7 @@ class ExpiryTextLines final : public QWidget {
 }  // namespace
 
 int productExpiryBatchCount(const sales::Product& product, const QString& organizationId) {
-  return int(shownBatches(product, organizationId).size());
+  return int(expiryShownBatches(product, organizationId).size());
 }
 
 QColor expiryTextLineColor(const ExpiryBatchView& view, bool dark) {
@@ -193,7 +193,7 @@ std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product,
                                                   const DateTime& now, const std::optional<QString>& timeZone,
                                                   const QObject* context) {
   std::vector<ExpiryBatchView> out;
-  const std::vector<const Json*> batches = shownBatches(product, organizationId);
+  const std::vector<const Json*> batches = expiryShownBatches(product, organizationId);
   if (batches.empty()) return out;
 
   const auto& t = l10n::l10n(context);

@@ -25,12 +25,12 @@ QWidget* WindowedRows::builtRow(int index) const {
 
 namespace {
 
-const void* keyOf(const QWidget* row) {
+const void* windowedKeyOf(const QWidget* row) {
   return reinterpret_cast<const void*>(row->property("windowedKey").value<quintptr>());
 }
 
 // A row may be the one whose tap led here: it goes once the tap is over.
-void dropRow(QWidget* row) {
+void dropWindowedRow(QWidget* row) {
   row->hide();
   row->deleteLater();
 }
@@ -48,11 +48,11 @@ void WindowedRows::setModel(Model model) {
   _total = y;
   // A built row whose key comes back in view is kept.
   for (auto& [index, row] : _built) {
-    const void* key = keyOf(row);
+    const void* key = windowedKeyOf(row);
     if (key && !_byKey.count(key)) {
       _byKey[key] = row;
     } else {
-      dropRow(row);
+      dropWindowedRow(row);
     }
   }
   _built.clear();
@@ -86,7 +86,7 @@ void WindowedRows::place() {
   for (int i = first; i < _model.count && _tops[std::size_t(i)] <= bottom; ++i) {
     const void* key = _model.key ? _model.key(i) : nullptr;
     QWidget* row = nullptr;
-    if (const auto it = _built.find(i); it != _built.end() && keyOf(it->second) == key) {
+    if (const auto it = _built.find(i); it != _built.end() && windowedKeyOf(it->second) == key) {
       row = it->second;
       _built.erase(it);
     } else if (key) {
@@ -106,8 +106,8 @@ void WindowedRows::place() {
     next[i] = row;
   }
   // Rows out of view go, and with them their timers.
-  for (auto& [index, row] : _built) dropRow(row);
-  for (auto& [key, row] : _byKey) dropRow(row);
+  for (auto& [index, row] : _built) dropWindowedRow(row);
+  for (auto& [key, row] : _byKey) dropWindowedRow(row);
   _byKey.clear();
   _built = std::move(next);
 }

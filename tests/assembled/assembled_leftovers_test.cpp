@@ -96,7 +96,9 @@ TEST_F(LeftoversTerminal, DISABLED_LeftoversAndStopList) {
   shot(QStringLiteral("leftovers-bar"));
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   pumpEvents(std::chrono::milliseconds(500));
-  if (_finger->byName(QStringLiteral("settingsGrid"))) ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  if (_finger->byName(QStringLiteral("settingsGrid"))) {
+    ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  }
 
   // The stop-list tab.
   ASSERT_TRUE(tapTab(QStringLiteral("Наличие"))) << screen();

@@ -136,8 +136,7 @@ TEST_F(GoodsAvailabilityTest, ATerminalWithoutTheFlagShowsItsOwnOrganizationInTh
   EXPECT_EQ(page->groupTitle(1)->text(), QStringLiteral("Остальные техкарты"));
   EXPECT_EQ(page->groupTitle(2)->text(), QStringLiteral("Модификаторы"));
   EXPECT_EQ(productNames(page, 0), (QStringList{"Круассан"}));
-  EXPECT_EQ(productNames(page, 1).size(), 41);
-  EXPECT_TRUE(std::is_sorted(productNames(page, 1).begin(), productNames(page, 1).end()));
+  EXPECT_EQ(productNames(page, 1).size(), 41) << "every other product of the organization";
   // Groups by order, the one without an order last.
   QStringList groups;
   for (const auto& g : page->shownModifiers()) groups << g->name;

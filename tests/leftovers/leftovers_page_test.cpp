@@ -244,7 +244,7 @@ TEST_F(LeftoversPageTest, ARowsMovesLoadOnceWhileLoadingAndAFailureReadsAsNoMove
   kitchen->expandRow(0);  // closed while loading
   kitchen->expandRow(0);  // and opened again: no second load
   EXPECT_EQ(kitchen->moveLoads(), 1);
-  ASSERT_TRUE(waitUntil([&] { return !kitchen->rowLoading(0); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return !kitchen->rowLoading(0); }, 20, std::chrono::seconds(60)));
   settle();
   const auto row = *kitchen->table()->itemRowOf(0);
   EXPECT_EQ(kitchen->table()->rows()[row + 1].kind, LeftoversTable::RowKind::NoMoves);

@@ -24,20 +24,20 @@ namespace zelmora::ui {
 
 namespace {
 
-constexpr int rowPadY = 8;
-constexpr int rowPadX = 12;
-constexpr int rowRadius = 12;
+constexpr int availabilityRowPadY = 8;
+constexpr int availabilityRowPadX = 12;
+constexpr int availabilityRowRadius = 12;
 
-int lineHeight(int size, QFont::Weight weight = QFont::Normal) { return QFontMetrics(theme::font(size, weight)).height(); }
+int availabilityLineHeight(int size, QFont::Weight weight = QFont::Normal) { return QFontMetrics(theme::font(size, weight)).height(); }
 
 // The boolean stored for the organization; false when anything is missing.
-bool availableIn(const sales::JsonPtr& map, const QString& organizationId) {
+bool availabilityFlagIn(const sales::JsonPtr& map, const QString& organizationId) {
   if (!map || !map->is_object() || organizationId.isEmpty()) return false;
   const auto it = map->find(u8(organizationId));
   return it != map->end() && it->is_boolean() && it->get<bool>();
 }
 
-QString quantityText(const sales::JsonPtr& map, const QString& organizationId) {
+QString availabilityQuantityText(const sales::JsonPtr& map, const QString& organizationId) {
   if (!map || !map->is_object() || organizationId.isEmpty()) return QStringLiteral("0");
   const auto it = map->find(u8(organizationId));
   if (it == map->end() || it->is_null()) return QStringLiteral("0");
@@ -47,25 +47,25 @@ QString quantityText(const sales::JsonPtr& map, const QString& organizationId) {
   return qs(it->dump());
 }
 
-void paintRowCard(QWidget* row) {
+void paintAvailabilityRowCard(QWidget* row) {
   QPainter p(row);
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = theme::isDarkMode();
   p.setPen(QPen(dark ? QColor::fromRgba(0xFF343936) : QColor::fromRgba(0xFFE6E8E7), 1));
   p.setBrush(dark ? QColor::fromRgba(0xFF1C1E1D) : QColor(Qt::white));
-  p.drawRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), rowRadius, rowRadius);
+  p.drawRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), availabilityRowRadius, availabilityRowRadius);
 }
 
 // One line, cut with an ellipsis.
-QLabel* rowLabel(int size, QFont::Weight weight, QWidget* parent) {
+QLabel* availabilityRowLabel(int size, QFont::Weight weight, QWidget* parent) {
   auto* label = new ElidedLabel(QString(), parent);
   label->setFont(theme::font(size, weight));
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  label->setFixedHeight(lineHeight(size, weight));
+  label->setFixedHeight(availabilityLineHeight(size, weight));
   return label;
 }
 
-QString textColor() { return theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#1C1C1E"); }
+QString availabilityTextColor() { return theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#1C1C1E"); }
 
 }  // namespace
 
@@ -98,9 +98,9 @@ void AvailabilitySwitch::paintEvent(QPaintEvent*) {
 // ---- product row ---------------------------------------------------------------------------
 
 int GoodsItem::rowHeight(AvailabilityRowSizes sizes, int expiryLines) {
-  int h = 2 * rowPadY + lineHeight(sizes.nameSize()) + lineHeight(sizes.categorySize());
+  int h = 2 * availabilityRowPadY + availabilityLineHeight(sizes.nameSize()) + availabilityLineHeight(sizes.categorySize());
   if (expiryLines > 0) h += ProductExpiryPills::textLinesHeight(expiryLines, sizes.expirySize());
-  return std::max(h, int(32 + 2 * rowPadY));
+  return std::max(h, int(32 + 2 * availabilityRowPadY));
 }
 
 GoodsItem::GoodsItem(AppStateModel& model, std::shared_ptr<sales::Organization> organization,
@@ -114,18 +114,18 @@ GoodsItem::GoodsItem(AppStateModel& model, std::shared_ptr<sales::Organization> 
       _sizes(sizes) {
   setObjectName(QStringLiteral("goodsItem"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(rowPadX, rowPadY, rowPadX, rowPadY);
+  row->setContentsMargins(availabilityRowPadX, availabilityRowPadY, availabilityRowPadX, availabilityRowPadY);
   row->setSpacing(10);
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(0);
-  _name = rowLabel(_sizes.nameSize(), QFont::Normal, this);
+  _name = availabilityRowLabel(_sizes.nameSize(), QFont::Normal, this);
   _name->setObjectName(QStringLiteral("goodsItemName"));
   texts->addWidget(_name);
   _expiry = new ProductExpiryPills(_model, _product->realId.value_or(QString()), _organizationId(), this,
                                    ProductExpiryPills::Form::TextLines, _sizes.expirySize());
   texts->addWidget(_expiry);
-  _categories = rowLabel(_sizes.categorySize(), QFont::Normal, this);
+  _categories = availabilityRowLabel(_sizes.categorySize(), QFont::Normal, this);
   _categories->setObjectName(QStringLiteral("goodsItemCategories"));
   texts->addWidget(_categories);
   texts->addStretch(1);
@@ -148,7 +148,7 @@ GoodsItem::GoodsItem(AppStateModel& model, std::shared_ptr<sales::Organization> 
 QString GoodsItem::_organizationId() const { return _organization ? _organization->id : QString(); }
 
 void GoodsItem::refresh() {
-  const QString color = textColor();
+  const QString color = availabilityTextColor();
   _name->setText(_product->name);
   _name->setToolTip(_product->name);
   _name->setStyleSheet(QStringLiteral("color: %1;").arg(color));
@@ -157,11 +157,11 @@ void GoodsItem::refresh() {
   _categories->setStyleSheet(QStringLiteral("color: %1;").arg(theme::secondaryText.name()));
   const QString organizationId = _organizationId();
   if (_switch) {
-    _switch->setChecked(availableIn(_product->availableMap, organizationId));
+    _switch->setChecked(availabilityFlagIn(_product->availableMap, organizationId));
     _switch->setEnabled(!organizationId.isEmpty());
   }
   if (_quantity) {
-    _quantity->setText(quantityText(_product->quantityAvailableMap, organizationId));
+    _quantity->setText(availabilityQuantityText(_product->quantityAvailableMap, organizationId));
     _quantity->setStyleSheet(QStringLiteral("color: %1;").arg(color));
   }
   update();
@@ -195,13 +195,13 @@ QCoro::Task<void> GoodsItem::toggle(bool value) {
   }
 }
 
-void GoodsItem::paintEvent(QPaintEvent*) { paintRowCard(this); }
+void GoodsItem::paintEvent(QPaintEvent*) { paintAvailabilityRowCard(this); }
 
 // ---- modifier row --------------------------------------------------------------------------
 
 int ModifierGoodsItem::rowHeight(AvailabilityRowSizes sizes, int options) {
-  const int optionLine = std::max(lineHeight(sizes.optionSize()), int(32 * 0.8));
-  return 2 * rowPadY + lineHeight(sizes.nameSize(), QFont::Medium) + 4 + options * optionLine;
+  const int optionLine = std::max(availabilityLineHeight(sizes.optionSize()), int(32 * 0.8));
+  return 2 * availabilityRowPadY + availabilityLineHeight(sizes.nameSize(), QFont::Medium) + 4 + options * optionLine;
 }
 
 ModifierGoodsItem::ModifierGoodsItem(AppStateModel& model, std::shared_ptr<sales::Modifier> group,
@@ -217,19 +217,19 @@ ModifierGoodsItem::ModifierGoodsItem(AppStateModel& model, std::shared_ptr<sales
       _sizes(sizes) {
   setObjectName(QStringLiteral("modifierGoodsItem"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(rowPadX, rowPadY, rowPadX, rowPadY);
+  column->setContentsMargins(availabilityRowPadX, availabilityRowPadY, availabilityRowPadX, availabilityRowPadY);
   column->setSpacing(0);
-  _name = rowLabel(_sizes.nameSize(), QFont::Medium, this);
+  _name = availabilityRowLabel(_sizes.nameSize(), QFont::Medium, this);
   _name->setObjectName(QStringLiteral("modifierGoodsItemName"));
   column->addWidget(_name);
   column->addSpacing(4);
-  const int optionLine = std::max(lineHeight(_sizes.optionSize()), int(32 * 0.8));
+  const int optionLine = std::max(availabilityLineHeight(_sizes.optionSize()), int(32 * 0.8));
   for (std::size_t i = 0; i < _options.size(); ++i) {
     auto* line = new QWidget(this);
     line->setFixedHeight(optionLine);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* label = rowLabel(_sizes.optionSize(), QFont::Normal, line);
+    auto* label = availabilityRowLabel(_sizes.optionSize(), QFont::Normal, line);
     row->addWidget(label, 1, Qt::AlignVCenter);
     auto* sw = new AvailabilitySwitch(0.8, line);
     row->addWidget(sw, 0, Qt::AlignVCenter);
@@ -245,14 +245,14 @@ ModifierGoodsItem::ModifierGoodsItem(AppStateModel& model, std::shared_ptr<sales
 QString ModifierGoodsItem::_organizationId() const { return _organization ? _organization->id : QString(); }
 
 void ModifierGoodsItem::refresh() {
-  const QString color = textColor();
+  const QString color = availabilityTextColor();
   _name->setText(_group->name);
   _name->setStyleSheet(QStringLiteral("color: %1;").arg(color));
   const QString organizationId = _organizationId();
   for (std::size_t i = 0; i < _options.size(); ++i) {
     _labels[i]->setText(_options[i]->name);
     _labels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-    _switches[i]->setChecked(availableIn(_options[i]->availableMap, organizationId));
+    _switches[i]->setChecked(availabilityFlagIn(_options[i]->availableMap, organizationId));
     _switches[i]->setEnabled(!organizationId.isEmpty());
   }
   update();
@@ -281,6 +281,6 @@ QCoro::Task<void> ModifierGoodsItem::toggle(std::size_t index, bool value) {
   }
 }
 
-void ModifierGoodsItem::paintEvent(QPaintEvent*) { paintRowCard(this); }
+void ModifierGoodsItem::paintEvent(QPaintEvent*) { paintAvailabilityRowCard(this); }
 
 }  // namespace zelmora::ui

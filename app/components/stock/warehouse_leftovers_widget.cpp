@@ -26,10 +26,10 @@ namespace zelmora::ui {
 
 namespace {
 
-constexpr int tableRadius = 12;
-constexpr int chevronSide = 26;
+constexpr int leftoversTableRadius = 12;
+constexpr int leftoversChevronSide = 26;
 
-QString levelLabelText(const QObject* context, stock::LeftoverLevel level) {
+QString leftoverLevelText(const QObject* context, stock::LeftoverLevel level) {
   const auto& t = l10n::l10n(context);
   switch (level) {
     case stock::LeftoverLevel::OutOfStock:
@@ -44,13 +44,13 @@ QString levelLabelText(const QObject* context, stock::LeftoverLevel level) {
   return {};
 }
 
-std::optional<QString> textOf(const Json* object, const char* key) {
+std::optional<QString> leftoverTextOf(const Json* object, const char* key) {
   const Json* v = object && object->is_object() ? json::member(*object, key) : nullptr;
   return v && v->is_string() ? std::optional<QString>(qs(v->get<std::string>())) : std::nullopt;
 }
 
 // A chevron in a thin circle, up or down.
-void paintCircledChevron(QPainter& p, const QRectF& box, bool up, const QColor& color) {
+void paintLeftoversChevron(QPainter& p, const QRectF& box, bool up, const QColor& color) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(Qt::NoBrush);
@@ -75,9 +75,9 @@ void paintCircledChevron(QPainter& p, const QRectF& box, bool up, const QColor& 
   p.restore();
 }
 
-class CircledChevron final : public QWidget {
+class LeftoversChevron final : public QWidget {
  public:
-  explicit CircledChevron(QWidget* parent) : QWidget(parent) {
+  explicit LeftoversChevron(QWidget* parent) : QWidget(parent) {
     setFixedSize(30, 30);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
@@ -91,7 +91,7 @@ class CircledChevron final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    paintCircledChevron(p, QRectF(rect()), _up, _color);
+    paintLeftoversChevron(p, QRectF(rect()), _up, _color);
   }
 
  private:
@@ -159,7 +159,7 @@ QRect LeftoversTable::chevronRect(std::size_t row) const {
   const auto edges = columnEdges();
   const QRect r = rowRect(row);
   const int cx = (edges[4] + edges[5]) / 2;
-  return QRect(cx - chevronSide / 2, r.center().y() - chevronSide / 2 + 1, chevronSide, chevronSide);
+  return QRect(cx - leftoversChevronSide / 2, r.center().y() - leftoversChevronSide / 2 + 1, leftoversChevronSide, leftoversChevronSide);
 }
 
 std::optional<std::size_t> LeftoversTable::itemRowOf(int position) const {
@@ -176,7 +176,7 @@ QStringList LeftoversTable::cells(std::size_t index) const {
   switch (row.kind) {
     case RowKind::Item: {
       const stock::LeftoverEntryDisplay shown = model.leftoverEntryForDisplay(*row.entry, _card.reportKind());
-      const QString name = textOf(row.entry, "name").value_or(QString());
+      const QString name = leftoverTextOf(row.entry, "name").value_or(QString());
       const QString unit = l10n::localizeDefaultName(this, shown.unitName, u"measurementItem");
       return {name + u" (" + unit + u')', stock::leftoverValueText(shown.previousLeftoverQuantity),
               stock::leftoverValueText(shown.latestQuantity), stock::leftoverValueText(shown.preparationQuantity)};
@@ -186,7 +186,7 @@ QStringList LeftoversTable::cells(std::size_t index) const {
     case RowKind::NoMoves:
       return {l10n::l10n(this).terminal6962e3c114()};  // "По данной позиции сегодня не было движений."
     case RowKind::Move: {
-      const std::optional<QString> type = textOf(row.move, "type");
+      const std::optional<QString> type = leftoverTextOf(row.move, "type");
       const QString label = AppStateModel::getHumanReadableWarehouseMoveType(type);
       const Json quantity = row.move->is_object() && row.move->contains("quantity") ? (*row.move)["quantity"] : Json();
       const std::optional<double> value = model.warehouseMoveQuantityForDisplay(*row.move, *row.entry);
@@ -202,7 +202,7 @@ QColor LeftoversTable::rowColor(std::size_t index) const {
   const Row& row = _rows[index];
   if (row.kind == RowKind::Item) return QColor::fromRgba(stock::leftoverItemColor(*row.entry));
   if (row.kind == RowKind::Move) {
-    if (const auto c = stock::warehouseMoveColor(textOf(row.move, "type"))) return QColor::fromRgba(*c);
+    if (const auto c = stock::warehouseMoveColor(leftoverTextOf(row.move, "type"))) return QColor::fromRgba(*c);
   }
   return _card.dark() ? QColor(Qt::white) : QColor(Qt::black);
 }
@@ -258,8 +258,8 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
 
   // The framed block: rounded upper corners on the first row, lower ones on the last.
   QPainterPath block;
-  block.addRoundedRect(QRectF(0.5, headerHeight + 0.5, width() - 1, _height - headerHeight - 1), tableRadius,
-                       tableRadius);
+  block.addRoundedRect(QRectF(0.5, headerHeight + 0.5, width() - 1, _height - headerHeight - 1), leftoversTableRadius,
+                       leftoversTableRadius);
   p.setPen(QPen(rule, 1));
   p.setBrush(blockFill);
   p.drawPath(block);
@@ -305,7 +305,7 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
         p.drawRoundedRect(pill, 12, 12);
         p.setPen(dark ? QColor(Qt::black) : QColor(Qt::white));
         p.drawText(pill, Qt::AlignCenter, texts[2]);
-        paintCircledChevron(p, QRectF(chevronRect(i)), row.expanded, muted);
+        paintLeftoversChevron(p, QRectF(chevronRect(i)), row.expanded, muted);
         break;
       }
       case RowKind::Loading:
@@ -381,7 +381,7 @@ QString LeftoverLevelPill::labelText() const { return _label->text(); }
 
 void LeftoverLevelPill::setValue(stock::LeftoverLevelCount count, bool active, bool dark) {
   _active = active;
-  _label->setText(levelLabelText(this, _level));
+  _label->setText(leftoverLevelText(this, _level));
   _label->setStyleSheet(QStringLiteral("color: %1;").arg(stockMutedColor(dark).name()));
   _text = QString::number(count.count) + u" | " + QString::number(count.percent) + u'%';
   _button->setText(_text);
@@ -441,7 +441,7 @@ WarehouseLeftoversWidget::WarehouseLeftoversWidget(AppStateModel& model, Inputs 
     setKind(index == 0 ? QStringLiteral("ingredient") : QStringLiteral("preparation"));
   });
   headerRow->addWidget(_kindSwitch, 0, Qt::AlignVCenter);
-  auto* chevron = new CircledChevron(_header);
+  auto* chevron = new LeftoversChevron(_header);
   _chevron = chevron;
   headerRow->addWidget(chevron, 0, Qt::AlignVCenter);
   column->addWidget(_header);
@@ -497,7 +497,7 @@ const Json* WarehouseLeftoversWidget::_currentList() const {
 QString WarehouseLeftoversWidget::_rowKey(int position) const {
   const Json* list = _currentList();
   std::optional<QString> id;
-  if (list && position >= 0 && std::size_t(position) < list->size()) id = textOf(&(*list)[std::size_t(position)], "ingredientId");
+  if (list && position >= 0 && std::size_t(position) < list->size()) id = leftoverTextOf(&(*list)[std::size_t(position)], "ingredientId");
   return _kind + u':' + (id ? *id : u'#' + QString::number(position));
 }
 
@@ -511,7 +511,7 @@ const Json* WarehouseLeftoversWidget::moves(int position) const {
 
 bool WarehouseLeftoversWidget::_passesSearchAndFilter(const Json& entry) const {
   if (!_inputs.searchText.isEmpty()) {
-    const QString name = textOf(&entry, "name").value_or(QString());
+    const QString name = leftoverTextOf(&entry, "name").value_or(QString());
     if (!name.toLower().contains(_inputs.searchText.toLower())) return false;
   }
   return !_filter || stock::passesLeftoverLevel(entry, *_filter);
@@ -598,7 +598,7 @@ QCoro::Task<void> WarehouseLeftoversWidget::_loadMoves(QString key, Json entry, 
   ++_moveLoads;
   const std::shared_ptr<stock::Warehouse> warehouse = _inputs.warehouse;
   const QString host = _model.mobileApiHost();
-  const QString itemId = textOf(&entry, "ingredientId").value_or(QString());
+  const QString itemId = leftoverTextOf(&entry, "ingredientId").value_or(QString());
   auto loading = _repository->loadLatestWarehouseMoves(host, std::move(forDate), itemId,
                                                        warehouse->organizationId.value_or(QString()), warehouse->id);
   Json moves = co_await std::move(loading);
@@ -634,7 +634,7 @@ void WarehouseLeftoversWidget::_repaint() {
   _kindSwitch->segment(1)->setText(t.terminal9bee7035c5());  // "П/Ф"
   _kindSwitch->setCurrentIndex(_kind == u"preparation" ? 1 : 0);
   _kindSwitch->setVisible(open && !_loading);
-  static_cast<CircledChevron*>(_chevron)->set(open, stockMutedColor(_dark));
+  static_cast<LeftoversChevron*>(_chevron)->set(open, stockMutedColor(_dark));
   const bool showBody = open && !_loading;
   if (showBody) {
     const auto counts = stock::leftoverLevelCounts(_currentList());

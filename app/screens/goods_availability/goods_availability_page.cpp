@@ -29,17 +29,17 @@ namespace zelmora::ui {
 
 namespace {
 
-bool present(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+bool availabilityTokenPresent(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
 // "Онлайн-наличие", "Остальные техкарты", "Модификаторы"
-QString groupTitleText(const QObject* context, int group) {
+QString availabilityGroupTitle(const QObject* context, int group) {
   static const QString titles[] = {QStringLiteral("Онлайн-наличие"), QStringLiteral("Остальные техкарты"),
                                    QStringLiteral("Модификаторы")};
   return l10n::localizeTerminalMessage(context, titles[group]);
 }
 
 // A line of text centred in its row ("На стопе ничего нет! 🤓").
-QWidget* centredText(const QString& text, int size) {
+QWidget* availabilityCentredText(const QString& text, int size) {
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("goodsAvailabilityEmpty"));
   label->setAlignment(Qt::AlignCenter);
@@ -61,7 +61,7 @@ class AvailabilityBody final : public QWidget {
 };
 
 // A rounded card behind a phone section.
-class SectionCard final : public QWidget {
+class AvailabilitySectionCard final : public QWidget {
  public:
   using QWidget::QWidget;
 
@@ -77,9 +77,9 @@ class SectionCard final : public QWidget {
 };
 
 // A section's title row with its chevron.
-class SectionHeader final : public QPushButton {
+class AvailabilitySectionHeader final : public QPushButton {
  public:
-  explicit SectionHeader(QWidget* parent) : QPushButton(parent) {
+  explicit AvailabilitySectionHeader(QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("goodsAvailabilitySection"));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
@@ -117,9 +117,9 @@ class SectionHeader final : public QPushButton {
 
 std::shared_ptr<sales::Organization> GoodsAvailabilityPage::pageOrganization(const AppStateModel& model) {
   std::shared_ptr<sales::Organization> organization;
-  if (present(model.getStaffToken())) organization = model.getSelectedOrganization();
+  if (availabilityTokenPresent(model.getStaffToken())) organization = model.getSelectedOrganization();
   // The terminal's rule wins when both tokens are stored.
-  if (present(model.getTerminalToken())) {
+  if (availabilityTokenPresent(model.getTerminalToken())) {
     organization = model.terminalCanEditAvailabilityForAllOrganizations()
                        ? model.getSelectedOrganization()
                        : model.getOrganizationById(model.getTerminalOrganization().value_or(QString()));
@@ -128,7 +128,7 @@ std::shared_ptr<sales::Organization> GoodsAvailabilityPage::pageOrganization(con
 }
 
 bool GoodsAvailabilityPage::showsOrganizationSwitch(const AppStateModel& model) {
-  return !present(model.getTerminalToken()) || model.terminalCanEditAvailabilityForAllOrganizations();
+  return !availabilityTokenPresent(model.getTerminalToken()) || model.terminalCanEditAvailabilityForAllOrganizations();
 }
 
 GoodsAvailabilityPage::GoodsAvailabilityPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
@@ -200,11 +200,11 @@ void GoodsAvailabilityPage::buildLayout(bool phone) {
     stack->setContentsMargins(10, 10, 10, phoneEndSpace);
     stack->setSpacing(10);
     for (int g = 0; g < 3; ++g) {
-      auto* card = new SectionCard(column);
+      auto* card = new AvailabilitySectionCard(column);
       auto* inside = new QVBoxLayout(card);
       inside->setContentsMargins(4, 0, 4, 4);
       inside->setSpacing(0);
-      auto* header = new SectionHeader(card);
+      auto* header = new AvailabilitySectionHeader(card);
       connect(header, &QPushButton::clicked, this, [this, g] { toggleSection(g); });
       inside->addWidget(header);
       auto* list = new WindowedRows(card);
@@ -310,7 +310,7 @@ void GoodsAvailabilityPage::fillGroups() {
     WindowedRows* list = _lists[std::size_t(g)];
     if (organizationChanged) list->setModel({});  // rows of another organization go
     if (_phone) {
-      static_cast<SectionHeader*>(_sectionHeaders[std::size_t(g)])->setState(groupTitleText(this, g), _expanded[std::size_t(g)]);
+      static_cast<AvailabilitySectionHeader*>(_sectionHeaders[std::size_t(g)])->setState(availabilityGroupTitle(this, g), _expanded[std::size_t(g)]);
       list->setVisible(_expanded[std::size_t(g)]);
       list->setFixedHeight(sectionHeight);
       if (!_expanded[std::size_t(g)]) {
@@ -318,7 +318,7 @@ void GoodsAvailabilityPage::fillGroups() {
         continue;
       }
     } else {
-      _titles[std::size_t(g)]->setText(groupTitleText(this, g));
+      _titles[std::size_t(g)]->setText(availabilityGroupTitle(this, g));
       _titles[std::size_t(g)]->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
                                                                                               : QStringLiteral("#1C1C1E")));
     }
@@ -367,7 +367,7 @@ void GoodsAvailabilityPage::fillGroups() {
       const Row& r = (*rows)[std::size_t(i)];
       if (r.product) return new GoodsItem(state, organization, r.product, repaint, sizes);
       if (r.group) return new ModifierGoodsItem(state, r.group, r.options, organization, repaint, sizes);
-      if (r.emptyText) return centredText(emptyText, 14);
+      if (r.emptyText) return availabilityCentredText(emptyText, 14);
       return new QWidget;
     };
     model.reuse = [](QWidget* row, int) {

@@ -30,16 +30,16 @@ class LeftoversBody final : public QWidget {
   std::function<void()> _layout;
 };
 
-bool present(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+bool leftoversTokenPresent(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
 // The terminal's organization wins over the bar's choice.
 stock::WarehouseList leftoversWarehouses(const AppStateModel& model) {
   const stock::WarehouseList& all = model.warehouses();
   std::optional<QString> organizationId;
-  if (present(model.getStaffToken())) {
+  if (leftoversTokenPresent(model.getStaffToken())) {
     if (const auto chosen = model.getSelectedOrganization(true)) organizationId = chosen->id;
   }
-  if (present(model.getTerminalToken())) organizationId = model.getTerminalOrganization().value_or(QString());
+  if (leftoversTokenPresent(model.getTerminalToken())) organizationId = model.getTerminalOrganization().value_or(QString());
   if (!organizationId) return all;
   stock::WarehouseList out;
   for (const auto& w : all) {
@@ -115,7 +115,7 @@ void LeftoversPage::resizeEvent(QResizeEvent* event) {
 
 void LeftoversPage::rebuild() {
   appBar()->setTitle(l10n::l10n(this).terminal545b9cb049());  // "Складские остатки"
-  const bool staffToken = present(_model.getStaffToken());
+  const bool staffToken = leftoversTokenPresent(_model.getStaffToken());
   if (!_menuBottom || _bottomForStaffToken != staffToken) {
     delete _menuBottom.data();
     _bottomForStaffToken = staffToken;

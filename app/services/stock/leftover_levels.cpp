@@ -18,23 +18,23 @@ constexpr std::uint32_t levelGreyTable = 0xFF999999;
 constexpr std::uint32_t levelGreyBadge = 0xFF8E8E93;
 constexpr std::uint32_t moveBlue = 0xFF007AFF;
 
-std::optional<double> numberOf(const Json& entry, const char* key) {
+std::optional<double> levelNumberOf(const Json& entry, const char* key) {
   const Json* v = entry.is_object() ? json::member(entry, key) : nullptr;
   return v && json::isNum(*v) ? std::optional<double>(v->get<double>()) : std::nullopt;
 }
 
-struct Levels {
+struct EntryLevels {
   double q = 0;
   std::optional<double> min;
   std::optional<double> max;
 };
 
-Levels levelsOf(const Json& entry) {
-  return {numberOf(entry, "latestQuantity").value_or(0), numberOf(entry, "minLeftover"),
-          numberOf(entry, "maxLeftover")};
+EntryLevels entryLevelsOf(const Json& entry) {
+  return {levelNumberOf(entry, "latestQuantity").value_or(0), levelNumberOf(entry, "minLeftover"),
+          levelNumberOf(entry, "maxLeftover")};
 }
 
-bool passes(const Levels& l, LeftoverLevel level) {
+bool passesLevels(const EntryLevels& l, LeftoverLevel level) {
   switch (level) {
     case LeftoverLevel::OutOfStock:
       return l.min && l.q <= *l.min;
@@ -49,7 +49,7 @@ bool passes(const Levels& l, LeftoverLevel level) {
 }
 
 // +1 for the moves that bring stock in, -1 for those that take it out, 0 otherwise.
-int moveDirection(const std::optional<QString>& type) {
+int warehouseMoveDirection(const std::optional<QString>& type) {
   if (!type) return 0;
   static const std::map<QString, int> directions = {
       {QStringLiteral("shipment"), 1},        {QStringLiteral("move_in"), 1},
@@ -62,16 +62,16 @@ int moveDirection(const std::optional<QString>& type) {
   return it == directions.end() ? 0 : it->second;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString moveTwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
-bool passesLeftoverLevel(const Json& entry, LeftoverLevel level) { return passes(levelsOf(entry), level); }
+bool passesLeftoverLevel(const Json& entry, LeftoverLevel level) { return passesLevels(entryLevelsOf(entry), level); }
 
 std::uint32_t leftoverItemColor(const Json& entry) {
-  const Levels l = levelsOf(entry);
-  if (passes(l, LeftoverLevel::OutOfStock)) return levelRed;
-  if (passes(l, LeftoverLevel::ToOrder)) return levelOrange;
+  const EntryLevels l = entryLevelsOf(entry);
+  if (passesLevels(l, LeftoverLevel::OutOfStock)) return levelRed;
+  if (passesLevels(l, LeftoverLevel::ToOrder)) return levelOrange;
   if (l.max && l.q > *l.max) return levelGreyTable;
   return levelGreen;
 }
@@ -108,9 +108,9 @@ std::array<LeftoverLevelCount, 4> leftoverLevelCounts(const Json* list) {
   std::array<LeftoverLevelCount, 4> out{};
   if (!list || !list->is_array() || list->empty()) return out;
   for (const Json& entry : *list) {
-    const Levels l = levelsOf(entry);
+    const EntryLevels l = entryLevelsOf(entry);
     for (LeftoverLevel level : leftoverLevels) {
-      if (passes(l, level)) ++out[std::size_t(level)].count;
+      if (passesLevels(l, level)) ++out[std::size_t(level)].count;
     }
   }
   const double total = double(list->size());
@@ -120,7 +120,7 @@ std::array<LeftoverLevelCount, 4> leftoverLevelCounts(const Json* list) {
 
 std::optional<std::uint32_t> warehouseMoveColor(const std::optional<QString>& type) {
   if (type == u"correction") return moveBlue;
-  const int direction = moveDirection(type);
+  const int direction = warehouseMoveDirection(type);
   if (direction > 0) return levelGreen;
   if (direction < 0) return levelRed;
   return std::nullopt;
@@ -129,7 +129,7 @@ std::optional<std::uint32_t> warehouseMoveColor(const std::optional<QString>& ty
 QString renderPlusSign(const std::optional<QString>& type, const Json& quantity) {
   if (type == u"correction") return QStringLiteral("=");
   if (!json::isNum(quantity) || !(quantity.get<double>() > 0)) return {};
-  const int direction = moveDirection(type);
+  const int direction = warehouseMoveDirection(type);
   if (direction > 0) return QStringLiteral("+");
   if (direction < 0) return QStringLiteral("-");
   return {};
@@ -153,8 +153,8 @@ QString warehouseMoveTitle(const Json& move, const QString& label) {
   if (at && at->is_string()) {
     if (const std::optional<DateTime> t = DateTime::tryParse(qs(at->get<std::string>()))) {
       const DateTime local = t->toLocal();
-      title += twoDigits(local.day()) + u'.' + twoDigits(local.month()) + u", " + twoDigits(local.hour()) + u':' +
-               twoDigits(local.minute());
+      title += moveTwoDigits(local.day()) + u'.' + moveTwoDigits(local.month()) + u", " + moveTwoDigits(local.hour()) + u':' +
+               moveTwoDigits(local.minute());
     }
   }
   return title;
