@@ -15,6 +15,7 @@ WindowedRows::WindowedRows(QWidget* parent) : QScrollArea(parent) {
   _content = new QWidget;
   _content->setAutoFillBackground(false);
   setWidget(_content);
+  _content->setAutoFillBackground(false);  // the scroll area fills its widget otherwise
   _content->resize(100, 0);
 }
 

@@ -333,7 +333,8 @@ TEST_F(GoodsAvailabilityTest, ExpiryLinesShowEveryColourAndOnlyRowsInViewAreBuil
   EXPECT_EQ(item->height(), GoodsItem::rowHeight({false, false}, 4));
   shoot(QStringLiteral("stop_list_expiry_lines"));
   // The amber line turns red at its expiry plus 1 ms, on its own.
-  clock.advanceMs(2 * 3600 * 1000);
+  const DateTime cucumber = now.addMicroseconds(qint64(2 * 3600e6));
+  clock.advanceMs(cucumber.differenceUs(clock.nowUtc()) / 1000);
   EXPECT_EQ(lines->textLineColors()[1], QColor::fromRgba(0xFFFF8F00));
   clock.advanceMs(1);
   EXPECT_EQ(lines->textLineColors()[1], QColor::fromRgba(0xFFF44336));

@@ -12,6 +12,7 @@
 #include "l10n/localization.h"
 #include "records/measurement_item.h"
 #include "screens/settings/settings_cards.h"
+#include "screens/settings/settings_page.h"
 #include "screens/settings/settings_page_builders.h"
 #include "screens/stock/leftovers_page.h"
 #include "support/fake_clock_drive.h"
@@ -119,6 +120,7 @@ TEST_F(LeftoversPageTest, TheTerminalListsItsOrganizationsWarehousesAndTheSettin
   // The cards sit in rows of two, top-aligned.
   EXPECT_EQ(page->cards()[0]->y(), page->cards()[1]->y());
   EXPECT_GT(page->cards()[2]->y(), page->cards()[0]->geometry().bottom());
+  installBuiltInSettingsPages();
   EXPECT_TRUE(SettingsPageBuilders::has(QString::fromLatin1(kLeftoversPage)));
   std::unique_ptr<QWidget> built(SettingsPageBuilders::build(QString::fromLatin1(kLeftoversPage), {*state}));
   EXPECT_TRUE(qobject_cast<LeftoversPage*>(built.get()));
@@ -215,7 +217,7 @@ TEST_F(LeftoversPageTest, OpeningAgainReloadsAndKeepsKindFilterAndOpenRowsByItem
   std::swap(report["ingredients"][0], report["ingredients"][1]);
   mobile.http().queue("POST", QStringLiteral("/warehouseLatestReport"),
                       standin::HttpAnswer::json(QByteArray::fromStdString(Json{{"statusCode", 200}, {"report", report}}.dump())));
-  tap(kitchen->header());
+  kitchen->expandWarehouse();
   EXPECT_TRUE(kitchen->loading());
   kitchen->setKind(QStringLiteral("ingredient"));  // ignored while loading
   ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return !kitchen->loading(); }));

@@ -99,6 +99,15 @@ class LeftoversChevron final : public QWidget {
   QColor _color;
 };
 
+// A text's font shrunk until it fits `width` (the narrow columns of a phone's card).
+QFont fittedFont(const QString& text, int width, int size, QFont::Weight weight = QFont::Normal) {
+  for (; size > 8; --size) {
+    const QFont f = theme::font(size, weight);
+    if (QFontMetrics(f).horizontalAdvance(text) <= width) return f;
+  }
+  return theme::font(size, weight);
+}
+
 }  // namespace
 
 // ---- table ---------------------------------------------------------------------------------
@@ -235,23 +244,22 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
   const QColor blockFill = dark ? QColor::fromRgba(0xFF262A28) : QColor::fromRgba(0xFFF6F7F6);
   const QColor rule = dark ? QColor::fromRgba(0xFF343936) : QColor::fromRgba(0xFFE6E8E7);
   const auto edges = columnEdges();
-  const int pad = 8;
   auto cellRect = [&](int column, const QRect& row) {
+    const int pad = column == 0 ? 8 : 2;
     return QRect(edges[column] + pad, row.top(), edges[column + 1] - edges[column] - 2 * pad, row.height());
   };
 
   // Header.
   const QRect header(0, 0, width(), headerHeight);
   if (event->rect().intersects(header)) {
-    p.setFont(theme::font(12, QFont::Bold));
     p.setPen(text);
     const auto& t = l10n::l10n(this);
     const QString titles[] = {t.terminalc139a7f870(), t.terminal8a5019f585(), t.terminalc6e00b07db(),
                               t.terminalc26f89ff30()};  // "Позиция", "Начало дня", "На складе", "В П/Ф"
     for (int c = 0; c < 4; ++c) {
       const QRect r = cellRect(c, header);
-      const QString shown = p.fontMetrics().elidedText(titles[c], Qt::ElideRight, r.width());
-      p.drawText(r, Qt::AlignVCenter | (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter), shown);
+      p.setFont(fittedFont(titles[c], r.width(), 12, QFont::Bold));
+      p.drawText(r, Qt::AlignVCenter | (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter), titles[c]);
     }
   }
   if (_rows.empty()) return;
@@ -292,13 +300,14 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
           name += u'…';
         }
         p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, name);
-        p.setFont(theme::font(13));
+        p.setFont(fittedFont(texts[1], cellRect(1, r).width(), 13));
         p.drawText(cellRect(1, r), Qt::AlignCenter, texts[1]);
+        p.setFont(fittedFont(texts[3], cellRect(3, r).width(), 13));
         p.drawText(cellRect(3, r), Qt::AlignCenter, texts[3]);
         // The current quantity in a pill of its level's colour.
-        p.setFont(theme::font(13, QFont::Bold));
         const QRect nowCell = cellRect(2, r);
-        const int pillWidth = std::min(nowCell.width() + 2 * pad - 4, p.fontMetrics().horizontalAdvance(texts[2]) + 18);
+        p.setFont(fittedFont(texts[2], nowCell.width() - 12, 13, QFont::Bold));
+        const int pillWidth = std::min(nowCell.width(), p.fontMetrics().horizontalAdvance(texts[2]) + 18);
         const QRectF pill(nowCell.center().x() - pillWidth / 2.0, r.center().y() - 12, pillWidth, 24);
         p.setPen(Qt::NoPen);
         p.setBrush(rowColor(i));
@@ -328,7 +337,7 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
           p.drawText(QRect(titleBox.left(), top + l * lineHeight, titleBox.width(), lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, shown);
         }
-        p.setFont(theme::font(12, QFont::Medium));
+        p.setFont(fittedFont(texts[1], cellRect(1, r).width(), 12, QFont::Medium));
         p.drawText(cellRect(1, r), Qt::AlignCenter, texts[1]);
         break;
       }
