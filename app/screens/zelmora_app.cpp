@@ -18,6 +18,7 @@
 #include "records/staff_member.h"
 #include "screens/checks/checks_page.h"
 #include "screens/finances/finances_page.h"
+#include "screens/goods_availability/goods_availability_page.h"
 #include "screens/statistics/statistics_page.h"
 #include "screens/common/connection_error_page.h"
 #include "screens/common/global_loading_widget.h"
@@ -136,6 +137,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
     if (entry.name == QStringLiteral("Финансы")) return new FinancesPage(model, events, staffByPhone);
     if (entry.name == QStringLiteral("Продажи")) return new StatisticsPage(model, events, staffByPhone);
     if (entry.name == QStringLiteral("Брони")) return new ReservationCardsPage(model, events);
+    if (entry.name == QStringLiteral("Наличие")) return new GoodsAvailabilityPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };
 }

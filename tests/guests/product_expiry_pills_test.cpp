@@ -6,7 +6,7 @@
 
 #include "records/organization.h"
 #include "records/product.h"
-#include "screens/product_selector/product_expiry_pills.h"
+#include "components/product_expiry_pills.h"
 
 #include <nlohmann/json.hpp>
 
@@ -111,6 +111,25 @@ TEST_F(ProductExpiryPillsTest, ABatchTurnsAmberSixHoursBeforeItsExpiryAndRedAtIt
   EXPECT_EQ(shown->batches()[0].color, QColor::fromRgba(0xFFF44336));
   EXPECT_FALSE(shown->nextRefresh()) << "a red batch sets no timer";
   EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST_F(ProductExpiryPillsTest, AChangeBeyondThePlatformTimersRangeIsWaitedForInSteps) {
+  const DateTime expiry = inHours(24 * 60);  // 60 days: beyond the 24.8 days a platform timer takes
+  setProduct(Json::array({batch("beet", 1, expiry)}));
+  ui::ProductExpiryPills lines(*state, QStringLiteral("soup"), QString::fromLatin1(pillsOrg), nullptr,
+                               ui::ProductExpiryPills::Form::TextLines, 12);
+  ASSERT_EQ(lines.batches().size(), 1u);
+  EXPECT_EQ(lines.nextRefresh(), expiry.addMicroseconds(-ui::expirySoonUs));
+  clock.advanceMs(ui::expiryTimerStepMs);
+  EXPECT_EQ(lines.batches()[0].state, State::fine);
+  EXPECT_EQ(clock.pendingTimers(), 1) << "the next step is armed";
+  clock.advanceMs(expiry.differenceUs(now()) / 1000 - 6 * 3600 * 1000);
+  EXPECT_EQ(lines.batches()[0].state, State::fine);
+  clock.advanceMs(1);
+  EXPECT_EQ(lines.batches()[0].state, State::soon);
+  EXPECT_EQ(lines.textLines()[0].left(5), QStringLiteral("1 кг "));
+  EXPECT_EQ(lines.textLineColors()[0], QColor::fromRgba(0xFFFF8F00)) << "darker amber on the light look";
+  EXPECT_EQ(lines.height(), ui::ProductExpiryPills::textLinesHeight(1, 12));
 }
 
 TEST_F(ProductExpiryPillsTest, TheEarliestChangeOfSeveralBatchesIsTheOneTimer) {

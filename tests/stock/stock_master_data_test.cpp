@@ -257,7 +257,7 @@ TEST_F(StockMasterDataTest, TapsOfATerminalAreItsOrganizationsAndAStaffSessionAs
 TEST_F(StockMasterDataTest, TheFullPassLoadsTheStockListsAndSignOutEmptiesThem) {
   ASSERT_TRUE(runVoidTask(state->_fullSync(nullptr, QStringLiteral("terminal")), std::chrono::seconds(30)));
   pumpEvents(std::chrono::milliseconds(50));
-  EXPECT_EQ(state->warehouses().size(), 3u);
+  EXPECT_EQ(state->warehouses().size(), demoRows("warehouses"));
   EXPECT_EQ(state->counteragents().size(), 4u);
   EXPECT_EQ(state->shipmentCategories().size(), 3u);
   EXPECT_EQ(state->writeoffCategories().size(), 4u);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,24 @@ QString dataFile(const char* name) {
   return relative;
 }
 
+// The menu's batches name their expiry as hours from now ("expiresInHours"),
+// so that a started stand-in shows every colour of the expiry lines.
+void datedExpiryBatches(Json& product) {
+  auto perOrganization = product.find("expiryBatchesPerOrganization");
+  if (perOrganization == product.end() || !perOrganization->is_object()) return;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (auto& [organization, batches] : perOrganization->items()) {
+    if (!batches.is_array()) continue;
+    for (Json& batch : batches) {
+      const auto hours = batch.find("expiresInHours");
+      if (hours == batch.end() || !hours->is_number()) continue;
+      const QDateTime at = now.addSecs(qint64(hours->get<double>() * 3600));
+      batch.erase("expiresInHours");
+      batch["expiresAt"] = at.toString(Qt::ISODateWithMs).toStdString();
+    }
+  }
+}
+
 Json readData(const char* name) {
   QFile f(dataFile(name));
   if (!f.open(QIODevice::ReadOnly)) return Json::object();
@@ -69,6 +88,7 @@ CatalogCloud CatalogCloud::demo() {
     auto it = menu.find(kind[0]);
     if (it == menu.end()) continue;
     for (Json item : *it) {
+      datedExpiryBatches(item);
       item["cloudPrefix"] = p;
       item["syncHash"] = hashOf(item);
       c._items[QString::fromLatin1(kind[0])].push_back(std::move(item));
@@ -219,12 +239,54 @@ void CatalogCloud::install(CloudStandIn& cloud) {
         }
         return jsonAnswer(rows);
       }
+      applyEdit(echoKey, body.value(echoKey, Json()));
       return jsonAnswer(Json{{"result", "success"}, {echoKey, body.value(echoKey, Json())}});
     };
   };
   cloud.route("POST", QStringLiteral("/product"), edit(&productEdits, "product"));
   cloud.route("POST", QStringLiteral("/modifier"), edit(&modifierEdits, "modifier"));
   cloud.route("POST", QStringLiteral("/productBarcodes"), edit(&barcodeEdits, "barcodes"));
+  // How the next edits answer: {"status": 500} refuses them, 200 accepts them again.
+  cloud.route("POST", QStringLiteral("/standIn/catalogEditStatus"), [this](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("status") || !body["status"].is_number_integer())
+      return jsonAnswer(Json{{"error", "BAD_REQUEST"}}, 400);
+    editStatus = body["status"].get<int>();
+    return jsonAnswer(Json{{"result", "success"}});
+  });
+  // The edits received so far, in order ({"product": [...], "modifier": [...]}).
+  cloud.route("GET", QStringLiteral("/standIn/catalogEdits"), [this](const HttpRequest&) {
+    Json products = Json::array();
+    for (const Json& e : productEdits) products.push_back(e);
+    Json modifiers = Json::array();
+    for (const Json& e : modifierEdits) modifiers.push_back(e);
+    return jsonAnswer(Json{{"product", products}, {"modifier", modifiers}});
+  });
+}
+
+void CatalogCloud::applyEdit(const std::string& kind, const Json& record) {
+  if (!record.is_object()) return;
+  const bool product = kind == "product";
+  if (!product && kind != "modifier") return;
+  auto& items = _items[product ? QStringLiteral("products") : QStringLiteral("modifiers")];
+  const std::string id = record.value("_id", std::string());
+  for (Json& item : items) {
+    if (item.value("_id", std::string()) != id) continue;
+    // The availability is what an edit of the stop list changes.
+    if (product && record.contains("availableMap")) item["availableMap"] = record["availableMap"];
+    if (!product && record.contains("options") && item.contains("options") && item["options"].is_array()) {
+      for (Json& option : item["options"]) {
+        for (const Json& posted : record["options"]) {
+          if (posted.is_object() && posted.value("name", Json()) == option.value("name", Json()) &&
+              posted.contains("availableMap"))
+            option["availableMap"] = posted["availableMap"];
+        }
+      }
+    }
+    item["syncHash"] = hashOf(item);
+    if (onItemsChanged) onItemsChanged();
+    return;
+  }
 }
 
 namespace {
@@ -241,6 +303,10 @@ void installCatalogEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   if (ok && generated > 0) demo->generateProducts(generated);
   demo->install(mobileApi);
   // The demo terminal's cloud information names the menu's current hashes.
+  demo->onItemsChanged = [] {
+    demo::setCloudInformationField("latestProductsHash", demo->listHash(QStringLiteral("products")).toStdString());
+    demo::setCloudInformationField("latestModifiersHash", demo->listHash(QStringLiteral("modifiers")).toStdString());
+  };
   const std::pair<const char*, const char*> hashFields[] = {
       {"products", "latestProductsHash"},         {"modifiers", "latestModifiersHash"},
       {"preparations", "latestPreparationsHash"}, {"ingredients", "latestIngredientsHash"},

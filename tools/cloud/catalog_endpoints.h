@@ -44,8 +44,11 @@ class CatalogCloud {
   std::vector<Json> productEdits;
   std::vector<Json> modifierEdits;
   std::vector<Json> barcodeEdits;
-  // Answer of the edits (status 200 and the echoed record by default).
+  // Answer of the edits (status 200 and the echoed record by default); an
+  // accepted edit of a product's or an option's availability changes the
+  // catalog's item (and its hash). POST /standIn/catalogEditStatus sets it.
   int editStatus = 200;
+  std::function<void()> onItemsChanged;  // after an accepted edit changed an item
   // Barcodes another venue of the cloud holds: a /productBarcodes set that
   // binds one of them on a visible row is refused with 409
   // {"error": "BARCODE_TAKEN", "barcode"}. The demo venue's is demoTakenBarcode.
@@ -56,6 +59,7 @@ class CatalogCloud {
   void install(CloudStandIn& cloud);
 
  private:
+  void applyEdit(const std::string& kind, const Json& record);
   HttpAnswer manifest(const QString& kind, const HttpRequest& r);
   HttpAnswer batch(const QString& kind, const QString& singular, const HttpRequest& r);
 

@@ -16,7 +16,7 @@
 #include "records/modifier_option.h"
 #include "records/product.h"
 #include "screens/product_selector/gift_certificate_purchase_fields.h"
-#include "screens/product_selector/product_expiry_pills.h"
+#include "components/product_expiry_pills.h"
 #include "screens/product_selector/product_portions_widget.h"
 #include "screens/product_selector/product_selector_rules.h"
 #include "screens/product_selector/selector_icons.h"

@@ -22,6 +22,7 @@
 #include "screens/online_orders/delivery_order_create_page.h"
 #include "screens/shipments/shipments_page.h"
 #include "screens/inventories/inventories_page.h"
+#include "screens/stock/leftovers_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -118,6 +119,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kWriteoffsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new WriteoffsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kLeftoversPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new LeftoversPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kStickersIngredientsPrintingPage),
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });

@@ -1,4 +1,4 @@
-#include "screens/product_selector/product_expiry_pills.h"
+#include "components/product_expiry_pills.h"
 
 #include "components/theme.h"
 #include "l10n/default_names.h"
@@ -106,38 +106,101 @@ class ExpiryPill final : public QWidget {
 
 }  // namespace
 
-std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product, const QString& organizationId,
-                                                  const DateTime& now, const std::optional<QString>& timeZone,
-                                                  const QObject* context) {
-  std::vector<ExpiryBatchView> out;
+namespace {
+
+QString expiryIdText(const Json& id) { return id.is_string() ? qs(id.get<std::string>()) : qs(id.dump()); }
+
+// The batches the organization holds of the recipe's items, with a quantity above 0, in list order.
+std::vector<const Json*> expiryShownBatches(const sales::Product& product, const QString& organizationId) {
+  std::vector<const Json*> out;
   if (organizationId.isEmpty()) return out;
+  const Json* perOrganization = product.expiryBatchesPerOrganization.get();
+  if (!perOrganization || !perOrganization->is_object()) return out;
+  const auto list = perOrganization->find(u8(organizationId));
+  if (list == perOrganization->end() || !list->is_array() || list->empty()) return out;
   std::set<QString> recipe;
   if (product.ingredients && product.ingredients->is_array()) {
     for (const Json& row : *product.ingredients) {
       if (!row.is_object()) continue;
       const auto id = row.find("ingredientId");
       if (id == row.end() || id->is_null()) continue;
-      const QString key = u"ingredient:" + (id->is_string() ? qs(id->get<std::string>()) : qs(id->dump()));
-      recipe.insert(key);
+      recipe.insert(u"ingredient:" + expiryIdText(*id));
     }
   }
-  const Json* perOrganization = product.expiryBatchesPerOrganization.get();
-  if (!perOrganization || !perOrganization->is_object()) return out;
-  const auto list = perOrganization->find(u8(organizationId));
-  if (list == perOrganization->end() || !list->is_array()) return out;
-
-  const auto& t = l10n::l10n(context);
-  const QLocale locale = l10n::formattingLocale(context);
   for (const Json& batch : *list) {
     if (!batch.is_object()) continue;
     QString entity = expiryText(batch, "entity");
     if (!batch.contains("entity") || batch["entity"].is_null()) entity = QStringLiteral("ingredient");
     const auto id = batch.find("ingredientId");
     if (id == batch.end() || id->is_null()) continue;
-    const QString key = entity + u':' + (id->is_string() ? qs(id->get<std::string>()) : qs(id->dump()));
-    if (!recipe.count(key)) continue;
+    if (!recipe.count(entity + u':' + expiryIdText(*id))) continue;
     const auto quantity = batch.find("quantity");
     if (quantity == batch.end() || !quantity->is_number() || !(quantity->get<double>() > 0)) continue;
+    out.push_back(&batch);
+  }
+  return out;
+}
+
+// The text lines: one per batch, in the batch's colour, a small gap above and below.
+class ExpiryTextLines final : public QWidget {
+ public:
+  ExpiryTextLines(int fontSize, QWidget* parent) : QWidget(parent), _fontSize(fontSize) {
+    setObjectName(QStringLiteral("productExpiryLines"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  void set(std::vector<std::pair<QString, QColor>> lines) {
+    _lines = std::move(lines);
+    setFixedHeight(_lines.empty() ? 0 : ProductExpiryPills::textLinesHeight(int(_lines.size()), _fontSize));
+    update();
+  }
+  const std::vector<std::pair<QString, QColor>>& lines() const { return _lines; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(theme::font(_fontSize));
+    const int lineHeight = p.fontMetrics().height();
+    int y = ProductExpiryPills::textLinesGap;
+    for (const auto& [text, color] : _lines) {
+      p.setPen(color);
+      const QRect r(0, y, width(), lineHeight);
+      p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, width()));
+      y += lineHeight;
+    }
+  }
+
+ private:
+  int _fontSize;
+  std::vector<std::pair<QString, QColor>> _lines;
+};
+
+}  // namespace
+
+int productExpiryBatchCount(const sales::Product& product, const QString& organizationId) {
+  return int(expiryShownBatches(product, organizationId).size());
+}
+
+QColor expiryTextLineColor(const ExpiryBatchView& view, bool dark) {
+  if (view.state == ExpiryBatchView::State::soon && !dark) return QColor::fromRgba(0xFFFF8F00);
+  return view.color;
+}
+
+int ProductExpiryPills::textLinesHeight(int lines, int fontSize) {
+  return lines * QFontMetrics(theme::font(fontSize)).height() + 2 * textLinesGap;
+}
+
+std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product, const QString& organizationId,
+                                                  const DateTime& now, const std::optional<QString>& timeZone,
+                                                  const QObject* context) {
+  std::vector<ExpiryBatchView> out;
+  const std::vector<const Json*> batches = expiryShownBatches(product, organizationId);
+  if (batches.empty()) return out;
+
+  const auto& t = l10n::l10n(context);
+  const QLocale locale = l10n::formattingLocale(context);
+  for (const Json* shown : batches) {
+    const Json& batch = *shown;
+    const auto quantity = batch.find("quantity");
 
     ExpiryBatchView view;
     std::optional<DateTime> expiry;
@@ -172,27 +235,35 @@ std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product,
 }
 
 ProductExpiryPills::ProductExpiryPills(AppStateModel& model, QString productRealId, QString organizationId,
-                                       QWidget* parent)
+                                       QWidget* parent, Form form, int fontSize)
     : QWidget(parent),
       _model(model),
       _productRealId(std::move(productRealId)),
-      _organizationId(std::move(organizationId)) {
+      _organizationId(std::move(organizationId)),
+      _form(form),
+      _fontSize(fontSize) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  _scroll = new QScrollArea(this);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Dragged sideways like a touch list; no bar takes room under the pills.
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->installEventFilter(this);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  _row = new QWidget;
-  _rowLayout = new QHBoxLayout(_row);
-  _rowLayout->setContentsMargins(0, 0, 0, 0);
-  _rowLayout->setSpacing(8);
-  _scroll->setWidget(_row);
-  column->addWidget(_scroll);
+  if (_form == Form::TextLines) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _lines = new ExpiryTextLines(_fontSize, this);
+    column->addWidget(_lines);
+  } else {
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Dragged sideways like a touch list; no bar takes room under the pills.
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->installEventFilter(this);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _row = new QWidget;
+    _rowLayout = new QHBoxLayout(_row);
+    _rowLayout->setContentsMargins(0, 0, 0, 0);
+    _rowLayout->setSpacing(8);
+    _scroll->setWidget(_row);
+    column->addWidget(_scroll);
+  }
   _subscription = Subscription(&_model, _model.addListener([this] {
     // Only a different product record changes what is shown.
     if (_model.getProductByRealId(_productRealId).get() != _shownProduct) _rebuild();
@@ -200,10 +271,23 @@ ProductExpiryPills::ProductExpiryPills(AppStateModel& model, QString productReal
   _rebuild();
 }
 
+QStringList ProductExpiryPills::textLines() const {
+  QStringList out;
+  for (const ExpiryBatchView& view : _batches) out << view.amountText + u" · " + view.expiryText;
+  return out;
+}
+
+std::vector<QColor> ProductExpiryPills::textLineColors() const {
+  std::vector<QColor> out;
+  const bool dark = theme::isDarkMode();
+  for (const ExpiryBatchView& view : _batches) out.push_back(expiryTextLineColor(view, dark));
+  return out;
+}
+
 ProductExpiryPills::~ProductExpiryPills() { _cancelTimer(); }
 
 bool ProductExpiryPills::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != _scroll->viewport()) return QWidget::eventFilter(watched, event);
+  if (!_scroll || watched != _scroll->viewport()) return QWidget::eventFilter(watched, event);
   QScrollBar* bar = _scroll->horizontalScrollBar();
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -234,11 +318,32 @@ void ProductExpiryPills::_cancelTimer() {
   _nextRefresh.reset();
 }
 
+void ProductExpiryPills::_armTimer() {
+  if (!_nextRefresh) return;
+  const DateTime now = appClock().now();
+  const qint64 delayMs = std::max<qint64>(0, (_nextRefresh->differenceUs(now) + 999) / 1000) + 1;
+  // A change further off than the platform timer reaches is waited for in steps.
+  const bool step = delayMs > expiryTimerStepMs;
+  _timer = appClock().callAfter(
+      step ? expiryTimerStepMs : delayMs,
+      [this, step] {
+        _timer = 0;
+        if (step) {
+          _armTimer();
+        } else {
+          _rebuild();
+        }
+      },
+      this);
+}
+
 void ProductExpiryPills::_rebuild() {
   _cancelTimer();
-  while (QLayoutItem* item = _rowLayout->takeAt(0)) {
-    if (QWidget* w = item->widget()) delete w;
-    delete item;
+  if (_rowLayout) {
+    while (QLayoutItem* item = _rowLayout->takeAt(0)) {
+      if (QWidget* w = item->widget()) delete w;
+      delete item;
+    }
   }
   const std::shared_ptr<sales::Product> product = _model.getProductByRealId(_productRealId);
   _shownProduct = product.get();
@@ -252,18 +357,17 @@ void ProductExpiryPills::_rebuild() {
     for (const ExpiryBatchView& view : _batches) {
       if (view.nextChange && (!_nextRefresh || *view.nextChange < *_nextRefresh)) _nextRefresh = view.nextChange;
     }
-    if (_nextRefresh) {
-      const qint64 delayMs = std::max<qint64>(0, (_nextRefresh->differenceUs(now) + 999) / 1000) + 1;
-      _timer = appClock().callAfter(
-          delayMs,
-          [this] {
-            _timer = 0;
-            _rebuild();
-          },
-          this);
-    }
+    _armTimer();
   }
-  if (_batches.empty()) {
+  if (_form == Form::TextLines) {
+    std::vector<std::pair<QString, QColor>> lines;
+    const QStringList texts = textLines();
+    const std::vector<QColor> colors = textLineColors();
+    for (qsizetype i = 0; i < texts.size(); ++i) lines.emplace_back(texts[i], colors[std::size_t(i)]);
+    static_cast<ExpiryTextLines*>(_lines)->set(std::move(lines));
+    setFixedHeight(_batches.empty() ? 0 : textLinesHeight(int(_batches.size()), _fontSize));
+    setVisible(!_batches.empty());
+  } else if (_batches.empty()) {
     setVisible(false);
   } else {
     _rowLayout->addStretch(1);
@@ -276,6 +380,7 @@ void ProductExpiryPills::_rebuild() {
 
 QSize ProductExpiryPills::sizeHint() const {
   if (_batches.empty()) return {0, 0};
+  if (_form == Form::TextLines) return {100, textLinesHeight(int(_batches.size()), _fontSize)};
   int height = 0;
   for (int i = 0; i < _rowLayout->count(); ++i)
     if (QWidget* w = _rowLayout->itemAt(i)->widget()) height = std::max(height, w->sizeHint().height());

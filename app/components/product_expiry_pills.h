@@ -1,8 +1,9 @@
 #pragma once
 // The expiry batches of a product's recipe ingredients that one organization
-// holds, one rounded pill per batch in a horizontally scrolling row, coloured
-// by how close the expiry is. A single timer repaints the row when the next
-// batch changes colour; nothing polls in between.
+// holds, coloured by how close the expiry is: one rounded pill per batch in a
+// horizontally scrolling row (the product selector), or one short text line
+// per batch (the stop-list rows). A single timer repaints the component when
+// the next batch changes colour; nothing polls in between.
 
 #include "records/sales_fwd.h"
 #include "state/app_state_model_fwd.h"
@@ -44,19 +45,34 @@ inline constexpr qint64 expirySoonUs = 6LL * 3600 * 1000000;
 std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product, const QString& organizationId,
                                                   const DateTime& now, const std::optional<QString>& timeZone,
                                                   const QObject* context);
+// How many batches productExpiryBatches shows, without reading their dates.
+int productExpiryBatchCount(const sales::Product& product, const QString& organizationId);
+// The colour of a text line: amber reads darker on a light background.
+QColor expiryTextLineColor(const ExpiryBatchView& view, bool dark);
+// The platform timer takes at most this many milliseconds; a later change is waited for in steps.
+inline constexpr qint64 expiryTimerStepMs = 2147483647;
 
 class ProductExpiryPills final : public QWidget {
   Q_OBJECT
 
  public:
-  // `organizationId` empty: nothing is shown.
-  ProductExpiryPills(AppStateModel& model, QString productRealId, QString organizationId,
-                     QWidget* parent = nullptr);
+  enum class Form { Pills, TextLines };
+
+  // `organizationId` empty: nothing is shown. `fontSize`: of the text lines.
+  ProductExpiryPills(AppStateModel& model, QString productRealId, QString organizationId, QWidget* parent = nullptr,
+                     Form form = Form::Pills, int fontSize = 12);
+  static constexpr int textLinesGap = 2;  // above and below the text lines
+  // The height of `lines` text lines of `fontSize`, with their gaps.
+  static int textLinesHeight(int lines, int fontSize);
   ~ProductExpiryPills() override;
 
   // The batches shown now and when the row repaints next (tests).
   const std::vector<ExpiryBatchView>& batches() const { return _batches; }
   std::optional<DateTime> nextRefresh() const { return _nextRefresh; }
+  Form form() const { return _form; }
+  // The text lines as shown, with their colours.
+  QStringList textLines() const;
+  std::vector<QColor> textLineColors() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -68,10 +84,14 @@ class ProductExpiryPills final : public QWidget {
  private:
   void _rebuild();
   void _cancelTimer();
+  void _armTimer();
 
   AppStateModel& _model;
   QString _productRealId;
   QString _organizationId;
+  Form _form = Form::Pills;
+  int _fontSize = 12;
+  QWidget* _lines = nullptr;
   const sales::Product* _shownProduct = nullptr;
   std::vector<ExpiryBatchView> _batches;
   std::optional<DateTime> _nextRefresh;

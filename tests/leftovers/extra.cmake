@@ -1,0 +1,2 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(test_leftovers PRIVATE standin_cloud_kit Qt6::Test)
