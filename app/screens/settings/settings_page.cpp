@@ -19,6 +19,7 @@
 #include "screens/labels/stickers_ingredients_printing_page.h"
 #include "screens/online_orders/archive_orders_page.h"
 #include "screens/online_orders/delivery_order_create_page.h"
+#include "screens/reservations/reservations_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -107,6 +108,9 @@ void installBuiltInSettingsPages() {
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });
   SettingsPageBuilders::set(QString::fromLatin1(kArchiveOrdersPage), [](const SettingsPageContext& c) -> QWidget* {
     return new ArchiveOrdersPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kReservationsArchivePage), [](const SettingsPageContext& c) -> QWidget* {
+    return new ReservationsPage(c.model, c.rebuildEvents, true);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kDeliveryOrderCreatePage), [](const SettingsPageContext& c) -> QWidget* {
     return new DeliveryOrderCreatePage(c.model);
