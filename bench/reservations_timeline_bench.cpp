@@ -254,7 +254,7 @@ void BM_FirstPageLoadToTimelineShown(benchmark::State& s) {
   TimelineVenue venue(int(s.range(0)), int(s.range(1)));
   std::vector<std::pair<store::Key, store::Value>> rows;
   for (const Json& record : venue.records)
-    rows.push_back({QStringLiteral("demo_org1_") + qs(record["_id"].get<std::string>()), store::Value::fromJson(record)});
+    rows.push_back({QString(QStringLiteral("demo_org1_") + qs(record["_id"].get<std::string>())), store::Value::fromJson(record)});
   store::Box& box = *venue.store->box(QString::fromLatin1(store::boxes::reservations));
   zelmora::testing::runVoidTask([](store::Write w) -> QCoro::Task<void> { co_await w; }(box.putAll(rows)),
                                 std::chrono::seconds(120));

@@ -8,6 +8,9 @@
 #include "ui/demo_venue_relay_box_test.h"
 
 #include "cloud/reservation_endpoints.h"
+#include "components/app_bar.h"
+#include "components/elided_label.h"
+#include "components/loading_button.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/reservations/reservation_card_header.h"
 #include "components/reservations/reservation_list_item.h"
@@ -32,6 +35,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTimeZone>
+#include <QToolButton>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 

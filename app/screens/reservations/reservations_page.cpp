@@ -248,6 +248,8 @@ bool ReservationsPage::allowAllOrganizations() const {
          _model.terminalCanGrabOrdersFromAllOrganizations();
 }
 
+MenuBottomLiquid* ReservationsPage::menuBottom() const { return _menuBottom.data(); }
+
 void ReservationsPage::onTabSelected() {
   QPointer<ReservationsList> list(_list);
   QTimer::singleShot(0, this, [list] {

@@ -47,7 +47,7 @@ class ReservationsPage final : public TabPage {
   void openNewReservation();
 
   ReservationsList* list() const { return _list; }
-  MenuBottomLiquid* menuBottom() const { return _menuBottom.data(); }
+  MenuBottomLiquid* menuBottom() const;
   MenuTop* menuTop() const { return _menuTop; }
   QWidget* periodBar() const { return _periodBar; }
   QWidget* periodButton(int period) const;
