@@ -357,7 +357,7 @@ void ReservationsList::repaintTick() {
 void ReservationsList::rebuild() {
   // A notice of the app: tables, halls or due states may have changed.
   for (auto& [key, t] : _timelines)
-    if (t) t->rebuildRows();
+    if (t) t->stateChanged();
   showContent();
 }
 

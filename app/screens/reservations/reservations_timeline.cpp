@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -65,8 +66,8 @@ ReservationsTimeline::ReservationsTimeline(AppStateModel& model, ReservationsTim
   _scrollBar->setPageStep(int(tl::hourWidth * 4));
   connect(_scrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
   buildRows();
+  _pendingOffset = reservations::initialTimelineOffset(_inputs.reservations, _inputs.day);
   updateScrollRange();
-  _scrollBar->setValue(int(reservations::initialTimelineOffset(_inputs.reservations, _inputs.day)));
 }
 
 ReservationsTimeline::~ReservationsTimeline() = default;
@@ -89,6 +90,16 @@ void ReservationsTimeline::rebuildRows() {
   update();
 }
 
+void ReservationsTimeline::stateChanged() {
+  const auto& tables = _model.getTables();
+  const auto& halls = _model.allHalls();
+  if (tables.data() != _tablesSeen || tables.size() != _tablesCount || halls.data() != _hallsSeen ||
+      halls.size() != _hallsCount)
+    rebuildRows();
+  else
+    refresh();
+}
+
 double ReservationsTimeline::rowsHeight() const {
   return _rows.empty() ? 0.0 : _rows.back().row.top + _rows.back().row.height;
 }
@@ -99,6 +110,10 @@ QSize ReservationsTimeline::sizeHint() const {
 
 void ReservationsTimeline::buildRows() {
   ++_rowBuilds;
+  _tablesSeen = _model.getTables().data();
+  _tablesCount = _model.getTables().size();
+  _hallsSeen = _model.allHalls().data();
+  _hallsCount = _model.allHalls().size();
   _laneHeight = tl::baseLaneHeight * theme::textScaleFactor();
   const auto& t = l10n::l10n(this);
   reservations::TimelineRowsInput in;
@@ -198,6 +213,7 @@ double ReservationsTimeline::hoursViewportWidth() const { return std::max(0.0, w
 double ReservationsTimeline::maxScrollOffset() const { return std::max(0.0, tl::dayWidth - hoursViewportWidth()); }
 double ReservationsTimeline::scrollOffset() const { return _scrollBar->value(); }
 void ReservationsTimeline::setScrollOffset(double offset) {
+  if (_framePainted) _pendingOffset.reset();
   _scrollBar->setValue(int(std::lround(std::clamp(offset, 0.0, maxScrollOffset()))));
 }
 
@@ -206,6 +222,7 @@ void ReservationsTimeline::updateScrollRange() {
   _scrollBar->setPageStep(std::max(1, int(hoursViewportWidth())));
   _scrollBar->setGeometry(int(tl::nameColumnWidth), height() - scrollBarHeight, int(hoursViewportWidth()),
                           scrollBarHeight);
+  if (_pendingOffset) setScrollOffset(*_pendingOffset);
 }
 
 void ReservationsTimeline::resizeEvent(QResizeEvent*) { updateScrollRange(); }
@@ -414,6 +431,15 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
     p.setClipping(false);
     p.setPen(QPen(grid, 1));
     p.drawLine(QPointF(0, hy + tl::headerHeight - 0.5), QPointF(w, hy + tl::headerHeight - 0.5));
+  }
+  if (!_framePainted && isVisible()) {
+    _framePainted = true;
+    _pendingOffset.reset();
+    // After the first frame a today's timeline jumps so that now is in the middle.
+    QPointer<ReservationsTimeline> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->centreOnNow();
+    });
   }
 }
 

@@ -58,6 +58,8 @@ class ReservationsTimeline final : public QWidget {
   void refresh();
   // The state's tables or halls changed: rows are worked out again.
   void rebuildRows();
+  // A notice of the app: rows again when its tables or halls are other lists, else only the colours.
+  void stateChanged();
   // Where the list's visible top (under its top bar) lies in this widget's coordinates.
   void setPinnedTop(double y);
   double headerTop() const;
@@ -131,6 +133,14 @@ class ReservationsTimeline final : public QWidget {
   QFont _labelFont, _titleFont, _detailFont, _headerFont;
 
   // The finger's press: a long press picks a slot, a move scrolls, a lift taps.
+  // The opening offset waits for the real width (the range depends on it); the first frame then centres on now.
+  std::optional<double> _pendingOffset;
+  bool _framePainted = false;
+  const void* _tablesSeen = nullptr;
+  std::size_t _tablesCount = 0;
+  const void* _hallsSeen = nullptr;
+  std::size_t _hallsCount = 0;
+
   bool _pressed = false;
   bool _dragging = false;
   bool _longPressed = false;
