@@ -12,14 +12,14 @@
 using namespace zelmora;
 using namespace zelmora::reservations;
 
-namespace {
+namespace list_rules_cases {
 
-const QString moscow = QStringLiteral("Europe/Moscow");
+const QString listZone = QStringLiteral("Europe/Moscow");
 
 // A Moscow wall-clock time as the UTC instant.
 DateTime msk(int y, int mo, int d, int h, int mi = 0) { return DateTime::utc(y, mo, d, h, mi).addSeconds(-3 * 3600); }
 
-std::shared_ptr<sales::Reservation> make(const char* id, DateTime start, std::optional<DateTime> end,
+std::shared_ptr<sales::Reservation> listReservation(const char* id, DateTime start, std::optional<DateTime> end,
                                          const char* org = "A", const char* type = "reservation") {
   Json j = Json::object();
   j["organizationId"] = org;
@@ -43,7 +43,9 @@ QString describe(const std::vector<TimelineGroup>& groups) {
   return out.join(u' ');
 }
 
-}  // namespace
+}  // namespace list_rules_cases
+
+using namespace list_rules_cases;
 
 TEST(ReservationsListRules, PeriodsOfTheTabAndOfTheArchiveBar) {
   const DateTime begin = DateTime::local(2024, 3, 1);
@@ -73,10 +75,10 @@ TEST(ReservationsListRules, PeriodsOfTheTabAndOfTheArchiveBar) {
 }
 
 TEST(ReservationsListRules, APageMergesByIdAndSortsByStart) {
-  const auto a = make("a", msk(2024, 3, 5, 12), std::nullopt);
-  const auto b = make("b", msk(2024, 3, 5, 10), std::nullopt);
-  const auto c = make("c", msk(2024, 3, 5, 11), std::nullopt);
-  const auto newerA = make("a", msk(2024, 3, 5, 9), std::nullopt);
+  const auto a = listReservation("a", msk(2024, 3, 5, 12), std::nullopt);
+  const auto b = listReservation("b", msk(2024, 3, 5, 10), std::nullopt);
+  const auto c = listReservation("c", msk(2024, 3, 5, 11), std::nullopt);
+  const auto newerA = listReservation("a", msk(2024, 3, 5, 9), std::nullopt);
   const auto merged = mergeReservations({a, b}, {c, newerA}, false);
   EXPECT_EQ(ids(merged).join(u','), u"a,b,c"_qs);
   EXPECT_EQ(merged[0], newerA) << "the page's record replaces the shown one, and sorts by its own start";
@@ -101,7 +103,7 @@ TEST(ReservationsListRules, TimelinesByDayAndOrganization) {
     in.searchText = QString::fromUtf8(search);
     in.archive = archive;
     in.hasTables = [](const QString& org) { return org != u"C"_qs; };
-    in.zoneOf = [](const QString&) { return std::optional<QString>(moscow); };
+    in.zoneOf = [](const QString&) { return std::optional<QString>(listZone); };
     return describe(groupTimelines(in));
   };
 
@@ -113,16 +115,16 @@ TEST(ReservationsListRules, TimelinesByDayAndOrganization) {
 
   // Future: 23:00-01:00 lies on two days, one ending at midnight only on its first; an earlier start begins at the range.
   const std::vector<std::shared_ptr<sales::Reservation>> list = {
-      make("late", msk(2024, 3, 7, 23), msk(2024, 3, 8, 1)),
-      make("midnight", msk(2024, 3, 8, 22), msk(2024, 3, 9, 0)),
-      make("b", msk(2024, 3, 8, 12), msk(2024, 3, 8, 13), "B"),
-      make("long", msk(2024, 3, 6, 10), msk(2024, 3, 7, 12)),
+      listReservation("late", msk(2024, 3, 7, 23), msk(2024, 3, 8, 1)),
+      listReservation("midnight", msk(2024, 3, 8, 22), msk(2024, 3, 9, 0)),
+      listReservation("b", msk(2024, 3, 8, 12), msk(2024, 3, 8, 13), "B"),
+      listReservation("long", msk(2024, 3, 6, 10), msk(2024, 3, 7, 12)),
   };
   EXPECT_EQ(group(list, &future), u"07/A:late+long 08/A:late+midnight 08/B:b"_qs);
   EXPECT_EQ(group(list, &future, "", true), u"08/A:late+midnight 08/B:b 07/A:late+long"_qs) << "latest day first in the archive";
 
   // A bounded range stops the spreading at its end (exclusive).
   const Json seventh = Json::parse(R"({"A":{"startDate":"2024-03-07","endDate":"2024-03-08"}})");
-  const std::vector<std::shared_ptr<sales::Reservation>> one = {make("late", msk(2024, 3, 7, 23), msk(2024, 3, 8, 1))};
+  const std::vector<std::shared_ptr<sales::Reservation>> one = {listReservation("late", msk(2024, 3, 7, 23), msk(2024, 3, 8, 1))};
   EXPECT_EQ(group(one, &seventh), u"07/A:late"_qs);
 }

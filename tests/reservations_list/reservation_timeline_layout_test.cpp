@@ -15,7 +15,7 @@
 using namespace zelmora;
 using namespace zelmora::reservations;
 
-namespace {
+namespace timeline_cases {
 
 const QString moscow = QStringLiteral("Europe/Moscow");
 const QDate day(2024, 3, 5);
@@ -78,7 +78,9 @@ class MachineZone {
   bool _had = false;
 };
 
-}  // namespace
+}  // namespace timeline_cases
+
+using namespace timeline_cases;
 
 // The record holds UTC; the timeline reads the venue's clock: a Moscow 19:00
 // sits at 19:00 on a terminal in Los Angeles too.
