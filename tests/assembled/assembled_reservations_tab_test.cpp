@@ -61,6 +61,12 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   ASSERT_TRUE(waitFor([&] { return list->selectedHallId() == u"demo-hall-1"_qs; }, 10)) << screen();
   EXPECT_EQ(list->requestCount(), requests + 1);
   ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }, 20)) << screen();
+  shot(QStringLiteral("reservations-hall"));
+  // All halls again.
+  ASSERT_TRUE(tapName(QStringLiteral("hallToggle"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("pickerAllRow"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->selectedHallId() && !list->isLoading() && list->cardCount() >= 4; }, 20))
+      << screen();
 
   // The timeline.
   ASSERT_TRUE(tapName(QStringLiteral("viewToggle"))) << screen();

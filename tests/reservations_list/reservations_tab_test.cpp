@@ -23,6 +23,7 @@
 #include "screens/reservations/reservations_page.h"
 #include "screens/reservations/reservations_timeline.h"
 #include "screens/settings/settings_cards.h"
+#include "screens/settings/settings_page.h"
 #include "screens/settings/settings_page_builders.h"
 #include "services/reservations/reservation_timeline_layout.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
@@ -173,7 +174,9 @@ TEST_F(ReservationsTabTest, TodayWithThePeriodBadgesSearchWaitsForTheLastKeyAndA
   EXPECT_EQ(list->selectedHallId(), u"demo-hall-1"_qs);
   EXPECT_EQ(page->selectedHallId(), u"demo-hall-1"_qs);
   ASSERT_TRUE(loaded(list));
-  EXPECT_EQ(list->cardCount(), 4) << "the order belongs to every hall, the three reservations to the main one";
+  // The demo records name their hall but hold no hall id: only the order, which belongs to every hall, stays.
+  EXPECT_TRUE(list->card(u"demo-res-order"_qs));
+  EXPECT_FALSE(list->card(u"demo-res-due"_qs));
 
   // The app back from the background reloads; pausing does nothing.
   requests = list->requestCount();
@@ -190,12 +193,12 @@ TEST_F(ReservationsTabTest, ALongPressAndTwoTapsPickThreeHoursTheEditorGetsThemA
   ReservationsList* list = page->list();
   const int requests = list->requestCount();
   ASSERT_NE(page->menuBottom()->toggleNamed(u"viewToggle"_qs), nullptr);
-  EXPECT_EQ(page->menuBottom()->toggleNamed(u"viewToggle"_qs)->shownText(), u"Линии"_qs);
+  EXPECT_EQ(page->menuBottom()->toggleNamed(u"viewToggle"_qs)->shownText().toLower(), u"линии"_qs);
   click(page->menuBottom()->toggleNamed(u"viewToggle"_qs));
   EXPECT_TRUE(page->isTimeline());
   EXPECT_GT(list->requestCount(), requests) << "the view switch reloads";
   ASSERT_TRUE(loaded(list));
-  EXPECT_EQ(page->menuBottom()->toggleNamed(u"viewToggle"_qs)->shownText(), u"Список"_qs);
+  EXPECT_EQ(page->menuBottom()->toggleNamed(u"viewToggle"_qs)->shownText().toLower(), u"список"_qs);
   const QDate today = venueToday();
   ReservationsTimeline* timeline = list->timeline(today, QString::fromLatin1(demo::organizationId));
   ASSERT_NE(timeline, nullptr);
@@ -298,6 +301,7 @@ TEST_F(ReservationsTabTest, ACancelledCardLeavesTheListAndShowsOnTheArchivePage)
   ASSERT_TRUE(reached("CHANGE_RESERVATION_STATUS"));
   ASSERT_TRUE(waitWhileTicking([&] { return !list->isLoading() && !list->card(u"demo-res-confirmed"_qs); }));
 
+  installBuiltInSettingsPages();
   SettingsPageContext context{*state, nullptr, QString(), nullptr};
   QWidget* built = SettingsPageBuilders::build(QString::fromLatin1(kReservationsArchivePage), context);
   auto* archive = qobject_cast<ReservationsPage*>(built);

@@ -279,7 +279,7 @@ void ReservationsPage::setTimeline(bool timeline) {
   _isTimeline = timeline;
   if (_menuBottom) {
     MenuBottomLiquidOptions o = _menuBottom->options();
-    o.linesView = !_isTimeline;
+    o.linesView = _isTimeline;
     _menuBottom->setOptions(std::move(o));
   }
   passInputs();
@@ -410,9 +410,10 @@ void ReservationsPage::showBottomBar() {
     if (self && self->_list) self->_list->searchChanged(text);
   };
   o.showViewToggle = true;
-  o.linesView = !_isTimeline;
-  o.onViewChanged = [self](bool linesView) {
-    if (self) self->setTimeline(!linesView);
+  // The bar's flag is the timeline's: "Список" leads back from the timeline, "Линии" to it.
+  o.linesView = _isTimeline;
+  o.onViewChanged = [self](bool timeline) {
+    if (self) self->setTimeline(timeline);
   };
   o.raiseAboveKeyboard = true;
   _menuBottom = new MenuBottomLiquid(_model, std::move(o), _body);
