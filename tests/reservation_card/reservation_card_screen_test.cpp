@@ -71,6 +71,8 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
     if (!tapTab(QStringLiteral("Брони"))) return nullptr;
     settle();
     auto* p = qobject_cast<ReservationsPage*>(app->home()->currentTabPage());
+    // The tab reloads when chosen: the list shows its loading mark until the store answers.
+    if (p) waitWhileTicking([&] { return !p->list()->isLoading() && p->list()->cardCount() > 0; });
     return p ? p->list() : nullptr;
   }
 
