@@ -203,7 +203,10 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
     row->addWidget(_staffName, 1);
     _addButton = new AddReservationButton;
     connect(_addButton, &QPushButton::clicked, this, [this] { openNewReservation(); });
-    row->addWidget(new TrailingButtons(rebuildEvents, _addButton));
+    auto* trailing = new TrailingButtons(rebuildEvents, _addButton);
+    // The actions keep their width on a phone; the staff name gives way.
+    trailing->setMinimumWidth(trailing->sizeHint().width());
+    row->addWidget(trailing);
     bar->setActions(actions);
   }
 
@@ -425,7 +428,10 @@ void ReservationsPage::layoutBody() {
   const QRect r = _body->rect();
   if (_staffName) {
     const int textWanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
-    _staffName->setMinimumWidth(std::min(textWanted, std::max(0, width() / 3)));
+    // What the bar has left beside the logo and the actions.
+    const QWidget* trailing = _staffName->parentWidget()->findChild<TrailingButtons*>();
+    const int room = width() - 80 - (trailing ? trailing->minimumWidth() : 0);
+    _staffName->setMinimumWidth(std::clamp(std::min(textWanted, width() / 3), 0, std::max(0, room)));
   }
   _list->setGeometry(r);
   _list->lower();
