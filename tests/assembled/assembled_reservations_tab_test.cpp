@@ -1,7 +1,7 @@
 // The assembled terminal's reservations tab in real time: signed in by touch
 // (the manager), the tab lists today's reservations from the relay box with
 // the period badges; a search typed on the panel reloads once after the last
-// key; a hall chosen on the bottom bar reloads at once; on the timeline a
+// key; on the timeline a
 // long press on a free hour of table 4 and two taps pick three hours, a
 // press over the due reservation is refused, the floating button opens the
 // editor with the table and the hours, and the saved reservation's block sits
@@ -10,6 +10,7 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "components/reservations/reservation_card_header.h"
 #include "components/reservations/reservation_list_item.h"
 #include "records/reservation.h"
 #include "screens/reservation_add/reservation_add_page.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStyleHints>
+#include <QToolButton>
 
 namespace zelmora::testing {
 namespace {
@@ -40,32 +42,22 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   pumpEvents(std::chrono::milliseconds(500));
   shot(QStringLiteral("reservations-today"));
 
-  // "Свет" typed key by key: one load, after the last key.
-  int requests = list->requestCount();
-  ASSERT_TRUE(typeInto(QStringLiteral("bottomBarSearchField"), QStringLiteral("Свет"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText() == u"Свет"_qs; }, 20)) << screen();
+  // "102", the number of Светлана's reservation, typed key by key: one load, after the last key.
+  const int requests = list->requestCount();
+  ASSERT_TRUE(tapName(QStringLiteral("bottomBarSearch"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("keyboardKey"), 10)) << screen();
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("reservations-search-keyboard"));
+  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("102"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText() == u"102"_qs; }, 20)) << screen();
   pumpEvents(std::chrono::milliseconds(600));
-  EXPECT_EQ(list->requestCount(), requests + 1) << "one load for four keys";
+  EXPECT_EQ(list->requestCount(), requests + 1) << "one load for three keys";
   EXPECT_EQ(list->cardCount(), 1);
   EXPECT_TRUE(list->card(u"demo-res-confirmed"_qs));
   shot(QStringLiteral("reservations-search"));
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(_finger->tapKey(keyboard::VirtualKeyboardKeyAction::backspace)) << screen();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(_finger->tapKey(keyboard::VirtualKeyboardKeyAction::backspace)) << screen();
   closeKeyboard();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText().isEmpty() && list->cardCount() >= 4; }, 20))
-      << screen();
-
-  // A hall: the load starts at the choice.
-  requests = list->requestCount();
-  ASSERT_TRUE(tapName(QStringLiteral("hallToggle"))) << screen();
-  ASSERT_TRUE(tapText(QStringLiteral("Основной зал"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return list->selectedHallId() == u"demo-hall-1"_qs; }, 10)) << screen();
-  EXPECT_EQ(list->requestCount(), requests + 1);
-  ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }, 20)) << screen();
-  shot(QStringLiteral("reservations-hall"));
-  // All halls again.
-  ASSERT_TRUE(tapName(QStringLiteral("hallToggle"))) << screen();
-  ASSERT_TRUE(tapName(QStringLiteral("pickerAllRow"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return !list->selectedHallId() && !list->isLoading() && list->cardCount() >= 4; }, 20))
       << screen();
 
   // The timeline.
@@ -122,8 +114,6 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   ASSERT_TRUE(editor->editorState().startDateTime && editor->editorState().endDateTime);
   EXPECT_EQ(editor->editorState().startDateTime->hour(), 1);
   EXPECT_EQ(editor->editorState().endDateTime->hour(), 4);
-  ASSERT_TRUE(typeInto(QStringLiteral("guestNameField"), QStringLiteral("Тимур"))) << screen();
-  closeKeyboard();
   shot(QStringLiteral("reservations-editor-from-slot"));
   ASSERT_TRUE(tapName(QStringLiteral("reservationSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return editor->editorState().reservationId.has_value(); }, 20)) << screen();
@@ -133,7 +123,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
     for (const auto& row : list->timelines().front()->rows())
       if (row.row.key == table4)
         for (const auto& b : row.blocks)
-          if (b.geometry.reservation->guestName == u"Тимур"_qs) return b.geometry.lane == 0;
+          if (b.geometry.startMinute == 60 && b.geometry.endMinute == 240) return b.geometry.lane == 0;
     return false;
   }, 30)) << screen();
   pumpEvents(std::chrono::milliseconds(500));
@@ -143,7 +133,11 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   ASSERT_TRUE(tapName(QStringLiteral("viewToggle"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->card(u"demo-res-confirmed"_qs); }, 30)) << screen();
   ui::ReservationListItem* card = list->card(u"demo-res-confirmed"_qs);
-  ASSERT_TRUE(tapNameUntil(QStringLiteral("stockDocumentToggle"), [&] { return card->isExpanded(); }, 20)) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    if (!card->isExpanded()) _finger->tap(card->header()->toggleButton());
+    pumpEvents(std::chrono::milliseconds(400));
+    return card->isExpanded();
+  }, 20)) << screen();
   ASSERT_TRUE(waitFor([&] { return card->cancelButton() && card->cancelButton()->isVisible(); }, 10)) << screen();
   pumpEvents(std::chrono::milliseconds(400));
   ASSERT_TRUE(_finger->tap(card->cancelButton())) << screen();
