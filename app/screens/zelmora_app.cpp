@@ -27,7 +27,7 @@
 #include "screens/online_orders/delivery_stats_page.h"
 #include "screens/online_orders/delivery_stats_page.h"
 #include "screens/online_orders/online_orders_page.h"
-#include "screens/reservations/reservation_cards_page.h"
+#include "screens/reservations/reservations_page.h"
 #include "screens/orders/spot_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 #include "screens/settings/settings_page.h"
@@ -136,7 +136,7 @@ TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
     const bool staffByPhone = present(model.getStaffToken());
     if (entry.name == QStringLiteral("Финансы")) return new FinancesPage(model, events, staffByPhone);
     if (entry.name == QStringLiteral("Продажи")) return new StatisticsPage(model, events, staffByPhone);
-    if (entry.name == QStringLiteral("Брони")) return new ReservationCardsPage(model, events);
+    if (entry.name == QStringLiteral("Брони")) return new ReservationsPage(model, events, false);
     if (entry.name == QStringLiteral("Наличие")) return new GoodsAvailabilityPage(model, events);
     return new TabPlaceholderPage(model, entry.name, events);
   };

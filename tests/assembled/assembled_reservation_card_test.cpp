@@ -6,7 +6,6 @@
 
 #include "assembled/assembled_terminal.h"
 
-#include "screens/reservations/reservation_cards_page.h"
 #include "state/app_state_model.h"
 
 #include <QElapsedTimer>
@@ -21,7 +20,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
   ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-4"))) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Брони"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("reservationCardsPage"), 30)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("reservationsPage"), 30)) << screen();
   // The store synchronises from the relay box when the tab opens.
   ASSERT_TRUE(waitForName(QStringLiteral("reservationListItem"), 40)) << screen();
   shot(QStringLiteral("reservations-tab"));

@@ -13,7 +13,8 @@
 #include "components/navigator.h"
 #include "records/reservation.h"
 #include "relay_box/reservation_endpoints.h"
-#include "screens/reservations/reservation_cards_page.h"
+#include "screens/reservations/reservations_list.h"
+#include "screens/reservations/reservations_page.h"
 #include "services/reservations/reservations_repository.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
 #include "support/screenshot.h"
@@ -47,29 +48,32 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
   }
 
   // Signs in as the manager with both shifts open and opens the reservations tab.
-  ReservationCardsPage* openCards(std::size_t atLeast = 4, QSize size = {1280, 800}) {
+  ReservationsList* openCards(std::size_t atLeast = 4, QSize size = {1280, 800}) {
     storeOpenShifts();
     signInAt(demo::manager.pin, size);
     // The tab comes with the references of the first full pass.
-    if (!openLateTab<ReservationCardsPage>(QStringLiteral("Брони"))) return nullptr;
+    if (!openLateTab<ReservationsPage>(QStringLiteral("Брони"))) return nullptr;
     waitWhileTicking([&] {
-      auto* p = qobject_cast<ReservationCardsPage*>(app->home()->currentTabPage());
-      return p && std::size_t(p->cardCount()) >= atLeast;
+      auto* p = qobject_cast<ReservationsPage*>(app->home()->currentTabPage());
+      return p && std::size_t(p->list()->cardCount()) >= atLeast;
     });
-    auto* p = qobject_cast<ReservationCardsPage*>(app->home()->currentTabPage());
-    return p && std::size_t(p->cardCount()) >= atLeast ? p : nullptr;
+    auto* p = qobject_cast<ReservationsPage*>(app->home()->currentTabPage());
+    return p && std::size_t(p->list()->cardCount()) >= atLeast ? p->list() : nullptr;
   }
-  ReservationListItem* expand(ReservationCardsPage* page, const char* id) {
+  ReservationListItem* expand(ReservationsList* page, const char* id) {
     ReservationListItem* card = page->card(QString::fromLatin1(id));
     if (!card) return nullptr;
     if (!card->isExpanded()) click(card->header()->toggleButton());
     settle();
     return card;
   }
-  ReservationCardsPage* backToCards() {
+  ReservationsList* backToCards() {
     if (!tapTab(QStringLiteral("Брони"))) return nullptr;
     settle();
-    return qobject_cast<ReservationCardsPage*>(app->home()->currentTabPage());
+    auto* p = qobject_cast<ReservationsPage*>(app->home()->currentTabPage());
+    // The tab reloads when chosen: the list shows its loading mark until the store answers.
+    if (p) waitWhileTicking([&] { return !p->list()->isLoading() && p->list()->cardCount() > 0; });
+    return p ? p->list() : nullptr;
   }
 
   // The open action sheet's buttons, top to bottom.
@@ -158,7 +162,7 @@ BookJson prepaidRow(const BookJson& like) {
 
 TEST_F(ReservationCardScreenTest, CancelAndNoShowAskTheirQuestionQueueTheChangeAndTheListReloads) {
   book().put(prepaidRow(demoRow("demo-res-confirmed")));
-  ReservationCardsPage* page = openCards(5);
+  ReservationsList* page = openCards(5);
   ASSERT_NE(page, nullptr);
 
   ReservationListItem* card = expand(page, "demo-res-prepaid");
@@ -198,7 +202,7 @@ TEST_F(ReservationCardScreenTest, CancelAndNoShowAskTheirQuestionQueueTheChangeA
 }
 
 TEST_F(ReservationCardScreenTest, AChangeTheStoreRefusesShowsItsTextAndFreesTheButtons) {
-  ReservationCardsPage* page = openCards();
+  ReservationsList* page = openCards();
   ASSERT_NE(page, nullptr);
   ReservationListItem* card = expand(page, "demo-res-confirmed");
   ASSERT_NE(card, nullptr);
@@ -228,7 +232,7 @@ TEST_F(ReservationCardScreenTest, AChangeTheStoreRefusesShowsItsTextAndFreesTheB
 }
 
 TEST_F(ReservationCardScreenTest, SeatsAtTheReservedTableAndOpensAnOrdersCheckWithoutASheet) {
-  ReservationCardsPage* page = openCards();
+  ReservationsList* page = openCards();
   ASSERT_NE(page, nullptr);
   ReservationListItem* due = expand(page, "demo-res-due");
   ASSERT_NE(due, nullptr);
@@ -263,7 +267,7 @@ TEST_F(ReservationCardScreenTest, SeatsAtTheReservedTableAndOpensAnOrdersCheckWi
 }
 
 TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACancelledSheetChangesNothing) {
-  ReservationCardsPage* page = openCards();
+  ReservationsList* page = openCards();
   ASSERT_NE(page, nullptr);
   openCheckAt("1", "14");  // the due reservation's table holds an open check
 
@@ -324,7 +328,7 @@ TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACa
 // order, prepayment facts, a sync error and a preorder, collapsed and
 // expanded, on a tablet and on a phone held upright.
 TEST_F(ReservationCardScreenTest, CardsInEveryStatusCollapsedAndExpanded) {
-  ReservationCardsPage* page = openCards();
+  ReservationsList* page = openCards();
   ASSERT_NE(page, nullptr);
   const BookJson late = demoRow("demo-res-confirmed");
   auto make = [&](const char* id, const char* status, BookJson changes) {

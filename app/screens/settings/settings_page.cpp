@@ -23,6 +23,7 @@
 #include "screens/shipments/shipments_page.h"
 #include "screens/inventories/inventories_page.h"
 #include "screens/stock/leftovers_page.h"
+#include "screens/reservations/reservations_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -127,6 +128,9 @@ void installBuiltInSettingsPages() {
                             [](const SettingsPageContext& c) -> QWidget* { return new StickersIngredientsPrintingPage(c.model); });
   SettingsPageBuilders::set(QString::fromLatin1(kArchiveOrdersPage), [](const SettingsPageContext& c) -> QWidget* {
     return new ArchiveOrdersPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kReservationsArchivePage), [](const SettingsPageContext& c) -> QWidget* {
+    return new ReservationsPage(c.model, c.rebuildEvents, true);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kDeliveryOrderCreatePage), [](const SettingsPageContext& c) -> QWidget* {
     return new DeliveryOrderCreatePage(c.model);

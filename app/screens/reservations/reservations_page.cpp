@@ -1,0 +1,457 @@
+#include "screens/reservations/reservations_page.h"
+
+#include "components/app_bar.h"
+#include "components/app_bar_button.h"
+#include "components/elided_label.h"
+#include "components/leading_logo.h"
+#include "components/menu_bottom_liquid.h"
+#include "components/menu_top.h"
+#include "components/navigator.h"
+#include "components/rebuild_events.h"
+#include "components/simple_glass.h"
+#include "components/theme.h"
+#include "components/trailing_buttons.h"
+#include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
+#include "records/staff_member.h"
+#include "screens/reservation_add/reservation_add_page.h"
+#include "screens/reservations/reservations_list.h"
+#include "state/app_state_model.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zelmora::ui {
+
+namespace {
+
+constexpr int kPeriodButtonHeight = 45;
+constexpr int kPeriodBarSide = 14;
+constexpr int kPeriodBarTop = 10;
+const QColor kBadgeGrey = QColor::fromRgba(0xFF8E8E93);
+
+bool presentReservationsToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+
+bool phoneMode(const QString& mode) {
+  return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
+}
+
+class ReservationsBody final : public QWidget {
+ public:
+  explicit ReservationsBody(std::function<void()> layout) : _layout(std::move(layout)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { _layout(); }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::LayoutRequest) _layout();
+    return QWidget::event(e);
+  }
+
+ private:
+  std::function<void()> _layout;
+};
+
+// A period's count on a grey capsule.
+class CountBadge final : public QLabel {
+ public:
+  CountBadge(const QString& text, int padH, int padV) : QLabel(text) {
+    setContentsMargins(padH, padV, padH, padV);
+    setAlignment(Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBadgeGrey);
+    const qreal r = std::min<qreal>(12, height() / 2.0);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    p.end();
+    QLabel::paintEvent(e);
+  }
+};
+
+// One period button: the label scaled down to fit one line and, for a count above 0, its badge, on glass.
+class PeriodButton final : public QWidget {
+ public:
+  PeriodButton(int period, const QString& label, int count, bool selected, bool dark, bool phone,
+               std::function<void()> onTap)
+      : _onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("reservationsPeriod%1").arg(period));
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(phone ? 8 : 12, 0, phone ? 8 : 12, 0);
+    h->setSpacing(0);
+    h->addStretch(1);
+    auto* text = new QLabel(label);
+    text->setObjectName(QStringLiteral("periodLabel"));
+    QFont font = theme::font(phone ? 10 : 11, QFont::Medium);
+    text->setFont(font);
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, dark ? theme::white : theme::black);
+    text->setPalette(pal);
+    h->addWidget(text);
+    if (count > 0) {
+      h->addSpacing(5);
+      _badge = new CountBadge(QString::number(count), phone ? 6 : 8, phone ? 0 : 3);
+      _badge->setObjectName(QStringLiteral("periodBadge"));
+      _badge->setFont(theme::font(13));
+      QPalette badgePal = _badge->palette();
+      badgePal.setColor(QPalette::WindowText, Qt::white);
+      _badge->setPalette(badgePal);
+      _badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      h->addWidget(_badge, 0, Qt::AlignVCenter);
+    }
+    h->addStretch(1);
+    _label = text;
+    _glass = new SimpleGlass(inner, 50, dark, selected);
+    auto* column = new QHBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_glass);
+    setFixedHeight(kPeriodButtonHeight);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("selected", selected);
+  }
+  QLabel* badge() const { return _badge; }
+
+  // Shrinks the label until label and badge fit the width.
+  void fit(int width) {
+    const int room = width - (_badge ? _badge->sizeHint().width() + 5 : 0) - 24;
+    QFont f = _label->font();
+    int size = f.pixelSize();
+    while (size > 7 && QFontMetrics(f).horizontalAdvance(_label->text()) > room) {
+      f.setPixelSize(--size);
+    }
+    _label->setFont(f);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    _pressed = e->button() == Qt::LeftButton;
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const bool tap = _pressed && rect().contains(e->position().toPoint());
+    _pressed = false;
+    e->accept();
+    if (tap && _onTap) _onTap();
+  }
+
+ private:
+  std::function<void()> _onTap;
+  QLabel* _label = nullptr;
+  QLabel* _badge = nullptr;
+  SimpleGlass* _glass = nullptr;
+  bool _pressed = false;
+};
+
+// The white rounded square with "+" beside the bar's actions.
+class AddReservationButton final : public QPushButton {
+ public:
+  AddReservationButton() {
+    setObjectName(QStringLiteral("reservationAddButton"));
+    setFixedSize(36, 36);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? QColor(235, 235, 235) : theme::white);
+    p.drawRoundedRect(box, 7, 7);
+    p.setPen(QPen(theme::isDarkMode() ? theme::black : theme::green, 2.5, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = box.center();
+    p.drawLine(c + QPointF(-7, 0), c + QPointF(7, 0));
+    p.drawLine(c + QPointF(0, -7), c + QPointF(0, 7));
+  }
+};
+
+}  // namespace
+
+ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildEvents, bool isArchive, QWidget* parent)
+    : TabPage(rebuildEvents, parent), _model(model), _isArchive(isArchive), _frame(this) {
+  setObjectName(isArchive ? QStringLiteral("reservationsArchivePage") : QStringLiteral("reservationsPage"));
+  AppBar* bar = _frame.appBar();
+  if (isArchive) {
+    bar->setLeading(appBarBackButton(this));
+    bar->titleLabel()->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
+  } else {
+    bar->setLeading(new LeadingLogo);
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    _staffName = new ElidedLabel;
+    _staffName->setObjectName(QStringLiteral("reservationsStaffName"));
+    _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
+    _staffName->setAlignment(Qt::AlignCenter);
+    QPalette pal = _staffName->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    _staffName->setPalette(pal);
+    _staffName->installEventFilter(this);
+    row->addWidget(_staffName, 1);
+    _addButton = new AddReservationButton;
+    connect(_addButton, &QPushButton::clicked, this, [this] { openNewReservation(); });
+    auto* trailing = new TrailingButtons(rebuildEvents, _addButton);
+    // The actions keep their width on a phone; the staff name gives way.
+    trailing->setMinimumWidth(trailing->sizeHint().width());
+    row->addWidget(trailing);
+    bar->setActions(actions);
+  }
+
+  _body = new ReservationsBody([this] { layoutBody(); });
+  _body->setObjectName(QStringLiteral("reservationsBody"));
+  QPointer<ReservationsPage> self(this);
+  ReservationsListInputs in;
+  in.isArchive = _isArchive;
+  in.period = _period;
+  in.isTimeline = _isTimeline;
+  in.onPeriodCounts = [self](std::map<QString, int> counts) {
+    if (!self) return;
+    self->_periodCounts = std::move(counts);
+    self->_barSignature.clear();
+    self->_buildTimeBar();
+    self->layoutBody();
+  };
+  _list = new ReservationsList(model, std::move(in), _body);
+  if (_isArchive) {
+    _menuTop = new MenuTop(model,
+                           {.onChanged =
+                                [self] {
+                                  if (self && self->_list) self->_list->loadReservations();
+                                }},
+                           _body);
+  } else {
+    _periodBar = new QWidget(_body);
+    _periodBar->setObjectName(QStringLiteral("reservationsPeriodBar"));
+    auto* periods = new QHBoxLayout(_periodBar);
+    periods->setContentsMargins(0, 0, 0, 0);
+    periods->setSpacing(8);
+  }
+  _frame.setBody(_body);
+  listenTo(model);
+  rebuild();
+}
+
+ReservationsPage::~ReservationsPage() { dispose(); }
+
+bool ReservationsPage::allowAllOrganizations() const {
+  return presentReservationsToken(_model.getStaffToken()) || _model.terminalCanEditAvailabilityForAllOrganizations() ||
+         _model.terminalCanGrabOrdersFromAllOrganizations();
+}
+
+MenuBottomLiquid* ReservationsPage::menuBottom() const { return _menuBottom.data(); }
+
+void ReservationsPage::onTabSelected() {
+  QPointer<ReservationsList> list(_list);
+  QTimer::singleShot(0, this, [list] {
+    if (list) list->loadReservations();
+  });
+}
+
+void ReservationsPage::passInputs() {
+  if (!_list) return;
+  ReservationsListInputs in = _list->inputs();
+  in.period = _period;
+  in.isTimeline = _isTimeline;
+  _list->setInputs(std::move(in));
+}
+
+void ReservationsPage::_selectTimeRange(int period) {
+  if (period == _period) return;
+  _period = period;
+  _barSignature.clear();
+  _buildTimeBar();
+  layoutBody();
+  passInputs();
+}
+
+void ReservationsPage::setTimeline(bool timeline) {
+  if (timeline == _isTimeline) return;
+  _isTimeline = timeline;
+  if (_menuBottom) {
+    MenuBottomLiquidOptions o = _menuBottom->options();
+    o.linesView = _isTimeline;
+    _menuBottom->setOptions(std::move(o));
+  }
+  passInputs();
+}
+
+void ReservationsPage::onStaffNameTapped() {
+  if (!presentReservationsToken(_model.getTerminalToken())) return;
+  _model.logoutStaffMember();
+  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+}
+
+void ReservationsPage::openNewReservation() {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) nav = Navigator::root();
+  if (!nav) return;
+  QPointer<ReservationsList> list(_list);
+  ReservationAddInputs in;
+  in.onCreated = [list] {
+    if (list) list->loadReservations();
+  };
+  in.onChanged = in.onCreated;
+  ReservationAddPage::open(nav, _model, std::move(in));
+}
+
+bool ReservationsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _staffName && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    onStaffNameTapped();
+    return true;
+  }
+  return TabPage::eventFilter(watched, event);
+}
+
+void ReservationsPage::rebuild() {
+  _isDark = theme::isDarkMode();
+  if (_isArchive) {
+    _frame.appBar()->setTitle(l10n::l10n(this).terminal12049dd351());  // "Архив броней"
+  } else {
+    _frame.appBar()->setTitle(_model.getTerminalName().value_or(QString()));
+    const auto& staff = _model.getAuthenticatedStaffMember();
+    _staffName->setText(staff ? staff->name : QString());
+    _buildTimeBar();
+  }
+  showBottomBar();
+  layoutBody();
+}
+
+QWidget* ReservationsPage::periodButton(int period) const {
+  return _periodBar ? _periodBar->findChild<QWidget*>(QStringLiteral("reservationsPeriod%1").arg(period)) : nullptr;
+}
+
+QLabel* ReservationsPage::periodBadge(int period) const {
+  QWidget* b = periodButton(period);
+  return b ? b->findChild<QLabel*>(QStringLiteral("periodBadge")) : nullptr;
+}
+
+void ReservationsPage::_buildTimeBar() {
+  if (!_periodBar) return;
+  const QWidget* w = window();
+  const QSize size = w ? w->size() : this->size();
+  const QString mode = AppStateModel::getDeviceMode(size.width(), size.height());
+  static const char* const labels[] = {"СЕГОДНЯ", "ЗАВТРА", "БУДУЩИЕ"};
+  static const char* const keys[] = {"today", "tomorrow", "future"};
+  int counts[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto it = _periodCounts.find(QString::fromLatin1(keys[i]));
+    counts[i] = it == _periodCounts.end() ? 0 : it->second;
+  }
+  const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                .arg(mode)
+                                .arg(_period)
+                                .arg(counts[0])
+                                .arg(counts[1])
+                                .arg(counts[2])
+                                .arg(_isDark)
+                                .arg(l10n::l10n(this).localeName());
+  if (signature == _barSignature) return;
+  _barSignature = signature;
+  auto* bar = static_cast<QHBoxLayout*>(_periodBar->layout());
+  while (QLayoutItem* item = bar->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const bool phone = phoneMode(mode);
+  QPointer<ReservationsPage> self(this);
+  for (int period = 0; period < 3; ++period) {
+    auto* button = new PeriodButton(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
+                                    counts[period], period == _period, _isDark, phone, [self, period] {
+                                      if (self) self->_selectTimeRange(period);
+                                    });
+    bar->addWidget(button, 1);
+  }
+}
+
+void ReservationsPage::showBottomBar() {
+  const bool all = allowAllOrganizations();
+  if (_menuBottom && _bottomForAllOrganizations == all) return;
+  delete _menuBottom.data();
+  _bottomForAllOrganizations = all;
+  QPointer<ReservationsPage> self(this);
+  MenuBottomLiquidOptions o;
+  o.showOrganization = all;
+  o.allowAllOrganizations = all;
+  o.onOrganizationChanged = [self] {
+    if (!self) return;
+    self->_selectedHallId.reset();
+    if (self->_menuBottom) {
+      MenuBottomLiquidOptions next = self->_menuBottom->options();
+      next.selectedHallId.reset();
+      self->_menuBottom->setOptions(std::move(next));
+    }
+    if (self->_list) self->_list->hallChanged(std::nullopt);
+  };
+  o.showHall = true;
+  o.selectedHallId = _selectedHallId;
+  o.onHallChanged = [self](std::optional<QString> hallId) {
+    if (!self) return;
+    self->_selectedHallId = hallId;
+    if (self->_menuBottom) {
+      MenuBottomLiquidOptions next = self->_menuBottom->options();
+      next.selectedHallId = hallId;
+      self->_menuBottom->setOptions(std::move(next));
+    }
+    if (self->_list) self->_list->hallChanged(std::move(hallId));
+  };
+  o.showSearch = true;
+  o.onSearchChanged = [self](const QString& text) {
+    if (self && self->_list) self->_list->searchChanged(text);
+  };
+  o.showViewToggle = true;
+  // The bar's flag is the timeline's: "Список" leads back from the timeline, "Линии" to it.
+  o.linesView = _isTimeline;
+  o.onViewChanged = [self](bool timeline) {
+    if (self) self->setTimeline(timeline);
+  };
+  o.raiseAboveKeyboard = true;
+  _menuBottom = new MenuBottomLiquid(_model, std::move(o), _body);
+  _menuBottom->show();
+}
+
+void ReservationsPage::layoutBody() {
+  if (!_body) return;
+  const QRect r = _body->rect();
+  if (_staffName) {
+    const int textWanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
+    // What the bar has left beside the logo and the actions.
+    const QWidget* trailing = _staffName->parentWidget()->findChild<TrailingButtons*>();
+    const int room = width() - 80 - (trailing ? trailing->minimumWidth() : 0);
+    _staffName->setMinimumWidth(std::clamp(std::min(textWanted, width() / 3), 0, std::max(0, room)));
+  }
+  _list->setGeometry(r);
+  _list->lower();
+  if (_menuTop) {
+    _menuTop->setGeometry(0, 0, r.width(), _menuTop->sizeHint().height());
+    _menuTop->raise();
+  }
+  if (_periodBar) {
+    const int w = std::max(0, r.width() - 2 * kPeriodBarSide);
+    _periodBar->setGeometry(kPeriodBarSide, kPeriodBarTop, w, kPeriodButtonHeight);
+    const int each = (w - 16) / 3;
+    for (auto* b : _periodBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (b->objectName().startsWith(QStringLiteral("reservationsPeriod"))) static_cast<PeriodButton*>(b)->fit(each);
+    _periodBar->raise();
+  }
+  if (_menuBottom) {
+    const int h = _menuBottom->sizeHint().height();
+    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
+    _menuBottom->raise();
+  }
+}
+
+}  // namespace zelmora::ui

@@ -1,0 +1,172 @@
+// The assembled terminal's reservations tab in real time: signed in by touch
+// (the manager), the tab lists today's reservations from the relay box with
+// the period badges; a search typed on the panel reloads once after the last
+// key; on the timeline a
+// long press on a free hour of table 4 and two taps pick three hours, a
+// press over the due reservation is refused, the floating button opens the
+// editor with the table and the hours, and the saved reservation's block sits
+// in its lane; back on the cards one is cancelled and leaves the list, and
+// the archive page of the settings shows it. The program alive at the end.
+
+#include "assembled/assembled_terminal.h"
+
+#include "components/reservations/reservation_card_header.h"
+#include "components/reservations/reservation_list_item.h"
+#include "records/reservation.h"
+#include "screens/reservation_add/reservation_add_page.h"
+#include "screens/reservations/reservations_list.h"
+#include "screens/reservations/reservations_page.h"
+#include "screens/reservations/reservations_timeline.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
+#include "utils/sales_report_time.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStyleHints>
+#include <QToolButton>
+
+namespace zelmora::testing {
+namespace {
+
+TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives) {
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Брони"))) << screen();
+  auto* page = qobject_cast<ui::ReservationsPage*>(waitForName(QStringLiteral("reservationsPage"), 30));
+  ASSERT_NE(page, nullptr) << screen();
+  ui::ReservationsList* list = page->list();
+  // The store synchronises from the relay box when the tab opens: today's four.
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->cardCount() >= 4; }, 60)) << screen();
+  ASSERT_TRUE(waitFor([&] { return page->periodBadge(0) != nullptr; }, 10)) << screen();
+  EXPECT_EQ(page->periodBadge(0)->text(), QString::number(list->cardCount()));
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("reservations-today"));
+
+  // "102", the number of Светлана's reservation, typed key by key: one load, after the last key.
+  const int requests = list->requestCount();
+  ASSERT_TRUE(tapName(QStringLiteral("bottomBarSearch"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("keyboardKey"), 10)) << screen();
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("reservations-search-keyboard"));
+  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("102"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText() == u"102"_qs; }, 20)) << screen();
+  pumpEvents(std::chrono::milliseconds(600));
+  EXPECT_EQ(list->requestCount(), requests + 1) << "one load for three keys";
+  EXPECT_EQ(list->cardCount(), 1);
+  EXPECT_TRUE(list->card(u"demo-res-confirmed"_qs));
+  shot(QStringLiteral("reservations-search"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(_finger->tapKey(keyboard::VirtualKeyboardKeyAction::backspace)) << screen();
+  closeKeyboard();
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText().isEmpty() && list->cardCount() >= 4; }, 20))
+      << screen();
+
+  // The timeline.
+  ASSERT_TRUE(tapName(QStringLiteral("viewToggle"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && !list->timelines().empty(); }, 30)) << screen();
+  ui::ReservationsTimeline* timeline = list->timelines().front();
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("reservations-timeline"));
+  const std::optional<QString> table4 = u"demo-table-4"_qs;
+  const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300;
+  auto press = [&](QPointF at, int ms) {
+    QTest::mousePress(timeline, Qt::LeftButton, {}, at.toPoint());
+    QTest::qWait(ms);
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, at.toPoint());
+    pumpEvents(std::chrono::milliseconds(300));
+  };
+  // Hours early in the day: the row's free hours whatever the time; dragged into view by the finger.
+  const QPointF start = *timeline->hourCentre(table4, 5);
+  QTest::mousePress(timeline, Qt::LeftButton, {}, start.toPoint());
+  for (int dx = 20; dx <= 600; dx += 20) {
+    QTest::mouseMove(timeline, (start + QPointF(dx, 0)).toPoint());
+    QTest::qWait(10);
+  }
+  QTest::mouseRelease(timeline, Qt::LeftButton, {}, (start + QPointF(600, 0)).toPoint());
+  pumpEvents(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitFor([&] { return timeline->hourCentre(table4, 1)->x() > 95; }, 5)) << timeline->scrollOffset();
+  press(*timeline->hourCentre(table4, 1), hold);
+  press(*timeline->hourCentre(table4, 2), 40);
+  press(*timeline->hourCentre(table4, 3), 40);
+  ASSERT_TRUE(list->selection()) << screen();
+  EXPECT_EQ(salesReportTime(list->selection()->start, QStringLiteral("Europe/Moscow")).hour(), 1);
+  EXPECT_EQ(salesReportTime(list->selection()->end, QStringLiteral("Europe/Moscow")).hour(), 4);
+  pumpEvents(std::chrono::milliseconds(300));
+  shot(QStringLiteral("reservations-selection"));
+
+  // A press over the due reservation's own table and hour is refused.
+  const ui::ReservationsTimeline::Block* due = nullptr;
+  for (const auto& row : timeline->rows())
+    for (const auto& b : row.blocks)
+      if (b.geometry.reservation->id == u"demo-res-due"_qs) due = &b;
+  ASSERT_NE(due, nullptr);
+  const QPointF overDue(90 + due->rect.left() - timeline->scrollOffset() + 2, 40 + due->rect.center().y());
+  if (overDue.x() > 90 && overDue.x() < timeline->width()) {
+    press(overDue, hold);
+    ASSERT_TRUE(list->selection());
+    EXPECT_EQ(list->selection()->table->id, u"demo-table-4"_qs);
+  }
+
+  // The floating button: the editor with the table and the hours; saved, its block in table 4's first lane.
+  ASSERT_TRUE(tapName(QStringLiteral("timeline-create-reservation"))) << screen();
+  auto* editor = qobject_cast<ui::ReservationAddPage*>(waitForName(QStringLiteral("reservationAddPage"), 10));
+  ASSERT_NE(editor, nullptr) << screen();
+  EXPECT_EQ(editor->editorState().selectedTableId, u"demo-table-4"_qs);
+  ASSERT_TRUE(editor->editorState().startDateTime && editor->editorState().endDateTime);
+  EXPECT_EQ(editor->editorState().startDateTime->hour(), 1);
+  EXPECT_EQ(editor->editorState().endDateTime->hour(), 4);
+  shot(QStringLiteral("reservations-editor-from-slot"));
+  ASSERT_TRUE(tapName(QStringLiteral("reservationSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return editor->editorState().reservationId.has_value(); }, 20)) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    if (list->isLoading() || list->timelines().empty()) return false;
+    for (const auto& row : list->timelines().front()->rows())
+      if (row.row.key == table4)
+        for (const auto& b : row.blocks)
+          if (b.geometry.startMinute == 60 && b.geometry.endMinute == 240) return b.geometry.lane == 0;
+    return false;
+  }, 30)) << screen();
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("reservations-saved-block"));
+
+  // The cards again: one cancelled leaves the list.
+  ASSERT_TRUE(tapName(QStringLiteral("viewToggle"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->card(u"demo-res-confirmed"_qs); }, 30)) << screen();
+  ui::ReservationListItem* card = list->card(u"demo-res-confirmed"_qs);
+  ASSERT_TRUE(waitFor([&] {
+    if (!card->isExpanded()) _finger->tap(card->header()->toggleButton());
+    pumpEvents(std::chrono::milliseconds(400));
+    return card->isExpanded();
+  }, 20)) << screen();
+  ASSERT_TRUE(waitFor([&] { return card->cancelButton() && card->cancelButton()->isVisible(); }, 10)) << screen();
+  pumpEvents(std::chrono::milliseconds(400));
+  ASSERT_TRUE(_finger->tap(card->cancelButton())) << screen();
+  ASSERT_TRUE(tapText(QStringLiteral("Да"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && !list->card(u"demo-res-confirmed"_qs); }, 30)) << screen();
+
+  // The archive page of the settings shows it.
+  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+  ASSERT_NE(grid, nullptr) << screen();
+  ui::SettingsItem* item = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("АРХИВ БРОНЕЙ"))) && item->isVisible(); })) << screen();
+  pumpEvents(std::chrono::milliseconds(400));
+  ASSERT_TRUE(_finger->tap(item)) << screen();
+  auto* archive = qobject_cast<ui::ReservationsPage*>(waitForName(QStringLiteral("reservationsArchivePage"), 10));
+  ASSERT_NE(archive, nullptr) << screen();
+  ASSERT_TRUE(waitFor([&] { return !archive->list()->isLoading() && archive->list()->card(u"demo-res-confirmed"_qs); }, 30))
+      << screen();
+  pumpEvents(std::chrono::milliseconds(600));
+  shot(QStringLiteral("reservations-archive"));
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 10)) << screen();
+}
+
+constexpr const char* kReservationsTab = "TouchTerminal.DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives";
+
+}  // namespace
+
+TEST(AssembledTerminal, ReservationsTabInRussian) { runInChild(kReservationsTab, "ru", "ru_RU.UTF-8", "127.0.0.90"); }
+TEST(AssembledTerminal, ReservationsTabInEnglish) { runInChild(kReservationsTab, "en", "C.UTF-8", "127.0.0.91"); }
+
+}  // namespace zelmora::testing
