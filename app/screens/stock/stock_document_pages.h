@@ -4,9 +4,14 @@
 // bottom bar (with the organization choice only under a staff token).
 
 #include "components/page_screen.h"
+#include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
+#include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QPushButton;
 
@@ -25,6 +30,10 @@ class StockDocumentPage : public PageScreen {
   MenuTop* menuTop() const { return _menuTop; }
   MenuBottomLiquid* menuBottom() const;
   QPushButton* addButton() const { return _add; }
+  // A document of this page's kind that a restart (or a send without an
+  // answer) left kept: dropped when the cloud has it, else its form opens
+  // filled with it. Runs once the page is first shown.
+  QCoro::Task<void> resolveKeptDocument();
 
  protected:
   StockDocumentPage(AppStateModel& model, QWidget* parent);
@@ -32,8 +41,11 @@ class StockDocumentPage : public PageScreen {
   void finishBody(QWidget* list);
   // The list's load with the indicator; nothing once the list is gone.
   virtual void reloadList() = 0;
-  virtual QWidget* makeAddPage() = 0;
+  virtual QWidget* makeAddPage(std::optional<Json> kept) = 0;
   virtual QString title() const = 0;
+  virtual QString keptKind() const = 0;
+  virtual stock::StockDocumentSubmission::Calls keptCalls() = 0;
+  void showEvent(QShowEvent* event) override;
 
   AppStateModel& _model;
 
@@ -46,6 +58,7 @@ class StockDocumentPage : public PageScreen {
   MenuTop* _menuTop = nullptr;
   QPointer<MenuBottomLiquid> _menuBottom;
   bool _bottomForStaffToken = false;
+  bool _keptResolved = false;
   QPushButton* _add = nullptr;
 };
 
@@ -58,8 +71,10 @@ class TransfersPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage() override;
+  QWidget* makeAddPage(std::optional<Json> kept) override;
   QString title() const override;
+  QString keptKind() const override;
+  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<TransfersList> _list;
@@ -74,8 +89,10 @@ class RealizationsPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage() override;
+  QWidget* makeAddPage(std::optional<Json> kept) override;
   QString title() const override;
+  QString keptKind() const override;
+  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<RealizationsList> _list;
