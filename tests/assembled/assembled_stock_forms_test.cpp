@@ -8,34 +8,51 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "components/loading_button.h"
+#include "components/long_list_selector.h"
 #include "components/stock/stock_documents_list.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
 #include "screens/stock/stock_add_form.h"
 #include "screens/stock/stock_document_pages.h"
 
+#include "services/stock/stock_document_submission.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QNetworkReply>
 #include <QScrollArea>
 
 namespace zelmora::testing {
 namespace {
 
+// A control call of the cloud stand-in program on its loopback port (its own certificate).
+Json standInCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  QNetworkReply* reply =
+      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+  reply->ignoreSslErrors();
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray answer = reply->readAll();
+  reply->deleteLater();
+  return Json::parse(answer.toStdString(), nullptr, false);
+}
+
+void say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
 class StockFormsTerminal : public TouchTerminal {
  protected:
-  // A control call of the cloud stand-in program (loopback, its own certificate).
   Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(_standIns->mobilePort).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-    reply->ignoreSslErrors();
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return Json::parse(answer.toStdString(), nullptr, false);
+    return standInCall(_standIns->mobilePort, method, path, body);
   }
   void fault(const Json& body) { standIn("POST", QStringLiteral("/standIn/stockDocumentFault"), body); }
   Json transfers() { return standIn("GET", QStringLiteral("/standIn/stockDocuments?list=transfers")); }
@@ -149,11 +166,127 @@ TEST_F(StockFormsTerminal, DISABLED_TransferForm) {
   EXPECT_NE(waitForName(QStringLiteral("TransfersPage"), 5), nullptr) << screen();
 }
 
+// A life of the terminal killed while its transfer is being sent: the
+// stand-in answers late (after storing the transfer, or storing nothing);
+// "SENDING" tells the harness that the kept document is on disk and the
+// request is out.
+TEST_F(StockFormsTerminal, DISABLED_SendAndDie) {
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ПЕРЕМЕЩЕНИЯ"), QStringLiteral("TransfersPage"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return AppStateModel::instance()->warehouses().size() >= 3; }, 60)) << screen();
+  ASSERT_NO_FATAL_FAILURE(fillTransfer());
+  const std::size_t posted = transfers()["posted"].size();
+  ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() && form()->isSending(); }, 10));
+  // The request has reached the stand-in, whose answer is late.
+  ASSERT_TRUE(waitFor([&] { return transfers()["posted"].size() > posted; }, 30));
+  say("SENDING");
+  pumpEvents(std::chrono::milliseconds(60000));
+}
+
+// The next life: the list page resolves the kept transfer.
+TEST_F(StockFormsTerminal, DISABLED_ResolveAfterRestart) {
+  fault(Json{{"path", "POST /transfer"}, {"clear", true}});
+  const bool stored = qEnvironmentVariable("ZELMORA_STOCK_STORED") == u"1";
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ПЕРЕМЕЩЕНИЯ"), QStringLiteral("TransfersPage"))) << screen();
+  if (stored) {
+    // Found in the cloud: dropped, no form.
+    const QString prefix = QStringLiteral("demo");
+    ASSERT_TRUE(waitFor([&] { return !stock::StockDocumentSubmission::keptDocument(QStringLiteral("transfer"), prefix); }, 60));
+    pumpEvents(std::chrono::milliseconds(1500));
+    EXPECT_EQ(form(), nullptr);
+    shot(QStringLiteral("kept-transfer-dropped"));
+    return;
+  }
+  ASSERT_TRUE(waitFor([&] { return form() != nullptr; }, 60)) << screen();
+  EXPECT_TRUE(form()->noteLabel()->isVisible());
+  EXPECT_EQ(form()->rows().size(), 2u);
+  ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); }, 30)) << screen();
+  shot(QStringLiteral("kept-transfer-restored"));
+  ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("stockSuccessBox"), 30)) << screen();
+  ASSERT_TRUE(waitFor([&] { return !form(); }, 10));
+}
+
 constexpr const char* kTransferForm = "StockFormsTerminal.DISABLED_TransferForm";
+
+// One life of the terminal in a child process on `documents`; killed when it prints `killAt`.
+bool live(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
+          const char* killAt, const QProcessEnvironment& extra) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+  env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+  env.remove(QStringLiteral("LANGUAGE"));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QStringLiteral("ru"));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_DOCUMENTS"), documents);
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(standIns.mobilePort));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(standIns.publicPort));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), standIns.address());
+  env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zelmora-no-sound"));
+  env.insert(extra);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=StockFormsTerminal.") + QString::fromLatin1(test)});
+  if (!child.waitForStarted(5000)) return false;
+  QElapsedTimer since;
+  since.start();
+  QByteArray out;
+  bool killed = false;
+  while (child.state() != QProcess::NotRunning && since.elapsed() < 8 * 60 * 1000) {
+    child.waitForReadyRead(20);
+    const QByteArray chunk = child.readAllStandardOutput();
+    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
+    out += chunk;
+    if (killAt && out.contains(QByteArray(QByteArray(killAt) + '\n'))) {
+      child.kill();  // SIGKILL, between the kept document and the answer
+      killed = true;
+      break;
+    }
+  }
+  child.waitForFinished(10000);
+  if (killAt) return killed;
+  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
 
 }  // namespace
 
 TEST(AssembledTerminal, StockFormsInRussian) { runInChild(kTransferForm, "ru", "ru_RU.UTF-8", "127.0.0.175"); }
 TEST(AssembledTerminal, StockFormsInEnglish) { runInChild(kTransferForm, "en", "C.UTF-8", "127.0.0.176"); }
+
+// Killed while its transfer was on its way, the terminal starts again on the
+// same documents: the stand-in that stored the transfer keeps one and the
+// terminal drops its kept copy; the stand-in that stored nothing gets it from
+// the form the list page opens filled. Never two documents.
+TEST(AssembledTerminal, StockFormKilledWhileSending) {
+  for (const bool stored : {true, false}) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    StandInPrograms standIns(QStringLiteral("127.0.0.177"), folder.filePath(QStringLiteral("prints")));
+    ASSERT_TRUE(standIns.start());
+    const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
+    {
+      QFile config(screenConfig);
+      ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+      config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    }
+    const QString documents = folder.filePath(QStringLiteral("documents"));
+    const std::size_t before = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=transfers"))["documents"].size();
+    // Late: after storing it, or storing nothing.
+    Json fault{{"path", "POST /transfer"}, {"delayMs", 60000}};
+    if (!stored) fault["status"] = 500;
+    standInCall(standIns.mobilePort, "POST", QStringLiteral("/standIn/stockDocumentFault"), fault);
+    ASSERT_TRUE(live(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING", {})) << "killed while sending";
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("ZELMORA_STOCK_STORED"), stored ? QStringLiteral("1") : QStringLiteral("0"));
+    ASSERT_TRUE(live(standIns, documents, screenConfig, "DISABLED_ResolveAfterRestart", nullptr, extra));
+    const Json cloud = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=transfers"));
+    EXPECT_EQ(cloud["documents"].size(), before + 1) << (stored ? "stored before the kill" : "sent after the restart");
+  }
+}
 
 }  // namespace zelmora::testing

@@ -67,7 +67,9 @@ TEST(StockItemRowTest, QuantityTextTable) {
     EXPECT_EQ(row.quantity, c.quantity) << c.text;
     const Json map = row.toMap();
     // An emptied field is no quantity: the map says null, never 1 or 0.
-    if (!c.quantity) EXPECT_TRUE(map["quantity"].is_null()) << c.text;
+    if (!c.quantity) {
+      EXPECT_TRUE(map["quantity"].is_null()) << c.text;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "components/loading_button.h"
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
+#include "components/stock/stock_documents_list.h"
 #include "components/stock/stock_form_controls.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
@@ -37,12 +38,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace zelmora::testing {
 namespace {
 
 namespace sd = standin::stock_documents;
 using namespace ui;
+using stock::StockDocumentSubmission;
 
 template <typename T>
 std::vector<std::shared_ptr<T>> catalogRows(const char* list) {
@@ -372,7 +375,7 @@ TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsForm
   t.transferItems = Json::array({row});
   const Json document = t.toJson();
   // The cloud has it: the list page drops the kept one and stays.
-  ASSERT_TRUE(runTask(StockDocumentSubmission::keep(QStringLiteral("transfer"), QStringLiteral("demo"), document)));
+  ASSERT_EQ(runTask(StockDocumentSubmission::keep(QStringLiteral("transfer"), QStringLiteral("demo"), document)), true);
   Json stored = document;
   stored["_id"] = "tran-new-1";
   stored["status"] = "initiated";
@@ -383,7 +386,7 @@ TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsForm
   EXPECT_EQ(navigator->top()->content(), list);
 
   // It does not: its form opens filled, with the note.
-  ASSERT_TRUE(runTask(StockDocumentSubmission::keep(QStringLiteral("transfer"), QStringLiteral("demo"), document)));
+  ASSERT_EQ(runTask(StockDocumentSubmission::keep(QStringLiteral("transfer"), QStringLiteral("demo"), document)), true);
   sd::setStockDocuments("transfers", Json::array());
   window.reset();
   list = open<TransfersPage>();

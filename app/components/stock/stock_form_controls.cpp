@@ -9,6 +9,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/formatting_locale.h"
 #include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
 #include "services/stock/stock_document_form.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"

@@ -4,6 +4,7 @@
 #include "components/app_bar_button.h"
 #include "components/loading_button.h"
 #include "components/loading_widget.h"
+#include "components/long_list_selector.h"
 #include "components/navigator.h"
 #include "components/stock/stock_form_controls.h"
 #include "components/theme.h"
@@ -111,6 +112,7 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
 
 StockAddPage::~StockAddPage() {
   if (_closeTimer) appClock().cancel(_closeTimer);
+  _warehouses->client().close();  // the document clients close with their repositories
   // A restored document the user leaves unsent is let go; one whose send
   // has no known outcome stays kept for the list page to resolve.
   if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
@@ -535,6 +537,7 @@ void StockAddPage::setSending(bool sending) {
 }
 
 QCoro::Task<void> StockAddPage::send() {
+  // A medium haptic tick belongs here; terminals have no vibration motor.
   if (_sending || _saved || !_report || !isFormValid()) co_return;
   QPointer<StockAddPage> self(this);
   setSending(true);

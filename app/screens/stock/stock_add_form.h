@@ -15,6 +15,8 @@
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QPointer>
 
 #include <functional>

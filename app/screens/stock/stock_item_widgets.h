@@ -9,6 +9,8 @@
 #include "utils/json.h"
 #include "utils/task_fwd.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QPointer>
 #include <QWidget>
 

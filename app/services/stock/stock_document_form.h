@@ -8,6 +8,8 @@
 #include "utils/json.h"
 
 #include <QDate>
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
 #include <optional>

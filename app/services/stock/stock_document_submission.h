@@ -16,6 +16,8 @@
 #include "utils/task_fwd.h"
 
 #include <QByteArray>
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
 #include <functional>

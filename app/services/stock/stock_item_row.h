@@ -7,6 +7,8 @@
 #include "services/stock/warehouse_report.h"
 #include "utils/json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
 #include <functional>
