@@ -10,7 +10,7 @@
 #include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "records/warehouse.h"
-#include "screens/stock/stock_add_form.h"
+#include "screens/stock/stock_add_pages.h"
 #include "screens/stock/stock_item_widgets.h"
 #include "state/app_state_model.h"
 

@@ -79,29 +79,6 @@ void paintBarIcon(QPainter& p, BarIcon icon, const QRectF& area, const QColor& c
     case BarIcon::ChevronDown:
       drawGlyphStrokes(p, at, {{6, 9, 12, 15}, {12, 15, 18, 9}});
       break;
-    case BarIcon::Truck:
-      p.drawRect(rect(2.5, 6, 11.5, 10));
-      p.drawPath(glyphPath(at, {{14, 9}, {18.5, 9}, {21.5, 12.5}, {21.5, 16}, {14, 16}}, false));
-      p.drawEllipse(at(7, 18), 2 * u, 2 * u);
-      p.drawEllipse(at(17.5, 18), 2 * u, 2 * u);
-      break;
-    case BarIcon::Dining:
-      drawGlyphStrokes(p, at, {{6, 3, 6, 9}, {9, 3, 9, 9}, {12, 3, 12, 9}, {9, 9, 9, 21}, {6, 9, 12, 9}});
-      p.drawPath(glyphPath(at, {{17.5, 21}, {17.5, 3}, {20, 6}, {20, 13}, {17.5, 13}}, false));
-      break;
-    case BarIcon::Clock:
-      p.drawEllipse(at(12, 12), 9 * u, 9 * u);
-      drawGlyphStrokes(p, at, {{12, 7, 12, 12}, {12, 12, 15.5, 14}});
-      break;
-    case BarIcon::Trolley:
-      p.drawPath(glyphPath(at, {{2.5, 4}, {5.5, 4}, {8, 15.5}, {19, 15.5}, {21, 7.5}, {6.5, 7.5}}, false));
-      p.drawEllipse(at(9, 19), 1.7 * u, 1.7 * u);
-      p.drawEllipse(at(18, 19), 1.7 * u, 1.7 * u);
-      break;
-    case BarIcon::UpDown:
-      drawGlyphStrokes(p, at, {{8, 4, 8, 20}, {4, 8, 8, 4}, {8, 4, 12, 8}, {16, 4, 16, 20}, {12, 16, 16, 20},
-                               {16, 20, 20, 16}});
-      break;
   }
   p.restore();
 }

@@ -8,8 +8,7 @@ class QPainter;
 
 namespace zelmora::ui {
 
-enum class BarIcon { BulletList, BarChart, House, Grid, Document, Person, Search, ArrowUp, Check, Table, Trash, ChevronDown,
-                     Truck, Dining, Clock, Trolley, UpDown };
+enum class BarIcon { BulletList, BarChart, House, Grid, Document, Person, Search, ArrowUp, Check, Table, Trash, ChevronDown };
 
 void paintBarIcon(QPainter& painter, BarIcon icon, const QRectF& box, const QColor& color);
 

@@ -13,7 +13,7 @@
 #include "components/stock/stock_documents_list.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
-#include "screens/stock/stock_add_form.h"
+#include "screens/stock/stock_add_pages.h"
 #include "screens/stock/stock_document_pages.h"
 
 #include "services/stock/stock_document_submission.h"

@@ -23,7 +23,7 @@
 #include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "records/preparation.h"
-#include "screens/stock/stock_add_form.h"
+#include "screens/stock/stock_add_pages.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/stock/stock_item_widgets.h"
 #include "services/stock/stock_document_submission.h"

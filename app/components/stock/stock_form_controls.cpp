@@ -18,11 +18,51 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zelmora::ui {
+
+StockIconView::StockIconView(StockIcon icon, int size, const QColor& color, QWidget* parent)
+    : QWidget(parent), _icon(icon), _color(color) {
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StockIconView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double u = std::min(width(), height()) / 24.0;
+  auto at = [&](double x, double y) { return QPointF(x * u, y * u); };
+  QPen pen(_color, std::max(1.0, 2 * u), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  switch (_icon) {
+    case StockIcon::House:
+      p.drawPolyline(QPolygonF({at(3, 11), at(12, 3.5), at(21, 11)}));
+      p.drawRect(QRectF(at(6, 10.5), at(18, 20.5)));
+      p.fillRect(QRectF(at(10, 14), at(14, 20.5)), _color);
+      break;
+    case StockIcon::Truck:
+      p.drawRect(QRectF(at(2.5, 6), at(14, 16)));
+      p.drawPolyline(QPolygonF({at(14, 9), at(18.5, 9), at(21.5, 12.5), at(21.5, 16), at(14, 16)}));
+      p.drawEllipse(at(7, 18), 2 * u, 2 * u);
+      p.drawEllipse(at(17.5, 18), 2 * u, 2 * u);
+      break;
+    case StockIcon::Clock:
+      p.drawEllipse(at(12, 12), 9 * u, 9 * u);
+      p.drawPolyline(QPolygonF({at(12, 7), at(12, 12), at(15.5, 14)}));
+      break;
+    case StockIcon::UpDown:
+      p.drawLine(at(8, 4), at(8, 20));
+      p.drawPolyline(QPolygonF({at(4, 8), at(8, 4), at(12, 8)}));
+      p.drawLine(at(16, 4), at(16, 20));
+      p.drawPolyline(QPolygonF({at(12, 16), at(16, 20), at(20, 16)}));
+      break;
+  }
+}
 
 QString stockRequiredLabelText(const QString& text, bool required) {
   QString html = text.toHtmlEscaped();
@@ -94,7 +134,7 @@ keyboard::VirtualKeyboardTextField* StockDocumentDateTimePicker::timeField(keybo
   o.controller = controller;
   o.numberInputRegex = QStringLiteral("^[0-9]{0,2}$");
   const int iconSize = _options.isCompact ? 16 : 24;
-  o.prefix = new BarIconView(BarIcon::Clock, iconSize, _options.isCompact ? theme::grey : theme::green);
+  o.prefix = new StockIconView(StockIcon::Clock, iconSize, _options.isCompact ? theme::grey : theme::green);
   o.innerPadding = _options.isCompact ? QMargins(8, 4, 8, 4) : QMargins(10, 8, 10, 8);
   o.fontSize = _options.isCompact ? 15 : 17;
   o.onChanged = [this](const QString&, const keyboard::TextValue&) { changed(); };
@@ -205,7 +245,7 @@ StockChoiceBox::StockChoiceBox(StockChoiceBoxOptions options, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(10);
-  row->addWidget(new BarIconView(_options.icon, 22, theme::green), 0, Qt::AlignVCenter);
+  row->addWidget(new StockIconView(_options.icon, 22, theme::green), 0, Qt::AlignVCenter);
   _name = new QLabel;
   _name->setObjectName(QStringLiteral("stockChoiceName"));
   _name->setFont(theme::font(16, QFont::Medium));

@@ -20,6 +20,7 @@
 #include "state/app_state_model_fwd.h"
 #include "utils/date_time.h"
 
+#include <QColor>
 #include <QDate>
 #include <QPointer>
 #include <QString>
@@ -41,6 +42,23 @@ namespace zelmora::ui {
 class DateWheelPicker;
 class LongListSelectorWidget;
 class Route;
+
+// The icons of the stock forms beyond the list bars' set, drawn on a 24-unit grid.
+enum class StockIcon { House, Truck, Clock, UpDown };
+class StockIconView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  StockIconView(StockIcon icon, int size, const QColor& color, QWidget* parent = nullptr);
+  StockIcon icon() const { return _icon; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  StockIcon _icon;
+  QColor _color;
+};
 
 QLabel* stockRequiredLabel(const QString& text, bool required = true);
 // Its rich text.
@@ -121,7 +139,7 @@ struct StockChoice {
 };
 
 struct StockChoiceBoxOptions {
-  BarIcon icon = BarIcon::House;
+  StockIcon icon = StockIcon::House;
   QString sheetTitle;
   bool openable = true;
   // Asked at each tap, so the sheet lists what is loaded then.

@@ -8,7 +8,7 @@
 #include "components/stock/stock_documents_list.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
-#include "screens/stock/stock_add_form.h"
+#include "screens/stock/stock_add_pages.h"
 #include "services/stock/realizations_repository.h"
 #include "services/stock/stock_document_form.h"
 #include "services/stock/transfers_repository.h"

@@ -2,6 +2,7 @@
 
 #include "components/bottom_sheet.h"
 #include "components/long_list_selector.h"
+#include "components/stock/stock_form_controls.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -105,7 +106,7 @@ void StockItemWidget::buildPicker() {
   o.items = _context.items;
   o.title = QStringLiteral("Выбор позиции");
   o.placeholder = QStringLiteral("Позиция");
-  o.icon = BarIcon::Dining;
+  o.icon = BarIcon::BulletList;
   o.selectedItemId = _row.itemId;
   o.selectedItemName = _row.itemName;
   o.warehouseId = _context.sourceWarehouseId;
@@ -154,7 +155,7 @@ void StockItemWidget::buildSecondLine() {
   auto* unitRow = new QHBoxLayout(_unitBox);
   unitRow->setContentsMargins(10, 4, 10, 4);
   unitRow->setSpacing(6);
-  unitRow->addWidget(new BarIconView(BarIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
+  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
   _unitName = new QLabel;

@@ -1,4 +1,4 @@
-#include "screens/stock/stock_add_form.h"
+#include "screens/stock/stock_add_pages.h"
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
@@ -174,7 +174,7 @@ void StockAddPage::buildBody() {
            }});
   form->addWidget(_picker);
 
-  const auto box = [&](BarIcon icon, const QString& title, const char* name, auto choices, auto chosen) {
+  const auto box = [&](StockIcon icon, const QString& title, const char* name, auto choices, auto chosen) {
     auto* b = new StockChoiceBox({.icon = icon, .sheetTitle = title, .openable = true, .choices = choices,
                                   .onChosen = chosen});
     b->setObjectName(QString::fromLatin1(name));
@@ -188,7 +188,7 @@ void StockAddPage::buildBody() {
   };
 
   form->addWidget(stockRequiredLabel(t.terminalaed5b50be1()));  // "Склад - отправитель"
-  _sourceBox = box(BarIcon::House, QStringLiteral("Склад-отправитель"), "stockSourceBox",
+  _sourceBox = box(StockIcon::House, QStringLiteral("Склад-отправитель"), "stockSourceBox",
                    [self, warehouseChoices] {
                      if (!self) return std::vector<StockChoice>{};
                      const std::optional<QString> token = self->_model.getTerminalToken();
@@ -202,7 +202,7 @@ void StockAddPage::buildBody() {
                    });
   if (!transfer) {
     form->addWidget(stockRequiredLabel(t.terminal76f196c802(), false));  // "Юрлицо"
-    _businessUnitBox = box(BarIcon::House, QStringLiteral("Юрлицо"), "stockBusinessUnitBox",
+    _businessUnitBox = box(StockIcon::House, QStringLiteral("Юрлицо"), "stockBusinessUnitBox",
                            [self] {
                              std::vector<StockChoice> out;
                              if (self)
@@ -215,7 +215,7 @@ void StockAddPage::buildBody() {
   }
   _targetLabel = stockRequiredLabel(t.terminal3089ae5db1(), targetRequired());  // "Склад - получатель"
   form->addWidget(_targetLabel);
-  _targetBox = box(BarIcon::Truck, QStringLiteral("Склад-получатель"), "stockTargetBox",
+  _targetBox = box(StockIcon::Truck, QStringLiteral("Склад-получатель"), "stockTargetBox",
                    [self, warehouseChoices] {
                      if (!self) return std::vector<StockChoice>{};
                      return warehouseChoices(self->_model.getWarehousesExceptOne(orNone(self->_source)));
@@ -225,7 +225,7 @@ void StockAddPage::buildBody() {
                    });
   if (!transfer) {
     form->addWidget(stockRequiredLabel(t.terminal997cbcc0c7(), false));  // "Контрагент"
-    _counteragentBox = box(BarIcon::Truck, QStringLiteral("Контрагент"), "stockCounteragentBox",
+    _counteragentBox = box(StockIcon::Truck, QStringLiteral("Контрагент"), "stockCounteragentBox",
                            [self] {
                              std::vector<StockChoice> out;
                              if (self)
