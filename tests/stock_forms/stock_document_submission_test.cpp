@@ -27,7 +27,6 @@ class StockDocumentSubmissionTest : public StockCloudTest {
     sd::setStockDocuments("transfers", Json::array());
     cloud::InterceptorHttpClient::Options options;
     options.attempts = 1;
-    options.attemptTimeoutMs = 3000;
     repository = std::make_unique<stock::TransfersRepository>(options);
     submission = std::make_unique<StockDocumentSubmission>(QStringLiteral("transfer"), calls());
   }
@@ -137,7 +136,7 @@ TEST_F(StockDocumentSubmissionTest, AfterNoAnswerTheNextPressLooksFirst) {
 }
 
 TEST_F(StockDocumentSubmissionTest, ALateAnswerIsUnknownAndTheDocumentIsFoundInItsDay) {
-  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {.delayMs = 6000});
+  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {.delayMs = 25000});
   EXPECT_EQ(submit(document()), CreateOutcome::Unknown) << "the answer came after the client's deadline";
   EXPECT_EQ(stored(), 1u);
   const auto found = driveOnFakeClock(clock, submission->lookUp(host(), document()), {.stepMs = 100});

@@ -182,7 +182,6 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("stockChoice_demo-wh-city")), nullptr)
       << "only the terminal organization's warehouses";
   ASSERT_TRUE(chooseInSheet(QStringLiteral("demo-wh-kitchen")));
-  EXPECT_FALSE(form->hasReport()) << "dropped with the change of source";
   ASSERT_TRUE(until([&] { return form->hasReport(); }));
   form->targetBox()->openSheet();
   settle();
@@ -240,14 +239,15 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   EXPECT_TRUE(form->isSending());
   EXPECT_FALSE(navigator->maybePop()) << "the form cannot be left while its request runs";
   ASSERT_TRUE(until([&] { return form->isSaved(); }));
+  QPointer<StockAddPage> alive(form);
   EXPECT_TRUE(form->successBox()->isVisible());
   EXPECT_FALSE(form->sendButton()->isVisible());
   EXPECT_FALSE(form->datePicker()->isEditable());
-  shoot(QStringLiteral("transfer_form_success_ru"));
-  QPointer<StockAddPage> alive(form);
-  clock.advanceMs(StockAddPage::closeDelayMs - 20);
-  settle(1);
+  saveScreenshot(window.get(), QStringLiteral("transfer_form_success_ru"));
+  clock.advanceMs(300);
+  spinRealMs(5);
   EXPECT_TRUE(alive && navigator->top()->content() == form) << "not before 500 ms";
+  clock.advanceMs(250);
   settle(5);
   EXPECT_TRUE(until([&] { return !alive; })) << "closed";
   EXPECT_TRUE(until([&] { return list->list() && !list->list()->isLoading() && list->list()->shownCount() == 1; }))

@@ -9,6 +9,7 @@
 #include "components/stock/stock_form_controls.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
 #include "records/business_unit.h"
 #include "records/cloud_information.h"
 #include "records/ingredient.h"
@@ -43,6 +44,13 @@ QLabel* heading(const QString& text) {
   label->setWordWrap(true);
   return label;
 }
+
+// The two notes of the form, translated through the catalog.
+constexpr const char* kNoAnswerNote =
+    "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
+    "терминал проверит, есть ли документ в облаке.";
+constexpr const char* kRestoredNote =
+    "Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.";
 
 std::optional<QString> orNone(const QString& id) { return id.isEmpty() ? std::nullopt : std::optional<QString>(id); }
 
@@ -294,7 +302,7 @@ void StockAddPage::buildBody() {
   _scroll->setWidget(canvas);
   setBody(_scroll);
   if (_restored) {
-    _note->setText(t.terminal9b2801203f());  // "Документ не был отправлен до перезапуска терминала. …"
+    _note->setText(l10n::localizeTerminalMessage(this, QString::fromUtf8(kRestoredNote)));
     _note->show();
   }
 }
@@ -548,9 +556,8 @@ QCoro::Task<void> StockAddPage::send() {
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!self) co_return;  // the outcome is kept by the submission; nothing here is left to repaint
   self->_saved = outcome == stock::CreateOutcome::Saved;
-  const auto& t = l10n::l10n(self);
   if (outcome == stock::CreateOutcome::Unknown) {
-    self->_note->setText(t.terminal89b46ce305());  // "Облако не ответило: возможно, документ уже сохранён. …"
+    self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
     self->_note->show();
   } else {
     self->_note->hide();
