@@ -88,6 +88,8 @@ StockItemWidget::~StockItemWidget() = default;
 
 stock::StockRowUnits StockItemWidget::units() const { return stockRowUnits(_model); }
 
+LongListSelectorWidget* StockItemWidget::picker() const { return _picker; }
+
 void StockItemWidget::build() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 6, 0, 6);

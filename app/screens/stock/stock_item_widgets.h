@@ -55,7 +55,7 @@ class StockItemWidget : public QWidget {
   bool isDeleted() const { return _deleted; }
   stock::StockRowUnits units() const;
 
-  LongListSelectorWidget* picker() const { return _picker; }
+  LongListSelectorWidget* picker() const;
   keyboard::VirtualKeyboardTextField* quantityField() const { return _quantityField; }
   keyboard::KeyboardTextController* quantityController() const { return _quantity; }
   QWidget* unitBox() const { return _unitBox; }
