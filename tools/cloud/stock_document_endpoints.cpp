@@ -149,19 +149,26 @@ HttpHandler decisionRoute(QString path, const char* listName, const char* key, b
 }
 
 HttpHandler createRoute(QString path, const char* listName, const char* key) {
-  return [path, listName, key](const HttpRequest& r) {
+  // Its faults are set under "POST " + path, apart from the list's GET.
+  const QString faultKey = QStringLiteral("POST ") + path;
+  return [path, faultKey, listName, key](const HttpRequest& r) {
     if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
     const Json body = Json::parse(r.body.toStdString(), nullptr, false);
     documentCloud().posted[path].push_back(body);
     if (!body.is_object() || !body.contains(key) || !body[key].is_object()) {
-      return faulted(path, jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400));
+      return faulted(faultKey, jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400));
+    }
+    // A refusal and a failure store nothing; a dropped link and a late answer come after the store.
+    const auto fault = documentCloud().faults.find(faultKey);
+    if (fault != documentCloud().faults.end() && (fault->second.status != 200 || fault->second.statusCode != 200)) {
+      return faulted(faultKey, HttpAnswer{});
     }
     Json row = body[key];
     Json& list = documentCloud().data[listName];
     row["_id"] = std::string(listName).substr(0, 4) + "-new-" + std::to_string(list.size() + 1);
     row["status"] = "initiated";
     list.push_back(row);
-    return faulted(path, jsonAnswer(Json{{"statusCode", 200}, {"_id", row["_id"]}}));
+    return faulted(faultKey, jsonAnswer(Json{{"statusCode", 200}, {"_id", row["_id"]}}));
   };
 }
 
@@ -171,6 +178,35 @@ void installStockDocumentEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("POST", QStringLiteral("/transfer"), createRoute(QStringLiteral("/transfer"), "transfers", "transfer"));
   mobileApi.route("POST", QStringLiteral("/realization"),
                   createRoute(QStringLiteral("/realization"), "realizations", "realization"));
+  // Control of the tests that drive the stand-in program from outside.
+  mobileApi.route("POST", QStringLiteral("/standIn/stockDocumentFault"), [](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("path") || !body["path"].is_string()) {
+      return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
+    }
+    const QString path = QString::fromStdString(body["path"].get<std::string>());
+    if (body.value("clear", false)) {
+      documentCloud().faults.erase(path);
+    } else {
+      StockDocumentFault fault;
+      fault.delayMs = body.value("delayMs", 0);
+      fault.status = body.value("status", 200);
+      fault.statusCode = body.value("statusCode", 200);
+      fault.dropConnection = body.value("dropConnection", false);
+      documentCloud().faults[path] = fault;
+    }
+    return jsonAnswer(Json{{"statusCode", 200}});
+  });
+  mobileApi.route("GET", QStringLiteral("/standIn/stockDocuments"), [](const HttpRequest& r) {
+    const std::string list = r.query.queryItemValue(QStringLiteral("list")).toStdString();
+    if (list != "transfers" && list != "realizations") {
+      return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_LIST"}}, 400);
+    }
+    Json posted = Json::array();
+    for (const Json& b : postedBodies(list == "transfers" ? QStringLiteral("/transfer") : QStringLiteral("/realization")))
+      posted.push_back(b);
+    return jsonAnswer(Json{{"statusCode", 200}, {"documents", documentCloud().data[list]}, {"posted", posted}});
+  });
   mobileApi.route("POST", QStringLiteral("/transferAccept"),
                   decisionRoute(QStringLiteral("/transferAccept"), "transfers", "transfer", true));
   mobileApi.route("POST", QStringLiteral("/transferReject"),

@@ -6,7 +6,12 @@
 // which store a new one. Documents are dated relative to the moment the
 // stand-in starts, so the demo's are today's. A test can make a path answer
 // late, with an error status, with a 200 whose `statusCode` refuses, or drop
-// the link, and can say whether an accepted realization comes back paid.
+// the link, and can say whether an accepted realization comes back paid. A
+// refused or failed create stores nothing; a late answer or a dropped link
+// comes after the document is stored. A test outside the program sets faults
+// with POST /standIn/stockDocumentFault {"path", "delayMs", "status",
+// "statusCode", "dropConnection"} ({"path", "clear": true} clears one) and
+// reads GET /standIn/stockDocuments?list=transfers (the stored and the posted).
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +29,9 @@ struct StockDocumentFault {
   bool dropConnection = false;
 };
 
-// Every answer of `path` ("/transferAccept", "/realization", ...) until cleared.
+// Every answer of `path` ("/transferAccept", "/realization", ...) until cleared;
+// the creates' faults go under "POST /transfer" and "POST /realization", apart
+// from their lists' GET.
 void setStockDocumentFault(const QString& path, StockDocumentFault fault);
 // The `paid` of the next realization accepts (none: the stored document's own).
 void setRealizationPaidOnAccept(std::optional<bool> paid);

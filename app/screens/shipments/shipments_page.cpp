@@ -171,7 +171,7 @@ void ShipmentsPage::reloadList() {
   if (_list) _list->loadShipments(true);
 }
 
-QWidget* ShipmentsPage::makeAddPage() {
+QWidget* ShipmentsPage::makeAddPage(std::optional<Json>) {
   QWidget* hub = buildShipmentReceptionPage({_model});
   // Whatever the hub saved shows once it is closed, while this page is still open.
   QPointer<ShipmentsPage> self(this);

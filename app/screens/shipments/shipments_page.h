@@ -69,7 +69,7 @@ class ShipmentsPage final : public StockDocumentPage {
  protected:
   void rebuild() override;
   void reloadList() override;
-  QWidget* makeAddPage() override;
+  QWidget* makeAddPage(std::optional<Json> kept) override;
   QString title() const override;
 
  private:

@@ -9,12 +9,17 @@
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "screens/stock/stock_add_pages.h"
+#include "services/stock/realizations_repository.h"
+#include "services/stock/stock_document_form.h"
+#include "services/stock/transfers_repository.h"
 #include "state/app_state_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+
+#include <qcoro/qcorotask.h>
 
 namespace zelmora::ui {
 
@@ -135,7 +140,37 @@ void StockDocumentPage::layoutBody() {
 void StockDocumentPage::openAddPage() {
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
-  nav->push(makeAddPage(), {.name = objectName() + QStringLiteral("/add")});
+  nav->push(makeAddPage(std::nullopt), {.name = objectName() + QStringLiteral("/add")});
+}
+
+void StockDocumentPage::showEvent(QShowEvent* event) {
+  PageScreen::showEvent(event);
+  if (_keptResolved) return;
+  _keptResolved = true;
+  QCoro::Task<void> resolving = resolveKeptDocument();
+  Q_UNUSED(resolving);
+}
+
+QCoro::Task<void> StockDocumentPage::resolveKeptDocument() {
+  QPointer<StockDocumentPage> self(this);
+  const QString kind = keptKind();
+  if (kind.isEmpty()) co_return;
+  const QString prefix = _model.getCloudPrefix().value_or(QString());
+  if (prefix.isEmpty()) co_return;
+  const std::optional<Json> kept = stock::StockDocumentSubmission::keptDocument(kind, prefix);
+  if (!kept) co_return;
+  stock::StockDocumentSubmission lookup(kind, keptCalls());
+  QCoro::Task<stock::StockDocumentSubmission::LookUp> looking = lookup.lookUp(_model.getCloudApiUrl(), *kept);
+  const stock::StockDocumentSubmission::LookUp found = co_await std::move(looking);
+  if (found == stock::StockDocumentSubmission::LookUp::Found) {
+    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(kind);
+    co_await std::move(forgetting);
+    co_return;
+  }
+  if (found != stock::StockDocumentSubmission::LookUp::NotFound || !self) co_return;
+  Navigator* nav = Navigator::of(self);
+  if (!nav) co_return;
+  nav->push(self->makeAddPage(*kept), {.name = self->objectName() + QStringLiteral("/add")});
 }
 
 // ---- the two pages -------------------------------------------------------------------------
@@ -153,10 +188,22 @@ void TransfersPage::reloadList() {
   if (_list) _list->loadTransfers(true);
 }
 
-QWidget* TransfersPage::makeAddPage() {
-  return buildTransferAddPage({_model, [self = QPointer<TransfersPage>(this)] {
-                                 if (self) self->reloadList();
-                               }});
+QWidget* TransfersPage::makeAddPage(std::optional<Json> kept) {
+  return new TransferAddPage(_model, [self = QPointer<TransfersPage>(this)] {
+    if (self) self->reloadList();
+  }, std::move(kept));
+}
+
+QString TransfersPage::keptKind() const { return QString::fromLatin1(keptTransferKind); }
+
+stock::StockDocumentSubmission::Calls TransfersPage::keptCalls() {
+  stock::TransfersRepository* repository = &_model.transfersRepository();
+  stock::StockDocumentSubmission::Calls calls;
+  calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
+    return repository->loadTransferRowsByToken(std::move(host), start, end);
+  };
+  calls.same = [](const Json& listed, const Json& sent) { return stock::sameStockDocument(listed, sent, "transferItems"); };
+  return calls;
 }
 
 RealizationsPage::RealizationsPage(AppStateModel& model, QWidget* parent)
@@ -172,10 +219,22 @@ void RealizationsPage::reloadList() {
   if (_list) _list->loadRealizations(true);
 }
 
-QWidget* RealizationsPage::makeAddPage() {
-  return buildRealizationAddPage({_model, [self = QPointer<RealizationsPage>(this)] {
-                                    if (self) self->reloadList();
-                                  }});
+QWidget* RealizationsPage::makeAddPage(std::optional<Json> kept) {
+  return new RealizationAddPage(_model, [self = QPointer<RealizationsPage>(this)] {
+    if (self) self->reloadList();
+  }, std::move(kept));
+}
+
+QString RealizationsPage::keptKind() const { return QString::fromLatin1(keptRealizationKind); }
+
+stock::StockDocumentSubmission::Calls RealizationsPage::keptCalls() {
+  stock::RealizationsRepository* repository = &_model.realizationsRepository();
+  stock::StockDocumentSubmission::Calls calls;
+  calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
+    return repository->loadRealizationRowsByToken(std::move(host), start, end);
+  };
+  calls.same = [](const Json& listed, const Json& sent) { return stock::sameStockDocument(listed, sent, "items"); };
+  return calls;
 }
 
 }  // namespace zelmora::ui

@@ -4,9 +4,14 @@
 // bottom bar (with the organization choice only under a staff token).
 
 #include "components/page_screen.h"
+#include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
+#include "utils/json.h"
+#include "utils/task_fwd.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QPushButton;
 
@@ -25,6 +30,10 @@ class StockDocumentPage : public PageScreen {
   MenuTop* menuTop() const { return _menuTop; }
   MenuBottomLiquid* menuBottom() const;
   QPushButton* addButton() const { return _add; }
+  // A document of this page's kind that a restart (or a send without an
+  // answer) left kept: dropped when the cloud has it, else its form opens
+  // filled with it. Runs once the page is first shown.
+  QCoro::Task<void> resolveKeptDocument();
 
  protected:
   StockDocumentPage(AppStateModel& model, QWidget* parent);
@@ -32,10 +41,15 @@ class StockDocumentPage : public PageScreen {
   void finishBody(QWidget* list);
   // The list's load with the indicator; nothing once the list is gone.
   virtual void reloadList() = 0;
-  virtual QWidget* makeAddPage() = 0;
+  virtual QWidget* makeAddPage(std::optional<Json> kept) = 0;
   virtual QString title() const = 0;
   // After the bottom bar's organization changed.
   virtual void organizationChanged() {}
+  // The kind of document a form of this page keeps while it is sent; none for
+  // pages whose documents are not kept.
+  virtual QString keptKind() const { return {}; }
+  virtual stock::StockDocumentSubmission::Calls keptCalls() { return {}; }
+  void showEvent(QShowEvent* event) override;
 
   AppStateModel& _model;
 
@@ -48,6 +62,7 @@ class StockDocumentPage : public PageScreen {
   MenuTop* _menuTop = nullptr;
   QPointer<MenuBottomLiquid> _menuBottom;
   bool _bottomForStaffToken = false;
+  bool _keptResolved = false;
   QPushButton* _add = nullptr;
 };
 
@@ -60,8 +75,10 @@ class TransfersPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage() override;
+  QWidget* makeAddPage(std::optional<Json> kept) override;
   QString title() const override;
+  QString keptKind() const override;
+  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<TransfersList> _list;
@@ -76,8 +93,10 @@ class RealizationsPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage() override;
+  QWidget* makeAddPage(std::optional<Json> kept) override;
   QString title() const override;
+  QString keptKind() const override;
+  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<RealizationsList> _list;

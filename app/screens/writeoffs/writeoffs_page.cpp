@@ -91,7 +91,7 @@ QString WriteoffsPage::title() const { return l10n::l10n(this).terminale087cc81c
 void WriteoffsPage::reloadList() { loadWriteoffs(true); }
 void WriteoffsPage::organizationChanged() { loadWriteoffs(true); }
 
-QWidget* WriteoffsPage::makeAddPage() {
+QWidget* WriteoffsPage::makeAddPage(std::optional<Json>) {
   return buildWriteoffAddPage({_model, [self = QPointer<WriteoffsPage>(this)] {
                                  if (self) self->loadWriteoffs(false);
                                }});

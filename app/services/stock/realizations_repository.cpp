@@ -50,4 +50,10 @@ QCoro::Task<bool> RealizationsRepository::createRealization(QString host, Realiz
   co_return reply.statusCode == 200 && _statusCode200(reply.body);
 }
 
+QCoro::Task<CreateOutcome> RealizationsRepository::createRealizationOutcome(QString host, Realization realization) {
+  QCoro::Task<CreateOutcome> posting = _create(std::move(host), QStringLiteral("/realization"), "realization", realization.toJson());
+  const CreateOutcome outcome = co_await std::move(posting);
+  co_return outcome;
+}
+
 }  // namespace zelmora::stock

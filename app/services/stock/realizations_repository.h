@@ -10,6 +10,8 @@ namespace zelmora::stock {
 class RealizationsRepository final : public StockDocumentRepository {
  public:
   RealizationsRepository() = default;
+  // A client of other options (the forms send with one attempt).
+  explicit RealizationsRepository(cloud::InterceptorHttpClient::Options options) : StockDocumentRepository(options) {}
 
   // GET /realization: the answer's `realizations` in its order; an empty list
   // for any status but 200 and for a 200 answer without that array. A row that
@@ -23,6 +25,12 @@ class RealizationsRepository final : public StockDocumentRepository {
   QCoro::Task<bool> rejectRealization(QString host, Realization realization);
   // POST /realization {"realization": the new record}: true for 200 with a `statusCode` of 200.
   QCoro::Task<bool> createRealization(QString host, Realization realization);
+  // The same POST told apart as saved, refused or of unknown outcome.
+  QCoro::Task<CreateOutcome> createRealizationOutcome(QString host, Realization realization);
+  // The rows of GET /realization for the period, none when they could not be read.
+  QCoro::Task<std::optional<Json>> loadRealizationRowsByToken(QString host, DateTime start, DateTime end) {
+    return loadPeriodRows(std::move(host), QStringLiteral("/realization"), "realizations", start, end);
+  }
 };
 
 }  // namespace zelmora::stock

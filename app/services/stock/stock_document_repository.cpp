@@ -7,6 +7,9 @@
 
 namespace zelmora::stock {
 
+StockDocumentRepository::StockDocumentRepository(cloud::InterceptorHttpClient::Options options)
+    : ReferenceRepository(std::make_unique<cloud::InterceptorHttpClient>(options)) {}
+
 StockDocumentRepository::~StockDocumentRepository() { client().close(); }
 
 QUrl StockDocumentRepository::_url(const QString& host, const QString& path) {
@@ -43,6 +46,15 @@ QCoro::Task<StockDocumentRepository::Reply> StockDocumentRepository::_post(QStri
   reply.statusCode = answer.statusCode;
   reply.body = tryParseJson(answer.body.toStdString()).value_or(Json());
   co_return reply;
+}
+
+QCoro::Task<CreateOutcome> StockDocumentRepository::_create(QString host, QString path, const char* key,
+                                                            Json document) {
+  Json body = Json::object();
+  body[key] = std::move(document);
+  QCoro::Task<cloud::HttpResponse> posting = client().post(_url(host, path), jsonBytes(body));
+  const cloud::HttpResponse answer = co_await std::move(posting);
+  co_return classifyCreateAnswer(answer.statusCode, answer.body);
 }
 
 bool StockDocumentRepository::_statusCode200(const Json& body) {

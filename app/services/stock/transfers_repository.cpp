@@ -39,4 +39,10 @@ QCoro::Task<bool> TransfersRepository::createTransfer(QString host, Transfer tra
   co_return reply.statusCode == 200 && _statusCode200(reply.body);
 }
 
+QCoro::Task<CreateOutcome> TransfersRepository::createTransferOutcome(QString host, Transfer transfer) {
+  QCoro::Task<CreateOutcome> posting = _create(std::move(host), QStringLiteral("/transfer"), "transfer", transfer.toJson());
+  const CreateOutcome outcome = co_await std::move(posting);
+  co_return outcome;
+}
+
 }  // namespace zelmora::stock

@@ -10,6 +10,8 @@ namespace zelmora::stock {
 class TransfersRepository final : public StockDocumentRepository {
  public:
   TransfersRepository() = default;
+  // A client of other options (the forms send with one attempt).
+  explicit TransfersRepository(cloud::InterceptorHttpClient::Options options) : StockDocumentRepository(options) {}
 
   // GET /transfer: the answer's `transfers` in its order; an empty list for
   // any status but 200 and for a 200 answer without that array. A row that
@@ -20,6 +22,12 @@ class TransfersRepository final : public StockDocumentRepository {
   QCoro::Task<bool> rejectTransfer(QString host, Transfer transfer);
   // POST /transfer {"transfer": the new record}: true for 200 with a `statusCode` of 200.
   QCoro::Task<bool> createTransfer(QString host, Transfer transfer);
+  // The same POST told apart as saved, refused or of unknown outcome.
+  QCoro::Task<CreateOutcome> createTransferOutcome(QString host, Transfer transfer);
+  // The rows of GET /transfer for the period, none when they could not be read.
+  QCoro::Task<std::optional<Json>> loadTransferRowsByToken(QString host, DateTime start, DateTime end) {
+    return loadPeriodRows(std::move(host), QStringLiteral("/transfer"), "transfers", start, end);
+  }
 };
 
 }  // namespace zelmora::stock

@@ -1,0 +1,76 @@
+#pragma once
+// Sending a new stock document (transfer, realization, production, write-off,
+// shipment) exactly once. The cloud's create calls carry no identity of
+// their own, so a repeat could store a second document: a form sends with one
+// attempt of the cloud client, keeps the document in the local store (awaited)
+// before the request and forgets it once the outcome is known. An answer that
+// does not come (time-out, dropped link, 5xx, the client's 599) is an unknown
+// outcome: the document is looked for in the cloud's list of its day before
+// anything is sent again. A kept document belongs to its cloud only.
+//
+//   StockDocumentSubmission submission(u"transfer"_s, {.send = ..., .loadDay = ..., .same = ...});
+//   const CreateOutcome outcome = co_await submission.submit(host, cloudPrefix, document);
+
+#include "utils/date_time.h"
+#include "utils/json.h"
+#include "utils/task_fwd.h"
+
+#include <QByteArray>
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelmora::stock {
+
+enum class CreateOutcome {
+  Saved,    // HTTP 200 with a `statusCode` of 200
+  Refused,  // HTTP 200 with another `statusCode`, or a 4xx: nothing was stored
+  Unknown,  // no readable answer: the document may or may not be stored
+};
+
+CreateOutcome classifyCreateAnswer(int httpStatus, const QByteArray& body);
+
+class StockDocumentSubmission {
+ public:
+  enum class LookUp { Found, NotFound, Unknown };
+  struct Calls {
+    // The create POST of the document.
+    std::function<QCoro::Task<CreateOutcome>(QString host, Json document)> send;
+    // The cloud's documents of a period, none when the list could not be read.
+    std::function<QCoro::Task<std::optional<Json>>(QString host, DateTime start, DateTime end)> loadPeriod;
+    // Whether a listed document is the one sent.
+    std::function<bool(const Json& listed, const Json& sent)> same;
+  };
+
+  // `kind` names the kept document ("transfer", "realization", ...).
+  StockDocumentSubmission(QString kind, Calls calls);
+  ~StockDocumentSubmission();
+
+  // After an unknown outcome, first looks for the document sent then: found
+  // answers Saved without sending, a failed look-up answers Unknown. Then
+  // keeps `document` (Refused when it cannot be kept: nothing is sent), sends
+  // it once and forgets it unless the outcome is unknown.
+  QCoro::Task<CreateOutcome> submit(QString host, QString cloudPrefix, Json document);
+  // Whether the last send's outcome is unknown (the form says so).
+  bool outcomeUnknown() const;
+  // Looks for `document` among the cloud's documents of its creation day.
+  QCoro::Task<LookUp> lookUp(QString host, Json document);
+
+  // The document of `kind` kept for `cloudPrefix`, or none.
+  static std::optional<Json> keptDocument(const QString& kind, const QString& cloudPrefix);
+  // Keeps it, on disk when this finishes; false when the store could not take it.
+  static QCoro::Task<bool> keep(QString kind, QString cloudPrefix, Json document);
+  static QCoro::Task<void> forget(QString kind);
+  // The key of `kind` in `cloudInformationBox`.
+  static QString storeKey(const QString& kind);
+
+ private:
+  struct State;
+  std::shared_ptr<State> _state;
+};
+
+}  // namespace zelmora::stock
