@@ -129,7 +129,8 @@ class TouchTerminal : public ::testing::Test {
   bool tapText(const QString& russian, int seconds = 20) {
     if (!waitForText(tr(russian), seconds)) return false;
     pumpEvents(_still);
-    return _finger->tap(byText(tr(russian)));
+    // Shown is not yet reachable: the page may still scroll it into view.
+    return waitFor([&] { return _finger->tap(byText(tr(russian))); }, 5);
   }
   // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
   bool typeInto(const QString& name, const QString& text) {
@@ -149,7 +150,7 @@ class TouchTerminal : public ::testing::Test {
   bool tapName(const QString& name, int seconds = 20) {
     if (!waitForName(name, seconds)) return false;
     pumpEvents(_still);
-    return _finger->tap(_finger->byName(name));
+    return waitFor([&] { return _finger->tap(_finger->byName(name)); }, 5);
   }
   // Taps the named control, while it shows, until what it opens is there: under load a rebuild or an
   // animation can take the first tap.
