@@ -641,59 +641,45 @@ QWidget* OrderMenuPage::_buildManualCompletionActions() {
 
 QWidget* OrderMenuPage::_buildHardGuestNote() {
   const auto& t = l10n::l10n(this);
-  auto* note = new QWidget;
-  note->setObjectName(QStringLiteral("orderMenuHardGuestNote"));
-  auto* h = new QHBoxLayout(note);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(8);
-  h->addWidget(new OrderGlyphView(glyphWarning, 22, omt::hardGuestOrange), 0, Qt::AlignTop);
   const bool marked = _unchanged || _order->hardGuest;
-  h->addWidget(pageLabel(marked ? t.terminal13d0637fd4()    // "Гость отмечен как сложный!"
-                                : t.terminalbb11dc3f0f(),   // "Гость будет отмечен как сложный после сохранения."
-                         15, QFont::DemiBold, omt::hardGuestOrange, "orderMenuHardGuestText"),
-               1);
-  auto* unmark = new QPushButton(t.terminal8f503d3e6b());  // "Снять отметку"
-  unmark->setObjectName(QStringLiteral("orderMenuHardGuestUnmark"));
-  QFont f = theme::font(14, QFont::Medium);
-  f.setUnderline(true);
-  unmark->setFont(f);
-  unmark->setFlat(true);
-  unmark->setCursor(Qt::PointingHandCursor);
-  unmark->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}")
-                            .arg(omt::hardGuestOrange.name()));
-  QPointer<OrderMenuPage> self(this);
-  connect(unmark, &QPushButton::clicked, this, [self] {
-    if (self) self->setHardGuestMark(false);
-  }, Qt::QueuedConnection);
-  h->addWidget(unmark);
-  return note;
+  return _buildGuestMarkNote("orderMenuHardGuest", glyphWarning, omt::hardGuestOrange,
+                             marked ? t.terminal13d0637fd4()    // "Гость отмечен как сложный!"
+                                    : t.terminalbb11dc3f0f(),   // "Гость будет отмечен как сложный после сохранения."
+                             [](OrderMenuPage& page) { page.setHardGuestMark(false); });
 }
 
 QWidget* OrderMenuPage::_buildBlacklistNote() {
   const auto& t = l10n::l10n(this);
+  const bool marked = _unchanged || _order->blacklist;
+  return _buildGuestMarkNote("orderMenuBlacklist", glyphExclamation, omt::blacklistRed,
+                             marked ? t.terminal7a7bb0ff39()    // "Гость находится в чёрном списке!"
+                                    : t.terminalfeb665b91b(),   // "Гость будет помещён в чёрный список после сохранения."
+                             [](OrderMenuPage& page) { page.setBlacklistMark(false); });
+}
+
+// A guest mark's note: its glyph and text in the mark's colour, and "Снять отметку" taking the mark off.
+QWidget* OrderMenuPage::_buildGuestMarkNote(const char* name, int glyph, const QColor& colour,
+                                            const QString& text, void (*unmarkPage)(OrderMenuPage&)) {
+  const auto& t = l10n::l10n(this);
+  const QString prefix = QString::fromLatin1(name);
   auto* note = new QWidget;
-  note->setObjectName(QStringLiteral("orderMenuBlacklistNote"));
+  note->setObjectName(prefix + QStringLiteral("Note"));
   auto* h = new QHBoxLayout(note);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(8);
-  h->addWidget(new OrderGlyphView(glyphExclamation, 22, omt::blacklistRed), 0, Qt::AlignTop);
-  const bool marked = _unchanged || _order->blacklist;
-  h->addWidget(pageLabel(marked ? t.terminal7a7bb0ff39()    // "Гость находится в чёрном списке!"
-                                : t.terminalfeb665b91b(),   // "Гость будет помещён в чёрный список после сохранения."
-                         15, QFont::DemiBold, omt::blacklistRed, "orderMenuBlacklistText"),
-               1);
+  h->addWidget(new OrderGlyphView(glyph, 22, colour), 0, Qt::AlignTop);
+  h->addWidget(pageLabel(text, 15, QFont::DemiBold, colour, (prefix + QStringLiteral("Text")).toLatin1().constData()), 1);
   auto* unmark = new QPushButton(t.terminal8f503d3e6b());  // "Снять отметку"
-  unmark->setObjectName(QStringLiteral("orderMenuBlacklistUnmark"));
+  unmark->setObjectName(prefix + QStringLiteral("Unmark"));
   QFont f = theme::font(14, QFont::Medium);
   f.setUnderline(true);
   unmark->setFont(f);
   unmark->setFlat(true);
   unmark->setCursor(Qt::PointingHandCursor);
-  unmark->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}")
-                            .arg(omt::blacklistRed.name()));
+  unmark->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(colour.name()));
   QPointer<OrderMenuPage> self(this);
-  connect(unmark, &QPushButton::clicked, this, [self] {
-    if (self) self->setBlacklistMark(false);
+  connect(unmark, &QPushButton::clicked, this, [self, unmarkPage] {
+    if (self) unmarkPage(*self);
   }, Qt::QueuedConnection);
   h->addWidget(unmark);
   return note;

@@ -116,6 +116,8 @@ class OrderMenuPage final : public QWidget {
   QWidget* _buildManualCompletionActions();
   QWidget* _buildHardGuestNote();
   QWidget* _buildBlacklistNote();
+  QWidget* _buildGuestMarkNote(const char* name, int glyph, const QColor& colour, const QString& text,
+                               void (*unmarkPage)(OrderMenuPage&));
   QWidget* _buildGuestFlagsButtons(const QString& deviceMode);
   bool _guestMarksShown() const;
 
