@@ -137,6 +137,8 @@ class StandInPrograms {
 
   // What the relay box's registers printed and ran (GET /standIn/registerJournal).
   Json registerJournal() const { return getJson(QStringLiteral("http://%1:5001/standIn/registerJournal").arg(_address)); }
+  // Any route of the relay box's local HTTP interface answered as JSON (its reservation book, its operations).
+  Json relayBoxJson(const QString& path) const { return getJson(QStringLiteral("http://%1:5001%2").arg(_address, path)); }
   // What the bank terminals did (GET /standIn/operations on their control port).
   Json bankOperations() const { return getJson(QStringLiteral("http://%1:19114/standIn/operations").arg(_address)); }
 
