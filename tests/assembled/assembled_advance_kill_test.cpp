@@ -1,10 +1,12 @@
-// A reservation's advance killed between the bank's approval and its record:
-// the assembled terminal in a child process against stand-in programs that
-// outlive it takes 1500.00 by card on the Sber stand-in from the due
-// reservation's editor and is SIGKILLed the moment the bank has approved,
-// before the result is stored. Started again on the same documents, the
-// cashier continues the advance from its card: the bank is asked what became
-// of that operation instead of charging again, and the receipt is printed once.
+// A reservation's advance killed where money or a receipt is out of the
+// terminal's hands: the assembled terminal in a child process against
+// stand-in programs that outlive it takes 1500.00 from the due reservation's
+// editor and is SIGKILLed, once the moment the Sber stand-in has approved the
+// card (before the result is stored), once after the register printed the
+// advance receipt and before its answer came. Started again on the same
+// documents, the cashier continues from the advance's card: the bank is asked
+// what became of its operation instead of charging again, and the receipt is
+// printed again only on the cashier's word.
 
 #include "assembled/reservation_advance_steps.h"
 
@@ -30,7 +32,8 @@ class AdvanceKillChild : public ReservationAdvanceSteps {};
 
 // One life: the first takes the advance and is killed in it; the second continues it.
 TEST_F(AdvanceKillChild, DISABLED_Life) {
-  const bool again = qEnvironmentVariable("ZELMORA_ADVANCE_LIFE") == u"again";
+  const QString life = qEnvironmentVariable("ZELMORA_ADVANCE_LIFE");
+  const bool again = life == u"again" || life == u"receipt";
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
@@ -44,6 +47,24 @@ TEST_F(AdvanceKillChild, DISABLED_Life) {
     }, 20)) << screen();
   }
   ASSERT_TRUE(openEditorFromPlan()) << screen();
+  if (life == u"receipt") {
+    // Paid in cash, its receipt asked for before the kill: the terminal asks before printing again,
+    // and the cashier, who finds it on the register's tape, says it is there.
+    ASSERT_TRUE(tapInSection(QStringLiteral("prepaymentPrint"))) << sectionText().toStdString() << "\n" << screen();
+    ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"), 20)) << screen();
+    ASSERT_TRUE(tapPay()) << screen();
+    QWidget* question = waitForName(QStringLiteral("advanceReceiptDialog"), 30);
+    ASSERT_TRUE(question) << errorShown().toStdString() << "\n" << screen();
+    shot(QStringLiteral("advance-receipt-question"));
+    say("RECEIPT QUESTION");
+    pumpEvents(_still);
+    ASSERT_TRUE(tapName(QStringLiteral("choiceAction1"))) << screen();  // "Отмена"
+    ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("advanceReceiptDialog")); }, 10)) << screen();
+    pumpEvents(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(errorShown().isEmpty()) << errorShown().toStdString();
+    say("RECEIPT LEFT");
+    return;
+  }
   if (!again) {
     ASSERT_TRUE(tapInSection(QStringLiteral("prepaymentAdd"))) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"), 20)) << screen();
@@ -53,7 +74,8 @@ TEST_F(AdvanceKillChild, DISABLED_Life) {
       auto* split = qobject_cast<ui::PaymentSwitch*>(_finger->byName(QStringLiteral("paymentSplitSwitch")));
       return split && split->isOn();
     })) << screen();
-    ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
+    const bool cash = life == u"cash";
+    ASSERT_TRUE(tapName(cash ? QStringLiteral("paymentMethod_cash") : QStringLiteral("paymentMethod_card"))) << screen();
     for (const char* key : {"numberKey1", "numberKey5", "numberKey0", "numberKey0"}) ASSERT_TRUE(tapName(QString::fromLatin1(key))) << screen();
     // The kill lands here: the bank has approved, nothing of it is stored yet.
     payment::PaymentPageState::paymentStepHook = [](const QString& point) {
@@ -87,7 +109,7 @@ struct Life {
 
 // Runs a life of the child; kills it (SIGKILL) when it prints `killAt`.
 Life live(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* life,
-          const QString& killAt) {
+          const QString& killAt, const std::function<bool()>& killWhen = {}) {
   Life out;
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -107,11 +129,20 @@ Life live(const StandInPrograms& standIns, const QString& documents, const QStri
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=AdvanceKillChild.DISABLED_Life")});
   EXPECT_TRUE(child.waitForStarted(5000));
-  QElapsedTimer since;
+  QElapsedTimer since, polled;
   since.start();
+  polled.start();
   QByteArray pending;
   while (child.state() != QProcess::NotRunning && since.elapsed() < 300000 && !out.killed) {
     child.waitForReadyRead(5);
+    if (killWhen && polled.elapsed() > 100) {
+      polled.restart();
+      if (killWhen()) {
+        child.kill();
+        out.killed = true;
+        break;
+      }
+    }
     pending += child.readAllStandardOutput();
     for (qsizetype nl = pending.indexOf('\n'); nl >= 0 && !out.killed; nl = pending.indexOf('\n')) {
       out.lines << QString::fromUtf8(pending.left(nl));
@@ -173,6 +204,34 @@ TEST(AssembledTerminal, AdvanceKilledAfterTheBankApprovedIsNeverChargedTwice) {
   ASSERT_TRUE(again.lines.contains(QStringLiteral("ADVANCE DONE"))) << again.lines.join(u'\n').toStdString();
   EXPECT_EQ(approvedPurchases(standIns), 1) << "charged again after the restart: " << standIns.bankOperations().dump();
   EXPECT_EQ(advanceReceipts(standIns), 1) << standIns.registerJournal().dump();
+}
+
+TEST(AssembledTerminal, AdvanceReceiptKilledBeforeItsAnswerIsNotPrintedAgainUnasked) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  StandInPrograms standIns(QStringLiteral("127.0.0.149"), folder.filePath(QStringLiteral("prints")));
+  ASSERT_TRUE(standIns.start());
+  const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
+  {
+    QFile config(screenConfig);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  }
+  const QString documents = folder.filePath(QStringLiteral("documents"));
+  // The register prints at once and answers late: the kill lands in between.
+  ASSERT_EQ(standIns.relayBoxPost(QStringLiteral("/standIn/receiptScript"), StandInPrograms::Json{{"delayMs", 15000}})
+                .value("queued", 0),
+            1);
+
+  const Life first = live(standIns, documents, screenConfig, "cash", QString(), [&] { return advanceReceipts(standIns) == 1; });
+  ASSERT_TRUE(first.killed) << first.lines.join(u'\n').toStdString();
+  ASSERT_EQ(advanceReceipts(standIns), 1);
+
+  const Life again = live(standIns, documents, screenConfig, "receipt", QString());
+  ASSERT_EQ(again.exitCode, 0) << again.lines.join(u'\n').toStdString();
+  EXPECT_TRUE(again.lines.contains(QStringLiteral("RECEIPT QUESTION"))) << again.lines.join(u'\n').toStdString();
+  EXPECT_EQ(advanceReceipts(standIns), 1) << "printed again unasked: " << standIns.registerJournal().dump();
+  EXPECT_EQ(approvedPurchases(standIns), 0);
 }
 
 }  // namespace zelmora::testing
