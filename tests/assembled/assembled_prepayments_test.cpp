@@ -3,13 +3,15 @@
 // from its mark on the plan, "ВНЕСТИ ПРЕДОПЛАТУ" tapped and 1500.00 paid as
 // 1000 in cash and 500 by card on the Sber stand-in, the advance receipt at the
 // register stand-in once; the guests seated and their check paid with the
-// advance; what is left of it paid back, the card part first on the bank,
-// with its return receipt.
+// advance; what is left of it paid back from the check's card in the journal
+// (the reservation's prepayments alone), the card part first on the bank, with
+// its return receipt.
 // Checked at the peers: the relay box's reservation book and operations, the
 // register's journal and the bank's operations.
 
 #include "assembled/reservation_advance_steps.h"
 
+#include "components/checks_list/checks_list_with_refresher.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/reservation.h"
@@ -159,10 +161,38 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
   EXPECT_TRUE(restShown().contains(QStringLiteral("110"))) << restShown().toStdString();
   shot(QStringLiteral("reservation-card-rest"));
 
-  // What is left paid back from the editor: the card first on the bank, then the cash.
-  ASSERT_TRUE(wheelIntoView([&] { return inDueCard("reservationEditorButton"); })) << screen();
-  ASSERT_TRUE(_finger->tap(inDueCard("reservationEditorButton"))) << screen();
+  // What is left paid back where the check's card in the journal leads: the reservation's prepayments alone,
+  // the card first on the bank, then the cash.
+  for (int step = 0; step < 4 && !_finger->byName(QStringLiteral("btm_app_bar")); ++step) {
+    ASSERT_TRUE(tapName(QStringLiteral("backButton"), 5)) << screen();
+    waitFor([&] { return _finger->byName(QStringLiteral("btm_app_bar")) != nullptr; }, 2);
+  }
+  ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("checksPage"), 20)) << screen();
+  QString seatedCheck;
+  for (const auto& check : model->getLocalChecks())
+    if (check && check->reservationId == kReservation) seatedCheck = check->checkTechnicalName;
+  ASSERT_FALSE(seatedCheck.isEmpty());
+  const auto inCheckCard = [&](const char* name) -> QWidget* {
+    auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+    auto* card = list ? list->card(seatedCheck) : nullptr;
+    if (!card) return nullptr;
+    for (auto* w : card->findChildren<QWidget*>(QString::fromLatin1(name)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  ASSERT_TRUE(waitFor([&] {
+    if (inCheckCard("checkActionPrepaymentRefund")) return true;
+    if (QWidget* header = inCheckCard("checkCardHeader")) _finger->tap(header);
+    pumpEvents(std::chrono::milliseconds(800));
+    return inCheckCard("checkActionPrepaymentRefund") != nullptr;
+  }, 40)) << screen();
+  shot(QStringLiteral("journal-card-prepayment-refund"));
+  pumpEvents(_still);
+  ASSERT_TRUE(_finger->tap(inCheckCard("checkActionPrepaymentRefund"))) << screen();
   ASSERT_TRUE(waitFor([&] { return editor() && editor()->editorState().reservation != nullptr; }, 30)) << screen();
+  EXPECT_TRUE(editor()->editorState().inputs().prepaymentsOnly);
+  EXPECT_FALSE(_finger->byName(QStringLiteral("prepaymentAdd"))) << "no new advance from the journal";
   ASSERT_TRUE(tapInSection(QStringLiteral("prepaymentRefundStart"))) << sectionText().toStdString() << "\n" << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("advanceRest"), 20)) << screen();
   pumpEvents(std::chrono::milliseconds(800));
