@@ -52,6 +52,7 @@ class ReservationPrepaymentsScreen : public PaymentScreenTest {
     reservationId = *(*created)->reservation->id;
   }
   void TearDown() override {
+    if (_scoped) l10n::LocalizationScope::setAppScope(_appScope);
     store.reset();
     PaymentScreenTest::TearDown();
   }
@@ -113,6 +114,10 @@ class ReservationPrepaymentsScreen : public PaymentScreenTest {
     if (language) {
       auto* scope = new l10n::LocalizationScope(window.get());
       scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
+      // Pages read their texts before they are placed in the window: from the app's scope, as in the app.
+      _appScope = l10n::LocalizationScope::appScope();
+      l10n::LocalizationScope::setAppScope(scope);
+      _scoped = true;
     }
     settle(2);
     _suffix = size.width() < 600 ? QStringLiteral("_phone") : QString();
@@ -128,6 +133,8 @@ class ReservationPrepaymentsScreen : public PaymentScreenTest {
   std::unique_ptr<reservations::TerminalReservationsRepository> store;
   QString reservationId;
   QString _suffix;
+  l10n::LocalizationScope* _appScope = nullptr;
+  bool _scoped = false;
 };
 
 }  // namespace
