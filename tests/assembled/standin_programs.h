@@ -137,6 +137,21 @@ class StandInPrograms {
 
   // What the relay box's registers printed and ran (GET /standIn/registerJournal).
   Json registerJournal() const { return getJson(QStringLiteral("http://%1:5001/standIn/registerJournal").arg(_address)); }
+  // Any route of the relay box's local HTTP interface answered as JSON (its reservation book, its operations).
+  Json relayBoxJson(const QString& path) const { return getJson(QStringLiteral("http://%1:5001%2").arg(_address, path)); }
+  // A control route of the relay box posted with a JSON body.
+  Json relayBoxPost(const QString& path, const Json& body) const {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://%1:5001%2").arg(_address, path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(body.dump()));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return Json::parse(answer.toStdString(), nullptr, false);
+  }
   // What the bank terminals did (GET /standIn/operations on their control port).
   Json bankOperations() const { return getJson(QStringLiteral("http://%1:19114/standIn/operations").arg(_address)); }
 

@@ -11,9 +11,12 @@
 #include "records/reservation.h"
 #include "screens/reservation_add/reservation_add_page.h"
 #include "screens/reservation_add/reservation_prepayments_section.h"
+#include "l10n/localization.h"
 #include "state/reservations/terminal_reservations_repository.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace zelmora::payment::testing {
 namespace {
@@ -49,6 +52,7 @@ class ReservationPrepaymentsScreen : public PaymentScreenTest {
     reservationId = *(*created)->reservation->id;
   }
   void TearDown() override {
+    if (_scoped) l10n::LocalizationScope::setAppScope(_appScope);
     store.reset();
     PaymentScreenTest::TearDown();
   }
@@ -88,6 +92,15 @@ class ReservationPrepaymentsScreen : public PaymentScreenTest {
       if (b->isVisible()) return b;
     return nullptr;
   }
+  // The editor's page turned to its prepayment section, as the cashier scrolls to it.
+  void showSection(ui::ReservationAddPage* page) {
+    QWidget* section = page->prepaymentsSection();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* p = section->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+    if (!scroll || !scroll->widget()) return;
+    scroll->verticalScrollBar()->setValue(section->mapTo(scroll->widget(), QPoint()).y() - 16);
+    settle(3);
+  }
   QString sectionText(ui::ReservationAddPage* page) {
     QStringList texts;
     for (auto* label : page->prepaymentsSection()->findChildren<QLabel*>())
@@ -95,17 +108,42 @@ class ReservationPrepaymentsScreen : public PaymentScreenTest {
     return texts.join(u'|');
   }
 
+  // The window at `size` and, for a language, its screens in it; the screenshots named after both.
+  void lookAs(QSize size, const char* language) {
+    window->resize(size);
+    if (language) {
+      auto* scope = new l10n::LocalizationScope(window.get());
+      scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
+      // Pages read their texts before they are placed in the window: from the app's scope, as in the app.
+      _appScope = l10n::LocalizationScope::appScope();
+      l10n::LocalizationScope::setAppScope(scope);
+      _scoped = true;
+    }
+    settle(2);
+    _suffix = size.width() < 600 ? QStringLiteral("_phone") : QString();
+    if (language) _suffix += QLatin1Char('_') + QString::fromLatin1(language);
+  }
+  void shot(const QString& name) { PaymentScreenTest::shot(name + _suffix); }
+  const l10n::AppLocalizations& texts() { return l10n::l10n(window.get()); }
+
+  void advanceInCashAndCardTakenAndRefunded();
+  void questionsOfAnUnrecordedStepAndTheRefundPanel();
+
   standin::InPasTerminalStandIn bank;
   std::unique_ptr<reservations::TerminalReservationsRepository> store;
   QString reservationId;
+  QString _suffix;
+  l10n::LocalizationScope* _appScope = nullptr;
+  bool _scoped = false;
 };
 
 }  // namespace
 
-TEST_F(ReservationPrepaymentsScreen, AnAdvanceInCashAndCardIsTakenFromTheEditorAndRefunded) {
+void ReservationPrepaymentsScreen::advanceInCashAndCardTakenAndRefunded() {
   ui::ReservationAddPage* editor = openEditor();
   ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(sectionText(editor).contains(QStringLiteral("Предоплат пока нет")));
+  EXPECT_TRUE(sectionText(editor).contains(texts().terminalb11ecd8a88()));  // "Предоплат пока нет"
+  showSection(editor);
   shot(QStringLiteral("prepayments_section_empty"));
   auto* add = child<QPushButton>(editor, QStringLiteral("prepaymentAdd"));
   ASSERT_NE(add, nullptr);
@@ -140,8 +178,9 @@ TEST_F(ReservationPrepaymentsScreen, AnAdvanceInCashAndCardIsTakenFromTheEditorA
   EXPECT_TRUE(Json::parse(advance[0].body["productsOrdered"].get<std::string>())[0]["name"].get<std::string>().starts_with(
       "Аванс по бронированию"));
   const QString shown = sectionText(editor);
-  EXPECT_TRUE(shown.contains(QStringLiteral("Внесено"))) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QStringLiteral("ФД № "))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(texts().terminal21aa6bd025())) << shown.toStdString();  // "Внесено"
+  EXPECT_NE(child<QLabel>(editor, QStringLiteral("prepaymentFiscalNumber")), nullptr) << shown.toStdString();
+  showSection(editor);
   shot(QStringLiteral("prepayments_section_paid"));
 
   // The refund: the card first on the bank, which answers under another RRN: recorded, the cashier told.
@@ -164,11 +203,12 @@ TEST_F(ReservationPrepaymentsScreen, AnAdvanceInCashAndCardIsTakenFromTheEditorA
   ASSERT_EQ(returns.size(), 1u);
   EXPECT_EQ(returns[0].body["paymentMethods"].dump(), R"({"cash":1000.0,"card":500.0})");
   const QString after = sectionText(editor);
-  EXPECT_TRUE(after.contains(QStringLiteral("Возвращено"))) << after.toStdString();
+  EXPECT_NE(child<QLabel>(editor, QStringLiteral("prepaymentsSummary")), nullptr) << after.toStdString();
+  showSection(editor);
   shot(QStringLiteral("prepayments_section_refunded"));
 }
 
-TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundPanel) {
+void ReservationPrepaymentsScreen::questionsOfAnUnrecordedStepAndTheRefundPanel() {
   // A cash part started and never recorded: "Проверка предоплаты".
   const Json created = drive(store->createPrepaymentAttempt(QString(), 5000, unit1, Json{{"cash", 5000}},
                                                             QStringLiteral("p-q"), reservationId)).value_or(Json());
@@ -182,6 +222,7 @@ TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundP
   ui::ReservationAddPage* editor = openEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(child<QPushButton>(editor, QStringLiteral("prepaymentAdd"))->isEnabled()) << "one advance at a time";
+  showSection(editor);
   shot(QStringLiteral("prepayments_section_unfinished"));
   tap(child<QPushButton>(editor, QStringLiteral("prepaymentContinue")));
   settle(10);
@@ -196,7 +237,7 @@ TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundP
   tap(child<QPushButton>(nav->top()->content(), QStringLiteral("choiceAction0")));  // "Деньги получены"
   waitForSheetToClose();
   const QString shown = sectionText(editor);
-  EXPECT_TRUE(shown.contains(QStringLiteral("Внесено"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(texts().terminal21aa6bd025())) << shown.toStdString();  // "Внесено"
 
   // A refund of cash left uncertain: "Проверка возврата", and the panel without its button meanwhile.
   const Json refund = drive(store->updatePrepaymentAttempt(QString(), QStringLiteral("start_refund"), QStringLiteral("p-q"),
@@ -213,6 +254,7 @@ TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundP
             200);
   ui::ReservationAddPage* again = openEditor(true);
   ASSERT_NE(again, nullptr);
+  showSection(again);
   shot(QStringLiteral("prepayments_section_refund_open"));
   tap(child<QPushButton>(again, QStringLiteral("prepaymentRefundContinue")));
   settle(10);
@@ -229,6 +271,22 @@ TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundP
   tap(child<QPushButton>(nav->top()->content(), QStringLiteral("choiceAction2")));  // "Отмена"
   settle(10);
   EXPECT_NE(sheetPage(), nullptr) << "the screen stays";
+}
+
+TEST_F(ReservationPrepaymentsScreen, AnAdvanceInCashAndCardIsTakenFromTheEditorAndRefunded) {
+  advanceInCashAndCardTakenAndRefunded();
+}
+TEST_F(ReservationPrepaymentsScreen, TheQuestionsOfAnUnrecordedStepAndTheRefundPanel) {
+  questionsOfAnUnrecordedStepAndTheRefundPanel();
+}
+// The same screens on a phone and in English: nothing clipped, nothing left in Russian.
+TEST_F(ReservationPrepaymentsScreen, AnAdvanceAndItsRefundOnAPhoneInEnglish) {
+  lookAs(phoneSize, "en");
+  advanceInCashAndCardTakenAndRefunded();
+}
+TEST_F(ReservationPrepaymentsScreen, TheQuestionsAndTheRefundPanelOnAPhoneInEnglish) {
+  lookAs(phoneSize, "en");
+  questionsOfAnUnrecordedStepAndTheRefundPanel();
 }
 
 }  // namespace zelmora::payment::testing

@@ -2,7 +2,8 @@
 //   standin_relay_box   (on relayBoxPort, the port the demo venue's relay-box row gives,
 //                        at ZELMORA_STANDIN_ADDRESS or 127.0.0.1)
 // GET /standIn/registerJournal lists the fiscal documents its registers
-// printed and the X and Z reports they ran.
+// printed and the X and Z reports they ran; POST /standIn/receiptScript sets
+// how the next receipt command ends (printed late, silence, a refusal).
 
 #include "common/relay_box_port.h"
 #include "common/stand_in_address.h"

@@ -273,6 +273,24 @@ void installRegisterEndpoints(RelayBoxStandIn& box) {
   }
   box.http().on("GET", QStringLiteral("/standIn/registerJournal"),
                 [store](const HttpRequest&) { return jsonAnswer(store->journal()); });
+  // The next receipt command's outcome, for a test of the program: {"outcome": "printed", "errorString",
+  // "fail" or "silence", "delayMs", "printsAnyway", "errorString" text}.
+  box.http().on("POST", QStringLiteral("/standIn/receiptScript"), [store](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object()) return jsonAnswer(Json{{"error", "BAD_SCRIPT"}}, 400);
+    RelayBoxRegisters::ReceiptScript script;
+    const std::string outcome = body.value("outcome", std::string("printed"));
+    using Outcome = RelayBoxRegisters::ReceiptOutcome;
+    script.outcome = outcome == "errorString" ? Outcome::errorString
+                     : outcome == "fail"      ? Outcome::fail
+                     : outcome == "silence"   ? Outcome::silence
+                                              : Outcome::printed;
+    script.delayMs = body.value("delayMs", 0);
+    script.printsAnyway = body.value("printsAnyway", false);
+    script.errorString = QString::fromStdString(body.value("errorString", std::string()));
+    store->receiptScripts.push_back(script);
+    return jsonAnswer(Json{{"queued", store->receiptScripts.size()}});
+  });
 }
 
 const RelayBoxRegistration registersRegistration("registers", &installRegisterEndpoints);
