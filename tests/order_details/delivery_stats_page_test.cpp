@@ -48,6 +48,8 @@ class DeliveryStatsTest : public TerminalTabTest {
     modules["courier"] = true;
     staff->accessModules = std::make_shared<Json>(modules);
     state->setAuthenticatedStaffMember(staff);
+    // The tabs follow the rights as after a sign-in, not only at the next orders poll.
+    state->setNavigationItems();
     state->notify();
     DeliveryStatsPage* page = openLateTab<DeliveryStatsPage>(tab);
     if (page) waitWhileTicking([&] { return !page->isBusy(); }, 300);
@@ -118,6 +120,8 @@ TEST_F(DeliveryStatsTest, OrganizationButtonReloadsAndAllSendsNone) {
   ASSERT_NE(toggle, nullptr);
   const auto& organizations = state->organizations();
   ASSERT_GE(organizations.size(), 1u);
+  // Answered a little later, so that the tap's own event turn cannot end the load.
+  journal().deliveryDelayMs = 50;
   // Step through every organization to "all", checking each request.
   for (size_t i = 0; i <= organizations.size(); ++i) {
     const int before = requests();
