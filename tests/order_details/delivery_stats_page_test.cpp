@@ -43,6 +43,8 @@ class DeliveryStatsTest : public TerminalTabTest {
 
   DeliveryStatsPage* openStats(const QString& tab = QStringLiteral("Доставки")) {
     signInCashier();
+    // The bottom bar's organization switch comes with the references' first load.
+    waitWhileTicking([&] { return !state->organizations().empty(); }, 100);
     auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
     Json modules = staff->accessModules ? *staff->accessModules : Json::object();
     modules["courier"] = true;
