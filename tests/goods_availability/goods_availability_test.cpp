@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTest>
 
 namespace zelmora::testing {
@@ -161,6 +162,36 @@ TEST_F(GoodsAvailabilityTest, ATerminalWithoutTheFlagShowsItsOwnOrganizationInTh
   EXPECT_EQ(page->organization()->id, QStringLiteral("demo-org-2"));
   EXPECT_NE(page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle")), nullptr);
   EXPECT_FALSE(page->menuBottom()->options().allowAllOrganizations);
+}
+
+// The home makes every tab's page at once; a tab never opened must not move the
+// organization the other tabs share (their "all organizations" included).
+TEST_F(GoodsAvailabilityTest, AHiddenTabLeavesTheSharedOrganizationUntilItIsShown) {
+  // A staff member signed in by phone, all organizations chosen on another tab.
+  put("terminalToken", Json());
+  put("terminalOrganization", Json());
+  put("staffToken", "staff-token");
+  state->setSelectedOrganizationIndex(std::nullopt);
+  window = std::make_unique<QWidget>();
+  auto* tabs = new QStackedLayout(window.get());
+  tabs->addWidget(new QWidget);
+  auto* page = new GoodsAvailabilityPage(*state, nullptr);
+  tabs->addWidget(page);
+  window->resize(1100, 800);
+  window->show();
+  state->notify();
+  settle();
+  EXPECT_EQ(state->selectedOrganizationIndex(), std::nullopt);
+  EXPECT_EQ(page->menuBottom(), nullptr);
+
+  tabs->setCurrentWidget(page);
+  settle();
+  EXPECT_EQ(state->selectedOrganizationIndex(), 0);
+  ASSERT_NE(page->menuBottom(), nullptr);
+  EXPECT_TRUE(page->menuBottom()->isVisible());
+  EXPECT_NE(page->menuBottom()->toggleNamed(QStringLiteral("organizationToggle")), nullptr);
+  ASSERT_TRUE(page->organization());
+  EXPECT_EQ(page->organization()->id, QString::fromLatin1(org1));
 }
 
 TEST_F(GoodsAvailabilityTest, ASwitchPostsTheProductAndStopListModeListsWhatIsOff) {

@@ -43,11 +43,15 @@ class DeliveryStatsTest : public TerminalTabTest {
 
   DeliveryStatsPage* openStats(const QString& tab = QStringLiteral("Доставки")) {
     signInCashier();
+    // The bottom bar's organization switch comes with the references' first load.
+    waitWhileTicking([&] { return !state->organizations().empty(); }, 100);
     auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
     Json modules = staff->accessModules ? *staff->accessModules : Json::object();
     modules["courier"] = true;
     staff->accessModules = std::make_shared<Json>(modules);
     state->setAuthenticatedStaffMember(staff);
+    // The tabs follow the rights as after a sign-in, not only at the next orders poll.
+    state->setNavigationItems();
     state->notify();
     DeliveryStatsPage* page = openLateTab<DeliveryStatsPage>(tab);
     if (page) waitWhileTicking([&] { return !page->isBusy(); }, 300);
@@ -118,6 +122,8 @@ TEST_F(DeliveryStatsTest, OrganizationButtonReloadsAndAllSendsNone) {
   ASSERT_NE(toggle, nullptr);
   const auto& organizations = state->organizations();
   ASSERT_GE(organizations.size(), 1u);
+  // Answered a little later, so that the tap's own event turn cannot end the load.
+  journal().deliveryDelayMs = 50;
   // Step through every organization to "all", checking each request.
   for (size_t i = 0; i <= organizations.size(); ++i) {
     const int before = requests();

@@ -265,6 +265,7 @@ TEST_F(OrderDetailsTest, CookingPlacesMarkedReadyThenTheOrderIsCompleted) {
   // The cloud answers without the zone letter: the time is UTC all the same.
   cloudOrders().updatedDateWithZone = false;
   const long long version = page->order()->version.toInt();
+  const long long tappedAt = clock.nowUs() / 1000000;
   tap(part(page, u"orderMenuReady_cp-cold"_qs));
   EXPECT_TRUE(page->isBusy());
   EXPECT_FALSE(Navigator::of(page)->maybePop()) << "no back request while a request runs";
@@ -275,7 +276,9 @@ TEST_F(OrderDetailsTest, CookingPlacesMarkedReadyThenTheOrderIsCompleted) {
   EXPECT_EQ(ready[0]["order"]["version"].get<long long>(), version) << "sent as the page holds it";
   const auto at = page->order()->cookingPlacesFinishDateTimeMap.find(u"cp-cold"_qs);
   ASSERT_TRUE(at && *at);
-  EXPECT_EQ((*at)->millisecondsSinceEpoch() / 1000, clock.nowUs() / 1000000) << "read as UTC";
+  // Stamped by the cloud while the wait above moved the clock: between the tap and now, hours off if read as local.
+  EXPECT_GE((*at)->millisecondsSinceEpoch() / 1000, tappedAt) << "read as UTC";
+  EXPECT_LE((*at)->millisecondsSinceEpoch() / 1000, clock.nowUs() / 1000000) << "read as UTC";
   EXPECT_EQ(page->order()->version.toInt(), cloudOrders().find(name)->value("version", 0LL));
   advance(200);
   EXPECT_TRUE(labelText(page, "orderMenuReadyAt_cp-cold").startsWith(u"Готово в "_qs));

@@ -179,9 +179,13 @@ void installJournal(CloudStandIn& mobileApi, CloudStandIn&) {
       if (entry.startDay != day || entry.organizationId != organization) continue;
       Json reply{{"statusCode", 200}};
       for (const auto& [key, value] : entry.figures.items()) reply[key] = value;
-      return jsonAnswer(reply);
+      HttpAnswer answer = jsonAnswer(reply);
+      answer.delayMs = journal->deliveryDelayMs;
+      return answer;
     }
-    return jsonAnswer(journal->deliveryStatistics);
+    HttpAnswer answer = jsonAnswer(journal->deliveryStatistics);
+    answer.delayMs = journal->deliveryDelayMs;
+    return answer;
   });
   mobileApi.route("GET", QStringLiteral("/checkHistory"), [journal, authorized](const HttpRequest& r) {
     if (!authorized(r)) return jsonAnswer(Json{{"error", "UNAUTHORIZED"}}, 401);

@@ -54,6 +54,8 @@ struct CloudJournal {
   std::vector<QUrlQuery> deliveryRequests;
   // The next this many /statisticsDelivery requests answer status 500.
   int failNextDelivery = 0;
+  // Every /statisticsDelivery answer waits this long (real time).
+  int deliveryDelayMs = 0;
   // checkTechnicalName → its operation records.
   std::map<QString, Json> histories;
 };

@@ -169,6 +169,11 @@ void GoodsAvailabilityPage::toggleSection(int group) {
 
 bool GoodsAvailabilityPage::showsNotFound() const { return _notFound->isVisible(); }
 
+void GoodsAvailabilityPage::showEvent(QShowEvent* event) {
+  TabPage::showEvent(event);
+  if (!_menuBottom) rebuild();
+}
+
 void GoodsAvailabilityPage::resizeEvent(QResizeEvent* event) {
   TabPage::resizeEvent(event);
   const QString mode = AppStateModel::getDeviceMode(window()->width(), window()->height());
@@ -261,7 +266,11 @@ void GoodsAvailabilityPage::rebuild() {
   options.onOrganizationChanged = [self = QPointer<GoodsAvailabilityPage>(this)] {
     if (self) self->markNeedsRebuild();
   };
-  if (!_menuBottom || _barShowsOrganization != showOrganization) {
+  // The bar is made once the page is first shown: making it aligns the shared
+  // organization index, which a tab never opened must leave to the other tabs.
+  if (!isVisible() && !_menuBottom) {
+    // not shown yet
+  } else if (!_menuBottom || _barShowsOrganization != showOrganization) {
     delete _menuBottom.data();
     _barShowsOrganization = showOrganization;
     _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);

@@ -75,6 +75,7 @@ class GoodsAvailabilityPage final : public TabPage {
   void rebuild() override;
   void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildLayout(bool phone);
