@@ -238,26 +238,27 @@ TimelineSlotPick pickTimelineSlot(const std::optional<TimelineSlot>& current,
                                   const std::shared_ptr<sales::GuestTable>& table, const DateTime& slotStart,
                                   bool extend, const std::vector<std::shared_ptr<sales::Reservation>>& loaded,
                                   const std::optional<QString>& zone) {
-  TimelineSlotPick unchanged{false, current};
-  if (!table) return unchanged;
+  // Made where returned: one named pick returned from many places trips GCC's uninitialized-use warning.
+  const auto unchanged = [&current] { return TimelineSlotPick{false, current}; };
+  if (!table) return unchanged();
   const DateTime slotEnd = slotStart.addSeconds(3600);
   DateTime from = slotStart, to = slotEnd;
   if (extend) {
-    if (!current || !current->table || current->table->id != table->id) return unchanged;
-    if (venueDate(slotStart, zone) != venueDate(current->start, zone)) return unchanged;
+    if (!current || !current->table || current->table->id != table->id) return unchanged();
+    if (venueDate(slotStart, zone) != venueDate(current->start, zone)) return unchanged();
     if (!(slotStart < current->start) && slotStart < current->end) {
       // Narrowing needs no overlap test: the hours stay inside the selection.
       TimelineSlot narrowed = *current;
       if (slotStart == current->start) narrowed.start = slotEnd;
       else if (slotEnd == current->end) narrowed.end = slotStart;
-      else return unchanged;
+      else return unchanged();
       if (!(narrowed.start < narrowed.end)) return {true, std::nullopt};
       return {true, narrowed};
     }
     from = std::min(current->start, slotStart);
     to = std::max(current->end, slotEnd);
   }
-  if (timelineSlotTaken(*table, from, to, loaded)) return unchanged;
+  if (timelineSlotTaken(*table, from, to, loaded)) return unchanged();
   return {true, TimelineSlot{table, from, to}};
 }
 
