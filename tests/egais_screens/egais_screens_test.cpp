@@ -275,7 +275,11 @@ TEST_F(EgaisScreensTest, MarksOnTheBarcodeChannelAndTheScannerGivenBack) {
   hostScan(QStringLiteral("4601234567890"));
   ASSERT_TRUE(waitUntil([&] { return !gridScans.isEmpty(); }, std::chrono::seconds(5)));
   EXPECT_EQ(gridScans, QStringList{QStringLiteral("4601234567890")});
-  // The card counts the two saved marks as received.
+  // The card counts the two saved marks as received, also after the app-wide state has
+  // notified (the list repaints with the records of its last load).
+  state->notify();
+  settle();
+  ASSERT_EQ(page->list()->cardOf(QStringLiteral("demo-ttn-1")), card);
   ASSERT_NE(card->acceptance(), nullptr);
   EXPECT_EQ(egais::egaisReceived(card->ttn()->positions[0], QString()), 2.0);
 }
