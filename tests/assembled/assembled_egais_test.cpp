@@ -147,6 +147,8 @@ TEST_F(EgaisTerminal, DISABLED_Waybills) {
 
   // Two bottles of six: with differences, then "Ожидает".
   ASSERT_TRUE(typeInto(QStringLiteral("egaisAcceptanceNote"), QStringLiteral("bez 4"))) << screen();
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("egais-acceptance-keyboard"));
   closeKeyboard();
   ASSERT_TRUE(tapButton("demo-ttn-1", "egaisAcceptButton")) << screen();
   ASSERT_TRUE(waitFor([&] { return posted("/egaisTtnOperation").size() == 1; }, 30)) << screen();

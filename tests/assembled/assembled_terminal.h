@@ -255,6 +255,13 @@ class TouchTerminal : public ::testing::Test {
                                 _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
       return false;
     if (_finger->byName(QStringLiteral("loginPage"))) {
+      // A second after it shows, the page scrolls its form to the end: let that pass, then bring the
+      // mode switch back into view, as a finger scrolling up would.
+      pumpEvents(std::chrono::milliseconds(1500));
+      auto* form = qobject_cast<QScrollArea*>(_finger->byName(QStringLiteral("scrollingForm")));
+      const QStringList mode = tr(QStringLiteral("Терминал кассы"));
+      for (QWidget* w : _window->findChildren<QWidget*>())
+        if (form && w->isVisible() && form->isAncestorOf(w) && mode.contains(Finger::textOf(w))) form->ensureWidgetVisible(w);
       if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), QStringLiteral("demo")) ||
           !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) || !tapName(QStringLiteral("signInButton")))
         return false;

@@ -82,11 +82,15 @@ class Finger {
 
   // A tap at `w`'s middle: pressed and released on the widget on top at that point.
   // Where the widget can be seen: its middle, else the point nearest to it that nothing covers.
+  // A widget that lets taps through (a pill's label) is tapped on what holds it, as a finger would.
   bool tap(QWidget* w) {
     if (!w) return false;
+    QWidget* takesTaps = w;
+    for (QWidget* a = w; a && a != _window; a = a->parentWidget())
+      if (a->testAttribute(Qt::WA_TransparentForMouseEvents)) takesTaps = a->parentWidget();
     const auto seen = [&](QPoint p) {
       QWidget* top = _window->childAt(w->mapTo(_window, p));
-      return top && (top == w || w->isAncestorOf(top));
+      return top && (top == w || w->isAncestorOf(top) || top == takesTaps);
     };
     QPoint at = w->rect().center();
     if (!seen(at)) {
@@ -115,6 +119,11 @@ class Finger {
     using keyboard::KeyboardKeyButton;
     using Action = keyboard::VirtualKeyboardKeyAction;
     for (const QChar c : text) {
+      // The space bar is an action key of every layout.
+      if (c == u' ') {
+        if (!tapKey(Action::space)) return false;
+        continue;
+      }
       bool typed = false;
       const Action switches[] = {Action::switchNumeric, Action::switchSymbols, Action::switchLanguage,
                                  Action::switchNumeric, Action::switchLanguage, Action::switchSymbols,

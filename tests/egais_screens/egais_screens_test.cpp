@@ -19,6 +19,7 @@
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "keyboard/text_controller.h"
+#include "keyboard/keyboard_overlay.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
@@ -275,7 +276,11 @@ TEST_F(EgaisScreensTest, MarksOnTheBarcodeChannelAndTheScannerGivenBack) {
   hostScan(QStringLiteral("4601234567890"));
   ASSERT_TRUE(waitUntil([&] { return !gridScans.isEmpty(); }, std::chrono::seconds(5)));
   EXPECT_EQ(gridScans, QStringList{QStringLiteral("4601234567890")});
-  // The card counts the two saved marks as received.
+  // The card counts the two saved marks as received, also after the app-wide state has
+  // notified (the list repaints with the records of its last load).
+  state->notify();
+  settle();
+  ASSERT_EQ(page->list()->cardOf(QStringLiteral("demo-ttn-1")), card);
   ASSERT_NE(card->acceptance(), nullptr);
   EXPECT_EQ(egais::egaisReceived(card->ttn()->positions[0], QString()), 2.0);
 }
@@ -452,6 +457,24 @@ TEST_F(EgaisScreensTest, EnglishAndDarkTheme) {
   expand(page, "demo-ttn-2");
   shoot(QStringLiteral("egais_card_accepted_en_dark"));
   QApplication::setPalette(light);
+}
+
+// The sheet repaints as the keyboard opens; the note field still ends above the panel.
+TEST_F(EgaisScreensTest, TheNoteFieldScrollsAboveTheOpenKeyboard) {
+  auto* page = open(1600);
+  ASSERT_TRUE(loaded(page->list()));
+  EgaisTTNListItem* card = expand(page, "demo-ttn-1");
+  ASSERT_NE(card, nullptr);
+  auto* note = card->acceptance()->findChild<keyboard::VirtualKeyboardTextField*>(QStringLiteral("egaisAcceptanceNote"));
+  ASSERT_NE(note, nullptr);
+  const int bottomBefore = note->mapTo(window.get(), QPoint(0, note->height())).y();
+  note->showKeyboard();
+  settleFakeClock(clock, 40);  // the panel's slide and the list's scroll
+  settle();
+  ASSERT_NE(note->overlay(), nullptr);
+  const int panelTop = window->height() - note->overlay()->panelHeight();
+  ASSERT_GT(bottomBefore, panelTop) << "the field starts where the panel covers it";
+  EXPECT_LE(note->mapTo(window.get(), QPoint(0, note->height())).y(), panelTop);
 }
 
 }  // namespace

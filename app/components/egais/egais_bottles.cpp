@@ -32,7 +32,11 @@ EgaisBottles::EgaisBottles(egais::EgaisTTNPosition position, QString status, QSt
 }
 
 void EgaisBottles::setPosition(egais::EgaisTTNPosition position, QString status) {
-  if (!egaisSamePosition(position, _position)) _displayLimit = glyphLimit;
+  const bool samePosition = egaisSamePosition(position, _position);
+  // The sheet hands the same position on every keystroke: glyphs made anew would be laid out a turn
+  // late, and a field placed above the keyboard meanwhile would be placed by their missing height.
+  if (samePosition && status == _status) return;
+  if (!samePosition) _displayLimit = glyphLimit;
   _position = std::move(position);
   _status = std::move(status);
   _progress = egais::EgaisBottleProgress(_position, _status);

@@ -147,7 +147,6 @@ keyboard::VirtualKeyboardTextField* EgaisTtnAcceptance::makeField(keyboard::Keyb
   };
   o.readOnly = false;
   o.enabled = !busy();
-  o.flat = true;
   o.fontSize = 16;
   if (note) {
     o.minLines = 2;

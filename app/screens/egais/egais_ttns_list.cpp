@@ -99,7 +99,10 @@ QCoro::Task<void> EgaisTTNsList::_runLoad() {
   }
   if (!alive || alive->isDisposed()) co_return;
   // A superseded load is no answer: the waybills shown stay.
-  if (!answer->cancelled) _ttns = std::move(answer->value);
+  if (!answer->cancelled) {
+    _ttns = std::move(answer->value);
+    _freshRecords = true;
+  }
   _loading = false;
   rebuild();
 }
@@ -134,7 +137,8 @@ void EgaisTTNsList::rebuild() {
     order.push_back(key);
     const auto it = _cards.find(key);
     if (it != _cards.end() && it->second) {
-      it->second->setTtn(ttn->makeCopy());
+      // Only a load hands a card a newer record: a repaint would take back the marks it saved since.
+      if (_freshRecords) it->second->setTtn(ttn->makeCopy());
       kept[key] = it->second;
     } else {
       kept[key] = new EgaisTTNListItem(_model, ttn->makeCopy(), [self]() -> QCoro::Task<void> {
@@ -158,6 +162,7 @@ void EgaisTTNsList::rebuild() {
   }
   _cards = std::move(kept);
   _order = std::move(order);
+  _freshRecords = false;
   const bool empty = _order.empty();
   _empty->setText(l10n::l10n(this).terminal8572157053());  // "Нет накладных ЕГАИС."
   _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));

@@ -55,6 +55,7 @@ class EgaisTTNsList final : public Screen {
   bool _loading = false;
   int _loads = 0;
   egais::EgaisTTNList _ttns;
+  bool _freshRecords = false;  // set by a load until the cards have its records
   QScrollArea* _scroll = nullptr;
   QWidget* _content = nullptr;
   QVBoxLayout* _rows = nullptr;
