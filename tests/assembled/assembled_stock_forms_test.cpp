@@ -79,9 +79,13 @@ class StockFormsTerminal : public TouchTerminal {
   bool choose(const QString& box, const QString& id) {
     return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id);
   }
-  // Picks `name` in the row's sheet by its search field and a tap on the row.
+  // Picks `name` in the row's sheet by its search field and a tap on the row: its first word typed on
+  // the sheet's keyboard brings it up (the list holds more items than the sheet shows).
   bool pick(int row, const QString& name) {
     if (!tapInForm(QStringLiteral("stockItemPicker_%1").arg(row))) return false;
+    if (!waitForName(QStringLiteral("pickerSearch"))) return false;
+    pumpEvents(_still);
+    if (!_finger->typeOnKeyboard(name.section(u' ', 0, 0).toLower())) return false;
     if (!waitForText({name})) return false;
     pumpEvents(_still);
     return _finger->tap(byText({name}));
@@ -255,16 +259,14 @@ bool live(const StandInPrograms& standIns, const QString& documents, const QStri
 
 }  // namespace
 
-// Set aside: the item picker's tap does not pick the row in the assembled
-// terminal yet (the forms pass their fixture tests).
-TEST(AssembledTerminal, DISABLED_StockFormsInRussian) { runInChild(kTransferForm, "ru", "ru_RU.UTF-8", "127.0.0.175"); }
-TEST(AssembledTerminal, DISABLED_StockFormsInEnglish) { runInChild(kTransferForm, "en", "C.UTF-8", "127.0.0.176"); }
+TEST(AssembledTerminal, StockFormsInRussian) { runInChild(kTransferForm, "ru", "ru_RU.UTF-8", "127.0.0.175"); }
+TEST(AssembledTerminal, StockFormsInEnglish) { runInChild(kTransferForm, "en", "C.UTF-8", "127.0.0.176"); }
 
 // Killed while its transfer was on its way, the terminal starts again on the
 // same documents: the stand-in that stored the transfer keeps one and the
 // terminal drops its kept copy; the stand-in that stored nothing gets it from
 // the form the list page opens filled. Never two documents.
-TEST(AssembledTerminal, DISABLED_StockFormKilledWhileSending) {
+TEST(AssembledTerminal, StockFormKilledWhileSending) {
   for (const bool stored : {true, false}) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

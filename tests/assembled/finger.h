@@ -84,9 +84,13 @@ class Finger {
   // Where the widget can be seen: its middle, else the point nearest to it that nothing covers.
   bool tap(QWidget* w) {
     if (!w) return false;
+    // A text that lets touches through (a sheet row's name) is tapped where it shows: the touch lands on what holds it.
+    QWidget* takes = w;
+    while (takes->testAttribute(Qt::WA_TransparentForMouseEvents) && takes->parentWidget() && takes != _window)
+      takes = takes->parentWidget();
     const auto seen = [&](QPoint p) {
       QWidget* top = _window->childAt(w->mapTo(_window, p));
-      return top && (top == w || w->isAncestorOf(top));
+      return top && (top == takes || takes->isAncestorOf(top));
     };
     QPoint at = w->rect().center();
     if (!seen(at)) {

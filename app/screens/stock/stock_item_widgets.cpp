@@ -98,7 +98,7 @@ void StockItemWidget::build() {
   _second = new QWidget(this);
   column->addWidget(_second);
   buildSecondLine();
-  setHidden(_deleted);
+  if (_deleted) setHidden(true);
   refresh();
 }
 
@@ -125,6 +125,7 @@ void StockItemWidget::buildPicker() {
   picker->setObjectName(QStringLiteral("stockItemPicker") + _suffix);
   if (_picker) {
     column->replaceWidget(_picker, picker);
+    _picker->hide();  // not drawn under the new one until it goes
     _picker->deleteLater();
   } else {
     column->insertWidget(0, picker);
