@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace zelmora::testing {
 namespace {
@@ -79,16 +80,24 @@ class StockFormsTerminal : public TouchTerminal {
   bool choose(const QString& box, const QString& id) {
     return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id);
   }
-  // Picks `name` in the row's sheet by its search field and a tap on the row: its first word typed on
-  // the sheet's keyboard brings it up (the list holds more items than the sheet shows).
+  // Picks `name` in the row's sheet by a tap on its row, the sheet's keyboard closed and the row
+  // scrolled up as a finger would (the list runs on under the keyboard).
   bool pick(int row, const QString& name) {
     if (!tapInForm(QStringLiteral("stockItemPicker_%1").arg(row))) return false;
-    if (!waitForName(QStringLiteral("pickerSearch"))) return false;
+    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    if (!sheet) return false;
     pumpEvents(_still);
-    if (!_finger->typeOnKeyboard(name.section(u' ', 0, 0).toLower())) return false;
-    if (!waitForText({name})) return false;
+    closeKeyboard();
+    QWidget* shown = nullptr;
+    for (QWidget* r : sheet->rows())
+      for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+        if (!shown && l->text() == name) {
+          shown = l;
+          if (auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+        }
+    if (!shown) return false;
     pumpEvents(_still);
-    return _finger->tap(byText({name}));
+    return _finger->tap(shown);
   }
   bool typeQuantity(int row, const QString& text) {
     if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("stockQuantityField_%1").arg(row)))
