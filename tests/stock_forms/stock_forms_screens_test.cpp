@@ -245,6 +245,14 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   settle();
   ASSERT_TRUE(form->sendButton()->isEnabled());
   shoot(QStringLiteral("transfer_form_filled_ru"));
+  // Narrowed to a phone, each row grows to hold its wrapped texts, and back.
+  for (const int width : {360, 900}) {
+    window->resize(width, 1000);
+    settle(20);
+    for (StockItemWidget* row : form->rowWidgets())
+      if (row->isVisible()) EXPECT_GE(row->height(), row->layout()->totalHeightForWidth(row->width())) << width;
+  }
+  EXPECT_GT(form->rowWidgets()[1]->availabilityLine()->width(), 0);
 
   const std::size_t before = sd::stockDocuments("transfers").size();
   form->sendButton()->click();

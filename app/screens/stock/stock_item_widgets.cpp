@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -174,6 +175,20 @@ void StockItemWidget::buildSecondLine() {
   _availability->setObjectName(QStringLiteral("stockAvailability"));
   _availability->setWordWrap(true);
   row->addWidget(_availability, 2);
+}
+
+QSize StockItemWidget::sizeHint() const {
+  if (!layout()) return QWidget::sizeHint();
+  QSize size = layout()->sizeHint();
+  // Laid out across its column: the column's width before the row's own first placement.
+  const int width = parentWidget() ? parentWidget()->contentsRect().width() : size.width();
+  size.setHeight(layout()->totalHeightForWidth(width > 0 ? width : size.width()));
+  return size;
+}
+
+void StockItemWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) updateGeometry();  // its height follows its width
 }
 
 void StockItemWidget::setNameSuffix(const QString& suffix) {
