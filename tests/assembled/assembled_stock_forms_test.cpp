@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace zelmora::testing {
 namespace {
@@ -79,12 +80,24 @@ class StockFormsTerminal : public TouchTerminal {
   bool choose(const QString& box, const QString& id) {
     return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id);
   }
-  // Picks `name` in the row's sheet by its search field and a tap on the row.
+  // Picks `name` in the row's sheet by a tap on its row, the sheet's keyboard closed and the row
+  // scrolled up as a finger would (the list runs on under the keyboard).
   bool pick(int row, const QString& name) {
     if (!tapInForm(QStringLiteral("stockItemPicker_%1").arg(row))) return false;
-    if (!waitForText({name})) return false;
+    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    if (!sheet) return false;
     pumpEvents(_still);
-    return _finger->tap(byText({name}));
+    closeKeyboard();
+    QWidget* shown = nullptr;
+    for (QWidget* r : sheet->rows())
+      for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+        if (!shown && l->text() == name) {
+          shown = l;
+          if (auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+        }
+    if (!shown) return false;
+    pumpEvents(_still);
+    return _finger->tap(shown);
   }
   bool typeQuantity(int row, const QString& text) {
     if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("stockQuantityField_%1").arg(row)))
@@ -255,16 +268,14 @@ bool live(const StandInPrograms& standIns, const QString& documents, const QStri
 
 }  // namespace
 
-// Set aside: the item picker's tap does not pick the row in the assembled
-// terminal yet (the forms pass their fixture tests).
-TEST(AssembledTerminal, DISABLED_StockFormsInRussian) { runInChild(kTransferForm, "ru", "ru_RU.UTF-8", "127.0.0.175"); }
-TEST(AssembledTerminal, DISABLED_StockFormsInEnglish) { runInChild(kTransferForm, "en", "C.UTF-8", "127.0.0.176"); }
+TEST(AssembledTerminal, StockFormsInRussian) { runInChild(kTransferForm, "ru", "ru_RU.UTF-8", "127.0.0.175"); }
+TEST(AssembledTerminal, StockFormsInEnglish) { runInChild(kTransferForm, "en", "C.UTF-8", "127.0.0.176"); }
 
 // Killed while its transfer was on its way, the terminal starts again on the
 // same documents: the stand-in that stored the transfer keeps one and the
 // terminal drops its kept copy; the stand-in that stored nothing gets it from
 // the form the list page opens filled. Never two documents.
-TEST(AssembledTerminal, DISABLED_StockFormKilledWhileSending) {
+TEST(AssembledTerminal, StockFormKilledWhileSending) {
   for (const bool stored : {true, false}) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -14,6 +14,7 @@
 #include "screens/writeoffs/writeoffs_page.h"
 #include "screens/writeoffs/writeoffs_strip.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 
@@ -40,6 +41,19 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   auto* page = qobject_cast<ui::WriteoffsPage*>(waitForName(QStringLiteral("WriteoffsPage"), 20));
   ASSERT_NE(page, nullptr) << screen();
 
+  // The bar's organization is the one the pages before it chose (a home tab's bar takes the first one):
+  // stepped on to all organizations.
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }, 60)) << screen();
+  const auto allChosen = [&] {
+    QWidget* toggle = _finger->byName(QStringLiteral("organizationToggle"));
+    auto* label = toggle ? toggle->findChild<QLabel*>(QStringLiteral("glassPillLabel")) : nullptr;
+    return label && tr(QStringLiteral("Все")).contains(label->text(), Qt::CaseInsensitive);
+  };
+  for (int step = 0; step < 4 && !allChosen(); ++step) {
+    ASSERT_TRUE(tapName(QStringLiteral("organizationToggle"))) << screen();
+    ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }, 60)) << screen();
+  }
+  ASSERT_TRUE(allChosen()) << screen();
   // All organizations: the demo venue's four write-offs of today, one of two items.
   ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->strip()->cardCount() == 5; }, 60)) << screen();
   ASSERT_TRUE(page->statsCard()->isVisible());

@@ -85,12 +85,12 @@ class Finger {
   // A widget that lets taps through (a pill's label) is tapped on what holds it, as a finger would.
   bool tap(QWidget* w) {
     if (!w) return false;
-    QWidget* takesTaps = w;
-    for (QWidget* a = w; a && a != _window; a = a->parentWidget())
-      if (a->testAttribute(Qt::WA_TransparentForMouseEvents)) takesTaps = a->parentWidget();
+    QWidget* takes = w;
+    while (takes->testAttribute(Qt::WA_TransparentForMouseEvents) && takes->parentWidget() && takes != _window)
+      takes = takes->parentWidget();
     const auto seen = [&](QPoint p) {
       QWidget* top = _window->childAt(w->mapTo(_window, p));
-      return top && (top == w || w->isAncestorOf(top) || top == takesTaps);
+      return top && (top == takes || takes->isAncestorOf(top));
     };
     QPoint at = w->rect().center();
     if (!seen(at)) {

@@ -61,8 +61,11 @@ class StockDocumentSubmissionTest : public StockCloudTest {
                                     {"quantity", quantity}}});
     return t.toJson();
   }
+  // The client's deadlines run on the fake clock, its connection in real time on Qt's network thread: a
+  // coarse step let the 10 s connect deadline pass before a loaded machine had made its first TLS link.
+  static inline const FakeClockDrive drive{.stepMs = 10};
   std::optional<CreateOutcome> submit(const Json& doc, const char* prefix = "demo") {
-    return driveOnFakeClock(clock, submission->submit(host(), QString::fromLatin1(prefix), doc), {.stepMs = 100});
+    return driveOnFakeClock(clock, submission->submit(host(), QString::fromLatin1(prefix), doc), drive);
   }
   QString host() { return state->getCloudApiUrl(); }
   std::size_t posts() { return sd::postedBodies(QStringLiteral("/transfer")).size(); }
@@ -139,10 +142,10 @@ TEST_F(StockDocumentSubmissionTest, ALateAnswerIsUnknownAndTheDocumentIsFoundInI
   sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {.delayMs = 25000});
   EXPECT_EQ(submit(document()), CreateOutcome::Unknown) << "the answer came after the client's deadline";
   EXPECT_EQ(stored(), 1u);
-  const auto found = driveOnFakeClock(clock, submission->lookUp(host(), document()), {.stepMs = 100});
+  const auto found = driveOnFakeClock(clock, submission->lookUp(host(), document()), drive);
   EXPECT_EQ(found, StockDocumentSubmission::LookUp::Found);
   // Another quantity is another document.
-  const auto other = driveOnFakeClock(clock, submission->lookUp(host(), document(3)), {.stepMs = 100});
+  const auto other = driveOnFakeClock(clock, submission->lookUp(host(), document(3)), drive);
   EXPECT_EQ(other, StockDocumentSubmission::LookUp::NotFound);
 }
 
@@ -151,7 +154,7 @@ TEST_F(StockDocumentSubmissionTest, AKeptDocumentBelongsToItsCloudAndSurvivesSig
   ASSERT_EQ(submit(document()), CreateOutcome::Unknown);
   ASSERT_TRUE(kept());
   EXPECT_FALSE(kept("other-cloud"));
-  ASSERT_TRUE(driveVoidOnFakeClock(clock, state->removeCloudPrefixAndToken(), {.stepMs = 100}));
+  ASSERT_TRUE(driveVoidOnFakeClock(clock, state->removeCloudPrefixAndToken(), drive));
   EXPECT_TRUE(kept()) << "a sign-out of the same cloud keeps it";
   // Reopened as after a restart.
   runVoidTask(store->closeBox(QString::fromLatin1(store::boxes::cloudInformationBox)));

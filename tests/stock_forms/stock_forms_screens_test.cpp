@@ -1,5 +1,5 @@
 // The transfer and realization forms on screen against the cloud stand-in:
-// the terminal's organization has two warehouses; rows are picked, typed and
+// the terminal's organization has three warehouses; rows are picked, typed and
 // switched to portions; one POST per document; the success box and the close
 // 500 ms later; a refusal and an answer that does not come; a document a
 // restart left kept is resolved by the list page.
@@ -34,6 +34,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -160,6 +161,17 @@ class StockFormsScreensTest : public StockCloudTest {
   Navigator* navigator = nullptr;
 };
 
+// Counts the windows shown while it lives.
+struct WindowsShown final : QObject {
+  WindowsShown() { qApp->installEventFilter(this); }
+  ~WindowsShown() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
 std::vector<std::string> keysOf(const Json& object) {
   std::vector<std::string> out;
   for (const auto& [k, v] : object.items()) out.push_back(k);
@@ -171,7 +183,7 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   auto* form = openForm(list);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->appBar()->title(), QStringLiteral("Переместить позиции"));
-  // A terminal token presets the organization's first warehouse by id; it has two, so the box opens.
+  // A terminal token presets the organization's first warehouse by id; it has three, so the box opens.
   EXPECT_EQ(form->sourceWarehouseId(), QStringLiteral("demo-wh-bar"));
   EXPECT_TRUE(form->sourceBox()->isOpenable());
   ASSERT_TRUE(until([&] { return form->hasReport(); }));
@@ -233,6 +245,14 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   settle();
   ASSERT_TRUE(form->sendButton()->isEnabled());
   shoot(QStringLiteral("transfer_form_filled_ru"));
+  // Narrowed to a phone, each row grows to hold its wrapped texts, and back.
+  for (const int width : {360, 900}) {
+    window->resize(width, 1000);
+    settle(20);
+    for (StockItemWidget* row : form->rowWidgets())
+      if (row->isVisible()) EXPECT_GE(row->height(), row->layout()->totalHeightForWidth(row->width())) << width;
+  }
+  EXPECT_GT(form->rowWidgets()[1]->availabilityLine()->width(), 0);
 
   const std::size_t before = sd::stockDocuments("transfers").size();
   form->sendButton()->click();
@@ -429,6 +449,13 @@ TEST_F(StockFormsScreensTest, ThePickerReportsOnlyWholeTimesOfTheLastYearAndTheS
   settle();
   EXPECT_EQ(picker->hourText(), QStringLiteral("9"));
   EXPECT_EQ(picker->minuteText(), QStringLiteral("5"));
+  // No row is cut at the wheel's edges: its first and last lines of pixels hold no text.
+  const QImage wheel = picker->wheel()->grab().toImage();
+  for (const int y : {0, 1, wheel.height() - 2, wheel.height() - 1}) {
+    bool plain = true;
+    for (int x = 1; x < wheel.width() && plain; ++x) plain = wheel.pixel(x, y) == wheel.pixel(0, y);
+    EXPECT_TRUE(plain) << "line " << y << " of " << wheel.height();
+  }
   const auto typeInto = [&](keyboard::VirtualKeyboardTextField* field, const char* text) {
     field->options().controller->setText(QString::fromLatin1(text));
     field->options().onChanged(QString::fromLatin1(text), field->options().controller->value());
@@ -457,7 +484,12 @@ TEST_F(StockFormsScreensTest, ThePickerReportsOnlyWholeTimesOfTheLastYearAndTheS
   settle();
   auto* body = window->findChild<LongIngredientListSelectorModalBodyWidget*>();
   ASSERT_NE(body, nullptr);
-  ASSERT_EQ(body->rows().size(), 2);
+  // Every warehouse of the organization, in id order.
+  QStringList names;
+  for (QWidget* row : body->rows())
+    if (const auto* name = row->findChild<QLabel*>(QStringLiteral("pickerName"))) names << name->text();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Склад бара"), QStringLiteral("Склад кухни"), QStringLiteral("Центральный склад")}));
+  ASSERT_EQ(body->rows().size(), 3);
   body->chooseRow(1);
   settle();
   EXPECT_EQ(picks, std::vector<QString>{QStringLiteral("demo-wh-kitchen")});
@@ -468,8 +500,13 @@ TEST_F(StockFormsScreensTest, ThreeHundredRowsScrollAndUpdateInPlace) {
   auto* form = openForm(list);
   ASSERT_NE(form, nullptr);
   ASSERT_NO_FATAL_FAILURE(chooseWarehouses(form, "demo-wh-kitchen", "demo-wh-city"));
+  // A new row is made inside the form: shown as a window of its own, even for a moment, it takes the
+  // focus from the terminal's window (the field tapped next gets no keys).
+  WindowsShown shown;
   for (int i = 0; i < 300; ++i) form->addRowButton()->click();
   settle();
+  EXPECT_EQ(shown.count, 0);
+  EXPECT_EQ(QApplication::activeWindow(), window.get());
   ASSERT_EQ(form->rowWidgets().size(), 300u);
   StockItemWidget* first = form->rowWidgets()[0];
   pickItem(first, QStringLiteral("Картофель"));

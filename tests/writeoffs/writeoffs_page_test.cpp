@@ -256,6 +256,18 @@ TEST_F(WriteoffsPageTest, RetailLossesAndTheirTotalFollowTheStaffMembersRight) {
   EXPECT_EQ(page->statsCard()->totalText(), QStringLiteral("3\u00A0001 ₽"));
   EXPECT_EQ(page->strip()->emptyLabel()->text(), QStringLiteral("Списаний нет 🤓"));
   EXPECT_TRUE(page->strip()->emptyLabel()->isVisible());
+
+  // On a 400-pixel phone the figures keep to one line ("1000.50 ₽" wrapped in its fifth of the card).
+  page = open(QSize(400, 800));
+  ASSERT_TRUE(loaded(page));
+  settle();
+  const WriteoffsStatsCard* card = page->statsCard();
+  const double line = card->cell(0, 2).height();
+  for (std::size_t r = 1; r <= 4; ++r) {
+    EXPECT_LT(card->cell(r, 1).height(), 1.5 * line) << "row " << r;
+    EXPECT_LT(card->cell(r, 2).height(), 1.5 * line) << "row " << r;
+  }
+  shoot(QStringLiteral("writeoffs_stats_phone_ru"));
 }
 
 TEST_F(WriteoffsPageTest, AnEmptyOrFailedAnswerShowsBothEmptyTexts) {

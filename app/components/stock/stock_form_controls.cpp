@@ -99,7 +99,8 @@ StockDocumentDateTimePicker::StockDocumentDateTimePicker(StockDocumentDateTimePi
   row->setSpacing(12);
   _wheel = new DateWheelPicker(_date, l10n::formattingLocale(this), this);
   _wheel->setObjectName(QStringLiteral("stockDateWheel"));
-  _wheel->setFixedHeight(_options.isCompact ? 120 : 160);
+  // Whole rows only: a height between them showed a sliver of the row beyond the edge.
+  _wheel->setFixedHeight(WheelRows::rowHeight * (_options.isCompact ? 3 : 5));
   connect(_wheel, &DateWheelPicker::dateChanged, this, [this](QDate day) {
     if (!_options.isEditable) return;
     _date = day;

@@ -335,11 +335,14 @@ QWidget* StockAddPage::makeRow(const Json& map, std::size_t index) {
   auto onDelete = [self, index] {
     if (self) self->rowDeleted(index);
   };
+  // Made inside the rows' column: a row made without a parent showed as a window of its own for a
+  // moment, which took the focus from the terminal's window and cost a native window per row.
+  QWidget* column = _rowsLayout->parentWidget();
   StockItemWidget* row = nullptr;
   if (_kind == Kind::Transfer) {
-    row = new TransferItemWidget(_model, map, std::move(context), onChange, onDelete);
+    row = new TransferItemWidget(_model, map, std::move(context), onChange, onDelete, column);
   } else {
-    row = new RealizationItemWidget(_model, map, std::move(context), onChange, onDelete);
+    row = new RealizationItemWidget(_model, map, std::move(context), onChange, onDelete, column);
   }
   row->setObjectName(QStringLiteral("stockItemRow_%1").arg(index));
   row->setNameSuffix(QStringLiteral("_%1").arg(index));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -98,7 +99,7 @@ void StockItemWidget::build() {
   _second = new QWidget(this);
   column->addWidget(_second);
   buildSecondLine();
-  setHidden(_deleted);
+  if (_deleted) setHidden(true);
   refresh();
 }
 
@@ -125,6 +126,7 @@ void StockItemWidget::buildPicker() {
   picker->setObjectName(QStringLiteral("stockItemPicker") + _suffix);
   if (_picker) {
     column->replaceWidget(_picker, picker);
+    _picker->hide();  // not drawn under the new one until it goes
     _picker->deleteLater();
   } else {
     column->insertWidget(0, picker);
@@ -173,6 +175,20 @@ void StockItemWidget::buildSecondLine() {
   _availability->setObjectName(QStringLiteral("stockAvailability"));
   _availability->setWordWrap(true);
   row->addWidget(_availability, 2);
+}
+
+QSize StockItemWidget::sizeHint() const {
+  if (!layout()) return QWidget::sizeHint();
+  QSize size = layout()->sizeHint();
+  // Laid out across its column: the column's width before the row's own first placement.
+  const int width = parentWidget() ? parentWidget()->contentsRect().width() : size.width();
+  size.setHeight(layout()->totalHeightForWidth(width > 0 ? width : size.width()));
+  return size;
+}
+
+void StockItemWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) updateGeometry();  // its height follows its width
 }
 
 void StockItemWidget::setNameSuffix(const QString& suffix) {

@@ -69,6 +69,13 @@ class StockItemWidget : public QWidget {
   // The unit sheet; answers when it is closed.
   QCoro::Task<void> openUnitSheet();
 
+  // The row tells the form its height at the form's width as a plain size: asked for a height for a
+  // width, it was asked at two widths in each pass (its natural one and the form's) and laid out its
+  // wrapped texts again each time, so adding one row laid out all the others twice.
+  bool hasHeightForWidth() const override { return false; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
  protected:
   StockItemWidget(AppStateModel& model, const Json& map, StockItemRowContext context, OnChange onChange,
                   std::function<void()> onDelete, QWidget* parent);
@@ -78,6 +85,7 @@ class StockItemWidget : public QWidget {
   virtual QString availabilityText(double available) const = 0;
   AppStateModel& _model;
   stock::StockItemRow _row;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildPicker();

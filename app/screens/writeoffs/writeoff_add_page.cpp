@@ -17,6 +17,7 @@ void setWriteoffAddPageBuilder(WriteoffAddPageBuilder builder) { writeoffAddBuil
 QWidget* buildWriteoffAddPage(const WriteoffAddPageContext& context) {
   if (writeoffAddBuilder()) return writeoffAddBuilder()(context);
   auto* page = new SettingsPlaceholderPage(QStringLiteral("WriteoffAddPage"), QString());
+  page->setObjectName(QStringLiteral("WriteoffAddPage"));  // found by the name of the form it stands for
   page->setTitleText(l10n::l10n(page).terminale087cc81c5());  // "Списания"
   return page;
 }

@@ -324,9 +324,31 @@ WriteoffsStatsCard::Laid WriteoffsStatsCard::layOut(int width) const {
   Laid laid;
   const double inner = std::max(60, width - 2 * writeoffStatsPadding) - 2 * writeoffStatsColumnGap;
   const double unit = inner / 5.0;  // 3 : 1 : 1
-  const double xs[] = {double(writeoffStatsPadding), writeoffStatsPadding + 3 * unit + writeoffStatsColumnGap,
-                       writeoffStatsPadding + 4 * unit + 2 * writeoffStatsColumnGap};
-  const double ws[] = {3 * unit, unit, unit};
+  double ws[] = {3 * unit, unit, unit};
+  if (!_rows.empty()) {
+    // The figures keep to one line ("1000.50 ₽" on a 400-pixel phone): their columns take what they
+    // need beyond their share from the names, which wrap; the names keep at least one share.
+    const QFontMetricsF plain(writeoffStatsFont());
+    const QFontMetricsF bold(writeoffStatsFont(true));
+    const QStringList header = headerTexts();
+    double count = bold.horizontalAdvance(header[1]);
+    double losses = std::max(bold.horizontalAdvance(header[2]), bold.horizontalAdvance(_total));
+    for (const Row& row : _rows) {
+      count = std::max(count, plain.horizontalAdvance(row.count));
+      losses = std::max(losses, plain.horizontalAdvance(row.losses));
+    }
+    ws[1] = std::max(unit, std::ceil(count) + 1);
+    ws[2] = std::max(unit, std::ceil(losses) + 1);
+    const double figures = inner - unit;
+    if (ws[1] + ws[2] > figures) {
+      const double k = figures / (ws[1] + ws[2]);
+      ws[1] *= k;
+      ws[2] *= k;
+    }
+    ws[0] = inner - ws[1] - ws[2];
+  }
+  const double xs[] = {double(writeoffStatsPadding), writeoffStatsPadding + ws[0] + writeoffStatsColumnGap,
+                       writeoffStatsPadding + ws[0] + ws[1] + 2 * writeoffStatsColumnGap};
   double y = writeoffStatsPadding;
   if (_rows.empty()) {
     const QFontMetricsF m(writeoffStatsFont(true));
@@ -351,6 +373,12 @@ WriteoffsStatsCard::Laid WriteoffsStatsCard::layOut(int width) const {
   addRow({l10n::l10n(this).terminald27a4757ff(), QString(), _total}, true);  // "Итого"
   laid.height = int(std::ceil(y - writeoffStatsRowGap + writeoffStatsPadding));
   return laid;
+}
+
+QRectF WriteoffsStatsCard::cell(std::size_t row, int column) const {
+  heightForWidth(width());
+  const std::size_t at = 3 * row + std::size_t(column);
+  return at < _laid.cells.size() ? _laid.cells[at] : QRectF();
 }
 
 int WriteoffsStatsCard::heightForWidth(int width) const {

@@ -142,6 +142,8 @@ class WriteoffsStatsCard final : public QWidget {
   QString emptyText() const;
   // Header captions as shown.
   QStringList headerTexts() const;
+  // Where a cell is drawn at the card's width: row 0 the header, then the entries, then the total.
+  QRectF cell(std::size_t row, int column) const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
