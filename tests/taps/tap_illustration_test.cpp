@@ -166,7 +166,6 @@ TEST_F(TapIllustrationTest, TheAnimationRepaintsTheDrawingsAloneAndShowsEveryFil
   night.resize(300, 330);
   auto* darkRow = new QHBoxLayout(&night);
   darkRow->addWidget(new TapCard(tap("Тёмная", 22), {}, {}));
-  night.setStyleSheet(QStringLiteral("background:%1").arg(theme::darkBackground.name()));
   night.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(night.findChild<TapIllustration*>()->outlineColor(), theme::white);

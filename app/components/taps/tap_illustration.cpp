@@ -105,9 +105,6 @@ void _TapPainter::paint(QPainter& p, const QSizeF& size) const {
 TapIllustration::TapIllustration(double fraction, bool hasKeg, QWidget* parent)
     : QWidget(parent), _fraction(fraction), _hasKeg(hasKeg) {
   setObjectName(QStringLiteral("tapIllustration"));
-  // Ticks repaint this widget alone: it fills its whole box with its
-  // background, so the card beneath is never asked to paint the area again.
-  setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -117,6 +114,9 @@ bool TapIllustration::reducedMotion() { return qEnvironmentVariableIsSet("ZELMOR
 
 void TapIllustration::setBackground(const QColor& color) {
   _background = color;
+  // With a background ticks repaint this widget alone: it fills its whole
+  // box, so the card beneath is never asked to paint the area again.
+  setAttribute(Qt::WA_OpaquePaintEvent, color.isValid() && color.alpha() == 255);
   update();
 }
 
@@ -162,7 +162,7 @@ void TapIllustration::hideEvent(QHideEvent*) { _updateAnimation(); }
 
 void TapIllustration::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), _background.isValid() ? _background : theme::pageBackground());
+  if (_background.isValid()) p.fillRect(rect(), _background);
   _TapPainter(phase(), drawnFraction(), outlineColor(), theme::isDarkMode()).paint(p, QSizeF(size()));
 }
 

@@ -38,7 +38,7 @@ class TapIllustration final : public QWidget {
   ~TapIllustration() override;
 
   void setValues(double fraction, bool hasKeg);
-  // What lies beneath (the card's fill); the page background when unset.
+  // What lies beneath (the card's fill); unset, the drawing is see-through.
   void setBackground(const QColor& color);
   // The fraction drawn: the given one clamped to 0..1 with a keg, else 0.
   double drawnFraction() const;

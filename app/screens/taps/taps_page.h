@@ -39,7 +39,7 @@ class TapGrid final : public QWidget {
 
  public:
   static constexpr int gap = 12;
-  static constexpr int cardHeight = 300;
+  static constexpr int cardHeight = 276;
 
   explicit TapGrid(QWidget* parent = nullptr);
   void setCards(std::vector<TapCard*> cards);
