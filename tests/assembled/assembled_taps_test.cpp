@@ -80,16 +80,16 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
 
   ASSERT_TRUE(tapName(QStringLiteral("tapsAdd"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("TapFormPage"))) << screen();
-  ASSERT_TRUE(typeInto(QStringLiteral("tapNameField"), QStringLiteral("Kran 3"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("tapNameField"), QStringLiteral("kran3"))) << screen();
   closeKeyboard();
   shot(QStringLiteral("taps-form-create"));
   ASSERT_TRUE(tapName(QStringLiteral("tapSubmit"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("Kran 3")) != nullptr; }, 30)) << screen();
+  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("kran3")) != nullptr; }, 30)) << screen();
   const auto saves = posted("POST /tap");
   ASSERT_EQ(saves.size(), 1u);
   static const QRegularExpression hex24(QStringLiteral("^[0-9a-f]{24}$"));
   EXPECT_TRUE(hex24.match(qs(saves[0]["tap"].value("creationId", std::string()))).hasMatch()) << saves[0].dump();
-  EXPECT_EQ(saves[0]["tap"]["name"], "Kran 3");
+  EXPECT_EQ(saves[0]["tap"]["name"], "kran3");
   shot(QStringLiteral("taps-added"));
 
   ui::TapCard* keg = card(QStringLiteral("Кран 2"));
