@@ -43,7 +43,9 @@ std::shared_ptr<TapKeg> TapKeg::fromJson(const Json& json) {
   k->capacityLitres = tapKegLitres(json, "capacityLitres");
   k->remainingLitres = tapKegLitres(json, "remainingLitres");
   k->connectedDateTime = rj::reqDateTime(json, "connectedDateTime");
-  if (auto text = json::optString(json, "expiresDateTime")) k->expiresDateTime = DateTime::tryParse(*text);
+  // Anything but a readable date text is no expiry, never a failed keg.
+  const auto expiry = json.find("expiresDateTime");
+  if (expiry != json.end() && expiry->is_string()) k->expiresDateTime = DateTime::tryParse(qs(expiry->get<std::string>()));
   return k;
 }
 

@@ -6,6 +6,7 @@
 #include "records/printer_device.h"
 #include "records/product.h"
 #include "services/scanning/tap_sale_preparation.h"
+#include "utils/app_strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -240,6 +241,65 @@ TEST_F(TapSalePreparationTest, TapsToChooseFromAndTheChosenKeg) {
   in.chosenKegs.clear();
   in.taps = {tap("demo", "kegD", "beer", "ZM2-DEMO-KEG-1"), tap("empty", "kegE", "beer", "")};
   EXPECT_EQ(prepareLocalTapSale(in).error, u"KEG_NOT_FOUND");
+}
+
+TEST_F(TapSalePreparationTest, WholeMillilitresWithinTheSafeIntegersAndTheCloudsUnitNames) {
+  Json account{{"language", "en-GB"}};
+  const TapSaleInput russian = in;
+  in.cloudLitre = ui::AppStrings::cloudMeasurementItemName(u"литр"_qs, &account);
+  in.cloudLitreShort = ui::AppStrings::cloudMeasurementItemName(u"л"_qs, &account);
+  in.cloudMillilitre = ui::AppStrings::cloudMeasurementItemName(u"мл"_qs, &account);
+  struct Case {
+    const char* name;
+    const char* root;
+    double quantity;  // of the root unit, per one unit of the line
+    std::optional<qint64> ml;
+  };
+  const Case cases[] = {
+      {"litre", "Litre", 0.5, 500},
+      {"l.", " L. ", 0.25, 250},
+      {"ml", "ml", 330, 330},
+      {"within the tolerance", "ml", 330.0000004, 330},
+      {"outside the tolerance", "ml", 330.00001, std::nullopt},
+      {"the largest safe integer", "ml", 9007199254740991.0, 9007199254740991},
+      {"beyond it", "ml", 9007199254740992.0 * 2, std::nullopt},
+      {"kilogram", "kg", 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    in.measurementItems.clear();
+    unit("root", c.root, std::nullopt, std::nullopt);
+    in.ingredients = {{u"beer"_qs, u"demo"_qs, u"root"_qs}};
+    recipe(Json::array({{{"ingredientId", "beer"}, {"quantity", c.quantity}}}));
+    const auto p = prepareLocalTapSale(in);
+    if (c.ml) {
+      ASSERT_FALSE(p.error) << p.error->toStdString();
+      EXPECT_EQ(p.lines[0].millilitresPerUnit, *c.ml);
+    } else {
+      EXPECT_TRUE(p.error == u"INVALID_VOLUME" || p.error == u"INVALID_VOLUME_UNIT");
+      EXPECT_TRUE(p.lines.empty());
+    }
+  }
+  // Under a Russian cloud an English name is no unit of volume.
+  TapSaleInput other = russian;
+  other.measurementItems.clear();
+  other.measurementItems.push_back(sales::MeasurementItem::fromJson(Json{{"name", "litre"}, {"cloudPrefix", "demo"}}, u"root"_qs));
+  other.ingredients = {{u"beer"_qs, u"demo"_qs, u"root"_qs}};
+  EXPECT_EQ(prepareLocalTapSale(other).error, u"INVALID_VOLUME_UNIT");
+}
+
+TEST_F(TapSalePreparationTest, TheCandidatesComeInTheOrderOfTheLoadedTaps) {
+  in.taps = {tap("b", "keg2", "beer"), tap("free", "x", "malt"), tap("a", "keg1", "beer")};
+  in.taps[1]->currentKeg.reset();
+  in.chosenKegs[u"p1"_qs] = u"nothing"_qs;
+  EXPECT_EQ(prepareLocalTapSale(in).error, u"KEG_NOT_FOUND");
+  in.chosenKegs.clear();
+  const auto p = prepareLocalTapSale(in);
+  ASSERT_EQ(p.error, u"SELECT_TAP");
+  ASSERT_EQ(p.taps.size(), 2u);
+  EXPECT_EQ(p.taps[0]->id, u"b");
+  EXPECT_EQ(p.taps[1]->id, u"a");
+  EXPECT_TRUE(p.lines.empty());
 }
 
 }  // namespace

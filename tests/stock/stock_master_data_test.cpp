@@ -237,7 +237,7 @@ TEST_F(StockMasterDataTest, TapsOfATerminalAreItsOrganizationsAndAStaffSessionAs
   asked = mobile.http().requestsTo(QStringLiteral("/tap"));
   ASSERT_EQ(asked.size(), 2);
   EXPECT_FALSE(asked.back().query.hasQueryItem(QStringLiteral("organizationId")));
-  EXPECT_EQ(state->taps().size(), 3u);
+  EXPECT_EQ(state->taps().size(), 6u);
 
   // A refused load keeps the taps and marks the cloud unreachable.
   state->setCloudConnectionAlive(true);
@@ -251,7 +251,7 @@ TEST_F(StockMasterDataTest, TapsOfATerminalAreItsOrganizationsAndAStaffSessionAs
   QCoro::Task<void> running = refused();
   ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return done; }, 100));
   EXPECT_FALSE(state->cloudConnectionAlive());
-  EXPECT_EQ(state->taps().size(), 3u);
+  EXPECT_EQ(state->taps().size(), 6u);
 }
 
 TEST_F(StockMasterDataTest, TheFullPassLoadsTheStockListsAndSignOutEmptiesThem) {

@@ -224,7 +224,13 @@ HttpAnswer taps(const HttpRequest& r) {
   const std::string organizationId =
       r.query.queryItemValue(QStringLiteral("organizationId"), QUrl::FullyDecoded).toStdString();
   Json rows = Json::array();
-  for (const Json& tap : withPrefix(section("taps"))) {
+  // The demo cloud "zm2" has taps of its own, with the demo kegs it connects.
+  const bool zm2 = r.query.queryItemValue(QStringLiteral("targetCloudPrefix")) == QStringLiteral("zm2");
+  Json source = withPrefix(section(zm2 ? "zm2Taps" : "taps"));
+  if (zm2) {
+    for (Json& tap : source) tap["cloudPrefix"] = "zm2";
+  }
+  for (const Json& tap : source) {
     if (!byOrganization || tap.value("organizationId", std::string()) == organizationId) rows.push_back(tap);
   }
   return faulted(path, jsonAnswer(Json{{"statusCode", 200}, {"taps", rows}}));
@@ -246,6 +252,11 @@ void installStockEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
 const EndpointRegistration stockRegistration("stock", &installStockEndpoints);
 
 }  // namespace
+
+nlohmann::ordered_json stockList(const char* listName) {
+  const Json& rows = section(listName);
+  return rows.is_array() ? rows : Json::array();
+}
 
 void setStockFault(const QString& path, StockFault fault) { stockCloud().faults[path] = fault; }
 void clearStockFaults() { stockCloud().faults.clear(); }

@@ -24,6 +24,8 @@ void clearStockFaults();
 
 // Replaces the rows of a list ("warehouses", "counteragents", ...) and, when
 // given, its hash in the cloud information; resetStockData restores the file's.
+// The rows of a list as the stand-in holds them now (without the cloud prefix).
+nlohmann::ordered_json stockList(const char* listName);
 void setStockList(const char* listName, nlohmann::ordered_json rows, const char* latestHash = nullptr);
 void resetStockData();
 

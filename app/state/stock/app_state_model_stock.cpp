@@ -11,7 +11,7 @@
 #include "services/stock/inventories_repository.h"
 #include "services/stock/stock_lists_repositories.h"
 #include "services/stock/realizations_repository.h"
-#include "services/stock/taps_repository.h"
+#include "services/taps/taps_repository.h"
 #include "services/stock/transfers_repository.h"
 #include "state/app_state_model.h"
 #include "state/hashed_list_store.h"
@@ -54,7 +54,7 @@ AppStateStock::AppStateStock()
       _counteragentsRepository(std::make_unique<stock::CounteragentsRepository>()),
       _shipmentCategoriesRepository(std::make_unique<stock::ShipmentCategoriesRepository>()),
       _writeoffCategoriesRepository(std::make_unique<stock::WriteoffCategoriesRepository>()),
-      _tapsRepository(std::make_unique<stock::TapsRepository>()),
+      _tapsRepository(std::make_unique<taps::TapsRepository>()),
       _transfersRepository(std::make_unique<stock::TransfersRepository>()),
       _realizationsRepository(std::make_unique<stock::RealizationsRepository>()),
       _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()),
@@ -250,12 +250,12 @@ namespace {
 
 // The taps within the limit as the settings cache takes them; a failed or
 // late fetch raises, which the cache counts as a failure.
-QCoro::Task<Json> fetchTapsWithin(stock::TapsRepository* repository, QString host,
+QCoro::Task<Json> fetchTapsWithin(taps::TapsRepository* repository, QString host,
                                   std::optional<QString> organizationId, qint64 ms) {
   QCoro::Task<sales::DraftTapList> loading = repository->loadTaps(std::move(host), std::move(organizationId));
   QCoro::Task<std::optional<sales::DraftTapList>> limited = cloud::withinLimit(std::move(loading), ms);
   const std::optional<sales::DraftTapList> taps = co_await std::move(limited);
-  if (!taps) throw stock::TapsRequestError("CONNECTION_ERROR");
+  if (!taps) throw taps::TapsRequestError("CONNECTION_ERROR");
   Json rows = Json::array();
   for (const auto& tap : *taps) rows.push_back(tap->toJson());
   co_return Json{{"statusCode", 200}, {"taps", std::move(rows)}};
@@ -273,7 +273,7 @@ QCoro::Task<void> AppStateStock::loadTaps(CloudInformation info) {
     // A staff session has no terminal organization and loads every tap of the cloud.
     const std::optional<QString> organizationId =
         s.getTerminalToken() ? s.getTerminalOrganization() : std::optional<QString>();
-    stock::TapsRepository* repository = _tapsRepository.get();
+    taps::TapsRepository* repository = _tapsRepository.get();
     const QString host = s.getCloudApiUrl();
     references::ScopedList list = references::scopedList<sales::DraftTap>(
         QStringLiteral("taps"), &sales::DraftTap::fromJson, [this]() -> const sales::DraftTapList& { return _taps; },

@@ -35,12 +35,15 @@ class WarehousesRepository;
 class CounteragentsRepository;
 class ShipmentCategoriesRepository;
 class WriteoffCategoriesRepository;
-class TapsRepository;
 class TransfersRepository;
 class RealizationsRepository;
 class ShipmentsRepository;
 class InventoriesRepository;
 }  // namespace zelmora::stock
+
+namespace zelmora::taps {
+class TapsRepository;
+}  // namespace zelmora::taps
 
 namespace zelmora::sales {
 class MeasurementItem;
@@ -205,7 +208,7 @@ class AppStateStock {
   stock::CounteragentsRepository& counteragentsRepository() { return *_counteragentsRepository; }
   stock::ShipmentCategoriesRepository& shipmentCategoriesRepository() { return *_shipmentCategoriesRepository; }
   stock::WriteoffCategoriesRepository& writeoffCategoriesRepository() { return *_writeoffCategoriesRepository; }
-  stock::TapsRepository& tapsRepository() { return *_tapsRepository; }
+  taps::TapsRepository& tapsRepository() { return *_tapsRepository; }
   stock::TransfersRepository& transfersRepository() { return *_transfersRepository; }
   stock::RealizationsRepository& realizationsRepository() { return *_realizationsRepository; }
   stock::ShipmentsRepository& shipmentsRepository() { return *_shipmentsRepository; }
@@ -246,7 +249,7 @@ class AppStateStock {
   std::unique_ptr<stock::CounteragentsRepository> _counteragentsRepository;
   std::unique_ptr<stock::ShipmentCategoriesRepository> _shipmentCategoriesRepository;
   std::unique_ptr<stock::WriteoffCategoriesRepository> _writeoffCategoriesRepository;
-  std::unique_ptr<stock::TapsRepository> _tapsRepository;
+  std::unique_ptr<taps::TapsRepository> _tapsRepository;
   std::unique_ptr<stock::TransfersRepository> _transfersRepository;
   std::unique_ptr<stock::RealizationsRepository> _realizationsRepository;
   std::unique_ptr<stock::ShipmentsRepository> _shipmentsRepository;

@@ -1,0 +1,1 @@
+target_link_libraries(test_taps PRIVATE standin_cloud_kit)
