@@ -19,7 +19,9 @@ namespace {
 
 TEST_F(TouchTerminal, DISABLED_Shipments) {
   ASSERT_TRUE(signIn()) << screen();
-  if (!_finger->byName(QStringLiteral("settingsGrid"))) ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  if (!_finger->byName(QStringLiteral("settingsGrid"))) {
+    ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  }
   auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
   ASSERT_NE(grid, nullptr) << screen();
   ui::SettingsItem* item = nullptr;

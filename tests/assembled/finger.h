@@ -84,9 +84,13 @@ class Finger {
   // Where the widget can be seen: its middle, else the point nearest to it that nothing covers.
   bool tap(QWidget* w) {
     if (!w) return false;
+    // A widget that lets presses through (a row's label) is reached through the one under it that takes them.
+    QWidget* receiver = w;
+    while (receiver->testAttribute(Qt::WA_TransparentForMouseEvents) && receiver->parentWidget())
+      receiver = receiver->parentWidget();
     const auto seen = [&](QPoint p) {
       QWidget* top = _window->childAt(w->mapTo(_window, p));
-      return top && (top == w || w->isAncestorOf(top));
+      return top && (top == receiver || receiver->isAncestorOf(top));
     };
     QPoint at = w->rect().center();
     if (!seen(at)) {
