@@ -25,6 +25,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelmora::ui {
 
 namespace {
@@ -188,11 +191,17 @@ LongIngredientListSelectorModalBodyWidget::LongIngredientListSelectorModalBodyWi
     _searchText.clear();
     rebuildList();
   };
+  // The keyboard opens over the bottom of the window: the sheet stands on it, so its rows can be seen and tapped.
+  field.onKeyboardHeightChanged = [this](double height) {
+    if (!_keyboardRoom) return;
+    _keyboardRoom->setFixedHeight(int(std::ceil(height)));
+    fitList(height);
+  };
   _search = new keyboard::VirtualKeyboardTextField(std::move(field));
   _search->setObjectName(QStringLiteral("pickerSearch"));
   column->addWidget(_search);
 
-  auto* scroll = new QScrollArea;
+  auto* scroll = _scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("pickerScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -204,7 +213,17 @@ LongIngredientListSelectorModalBodyWidget::LongIngredientListSelectorModalBodyWi
   _listLayout->setSpacing(0);
   scroll->setWidget(_list);
   column->addWidget(scroll, 1);
+  _keyboardRoom = new QWidget;
+  _keyboardRoom->setObjectName(QStringLiteral("pickerKeyboardRoom"));
+  _keyboardRoom->setFixedHeight(0);
+  column->addWidget(_keyboardRoom);
   rebuildList();
+}
+
+void LongIngredientListSelectorModalBodyWidget::fitList(double keyboardHeight) {
+  // The list is as tall as its rows, up to 60 % of the window less the keyboard.
+  const int room = std::max(0, int(window()->height() * 0.6 - keyboardHeight));
+  _scroll->setMinimumHeight(std::min(_list->sizeHint().height(), room));
 }
 
 LongIngredientListSelectorModalBodyWidget::~LongIngredientListSelectorModalBodyWidget() = default;
@@ -221,10 +240,7 @@ void LongIngredientListSelectorModalBodyWidget::showEvent(QShowEvent* event) {
         if (field && field->isVisible()) field->showKeyboard();
       },
       this);
-  // The list is as tall as its rows, up to 60 % of the window.
-  if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) {
-    scroll->setMinimumHeight(std::min(_list->sizeHint().height(), int(window()->height() * 0.6)));
-  }
+  fitList(_keyboardRoom->height());
 }
 
 QList<QWidget*> LongIngredientListSelectorModalBodyWidget::rows() const {

@@ -26,6 +26,8 @@
 class QLabel;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace zelmora::ui {
 
 class Route;
@@ -80,6 +82,8 @@ class LongIngredientListSelectorModalBodyWidget final : public QWidget {
  private:
   void rebuildList();
   void choose(const Json* item);
+  // The list's room while the on-screen keyboard takes `keyboardHeight` of the window.
+  void fitList(double keyboardHeight);
 
   PickerSheetOptions _options;
   QString _searchText;
@@ -87,6 +91,8 @@ class LongIngredientListSelectorModalBodyWidget final : public QWidget {
   keyboard::VirtualKeyboardTextField* _search = nullptr;
   QWidget* _list = nullptr;
   QVBoxLayout* _listLayout = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QWidget* _keyboardRoom = nullptr;
   bool _chosen = false;
   bool _keyboardAsked = false;
 };

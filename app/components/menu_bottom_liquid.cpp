@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 
 #include <nlohmann/json.hpp>
+
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 #include <cmath>
@@ -29,6 +31,15 @@
 namespace zelmora::ui {
 
 namespace {
+
+// The page may give the bar new options (and with them a new callback) while
+// one of its callbacks runs: the running one is a copy, alive to its end.
+template <typename Callback, typename... Args>
+void runOptionCallback(const Callback& callback, Args&&... args) {
+  if (!callback) return;
+  const Callback running = callback;
+  running(std::forward<Args>(args)...);
+}
 constexpr int kBottomToggleHeight = 50;
 constexpr int kBottomGap = 10;
 const QString kBarShiftsModule = QStringLiteral("Кассовые смены");
@@ -214,7 +225,7 @@ void MenuBottomLiquid::rebuild() {
   std::vector<QWidget*> items;
   if (_options.showViewToggle) {
     items.push_back(buildButton(
-        QStringLiteral("viewToggle"), [this] { if (_options.onViewChanged) _options.onViewChanged(!_options.linesView); },
+        QStringLiteral("viewToggle"), [this] { runOptionCallback(_options.onViewChanged, !_options.linesView); },
         _options.linesView ? t.terminala21729ad14()    // "Список"
                            : t.terminalffc280b9f4(),  // "Линии"
         true, _options.linesView ? BarIcon::BulletList : BarIcon::BarChart));
@@ -222,7 +233,7 @@ void MenuBottomLiquid::rebuild() {
   if (_options.showStopListToggle) {
     items.push_back(buildButton(
         QStringLiteral("stopListToggle"),
-        [this] { if (_options.onStopListChanged) _options.onStopListChanged(!_options.stopListOnly); },
+        [this] { runOptionCallback(_options.onStopListChanged, !_options.stopListOnly); },
         _options.stopListOnly ? t.terminalfd08da7a63()    // "Все"
                               : t.terminalcb12be3f09(),  // "Стоп-лист"
         true, std::nullopt));
@@ -341,7 +352,7 @@ void MenuBottomLiquid::_updatePhoneKeyboardMargin() {
 
 void MenuBottomLiquid::onSearchTextChanged(const QString& text) {
   rebuild();
-  if (_options.onSearchChanged) _options.onSearchChanged(text);
+  runOptionCallback(_options.onSearchChanged, text);
 }
 
 void MenuBottomLiquid::onSearchCleared() {
@@ -351,7 +362,7 @@ void MenuBottomLiquid::onSearchCleared() {
     _searchField->textView()->clearFocus();
     _searchField->hideKeyboard();
   }
-  if (_options.onSearchChanged) _options.onSearchChanged(QString());
+  runOptionCallback(_options.onSearchChanged, QString());
 }
 
 void MenuBottomLiquid::onSearchKeyboardShown() {
@@ -381,7 +392,7 @@ void MenuBottomLiquid::toggleOrganization() {
       nextOrganizationIndex(_model.selectedOrganizationIndex(), count, _options.allowAllOrganizations));
   if (!self) return;
   _model.countOrders();
-  if (self && _options.onOrganizationChanged) _options.onOrganizationChanged();
+  if (self) runOptionCallback(_options.onOrganizationChanged);
 }
 
 void MenuBottomLiquid::toggleFinanceModule() {
@@ -392,7 +403,7 @@ void MenuBottomLiquid::toggleFinanceModule() {
   } else if (module == kBarTransactionsModule) {
     _model.setSelectedFinanceModule(kBarShiftsModule);
   }
-  if (self && _options.onFinanceModuleChanged) _options.onFinanceModuleChanged();
+  if (self) runOptionCallback(_options.onFinanceModuleChanged);
 }
 
 void MenuBottomLiquid::toggleOpenChecks() {
@@ -422,7 +433,7 @@ void MenuBottomLiquid::chooseHall() {
     if (!self) return;
     std::optional<QString> id;
     if (item && item->contains("itemId") && (*item)["itemId"].is_string()) id = qs((*item)["itemId"].get<std::string>());
-    if (self->_options.onHallChanged) self->_options.onHallChanged(id);
+    runOptionCallback(self->_options.onHallChanged, id);
   };
   showLongListSelectorSheet(this, std::move(sheet));
 }
@@ -446,7 +457,7 @@ void MenuBottomLiquid::chooseStaffMember() {
       const auto member = model.getStaffMemberById(id);
       model.setSelectedStaffMember(AppStateChecks::StaffAccess{id, member && member->kassaAdmin.value_or(false)});
     }
-    if (self && self->_options.onStaffMemberChanged) self->_options.onStaffMemberChanged();
+    if (self) runOptionCallback(self->_options.onStaffMemberChanged);
   };
   showLongListSelectorSheet(this, std::move(sheet));
 }

@@ -1,8 +1,8 @@
 // The assembled terminal's reservations tab in real time: signed in by touch
 // (the manager), the tab lists today's reservations from the relay box with
 // the period badges; a search typed on the panel reloads once after the last
-// key; on the timeline a
-// long press on a free hour of table 4 and two taps pick three hours, a
+// key; a hall tapped on the bottom bar's sheet reloads at once; on the
+// timeline a long press on a free hour of table 4 and two taps pick three hours, a
 // press over the due reservation is refused, the floating button opens the
 // editor with the table and the hours, and the saved reservation's block sits
 // in its lane; back on the cards one is cancelled and leaves the list, and
@@ -58,6 +58,25 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(_finger->tapKey(keyboard::VirtualKeyboardKeyAction::backspace)) << screen();
   closeKeyboard();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText().isEmpty() && list->cardCount() >= 4; }, 20))
+      << screen();
+
+  // A hall tapped on the bar's sheet: the load starts at the choice.
+  const int before = list->requestCount();
+  ASSERT_TRUE(tapName(QStringLiteral("hallToggle"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("longListSelectorSheet"), 10)) << screen();
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("reservations-hall-sheet"));
+  ASSERT_TRUE(tapText(QStringLiteral("Основной зал"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return list->selectedHallId() == u"demo-hall-1"_qs; }, 10)) << screen();
+  EXPECT_EQ(list->requestCount(), before + 1);
+  ASSERT_TRUE(waitFor([&] { return !list->isLoading() && !_finger->byName(QStringLiteral("longListSelectorSheet")); }, 20))
+      << screen();
+  pumpEvents(std::chrono::milliseconds(400));
+  shot(QStringLiteral("reservations-hall"));
+  // All halls again.
+  ASSERT_TRUE(tapName(QStringLiteral("hallToggle"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("pickerAllRow"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !list->selectedHallId() && !list->isLoading() && list->cardCount() >= 4; }, 20))
       << screen();
 
   // The timeline.

@@ -367,28 +367,32 @@ class StaffReservationsTest : public DemoVenueAppTest {
     if (!waitWhileTicking([&] { return state->organizations().size() >= 2; })) return nullptr;
     return openLateTab<ReservationsPage>(QStringLiteral("Брони"));
   }
+  // Today's `count` reservations, four a quarter-hour apart each hour from 8:00.
+  void putReservations(int count) {
+    for (int i = 0; i < count; ++i) {
+      BookJson row{{"_id", "staff-res-" + std::to_string(100 + i)},
+                   {"type", "reservation"},
+                   {"reservationNumber", std::to_string(200 + i)},
+                   {"cloudPrefix", demo::cloudPrefix},
+                   {"organizationId", demo::organizationId},
+                   {"timezone", "Europe/Moscow"},
+                   {"startDateTime", moscowToday(8 + i / 4, (i % 4) * 15)},
+                   {"endDateTime", moscowToday(9 + i / 4, (i % 4) * 15)},
+                   {"guestName", "Гость " + std::to_string(i)},
+                   {"tableId", "demo-table-" + std::to_string(1 + i % 4)},
+                   {"tableName", std::to_string(1 + i % 4)},
+                   {"hallName", "Основной зал"},
+                   {"status", "confirmed"},
+                   {"appliedOperations", BookJson::array()}};
+      book().put(row);
+    }
+  }
 };
 
 TEST_F(StaffReservationsTest, TheCardListPagesAsItScrollsAndTheTimelineFetchesEveryPageAtOnce) {
   book().clear();
   book().pageSize = 20;
-  for (int i = 0; i < 45; ++i) {
-    BookJson row{{"_id", "staff-res-" + std::to_string(100 + i)},
-                 {"type", "reservation"},
-                 {"reservationNumber", std::to_string(200 + i)},
-                 {"cloudPrefix", demo::cloudPrefix},
-                 {"organizationId", demo::organizationId},
-                 {"timezone", "Europe/Moscow"},
-                 {"startDateTime", moscowToday(8 + i / 4, (i % 4) * 15)},
-                 {"endDateTime", moscowToday(9 + i / 4, (i % 4) * 15)},
-                 {"guestName", "Гость " + std::to_string(i)},
-                 {"tableId", "demo-table-" + std::to_string(1 + i % 4)},
-                 {"tableName", std::to_string(1 + i % 4)},
-                 {"hallName", "Основной зал"},
-                 {"status", "confirmed"},
-                 {"appliedOperations", BookJson::array()}};
-    book().put(row);
-  }
+  putReservations(45);
   ReservationsPage* page = openTab();
   ASSERT_NE(page, nullptr);
   ReservationsList* list = page->list();
@@ -418,6 +422,29 @@ TEST_F(StaffReservationsTest, TheCardListPagesAsItScrollsAndTheTimelineFetchesEv
   for (auto* t : list->timelines())
     for (const auto& row : t->rows()) blocks += row.blocks.size();
   EXPECT_EQ(blocks, 45u);
+}
+
+TEST_F(StaffReservationsTest, AFingerDraggedUpPastTheEndOfAShortListPagesIt) {
+  book().clear();
+  book().pageSize = 3;
+  putReservations(5);
+  ReservationsPage* page = openTab();
+  ASSERT_NE(page, nullptr);
+  ReservationsList* list = page->list();
+  ASSERT_TRUE(waitWhileTicking([&] { return !list->isLoading() && list->cardCount() == 3; }));
+  ASSERT_TRUE(list->nextCursor());
+  zelmora::testing::pumpEvents();
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  ASSERT_EQ(bar->maximum(), 0) << "three cards leave the list nothing to scroll";
+
+  // Dragged up by a finger: the list cannot move, the next page still comes.
+  QWidget* viewport = list->scrollArea()->viewport();
+  const QPoint from(viewport->width() / 2, viewport->height() / 2);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  for (int dy = 20; dy <= 200; dy += 20) QTest::mouseMove(viewport, from - QPoint(0, dy));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(0, 200));
+  ASSERT_TRUE(waitWhileTicking([&] { return !list->isLoading() && list->cardCount() == 5; })) << list->cardCount();
+  EXPECT_FALSE(list->nextCursor());
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ namespace {
 
 using SettingsBuiltInPagesTest = CustomizationUnitsTest;
 
-// The two pages that exist already open from their cards; the others open their placeholder.
+// The pages of a staff member without rights open from their cards.
 TEST_F(SettingsBuiltInPagesTest, TheCloudChoiceAndTheCustomizationOpenFromTheirCards) {
   zelmora::testing::runVoidTask(state->setStaffToken(QStringLiteral("staff-token")));
   zelmora::testing::runVoidTask(state->setStaffAvailableCloudPrefixes(QStringList{"demo", "other"}));
@@ -135,7 +135,7 @@ TEST_F(SettingsBuiltInPagesTest, TheCloudChoiceAndTheCustomizationOpenFromTheirC
   };
   const Case cases[] = {{"СМЕНИТЬ ОБЛАКО", "cloudChoicePage"},
                         {"НАСТРОЙКИ", "customizationPage"},
-                        {"ИНВЕНТАР-ИЯ", "settingsPlaceholderPage"}};
+                        {"ИНВЕНТАР-ИЯ", "InventoriesPage"}};
   for (const Case& c : cases) {
     SettingsItem* item = settings->grid()->itemNamed(QString::fromUtf8(c.card));
     ASSERT_NE(item, nullptr) << c.card;

@@ -20,6 +20,7 @@
 #include "components/warning_strip.h"
 #include "l10n/localization.h"
 #include "records/pending_operation.h"
+#include "records/staff_member.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/home/platform_tab_scaffold.h"
 #include "screens/login/login_page.h"
@@ -35,6 +36,7 @@
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -160,6 +162,40 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
   Q_EMIT settings->grid()->privacyLink()->linkActivated(QStringLiteral("privacy"));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_TRUE(opened.front().endsWith(QStringLiteral("/ru/"))) << opened.front().toStdString();
+}
+
+TEST_F(SettingsPageTest, ACardPressedWhileTheGridChangesStillOpensItsPage) {
+  signInAt(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  QPointer<SettingsItem> production = settings->grid()->itemNamed(QStringLiteral("ПРОИЗВ-ВО"));
+  QPointer<SettingsItem> transfers = settings->grid()->itemNamed(QStringLiteral("ПЕРЕМЕЩЕНИЯ"));
+  ASSERT_TRUE(production && transfers);
+
+  // The finger is down when a sync brings a new transfer count and the staff member loses a right.
+  QTest::mousePress(production, Qt::LeftButton);
+  state->transfersNotificationCount += 3;
+  Json access = state->getAuthenticatedStaffMember()->toJson()["accessModules"];
+  access["realizations"] = false;
+  Json member = state->getAuthenticatedStaffMember()->toJson();
+  member["accessModules"] = access;
+  state->setAuthenticatedStaffMember(sales::StaffMember::fromJson(member));
+  state->notify();
+  advance(100);
+  EXPECT_EQ(settings->grid()->itemNamed(QStringLiteral("ОПТ. РЕАЛИЗАЦИИ")), nullptr);
+  ASSERT_TRUE(production) << "the pressed card outlives the grid's rebuild";
+  EXPECT_EQ(settings->grid()->itemNamed(QStringLiteral("ПРОИЗВ-ВО")), production.data());
+  ASSERT_TRUE(transfers);
+  EXPECT_EQ(settings->grid()->itemNamed(QStringLiteral("ПЕРЕМЕЩЕНИЯ")), transfers.data());
+  auto* badge = qobject_cast<NotificationBadge*>(transfers->parentWidget());
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->count(), state->transfersNotificationCount);
+
+  QTest::mouseRelease(production, Qt::LeftButton);
+  advance(200, 20);
+  auto* placeholder = page<SettingsPlaceholderPage>();
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->page(), QStringLiteral("ProductionPage"));
 }
 
 TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {

@@ -8,6 +8,7 @@
 #include "cloud/shipment_endpoints.h"
 #include "components/app_bar.h"
 #include "components/loading_widget.h"
+#include "components/menu_bottom_liquid.h"
 #include "components/navigator.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace zelmora::testing {
@@ -81,13 +83,13 @@ class ShipmentsPageTest : public StockCloudTest {
     signInKassaAdmin(*state, rights, "demo-staff-manager", "Мария Управляющая");
   }
 
-  ShipmentsPage* open(const char* language = nullptr) {
+  ShipmentsPage* open(const char* language = nullptr, QSize size = QSize(900, 1000)) {
     window = std::make_unique<QWidget>();
     if (language) {
       auto* scope = new l10n::LocalizationScope(window.get());
       scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
     }
-    auto [host, nav] = showNavigatorWindow(*window, QSize(900, 1000));
+    auto [host, nav] = showNavigatorWindow(*window, size);
     navigator = nav;
     installBuiltInSettingsPages();
     auto* page = qobject_cast<ShipmentsPage*>(
@@ -227,6 +229,28 @@ TEST_F(ShipmentsPageTest, WithoutTheFinanceRightCardsAreGreyButShowTheAmounts) {
   settle();
   EXPECT_EQ(item->lineTexts()[1].mid(3), (QStringList{u"Цена 655,60 ₽"_qs, u"Сумма 9 745,00 ₽"_qs}));
   shoot(u"shipments_list_no_finance_ru"_qs);
+}
+
+TEST_F(ShipmentsPageTest, ScrolledToTheEndTheLastCardStandsClearOfTheBottomBar) {
+  signIn(true);
+  auto* page = open(nullptr, QSize(900, 560));
+  ShipmentsList* list = page->list();
+  ASSERT_TRUE(loaded(list));
+  settle();
+  ASSERT_EQ(list->cards().size(), 5u);
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "five cards overflow a short window";
+  bar->setValue(bar->maximum());
+  settle();
+  QWidget* viewport = list->scrollArea()->viewport();
+  const QWidget* last = list->cards().back();
+  const int lastBottom = last->mapTo(viewport, QPoint(0, last->height())).y();
+  EXPECT_EQ(viewport->height() - lastBottom, 120);
+  ASSERT_NE(page->menuBottom(), nullptr);
+  const QWidget* bottomBar = page->menuBottom();
+  EXPECT_LE(last->mapTo(window.get(), QPoint(0, last->height())).y(), bottomBar->mapTo(window.get(), QPoint(0, 0)).y())
+      << "the bar covers none of the last card";
+  shoot(u"shipments_list_end_ru"_qs);
 }
 
 TEST_F(ShipmentsPageTest, AMalformedAnswerShowsTheFailureTextAndRetryLoadsAgain) {

@@ -22,6 +22,18 @@ namespace zelmora::ui {
 namespace {
 // Cards are built this far below the visible part.
 constexpr int buildAheadPx = 800;
+
+// The column of cards, as tall as its cards are at the viewport's width. The
+// scroll area would keep it at least as tall as the cards' minimum, which a
+// card with wrapping texts reaches only at its narrowest: empty room under
+// the last card, growing with every card.
+class StockDocumentsContent final : public QWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    const QSize hint = QWidget::minimumSizeHint();
+    return layout() && layout()->hasHeightForWidth() ? QSize(hint.width(), 0) : hint;
+  }
+};
 }  // namespace
 
 StockDocumentsList::StockDocumentsList(AppStateModel& model, QWidget* parent) : Screen(parent), _model(model) {
@@ -33,10 +45,10 @@ StockDocumentsList::StockDocumentsList(AppStateModel& model, QWidget* parent) : 
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
-  _content = new QWidget;
+  _content = new StockDocumentsContent;
   _content->setObjectName(QStringLiteral("stockDocumentsContent"));
   _rows = new QVBoxLayout(_content);
-  _rows->setContentsMargins(12, topGap, 12, 90);
+  _rows->setContentsMargins(12, topGap, 12, defaultBottomGap);
   _rows->setSpacing(10);
   _rows->addStretch(1);
   _scroll->setWidget(_content);
@@ -62,6 +74,10 @@ StockDocumentsList::StockDocumentsList(AppStateModel& model, QWidget* parent) : 
 }
 
 StockDocumentsList::~StockDocumentsList() = default;
+
+int StockDocumentsList::bottomGap() const { return _rows->contentsMargins().bottom(); }
+
+void StockDocumentsList::setBottomGap(int gap) { _rows->setContentsMargins(12, topGap, 12, gap); }
 
 QCoro::Task<void> StockDocumentsList::_reload(bool showReload) {
   if (_loading) {

@@ -33,6 +33,8 @@ class StockDocumentsList : public Screen {
 
  public:
   static constexpr int topGap = 55;
+  // Room under the last card for the floating bottom bar.
+  static constexpr int defaultBottomGap = 90;
   ~StockDocumentsList() override;
 
   bool isLoading() const { return _loading; }
@@ -40,6 +42,7 @@ class StockDocumentsList : public Screen {
   PullToRefresh* refresher() const { return _refresher; }
   QScrollArea* scrollArea() const { return _scroll; }
   QLabel* emptyLabel() const { return _empty; }
+  int bottomGap() const;
   // The cards built so far, in list order.
   std::vector<QWidget*> builtCards() const;
   int shownCount() const { return int(_shown.size()); }
@@ -48,6 +51,7 @@ class StockDocumentsList : public Screen {
 
  protected:
   StockDocumentsList(AppStateModel& model, QWidget* parent);
+  void setBottomGap(int gap);
   // With `showReload` the indicator comes up as a pull's would and runs the load.
   QCoro::Task<void> _reload(bool showReload);
   void rebuild() override;

@@ -93,7 +93,12 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
       const double dy = e->globalPosition().y() - _pressY;
       if (!_dragging && std::abs(dy) > dragSlop) _dragging = true;
-      if (_dragging && !again) _area->verticalScrollBar()->setValue(_pressValue - int(dy));
+      if (_dragging && !again) {
+        QScrollBar* bar = _area->verticalScrollBar();
+        const int wanted = _pressValue - int(dy);
+        bar->setValue(wanted);
+        if (dy < 0 && wanted > bar->maximum()) Q_EMIT overscrolledAtEnd(wanted - bar->maximum());
+      }
       return _dragging;
     }
     case QEvent::MouseButtonRelease: {

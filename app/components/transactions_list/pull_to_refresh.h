@@ -5,6 +5,7 @@
 // or a show while the action runs starts nothing more. The area can always
 // be pulled, also when its content is short. A finger dragged anywhere on
 // the list (cards included) scrolls it, and the lift after a drag is no tap.
+// A drag past the end (a short list included) tells how far it went.
 
 #include "utils/task_fwd.h"
 
@@ -32,6 +33,10 @@ class PullToRefresh final : public QObject {
   bool isRefreshing() const { return _refreshing; }
   LoadingWidget* indicator() const { return _indicator; }
   int refreshCount() const { return _refreshes; }
+
+ Q_SIGNALS:
+  // A drag toward the end moved `amount` pixels past the last scroll position.
+  void overscrolledAtEnd(int amount);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

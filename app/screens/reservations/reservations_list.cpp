@@ -147,6 +147,8 @@ ReservationsList::ReservationsList(AppStateModel& model, ReservationsListInputs 
     _lastScrollValue = value;
     if (down) maybeLoadMore();
   });
+  // A finger dragged up past the end of a short list asks too: no scroll move comes then.
+  connect(_refresher, &PullToRefresh::overscrolledAtEnd, this, [this] { maybeLoadMore(); });
   _scroll->viewport()->installEventFilter(this);
 
   _createButton = new CreateFromSlotButton(this);

@@ -42,6 +42,18 @@ QString ddMMyyHHmm(const DateTime& wall) {
   return two(wall.day()) + u'.' + two(wall.month()) + u'.' + two(wall.year() % 100) + u' ' + hhmm(wall);
 }
 
+QStaticText laidOut(const QString& text, const QFont& font) {
+  QStaticText shown(text);
+  shown.setTextFormat(Qt::PlainText);
+  shown.setPerformanceHint(QStaticText::AggressiveCaching);
+  shown.prepare(QTransform(), font);
+  return shown;
+}
+
+// Where a block's texts start after its colour bar, and the warning mark of a due one.
+constexpr double kBlockTextLeft = 8;
+constexpr double kDueMarkWidth = 9 + 3;
+
 // A scroll area around the timeline: the list's, whose vertical position a long press must not have moved.
 QScrollArea* enclosingScrollArea(const QWidget* w) {
   for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
@@ -171,6 +183,14 @@ void ReservationsTimeline::buildBlockTexts(Block& b) const {
   if (r.guestCount) b.detail += t.terminal7783fbdebe(QString::number(*r.guestCount));  // " · {0} гостей"
 }
 
+void ReservationsTimeline::layOutTexts(Block& b) const {
+  b.textsLaidOut = true;
+  b.detailShownForDue = b.due;
+  b.shownTitle = laidOut(QFontMetricsF(_titleFont).elidedText(b.title, Qt::ElideRight, b.rect.width() - 12), _titleFont);
+  const double width = std::max(0.0, b.rect.width() - 4 - kBlockTextLeft - (b.due ? kDueMarkWidth : 0.0));
+  b.shownDetail = laidOut(QFontMetricsF(_detailFont).elidedText(b.detail, Qt::ElideRight, width), _detailFont);
+}
+
 void ReservationsTimeline::refresh() {
   _dark = theme::isDarkMode();
   const auto& t = l10n::l10n(this);
@@ -181,6 +201,8 @@ void ReservationsTimeline::refresh() {
       const sales::Reservation& r = *b.geometry.reservation;
       b.due = _model.reservationIsDue(r);
       b.colour = reservation_card::cardColour(r, b.due);
+      // The warning mark takes room from the time text.
+      if (b.due != b.detailShownForDue) b.textsLaidOut = false;
       const auto& zone = _inputs.day.zone;
       QString tip = b.title + u'\n' + ddMMyyHHmm(salesReportTime(r.startDateTime, zone));
       if (r.endDateTime) tip += QStringLiteral(" — ") + ddMMyyHHmm(salesReportTime(*r.endDateTime, zone));
@@ -300,7 +322,7 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
     const QRectF hoursClip(nameW, rowsTop(), hoursW, rowsHeight());
     const auto& sel = _inputs.selection;
     for (auto it = first; it != _rows.end(); ++it) {
-      const Row& row = *it;
+      Row& row = *it;
       const double top = rowsTop() + row.row.top;
       if (top > bandBottom) break;
       const double h = row.row.height;
@@ -308,9 +330,12 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
       p.setClipping(false);
       p.setPen(text);
       p.setFont(_labelFont);
-      const QFontMetricsF fm(_labelFont);
-      p.drawText(QRectF(10, top, nameW - 16, h), Qt::AlignLeft | Qt::AlignVCenter,
-                 fm.elidedText(row.row.label, Qt::ElideRight, nameW - 16));
+      if (!row.labelLaidOut) {
+        row.labelLaidOut = true;
+        row.shownLabel =
+            laidOut(QFontMetricsF(_labelFont).elidedText(row.row.label, Qt::ElideRight, nameW - 16), _labelFont);
+      }
+      p.drawStaticText(QPointF(10, top + (h - row.shownLabel.size().height()) / 2), row.shownLabel);
       p.setPen(QPen(grid, 1));
       p.drawLine(QPointF(0, top + h - 0.5), QPointF(nameW, top + h - 0.5));
       // Hour cells: lines on their left and bottom edges.
@@ -335,7 +360,7 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
         p.fillRect(QRectF(box.left(), box.top(), 3, box.height()), theme::orange);
       }
       // Blocks in the visible hours.
-      for (const Block& b : row.blocks) {
+      for (Block& b : row.blocks) {
         const double x = nameW + b.rect.left() - scroll;
         if (x > w || x + b.rect.width() < nameW) continue;
         const QRectF r(x, rowsTop() + b.rect.top(), b.rect.width(), b.rect.height());
@@ -356,14 +381,12 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
         p.fillPath(path, tint);
         p.fillRect(QRectF(r.left(), r.top(), std::min(3.0, r.width()), r.height()), b.colour);
         if (r.width() < tl::minimumTextWidth) continue;
-        const double textLeft = r.left() + 8;
-        const double textWidth = r.width() - 12;
+        if (!b.textsLaidOut) layOutTexts(b);
+        const double textLeft = r.left() + kBlockTextLeft;
         p.setPen(text);
         p.setFont(_titleFont);
-        const QFontMetricsF tm(_titleFont);
         const double lineH = r.height() / 2;
-        p.drawText(QRectF(textLeft, r.top() + 1, textWidth, lineH), Qt::AlignLeft | Qt::AlignBottom,
-                   tm.elidedText(b.title, Qt::ElideRight, textWidth));
+        p.drawStaticText(QPointF(textLeft, r.top() + 1 + lineH - b.shownTitle.size().height()), b.shownTitle);
         double detailLeft = textLeft;
         if (b.due) {
           // A small warning triangle before the time.
@@ -375,14 +398,11 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
           tri.lineTo(detailLeft, cy + s / 2);
           tri.closeSubpath();
           p.fillPath(tri, theme::orange);
-          detailLeft += s + 3;
+          detailLeft += kDueMarkWidth;
         }
         p.setPen(b.colour);
         p.setFont(_detailFont);
-        const QFontMetricsF dm(_detailFont);
-        const double detailWidth = std::max(0.0, r.right() - 4 - detailLeft);
-        p.drawText(QRectF(detailLeft, r.top() + lineH, detailWidth, lineH - 1), Qt::AlignLeft | Qt::AlignTop,
-                   dm.elidedText(b.detail, Qt::ElideRight, detailWidth));
+        p.drawStaticText(QPointF(detailLeft, r.top() + lineH), b.shownDetail);
       }
     }
     // The current-time line over every row.

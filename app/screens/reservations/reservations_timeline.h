@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -82,9 +83,17 @@ class ReservationsTimeline final : public QWidget {
     QString title;
     QString detail;  // the time text and the guests
     QString tooltip;
+    // The texts as drawn, cut to the block's width and laid out by the first
+    // frame that shows the block: later frames only place them.
+    QStaticText shownTitle;
+    QStaticText shownDetail;
+    bool textsLaidOut = false;
+    bool detailShownForDue = false;
   };
   struct Row {
     reservations::TimelineRow row;
+    QStaticText shownLabel;
+    bool labelLaidOut = false;
     QString tooltip;
     bool takesSlots = false;
     std::vector<Block> blocks;
@@ -115,6 +124,7 @@ class ReservationsTimeline final : public QWidget {
  private:
   void buildRows();
   void buildBlockTexts(Block& block) const;
+  void layOutTexts(Block& block) const;
   void updateScrollRange();
   void onLongPress();
   // The row under a widget y (rows' own coordinates), or none.

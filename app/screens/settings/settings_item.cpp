@@ -37,6 +37,13 @@ SettingsItem::SettingsItem(AppStateModel& model, SettingsCard card, RebuildEvent
   _animation = &state().timer();
 }
 
+void SettingsItem::setCard(SettingsCard card) {
+  _card = std::move(card);
+  setCursor(_card.disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  setAccessibleName(title());
+  update();
+}
+
 QString SettingsItem::title() const { return l10n::localizeTerminalMessage(this, _card.name); }
 
 bool SettingsItem::isPhoneLayout() const { return isShownOnPhone(*this); }

@@ -20,6 +20,8 @@ class SettingsItem final : public Screen {
   SettingsItem(AppStateModel& model, SettingsCard card, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
 
   const SettingsCard& card() const { return _card; }
+  // The same card as the grid builds it again (its fading, count or organization changed).
+  void setCard(SettingsCard card);
   // The title as shown (through the message translation).
   QString title() const;
   qreal pressScale() const { return _scale; }

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 
 namespace zelmora::ui {
 
@@ -68,6 +69,9 @@ QString settingsCardsSignature(const std::vector<SettingsCard>& cards) {
   }
   return s;
 }
+
+// What makes two builds' cards the same card: the rest may change on it.
+QString settingsCardKey(const SettingsCard& c) { return c.name + u'|' + c.route; }
 
 }  // namespace
 
@@ -272,15 +276,36 @@ void SettingsGrid::rebuild() {
   std::vector<SettingsCard> cards = _buildSettingsCards();
   const QString signature = settingsCardsSignature(cards) + language;
   if (signature != _cardsSignature) {
+    const bool sameLanguage = language == _cardsLanguage;
     _cardsSignature = signature;
-    qDeleteAll(_cells);
-    _cells.clear();
+    _cardsLanguage = language;
+    // A card still offered keeps its widget, so a finger on it when a count or
+    // another card changes still opens its page.
+    std::map<QString, NotificationBadge*> kept;
+    if (sameLanguage) {
+      for (QWidget* cell : std::as_const(_cells)) {
+        auto* badge = static_cast<NotificationBadge*>(cell);
+        kept.emplace(settingsCardKey(static_cast<SettingsItem*>(badge->child())->card()), badge);
+      }
+    }
+    QList<QWidget*> cells;
     for (const SettingsCard& card : cards) {
+      const auto it = kept.find(settingsCardKey(card));
+      if (it != kept.end()) {
+        static_cast<SettingsItem*>(it->second->child())->setCard(card);
+        it->second->setCount(card.notificationCount);
+        cells << it->second;
+        kept.erase(it);
+        continue;
+      }
       auto* item = new SettingsItem(_model, card, _rebuildEvents);
       auto* badge = new NotificationBadge(card.notificationCount, item, 6, 12, 38, 38, 14, _gridBox);
       badge->show();
-      _cells << badge;
+      cells << badge;
     }
+    for (QWidget* cell : std::as_const(_cells))
+      if (!cells.contains(cell)) delete cell;
+    _cells = std::move(cells);
     _cards = std::move(cards);
     _columns = 0;  // place again
   }

@@ -60,6 +60,7 @@ class SettingsGrid final : public Screen {
   TerminalUpdateCard* _updateCard = nullptr;
   QWidget* _gridBox;
   QList<QWidget*> _cells;  // the badges around the items, in card order
+  QString _cardsLanguage;
   QLabel* _cloudLine;
   QLabel* _versionLine;
   QLabel* _privacyLink;

@@ -28,6 +28,8 @@ namespace zelmora::ui {
 
 ShipmentsList::ShipmentsList(AppStateModel& model, QWidget* parent) : StockDocumentsList(model, parent) {
   setObjectName(QStringLiteral("shipmentsList"));
+  // 120 free under the last card, clear of the bottom bar.
+  setBottomGap(120);
   _failureBox = new QWidget(this);
   _failureBox->setObjectName(QStringLiteral("shipmentsFailure"));
   auto* column = new QVBoxLayout(_failureBox);
