@@ -249,8 +249,11 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   for (const int width : {360, 900}) {
     window->resize(width, 1000);
     settle(20);
-    for (StockItemWidget* row : form->rowWidgets())
-      if (row->isVisible()) EXPECT_GE(row->height(), row->layout()->totalHeightForWidth(row->width())) << width;
+    for (StockItemWidget* row : form->rowWidgets()) {
+      if (row->isVisible()) {
+        EXPECT_GE(row->height(), row->layout()->totalHeightForWidth(row->width())) << width;
+      }
+    }
   }
   EXPECT_GT(form->rowWidgets()[1]->availabilityLine()->width(), 0);
 
