@@ -212,7 +212,10 @@ TEST_F(ReservationsTabTest, ALongPressAndTwoTapsPickThreeHoursTheEditorGetsThemA
   zelmora::testing::pumpEvents();
   shot("reservations_timeline_today");
 
-  // 01:00 of table 4, free: a long press, then taps on 02:00 and 03:00.
+  // 01:00 of table 4, free: a long press, then taps on 02:00 and 03:00. The first frame (and the
+  // jump to now that follows it) comes first, or the jump would move the hours under the finger.
+  timeline->repaint();
+  zelmora::testing::pumpEvents();
   timeline->setScrollOffset(0);
   zelmora::testing::pumpEvents();
   const std::optional<QString> table4 = u"demo-table-4"_qs;

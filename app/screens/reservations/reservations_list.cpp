@@ -410,6 +410,16 @@ void ReservationsList::clearContent() {
   _headers.clear();
 }
 
+namespace {
+// A load can start while one of the list's own widgets is handling an event (a first touch
+// that activates the window reloads): it goes once that event is done.
+void retireListWidget(QWidget* w) {
+  if (!w) return;
+  w->hide();
+  w->deleteLater();
+}
+}  // namespace
+
 void ReservationsList::showContent() {
   clearContent();
   const bool dark = theme::isDarkMode();
@@ -439,11 +449,11 @@ void ReservationsList::showContent() {
     groups = reservations::groupTimelines(in);
   }
   if (!_inputs.isTimeline || _isLoading || _loadFailed) {
-    for (auto& [key, t] : _timelines) delete t.data();
+    for (auto& [key, t] : _timelines) retireListWidget(t.data());
     _timelines.clear();
   }
   if (_inputs.isTimeline) {
-    for (auto& [id, card] : _cards) delete card;
+    for (auto& [id, card] : _cards) retireListWidget(card);
     _cards.clear();
   }
 
@@ -485,7 +495,7 @@ void ReservationsList::showContent() {
       timeline->show();
       kept[key] = timeline;
     }
-    for (auto& [key, t] : _timelines) delete t.data();
+    for (auto& [key, t] : _timelines) retireListWidget(t.data());
     _timelines = std::move(kept);
   } else {
     std::map<QString, ReservationListItem*> kept;
@@ -519,7 +529,7 @@ void ReservationsList::showContent() {
       item->show();
       kept[id] = item;
     }
-    for (auto& [id, old] : _cards) delete old;
+    for (auto& [id, old] : _cards) retireListWidget(old);
     _cards = std::move(kept);
   }
 
