@@ -85,12 +85,13 @@ class Finger {
   // A widget that lets taps through (a pill's label) is tapped on what holds it, as a finger would.
   bool tap(QWidget* w) {
     if (!w) return false;
+    // Taps through the widget, or through any of its holders that lets them through, land on the one below.
     QWidget* takes = w;
-    while (takes->testAttribute(Qt::WA_TransparentForMouseEvents) && takes->parentWidget() && takes != _window)
-      takes = takes->parentWidget();
+    for (QWidget* a = w; a && a != _window; a = a->parentWidget())
+      if (a->testAttribute(Qt::WA_TransparentForMouseEvents) && a->parentWidget()) takes = a->parentWidget();
     const auto seen = [&](QPoint p) {
       QWidget* top = _window->childAt(w->mapTo(_window, p));
-      return top && (top == takes || takes->isAncestorOf(top));
+      return top && (top == w || w->isAncestorOf(top) || top == takes || takes->isAncestorOf(top));
     };
     QPoint at = w->rect().center();
     if (!seen(at)) {

@@ -125,6 +125,7 @@ TEST_F(TapsPageTest, TheGridShowsAFreeAFilledAnExpiredAndADemoTap) {
   ASSERT_TRUE(settled(page));
   const auto& t = l10n::l10n(page);
   ASSERT_EQ(page->grid()->cards().size(), 5u);
+  settle();  // the grid takes the page's width on the next layout pass
   EXPECT_EQ(page->grid()->columns(), 6);
   struct Case {
     QString name;
