@@ -246,8 +246,7 @@ TEST_F(AssistantControllerTest, AHandoffSwitchesToTheOperatorWhoseMessagesArrive
 
   endpoints->addSystemNotice("c1", "Оператор присоединился к чату");
   endpoints->addOperatorMessage("c1", "Здравствуйте, я Анна");
-  advance(3000);
-  ASSERT_TRUE(settle([&]() { return textOf(controller->messages.back(), "content") == "Здравствуйте, я Анна"; }));
+  ASSERT_TRUE(settleTicking([&]() { return textOf(controller->messages.back(), "content") == "Здравствуйте, я Анна"; }));
   EXPECT_EQ(textOf(controller->messages[controller->messages.size() - 2], "role"), "system");
   EXPECT_FALSE(controller->waiting());
   EXPECT_TRUE(controller->pollArmed());

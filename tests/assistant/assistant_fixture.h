@@ -79,6 +79,15 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
   }
   // Lets real sockets answer while the fake clock stands still.
   bool settle(const std::function<bool()>& condition) { return waitUntil(condition, std::chrono::seconds(10)); }
+  // Moves the fake clock until `condition` holds: a poll armed after an answer that came in late is
+  // due later than a fixed advance reaches.
+  bool settleTicking(const std::function<bool()>& condition, int steps = 100) {
+    for (int i = 0; i < steps && !condition(); ++i) {
+      clock.advanceMs(100);
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    }
+    return settle(condition);
+  }
   // Moves the fake clock by `ms` in small steps, letting sockets answer in between.
   void advance(qint64 ms, qint64 stepMs = 100) {
     for (qint64 done = 0; done < ms; done += stepMs) {
