@@ -128,11 +128,6 @@ class AppTest : public ::testing::Test {
     for (int i = 0; i < steps && !condition(); ++i) {
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
-      // A loopback answer comes in real time: on a busy machine the fake clock would run its
-      // time-out down twenty times faster, so a request in flight gets a little real time first.
-      QDeadlineTimer settle(std::chrono::milliseconds(50));
-      while (cloud::PlainHttpClient::requestsInFlight() > 0 && !settle.hasExpired() && !condition())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return condition();
   }
