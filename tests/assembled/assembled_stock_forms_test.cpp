@@ -88,16 +88,26 @@ class StockFormsTerminal : public TouchTerminal {
     if (!sheet) return false;
     pumpEvents(_still);
     closeKeyboard();
-    QWidget* shown = nullptr;
-    for (QWidget* r : sheet->rows())
-      for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-        if (!shown && l->text() == name) {
-          shown = l;
-          if (auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
-        }
-    if (!shown) return false;
-    pumpEvents(_still);
-    return _finger->tap(shown);
+    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
+    const auto shownRow = [&]() -> QWidget* {
+      if (!open) return nullptr;
+      for (QWidget* r : open->rows())
+        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+          if (l->text() == name) {
+            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+            return l;
+          }
+      return nullptr;
+    };
+    // The sheet fills its rows as it opens; a tap taken by its own settling is tapped again.
+    for (int attempt = 0; attempt < 3 && open; ++attempt) {
+      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
+      pumpEvents(_still);
+      QWidget* shown = shownRow();
+      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
+        return true;
+    }
+    return !open || !open->isVisible();
   }
   bool typeQuantity(int row, const QString& text) {
     if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("stockQuantityField_%1").arg(row)))
