@@ -47,8 +47,11 @@ void WindowedRows::setModel(Model model) {
     y += _model.height(i);
   }
   _total = y;
-  // A built row whose key comes back in view is kept.
-  for (auto& [index, row] : _built) {
+  // A built row whose key comes back in view is kept. Taken out first: hiding a dropped row can
+  // reach back into the list while it is walked.
+  const std::map<int, QWidget*> built = std::move(_built);
+  _built.clear();
+  for (const auto& [index, row] : built) {
     const void* key = windowedKeyOf(row);
     if (key && !_byKey.count(key)) {
       _byKey[key] = row;
@@ -56,7 +59,6 @@ void WindowedRows::setModel(Model model) {
       dropWindowedRow(row);
     }
   }
-  _built.clear();
   place();
 }
 
