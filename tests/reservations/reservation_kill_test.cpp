@@ -178,9 +178,9 @@ TEST_F(ReservationKillTest, KilledAfterARecordOrAtARandomMomentEveryAnsweredChan
     releaseStore();
     zelmora::testing::WorkerKill kill;
     if (round < 2) {
-      int seen = 0;
+      // The count lives with the check itself: the run calls it after this block is left.
       const int occurrence = 2 + 3 * round;
-      kill.atLine = [&, occurrence](const QString& line) {
+      kill.atLine = [seen = 0, occurrence](const QString& line) mutable {
         return line == QLatin1String("step stored") && ++seen == occurrence;
       };
       kill.holdAfterLineMs = 150;
