@@ -3,13 +3,23 @@
 #include "engine/plugins/camera_plugin.h"
 #include "engine_bridge.h"
 
+#include "utils/clock.h"
+
+#include <QBuffer>
 #include <QCamera>
 #include <QCameraDevice>
 #include <QCameraFormat>
+#include <QDir>
+#include <QFile>
+#include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QPointer>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 
 #include <cstdlib>
 
@@ -51,6 +61,16 @@ class CaptureFrameSource final : public CameraFrameSource {
       if (!image.isNull()) Q_EMIT frameArrived(image);
     });
     _session.setVideoSink(&_sink);
+    _session.setImageCapture(&_capture);
+    connect(&_capture, &QImageCapture::imageSaved, this, [this](int id, const QString& path) {
+      if (QPointer<StillRequest> request = _pending.take(id)) request->finish({path, {}});
+    });
+    connect(&_capture, &QImageCapture::errorOccurred, this,
+            [this](int id, QImageCapture::Error, const QString& text) {
+              // An id of -1 is a capture that never started.
+              if (QPointer<StillRequest> request = _pending.take(id))
+                request->finish({{}, text.isEmpty() ? QStringLiteral("unavailable") : text});
+            });
   }
   ~CaptureFrameSource() override { stop(); }
 
@@ -76,6 +96,34 @@ class CaptureFrameSource final : public CameraFrameSource {
     _index = (_index + 1) % int(_devices.size());
     if (_running) open();
   }
+  bool isFrontCamera(int index) const override {
+    return index >= 0 && index < _devices.size() && _devices.at(index).position() == QCameraDevice::FrontFace;
+  }
+  int currentCamera() const override { return _index; }
+  void selectCamera(int index) override {
+    if (index < 0 || index >= _devices.size() || index == _index) return;
+    _index = index;
+    if (_running) open();
+  }
+
+ protected:
+  void beginStill(QPointer<StillRequest> request) override {
+    if (!_running || !_camera || !_capture.isAvailable()) {
+      request->finish({{}, QStringLiteral("unavailable")});
+      return;
+    }
+    if (!_capture.isReadyForCapture()) {
+      request->finish({{}, QStringLiteral("busy")});
+      return;
+    }
+    _capture.setFileFormat(QImageCapture::JPEG);
+    const int id = _capture.captureToFile(newStillPath());
+    if (id < 0) {
+      request->finish({{}, _capture.errorString().isEmpty() ? QStringLiteral("unavailable") : _capture.errorString()});
+      return;
+    }
+    _pending.insert(id, request);
+  }
 
  private:
   void open() {
@@ -97,10 +145,82 @@ class CaptureFrameSource final : public CameraFrameSource {
   QPointer<QCamera> _camera;
   QMediaCaptureSession _session;
   QVideoSink _sink;
+  QImageCapture _capture;
+  QHash<int, QPointer<StillRequest>> _pending;
   bool _running = false;
 };
 
 }  // namespace
+
+QCoro::Task<StillPicture> CameraFrameSource::takeStill() {
+  // The request lives in this frame, so a source gone meanwhile cannot
+  // leave the wait hanging on a dead sender.
+  _pendingStills.removeIf([](const QPointer<StillRequest>& pending) { return pending.isNull(); });
+  StillRequest request;
+  beginStill(&request);
+  if (!request.done()) {
+    _pendingStills.append(&request);
+    co_await qCoro(&request, &StillRequest::finished);
+    // This source may be gone: the request answered from its destructor.
+  }
+  co_return request.result();
+}
+
+CameraFrameSource::~CameraFrameSource() {
+  // Waiting callers resume on a later pass, once this source is gone.
+  for (const QPointer<StillRequest>& request : std::as_const(_pendingStills)) {
+    if (!request || request->done()) continue;
+    QMetaObject::invokeMethod(
+        request.data(), [request] {
+          if (request) request->finish({{}, QStringLiteral("unavailable")});
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void CameraFrameSource::beginStill(QPointer<StillRequest> request) {
+  request->finish({{}, QStringLiteral("unavailable")});
+}
+
+QString CameraFrameSource::newStillPath() {
+  static int serial = 0;
+  return QDir(QDir::tempPath())
+      .filePath(QStringLiteral("CAP%1%2.jpg").arg(appClock().nowMs()).arg(++serial));
+}
+
+void PictureFrameSource::beginStill(QPointer<StillRequest> request) {
+  // Answer on a later pass, as a camera does.
+  QTimer::singleShot(0, this, [this, request] {
+    if (!request) return;
+    if (!_running || _cameras <= 0) {
+      request->finish({{}, QStringLiteral("unavailable")});
+      return;
+    }
+    if (!_stillError.isEmpty()) {
+      request->finish({{}, _stillError});
+      return;
+    }
+    QByteArray bytes;
+    if (!_queued.isEmpty()) {
+      bytes = _queued.takeFirst();
+    } else {
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      QImage picture = _last.isNull() ? QImage(64, 48, QImage::Format_RGB32) : _last;
+      if (_last.isNull()) picture.fill(Qt::darkGray);
+      picture.save(&buffer, "JPEG");
+    }
+    const QString path = newStillPath();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+      request->finish({{}, file.errorString()});
+      return;
+    }
+    file.close();
+    ++_stills;
+    request->finish({path, {}});
+  });
+}
 
 CameraFrameSource* CameraFrameSource::create(QObject* owner) {
   if (cameraSourceFactory()) return cameraSourceFactory()(owner);

@@ -4,19 +4,54 @@
 // for 1980 × 1080 and taking the nearest format the camera offers; tests
 // install a factory that feeds pictures of their own.
 
+#include "utils/task_fwd.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 
 namespace zelmora::ui {
+
+// A still picture: the path of a new JPEG file, or why there is none.
+struct StillPicture {
+  QString path;
+  QString error;
+  bool ok() const { return error.isEmpty() && !path.isEmpty(); }
+};
+
+// One pending still capture; the source finishes it exactly once.
+class StillRequest final : public QObject {
+  Q_OBJECT
+
+ public:
+  bool done() const { return _done; }
+  const StillPicture& result() const { return _result; }
+  void finish(StillPicture result) {
+    if (_done) return;
+    _done = true;
+    _result = std::move(result);
+    Q_EMIT finished();
+  }
+
+ Q_SIGNALS:
+  void finished();
+
+ private:
+  bool _done = false;
+  StillPicture _result;
+};
 
 class CameraFrameSource : public QObject {
   Q_OBJECT
 
  public:
   using QObject::QObject;
+  ~CameraFrameSource() override;
 
   // False when there is no camera to show (the view says so).
   virtual bool available() const = 0;
@@ -29,6 +64,16 @@ class CameraFrameSource : public QObject {
   virtual bool hasTorch() const { return false; }
   virtual bool torchOn() const { return false; }
   virtual void setTorch(bool) {}
+  // The cameras facing the user, by index (the front lens).
+  virtual bool isFrontCamera(int) const { return false; }
+  virtual int currentCamera() const { return 0; }
+  // Makes camera `index` the one in use (restarted when running).
+  virtual void selectCamera(int) {}
+
+  // Takes a still picture of the camera in use into a new JPEG file (the
+  // caller reads and deletes it). Errors: "unavailable", "busy", or the
+  // camera's own text.
+  QCoro::Task<StillPicture> takeStill();
 
   // The resolution the views ask for.
   static QSize requestedResolution() { return QSize(1980, 1080); }
@@ -40,6 +85,17 @@ class CameraFrameSource : public QObject {
 
  Q_SIGNALS:
   void frameArrived(const QImage& frame);
+
+ protected:
+  // Starts a still capture finishing `request` (maybe at once). The request
+  // may be gone by the time the camera answers.
+  virtual void beginStill(QPointer<StillRequest> request);
+  // A new file name for a capture in the temporary folder (the start-up
+  // cleanup knows the pattern).
+  static QString newStillPath();
+
+ private:
+  QList<QPointer<StillRequest>> _pendingStills;
 };
 
 // A source that shows given pictures: each push is one frame.
@@ -52,18 +108,44 @@ class PictureFrameSource final : public CameraFrameSource {
   int cameraCount() const override { return _cameras; }
   void start() override { _running = true; }
   void stop() override { _running = false; }
-  void switchCamera() override { ++_switches; }
+  void switchCamera() override {
+    ++_switches;
+    if (_cameras > 0) _current = (_current + 1) % _cameras;
+  }
+  bool isFrontCamera(int index) const override { return index == _front; }
+  int currentCamera() const override { return _current; }
+  void selectCamera(int index) override {
+    if (index >= 0 && index < _cameras) _current = index;
+  }
   bool running() const { return _running; }
   int switches() const { return _switches; }
+  int stillsTaken() const { return _stills; }
+  // Which camera faces the user (-1: none).
+  void setFrontCamera(int index) { _front = index; }
   // Delivers `frame` while running.
   void push(const QImage& frame) {
+    _last = frame;
     if (_running) Q_EMIT frameArrived(frame);
   }
+  // The bytes of the next stills (each one taken from the front); when none
+  // are queued, the last pushed frame encoded as JPEG.
+  void queueStill(QByteArray jpeg) { _queued.append(std::move(jpeg)); }
+  // Stills fail with `error` while it is set.
+  void setStillError(QString error) { _stillError = std::move(error); }
+
+ protected:
+  void beginStill(QPointer<StillRequest> request) override;
 
  private:
   int _cameras = 1;
+  int _front = -1;
+  int _current = 0;
   bool _running = false;
   int _switches = 0;
+  int _stills = 0;
+  QImage _last;
+  QList<QByteArray> _queued;
+  QString _stillError;
 };
 
 }  // namespace zelmora::ui

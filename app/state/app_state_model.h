@@ -21,6 +21,7 @@
 #include "state/orders/app_state_model_orders.h"
 #include "state/stock/app_state_model_stock.h"
 #include "state/reservations/app_state_model_reservations.h"
+#include "state/staff/app_state_model_staff.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -50,7 +51,8 @@ class AppStateModel final : public ui::ChangeNotifier,
                             public AppStateGuests,
                             public AppStateOrders,
                             public AppStateStock,
-                            public AppStateReservations {
+                            public AppStateReservations,
+                            public AppStateStaff {
  public:
   // The box `dataBox` must be open (the app entry opens the boxes first).
   AppStateModel();
@@ -126,6 +128,7 @@ class AppStateModel final : public ui::ChangeNotifier,
   friend class AppStateOrders;
   friend class AppStateStock;
   friend class AppStateReservations;
+  friend class AppStateStaff;
 
   int _runningJobCount = 0;
   std::map<QString, DateTime> _jobStartTimes;

@@ -8,6 +8,8 @@
 #include "components/camera_scanner_view.h"
 #include "screens/scanning/barcode_product_scan_sheet.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,52 @@ TEST(CameraCodeDecoder, ReadsTheAskedFormatsWithRawBytes) {
   EXPECT_EQ(codes[0].text, u"4601234567893"_qs);
   EXPECT_EQ(codes[0].format, ui::CameraCodeFormat::ean13);
   EXPECT_TRUE(ui::decodeCameraCodes(QImage(), ui::CameraCodeFormat::ean13).empty());
+}
+
+// Stills: the queued bytes as they are, else the last frame as a JPEG; a
+// stopped source or an error gives no file; a source deleted while a still
+// is pending answers "unavailable" rather than leaving its caller waiting.
+TEST(CameraStill, GivesAJpegFileOrAReason) {
+  ui::PictureFrameSource source;
+  auto stopped = runTask(source.takeStill());
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(stopped->ok());
+  EXPECT_EQ(stopped->error, u"unavailable");
+
+  source.start();
+  source.queueStill(QByteArray("\xFF\xD8queued\xFF\xD9"));
+  auto queued = runTask(source.takeStill());
+  ASSERT_TRUE(queued && queued->ok());
+  QFile first(queued->path);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), QByteArray("\xFF\xD8queued\xFF\xD9"));
+  first.close();
+  EXPECT_TRUE(QFileInfo(queued->path).fileName().startsWith(u"CAP"));
+  QFile::remove(queued->path);
+
+  QImage frame(40, 30, QImage::Format_RGB32);
+  frame.fill(Qt::red);
+  source.push(frame);
+  auto encoded = runTask(source.takeStill());
+  ASSERT_TRUE(encoded && encoded->ok());
+  EXPECT_NE(encoded->path, queued->path);
+  QImage back(encoded->path, "JPEG");
+  EXPECT_EQ(back.size(), frame.size());
+  QFile::remove(encoded->path);
+
+  source.setStillError(QStringLiteral("busy"));
+  auto failed = runTask(source.takeStill());
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->error, u"busy");
+  EXPECT_EQ(source.stillsTaken(), 2);
+
+  auto* doomed = new ui::PictureFrameSource;
+  doomed->start();
+  auto task = doomed->takeStill();
+  delete doomed;
+  auto orphan = runTask(std::move(task));
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(orphan->error, u"unavailable");
 }
 
 TEST_F(CameraSheetTest, AnEan13AddsTheLineAndTheSheetClosesItself) {
