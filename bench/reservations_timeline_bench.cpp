@@ -258,8 +258,9 @@ void BM_FirstPageLoadToTimelineShown(benchmark::State& s) {
   store::Box& box = *venue.store->box(QString::fromLatin1(store::boxes::reservations));
   zelmora::testing::runVoidTask([](store::Write w) -> QCoro::Task<void> { co_await w; }(box.putAll(rows)),
                                 std::chrono::seconds(120));
-  standin::relayBoxReservations(venue.relay).doNotSyncAtAll = true;
+  // After the start: the stand-in installs its reservation book when it starts.
   venue.relay.start();
+  standin::relayBoxReservations(venue.relay).doNotSyncAtAll = true;
   auto device = std::make_shared<sales::PrinterDevice>();
   device->type = QStringLiteral("TRELLION");
   device->organizationId = QStringLiteral("org1");
@@ -285,6 +286,9 @@ void BM_FirstPageLoadToTimelineShown(benchmark::State& s) {
       for (const auto& row : t->rows()) shownBlocks += row.blocks.size();
   }
   s.counters["blocks"] = double(shownBlocks);
+  s.counters["loaded"] = double(list->loadedReservations().size());
+  s.counters["timelines"] = double(list->timelines().size());
+  s.counters["failed"] = double(list->loadFailed());
   delete list;
 }
 BENCHMARK(BM_FirstPageLoadToTimelineShown)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();

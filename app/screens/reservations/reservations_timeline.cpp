@@ -193,7 +193,6 @@ void ReservationsTimeline::layOutTexts(Block& b) const {
 
 void ReservationsTimeline::refresh() {
   _dark = theme::isDarkMode();
-  const auto& t = l10n::l10n(this);
   const DateTime now = appClock().nowUtc();
   _nowPosition = reservations::currentTimePosition(now, _inputs.day);
   for (Row& row : _rows) {
@@ -203,17 +202,6 @@ void ReservationsTimeline::refresh() {
       b.colour = reservation_card::cardColour(r, b.due);
       // The warning mark takes room from the time text.
       if (b.due != b.detailShownForDue) b.textsLaidOut = false;
-      const auto& zone = _inputs.day.zone;
-      QString tip = b.title + u'\n' + ddMMyyHHmm(salesReportTime(r.startDateTime, zone));
-      if (r.endDateTime) tip += QStringLiteral(" — ") + ddMMyyHHmm(salesReportTime(*r.endDateTime, zone));
-      else if (!r.isOrder()) tip += t.terminal2954a51467();  // " · Конец не указан"
-      if (r.guestPhone && !r.guestPhone->isEmpty()) tip += u'\n' + *r.guestPhone;
-      const QString status = reservation_card::statusName(t, r);
-      tip += u'\n' + (r.guestCount ? t.terminaldc5e2e7691(QString::number(*r.guestCount), status)  // "{0} гостей · {1}"
-                                   : status);
-      if (b.due) tip += r.isOrder() ? t.terminald4dc9eead7()   // "\nПора открыть чек"
-                                    : t.terminal4e908d2230();  // "\nПора посадить гостей"
-      b.tooltip = std::move(tip);
     }
   }
   update();
@@ -274,8 +262,25 @@ const ReservationsTimeline::Block* ReservationsTimeline::blockAt(QPointF p) cons
   return nullptr;
 }
 
+QString ReservationsTimeline::blockTooltip(const Block& b) const {
+  // Made on hover only: the 30 s refresh of a busy day would rebuild thousands.
+  const auto& t = l10n::l10n(this);
+  const sales::Reservation& r = *b.geometry.reservation;
+  const auto& zone = _inputs.day.zone;
+  QString tip = b.title + u'\n' + ddMMyyHHmm(salesReportTime(r.startDateTime, zone));
+  if (r.endDateTime) tip += QStringLiteral(" — ") + ddMMyyHHmm(salesReportTime(*r.endDateTime, zone));
+  else if (!r.isOrder()) tip += t.terminal2954a51467();  // " · Конец не указан"
+  if (r.guestPhone && !r.guestPhone->isEmpty()) tip += u'\n' + *r.guestPhone;
+  const QString status = reservation_card::statusName(t, r);
+  tip += u'\n' + (r.guestCount ? t.terminaldc5e2e7691(QString::number(*r.guestCount), status)  // "{0} гостей · {1}"
+                               : status);
+  if (b.due) tip += r.isOrder() ? t.terminald4dc9eead7()   // "\nПора открыть чек"
+                                : t.terminal4e908d2230();  // "\nПора посадить гостей"
+  return tip;
+}
+
 QString ReservationsTimeline::tooltipAt(QPointF p) const {
-  if (const Block* b = blockAt(p)) return b->tooltip;
+  if (const Block* b = blockAt(p)) return blockTooltip(*b);
   if (p.x() < tl::nameColumnWidth && p.y() >= headerTop() + tl::headerHeight)
     if (const Row* row = rowAtY(p.y())) return row->tooltip;
   return {};

@@ -82,7 +82,6 @@ class ReservationsTimeline final : public QWidget {
     bool due = false;
     QString title;
     QString detail;  // the time text and the guests
-    QString tooltip;
     // The texts as drawn, cut to the block's width and laid out by the first
     // frame that shows the block: later frames only place them.
     QStaticText shownTitle;
@@ -105,6 +104,7 @@ class ReservationsTimeline final : public QWidget {
   const Block* blockAt(QPointF point) const;
   // The text a hover at a point shows (a block's, a row label's), empty for none.
   QString tooltipAt(QPointF point) const;
+  QString blockTooltip(const Block& block) const;
   // The centre of an hour cell of the row of that key, in this widget's coordinates (none: no such row).
   std::optional<QPointF> hourCentre(const std::optional<QString>& rowKey, int hour) const;
   int rowBuildCount() const { return _rowBuilds; }
