@@ -318,17 +318,16 @@ QCoro::Task<void> ServingsListActions::deleteServing(ServingPtr serving) const {
   }
   AppStateModel& model = self._state->model();
   sales::raiseCheckOperationNumber(*check);
+  // At once: while the check is written, the gone serving must not stay chosen.
+  model.setSelectedServingNumber(std::nullopt);
   {
     auto queued = model.addToPendingOperations(operationOfServings(
         model, *check, QStringLiteral("DELETE_SERVING_FROM_CHECK"), Json{{"servingNumber", number.toJson()}}));
     co_await std::move(queued);
   }
   model.startPendingOperationsDelivery();
-  {
-    auto saved = model.setCurrentCheck(check);
-    co_await std::move(saved);
-  }
-  model.setSelectedServingNumber(std::nullopt);
+  auto saved = model.setCurrentCheck(check);
+  co_await std::move(saved);
 }
 
 QCoro::Task<void> ServingsListActions::moveProductToTablePerson(servings::DraggedCheckProduct dragged,
