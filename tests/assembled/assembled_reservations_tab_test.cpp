@@ -83,14 +83,18 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   ASSERT_TRUE(tapName(QStringLiteral("viewToggle"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && !list->timelines().empty(); }, 30)) << screen();
   ui::ReservationsTimeline* timeline = list->timelines().front();
+  QPointer<ui::ReservationsTimeline> watched(timeline);
   pumpEvents(std::chrono::milliseconds(800));
   shot(QStringLiteral("reservations-timeline"));
   const std::optional<QString> table4 = u"demo-table-4"_qs;
   const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval() + 300;
+  // The finger lifts where it went down on the screen, whatever the list laid out meanwhile.
   auto press = [&](QPointF at, int ms) {
+    const QPoint screenAt = timeline->mapToGlobal(at.toPoint());
     QTest::mousePress(timeline, Qt::LeftButton, {}, at.toPoint());
     QTest::qWait(ms);
-    QTest::mouseRelease(timeline, Qt::LeftButton, {}, at.toPoint());
+    ASSERT_TRUE(watched) << "the timeline was replaced under the finger";
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, timeline->mapFromGlobal(screenAt));
     pumpEvents(std::chrono::milliseconds(300));
   };
   // Hours early in the day: the row's free hours whatever the time; dragged into view by the finger.
@@ -103,9 +107,11 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   QTest::mouseRelease(timeline, Qt::LeftButton, {}, (start + QPointF(600, 0)).toPoint());
   pumpEvents(std::chrono::milliseconds(300));
   ASSERT_TRUE(waitFor([&] { return timeline->hourCentre(table4, 1)->x() > 95; }, 5)) << timeline->scrollOffset();
-  press(*timeline->hourCentre(table4, 1), hold);
-  press(*timeline->hourCentre(table4, 2), 40);
-  press(*timeline->hourCentre(table4, 3), 40);
+  for (int hour = 1; hour <= 3; ++hour) {
+    ASSERT_TRUE(watched) << "the timeline was replaced under the finger";
+    press(*timeline->hourCentre(table4, hour), hour == 1 ? hold : 40);
+  }
+  ASSERT_TRUE(watched) << "the timeline was replaced under the finger";
   ASSERT_TRUE(list->selection()) << screen();
   EXPECT_EQ(salesReportTime(list->selection()->start, QStringLiteral("Europe/Moscow")).hour(), 1);
   EXPECT_EQ(salesReportTime(list->selection()->end, QStringLiteral("Europe/Moscow")).hour(), 4);
@@ -113,6 +119,9 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   shot(QStringLiteral("reservations-selection"));
 
   // A press over the due reservation's own table and hour is refused.
+  ASSERT_TRUE(watched) << "the timeline was replaced";
+  ASSERT_FALSE(list->timelines().empty());
+  ASSERT_EQ(list->timelines().front(), timeline) << "another timeline is shown";
   const ui::ReservationsTimeline::Block* due = nullptr;
   for (const auto& row : timeline->rows())
     for (const auto& b : row.blocks)

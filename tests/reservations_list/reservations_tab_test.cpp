@@ -88,10 +88,13 @@ class ReservationsTabTest : public DemoVenueRelayBoxTest {
     return reservations::venueDate(DateTime::fromMicrosecondsSinceEpoch(clock.nowUs(), true), kMoscow);
   }
   // A long press (the platform's interval on the clock) and taps at an hour of a table's row.
+  // The finger lifts where it went down on the screen: the list may lay itself out
+  // meanwhile, and a lift that moved with the content would read as a pull to refresh.
   void longPress(ReservationsTimeline* t, QPointF at) {
+    const QPoint screenAt = t->mapToGlobal(at.toPoint());
     QTest::mousePress(t, Qt::LeftButton, {}, at.toPoint());
     advance(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
-    QTest::mouseRelease(t, Qt::LeftButton, {}, at.toPoint());
+    QTest::mouseRelease(t, Qt::LeftButton, {}, t->mapFromGlobal(screenAt));
     zelmora::testing::pumpEvents();
   }
   void tap(ReservationsTimeline* t, QPointF at) {
