@@ -195,15 +195,21 @@ TEST_F(SchedulePageTest, LongPressSelectsTapsToggleAndANightShiftIsSaved) {
   EXPECT_EQ(page->days()[18]->entry(QStringLiteral("demo-staff-waiter"))->dump(), R"({"selected":false})");
   shoot(QStringLiteral("schedule_selection_ru"));
 
-  // Day 15 has the waiter's night shift at the terrace, a venue the list does not know.
+  // The waiter's night shift at the terrace, a venue the list does not know: no colour, no name.
+  const auto terrace = scheduleCellContent(page->grid()->gridModel()->gridData(), *page->days()[12],
+                                           QStringLiteral("demo-staff-waiter"));
+  EXPECT_EQ(terrace.topLine, QStringLiteral("22:00-06:00"));
+  EXPECT_FALSE(terrace.background.has_value());
+  EXPECT_TRUE(terrace.venueName.isEmpty());
   tap(page, 15, 0);
   ScheduleEditSheet* s = openSheet(page);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->title(), QStringLiteral("Изменение 3 смен"));
-  EXPECT_EQ(s->form().organizationId, "demo-org-terrace") << "prefilled from the earliest selected day";
+  EXPECT_EQ(s->form().organizationId, "demo-org-1") << "prefilled from the earliest selected day";
   EXPECT_EQ(s->timeController(0)->text(), "22");
   EXPECT_EQ(s->timeController(1)->text(), "0");
-  EXPECT_EQ(s->organizationChooser()->text(), QStringLiteral("Выберите заведение")) << "a venue without a name";
+  EXPECT_EQ(s->organizationChooser()->text(), QStringLiteral("Демо-кафе"));
+  EXPECT_EQ(s->cookingPlaceChooser()->text(), QStringLiteral("Выберите цех"));
   fillNightShift(s);
   s->timeController(0)->setText(QStringLiteral("24"));
   EXPECT_FALSE(s->saveButton()->isEnabled());

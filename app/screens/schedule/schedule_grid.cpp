@@ -330,7 +330,10 @@ ScheduleGridView::~ScheduleGridView() = default;
 
 void ScheduleGridView::setGridData(ScheduleGridData data) {
   const QColor background = data.dark ? theme::darkBackground : theme::pageBackground();
-  setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }").arg(background.name()));
+  if (background != _background) {
+    _background = background;
+    setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }").arg(background.name()));
+  }
   const int width = data.columnWidth;
   _pressTimer.stop();
   _pressed = {};

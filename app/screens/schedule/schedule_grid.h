@@ -167,6 +167,7 @@ class ScheduleGridView final : public QTableView {
   QModelIndex _pressed;
   bool _longPressed = false;
   bool _moved = false;
+  QColor _background;
 };
 
 }  // namespace zelmora::ui
