@@ -158,6 +158,22 @@ TEST_F(SchedulePageTest, OnlyMeAndTheRolesWithMembersTodayScrolledTo) {
   EXPECT_EQ(page->grid()->topRow(), 12) << "today's row less three at the top";
   EXPECT_EQ(page->appBar()->title(), QStringLiteral("Расписание смен"));
   EXPECT_EQ(cellText(page, 0, "demo-staff-manager"), QStringLiteral("ОТПУСК"));
+  // The kitchen's icon as the image cache would bring it, faded in over 300 ms.
+  const auto content = scheduleCellContent(page->grid()->gridModel()->gridData(), *page->days()[15],
+                                           QStringLiteral("demo-staff-manager"));
+  EXPECT_EQ(content.topLine, QStringLiteral("09:00-18:30"));
+  EXPECT_TRUE(content.leader);
+  EXPECT_EQ(content.venueName, QStringLiteral("Демо-кафе"));
+  EXPECT_EQ(content.background, QColor(0x24, 0xAC, 0x5C));
+  ASSERT_TRUE(content.iconLink.endsWith(QStringLiteral("/images/cookingPlace/kitchen.png")));
+  ScheduleIconImages* icons = page->grid()->images();
+  icons->putDecoded(content.iconLink, CoverImageLoader::decodeCover(ss::cookingPlaceIcon(QStringLiteral("kitchen")), 40));
+  EXPECT_EQ(icons->opacity(content.iconLink, clock.nowMs()), 0.0);
+  clock.advanceMs(150);
+  EXPECT_NEAR(icons->opacity(content.iconLink, clock.nowMs()), 0.5, 0.01);
+  clock.advanceMs(200);
+  EXPECT_EQ(icons->opacity(content.iconLink, clock.nowMs()), 1.0);
+  page->grid()->viewport()->update();
   shoot(QStringLiteral("schedule_only_me_ru"));
   page->grid()->scrollToRow(0);
   shoot(QStringLiteral("schedule_only_me_leave_ru"));
@@ -171,6 +187,10 @@ TEST_F(SchedulePageTest, OnlyMeAndTheRolesWithMembersTodayScrolledTo) {
   EXPECT_TRUE(filter(page, "demo-role-cashier")->property("chosen").toBool());
   EXPECT_EQ(cellText(page, 0, "demo-staff-cashier"), QStringLiteral("16:00-23:45"));
   EXPECT_EQ(page->loadCount(), 1) << "a filter only repaints";
+  const QString bar = scheduleCellContent(page->grid()->gridModel()->gridData(), *page->days()[0],
+                                          QStringLiteral("demo-staff-cashier")).iconLink;
+  icons->putDecoded(bar, CoverImageLoader::decodeCover(ss::cookingPlaceIcon(QStringLiteral("bar")), 40));
+  clock.advanceMs(400);
   shoot(QStringLiteral("schedule_role_ru"));
 }
 
@@ -256,6 +276,9 @@ TEST_F(SchedulePageTest, ARefusedSaveKeepsTheSheetAndTheGrid) {
     const Json before = *page->days()[15]->staffShiftsMap;
     ScheduleEditSheet* s = openSheet(page);
     ASSERT_TRUE(s);
+    EXPECT_EQ(s->title(), QStringLiteral("Изменение 1 смены"));
+    EXPECT_FALSE(s->saveButton()->isEnabled()) << "an empty cell gives an empty form";
+    if (c.shot) shoot(QStringLiteral("schedule_sheet_one_cell_ru"));
     fillNightShift(s);
     ss::setScheduleFault({c.fault.status, c.fault.refuse, -1, 300});
     s->saveButton()->click();
@@ -293,7 +316,7 @@ TEST_F(SchedulePageTest, TheDeleteActionSendsNullsAndTheCellsShowEmpty) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->title(), QStringLiteral("Изменение 3 смен"));
   EXPECT_EQ(s->deleteButton()->text(), QStringLiteral("Удалить"));
-  shoot(QStringLiteral("schedule_sheet_one_ru"));
+  shoot(QStringLiteral("schedule_sheet_three_ru"));
   s->deleteButton()->click();
   ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
   ASSERT_EQ(posted().size(), 1u);

@@ -324,6 +324,7 @@ ScheduleGridView::ScheduleGridView(QWidget* parent)
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->setHighlightSections(false);
   connect(_images, &CoverImageLoader::imageReady, this, &ScheduleGridView::_iconReady);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _pendingTopRow = -1; });
 }
 
 ScheduleGridView::~ScheduleGridView() = default;
@@ -343,7 +344,14 @@ void ScheduleGridView::setGridData(ScheduleGridData data) {
 }
 
 void ScheduleGridView::scrollToRow(int row) {
-  verticalScrollBar()->setValue(std::max(0, row) * scheduleRowHeight);
+  _pendingTopRow = std::max(0, row);
+  verticalScrollBar()->setValue(_pendingTopRow * scheduleRowHeight);
+}
+
+void ScheduleGridView::updateGeometries() {
+  QTableView::updateGeometries();
+  // A grid laid out after it was asked to scroll (hidden while loading) scrolls now.
+  if (_pendingTopRow >= 0) verticalScrollBar()->setValue(_pendingTopRow * scheduleRowHeight);
 }
 
 int ScheduleGridView::topRow() const { return rowAt(0); }
@@ -356,8 +364,6 @@ void ScheduleGridView::_iconReady(const QString&) {
     if (!_images->fading(appClock().nowMs())) _fadeTimer.stop();
   });
 }
-
-void ScheduleGridView::paintEvent(QPaintEvent* event) { QTableView::paintEvent(event); }
 
 bool ScheduleGridView::viewportEvent(QEvent* event) {
   switch (event->type()) {
@@ -396,6 +402,9 @@ bool ScheduleGridView::viewportEvent(QEvent* event) {
     }
     case QEvent::MouseButtonDblClick:
       return true;
+    case QEvent::Wheel:
+      _pendingTopRow = -1;
+      break;
     default:
       break;
   }

@@ -141,7 +141,8 @@ class ScheduleGridView final : public QTableView {
   ScheduleGridModel* gridModel() const { return _model; }
   // New data: rows, columns and sizes.
   void setGridData(ScheduleGridData data);
-  // Scrolls so that `row` is the top row.
+  // Scrolls so that `row` is the top row, also once the grid has its size
+  // (until the user scrolls).
   void scrollToRow(int row);
   int topRow() const;
   // The cell's rectangle in the viewport.
@@ -154,7 +155,7 @@ class ScheduleGridView final : public QTableView {
 
  protected:
   bool viewportEvent(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void updateGeometries() override;
 
  private:
   void _iconReady(const QString& url);
@@ -168,6 +169,7 @@ class ScheduleGridView final : public QTableView {
   bool _longPressed = false;
   bool _moved = false;
   QColor _background;
+  int _pendingTopRow = -1;
 };
 
 }  // namespace zelmora::ui

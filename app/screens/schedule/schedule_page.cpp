@@ -117,23 +117,23 @@ QCoro::Task<void> SchedulePage::loadSchedule() {
     rebuild();
     co_return;
   }
-  std::vector<std::shared_ptr<sales::StaffMember>> staff;
+  std::vector<std::shared_ptr<sales::StaffMember>> visible;
   for (const auto& member : staffAtStart)
-    if (member && _model.staffVisibleInSchedule(*member)) staff.push_back(member);
-  staff::sortScheduleStaff(staff);
+    if (member && _model.staffVisibleInSchedule(*member)) visible.push_back(member);
+  staff::sortScheduleStaff(visible);
   std::vector<std::shared_ptr<sales::Role>> kept;
   if (roles)
     for (const auto& role : roles->value)
       if (role && AppStateModel::roleVisibleInSchedule(*role)) kept.push_back(role);
-  _staff = std::move(staff);
+  _staff = std::move(visible);
   _roles = std::move(kept);
   _days = days ? std::move(days->value) : staff::ScheduleList{};
   _loading = false;
   _selectionMode = false;
   _todayRow = staff::scheduleTodayRow(_days, todayLocal());
+  rebuild();  // the grid is shown before it scrolls
   _showFilters();
   _showGrid(true);
-  rebuild();
 }
 
 std::vector<std::shared_ptr<sales::StaffMember>> SchedulePage::getStaffMembersFiltered() const {
