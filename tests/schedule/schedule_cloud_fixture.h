@@ -31,6 +31,7 @@ class ScheduleCloudTest : public StockCloudTest {
     CookingPlaceList places;
     const Json menu = standin::demo::readDataFile("catalog_menu.json");
     for (Json row : menu["cookingPlaces"]) {
+      row["cloudPrefix"] = standin::demo::cloudPrefix;
       if (row.contains("iconLink")) {
         const std::string link = row["iconLink"].get<std::string>();
         row["iconLink"] = u8(mobile.origin()) + link.substr(link.find("/images/"));

@@ -208,11 +208,11 @@ TEST_F(SchedulePageTest, LongPressSelectsTapsToggleAndANightShiftIsSaved) {
   EXPECT_TRUE(page->changeButton()->isEnabled());
   EXPECT_EQ(page->todayRow(), 0);
   tap(page, 17, 0);
-  tap(page, 18, 0);
-  tap(page, 18, 0);
+  tap(page, 19, 0);
+  tap(page, 19, 0);
   EXPECT_TRUE(selected(page, 17, "demo-staff-waiter"));
-  EXPECT_FALSE(selected(page, 18, "demo-staff-waiter"));
-  EXPECT_EQ(page->days()[18]->entry(QStringLiteral("demo-staff-waiter"))->dump(), R"({"selected":false})");
+  EXPECT_FALSE(selected(page, 19, "demo-staff-waiter"));
+  EXPECT_EQ(page->days()[19]->entry(QStringLiteral("demo-staff-waiter"))->dump(), R"({"selected":false})");
   shoot(QStringLiteral("schedule_selection_ru"));
 
   // The waiter's night shift at the terrace, a venue the list does not know: no colour, no name.
@@ -355,7 +355,7 @@ TEST_F(SchedulePageTest, TheSheetForManyCellsAndInEnglishAndDark) {
   ScheduleEditSheet* s = openSheet(page);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->title(), QStringLiteral("Edit 21 shifts"));
-  EXPECT_EQ(s->deleteButton()->text(), QStringLiteral("Delete"));
+  EXPECT_EQ(s->deleteButton()->text(), QStringLiteral("DELETE"));
   shoot(QStringLiteral("schedule_sheet_many_en_dark"));
   s->setVacation(true);
   for (int i = 0; i < 4; ++i) s->timeController(i)->clear();

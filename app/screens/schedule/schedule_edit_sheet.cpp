@@ -92,6 +92,17 @@ ScheduleEditSheet::ScheduleEditSheet(AppStateModel& model, std::vector<staff::Sc
     debugLog(u"Could not read the selected shift: " + errorText(std::current_exception()));
   }
   _dark = theme::isDarkMode();
+  listenTo(_model);
+}
+
+void ScheduleEditSheet::showEvent(QShowEvent* event) {
+  // Built once shown: only then does the sheet read the catalog of its window's language.
+  if (!_built) _build();
+  Screen::showEvent(event);
+}
+
+void ScheduleEditSheet::_build() {
+  _built = true;
   const auto& t = l10n::l10n(this);
   QPointer<ScheduleEditSheet> self(this);
 
@@ -240,7 +251,6 @@ ScheduleEditSheet::ScheduleEditSheet(AppStateModel& model, std::vector<staff::Sc
     // The fields' controllers go with the sheet; a late change finds none.
     if (self) self->_controllers.clear();
   });
-  listenTo(_model);
   rebuild();
 }
 
@@ -264,13 +274,13 @@ void ScheduleEditSheet::chooseCookingPlace(const QString& id) {
 
 void ScheduleEditSheet::setLeader(bool on) {
   _form.leader = on;
-  if (_leader->isOn() != on) _leader->setOn(on);
+  if (_leader && _leader->isOn() != on) _leader->setOn(on);
   rebuild();
 }
 
 void ScheduleEditSheet::setVacation(bool on) {
   _form.vacation = on;
-  if (_vacation->isOn() != on) _vacation->setOn(on);
+  if (_vacation && _vacation->isOn() != on) _vacation->setOn(on);
   rebuild();
 }
 
@@ -361,6 +371,7 @@ void ScheduleEditSheet::_close() {
 }
 
 void ScheduleEditSheet::rebuild() {
+  if (!_built) return;
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
   _dark = dark;

@@ -74,8 +74,10 @@ class ScheduleEditSheet final : public Screen {
 
  protected:
   void rebuild() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void _build();
   QCoro::Task<std::optional<std::vector<staff::ScheduleChangedCell>>> _send(std::vector<staff::ScheduleChangedCell> cells);
   QCoro::Task<void> _pickOrganization();
   QCoro::Task<void> _pickCookingPlace();
@@ -88,6 +90,7 @@ class ScheduleEditSheet final : public Screen {
   // ScheduleEditSheetState
   bool _saving = false;
   bool _dark = false;
+  bool _built = false;
   staff::ScheduleForm _form;
   std::shared_ptr<staff::ScheduleRepository> _repository;
 

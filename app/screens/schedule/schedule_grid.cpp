@@ -58,6 +58,7 @@ void paintPencil(QPainter& p, const QRectF& box, const QColor& colour) {
   tip.lineTo(18.88, 8.87);
   tip.closeSubpath();
   p.drawPath(tip);
+  p.restore();  // the glyph square
   p.restore();
 }
 
