@@ -99,8 +99,9 @@ class ScheduleTerminal : public TouchTerminal {
     for (int i = 0; i < 4; ++i) {
       sheet()->timeController(i)->clear();
       if (!typeInto(QStringLiteral("scheduleTimeField%1").arg(i), QString::fromLatin1(times[i]))) return false;
+      closeKeyboard();
+      waitFor([&] { return !_finger->byName(QStringLiteral("virtualKeyboard")); }, 5);
     }
-    closeKeyboard();
     return sheet()->formValid();
   }
 };

@@ -183,6 +183,10 @@ void ScheduleEditSheet::_build() {
       o.controller = controller;
       o.onChanged = [](const QString&, const keyboard::TextValue&) {};  // the controller reports it
       o.onClear = [controller] { controller->clear(); };
+      // The panel opens over the sheet's lower half: the sheet grows by its height, so the fields stay above it.
+      o.onKeyboardHeightChanged = [self](double height) {
+        if (self) self->_keyboardInset(int(height));
+      };
       o.numberInputRegex = QStringLiteral("[0-9]");
       o.placeholder = (i % 2 == 0) ? t.terminal9ce65a67b3() : t.terminal47e71575fe();  // "Час" : "Минута"
       o.prefix = glyphLabel(SheetGlyph::Clock, theme::grey);
@@ -282,6 +286,13 @@ void ScheduleEditSheet::setVacation(bool on) {
   _form.vacation = on;
   if (_vacation && _vacation->isOn() != on) _vacation->setOn(on);
   rebuild();
+}
+
+void ScheduleEditSheet::_keyboardInset(int height) {
+  if (height == _inset || !layout()) return;
+  _inset = height;
+  layout()->setContentsMargins(0, 0, 0, 12 + height);
+  setFixedHeight(scheduleEditSheetHeight + height);
 }
 
 void ScheduleEditSheet::_readFields() {

@@ -82,6 +82,7 @@ class ScheduleEditSheet final : public Screen {
   QCoro::Task<void> _pickOrganization();
   QCoro::Task<void> _pickCookingPlace();
   void _readFields();
+  void _keyboardInset(int height);
   void _close();
 
   AppStateModel& _model;
@@ -91,6 +92,7 @@ class ScheduleEditSheet final : public Screen {
   bool _saving = false;
   bool _dark = false;
   bool _built = false;
+  int _inset = 0;
   staff::ScheduleForm _form;
   std::shared_ptr<staff::ScheduleRepository> _repository;
 

@@ -334,7 +334,9 @@ void ScheduleGridView::setGridData(ScheduleGridData data) {
   const QColor background = data.dark ? theme::darkBackground : theme::pageBackground();
   if (background != _background) {
     _background = background;
-    setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }").arg(background.name()));
+    setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; } QHeaderView { background: %1; }"
+                                 " QTableCornerButton::section { background: %1; border: none; }")
+                      .arg(background.name()));
   }
   const int width = data.columnWidth;
   _pressTimer.stop();
