@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QImage>
 #include <QScrollBar>
 
 #include <memory>
@@ -76,15 +77,23 @@ struct ScheduleFixture {
   }
 };
 
+// The offscreen platform does not expose windows: every frame is rendered into an image.
+QImage frameImage() {
+  QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  return image;
+}
+
 void BM_BuildGrid(benchmark::State& state) {
   ScheduleFixture f;
+  QImage frame = frameImage();
   ui::ScheduleGridView grid;
   grid.resize(1280, 800);
   grid.show();
   for (auto _ : state) {
     grid.setGridData(f.data);
     grid.scrollToRow(37);
-    grid.viewport()->repaint();
+    grid.render(&frame);
   }
   state.counters["cells"] = kDays * kMembers;
 }
@@ -92,16 +101,17 @@ BENCHMARK(BM_BuildGrid)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollOneRow(benchmark::State& state) {
   ScheduleFixture f;
+  QImage frame = frameImage();
   ui::ScheduleGridView grid;
   grid.resize(1280, 800);
   grid.show();
   grid.setGridData(f.data);
-  grid.viewport()->repaint();
+  grid.render(&frame);
   int row = 0;
   for (auto _ : state) {
     row = (row + 1) % (kDays - 14);
     grid.scrollToRow(row);
-    grid.viewport()->repaint();
+    grid.render(&frame);
   }
 }
 BENCHMARK(BM_ScrollOneRow)->Unit(benchmark::kMicrosecond);
@@ -113,13 +123,17 @@ void BM_RepaintAfterSelectionToggle(benchmark::State& state) {
   grid.show();
   grid.setGridData(f.data);
   grid.scrollToRow(37);
-  grid.viewport()->repaint();
+  QImage frame = frameImage();
+  grid.render(&frame);
   const int row = 40, column = 3;
   const auto& day = f.data.days[row];
+  QWidget* viewport = grid.viewport();
   for (auto _ : state) {
     staff::toggleScheduleCell(*day, f.data.columns[column]->id);
     grid.gridModel()->cellChanged(row, column);
-    grid.viewport()->repaint(grid.cellRect(row, column));
+    // Only the toggled cell is painted again.
+    const QRect cell = grid.cellRect(row, column);
+    viewport->render(&frame, viewport->mapTo(&grid, cell.topLeft()), QRegion(cell));
   }
 }
 BENCHMARK(BM_RepaintAfterSelectionToggle)->Unit(benchmark::kMicrosecond);
