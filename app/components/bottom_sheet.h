@@ -39,8 +39,9 @@ class BottomSheet final : public QWidget {
 // Opens `content` in a sheet on `navigator` (the root navigator when null).
 Route* showModalBottomSheet(Navigator* navigator, QWidget* content, SheetOptions options = {});
 
-// A list of actions above a cancel button; answers the index of the chosen
-// action, or -1 for cancel, a tap outside or when there is no navigator.
+// A list of actions above a cancel button (none for an empty `cancel`);
+// answers the index of the chosen action, or -1 for cancel, a tap outside or
+// when there is no navigator.
 QCoro::Task<int> showActionSheet(QWidget* context, QString title, QStringList actions, QString cancel);
 
 }  // namespace zelmora::ui

@@ -106,6 +106,16 @@ class Finger {
     }
     return tapAt(w->mapTo(_window, at));
   }
+  // A finger held still at the point for `ms` of real time, then lifted.
+  bool longPressAt(QPoint inWindow, int ms = 800) {
+    QPointer<QWidget> target = _window->childAt(inWindow);
+    if (!target) return false;
+    const QPoint local = target->mapFrom(_window, inWindow);
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    QTest::qWait(ms);
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+    return true;
+  }
   bool tapAt(QPoint inWindow) {
     QWidget* target = _window->childAt(inWindow);
     if (!target) return false;

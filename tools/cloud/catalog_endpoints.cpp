@@ -1,6 +1,7 @@
 #include "cloud/catalog_endpoints.h"
 
 #include "cloud/demo_venue.h"
+#include "cloud/display_endpoints.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -69,6 +70,17 @@ Json readData(const char* name) {
   QFile f(dataFile(name));
   if (!f.open(QIODevice::ReadOnly)) return Json::object();
   return Json::parse(f.readAll().toStdString(), nullptr, false);
+}
+
+// The icon links of the data files name the demo media origin: served by this stand-in instead.
+Json servedHere(Json rows, const QString& origin) {
+  const std::string from = display::demoMediaOrigin;
+  for (Json& row : rows) {
+    if (!row.is_object() || !row.contains("iconLink") || !row["iconLink"].is_string()) continue;
+    const std::string link = row["iconLink"].get<std::string>();
+    if (link.rfind(from, 0) == 0) row["iconLink"] = origin.toStdString() + link.substr(from.size());
+  }
+  return rows;
 }
 
 }  // namespace
@@ -218,8 +230,8 @@ void CatalogCloud::install(CloudStandIn& cloud) {
                                                        {"/cookingPlace", "cookingPlaces"}};
   for (const auto& [path, key] : lists) {
     const QString k = QString::fromLatin1(key);
-    cloud.route("GET", QString::fromLatin1(path), [this, k](const HttpRequest&) {
-      return jsonAnswer(Json{{"statusCode", 200}, {k.toStdString(), _lists[k]}});
+    cloud.route("GET", QString::fromLatin1(path), [this, k, &cloud](const HttpRequest&) {
+      return jsonAnswer(Json{{"statusCode", 200}, {k.toStdString(), servedHere(_lists[k], cloud.origin())}});
     });
   }
   auto edit = [this](std::vector<Json>* sink, const char* echoKey) {

@@ -15,6 +15,7 @@
 #include "screens/barcodes/barcodes_page.h"
 #include "screens/devices/devices_page.h"
 #include "screens/egais/egais_ttns_page.h"
+#include "screens/schedule/schedule_page.h"
 #include "screens/taps/taps_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/current_shift/current_shift_page.h"
@@ -142,6 +143,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kDeliveryOrderCreatePage), [](const SettingsPageContext& c) -> QWidget* {
     return new DeliveryOrderCreatePage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kSchedulePage), [](const SettingsPageContext& c) -> QWidget* {
+    return new SchedulePage(c.model);
   });
 }
 

@@ -1,0 +1,1 @@
+target_link_libraries(test_schedule PRIVATE standin_cloud_kit)
