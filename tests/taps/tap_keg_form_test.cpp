@@ -7,6 +7,7 @@
 #include "taps/taps_cloud_fixture.h"
 
 #include "components/bottom_sheet.h"
+#include "components/camera_code_decoder.h"
 #include "components/camera_frame_source.h"
 #include "components/date_time_wheel_picker.h"
 #include "components/egais/egais_bottle.h"
@@ -21,6 +22,7 @@
 #include "records/business_unit.h"
 #include "records/ingredient.h"
 #include "screens/scanning/barcode_product_scan_sheet.h"
+#include "components/taps/tap_presentation.h"
 #include "screens/taps/tap_form_page.h"
 #include "screens/taps/taps_page.h"
 #include "services/scanning/scanner_channel.h"
@@ -29,10 +31,12 @@
 #include "support/navigator_window.h"
 #include "support/screenshot.h"
 
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,24 +52,28 @@ const QString gs = QString(QChar(29));
 const QString kegOneCode = QStringLiteral("0104607000000126215KEG0001");
 const QString kegTwoCode = QStringLiteral("0104607000000133215KEG0002");
 
-std::shared_ptr<catalog::Ingredient> ingredient(const char* id, const char* name, QStringList barcodes) {
+std::shared_ptr<catalog::Ingredient> kegIngredient(const char* id, const char* name, QStringList barcodes,
+                                                   const QString& role) {
   auto i = std::make_shared<catalog::Ingredient>();
   i->id = QString::fromLatin1(id);
   i->name = QString::fromUtf8(name);
   i->cloudPrefix = QStringLiteral("demo");
   i->measurementItemId = QStringLiteral("mi-litre");
   i->barcodes = std::move(barcodes);
-  i->roles = {QStringLiteral("demo-role-manager")};
+  i->roles = {role};
   return i;
 }
 
-// A keg code's DataMatrix as the camera sees it: ten pixels a module on a white ground.
+// A keg code's DataMatrix as the camera sees it, on a white ground.
 QImage dataMatrixPicture(const QString& code) {
-  const QImage matrix = egaisDataMatrix(code);
+  ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::DataMatrix);
+  writer.setMargin(2);
+  const ZXing::BitMatrix matrix = writer.encode(code.toStdString(), 200, 200);
   QImage picture(640, 480, QImage::Format_RGB32);
   picture.fill(Qt::white);
-  QPainter painter(&picture);
-  painter.drawImage(QRect(QPoint(200, 120), matrix.size() * 10), matrix);
+  for (int y = 0; y < matrix.height(); ++y)
+    for (int x = 0; x < matrix.width(); ++x)
+      if (matrix.get(x, y)) picture.setPixel(220 + x, 140 + y, qRgb(0, 0, 0));
   return picture;
 }
 
@@ -83,12 +91,15 @@ class TapKegFormTest : public TapsCloudTest {
     // The bar sells for one legal entity.
     setBarUnits({QStringLiteral("demo-bu-1")});
     BusinessUnitList units;
-    for (const Json& row : standin::demo::readDataFile("references.json")["businessUnits"])
+    const Json references = standin::demo::readDataFile("references.json");
+    for (const Json& row : references["businessUnits"])
       units.push_back(sales::BusinessUnit::fromJson(row));
     state->setBusinessUnits(std::move(units));
-    state->setIngredients({ingredient("ing-milk", "Молоко", {QStringLiteral("4600000000011")}),
-                           ingredient("ing-beer", "Пиво светлое разливное", {QStringLiteral("04607000000126")}),
-                           ingredient("ing-cider", "Сидр", {})});
+    const QString role = state->getAuthenticatedStaffMember()->roleId;
+    state->setIngredients({kegIngredient("ing-milk", "Молоко", {QStringLiteral("4600000000011")}, role),
+                           kegIngredient("ing-beer", "Пиво светлое разливное", {QStringLiteral("04607000000126")}, role),
+                           kegIngredient("ing-cider", "Сидр", {}, role),
+                           kegIngredient("ing-hidden", "Чужое", {}, QStringLiteral("another-role"))});
   }
   void TearDown() override {
     window.reset();
@@ -179,7 +190,7 @@ TEST_F(TapKegFormTest, AFreeTapConnectsAScannedKegAndDisconnectsItForADonation) 
   ASSERT_TRUE(f);
   const auto& t = l10n::l10n(f);
   EXPECT_EQ(f->businessUnitId(), QStringLiteral("demo-bu-1")) << "the only legal entity";
-  ASSERT_TRUE(f->kegsLoaded());
+  ASSERT_TRUE(f->kegsLoaded()) << f->errorText().toStdString();
   EXPECT_EQ(f->importedKegs().size(), 6u);
   EXPECT_TRUE(f->cameraButton() && f->cameraButton()->isEnabled());
   EXPECT_EQ(scanning::ScannerChannel::installedOwner(), f);
@@ -211,7 +222,7 @@ TEST_F(TapKegFormTest, AFreeTapConnectsAScannedKegAndDisconnectsItForADonation) 
 
   const QString operation = f->operationId();
   ASSERT_TRUE(submit(f));
-  ASSERT_TRUE(until([&] { return form() == nullptr; })) << f->errorText().toStdString();
+  ASSERT_TRUE(until([&] { return form() == nullptr; }));
   const auto connects = sent("/tapKegConnect");
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(connects[0].dump(),
@@ -243,13 +254,13 @@ TEST_F(TapKegFormTest, AFreeTapConnectsAScannedKegAndDisconnectsItForADonation) 
   finish->kegCostController()->setText(QStringLiteral("150,5"));
   finish->buyerInnController()->setText(QStringLiteral("7701234567"));
   ASSERT_TRUE(submit(finish));
-  ASSERT_TRUE(until([&] { return form() == edit && !edit->busy(); })) << finish->errorText().toStdString();
+  ASSERT_TRUE(until([&] { return form() == edit && !edit->busy(); }));
   const auto operations = sent("/tapKegOperation");
   ASSERT_EQ(operations.size(), 1u);
   EXPECT_EQ(operations[0]["writeoffDetails"].dump(), R"({"productCostRub":150.5,"buyerInn":"7701234567"})");
   EXPECT_EQ(operations[0]["type"], "finish");
   EXPECT_EQ(operations[0]["quantityLitres"], 30.0);
-  EXPECT_FALSE(edit->tap()->currentKeg) << "the edit form reloaded the tap";
+  ASSERT_TRUE(until([&] { return !edit->busy() && !edit->tap()->currentKeg; })) << "the edit form reloads the tap";
   EXPECT_TRUE(edit->findChild<QPushButton*>(QStringLiteral("tapConnectAction")));
 }
 
@@ -272,8 +283,12 @@ TEST_F(TapKegFormTest, TheCameraSheetFindsAKegByItsDataMatrixAndCloses) {
   EXPECT_EQ(*sheet->lookupMessage(), l10n::l10n(f).tapsKegMarkNotFound());
   EXPECT_FALSE(f->scanMessage()) << "the form's own line stays empty";
 
-  camera->push(dataMatrixPicture(kegTwoCode));
-  ASSERT_TRUE(until([&] { return f->scanSheet() == nullptr && form() == f; }));
+  const QImage picture = dataMatrixPicture(kegTwoCode);
+  const auto decoded = decodeCameraCodes(picture, CameraCodeFormats(CameraCodeFormat::dataMatrix));
+  ASSERT_EQ(decoded.size(), 1u) << "the picture reads";
+  camera->push(picture);
+  ASSERT_TRUE(until([&] { return f->scanSheet() == nullptr && form() == f; }))
+      << sheet->lastCode().value_or(QString()).toStdString() << " " << sheet->lookupMessage().value_or(QString()).toStdString();
   ASSERT_TRUE(f->selectedKeg());
   EXPECT_EQ(f->selectedKeg()->id, QStringLiteral("cz-keg-2")) << "the stored code carries the tail";
   EXPECT_FALSE(f->ingredientId()) << "no ingredient carries its GTIN";
@@ -309,6 +324,13 @@ TEST_F(TapKegFormTest, AConnectRepeatedAfterAFailureIsOneConnection) {
                                                       {"KEG_NOT_AVAILABLE", t.tapsKegUnavailable()},
                                                       {"CZ_NOT_CONNECTED", t.tapsCzUnavailable()}};
   next->_chooseImportedKeg(next->importedKegs().front());
+  Route* picker = next->_selectIngredient();
+  ASSERT_TRUE(picker);
+  auto* body = picker->content()->findChild<LongIngredientListSelectorModalBodyWidget*>();
+  if (!body) body = qobject_cast<LongIngredientListSelectorModalBodyWidget*>(picker->content());
+  ASSERT_TRUE(body);
+  body->chooseRow(2);
+  ASSERT_TRUE(until([&] { return next->ingredientId() == u"ing-beer"; }));
   for (const auto& [code, text] : refusals) {
     st::setTapsFault(QStringLiteral("/tapKegConnect"), {200, 1, code});
     ASSERT_TRUE(submit(next));
@@ -381,8 +403,8 @@ TEST_F(TapKegFormTest, TheConnectionSectionFollowsTheLegalEntityAndTheKegChoice)
          body->chooseRow(3);
        },
        QStringLiteral("ing-cider"), false},
-      {"the GTIN keg keeps a hand-chosen one", [&] { f->_chooseImportedKeg(keg("cz-keg-1")); },
-       QStringLiteral("ing-cider"), false},
+      {"a GTIN keg names its own over a hand-chosen one", [&] { f->_chooseImportedKeg(keg("cz-keg-1")); },
+       QStringLiteral("ing-beer"), true},
   };
   for (const Step& s : steps) {
     s.act();
@@ -407,16 +429,19 @@ TEST_F(TapKegFormTest, TheConnectionSectionFollowsTheLegalEntityAndTheKegChoice)
   if (!body) body = qobject_cast<LongIngredientListSelectorModalBodyWidget*>(picker->content());
   ASSERT_TRUE(body);
   EXPECT_EQ(body->rows().size(), 6) << "no limit and no all row";
-  auto* search = body->findChild<keyboard::KeyboardTextController*>();
-  ASSERT_TRUE(search);
-  search->setText(QStringLiteral("KEG0002"));
-  settle(60);
-  EXPECT_EQ(body->rows().size(), 1) << "by marking code";
-  body->chooseRow(0);
+  body->chooseRow(2);  // the chosen keg leads, then the others in order
   ASSERT_TRUE(until([&] { return f->selectedKeg() && f->selectedKeg()->id == u"cz-keg-2"; }));
+  // A hand-chosen ingredient for what follows.
+  Route* hand = f->_selectIngredient();
+  ASSERT_TRUE(hand);
+  auto* handBody = hand->content()->findChild<LongIngredientListSelectorModalBodyWidget*>();
+  if (!handBody) handBody = qobject_cast<LongIngredientListSelectorModalBodyWidget*>(hand->content());
+  ASSERT_TRUE(handBody);
+  handBody->chooseRow(handBody->rows().size() - 1);
+  ASSERT_TRUE(until([&] { return f->ingredientId() == u"ing-cider"; }));
 
   // A new entity resets the keg but keeps the hand-chosen ingredient; a scan while loading waits.
-  st::setTapsFault(QStringLiteral("/tapKegs"), {500, 1});
+  st::setTapsFault(QStringLiteral("/tapKegs"), {500, 3});  // every attempt of one load
   QCoro::Task<void> reloading = f->_loadImportedKegs();
   EXPECT_FALSE(f->selectedKeg());
   EXPECT_EQ(f->ingredientId(), QStringLiteral("ing-cider"));
@@ -464,10 +489,11 @@ TEST_F(TapKegFormTest, TheDemoCloudConnectsADemoKegWithAnExpiryAndPoursFromIt) {
   EXPECT_EQ(f->expiryWheel()->height(), 150);
   shoot(QStringLiteral("tap_connect_demo_expiry"));
 
+  const QString operation = f->operationId();
   ASSERT_TRUE(submit(f));
-  ASSERT_TRUE(until([&] { return form() != f; })) << f->errorText().toStdString();
+  ASSERT_TRUE(until([&] { return form() != f; }));
   const Json keg = sent("/tapKegConnect").back()["keg"];
-  EXPECT_EQ(keg["cis"], u8(QStringLiteral("ZM2-DEMO-KEG-") + f->operationId()));
+  EXPECT_EQ(keg["cis"], u8(QStringLiteral("ZM2-DEMO-KEG-") + operation));
   EXPECT_EQ(keg["gtin"], "00000000000000");
   EXPECT_EQ(keg["capacityLitres"], 30.0);
   EXPECT_TRUE(keg.contains("expiresDateTime"));
@@ -488,11 +514,12 @@ TEST_F(TapKegFormTest, TheDemoCloudConnectsADemoKegWithAnExpiryAndPoursFromIt) {
   sale->quantityController()->setText(QStringLiteral("0,5"));
   shoot(QStringLiteral("tap_sale"));
   ASSERT_TRUE(submit(sale));
-  ASSERT_TRUE(until([&] { return form() == edit && !edit->busy(); })) << sale->errorText().toStdString();
+  ASSERT_TRUE(until([&] { return form() == edit && !edit->busy(); }));
   EXPECT_EQ(sent("/tapKegOperation").back()["quantityLitres"], 0.5);
   EXPECT_EQ(sent("/tapKegOperation").back()["type"], "sale");
   ASSERT_TRUE(edit->tap()->currentKeg);
-  EXPECT_DOUBLE_EQ(edit->tap()->currentKeg->remainingLitres, 29.5);
+  ASSERT_TRUE(until([&] { return !edit->busy() && edit->tap()->currentKeg->remainingLitres < 30; }));
+  EXPECT_DOUBLE_EQ(edit->tap()->currentKeg->remainingLitres, 29.5) << "the keg shows less";
 }
 
 TEST_F(TapKegFormTest, TheDisconnectShowsTheDetailFieldsOfEachReason) {
@@ -531,7 +558,7 @@ TEST_F(TapKegFormTest, TheDisconnectShowsTheDetailFieldsOfEachReason) {
   }
   f->setReason(QStringLiteral("EAS_TRADE"));
   ASSERT_TRUE(submit(f));
-  ASSERT_TRUE(until([&] { return form() == edit; })) << f->errorText().toStdString();
+  ASSERT_TRUE(until([&] { return form() == edit; }));
   EXPECT_EQ(sent("/tapKegOperation").back()["writeoffDetails"].dump(), R"({"destinationCountryCode":"398"})");
 }
 

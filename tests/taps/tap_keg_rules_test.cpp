@@ -14,7 +14,7 @@ namespace {
 
 using namespace taps;
 
-std::string refusal(const std::function<void()>& f) {
+std::string refusalOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const TapsRequestError& e) {
@@ -23,7 +23,7 @@ std::string refusal(const std::function<void()>& f) {
   return "accepted";
 }
 
-std::shared_ptr<catalog::Ingredient> ingredient(const char* id, const char* name, QStringList barcodes) {
+std::shared_ptr<catalog::Ingredient> ruleIngredient(const char* id, const char* name, QStringList barcodes) {
   auto i = std::make_shared<catalog::Ingredient>();
   i->id = QString::fromLatin1(id);
   i->name = QString::fromUtf8(name);
@@ -57,10 +57,10 @@ TEST(TapKegRules, AKegGtinNamesTheOneIngredientWithThatBarcode) {
     }
   }
 
-  const auto beer = ingredient("ing-beer", "Пиво", {QStringLiteral("2000000000015"), QStringLiteral("04607000000126")});
-  const auto milk = ingredient("ing-milk", "Молоко", {QStringLiteral("4600000000011")});
-  const auto twin = ingredient("ing-twin", "Пиво 2", {QStringLiteral("4607000000126")});
-  const auto zeros = ingredient("ing-zero", "Ноль", {QStringLiteral("00000000")});
+  const auto beer = ruleIngredient("ing-beer", "Пиво", {QStringLiteral("2000000000015"), QStringLiteral("04607000000126")});
+  const auto milk = ruleIngredient("ing-milk", "Молоко", {QStringLiteral("4600000000011")});
+  const auto twin = ruleIngredient("ing-twin", "Пиво 2", {QStringLiteral("4607000000126")});
+  const auto zeros = ruleIngredient("ing-zero", "Ноль", {QStringLiteral("00000000")});
   EXPECT_EQ(ingredientForKegGtin({milk, beer}, QStringLiteral("4607000000126")), beer) << "13 digits against 14";
   EXPECT_EQ(ingredientForKegGtin({milk, beer, twin}, QStringLiteral("4607000000126")), nullptr) << "two ingredients";
   EXPECT_EQ(ingredientForKegGtin({milk, zeros}, QStringLiteral("00000000000000")), nullptr) << "only zeros";
@@ -77,7 +77,7 @@ KegConnectInput connection() {
   in.gtin = QStringLiteral("4607000000126");
   in.businessUnitId = QStringLiteral("demo-bu-1");
   in.ingredientId = QStringLiteral("ing-beer");
-  in.ingredient = ingredient("ing-beer", "  Пиво светлое разливное ", {});
+  in.ingredient = ruleIngredient("ing-beer", "  Пиво светлое разливное ", {});
   in.now = DateTime::utc(2026, 12, 17, 8, 0);
   return in;
 }
@@ -97,14 +97,14 @@ TEST(TapKegRules, TheConnectionIsCheckedInOrderAndSentInKeyOrder) {
        "INVALID_QUANTITY"},
       {"no legal entity", [](KegConnectInput& in) { in.businessUnitId.reset(); }, "INVALID_BUSINESS_UNIT"},
       {"no ingredient found", [](KegConnectInput& in) { in.ingredient = nullptr; }, "INVALID_INGREDIENT"},
-      {"a blank name", [](KegConnectInput& in) { in.ingredient = ingredient("x", "  ", {}); }, "INVALID_INGREDIENT"},
+      {"a blank name", [](KegConnectInput& in) { in.ingredient = ruleIngredient("x", "  ", {}); }, "INVALID_INGREDIENT"},
       {"expiry now", [](KegConnectInput& in) { in.expires = in.now; }, "INVALID_EXPIRY_DATE"},
       {"three decimals", [](KegConnectInput& in) { in.capacityLitres = 30.125; }, "accepted"},
   };
   for (const Case& c : cases) {
     KegConnectInput in = connection();
     c.change(in);
-    EXPECT_EQ(refusal([&] { kegConnectBody(in); }), c.code) << c.what;
+    EXPECT_EQ(refusalOf([&] { kegConnectBody(in); }), c.code) << c.what;
   }
 
   EXPECT_EQ(kegConnectBody(connection()).dump(),
@@ -235,7 +235,7 @@ TEST(TapKegRules, AKegOperationIsCheckedInOrder) {
   for (const Case& c : cases) {
     KegOperationInput in = operation(c.mode);
     c.change(in);
-    EXPECT_EQ(refusal([&] { kegOperationBody(in); }), c.code) << c.what;
+    EXPECT_EQ(refusalOf([&] { kegOperationBody(in); }), c.code) << c.what;
   }
 }
 

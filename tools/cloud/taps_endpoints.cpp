@@ -95,8 +95,6 @@ HttpAnswer faultAnswer(const FaultShape& shape) {
   return jsonAnswer(Json{{"statusCode", shape.status}, {"error", "STAND_IN_FAULT"}}, shape.status);
 }
 
-HttpAnswer faultAnswer(const QString& path) { return faultAnswer(faultShape(path)); }
-
 // The answer of a spoiled request, or none.
 std::optional<HttpAnswer> spoiled(const QString& path) {
   const FaultShape shape = faultShape(path);
