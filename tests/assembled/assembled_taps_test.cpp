@@ -112,7 +112,7 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
   shot(QStringLiteral("taps-connect-no-entity"));
   ASSERT_TRUE(tapName(QStringLiteral("tapBusinessUnit"))) << screen();
   ASSERT_TRUE(tapText(QStringLiteral("ООО «Демо-кафе»"))) << screen();
-  auto* form = [&] { return qobject_cast<ui::_TapFormPage*>(_finger->byName(QStringLiteral("TapFormPage"))); };
+  auto form = [&] { return qobject_cast<ui::_TapFormPage*>(_finger->byName(QStringLiteral("TapFormPage"))); };
   ASSERT_TRUE(waitFor([&] { return form() && form()->kegsLoaded() && !form()->busy(); }, 30)) << screen();
   EXPECT_EQ(form()->importedKegs().size(), 6u);
   shot(QStringLiteral("taps-connect-kegs"));

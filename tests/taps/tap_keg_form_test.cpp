@@ -25,6 +25,7 @@
 #include "components/taps/tap_presentation.h"
 #include "screens/taps/tap_form_page.h"
 #include "screens/taps/taps_page.h"
+#include "services/platform/haptic_feedback.h"
 #include "services/scanning/scanner_channel.h"
 #include "support/fake_clock_drive.h"
 #include "utils/clock.h"
@@ -88,6 +89,7 @@ class TapKegFormTest : public TapsCloudTest {
       return static_cast<CameraFrameSource*>(camera);
     });
     SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    platform::setHapticObserver([this](platform::HapticPulse pulse) { pulses.push_back(pulse); });
     // The bar sells for one legal entity.
     setBarUnits({QStringLiteral("demo-bu-1")});
     BusinessUnitList units;
@@ -106,6 +108,7 @@ class TapKegFormTest : public TapsCloudTest {
     scanning::ScannerChannel::remove();
     scanning::ScannerChannel::setMessenger(nullptr);
     SoundPlayer::setPlayObserver(nullptr);
+    platform::setHapticObserver(nullptr);
     CameraFrameSource::setFactory(nullptr);
     TapsCloudTest::TearDown();
   }
@@ -180,6 +183,7 @@ class TapKegFormTest : public TapsCloudTest {
   engine::BinaryMessenger appSide;
   QPointer<PictureFrameSource> camera;
   int beeps = 0;
+  std::vector<platform::HapticPulse> pulses;
   std::unique_ptr<QWidget> window;
   Navigator* navigator = nullptr;
 };
@@ -207,9 +211,12 @@ TEST_F(TapKegFormTest, AFreeTapConnectsAScannedKegAndDisconnectsItForADonation) 
                          QString()}};
   for (const Scan& s : scans) {
     const int before = beeps;
+    const std::size_t pulsed = pulses.size();
     hostScan(s.code);
     ASSERT_TRUE(until([&] { return f->scanMessage().value_or(QString()) == s.message; })) << s.code.toStdString();
-    EXPECT_EQ(beeps, before + 1);
+    EXPECT_EQ(beeps, before + 1) << "a beep and a pulse for every scan, whatever it finds";
+    ASSERT_EQ(pulses.size(), pulsed + 1);
+    EXPECT_EQ(pulses.back(), platform::HapticPulse::medium);
   }
   ASSERT_TRUE(f->selectedKeg());
   EXPECT_EQ(f->selectedKeg()->id, QStringLiteral("cz-keg-1")) << "the stored code has no tail";
@@ -291,6 +298,7 @@ TEST_F(TapKegFormTest, TheCameraSheetFindsAKegByItsDataMatrixAndCloses) {
       << sheet->lastCode().value_or(QString()).toStdString() << " " << sheet->lookupMessage().value_or(QString()).toStdString();
   ASSERT_TRUE(f->selectedKeg());
   EXPECT_EQ(f->selectedKeg()->id, QStringLiteral("cz-keg-2")) << "the stored code carries the tail";
+  ASSERT_EQ(pulses.size(), 3u) << "two scans and the closing tick";
   EXPECT_FALSE(f->ingredientId()) << "no ingredient carries its GTIN";
 }
 

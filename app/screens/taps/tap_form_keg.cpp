@@ -21,6 +21,7 @@
 #include "records/organization.h"
 #include "screens/scanning/barcode_product_scan_sheet.h"
 #include "screens/scanning/scan_beep.h"
+#include "services/platform/haptic_feedback.h"
 #include "services/scanning/scanner_channel.h"
 #include "services/taps/taps_cz_demo.h"
 #include "services/taps/taps_repository.h"
@@ -294,9 +295,11 @@ Route* _TapFormPage::_selectImportedKeg() {
     auto* title = new QLabel(first);
     const bool chosen = self->_selectedKeg && self->_selectedKeg->id == id;
     title->setFont(theme::font(16, chosen ? QFont::Bold : QFont::Normal));
-    title->setWordWrap(true);
     column->addWidget(title);
-    column->addWidget(self->_importedKegMark(*keg));
+    QWidget* mark = self->_importedKegMark(*keg);
+    // The picker gives a row its natural width: one line each.
+    for (auto* label : mark->findChildren<QLabel*>()) label->setWordWrap(false);
+    column->addWidget(mark);
     return box;
   };
   return showLongListSelectorSheet(this, std::move(options));
@@ -351,6 +354,7 @@ QCoro::Task<std::optional<QString>> _TapFormPage::_scanImportedKeg(QString code)
   QPointer<_TapFormPage> self(this);
   if (!_player) _player = new SoundPlayer(this);
   playScanBeep(_model, *_player);
+  platform::mediumHapticFeedback();
   // 3.
   if (!self || _closed) co_return std::nullopt;
   // 4 to 6.
@@ -475,8 +479,8 @@ QWidget* _TapFormPage::_selector(const std::optional<QString>& value, const QStr
   });
   box->setObjectName(name);
   const bool dark = theme::isDarkMode();
-  box->setStyleSheet(QStringLiteral("TapSelectorBox{background:%1;border:1px solid %2;border-radius:10px}")
-                         .arg(dark ? QStringLiteral("#1C1C1E") : QStringLiteral("white"), theme::lightGrey.name()));
+  box->setStyleSheet(QStringLiteral("QFrame#%3{background:%1;border:1px solid %2;border-radius:10px}")
+                         .arg(dark ? QStringLiteral("#1C1C1E") : QStringLiteral("white"), theme::lightGrey.name(), name));
   box->setMinimumHeight(48);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 6, 8, 6);

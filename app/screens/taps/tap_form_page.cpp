@@ -11,6 +11,7 @@
 #include "records/organization.h"
 #include "screens/taps/tap_history.h"
 #include "services/taps/taps_cz_demo.h"
+#include "services/platform/haptic_feedback.h"
 #include "services/scanning/scanner_channel.h"
 #include "services/taps/taps_repository.h"
 #include "state/app_state_model.h"
@@ -251,6 +252,7 @@ QCoro::Task<void> _TapFormPage::_openAction(QString mode) {
 
 QCoro::Task<void> _TapFormPage::_askDelete() {
   QPointer<_TapFormPage> self(this);
+  platform::lightHapticFeedback();
   const QString message = l10n::l10n(this).tapsDeleteConfirm();  // "Delete this tap?"
   QCoro::Task<bool> asking = DialogManager::showMaterialConfirmationDialog(this, message, [self] {
     if (!self) return;
