@@ -14,6 +14,7 @@
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "state/app_state_model.h"
+#include "records/cloud_information.h"
 #include "records/printer_device.h"
 #include "records/staff_member.h"
 #include "screens/checks/checks_page.h"
@@ -166,8 +167,24 @@ ZelmoraApp::ZelmoraApp(AppStateModel& model, QWidget* parent)
   installTrailingHooks(model);
   applyLanguage();
 
+  // The on-screen keyboard offers the cloud's language beside English; the
+  // cloud information that names it comes with the sign-in and the syncs.
+  const auto cloudLanguage = [this]() -> std::optional<QString> {
+    try {
+      const auto info = _model.getCloudInformation();
+      return info ? info->language : std::nullopt;
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
+  keyboard::KeyboardContext::instance().setCloudLanguage(cloudLanguage());
   // The frame rebuilds in the new language when the chosen one changes.
-  _languageWatch = listen(model, [this, last = model.interfaceLanguage()]() mutable {
+  _languageWatch = listen(model, [this, cloudLanguage, last = model.interfaceLanguage(),
+                                  keyboardLanguage = cloudLanguage()]() mutable {
+    if (auto language = cloudLanguage(); language != keyboardLanguage) {
+      keyboardLanguage = std::move(language);
+      keyboard::KeyboardContext::instance().setCloudLanguage(keyboardLanguage);
+    }
     if (_model.interfaceLanguage() == last) return;
     last = _model.interfaceLanguage();
     applyLanguage();

@@ -2,7 +2,9 @@
 // card opens the venue's taps, a tap with a keg and a free one; a new tap
 // typed on the on-screen keyboard goes to the cloud once with its creation
 // id and shows after the reload; the keg tap's form shows the keg and its
-// history. The cloud stand-in keeps every body.
+// history. The free tap connects a keg of the chosen legal entity found by a
+// scanner burst (its GTIN names the ingredient) and disconnects it for a
+// donation with its cost and tax id. The cloud stand-in keeps every body.
 
 #include "assembled/assembled_terminal.h"
 
@@ -80,16 +82,16 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
 
   ASSERT_TRUE(tapName(QStringLiteral("tapsAdd"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("TapFormPage"))) << screen();
-  ASSERT_TRUE(typeInto(QStringLiteral("tapNameField"), QStringLiteral("kran3"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("tapNameField"), QStringLiteral("Кран 3"))) << screen();
   closeKeyboard();
   shot(QStringLiteral("taps-form-create"));
   ASSERT_TRUE(tapName(QStringLiteral("tapSubmit"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("kran3")) != nullptr; }, 30)) << screen();
+  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("Кран 3")) != nullptr; }, 30)) << screen();
   const auto saves = posted("POST /tap");
   ASSERT_EQ(saves.size(), 1u);
   static const QRegularExpression hex24(QStringLiteral("^[0-9a-f]{24}$"));
   EXPECT_TRUE(hex24.match(qs(saves[0]["tap"].value("creationId", std::string()))).hasMatch()) << saves[0].dump();
-  EXPECT_EQ(saves[0]["tap"]["name"], "kran3");
+  EXPECT_EQ(saves[0]["tap"]["name"], "Кран 3");
   shot(QStringLiteral("taps-added"));
 
   ui::TapCard* keg = card(QStringLiteral("Кран 2"));
@@ -99,6 +101,56 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
   ASSERT_TRUE(tapName(QStringLiteral("tapHistoryView"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tapHistoryHeading"))) << screen();
   shot(QStringLiteral("taps-form-keg"));
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("TapFormPage")) && page(); }, 20)) << screen();
+
+  // The free tap takes a keg of the café's legal entity, found by the scanner.
+  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("Кран 1")) && card(QStringLiteral("Кран 1"))->connectButton(); }, 20))
+      << screen();
+  ASSERT_TRUE(_finger->tap(card(QStringLiteral("Кран 1"))->connectButton())) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tapBusinessUnit"))) << screen();
+  shot(QStringLiteral("taps-connect-no-entity"));
+  ASSERT_TRUE(tapName(QStringLiteral("tapBusinessUnit"))) << screen();
+  ASSERT_TRUE(tapText(QStringLiteral("ООО «Демо-кафе»"))) << screen();
+  auto form = [&] { return qobject_cast<ui::_TapFormPage*>(_finger->byName(QStringLiteral("TapFormPage"))); };
+  ASSERT_TRUE(waitFor([&] { return form() && form()->kegsLoaded() && !form()->busy(); }, 30)) << screen();
+  EXPECT_EQ(form()->importedKegs().size(), 6u);
+  shot(QStringLiteral("taps-connect-kegs"));
+  const QString gs(QChar(29));
+  _finger->scan(QStringLiteral("]d20104607000000126215KEG0001") + gs + QStringLiteral("91EE10") + gs +
+                QStringLiteral("92dGFwLWtlZw"));
+  ASSERT_TRUE(waitFor([&] { return form() && form()->selectedKeg() && form()->ingredientId(); }, 20)) << screen();
+  EXPECT_EQ(form()->selectedKeg()->id, QStringLiteral("cz-keg-1"));
+  EXPECT_EQ(form()->ingredientId(), QStringLiteral("ing-beer"));
+  shot(QStringLiteral("taps-connect-keg-chosen"));
+  const QString operation = form()->operationId();
+  ASSERT_TRUE(tapName(QStringLiteral("tapSubmit"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("Кран 1")) && !card(QStringLiteral("Кран 1"))->connectButton(); }, 30))
+      << screen();
+  const auto connects = posted("/tapKegConnect");
+  ASSERT_EQ(connects.size(), 1u);
+  EXPECT_EQ(connects[0]["operationId"], operation.toStdString());
+  EXPECT_EQ(connects[0]["keg"]["cis"], "0104607000000126215KEG0001");
+  EXPECT_EQ(connects[0]["keg"]["productName"], "Пиво светлое разливное");
+  shot(QStringLiteral("taps-connected"));
+
+  // Disconnected for a donation.
+  ASSERT_TRUE(_finger->tap(card(QStringLiteral("Кран 1"))->editButton())) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("tapFinishAction"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tapReasonSelector"))) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("tapReasonSelector"))) << screen();
+  ASSERT_TRUE(tapText(QStringLiteral("Безвозмездная передача"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("tapKegCostField"), QStringLiteral("150,5"))) << screen();
+  closeKeyboard();
+  ASSERT_TRUE(typeInto(QStringLiteral("tapBuyerInnField"), QStringLiteral("7701234567"))) << screen();
+  closeKeyboard();
+  shot(QStringLiteral("taps-finish-donation"));
+  ASSERT_TRUE(tapName(QStringLiteral("tapSubmit"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tapConnectAction"), 30)) << screen();
+  const auto operations = posted("/tapKegOperation");
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0]["writeoffDetails"].dump(), R"({"productCostRub":150.5,"buyerInn":"7701234567"})");
+  shot(QStringLiteral("taps-disconnected"));
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("TapFormPage")) && page(); }, 20)) << screen();
   pumpEvents(std::chrono::milliseconds(2000));

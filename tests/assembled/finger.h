@@ -144,13 +144,14 @@ class Finger {
           auto* k = qobject_cast<KeyboardKeyButton*>(w);
           return k && k->key().keyType == keyboard::VirtualKeyboardKeyType::string && k->face().label == QString(c);
         }));
-        // The panel shows capitals: shift turns them back.
-        const bool capitals = !key && find([&](QWidget* w) {
+        // The panel shows the other case of the letter: shift turns it (a capital
+        // wanted on small letters as much as a small one on capitals).
+        const bool otherCase = !key && c.toUpper() != c.toLower() && find([&](QWidget* w) {
           auto* k = qobject_cast<KeyboardKeyButton*>(w);
-          return k && k->key().keyType == keyboard::VirtualKeyboardKeyType::string && c.isLower() &&
-                 k->face().label == QString(c.toUpper());
+          return k && k->key().keyType == keyboard::VirtualKeyboardKeyType::string &&
+                 k->face().label == QString(c.isLower() ? c.toUpper() : c.toLower());
         });
-        if (capitals) {
+        if (otherCase) {
           tap(find([&](QWidget* w) {
             auto* k = qobject_cast<KeyboardKeyButton*>(w);
             return k && k->key().isAction(Action::shift);

@@ -20,6 +20,7 @@
 #include "screens/taps/tap_form_page.h"
 #include "screens/taps/tap_history.h"
 #include "screens/taps/taps_page.h"
+#include "services/platform/haptic_feedback.h"
 #include "services/taps/taps_repository.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
@@ -264,7 +265,11 @@ TEST_F(TapsPageTest, ARenameSendsTheTapsIdAndARefusedDeleteKeepsTheForm) {
   EXPECT_EQ(f->mode(), QStringLiteral("edit"));
   EXPECT_FALSE(f->saveButton()->isEnabled()) << "the unchanged name";
   ASSERT_TRUE(f->deleteButton()) << "a tap without keg and without keg history";
+  std::vector<platform::HapticPulse> pulses;
+  platform::setHapticObserver([&](platform::HapticPulse p) { pulses.push_back(p); });
   clickWhenDone(f->deleteButton());
+  EXPECT_EQ(pulses, std::vector<platform::HapticPulse>{platform::HapticPulse::light}) << "a light tick, then the question";
+  platform::setHapticObserver(nullptr);
   ASSERT_TRUE(until([&] { return confirmation() != nullptr; }));
   shoot(QStringLiteral("tap_form_delete_confirmation"));
   const auto buttons = confirmation()->findChildren<QPushButton*>();
@@ -296,7 +301,11 @@ TEST_F(TapsPageTest, AHistoryOf120OperationsComesInThreePages) {
   _TapHistory* history = form()->history();
   ASSERT_TRUE(history);
   auto button = [&](const char* name) { return history->findChild<QPushButton*>(QString::fromLatin1(name)); };
+  int ticks = 0;
+  platform::setHapticObserver([&](platform::HapticPulse p) { ticks += p == platform::HapticPulse::light; });
   clickWhenDone(button("tapHistoryView"));
+  platform::setHapticObserver(nullptr);
+  EXPECT_EQ(ticks, 1);
   for (int shown : {50, 100, 120}) {
     ASSERT_TRUE(until([&] { return !history->loading() && int(history->operations().size()) == shown; })) << shown;
     settle(30);

@@ -1,4 +1,5 @@
-// The taps of the stand-in cloud: saving, deleting and the history of a tap.
+// The taps of the stand-in cloud: saving, deleting and the history of a tap,
+// the marking system's kegs, connecting a keg and keg operations.
 
 #include "cloud/taps_endpoints.h"
 
@@ -10,6 +11,7 @@
 #include <QTimeZone>
 
 #include <map>
+#include <optional>
 
 namespace zelmora::standin::taps {
 
@@ -22,6 +24,7 @@ struct TapsCloud {
   std::map<QString, std::vector<Json>> posted;
   std::map<std::string, std::string> creations;  // creationId → tap id
   std::map<std::string, std::pair<Json, Json>> history;  // tap id → operations, kegs
+  std::map<std::string, Json> operations;                // operationId → the first successful answer
   int version = 1;
 };
 
@@ -77,9 +80,26 @@ bool faulted(const QString& path) {
   return it->second.times != 0;
 }
 
-HttpAnswer faultAnswer(const QString& path) {
-  const int status = tapsCloud().faults.count(path) ? tapsCloud().faults[path].status : 500;
-  return jsonAnswer(Json{{"statusCode", status}, {"error", "STAND_IN_FAULT"}}, status);
+// Read before `faulted` counts the answer down (it may erase the fault).
+struct FaultShape {
+  int status = 500;
+  std::string error;
+};
+FaultShape faultShape(const QString& path) {
+  const auto it = tapsCloud().faults.find(path);
+  return it == tapsCloud().faults.end() ? FaultShape{} : FaultShape{it->second.status, it->second.error};
+}
+
+HttpAnswer faultAnswer(const FaultShape& shape) {
+  if (!shape.error.empty()) return jsonAnswer(Json{{"statusCode", 400}, {"error", shape.error}});
+  return jsonAnswer(Json{{"statusCode", shape.status}, {"error", "STAND_IN_FAULT"}}, shape.status);
+}
+
+// The answer of a spoiled request, or none.
+std::optional<HttpAnswer> spoiled(const QString& path) {
+  const FaultShape shape = faultShape(path);
+  if (!faulted(path)) return std::nullopt;
+  return faultAnswer(shape);
 }
 
 // Stores the taps and moves the hash the full pass compares.
@@ -98,7 +118,7 @@ HttpAnswer saveTap(const HttpRequest& r) {
   if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
   tapsCloud().posted[path].push_back(body);
-  if (faulted(path)) return faultAnswer(path);
+  if (auto answer = spoiled(path)) return *answer;
   const Json tap = body.is_object() ? body.value("tap", Json()) : Json();
   if (!tap.is_object()) return refusal("INVALID_TAP");
   const QString name = trimmedName(tap);
@@ -140,7 +160,7 @@ HttpAnswer deleteTap(const HttpRequest& r) {
   if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
   tapsCloud().posted[path].push_back(body);
-  if (faulted(path)) return faultAnswer(path);
+  if (auto answer = spoiled(path)) return *answer;
   const Json tap = body.is_object() ? body.value("tap", Json()) : Json();
   const std::string id = tap.is_object() ? tap.value("_id", std::string()) : std::string();
   Json rows = stock::stockList("taps");
@@ -164,7 +184,7 @@ HttpAnswer deleteTap(const HttpRequest& r) {
 HttpAnswer tapHistory(const HttpRequest& r) {
   const QString path = QStringLiteral("/tapHistory");
   if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
-  if (faulted(path)) return faultAnswer(path);
+  if (auto answer = spoiled(path)) return *answer;
   const std::string id = r.query.queryItemValue(QStringLiteral("tapId"), QUrl::FullyDecoded).toStdString();
   bool pageOk = false;
   bool limitOk = false;
@@ -179,14 +199,189 @@ HttpAnswer tapHistory(const HttpRequest& r) {
   return jsonAnswer(Json{{"statusCode", 200}, {"operations", slice}, {"kegs", kegs}, {"count", all.size()}});
 }
 
+// The demo cloud keeps taps of its own.
+bool demoCloud(const HttpRequest& r) {
+  return r.query.queryItemValue(QStringLiteral("targetCloudPrefix")) == QStringLiteral("zm2");
+}
+const char* tapListName(const HttpRequest& r) { return demoCloud(r) ? "zm2Taps" : "taps"; }
+
+void storeTapList(const HttpRequest& r, Json rows) {
+  if (!demoCloud(r)) {
+    storeTaps(std::move(rows));
+    return;
+  }
+  stock::setStockList("zm2Taps", std::move(rows), nullptr);
+  storeTaps(stock::stockList("taps"));  // the hash moves for every cloud alike
+}
+
+std::string nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
+
+void addHistory(const std::string& tapId, Json operation, const Json& keg) {
+  auto& [operations, kegs] = tapsCloud().history[tapId];
+  if (!operations.is_array()) operations = Json::array();
+  if (!kegs.is_array()) kegs = Json::array();
+  operations.insert(operations.begin(), std::move(operation));
+  for (const Json& k : kegs)
+    if (k.value("_id", std::string()) == keg.value("_id", std::string())) return;
+  kegs.push_back(Json{{"_id", keg.value("_id", std::string())}, {"productName", keg.value("productName", std::string())}});
+}
+
+// The identification part of a marking code: no symbology prefix, nothing from the first GS on.
+std::string codeWithoutTail(std::string code) {
+  for (const char* prefix : {"]d2", "]Q3", "]C1"})
+    if (code.rfind(prefix, 0) == 0) code = code.substr(3);
+  while (!code.empty() && code[0] == '\x1d') code.erase(0, 1);
+  const auto gs = code.find('\x1d');
+  return gs == std::string::npos ? code : code.substr(0, gs);
+}
+
+bool kegConnected(const std::string& cis) {
+  for (const char* list : {"taps", "zm2Taps"})
+    for (const Json& tap : stock::stockList(list)) {
+      const Json keg = tap.value("currentKeg", Json());
+      if (keg.is_object() && codeWithoutTail(keg.value("cis", std::string())) == codeWithoutTail(cis)) return true;
+    }
+  return false;
+}
+
+Json actor() { return Json{{"staffName", "Мария Управляющая"}}; }
+
+HttpAnswer tapKegs(const HttpRequest& r) {
+  const QString path = QStringLiteral("/tapKegs");
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
+  if (auto answer = spoiled(path)) return *answer;
+  const QString tapId = r.query.queryItemValue(QStringLiteral("tapId"), QUrl::FullyDecoded);
+  const QString unit = r.query.queryItemValue(QStringLiteral("businessUnitId"), QUrl::FullyDecoded);
+  if (tapId.isEmpty() || unit.isEmpty()) return refusal("INVALID_BUSINESS_UNIT");
+  Json kegs = Json::array();
+  if (unit == QStringLiteral("demo-bu-1"))
+    for (const Json& keg : markingSystemKegs())
+      if (!kegConnected(keg.value("cis", std::string()))) kegs.push_back(keg);
+  return jsonAnswer(Json{{"statusCode", 200}, {"kegs", kegs}});
+}
+
+HttpAnswer connectKeg(const HttpRequest& r) {
+  const QString path = QStringLiteral("/tapKegConnect");
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
+  const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  tapsCloud().posted[path].push_back(body);
+  if (auto answer = spoiled(path)) return *answer;
+  if (!body.is_object() || !body.value("operationId", Json()).is_string()) return refusal("INVALID_KEG");
+  const std::string operationId = body["operationId"].get<std::string>();
+  if (const auto done = tapsCloud().operations.find(operationId); done != tapsCloud().operations.end())
+    return jsonAnswer(done->second);
+  const Json keg = body.value("keg", Json());
+  if (!keg.is_object() || !keg.value("cis", Json()).is_string()) return refusal("INVALID_KEG");
+  const double capacity = keg.value("capacityLitres", Json()).is_number() ? keg["capacityLitres"].get<double>() : 0;
+  if (!(capacity > 0)) return refusal("INVALID_KEG_CAPACITY");
+  if (keg.value("ingredientId", std::string()).empty() || keg.value("productName", std::string()).empty())
+    return refusal("INVALID_INGREDIENT");
+  if (keg.value("businessUnitId", std::string()).empty()) return refusal("INVALID_BUSINESS_UNIT");
+  const std::string cis = keg["cis"].get<std::string>();
+  if (!demoCloud(r)) {
+    bool offered = false;
+    for (const Json& k : markingSystemKegs())
+      if (k.value("cis", std::string()) == cis) offered = true;
+    if (!offered || keg.value("businessUnitId", std::string()) != "demo-bu-1") return refusal("KEG_NOT_AVAILABLE");
+    if (kegConnected(cis)) return refusal("KEG_ALREADY_CONNECTED");
+  }
+  const std::string tapId = body.value("tapId", std::string());
+  Json rows = stock::stockList(tapListName(r));
+  for (Json& row : rows) {
+    if (row.value("_id", std::string()) != tapId) continue;
+    if (!row.value("currentKeg", Json()).is_null()) return refusal("TAP_OCCUPIED");
+    Json connected{{"_id", "keg-" + operationId},
+                   {"productName", keg["productName"]},
+                   {"cis", cis},
+                   {"gtin", keg.value("gtin", Json())},
+                   {"ingredientId", keg["ingredientId"]},
+                   {"businessUnitId", keg["businessUnitId"]},
+                   {"capacityLitres", capacity},
+                   {"remainingLitres", capacity},
+                   {"connectedDateTime", nowText()},
+                   {"expiresDateTime", keg.value("expiresDateTime", Json())}};
+    row["currentKeg"] = connected;
+    row["hasKegHistory"] = true;
+    const Json tap = row;
+    storeTapList(r, std::move(rows));
+    addHistory(tapId,
+               Json{{"type", "connect"},
+                    {"createdDateTime", nowText()},
+                    {"quantityLitres", capacity},
+                    {"remainingLitres", capacity},
+                    {"kegId", connected["_id"]},
+                    {"actor", actor()}},
+               connected);
+    const Json answer{{"statusCode", 200}, {"tap", tap}};
+    tapsCloud().operations[operationId] = answer;
+    return jsonAnswer(answer);
+  }
+  return refusal("INVALID_TAP");
+}
+
+HttpAnswer kegOperation(const HttpRequest& r) {
+  const QString path = QStringLiteral("/tapKegOperation");
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
+  const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  tapsCloud().posted[path].push_back(body);
+  if (auto answer = spoiled(path)) return *answer;
+  if (!body.is_object() || !body.value("operationId", Json()).is_string()) return refusal("INVALID_KEG");
+  const std::string operationId = body["operationId"].get<std::string>();
+  if (const auto done = tapsCloud().operations.find(operationId); done != tapsCloud().operations.end())
+    return jsonAnswer(done->second);
+  const std::string type = body.value("type", std::string());
+  if (type != "sale" && type != "finish") return refusal("INVALID_TAP");
+  const Json quantity = body.value("quantityLitres", Json());
+  if (!quantity.is_number() || quantity.get<double>() < 0) return refusal("INVALID_QUANTITY");
+  const double q = quantity.get<double>();
+  const std::string tapId = body.value("tapId", std::string());
+  Json rows = stock::stockList(tapListName(r));
+  for (Json& row : rows) {
+    if (row.value("_id", std::string()) != tapId) continue;
+    Json keg = row.value("currentKeg", Json());
+    if (!keg.is_object() || keg.value("_id", std::string()) != body.value("kegId", std::string()))
+      return refusal("KEG_NOT_CONNECTED");
+    const double remaining = keg.value("remainingLitres", 0.0);
+    const std::string reason = body.value("reason", std::string());
+    if (type == "sale") {
+      if (keg.value("cis", std::string()).rfind("ZM2-DEMO-KEG-", 0) != 0) return refusal("CZ_NOT_CONNECTED");
+      if (q <= 0 || q > remaining + 1e-9) return refusal("INSUFFICIENT_KEG_VOLUME");
+      keg["remainingLitres"] = remaining - q;
+      row["currentKeg"] = keg;
+    } else {
+      if (remaining > 0 && reason.empty()) return refusal("LOSS_REASON_REQUIRED");
+      row["currentKeg"] = nullptr;
+    }
+    const Json tap = row;
+    storeTapList(r, std::move(rows));
+    Json entry{{"type", type},
+               {"createdDateTime", nowText()},
+               {"quantityLitres", q},
+               {"remainingLitres", type == "sale" ? remaining - q : 0.0},
+               {"kegId", keg["_id"]},
+               {"reason", reason},
+               {"comment", body.value("comment", std::string())},
+               {"actor", actor()}};
+    addHistory(tapId, std::move(entry), keg);
+    const Json answer{{"statusCode", 200}, {"tap", tap}};
+    tapsCloud().operations[operationId] = answer;
+    return jsonAnswer(answer);
+  }
+  return refusal("INVALID_TAP");
+}
+
 void installTapsEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("POST", QStringLiteral("/tap"), [](const HttpRequest& r) { return saveTap(r); });
   mobileApi.route("DELETE", QStringLiteral("/tap"), [](const HttpRequest& r) { return deleteTap(r); });
   mobileApi.route("GET", QStringLiteral("/tapHistory"), [](const HttpRequest& r) { return tapHistory(r); });
+  mobileApi.route("GET", QStringLiteral("/tapKegs"), [](const HttpRequest& r) { return tapKegs(r); });
+  mobileApi.route("POST", QStringLiteral("/tapKegConnect"), [](const HttpRequest& r) { return connectKeg(r); });
+  mobileApi.route("POST", QStringLiteral("/tapKegOperation"), [](const HttpRequest& r) { return kegOperation(r); });
   mobileApi.route("POST", QStringLiteral("/standIn/tapsFault"), [](const HttpRequest& r) {
     const Json b = Json::parse(r.body.toStdString(), nullptr, false);
     if (!b.is_object()) return jsonAnswer(Json{{"statusCode", 400}}, 400);
-    setTapsFault(QString::fromStdString(b.value("path", std::string())), {b.value("status", 500), b.value("times", -1)});
+    setTapsFault(QString::fromStdString(b.value("path", std::string())),
+                 {b.value("status", 500), b.value("times", -1), b.value("error", std::string())});
     return jsonAnswer(Json{{"statusCode", 200}});
   });
   mobileApi.route("GET", QStringLiteral("/standIn/tapsPosted"), [](const HttpRequest& r) {
@@ -204,6 +399,27 @@ void installTapsEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
 const EndpointRegistration tapsRegistration("taps", &installTapsEndpoints);
 
 }  // namespace
+
+Json markingSystemKegs() {
+  const std::string gs(1, '\x1d');
+  auto keg = [](const char* id, const char* name, std::string cis, const char* gtin, Json capacityMl, Json expires) {
+    Json k{{"_id", id}, {"cis", cis}, {"gtin", gtin}, {"productName", name}};
+    if (!capacityMl.is_null()) k["capacityMl"] = capacityMl;
+    k["expirationDate"] = expires;
+    return k;
+  };
+  return Json::array({
+      keg("cz-keg-1", "Пиво светлое «Жигулёвское»", "0104607000000126215KEG0001", "4607000000126", 30000,
+          "2031-06-30"),
+      keg("cz-keg-2", "Пиво тёмное «Бархатное»", "0104607000000133215KEG0002" + gs + "91EE10" + gs + "92dGFwLWtlZy0y",
+          "04607000000133", 50000, "2031-03-31T21:00:00.000Z"),
+      keg("cz-keg-3", "Сидр «Яблочный»", "0104607000000140215KEG0003", "4607000000140", 20000, "2024-01-31"),
+      keg("cz-keg-4", "Пиво пшеничное", "0104607000000157215KEG0004", "4607000000157", nullptr, nullptr),
+      keg("cz-keg-5", "Лагер «Двойной»", "0104607000000164215KEG0005", "4607000000164", 30000, "2031-09-30"),
+      keg("cz-keg-6", "Лагер «Двойной»", "0104607000000164215KEG0005" + gs + "91EE10" + gs + "92ZG91YmxlLWtlZw==",
+          "4607000000164", 30000, "2031-09-30"),
+  });
+}
 
 void setTapsFault(const QString& path, TapsFault fault) { tapsCloud().faults[path] = fault; }
 
@@ -223,6 +439,7 @@ void resetTaps() {
   c.creations.clear();
   c.history.clear();
   c.history["demo-tap-6"] = demoHistory();
+  c.operations.clear();
   c.version = 1;
 }
 

@@ -15,6 +15,7 @@
 #include "screens/order_menu/menu_tiles.h"
 #include "screens/scanning/scan_beep.h"
 #include "screens/scanning/scanned_product_line.h"
+#include "services/platform/haptic_feedback.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
@@ -255,6 +256,7 @@ QCoro::Task<void> BarcodeProductScanSheet::scanBarcode(QString code) {
     co_return;
   }
   if (!answer) {
+    platform::mediumHapticFeedback();
     auto closing = _closeSheet();
     co_await std::move(closing);
     if (self) _isProcessing = false;

@@ -11,8 +11,11 @@
 #include "records/organization.h"
 #include "screens/taps/tap_history.h"
 #include "services/taps/taps_cz_demo.h"
+#include "services/platform/haptic_feedback.h"
+#include "services/scanning/scanner_channel.h"
 #include "services/taps/taps_repository.h"
 #include "state/app_state_model.h"
+#include "state/taps/tap_keg_rules.h"
 #include "utils/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -20,9 +23,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgRenderer>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -68,6 +74,22 @@ _TapFormPage::_TapFormPage(AppStateModel& model, QString mode, std::shared_ptr<s
   _name = new keyboard::KeyboardTextController(_tap ? _tap->name : QString(), this);
   // Typing, the clear button and a text set in code all move the save controls.
   connect(_name, &keyboard::KeyboardTextController::changed, this, [this] { _updateControls(); });
+  const auto text = [this](const char* name) {
+    auto* controller = new keyboard::KeyboardTextController(QString(), this);
+    controller->setObjectName(QString::fromLatin1(name));
+    return controller;
+  };
+  _name->setObjectName(QStringLiteral("tapNameField"));
+  _quantity = text("tapQuantityField");
+  _comment = text("tapCommentField");
+  _kegCost = text("tapKegCostField");
+  _buyerInn = text("tapBuyerInnField");
+  _stateContractId = text("tapStateContractField");
+  // (1) the only legal entity is the chosen one.
+  if (const auto units = _businessUnitCandidates(); units.size() == 1) _businessUnitId = units.front().first;
+  // (4) a disconnect writes off what is left.
+  if (_mode == u"finish" && _tap && _tap->currentKeg)
+    _quantity->setText(taps::shortestDecimalText(_tap->currentKeg->remainingLitres));
   _scroll = new QScrollArea();
   _scroll->setObjectName(QStringLiteral("tapFormScroll"));
   _scroll->setWidgetResizable(true);
@@ -75,11 +97,29 @@ _TapFormPage::_TapFormPage(AppStateModel& model, QString mode, std::shared_ptr<s
   setBody(_scroll);
   listenTo(model);
   _build();
+  if (_connect()) {
+    // (2) the hardware scanner, while the form lives; the demo cloud has no marks to scan.
+    if (!_demoCloud()) {
+      QPointer<_TapFormPage> self(this);
+      scanning::ScannerChannel::push(this, [self](const QString& code) {
+        if (!self) return;
+        QCoro::Task<void> handling = self->_onHardwareScan(code);
+        (void)handling;
+      });
+      _scannerInstalled = true;
+    }
+    // (3) the kegs, after the first frame.
+    QTimer::singleShot(0, this, [this] {
+      QCoro::Task<void> loading = _loadImportedKegs();
+      (void)loading;
+    });
+  }
 }
 
 _TapFormPage::~_TapFormPage() {
-  // The name field goes with the page; its controller is the page's child.
+  // The fields go with the page; their controllers are the page's children.
   _closed = true;
+  _releaseScanner();
 }
 
 void _TapFormPage::attachRoute(Route* route) {
@@ -131,6 +171,7 @@ void _TapFormPage::_setBusy(bool busy) {
 void _TapFormPage::_close() {
   if (_closed) return;
   _closed = true;
+  _releaseScanner();
   _setBusy(false);
   Navigator* navigator = _route ? _route->navigator() : Navigator::of(this);
   if (navigator && _route) navigator->popRoute(_route, true);
@@ -153,9 +194,12 @@ QCoro::Task<void> _TapFormPage::_submit(bool remove) {
       if (name.isEmpty() || name.size() > tapNameLimit) throw taps::TapsRequestError("INVALID_TAP_NAME");
       QCoro::Task<Json> saving = client->saveTap(_host, _tapMap());
       co_await std::move(saving);
+    } else if (_connect()) {
+      QCoro::Task<void> connecting = _connectWork();
+      co_await std::move(connecting);
     } else {
-      // The keg modes are filled in by their own sections.
-      throw taps::TapsRequestError("REQUEST_FAILED");
+      QCoro::Task<void> operating = _operationWork();
+      co_await std::move(operating);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -208,6 +252,7 @@ QCoro::Task<void> _TapFormPage::_openAction(QString mode) {
 
 QCoro::Task<void> _TapFormPage::_askDelete() {
   QPointer<_TapFormPage> self(this);
+  platform::lightHapticFeedback();
   const QString message = l10n::l10n(this).tapsDeleteConfirm();  // "Delete this tap?"
   QCoro::Task<bool> asking = DialogManager::showMaterialConfirmationDialog(this, message, [self] {
     if (!self) return;
@@ -257,7 +302,7 @@ QWidget* _TapFormPage::_field(const QString& label, keyboard::KeyboardTextContro
     if (self) self->_updateControls();
   };
   auto* input = new keyboard::VirtualKeyboardTextField(std::move(o));
-  input->setObjectName(QStringLiteral("tapNameField"));
+  input->setObjectName(field->objectName());
   input->setEnabled(!_busy && !readOnly);
   column->addWidget(input);
   if (field == _name) _nameField = input;
@@ -301,8 +346,9 @@ QString _TapFormPage::_kegSummary() const {
 
 void _TapFormPage::_updateControls() {
   if (_nameField) _nameField->setEnabled(!_busy);
+  if (_cameraButton) _cameraButton->setEnabled(!_busy && _kegsLoaded);
   if (_save) _save->setEnabled(_canSave());
-  if (_submitButton && _mode == u"create") _submitButton->setEnabled(_canSave());
+  if (_submitButton) _submitButton->setEnabled(_mode == u"create" ? _canSave() : !_busy);
 }
 
 void _TapFormPage::_build() {
@@ -328,6 +374,8 @@ void _TapFormPage::_build() {
   _submitButton = nullptr;
   _errorLabel = nullptr;
   _nameField = nullptr;
+  _cameraButton = nullptr;
+  _expiryWheel = nullptr;
   _builtAvailable = _available();
 
   if (!_available()) {
@@ -359,6 +407,8 @@ void _TapFormPage::_build() {
     _column->addWidget(drawing, 0, Qt::AlignHCenter);
   }
   if (_edit()) _column->addWidget(_field(t.terminal3de49828e8(), _name, false, false, true));  // "Название"
+  if (_connect()) _buildConnect(_column);
+  if (_mode == u"sale" || _mode == u"finish") _buildOperation(_column);
   if (_mode == u"edit" && _tap) {
     if (keg) {
       auto* summary = new QLabel(_kegSummary());
@@ -383,14 +433,28 @@ void _TapFormPage::_build() {
     _column->addWidget(error);
   }
   QPointer<_TapFormPage> self(this);
-  if (_mode == u"create") {
-    auto* submit = new QPushButton(t.terminal4864057d62().toUpper());  // "СОХРАНИТЬ"
+  const bool kegSubmit = (_connect() && _selectedKeg && _selectedKeg->capacityLitres) ||
+                         ((_mode == u"sale" || _mode == u"finish") && keg);
+  if (_mode == u"create" || kegSubmit) {
+    const QString title = _mode == u"create" ? t.terminal4864057d62() : _title();  // "СОХРАНИТЬ"
+    auto* submit = new QPushButton(title.toUpper());
+    if (_connect()) {
+      QPixmap icon(40, 40);
+      icon.fill(Qt::transparent);
+      QPainter painter(&icon);
+      QSvgRenderer(QStringLiteral(":/assets/images/tap.svg")).render(&painter);
+      painter.end();
+      submit->setIcon(QIcon(icon));
+      submit->setIconSize(QSize(20, 20));
+    }
     submit->setObjectName(QStringLiteral("tapSubmit"));
     submit->setCursor(Qt::PointingHandCursor);
     submit->setMinimumHeight(48);
     submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                          "font-size:15px;font-weight:600}QPushButton:disabled{background:%2}")
-                              .arg(theme::green.name(), theme::lightGrey.name()));
+                              .arg(_mode == u"finish" ? theme::red.name() : theme::green.name(),
+                                   theme::lightGrey.name()));
+    submit->setEnabled(_mode == u"create" ? _canSave() : !_busy);
     connect(submit, &QPushButton::clicked, this, [self] {
       if (!self) return;
       QCoro::Task<void> saving = self->_submit();

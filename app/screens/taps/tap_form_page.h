@@ -6,6 +6,7 @@
 
 #include "records/draft_tap.h"
 #include "records/sales_fwd.h"
+#include "records/tap_keg.h"
 #include "screens/taps/tap_scaffold.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -15,8 +16,10 @@
 #include <QPushButton>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -33,7 +36,10 @@ class TapsRepository;
 
 namespace zelmora::ui {
 
+class BarcodeProductScanSheet;
+class DateTimeWheelPicker;
 class Route;
+class SoundPlayer;
 class _TapHistory;
 
 class _TapFormPage final : public _TapScaffold {
@@ -68,8 +74,53 @@ class _TapFormPage final : public _TapScaffold {
   keyboard::KeyboardTextController* nameController() const { return _name; }
   QPushButton* saveButton() const { return _save; }
   QPushButton* deleteButton() const { return _delete; }
+  QPushButton* submitButton() const { return _submitButton; }
   _TapHistory* history() const;
   QString errorText() const;
+
+  // Keg connection.
+  QCoro::Task<void> _loadImportedKegs();
+  QCoro::Task<void> _selectBusinessUnit();
+  Route* _selectImportedKeg();
+  void _chooseImportedKeg(const sales::ImportedTapKeg& keg);
+  QWidget* _importedKegMark(const sales::ImportedTapKeg& keg);
+  Route* _selectIngredient();
+  void _scanKegWithCamera();
+  QCoro::Task<std::optional<QString>> _scanImportedKeg(QString code);
+  void _resetKeg();
+  // The legal entities of the form's organization, in the state's order.
+  std::vector<std::pair<QString, QString>> _businessUnitCandidates() const;
+  bool _demoCloud() const;
+  // The hardware scanner's text, as the channel hands it over.
+  QCoro::Task<void> _onHardwareScan(QString code);
+
+  // Keg operations.
+  QCoro::Task<void> _selectWriteoffReason();
+  QCoro::Task<void> _selectWriteoffCountry();
+  bool _reasonCase() const;
+
+  const std::vector<sales::ImportedTapKeg>& importedKegs() const { return _importedKegs; }
+  const std::optional<sales::ImportedTapKeg>& selectedKeg() const { return _selectedKeg; }
+  bool kegsLoaded() const { return _kegsLoaded; }
+  const std::optional<QString>& businessUnitId() const { return _businessUnitId; }
+  const std::optional<QString>& ingredientId() const { return _ingredientId; }
+  const std::optional<QString>& ingredientName() const { return _ingredientName; }
+  bool ingredientFromGtin() const { return _ingredientFromGtin; }
+  const std::optional<DateTime>& expiresDateTime() const { return _expiresDateTime; }
+  const std::optional<QString>& scanMessage() const { return _scanMessage; }
+  const std::optional<QString>& reason() const { return _reason; }
+  const std::optional<QString>& destinationCountryCode() const { return _destinationCountryCode; }
+  void setReason(std::optional<QString> reason);
+  void setDestinationCountryCode(std::optional<QString> code);
+  void setExpiresDateTime(std::optional<DateTime> at);
+  keyboard::KeyboardTextController* quantityController() const { return _quantity; }
+  keyboard::KeyboardTextController* commentController() const { return _comment; }
+  keyboard::KeyboardTextController* kegCostController() const { return _kegCost; }
+  keyboard::KeyboardTextController* buyerInnController() const { return _buyerInn; }
+  keyboard::KeyboardTextController* stateContractIdController() const { return _stateContractId; }
+  BarcodeProductScanSheet* scanSheet() const;
+  QPushButton* cameraButton() const { return _cameraButton; }
+  DateTimeWheelPicker* expiryWheel() const;
 
  protected:
   void rebuild() override;
@@ -86,6 +137,18 @@ class _TapFormPage final : public _TapScaffold {
                              bool destructive);
   QString _kegSummary() const;
   QCoro::Task<void> _askDelete();
+  // `_selector`: the choice (or the placeholder in grey), an optional clear and a chevron.
+  QWidget* _selector(const std::optional<QString>& value, const QString& placeholder, const QString& icon,
+                     std::function<void()> onTap, std::function<void()> onClear, bool singleLine,
+                     const QString& name);
+  // Two widgets side by side, two thirds and one third (or alone).
+  QWidget* _pair(QWidget* wide, QWidget* narrow, bool wideFirst);
+  void _buildConnect(QVBoxLayout* column);
+  void _buildOperation(QVBoxLayout* column);
+  // The connect and operation work of `_submit`.
+  QCoro::Task<void> _connectWork();
+  QCoro::Task<void> _operationWork();
+  void _releaseScanner();
 
   AppStateModel& _model;
   const QString _mode;
@@ -96,6 +159,25 @@ class _TapFormPage final : public _TapScaffold {
   const std::optional<QString> _cloudPrefix;
 
   keyboard::KeyboardTextController* _name = nullptr;
+  keyboard::KeyboardTextController* _quantity = nullptr;
+  std::optional<QString> _reason;
+  keyboard::KeyboardTextController* _comment = nullptr;
+  keyboard::KeyboardTextController* _kegCost = nullptr;
+  keyboard::KeyboardTextController* _buyerInn = nullptr;
+  keyboard::KeyboardTextController* _stateContractId = nullptr;
+  std::optional<QString> _destinationCountryCode;
+  std::optional<QString> _businessUnitId;
+  std::optional<QString> _ingredientId;
+  std::optional<QString> _ingredientName;
+  bool _ingredientFromGtin = false;
+  std::optional<DateTime> _expiresDateTime;
+  std::vector<sales::ImportedTapKeg> _importedKegs;
+  std::optional<sales::ImportedTapKeg> _selectedKeg;
+  bool _kegsLoaded = false;
+  std::optional<QString> _scanMessage;
+  SoundPlayer* _player = nullptr;
+  QPointer<BarcodeProductScanSheet> _scanSheet;
+  bool _scannerInstalled = false;
   bool _busy = false;
   std::exception_ptr _error;
   const QString _operationId;
@@ -110,6 +192,8 @@ class _TapFormPage final : public _TapScaffold {
   QPointer<QPushButton> _delete;
   QPointer<QPushButton> _submitButton;
   QPointer<QLabel> _errorLabel;
+  QPointer<QPushButton> _cameraButton;
+  QPointer<DateTimeWheelPicker> _expiryWheel;
   std::optional<bool> _builtAvailable;
 };
 

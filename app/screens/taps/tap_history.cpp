@@ -6,6 +6,7 @@
 #include "l10n/localization.h"
 #include "screens/checks/operation_history_view.h"
 #include "screens/taps/tap_scaffold.h"
+#include "services/platform/haptic_feedback.h"
 #include "services/taps/taps_repository.h"
 #include "state/app_state_model.h"
 
@@ -145,7 +146,10 @@ void _TapHistory::_show() {
   };
   if (!_loaded && !_loading && !_failure) {
     QPushButton* view = tapHistoryButton(t.terminalc1c86dae60(), "tapHistoryView");  // "ПОСМОТРЕТЬ ИСТОРИЮ"
-    connect(view, &QPushButton::clicked, this, load);
+    connect(view, &QPushButton::clicked, this, [load] {
+      platform::lightHapticFeedback();
+      load();
+    });
     _column->addWidget(view, 0, Qt::AlignHCenter);
   }
   if (_loading) _column->addWidget(new LoadingWidget(20), 0, Qt::AlignHCenter);
