@@ -114,7 +114,7 @@ Json loadData() {
                             {"organizationId", "demo-org-1"}, {"businessUnitId", "demo-bu-2"},
                             {"bindedZelmoraTerminals", Json::array({Json{{"terminalId", "demo-terminal-1"},
                                                                          {"terminalName", "Касса 1"}}})}});
-    if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestDevicesHash"] = "demo-devices-v3";
+    if (data.contains("hashes") && data["hashes"].is_object()) data["hashes"]["latestDevicesHash"] = "demo-devices-v4";
   }
   return data;
 }
@@ -164,7 +164,7 @@ void setAcceptOrdersAutomatically(bool on) {
   // New hashes: the terminal's next full pass loads both lists again.
   const std::string suffix = on ? "-auto" : "";
   setCloudInformationField("latestOrganizationsHash", "demo-organizations-v2" + suffix);
-  setCloudInformationField("latestDevicesHash", "demo-devices-v3" + suffix);
+  setCloudInformationField("latestDevicesHash", "demo-devices-v4" + suffix);
 }
 
 bool acceptsOrdersAutomatically() {

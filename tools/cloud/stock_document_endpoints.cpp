@@ -51,6 +51,8 @@ Json readDocuments() {
   Json data = Json::object();
   data["transfers"] = datedRows(file.is_object() ? file.value("transfers", Json::array()) : Json::array());
   data["realizations"] = datedRows(file.is_object() ? file.value("realizations", Json::array()) : Json::array());
+  data["productionResults"] =
+      datedRows(file.is_object() ? file.value("productionResults", Json::array()) : Json::array());
   return data;
 }
 
@@ -148,10 +150,11 @@ HttpHandler decisionRoute(QString path, const char* listName, const char* key, b
   };
 }
 
-HttpHandler createRoute(QString path, const char* listName, const char* key) {
+// A production document has no status of its own.
+HttpHandler createRoute(QString path, const char* listName, const char* key, bool initiated = true) {
   // Its faults are set under "POST " + path, apart from the list's GET.
   const QString faultKey = QStringLiteral("POST ") + path;
-  return [path, faultKey, listName, key](const HttpRequest& r) {
+  return [path, faultKey, listName, key, initiated](const HttpRequest& r) {
     if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
     const Json body = Json::parse(r.body.toStdString(), nullptr, false);
     documentCloud().posted[path].push_back(body);
@@ -166,7 +169,7 @@ HttpHandler createRoute(QString path, const char* listName, const char* key) {
     Json row = body[key];
     Json& list = documentCloud().data[listName];
     row["_id"] = std::string(listName).substr(0, 4) + "-new-" + std::to_string(list.size() + 1);
-    row["status"] = "initiated";
+    if (initiated) row["status"] = "initiated";
     list.push_back(row);
     return faulted(faultKey, jsonAnswer(Json{{"statusCode", 200}, {"_id", row["_id"]}}));
   };
@@ -178,6 +181,9 @@ void installStockDocumentEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("POST", QStringLiteral("/transfer"), createRoute(QStringLiteral("/transfer"), "transfers", "transfer"));
   mobileApi.route("POST", QStringLiteral("/realization"),
                   createRoute(QStringLiteral("/realization"), "realizations", "realization"));
+  mobileApi.route("GET", QStringLiteral("/production"), listRoute(QStringLiteral("/production"), "productionResults"));
+  mobileApi.route("POST", QStringLiteral("/production"),
+                  createRoute(QStringLiteral("/production"), "productionResults", "production", false));
   // Control of the tests that drive the stand-in program from outside.
   mobileApi.route("POST", QStringLiteral("/standIn/stockDocumentFault"), [](const HttpRequest& r) {
     const Json body = Json::parse(r.body.toStdString(), nullptr, false);
@@ -199,12 +205,13 @@ void installStockDocumentEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   });
   mobileApi.route("GET", QStringLiteral("/standIn/stockDocuments"), [](const HttpRequest& r) {
     const std::string list = r.query.queryItemValue(QStringLiteral("list")).toStdString();
-    if (list != "transfers" && list != "realizations") {
-      return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_LIST"}}, 400);
-    }
+    static const std::map<std::string, QString> paths = {{"transfers", QStringLiteral("/transfer")},
+                                                         {"realizations", QStringLiteral("/realization")},
+                                                         {"productionResults", QStringLiteral("/production")}};
+    const auto path = paths.find(list);
+    if (path == paths.end()) return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_LIST"}}, 400);
     Json posted = Json::array();
-    for (const Json& b : postedBodies(list == "transfers" ? QStringLiteral("/transfer") : QStringLiteral("/realization")))
-      posted.push_back(b);
+    for (const Json& b : postedBodies(path->second)) posted.push_back(b);
     return jsonAnswer(Json{{"statusCode", 200}, {"documents", documentCloud().data[list]}, {"posted", posted}});
   });
   mobileApi.route("POST", QStringLiteral("/transferAccept"),

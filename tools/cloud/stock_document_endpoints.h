@@ -1,9 +1,10 @@
 #pragma once
-// The demo venue's transfers and realizations (data/stock_documents.json):
-// GET /transfer and /realization for a period, POST /transferAccept,
+// The demo venue's transfers, realizations and production documents
+// (data/stock_documents.json): GET /transfer, /realization and /production
+// for a period, POST /transferAccept,
 // /transferReject, /realizationAccept and /realizationReject, which stamp
-// the decision on the stored document, and POST /transfer and /realization,
-// which store a new one. Documents are dated relative to the moment the
+// the decision on the stored document, and POST /transfer, /realization and
+// /production, which store a new one. Documents are dated relative to the moment the
 // stand-in starts, so the demo's are today's. A test can make a path answer
 // late, with an error status, with a 200 whose `statusCode` refuses, or drop
 // the link, and can say whether an accepted realization comes back paid. A
@@ -11,7 +12,8 @@
 // comes after the document is stored. A test outside the program sets faults
 // with POST /standIn/stockDocumentFault {"path", "delayMs", "status",
 // "statusCode", "dropConnection"} ({"path", "clear": true} clears one) and
-// reads GET /standIn/stockDocuments?list=transfers (the stored and the posted).
+// reads GET /standIn/stockDocuments?list=transfers (or realizations or
+// productionResults: the stored and the posted).
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +37,7 @@ struct StockDocumentFault {
 void setStockDocumentFault(const QString& path, StockDocumentFault fault);
 // The `paid` of the next realization accepts (none: the stored document's own).
 void setRealizationPaidOnAccept(std::optional<bool> paid);
-// Replaces the rows of "transfers" or "realizations" (written as the cloud keeps them).
+// Replaces the rows of "transfers", "realizations" or "productionResults" (written as the cloud keeps them).
 void setStockDocuments(const char* listName, nlohmann::ordered_json rows);
 nlohmann::ordered_json stockDocuments(const char* listName);
 // The bodies posted to `path`, oldest first.

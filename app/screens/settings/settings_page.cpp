@@ -26,6 +26,7 @@
 #include "screens/inventories/inventories_page.h"
 #include "screens/stock/leftovers_page.h"
 #include "screens/reservations/reservations_page.h"
+#include "screens/production/production_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
@@ -120,6 +121,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kRealizationsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new RealizationsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kProductionPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new ProductionPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kShipmentsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new ShipmentsPage(c.model);

@@ -9,6 +9,7 @@
 #include "services/references/settings_scope.h"
 #include "services/shipments/shipments_repository.h"
 #include "services/stock/inventories_repository.h"
+#include "services/stock/production_repository.h"
 #include "services/stock/stock_lists_repositories.h"
 #include "services/stock/realizations_repository.h"
 #include "services/taps/taps_repository.h"
@@ -47,6 +48,16 @@ QCoro::Task<references::ListAnswer<T>> listWithin(QCoro::Task<references::ListAn
   co_return std::move(*answer);
 }
 
+// The production documents of a period as their JSON forms, read through the repository.
+QCoro::Task<Json> productionRows(std::shared_ptr<stock::ProductionRepository> repository, QString host, DateTime start,
+                                 DateTime end) {
+  QCoro::Task<stock::ProductionList> loading = repository->loadProductionListByToken(std::move(host), end, start);
+  const stock::ProductionList list = co_await std::move(loading);
+  Json rows = Json::array();
+  for (const auto& production : list) rows.push_back(production->toJson());
+  co_return rows;
+}
+
 }  // namespace
 
 AppStateStock::AppStateStock()
@@ -60,7 +71,12 @@ AppStateStock::AppStateStock()
       _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()),
       _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()),
       _writeoffsRepository(std::make_unique<stock::WriteoffsRepository>()),
-      _egaisRepository(std::make_unique<egais::EgaisRepository>()) {}
+      _egaisRepository(std::make_unique<egais::EgaisRepository>()) {
+  _productionSeam.loadProductionListByToken = [repository = std::make_shared<stock::ProductionRepository>()](
+                                                  QString host, DateTime start, DateTime end) {
+    return productionRows(repository, std::move(host), start, end);
+  };
+}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }

@@ -1,0 +1,420 @@
+#include "screens/production/production_add_page.h"
+
+#include "components/app_bar.h"
+#include "components/app_bar_button.h"
+#include "components/dialog_manager.h"
+#include "components/loading_button.h"
+#include "components/long_list_selector.h"
+#include "components/navigator.h"
+#include "components/stock/stock_form_controls.h"
+#include "components/theme.h"
+#include "l10n/localization.h"
+#include "l10n/terminal_messages.h"
+#include "records/organization.h"
+#include "records/staff_member.h"
+#include "records/warehouse.h"
+#include "screens/production/produced_item_widget.h"
+#include "screens/production/production_sticker_printing.h"
+#include "services/labels/sticker_printer_connection.h"
+#include "services/stock/produced_item_row.h"
+#include "services/stock/production_repository.h"
+#include "services/stock/stock_document_submission.h"
+#include "state/app_state_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelmora::ui {
+
+namespace {
+
+QLabel* heading(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setFont(theme::font(20, QFont::Bold));
+  label->setWordWrap(true);
+  return label;
+}
+
+// The note of a send without an answer, translated through the catalog.
+constexpr const char* kNoAnswerNote =
+    "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
+    "терминал проверит, есть ли документ в облаке.";
+constexpr const char* kRestoredNote =
+    "Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.";
+
+// A repeat of a create could store the document twice: one attempt.
+cloud::InterceptorHttpClient::Options oneAttempt() {
+  cloud::InterceptorHttpClient::Options options;
+  options.attempts = 1;
+  return options;
+}
+
+Json newRowStub() {
+  Json row = Json::object();
+  row["itemId"] = nullptr;
+  row["itemName"] = nullptr;
+  row["hidden"] = false;
+  row["quantity"] = nullptr;
+  row["measurementItemId"] = nullptr;
+  return row;
+}
+
+}  // namespace
+
+ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()> onProduced, std::optional<Json> kept,
+                                     QWidget* parent)
+    : PageScreen(parent),
+      _model(model),
+      _onProduced(std::move(onProduced)),
+      _date(appClock().now()),
+      _repository(std::make_unique<stock::ProductionRepository>(oneAttempt())),
+      _connection(std::make_shared<labels::StickerPrinterConnection>()) {
+  setObjectName(QStringLiteral("ProductionAddPage"));
+  appBar()->setLeading(appBarBackButton(this));
+  stock::ProductionRepository* repository = _repository.get();
+  stock::StockDocumentSubmission::Calls calls;
+  calls.send = [repository](QString host, Json document) -> QCoro::Task<stock::CreateOutcome> {
+    const auto production = stock::Production::fromJson(document, std::nullopt);
+    return repository->produceOutcome(std::move(host), *production);
+  };
+  calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
+    return repository->loadProductionRowsByToken(std::move(host), start, end);
+  };
+  calls.same = [](const Json& listed, const Json& sent) { return stock::sameProduction(listed, sent); };
+  _submission = std::make_unique<stock::StockDocumentSubmission>(QString::fromLatin1(keptProductionKind), std::move(calls));
+
+  const std::optional<QString> token = _model.getTerminalToken();
+  _terminal = token && !token->isEmpty();
+  if (_terminal) _organizationId = _model.getTerminalOrganization().value_or(QString());
+  _items = ProducedItemWidget::pickerItems(_model);
+  if (kept) fill(*kept);
+  buildBody();
+  state().onRelease([connection = _connection] { connection->_closeSocket(); });
+  listenTo(_model);
+  rebuild();
+  markNeedsRebuild();  // once shown in its window
+}
+
+ProductionAddPage::~ProductionAddPage() {
+  if (_closeTimer) appClock().cancel(_closeTimer);
+  _connection->_closeSocket();
+  // A restored document the user leaves unsent is let go; one whose send
+  // has no known outcome stays kept for the list page to resolve.
+  if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
+    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(QString::fromLatin1(keptProductionKind));
+    Q_UNUSED(forgetting);
+  }
+}
+
+void ProductionAddPage::fill(const Json& kept) {
+  _restored = true;
+  if (const std::optional<QString> created = json::lenientText(kept, "createdDateTime")) {
+    if (const std::optional<DateTime> at = DateTime::tryParse(*created)) _date = at->toLocal();
+  }
+  if (!_terminal) _organizationId = json::lenientText(kept, "organizationId").value_or(QString());
+  _warehouseId = json::lenientText(kept, "warehouseId");
+  if (const Json* rows = json::member(kept, "producedItems"); rows && rows->is_array())
+    for (const Json& row : *rows) _rows.push_back(row);
+}
+
+bool ProductionAddPage::outcomeUnknown() const { return _submission->outcomeUnknown(); }
+
+StockWarehouseSelector* ProductionAddPage::warehouseSelector() const { return _warehouseSelector; }
+
+void ProductionAddPage::buildBody() {
+  const auto& t = l10n::l10n(this);
+  _scroll = new QScrollArea;
+  _scroll->setObjectName(QStringLiteral("productionFormScroll"));
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  auto* canvas = new QWidget;
+  auto* centre = new QHBoxLayout(canvas);
+  centre->setContentsMargins(20, 16, 20, 40);
+  auto* column = new QWidget;
+  column->setObjectName(QStringLiteral("productionFormColumn"));
+  column->setMaximumWidth(600);
+  centre->addStretch(1);
+  centre->addWidget(column, 100);
+  centre->addStretch(1);
+  _form = new QVBoxLayout(column);
+  _form->setContentsMargins(0, 0, 0, 0);
+  _form->setSpacing(10);
+
+  _generalHeading = heading(t.terminalc850ebec42());  // "Общая информация"
+  _form->addWidget(_generalHeading);
+  QPointer<ProductionAddPage> self(this);
+  _picker = new StockDocumentDateTimePicker({.initialDateTime = _date,
+                                             .isDarkMode = theme::isDarkMode(),
+                                             .isEditable = true,
+                                             .isCompact = true,
+                                             .onChanged =
+                                                 [self](std::optional<DateTime> at) {
+                                                   if (!self) return;
+                                                   self->_dateValid = at.has_value();
+                                                   if (at) self->_date = *at;
+                                                   self->refreshControls();
+                                                 }});
+  _form->addWidget(_picker);
+
+  _organizationLabel = stockRequiredLabel(t.terminal878a1b0071());  // "Заведение"
+  _form->addWidget(_organizationLabel);
+  _organizationBox = new StockChoiceBox({.icon = StockIcon::House,
+                                         .sheetTitle = t.terminal878a1b0071(),
+                                         .openable = !_terminal,
+                                         .choices =
+                                             [self] {
+                                               std::vector<StockChoice> out;
+                                               if (!self) return out;
+                                               for (const auto& o : self->_model.organizations())
+                                                 if (o) out.push_back({o->id, o->spotName});
+                                               return out;
+                                             },
+                                         .onChosen =
+                                             [self](const StockChoice& c) {
+                                               if (self) self->chooseOrganization(c.id);
+                                             }});
+  _organizationBox->setObjectName(QStringLiteral("productionOrganizationBox"));
+  _form->addWidget(_organizationBox);
+
+  _warehouseSlot = new QWidget;
+  _warehouseSlot->setObjectName(QStringLiteral("productionWarehouseSlot"));
+  auto* slotLayout = new QVBoxLayout(_warehouseSlot);
+  slotLayout->setContentsMargins(0, 0, 0, 0);
+  _form->addWidget(_warehouseSlot);
+  replaceWarehouseSelector();
+
+  _rowsHeading = heading(t.terminale0f99a54eb());  // "Производимые позиции"
+  _rowsHeading->setContentsMargins(0, 12, 0, 0);
+  _form->addWidget(_rowsHeading);
+  auto* rows = new QWidget;
+  rows->setObjectName(QStringLiteral("productionRows"));
+  _rowsLayout = new QVBoxLayout(rows);
+  _rowsLayout->setContentsMargins(0, 0, 0, 0);
+  _rowsLayout->setSpacing(4);
+  _form->addWidget(rows);
+  for (std::size_t i = 0; i < _rows.size(); ++i) addRowWidget(i);
+
+  _addRow = new QPushButton;
+  _addRow->setObjectName(QStringLiteral("productionAddRowButton"));
+  _addRow->setMinimumHeight(44);
+  _addRow->setCursor(Qt::PointingHandCursor);
+  _addRow->setFont(theme::font(16, QFont::Medium));
+  _addRow->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                        "border-radius: 10px; } QPushButton:disabled { color: %2; border-color: %2; }")
+                             .arg(theme::green.name(), theme::lightGrey.name()));
+  connect(_addRow, &QPushButton::clicked, this, [this] { addProducedItemStub(); });
+  _form->addWidget(_addRow);
+
+  _note = new QLabel;
+  _note->setObjectName(QStringLiteral("productionFormNote"));
+  _note->setWordWrap(true);
+  _note->setFont(theme::font(15));
+  _note->setStyleSheet(QStringLiteral("QLabel { background: #FFF4E0; color: #8A5300; border-radius: 10px; padding: 10px; }"));
+  _note->hide();
+  _form->addWidget(_note);
+
+  _send = new LoadingButton("productionSendButton");
+  _send->setMinimumHeight(52);
+  connect(_send, &QPushButton::clicked, this, [this] {
+    QCoro::Task<void> sending = produce();
+    Q_UNUSED(sending);
+  });
+  _form->addWidget(_send);
+
+  _banner = new QLabel;
+  _banner->setObjectName(QStringLiteral("productionBanner"));
+  _banner->setWordWrap(true);
+  _banner->setAlignment(Qt::AlignCenter);
+  _banner->setFont(theme::font(17, QFont::Medium));
+  _banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }")
+                             .arg(theme::green.name()));
+  _banner->hide();
+  _form->addWidget(_banner);
+  _form->addStretch(1);
+
+  _scroll->setWidget(canvas);
+  setBody(_scroll);
+  if (_restored) {
+    _note->setText(l10n::localizeTerminalMessage(this, QString::fromUtf8(kRestoredNote)));
+    _note->show();
+  }
+}
+
+void ProductionAddPage::replaceWarehouseSelector() {
+  delete _warehouseSelector.data();
+  QPointer<ProductionAddPage> self(this);
+  _warehouseSelector = new StockWarehouseSelector(_model, _organizationId, _warehouseId, [self](const QString& id) {
+    if (self) self->chooseWarehouse(id);
+  }, _warehouseSlot);
+  _warehouseSelector->setObjectName(QStringLiteral("productionWarehouseSelector"));
+  _warehouseSlot->layout()->addWidget(_warehouseSelector);
+}
+
+void ProductionAddPage::rebuild() {
+  // In the language of the window the page is shown in.
+  const auto& t = l10n::l10n(this);
+  appBar()->setTitle(t.terminal171788f0af());  // "Оформить производство"
+  _generalHeading->setText(t.terminalc850ebec42());  // "Общая информация"
+  _organizationLabel->setText(stockRequiredLabelText(t.terminal878a1b0071()));  // "Заведение"
+  _rowsHeading->setText(t.terminale0f99a54eb());  // "Производимые позиции"
+  refreshOrganization();
+  refreshControls();
+}
+
+void ProductionAddPage::refreshOrganization() {
+  const auto organization = _organizationId.isEmpty() ? nullptr : _model.getOrganizationById(_organizationId);
+  _organizationBox->setShown(organization ? organization->spotName : l10n::l10n(this).terminal878a1b0071(),
+                             !_organizationId.isEmpty());  // "Заведение"
+}
+
+void ProductionAddPage::refreshControls() {
+  const auto& t = l10n::l10n(this);
+  const bool editing = !_sending && !_saved;
+  if (_picker) _picker->setEditable(editing);
+  _addRow->setEnabled(editing);
+  _addRow->setText(t.terminalb21b90d07d());  // "Добавить позицию"
+  _send->setState(t.terminal171788f0af(), _sending);  // "Оформить производство"
+  _send->setVisible(!_saved);
+  _send->setEnabled(!_sending && isProductionValid());
+  _banner->setVisible(_saved);
+  _banner->setText(t.terminal7a3ea42174());  // "Производство успешно оформлено.\nБлагодарим за внимательность! 🙏😉"
+}
+
+std::vector<ProducedItemWidget*> ProductionAddPage::rowWidgets() const {
+  std::vector<ProducedItemWidget*> out;
+  for (const auto& row : _rowWidgets) out.push_back(row.data());
+  return out;
+}
+
+void ProductionAddPage::addRowWidget(std::size_t index) {
+  QPointer<ProductionAddPage> self(this);
+  auto* row = new ProducedItemWidget(
+      _model, _warehouseId.value_or(QString()), _rows[index],
+      [self, index](const Json& map) {
+        if (self) self->rowChanged(index, map);
+      },
+      [self, index] {
+        if (self) self->rowRemoved(index);
+      },
+      _organizationId, _items, _rowsLayout->parentWidget());
+  row->setNameSuffix(QStringLiteral("_%1").arg(index));
+  if (json::member(_rows[index], "hidden") && _rows[index]["hidden"] == true) row->hide();
+  if (_rowWidgets.size() <= index) _rowWidgets.resize(index + 1);
+  _rowWidgets[index] = row;
+  _rowsLayout->addWidget(row);
+}
+
+void ProductionAddPage::addProducedItemStub() {
+  if (_sending || _saved) return;
+  _rows.push_back(newRowStub());
+  addRowWidget(_rows.size() - 1);
+  refreshControls();
+}
+
+void ProductionAddPage::rowChanged(std::size_t index, const Json& map) {
+  if (index >= _rows.size()) return;
+  _rows[index] = map;
+  refreshControls();
+}
+
+void ProductionAddPage::rowRemoved(std::size_t index) {
+  if (index >= _rows.size()) return;
+  if (_rows[index].is_object()) _rows[index]["hidden"] = true;
+  if (index < _rowWidgets.size() && _rowWidgets[index]) _rowWidgets[index]->hide();
+  refreshControls();
+}
+
+void ProductionAddPage::chooseOrganization(const QString& organizationId) {
+  if (_terminal) return;
+  _organizationId = organizationId;
+  replaceWarehouseSelector();
+  refreshOrganization();
+  refreshControls();
+}
+
+void ProductionAddPage::chooseWarehouse(const QString& warehouseId) {
+  _warehouseId = warehouseId;
+  if (_warehouseSelector) _warehouseSelector->setWarehouseId(_warehouseId);
+  refreshControls();
+}
+
+bool ProductionAddPage::isProductionValid() const {
+  return _dateValid && StockDocumentDateTimePicker::isValid(_date) && !_organizationId.isEmpty() &&
+         stock::producedRowsValid(_rows);
+}
+
+stock::Production ProductionAddPage::production() const {
+  stock::Production p;
+  p.cloudPrefix = _model.getCloudPrefix().value_or(QString());
+  if (const auto& staff = _model.getAuthenticatedStaffMember()) {
+    p.staffId = staff->id;
+    p.staffName = staff->name;
+  }
+  p.createdDateTime = _date;
+  if (!_organizationId.isEmpty()) p.organizationId = _organizationId;
+  if (const auto warehouse = _model.getStockWarehouse(_organizationId, _warehouseId)) p.warehouseId = warehouse->id;
+  p.producedItems = stock::producedItemsToSend(_rows);
+  return p;
+}
+
+void ProductionAddPage::setSending(bool sending) {
+  _sending = sending;
+  Navigator* nav = Navigator::of(this);
+  if (Route* route = nav ? nav->routeOf(this) : nullptr) route->setBlocksPop(sending);
+  if (QWidget* back = appBar()->findChild<QWidget*>(QStringLiteral("backButton"))) back->setEnabled(!sending);
+  refreshControls();
+}
+
+QCoro::Task<void> ProductionAddPage::produce() {
+  if (_sending || _saved || !isProductionValid()) co_return;
+  const QString prefix = _model.getCloudPrefix().value_or(QString());
+  if (prefix.isEmpty()) co_return;  // signed out meanwhile: the document would have no cloud
+  QPointer<ProductionAddPage> self(this);
+  setSending(true);
+  _sentOnce = true;
+  const stock::Production document = production();
+  QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(_model.getCloudApiUrl(), prefix, document.toJson());
+  const stock::CreateOutcome outcome = co_await std::move(submitting);
+  if (!self) co_return;  // the outcome is kept by the submission
+  self->_saved = outcome == stock::CreateOutcome::Saved;
+  if (outcome == stock::CreateOutcome::Unknown) {
+    self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
+    self->_note->show();
+  } else {
+    self->_note->hide();
+  }
+  if (!self->_saved) {
+    self->setSending(false);
+    co_return;
+  }
+  // Recorded: the stickers, then the banner; a printing failure is shown and
+  // never keeps the page in "sending", so nobody records it again.
+  QCoro::Task<std::optional<QString>> printing =
+      printProductionStickers(QPointer<QWidget>(self.data()), self->_model, self->_connection, document);
+  const std::optional<QString> note = co_await std::move(printing);
+  if (!self) co_return;
+  self->_stickerNote = note;
+  if (note) {
+    QCoro::Task<void> shown = DialogManager::showErrorDialog(*note);
+    Q_UNUSED(shown);
+  }
+  self->setSending(false);
+  self->_closeTimer = appClock().callAfter(closeDelayMs, [self] {
+    if (!self) return;
+    self->_closeTimer = 0;
+    if (self->_onProduced) self->_onProduced();
+    if (!self) return;
+    Navigator* nav = Navigator::of(self);
+    if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
+  }, self);
+}
+
+}  // namespace zelmora::ui

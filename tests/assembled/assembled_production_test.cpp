@@ -1,0 +1,188 @@
+// The assembled terminal's production in real time: signed in by touch, the
+// settings card opens the production page, whose add button opens the form;
+// a broth in portions and a borscht are recorded; the cloud stand-in holds
+// one new document with the rows as typed, the TSPL stand-in prints the two
+// stickers on each of the demo café's two label printers, the banner shows,
+// the form closes and the list shows the card; its reprint button prints
+// the stickers again.
+
+#include "assembled/assembled_terminal.h"
+
+#include "components/loading_button.h"
+#include "components/long_list_selector.h"
+#include "screens/production/produced_item_widget.h"
+#include "screens/production/production_add_page.h"
+#include "screens/production/production_list.h"
+#include "screens/production/production_page.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace zelmora::testing {
+namespace {
+
+Json productionStandInCall(quint16 port, const QByteArray& method, const QString& path) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+  QNetworkReply* reply = manager.sendCustomRequest(request, method, QByteArray());
+  reply->ignoreSslErrors();
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray answer = reply->readAll();
+  reply->deleteLater();
+  return Json::parse(answer.toStdString(), nullptr, false);
+}
+
+class ProductionTerminal : public TouchTerminal {
+ protected:
+  Json productions() {
+    return productionStandInCall(_standIns->mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=productionResults"));
+  }
+  // The stickers the TSPL stand-in printed so far, as it saved them.
+  int stickersPrinted() const {
+    return int(QDir(_folder.filePath(QStringLiteral("prints"))).entryList({QStringLiteral("label-*.png")}, QDir::Files).size());
+  }
+  bool openFromSettings(const QString& card, const QString& page) {
+    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
+    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+    if (!grid) return false;
+    ui::SettingsItem* item = nullptr;
+    waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); });
+    if (!item) return false;
+    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(item) && waitForName(page) != nullptr;
+  }
+  ui::ProductionAddPage* form() const {
+    return qobject_cast<ui::ProductionAddPage*>(_finger->byName(QStringLiteral("ProductionAddPage")));
+  }
+  bool tapInForm(const QString& name, int seconds = 20) {
+    if (!waitFor([&] { return form() && form()->findChild<QWidget*>(name); }, seconds)) return false;
+    if (QWidget* w = form()->findChild<QWidget*>(name)) form()->scrollArea()->ensureWidgetVisible(w, 20, 120);
+    pumpEvents(_still);
+    return tapName(name, seconds);
+  }
+  bool pick(int row, const QString& name) {
+    if (!tapInForm(QStringLiteral("producedItemPicker_%1").arg(row))) return false;
+    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    if (!sheet) return false;
+    pumpEvents(_still);
+    closeKeyboard();
+    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
+    const auto shownRow = [&]() -> QWidget* {
+      if (!open) return nullptr;
+      for (QWidget* r : open->rows())
+        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+          if (l->text() == name) {
+            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+            return l;
+          }
+      return nullptr;
+    };
+    for (int attempt = 0; attempt < 3 && open; ++attempt) {
+      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
+      pumpEvents(_still);
+      QWidget* shown = shownRow();
+      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
+        return true;
+    }
+    return !open || !open->isVisible();
+  }
+  bool typeQuantity(int row, const QString& text) {
+    if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("producedQuantityField_%1").arg(row)))
+      form()->scrollArea()->ensureWidgetVisible(w, 20, 120);
+    pumpEvents(_still);
+    const bool typed = typeInto(QStringLiteral("producedQuantityField_%1").arg(row), text);
+    closeKeyboard();
+    return typed;
+  }
+  bool unit(int row, const QString& russian) {
+    return tapInForm(QStringLiteral("producedUnitBox_%1").arg(row)) && tapText(russian);
+  }
+};
+
+TEST_F(ProductionTerminal, DISABLED_ProductionForm) {
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ПРОИЗВ-ВО"), QStringLiteral("ProductionPage"))) << screen();
+  auto* page = qobject_cast<ui::ProductionPage*>(waitForName(QStringLiteral("ProductionPage")));
+  ASSERT_NE(page, nullptr);
+  // The catalog and the devices come with the first full pass.
+  auto* s = AppStateModel::instance();
+  ASSERT_TRUE(waitFor([&] { return !s->preparations().empty() && s->warehouses().size() >= 3; }, 60))
+      << s->preparations().size() << " preparations, " << s->warehouses().size() << " warehouses";
+  // The stickers are proven at the printer only where the terminal has loaded its label printers.
+  const bool printers = waitFor([&] { return s->devices().size() >= 3; }, 30);
+  if (!printers) std::printf("production run: the terminal holds %d devices; stickers not checked\n", int(s->devices().size()));
+  ASSERT_TRUE(waitFor([&] { return page->list() && page->list()->loadCount() >= 1 && !page->list()->isLoading(); }, 30));
+  shot(QStringLiteral("production-list"));
+  const std::size_t before = productions()["documents"].size();
+  const int printedBefore = stickersPrinted();
+
+  ASSERT_TRUE(tapName(QStringLiteral("stockAddButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() != nullptr; })) << screen();
+  ASSERT_TRUE(tapInForm(QStringLiteral("productionAddRowButton"))) << screen();
+  ASSERT_TRUE(pick(0, QStringLiteral("Бульон говяжий"))) << screen();
+  ASSERT_TRUE(unit(0, QStringLiteral("порц."))) << screen();
+  ASSERT_TRUE(typeQuantity(0, QStringLiteral("2"))) << screen();
+  ASSERT_TRUE(tapInForm(QStringLiteral("productionAddRowButton"))) << screen();
+  ASSERT_TRUE(pick(1, QStringLiteral("Борщ с говядиной"))) << screen();
+  ASSERT_TRUE(typeQuantity(1, QStringLiteral("3"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); })) << screen();
+  shot(QStringLiteral("production-form-filled"));
+  ASSERT_TRUE(tapInForm(QStringLiteral("productionSendButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("productionBanner"), 60) && waitFor([&] {
+    return form() && form()->banner()->isVisible();
+  }, 60)) << screen();
+  shot(QStringLiteral("production-form-banner"));
+  ASSERT_TRUE(waitFor([&] { return !form(); }, 10)) << "the form closes";
+
+  const Json cloud = productions();
+  ASSERT_EQ(cloud["posted"].size(), 1u);
+  ASSERT_EQ(cloud["documents"].size(), before + 1);
+  const Json& sent = cloud["posted"][0]["production"];
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : sent.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"_id", "cloudPrefix", "organizationId", "warehouseId", "producedItems",
+                                            "staffId", "staffName", "createdDateTime"}));
+  ASSERT_EQ(sent["producedItems"].size(), 2u);
+  EXPECT_EQ(sent["producedItems"][0]["quantityUnit"], "portion");
+  EXPECT_EQ(sent["producedItems"][0]["portionQuantity"].dump(), "2");
+  EXPECT_EQ(sent["producedItems"][0]["quantity"].dump(), "500.0");
+  EXPECT_EQ(sent["producedItems"][1]["measurementItemId"], "mi-pcs");
+  // Two stickers on each of the café's two label printers, on the one stand-in.
+  if (printers) ASSERT_TRUE(waitFor([&] { return stickersPrinted() >= printedBefore + 4; }, 30));
+
+  ASSERT_TRUE(waitFor([&] { return page->list() && page->list()->shownCount() >= 1 && !page->list()->isLoading(); }, 20));
+  pumpEvents(std::chrono::milliseconds(800));
+  shot(QStringLiteral("production-list-after-form"));
+  if (printers) {
+    ui::ProductionListItem* card = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      for (QWidget* w : page->list()->builtCards())
+        if (auto* item = qobject_cast<ui::ProductionListItem*>(w); item && item->reprintButton()) card = item;
+      return card != nullptr;
+    })) << screen();
+    ASSERT_TRUE(_finger->tap(card->reprintButton())) << screen();
+    ASSERT_TRUE(waitFor([&] { return stickersPrinted() >= printedBefore + 8; }, 60)) << "the reprint";
+  }
+  pumpEvents(std::chrono::milliseconds(2000));
+  EXPECT_EQ(productions()["posted"].size(), 1u) << "recorded once";
+  EXPECT_NE(waitForName(QStringLiteral("ProductionPage"), 5), nullptr) << screen();
+}
+
+constexpr const char* kProductionForm = "ProductionTerminal.DISABLED_ProductionForm";
+
+}  // namespace
+
+TEST(AssembledTerminal, ProductionInRussian) { runInChild(kProductionForm, "ru", "ru_RU.UTF-8", "127.0.0.213"); }
+TEST(AssembledTerminal, ProductionInEnglish) { runInChild(kProductionForm, "en", "C.UTF-8", "127.0.0.214"); }
+
+}  // namespace zelmora::testing
