@@ -18,6 +18,7 @@
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
 
+#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -137,6 +138,9 @@ TEST_F(TouchTerminal, DISABLED_Checklists) {
     const QByteArray bytes = stillJpeg(++n);
     stills[taskRow->task()->itemText.toStdString()] = bytes;
     camera->queueStill(bytes);
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(QColor::fromHsv((n * 70) % 360, 90, 200));
+    camera->push(frame);
     pumpEvents(std::chrono::milliseconds(500));
     if (n == 1) shot(QStringLiteral("camera"));
     ASSERT_TRUE(_finger->tap(r->shutter())) << screen();

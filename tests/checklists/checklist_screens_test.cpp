@@ -226,6 +226,7 @@ TEST_F(ChecklistScreensTest, AnEnglishPhoneHeldUprightShowsSmallerTextsAndAFaile
   ChecklistListItem* done = card(page->list(), "demo-cl-bar-morning");
   ASSERT_TRUE(done);
   EXPECT_EQ(done->statusLabel()->text(), QStringLiteral("Passed"));
+  EXPECT_EQ(page->appBar()->findChild<ElidedLabel*>()->text(), QStringLiteral("Checklists"));
   EXPECT_LT(done->nameLabel()->font().pointSizeF(), 17);
   done->setExpanded(true);
   settleFakeClock(clock, 3);
@@ -285,6 +286,9 @@ TEST_F(ChecklistScreensTest, OnAVenueThatRequiresPhotosEachTaskIsPhotographedUpl
   QTest::mouseClick(first->thumbnail(), Qt::LeftButton);
   ASSERT_TRUE(until([&] { return r->inCameraMode() && !r->isBusy(); }));
   EXPECT_EQ(r->appBar()->findChild<ElidedLabel*>()->text(), QStringLiteral("Сделать фото"));
+  QImage frame(320, 240, QImage::Format_RGB32);
+  frame.fill(QColor(0x6A, 0x9E, 0x7B));
+  camera->push(frame);
   settleFakeClock(clock, 3);
   saveScreenshot(window.get(), QStringLiteral("checklist-runner-camera"));
   camera->queueStill(jpeg);
@@ -481,6 +485,27 @@ TEST_F(ChecklistScreensTest, AFailedUploadIsMarkedRetriedByATapAndATaskCompletes
   EXPECT_NE(*first->task()->imageLink, before);
   EXPECT_TRUE(first->task()->isDone());
   EXPECT_EQ(posted("/checklist").size(), 1u);
+}
+
+TEST_F(ChecklistScreensTest, ACompletionWaitingForAStalledUploadEndsWhenTheUploadFailsAtItsBound) {
+  ChecklistRunner* r = openRunner("demo-cl-bar-open");
+  ASSERT_TRUE(r);
+  ChecklistTaskRow* first = r->rows()[0];
+  storage.setPutFault({.stall = true});
+  ASSERT_TRUE(photograph(r, first, standin::ObjectStorageStandIn::demoPhotoJpeg(2, 96), false));
+  ASSERT_TRUE(r->run()->isUploading(*first->task()));
+  tap(first, QPoint(first->width() / 2, 8));
+  EXPECT_TRUE(first->task()->isDone());
+  EXPECT_EQ(first->mark(), QStringLiteral("spinner"));
+  // The storage never answers: at the upload's 60 s both end.
+  const qint64 started = clock.monotonicMs();
+  ASSERT_TRUE(until([&] { return !r->run()->anySaveRunning(); }, std::chrono::seconds(60)));
+  EXPECT_GE(clock.monotonicMs() - started, 59000);
+  EXPECT_FALSE(first->task()->isDone());
+  EXPECT_TRUE(r->run()->uploadFailed(*first->task()));
+  EXPECT_EQ(dialogMessage(), QStringLiteral("Не удалось загрузить фото. Нажмите на фото, чтобы повторить."));
+  EXPECT_TRUE(posted("/checklist").empty()) << "no record without the photo";
+  EXPECT_EQ(r->checklist()->status, QStringLiteral("created"));
 }
 
 TEST_F(ChecklistScreensTest, CameraFailuresAreToldAndTheBackButtonLeavesCameraModeFirst) {

@@ -108,6 +108,7 @@ ChecklistRunner::ChecklistRunner(AppStateModel& model, std::shared_ptr<Checklist
   _run->attach(this, [this] { repaintRun(); });
   listenTo(model);
   rebuild();
+  markNeedsRebuild();  // once shown in its window, in its language
 }
 
 ChecklistRunner::~ChecklistRunner() {

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelmora::ui {
@@ -480,9 +481,9 @@ namespace {
 
 class PhotoDialogCard final : public QWidget {
  public:
-  explicit PhotoDialogCard(QString link) : _link(std::move(link)) {
+  PhotoDialogCard(QString link, int width) : _link(std::move(link)) {
     setObjectName(QStringLiteral("checklistPhotoDialog"));
-    setFixedSize(460, 560);
+    setFixedSize(width, width + 100);
     connect(&ChecklistPhotos::large(), &CoverImageLoader::imageReady, this, [this](const QString& url) {
       if (url == _link) update();
     });
@@ -532,7 +533,9 @@ QCoro::Task<int> showChecklistPhotoDialog(QWidget* context, QString imageLink) {
   if (!nav) nav = Navigator::root();
   if (!nav) co_return -1;
   const auto& t = l10n::l10n(context);
-  auto* card = new PhotoDialogCard(imageLink);
+  // 460 wide, or the window's width less 20 on each side on a phone.
+  const int windowWidth = context && context->window() ? context->window()->width() : 500;
+  auto* card = new PhotoDialogCard(imageLink, std::clamp(windowWidth - 40, 240, 460));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(20, card->pictureRect().bottom() + 12, 20, 12);
   column->addStretch(1);

@@ -131,6 +131,7 @@ ChecklistsPage::ChecklistsPage(AppStateModel& model, QWidget* parent) : PageScre
   setBody(_list);
   listenTo(model);
   rebuild();
+  markNeedsRebuild();  // once shown in its window, in its language
   // The first load after the first frame, under the indicator.
   QPointer<ChecklistsList> list(_list);
   QTimer::singleShot(0, this, [list] {
