@@ -140,6 +140,9 @@ void ChecklistProgressIndicator::setCounts(int value, int total, const QString& 
     _move.setEndValue(double(value));
     _move.start();
   }
+  // What the indicator shows, for readers of the window (tests, accessibility).
+  setProperty("text", _completed ? _completedText : centreText());
+  setAccessibleName(property("text").toString());
   updateGeometry();
   update();
 }
@@ -481,14 +484,25 @@ namespace {
 
 class PhotoDialogCard final : public QWidget {
  public:
-  PhotoDialogCard(QString link, int width) : _link(std::move(link)) {
+  explicit PhotoDialogCard(QString link) : _link(std::move(link)) {
     setObjectName(QStringLiteral("checklistPhotoDialog"));
-    setFixedSize(width, width + 100);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(&ChecklistPhotos::large(), &CoverImageLoader::imageReady, this, [this](const QString& url) {
       if (url == _link) update();
     });
   }
   QRect pictureRect() const { return QRect(20, 20, width() - 40, width() - 40); }
+  // The barrier fits the card into the window: the picture is a square of its width.
+  QSize sizeHint() const override { return QSize(460, heightForWidth(460)); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override { return w + 76; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (layout()) layout()->setContentsMargins(20, width() - 20 + 8, 20, 12);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -533,11 +547,9 @@ QCoro::Task<int> showChecklistPhotoDialog(QWidget* context, QString imageLink) {
   if (!nav) nav = Navigator::root();
   if (!nav) co_return -1;
   const auto& t = l10n::l10n(context);
-  // 460 wide, or the window's width less 20 on each side on a phone.
-  const int windowWidth = context && context->window() ? context->window()->width() : 500;
-  auto* card = new PhotoDialogCard(imageLink, std::clamp(windowWidth - 40, 240, 460));
+  auto* card = new PhotoDialogCard(imageLink);
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(20, card->pictureRect().bottom() + 12, 20, 12);
+  column->setContentsMargins(20, 448, 20, 12);
   column->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
