@@ -98,14 +98,14 @@ TEST_F(StockListLoadsTest, TwoLoadsOneAfterTheOtherAndTheShipmentsRight) {
   second->answer = Json::array({Json{{"_id", "c2"}}});
   std::vector<std::shared_ptr<HeldRequest>> queue{first, second};
   std::vector<QString> hosts;
-  state->checklistsSeam().loadChecklistsByToken = [&queue, &hosts](QString host) {
+  state->recognitionSeam().loadRecognitionOperationsByToken = [&queue, &hosts](QString host) {
     hosts.push_back(host);
     auto next = queue.front();
     queue.erase(queue.begin());
     return held(next);
   };
   auto firstOut = std::make_shared<Outcome<Json>>();
-  QCoro::Task<void> a = awaitInto(state->loadChecklists(), firstOut);
+  QCoro::Task<void> a = awaitInto(state->loadRecognitionOperations(), firstOut);
   const auto pending = state->listLoadOperation();
 
   // Without the "shipments" right nothing touches the slot: the pending load runs on.
@@ -119,7 +119,7 @@ TEST_F(StockListLoadsTest, TwoLoadsOneAfterTheOtherAndTheShipmentsRight) {
   EXPECT_FALSE(firstOut->load);
 
   auto secondOut = std::make_shared<Outcome<Json>>();
-  QCoro::Task<void> b = awaitInto(state->loadChecklists(), secondOut);
+  QCoro::Task<void> b = awaitInto(state->loadRecognitionOperations(), secondOut);
   ASSERT_TRUE(waitUntil([&] { return firstOut->load.has_value(); }));
   EXPECT_TRUE(firstOut->load->cancelled);
   first->gate.open();
@@ -141,7 +141,6 @@ TEST_F(StockListLoadsTest, EachLoadAsksItsOwnersCallWithThePeriodOrAnswersTheEmp
       {"production", [this] { return state->loadProductionList(); }, Json::array()},
       {"recognition", [this] { return state->loadRecognitionOperations(); }, Json::array()},
       {"EGAIS write-offs", [this] { return state->loadEgaisWriteoffs(); }, Json::array()},
-      {"checklists", [this] { return state->loadChecklists(); }, Json::array()},
   };
   for (const Case& c : unset) {
     SCOPED_TRACE(c.name);

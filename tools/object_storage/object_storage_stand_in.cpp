@@ -138,6 +138,7 @@ void ObjectStorageStandIn::seedDemoPhotos() {
   for (int i = 1; i <= 4; ++i) {
     putObject(QStringLiteral("/demo-writeoffs/demo-photo-%1.jpg").arg(i), StoredObject{demoPhotoJpeg(i - 1), "image/jpeg"});
   }
+  putObject(QStringLiteral("/demo-checklists/demo-photo-1.jpg"), StoredObject{demoPhotoJpeg(2), "image/jpeg"});
 }
 
 }  // namespace zelmora::standin

@@ -53,7 +53,7 @@ class ObjectStorageStandIn {
 
   HttpStandIn& http() { return _http; }
 
-  // The demo venue's write-off photos, drawn here: "/demo-writeoffs/<name>".
+  // The demo venue's write-off and checklist photos, drawn here: "/demo-writeoffs/<name>", "/demo-checklists/<name>".
   void seedDemoPhotos();
   static QByteArray demoPhotoJpeg(int variant, int side = 480);
 

@@ -13,6 +13,7 @@
 #include "l10n/privacy_policy.h"
 #include "records/cloud_information.h"
 #include "screens/barcodes/barcodes_page.h"
+#include "screens/checklists/checklists_page.h"
 #include "screens/devices/devices_page.h"
 #include "screens/egais/egais_ttns_page.h"
 #include "screens/schedule/schedule_page.h"
@@ -150,6 +151,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kSchedulePage), [](const SettingsPageContext& c) -> QWidget* {
     return new SchedulePage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kChecklistsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new ChecklistsPage(c.model);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "records/organization.h"
 #include "records/staff_member.h"
+#include "services/checklists/checklists_repository.h"
 #include "services/shipments/shipments_repository.h"
 #include "services/egais/egais_repository.h"
 #include "services/stock/document_statuses.h"
@@ -98,8 +99,8 @@ QCoro::Task<ListLoad<Json>> AppStateStock::loadEgaisWriteoffs() {
 
 QCoro::Task<ListLoad<Json>> AppStateStock::loadChecklists() {
   AppStateModel& s = self();
-  QCoro::Task<Json> request =
-      asList(callOrEmpty(_checklistsSeam.loadChecklistsByToken, Json::array(), s.mobileApiHost()));
+  // The cloud's rows, each readable as a checklist (the page reads them).
+  QCoro::Task<Json> request = s.checklistsRepository().loadChecklistRowsByToken(s.mobileApiHost());
   QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
   co_return co_await std::move(load);
 }
