@@ -194,7 +194,7 @@ constexpr const char* kReservationsTab = "TouchTerminal.DISABLED_ReservationsTab
 
 }  // namespace
 
-TEST(AssembledTerminal, ReservationsTabInRussian) { runInChild(kReservationsTab, "ru", "ru_RU.UTF-8", "127.0.0.90"); }
-TEST(AssembledTerminal, ReservationsTabInEnglish) { runInChild(kReservationsTab, "en", "C.UTF-8", "127.0.0.91"); }
+TEST(AssembledTerminal, ReservationsTabInRussian) { runInChild(kReservationsTab, "ru", "ru_RU.UTF-8", "127.0.0.92"); }
+TEST(AssembledTerminal, ReservationsTabInEnglish) { runInChild(kReservationsTab, "en", "C.UTF-8", "127.0.0.93"); }
 
 }  // namespace zelmora::testing

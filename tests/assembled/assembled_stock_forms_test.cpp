@@ -289,7 +289,7 @@ TEST(AssembledTerminal, StockFormKilledWhileSending) {
   for (const bool stored : {true, false}) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    StandInPrograms standIns(QStringLiteral("127.0.0.177"), folder.filePath(QStringLiteral("prints")));
+    StandInPrograms standIns(QStringLiteral("127.0.0.186"), folder.filePath(QStringLiteral("prints")));
     ASSERT_TRUE(standIns.start());
     const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
     {
