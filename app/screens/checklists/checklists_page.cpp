@@ -77,14 +77,14 @@ QCoro::Task<void> ChecklistsList::loadChecklists(bool showReload) {
   }
   ++_loads;
   QPointer<ChecklistsList> alive(this);
-  QCoro::Task<ListLoad<Json>> loading = _model.loadChecklists();
-  ListLoad<Json> answer = co_await std::move(loading);
+  QCoro::Task<ListLoad<checklists::ChecklistList>> loading = _model.loadChecklists();
+  ListLoad<checklists::ChecklistList> answer = co_await std::move(loading);
   if (!alive || alive->isDisposed()) co_return;
   // A load the shared slot cancelled (another list's load started) keeps
   // the shown checklists, and still ends the loading state: left set, it
   // would skip every later load of this page.
   if (!answer.cancelled) {
-    _checklists = checklists::checklistsFromRows(answer.value);
+    _checklists = std::move(answer.value);
     layoutCards();
   }
   _loading = false;

@@ -5,6 +5,7 @@
 // one area of AppStateModel's members. AppStateModel derives from this class;
 // members reach the rest of the state object through self().
 
+#include "records/checklist.h"
 #include "records/counteragent.h"
 #include "records/draft_tap.h"
 #include "records/inventory_checklist.h"
@@ -161,7 +162,7 @@ class AppStateStock {
   // The incoming EGAIS waybills of the period (an empty list for any failure).
   QCoro::Task<ListLoad<egais::EgaisTTNList>> loadEgaisTTNs();
   QCoro::Task<ListLoad<Json>> loadEgaisWriteoffs();
-  QCoro::Task<ListLoad<Json>> loadChecklists();
+  QCoro::Task<ListLoad<checklists::ChecklistList>> loadChecklists();
   // The transfers and realizations of the period (an empty list for any failure).
   QCoro::Task<ListLoad<stock::TransferList>> loadTransfers();
   QCoro::Task<ListLoad<stock::RealizationList>> loadRealizations();
@@ -184,13 +185,9 @@ class AppStateStock {
   struct EgaisSeam {
     PeriodListCall loadEgaisWriteoffsByToken;
   };
-  struct ChecklistsSeam {
-    ListCall loadChecklistsByToken;
-  };
   RecognitionSeam& recognitionSeam() { return _recognitionSeam; }
   ProductionSeam& productionSeam() { return _productionSeam; }
   EgaisSeam& egaisSeam() { return _egaisSeam; }
-  ChecklistsSeam& checklistsSeam() { return _checklistsSeam; }
 
   // ---- Status labels (Russian system texts) and colours (ARGB, light or dark) ----
   static QString getTransferHumanStatus(const std::optional<QString>& status);
@@ -242,7 +239,6 @@ class AppStateStock {
   RecognitionSeam _recognitionSeam;
   ProductionSeam _productionSeam;
   EgaisSeam _egaisSeam;
-  ChecklistsSeam _checklistsSeam;
   // Raised at sign-out and at a change of cloud.
   quint64 _stockEpoch = 0;
   std::unique_ptr<stock::WarehousesRepository> _warehousesRepository;

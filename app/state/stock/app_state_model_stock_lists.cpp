@@ -97,11 +97,11 @@ QCoro::Task<ListLoad<Json>> AppStateStock::loadEgaisWriteoffs() {
   co_return co_await std::move(load);
 }
 
-QCoro::Task<ListLoad<Json>> AppStateStock::loadChecklists() {
+QCoro::Task<ListLoad<checklists::ChecklistList>> AppStateStock::loadChecklists() {
   AppStateModel& s = self();
-  // The cloud's rows, each readable as a checklist (the page reads them).
-  QCoro::Task<Json> request = s.checklistsRepository().loadChecklistRowsByToken(s.mobileApiHost());
-  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  QCoro::Task<checklists::ChecklistList> request = s.checklistsRepository().loadChecklistsByToken(s.mobileApiHost());
+  QCoro::Task<ListLoad<checklists::ChecklistList>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), checklists::ChecklistList{});
   co_return co_await std::move(load);
 }
 
