@@ -7,6 +7,7 @@
 #include "services/egais/egais_repository.h"
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
+#include "services/shipments/recognition_operations_repository.h"
 #include "services/shipments/shipments_repository.h"
 #include "services/stock/inventories_repository.h"
 #include "services/stock/stock_lists_repositories.h"
@@ -60,7 +61,13 @@ AppStateStock::AppStateStock()
       _shipmentsRepository(std::make_unique<stock::ShipmentsRepository>()),
       _inventoriesRepository(std::make_unique<stock::InventoriesRepository>()),
       _writeoffsRepository(std::make_unique<stock::WriteoffsRepository>()),
-      _egaisRepository(std::make_unique<egais::EgaisRepository>()) {}
+      _egaisRepository(std::make_unique<egais::EgaisRepository>()) {
+  // The list loads' own recognition client, for the whole run.
+  auto recognition = std::make_shared<stock::RecognitionOperationsRepository>();
+  _recognitionSeam.loadRecognitionOperationsByToken = [recognition](QString host) {
+    return recognition->loadRecognitionOperationRowsByToken(std::move(host));
+  };
+}
 AppStateStock::~AppStateStock() = default;
 
 AppStateModel& AppStateStock::self() { return static_cast<AppStateModel&>(*this); }
