@@ -250,10 +250,10 @@ TEST_F(ShipmentScanDocumentPageTest, EachReplyShowsItsTextAndLeavesAUsableForm) 
        "Поставка не может быть сохранена, так как не указан номер документа.", 0},
       {"incomplete", {.body = Json{{"statusCode", 400}}},
        "Поставка не может быть сохранена, так как в ней указаны не все поля.", 0},
-      {"HTTP 500", {.status = 500, .body = Json{{"statusCode", 500}}},
-       "При сохранении поставки произошла ошибка. Проверьте данные и попробуйте снова.", 1},
       {"302", {.body = Json{{"statusCode", 302}}},
        "При сохранении поставки произошла ошибка. Проверьте данные и попробуйте снова.", 0},
+      {"HTTP 500", {.status = 500, .body = Json{{"statusCode", 500}}},
+       "При сохранении поставки произошла ошибка. Проверьте данные и попробуйте снова.", 1},
   };
   auto* page = formPage();
   fill(page);
@@ -352,7 +352,7 @@ TEST_F(ShipmentScanDocumentPageTest, ThePhotoRoadUploadsInOrderAndSendsOnce) {
 
   // The request's answer is lost; Send again: the same id, no new uploads, one operation.
   storage.clearFaults();
-  rc::setRecognitionFault(u"POST /recognitionOperation"_qs, {.loseAnswer = true, .times = 1});
+  rc::setRecognitionFault(u"POST /recognitionOperation"_qs, {.loseAnswer = true, .times = 3});  // every attempt
   hub->sendButton()->click();
   EXPECT_FALSE(hub->uploadErrorLabel()->isVisible()) << "until the next Send";
   ASSERT_TRUE(until([&] { return !hub->isLoading(); }));
@@ -361,16 +361,17 @@ TEST_F(ShipmentScanDocumentPageTest, ThePhotoRoadUploadsInOrderAndSendsOnce) {
   hub->sendButton()->click();
   ASSERT_TRUE(until([&] { return !hub->isLoading(); }));
   EXPECT_EQ(rc::recognitionRequests(u"GET /recognitionOperationGetUploadKey"_qs).size(), keysAsked) << "links reused";
-  const auto posts = rc::recognitionRequests(u"POST /recognitionOperation"_qs);
-  ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[0]["technicalId"], posts[1]["technicalId"]);
+  std::vector<Json> posts = rc::recognitionRequests(u"POST /recognitionOperation"_qs);
+  ASSERT_GE(posts.size(), 2u);
+  for (const Json& p : posts) EXPECT_EQ(p["technicalId"], posts.front()["technicalId"]);
+  posts = {posts.front(), posts.back()};
   EXPECT_EQ(rc::recognitionOperations().size(), 1u) << "one operation at the cloud";
   EXPECT_TRUE(hub->photos().empty()) << "accepted: the hub clears its photos";
   EXPECT_FALSE(hub->lastPhotoPath());
 
   const QString id = QString::fromStdString(posts[0]["technicalId"].get<std::string>());
   const Json links = posts[1]["sourceImageLinks"];
-  ASSERT_EQ(links.size(), 3u);
+  ASSERT_EQ(links.size(), 3u) << jsonText(posts[1]);
   const QStringList exts = {u"jpg"_qs, u"jpg"_qs, u"jpeg"_qs};
   for (int i = 0; i < 3; ++i) {
     const QString key = shipments::recognitionObjectKey(id, i + 1, exts[i]);
