@@ -36,6 +36,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -152,6 +154,12 @@ class ShipmentScanDocumentPageTest : public StockCloudTest {
     settle(100);
     saveScreenshot(window.get(), name);
   }
+  // The form scrolled to its end (the totals, the boxes and the button), then shot.
+  void shootEnd(ShipmentScanDocumentPage* page, const QString& name) {
+    settle(50);
+    page->formView()->verticalScrollBar()->setValue(page->formView()->verticalScrollBar()->maximum());
+    shoot(name);
+  }
   bool until(const std::function<bool()>& done) { return advanceFakeClockUntil(clock, done, 50); }
 
   QString photo(const char* name, int variant) {
@@ -201,6 +209,7 @@ TEST_F(ShipmentScanDocumentPageTest, TheManualRoadFromTheHubToASavedShipment) {
   EXPECT_TRUE(page->deliveryToggle()->isChecked()) << "reported as a toggled switch";
   EXPECT_TRUE(page->confirmButton()->isEnabled());
   shoot(u"shipment_form_filled"_qs);
+  shootEnd(page, u"shipment_form_overpriced"_qs);
 
   // Hour 25 is no time: the button waits for a real one.
   type(page->hourField(), u"25"_qs);
@@ -271,8 +280,8 @@ TEST_F(ShipmentScanDocumentPageTest, EachReplyShowsItsTextAndLeavesAUsableForm) 
     EXPECT_EQ(page->saveErrorBox()->text(), QString::fromUtf8(c.text));
     EXPECT_TRUE(page->confirmButton()->isEnabled()) << "the form stays usable";
     EXPECT_EQ(page->form().documentNumber, u"УПД-77"_qs) << "the values stay";
-    if (QString::fromLatin1(c.name) == u"duplicate") shoot(u"shipment_error_duplicate"_qs);
-    if (QString::fromLatin1(c.name) == u"302") shoot(u"shipment_error_generic"_qs);
+    if (QString::fromLatin1(c.name) == u"duplicate") shootEnd(page, u"shipment_error_duplicate"_qs);
+    if (QString::fromLatin1(c.name) == u"302") shootEnd(page, u"shipment_error_generic"_qs);
   }
 }
 
@@ -290,7 +299,7 @@ TEST_F(ShipmentScanDocumentPageTest, VatInCentsTheUnderpriceWarningAndThePdfLink
   page->lineChanged(1, b);
   EXPECT_EQ(page->ndsController()->text(), u"0.3"_qs);
   EXPECT_TRUE(page->underpricedBox()->isVisible());
-  shoot(u"shipment_form_underpriced"_qs);
+  shootEnd(page, u"shipment_form_underpriced"_qs);
 
   struct Link {
     const char* url;

@@ -50,6 +50,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolTip>
@@ -1068,6 +1069,7 @@ QWidget* ShipmentScanDocumentPage::buildForm() {
   form->addWidget(_confirm);
   form->addStretch(1);
   _formScroll->setWidget(canvas);
+  connect(_formScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshStaleLines(); });
   return _formScroll;
 }
 
@@ -1076,6 +1078,7 @@ void ShipmentScanDocumentPage::resetFormView() {
   QWidget* old = _formScroll;
   _warehouseSelector = nullptr;
   _supplier = nullptr;
+  _staleLines.clear();
   _lineEditors.clear();
   _lineMaps.clear();
   _stack->insertWidget(1, buildForm());
@@ -1114,12 +1117,42 @@ std::vector<ShipmentItemWidget*> ShipmentScanDocumentPage::lineEditors() const {
 }
 
 void ShipmentScanDocumentPage::syncLines() {
-  // The spread and the recalculation touch every line: each editor gets its line again.
+  // The spread and the recalculation touch every line. An editor on the screen
+  // gets its line at once; one out of sight when it scrolls into view (a form
+  // of hundreds of lines would otherwise rebuild them all on every keystroke).
+  const QRect shown = _formScroll ? _formScroll->viewport()->rect() : QRect();
   for (std::size_t i = 0; i < _lineEditors.size() && i < _form.shipmentItems.size(); ++i) {
     if (!_lineEditors[i] || !_lineMaps[i]) continue;
     if (*_lineMaps[i] == _form.shipmentItems[i]) continue;
+    ShipmentItemWidget* editor = _lineEditors[i];
+    const QRect at(editor->mapTo(_formScroll->viewport(), QPoint(0, 0)), editor->size());
+    if (!_formScroll->isVisible() || at.intersects(shown.adjusted(0, -200, 0, 200))) {
+      *_lineMaps[i] = _form.shipmentItems[i];
+      editor->setLine(_lineMaps[i]);
+    } else {
+      _staleLines.insert(i);
+    }
+  }
+}
+
+void ShipmentScanDocumentPage::refreshStaleLines() {
+  if (_staleLines.empty() || !_formScroll) return;
+  const QRect shown = _formScroll->viewport()->rect().adjusted(0, -200, 0, 200);
+  for (auto it = _staleLines.begin(); it != _staleLines.end();) {
+    const std::size_t i = *it;
+    ShipmentItemWidget* editor = i < _lineEditors.size() ? _lineEditors[i].data() : nullptr;
+    if (!editor || i >= _form.shipmentItems.size()) {
+      it = _staleLines.erase(it);
+      continue;
+    }
+    const QRect at(editor->mapTo(_formScroll->viewport(), QPoint(0, 0)), editor->size());
+    if (!at.intersects(shown)) {
+      ++it;
+      continue;
+    }
     *_lineMaps[i] = _form.shipmentItems[i];
-    _lineEditors[i]->setLine(_lineMaps[i]);
+    editor->setLine(_lineMaps[i]);
+    it = _staleLines.erase(it);
   }
 }
 

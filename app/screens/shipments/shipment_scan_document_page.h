@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QLabel;
@@ -190,6 +191,7 @@ class ShipmentScanDocumentPage : public PageScreen {
   void refreshForm();
   void refreshTexts();
   void syncLines();
+  void refreshStaleLines();
   QWidget* makeLineEditor(std::size_t index);
   void _recognitionRequestCreated(bool clearImages);
   void finishAfter(qint64 ms);
@@ -263,6 +265,7 @@ class ShipmentScanDocumentPage : public PageScreen {
   QVBoxLayout* _linesLayout = nullptr;
   std::vector<std::shared_ptr<Json>> _lineMaps;
   std::vector<QPointer<ShipmentItemWidget>> _lineEditors;
+  std::set<std::size_t> _staleLines;  // editors out of sight whose line changed
   QPushButton* _addLine = nullptr;
   LoadingWidget* _addSpinner = nullptr;
   QLabel* _total = nullptr;
