@@ -10,6 +10,7 @@
 
 #include "components/loading_button.h"
 #include "components/long_list_selector.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
 #include "screens/shipments/shipment_item_widget.h"
