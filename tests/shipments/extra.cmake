@@ -1,1 +1,1 @@
-target_link_libraries(test_shipments PRIVATE standin_cloud_kit)
+target_link_libraries(test_shipments PRIVATE standin_cloud_kit standin_object_storage_kit)

@@ -28,10 +28,28 @@ struct ShipmentsFault {
 };
 
 void setShipmentsFault(ShipmentsFault fault);
+
+// POST /shipment {"shipment", "imageString", "deviceTimezone"}: a shipment
+// without a document number is refused with `noDocumentNumber`; one whose
+// number and date (the day in deviceTimezone) a stored shipment has is
+// refused with `existsInShipments`; else it is stored with a new `_id` and
+// listed from then on. A scripted reply replaces the next answers in turn;
+// with `store` the shipment is stored first (an answer lost on the way).
+struct ShipmentPostReply {
+  int status = 200;
+  nlohmann::ordered_json body;  // null: the cloud's own answer
+  bool dropConnection = false;
+  bool store = false;
+  int delayMs = 0;
+};
+void scriptShipmentPostReplies(std::vector<ShipmentPostReply> replies);
+// The bodies posted to /shipment, oldest first.
+std::vector<nlohmann::ordered_json> postedShipments();
 void setShipments(nlohmann::ordered_json rows);
 // The queries of the GET /shipment requests, oldest first ("startDate", "endDate", "deviceTimezone", "staffId").
 std::vector<nlohmann::ordered_json> shipmentQueries();
-// The file's shipments again, dated before `now` (the present when none), no fault, no queries.
+// The file's shipments again, dated before `now` (the present when none), no fault, no queries,
+// nothing posted or scripted.
 void resetShipments(std::optional<QDateTime> now = std::nullopt);
 
 }  // namespace zelmora::standin::shipments

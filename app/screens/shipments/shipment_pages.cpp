@@ -1,7 +1,6 @@
 #include "screens/shipments/shipment_pages.h"
 
-#include "l10n/localization.h"
-#include "screens/settings/settings_placeholder_page.h"
+#include "screens/shipments/shipment_scan_document_page.h"
 
 namespace zelmora::ui {
 
@@ -21,18 +20,24 @@ void setShipmentFormPageBuilder(ShipmentFormPageBuilder builder) { formBuilder()
 
 QWidget* buildShipmentReceptionPage(const ShipmentReceptionPageContext& context) {
   if (receptionBuilder()) return receptionBuilder()(context);
-  auto* page = new SettingsPlaceholderPage(QStringLiteral("RecognitionOperationsPage"), QString());
-  page->setObjectName(page->page());
-  page->setTitleText(l10n::l10n(page).terminal9fda9a9b76());  // "Поставки"
-  return page;
+  return new RecognitionOperationsPage(context.model, context.onShipmentSaved);
 }
 
 QWidget* buildShipmentFormPage(const ShipmentFormPageContext& context) {
   if (formBuilder()) return formBuilder()(context);
-  auto* page = new SettingsPlaceholderPage(QStringLiteral("ShipmentFormPage"), QString());
-  page->setObjectName(page->page());
-  page->setTitleText(l10n::l10n(page).terminal6bf2f67b63());  // "Поставка"
-  return page;
+  ShipmentScanDocumentPage::Options options;
+  options.onFinished = context.onSaved;
+  options.startInForm = true;
+  if (context.recognitionOperation.is_object()) {
+    try {
+      options.recognitionOperation = stock::RecognitionOperation::fromJson(
+          context.recognitionOperation, json::lenientText(context.recognitionOperation, "_id"));
+    } catch (...) {
+      options.recognitionOperation.reset();  // a form by hand then
+    }
+  }
+  options.keptShipment = context.keptShipment;
+  return new ShipmentScanDocumentPage(context.model, std::move(options));
 }
 
 }  // namespace zelmora::ui

@@ -1,13 +1,15 @@
 #pragma once
-// The pages the shipments page leads to, until their area is built: the
-// reception hub behind the add button (where new shipments start) and the
-// shipment form. Their area installs the builders here; without one a page
-// that names it opens. The shipments list reloads when the hub closes.
+// The pages the shipments page leads to: the reception hub behind the add
+// button (where new shipments start) and the shipment form. A test may
+// install builders of its own; null restores the real pages. The shipments
+// list reloads when the hub closes and after a shipment entered from it is
+// saved.
 
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +17,7 @@ namespace zelmora::ui {
 
 struct ShipmentReceptionPageContext {
   AppStateModel& model;
+  std::function<void()> onShipmentSaved = {};
 };
 using ShipmentReceptionPageBuilder = std::function<QWidget*(const ShipmentReceptionPageContext&)>;
 
@@ -22,6 +25,7 @@ struct ShipmentFormPageContext {
   AppStateModel& model;
   Json recognitionOperation;       // the operation the form is filled from; null for one entered by hand
   std::function<void()> onSaved;   // after the cloud took the shipment
+  std::optional<Json> keptShipment = std::nullopt;  // a save a restart cut short
 };
 using ShipmentFormPageBuilder = std::function<QWidget*(const ShipmentFormPageContext&)>;
 

@@ -9,6 +9,7 @@
 #include "l10n/terminal_messages.h"
 #include "screens/shipments/shipment_list_item.h"
 #include "screens/shipments/shipment_pages.h"
+#include "services/shipments/shipment_saving.h"
 #include "state/app_state_model.h"
 #include "state/list_load_slot.h"
 #include "utils/debug_log.h"
@@ -173,10 +174,23 @@ void ShipmentsPage::reloadList() {
   if (_list) _list->loadShipments(true);
 }
 
-QWidget* ShipmentsPage::makeAddPage(std::optional<Json>) {
-  QWidget* hub = buildShipmentReceptionPage({_model});
-  // Whatever the hub saved shows once it is closed, while this page is still open.
+QString ShipmentsPage::keptKind() const { return QString::fromLatin1(shipments::ShipmentSaving::keptKind); }
+
+stock::StockDocumentSubmission::Calls ShipmentsPage::keptCalls() {
+  return shipments::ShipmentSaving::lookUpCalls(&_model.shipmentsRepository());
+}
+
+QWidget* ShipmentsPage::makeAddPage(std::optional<Json> kept) {
   QPointer<ShipmentsPage> self(this);
+  const auto reload = [self] {
+    if (self && !self->isDisposed()) self->reloadList();
+  };
+  if (kept) {
+    // A shipment a restart left unsaved: its form again, filled.
+    return buildShipmentFormPage({.model = _model, .recognitionOperation = Json(), .onSaved = reload, .keptShipment = kept});
+  }
+  QWidget* hub = buildShipmentReceptionPage({_model, reload});
+  // Whatever the hub saved shows once it is closed, while this page is still open.
   connect(hub, &QObject::destroyed, this, [self] {
     if (self && !self->isDisposed()) self->reloadList();
   });

@@ -71,6 +71,8 @@ class ShipmentsPage final : public StockDocumentPage {
   void reloadList() override;
   QWidget* makeAddPage(std::optional<Json> kept) override;
   QString title() const override;
+  QString keptKind() const override;
+  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<ShipmentsList> _list;

@@ -7,6 +7,7 @@
 #include "services/egais/egais_repository.h"
 #include "services/references/settings_repository.h"
 #include "services/references/settings_scope.h"
+#include "services/shipments/recognition_operations_repository.h"
 #include "services/shipments/shipments_repository.h"
 #include "services/stock/inventories_repository.h"
 #include "services/stock/production_repository.h"
@@ -75,6 +76,11 @@ AppStateStock::AppStateStock()
   _productionSeam.loadProductionListByToken = [repository = std::make_shared<stock::ProductionRepository>()](
                                                   QString host, DateTime start, DateTime end) {
     return productionRows(repository, std::move(host), start, end);
+  };
+  // The list loads' own recognition client, for the whole run.
+  auto recognition = std::make_shared<stock::RecognitionOperationsRepository>();
+  _recognitionSeam.loadRecognitionOperationsByToken = [recognition](QString host) {
+    return recognition->loadRecognitionOperationRowsByToken(std::move(host));
   };
 }
 AppStateStock::~AppStateStock() = default;

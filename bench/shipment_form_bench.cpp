@@ -1,0 +1,139 @@
+// The shipment form of 500 lines as a user types into it: one keystroke in a
+// line's cost (the editor's recompute, the form's copy, the delivery spread,
+// VAT, warnings, validity and the repaint) and one in the delivery field; and
+// the save body of a shipment carrying a 5 MB photo (Base64, body size, the
+// process's peak memory). One frame is 16.7 ms.
+//
+//   bench_shipment_form_bench
+
+#include "bench_store.h"
+#include "bench_widgets_main.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+#include "records/measurement_item.h"
+#include "screens/shipments/shipment_item_widget.h"
+#include "screens/shipments/shipment_scan_document_page.h"
+#include "services/shipments/shipment_costs.h"
+#include "services/shipments/shipment_form.h"
+#include "services/shipments/shipment_saving.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+using namespace zelmora;
+using shipments::ShipmentCosts;
+
+namespace {
+
+Json benchLine(int i) {
+  Json line{{"ingredientId", "ing-" + std::to_string(i)},
+            {"ingredientName", "Ингредиент " + std::to_string(i)},
+            {"measurementItemId", "mi-kg"},
+            {"quantity", 1.5 + i % 7},
+            {"baseCost", 10.25 + i % 13},
+            {"taxType", i % 3 == 0 ? 0.2 : 0.1},
+            {"previousCost", 11},
+            {"hidden", false}};
+  ShipmentCosts::recalculateItem(line);
+  return line;
+}
+
+struct Venue {
+  QTemporaryDir dir;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<AppStateModel> model;
+  Venue() : store(bench::openStoreForState(dir.path())), model(bench::makeStateInstance()) {
+    auto kg = std::make_shared<sales::MeasurementItem>();
+    kg->id = QStringLiteral("mi-kg");
+    kg->name = QStringLiteral("кг");
+    model->setMeasurementItems({kg});
+  }
+};
+
+// A form page of 500 lines, shown offscreen.
+std::unique_ptr<ui::ShipmentScanDocumentPage> bigForm(AppStateModel& model) {
+  ui::ShipmentScanDocumentPage::Options o;
+  o.startInForm = true;
+  auto page = std::make_unique<ui::ShipmentScanDocumentPage>(model, std::move(o));
+  page->resize(700, 1200);
+  page->show();
+  for (int i = 0; i < 500; ++i) page->addShipmentItemStub();
+  for (int i = 0; i < 500; ++i) page->lineChanged(std::size_t(i), benchLine(i));
+  QCoreApplication::processEvents();
+  return page;
+}
+
+void BM_LineCostKeystrokeIn500Lines(benchmark::State& state) {
+  Venue venue;
+  auto page = bigForm(*venue.model);
+  ui::ShipmentItemWidget* editor = page->lineEditors()[250];
+  int i = 0;
+  for (auto _ : state) {
+    editor->costTextChanged(QString::number(12 + (i++ % 9)) + QStringLiteral(".5"));
+    QCoreApplication::processEvents();  // the repaint
+  }
+}
+BENCHMARK(BM_LineCostKeystrokeIn500Lines)->Unit(benchmark::kMillisecond);
+
+void BM_DeliveryKeystrokeIn500Lines(benchmark::State& state) {
+  Venue venue;
+  auto page = bigForm(*venue.model);
+  keyboard::VirtualKeyboardTextField* field = page->deliveryField();
+  int i = 0;
+  for (auto _ : state) {
+    const QString text = QString::number(1000 + (i++ % 50)) + QStringLiteral(".25");
+    field->options().controller->setText(text);
+    field->options().onChanged(text, field->options().controller->value());
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_DeliveryKeystrokeIn500Lines)->Unit(benchmark::kMillisecond);
+
+long peakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_SaveBodyWith5MbPhoto(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+  {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QByteArray bytes(5 * 1024 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131) ^ (i >> 7));
+    file.write(bytes);
+  }
+  shipments::ShipmentForm form;
+  for (int i = 0; i < 500; ++i) form.shipmentItems.push_back(benchLine(i));
+  form.documentNumber = QStringLiteral("УПД-1");
+  const DateTime at = DateTime::local(2024, 3, 5, 10, 0);
+  const long before = peakRssKb();
+  std::size_t bodySize = 0;
+  for (auto _ : state) {
+    const Json shipment = form.buildShipment({.cloudPrefix = QStringLiteral("demo")}, at);
+    const std::optional<QByteArray> image = shipments::ShipmentSaving::photoBase64(path);
+    Json body = Json::object();
+    body["shipment"] = shipment;
+    body["imageString"] = image ? Json(image->toStdString()) : Json();
+    body["deviceTimezone"] = "Europe/Moscow";
+    const std::string text = jsonText(body);
+    bodySize = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bodyMB"] = double(bodySize) / 1e6;
+  state.counters["peakRssGrowthMB"] = double(peakRssKb() - before) / 1024;
+}
+BENCHMARK(BM_SaveBodyWith5MbPhoto)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runQuietWidgetBenchmarks(argc, argv); }
