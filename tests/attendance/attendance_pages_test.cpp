@@ -69,9 +69,9 @@ class AttendancePagesTest : public AttendanceCloudTest {
   AttendanceJournalPage* journal() { return window->findChild<AttendanceJournalPage*>(); }
   AttendancePage* attendance() { return window->findChild<AttendancePage*>(); }
   StaffChoicePopup* popup() { return window->findChild<StaffChoicePopup*>(); }
+  // The picture as it stands (time does not move: a success view would close).
   void shoot(const QString& name) {
-    settleFakeClock(clock, 10, 50);
-    pumpEvents(std::chrono::milliseconds(30));
+    pumpEvents(std::chrono::milliseconds(40));
     saveScreenshot(window.get(), name);
   }
   AttendanceJournalPage* openJournalFromCard(const char* card) {
@@ -107,7 +107,11 @@ TEST_F(AttendancePagesTest, AFaceRecognisedTwiceIsCheckedInWithTheSecondFrameAnd
   ASSERT_TRUE(until([&] { return attendance() && attendance()->selector(); }));
   AttendancePage* checkin = attendance();
   EXPECT_EQ(checkin->objectName(), QStringLiteral("CheckinPage"));
-  ASSERT_TRUE(until([&] { return checkin->hasSucceeded(); }));
+  ASSERT_TRUE(until([&] { return checkin->hasSucceeded(); }))
+      << checkin->selector()->status().toStdString() << " identify " << requests("/staffFaceIdentify") << " busy "
+      << checkin->isBusy() << " failed " << checkin->hasFailed() << " records " << posted("/staffCheckin").size()
+      << " keys " << posted("/staffCheckinPhotoGetUploadKey").size() << " puts " << storage.http().requests().size();
+  const int stillsTaken = camera->stillsTaken();
   shoot(QStringLiteral("checkin_success"));
   EXPECT_EQ(checkin->resultText()->text(), QStringLiteral("Чекин проведён! Спасибо."));
   EXPECT_EQ(checkin->resultName()->text(), QStringLiteral("Анна Кассир"));
@@ -118,7 +122,7 @@ TEST_F(AttendancePagesTest, AFaceRecognisedTwiceIsCheckedInWithTheSecondFrameAnd
   ASSERT_EQ(puts.size(), 1);
   EXPECT_EQ(puts[0].body, jpeg(12)) << "the deciding frame, no new picture";
   EXPECT_EQ(puts[0].header("Content-Type"), "image/jpeg");
-  EXPECT_EQ(camera->stillsTaken(), 2);
+  EXPECT_EQ(stillsTaken, 2);
   EXPECT_TRUE(posted("/staffFaceEnroll").empty()) << "a face already known is not enrolled";
 
   // 500 ms later the page closes itself and the journal shows the new card.
@@ -156,6 +160,7 @@ TEST_F(AttendancePagesTest, ANameChosenByHandIsRecordedOnceAfterItsPinAndTheFace
   shoot(QStringLiteral("checkout_pin_step"));
   for (int d : {1, 1, 1, 1}) p->pinPad()->tapDigit(d);
   ASSERT_TRUE(until([&] { return page->hasSucceeded(); }));
+  const int stillsTaken = camera->stillsTaken();
   shoot(QStringLiteral("checkout_success"));
   EXPECT_EQ(page->resultText()->text(), QStringLiteral("Чекаут проведён! Спасибо."));
   EXPECT_EQ(successes, 1);
@@ -163,7 +168,7 @@ TEST_F(AttendancePagesTest, ANameChosenByHandIsRecordedOnceAfterItsPinAndTheFace
   ASSERT_TRUE(until([&] { return posted("/staffFaceEnroll").size() == 1; }));
   const Json stored = at::attendances("checkout").back();
   EXPECT_EQ(posted("/staffFaceEnroll")[0], (Json{{"kind", "checkout"}, {"attendanceId", stored["_id"]}}));
-  EXPECT_EQ(camera->stillsTaken(), 2) << "one frame, then the photo of the member chosen by hand";
+  EXPECT_EQ(stillsTaken, 2) << "one frame, then the photo of the member chosen by hand";
   settleFakeClock(clock, 60, 25);
   EXPECT_EQ(posted("/staffCheckout").size(), 1u);
   EXPECT_EQ(posted("/staffFaceEnroll").size(), 1u);
@@ -220,7 +225,9 @@ TEST_F(AttendancePagesTest, TheFrontLensIsChosenAndCameraFailuresShowTheirViews)
     QStringList texts;
     for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("dialogMessage")))
       if (l->isVisible()) texts << l->text();
-    if (c.dialog) EXPECT_TRUE(texts.contains(QString::fromUtf8(c.dialog))) << texts.join(u'|').toStdString();
+    if (c.dialog)
+      EXPECT_TRUE(texts.contains(QString::fromUtf8(c.dialog)))
+          << texts.join(u'|').toStdString() << " labels " << window->findChildren<QLabel*>(QStringLiteral("dialogMessage")).size();
     else EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
     if (std::string(c.what) == "no camera") shoot(QStringLiteral("checkout_failure"));
     navigator->popToRoot();
@@ -239,10 +246,11 @@ TEST_F(AttendancePagesTest, TheJournalAsksForThePeriodWithItsKeysInOrderAndShows
   ASSERT_TRUE(until([&] { return !page->isLoading() && page->cards().size() == 2; }));
   const auto queries = posted("/checkin");
   ASSERT_FALSE(queries.empty());
-  const QString query = qs(queries.back()["query"].get<std::string>());
+  // Without the cloud client's own target prefix.
+  const QString query = qs(queries.back()["query"].get<std::string>()).remove(QStringLiteral("targetCloudPrefix=demo&"));
   const QString zone = QUrl::toPercentEncoding(shifts::deviceTimezoneName(), " ").replace(' ', '+');
-  EXPECT_EQ(query, QStringLiteral("startDate=2024-03-05+00:00:00.000&endDate=2024-03-05+23:59:59.999&organizationId&deviceTimezone=") +
-                       zone);
+  EXPECT_EQ(query.toStdString(), QString(QStringLiteral("startDate=2024-03-05+00%3A00%3A00.000&endDate=2024-03-05+23%3A59%3A59.999"
+                                                "&organizationId&deviceTimezone=") + zone).toUtf8().toStdString());
   EXPECT_EQ(page->cards()[0]->timeText(), QStringLiteral("09:17, 05 марта")) << "UTC shown in local time";
   EXPECT_EQ(page->cards()[1]->timeText(), QStringLiteral("08:55, 05 марта"));
   const auto& rows = page->latenessPanel()->rows();

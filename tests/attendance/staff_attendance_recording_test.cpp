@@ -119,10 +119,10 @@ TEST_F(StaffAttendanceRecordingTest, AStalledUploadEndsAtItsBoundAsAConnectionEr
   storage.setPutFault({.stall = true});
   StaffRepository repository;
   const qint64 started = clock.monotonicMs();
-  EXPECT_EQ(record(repository, true, StaffPhoto{std::nullopt, jpeg(7)}, 500), (Json{{"error", "CONNECTION_ERROR"}}));
+  EXPECT_EQ(record(repository, true, StaffPhoto{std::nullopt, jpeg(7)}), (Json{{"error", "CONNECTION_ERROR"}}));
   const qint64 took = clock.monotonicMs() - started;
   EXPECT_GE(took, 60'000);
-  EXPECT_LT(took, 66'000) << "the bound, plus the turns of the calls before it";
+  EXPECT_LT(took, 61'000);
   EXPECT_TRUE(posted("/staffCheckin").empty()) << "nothing recorded without the photo";
   storage.clearFaults();
 }

@@ -146,8 +146,12 @@ AttendancePage::AttendancePage(AttendanceKind kind, AppStateModel& model, std::f
 
   _spinner = new LoadingWidget(48, std::nullopt, std::nullopt, body);
   setBody(body);
-  openCamera();
   rebuild();
+  // On the next turn, once the page is on its navigator: a dialog about the
+  // camera shown from the constructor would lie under the page pushed after it.
+  QPointer<AttendancePage> self(this);
+  QMetaObject::invokeMethod(
+      this, [self] { if (self) self->openCamera(); }, Qt::QueuedConnection);
 }
 
 StaffFaceSelector* AttendancePage::selector() const { return _selector.data(); }
