@@ -11,6 +11,7 @@
 #include <QCameraFormat>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QPointer>
@@ -76,6 +77,7 @@ class CaptureFrameSource final : public CameraFrameSource {
 
   bool available() const override { return _plugin && !_devices.isEmpty(); }
   int cameraCount() const override { return int(_devices.size()); }
+  QString openError() const override { return _openError; }
 
   void start() override {
     if (!available()) return;
@@ -132,7 +134,15 @@ class CaptureFrameSource final : public CameraFrameSource {
       _camera->deleteLater();
     }
     const QCameraDevice& device = _devices.at(_index);
+    _openError.clear();
     _camera = _plugin->openCamera(device, this);
+    connect(_camera, &QCamera::errorOccurred, this, [this, device](QCamera::Error error, const QString&) {
+      if (error == QCamera::NoError) return;
+      // The device node the user may not open is a refusal, not a fault.
+      const QFileInfo node(QString::fromUtf8(device.id()));
+      _openError = node.exists() && !node.isReadable() ? QStringLiteral("CameraAccessDenied") : QStringLiteral("CameraError");
+      Q_EMIT openFailed(_openError);
+    });
     const QCameraFormat format = nearestCameraFormat(device, requestedResolution());
     if (!format.isNull()) _camera->setCameraFormat(format);
     _session.setCamera(_camera);
@@ -148,6 +158,7 @@ class CaptureFrameSource final : public CameraFrameSource {
   QImageCapture _capture;
   QHash<int, QPointer<StillRequest>> _pending;
   bool _running = false;
+  QString _openError;
 };
 
 }  // namespace
@@ -186,6 +197,15 @@ QString CameraFrameSource::newStillPath() {
   static int serial = 0;
   return QDir(QDir::tempPath())
       .filePath(QStringLiteral("CAP%1%2.jpg").arg(appClock().nowMs()).arg(++serial));
+}
+
+void PictureFrameSource::start() {
+  if (_openError.isEmpty()) {
+    _running = true;
+    return;
+  }
+  _running = false;
+  QTimer::singleShot(0, this, [this] { Q_EMIT openFailed(_openError); });
 }
 
 void PictureFrameSource::beginStill(QPointer<StillRequest> request) {

@@ -69,6 +69,10 @@ class CameraFrameSource : public QObject {
   virtual int currentCamera() const { return 0; }
   // Makes camera `index` the one in use (restarted when running).
   virtual void selectCamera(int) {}
+  // Why the camera in use could not be opened: "CameraAccessDenied" for a
+  // device the user may not open, another code for other errors; empty while
+  // it works. A failure after start() is also signalled (openFailed).
+  virtual QString openError() const { return {}; }
 
   // Takes a still picture of the camera in use into a new JPEG file (the
   // caller reads and deletes it). Errors: "unavailable", "busy", or the
@@ -85,6 +89,7 @@ class CameraFrameSource : public QObject {
 
  Q_SIGNALS:
   void frameArrived(const QImage& frame);
+  void openFailed(const QString& code);
 
  protected:
   // Starts a still capture finishing `request` (maybe at once). The request
@@ -106,8 +111,11 @@ class PictureFrameSource final : public CameraFrameSource {
   explicit PictureFrameSource(QObject* parent = nullptr, int cameras = 1) : CameraFrameSource(parent), _cameras(cameras) {}
   bool available() const override { return _cameras > 0; }
   int cameraCount() const override { return _cameras; }
-  void start() override { _running = true; }
+  void start() override;
   void stop() override { _running = false; }
+  QString openError() const override { return _running ? QString() : _openError; }
+  // The next start() fails with `code` (signalled on a later pass).
+  void setOpenError(QString code) { _openError = std::move(code); }
   void switchCamera() override {
     ++_switches;
     if (_cameras > 0) _current = (_current + 1) % _cameras;
@@ -146,6 +154,7 @@ class PictureFrameSource final : public CameraFrameSource {
   QImage _last;
   QList<QByteArray> _queued;
   QString _stillError;
+  QString _openError;
 };
 
 }  // namespace zelmora::ui

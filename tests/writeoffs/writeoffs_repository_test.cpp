@@ -200,7 +200,7 @@ TEST_F(WriteoffsRepositoryTest, TheListAsksForThePeriodAndOrganizationAndEveryOd
   keys.removeAll(QStringLiteral("targetCloudPrefix"));  // the cloud client's own
   EXPECT_EQ(keys, (QStringList{"startDate", "endDate", "organizationId", "deviceTimezone"}));
   // The cloud client writes the query again: the key goes with an empty value.
-  EXPECT_TRUE(query.contains(QStringLiteral("&organizationId=&"))) << query.toStdString();
+  EXPECT_TRUE(query.contains(QStringLiteral("&organizationId&"))) << query.toStdString();
   EXPECT_EQ(request.query.queryItemValue(QStringLiteral("startDate"), QUrl::FullyDecoded),
             QStringLiteral("2024-03-05 00:00:00.000"));
   EXPECT_EQ(request.query.queryItemValue(QStringLiteral("endDate"), QUrl::FullyDecoded),

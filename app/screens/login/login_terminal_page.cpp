@@ -6,6 +6,7 @@
 #include "components/icons.h"
 #include "components/leading_logo.h"
 #include "components/loading_widget.h"
+#include "components/pin_keypad.h"
 #include "components/rebuild_events.h"
 #include "components/round_number_box_widget.h"
 #include "components/theme.h"
@@ -87,119 +88,35 @@ LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuil
   title->setFont(theme::font(22, QFont::DemiBold));
   column->addWidget(title, 0, Qt::AlignHCenter);
 
-  auto* boxes = new QWidget;
-  auto* boxRow = new QHBoxLayout(boxes);
-  boxRow->setContentsMargins(0, 0, 0, 0);
-  boxRow->setSpacing(16);
-  for (size_t i = 0; i < 4; ++i) {
-    auto* box = new QWidget;
-    box->setFixedWidth(60);
-    auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(0, 0, 0, 0);
-    boxColumn->setSpacing(4);
-    _digitLabels[i] = new QLabel;
-    _digitLabels[i]->setObjectName(QStringLiteral("pinDigit%1").arg(i + 1));
-    _digitLabels[i]->setAlignment(Qt::AlignHCenter);
-    _digitLabels[i]->setFont(theme::font(34, QFont::ExtraBold));
-    _digitLabels[i]->setMinimumHeight(46);
-    boxColumn->addWidget(_digitLabels[i]);
-    _digitLines[i] = new QWidget;
-    _digitLines[i]->setFixedHeight(3);
-    _digitLines[i]->setAutoFillBackground(true);
-    boxColumn->addWidget(_digitLines[i]);
-    boxRow->addWidget(box);
-  }
-  column->addWidget(boxes, 0, Qt::AlignHCenter);
-
+  _pad = new PinKeypad;
+  _pad->setOnComplete([this](const QString&) { _startPinCodeAuth(); });
+  _pad->setOnChanged([this](bool erased) {
+    if (erased) _error.reset();
+    rebuild();
+  });
   _lockLabel = makeSignInErrorLabel("pinLockMessage");
-  column->addWidget(_lockLabel);
-
-  column->addWidget(buildKeypad(), 0, Qt::AlignHCenter);
+  _pad->insertBelowBoxes(_lockLabel);
+  column->addWidget(_pad, 0, Qt::AlignHCenter);
   column->addStretch(1);
   scroll->setWidget(content);
   setBody(scroll);
-  resizeKeys();
+  _pad->fitKeys(window() ? window()->height() : height());
   rebuild();
 }
 
 LoginTerminalPage::~LoginTerminalPage() { dispose(); }
 
-QWidget* LoginTerminalPage::buildKeypad() {
-  auto* pad = new QWidget;
-  pad->setObjectName(QStringLiteral("pinKeypad"));
-  auto* rows = new QVBoxLayout(pad);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(10);
-  const int side = 60;
-  auto makeRow = [&](std::initializer_list<int> digits) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
-    for (int d : digits) {
-      _keys[size_t(d)] = new RoundNumberBoxWidget(d, [this, d] { tapDigit(d); }, side, side);
-      layout->addWidget(_keys[size_t(d)]);
-    }
-    return row;
-  };
-  _keyRows[0] = makeRow({1, 2, 3});
-  _keyRows[1] = makeRow({4, 5, 6});
-  _keyRows[2] = makeRow({7, 8, 9});
-  _keyRows[3] = new QWidget;
-  {
-    auto* layout = new QHBoxLayout(_keyRows[3]);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
-    layout->addSpacing(94);
-    _keys[0] = new RoundNumberBoxWidget(0, [this] { tapDigit(0); }, side, side);
-    layout->addWidget(_keys[0]);
-    _backspace = new QPushButton;
-    _backspace->setObjectName(QStringLiteral("pinBackspace"));
-    _backspace->setFlat(true);
-    _backspace->setCursor(Qt::PointingHandCursor);
-    _backspace->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    connect(_backspace, &QPushButton::clicked, this, [this] { tapBackspace(); });
-    layout->addWidget(_backspace);
-    layout->addStretch(1);
-  }
-  _spinnerRow = new QWidget;
-  {
-    auto* layout = new QHBoxLayout(_spinnerRow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _spinner = new LoadingWidget(36);
-    layout->addWidget(_spinner, 0, Qt::AlignCenter);
-  }
-  rows->addWidget(_keyRows[0]);
-  rows->addWidget(_keyRows[1]);
-  rows->addWidget(_keyRows[2]);
-  rows->addWidget(_spinnerRow);
-  rows->addWidget(_keyRows[3]);
-  return pad;
-}
+RoundNumberBoxWidget* LoginTerminalPage::digitKey(int digit) const { return _pad->digitKey(digit); }
+QPushButton* LoginTerminalPage::backspaceKey() const { return _pad->backspaceKey(); }
+QLabel* LoginTerminalPage::digitBox(int slot) const { return _pad->digitBox(slot); }
+LoadingWidget* LoginTerminalPage::spinner() const { return _pad->spinner(); }
 
 void LoginTerminalPage::resizeEvent(QResizeEvent* event) {
   PageScreen::resizeEvent(event);
-  resizeKeys();
+  _pad->fitKeys(window() ? window()->height() : height());
 }
 
-void LoginTerminalPage::resizeKeys() {
-  const QWidget* w = window() ? window() : this;
-  const int side = std::max(40, w->height() / 9);
-  if (side == _keySide) return;
-  _keySide = side;
-  for (auto* key : _keys)
-    if (key) key->setFixedSize(side, side);
-  _backspace->setFixedSize(side, side);
-  _backspace->setIcon(makeIcon(Icon::Backspace, 33, theme::isDarkMode() ? theme::white : theme::black));
-  _backspace->setIconSize(QSize(33, 33));
-}
-
-QString LoginTerminalPage::typedPin() const {
-  QString pin;
-  for (const auto& slot : _slots)
-    if (slot) pin += QString::number(*slot);
-  return pin;
-}
+QString LoginTerminalPage::typedPin() const { return _pad->typedPin(); }
 
 QColor LoginTerminalPage::boxColour() const {
   if (_error) return theme::red;
@@ -207,46 +124,14 @@ QColor LoginTerminalPage::boxColour() const {
   return {};
 }
 
-void LoginTerminalPage::tapDigit(int digit) {
-  if (_loading) return;  // the keypad is hidden while a check runs
-  for (auto& slot : _slots) {
-    if (!slot) {
-      slot = digit;
-      break;
-    }
-  }
-  rebuild();
-  if (_slots[3]) _startPinCodeAuth();
-}
+void LoginTerminalPage::tapDigit(int digit) { _pad->tapDigit(digit); }
 
-void LoginTerminalPage::tapBackspace() {
-  if (_loading) return;
-  _error.reset();
-  for (auto it = _slots.rbegin(); it != _slots.rend(); ++it) {
-    if (*it) {
-      it->reset();
-      break;
-    }
-  }
-  rebuild();
-}
+void LoginTerminalPage::tapBackspace() { _pad->tapBackspace(); }
 
 void LoginTerminalPage::rebuild() {
   if (isDisposed()) return;
-  const bool dark = theme::isDarkMode();
-  const QColor coloured = boxColour();
-  const QColor digitColour = coloured.isValid() ? coloured : (dark ? theme::white : theme::black);
-  const QColor lineColour = coloured.isValid() ? coloured : QColor(0xE0, 0xE0, 0xE0);
-  for (size_t i = 0; i < 4; ++i) {
-    _digitLabels[i]->setText(_slots[i] ? QString::number(*_slots[i]) : QString());
-    _digitLabels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(digitColour.name()));
-    _digitLines[i]->setStyleSheet(QStringLiteral("background: %1;").arg(lineColour.name()));
-  }
-  _keyRows[0]->setVisible(!_loading);
-  _keyRows[1]->setVisible(!_loading);
-  _keyRows[2]->setVisible(!_loading);
-  _keyRows[3]->setVisible(!_loading);
-  _spinnerRow->setVisible(_loading);
+  _pad->setBoxColour(boxColour());
+  _pad->setLoading(_loading);
   _cloudExit->setVisible(_model.staffHasAccessToCloudExit());
   const bool locked = _error && *_error == QLatin1String(kTooManyAttempts);
   _lockLabel->setVisible(locked);

@@ -14,6 +14,7 @@
 namespace zelmora::ui {
 
 class LoadingWidget;
+class PinKeypad;
 class RoundNumberBoxWidget;
 
 class LoginTerminalPage final : public SessionPage {
@@ -36,12 +37,12 @@ class LoginTerminalPage final : public SessionPage {
   void tapDigit(int digit);
   void tapBackspace();
 
-  RoundNumberBoxWidget* digitKey(int digit) const { return _keys[size_t(digit)]; }
-  QPushButton* backspaceKey() const { return _backspace; }
+  RoundNumberBoxWidget* digitKey(int digit) const;
+  QPushButton* backspaceKey() const;
   QPushButton* cloudExitButton() const { return _cloudExit; }
-  QLabel* digitBox(int slot) const { return _digitLabels[size_t(slot)]; }
+  QLabel* digitBox(int slot) const;
   QLabel* lockLabel() const { return _lockLabel; }
-  LoadingWidget* spinner() const { return _spinner; }
+  LoadingWidget* spinner() const;
   // The colour the boxes show now: red on error, green after a match, else none.
   QColor boxColour() const;
 
@@ -50,27 +51,17 @@ class LoginTerminalPage final : public SessionPage {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QWidget* buildKeypad();
-  void resizeKeys();
   void confirmCloudExit();
   QCoro::Task<void> _startPinCodeAuth();
   QCoro::Task<void> _signOutOfCloud();
 
-  std::array<std::optional<int>, 4> _slots{};
   std::optional<QString> _error;
   bool _success = false;
   bool _loading = false;
 
-  std::array<QLabel*, 4> _digitLabels{};
-  std::array<QWidget*, 4> _digitLines{};
-  std::array<RoundNumberBoxWidget*, 10> _keys{};
-  std::array<QWidget*, 4> _keyRows{};
-  QWidget* _spinnerRow = nullptr;
-  LoadingWidget* _spinner = nullptr;
-  QPushButton* _backspace = nullptr;
+  PinKeypad* _pad = nullptr;
   QPushButton* _cloudExit = nullptr;
   QLabel* _lockLabel = nullptr;
-  int _keySide = 0;
 };
 
 }  // namespace zelmora::ui

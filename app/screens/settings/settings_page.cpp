@@ -33,6 +33,7 @@
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page_builders.h"
 #include "screens/writeoffs/writeoffs_page.h"
+#include "screens/attendance/attendance_journal_page.h"
 #include "services/settings/maker_sites.h"
 #include "state/app_state_model.h"
 #include "utils/app_version.h"
@@ -154,6 +155,12 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kChecklistsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new ChecklistsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kCheckinsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new CheckinsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kCheckoutsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new CheckoutsPage(c.model);
   });
 }
 

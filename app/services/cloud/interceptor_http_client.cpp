@@ -25,28 +25,23 @@ std::map<QString, qint64>& apiHealth() {
 }
 
 // The caller's query laid over `targetCloudPrefix`: the prefix comes first,
-// a prefix the caller gave replaces it in place.
+// a prefix the caller gave replaces it in place. The caller's items keep
+// their text: a key sent without a value ("organizationId" for all
+// organizations) must not gain an "=".
 QUrl withTargetCloudPrefix(const QUrl& url, const QString& prefix) {
-  const QUrlQuery original(url.query(QUrl::FullyEncoded));
-  QList<QPair<QString, QString>> items;
   const QString key = QStringLiteral("targetCloudPrefix");
-  items.push_back({key, QString::fromUtf8(QUrl::toPercentEncoding(prefix))});
+  QStringList items{key + u'=' + QString::fromUtf8(QUrl::toPercentEncoding(prefix))};
   bool replaced = false;
-  for (const auto& item : original.queryItems(QUrl::FullyEncoded)) {
-    if (item.first == key) {
-      if (!replaced) items[0].second = item.second;
+  for (const QString& item : url.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
+    if (item.section(u'=', 0, 0) == key) {
+      if (!replaced) items[0] = item;
       replaced = true;
       continue;
     }
     items.push_back(item);
   }
-  QString query;
-  for (const auto& item : items) {
-    if (!query.isEmpty()) query += u'&';
-    query += item.first + u'=' + item.second;
-  }
   QUrl out = url;
-  out.setQuery(query, QUrl::StrictMode);
+  out.setQuery(items.join(u'&'), QUrl::StrictMode);
   return out;
 }
 

@@ -1,9 +1,12 @@
 #include "state/staff/app_state_model_staff.h"
 
+#include "records/organization.h"
 #include "records/role.h"
 #include "records/schedule_item.h"
 #include "records/staff_member.h"
 #include "services/references/roles_repository.h"
+#include "services/staff/checkins_repository.h"
+#include "services/staff/checkouts_repository.h"
 #include "services/staff/schedule_repository.h"
 #include "state/app_state_model.h"
 #include "state/list_load_slot_task.h"
@@ -13,7 +16,10 @@
 
 namespace zelmora {
 
-AppStateStaff::AppStateStaff() : _scheduleRepository(std::make_unique<staff::ScheduleRepository>()) {}
+AppStateStaff::AppStateStaff()
+    : _scheduleRepository(std::make_unique<staff::ScheduleRepository>()),
+      _checkinsRepository(std::make_unique<staff::CheckinsRepository>()),
+      _checkoutsRepository(std::make_unique<staff::CheckoutsRepository>()) {}
 
 AppStateStaff::~AppStateStaff() = default;
 
@@ -63,6 +69,28 @@ bool AppStateStaff::staffVisibleInSchedule(const sales::StaffMember& member) con
   return signedIn && signedIn->id == member.id;
 }
 
-// ---- end of schedule ----
+
+
+QCoro::Task<ListLoad<staff::CheckinsAnswer>> AppStateStaff::loadCheckinsAndLates() {
+  AppStateModel& s = self();
+  std::optional<QString> organizationId;
+  if (const auto organization = s.getSelectedOrganization(true)) organizationId = organization->id;
+  QCoro::Task<staff::CheckinsAnswer> request = _checkinsRepository->loadCheckinsAndLatesByToken(
+      s.getCloudApiUrl(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), organizationId);
+  QCoro::Task<ListLoad<staff::CheckinsAnswer>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), staff::CheckinsAnswer{});
+  co_return co_await std::move(load);
+}
+
+QCoro::Task<ListLoad<staff::CheckoutsAnswer>> AppStateStaff::loadCheckouts() {
+  AppStateModel& s = self();
+  std::optional<QString> organizationId;
+  if (const auto organization = s.getSelectedOrganization(true)) organizationId = organization->id;
+  QCoro::Task<staff::CheckoutsAnswer> request = _checkoutsRepository->loadCheckoutsByToken(
+      s.getCloudApiUrl(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd(), organizationId);
+  QCoro::Task<ListLoad<staff::CheckoutsAnswer>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), staff::CheckoutsAnswer{});
+  co_return co_await std::move(load);
+}
 
 }  // namespace zelmora

@@ -16,6 +16,10 @@ class StaffMember;
 namespace zelmora::staff {
 class ScheduleItem;
 class ScheduleRepository;
+class CheckinsRepository;
+class CheckoutsRepository;
+struct CheckinsAnswer;
+struct CheckoutsAnswer;
 }  // namespace zelmora::staff
 
 namespace zelmora {
@@ -38,7 +42,16 @@ class AppStateStaff {
   // `showsInSchedule` exactly true, or the signed-in member.
   bool staffVisibleInSchedule(const sales::StaffMember& member) const;
   staff::ScheduleRepository& scheduleRepository() { return *_scheduleRepository; }
-  // ---- end of schedule ----
+
+
+  // ---- Attendance journals ------------------------------------------------
+  // The check-ins (with the lateness of the period) and the check-outs of the
+  // date bar's period and the bottom bar's organization (none: all). A load
+  // superseded by a newer list load answers `cancelled`.
+  QCoro::Task<ListLoad<staff::CheckinsAnswer>> loadCheckinsAndLates();
+  QCoro::Task<ListLoad<staff::CheckoutsAnswer>> loadCheckouts();
+  staff::CheckinsRepository& checkinsRepository() { return *_checkinsRepository; }
+  staff::CheckoutsRepository& checkoutsRepository() { return *_checkoutsRepository; }
 
  protected:
   AppStateStaff();
@@ -48,7 +61,9 @@ class AppStateStaff {
   AppStateModel& self();
   const AppStateModel& self() const;
 
-  std::unique_ptr<staff::ScheduleRepository> _scheduleRepository;  // schedule
+  std::unique_ptr<staff::ScheduleRepository> _scheduleRepository;
+  std::unique_ptr<staff::CheckinsRepository> _checkinsRepository;
+  std::unique_ptr<staff::CheckoutsRepository> _checkoutsRepository;
 };
 
 }  // namespace zelmora
