@@ -83,7 +83,7 @@ QCoro::Task<int> showActionSheet(QWidget* context, QString title, QStringList ac
     });
   };
   for (int i = 0; i < actions.size(); ++i) addButton(actions[i], i, theme::green);
-  addButton(cancel, -1, theme::red);
+  if (!cancel.isEmpty()) addButton(cancel, -1, theme::red);  // a sheet without a cancel action
   Route* opened = showModalBottomSheet(nav, panel, {.fullHeight = false, .dismissible = true});
   *route = opened;
   const QVariant v = co_await opened->result();
