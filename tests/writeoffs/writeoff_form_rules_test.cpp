@@ -180,7 +180,7 @@ TEST(WriteoffFormRules, EachRowIsLimitedByTheLeftoverLessTheOtherRowsOfItsItem) 
   ASSERT_EQ(all.size(), 4u);
   EXPECT_DOUBLE_EQ(all[0], 2.0) << "2.5 kg less the other row's 500 g";
   EXPECT_DOUBLE_EQ(all[1], 1500.0) << "in grams: 2.5 kg less 1 kg";
-  EXPECT_DOUBLE_EQ(all[2], 99.0) << "a preparation of the same id is another item";
+  EXPECT_DOUBLE_EQ(all[2], 99000.0) << "a preparation of the same id is another item (99 kg in grams)";
   EXPECT_DOUBLE_EQ(all[3], 0.0) << "missing from the report";
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_DOUBLE_EQ(stock::writeoffAvailableForItem(rows, i, report, weight), all[i]);

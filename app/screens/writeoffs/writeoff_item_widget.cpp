@@ -264,6 +264,10 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
   names->addWidget(_unitName);
   names->addWidget(_unitGrams);
   unitRow->addLayout(names, 1);
+  // Narrow minimums: the row's own width decides whether the fields stand side by side.
+  _amountField->setMinimumWidth(100);
+  _unitBox->setMinimumWidth(100);
+  switches->setMinimumWidth(120);
   column->addWidget(fields);
   placeFields();
 
@@ -276,6 +280,8 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
 }
 
 WriteoffItemWidget::~WriteoffItemWidget() = default;
+
+LongListSelectorWidget* WriteoffItemWidget::picker() const { return _picker.data(); }
 
 std::shared_ptr<const Json> WriteoffItemWidget::pickerItems() const {
   return _recipeMode ? _lists.products : _lists.ingredientsAndPreparations;
@@ -320,6 +326,7 @@ void WriteoffItemWidget::buildPicker() {
   auto* picker = new LongListSelectorWidget(std::move(o), _column);
   picker->setObjectName(QStringLiteral("writeoffItemPicker_%1").arg(_index));
   picker->setEnabled(!_locked);
+  picker->setMinimumWidth(120);
   if (_picker) {
     column->replaceWidget(_picker, picker);
     _picker->hide();
@@ -494,10 +501,10 @@ void WriteoffItemWidget::refresh() {
 
 QSize WriteoffItemWidget::sizeHint() const {
   if (!layout()) return QWidget::sizeHint();
-  QSize size = layout()->sizeHint();
-  const int width = parentWidget() ? parentWidget()->contentsRect().width() : size.width();
-  size.setHeight(std::max(layout()->totalHeightForWidth(width > 0 ? width : size.width()), _photo->side() + 20));
-  return size;
+  // Narrow enough for a phone's column: the fields go one above the other there.
+  const int width = parentWidget() ? parentWidget()->contentsRect().width() : 0;
+  const int height = layout()->totalHeightForWidth(width > 0 ? width : layout()->sizeHint().width());
+  return {240, std::max(height, _photo->side() + 20)};
 }
 
 void WriteoffItemWidget::resizeEvent(QResizeEvent* event) {

@@ -106,7 +106,7 @@ class WriteoffItemWidget final : public QWidget {
   WriteoffPhotoButton* photoButton() const { return _photo; }
   WriteoffModeSwitch* ingredientSwitch() const { return _ingredientSwitch; }
   WriteoffModeSwitch* recipeSwitch() const { return _recipeSwitch; }
-  LongListSelectorWidget* picker() const { return _picker; }
+  LongListSelectorWidget* picker() const;
   keyboard::VirtualKeyboardTextField* amountField() const { return _amountField; }
   keyboard::KeyboardTextController* amountController() const { return _amount; }
   QWidget* unitBox() const { return _unitBox; }

@@ -143,9 +143,6 @@ QLabel* requiredLabel(QWidget* context, const char* russian, bool required) {
   return stockRequiredLabel(l10n::localizeTerminalMessage(context, QString::fromUtf8(russian)), required);
 }
 
-std::optional<QString> nonEmpty(const std::optional<QString>& text) {
-  return text && !text->isEmpty() ? text : std::nullopt;
-}
 
 bool hasToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
