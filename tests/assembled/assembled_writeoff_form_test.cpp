@@ -31,7 +31,7 @@
 namespace zelmora::testing {
 namespace {
 
-Json standInCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+Json writeoffStandIn(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -46,7 +46,7 @@ Json standInCall(quint16 port, const QByteArray& method, const QString& path, co
   return Json::parse(answer.toStdString(), nullptr, false);
 }
 
-void say(const char* line) {
+void announce(const char* line) {
   std::printf("%s\n", line);
   std::fflush(stdout);
 }
@@ -79,7 +79,7 @@ class WriteoffFormTerminal : public TouchTerminal {
   }
 
   Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return standInCall(_standIns->mobilePort, method, path, body);
+    return writeoffStandIn(_standIns->mobilePort, method, path, body);
   }
   Json cloud() { return standIn("GET", QStringLiteral("/standIn/writeoffs")); }
   std::size_t posted(const char* path) {
@@ -88,7 +88,10 @@ class WriteoffFormTerminal : public TouchTerminal {
   }
 
   bool signInByPhone() {
-    if (!waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) != nullptr; }, 30)) return false;
+    // A restarted terminal keeps its staff member signed in.
+    if (!waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) || _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
+      return false;
+    if (!_finger->byName(QStringLiteral("loginPage"))) return true;
     if (!typeInto(QStringLiteral("phoneField"), QStringLiteral("9990000001"))) return false;
     closeKeyboard();
     if (!tapName(QStringLiteral("signInButton")) || !waitForName(QStringLiteral("loginConfirmationPage"), 30)) return false;
@@ -221,7 +224,7 @@ TEST_F(WriteoffFormTerminal, DISABLED_SendAndDie) {
   ASSERT_NO_FATAL_FAILURE(fill({QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("70")}));
   ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return posted("/writeoffMake") == 2; }, 60));
-  say("SENDING");
+  announce("SENDING");
   pumpEvents(std::chrono::milliseconds(60000));
 }
 
@@ -245,7 +248,7 @@ TEST_F(WriteoffFormTerminal, DISABLED_RetryAfterRestart) {
 
 constexpr const char* kTwoRows = "WriteoffFormTerminal.DISABLED_TwoRowsWithPhotos";
 
-bool live(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
+bool writeoffLife(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
           const char* killAt) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -305,13 +308,13 @@ TEST(AssembledTerminal, WriteoffFormKilledAfterTheFirstRow) {
     config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
   }
   const QString documents = folder.filePath(QStringLiteral("documents"));
-  const std::size_t before = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
-  standInCall(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
+  const std::size_t before = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
+  writeoffStandIn(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
               Json{{"path", "/writeoffMake"}, {"delayMs", 60000}, {"status", 500}, {"passFirst", 1}});
-  ASSERT_TRUE(live(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING")) << "killed after row 1";
-  EXPECT_EQ(standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
-  ASSERT_TRUE(live(standIns, documents, screenConfig, "DISABLED_RetryAfterRestart", nullptr));
-  const Json cloud = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
+  ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING")) << "killed after row 1";
+  EXPECT_EQ(writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
+  ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_RetryAfterRestart", nullptr));
+  const Json cloud = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
   EXPECT_EQ(cloud["writeoffs"].size(), before + 3) << "exactly three";
 }
 
