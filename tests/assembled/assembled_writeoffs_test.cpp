@@ -102,7 +102,7 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   shot(QStringLiteral("writeoffs-second-organization"));
 
   ASSERT_TRUE(tapName(QStringLiteral("stockAddButton"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("WriteoffAddPage"), 20)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("WriteoffPage"), 20)) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   ASSERT_NE(waitForName(QStringLiteral("WriteoffsPage"), 20), nullptr) << screen();
   pumpEvents(std::chrono::milliseconds(2000));

@@ -73,6 +73,10 @@ HttpAnswer faulted(const QString& path, HttpAnswer answer, bool* replaced = null
   if (replaced) *replaced = false;
   if (it == writeoffCloud().faults.end()) return answer;
   const WriteoffFault& fault = it->second;
+  if (fault.passFirst > 0) {
+    const auto posted = writeoffCloud().posted.find(path);
+    if (posted != writeoffCloud().posted.end() && int(posted->second.size()) <= fault.passFirst) return answer;
+  }
   const bool replaces = fault.status != 200 || fault.statusCode != 200 || fault.withError || fault.dropConnection;
   if (fault.status != 200) {
     answer = jsonAnswer(Json{{"statusCode", fault.status}, {"error", "STAND_IN_FAULT"}}, fault.status);
@@ -204,6 +208,33 @@ void installWriteoffEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("GET", QStringLiteral("/writeoff"), &listWriteoffs);
   mobileApi.route("POST", QStringLiteral("/writeoffPhotoGetUploadKey"), &uploadKey);
   mobileApi.route("POST", QStringLiteral("/writeoffMake"), &makeWriteoff);
+  // Control of the tests that drive the stand-in program from outside.
+  mobileApi.route("POST", QStringLiteral("/standIn/writeoffFault"), [](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("path") || !body["path"].is_string()) {
+      return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
+    }
+    const QString path = QString::fromStdString(body["path"].get<std::string>());
+    if (body.value("clear", false)) {
+      writeoffCloud().faults.erase(path);
+    } else {
+      WriteoffFault fault;
+      fault.delayMs = body.value("delayMs", 0);
+      fault.status = body.value("status", 200);
+      fault.statusCode = body.value("statusCode", 200);
+      fault.withError = body.value("withError", false);
+      fault.dropConnection = body.value("dropConnection", false);
+      fault.passFirst = body.value("passFirst", 0);
+      writeoffCloud().faults[path] = fault;
+    }
+    return jsonAnswer(Json{{"statusCode", 200}});
+  });
+  // The stored write-offs and the bodies posted to each path.
+  mobileApi.route("GET", QStringLiteral("/standIn/writeoffs"), [](const HttpRequest&) {
+    Json posted = Json::object();
+    for (const auto& [path, bodies] : writeoffCloud().posted) posted[path.toStdString()] = bodies;
+    return jsonAnswer(Json{{"statusCode", 200}, {"writeoffs", writeoffCloud().rows}, {"posted", posted}});
+  });
 }
 
 const EndpointRegistration writeoffRegistration("writeoffs", &installWriteoffEndpoints);

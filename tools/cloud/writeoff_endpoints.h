@@ -25,6 +25,7 @@ struct WriteoffFault {
   int statusCode = 200;  // the reply's `statusCode` under an HTTP 200
   bool withError = false;  // a 200 / 200 reply with a non-null `error`
   bool dropConnection = false;
+  int passFirst = 0;  // the first this many bodies posted to the path are answered as without the fault
 };
 
 // Every answer of `path` until reset.

@@ -1,7 +1,8 @@
 #include "screens/writeoffs/writeoff_add_page.h"
 
-#include "l10n/localization.h"
-#include "screens/settings/settings_placeholder_page.h"
+#include "screens/writeoffs/writeoff_page.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zelmora::ui {
 
@@ -16,10 +17,7 @@ void setWriteoffAddPageBuilder(WriteoffAddPageBuilder builder) { writeoffAddBuil
 
 QWidget* buildWriteoffAddPage(const WriteoffAddPageContext& context) {
   if (writeoffAddBuilder()) return writeoffAddBuilder()(context);
-  auto* page = new SettingsPlaceholderPage(QStringLiteral("WriteoffAddPage"), QString());
-  page->setObjectName(QStringLiteral("WriteoffAddPage"));  // found by the name of the form it stands for
-  page->setTitleText(l10n::l10n(page).terminale087cc81c5());  // "Списания"
-  return page;
+  return new WriteoffPage(context.model, context.onSent, context.kept);
 }
 
 }  // namespace zelmora::ui

@@ -1,12 +1,14 @@
 #pragma once
-// The write-off form the page's add button opens, until the form is built:
-// the form installs its builder here; without one the button opens a page
-// that names it. `onSent` runs once all the form's write-offs are recorded
-// and reloads the page (without its loading view).
+// The write-off form the page's add button opens: `WriteoffPage`, unless a
+// builder is installed (a test's stand-in page). `onSent` runs once all the
+// form's write-offs are recorded and reloads the page (without its loading
+// view); `kept` is a form a restart left with rows not yet recorded.
 
 #include "state/app_state_model_fwd.h"
+#include "utils/json.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +17,7 @@ namespace zelmora::ui {
 struct WriteoffAddPageContext {
   AppStateModel& model;
   std::function<void()> onSent;
+  std::optional<Json> kept = std::nullopt;
 };
 using WriteoffAddPageBuilder = std::function<QWidget*(const WriteoffAddPageContext&)>;
 

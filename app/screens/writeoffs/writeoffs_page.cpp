@@ -8,6 +8,7 @@
 #include "l10n/localization.h"
 #include "screens/writeoffs/writeoff_add_page.h"
 #include "screens/writeoffs/writeoff_comment_page.h"
+#include "screens/writeoffs/writeoff_page.h"
 #include "screens/writeoffs/writeoffs_strip.h"
 #include "screens/writeoffs/writeoffs_texts.h"
 #include "state/app_state_model.h"
@@ -91,10 +92,28 @@ QString WriteoffsPage::title() const { return l10n::l10n(this).terminale087cc81c
 void WriteoffsPage::reloadList() { loadWriteoffs(true); }
 void WriteoffsPage::organizationChanged() { loadWriteoffs(true); }
 
-QWidget* WriteoffsPage::makeAddPage(std::optional<Json>) {
-  return buildWriteoffAddPage({_model, [self = QPointer<WriteoffsPage>(this)] {
+QWidget* WriteoffsPage::makeAddPage(std::optional<Json> kept) {
+  return buildWriteoffAddPage({_model,
+                               [self = QPointer<WriteoffsPage>(this)] {
                                  if (self) self->loadWriteoffs(false);
-                               }});
+                               },
+                               std::move(kept)});
+}
+
+void WriteoffsPage::showEvent(QShowEvent* event) {
+  StockDocumentPage::showEvent(event);
+  if (_keptFormOpened) return;
+  _keptFormOpened = true;
+  const QString prefix = _model.getCloudPrefix().value_or(QString());
+  if (prefix.isEmpty()) return;
+  std::optional<Json> kept = WriteoffPage::keptForm(prefix);
+  if (!kept) return;
+  // After this turn: the page's own route is on the stack by then.
+  QTimer::singleShot(0, this, [self = QPointer<WriteoffsPage>(this), kept = std::move(*kept)] {
+    Navigator* nav = self ? Navigator::of(self) : nullptr;
+    if (!nav) return;
+    nav->push(self->makeAddPage(kept), {.name = self->objectName() + QStringLiteral("/add")});
+  });
 }
 
 QCoro::Task<void> WriteoffsPage::loadWriteoffs(bool showReload) {

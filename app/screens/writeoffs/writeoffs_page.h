@@ -45,12 +45,15 @@ class WriteoffsPage final : public StockDocumentPage {
   QString title() const override;
   void organizationChanged() override;
   void rebuild() override;
+  // The first time: a write-off form a restart left unfinished opens again.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void showState();
   void layoutStats();
   void openWriteoff(const std::shared_ptr<stock::Writeoff>& writeoff);
 
+  bool _keptFormOpened = false;
   bool _isLoading = true;
   int _loads = 0;
   quint64 _generation = 0;

@@ -1,0 +1,321 @@
+// The assembled terminal's write-off form in real time: a manager signed in
+// by phone opens "СПИСАНИЯ", the add button opens the form; two rows of the
+// bar's leaf tea, each with a photo from the camera (a camera of pictures:
+// the machine has none), the reason chosen, sent: per row an upload key, the
+// photo's PUT to the object-storage stand-in and the write-off; the success
+// box, the form gone 2 s later and the page loaded again. Then a terminal
+// killed after the first of three rows was recorded: the next life opens the
+// kept form from the write-offs page and its retry records the other two, so
+// the stand-in ends with exactly three new write-offs.
+
+#include "assembled/assembled_terminal.h"
+
+#include "components/camera_frame_source.h"
+#include "components/loading_button.h"
+#include "components/long_list_selector.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
+#include "screens/writeoffs/writeoff_item_widget.h"
+#include "screens/writeoffs/writeoff_page.h"
+#include "screens/writeoffs/writeoffs_page.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace zelmora::testing {
+namespace {
+
+Json writeoffStandIn(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  QNetworkReply* reply =
+      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+  reply->ignoreSslErrors();
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray answer = reply->readAll();
+  reply->deleteLater();
+  return Json::parse(answer.toStdString(), nullptr, false);
+}
+
+void announce(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+class WriteoffFormTerminal : public TouchTerminal {
+ protected:
+  void SetUp() override {
+    // The camera: pictures of a colour of their own per still.
+    ui::CameraFrameSource::setFactory([](QObject* owner) {
+      auto* camera = new ui::PictureFrameSource(owner, 1);
+      QImage frame(640, 480, QImage::Format_RGB32);
+      frame.fill(QColor(0x8D, 0x6E, 0x63));
+      camera->push(frame);
+      for (int i = 0; i < 6; ++i) {
+        QImage still(640, 480, QImage::Format_RGB32);
+        still.fill(QColor::fromHsv(i * 50, 160, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "JPEG");
+        camera->queueStill(bytes);
+      }
+      return camera;
+    });
+    TouchTerminal::SetUp();
+  }
+  void TearDown() override {
+    TouchTerminal::TearDown();
+    ui::CameraFrameSource::setFactory(nullptr);
+  }
+
+  Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
+    return writeoffStandIn(_standIns->mobilePort, method, path, body);
+  }
+  Json cloud() { return standIn("GET", QStringLiteral("/standIn/writeoffs")); }
+  std::size_t posted(const char* path) {
+    const Json c = cloud();
+    return c["posted"].contains(path) ? c["posted"][path].size() : 0u;
+  }
+
+  bool signInByPhone() {
+    // A restarted terminal keeps its staff member signed in.
+    if (!waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) || _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
+      return false;
+    if (!_finger->byName(QStringLiteral("loginPage"))) return true;
+    if (!typeInto(QStringLiteral("phoneField"), QStringLiteral("9990000001"))) return false;
+    closeKeyboard();
+    if (!tapName(QStringLiteral("signInButton")) || !waitForName(QStringLiteral("loginConfirmationPage"), 30)) return false;
+    if (!typeInto(QStringLiteral("smsCodeField"), QStringLiteral("246813"))) return false;
+    return waitForName(QStringLiteral("btm_app_bar"), 60) != nullptr;
+  }
+  ui::WriteoffsPage* openWriteoffs() {
+    if (!tapName(QStringLiteral("settingsButton"))) return nullptr;
+    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+    if (!grid) return nullptr;
+    ui::SettingsItem* item = nullptr;
+    if (!waitFor([&] { return (item = grid->itemNamed(QStringLiteral("СПИСАНИЯ"))) && item->isVisible(); }, 60)) return nullptr;
+    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
+    pumpEvents(std::chrono::milliseconds(400));
+    if (!_finger->tap(item)) return nullptr;
+    return qobject_cast<ui::WriteoffsPage*>(waitForName(QStringLiteral("WriteoffsPage"), 20));
+  }
+  ui::WriteoffPage* form() const { return qobject_cast<ui::WriteoffPage*>(_finger->byName(QStringLiteral("WriteoffPage"))); }
+  bool tapInForm(const QString& name, int seconds = 20) {
+    if (!waitFor([&] { return form() && form()->findChild<QWidget*>(name); }, seconds)) return false;
+    if (QWidget* w = form()->findChild<QWidget*>(name)) form()->scrollArea()->ensureWidgetVisible(w, 20, 160);
+    pumpEvents(_still);
+    return tapName(name, seconds);
+  }
+  bool pick(int row, const QString& name) {
+    if (!tapInForm(QStringLiteral("writeoffItemPicker_%1").arg(row))) return false;
+    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    if (!sheet) return false;
+    pumpEvents(_still);
+    closeKeyboard();
+    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
+    const auto shownRow = [&]() -> QWidget* {
+      if (!open) return nullptr;
+      for (QWidget* r : open->rows())
+        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+          if (l->text().startsWith(name)) {
+            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+            return l;
+          }
+      return nullptr;
+    };
+    for (int attempt = 0; attempt < 3 && open; ++attempt) {
+      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
+      pumpEvents(_still);
+      QWidget* shown = shownRow();
+      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
+        return true;
+    }
+    return !open || !open->isVisible();
+  }
+  bool typeAmount(int row, const QString& text) {
+    if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("writeoffAmountField_%1").arg(row)))
+      form()->scrollArea()->ensureWidgetVisible(w, 20, 160);
+    pumpEvents(_still);
+    const bool typed = typeInto(QStringLiteral("writeoffAmountField_%1").arg(row), text);
+    closeKeyboard();
+    return typed;
+  }
+  bool photograph(int row, bool look = false) {
+    if (!tapInForm(QStringLiteral("writeoff-photo-%1").arg(row))) return false;
+    if (!waitFor([&] { return form()->photoTarget() && !form()->isBusy() && form()->shutterButton()->isVisible(); })) return false;
+    pumpEvents(std::chrono::milliseconds(300));
+    if (look) shot(QStringLiteral("writeoff-camera"));
+    if (!tapName(QStringLiteral("writeoffShutter"))) return false;
+    return waitFor([&] { return !form()->photoTarget() && !form()->isBusy(); });
+  }
+  // Rows of leaf tea (700 g in the bar), each with its photo, and the reason.
+  void fill(const std::vector<QString>& grams) {
+    ASSERT_TRUE(tapName(QStringLiteral("stockAddButton"))) << screen();
+    ASSERT_TRUE(waitFor([&] { return form() && form()->isVisible() && !form()->reportLoading(); }, 30)) << screen();
+    ASSERT_TRUE(form()->hasReport()) << screen();
+    for (std::size_t i = 0; i < grams.size(); ++i) {
+      if (i > 0) {
+        ASSERT_TRUE(tapInForm(QStringLiteral("writeoffAddRowButton"))) << screen();
+      }
+      ASSERT_TRUE(pick(int(i), tr(QStringLiteral("Чай листовой")).front())) << screen();
+      ASSERT_TRUE(typeAmount(int(i), grams[i])) << screen();
+      ASSERT_TRUE(photograph(int(i), i == 0)) << screen();
+    }
+    ASSERT_TRUE(tapInForm(QStringLiteral("writeoffReasonBox"))) << screen();
+    ASSERT_TRUE(tapName(QStringLiteral("stockChoice_demo-wc-spoiled"))) << screen();
+    ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); })) << screen();
+  }
+};
+
+TEST_F(WriteoffFormTerminal, DISABLED_TwoRowsWithPhotos) {
+  ASSERT_TRUE(signInByPhone()) << screen();
+  ui::WriteoffsPage* page = openWriteoffs();
+  ASSERT_NE(page, nullptr) << screen();
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }, 60)) << screen();
+  ASSERT_TRUE(waitFor([&] { return AppStateModel::instance()->warehouses().size() >= 3 &&
+                                   !AppStateModel::instance()->writeoffCategories().empty(); }, 60));
+  const std::size_t before = cloud()["writeoffs"].size();
+  const int loads = page->loadCount();
+  ASSERT_NO_FATAL_FAILURE(fill({QStringLiteral("100"), QStringLiteral("200")}));
+  // Two rows of one ingredient: each has the stock less the other.
+  const auto rows = form()->rowWidgets();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0]->availabilityLine()->text().contains(QStringLiteral("500.00"))) << rows[0]->availabilityLine()->text().toStdString();
+  EXPECT_TRUE(rows[1]->availabilityLine()->text().contains(QStringLiteral("600.00"))) << rows[1]->availabilityLine()->text().toStdString();
+  form()->scrollArea()->ensureWidgetVisible(rows[1], 20, 160);
+  pumpEvents(_still);
+  shot(QStringLiteral("writeoff-two-rows"));
+  form()->scrollArea()->ensureWidgetVisible(form()->progressBlock(), 20, 160);
+  pumpEvents(_still);
+  shot(QStringLiteral("writeoff-progress"));
+  ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() && form()->isSuccess(); }, 60)) << screen();
+  form()->scrollArea()->ensureWidgetVisible(form()->successBox(), 20, 160);
+  pumpEvents(std::chrono::milliseconds(300));
+  shot(QStringLiteral("writeoff-success"));
+  ASSERT_TRUE(waitFor([&] { return !form(); }, 10)) << "closed 2 s after the success";
+  const Json c = cloud();
+  EXPECT_EQ(c["writeoffs"].size(), before + 2);
+  EXPECT_EQ(c["posted"]["/writeoffPhotoGetUploadKey"].size(), 2u);
+  EXPECT_EQ(c["posted"]["/writeoffMake"].size(), 2u);
+  const Json last = c["writeoffs"].back();
+  EXPECT_TRUE(last["imageLink"].is_string()) << "the photo's public address";
+  ASSERT_TRUE(waitFor([&] { return page->loadCount() > loads && !page->isLoading(); }, 30)) << "the page loaded again";
+  pumpEvents(std::chrono::milliseconds(1000));
+  EXPECT_NE(waitForName(QStringLiteral("WriteoffsPage"), 5), nullptr) << screen();
+}
+
+// A life killed once row 1 is recorded and row 2 is on its way ("SENDING").
+TEST_F(WriteoffFormTerminal, DISABLED_SendAndDie) {
+  ASSERT_TRUE(signInByPhone()) << screen();
+  ASSERT_NE(openWriteoffs(), nullptr) << screen();
+  ASSERT_TRUE(waitFor([&] { return AppStateModel::instance()->warehouses().size() >= 3 &&
+                                   !AppStateModel::instance()->writeoffCategories().empty(); }, 60));
+  ASSERT_NO_FATAL_FAILURE(fill({QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("70")}));
+  ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return posted("/writeoffMake") == 2; }, 60));
+  announce("SENDING");
+  pumpEvents(std::chrono::milliseconds(60000));
+}
+
+// The next life: the kept form opens with row 1 sent; the retry sends the rest.
+TEST_F(WriteoffFormTerminal, DISABLED_RetryAfterRestart) {
+  standIn("POST", QStringLiteral("/standIn/writeoffFault"), Json{{"path", "/writeoffMake"}, {"clear", true}});
+  ASSERT_TRUE(signInByPhone()) << screen();
+  ASSERT_NE(openWriteoffs(), nullptr) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() && form()->isVisible(); }, 60)) << screen();
+  ASSERT_EQ(form()->rows().size(), 3u);
+  EXPECT_TRUE(form()->rows()[0]->sent);
+  EXPECT_FALSE(form()->rows()[1]->sent);
+  ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); }, 60)) << screen();
+  form()->scrollArea()->ensureWidgetVisible(form()->sendButton(), 20, 160);
+  pumpEvents(_still);
+  shot(QStringLiteral("writeoff-kept-form"));
+  ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() && form()->isSuccess(); }, 60)) << screen();
+  ASSERT_TRUE(waitFor([&] { return !form(); }, 10));
+}
+
+constexpr const char* kTwoRows = "WriteoffFormTerminal.DISABLED_TwoRowsWithPhotos";
+
+bool writeoffLife(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
+          const char* killAt) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+  env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+  env.remove(QStringLiteral("LANGUAGE"));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QStringLiteral("ru"));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_DOCUMENTS"), documents);
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(standIns.mobilePort));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(standIns.publicPort));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), standIns.address());
+  env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zelmora-no-sound"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=WriteoffFormTerminal.") + QString::fromLatin1(test)});
+  if (!child.waitForStarted(5000)) return false;
+  QElapsedTimer since;
+  since.start();
+  QByteArray out;
+  bool killed = false;
+  while (child.state() != QProcess::NotRunning && since.elapsed() < 8 * 60 * 1000) {
+    child.waitForReadyRead(20);
+    const QByteArray chunk = child.readAllStandardOutput();
+    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
+    out += chunk;
+    if (killAt && out.contains(QByteArray(QByteArray(killAt) + '\n'))) {
+      child.kill();  // SIGKILL: row 1 recorded and kept, row 2 without its answer
+      killed = true;
+      break;
+    }
+  }
+  child.waitForFinished(10000);
+  if (killAt) return killed;
+  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+}  // namespace
+
+TEST(AssembledTerminal, WriteoffFormInRussian) { runInChild(kTwoRows, "ru", "ru_RU.UTF-8", "127.0.0.185"); }
+TEST(AssembledTerminal, WriteoffFormInEnglish) { runInChild(kTwoRows, "en", "C.UTF-8", "127.0.0.186"); }
+
+// Killed after row 1 of three was recorded (row 2's answer late and a refusal
+// that stores nothing): after the restart the stand-in holds exactly three.
+TEST(AssembledTerminal, WriteoffFormKilledAfterTheFirstRow) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  StandInPrograms standIns(QStringLiteral("127.0.0.187"), folder.filePath(QStringLiteral("prints")));
+  ASSERT_TRUE(standIns.start());
+  const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
+  {
+    QFile config(screenConfig);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  }
+  const QString documents = folder.filePath(QStringLiteral("documents"));
+  const std::size_t before = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
+  writeoffStandIn(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
+              Json{{"path", "/writeoffMake"}, {"delayMs", 60000}, {"status", 500}, {"passFirst", 1}});
+  ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING")) << "killed after row 1";
+  EXPECT_EQ(writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
+  ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_RetryAfterRestart", nullptr));
+  const Json cloud = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
+  EXPECT_EQ(cloud["writeoffs"].size(), before + 3) << "exactly three";
+}
+
+}  // namespace zelmora::testing
