@@ -140,7 +140,6 @@ TEST_F(StockListLoadsTest, EachLoadAsksItsOwnersCallWithThePeriodOrAnswersTheEmp
   const Case unset[] = {
       {"production", [this] { return state->loadProductionList(); }, Json::array()},
       {"recognition", [this] { return state->loadRecognitionOperations(); }, Json::array()},
-      {"EGAIS write-offs", [this] { return state->loadEgaisWriteoffs(); }, Json::array()},
       {"checklists", [this] { return state->loadChecklists(); }, Json::array()},
   };
   for (const Case& c : unset) {

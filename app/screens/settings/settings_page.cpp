@@ -15,6 +15,7 @@
 #include "screens/barcodes/barcodes_page.h"
 #include "screens/devices/devices_page.h"
 #include "screens/egais/egais_ttns_page.h"
+#include "screens/egais/egais_writeoffs_page.h"
 #include "screens/taps/taps_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
 #include "screens/current_shift/current_shift_page.h"
@@ -110,6 +111,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kEgaisTTNsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new EgaisTTNsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kEgaisWriteoffsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new EgaisWriteoffsPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kTapsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new TapsPage(c.model, c.organization);

@@ -9,6 +9,7 @@
 #include "records/draft_tap.h"
 #include "records/inventory_checklist.h"
 #include "records/egais_ttn.h"
+#include "records/egais_writeoff.h"
 #include "records/realization.h"
 #include "records/shipment.h"
 #include "records/shipment_category.h"
@@ -160,7 +161,8 @@ class AppStateStock {
   QCoro::Task<ListLoad<Json>> loadRecognitionOperations();
   // The incoming EGAIS waybills of the period (an empty list for any failure).
   QCoro::Task<ListLoad<egais::EgaisTTNList>> loadEgaisTTNs();
-  QCoro::Task<ListLoad<Json>> loadEgaisWriteoffs();
+  // The EGAIS write-off acts of the period (an empty list for any failure).
+  QCoro::Task<ListLoad<egais::EgaisWriteoffList>> loadEgaisWriteoffs();
   QCoro::Task<ListLoad<Json>> loadChecklists();
   // The transfers and realizations of the period (an empty list for any failure).
   QCoro::Task<ListLoad<stock::TransferList>> loadTransfers();
@@ -181,15 +183,11 @@ class AppStateStock {
   struct ProductionSeam {
     PeriodListCall loadProductionListByToken;
   };
-  struct EgaisSeam {
-    PeriodListCall loadEgaisWriteoffsByToken;
-  };
   struct ChecklistsSeam {
     ListCall loadChecklistsByToken;
   };
   RecognitionSeam& recognitionSeam() { return _recognitionSeam; }
   ProductionSeam& productionSeam() { return _productionSeam; }
-  EgaisSeam& egaisSeam() { return _egaisSeam; }
   ChecklistsSeam& checklistsSeam() { return _checklistsSeam; }
 
   // ---- Status labels (Russian system texts) and colours (ARGB, light or dark) ----
@@ -241,7 +239,6 @@ class AppStateStock {
   sales::DraftTapList _taps;
   RecognitionSeam _recognitionSeam;
   ProductionSeam _productionSeam;
-  EgaisSeam _egaisSeam;
   ChecklistsSeam _checklistsSeam;
   // Raised at sign-out and at a change of cloud.
   quint64 _stockEpoch = 0;
