@@ -139,7 +139,6 @@ TEST_F(StockListLoadsTest, EachLoadAsksItsOwnersCallWithThePeriodOrAnswersTheEmp
   };
   const Case unset[] = {
       {"production", [this] { return state->loadProductionList(); }, Json::array()},
-      {"EGAIS write-offs", [this] { return state->loadEgaisWriteoffs(); }, Json::array()},
   };
   for (const Case& c : unset) {
     SCOPED_TRACE(c.name);

@@ -19,6 +19,10 @@ using demo::Json;
 
 struct EgaisCloud {
   Json ttns = Json::array();
+  Json writeoffs = Json::array();
+  Json stock = Json::array();        // position maps, each with its `mark`
+  std::vector<std::string> writtenOff;  // marks filed in an act
+  int nextWriteoff = 1;
   std::map<QString, EgaisFault> faults;
   std::map<QString, std::vector<Json>> posted;
   std::string operationStatus = "Pending";
@@ -36,10 +40,22 @@ std::string isoAgo(const QDateTime& now, int minutes) {
   return now.addSecs(-60 * minutes).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
 }
 
+// The marks the acts filed before hold.
+std::vector<std::string> marksOfActs(const Json& acts) {
+  std::vector<std::string> marks;
+  for (const Json& act : acts)
+    for (const Json& position : act.value("positions", Json::array()))
+      if (position.is_object() && position.value("mark", Json()).is_string()) marks.push_back(position["mark"]);
+  return marks;
+}
+
 EgaisCloud& egaisCloud() {
   static EgaisCloud cloud = [] {
     EgaisCloud c;
     c.ttns = demoEgaisTtns();
+    c.writeoffs = demoEgaisWriteoffs();
+    c.stock = egaisStock();
+    c.writtenOff = marksOfActs(c.writeoffs);
     return c;
   }();
   return cloud;
@@ -146,6 +162,84 @@ HttpAnswer operation(const HttpRequest& r) {
   return faulted(path, jsonAnswer(Json{{"statusCode", 200}}));
 }
 
+HttpAnswer listWriteoffs(const HttpRequest& r) {
+  const QString path = QStringLiteral("/egaisWriteoff");
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
+  const auto start = periodBound(r, "startDate");
+  const auto end = periodBound(r, "endDate");
+  if (!start || !end) return faulted(path, jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_PERIOD"}}, 400));
+  Json rows = Json::array();
+  for (const Json& row : egaisCloud().writeoffs) {
+    const QDateTime date =
+        QDateTime::fromString(QString::fromStdString(row.value("writeoffDate", std::string())), Qt::ISODateWithMs);
+    if (date.isValid() && date >= *start && date <= *end) rows.push_back(row);
+  }
+  return faulted(path, jsonAnswer(Json{{"statusCode", 200}, {"egaisWriteoffs", rows}}));
+}
+
+bool writtenOffBefore(const std::string& mark) {
+  const auto& done = egaisCloud().writtenOff;
+  return std::find(done.begin(), done.end(), mark) != done.end();
+}
+
+HttpAnswer markInfo(const HttpRequest& r) {
+  const QString path = QStringLiteral("/egaisGetMarkInfo");
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
+  const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  egaisCloud().posted[path].push_back(body);
+  if (refusedBefore(path)) return faulted(path, HttpAnswer{});
+  const std::string mark = body.is_object() ? body.value("mark", std::string()) : std::string();
+  if (mark.rfind("BAD-", 0) == 0)
+    return faulted(path, jsonAnswer(Json{{"statusCode", 400}, {"error", "MARK_FORMAT_INVALID"}}));
+  if (writtenOffBefore(mark))
+    return faulted(path, jsonAnswer(Json{{"statusCode", 400}, {"error", "WRITEOFF_ALREADY_DONE"}}));
+  const std::string organization = body.is_object() ? body.value("organizationId", std::string()) : std::string();
+  for (const Json& position : egaisCloud().stock) {
+    if (position.value("mark", std::string()) != mark) continue;
+    if (position.value("organizationId", std::string()) != organization) break;
+    Json shown = position;
+    shown.erase("organizationId");
+    return faulted(path, jsonAnswer(Json{{"statusCode", 200}, {"position", shown}}));
+  }
+  return faulted(path, jsonAnswer(Json{{"statusCode", 400}, {"error", "NO_MARK_EXISTS"}}));
+}
+
+HttpAnswer fileWriteoff(const HttpRequest& r) {
+  const QString path = QStringLiteral("POST /egaisWriteoff");
+  if (!demo::isDemoAuthorization(r.header("Authorization"))) return unauthorized();
+  const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  egaisCloud().posted[path].push_back(body);
+  if (refusedBefore(path)) return faulted(path, HttpAnswer{});
+  if (!body.is_object() || !body.value("organizationId", Json()).is_string() || !body.value("reason", Json()).is_string())
+    return faulted(path, jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}));
+  EgaisCloud& c = egaisCloud();
+  const std::string id = "writeoff-" + std::to_string(c.nextWriteoff++);
+  Json act{{"_id", id},
+           {"cloudPrefix", demo::cloudPrefix},
+           {"organizationId", body["organizationId"]},
+           {"status", "Pending"},
+           {"reason", body["reason"]},
+           {"comments", body.value("comments", Json())},
+           {"writeoffDate", body.value("writeoffDate", Json())},
+           {"type", body.value("type", Json())},
+           {"positions", body.value("positions", Json::array())}};
+  if (body.value("type", std::string()) == "unmarked") {
+    act["lightAlcoholProductId"] = body.value("lightAlcoholProductId", Json());
+    act["lightAlcoholProductName"] = body.value("lightAlcoholProductName", Json());
+    act["quantity"] = body.value("quantity", Json());
+  }
+  for (const Json& position : act["positions"])
+    if (position.is_object() && position.value("mark", Json()).is_string())
+      c.writtenOff.push_back(position["mark"].get<std::string>());
+  // The stock loses the marks filed.
+  Json kept = Json::array();
+  for (const Json& position : c.stock)
+    if (!writtenOffBefore(position.value("mark", std::string()))) kept.push_back(position);
+  c.stock = std::move(kept);
+  c.writeoffs.insert(c.writeoffs.begin(), act);
+  return faulted(path, jsonAnswer(Json{{"statusCode", 200}, {"_id", id}}));
+}
+
 HttpAnswer control(const HttpRequest& r, const std::function<Json(const Json&)>& run) {
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
   return jsonAnswer(run(body));
@@ -155,6 +249,11 @@ void installEgaisEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   mobileApi.route("GET", QStringLiteral("/egaisTtn"), [](const HttpRequest& r) { return listTtns(r); });
   mobileApi.route("POST", QStringLiteral("/egaisTtn"), [](const HttpRequest& r) { return saveMark(r); });
   mobileApi.route("POST", QStringLiteral("/egaisTtnOperation"), [](const HttpRequest& r) { return operation(r); });
+  mobileApi.route("GET", QStringLiteral("/egaisWriteoff"), [](const HttpRequest& r) { return listWriteoffs(r); });
+  mobileApi.route("POST", QStringLiteral("/egaisWriteoff"), [](const HttpRequest& r) { return fileWriteoff(r); });
+  mobileApi.route("POST", QStringLiteral("/egaisGetMarkInfo"), [](const HttpRequest& r) { return markInfo(r); });
+  mobileApi.route("GET", QStringLiteral("/standIn/egaisWriteoffs"),
+                  [](const HttpRequest&) { return jsonAnswer(Json{{"egaisWriteoffs", egaisWriteoffs()}}); });
   mobileApi.route("POST", QStringLiteral("/standIn/egaisFault"), [](const HttpRequest& r) {
     return control(r, [](const Json& b) {
       EgaisFault fault;
@@ -259,6 +358,77 @@ Json demoEgaisTtns() {
   return rows;
 }
 
+QString demoStockMark(int number) {
+  return QStringLiteral("DEMO-STOCK-%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+Json egaisStock() {
+  Json stock = Json::array();
+  const std::string org = demo::organizationId;
+  for (int i = 1; i <= 12; ++i) {
+    const bool wine = i <= 6;
+    stock.push_back(Json{{"positionNumber", std::to_string(wine ? 1 : 2)},
+                         {"fullName", wine ? "Вино красное сухое «Долина», 0,75 л" : "Коньяк «Старый мост», 0,5 л"},
+                         {"quantity", 1},
+                         {"mark", demoStockMark(i).toStdString()},
+                         {"informF2RegId", "FB-00000" + std::to_string(100 + i)},
+                         {"FARegId", "FA-00000" + std::to_string(200 + i)},
+                         {"price", wine ? 850 : 1500},
+                         {"saleProductName", Json()},
+                         {"organizationId", org}});
+  }
+  return stock;
+}
+
+Json demoEgaisWriteoffs() {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const std::string org = demo::organizationId;
+  auto bottle = [](const char* number, const char* name, const std::string& mark, Json price, Json sale) {
+    return Json{{"positionNumber", number}, {"fullName", name}, {"quantity", 1},        {"mark", mark},
+                {"informF2RegId", "FB-" + mark}, {"FARegId", "FA-" + mark}, {"price", price}, {"saleProductName", sale}};
+  };
+  Json rows = Json::array();
+  // Marked sale, accepted: two names that differ only in case count once.
+  rows.push_back(Json{{"_id", "demo-wo-1"}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", org},
+                      {"status", "Accepted"}, {"transportId", "EGAIS-OP-7781"}, {"reason", "Реализация"},
+                      {"comments", "Продажа в зале"}, {"writeoffDate", isoAgo(now, 40)}, {"type", "marked"},
+                      {"acceptedDate", isoAgo(now, 30)}, {"rejectedDate", isoAgo(now, 25)},
+                      {"positions", Json::array({bottle("1", "Вино красное «Долина»", "DEMO-WO-001", 850, "Бокал вина"),
+                                                 bottle("1", "ВИНО КРАСНОЕ «ДОЛИНА»", "DEMO-WO-002", 850, Json()),
+                                                 bottle("2", "Коньяк «Старый мост»", "DEMO-WO-003", 1500, Json())})}});
+  // Marked, rejected, one bottle.
+  rows.push_back(Json{{"_id", "demo-wo-2"}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", org},
+                      {"status", "Rejected"}, {"reason", "Порча"}, {"writeoffDate", isoAgo(now, 60)},
+                      {"type", "marked"}, {"rejectedDate", isoAgo(now, 50)}, {"error", "Марка не числится на остатках"},
+                      {"positions", Json::array({bottle("1", "Водка «Озёрная», 0,5 л", "DEMO-WO-004", 420, Json())})}});
+  // Unmarked beer sale: two allocations of 3.333 make 6.67.
+  rows.push_back(Json{{"_id", "demo-wo-3"}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", org},
+                      {"status", "Created"}, {"reason", "Реализация"}, {"writeoffDate", isoAgo(now, 20)},
+                      {"type", "unmarked"}, {"lightAlcoholProductId", "prod-27"},
+                      {"lightAlcoholProductName", "Пиво светлое 0,5"}, {"quantity", 2},
+                      {"allocatedPositions", Json::array({Json{{"sumSale", 3.333}}, Json{{"sumSale", 3.333}}})},
+                      {"estimatedSumSale", 7}});
+  // Unmarked, the type absent: one allocation without a sum, so the estimate counts.
+  rows.push_back(Json{{"_id", "demo-wo-4"}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", org},
+                      {"status", "Pending_EGAIS"}, {"reason", "Реализация"}, {"writeoffDate", isoAgo(now, 15)},
+                      {"lightAlcoholProductId", "prod-27"}, {"lightAlcoholProductName", "Пиво светлое 0,5"},
+                      {"quantity", 4}, {"allocatedPositions", Json::array({Json{{"sumSale", 640}}, Json{{"note", "—"}}})},
+                      {"estimatedSumSale", 1280}, {"transportId", "EGAIS-OP-7790"}});
+  // Unmarked shortage: no sums shown whatever the estimate.
+  rows.push_back(Json{{"_id", "demo-wo-5"}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", org},
+                      {"status", "Pending"}, {"reason", "Недостача"}, {"writeoffDate", isoAgo(now, 10)},
+                      {"type", "unmarked"}, {"lightAlcoholProductId", "prod-27"},
+                      {"lightAlcoholProductName", "Пиво светлое 0,5"}, {"quantity", 0}, {"estimatedSumSale", 90}});
+  // Neither bottles nor a product: the reason is the title.
+  rows.push_back(Json{{"_id", "demo-wo-6"}, {"cloudPrefix", demo::cloudPrefix}, {"organizationId", org},
+                      {"status", "Pending"}, {"reason", "Иные цели"}, {"writeoffDate", isoAgo(now, 5)},
+                      {"type", "marked"}, {"positions", Json::array()}});
+  return rows;
+}
+
+Json egaisWriteoffs() { return egaisCloud().writeoffs; }
+void setEgaisWriteoffs(Json rows) { egaisCloud().writeoffs = std::move(rows); }
+
 void setEgaisFault(const QString& path, EgaisFault fault) { egaisCloud().faults[path] = fault; }
 void setOperationStatus(const QString& status) { egaisCloud().operationStatus = status.toStdString(); }
 Json egaisTtns() { return egaisCloud().ttns; }
@@ -270,6 +440,10 @@ std::vector<Json> postedEgaisBodies(const QString& path) {
 void resetEgais() {
   EgaisCloud& c = egaisCloud();
   c.ttns = demoEgaisTtns();
+  c.writeoffs = demoEgaisWriteoffs();
+  c.stock = egaisStock();
+  c.writtenOff = marksOfActs(c.writeoffs);
+  c.nextWriteoff = 1;
   c.faults.clear();
   c.posted.clear();
   c.operationStatus = "Pending";

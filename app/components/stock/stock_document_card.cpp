@@ -140,6 +140,15 @@ void StockGlyphView::paintEvent(QPaintEvent*) {
       p.drawPolyline(QPolygonF({QPointF(4, 7), QPointF(12, 11), QPointF(20, 7)}));
       p.drawLine(QPointF(12, 11), QPointF(12, 21));
       break;
+    case StockGlyph::QrCode:
+      // Three finder squares and a scatter of modules.
+      for (const QPointF& at : {QPointF(4, 4), QPointF(14, 4), QPointF(4, 14)}) {
+        p.drawRect(QRectF(at, QSizeF(6, 6)));
+        p.fillRect(QRectF(at + QPointF(2, 2), QSizeF(2, 2)), _color);
+      }
+      for (const QPointF& at : {QPointF(14, 14), QPointF(18, 14), QPointF(16, 16.5), QPointF(14, 19), QPointF(18, 19)})
+        p.fillRect(QRectF(at, QSizeF(2, 2)), _color);
+      break;
   }
 }
 

@@ -28,7 +28,7 @@ namespace zelmora::ui {
 // The small pictures of the stock cards.
 enum class StockGlyph {
   TickCircle, CrossCircle, Clock, Person, Building, ArrowRight, ChevronUp, ChevronDown, Tick, Cross,
-  ExclamationCircle, Document, Box
+  ExclamationCircle, Document, Box, QrCode
 };
 
 class StockGlyphView final : public QWidget {

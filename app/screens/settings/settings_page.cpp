@@ -16,6 +16,7 @@
 #include "screens/checklists/checklists_page.h"
 #include "screens/devices/devices_page.h"
 #include "screens/egais/egais_ttns_page.h"
+#include "screens/egais/egais_writeoffs_page.h"
 #include "screens/schedule/schedule_page.h"
 #include "screens/taps/taps_page.h"
 #include "screens/cloud_choice/cloud_choice_page.h"
@@ -114,6 +115,9 @@ void installBuiltInSettingsPages() {
   });
   SettingsPageBuilders::set(QString::fromLatin1(kEgaisTTNsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new EgaisTTNsPage(c.model);
+  });
+  SettingsPageBuilders::set(QString::fromLatin1(kEgaisWriteoffsPage), [](const SettingsPageContext& c) -> QWidget* {
+    return new EgaisWriteoffsPage(c.model);
   });
   SettingsPageBuilders::set(QString::fromLatin1(kTapsPage), [](const SettingsPageContext& c) -> QWidget* {
     return new TapsPage(c.model, c.organization);

@@ -241,7 +241,11 @@ QCoro::Task<std::shared_ptr<SingleShotReply>> SingleShotHttpClient::send(QByteAr
   if (method != "GET" && method != "HEAD") request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   request += "Connection: close\r\n\r\n";
   request += body;
-  QObject::connect(socket, &QSslSocket::encrypted, reply.get(), [socket, request]() { socket->write(request); });
+  SingleShotReply* raw = reply.get();
+  QObject::connect(socket, &QSslSocket::encrypted, raw, [socket, request, raw]() {
+    raw->_written = true;
+    socket->write(request);
+  });
   socket->connectToHostEncrypted(url.host(), quint16(port));
 
   const qint64 deadline = appClock().monotonicMs() + headTimeoutMs;
@@ -249,7 +253,9 @@ QCoro::Task<std::shared_ptr<SingleShotReply>> SingleShotHttpClient::send(QByteAr
     if (reply->_closed) throw ClientException(QStringLiteral("Connection closed by the client"), url);
     if (reply->_broken || reply->_malformed) {
       const QString error = socket->errorString();
+      const bool written = reply->_written;
       reply->close();
+      if (!written) throw RequestNotSentException(QStringLiteral("Connection failed: ") + error, url);
       throw ClientException(QStringLiteral("Connection failed: ") + error, url);
     }
     const qint64 left = deadline - appClock().monotonicMs();

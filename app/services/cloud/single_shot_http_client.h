@@ -19,6 +19,12 @@
 
 namespace zelmora::cloud {
 
+// The link failed before the request was written: the peer cannot have seen it.
+class RequestNotSentException : public ClientException {
+ public:
+  using ClientException::ClientException;
+};
+
 // The answer of one exchange: status and headers at once, the body by pieces.
 class SingleShotReply final : public QObject {
  public:
@@ -62,6 +68,7 @@ class SingleShotReply final : public QObject {
   bool _broken = false;   // the link went before the end
   bool _malformed = false;
   bool _closed = false;
+  bool _written = false;  // the request's bytes went to the socket
   std::function<void()> _waker;
 };
 
@@ -71,7 +78,8 @@ class SingleShotHttpClient final : public QObject {
   ~SingleShotHttpClient() override;
 
   // Connects, writes the request and waits at most `headTimeoutMs` for the
-  // status line and headers. Only "https" URLs are accepted.
+  // status line and headers. Only "https" URLs are accepted. A link that
+  // fails before the request was written raises RequestNotSentException.
   QCoro::Task<std::shared_ptr<SingleShotReply>> send(QByteArray method, QUrl url, HttpHeaders headers,
                                                      QByteArray body, qint64 headTimeoutMs);
   // Breaks every exchange in progress; later sends fail.

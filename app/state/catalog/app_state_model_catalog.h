@@ -104,6 +104,9 @@ class AppStateCatalog : public catalog::CatalogReader {
   // of the products whose roles hold the staff member's role.
   sales::ProductList getProducts(bool includeHidden = false) const;
   sales::ProductList getProductsBySelectedOrganization() const;
+  // The products flagged `alcoholLight` (beer written off by quantity), hidden
+  // ones too, in catalog order, limited by role as getProducts is.
+  sales::ProductList getLightAlcoholProducts() const;
   sales::ProductList getProductsByCategory(const std::optional<QString>& categoryId) const;
   CategoryList getCategoriesByParentCategory(const std::shared_ptr<sales::ProductCategory>& parent) const;
   sales::ProductList searchProducts(const QString& text) const;

@@ -33,6 +33,13 @@ sales::ProductList AppStateCatalog::getProducts(bool includeHidden) const {
   return _filterByRole(includeHidden ? _products : _visibleProducts);
 }
 
+sales::ProductList AppStateCatalog::getLightAlcoholProducts() const {
+  sales::ProductList out;
+  for (const auto& p : getProducts(true))
+    if (p->alcoholLight) out.push_back(p);
+  return out;
+}
+
 sales::ProductList AppStateCatalog::getProductsBySelectedOrganization() const {
   const auto organization = self().getSelectedOrganization();
   if (!organization) return {};

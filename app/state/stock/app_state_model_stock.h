@@ -10,6 +10,7 @@
 #include "records/draft_tap.h"
 #include "records/inventory_checklist.h"
 #include "records/egais_ttn.h"
+#include "records/egais_writeoff.h"
 #include "records/realization.h"
 #include "records/shipment.h"
 #include "records/shipment_category.h"
@@ -161,7 +162,8 @@ class AppStateStock {
   QCoro::Task<ListLoad<Json>> loadRecognitionOperations();
   // The incoming EGAIS waybills of the period (an empty list for any failure).
   QCoro::Task<ListLoad<egais::EgaisTTNList>> loadEgaisTTNs();
-  QCoro::Task<ListLoad<Json>> loadEgaisWriteoffs();
+  // The EGAIS write-off acts of the period (an empty list for any failure).
+  QCoro::Task<ListLoad<egais::EgaisWriteoffList>> loadEgaisWriteoffs();
   QCoro::Task<ListLoad<checklists::ChecklistList>> loadChecklists();
   // The transfers and realizations of the period (an empty list for any failure).
   QCoro::Task<ListLoad<stock::TransferList>> loadTransfers();
@@ -182,12 +184,8 @@ class AppStateStock {
   struct ProductionSeam {
     PeriodListCall loadProductionListByToken;
   };
-  struct EgaisSeam {
-    PeriodListCall loadEgaisWriteoffsByToken;
-  };
   RecognitionSeam& recognitionSeam() { return _recognitionSeam; }
   ProductionSeam& productionSeam() { return _productionSeam; }
-  EgaisSeam& egaisSeam() { return _egaisSeam; }
 
   // ---- Status labels (Russian system texts) and colours (ARGB, light or dark) ----
   static QString getTransferHumanStatus(const std::optional<QString>& status);
@@ -238,7 +236,6 @@ class AppStateStock {
   sales::DraftTapList _taps;
   RecognitionSeam _recognitionSeam;
   ProductionSeam _productionSeam;
-  EgaisSeam _egaisSeam;
   // Raised at sign-out and at a change of cloud.
   quint64 _stockEpoch = 0;
   std::unique_ptr<stock::WarehousesRepository> _warehousesRepository;

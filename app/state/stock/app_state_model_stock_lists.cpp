@@ -88,12 +88,12 @@ QCoro::Task<ListLoad<egais::EgaisTTNList>> AppStateStock::loadEgaisTTNs() {
   co_return co_await std::move(load);
 }
 
-QCoro::Task<ListLoad<Json>> AppStateStock::loadEgaisWriteoffs() {
+QCoro::Task<ListLoad<egais::EgaisWriteoffList>> AppStateStock::loadEgaisWriteoffs() {
   AppStateModel& s = self();
-  QCoro::Task<Json> request =
-      asList(callOrEmpty(_egaisSeam.loadEgaisWriteoffsByToken, Json::array(), s.mobileApiHost(),
-                         s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd()));
-  QCoro::Task<ListLoad<Json>> load = runInListLoadSlot(s.listLoadSlot(), std::move(request), Json::array());
+  QCoro::Task<egais::EgaisWriteoffList> request = _egaisRepository->loadEgaisWriteoffsByToken(
+      s.mobileApiHost(), s.getTopMenuSelectedDateTimeBegin(), s.getTopMenuSelectedDateTimeEnd());
+  QCoro::Task<ListLoad<egais::EgaisWriteoffList>> load =
+      runInListLoadSlot(s.listLoadSlot(), std::move(request), egais::EgaisWriteoffList{});
   co_return co_await std::move(load);
 }
 

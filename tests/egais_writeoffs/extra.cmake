@@ -1,0 +1,1 @@
+target_link_libraries(test_egais_writeoffs PRIVATE standin_cloud_kit)
