@@ -118,9 +118,9 @@ TEST_F(ProductionTerminal, DISABLED_ProductionForm) {
   auto* s = AppStateModel::instance();
   ASSERT_TRUE(waitFor([&] { return !s->preparations().empty() && s->warehouses().size() >= 3; }, 60))
       << s->preparations().size() << " preparations, " << s->warehouses().size() << " warehouses";
-  // The stickers are proven at the printer only where the terminal has loaded its label printers.
+  // The café's label printers come with the terminal's devices.
   const bool printers = waitFor([&] { return s->devices().size() >= 3; }, 30);
-  if (!printers) std::printf("production run: the terminal holds %d devices; stickers not checked\n", int(s->devices().size()));
+  ASSERT_TRUE(printers) << "the terminal holds " << s->devices().size() << " devices";
   ASSERT_TRUE(waitFor([&] { return page->list() && page->list()->loadCount() >= 1 && !page->list()->isLoading(); }, 30));
   shot(QStringLiteral("production-list"));
   const std::size_t before = productions()["documents"].size();
@@ -158,7 +158,7 @@ TEST_F(ProductionTerminal, DISABLED_ProductionForm) {
   EXPECT_EQ(sent["producedItems"][0]["quantity"].dump(), "500.0");
   EXPECT_EQ(sent["producedItems"][1]["measurementItemId"], "mi-pcs");
   // Two stickers on each of the café's two label printers, on the one stand-in.
-  if (printers) ASSERT_TRUE(waitFor([&] { return stickersPrinted() >= printedBefore + 4; }, 30));
+  ASSERT_TRUE(waitFor([&] { return stickersPrinted() >= printedBefore + 4; }, 30));
 
   ASSERT_TRUE(waitFor([&] { return page->list() && page->list()->shownCount() >= 1 && !page->list()->isLoading(); }, 20));
   pumpEvents(std::chrono::milliseconds(800));

@@ -2,7 +2,8 @@
 # against the stand-in programs started as child processes; the built program
 # itself is the child of the kill harness.
 find_package(Qt6 REQUIRED COMPONENTS Test)
-target_link_libraries(test_${name} PRIVATE host_core Qt6::Test)
+# The object storage kit makes the camera pictures the runs feed.
+target_link_libraries(test_${name} PRIVATE host_core Qt6::Test standin_object_storage_kit)
 add_dependencies(test_${name} zelmora_terminal standin_cloud standin_relay_box standin_printers standin_bank_terminals standin_lan_devices standin_object_storage)
 # Every `TEST(AssembledTerminal, X)` of this folder but the Russian sale is a
 # test of its own (`assembled_X`), so the runs go side by side; the plain entry

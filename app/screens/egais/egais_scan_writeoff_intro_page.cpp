@@ -11,6 +11,7 @@
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
+#include "l10n/formatting_locale.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/organization.h"
@@ -257,7 +258,7 @@ void EgaisScanWriteoffIntroPage::placeWheel() {
     _wheel->hide();
     _wheel->deleteLater();
   }
-  _wheel = new DateTimeWheelPicker(egaisWheelTime(_date), QLocale(), _content);
+  _wheel = new DateTimeWheelPicker(egaisWheelTime(_date), l10n::formattingLocale(this), _content);
   _wheel->setObjectName(QStringLiteral("egaisWriteoffWheel"));
   _wheel->setMinimumHeight(180);
   QPointer<EgaisScanWriteoffIntroPage> self(this);

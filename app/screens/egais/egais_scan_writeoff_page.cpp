@@ -411,6 +411,8 @@ void EgaisScanWriteoffPage::placePanels() {
   for (QWidget* panel : {_top, _list}) {
     if (!panel->isVisible()) continue;
     panel->setFixedWidth(width);
+    // The texts were just set: a cached height would be the old text's.
+    panel->layout()->invalidate();
     const int h = panel->layout()->heightForWidth(width);
     const int height = std::min(this->height() / 2, h > 0 ? h : panel->sizeHint().height());
     panel->setFixedHeight(height);
