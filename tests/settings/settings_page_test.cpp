@@ -28,6 +28,7 @@
 #include "screens/settings/choice_sheet.h"
 #include "screens/settings/customization_page.h"
 #include "screens/settings/settings_item.h"
+#include "screens/production/production_page.h"
 #include "screens/settings/settings_page.h"
 #include "screens/devices/devices_page.h"
 #include "screens/settings/settings_placeholder_page.h"
@@ -148,12 +149,9 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
   app->navigator()->pop();
   advance(100);
 
-  // A page no area has built yet: the placeholder with the card's title.
+  // "ПРОИЗВ-ВО" opens the production page.
   tapCard(settings, "ПРОИЗВ-ВО");
-  auto* placeholder = page<SettingsPlaceholderPage>();
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->page(), QStringLiteral("ProductionPage"));
-  EXPECT_EQ(placeholder->title(), QStringLiteral("ПРОИЗВ-ВО"));
+  ASSERT_NE(page<ProductionPage>(), nullptr);
   EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("ProductionPage"));
 
   // The privacy policy in the account's language.
@@ -193,9 +191,7 @@ TEST_F(SettingsPageTest, ACardPressedWhileTheGridChangesStillOpensItsPage) {
 
   QTest::mouseRelease(production, Qt::LeftButton);
   advance(200, 20);
-  auto* placeholder = page<SettingsPlaceholderPage>();
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(placeholder->page(), QStringLiteral("ProductionPage"));
+  ASSERT_NE(page<ProductionPage>(), nullptr);
 }
 
 TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
