@@ -411,10 +411,22 @@ void EgaisScanWriteoffPage::placePanels() {
   for (QWidget* panel : {_top, _list}) {
     if (!panel->isVisible()) continue;
     panel->setFixedWidth(width);
-    // The texts were just set: a cached height would be the old text's.
-    panel->layout()->invalidate();
-    const int h = panel->layout()->heightForWidth(width);
-    const int height = std::min(this->height() / 2, h > 0 ? h : panel->sizeHint().height());
+    // Measured from the wrapped text itself: the layout's own answer came
+    // out a few lines short for a long text.
+    const bool list = panel == _list;
+    QLabel* text = list ? _listText : _topText;
+    QWidget* icon = list ? _listIcon : _topIcon;
+    QWidget* spinner = list ? _listSpinner : _topSpinner;
+    int textWidth = width - 28;
+    int side = 0;
+    for (QWidget* w : {icon, spinner})
+      if (w && !w->isHidden()) {
+        textWidth -= w->sizeHint().width() + 10;
+        side = std::max(side, w->sizeHint().height());
+      }
+    int h = 20 + std::max(side, text ? text->heightForWidth(std::max(1, textWidth)) : 0);
+    if (list && _writeOff && !_writeOff->isHidden()) h += 8 + std::max(46, _writeOff->sizeHint().height());
+    const int height = std::min(this->height() / 2, h);
     panel->setFixedHeight(height);
     bottom -= height;
     panel->move((this->width() - width) / 2, bottom);
