@@ -8,6 +8,7 @@
 #include "keyboard/key_action.h"
 #include "keyboard/key_button.h"
 #include "keyboard/keyboard.h"
+#include "keyboard/text_controller.h"
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
@@ -348,6 +349,32 @@ TEST_F(AssistantPanelTest, TheQuestionGrowsToEightLinesOrFourInCompactAndEnterOn
   EXPECT_EQ(controller().messages.size(), messages);
   EXPECT_EQ(requestsTo("/gptQuestion").size(), questions);
   EXPECT_EQ(controller().composerText, QStringLiteral("Как закрыть смену?"));
+}
+
+TEST_F(AssistantPanelTest, KeysTypedInsideTheKeyboardsDebounceSurviveAChangeOfTheChat) {
+  build();
+  AssistantPanel* panel = open();
+  keyboard::KeyboardTextView* view = panel->field()->textView();
+  QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+  advance(300);
+  ASSERT_TRUE(panel->field()->hasPanel());
+  const auto key = [&](const QString& label) {
+    for (auto* k : panel->field()->keyboard()->findChildren<keyboard::KeyboardKeyButton*>())
+      if (k->isVisible() && k->key().keyType == keyboard::VirtualKeyboardKeyType::string && k->face().label == label)
+        return k;
+    return static_cast<keyboard::KeyboardKeyButton*>(nullptr);
+  };
+  for (const QString& c : {QStringLiteral("q"), QStringLiteral("w")}) {
+    ASSERT_NE(key(c), nullptr) << c.toStdString();
+    QTest::mouseClick(key(c), Qt::LeftButton);
+  }
+  // A history load lands before the keyboard reports the keys: the draft is the typed text.
+  controller().changed();
+  EXPECT_EQ(panel->field()->options().controller->text(), QStringLiteral("qw"));
+  EXPECT_EQ(controller().composerText, QStringLiteral("qw"));
+  advance(600);
+  EXPECT_EQ(controller().composerText, QStringLiteral("qw"));
+  EXPECT_TRUE(child<QPushButton>("assistantSend")->isEnabled());
 }
 
 TEST_F(AssistantPanelTest, AFailedPreviewKeepsItsSpinnerAndIsAskedForAgainAtTheNextRepaint) {

@@ -513,10 +513,9 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   o.fontSize = 14;
   o.flat = true;
   o.showClearButton = false;
-  o.onChanged = [this](const QString& value, const keyboard::TextValue&) {
-    if (!_controller || _controller->composerText == value) return;
-    _controller->composerText = value;
-    rebuild();
+  // The keyboard reports a key after its debounce; the rebuild waits for that report.
+  o.onChanged = [this](const QString&, const keyboard::TextValue&) {
+    if (_controller) rebuild();
   };
   o.onClear = [this]() { _text->clear(); };
   o.onKeyboardHeightChanged = [this](double height) {
@@ -571,6 +570,11 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   if (_controller) {
     _text->setText(_controller->composerText);
     _listening = listen(*_controller, [this]() { changed(); });
+    // Every key reaches the draft at once: a chat load or a send that lands inside the
+    // keyboard's debounce would otherwise put back, or send, the text from before the key.
+    connect(_text, &keyboard::KeyboardTextController::changed, this, [this]() {
+      if (_controller) _controller->composerText = _text->text();
+    });
   }
   rebuild();
 }
