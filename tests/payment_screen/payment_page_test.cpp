@@ -13,6 +13,9 @@
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/bank/pending_check_payment.h"
 
+#include "keyboard/key_button.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 
 #include <QLabel>
@@ -203,6 +206,30 @@ TEST_F(PaymentScreenTest, SmsNeedsAPhone) {
   ASSERT_TRUE(paid && paid->closedDateTime);
   EXPECT_EQ(paid->sendFiscalSMS, true);
   EXPECT_EQ(paid->clientPhone, QStringLiteral("+79991234567"));
+}
+
+// A key is told to the page after the keyboard's debounce; a state change inside it keeps the key.
+TEST_F(PaymentScreenTest, APhoneDigitTypedJustBeforeAStateChangeStays) {
+  auto check = oneGroupCheck(QStringLiteral("sms-keys"));
+  keep(check);
+  auto* page = openPage(check);
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptSmsSwitch")));
+  keyboard::VirtualKeyboardTextField* phone = page->field(ui::PaymentPage::phoneField);
+  QTest::mouseClick(phone->textView(), Qt::LeftButton, {}, phone->textView()->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phone->keyboard() != nullptr; }, 3000));
+  settle(30, 20);
+  QTest::mouseClick(phone->keyboard()->actionKey(keyboard::VirtualKeyboardKeyAction::switchNumeric), Qt::LeftButton);
+  settle(5, 20);
+  keyboard::KeyboardKeyButton* nine = nullptr;
+  for (auto* k : phone->keyboard()->findChildren<keyboard::KeyboardKeyButton*>())
+    if (k->isVisible() && k->key().keyType == keyboard::VirtualKeyboardKeyType::string && k->face().label == u"9") nine = k;
+  ASSERT_NE(nine, nullptr);
+  QTest::mouseClick(nine, Qt::LeftButton);
+  QTest::mouseClick(nine, Qt::LeftButton);
+  page->paymentState().setState();
+  EXPECT_EQ(page->paymentState().phoneController.text, QStringLiteral("99"));
+  settle(20, 20);
+  EXPECT_EQ(page->paymentState().phoneController.text, QStringLiteral("99"));
 }
 
 TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {

@@ -87,6 +87,12 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   setObjectName(QStringLiteral("paymentPage"));
   // A pay action under way keeps the state after the screen went, and the state shares the host.
   for (auto& controller : _controllers) controller = new keyboard::KeyboardTextController(this);
+  // Every key reaches the state at once; the keyboard tells the rest after its debounce. A state
+  // change landing inside that debounce would otherwise put back the text from before the key.
+  for (int i = 0; i < fieldCount; ++i) {
+    connect(_controllers[i], &keyboard::KeyboardTextController::changed, this,
+            [this, f = Field(i)] { _stateText(f) = _controllers[f]->text(); });
+  }
 
   QPointer<PaymentPage> self(this);
   _state->ui.showErrorDialog = [](QString text) -> QCoro::Task<void> {
@@ -733,29 +739,28 @@ QWidget* PaymentPage::_buildElectronicCheckOptions() {
   return block;
 }
 
-void PaymentPage::_onFieldEdited(Field f, const QString& text) {
+QString& PaymentPage::_stateText(Field f) {
   auto& s = *_state;
   switch (f) {
     case phoneField:
-      s.phoneController.text = text;
-      break;
+      return s.phoneController.text;
     case emailField:
-      s.emailController.text = text;
-      break;
+      return s.emailController.text;
     case correctionTypeField:
-      s.fiscalCorrectionTypeController.text = text;
-      break;
+      return s.fiscalCorrectionTypeController.text;
     case fnsNumberField:
-      s.fiscalFnsNumberController.text = text;
-      break;
+      return s.fiscalFnsNumberController.text;
     case fiscalSignField:
-      s.fiscalSignController.text = text;
-      _lookup.edit(text);
-      break;
     case fieldCount:
       break;
   }
-  s.setState();
+  return s.fiscalSignController.text;
+}
+
+void PaymentPage::_onFieldEdited(Field f, const QString& text) {
+  _stateText(f) = text;
+  if (f == fiscalSignField) _lookup.edit(text);
+  _state->setState();
 }
 
 void PaymentPage::editField(Field f, const QString& text) {

@@ -81,6 +81,7 @@ class PaymentPage final : public PageScreen {
   void _updateHeader();
   void _updateTitle();
   void _tapTender(const QString& technicalName);
+  QString& _stateText(Field f);
   void _onFieldEdited(Field f, const QString& text);
   void _syncFieldsFromState();
   void _close();
