@@ -11,6 +11,7 @@
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
 #include "screens/shipments/recognition_operations_list.h"
+#include "screens/shipments/shipment_item_widget.h"
 #include "screens/shipments/shipment_scan_document_page.h"
 #include "screens/shipments/shipments_page.h"
 
@@ -77,6 +78,9 @@ TEST_F(TouchTerminal, DISABLED_RecognitionOperations) {
   EXPECT_EQ(form->form().counteragentName, QStringLiteral("ООО «Фермер»"));
   EXPECT_EQ(form->form().shipmentItems.size(), 2u);
   EXPECT_TRUE(form->recognitionBanner()->isVisible());
+  ASSERT_FALSE(form->lineEditors().empty());
+  form->formView()->ensureWidgetVisible(form->lineEditors().front());
+  pumpEvents(std::chrono::milliseconds(300));
   ASSERT_TRUE(waitForName(QStringLiteral("shipmentSourcePill"), 10)) << screen();
   pumpEvents(std::chrono::milliseconds(400));
   shot(QStringLiteral("recognition-prefilled-form"));

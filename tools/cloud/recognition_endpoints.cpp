@@ -263,7 +263,7 @@ Json demoRecognitionResult(qint64 operationNumber, qint64 madeMs) {
   const Json mapped = Json::array({
       Json{{"ingredientId", "ing-potato"}, {"ingredientName", "Картофель"}, {"originalName", "Картофель мытый"},
            {"matchingName", " картофель "}, {"recognitionSourceIndex", 0}, {"quantity", 10}, {"taxType", 0.2},
-           {"measurementItemId", "mi-kg"}, {"previousCost", 45}, {"totalItemCost", 540}, {"cost", nullptr}},
+           {"measurementItemId", "mi-kg"}, {"previousCost", 0.045}, {"totalItemCost", 540}, {"cost", nullptr}},
       Json{{"ingredientId", "ing-tomato"}, {"ingredientName", "Томаты"}, {"originalName", "Томаты черри"},
            {"matchingName", "томаты"}, {"recognitionSourceIndex", 2}, {"quantity", 2}, {"taxType", 0.1},
            {"measurementItemId", "mi-kg"}, {"previousCost", nullptr}, {"totalItemCost", 330}, {"cost", nullptr}}});

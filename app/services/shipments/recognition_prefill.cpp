@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <deque>
+#include <map>
 #include <vector>
 
 namespace zelmora::shipments {
@@ -113,20 +115,20 @@ Json getRecognitionIngredients(const stock::RecognitionOperation* operation, con
     for (Json& row : mapped) result.push_back(std::move(row));
     return result;
   }
+  // The mapped rows not yet taken, by their name, in their order (absent names alike).
+  std::map<std::string, std::deque<std::size_t>> byName;
+  for (std::size_t m = 0; m < mapped.size(); ++m) byName[jsonText(rowValue(mapped[m], "originalName"))].push_back(m);
   std::vector<bool> taken(mapped.size(), false);
   for (std::size_t i = 0; i < raws.size(); ++i) {
     const Json& raw = raws[i];
-    const Json name = rowValue(raw, "name");
-    bool matched = false;
-    for (std::size_t m = 0; m < mapped.size(); ++m) {
-      if (taken[m] || rowValue(mapped[m], "originalName") != name) continue;
+    if (const auto it = byName.find(jsonText(rowValue(raw, "name"))); it != byName.end() && !it->second.empty()) {
+      const std::size_t m = it->second.front();
+      it->second.pop_front();
       taken[m] = true;
-      result.push_back(mapped[m]);
-      matched = true;
-      break;
+      result.push_back(std::move(mapped[m]));
+      continue;
     }
-    if (matched || !rawRowMakesLine(raw)) continue;
-    result.push_back(newRowFromRaw(raw, i, unitIdByName));
+    if (rawRowMakesLine(raw)) result.push_back(newRowFromRaw(raw, i, unitIdByName));
   }
   for (std::size_t m = 0; m < mapped.size(); ++m)
     if (!taken[m]) result.push_back(std::move(mapped[m]));
