@@ -198,7 +198,7 @@ TEST_F(RecognitionRepositoryTest, ListStartFinishAndUploadKeysAgainstTheStandIn)
   const Json deleted = rc::recognitionRequests(u"DELETE /recognitionOperation"_qs).front();
   EXPECT_EQ(deleted["_id"], "ro-1");
   EXPECT_EQ(deleted["createdDateTime"], "2024-03-05 10:20:00.000");
-  EXPECT_EQ(rc::recognitionOperations()[0]["status"], "ocr_finished");
+  EXPECT_NE(rc::recognitionOperations()[0]["_id"], "ro-1") << "a finished operation is no longer listed";
 
   // Upload keys: the key travels percent-encoded and comes back whole; without publicUrl only the address.
   const QString key = u"recognitionOperations/t 1&x=2_1.jpg"_qs;

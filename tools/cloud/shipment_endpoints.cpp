@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
+#include "cloud/recognition_endpoints.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -176,6 +177,7 @@ HttpAnswer postShipment(const HttpRequest& r) {
   if (at.isValid()) shipment["shipmentDate"] = isoUtc(at);
   shipment["updatedDate"] = plainUtc(QDateTime::currentDateTimeUtc());
   cloud.rows.push_back(shipment);
+  recognition::recognitionShipmentSaved(shipment.value("recognitionResultId", Json()));
   if (scripted && scripted->store) {
     HttpAnswer lost = jsonAnswer(Json{{"statusCode", 500}, {"error", "STAND_IN_FAULT"}}, scripted->status);
     if (!scripted->body.is_null()) lost = jsonAnswer(scripted->body, scripted->status);

@@ -23,14 +23,18 @@
 #include "l10n/terminal_messages.h"
 #include "records/business_unit.h"
 #include "records/counteragent.h"
+#include "records/ingredient.h"
+#include "records/measurement_item.h"
 #include "records/organization.h"
 #include "records/shipment_category.h"
 #include "records/staff_member.h"
 #include "screens/check_scan/check_scan_page.h"
+#include "screens/shipments/recognition_operations_list.h"
 #include "screens/shipments/shipment_item_widget.h"
 #include "services/cloud/presigned_upload.h"
 #include "services/shipments/recognition_operations_repository.h"
 #include "services/shipments/recognition_photos.h"
+#include "services/shipments/recognition_prefill.h"
 #include "services/shipments/shipment_costs.h"
 #include "services/shipments/shipment_saving.h"
 #include "state/app_state_model.h"
@@ -227,7 +231,16 @@ ShipmentScanDocumentPage::ShipmentScanDocumentPage(AppStateModel& model, Options
   initForm();
   _stack = new QStackedWidget;
   _stack->setObjectName(QStringLiteral("shipmentPageStack"));
-  _stack->addWidget(buildIntroduction());
+  QWidget* introduction = buildIntroduction();
+  if (_options.showOperations) {
+    // On the hub the introduction's parts scroll under the operations.
+    QWidget* parts = _introScroll->takeWidget();
+    delete _introScroll;
+    _introScroll = nullptr;
+    _operationsList = new RecognitionOperationsList(_model, parts);
+    introduction = _operationsList;
+  }
+  _stack->addWidget(introduction);
   _stack->addWidget(buildForm());
   setBody(_stack);
   rebuild();
@@ -268,10 +281,21 @@ void ShipmentScanDocumentPage::initForm() {
     if (const auto id = stock::RecognitionOperation::objectId(op.organization)) _form.organizationId = *id;
     if (op.documentNumber) _form.documentNumber = *op.documentNumber;
     if (op.shipmentDate) {
-      _form.shipmentDate = *op.shipmentDate;
-      _form.hour = QString::number(op.shipmentDate->hour());
-      _form.minute = QString::number(op.shipmentDate->minute());
+      // Shown and saved in local time, as the shipment's card shows it later.
+      const DateTime at = op.shipmentDate->toLocal();
+      _form.shipmentDate = at;
+      _form.hour = QString::number(at.hour());
+      _form.minute = QString::number(at.minute());
     }
+    QPointer<ShipmentScanDocumentPage> self(this);
+    const shipments::OffersUnit offers = [self](const std::optional<QString>& ingredientId, const QString& unitId) {
+      if (!self) return false;
+      const auto ingredient = ingredientId ? self->_model.getIngredientById(*ingredientId) : nullptr;
+      for (const auto& unit : self->getAvailableMeasurementItemsForIngredient(ingredient.get()))
+        if (unit->id == unitId) return true;
+      return false;
+    };
+    for (const Json& row : getRecognitionIngredients()) _form.shipmentItems.push_back(shipments::recognisedShipmentLine(row, offers));
     _form.recalculateShipmentNds();
     _isFormMode = true;
   }
@@ -733,7 +757,13 @@ void ShipmentScanDocumentPage::_recognitionRequestCreated(bool clearImages) {
   }, this);
 }
 
-void ShipmentScanDocumentPage::reloadOperations() {}
+RecognitionOperationsList* ShipmentScanDocumentPage::operationsList() const { return _operationsList.data(); }
+
+void ShipmentScanDocumentPage::reloadOperations() {
+  if (!_operationsList) return;
+  QCoro::Task<void> loading = _operationsList->loadRecognitionOperations(true);
+  Q_UNUSED(loading);
+}
 
 void ShipmentScanDocumentPage::openCheckScan() {
   if (_isLoading) return;
@@ -1232,6 +1262,18 @@ bool ShipmentScanDocumentPage::openPdfLink() {
   const std::optional<QUrl> url = shipments::openableCloudLink(*op->preprocessedPdfLink);
   if (!url) return false;  // only the cloud's https links
   return openExternalUrl(*url);
+}
+
+Json ShipmentScanDocumentPage::getRecognitionIngredients() const {
+  return shipments::getRecognitionIngredients(_options.recognitionOperation.get(), [this](const QString& name) {
+    const auto unit = _model.getMeasurementItemByName(name, false);
+    return unit ? std::optional<QString>(unit->id) : std::nullopt;
+  });
+}
+
+std::vector<std::shared_ptr<sales::MeasurementItem>> ShipmentScanDocumentPage::getAvailableMeasurementItemsForIngredient(
+    const catalog::Ingredient* ingredient) const {
+  return _model.getAvailableMeasurementItemsForIngredient(ingredient);
 }
 
 QString ShipmentScanDocumentPage::getBusinessUnitNameFromId(const QString& id) const {

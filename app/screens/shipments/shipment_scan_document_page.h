@@ -4,7 +4,9 @@
 // the QR code of a fiscal receipt, entering the data by hand) and collects
 // the photos to send for recognition; its form is where a shipment is
 // entered, checked and saved. As the reception hub (RecognitionOperationsPage)
-// it shows only the introduction and opens the form in a page of its own.
+// it shows the recognition operations above the introduction and opens the
+// form in a page of its own. Opened with a recognised operation, it starts in
+// the form, filled with what the cloud recognised.
 //
 // A recognition request is made once: after one whose outcome is not known,
 // Send reuses its technical id and the links already uploaded, as long as the
@@ -50,6 +52,14 @@ namespace zelmora::stock {
 class RecognitionOperationsRepository;
 }
 
+namespace zelmora::sales {
+class MeasurementItem;
+}
+
+namespace zelmora::catalog {
+class Ingredient;
+}
+
 namespace zelmora::ui {
 
 class DateWheelPicker;
@@ -57,6 +67,7 @@ class Route;
 class LoadingButton;
 class LoadingWidget;
 class LongListSelectorWidget;
+class RecognitionOperationsList;
 class ShipmentItemWidget;
 class StockChoiceBox;
 class StockWarehouseSelector;
@@ -106,11 +117,17 @@ class ShipmentScanDocumentPage : public PageScreen {
   void openManualEntry();
   QCoro::Task<void> save();
   Route* showImage(int index);
-  // Reloads the hub's operations list (the hub has only the introduction yet).
+  // Reloads the hub's operations list with its pull indicator.
   void reloadOperations();
+  // The hub's operations list; none elsewhere.
+  RecognitionOperationsList* operationsList() const;
 
   // ---- derived ----
   QString getBusinessUnitNameFromId(const QString& id) const;
+  // The recognised rows the form's lines are made of, in their order.
+  Json getRecognitionIngredients() const;
+  std::vector<std::shared_ptr<sales::MeasurementItem>> getAvailableMeasurementItemsForIngredient(
+      const catalog::Ingredient* ingredient) const;
   std::optional<double> getPreviousCostDiff(std::optional<double> cost, std::optional<double> previousCost,
                                             std::optional<double> tax, std::optional<double> quantity,
                                             const std::optional<QString>& ingredientName,
@@ -228,6 +245,7 @@ class ShipmentScanDocumentPage : public PageScreen {
 
   QStackedWidget* _stack = nullptr;
   QScrollArea* _introScroll = nullptr;
+  QPointer<RecognitionOperationsList> _operationsList;
   QWidget* _intro = nullptr;
   QLabel* _guideTitle = nullptr;
   QLabel* _guideText = nullptr;
