@@ -134,7 +134,8 @@ TEST_F(ShipmentsPageTest, WithTheFinanceRightCardsShowThePaymentStateAndItsChips
   ASSERT_TRUE(loaded(page->list()));
   settle();
   EXPECT_EQ(page->appBar()->title(), u"Поставки"_qs);
-  ASSERT_EQ(page->list()->cards().size(), 5u);
+  ASSERT_EQ(page->list()->cards().size(), 5u) << page->list()->shipments().size() << " loaded, failure: "
+                                              << page->list()->failureText().value_or(QString()).toStdString();
   struct Case {
     const char* id;
     const char* subtitle;
