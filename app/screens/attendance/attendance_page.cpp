@@ -197,6 +197,8 @@ void AttendancePage::openCamera() {
       },
       _cameraView);
   layoutCamera();
+  // The camera view takes the loading indicator's place.
+  rebuild();
 }
 
 void AttendancePage::fail(std::optional<QString> dialogMessage) {
