@@ -30,6 +30,16 @@ bool allowedPutHeader(const QByteArray& name) {
   return n == "host" || n == "content-type" || n == "content-length" || n == "connection";
 }
 
+QByteArray demoJpeg(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(85);
+  writer.write(image);
+  return bytes;
+}
+
 }  // namespace
 
 ObjectStorageStandIn::ObjectStorageStandIn() {
@@ -125,13 +135,7 @@ QByteArray ObjectStorageStandIn::demoPhotoJpeg(int variant, int side) {
   p.setBrush(foods[v].darker(160));
   for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(side * (0.38 + 0.06 * i), side * (0.44 + 0.03 * (i % 2))), side * 0.02, side * 0.02);
   p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(85);
-  writer.write(image);
-  return bytes;
+  return demoJpeg(image);
 }
 
 QByteArray ObjectStorageStandIn::demoPortraitJpeg(int variant, int side) {
@@ -198,13 +202,7 @@ QByteArray ObjectStorageStandIn::demoPortraitJpeg(int variant, int side) {
   p.setPen(QPen(QColor(0xA8, 0x4A, 0x45), s * 0.014, Qt::SolidLine, Qt::RoundCap));
   p.drawArc(QRectF(s * 0.44, s * 0.47, s * 0.12, s * 0.07), 200 * 16, 140 * 16);
   p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(85);
-  writer.write(image);
-  return bytes;
+  return demoJpeg(image);
 }
 
 void ObjectStorageStandIn::seedDemoPhotos() {
