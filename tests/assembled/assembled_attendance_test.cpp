@@ -36,9 +36,10 @@
 namespace zelmora::testing {
 namespace {
 
-Json attendanceCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+// The whole body of a request to a stand-in (their certificate is their own).
+QByteArray standInBody(const QUrl& url, const QByteArray& method = "GET", const Json& body = Json()) {
   QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+  QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   QNetworkReply* reply =
       manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
@@ -48,6 +49,11 @@ Json attendanceCall(quint16 port, const QByteArray& method, const QString& path,
   loop.exec();
   const QByteArray answer = reply->readAll();
   reply->deleteLater();
+  return answer;
+}
+
+Json attendanceCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+  const QByteArray answer = standInBody(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)), method, body);
   return Json::parse(answer.toStdString(), nullptr, false);
 }
 
@@ -155,17 +161,6 @@ class AttendanceTerminal : public TouchTerminal {
     }
     return true;
   }
-  QByteArray fetched(const QString& url) {
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));
-    reply->ignoreSslErrors();
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray bytes = reply->readAll();
-    reply->deleteLater();
-    return bytes;
-  }
   // Opens the page, has Анна recognised twice, and sees the failure view with its text.
   bool failsWhenAnnaIsRecognised(const QString& name, const QString& step, const QString& failureText) {
     script(Json::array({matchedAnna(), matchedAnna()}), identifyReply("no_face"));
@@ -253,7 +248,7 @@ TEST_F(AttendanceTerminal, DISABLED_CheckInByFaceAndOutByName) {
     EXPECT_TRUE(card->timeText().endsWith(u' ' + month)) << card->timeText().toStdString();
   }
   ASSERT_FALSE(card->photoUrl().isEmpty());
-  EXPECT_EQ(fetched(card->photoUrl()), secondMatch) << "the second recognised frame was uploaded";
+  EXPECT_EQ(standInBody(QUrl(card->photoUrl())), secondMatch) << "the second recognised frame was uploaded";
   ASSERT_TRUE(journalShowsPhotos(journal)) << screen();
   pumpEvents(std::chrono::milliseconds(1000));
   shot(QStringLiteral("checkins-journal-after"));
