@@ -162,9 +162,12 @@ void AttendanceCard::paintEvent(QPaintEvent*) {
   const QRectF photoBox(2, 2, cardWidth - 4, photoHeight - 2);
   const QImage image = _url.isEmpty() ? QImage() : AttendancePhotos::instance().imageFor(_url);
   p.save();
-  QPainterPath clip;
-  clip.addRoundedRect(photoBox, frame.radius - 1, frame.radius - 1);
-  p.setClipPath(clip);
+  // Rounded at the card's top only: the photo meets the name square.
+  QPainterPath rounded;
+  rounded.addRoundedRect(photoBox.adjusted(0, 0, 0, frame.radius), frame.radius - 1, frame.radius - 1);
+  QPainterPath box;
+  box.addRect(photoBox);
+  p.setClipPath(rounded.intersected(box));
   if (!image.isNull()) {
     p.drawImage(photoBox, image, QRectF(0, (image.height() - image.width() * photoBox.height() / photoBox.width()) / 2,
                                          image.width(), image.width() * photoBox.height() / photoBox.width()));
