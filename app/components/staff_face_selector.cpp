@@ -4,6 +4,7 @@
 #include "components/date_wheel_picker.h"
 #include "components/icons.h"
 #include "components/loading_widget.h"
+#include "components/modal_barrier.h"
 #include "components/navigator.h"
 #include "components/pin_keypad.h"
 #include "components/theme.h"
@@ -463,6 +464,13 @@ void StaffChoicePopup::showNames() {
   _pinStep->hide();
   _namesStep->show();
   refreshSelect();
+  refit();
+}
+
+void StaffChoicePopup::refit() {
+  // The dialog was sized for the step shown when it opened; the other step has a size of its own.
+  if (layout()) layout()->activate();
+  if (auto* barrier = qobject_cast<ModalBarrier*>(parentWidget())) barrier->layoutContent();
 }
 
 void StaffChoicePopup::select() {
@@ -477,9 +485,10 @@ void StaffChoicePopup::showPin(int index) {
   _pad->clear();
   _pad->setBoxColour({});
   _pinMessage->hide();
+  if (QWidget* w = window()) _pad->fitKeys(std::min(w->height(), 640));
   _namesStep->hide();
   _pinStep->show();
-  if (QWidget* w = window()) _pad->fitKeys(std::min(w->height(), 640));
+  refit();
 }
 
 void StaffChoicePopup::checkPin(const QString& pin) {

@@ -137,6 +137,7 @@ class StaffChoicePopup final : public QWidget {
   void checkPin(const QString& pin);
   void finish(std::optional<int> index);
   void refreshSelect();
+  void refit();
 
   Json _choiceList;
   int _pinIndex = -1;

@@ -1,18 +1,24 @@
 // The assembled terminal's attendance in real time: signed in by touch, the
-// manager opens "ЧЕКИНЫ" from the settings grid, then "+": the camera (fed
-// with JPEG pictures) shows the face panel; the cloud stand-in recognises
-// Анна twice, the photo of the second frame reaches the object-storage
-// stand-in, the check-in is recorded without an enrolment, the page closes
-// and the journal shows her card. Then "ЧЕКАУТЫ": recognition fails, Анна
-// is chosen on the wheel and proven by her PIN (a wrong one first records
-// nothing); the check-out is recorded once and her face enrolled once.
+// manager opens "ЧЕКИНЫ" from the settings grid: the demo's check-ins of this
+// morning with their photos and the lateness, and none for yesterday. "+"
+// opens the camera (fed with JPEG pictures) with the face panel in each of its
+// hints; the cloud stand-in recognises Анна twice, the photo of the second
+// frame reaches the object-storage stand-in, the check-in is recorded without
+// an enrolment, the page closes and the journal shows her card; a refused
+// check-in shows the failure view. Then "ЧЕКАУТЫ", empty: recognition fails,
+// Анна is chosen on the wheel and proven by her PIN (a wrong one first records
+// nothing); the check-out is recorded once and her face enrolled once; a
+// check-out whose upload key fails shows the failure view.
 
 #include "assembled/assembled_terminal.h"
 
 #include "components/camera_frame_source.h"
 #include "components/date_wheel_picker.h"
+#include "components/loading_widget.h"
+#include "components/menu_top.h"
 #include "components/pin_keypad.h"
 #include "components/round_number_box_widget.h"
+#include "components/simple_glass.h"
 #include "components/staff_face_selector.h"
 #include "object_storage/object_storage_stand_in.h"
 #include "screens/attendance/attendance_journal_page.h"
@@ -21,6 +27,7 @@
 #include "screens/settings/settings_page.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -29,9 +36,10 @@
 namespace zelmora::testing {
 namespace {
 
-Json attendanceCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+// The whole body of a request to a stand-in (their certificate is their own).
+QByteArray standInBody(const QUrl& url, const QByteArray& method = "GET", const Json& body = Json()) {
   QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+  QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   QNetworkReply* reply =
       manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
@@ -41,10 +49,19 @@ Json attendanceCall(quint16 port, const QByteArray& method, const QString& path,
   loop.exec();
   const QByteArray answer = reply->readAll();
   reply->deleteLater();
+  return answer;
+}
+
+Json attendanceCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
+  const QByteArray answer = standInBody(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)), method, body);
   return Json::parse(answer.toStdString(), nullptr, false);
 }
 
-QByteArray attendanceStill(int variant) { return standin::ObjectStorageStandIn::demoPhotoJpeg(variant, 320); }
+// A member's face; each still differs in its bytes.
+QByteArray attendanceStill(int variant) { return standin::ObjectStorageStandIn::demoPortraitJpeg(variant, 320 + variant); }
+
+Json identifyReply(const char* status) { return Json{{"statusCode", 200}, {"status", status}}; }
+Json matchedAnna() { return Json{{"statusCode", 200}, {"status", "matched"}, {"staff", {{"_id", "demo-staff-cashier"}}}}; }
 
 class AttendanceTerminal : public TouchTerminal {
  protected:
@@ -53,8 +70,7 @@ class AttendanceTerminal : public TouchTerminal {
     ui::CameraFrameSource::setFactory([this](QObject* owner) -> ui::CameraFrameSource* {
       auto* source = new ui::PictureFrameSource(owner, 2);
       source->setFrontCamera(1);
-      for (int i = 1; i <= 12; ++i) source->queueStill(attendanceStill(_stillBase + i));
-      source->push(QImage::fromData(attendanceStill(_stillBase)));
+      for (int i = 1; i <= 60; ++i) source->queueStill(attendanceStill(_stillBase + i));
       _camera = source;
       return source;
     });
@@ -70,7 +86,17 @@ class AttendanceTerminal : public TouchTerminal {
   Json posted(const char* path) {
     return standIn("GET", QStringLiteral("/standIn/attendancePosted?path=") + QString::fromLatin1(path))["bodies"];
   }
-  bool openFromSettings(const QString& card, const QString& page) {
+  // The next identify replies, then `then` for every later one.
+  void script(Json replies, Json then) {
+    standIn("POST", QStringLiteral("/standIn/staffFaceScript"), Json{{"replies", std::move(replies)}, {"defaultReply", std::move(then)}});
+  }
+  // {} clears the path's fault.
+  void fault(const char* path, Json fault) {
+    fault["path"] = path;
+    standIn("POST", QStringLiteral("/standIn/attendanceFault"), fault);
+  }
+  // `step`: a shot of the grid with the card in view first.
+  bool openFromSettings(const QString& card, const QString& page, const QString& step = QString()) {
     if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
     auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
     if (!grid) return false;
@@ -79,9 +105,42 @@ class AttendanceTerminal : public TouchTerminal {
     if (!item) return false;
     if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
     pumpEvents(std::chrono::milliseconds(400));
+    if (!step.isEmpty()) shot(step);
     return _finger->tap(item) && waitForName(page, 20) != nullptr;
   }
+  ui::AttendancePage* openAttendance(const QString& name) {
+    if (!tapName(QStringLiteral("attendanceAddButton"))) return nullptr;
+    auto* page = qobject_cast<ui::AttendancePage*>(waitForName(name));
+    if (!page || !waitFor([&] { return page->selector() != nullptr && _camera && _camera->running(); }, 10)) return nullptr;
+    // What the opened camera sees.
+    _camera->push(QImage::fromData(standin::ObjectStorageStandIn::demoPortraitJpeg(_stillBase, 960)));
+    return page;
+  }
+  // The camera view (not the loading indicator) with the panel showing `hint`.
+  bool cameraShows(ui::AttendancePage* page, const QString& hint) {
+    const QStringList texts = tr(hint);
+    const bool shown = waitFor([&] {
+      ui::StaffFaceSelector* s = page->selector();
+      return s && page->cameraView()->isVisible() && !page->loadingIndicator()->isVisible() && s->isVisible() &&
+             s->hintLabel()->isVisible() && texts.contains(s->hintLabel()->text());
+    }, 20);
+    pumpEvents(std::chrono::milliseconds(200));
+    return shown;
+  }
+  bool journalShowsPhotos(ui::AttendanceJournalPage* journal) {
+    return waitFor([&] {
+      if (journal->isLoading() || journal->cards().empty()) return false;
+      for (ui::AttendanceCard* card : journal->cards())
+        if (!card->showsPhoto()) return false;
+      return true;
+    }, 30);
+  }
   ui::StaffChoicePopup* popup() { return qobject_cast<ui::StaffChoicePopup*>(_finger->byName(QStringLiteral("staffChoice"))); }
+  bool popupOpens() { return waitFor([&] { return popup() && popup()->isVisible(); }, 20); }
+  bool closePopup() {
+    pumpEvents(std::chrono::milliseconds(300));
+    return popup() && _finger->tap(popup()->closeButton()) && waitFor([&] { return !popup() || !popup()->isVisible(); }, 5);
+  }
   bool pickOnWheel(const QString& name) {
     ui::StaffChoicePopup* p = popup();
     if (!p) return false;
@@ -102,6 +161,19 @@ class AttendanceTerminal : public TouchTerminal {
     }
     return true;
   }
+  // Opens the page, has Анна recognised twice, and sees the failure view with its text.
+  bool failsWhenAnnaIsRecognised(const QString& name, const QString& step, const QString& failureText) {
+    script(Json::array({matchedAnna(), matchedAnna()}), identifyReply("no_face"));
+    ui::AttendancePage* page = openAttendance(name);
+    if (!page || !waitFor([&] { return page->hasFailed(); }, 30)) return false;
+    pumpEvents(std::chrono::milliseconds(300));
+    shot(step);
+    return tr(failureText).contains(page->resultText()->text());
+  }
+  bool goBack() {
+    pumpEvents(std::chrono::milliseconds(300));
+    return tapName(QStringLiteral("backButton"));
+  }
 
   int _stillBase = 0;
   QPointer<ui::PictureFrameSource> _camera;
@@ -109,27 +181,43 @@ class AttendanceTerminal : public TouchTerminal {
 
 TEST_F(AttendanceTerminal, DISABLED_CheckInByFaceAndOutByName) {
   standIn("POST", QStringLiteral("/standIn/attendanceReset"));
-  standIn("POST", QStringLiteral("/standIn/staffFaceScript"),
-          Json{{"replies", Json::array({Json{{"statusCode", 200}, {"status", "no_face"}},
-                                        Json{{"statusCode", 200}, {"status", "matched"}, {"staff", {{"_id", "demo-staff-cashier"}}}},
-                                        Json{{"statusCode", 200}, {"status", "matched"}, {"staff", {{"_id", "demo-staff-cashier"}}}}})},
-               {"defaultReply", Json{{"statusCode", 200}, {"status", "no_face"}}}});
+  script(Json::array(), identifyReply("no_face"));
   ASSERT_TRUE(signIn()) << screen();
-  ASSERT_TRUE(openFromSettings(QStringLiteral("ЧЕКИНЫ"), QStringLiteral("CheckinsPage"))) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ЧЕКИНЫ"), QStringLiteral("CheckinsPage"), QStringLiteral("settings-attendance-cards")))
+      << screen();
   auto* journal = qobject_cast<ui::AttendanceJournalPage*>(waitForName(QStringLiteral("CheckinsPage")));
   ASSERT_NE(journal, nullptr);
-  ASSERT_TRUE(waitFor([&] { return !journal->isLoading(); }, 30)) << screen();
+  // The demo's check-ins of this morning, their photos from the storage stand-in, and Олег's lateness.
+  ASSERT_TRUE(journalShowsPhotos(journal)) << screen();
   const std::size_t before = journal->cards().size();
+  EXPECT_EQ(journal->latenessPanel()->rows().size(), 1u);
   pumpEvents(std::chrono::milliseconds(500));
   shot(QStringLiteral("checkins-journal"));
+  // Yesterday had neither check-ins nor lateness.
+  ASSERT_GE(journal->menuTop()->buttons().size(), 2u);
+  ASSERT_TRUE(_finger->tap(journal->menuTop()->buttons()[1])) << screen();
+  ASSERT_TRUE(waitFor([&] { return !journal->isLoading() && journal->cards().empty() && journal->emptyLabel()->isVisible(); }, 20))
+      << screen();
+  EXPECT_TRUE(journal->latenessPanel()->emptyLabel()->isVisible());
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("checkins-journal-yesterday"));
+  ASSERT_TRUE(_finger->tap(journal->menuTop()->buttons()[0])) << screen();
+  ASSERT_TRUE(waitFor([&] { return !journal->isLoading() && journal->cards().size() == before; }, 20)) << screen();
 
-  ASSERT_TRUE(tapName(QStringLiteral("attendanceAddButton"))) << screen();
-  auto* page = qobject_cast<ui::AttendancePage*>(waitForName(QStringLiteral("CheckinPage")));
+  // The camera with the panel in each hint that keeps scanning, then Анна twice.
+  ui::AttendancePage* page = openAttendance(QStringLiteral("CheckinPage"));
   ASSERT_NE(page, nullptr) << screen();
-  ASSERT_TRUE(waitFor([&] { return page->selector() != nullptr; }, 10)) << screen();
   EXPECT_EQ(_camera->currentCamera(), 1) << "the front lens";
   ASSERT_TRUE(waitFor([&] { return posted("/staffFaceIdentify").size() >= 1; }, 10)) << screen();
-  shot(QStringLiteral("checkin-camera"));
+  ASSERT_TRUE(cameraShows(page, QStringLiteral("Посмотрите в камеру"))) << screen();
+  shot(QStringLiteral("checkin-camera-look"));
+  script(Json::array(), identifyReply("multiple_faces"));
+  ASSERT_TRUE(cameraShows(page, QStringLiteral("В кадре должен быть один человек."))) << screen();
+  shot(QStringLiteral("checkin-camera-one-person"));
+  script(Json::array(), identifyReply("poor_quality"));
+  ASSERT_TRUE(cameraShows(page, QStringLiteral("Посмотрите прямо в камеру и подойдите ближе."))) << screen();
+  shot(QStringLiteral("checkin-camera-closer"));
+  script(Json::array({matchedAnna(), matchedAnna()}), identifyReply("no_face"));
   ASSERT_TRUE(waitFor([&] { return page->hasSucceeded(); }, 30)) << screen();
   shot(QStringLiteral("checkin-success"));
   const Json records = posted("/staffCheckin");
@@ -139,43 +227,75 @@ TEST_F(AttendanceTerminal, DISABLED_CheckInByFaceAndOutByName) {
   EXPECT_EQ(member["_id"], "demo-staff-cashier");
   EXPECT_FALSE(member.contains("terminalCodeHash")) << "the PIN hash stays on the terminal";
   EXPECT_TRUE(posted("/staffFaceEnroll").empty());
+  const Json asked = posted("/staffFaceIdentify");
+  const QByteArray secondMatch =
+      QByteArray::fromBase64(QByteArray::fromStdString(asked.back()["image"].get<std::string>()));
   // The page closes itself; the journal shows the new card with its photo from the storage stand-in.
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("CheckinPage")); }, 10)) << screen();
   ASSERT_TRUE(waitFor([&] { return journal->cards().size() == before + 1; }, 30)) << screen();
   ui::AttendanceCard* card = journal->cards().back();
   EXPECT_EQ(card->nameText(), QStringLiteral("Анна Кассир"));
-  EXPECT_FALSE(card->timeText().isEmpty());
-  ASSERT_FALSE(card->photoUrl().isEmpty());
   {
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(card->photoUrl())));
-    reply->ignoreSslErrors();
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_EQ(reply->readAll(), attendanceStill(3)) << "the second recognised frame was uploaded";
-    reply->deleteLater();
+    // The local time of the record, with the month spelled in the interface language.
+    static const char* const russianMonths[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                                "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString month = language() == u"ru" ? QString::fromUtf8(russianMonths[now.date().month() - 1])
+                                              : QLocale::c().monthName(now.date().month());
+    EXPECT_TRUE(card->timeText().startsWith(now.toString(QStringLiteral("HH:mm"))) ||
+                card->timeText().startsWith(now.addSecs(-60).toString(QStringLiteral("HH:mm"))))
+        << card->timeText().toStdString();
+    EXPECT_TRUE(card->timeText().endsWith(u' ' + month)) << card->timeText().toStdString();
   }
-  pumpEvents(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(card->photoUrl().isEmpty());
+  EXPECT_EQ(standInBody(QUrl(card->photoUrl())), secondMatch) << "the second recognised frame was uploaded";
+  ASSERT_TRUE(journalShowsPhotos(journal)) << screen();
+  pumpEvents(std::chrono::milliseconds(1000));
   shot(QStringLiteral("checkins-journal-after"));
 
+  // A refused check-in: the failure view, the journal as it was.
+  fault("/staffCheckin", Json{{"statusCode", 403}});
+  ASSERT_TRUE(failsWhenAnnaIsRecognised(QStringLiteral("CheckinPage"), QStringLiteral("checkin-failure"),
+                                        QStringLiteral("Во время чекина произошла ошибка. Попробуйте снова.")))
+      << screen();
+  fault("/staffCheckin", Json::object());
+  ASSERT_TRUE(goBack()) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("CheckinPage")); }, 10)) << screen();
+  EXPECT_EQ(journal->cards().size(), before + 1);
+
   // Check-out by name: a wrong PIN records nothing; the right one records once and enrols once.
-  standIn("POST", QStringLiteral("/standIn/staffFaceScript"),
-          Json{{"replies", Json::array({Json{{"statusCode", 200}, {"status", "unknown"}}})}});
-  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(goBack()) << screen();
   ASSERT_TRUE(openFromSettings(QStringLiteral("ЧЕКАУТЫ"), QStringLiteral("CheckoutsPage"))) << screen();
-  _stillBase = 20;
-  ASSERT_TRUE(tapName(QStringLiteral("attendanceAddButton"))) << screen();
-  auto* checkout = qobject_cast<ui::AttendancePage*>(waitForName(QStringLiteral("CheckoutPage")));
+  auto* checkouts = qobject_cast<ui::AttendanceJournalPage*>(waitForName(QStringLiteral("CheckoutsPage")));
+  ASSERT_NE(checkouts, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !checkouts->isLoading() && checkouts->emptyLabel()->isVisible(); }, 20)) << screen();
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("checkouts-journal-empty"));
+  script(Json::array({identifyReply("unknown")}), identifyReply("unavailable"));
+  _stillBase = 100;
+  ui::AttendancePage* checkout = openAttendance(QStringLiteral("CheckoutPage"));
   ASSERT_NE(checkout, nullptr) << screen();
-  ASSERT_TRUE(waitFor([&] { return popup() && popup()->isVisible(); }, 20)) << screen();
+  ASSERT_TRUE(popupOpens()) << screen();
+  pumpEvents(std::chrono::milliseconds(300));
   shot(QStringLiteral("checkout-manual-choice"));
+  ASSERT_TRUE(closePopup()) << screen();
+  ASSERT_TRUE(cameraShows(checkout, QStringLiteral("Не удалось узнать вас. Выберите имя."))) << screen();
+  EXPECT_TRUE(checkout->selector()->refreshButton()->isVisible());
+  shot(QStringLiteral("checkout-camera-unknown"));
+  ASSERT_TRUE(_finger->tap(checkout->selector()->refreshButton())) << screen();
+  ASSERT_TRUE(popupOpens()) << screen();
+  ASSERT_TRUE(closePopup()) << screen();
+  ASSERT_TRUE(cameraShows(checkout, QStringLiteral("Распознавание недоступно. Выберите имя."))) << screen();
+  shot(QStringLiteral("checkout-camera-unavailable"));
+  ASSERT_TRUE(_finger->tap(checkout->selector()->nameButton())) << screen();
+  ASSERT_TRUE(popupOpens()) << screen();
   ASSERT_TRUE(pickOnWheel(QStringLiteral("Анна Кассир"))) << screen();
   shot(QStringLiteral("checkout-pin"));
   ASSERT_TRUE(typePin("2222")) << screen();
   ASSERT_TRUE(waitFor([&] { return popup() && !popup()->showsPin(); }, 5)) << screen();
   pumpEvents(std::chrono::milliseconds(1000));
   EXPECT_TRUE(posted("/staffCheckoutPhotoGetUploadKey").empty()) << "a wrong PIN records nothing";
+  EXPECT_TRUE(posted("/staffFaceEnroll").empty());
   ASSERT_TRUE(pickOnWheel(QStringLiteral("Анна Кассир"))) << screen();
   ASSERT_TRUE(typePin("1111")) << screen();
   ASSERT_TRUE(waitFor([&] { return checkout->hasSucceeded(); }, 30)) << screen();
@@ -186,17 +306,24 @@ TEST_F(AttendanceTerminal, DISABLED_CheckInByFaceAndOutByName) {
   EXPECT_TRUE(enrolment["attendanceId"].is_string());
   EXPECT_EQ(posted("/staffCheckout").size(), 1u);
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("CheckoutPage")); }, 10)) << screen();
-  pumpEvents(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(journalShowsPhotos(checkouts)) << screen();
+  pumpEvents(std::chrono::milliseconds(1000));
   shot(QStringLiteral("checkouts-journal-after"));
   EXPECT_EQ(posted("/staffCheckout").size(), 1u) << "once";
-  EXPECT_NE(waitForName(QStringLiteral("CheckoutsPage"), 5), nullptr) << screen();
+
+  // A check-out whose upload key fails: the failure view.
+  fault("/staffCheckoutPhotoGetUploadKey", Json{{"status", 500}});
+  ASSERT_TRUE(failsWhenAnnaIsRecognised(QStringLiteral("CheckoutPage"), QStringLiteral("checkout-failure"),
+                                        QStringLiteral("При чекауте произошла ошибка. Попробуйте ещё раз.")))
+      << screen();
+  EXPECT_EQ(posted("/staffCheckout").size(), 1u);
 }
 
 constexpr const char* kAttendance = "AttendanceTerminal.DISABLED_CheckInByFaceAndOutByName";
 
 }  // namespace
 
-TEST(AssembledTerminal, AttendanceInRussian) { runInChild(kAttendance, "ru", "ru_RU.UTF-8", "127.0.0.191"); }
-TEST(AssembledTerminal, AttendanceInEnglish) { runInChild(kAttendance, "en", "C.UTF-8", "127.0.0.192"); }
+TEST(AssembledTerminal, AttendanceInRussian) { runInChild(kAttendance, "ru", "ru_RU.UTF-8", "127.0.0.235"); }
+TEST(AssembledTerminal, AttendanceInEnglish) { runInChild(kAttendance, "en", "C.UTF-8", "127.0.0.236"); }
 
 }  // namespace zelmora::testing

@@ -174,6 +174,50 @@ TEST_F(AttendancePagesTest, ANameChosenByHandIsRecordedOnceAfterItsPinAndTheFace
   EXPECT_EQ(posted("/staffFaceEnroll").size(), 1u);
 }
 
+TEST_F(AttendancePagesTest, TheCameraViewCarriesThePanelInEachHint) {
+  struct Case {
+    const char* status;
+    const char* hint;
+    bool opensChoice;  // the choice is closed again to see the panel
+  };
+  const Case cases[] = {
+      {"no_face", "Посмотрите в камеру", false},
+      {"multiple_faces", "В кадре должен быть один человек.", false},
+      {"poor_quality", "Посмотрите прямо в камеру и подойдите ближе.", false},
+      {"unknown", "Не удалось узнать вас. Выберите имя.", true},
+      {"unavailable", "Распознавание недоступно. Выберите имя.", true},
+  };
+  show();
+  AttendancePage* page = push(new CheckinPage(*state, [] {}));
+  ASSERT_TRUE(until([&] { return page->selector() != nullptr; }));
+  // Every still is the picture the camera shows.
+  camera->push(QImage::fromData(standin::ObjectStorageStandIn::demoPortraitJpeg(2, 480)));
+  StaffFaceSelector* selector = page->selector();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    at::setDefaultIdentifyReply(at::statusReply(c.status));
+    const int asked = requests("/staffFaceIdentify");
+    if (c.opensChoice) {
+      ASSERT_TRUE(until([&] { return popup() && popup()->isVisible(); }));
+      QTest::mouseClick(popup()->closeButton(), Qt::LeftButton);
+      ASSERT_TRUE(until([&] { return (!popup() || !popup()->isVisible()) && !selector->isChoosing(); }));
+      EXPECT_TRUE(selector->refreshButton()->isVisible());
+    } else {
+      ASSERT_TRUE(until([&] {
+        return requests("/staffFaceIdentify") > asked && selector->status() == QLatin1String(c.status) && !selector->isBusy();
+      }));
+    }
+    EXPECT_TRUE(page->cameraView()->isVisible()) << "the camera, not the loading indicator";
+    EXPECT_FALSE(page->loadingIndicator()->isVisible());
+    EXPECT_TRUE(selector->isVisible());
+    EXPECT_TRUE(selector->hintLabel()->isVisible());
+    EXPECT_EQ(selector->hintLabel()->text(), QString::fromUtf8(c.hint));
+    shoot(QStringLiteral("checkin_camera_") + QString::fromLatin1(c.status));
+    if (c.opensChoice) QTest::mouseClick(selector->refreshButton(), Qt::LeftButton);
+  }
+  EXPECT_TRUE(posted("/staffCheckinPhotoGetUploadKey").empty());
+}
+
 TEST_F(AttendancePagesTest, ARefusedRecordShowsTheFailureViewWithoutEnrolment) {
   at::scriptIdentify({at::statusReply("unknown")});
   at::setAttendanceFault(QStringLiteral("/staffCheckin"), {.statusCode = 403});

@@ -189,7 +189,7 @@ TEST(Catalog, AmericanEnglishOverridesOnlyItsKeys) {
   EXPECT_EQ(overridden.join(u' ').toStdString(), expected.join(u' ').toStdString());
   EXPECT_EQ(us.terminald8b20a8432(u"12"_qs).toStdString(), "Cancelling the guest bill in check no. 12");
   EXPECT_EQ(us.terminalfbb7b3d965().toStdString(), "HOLIDAY");
-  EXPECT_EQ(us.staffFaceUnknown().toStdString(), "We could not recognise you. Choose your name.");
+  EXPECT_EQ(us.staffFaceUnknown().toStdString(), "We could not recognize you. Choose your name.");
   const QStringList args = {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs};
   for (int i = 0; i < AppLocalizations::keyCount(); ++i) {
     const QString key = AppLocalizations::keyName(i);

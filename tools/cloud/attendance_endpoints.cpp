@@ -30,6 +30,8 @@ struct AttendanceCloud {
   Json checkins = Json::array();
   Json checkouts = Json::array();
   Json lates = Json::object();
+  // The demo's lateness belongs to its late check-in: a period without it has none.
+  std::optional<QDateTime> latesAt;
   QString storageOrigin;
   QDateTime recordTime;
   int made = 0;
@@ -39,8 +41,12 @@ std::string utcIso(const QDateTime& t) { return t.toUTC().toString(QStringLitera
 
 QString bucketOf(const std::string& prefix) { return QString::fromStdString(prefix) + QStringLiteral("-attendance"); }
 
-// Two check-ins of the demo staff this morning, one of them late.
+// Two check-ins of the demo staff this morning, one of them late, with their
+// photos on the object-storage stand-in (seeded by its program).
 void seedDemo(AttendanceCloud& c) {
+  const auto photo = [&](const char* name) {
+    return objectPublicUrl(c.storageOrigin, bucketOf(demo::cloudPrefix), QString::fromLatin1(name)).toStdString();
+  };
   const QDateTime now = QDateTime::currentDateTimeUtc();
   const QDate today = QDate::currentDate();
   const auto at = [&](int hour, int minute) {
@@ -50,12 +56,13 @@ void seedDemo(AttendanceCloud& c) {
   c.checkins = Json::array(
       {Json{{"_id", "demo-checkin-1"}, {"type", "checkin"}, {"cloudPrefix", demo::cloudPrefix},
             {"staffId", "demo-staff-cashier"}, {"name", "Анна Кассир"}, {"roleId", "demo-role-cashier"},
-            {"imageLink", nullptr}, {"checkinDateTime", at(8, 55)}, {"organizationId", demo::organizationId}},
+            {"imageLink", photo("demo-checkin-1.jpg")}, {"checkinDateTime", at(8, 55)}, {"organizationId", demo::organizationId}},
        Json{{"_id", "demo-checkin-2"}, {"type", "checkin"}, {"cloudPrefix", demo::cloudPrefix},
             {"staffId", "demo-staff-waiter"}, {"name", "Олег Официант"}, {"roleId", "demo-role-waiter"},
-            {"imageLink", nullptr}, {"checkinDateTime", at(9, 17)}, {"organizationId", demo::organizationId}}});
+            {"imageLink", photo("demo-checkin-2.jpg")}, {"checkinDateTime", at(9, 17)}, {"organizationId", demo::organizationId}}});
   c.checkouts = Json::array();
   c.lates = Json{{"Олег Официант", Json{{"count", 1}, {"fine_amount", 300}}}};
+  c.latesAt = QDateTime::fromString(QString::fromStdString(c.checkins[1]["checkinDateTime"].get<std::string>()), Qt::ISODateWithMs);
 }
 
 AttendanceCloud& cloud() {
@@ -211,7 +218,10 @@ HttpAnswer list(const HttpRequest& r, const char* kind) {
     rows.push_back(std::move(out));
   }
   Json answer{{"statusCode", 200}, {checkin ? "checkins" : "checkouts", rows}};
-  if (checkin) answer["lates"] = cloud().lates;
+  if (checkin) {
+    const std::optional<QDateTime>& at = cloud().latesAt;
+    answer["lates"] = !at || (*at >= *start && *at <= *end) ? cloud().lates : Json::object();
+  }
   return delayed(path, jsonAnswer(answer));
 }
 
@@ -282,7 +292,11 @@ void scriptIdentify(std::vector<nlohmann::ordered_json> replies) {
 }
 void setDefaultIdentifyReply(nlohmann::ordered_json reply) { cloud().defaultReply = std::move(reply); }
 void setAttendanceFault(const QString& path, AttendanceFault fault) { cloud().faults[path] = fault; }
-void setObjectStorageOrigin(const QString& origin) { cloud().storageOrigin = origin; }
+void setObjectStorageOrigin(const QString& origin) {
+  // The demo rows' photo links name the new origin.
+  cloud().storageOrigin = origin;
+  seedDemo(cloud());
+}
 void setRecordTime(const QDateTime& time) { cloud().recordTime = time; }
 void setAttendances(const char* kind, nlohmann::ordered_json rows) {
   (std::string(kind) == "checkin" ? cloud().checkins : cloud().checkouts) = std::move(rows);
@@ -290,7 +304,10 @@ void setAttendances(const char* kind, nlohmann::ordered_json rows) {
 nlohmann::ordered_json attendances(const char* kind) {
   return std::string(kind) == "checkin" ? cloud().checkins : cloud().checkouts;
 }
-void setLates(nlohmann::ordered_json lates) { cloud().lates = std::move(lates); }
+void setLates(nlohmann::ordered_json lates) {
+  cloud().lates = std::move(lates);
+  cloud().latesAt.reset();
+}
 std::vector<nlohmann::ordered_json> postedAttendanceBodies(const QString& path) {
   const auto it = cloud().posted.find(path);
   return it == cloud().posted.end() ? std::vector<Json>{} : it->second;

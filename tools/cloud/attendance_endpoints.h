@@ -41,6 +41,7 @@ void setRecordTime(const QDateTime& time);
 // Stored attendances ("checkin" or "checkout"), with the lateness map of GET /checkin.
 void setAttendances(const char* kind, nlohmann::ordered_json rows);
 nlohmann::ordered_json attendances(const char* kind);
+// Lateness set here goes with every period (the demo's only with its late check-in's).
 void setLates(nlohmann::ordered_json lates);
 std::vector<nlohmann::ordered_json> postedAttendanceBodies(const QString& path);
 // The demo rows again, no script, no faults, nothing posted.

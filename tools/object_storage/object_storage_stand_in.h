@@ -53,9 +53,12 @@ class ObjectStorageStandIn {
 
   HttpStandIn& http() { return _http; }
 
-  // The demo venue's write-off and checklist photos, drawn here: "/demo-writeoffs/<name>", "/demo-checklists/<name>".
+  // The demo venue's write-off, checklist and check-in photos, drawn here:
+  // "/demo-writeoffs/<name>", "/demo-checklists/<name>", "/demo-attendance/<name>".
   void seedDemoPhotos();
   static QByteArray demoPhotoJpeg(int variant, int side = 480);
+  // A member's face as the front camera sees it.
+  static QByteArray demoPortraitJpeg(int variant, int side = 480);
 
  private:
   HttpAnswer answer(const HttpRequest& request);

@@ -94,6 +94,17 @@ QLabel* journalWhiteLabel(const QString& text, bool bold) {
 
 }  // namespace
 
+void drawAttendancePhotoPlaceholder(QPainter& p, const QRectF& box, bool dark) {
+  p.fillRect(box, dark ? QColor(0x2C, 0x2C, 0x2C) : QColor(0xEC, 0xEE, 0xEF));
+  p.setPen(Qt::NoPen);
+  p.setBrush(dark ? QColor(0x55, 0x55, 0x55) : QColor(0xC7, 0xCC, 0xCF));
+  const qreal s = std::min(box.width(), box.height());
+  const QPointF c = box.center();
+  p.drawEllipse(QPointF(c.x(), c.y() - s * 0.12), s * 0.17, s * 0.17);
+  // The shoulders run out of the box; the caller clips to it.
+  p.drawRoundedRect(QRectF(c.x() - s * 0.32, c.y() + s * 0.1, s * 0.64, s * 0.5), s * 0.24, s * 0.24);
+}
+
 QString attendanceTimeText(const DateTime& instant, const QString& languageTag) {
   // The wall-clock fields go to ICU as a GMT instant, so its zone cannot shift them.
   const DateTime local = instant.toLocal();
@@ -133,6 +144,8 @@ AttendanceCard::AttendanceCard(const staff::AttendanceRecord& record, QWidget* p
   }
 }
 
+bool AttendanceCard::showsPhoto() const { return !_url.isEmpty() && !AttendancePhotos::instance().imageFor(_url).isNull(); }
+
 void AttendanceCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -147,18 +160,22 @@ void AttendanceCard::paintEvent(QPaintEvent*) {
   p.setPen(QPen(frame.border, 1));
   p.drawRoundedRect(outer, frame.radius, frame.radius);
   const QRectF photoBox(2, 2, cardWidth - 4, photoHeight - 2);
-  if (!_url.isEmpty()) {
-    const QImage image = AttendancePhotos::instance().imageFor(_url);
-    if (!image.isNull()) {
-      p.save();
-      QPainterPath clip;
-      clip.addRoundedRect(photoBox, frame.radius - 1, frame.radius - 1);
-      p.setClipPath(clip);
-      p.drawImage(photoBox, image, QRectF(0, (image.height() - image.width() * photoBox.height() / photoBox.width()) / 2,
-                                           image.width(), image.width() * photoBox.height() / photoBox.width()));
-      p.restore();
-    }
+  const QImage image = _url.isEmpty() ? QImage() : AttendancePhotos::instance().imageFor(_url);
+  p.save();
+  // Rounded at the card's top only: the photo meets the name square.
+  QPainterPath rounded;
+  rounded.addRoundedRect(photoBox.adjusted(0, 0, 0, frame.radius), frame.radius - 1, frame.radius - 1);
+  QPainterPath box;
+  box.addRect(photoBox);
+  p.setClipPath(rounded.intersected(box));
+  if (!image.isNull()) {
+    p.drawImage(photoBox, image, QRectF(0, (image.height() - image.width() * photoBox.height() / photoBox.width()) / 2,
+                                         image.width(), image.width() * photoBox.height() / photoBox.width()));
+  } else {
+    // No photo (none sent, still loading, or it cannot load): a grey figure, not a hole in the card.
+    drawAttendancePhotoPlaceholder(p, photoBox, dark);
   }
+  p.restore();
   const QColor ink = dark ? QColor(Qt::white) : QColor(0x20, 0x26, 0x29);
   QFont nameFont = theme::font(15, QFont::DemiBold);
   p.setFont(nameFont);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace zelmora::ui {
@@ -42,6 +43,8 @@ class AttendanceCard final : public QWidget {
   const QString& nameText() const { return _name; }
   const QString& timeText() const { return _time; }
   const QString& photoUrl() const { return _url; }
+  // The photo is loaded and drawn (else the placeholder is).
+  bool showsPhoto() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -134,6 +137,8 @@ class CheckoutsPage final : public AttendanceJournalPage {
       : AttendanceJournalPage(false, model, parent) {}
 };
 
+// The card's picture when it has no photo to show: a grey head and shoulders.
+void drawAttendancePhotoPlaceholder(QPainter& p, const QRectF& box, bool dark);
 // "HH:mm, dd MMMM" of the local time in the interface language.
 QString attendanceTimeText(const DateTime& instant, const QString& languageTag);
 // A lateness value in its plain text form: texts as they are, numbers as JSON writes them.

@@ -125,7 +125,9 @@ AttendancePage::AttendancePage(AttendanceKind kind, AppStateModel& model, std::f
 
   _resultView = new QWidget(body);
   auto* column = new QVBoxLayout(_resultView);
-  column->setAlignment(Qt::AlignCenter);
+  // Only vertically: the texts take the whole width and wrap only when they must.
+  column->setAlignment(Qt::AlignVCenter);
+  column->setContentsMargins(48, 0, 48, 0);
   column->setSpacing(16);
   _resultMark = new QLabel;
   _resultMark->setObjectName(QStringLiteral("attendanceResultMark"));
@@ -197,6 +199,8 @@ void AttendancePage::openCamera() {
       },
       _cameraView);
   layoutCamera();
+  // The camera view takes the loading indicator's place.
+  rebuild();
 }
 
 void AttendancePage::fail(std::optional<QString> dialogMessage) {

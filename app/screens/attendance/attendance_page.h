@@ -72,6 +72,8 @@ class AttendancePage : public PageScreen {
   bool isBusy() const { return _busy; }
   StaffFaceSelector* selector() const;
   CameraFrameSource* camera() const;
+  QWidget* cameraView() const { return _cameraView; }
+  LoadingWidget* loadingIndicator() const { return _spinner; }
   QLabel* resultText() const { return _resultText; }
   QLabel* resultName() const { return _resultName; }
   const Json& staffList() const { return _staffList; }
