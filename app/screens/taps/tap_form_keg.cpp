@@ -293,6 +293,7 @@ Route* _TapFormPage::_selectImportedKeg() {
     column->setSpacing(4);
     const QString first = qs(item.value("itemName", std::string())).section(QLatin1Char('\n'), 0, 0);
     auto* title = new QLabel(first);
+    title->setObjectName(QStringLiteral("pickerName"));
     const bool chosen = self->_selectedKeg && self->_selectedKeg->id == id;
     title->setFont(theme::font(16, chosen ? QFont::Bold : QFont::Normal));
     column->addWidget(title);
