@@ -550,6 +550,16 @@ TEST_F(TapKegFormTest, TheDisconnectShowsTheDetailFieldsOfEachReason) {
     EXPECT_TRUE(f->findChild<QWidget*>(QStringLiteral("tapCommentField")));
     shoot(QString::fromLatin1(c.shot));
   }
+  // A keg with nothing left goes without a reason, a comment or details.
+  auto drainedTap = std::make_shared<sales::DraftTap>(*f->tap());
+  drainedTap->currentKeg = std::make_shared<sales::TapKeg>(*drainedTap->currentKeg);
+  drainedTap->currentKeg->remainingLitres = 0;
+  _TapFormPage drained(*state, QStringLiteral("finish"), drainedTap, bar(), nullptr, QString(), state->getCloudPrefix());
+  EXPECT_EQ(drained.quantityController()->text(), QStringLiteral("0.0"));
+  for (const char* name : {"tapReasonSelector", "tapCommentField", "tapKegCostField", "tapBuyerInnField",
+                           "tapStateContractField", "tapCountrySelector"})
+    EXPECT_FALSE(drained.findChild<QWidget*>(QString::fromLatin1(name))) << name;
+
   f->setReason(QStringLiteral("EAS_TRADE"));
   ASSERT_TRUE(submit(f));
   ASSERT_TRUE(until([&] { return form() == edit; }));
