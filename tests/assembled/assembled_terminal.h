@@ -172,6 +172,10 @@ class TouchTerminal : public ::testing::Test {
   // Picks `name` in the open picker sheet by a tap on its row, the sheet's keyboard closed and the row
   // scrolled up as a finger would (the list runs on under the keyboard).
   bool pickInSheet(const QString& name) {
+    return pickInSheetWhere([&](const QString& text) { return text == name; });
+  }
+  // The same for the first row whose name `shows` takes.
+  bool pickInSheetWhere(const std::function<bool(const QString&)>& shows) {
     auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
     if (!sheet) return false;
     pumpEvents(_still);
@@ -181,7 +185,7 @@ class TouchTerminal : public ::testing::Test {
       if (!open) return nullptr;
       for (QWidget* r : open->rows())
         for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (l->text() == name) {
+          if (shows(l->text())) {
             if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
             return l;
           }
