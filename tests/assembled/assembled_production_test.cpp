@@ -71,30 +71,7 @@ class ProductionTerminal : public TouchTerminal {
     return tapName(name, seconds);
   }
   bool pick(int row, const QString& name) {
-    if (!tapInForm(QStringLiteral("producedItemPicker_%1").arg(row))) return false;
-    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
-    if (!sheet) return false;
-    pumpEvents(_still);
-    closeKeyboard();
-    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
-    const auto shownRow = [&]() -> QWidget* {
-      if (!open) return nullptr;
-      for (QWidget* r : open->rows())
-        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (l->text() == name) {
-            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
-            return l;
-          }
-      return nullptr;
-    };
-    for (int attempt = 0; attempt < 3 && open; ++attempt) {
-      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
-      pumpEvents(_still);
-      QWidget* shown = shownRow();
-      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
-        return true;
-    }
-    return !open || !open->isVisible();
+    return tapInForm(QStringLiteral("producedItemPicker_%1").arg(row)) && pickInSheet(name);
   }
   bool typeQuantity(int row, const QString& text) {
     if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("producedQuantityField_%1").arg(row)))

@@ -80,34 +80,9 @@ class StockFormsTerminal : public TouchTerminal {
   bool choose(const QString& box, const QString& id) {
     return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id);
   }
-  // Picks `name` in the row's sheet by a tap on its row, the sheet's keyboard closed and the row
-  // scrolled up as a finger would (the list runs on under the keyboard).
+  // Picks `name` in the row's sheet.
   bool pick(int row, const QString& name) {
-    if (!tapInForm(QStringLiteral("stockItemPicker_%1").arg(row))) return false;
-    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
-    if (!sheet) return false;
-    pumpEvents(_still);
-    closeKeyboard();
-    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
-    const auto shownRow = [&]() -> QWidget* {
-      if (!open) return nullptr;
-      for (QWidget* r : open->rows())
-        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (l->text() == name) {
-            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
-            return l;
-          }
-      return nullptr;
-    };
-    // The sheet fills its rows as it opens; a tap taken by its own settling is tapped again.
-    for (int attempt = 0; attempt < 3 && open; ++attempt) {
-      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
-      pumpEvents(_still);
-      QWidget* shown = shownRow();
-      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
-        return true;
-    }
-    return !open || !open->isVisible();
+    return tapInForm(QStringLiteral("stockItemPicker_%1").arg(row)) && pickInSheet(name);
   }
   bool typeQuantity(int row, const QString& text) {
     if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("stockQuantityField_%1").arg(row)))

@@ -6,6 +6,7 @@
 #include "assembled/finger.h"
 #include "assembled/standin_programs.h"
 
+#include "components/long_list_selector.h"
 #include "host/host_window.h"
 #include "keyboard/text_controller.h"
 #include "screens/home/home_tab_bar.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -166,6 +169,38 @@ class TouchTerminal : public ::testing::Test {
         },
         seconds);
   }
+  // Picks `name` in the open picker sheet by a tap on its row, the sheet's keyboard closed and the row
+  // scrolled up as a finger would (the list runs on under the keyboard).
+  bool pickInSheet(const QString& name) {
+    return pickInSheetWhere([&](const QString& text) { return text == name; });
+  }
+  // The same for the first row whose name `shows` takes.
+  bool pickInSheetWhere(const std::function<bool(const QString&)>& shows) {
+    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    if (!sheet) return false;
+    pumpEvents(_still);
+    closeKeyboard();
+    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
+    const auto shownRow = [&]() -> QWidget* {
+      if (!open) return nullptr;
+      for (QWidget* r : open->rows())
+        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+          if (shows(l->text())) {
+            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+            return l;
+          }
+      return nullptr;
+    };
+    // The sheet fills its rows as it opens; a tap taken by its own settling is tapped again.
+    for (int attempt = 0; attempt < 3 && open; ++attempt) {
+      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
+      pumpEvents(_still);
+      QWidget* shown = shownRow();
+      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
+        return true;
+    }
+    return !open || !open->isVisible();
+  }
   // Taps the home tab with that label where the tab bar draws it.
   bool tapTab(const QString& russian) {
     auto* bar = qobject_cast<ui::HomeTabBar*>(waitForName(QStringLiteral("btm_app_bar")));
@@ -250,7 +285,7 @@ class TouchTerminal : public ::testing::Test {
   std::string screen() const { return _finger->dump().toStdString(); }
 
   // Signs in as a cashier does: the cloud's terminal password on a fresh terminal, then the manager's PIN.
-  bool signIn() {
+  bool signIn(const QString& cloud = QStringLiteral("demo")) {
     if (!waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) || _finger->byName(QStringLiteral("loginTerminalPage")) ||
                                 _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
       return false;
@@ -262,7 +297,7 @@ class TouchTerminal : public ::testing::Test {
       const QStringList mode = tr(QStringLiteral("Терминал кассы"));
       for (QWidget* w : _window->findChildren<QWidget*>())
         if (form && w->isVisible() && form->isAncestorOf(w) && mode.contains(Finger::textOf(w))) form->ensureWidgetVisible(w);
-      if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), QStringLiteral("demo")) ||
+      if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud) ||
           !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) || !tapName(QStringLiteral("signInButton")))
         return false;
     }

@@ -117,30 +117,8 @@ class WriteoffFormTerminal : public TouchTerminal {
     return tapName(name, seconds);
   }
   bool pick(int row, const QString& name) {
-    if (!tapInForm(QStringLiteral("writeoffItemPicker_%1").arg(row))) return false;
-    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
-    if (!sheet) return false;
-    pumpEvents(_still);
-    closeKeyboard();
-    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
-    const auto shownRow = [&]() -> QWidget* {
-      if (!open) return nullptr;
-      for (QWidget* r : open->rows())
-        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (l->text().startsWith(name)) {
-            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
-            return l;
-          }
-      return nullptr;
-    };
-    for (int attempt = 0; attempt < 3 && open; ++attempt) {
-      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
-      pumpEvents(_still);
-      QWidget* shown = shownRow();
-      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
-        return true;
-    }
-    return !open || !open->isVisible();
+    return tapInForm(QStringLiteral("writeoffItemPicker_%1").arg(row)) &&
+           pickInSheetWhere([&](const QString& text) { return text.startsWith(name); });
   }
   bool typeAmount(int row, const QString& text) {
     if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("writeoffAmountField_%1").arg(row)))

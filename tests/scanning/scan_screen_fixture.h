@@ -10,6 +10,7 @@
 #include "components/navigator.h"
 #include "components/overlay_host.h"
 #include "components/sound_player.h"
+#include "support/code_picture.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -18,27 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-
 namespace zelmora::testing {
-
-// A white picture with `text` drawn as a real code by zxing-cpp's writer.
-inline QImage pictureOfCode(ZXing::BarcodeFormat format, const std::string& text, QSize size = QSize(640, 360)) {
-  const bool square = format == ZXing::BarcodeFormat::DataMatrix;
-  ZXing::MultiFormatWriter writer(format);
-  writer.setMargin(square ? 2 : 10);
-  const ZXing::BitMatrix matrix = writer.encode(text, square ? 200 : 400, square ? 200 : 160);
-  QImage code(matrix.width(), matrix.height(), QImage::Format_Grayscale8);
-  for (int y = 0; y < matrix.height(); ++y)
-    for (int x = 0; x < matrix.width(); ++x) code.setPixel(x, y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-  QImage picture(size, QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  QPainter p(&picture);
-  p.drawImage(QPoint((size.width() - code.width()) / 2, (size.height() - code.height()) / 2), code);
-  return picture;
-}
 
 // A counter seen by the camera: no code in it.
 inline QImage counterScene() {

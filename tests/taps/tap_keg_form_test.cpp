@@ -30,10 +30,8 @@
 #include "support/fake_clock_drive.h"
 #include "utils/clock.h"
 #include "support/navigator_window.h"
+#include "support/code_picture.h"
 #include "support/screenshot.h"
-
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -63,19 +61,6 @@ std::shared_ptr<catalog::Ingredient> kegIngredient(const char* id, const char* n
   i->barcodes = std::move(barcodes);
   i->roles = {role};
   return i;
-}
-
-// A keg code's DataMatrix as the camera sees it, on a white ground.
-QImage dataMatrixPicture(const QString& code) {
-  ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::DataMatrix);
-  writer.setMargin(2);
-  const ZXing::BitMatrix matrix = writer.encode(code.toStdString(), 200, 200);
-  QImage picture(640, 480, QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  for (int y = 0; y < matrix.height(); ++y)
-    for (int x = 0; x < matrix.width(); ++x)
-      if (matrix.get(x, y)) picture.setPixel(220 + x, 140 + y, qRgb(0, 0, 0));
-  return picture;
 }
 
 class TapKegFormTest : public TapsCloudTest {
@@ -153,7 +138,8 @@ class TapKegFormTest : public TapsCloudTest {
     until([&] { return !f->busy() && (f->kegsLoaded() || !f->businessUnitId()); });
     return f;
   }
-  bool until(const std::function<bool()>& condition) { return advanceFakeClockUntil(clock, condition, 50); }
+  // The client's deadlines pass in fine steps: a stand-in slowed by a busy machine still answers in time.
+  bool until(const std::function<bool()>& condition) { return advanceFakeClockUntil(clock, condition, 10); }
   void settle(int ms = 120) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -290,7 +276,7 @@ TEST_F(TapKegFormTest, TheCameraSheetFindsAKegByItsDataMatrixAndCloses) {
   EXPECT_EQ(*sheet->lookupMessage(), l10n::l10n(f).tapsKegMarkNotFound());
   EXPECT_FALSE(f->scanMessage()) << "the form's own line stays empty";
 
-  const QImage picture = dataMatrixPicture(kegTwoCode);
+  const QImage picture = pictureOfCode(ZXing::BarcodeFormat::DataMatrix, kegTwoCode.toStdString());
   const auto decoded = decodeCameraCodes(picture, CameraCodeFormats(CameraCodeFormat::dataMatrix));
   ASSERT_EQ(decoded.size(), 1u) << "the picture reads";
   camera->push(picture);
@@ -305,7 +291,7 @@ TEST_F(TapKegFormTest, TheCameraSheetFindsAKegByItsDataMatrixAndCloses) {
 TEST_F(TapKegFormTest, AConnectRepeatedAfterAFailureIsOneConnection) {
   TapsPage* page = open();
   _TapFormPage* f = connectForm(page, u"Кран бара"_qs);
-  ASSERT_TRUE(f && f->kegsLoaded());
+  ASSERT_TRUE(f && f->kegsLoaded()) << (f ? f->errorText().toStdString() : std::string());
   f->_chooseImportedKeg(f->importedKegs().front());
   st::setTapsFault(QStringLiteral("/tapKegConnect"), {500, 3});
   ASSERT_TRUE(submit(f));
@@ -564,6 +550,16 @@ TEST_F(TapKegFormTest, TheDisconnectShowsTheDetailFieldsOfEachReason) {
     EXPECT_TRUE(f->findChild<QWidget*>(QStringLiteral("tapCommentField")));
     shoot(QString::fromLatin1(c.shot));
   }
+  // A keg with nothing left goes without a reason, a comment or details.
+  auto drainedTap = std::make_shared<sales::DraftTap>(*f->tap());
+  drainedTap->currentKeg = std::make_shared<sales::TapKeg>(*drainedTap->currentKeg);
+  drainedTap->currentKeg->remainingLitres = 0;
+  _TapFormPage drained(*state, QStringLiteral("finish"), drainedTap, bar(), nullptr, QString(), state->getCloudPrefix());
+  EXPECT_EQ(drained.quantityController()->text(), QStringLiteral("0.0"));
+  for (const char* name : {"tapReasonSelector", "tapCommentField", "tapKegCostField", "tapBuyerInnField",
+                           "tapStateContractField", "tapCountrySelector"})
+    EXPECT_FALSE(drained.findChild<QWidget*>(QString::fromLatin1(name))) << name;
+
   f->setReason(QStringLiteral("EAS_TRADE"));
   ASSERT_TRUE(submit(f));
   ASSERT_TRUE(until([&] { return form() == edit; }));

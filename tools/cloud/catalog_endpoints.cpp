@@ -92,7 +92,7 @@ CatalogCloud::CatalogCloud(QString cloudPrefix) : _prefix(std::move(cloudPrefix)
 }
 
 CatalogCloud CatalogCloud::demo() {
-  CatalogCloud c;
+  CatalogCloud c(QString::fromLatin1(demo::cloudPrefix));
   const Json menu = readData("catalog_menu.json");
   if (!menu.is_object()) return c;
   const std::string p = c._prefix.toStdString();

@@ -87,6 +87,12 @@ Json loadData() {
     return Json::object();
   }
   Json data = Json::parse(file.readAll().toStdString());
+  // Served as another cloud: its rows name that cloud.
+  if (std::strcmp(cloudPrefix, "demo") != 0)
+    for (auto& [list, value] : data.items())
+      if (value.is_array())
+        for (Json& row : value)
+          if (row.is_object() && row.value("cloudPrefix", Json()) == "demo") row["cloudPrefix"] = cloudPrefix;
   // The categories of cash deposits and withdrawals, with their list hash.
   data["transactionCategories"] = Json::array(
       {Json{{"_id", "demo-tc-1"}, {"cloudPrefix", cloudPrefix}, {"name", "Размен"}, {"availableOnTerminal", true}},

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace zelmora::standin {
 class CloudStandIn;
 }
@@ -17,8 +20,13 @@ namespace zelmora::standin::demo {
 
 using Json = nlohmann::ordered_json;
 
-// Cloud and terminal.
-inline constexpr const char* cloudPrefix = "demo";
+// Cloud and terminal. With ZELMORA_STANDIN_CLOUD_PREFIX=zm2 the same venue is
+// served as the maker's demo cloud "zm2", whose taps connect demo kegs.
+inline const char* standInCloudPrefix() {
+  const char* asked = std::getenv("ZELMORA_STANDIN_CLOUD_PREFIX");
+  return asked && std::strcmp(asked, "zm2") == 0 ? "zm2" : "demo";
+}
+inline const char* const cloudPrefix = standInCloudPrefix();
 inline constexpr const char* terminalPassword = "demo-terminal-2468";
 inline constexpr const char* terminalToken = "demo-terminal-token-7f3a91c2e4b5";
 inline constexpr const char* terminalId = "demo-terminal-1";

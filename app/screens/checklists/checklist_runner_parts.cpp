@@ -1,5 +1,6 @@
 #include "screens/checklists/checklist_runner_parts.h"
 
+#include "components/camera_glyph.h"
 #include "components/camera_frame_source.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
@@ -30,23 +31,6 @@ using checklists::ChecklistItem;
 namespace {
 
 QColor inkColour() { return theme::isDarkMode() ? QColor(Qt::white) : QColor(0x20, 0x26, 0x29); }
-
-// A camera: body, lens and the viewfinder bump, in a 24 × 24 square.
-void paintCameraGlyph(QPainter& p, const QRectF& box, const QColor& colour) {
-  p.save();
-  p.translate(box.topLeft());
-  p.scale(box.width() / 24.0, box.height() / 24.0);
-  p.setPen(Qt::NoPen);
-  p.setBrush(colour);
-  QPainterPath body;
-  body.addRoundedRect(QRectF(2, 6.5, 20, 14), 2.5, 2.5);
-  body.addRect(QRectF(8, 4, 8, 3.5));
-  QPainterPath lens;
-  lens.addEllipse(QPointF(12, 13.5), 4.6, 4.6);
-  p.drawPath(body.subtracted(lens));
-  p.drawEllipse(QPointF(12, 13.5), 2.8, 2.8);
-  p.restore();
-}
 
 // A circular arrow (retry), in a 24 × 24 square.
 void paintRefreshGlyph(QPainter& p, const QRectF& box, const QColor& colour) {
@@ -245,7 +229,7 @@ void ChecklistPhotoThumbnail::paintEvent(QPaintEvent*) {
   } else {
     p.fillRect(box, theme::isDarkMode() ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xEE, 0xF1, 0xF2));
     const double glyph = _side * 0.5;
-    paintCameraGlyph(p, QRectF((_side - glyph) / 2, (_side - glyph) / 2, glyph, glyph), theme::tabLabelGrey);
+    paintCamera(p, QRectF((_side - glyph) / 2, (_side - glyph) / 2, glyph, glyph), theme::tabLabelGrey);
   }
   if (_overlay != Overlay::Badge) {
     p.fillRect(box, QColor(0, 0, 0, 140));
@@ -262,7 +246,7 @@ void ChecklistPhotoThumbnail::paintEvent(QPaintEvent*) {
   p.setPen(QPen(Qt::white, 1.5));
   p.setBrush(_local ? QColor(0x20, 0x26, 0x29) : theme::green);
   p.drawEllipse(corner);
-  paintCameraGlyph(p, corner.adjusted(badge * 0.2, badge * 0.2, -badge * 0.2, -badge * 0.2), Qt::white);
+  paintCamera(p, corner.adjusted(badge * 0.2, badge * 0.2, -badge * 0.2, -badge * 0.2), Qt::white);
 }
 
 void ChecklistPhotoThumbnail::mousePressEvent(QMouseEvent* event) {
@@ -519,7 +503,7 @@ class PhotoDialogCard final : public QWidget {
     if (picture.isNull()) {
       p.fillRect(pictureRect(), QColor(0xEE, 0xF1, 0xF2));
       const QRect r = pictureRect();
-      paintCameraGlyph(p, QRectF(r.center().x() - 40, r.center().y() - 40, 80, 80), theme::tabLabelGrey);
+      paintCamera(p, QRectF(r.center().x() - 40, r.center().y() - 40, 80, 80), theme::tabLabelGrey);
     } else {
       p.drawImage(QRectF(pictureRect()), picture);
     }

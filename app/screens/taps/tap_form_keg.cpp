@@ -7,6 +7,7 @@
 
 #include "components/availability/goods_item.h"
 #include "components/bottom_sheet.h"
+#include "components/camera_glyph.h"
 #include "components/date_time_wheel_picker.h"
 #include "components/egais/egais_bottle.h"
 #include "components/long_list_selector.h"
@@ -293,6 +294,7 @@ Route* _TapFormPage::_selectImportedKeg() {
     column->setSpacing(4);
     const QString first = qs(item.value("itemName", std::string())).section(QLatin1Char('\n'), 0, 0);
     auto* title = new QLabel(first);
+    title->setObjectName(QStringLiteral("pickerName"));
     const bool chosen = self->_selectedKeg && self->_selectedKeg->id == id;
     title->setFont(theme::font(16, chosen ? QFont::Bold : QFont::Normal));
     column->addWidget(title);
@@ -585,15 +587,17 @@ void _TapFormPage::_buildConnect(QVBoxLayout* column) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(kegSelector, 1);
-    auto* camera = new QPushButton(QStringLiteral("📷"));
+    auto* camera = new QPushButton();
     camera->setObjectName(QStringLiteral("tapKegCamera"));
+    camera->setIcon(QIcon(cameraGlyphPixmap(24, Qt::white, devicePixelRatioF())));
+    camera->setIconSize(QSize(24, 24));
     camera->setAccessibleName(t.tapsScanKegMark());  // "Отсканируйте марку кега"
     camera->setToolTip(t.tapsScanKegMark());
     camera->setFixedSize(48, 48);
     camera->setCursor(Qt::PointingHandCursor);
     camera->setEnabled(!_busy && _kegsLoaded);
-    camera->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                         "font-size:20px}QPushButton:disabled{background:%2}")
+    camera->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:10px}"
+                                         "QPushButton:disabled{background:%2}")
                               .arg(theme::green.name(), theme::lightGrey.name()));
     connect(camera, &QPushButton::clicked, this, [self] {
       if (self) self->_scanKegWithCamera();
