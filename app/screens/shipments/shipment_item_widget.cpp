@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,11 +46,13 @@ class ShipmentSegmentBox final : public QWidget {
     setCursor(Qt::PointingHandCursor);
   }
   void setText(const QString& text, bool muted) {
+    const QString style = QStringLiteral("color:%1;").arg(
+        muted ? theme::grey.name() : (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+    if (text == _full && style == _style) return;  // a restyle costs more than the whole keystroke
     _label->setText(_label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, width() - 20)));
     _full = text;
-    _label->setStyleSheet(QStringLiteral("color:%1;").arg(muted ? theme::grey.name()
-                                                                 : (theme::isDarkMode() ? QStringLiteral("white")
-                                                                                        : QStringLiteral("#202629"))));
+    if (style != _style) _label->setStyleSheet(style);
+    _style = style;
   }
   QString text() const { return _full; }
 
@@ -75,6 +78,7 @@ class ShipmentSegmentBox final : public QWidget {
   std::function<void()> _onTap;
   QLabel* _label;
   QString _full;
+  QString _style;
 };
 
 namespace {
@@ -176,6 +180,7 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
       _taxText(std::make_unique<keyboard::KeyboardTextController>()),
       _totalText(std::make_unique<keyboard::KeyboardTextController>()) {
   setObjectName(QStringLiteral("shipmentItemWidget"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // always the height of its content
   if (!_in.line) _in.line = std::make_shared<Json>(Json::object());
   const auto& t = l10n::l10n(this);
   auto* outer = new QVBoxLayout(this);
@@ -246,6 +251,8 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   _readItem();
   // The quantity text is written once; typing owns it from then on.
   _quantityText->setText(editorValueText(editorMember(*_in.line, "quantity")));
+  // Ahead of the rebuild that a notice schedules: the picker then takes the new list.
+  state().keep(listen(model, [this] { _catalogChanged = true; }));
   listenTo(model);
   rebuild();
 }
@@ -287,6 +294,20 @@ keyboard::VirtualKeyboardTextField* ShipmentItemWidget::makeField(keyboard::Keyb
     };
   }
   return new keyboard::VirtualKeyboardTextField(std::move(o), _content);
+}
+
+QSize ShipmentItemWidget::sizeHint() const {
+  const QLayout* outer = layout();
+  QSize hint = outer->totalSizeHint();
+  if (_laidOutWidth > 0 && outer->hasHeightForWidth()) hint.setHeight(outer->totalHeightForWidth(_laidOutWidth));
+  return hint;
+}
+
+void ShipmentItemWidget::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  if (width() == _laidOutWidth) return;
+  _laidOutWidth = width();
+  updateGeometry();  // the height at the new width
 }
 
 void ShipmentItemWidget::setLine(std::shared_ptr<Json> line) {
@@ -459,12 +480,18 @@ QCoro::Task<void> ShipmentItemWidget::openMeasurementItemSheet() {
 }
 
 void ShipmentItemWidget::refreshPicker() {
-  auto items = std::make_shared<Json>(Json::array());
-  for (const auto& ingredient : _model.getIngredients()) items->push_back(ingredient->toItemMap());
   const bool recognised = [&] {
     const Json* v = editorMember(*_in.line, "recognitionSourceIndex");
     return v && v->is_number_integer();
   }();
+  PickerShown shown{.ingredientId = _ingredientId,
+                    .name = _name && !_name->isEmpty() ? _name : std::nullopt,
+                    .placeholder = recognised && !_ingredientId ? QStringLiteral("Выберите ингредиент")
+                                                                : QStringLiteral("Ингредиент")};
+  if (_picker && !_catalogChanged && _pickerShown == shown) return;
+  _catalogChanged = false;
+  auto items = std::make_shared<Json>(Json::array());
+  for (const auto& ingredient : _model.getIngredients()) items->push_back(ingredient->toItemMap());
   LongListSelectorOptions o;
   o.items = items;
   o.title = QStringLiteral("Выбор ингредиента");
@@ -478,11 +505,11 @@ void ShipmentItemWidget::refreshPicker() {
       remove(self->_in.line);
     }
   };
-  o.selectedItemId = _ingredientId;
-  o.selectedItemName = _name && !_name->isEmpty() ? _name : std::nullopt;
+  o.selectedItemId = shown.ingredientId;
+  o.selectedItemName = shown.name;
   o.warehouseId = _in.warehouseId;
   o.organizationId = _in.organizationId;
-  o.placeholder = recognised && !_ingredientId ? QStringLiteral("Выберите ингредиент") : QStringLiteral("Ингредиент");
+  o.placeholder = shown.placeholder;
   o.showClearButton = true;
   o.showChevron = false;
   o.boldName = true;
@@ -495,7 +522,36 @@ void ShipmentItemWidget::refreshPicker() {
     _picker->deleteLater();
   }
   _picker = picker;
+  _pickerShown = std::move(shown);
   row->insertWidget(0, picker, 1);
+}
+
+void ShipmentItemWidget::refreshHints() {
+  QStringList shown;
+  for (const auto& pill : ShipmentRecognitionHints::pills(_model, _content, *_in.line, _in.recognitionOperationId))
+    shown << QString::number(int(pill.kind)) + u':' + pill.text;
+  shown << (theme::isDarkMode() ? QStringLiteral("dark") : QStringLiteral("light"));
+  if (_hints && _hintsShown == shown) return;
+  auto* hints = new ShipmentRecognitionHints(_model, *_in.line, _in.recognitionOperationId, _content);
+  if (_hints) {
+    _column->removeWidget(_hints);
+    _hints->hide();
+    _hints->deleteLater();
+  }
+  _hints = hints;
+  _hintsShown = std::move(shown);
+  _column->insertWidget(1, hints);
+}
+
+void ShipmentItemWidget::refreshPriceHint() {
+  const auto hint = shipmentPriceHint(_model, {_name, _measurementItemId, _cost, _tax, _quantity, _previousCost});
+  _priceHint->setVisible(bool(hint));
+  if (!hint) return;
+  _priceHint->setText(hint->text());
+  const QString style = QStringLiteral("color:%1;").arg(hint->color().name());
+  if (style == _priceHintStyle) return;
+  _priceHint->setStyleSheet(style);
+  _priceHintStyle = style;
 }
 
 void ShipmentItemWidget::rebuild() {
@@ -505,22 +561,8 @@ void ShipmentItemWidget::rebuild() {
   setMaximumHeight(hidden ? 0 : QWIDGETSIZE_MAX);
   if (hidden) return;
   refreshPicker();
-
-  const auto hint = shipmentPriceHint(_model, {_name, _measurementItemId, _cost, _tax, _quantity, _previousCost});
-  _priceHint->setVisible(bool(hint));
-  if (hint) {
-    _priceHint->setText(hint->text());
-    _priceHint->setStyleSheet(QStringLiteral("color:%1;").arg(hint->color().name()));
-  }
-
-  auto* hints = new ShipmentRecognitionHints(_model, *_in.line, _in.recognitionOperationId, _content);
-  if (_hints) {
-    _column->removeWidget(_hints);
-    _hints->hide();
-    _hints->deleteLater();
-  }
-  _hints = hints;
-  _column->insertWidget(1, hints);
+  refreshPriceHint();
+  refreshHints();
 
   // The unit and the rate as named in the lists, grey while unset.
   QString unit;
