@@ -4,12 +4,13 @@
 // the save body of a shipment carrying a 5 MB photo (Base64, body size, the
 // process's peak memory). One frame is 16.7 ms.
 //
-//   bench_shipment_form_bench
+//   bench_shipment_form_bench (every line names one of 500 ingredients)
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
+#include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "screens/shipments/shipment_item_widget.h"
 #include "screens/shipments/shipment_scan_document_page.h"
@@ -54,6 +55,17 @@ struct Venue {
     kg->id = QStringLiteral("mi-kg");
     kg->name = QStringLiteral("кг");
     model->setMeasurementItems({kg});
+    // Every line names an ingredient of the catalog: the price hints and the
+    // warnings look each one up.
+    catalog::IngredientList ingredients;
+    for (int i = 0; i < 500; ++i) {
+      auto ingredient = std::make_shared<catalog::Ingredient>();
+      ingredient->id = QStringLiteral("ing-%1").arg(i);
+      ingredient->name = QStringLiteral("Ингредиент %1").arg(i);
+      ingredient->measurementItemId = QStringLiteral("mi-kg");
+      ingredients.push_back(ingredient);
+    }
+    model->setIngredients(ingredients);
   }
 };
 

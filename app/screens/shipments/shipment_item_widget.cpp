@@ -125,6 +125,30 @@ QString editorValueText(const Json* v) {
   return v->is_number_integer() ? numberText(v->get<qint64>()) : numberText(v->get<double>());
 }
 
+// The picker's list of the model's ingredients, one for all the editors of a
+// form while the list stays the same: each editor making its own held 500
+// copies of the catalog in a form of 500 lines, made again on every notice.
+std::shared_ptr<const Json> editorIngredientItems(const AppStateModel& model) {
+  struct Made {
+    const AppStateModel* model = nullptr;
+    std::vector<std::weak_ptr<catalog::Ingredient>> from;
+    std::weak_ptr<const Json> items;
+  };
+  static Made made;
+  const catalog::IngredientList now = model.getIngredients();
+  const auto same = [](const std::shared_ptr<catalog::Ingredient>& a, const std::weak_ptr<catalog::Ingredient>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  };
+  if (auto items = made.items.lock(); items && made.model == &model &&
+                                      std::equal(now.begin(), now.end(), made.from.begin(), made.from.end(), same)) {
+    return items;
+  }
+  auto items = std::make_shared<Json>(Json::array());
+  for (const auto& ingredient : now) items->push_back(ingredient->toItemMap());
+  made = {.model = &model, .from = {now.begin(), now.end()}, .items = items};
+  return items;
+}
+
 }  // namespace
 
 // ---- the price-change hint -----------------------------------------------------------------
@@ -137,12 +161,19 @@ QString ShipmentPriceHint::text() const {
 
 QColor ShipmentPriceHint::color() const { return difference <= 0 ? theme::green : theme::red; }
 
-std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in) {
+ShipmentIngredientsByName shipmentIngredientsByName(const AppStateModel& model) {
+  ShipmentIngredientsByName out;
+  for (const auto& ingredient : model.getIngredients()) out.insert(ingredient->name, ingredient);
+  return out;
+}
+
+std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in,
+                                                   const ShipmentIngredientsByName* ingredients) {
   if (!in.cost || !in.previousCost || *in.previousCost == 0) return std::nullopt;
   double q = *in.cost;
   if (in.tax && in.quantity) q += *in.tax / *in.quantity;
   if (in.name) {
-    if (const auto ingredient = model.getIngredientByName(*in.name)) {
+    if (const auto ingredient = ingredients ? ingredients->value(*in.name) : model.getIngredientByName(*in.name)) {
       const auto own = model.getMeasurementItemById(ingredient->measurementItemId);
       const auto lineUnit = in.measurementItemId ? model.getMeasurementItemById(*in.measurementItemId) : nullptr;
       if (own && lineUnit && own->id != lineUnit->id) {
@@ -490,10 +521,8 @@ void ShipmentItemWidget::refreshPicker() {
                                                                 : QStringLiteral("Ингредиент")};
   if (_picker && !_catalogChanged && _pickerShown == shown) return;
   _catalogChanged = false;
-  auto items = std::make_shared<Json>(Json::array());
-  for (const auto& ingredient : _model.getIngredients()) items->push_back(ingredient->toItemMap());
   LongListSelectorOptions o;
-  o.items = items;
+  o.items = editorIngredientItems(_model);
   o.title = QStringLiteral("Выбор ингредиента");
   QPointer<ShipmentItemWidget> self(this);
   o.onItemSelected = [self](const Json& item) {

@@ -19,6 +19,7 @@
 #include "utils/task_fwd.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -29,6 +30,10 @@
 
 class QLabel;
 class QVBoxLayout;
+
+namespace zelmora::catalog {
+class Ingredient;
+}
 
 namespace zelmora::keyboard {
 class KeyboardTextController;
@@ -56,7 +61,12 @@ struct ShipmentPriceInputs {
   std::optional<double> quantity;
   std::optional<double> previousCost;  // per unit of the ingredient's own unit
 };
-std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in);
+// The ingredients by name, the last of a name winning, as the model finds them:
+// made once when many lines are looked up.
+using ShipmentIngredientsByName = QHash<QString, std::shared_ptr<catalog::Ingredient>>;
+ShipmentIngredientsByName shipmentIngredientsByName(const AppStateModel& model);
+std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in,
+                                                   const ShipmentIngredientsByName* ingredients = nullptr);
 
 class ShipmentItemWidget final : public Screen {
   Q_OBJECT
