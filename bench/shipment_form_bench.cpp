@@ -4,12 +4,13 @@
 // the save body of a shipment carrying a 5 MB photo (Base64, body size, the
 // process's peak memory). One frame is 16.7 ms.
 //
-//   bench_shipment_form_bench
+//   bench_shipment_form_bench (every line names one of 500 ingredients)
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
+#include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "screens/shipments/shipment_item_widget.h"
 #include "screens/shipments/shipment_scan_document_page.h"
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace zelmora;
 using shipments::ShipmentCosts;
@@ -54,6 +56,17 @@ struct Venue {
     kg->id = QStringLiteral("mi-kg");
     kg->name = QStringLiteral("кг");
     model->setMeasurementItems({kg});
+    // Every line names an ingredient of the catalog: the price hints and the
+    // warnings look each one up.
+    catalog::IngredientList ingredients;
+    for (int i = 0; i < 500; ++i) {
+      auto ingredient = std::make_shared<catalog::Ingredient>();
+      ingredient->id = QStringLiteral("ing-%1").arg(i);
+      ingredient->name = QStringLiteral("Ингредиент %1").arg(i);
+      ingredient->measurementItemId = QStringLiteral("mi-kg");
+      ingredients.push_back(ingredient);
+    }
+    model->setIngredients(ingredients);
   }
 };
 
@@ -102,21 +115,46 @@ long peakRssKb() {
   return usage.ru_maxrss;
 }
 
+long residentKb() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// A 5 MB photo file of varied bytes in `dir`.
+QString photoFile(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  QByteArray bytes(5 * 1024 * 1024, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131) ^ (i >> 7));
+  file.write(bytes);
+  return path;
+}
+
+void BM_PhotoBase64Of5Mb(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = photoFile(dir);
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const std::optional<QByteArray> image = shipments::ShipmentSaving::photoBase64(path);
+    size = image ? std::size_t(image->size()) : 0;
+    benchmark::DoNotOptimize(image);
+  }
+  state.counters["base64MB"] = double(size) / 1e6;
+}
+BENCHMARK(BM_PhotoBase64Of5Mb)->Unit(benchmark::kMillisecond);
+
 void BM_SaveBodyWith5MbPhoto(benchmark::State& state) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-  {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QByteArray bytes(5 * 1024 * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 131) ^ (i >> 7));
-    file.write(bytes);
-  }
+  const QString path = photoFile(dir);
   shipments::ShipmentForm form;
   for (int i = 0; i < 500; ++i) form.shipmentItems.push_back(benchLine(i));
   form.documentNumber = QStringLiteral("УПД-1");
   const DateTime at = DateTime::local(2024, 3, 5, 10, 0);
-  const long before = peakRssKb();
+  // The benchmark runs this more than once; later runs start at the first one's peak.
+  static const long residentAtStart = residentKb();
   std::size_t bodySize = 0;
   for (auto _ : state) {
     const Json shipment = form.buildShipment({.cloudPrefix = QStringLiteral("demo")}, at);
@@ -130,7 +168,8 @@ void BM_SaveBodyWith5MbPhoto(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
   state.counters["bodyMB"] = double(bodySize) / 1e6;
-  state.counters["peakRssGrowthMB"] = double(peakRssKb() - before) / 1024;
+  // Meaningful when run alone (--benchmark_filter=Save): the keystroke benches' forms raise the peak first.
+  state.counters["peakRssOverStartMB"] = double(peakRssKb() - residentAtStart) / 1024;
 }
 BENCHMARK(BM_SaveBodyWith5MbPhoto)->Unit(benchmark::kMillisecond);
 

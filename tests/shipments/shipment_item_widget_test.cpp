@@ -279,17 +279,21 @@ TEST_F(ShipmentItemWidgetTest, ThePriceChangeHintComparesWithThePreviousCostInTh
       {"a previous cost of 0", "mi-kg", 100, {}, 1, 0, nullptr, false},
       {"no cost", "mi-kg", std::nullopt, {}, 1, 100, nullptr, false},
   };
+  const ui::ShipmentIngredientsByName byName = ui::shipmentIngredientsByName(*state);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto hint = ui::shipmentPriceHint(
-        *state, {u"Картофель"_qs, QString::fromLatin1(c.unitId), c.cost, c.tax, c.quantity, c.previous});
-    if (!c.text) {
-      EXPECT_FALSE(hint);
-      continue;
+    const ui::ShipmentPriceInputs in{u"Картофель"_qs, QString::fromLatin1(c.unitId), c.cost, c.tax, c.quantity, c.previous};
+    // The form's warnings look the ingredients up once for all lines: the same answer.
+    for (const ui::ShipmentIngredientsByName* lookup : {static_cast<const ui::ShipmentIngredientsByName*>(nullptr), &byName}) {
+      const auto hint = ui::shipmentPriceHint(*state, in, lookup);
+      if (!c.text) {
+        EXPECT_FALSE(hint);
+        continue;
+      }
+      ASSERT_TRUE(hint);
+      EXPECT_EQ(hint->text(), QString::fromUtf8(c.text));
+      EXPECT_EQ(hint->color(), c.red ? ui::theme::red : ui::theme::green);
     }
-    ASSERT_TRUE(hint);
-    EXPECT_EQ(hint->text(), QString::fromUtf8(c.text));
-    EXPECT_EQ(hint->color(), c.red ? ui::theme::red : ui::theme::green);
   }
 
   // On the editor, right of the picker, for the line's own cost.
@@ -301,6 +305,69 @@ TEST_F(ShipmentItemWidgetTest, ThePriceChangeHintComparesWithThePreviousCostInTh
   ASSERT_TRUE(editor->priceHintLabel()->isVisible());
   EXPECT_EQ(editor->priceHintLabel()->text(), u"+10.0 %"_qs);
   EXPECT_TRUE(editor->priceHintLabel()->styleSheet().contains(ui::theme::red.name()));
+  // Each key redraws it: cheaper turns it green, dearer red again.
+  const struct {
+    const char* cost;
+    const char* text;
+    QColor color;
+  } keys[] = {{"95", "-5.0 %", ui::theme::green}, {"96", "-4.0 %", ui::theme::green}, {"150", "+50.0 %", ui::theme::red},
+              {"0", "-100.0 %", ui::theme::green}, {"100", "+0.0 %", ui::theme::green}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.cost);
+    type(editor->costField(), QString::fromLatin1(key.cost));
+    formStoresTheCopy();
+    EXPECT_EQ(editor->priceHintLabel()->text(), QString::fromUtf8(key.text));
+    EXPECT_TRUE(editor->priceHintLabel()->styleSheet().contains(key.color.name()));
+  }
+}
+
+TEST_F(ShipmentItemWidgetTest, TheEditorTakesTheHeightOfItsContentAtItsWidthAndThePickerFollowsTheCatalog) {
+  const Json row{{"ingredientName", nullptr}, {"hidden", false}, {"originalName", "Картошка молодая"},
+                 {"matchingName", "картошка молодая"}, {"recognitionSourceIndex", 0},
+                 {"recognitionIngredientIndex", 0}, {"quantity", 3}, {"totalItemCost", 360}};
+  host(row, u"op-1"_qs);
+  // Everything the editor shows lies inside it: nothing clipped, nothing under the next line.
+  const auto fits = [this] {
+    settle(50);
+    const int bottom = editor->totalField()->mapTo(editor, QPoint(0, editor->totalField()->height())).y();
+    return bottom <= editor->height() && editor->height() - bottom < 40;
+  };
+  ASSERT_TRUE(fits());
+
+  // Chosen, the line gets its pending alias pill beside the first; narrowed, the pills wrap onto two rows.
+  editor->ingredientChosen(state->getIngredientById(u"ing-potato"_qs)->toItemMap());
+  formStoresTheCopy();
+  ASSERT_EQ(editor->hints()->texts().size(), 2);
+  EXPECT_TRUE(fits());
+  const int wide = editor->height();
+  window->resize(420, 500);
+  EXPECT_TRUE(fits());
+  EXPECT_GT(editor->height(), wide) << "the pills wrap at the narrower width";
+  window->resize(720, 500);
+  EXPECT_TRUE(fits());
+  EXPECT_EQ(editor->height(), wide);
+
+  // A removed line takes no room.
+  (*formLine)["hidden"] = true;
+  editor->setLine(formLine);
+  settle(50);
+  EXPECT_EQ(editor->height(), 0);
+  (*formLine)["hidden"] = false;
+  editor->setLine(formLine);
+  EXPECT_TRUE(fits());
+
+  // A new catalog reaches the picker of a line whose choice did not change.
+  const auto names = [this] {
+    QStringList out;
+    for (const Json& item : *editor->picker()->options().items) out << qs(item["itemName"].get<std::string>());
+    return out;
+  };
+  EXPECT_EQ(names(), (QStringList{u"Картофель"_qs, u"Свёкла"_qs}));
+  state->setIngredients({ingredient("ing-potato", "Картофель", "mi-kg", 100), ingredient("ing-carrot", "Морковь", "mi-kg", 30)});
+  state->notify();
+  settle(50);
+  EXPECT_EQ(names(), (QStringList{u"Картофель"_qs, u"Морковь"_qs}));
+  EXPECT_EQ(editor->picker()->shownText(), u"Картофель"_qs);
 }
 
 TEST_F(ShipmentItemWidgetTest, ARecognisedRowsPillsBeforeAndAfterAnIngredientIsChosen) {

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,11 +46,13 @@ class ShipmentSegmentBox final : public QWidget {
     setCursor(Qt::PointingHandCursor);
   }
   void setText(const QString& text, bool muted) {
+    const QString style = QStringLiteral("color:%1;").arg(
+        muted ? theme::grey.name() : (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+    if (text == _full && style == _style) return;  // a restyle costs more than the whole keystroke
     _label->setText(_label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, width() - 20)));
     _full = text;
-    _label->setStyleSheet(QStringLiteral("color:%1;").arg(muted ? theme::grey.name()
-                                                                 : (theme::isDarkMode() ? QStringLiteral("white")
-                                                                                        : QStringLiteral("#202629"))));
+    if (style != _style) _label->setStyleSheet(style);
+    _style = style;
   }
   QString text() const { return _full; }
 
@@ -75,6 +78,7 @@ class ShipmentSegmentBox final : public QWidget {
   std::function<void()> _onTap;
   QLabel* _label;
   QString _full;
+  QString _style;
 };
 
 namespace {
@@ -121,6 +125,30 @@ QString editorValueText(const Json* v) {
   return v->is_number_integer() ? numberText(v->get<qint64>()) : numberText(v->get<double>());
 }
 
+// The picker's list of the model's ingredients, one for all the editors of a
+// form while the list stays the same: each editor making its own held 500
+// copies of the catalog in a form of 500 lines, made again on every notice.
+std::shared_ptr<const Json> editorIngredientItems(const AppStateModel& model) {
+  struct Made {
+    const AppStateModel* model = nullptr;
+    std::vector<std::weak_ptr<catalog::Ingredient>> from;
+    std::weak_ptr<const Json> items;
+  };
+  static Made made;
+  const catalog::IngredientList now = model.getIngredients();
+  const auto same = [](const std::shared_ptr<catalog::Ingredient>& a, const std::weak_ptr<catalog::Ingredient>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  };
+  if (auto items = made.items.lock(); items && made.model == &model &&
+                                      std::equal(now.begin(), now.end(), made.from.begin(), made.from.end(), same)) {
+    return items;
+  }
+  auto items = std::make_shared<Json>(Json::array());
+  for (const auto& ingredient : now) items->push_back(ingredient->toItemMap());
+  made = {.model = &model, .from = {now.begin(), now.end()}, .items = items};
+  return items;
+}
+
 }  // namespace
 
 // ---- the price-change hint -----------------------------------------------------------------
@@ -133,12 +161,19 @@ QString ShipmentPriceHint::text() const {
 
 QColor ShipmentPriceHint::color() const { return difference <= 0 ? theme::green : theme::red; }
 
-std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in) {
+ShipmentIngredientsByName shipmentIngredientsByName(const AppStateModel& model) {
+  ShipmentIngredientsByName out;
+  for (const auto& ingredient : model.getIngredients()) out.insert(ingredient->name, ingredient);
+  return out;
+}
+
+std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in,
+                                                   const ShipmentIngredientsByName* ingredients) {
   if (!in.cost || !in.previousCost || *in.previousCost == 0) return std::nullopt;
   double q = *in.cost;
   if (in.tax && in.quantity) q += *in.tax / *in.quantity;
   if (in.name) {
-    if (const auto ingredient = model.getIngredientByName(*in.name)) {
+    if (const auto ingredient = ingredients ? ingredients->value(*in.name) : model.getIngredientByName(*in.name)) {
       const auto own = model.getMeasurementItemById(ingredient->measurementItemId);
       const auto lineUnit = in.measurementItemId ? model.getMeasurementItemById(*in.measurementItemId) : nullptr;
       if (own && lineUnit && own->id != lineUnit->id) {
@@ -176,6 +211,7 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
       _taxText(std::make_unique<keyboard::KeyboardTextController>()),
       _totalText(std::make_unique<keyboard::KeyboardTextController>()) {
   setObjectName(QStringLiteral("shipmentItemWidget"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // always the height of its content
   if (!_in.line) _in.line = std::make_shared<Json>(Json::object());
   const auto& t = l10n::l10n(this);
   auto* outer = new QVBoxLayout(this);
@@ -246,6 +282,8 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   _readItem();
   // The quantity text is written once; typing owns it from then on.
   _quantityText->setText(editorValueText(editorMember(*_in.line, "quantity")));
+  // Ahead of the rebuild that a notice schedules: the picker then takes the new list.
+  state().keep(listen(model, [this] { _catalogChanged = true; }));
   listenTo(model);
   rebuild();
 }
@@ -287,6 +325,20 @@ keyboard::VirtualKeyboardTextField* ShipmentItemWidget::makeField(keyboard::Keyb
     };
   }
   return new keyboard::VirtualKeyboardTextField(std::move(o), _content);
+}
+
+QSize ShipmentItemWidget::sizeHint() const {
+  const QLayout* outer = layout();
+  QSize hint = outer->totalSizeHint();
+  if (_laidOutWidth > 0 && outer->hasHeightForWidth()) hint.setHeight(outer->totalHeightForWidth(_laidOutWidth));
+  return hint;
+}
+
+void ShipmentItemWidget::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  if (width() == _laidOutWidth) return;
+  _laidOutWidth = width();
+  updateGeometry();  // the height at the new width
 }
 
 void ShipmentItemWidget::setLine(std::shared_ptr<Json> line) {
@@ -459,14 +511,18 @@ QCoro::Task<void> ShipmentItemWidget::openMeasurementItemSheet() {
 }
 
 void ShipmentItemWidget::refreshPicker() {
-  auto items = std::make_shared<Json>(Json::array());
-  for (const auto& ingredient : _model.getIngredients()) items->push_back(ingredient->toItemMap());
   const bool recognised = [&] {
     const Json* v = editorMember(*_in.line, "recognitionSourceIndex");
     return v && v->is_number_integer();
   }();
+  PickerShown shown{.ingredientId = _ingredientId,
+                    .name = _name && !_name->isEmpty() ? _name : std::nullopt,
+                    .placeholder = recognised && !_ingredientId ? QStringLiteral("Выберите ингредиент")
+                                                                : QStringLiteral("Ингредиент")};
+  if (_picker && !_catalogChanged && _pickerShown == shown) return;
+  _catalogChanged = false;
   LongListSelectorOptions o;
-  o.items = items;
+  o.items = editorIngredientItems(_model);
   o.title = QStringLiteral("Выбор ингредиента");
   QPointer<ShipmentItemWidget> self(this);
   o.onItemSelected = [self](const Json& item) {
@@ -478,11 +534,11 @@ void ShipmentItemWidget::refreshPicker() {
       remove(self->_in.line);
     }
   };
-  o.selectedItemId = _ingredientId;
-  o.selectedItemName = _name && !_name->isEmpty() ? _name : std::nullopt;
+  o.selectedItemId = shown.ingredientId;
+  o.selectedItemName = shown.name;
   o.warehouseId = _in.warehouseId;
   o.organizationId = _in.organizationId;
-  o.placeholder = recognised && !_ingredientId ? QStringLiteral("Выберите ингредиент") : QStringLiteral("Ингредиент");
+  o.placeholder = shown.placeholder;
   o.showClearButton = true;
   o.showChevron = false;
   o.boldName = true;
@@ -495,7 +551,36 @@ void ShipmentItemWidget::refreshPicker() {
     _picker->deleteLater();
   }
   _picker = picker;
+  _pickerShown = std::move(shown);
   row->insertWidget(0, picker, 1);
+}
+
+void ShipmentItemWidget::refreshHints() {
+  QStringList shown;
+  for (const auto& pill : ShipmentRecognitionHints::pills(_model, _content, *_in.line, _in.recognitionOperationId))
+    shown << QString::number(int(pill.kind)) + u':' + pill.text;
+  shown << (theme::isDarkMode() ? QStringLiteral("dark") : QStringLiteral("light"));
+  if (_hints && _hintsShown == shown) return;
+  auto* hints = new ShipmentRecognitionHints(_model, *_in.line, _in.recognitionOperationId, _content);
+  if (_hints) {
+    _column->removeWidget(_hints);
+    _hints->hide();
+    _hints->deleteLater();
+  }
+  _hints = hints;
+  _hintsShown = std::move(shown);
+  _column->insertWidget(1, hints);
+}
+
+void ShipmentItemWidget::refreshPriceHint() {
+  const auto hint = shipmentPriceHint(_model, {_name, _measurementItemId, _cost, _tax, _quantity, _previousCost});
+  _priceHint->setVisible(bool(hint));
+  if (!hint) return;
+  _priceHint->setText(hint->text());
+  const QString style = QStringLiteral("color:%1;").arg(hint->color().name());
+  if (style == _priceHintStyle) return;
+  _priceHint->setStyleSheet(style);
+  _priceHintStyle = style;
 }
 
 void ShipmentItemWidget::rebuild() {
@@ -505,22 +590,8 @@ void ShipmentItemWidget::rebuild() {
   setMaximumHeight(hidden ? 0 : QWIDGETSIZE_MAX);
   if (hidden) return;
   refreshPicker();
-
-  const auto hint = shipmentPriceHint(_model, {_name, _measurementItemId, _cost, _tax, _quantity, _previousCost});
-  _priceHint->setVisible(bool(hint));
-  if (hint) {
-    _priceHint->setText(hint->text());
-    _priceHint->setStyleSheet(QStringLiteral("color:%1;").arg(hint->color().name()));
-  }
-
-  auto* hints = new ShipmentRecognitionHints(_model, *_in.line, _in.recognitionOperationId, _content);
-  if (_hints) {
-    _column->removeWidget(_hints);
-    _hints->hide();
-    _hints->deleteLater();
-  }
-  _hints = hints;
-  _column->insertWidget(1, hints);
+  refreshPriceHint();
+  refreshHints();
 
   // The unit and the rate as named in the lists, grey while unset.
   QString unit;

@@ -19,6 +19,7 @@
 #include "utils/task_fwd.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -29,6 +30,10 @@
 
 class QLabel;
 class QVBoxLayout;
+
+namespace zelmora::catalog {
+class Ingredient;
+}
 
 namespace zelmora::keyboard {
 class KeyboardTextController;
@@ -56,7 +61,12 @@ struct ShipmentPriceInputs {
   std::optional<double> quantity;
   std::optional<double> previousCost;  // per unit of the ingredient's own unit
 };
-std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in);
+// The ingredients by name, the last of a name winning, as the model finds them:
+// made once when many lines are looked up.
+using ShipmentIngredientsByName = QHash<QString, std::shared_ptr<catalog::Ingredient>>;
+ShipmentIngredientsByName shipmentIngredientsByName(const AppStateModel& model);
+std::optional<ShipmentPriceHint> shipmentPriceHint(const AppStateModel& model, const ShipmentPriceInputs& in,
+                                                   const ShipmentIngredientsByName* ingredients = nullptr);
 
 class ShipmentItemWidget final : public Screen {
   Q_OBJECT
@@ -105,8 +115,15 @@ class ShipmentItemWidget final : public Screen {
   std::optional<double> quantity() const { return _quantity; }
   std::optional<double> baseCost() const { return _baseCost; }
 
+  // Sized by its own width, not by the width it is asked about: the form
+  // relays its lines out on every keystroke and would otherwise measure every
+  // label of every line again at each width it tries.
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return false; }
+
  protected:
   void rebuild() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _readItem();
@@ -120,6 +137,8 @@ class ShipmentItemWidget final : public Screen {
                                                 std::function<void(const QString&)> changed, bool editingTracked,
                                                 bool enabled);
   void refreshPicker();
+  void refreshHints();
+  void refreshPriceHint();
 
   AppStateModel& _model;
   Inputs _in;
@@ -136,6 +155,7 @@ class ShipmentItemWidget final : public Screen {
   std::optional<double> _tax;
   std::optional<double> _totalItemCost;
   Json _shown;  // the line last read or recomputed: its numbers keep their kind in the texts
+  int _laidOutWidth = 0;
 
   std::unique_ptr<keyboard::KeyboardTextController> _quantityText;
   std::unique_ptr<keyboard::KeyboardTextController> _costText;
@@ -155,6 +175,20 @@ class ShipmentItemWidget final : public Screen {
   keyboard::VirtualKeyboardTextField* _totalField = nullptr;
   ShipmentSegmentBox* _unitBox = nullptr;
   ShipmentSegmentBox* _taxTypeBox = nullptr;
+
+  // What the rebuilt parts show: a keystroke rebuilds the editor, and a part
+  // that would show the same is left alone (no new widgets, no restyle, no
+  // relayout of the form around it).
+  struct PickerShown {
+    std::optional<QString> ingredientId;
+    std::optional<QString> name;
+    QString placeholder;
+    bool operator==(const PickerShown&) const = default;
+  };
+  std::optional<PickerShown> _pickerShown;
+  bool _catalogChanged = true;  // the picker lists the ingredients anew
+  std::optional<QStringList> _hintsShown;
+  QString _priceHintStyle;
 };
 
 }  // namespace zelmora::ui

@@ -1298,17 +1298,22 @@ std::optional<double> ShipmentScanDocumentPage::getPreviousCostDiff(std::optiona
 namespace {
 
 template <typename Compare>
-bool rxAnyLinePriced(const ShipmentScanDocumentPage& page, const Json& lines, Compare beyond) {
+bool rxAnyLinePriced(const AppStateModel& model, const Json& lines, Compare beyond) {
+  std::optional<ShipmentIngredientsByName> ingredients;  // one look-up for all the lines, not one per line
   for (const Json& line : lines) {
     if (ShipmentCosts::isHidden(line)) continue;
     const auto cost = ShipmentCosts::number(line, "cost");
     const auto previous = ShipmentCosts::number(line, "previousCost");
     if (!cost || !previous || *previous == 0) continue;
-    const auto diff = page.getPreviousCostDiff(cost, previous, ShipmentCosts::number(line, "tax"),
-                                               ShipmentCosts::number(line, "quantity"),
-                                               json::lenientText(line, "ingredientName"),
-                                               json::lenientText(line, "measurementItemId"));
-    if (diff && beyond(*diff)) return true;
+    if (!ingredients) ingredients = shipmentIngredientsByName(model);
+    const std::optional<ShipmentPriceHint> hint = shipmentPriceHint(
+        model,
+        {.name = json::lenientText(line, "ingredientName"),
+         .measurementItemId = json::lenientText(line, "measurementItemId"), .cost = cost,
+         .tax = ShipmentCosts::number(line, "tax"), .quantity = ShipmentCosts::number(line, "quantity"),
+         .previousCost = previous},
+        &*ingredients);
+    if (hint && beyond(hint->computed ? hint->difference : 0.0)) return true;
   }
   return false;
 }
@@ -1316,11 +1321,11 @@ bool rxAnyLinePriced(const ShipmentScanDocumentPage& page, const Json& lines, Co
 }  // namespace
 
 bool ShipmentScanDocumentPage::areShipmentItemsOverpriced() const {
-  return rxAnyLinePriced(*this, _form.shipmentItems, [](double d) { return d > 50; });
+  return rxAnyLinePriced(_model, _form.shipmentItems, [](double d) { return d > 50; });
 }
 
 bool ShipmentScanDocumentPage::areShipmentItemsUnderpriced() const {
-  return rxAnyLinePriced(*this, _form.shipmentItems, [](double d) { return d < -50; });
+  return rxAnyLinePriced(_model, _form.shipmentItems, [](double d) { return d < -50; });
 }
 
 bool ShipmentScanDocumentPage::isShipmentValid() const { return _form.isShipmentValid(appClock().now()); }
