@@ -4,6 +4,7 @@
 #include "components/kitchen_item/kitchen_card_paint.h"
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_unit_box.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -34,31 +35,6 @@ namespace {
 constexpr const char* kAmountFilter = "^[0-9]+([.,]?[0-9]*)?$";
 constexpr int kWideRow = 440;     // from here the photo button is 104 pixels, else 72
 constexpr int kWideFields = 270;  // from here amount and unit stand side by side
-
-// The framed unit field; a tap opens the unit sheet.
-class WriteoffUnitBox final : public QWidget {
- public:
-  explicit WriteoffUnitBox(std::function<void()> onTap) : _onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(48);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::lightGrey, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    if (isEnabled() && rect().contains(event->position().toPoint()) && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-};
 
 // A small camera: body, lens and the bump of the viewfinder.
 void paintCameraGlyph(QPainter& p, const QRectF& box, const QColor& color) {
@@ -243,7 +219,7 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
   o.onClear = [] {};
   _amountField = new keyboard::VirtualKeyboardTextField(std::move(o), fields);
   _amountField->setObjectName(QStringLiteral("writeoffAmountField"));
-  _unitBox = new WriteoffUnitBox([self] {
+  _unitBox = new StockUnitBox([self] {
     if (!self || self->_locked) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
