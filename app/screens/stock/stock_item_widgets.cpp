@@ -3,7 +3,7 @@
 #include "components/bottom_sheet.h"
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
-#include "components/stock/stock_unit_box.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
