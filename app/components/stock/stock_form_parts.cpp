@@ -1,5 +1,7 @@
 #include "components/stock/stock_form_parts.h"
 
+#include "components/long_list_selector.h"
+#include "components/stock/stock_form_controls.h"
 #include "components/theme.h"
 
 #include <QHBoxLayout>
@@ -12,9 +14,25 @@
 
 namespace zelmora::ui {
 
-StockUnitBox::StockUnitBox(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
+StockUnitBox::StockUnitBox(const QString& prefix, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _onTap(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(48);
+  setObjectName(prefix + QStringLiteral("UnitBox"));
+  auto* unitRow = new QHBoxLayout(this);
+  unitRow->setContentsMargins(10, 4, 10, 4);
+  unitRow->setSpacing(6);
+  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(0);
+  _name = new QLabel;
+  _name->setObjectName(prefix + QStringLiteral("UnitName"));
+  _grams = new QLabel;
+  _grams->setObjectName(prefix + QStringLiteral("UnitGrams"));
+  _grams->setFont(theme::font(12));
+  names->addWidget(_name);
+  names->addWidget(_grams);
+  unitRow->addLayout(names, 1);
 }
 
 void StockUnitBox::paintEvent(QPaintEvent*) {

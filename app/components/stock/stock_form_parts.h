@@ -14,10 +14,14 @@ class QVBoxLayout;
 
 namespace zelmora::ui {
 
-// The framed unit box of a stock form's row; a tap opens the unit sheet.
+// The framed unit box of a stock form's row: the arrows, the unit's name and
+// its grams below; a tap opens the unit sheet. Named `<prefix>UnitBox`, its
+// labels `<prefix>UnitName` and `<prefix>UnitGrams`.
 class StockUnitBox final : public QWidget {
  public:
-  explicit StockUnitBox(std::function<void()> onTap, QWidget* parent = nullptr);
+  StockUnitBox(const QString& prefix, std::function<void()> onTap, QWidget* parent = nullptr);
+  QLabel* nameLabel() const { return _name; }
+  QLabel* gramsLabel() const { return _grams; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,6 +29,8 @@ class StockUnitBox final : public QWidget {
 
  private:
   std::function<void()> _onTap;
+  QLabel* _name = nullptr;
+  QLabel* _grams = nullptr;
 };
 
 // A form's scroll area over one column, at most 600 pixels wide, centred with

@@ -84,26 +84,14 @@ ProducedItemWidget::ProducedItemWidget(AppStateModel& model, QString warehouseId
   _quantityField = new keyboard::VirtualKeyboardTextField(std::move(o));
   _quantityField->setObjectName(QStringLiteral("producedQuantityField"));
   line->addWidget(_quantityField, 3);
-  _unitBox = new StockUnitBox([self] {
+  auto* unitBox = new StockUnitBox(QStringLiteral("produced"), [self] {
     if (!self) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  _unitBox->setObjectName(QStringLiteral("producedUnitBox"));
-  auto* unitRow = new QHBoxLayout(_unitBox);
-  unitRow->setContentsMargins(10, 4, 10, 4);
-  unitRow->setSpacing(6);
-  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(0);
-  _unitName = new QLabel;
-  _unitName->setObjectName(QStringLiteral("producedUnitName"));
-  _unitGrams = new QLabel;
-  _unitGrams->setObjectName(QStringLiteral("producedUnitGrams"));
-  _unitGrams->setFont(theme::font(12));
-  names->addWidget(_unitName);
-  names->addWidget(_unitGrams);
-  unitRow->addLayout(names, 1);
+  _unitBox = unitBox;
+  _unitName = unitBox->nameLabel();
+  _unitGrams = unitBox->gramsLabel();
   line->addWidget(_unitBox, 2);
   refresh();
 }

@@ -219,27 +219,14 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
   o.onClear = [] {};
   _amountField = new keyboard::VirtualKeyboardTextField(std::move(o), fields);
   _amountField->setObjectName(QStringLiteral("writeoffAmountField"));
-  _unitBox = new StockUnitBox([self] {
+  auto* unitBox = new StockUnitBox(QStringLiteral("writeoff"), [self] {
     if (!self || self->_locked) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
-  });
-  _unitBox->setParent(fields);
-  _unitBox->setObjectName(QStringLiteral("writeoffUnitBox"));
-  auto* unitRow = new QHBoxLayout(_unitBox);
-  unitRow->setContentsMargins(10, 4, 10, 4);
-  unitRow->setSpacing(6);
-  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(0);
-  _unitName = new QLabel;
-  _unitName->setObjectName(QStringLiteral("writeoffUnitName"));
-  _unitGrams = new QLabel;
-  _unitGrams->setObjectName(QStringLiteral("writeoffUnitGrams"));
-  _unitGrams->setFont(theme::font(12));
-  names->addWidget(_unitName);
-  names->addWidget(_unitGrams);
-  unitRow->addLayout(names, 1);
+  }, fields);
+  _unitBox = unitBox;
+  _unitName = unitBox->nameLabel();
+  _unitGrams = unitBox->gramsLabel();
   // Narrow minimums: the row's own width decides whether the fields stand side by side.
   _amountField->setMinimumWidth(100);
   _unitBox->setMinimumWidth(100);
