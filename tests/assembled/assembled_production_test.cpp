@@ -6,83 +6,32 @@
 // the form closes and the list shows the card; its reprint button prints
 // the stickers again.
 
-#include "assembled/assembled_terminal.h"
+#include "assembled/stock_form_terminal.h"
 
 #include "components/loading_button.h"
-#include "components/long_list_selector.h"
 #include "screens/production/produced_item_widget.h"
 #include "screens/production/production_add_page.h"
 #include "screens/production/production_list.h"
 #include "screens/production/production_page.h"
-#include "screens/settings/settings_item.h"
-#include "screens/settings/settings_page.h"
 
 #include <QDir>
-#include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 
 namespace zelmora::testing {
 namespace {
 
-Json productionStandInCall(quint16 port, const QByteArray& method, const QString& path) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  QNetworkReply* reply = manager.sendCustomRequest(request, method, QByteArray());
-  reply->ignoreSslErrors();
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->readAll();
-  reply->deleteLater();
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
-
-class ProductionTerminal : public TouchTerminal {
+class ProductionTerminal : public StockFormTerminal<ui::ProductionAddPage> {
  protected:
-  Json productions() {
-    return productionStandInCall(_standIns->mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=productionResults"));
-  }
+  ProductionTerminal()
+      : StockFormTerminal({.page = QStringLiteral("ProductionAddPage"),
+                           .picker = QStringLiteral("producedItemPicker_%1"),
+                           .quantity = QStringLiteral("producedQuantityField_%1"),
+                           .unit = QStringLiteral("producedUnitBox_%1")}) {}
+
+  Json productions() { return standIn("GET", QStringLiteral("/standIn/stockDocuments?list=productionResults")); }
   // The stickers the TSPL stand-in printed so far, as it saved them.
   int stickersPrinted() const {
     return int(QDir(_folder.filePath(QStringLiteral("prints"))).entryList({QStringLiteral("label-*.png")}, QDir::Files).size());
-  }
-  bool openFromSettings(const QString& card, const QString& page) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
-  }
-  ui::ProductionAddPage* form() const {
-    return qobject_cast<ui::ProductionAddPage*>(_finger->byName(QStringLiteral("ProductionAddPage")));
-  }
-  bool tapInForm(const QString& name, int seconds = 20) {
-    if (!waitFor([&] { return form() && form()->findChild<QWidget*>(name); }, seconds)) return false;
-    if (QWidget* w = form()->findChild<QWidget*>(name)) form()->scrollArea()->ensureWidgetVisible(w, 20, 120);
-    pumpEvents(_still);
-    return tapName(name, seconds);
-  }
-  bool pick(int row, const QString& name) {
-    return tapInForm(QStringLiteral("producedItemPicker_%1").arg(row)) && pickInSheet(name);
-  }
-  bool typeQuantity(int row, const QString& text) {
-    if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("producedQuantityField_%1").arg(row)))
-      form()->scrollArea()->ensureWidgetVisible(w, 20, 120);
-    pumpEvents(_still);
-    const bool typed = typeInto(QStringLiteral("producedQuantityField_%1").arg(row), text);
-    closeKeyboard();
-    return typed;
-  }
-  bool unit(int row, const QString& russian) {
-    return tapInForm(QStringLiteral("producedUnitBox_%1").arg(row)) && tapText(russian);
   }
 };
 

@@ -8,51 +8,29 @@
 // kept form from the write-offs page and its retry records the other two, so
 // the stand-in ends with exactly three new write-offs.
 
-#include "assembled/assembled_terminal.h"
+#include "assembled/stock_form_terminal.h"
 
 #include "components/camera_frame_source.h"
 #include "components/loading_button.h"
-#include "components/long_list_selector.h"
-#include "screens/settings/settings_item.h"
-#include "screens/settings/settings_page.h"
 #include "screens/writeoffs/writeoff_item_widget.h"
 #include "screens/writeoffs/writeoff_page.h"
 #include "screens/writeoffs/writeoffs_page.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 
 namespace zelmora::testing {
 namespace {
 
-Json writeoffStandIn(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QNetworkReply* reply =
-      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-  reply->ignoreSslErrors();
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->readAll();
-  reply->deleteLater();
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
-
-void announce(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
-
-class WriteoffFormTerminal : public TouchTerminal {
+class WriteoffFormTerminal : public StockFormTerminal<ui::WriteoffPage> {
  protected:
+  WriteoffFormTerminal()
+      : StockFormTerminal({.page = QStringLiteral("WriteoffPage"),
+                           .picker = QStringLiteral("writeoffItemPicker_%1"),
+                           .quantity = QStringLiteral("writeoffAmountField_%1"),
+                           .margin = 160,
+                           .nameStarts = true}) {}
+
   void SetUp() override {
     // The camera: pictures of a colour of their own per still.
     ui::CameraFrameSource::setFactory([](QObject* owner) {
@@ -78,9 +56,6 @@ class WriteoffFormTerminal : public TouchTerminal {
     ui::CameraFrameSource::setFactory(nullptr);
   }
 
-  Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return writeoffStandIn(_standIns->mobilePort, method, path, body);
-  }
   Json cloud() { return standIn("GET", QStringLiteral("/standIn/writeoffs")); }
   std::size_t posted(const char* path) {
     const Json c = cloud();
@@ -99,34 +74,8 @@ class WriteoffFormTerminal : public TouchTerminal {
     return waitForName(QStringLiteral("btm_app_bar"), 60) != nullptr;
   }
   ui::WriteoffsPage* openWriteoffs() {
-    if (!tapName(QStringLiteral("settingsButton"))) return nullptr;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return nullptr;
-    ui::SettingsItem* item = nullptr;
-    if (!waitFor([&] { return (item = grid->itemNamed(QStringLiteral("СПИСАНИЯ"))) && item->isVisible(); }, 60)) return nullptr;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    if (!_finger->tap(item)) return nullptr;
-    return qobject_cast<ui::WriteoffsPage*>(waitForName(QStringLiteral("WriteoffsPage"), 20));
-  }
-  ui::WriteoffPage* form() const { return qobject_cast<ui::WriteoffPage*>(_finger->byName(QStringLiteral("WriteoffPage"))); }
-  bool tapInForm(const QString& name, int seconds = 20) {
-    if (!waitFor([&] { return form() && form()->findChild<QWidget*>(name); }, seconds)) return false;
-    if (QWidget* w = form()->findChild<QWidget*>(name)) form()->scrollArea()->ensureWidgetVisible(w, 20, 160);
-    pumpEvents(_still);
-    return tapName(name, seconds);
-  }
-  bool pick(int row, const QString& name) {
-    return tapInForm(QStringLiteral("writeoffItemPicker_%1").arg(row)) &&
-           pickInSheetWhere([&](const QString& text) { return text.startsWith(name); });
-  }
-  bool typeAmount(int row, const QString& text) {
-    if (QWidget* w = form()->findChild<QWidget*>(QStringLiteral("writeoffAmountField_%1").arg(row)))
-      form()->scrollArea()->ensureWidgetVisible(w, 20, 160);
-    pumpEvents(_still);
-    const bool typed = typeInto(QStringLiteral("writeoffAmountField_%1").arg(row), text);
-    closeKeyboard();
-    return typed;
+    if (!openFromSettings(QStringLiteral("СПИСАНИЯ"), QStringLiteral("WriteoffsPage"), 60)) return nullptr;
+    return qobject_cast<ui::WriteoffsPage*>(_finger->byName(QStringLiteral("WriteoffsPage")));
   }
   bool photograph(int row, bool look = false) {
     if (!tapInForm(QStringLiteral("writeoff-photo-%1").arg(row))) return false;
@@ -146,7 +95,7 @@ class WriteoffFormTerminal : public TouchTerminal {
         ASSERT_TRUE(tapInForm(QStringLiteral("writeoffAddRowButton"))) << screen();
       }
       ASSERT_TRUE(pick(int(i), tr(QStringLiteral("Чай листовой")).front())) << screen();
-      ASSERT_TRUE(typeAmount(int(i), grams[i])) << screen();
+      ASSERT_TRUE(typeQuantity(int(i), grams[i])) << screen();
       ASSERT_TRUE(photograph(int(i), i == 0)) << screen();
     }
     ASSERT_TRUE(tapInForm(QStringLiteral("writeoffReasonBox"))) << screen();
@@ -170,11 +119,9 @@ TEST_F(WriteoffFormTerminal, DISABLED_TwoRowsWithPhotos) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0]->availabilityLine()->text().contains(QStringLiteral("500.00"))) << rows[0]->availabilityLine()->text().toStdString();
   EXPECT_TRUE(rows[1]->availabilityLine()->text().contains(QStringLiteral("600.00"))) << rows[1]->availabilityLine()->text().toStdString();
-  form()->scrollArea()->ensureWidgetVisible(rows[1], 20, 160);
-  pumpEvents(_still);
+  scrollTo(rows[1]);
   shot(QStringLiteral("writeoff-two-rows"));
-  form()->scrollArea()->ensureWidgetVisible(form()->progressBlock(), 20, 160);
-  pumpEvents(_still);
+  scrollTo(form()->progressBlock());
   shot(QStringLiteral("writeoff-progress"));
   ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return form() && form()->isSuccess(); }, 60)) << screen();
@@ -202,7 +149,7 @@ TEST_F(WriteoffFormTerminal, DISABLED_SendAndDie) {
   ASSERT_NO_FATAL_FAILURE(fill({QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("70")}));
   ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return posted("/writeoffMake") == 2; }, 60));
-  announce("SENDING");
+  sayToHarness("SENDING");
   pumpEvents(std::chrono::milliseconds(60000));
 }
 
@@ -216,8 +163,7 @@ TEST_F(WriteoffFormTerminal, DISABLED_RetryAfterRestart) {
   EXPECT_TRUE(form()->rows()[0]->sent);
   EXPECT_FALSE(form()->rows()[1]->sent);
   ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); }, 60)) << screen();
-  form()->scrollArea()->ensureWidgetVisible(form()->sendButton(), 20, 160);
-  pumpEvents(_still);
+  scrollTo(form()->sendButton());
   shot(QStringLiteral("writeoff-kept-form"));
   ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return form() && form()->isSuccess(); }, 60)) << screen();
@@ -225,47 +171,6 @@ TEST_F(WriteoffFormTerminal, DISABLED_RetryAfterRestart) {
 }
 
 constexpr const char* kTwoRows = "WriteoffFormTerminal.DISABLED_TwoRowsWithPhotos";
-
-bool writeoffLife(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
-          const char* killAt) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
-  env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
-  env.remove(QStringLiteral("LANGUAGE"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QStringLiteral("ru"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_DOCUMENTS"), documents);
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(standIns.mobilePort));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(standIns.publicPort));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), standIns.address());
-  env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zelmora-no-sound"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_also_run_disabled_tests"),
-               QStringLiteral("--gtest_filter=WriteoffFormTerminal.") + QString::fromLatin1(test)});
-  if (!child.waitForStarted(5000)) return false;
-  QElapsedTimer since;
-  since.start();
-  QByteArray out;
-  bool killed = false;
-  while (child.state() != QProcess::NotRunning && since.elapsed() < 8 * 60 * 1000) {
-    child.waitForReadyRead(20);
-    const QByteArray chunk = child.readAllStandardOutput();
-    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
-    out += chunk;
-    if (killAt && out.contains(QByteArray(QByteArray(killAt) + '\n'))) {
-      child.kill();  // SIGKILL: row 1 recorded and kept, row 2 without its answer
-      killed = true;
-      break;
-    }
-  }
-  child.waitForFinished(10000);
-  if (killAt) return killed;
-  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-}
 
 }  // namespace
 
@@ -279,20 +184,17 @@ TEST(AssembledTerminal, WriteoffFormKilledAfterTheFirstRow) {
   ASSERT_TRUE(folder.isValid());
   StandInPrograms standIns(QStringLiteral("127.0.0.187"), folder.filePath(QStringLiteral("prints")));
   ASSERT_TRUE(standIns.start());
-  const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
-  {
-    QFile config(screenConfig);
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-  }
+  const QString screenConfig = writeScreenConfig(folder);
+  ASSERT_FALSE(screenConfig.isEmpty());
   const QString documents = folder.filePath(QStringLiteral("documents"));
-  const std::size_t before = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
-  writeoffStandIn(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
+  const std::size_t before = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
+  standInCall(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
               Json{{"path", "/writeoffMake"}, {"delayMs", 60000}, {"status", 500}, {"passFirst", 1}});
-  ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING")) << "killed after row 1";
-  EXPECT_EQ(writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
-  ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_RetryAfterRestart", nullptr));
-  const Json cloud = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig, QStringLiteral("WriteoffFormTerminal.DISABLED_SendAndDie"), "SENDING")) << "killed after row 1";
+  EXPECT_EQ(standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig, QStringLiteral("WriteoffFormTerminal.DISABLED_RetryAfterRestart"),
+                          nullptr));
+  const Json cloud = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
   EXPECT_EQ(cloud["writeoffs"].size(), before + 3) << "exactly three";
 }
 

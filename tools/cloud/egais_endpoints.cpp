@@ -66,15 +66,7 @@ HttpAnswer unauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error"
 HttpAnswer faulted(const QString& path, HttpAnswer answer) {
   const auto it = egaisCloud().faults.find(path);
   if (it == egaisCloud().faults.end()) return answer;
-  const EgaisFault& fault = it->second;
-  if (fault.status != 200) {
-    answer = jsonAnswer(Json{{"statusCode", fault.status}, {"error", "STAND_IN_FAULT"}}, fault.status);
-  } else if (fault.statusCode != 200) {
-    answer = jsonAnswer(Json{{"statusCode", fault.statusCode}, {"error", "STAND_IN_REFUSAL"}});
-  }
-  answer.delayMs = fault.delayMs;
-  answer.dropConnection = fault.dropConnection;
-  return answer;
+  return faultedAnswer(it->second, std::move(answer));
 }
 
 // A refusal of the fault that stops the request before it is applied.
@@ -256,12 +248,7 @@ void installEgaisEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
                   [](const HttpRequest&) { return jsonAnswer(Json{{"egaisWriteoffs", egaisWriteoffs()}}); });
   mobileApi.route("POST", QStringLiteral("/standIn/egaisFault"), [](const HttpRequest& r) {
     return control(r, [](const Json& b) {
-      EgaisFault fault;
-      fault.status = b.value("status", 200);
-      fault.statusCode = b.value("statusCode", 200);
-      fault.delayMs = b.value("delayMs", 0);
-      fault.dropConnection = b.value("dropConnection", false);
-      setEgaisFault(QString::fromStdString(b.value("path", std::string())), fault);
+      setEgaisFault(QString::fromStdString(b.value("path", std::string())), faultOfControl(b));
       return Json{{"statusCode", 200}};
     });
   });

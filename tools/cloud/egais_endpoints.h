@@ -25,6 +25,8 @@
 //   (posted paths also "POST /egaisWriteoff" and "/egaisGetMarkInfo")
 //   POST /standIn/egaisReset
 
+#include "cloud/stand_in_fault.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -33,12 +35,8 @@
 
 namespace zelmora::standin::egais {
 
-struct EgaisFault {
-  int delayMs = 0;
-  int status = 200;
-  int statusCode = 200;
-  bool dropConnection = false;  // the request is applied first
-};
+// A dropped link comes after the request is applied.
+using EgaisFault = StandInFault;
 
 void setEgaisFault(const QString& path, EgaisFault fault);
 // The status an accepted operation moves its waybill to.

@@ -71,15 +71,7 @@ HttpAnswer unauthorized() { return jsonAnswer(Json{{"statusCode", 401}, {"error"
 HttpAnswer faulted(const QString& path, HttpAnswer answer) {
   const auto it = documentCloud().faults.find(path);
   if (it == documentCloud().faults.end()) return answer;
-  const StockDocumentFault& fault = it->second;
-  if (fault.status != 200) {
-    answer = jsonAnswer(Json{{"statusCode", fault.status}, {"error", "STAND_IN_FAULT"}}, fault.status);
-  } else if (fault.statusCode != 200) {
-    answer = jsonAnswer(Json{{"statusCode", fault.statusCode}, {"error", "STAND_IN_REFUSAL"}});
-  }
-  answer.delayMs = fault.delayMs;
-  answer.dropConnection = fault.dropConnection;
-  return answer;
+  return faultedAnswer(it->second, std::move(answer));
 }
 
 // A plain local date-time text ("2024-05-01 10:00:00.000") in the named zone.
@@ -194,12 +186,7 @@ void installStockDocumentEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
     if (body.value("clear", false)) {
       documentCloud().faults.erase(path);
     } else {
-      StockDocumentFault fault;
-      fault.delayMs = body.value("delayMs", 0);
-      fault.status = body.value("status", 200);
-      fault.statusCode = body.value("statusCode", 200);
-      fault.dropConnection = body.value("dropConnection", false);
-      documentCloud().faults[path] = fault;
+      documentCloud().faults[path] = faultOfControl(body);
     }
     return jsonAnswer(Json{{"statusCode", 200}});
   });

@@ -15,6 +15,8 @@
 // reads GET /standIn/stockDocuments?list=transfers (or realizations or
 // productionResults: the stored and the posted).
 
+#include "cloud/stand_in_fault.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -24,12 +26,7 @@
 
 namespace zelmora::standin::stock_documents {
 
-struct StockDocumentFault {
-  int delayMs = 0;
-  int status = 200;      // the HTTP status
-  int statusCode = 200;  // the reply's `statusCode` under an HTTP 200
-  bool dropConnection = false;
-};
+using StockDocumentFault = StandInFault;
 
 // Every answer of `path` ("/transferAccept", "/realization", ...) until cleared;
 // the creates' faults go under "POST /transfer" and "POST /realization", apart

@@ -1,8 +1,8 @@
 #include "screens/egais/egais_scan_page.h"
 
+#include "screens/egais/egais_scan_camera.h"
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
-#include "components/camera_frame_source.h"
 #include "components/camera_scanner_view.h"
 #include "components/device_mode.h"
 #include "components/egais/egais_action_button.h"
@@ -21,82 +21,17 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QResizeEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelmora::ui {
-
-namespace {
-
-QIcon egaisTorchIcon(bool on) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = on ? QColor(0xFF, 0xD6, 0x0A) : QColor(Qt::white);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color);
-  p.drawPolygon(QPolygonF({QPointF(27, 4), QPointF(12, 27), QPointF(22, 27), QPointF(19, 44), QPointF(36, 19),
-                           QPointF(25, 19), QPointF(29, 4)}));
-  if (!on) {
-    p.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 8), QPointF(40, 40));
-  }
-  return QIcon(pixmap);
-}
-
-QIcon egaisSwitchIcon() {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawRoundedRect(QRectF(6, 14, 36, 24), 5, 5);
-  p.drawRect(QRectF(17, 9, 14, 5));
-  p.drawArc(QRectF(16, 18, 16, 16), 30 * 16, 150 * 16);
-  p.drawArc(QRectF(16, 18, 16, 16), 210 * 16, 150 * 16);
-  return QIcon(pixmap);
-}
-
-QToolButton* egaisBarButton(const char* name) {
-  auto* b = new QToolButton;
-  b->setObjectName(QString::fromLatin1(name));
-  b->setIconSize(QSize(28, 28));
-  b->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-  b->setAutoRaise(true);
-  b->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
-  return b;
-}
-
-QPixmap egaisBannerGlyph(bool saved, const QColor& color, qreal ratio) {
-  QPixmap pixmap(QSize(24, 24) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintEgaisButtonIcon(p, saved ? EgaisButtonIcon::TickCircle : EgaisButtonIcon::CrossCircle, QRectF(0, 0, 24, 24), color);
-  return pixmap;
-}
-
-}  // namespace
 
 EgaisScanPage::EgaisScanPage(AppStateModel& model, egais::EgaisTTNPtr ttn, SaveCallback save, QWidget* parent)
     : PageScreen(parent), _model(model), _ttn(std::move(ttn)), _save(std::move(save)) {
   setObjectName(QStringLiteral("EgaisScanPage"));
   appBar()->setTitle(l10n::l10n(this).terminal3087d066d7());  // "Сканируйте марки"
   appBar()->setLeading(appBarBackButton(this));
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  _torch = egaisBarButton("egaisScanTorch");
-  _switch = egaisBarButton("egaisScanSwitch");
-  _switch->setIcon(egaisSwitchIcon());
-  row->addWidget(_torch);
-  row->addWidget(_switch);
-  appBar()->setActions(actions);
+  addEgaisCameraButtons(*appBar(), "egaisScanTorch", "egaisScanSwitch", _torch, _switch);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -122,16 +57,7 @@ EgaisScanPage::EgaisScanPage(AppStateModel& model, egais::EgaisTTNPtr ttn, SaveC
   _banner->hide();
 
   _player = new SoundPlayer(this);
-  connect(_torch, &QToolButton::clicked, this, [this] {
-    CameraFrameSource* source = _camera->source();
-    if (!source || !source->hasTorch()) return;
-    source->setTorch(!source->torchOn());
-    rebuild();
-  });
-  connect(_switch, &QToolButton::clicked, this, [this] {
-    if (CameraFrameSource* source = _camera->source()) source->switchCamera();
-    rebuild();
-  });
+  connectEgaisCameraButtons(this, _torch, _switch, _camera, [this] { rebuild(); });
   connect(_camera, &CameraScannerView::detected, this,
           [this](const std::vector<DetectedCode>& codes) { onDetected(codes); });
   QPointer<EgaisScanPage> self(this);
@@ -230,11 +156,7 @@ EgaisScanPage::Banner EgaisScanPage::banner() const {
 
 void EgaisScanPage::rebuild() {
   const QString mode = windowDeviceMode(*this);
-  _camera->setQuarterTurns(mode == u"phoneLandscape" || mode == u"tabletLandscape" ? 3 : 0);
-  CameraFrameSource* source = _camera->source();
-  _torch->setIcon(egaisTorchIcon(source && source->torchOn()));
-  _torch->setVisible(source && source->hasTorch());
-  _switch->setVisible(source && source->cameraCount() > 1);
+  showEgaisCamera(_camera, _torch, _switch, mode);
 
   const Banner b = banner();
   _banner->setVisible(b != Banner::none);
@@ -274,7 +196,9 @@ void EgaisScanPage::rebuild() {
     }
     _banner->setStyleSheet(QStringLiteral("#egaisScanBanner{background:%1;border-radius:14px;}").arg(ground.name()));
     _banner->setProperty("bannerColor", ground);
-    _bannerIcon->setPixmap(egaisBannerGlyph(b == Banner::saved || b == Banner::alreadyScanned, ink, devicePixelRatioF()));
+    _bannerIcon->setPixmap(egaisButtonGlyph(b == Banner::saved || b == Banner::alreadyScanned ? EgaisButtonIcon::TickCircle
+                                                                                    : EgaisButtonIcon::CrossCircle,
+                                            ink, devicePixelRatioF()));
     _bannerText->setFont(theme::font(textSize, QFont::Medium));
     _bannerText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
     _bannerText->setText(html);

@@ -1,8 +1,8 @@
 #include "screens/egais/egais_scan_writeoff_page.h"
 
+#include "screens/egais/egais_scan_camera.h"
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
-#include "components/camera_frame_source.h"
 #include "components/camera_scanner_view.h"
 #include "components/device_mode.h"
 #include "components/dialog_manager.h"
@@ -25,65 +25,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelmora::ui {
 
 namespace {
-
-QIcon writeoffTorchIcon(bool on) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = on ? QColor(0xFF, 0xD6, 0x0A) : QColor(Qt::white);
-  p.setPen(Qt::NoPen);
-  p.setBrush(color);
-  p.drawPolygon(QPolygonF({QPointF(27, 4), QPointF(12, 27), QPointF(22, 27), QPointF(19, 44), QPointF(36, 19),
-                           QPointF(25, 19), QPointF(29, 4)}));
-  if (!on) {
-    p.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 8), QPointF(40, 40));
-  }
-  return QIcon(pixmap);
-}
-
-QIcon writeoffSwitchIcon() {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawRoundedRect(QRectF(6, 14, 36, 24), 5, 5);
-  p.drawRect(QRectF(17, 9, 14, 5));
-  p.drawArc(QRectF(16, 18, 16, 16), 30 * 16, 150 * 16);
-  p.drawArc(QRectF(16, 18, 16, 16), 210 * 16, 150 * 16);
-  return QIcon(pixmap);
-}
-
-QToolButton* writeoffBarButton(const char* name) {
-  auto* b = new QToolButton;
-  b->setObjectName(QString::fromLatin1(name));
-  b->setIconSize(QSize(28, 28));
-  b->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-  b->setAutoRaise(true);
-  b->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
-  return b;
-}
-
-QPixmap writeoffGlyph(EgaisButtonIcon icon, const QColor& color, qreal ratio) {
-  QPixmap pixmap(QSize(24, 24) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintEgaisButtonIcon(p, icon, QRectF(0, 0, 24, 24), color);
-  return pixmap;
-}
 
 QWidget* writeoffPanel(const char* name, QWidget* parent, QLabel*& icon, LoadingWidget*& spinner, QLabel*& text,
                        QVBoxLayout** column = nullptr) {
@@ -118,16 +66,7 @@ EgaisScanWriteoffPage::EgaisScanWriteoffPage(AppStateModel& model, QString reaso
       _repository(std::make_unique<egais::EgaisRepository>()) {
   setObjectName(QStringLiteral("EgaisScanWriteoffPage"));
   appBar()->setLeading(appBarBackButton(this));
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  _torch = writeoffBarButton("egaisWriteoffTorch");
-  _switch = writeoffBarButton("egaisWriteoffSwitch");
-  _switch->setIcon(writeoffSwitchIcon());
-  row->addWidget(_torch);
-  row->addWidget(_switch);
-  appBar()->setActions(actions);
+  addEgaisCameraButtons(*appBar(), "egaisWriteoffTorch", "egaisWriteoffSwitch", _torch, _switch);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -149,16 +88,7 @@ EgaisScanWriteoffPage::EgaisScanWriteoffPage(AppStateModel& model, QString reaso
   connect(_writeOff, &QPushButton::clicked, this, [this] { writeOff(); });
 
   _player = new SoundPlayer(this);
-  connect(_torch, &QToolButton::clicked, this, [this] {
-    CameraFrameSource* source = _camera->source();
-    if (!source || !source->hasTorch()) return;
-    source->setTorch(!source->torchOn());
-    rebuild();
-  });
-  connect(_switch, &QToolButton::clicked, this, [this] {
-    if (CameraFrameSource* source = _camera->source()) source->switchCamera();
-    rebuild();
-  });
+  connectEgaisCameraButtons(this, _torch, _switch, _camera, [this] { rebuild(); });
   connect(_camera, &CameraScannerView::detected, this,
           [this](const std::vector<DetectedCode>& codes) { onDetected(codes); });
   state().onRelease([self] {
@@ -314,11 +244,7 @@ void EgaisScanWriteoffPage::rebuild() {
   const auto& t = l10n::l10n(this);
   appBar()->setTitle(t.terminal3087d066d7());  // "Сканируйте марки"
   const QString mode = windowDeviceMode(*this);
-  _camera->setQuarterTurns(mode == u"phoneLandscape" || mode == u"tabletLandscape" ? 3 : 0);
-  CameraFrameSource* source = _camera->source();
-  _torch->setIcon(writeoffTorchIcon(source && source->torchOn()));
-  _torch->setVisible(source && source->hasTorch());
-  _switch->setVisible(source && source->cameraCount() > 1);
+  showEgaisCamera(_camera, _torch, _switch, mode);
   const qreal ratio = devicePixelRatioF();
   const QColor ink(Qt::white);
   const QFont font = theme::font(mode == u"phonePortrait" ? 14 : 16, QFont::Medium);
@@ -352,7 +278,7 @@ void EgaisScanWriteoffPage::rebuild() {
     _top->setProperty("panelColor", ground);
     _topSpinner->setVisible(top == TopPanel::checking);
     _topIcon->setVisible(top != TopPanel::checking);
-    _topIcon->setPixmap(writeoffGlyph(icon, ink, ratio));
+    _topIcon->setPixmap(egaisButtonGlyph(icon, ink, ratio));
     _topText->setFont(font);
     _topText->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
     _topText->setText(text);
@@ -368,7 +294,7 @@ void EgaisScanWriteoffPage::rebuild() {
     _listSpinner->setVisible(_checking);
     const bool glyph = !_checking && (_failed || _done);
     _listIcon->setVisible(glyph);
-    if (glyph) _listIcon->setPixmap(writeoffGlyph(_done ? EgaisButtonIcon::Tick : EgaisButtonIcon::Cross, ink, ratio));
+    if (glyph) _listIcon->setPixmap(egaisButtonGlyph(_done ? EgaisButtonIcon::Tick : EgaisButtonIcon::Cross, ink, ratio));
     QString text;
     if (_done) {
       text = l10n::localizeTerminalMessage(this, QStringLiteral("Списание проведено успешно!"));

@@ -1,89 +1,26 @@
 #include "screens/egais/egais_ttns_page.h"
 
-#include "components/app_bar.h"
-#include "components/app_bar_button.h"
 #include "screens/egais/egais_ttns_list.h"
-#include "components/menu_bottom_liquid.h"
-#include "components/menu_top.h"
 #include "l10n/localization.h"
-#include "state/app_state_model.h"
 
 namespace zelmora::ui {
 
-namespace {
-
-class EgaisTTNsPageBody final : public QWidget {
- public:
-  explicit EgaisTTNsPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
-
-bool egaisHasStaffToken(const AppStateModel& model) {
-  const auto token = model.getStaffToken();
-  return token && !token->isEmpty();
-}
-
-}  // namespace
-
-EgaisTTNsPage::EgaisTTNsPage(AppStateModel& model, QWidget* parent) : PageScreen(parent), _model(model) {
+EgaisTTNsPage::EgaisTTNsPage(AppStateModel& model, QWidget* parent) : EgaisListPage(model, parent) {
   setObjectName(QStringLiteral("EgaisTTNsPage"));
-  appBar()->setLeading(appBarBackButton(this));
-  _body = new EgaisTTNsPageBody([this] { layoutBody(); });
-  _list = new EgaisTTNsList(model, _body);
-  _menuTop = new MenuTop(_model, {.onChanged = [self = QPointer<EgaisTTNsPage>(this)] {
-                                   if (self && self->_list) self->_list->loadEgaisTTNs(true);
-                                 }},
-                         _body);
-  setBody(_body);
-  listenTo(_model);
-  rebuild();
-  markNeedsRebuild();
+  _list = new EgaisTTNsList(model, listBody());
+  showList(_list);
 }
 
 EgaisTTNsPage::~EgaisTTNsPage() = default;
 
 EgaisTTNsList* EgaisTTNsPage::list() const { return _list.data(); }
-MenuBottomLiquid* EgaisTTNsPage::menuBottom() const { return _menuBottom.data(); }
 
-void EgaisTTNsPage::rebuild() {
-  appBar()->setTitle(l10n::l10n(this).terminal3575bb1d0c());  // "Накладные ЕГАИС"
-  const bool staffToken = egaisHasStaffToken(_model);
-  if (staffToken != _staffToken || (staffToken && !_menuBottom)) {
-    delete _menuBottom.data();
-    _staffToken = staffToken;
-    if (staffToken) {
-      MenuBottomLiquidOptions options;
-      options.showOrganization = true;
-      options.allowAllOrganizations = true;
-      options.alignEnd = true;
-      // The list filters at every repaint: a change of organization needs no load.
-      _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-      _menuBottom->show();
-    }
-    layoutBody();
-  }
+QString EgaisTTNsPage::title() const {
+  return l10n::l10n(this).terminal3575bb1d0c();  // "Накладные ЕГАИС"
 }
 
-void EgaisTTNsPage::layoutBody() {
-  const QRect r = _body->rect();
-  if (_list) {
-    _list->setGeometry(r);
-    _list->lower();
-  }
-  if (_menuTop) {
-    _menuTop->setGeometry(0, 0, r.width(), _menuTop->sizeHint().height());
-    _menuTop->raise();
-  }
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
+void EgaisTTNsPage::reloadList() {
+  if (_list) _list->loadEgaisTTNs(true);
 }
 
 }  // namespace zelmora::ui

@@ -4,43 +4,30 @@
 // it and, only while a staff token is stored, the bottom bar with the
 // organization choice.
 
-#include "components/page_screen.h"
-#include "state/app_state_model_fwd.h"
-
-#include <QPointer>
+#include "screens/egais/egais_list_page.h"
 
 namespace zelmora::ui {
 
 class EgaisWriteoffsList;
-class MenuBottomLiquid;
-class MenuTop;
 
-class EgaisWriteoffsPage final : public PageScreen {
+class EgaisWriteoffsPage final : public EgaisListPage {
   Q_OBJECT
 
  public:
   explicit EgaisWriteoffsPage(AppStateModel& model, QWidget* parent = nullptr);
   ~EgaisWriteoffsPage() override;
   EgaisWriteoffsList* list() const;
-  MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
   QWidget* addButton() const { return _add; }
   // The plus: the act setup page, which reloads the list once an act is filed.
   void openSetup();
 
  protected:
-  void rebuild() override;
+  QString title() const override;
+  void reloadList() override;
 
  private:
-  void layoutBody();
-
-  AppStateModel& _model;
-  QWidget* _body = nullptr;
   QPointer<EgaisWriteoffsList> _list;
-  MenuTop* _menuTop = nullptr;
   QWidget* _add = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  bool _staffToken = false;
 };
 
 }  // namespace zelmora::ui

@@ -7,6 +7,7 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/rebuild_events.h"
 #include "components/simple_glass.h"
+#include "components/tap_key_widget.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "l10n/localization.h"
@@ -80,7 +81,7 @@ class PeriodBadge final : public QLabel {
 };
 
 // One period pill: the label and, for a count above 0, its badge, on glass.
-class PeriodPill final : public QWidget {
+class PeriodPill final : public TapKeyWidget {
  public:
   PeriodPill(int period, const QString& label, int count, bool waiting, bool selected, bool dark, bool phone,
              std::function<void()> onTap)
@@ -124,16 +125,8 @@ class PeriodPill final : public QWidget {
   QLabel* badge() const { return _badge; }
   SimpleGlass* glass() const { return _glass; }
 
- protected:
-  void mousePressEvent(QMouseEvent* e) override {
-    _pressed = e->button() == Qt::LeftButton;
-    e->accept();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const bool tap = _pressed && rect().contains(e->position().toPoint());
-    _pressed = false;
-    e->accept();
-    if (tap && _onTap) _onTap();
+  void tap() override {
+    if (_onTap) _onTap();
   }
 
  private:
@@ -141,7 +134,6 @@ class PeriodPill final : public QWidget {
   QLabel* _label = nullptr;
   QLabel* _badge = nullptr;
   SimpleGlass* _glass = nullptr;
-  bool _pressed = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "components/bottom_sheet.h"
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -30,31 +31,6 @@ namespace zelmora::ui {
 namespace {
 
 constexpr const char* kQuantityFilter = "^[0-9]+([.,]?[0-9]*)?$";
-
-// The framed unit box; a tap opens the unit sheet.
-class ProducedUnitBox final : public QWidget {
- public:
-  explicit ProducedUnitBox(std::function<void()> onTap) : _onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(48);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::lightGrey, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    if (rect().contains(event->position().toPoint()) && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-};
 
 std::optional<double> numberOrNone(const Json& n) {
   return n.is_number() ? std::optional<double>(n.get<double>()) : std::nullopt;
@@ -108,26 +84,14 @@ ProducedItemWidget::ProducedItemWidget(AppStateModel& model, QString warehouseId
   _quantityField = new keyboard::VirtualKeyboardTextField(std::move(o));
   _quantityField->setObjectName(QStringLiteral("producedQuantityField"));
   line->addWidget(_quantityField, 3);
-  _unitBox = new ProducedUnitBox([self] {
+  auto* unitBox = new StockUnitBox(QStringLiteral("produced"), [self] {
     if (!self) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  _unitBox->setObjectName(QStringLiteral("producedUnitBox"));
-  auto* unitRow = new QHBoxLayout(_unitBox);
-  unitRow->setContentsMargins(10, 4, 10, 4);
-  unitRow->setSpacing(6);
-  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(0);
-  _unitName = new QLabel;
-  _unitName->setObjectName(QStringLiteral("producedUnitName"));
-  _unitGrams = new QLabel;
-  _unitGrams->setObjectName(QStringLiteral("producedUnitGrams"));
-  _unitGrams->setFont(theme::font(12));
-  names->addWidget(_unitName);
-  names->addWidget(_unitGrams);
-  unitRow->addLayout(names, 1);
+  _unitBox = unitBox;
+  _unitName = unitBox->nameLabel();
+  _unitGrams = unitBox->gramsLabel();
   line->addWidget(_unitBox, 2);
   refresh();
 }

@@ -7,6 +7,7 @@
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
@@ -131,22 +132,11 @@ StockWarehouseSelector* ProductionAddPage::warehouseSelector() const { return _w
 
 void ProductionAddPage::buildBody() {
   const auto& t = l10n::l10n(this);
-  _scroll = new QScrollArea;
-  _scroll->setObjectName(QStringLiteral("productionFormScroll"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  auto* canvas = new QWidget;
-  auto* centre = new QHBoxLayout(canvas);
-  centre->setContentsMargins(20, 16, 20, 40);
-  auto* column = new QWidget;
-  column->setObjectName(QStringLiteral("productionFormColumn"));
-  column->setMaximumWidth(600);
-  centre->addStretch(1);
-  centre->addWidget(column, 100);
-  centre->addStretch(1);
-  _form = new QVBoxLayout(column);
-  _form->setContentsMargins(0, 0, 0, 0);
-  _form->setSpacing(10);
+  const StockFormFrame frame =
+      stockFormFrame(QStringLiteral("productionFormScroll"), QStringLiteral("productionFormColumn"), 20);
+  _scroll = frame.scroll;
+  QWidget* canvas = frame.canvas;
+  _form = frame.form;
 
   _generalHeading = heading(t.terminalc850ebec42());  // "Общая информация"
   _form->addWidget(_generalHeading);
@@ -202,23 +192,11 @@ void ProductionAddPage::buildBody() {
   _form->addWidget(rows);
   for (std::size_t i = 0; i < _rows.size(); ++i) addRowWidget(i);
 
-  _addRow = new QPushButton;
-  _addRow->setObjectName(QStringLiteral("productionAddRowButton"));
-  _addRow->setMinimumHeight(44);
-  _addRow->setCursor(Qt::PointingHandCursor);
-  _addRow->setFont(theme::font(16, QFont::Medium));
-  _addRow->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
-                                        "border-radius: 10px; } QPushButton:disabled { color: %2; border-color: %2; }")
-                             .arg(theme::green.name(), theme::lightGrey.name()));
+  _addRow = stockAddRowButton(QStringLiteral("productionAddRowButton"));
   connect(_addRow, &QPushButton::clicked, this, [this] { addProducedItemStub(); });
   _form->addWidget(_addRow);
 
-  _note = new QLabel;
-  _note->setObjectName(QStringLiteral("productionFormNote"));
-  _note->setWordWrap(true);
-  _note->setFont(theme::font(15));
-  _note->setStyleSheet(QStringLiteral("QLabel { background: #FFF4E0; color: #8A5300; border-radius: 10px; padding: 10px; }"));
-  _note->hide();
+  _note = stockFormNote(QStringLiteral("productionFormNote"));
   _form->addWidget(_note);
 
   _send = new LoadingButton("productionSendButton");
@@ -229,13 +207,7 @@ void ProductionAddPage::buildBody() {
   });
   _form->addWidget(_send);
 
-  _banner = new QLabel;
-  _banner->setObjectName(QStringLiteral("productionBanner"));
-  _banner->setWordWrap(true);
-  _banner->setAlignment(Qt::AlignCenter);
-  _banner->setFont(theme::font(17, QFont::Medium));
-  _banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }")
-                             .arg(theme::green.name()));
+  _banner = stockSuccessBox(QStringLiteral("productionBanner"));
   _banner->hide();
   _form->addWidget(_banner);
   _form->addStretch(1);

@@ -9,6 +9,7 @@
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/simple_glass.h"
+#include "components/tap_key_widget.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "l10n/localization.h"
@@ -80,7 +81,7 @@ class CountBadge final : public QLabel {
 };
 
 // One period button: the label scaled down to fit one line and, for a count above 0, its badge, on glass.
-class PeriodButton final : public QWidget {
+class PeriodButton final : public TapKeyWidget {
  public:
   PeriodButton(int period, const QString& label, int count, bool selected, bool dark, bool phone,
                std::function<void()> onTap)
@@ -133,16 +134,8 @@ class PeriodButton final : public QWidget {
     _label->setFont(f);
   }
 
- protected:
-  void mousePressEvent(QMouseEvent* e) override {
-    _pressed = e->button() == Qt::LeftButton;
-    e->accept();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const bool tap = _pressed && rect().contains(e->position().toPoint());
-    _pressed = false;
-    e->accept();
-    if (tap && _onTap) _onTap();
+  void tap() override {
+    if (_onTap) _onTap();
   }
 
  private:
@@ -150,7 +143,6 @@ class PeriodButton final : public QWidget {
   QLabel* _label = nullptr;
   QLabel* _badge = nullptr;
   SimpleGlass* _glass = nullptr;
-  bool _pressed = false;
 };
 
 // The white rounded square with "+" beside the bar's actions.

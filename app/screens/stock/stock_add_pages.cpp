@@ -7,6 +7,7 @@
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
@@ -148,23 +149,10 @@ bool StockAddPage::outcomeUnknown() const { return _submission->outcomeUnknown()
 void StockAddPage::buildBody() {
   const auto& t = l10n::l10n(this);
   const bool transfer = _kind == Kind::Transfer;
-  _scroll = new QScrollArea;
-  _scroll->setObjectName(QStringLiteral("stockFormScroll"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  auto* canvas = new QWidget;
-  auto* centre = new QHBoxLayout(canvas);
-  centre->setContentsMargins(20, 16, 20, 40);
-  // One column, at most 600 pixels wide, centred.
-  auto* column = new QWidget;
-  column->setObjectName(QStringLiteral("stockFormColumn"));
-  column->setMaximumWidth(600);
-  centre->addStretch(1);
-  centre->addWidget(column, 100);
-  centre->addStretch(1);
-  auto* form = new QVBoxLayout(column);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(10);
+  const StockFormFrame frame = stockFormFrame(QStringLiteral("stockFormScroll"), QStringLiteral("stockFormColumn"), 20);
+  _scroll = frame.scroll;
+  QWidget* canvas = frame.canvas;
+  QVBoxLayout* form = frame.form;
 
   form->addWidget(heading(t.terminalc850ebec42()));  // "Общая информация"
   QPointer<StockAddPage> self(this);
@@ -257,14 +245,7 @@ void StockAddPage::buildBody() {
   form->addWidget(rows);
   for (std::size_t i = 0; i < _rows.size(); ++i) _rowsLayout->addWidget(makeRow(_rows[i], i));
 
-  _addRow = new QPushButton;
-  _addRow->setObjectName(QStringLiteral("stockAddRowButton"));
-  _addRow->setMinimumHeight(44);
-  _addRow->setCursor(Qt::PointingHandCursor);
-  _addRow->setFont(theme::font(16, QFont::Medium));
-  _addRow->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
-                                        "border-radius: 10px; } QPushButton:disabled { color: %2; border-color: %2; }")
-                             .arg(theme::green.name(), theme::lightGrey.name()));
+  _addRow = stockAddRowButton(QStringLiteral("stockAddRowButton"));
   auto* spinnerRow = new QHBoxLayout(_addRow);
   spinnerRow->setContentsMargins(0, 0, 0, 0);
   _addSpinner = new LoadingWidget(18, 0, theme::green);
@@ -272,12 +253,7 @@ void StockAddPage::buildBody() {
   connect(_addRow, &QPushButton::clicked, this, [this] { addRow(); });
   form->addWidget(_addRow);
 
-  _note = new QLabel;
-  _note->setObjectName(QStringLiteral("stockFormNote"));
-  _note->setWordWrap(true);
-  _note->setFont(theme::font(15));
-  _note->setStyleSheet(QStringLiteral("QLabel { background: #FFF4E0; color: #8A5300; border-radius: 10px; padding: 10px; }"));
-  _note->hide();
+  _note = stockFormNote(QStringLiteral("stockFormNote"));
   form->addWidget(_note);
 
   _send = new LoadingButton("stockSendButton");
@@ -288,13 +264,7 @@ void StockAddPage::buildBody() {
   });
   form->addWidget(_send);
 
-  _success = new QLabel;
-  _success->setObjectName(QStringLiteral("stockSuccessBox"));
-  _success->setWordWrap(true);
-  _success->setAlignment(Qt::AlignCenter);
-  _success->setFont(theme::font(17, QFont::Medium));
-  _success->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }")
-                              .arg(theme::green.name()));
+  _success = stockSuccessBox(QStringLiteral("stockSuccessBox"));
   _success->hide();
   form->addWidget(_success);
   form->addStretch(1);

@@ -3,6 +3,7 @@
 #include "components/bottom_sheet.h"
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -28,32 +29,6 @@ namespace zelmora::ui {
 namespace {
 
 constexpr const char* kQuantityFilter = "^[0-9]+([.,]?[0-9]*)?$";
-
-// The framed unit box; a tap opens the unit sheet.
-class UnitBox final : public QWidget {
- public:
-  explicit UnitBox(std::function<void()> onTap) : _onTap(std::move(onTap)) {
-    setObjectName(QStringLiteral("stockUnitBox"));
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(48);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::lightGrey, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    if (rect().contains(event->position().toPoint()) && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-};
 
 QString fixed2(double v) { return QString::number(v, 'f', 2); }
 
@@ -151,25 +126,14 @@ void StockItemWidget::buildSecondLine() {
   _quantityField = new keyboard::VirtualKeyboardTextField(std::move(o));
   _quantityField->setObjectName(QStringLiteral("stockQuantityField"));
   row->addWidget(_quantityField, 3);
-  _unitBox = new UnitBox([self] {
+  auto* unitBox = new StockUnitBox(QStringLiteral("stock"), [self] {
     if (!self) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  auto* unitRow = new QHBoxLayout(_unitBox);
-  unitRow->setContentsMargins(10, 4, 10, 4);
-  unitRow->setSpacing(6);
-  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(0);
-  _unitName = new QLabel;
-  _unitName->setObjectName(QStringLiteral("stockUnitName"));
-  _unitGrams = new QLabel;
-  _unitGrams->setObjectName(QStringLiteral("stockUnitGrams"));
-  _unitGrams->setFont(theme::font(12));
-  names->addWidget(_unitName);
-  names->addWidget(_unitGrams);
-  unitRow->addLayout(names, 1);
+  _unitBox = unitBox;
+  _unitName = unitBox->nameLabel();
+  _unitGrams = unitBox->gramsLabel();
   row->addWidget(_unitBox, 2);
   _availability = new QLabel;
   _availability->setObjectName(QStringLiteral("stockAvailability"));

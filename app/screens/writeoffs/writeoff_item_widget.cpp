@@ -4,6 +4,7 @@
 #include "components/kitchen_item/kitchen_card_paint.h"
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -34,31 +35,6 @@ namespace {
 constexpr const char* kAmountFilter = "^[0-9]+([.,]?[0-9]*)?$";
 constexpr int kWideRow = 440;     // from here the photo button is 104 pixels, else 72
 constexpr int kWideFields = 270;  // from here amount and unit stand side by side
-
-// The framed unit field; a tap opens the unit sheet.
-class WriteoffUnitBox final : public QWidget {
- public:
-  explicit WriteoffUnitBox(std::function<void()> onTap) : _onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(48);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::lightGrey, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    if (isEnabled() && rect().contains(event->position().toPoint()) && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-};
 
 // A small camera: body, lens and the bump of the viewfinder.
 void paintCameraGlyph(QPainter& p, const QRectF& box, const QColor& color) {
@@ -243,27 +219,14 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
   o.onClear = [] {};
   _amountField = new keyboard::VirtualKeyboardTextField(std::move(o), fields);
   _amountField->setObjectName(QStringLiteral("writeoffAmountField"));
-  _unitBox = new WriteoffUnitBox([self] {
+  auto* unitBox = new StockUnitBox(QStringLiteral("writeoff"), [self] {
     if (!self || self->_locked) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
-  });
-  _unitBox->setParent(fields);
-  _unitBox->setObjectName(QStringLiteral("writeoffUnitBox"));
-  auto* unitRow = new QHBoxLayout(_unitBox);
-  unitRow->setContentsMargins(10, 4, 10, 4);
-  unitRow->setSpacing(6);
-  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
-  auto* names = new QVBoxLayout;
-  names->setSpacing(0);
-  _unitName = new QLabel;
-  _unitName->setObjectName(QStringLiteral("writeoffUnitName"));
-  _unitGrams = new QLabel;
-  _unitGrams->setObjectName(QStringLiteral("writeoffUnitGrams"));
-  _unitGrams->setFont(theme::font(12));
-  names->addWidget(_unitName);
-  names->addWidget(_unitGrams);
-  unitRow->addLayout(names, 1);
+  }, fields);
+  _unitBox = unitBox;
+  _unitName = unitBox->nameLabel();
+  _unitGrams = unitBox->gramsLabel();
   // Narrow minimums: the row's own width decides whether the fields stand side by side.
   _amountField->setMinimumWidth(100);
   _unitBox->setMinimumWidth(100);

@@ -10,6 +10,7 @@
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
@@ -280,22 +281,11 @@ QCoro::Task<bool> WriteoffPage::keepForm() {
 void WriteoffPage::buildForm() {
   const auto& t = l10n::l10n(this);
   QPointer<WriteoffPage> self(this);
-  _scroll = new QScrollArea;
-  _scroll->setObjectName(QStringLiteral("writeoffFormScroll"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  auto* canvas = new QWidget;
-  auto* centre = new QHBoxLayout(canvas);
-  centre->setContentsMargins(16, 16, 16, 40);
-  auto* column = new QWidget;
-  column->setObjectName(QStringLiteral("writeoffFormColumn"));
-  column->setMaximumWidth(600);
-  centre->addStretch(1);
-  centre->addWidget(column, 100);
-  centre->addStretch(1);
-  auto* form = new QVBoxLayout(column);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(10);
+  const StockFormFrame frame =
+      stockFormFrame(QStringLiteral("writeoffFormScroll"), QStringLiteral("writeoffFormColumn"), 16);
+  _scroll = frame.scroll;
+  QWidget* canvas = frame.canvas;
+  QVBoxLayout* form = frame.form;
 
   _picker = new StockDocumentDateTimePicker({.initialDateTime = _date,
                                              .isDarkMode = theme::isDarkMode(),
@@ -385,14 +375,7 @@ void WriteoffPage::buildForm() {
   form->addWidget(rows);
   for (std::size_t i = 0; i < _rows.size(); ++i) _rowsLayout->addWidget(makeRowWidget(_rows[i], int(i)));
 
-  _addRow = new QPushButton(t.terminalb21b90d07d());  // "Добавить позицию"
-  _addRow->setObjectName(QStringLiteral("writeoffAddRowButton"));
-  _addRow->setMinimumHeight(44);
-  _addRow->setCursor(Qt::PointingHandCursor);
-  _addRow->setFont(theme::font(16, QFont::Medium));
-  _addRow->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
-                                        "border-radius: 10px; } QPushButton:disabled { color: %2; border-color: %2; }")
-                             .arg(theme::green.name(), theme::lightGrey.name()));
+  _addRow = stockAddRowButton(QStringLiteral("writeoffAddRowButton"), t.terminalb21b90d07d());  // "Добавить позицию"
   connect(_addRow, &QPushButton::clicked, this, [this] { addRow(); });
   form->addWidget(_addRow);
 
@@ -418,13 +401,7 @@ void WriteoffPage::buildForm() {
   _error->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme::red.name()));
   form->addWidget(_error);
 
-  _successBox = new QLabel;
-  _successBox->setObjectName(QStringLiteral("writeoffSuccessBox"));
-  _successBox->setWordWrap(true);
-  _successBox->setAlignment(Qt::AlignCenter);
-  _successBox->setFont(theme::font(17, QFont::Medium));
-  _successBox->setStyleSheet(
-      QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }").arg(theme::green.name()));
+  _successBox = stockSuccessBox(QStringLiteral("writeoffSuccessBox"));
   form->addWidget(_successBox);
 
   _progress = new QWidget;

@@ -1,0 +1,105 @@
+#include "components/stock/stock_form_parts.h"
+
+#include "components/long_list_selector.h"
+#include "components/stock/stock_form_controls.h"
+#include "components/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zelmora::ui {
+
+StockUnitBox::StockUnitBox(const QString& prefix, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), _onTap(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setMinimumHeight(48);
+  setObjectName(prefix + QStringLiteral("UnitBox"));
+  auto* unitRow = new QHBoxLayout(this);
+  unitRow->setContentsMargins(10, 4, 10, 4);
+  unitRow->setSpacing(6);
+  unitRow->addWidget(new StockIconView(StockIcon::UpDown, 18, theme::grey), 0, Qt::AlignVCenter);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(0);
+  _name = new QLabel;
+  _name->setObjectName(prefix + QStringLiteral("UnitName"));
+  _grams = new QLabel;
+  _grams->setObjectName(prefix + QStringLiteral("UnitGrams"));
+  _grams->setFont(theme::font(12));
+  names->addWidget(_name);
+  names->addWidget(_grams);
+  unitRow->addLayout(names, 1);
+}
+
+void StockUnitBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::lightGrey, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+void StockUnitBox::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (isEnabled() && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+}
+
+StockFormFrame stockFormFrame(const QString& scrollName, const QString& columnName, int side) {
+  StockFormFrame frame;
+  frame.scroll = new QScrollArea;
+  frame.scroll->setObjectName(scrollName);
+  frame.scroll->setWidgetResizable(true);
+  frame.scroll->setFrameShape(QFrame::NoFrame);
+  frame.canvas = new QWidget;
+  auto* centre = new QHBoxLayout(frame.canvas);
+  centre->setContentsMargins(side, 16, side, 40);
+  auto* column = new QWidget;
+  column->setObjectName(columnName);
+  column->setMaximumWidth(600);
+  centre->addStretch(1);
+  centre->addWidget(column, 100);
+  centre->addStretch(1);
+  frame.form = new QVBoxLayout(column);
+  frame.form->setContentsMargins(0, 0, 0, 0);
+  frame.form->setSpacing(10);
+  return frame;
+}
+
+QPushButton* stockAddRowButton(const QString& name, const QString& text) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(name);
+  button->setMinimumHeight(44);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(theme::font(16, QFont::Medium));
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                       "border-radius: 10px; } QPushButton:disabled { color: %2; border-color: %2; }")
+                            .arg(theme::green.name(), theme::lightGrey.name()));
+  return button;
+}
+
+QLabel* stockFormNote(const QString& name) {
+  auto* note = new QLabel;
+  note->setObjectName(name);
+  note->setWordWrap(true);
+  note->setFont(theme::font(15));
+  note->setStyleSheet(QStringLiteral("QLabel { background: #FFF4E0; color: #8A5300; border-radius: 10px; padding: 10px; }"));
+  note->hide();
+  return note;
+}
+
+QLabel* stockSuccessBox(const QString& name) {
+  auto* box = new QLabel;
+  box->setObjectName(name);
+  box->setWordWrap(true);
+  box->setAlignment(Qt::AlignCenter);
+  box->setFont(theme::font(17, QFont::Medium));
+  box->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }")
+                         .arg(theme::green.name()));
+  return box;
+}
+
+}  // namespace zelmora::ui

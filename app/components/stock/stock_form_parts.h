@@ -1,0 +1,53 @@
+#pragma once
+// The parts the stock forms (transfer, realization, production, write-off)
+// build alike: the scrolled column, the unit box of a row, the add-row
+// button, the note and the success box.
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace zelmora::ui {
+
+// The framed unit box of a stock form's row: the arrows, the unit's name and
+// its grams below; a tap opens the unit sheet. Named `<prefix>UnitBox`, its
+// labels `<prefix>UnitName` and `<prefix>UnitGrams`.
+class StockUnitBox final : public QWidget {
+ public:
+  StockUnitBox(const QString& prefix, std::function<void()> onTap, QWidget* parent = nullptr);
+  QLabel* nameLabel() const { return _name; }
+  QLabel* gramsLabel() const { return _grams; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> _onTap;
+  QLabel* _name = nullptr;
+  QLabel* _grams = nullptr;
+};
+
+// A form's scroll area over one column, at most 600 pixels wide, centred with
+// `side` pixels either side. The caller fills `form` and then sets `canvas`
+// as the scroll area's widget.
+struct StockFormFrame {
+  QScrollArea* scroll = nullptr;
+  QWidget* canvas = nullptr;
+  QVBoxLayout* form = nullptr;
+};
+StockFormFrame stockFormFrame(const QString& scrollName, const QString& columnName, int side);
+
+// The outlined green button that adds a row; grey while disabled.
+QPushButton* stockAddRowButton(const QString& name, const QString& text = QString());
+// The amber note of a form (a kept document taken back, an unknown outcome); hidden.
+QLabel* stockFormNote(const QString& name);
+// The green box a form shows once its document is recorded.
+QLabel* stockSuccessBox(const QString& name);
+
+}  // namespace zelmora::ui
