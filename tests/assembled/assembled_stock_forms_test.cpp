@@ -7,6 +7,7 @@
 // finds it, and the stand-in still holds one of it.
 
 #include "assembled/assembled_terminal.h"
+#include "assembled/stock_form_lives.h"
 
 #include "components/loading_button.h"
 #include "components/long_list_selector.h"
@@ -29,31 +30,10 @@
 namespace zelmora::testing {
 namespace {
 
-// A control call of the cloud stand-in program on its loopback port (its own certificate).
-Json standInCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QNetworkReply* reply =
-      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-  reply->ignoreSslErrors();
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->readAll();
-  reply->deleteLater();
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
-
-void say(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
-
 class StockFormsTerminal : public TouchTerminal {
  protected:
   Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return standInCall(_standIns->mobilePort, method, path, body);
+    return stockStandInCall(_standIns->mobilePort, method, path, body);
   }
   void fault(const Json& body) { standIn("POST", QStringLiteral("/standIn/stockDocumentFault"), body); }
   Json transfers() { return standIn("GET", QStringLiteral("/standIn/stockDocuments?list=transfers")); }
@@ -203,7 +183,7 @@ TEST_F(StockFormsTerminal, DISABLED_SendAndDie) {
   ASSERT_TRUE(waitFor([&] { return form() && form()->isSending(); }, 10));
   // The request has reached the stand-in, whose answer is late.
   ASSERT_TRUE(waitFor([&] { return transfers()["posted"].size() > posted; }, 30));
-  say("SENDING");
+  sayLine("SENDING");
   pumpEvents(std::chrono::milliseconds(60000));
 }
 
@@ -234,48 +214,6 @@ TEST_F(StockFormsTerminal, DISABLED_ResolveAfterRestart) {
 
 constexpr const char* kTransferForm = "StockFormsTerminal.DISABLED_TransferForm";
 
-// One life of the terminal in a child process on `documents`; killed when it prints `killAt`.
-bool live(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
-          const char* killAt, const QProcessEnvironment& extra) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
-  env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
-  env.remove(QStringLiteral("LANGUAGE"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QStringLiteral("ru"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_DOCUMENTS"), documents);
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(standIns.mobilePort));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(standIns.publicPort));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), standIns.address());
-  env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zelmora-no-sound"));
-  env.insert(extra);
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=StockFormsTerminal.") + QString::fromLatin1(test)});
-  if (!child.waitForStarted(5000)) return false;
-  QElapsedTimer since;
-  since.start();
-  QByteArray out;
-  bool killed = false;
-  while (child.state() != QProcess::NotRunning && since.elapsed() < 8 * 60 * 1000) {
-    child.waitForReadyRead(20);
-    const QByteArray chunk = child.readAllStandardOutput();
-    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
-    out += chunk;
-    if (killAt && out.contains(QByteArray(QByteArray(killAt) + '\n'))) {
-      child.kill();  // SIGKILL, between the kept document and the answer
-      killed = true;
-      break;
-    }
-  }
-  child.waitForFinished(10000);
-  if (killAt) return killed;
-  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-}
-
 }  // namespace
 
 TEST(AssembledTerminal, StockFormsInRussian) { runInChild(kTransferForm, "ru", "ru_RU.UTF-8", "127.0.0.175"); }
@@ -292,22 +230,21 @@ TEST(AssembledTerminal, StockFormKilledWhileSending) {
     StandInPrograms standIns(QStringLiteral("127.0.0.186"), folder.filePath(QStringLiteral("prints")));
     ASSERT_TRUE(standIns.start());
     const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
-    {
-      QFile config(screenConfig);
-      ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-      config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    }
+    ASSERT_TRUE(writeTerminalScreen(screenConfig));
     const QString documents = folder.filePath(QStringLiteral("documents"));
-    const std::size_t before = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=transfers"))["documents"].size();
+    const std::size_t before = stockStandInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=transfers"))["documents"].size();
     // Late: after storing it, or storing nothing.
     Json fault{{"path", "POST /transfer"}, {"delayMs", 60000}};
     if (!stored) fault["status"] = 500;
-    standInCall(standIns.mobilePort, "POST", QStringLiteral("/standIn/stockDocumentFault"), fault);
-    ASSERT_TRUE(live(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING", {})) << "killed while sending";
+    stockStandInCall(standIns.mobilePort, "POST", QStringLiteral("/standIn/stockDocumentFault"), fault);
+    ASSERT_TRUE(liveStockFormLife(standIns, documents, screenConfig, QStringLiteral("StockFormsTerminal.DISABLED_SendAndDie"),
+                                  "SENDING", {}))
+        << "killed while sending";
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("ZELMORA_STOCK_STORED"), stored ? QStringLiteral("1") : QStringLiteral("0"));
-    ASSERT_TRUE(live(standIns, documents, screenConfig, "DISABLED_ResolveAfterRestart", nullptr, extra));
-    const Json cloud = standInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=transfers"));
+    ASSERT_TRUE(liveStockFormLife(standIns, documents, screenConfig,
+                                  QStringLiteral("StockFormsTerminal.DISABLED_ResolveAfterRestart"), nullptr, extra));
+    const Json cloud = stockStandInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/stockDocuments?list=transfers"));
     EXPECT_EQ(cloud["documents"].size(), before + 1) << (stored ? "stored before the kill" : "sent after the restart");
   }
 }
