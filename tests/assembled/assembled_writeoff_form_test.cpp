@@ -9,6 +9,7 @@
 // the stand-in ends with exactly three new write-offs.
 
 #include "assembled/assembled_terminal.h"
+#include "assembled/stock_form_lives.h"
 
 #include "components/camera_frame_source.h"
 #include "components/loading_button.h"
@@ -30,26 +31,6 @@
 
 namespace zelmora::testing {
 namespace {
-
-Json writeoffStandIn(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QNetworkReply* reply =
-      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-  reply->ignoreSslErrors();
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->readAll();
-  reply->deleteLater();
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
-
-void announce(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
 
 class WriteoffFormTerminal : public TouchTerminal {
  protected:
@@ -79,7 +60,7 @@ class WriteoffFormTerminal : public TouchTerminal {
   }
 
   Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return writeoffStandIn(_standIns->mobilePort, method, path, body);
+    return stockStandInCall(_standIns->mobilePort, method, path, body);
   }
   Json cloud() { return standIn("GET", QStringLiteral("/standIn/writeoffs")); }
   std::size_t posted(const char* path) {
@@ -224,7 +205,7 @@ TEST_F(WriteoffFormTerminal, DISABLED_SendAndDie) {
   ASSERT_NO_FATAL_FAILURE(fill({QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("70")}));
   ASSERT_TRUE(tapInForm(QStringLiteral("writeoffSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return posted("/writeoffMake") == 2; }, 60));
-  announce("SENDING");
+  sayLine("SENDING");
   pumpEvents(std::chrono::milliseconds(60000));
 }
 
@@ -248,45 +229,12 @@ TEST_F(WriteoffFormTerminal, DISABLED_RetryAfterRestart) {
 
 constexpr const char* kTwoRows = "WriteoffFormTerminal.DISABLED_TwoRowsWithPhotos";
 
+// One life of the terminal on `documents`; killed when it prints `killAt` (row 1 recorded and kept, row 2
+// without its answer).
 bool writeoffLife(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig, const char* test,
-          const char* killAt) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
-  env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
-  env.remove(QStringLiteral("LANGUAGE"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QStringLiteral("ru"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_DOCUMENTS"), documents);
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(standIns.mobilePort));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(standIns.publicPort));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), standIns.address());
-  env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/zelmora-no-sound"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_also_run_disabled_tests"),
-               QStringLiteral("--gtest_filter=WriteoffFormTerminal.") + QString::fromLatin1(test)});
-  if (!child.waitForStarted(5000)) return false;
-  QElapsedTimer since;
-  since.start();
-  QByteArray out;
-  bool killed = false;
-  while (child.state() != QProcess::NotRunning && since.elapsed() < 8 * 60 * 1000) {
-    child.waitForReadyRead(20);
-    const QByteArray chunk = child.readAllStandardOutput();
-    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
-    out += chunk;
-    if (killAt && out.contains(QByteArray(QByteArray(killAt) + '\n'))) {
-      child.kill();  // SIGKILL: row 1 recorded and kept, row 2 without its answer
-      killed = true;
-      break;
-    }
-  }
-  child.waitForFinished(10000);
-  if (killAt) return killed;
-  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+                  const char* killAt) {
+  return liveStockFormLife(standIns, documents, screenConfig, QStringLiteral("WriteoffFormTerminal.") + QString::fromLatin1(test),
+                           killAt, {});
 }
 
 }  // namespace
@@ -302,19 +250,15 @@ TEST(AssembledTerminal, WriteoffFormKilledAfterTheFirstRow) {
   StandInPrograms standIns(QStringLiteral("127.0.0.187"), folder.filePath(QStringLiteral("prints")));
   ASSERT_TRUE(standIns.start());
   const QString screenConfig = folder.filePath(QStringLiteral("screen.json"));
-  {
-    QFile config(screenConfig);
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"screens":[{"name":"terminal","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-  }
+  ASSERT_TRUE(writeTerminalScreen(screenConfig));
   const QString documents = folder.filePath(QStringLiteral("documents"));
-  const std::size_t before = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
-  writeoffStandIn(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
+  const std::size_t before = stockStandInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size();
+  stockStandInCall(standIns.mobilePort, "POST", QStringLiteral("/standIn/writeoffFault"),
               Json{{"path", "/writeoffMake"}, {"delayMs", 60000}, {"status", 500}, {"passFirst", 1}});
   ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_SendAndDie", "SENDING")) << "killed after row 1";
-  EXPECT_EQ(writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
+  EXPECT_EQ(stockStandInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"))["writeoffs"].size(), before + 1);
   ASSERT_TRUE(writeoffLife(standIns, documents, screenConfig, "DISABLED_RetryAfterRestart", nullptr));
-  const Json cloud = writeoffStandIn(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
+  const Json cloud = stockStandInCall(standIns.mobilePort, "GET", QStringLiteral("/standIn/writeoffs"));
   EXPECT_EQ(cloud["writeoffs"].size(), before + 3) << "exactly three";
 }
 
