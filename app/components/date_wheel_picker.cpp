@@ -19,10 +19,10 @@ WheelColumn::WheelColumn(int count, std::function<QString(int)> text, QWidget* p
 }
 
 DateWheelPicker::DateWheelPicker(QDate initial, QLocale locale, QWidget* parent)
-    : QWidget(parent), _date(initial.isValid() ? initial : QDate::currentDate()) {
+    : QWidget(parent), _date(initial.isValid() ? initial : QDate::currentDate()), _locale(std::move(locale)) {
   setObjectName(QStringLiteral("dateWheelPicker"));
   _day = new WheelColumn(_date.daysInMonth(), [](int i) { return QString::number(i + 1); }, this);
-  _month = new WheelColumn(12, [locale](int i) { return locale.standaloneMonthName(i + 1, QLocale::LongFormat); }, this);
+  _month = new WheelColumn(12, [this](int i) { return _locale.standaloneMonthName(i + 1, QLocale::LongFormat); }, this);
   _year = new WheelColumn(kWheelLastYear - kWheelFirstYear + 1, [](int i) { return QString::number(kWheelFirstYear + i); }, this);
   _day->setObjectName(QStringLiteral("dayWheel"));
   _month->setObjectName(QStringLiteral("monthWheel"));
@@ -37,6 +37,12 @@ DateWheelPicker::DateWheelPicker(QDate initial, QLocale locale, QWidget* parent)
   row->addWidget(_month, 4);
   row->addWidget(_year, 3);
   for (WheelColumn* w : {_day, _month, _year}) connect(w, &WheelColumn::turned, this, [this] { onTurned(); });
+}
+
+void DateWheelPicker::setMonthLocale(const QLocale& locale) {
+  if (locale == _locale) return;
+  _locale = locale;
+  _month->update();
 }
 
 void DateWheelPicker::onTurned() {

@@ -46,6 +46,8 @@ class DateWheelPicker final : public QWidget {
   WheelColumn* dayWheel() const { return _day; }
   WheelColumn* monthWheel() const { return _month; }
   WheelColumn* yearWheel() const { return _year; }
+  // The month names' language.
+  void setMonthLocale(const QLocale& locale);
 
  Q_SIGNALS:
   // Every turn of a wheel.
@@ -57,6 +59,7 @@ class DateWheelPicker final : public QWidget {
  private:
   void onTurned();
   QDate _date;
+  QLocale _locale;
   WheelColumn* _day;
   WheelColumn* _month;
   WheelColumn* _year;

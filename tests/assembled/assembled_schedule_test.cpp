@@ -88,8 +88,9 @@ class ScheduleTerminal : public TouchTerminal {
     return tapNameUntil(QStringLiteral("scheduleChangeButton"), [&] { return sheet() != nullptr; }) &&
            (pumpEvents(std::chrono::milliseconds(600)), true);
   }
-  // The café from the venue popup, then the four times typed on the on-screen keyboard.
-  bool fillNightShift() {
+  // The café from the venue popup, then the four times typed on the on-screen keyboard, one field after
+  // another as a finger goes; the last field's keyboard stays open when `keepKeyboard`.
+  bool fillNightShift(bool keepKeyboard = false) {
     if (!tapName(QStringLiteral("scheduleOrganizationChooser"))) return false;
     if (!waitForName(QStringLiteral("actionSheet"))) return false;
     if (!tapText(QStringLiteral("Демо-кафе"))) return false;
@@ -99,6 +100,8 @@ class ScheduleTerminal : public TouchTerminal {
     for (int i = 0; i < 4; ++i) {
       sheet()->timeController(i)->clear();
       if (!typeInto(QStringLiteral("scheduleTimeField%1").arg(i), QString::fromLatin1(times[i]))) return false;
+    }
+    if (!keepKeyboard) {
       closeKeyboard();
       waitFor([&] { return !_finger->byName(QStringLiteral("virtualKeyboard")); }, 5);
     }
@@ -132,8 +135,12 @@ TEST_F(ScheduleTerminal, DISABLED_Schedule) {
 
   ASSERT_TRUE(openSheet()) << screen();
   EXPECT_EQ(sheet()->title(), l10n::localizeTerminalMessage(_window.get(), QStringLiteral("Изменение 2 смен")));
-  ASSERT_TRUE(fillNightShift()) << screen();
-  shot(QStringLiteral("schedule-sheet"));
+  ASSERT_TRUE(fillNightShift(true)) << screen();
+  // SAVE is tapped with the keyboard still open: the sheet stands on it.
+  ASSERT_TRUE(waitForName(QStringLiteral("virtualKeyboard"), 5)) << screen();
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("schedule-sheet-keyboard"));
+  ASSERT_TRUE(_finger->seen(_finger->byName(QStringLiteral("scheduleEditSave")))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("scheduleEditSave"))) << screen();
   ASSERT_TRUE(waitFor([&] { return sheet() == nullptr; }, 30)) << screen();
   auto saves = posted();

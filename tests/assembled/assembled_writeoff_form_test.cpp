@@ -174,15 +174,15 @@ constexpr const char* kTwoRows = "WriteoffFormTerminal.DISABLED_TwoRowsWithPhoto
 
 }  // namespace
 
-TEST(AssembledTerminal, WriteoffFormInRussian) { runInChild(kTwoRows, "ru", "ru_RU.UTF-8", "127.0.0.185"); }
-TEST(AssembledTerminal, WriteoffFormInEnglish) { runInChild(kTwoRows, "en", "C.UTF-8", "127.0.0.186"); }
+TEST(AssembledTerminal, WriteoffFormInRussian) { runInChild(kTwoRows, "ru", "ru_RU.UTF-8", "127.0.0.246"); }
+TEST(AssembledTerminal, WriteoffFormInEnglish) { runInChild(kTwoRows, "en", "C.UTF-8", "127.0.0.247"); }
 
 // Killed after row 1 of three was recorded (row 2's answer late and a refusal
 // that stores nothing): after the restart the stand-in holds exactly three.
 TEST(AssembledTerminal, WriteoffFormKilledAfterTheFirstRow) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  StandInPrograms standIns(QStringLiteral("127.0.0.187"), folder.filePath(QStringLiteral("prints")));
+  StandInPrograms standIns(QStringLiteral("127.0.0.248"), folder.filePath(QStringLiteral("prints")));
   ASSERT_TRUE(standIns.start());
   const QString screenConfig = writeScreenConfig(folder);
   ASSERT_FALSE(screenConfig.isEmpty());

@@ -90,6 +90,12 @@ class InventoriesTest : public StockCloudTest {
 
   void type(InventoryRunnerPage* r, const char* text) { r->amountController()->setText(QString::fromLatin1(text)); }
 
+  // The answer is in and the page shows it: a field the answer made anew (the next item's) is shown by
+  // Qt a turn of the event loop later, so the busy flag alone comes one turn too early.
+  bool answered(InventoryRunnerPage* r) {
+    return advanceFakeClockUntil(clock, [&] { return !r->isBusy() && r->amountField() && r->amountField()->isVisible(); });
+  }
+
   bool pressNext(InventoryRunnerPage* r) {
     if (!r->nextButton()->isEnabled()) return false;
     r->nextButton()->click();
@@ -301,7 +307,7 @@ TEST_F(InventoriesTest, ACountInPortionsASkipAndTheFinish) {
   EXPECT_TRUE(r->promptLabel()->text().contains(QStringLiteral("(750 гр.)")));
   shoot(QStringLiteral("runner_portions_ru"));
   ASSERT_TRUE(pressNext(r));
-  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return !r->isBusy(); }));
+  ASSERT_TRUE(answered(r));
   ASSERT_EQ(itemUpdates().size(), 1u);
   const Json first = itemUpdates()[0];
   EXPECT_EQ(first["inventoryChecklist"]["activeItemIndex"], 0);
@@ -320,7 +326,7 @@ TEST_F(InventoriesTest, ACountInPortionsASkipAndTheFinish) {
   EXPECT_EQ(r->nextButton()->text(), QStringLiteral("ПРОПУСТИТЬ"));
   shoot(QStringLiteral("runner_skipped_ru"));
   ASSERT_TRUE(pressNext(r));
-  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return !r->isBusy(); }));
+  ASSERT_TRUE(answered(r));
   ASSERT_EQ(itemUpdates().size(), 2u);
   EXPECT_EQ(itemUpdates()[1]["shouldSkip"], true);
   EXPECT_EQ(itemUpdates()[1]["inventoryItemResult"]["value"], 0.0);
@@ -335,7 +341,7 @@ TEST_F(InventoriesTest, ACountInPortionsASkipAndTheFinish) {
   inv::setRefusedFlag(stock::kUpdateItemLatestValue);
   ASSERT_TRUE(pressNext(r));
   ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return window->findChild<QWidget*>(QStringLiteral("errorDialog")) != nullptr; }, 200));
-  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return !r->isBusy(); }));
+  ASSERT_TRUE(answered(r));
   shoot(QStringLiteral("runner_send_error_ru"));
   EXPECT_EQ(r->checklist()->activeItemIndex, 2);
   EXPECT_EQ(r->amountController()->text(), QStringLiteral("150"));
@@ -371,7 +377,7 @@ TEST_F(InventoriesTest, LeavingHalfWayAndContinuingResumesAtTheNextItem) {
   EXPECT_EQ(r->amountController()->text(), QStringLiteral("2.0"));
   EXPECT_EQ(r->shownVerdict(), stock::InventoryVerdict::Fine) << "2 kg of the report's 2000 g";
   ASSERT_TRUE(pressNext(r));
-  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return !r->isBusy(); }));
+  ASSERT_TRUE(answered(r));
   EXPECT_EQ(itemUpdates()[0]["ingredientAmount"], 2.0);
   EXPECT_EQ(itemUpdates()[0]["inventoryItemResult"]["measurementItemId"], "mi-kg");
   navigator->pop();

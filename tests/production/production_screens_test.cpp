@@ -33,6 +33,7 @@
 #include "services/stock/stock_document_submission.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/narrow_stock_form.h"
 #include "support/screenshot.h"
 #include "support/signed_in_admin.h"
 
@@ -107,13 +108,13 @@ class ProductionScreensTest : public StockCloudTest {
     StockCloudTest::TearDown();
   }
 
-  ProductionPage* openPage(const char* language = nullptr) {
+  ProductionPage* openPage(const char* language = nullptr, QSize size = {900, 1000}) {
     window = std::make_unique<QWidget>();
     if (language) {
       auto* scope = new l10n::LocalizationScope(window.get());
       scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
     }
-    auto [host, nav] = showNavigatorWindow(*window, QSize(900, 1000));
+    auto [host, nav] = showNavigatorWindow(*window, size);
     navigator = nav;
     auto* page = new ProductionPage(*state);
     nav->push(page, {.name = QStringLiteral("page")});
@@ -354,6 +355,19 @@ TEST(ProductionAccentColor, SixHexDigitsWithOrWithoutAMarkElseGreen) {
       {QStringLiteral("#12345G"), green},       {std::nullopt, green},
   };
   for (const Case& c : cases) EXPECT_EQ(productionAccentColor(c.color).rgba(), c.rgb) << c.color.value_or(QString()).toStdString();
+}
+
+// In a window under 300 pixels wide the form, its date-time picker first, fits without a sideways scroll, in either
+// language.
+TEST_F(ProductionScreensTest, AtTwoHundredNinetyPixelsTheFormFitsInRussianAndInEnglish) {
+  for (const char* language : {"ru", "en"}) {
+    SCOPED_TRACE(language);
+    ProductionAddPage* form = openForm(openPage(language, {290, 900}));
+    ASSERT_NE(form, nullptr);
+    settle();
+    expectNarrowStockFormFits(form->scrollArea(), form->datePicker());
+    shoot(QStringLiteral("production_form_290_") + QString::fromLatin1(language));
+  }
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 #include "components/app_bar.h"
 #include "components/navigator.h"
+#include "components/theme.h"
+#include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
 #include "records/role.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace zelmora::testing {
@@ -371,6 +375,52 @@ TEST_F(SchedulePageTest, TheSheetForManyCellsAndInEnglishAndDark) {
   settle();
   EXPECT_EQ(cellText(page, 5, "demo-staff-cashier"), QStringLiteral("HOLIDAY"));
   shoot(QStringLiteral("schedule_leave_en_dark"));
+}
+
+// With a time field's keyboard open the sheet stands on the panel: the field and SAVE stay above it,
+// the form scrolling where the window is short; the next field's panel keeps the room the last one leaves.
+TEST_F(SchedulePageTest, TheSheetStandsOnTheKeyboardSoSaveCanBeTapped) {
+  struct Case {
+    QSize window;
+    const char* shot;
+  };
+  const Case cases[] = {{{1920, 1080}, "schedule_sheet_keyboard_1080_ru"},
+                        {{1280, 800}, "schedule_sheet_keyboard_800_ru"},
+                        {{1024, 600}, "schedule_sheet_keyboard_600_ru"}};
+  const auto globalRect = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    SchedulePage* page = open(nullptr, c.window);
+    ASSERT_TRUE(loaded(page));
+    filter(page, "demo-role-waiter")->click();
+    settle();
+    longPress(page, 16, 0);
+    ScheduleEditSheet* s = openSheet(page);
+    ASSERT_TRUE(s);
+    fillNightShift(s);
+    for (int i : {0, 3}) {
+      keyboard::VirtualKeyboardTextField* field = s->timeField(i);
+      if (i == 3) s->timeField(0)->hideKeyboard();  // as a tap on the next field closes the last one
+      field->showKeyboard();
+      settle(40);  // the panel's slide, the sheet's lift and the form's scroll
+      ASSERT_TRUE(field->hasPanel());
+      const QRect panel = globalRect(field->overlay());
+      const QRect save = globalRect(s->saveButton());
+      const QRect view = globalRect(s->formScroll()->viewport());
+      EXPECT_LE(save.bottom(), panel.top()) << "field " << i;
+      EXPECT_GE(save.top(), globalRect(window.get()).top());
+      EXPECT_LE(globalRect(field).bottom(), std::min(panel.top(), view.bottom() + 1)) << "field " << i;
+      EXPECT_GE(globalRect(field).top(), view.top()) << "field " << i;
+    }
+    EXPECT_TRUE(s->saveButton()->isEnabled());
+    shoot(QString::fromLatin1(c.shot));
+    s->timeField(3)->hideKeyboard();
+    settle(40);
+    EXPECT_EQ(s->height(), std::min(scheduleEditSheetHeight, c.window.height() * 9 / 10 - theme::sheetRadius / 2))
+        << "the room goes with the panel";
+    s->saveButton()->click();
+    ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
+  }
 }
 
 TEST_F(SchedulePageTest, AMemberWhoIsNoAdministratorOnlyLooks) {

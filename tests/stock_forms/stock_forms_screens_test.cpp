@@ -29,6 +29,7 @@
 #include "services/stock/stock_document_submission.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/narrow_stock_form.h"
 #include "support/screenshot.h"
 #include "support/signed_in_admin.h"
 
@@ -496,6 +497,22 @@ TEST_F(StockFormsScreensTest, ThePickerReportsOnlyWholeTimesOfTheLastYearAndTheS
   body->chooseRow(1);
   settle();
   EXPECT_EQ(picks, std::vector<QString>{QStringLiteral("demo-wh-kitchen")});
+}
+
+// In a window under 300 pixels wide the transfer and realization forms, their date-time picker first, fit the
+// window in either language.
+TEST_F(StockFormsScreensTest, AtTwoHundredNinetyPixelsTheFormsFitInRussianAndInEnglish) {
+  for (const char* language : {"ru", "en"})
+    for (const bool realization : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (realization ? " realization" : " transfer"));
+      StockDocumentPage* list = realization ? static_cast<StockDocumentPage*>(open<RealizationsPage>(language, {290, 900}))
+                                            : open<TransfersPage>(language, {290, 900});
+      StockAddPage* form = openForm(list);
+      ASSERT_NE(form, nullptr);
+      settle();
+      expectNarrowStockFormFits(form->scrollArea(), form->datePicker());
+      shoot(QStringLiteral("%1_form_290_%2").arg(realization ? u"realization" : u"transfer").arg(QLatin1String(language)));
+    }
 }
 
 TEST_F(StockFormsScreensTest, ThreeHundredRowsScrollAndUpdateInPlace) {

@@ -25,6 +25,7 @@
 #include "services/stock/stock_document_submission.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/narrow_stock_form.h"
 #include "support/screenshot.h"
 #include "support/signed_in_admin.h"
 
@@ -116,8 +117,13 @@ class WriteoffPageTest : public WriteoffsCloudTest {
   // A staff member signed in by phone: no terminal token.
   void signInByPhone() { put("terminalToken", Json()); }
 
-  WriteoffPage* open(QSize size = QSize(900, 1200), std::optional<Json> kept = std::nullopt) {
+  WriteoffPage* open(QSize size = QSize(900, 1200), std::optional<Json> kept = std::nullopt,
+                     const char* language = nullptr) {
     window = std::make_unique<QWidget>();
+    if (language) {
+      auto* scope = new l10n::LocalizationScope(window.get());
+      scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
+    }
     auto [host, nav] = showNavigatorWindow(*window, size, [](Navigator* n) { DialogManager::setNavigator(n); });
     navigator = nav;
     nav->push(new QWidget, {.name = QStringLiteral("below")});
@@ -468,6 +474,18 @@ TEST_F(WriteoffPageTest, InEnglishTheFormAndItsRowsReadTheirCatalogTexts) {
   EXPECT_NE(page->sendButton()->text(), "Отправить списания");
   EXPECT_EQ(page->rowWidgets()[0]->photoButton()->accessibleName(), "Photograph item 1");
   shoot(QStringLiteral("writeoff-form-en"));
+}
+
+// In a window under 300 pixels wide the form, its date-time picker first, fits without a sideways scroll, in either
+// language.
+TEST_F(WriteoffPageTest, AtTwoHundredNinetyPixelsTheFormFitsInRussianAndInEnglish) {
+  for (const char* language : {"ru", "en"}) {
+    SCOPED_TRACE(language);
+    WriteoffPage* page = open(QSize(290, 900), std::nullopt, language);
+    pumpEvents(std::chrono::milliseconds(60));
+    expectNarrowStockFormFits(page->scrollArea(), page->datePicker());
+    shoot(QStringLiteral("writeoff-form-290-") + QString::fromLatin1(language));
+  }
 }
 
 }  // namespace

@@ -14,14 +14,18 @@
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmora::ui {
 
@@ -90,13 +94,12 @@ StockDocumentDateTimePicker::StockDocumentDateTimePicker(StockDocumentDateTimePi
   _date = QDate(initial.year(), initial.month(), initial.day());
   _hourController->setText(QString::number(initial.hour()));
   _minuteController->setText(QString::number(initial.minute()));
-  const auto& t = l10n::l10n(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  column->addWidget(stockRequiredLabel(t.terminal0011621b7a()));  // "Дата и время"
-  auto* row = new QHBoxLayout;
-  row->setSpacing(12);
+  _label = stockRequiredLabel(QString());
+  column->addWidget(_label);
+  // The wheel above the two fields: the three fit a phone's narrowest form.
   _wheel = new DateWheelPicker(_date, l10n::formattingLocale(this), this);
   _wheel->setObjectName(QStringLiteral("stockDateWheel"));
   // Whole rows only: a height between them showed a sliver of the row beyond the edge.
@@ -106,31 +109,78 @@ StockDocumentDateTimePicker::StockDocumentDateTimePicker(StockDocumentDateTimePi
     _date = day;
     changed();
   });
-  row->addWidget(_wheel, 3);
+  column->addWidget(_wheel);
   _fields = new QWidget;
-  auto* fields = new QHBoxLayout(_fields);
-  fields->setContentsMargins(0, 0, 0, 0);
-  fields->setSpacing(8);
-  _hourField = timeField(_hourController, t.terminal9ce65a67b3(), "stockHourField");      // "Час"
-  _minuteField = timeField(_minuteController, t.terminal47e71575fe(), "stockMinuteField");  // "Минута"
-  fields->addWidget(_hourField->parentWidget() ? _hourField->parentWidget() : _hourField, 1);
-  fields->addWidget(_minuteField->parentWidget() ? _minuteField->parentWidget() : _minuteField, 1);
-  row->addWidget(_fields, 2, Qt::AlignVCenter);
-  column->addLayout(row);
+  _fieldGrid = new QGridLayout(_fields);
+  _fieldGrid->setContentsMargins(0, 0, 0, 0);
+  _fieldGrid->setSpacing(8);
+  _hourField = timeField(_hourController, &_hourLabel, "stockHourField");
+  _minuteField = timeField(_minuteController, &_minuteLabel, "stockMinuteField");
+  _fieldGrid->addWidget(_hourField->parentWidget(), 0, 0);
+  _fieldGrid->addWidget(_minuteField->parentWidget(), 0, 1);
+  _fieldGrid->setColumnStretch(0, 1);
+  _fieldGrid->setColumnStretch(1, 1);
+  column->addWidget(_fields);
+  retranslate();
   setEditable(_options.isEditable);
+}
+
+QSize StockDocumentDateTimePicker::minimumSizeHint() const {
+  // As narrow as the wheel or one field: below two fields' width they go one above the other.
+  const int narrow = std::max({_wheel->minimumSizeHint().width(), _hourField->parentWidget()->minimumSizeHint().width(),
+                               _minuteField->parentWidget()->minimumSizeHint().width()});
+  return {narrow, QWidget::minimumSizeHint().height()};
+}
+
+void StockDocumentDateTimePicker::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) placeFields();
+}
+
+void StockDocumentDateTimePicker::placeFields() {
+  QWidget* hour = _hourField->parentWidget();
+  QWidget* minute = _minuteField->parentWidget();
+  const int both = hour->minimumSizeHint().width() + minute->minimumSizeHint().width() + _fieldGrid->horizontalSpacing();
+  const bool side = width() >= both;
+  if (side == _sideBySide) return;
+  _sideBySide = side;
+  _fieldGrid->removeWidget(minute);
+  _fieldGrid->addWidget(minute, side ? 0 : 1, side ? 1 : 0);
+  _fieldGrid->setColumnStretch(1, side ? 1 : 0);
+  updateGeometry();
+}
+
+void StockDocumentDateTimePicker::retranslate() {
+  // Read again once placed: built before it, the picker saw only the app's language.
+  const auto& t = l10n::l10n(this);
+  _label->setText(stockRequiredLabelText(t.terminal0011621b7a()));       // "Дата и время"
+  _hourLabel->setText(stockRequiredLabelText(t.terminal9ce65a67b3()));   // "Час"
+  _minuteLabel->setText(stockRequiredLabelText(t.terminal47e71575fe()));  // "Минута"
+  _wheel->setMonthLocale(l10n::formattingLocale(this));
+}
+
+void StockDocumentDateTimePicker::showEvent(QShowEvent* event) {
+  retranslate();
+  QWidget::showEvent(event);
+}
+
+void StockDocumentDateTimePicker::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
 }
 
 StockDocumentDateTimePicker::~StockDocumentDateTimePicker() = default;
 
 keyboard::VirtualKeyboardTextField* StockDocumentDateTimePicker::timeField(keyboard::KeyboardTextController* controller,
-                                                                           const QString& label, const char* name) {
+                                                                           QLabel** label, const char* name) {
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  auto* caption = stockRequiredLabel(label);
+  auto* caption = stockRequiredLabel(QString());
   caption->setFont(theme::font(13, QFont::Medium));
   column->addWidget(caption);
+  *label = caption;
   keyboard::VirtualKeyboardTextFieldOptions o;
   o.controller = controller;
   o.numberInputRegex = QStringLiteral("^[0-9]{0,2}$");

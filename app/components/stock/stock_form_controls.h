@@ -2,8 +2,8 @@
 // The shared controls of the stock document forms (transfer, realization,
 // production, write-off, shipment):
 //
-// - StockDocumentDateTimePicker: "Дата и время *", a date wheel and the hour
-//   and minute fields (at most two digits each). Every change reports the
+// - StockDocumentDateTimePicker: "Дата и время *", a date wheel and below it
+//   the hour and minute fields (at most two digits each). Every change reports the
 //   chosen day at the typed hour and minute, or none when that is not a whole
 //   time of the last 365 days (see isValid).
 //     new StockDocumentDateTimePicker({.initialDateTime = now, .isCompact = true,
@@ -30,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 
 namespace zelmora::keyboard {
@@ -97,10 +98,24 @@ class StockDocumentDateTimePicker final : public QWidget {
   keyboard::VirtualKeyboardTextField* minuteField() const { return _minuteField; }
   keyboard::KeyboardTextController* hourController() const { return _hourController; }
   keyboard::KeyboardTextController* minuteController() const { return _minuteController; }
+  QLabel* label() const { return _label; }
+  QLabel* hourLabel() const { return _hourLabel; }
+  QLabel* minuteLabel() const { return _minuteLabel; }
+  // False once the picker is narrower than the two fields: the minute field is then below the hour.
+  bool fieldsSideBySide() const { return _sideBySide; }
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void changed();
-  keyboard::VirtualKeyboardTextField* timeField(keyboard::KeyboardTextController* controller, const QString& label,
+  void placeFields();
+  // The texts and the month names in the language of the window the picker is in.
+  void retranslate();
+  keyboard::VirtualKeyboardTextField* timeField(keyboard::KeyboardTextController* controller, QLabel** label,
                                                 const char* name);
 
   StockDocumentDateTimePickerOptions _options;
@@ -111,6 +126,11 @@ class StockDocumentDateTimePicker final : public QWidget {
   keyboard::VirtualKeyboardTextField* _hourField = nullptr;
   keyboard::VirtualKeyboardTextField* _minuteField = nullptr;
   QWidget* _fields = nullptr;
+  QLabel* _label = nullptr;
+  QLabel* _hourLabel = nullptr;
+  QLabel* _minuteLabel = nullptr;
+  QGridLayout* _fieldGrid = nullptr;
+  bool _sideBySide = true;
 };
 
 class StockWarehouseSelector final : public QWidget {

@@ -6,6 +6,8 @@
 #include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/theme.h"
+#include "keyboard/keyboard_overlay.h"
+#include "keyboard/scroll_area_keyboard_inset.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/app_localizations.h"
@@ -27,7 +29,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmora::ui {
 
@@ -85,7 +90,6 @@ ScheduleEditSheet::ScheduleEditSheet(AppStateModel& model, std::vector<staff::Sc
       _onChanged(std::move(onChanged)),
       _repository(std::make_shared<staff::ScheduleRepository>()) {
   setObjectName(QStringLiteral("scheduleEditSheet"));
-  setFixedHeight(scheduleEditSheetHeight);
   try {
     _form = staff::prefilledScheduleForm(_cells);
   } catch (...) {
@@ -137,11 +141,20 @@ void ScheduleEditSheet::_build() {
   barRow->addWidget(_delete);
   column->addWidget(bar);
 
+  // The form scrolls when the window, less the keyboard, is shorter than the sheet; SAVE stays below it.
+  _scroll = new QScrollArea;
+  _scroll->setObjectName(QStringLiteral("scheduleEditScroll"));
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->viewport()->setAutoFillBackground(false);
   auto* formBox = new QWidget;
+  formBox->setAutoFillBackground(false);
   auto* form = new QVBoxLayout(formBox);
   form->setContentsMargins(16, 10, 16, 0);
   form->setSpacing(4);
-  column->addWidget(formBox, 1);
+  _scroll->setWidget(formBox);
+  column->addWidget(_scroll, 1);
 
   auto label = [&](const QString& text, bool required) {
     auto* l = new QLabel;
@@ -183,9 +196,9 @@ void ScheduleEditSheet::_build() {
       o.controller = controller;
       o.onChanged = [](const QString&, const keyboard::TextValue&) {};  // the controller reports it
       o.onClear = [controller] { controller->clear(); };
-      // The panel opens over the sheet's lower half: the sheet grows by its height, so the fields stay above it.
-      o.onKeyboardHeightChanged = [self](double height) {
-        if (self) self->_keyboardInset(int(height));
+      // The panel opens over the sheet's lower half: the sheet stands on it, so the field and SAVE stay above it.
+      o.onKeyboardHeightChanged = [self, i](double height) {
+        if (self) self->_keyboardInset(int(height), i);
       };
       o.numberInputRegex = QStringLiteral("[0-9]");
       o.placeholder = (i % 2 == 0) ? t.terminal9ce65a67b3() : t.terminal47e71575fe();  // "Час" : "Минута"
@@ -288,11 +301,37 @@ void ScheduleEditSheet::setVacation(bool on) {
   rebuild();
 }
 
-void ScheduleEditSheet::_keyboardInset(int height) {
-  if (height == _inset || !layout()) return;
-  _inset = height;
-  layout()->setContentsMargins(0, 0, 0, 12 + height);
-  setFixedHeight(scheduleEditSheetHeight + height);
+QSize ScheduleEditSheet::sizeHint() const {
+  // The sheet's page and the keyboard's room below it; the barrier keeps the whole within the window.
+  return {Screen::sizeHint().width(), scheduleEditSheetHeight + _inset};
+}
+
+void ScheduleEditSheet::_keyboardInset(int height, int field) {
+  // A panel closing behind the next field's one reports last: the open one keeps its room.
+  _panelHeights[std::size_t(field)] = height;
+  if (height > 0) _keyboardField = field;
+  else if (_keyboardField == field) _keyboardField = -1;
+  const int room = *std::max_element(_panelHeights.begin(), _panelHeights.end());
+  if (room == _inset || !layout()) return;
+  _inset = room;
+  layout()->setContentsMargins(0, 0, 0, 12 + room);
+  updateGeometry();
+}
+
+void ScheduleEditSheet::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  _keepFieldInSight();
+}
+
+void ScheduleEditSheet::_keepFieldInSight() {
+  if (_keyboardField < 0 || std::size_t(_keyboardField) >= _fields.size() || !_scroll) return;
+  keyboard::VirtualKeyboardTextField* field = _fields[std::size_t(_keyboardField)];
+  keyboard::KeyboardOverlay* panel = field->overlay();
+  QWidget* host = panel ? panel->parentWidget() : nullptr;
+  if (!host) return;
+  // Where the sheet now stands the panel covers none of the form: the field only scrolls into view.
+  const int panelTop = host->mapToGlobal(QPoint(0, host->height() - panel->panelHeight())).y();
+  keyboard::ScrollAreaKeyboardInset::of(_scroll)->keepAbove(field, panelTop);
 }
 
 void ScheduleEditSheet::_readFields() {

@@ -11,6 +11,7 @@
 #include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace zelmora::keyboard {
 class KeyboardTextController;
@@ -71,10 +73,13 @@ class ScheduleEditSheet final : public Screen {
   keyboard::KeyboardTextController* timeController(int index) const { return _controllers[std::size_t(index)]; }
   PaymentSwitch* leaderSwitch() const { return _leader; }
   PaymentSwitch* vacationSwitch() const { return _vacation; }
+  QScrollArea* formScroll() const { return _scroll; }
+  QSize sizeHint() const override;
 
  protected:
   void rebuild() override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _build();
@@ -82,7 +87,8 @@ class ScheduleEditSheet final : public Screen {
   QCoro::Task<void> _pickOrganization();
   QCoro::Task<void> _pickCookingPlace();
   void _readFields();
-  void _keyboardInset(int height);
+  void _keyboardInset(int height, int field);
+  void _keepFieldInSight();
   void _close();
 
   AppStateModel& _model;
@@ -93,10 +99,13 @@ class ScheduleEditSheet final : public Screen {
   bool _dark = false;
   bool _built = false;
   int _inset = 0;
+  std::array<int, 4> _panelHeights{};  // each time field's open panel
+  int _keyboardField = -1;             // the time field whose panel opened last
   staff::ScheduleForm _form;
   std::shared_ptr<staff::ScheduleRepository> _repository;
 
   QLabel* _title = nullptr;
+  QScrollArea* _scroll = nullptr;
   QPushButton* _delete = nullptr;
   QPushButton* _organizationChooser = nullptr;
   QPushButton* _cookingPlaceChooser = nullptr;

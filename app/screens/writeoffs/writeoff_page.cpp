@@ -416,6 +416,7 @@ void WriteoffPage::buildForm() {
   top->addWidget(_progressIcon);
   auto* title = new QLabel(t.terminal31e7e5d0ed());  // "Фотографии позиций"
   title->setFont(theme::font(16, QFont::Bold));
+  title->setWordWrap(true);  // on a phone's narrowest form the title takes two lines, not a sideways scroll
   top->addWidget(title, 1);
   _progressCounter = new QLabel;
   _progressCounter->setObjectName(QStringLiteral("writeoffPhotoCounter"));
