@@ -7,7 +7,10 @@
 // as the first one did and stores nothing. A new operation starts
 // "ocr_request_received"; DELETE marks the operation "ocr_finished". A test
 // can make a path answer late, with an error status, drop the link, or lose
-// the answer of a request it has carried out.
+// the answer of a request it has carried out. Tests that drive the program
+// from outside use POST /standIn/recognitionFault {"path", "status",
+// "dropConnection", "loseAnswer", "times", "delayMs"} ("clear": true drops it)
+// and GET /standIn/recognition (the operations and what each path was asked).
 
 #include <nlohmann/json.hpp>
 

@@ -31,6 +31,7 @@
 #include "services/cloud/presigned_upload.h"
 #include "services/shipments/recognition_operations_repository.h"
 #include "services/shipments/recognition_photos.h"
+#include "services/shipments/recognition_storage_settings.h"
 #include "services/shipments/shipment_costs.h"
 #include "services/shipments/shipment_saving.h"
 #include "state/app_state_model.h"
@@ -631,7 +632,7 @@ QCoro::Task<void> ShipmentScanDocumentPage::createRecognitionRequest() {
   QStringList links = _pending->links;
   const QString host = _model.getCloudApiUrl();
   const QString prefix = _model.getCloudPrefix().value_or(QString());
-  const shipments::RecognitionStorageSettings storage = shipments::recognitionStorageSettings();
+  const shipments::RecognitionStorageSettings storage = shipments::recognitionStorageSettings(_model.sessionStore());
   const auto failUpload = [self] {
     if (!self) return;
     self->_hasError = true;
@@ -838,8 +839,10 @@ QWidget* ShipmentScanDocumentPage::buildForm() {
   auto* bannerColumn = new QVBoxLayout(_recognitionBanner);
   bannerColumn->setContentsMargins(0, 0, 0, 0);
   _recognitionText = rxBoxLabel("shipmentRecognitionText", theme::green);
-  _recognitionText->show();
   bannerColumn->addWidget(_recognitionText);
+  // Shown only once it has a parent: a parentless label shown is a window of
+  // its own, which takes the activation (and with it every field's focus) from the terminal's.
+  _recognitionText->show();
   _pdfLink = new QPushButton;
   _pdfLink->setObjectName(QStringLiteral("shipmentPdfLink"));
   _pdfLink->setFlat(true);
