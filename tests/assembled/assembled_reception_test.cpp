@@ -138,7 +138,15 @@ class ReceptionTerminal : public TouchTerminal {
     reveal(w);
     return w && waitFor([&] { return _finger->tap(w); }, 5);
   }
+  // A tap on the form's blank margin closes an open panel (enter may open the next field's).
+  void dismissKeyboard() {
+    for (int attempt = 0; attempt < 4 && _finger->byName(QStringLiteral("keyboardOverlay")); ++attempt) {
+      _finger->tapAt(QPoint(200, 400));
+      pumpEvents(std::chrono::milliseconds(600));
+    }
+  }
   bool tapInForm(const QString& name) {
+    dismissKeyboard();
     if (!waitFor([&] { return form() && form()->findChild<QWidget*>(name); })) return false;
     return tapIn(form()->findChild<QWidget*>(name));
   }
@@ -201,14 +209,25 @@ class ReceptionTerminal : public TouchTerminal {
   bool line(int index, const QString& ingredient, const QString& kilograms, const QString& cost) {
     if (!tapInForm(QStringLiteral("shipmentAddLineButton"))) return false;
     QPointer<QWidget> editor;
-    if (!waitFor([&] { return (editor = form()->findChild<QWidget*>(QStringLiteral("shipmentLine_%1").arg(index))); })) return false;
+    // The new line is below the fold: brought into view, its editor shows its picker.
+    if (!waitFor([&] {
+          editor = form()->findChild<QWidget*>(QStringLiteral("shipmentLine_%1").arg(index));
+          if (!editor) return false;
+          form()->formView()->ensureWidgetVisible(editor, 20, 200);
+          pumpEvents(std::chrono::milliseconds(200));
+          QWidget* picker = editor ? editor->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")) : nullptr;
+          return picker && _finger->seen(picker);
+        }))
+      return false;
     if (!pickIn(editor->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")), ingredient)) return false;
-    closeKeyboard();
+    // The picked ingredient opens the quantity's panel.
+    pumpEvents(_still);
+    if (!editor || !typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentQuantityField")), kilograms)) return false;
+    dismissKeyboard();
     if (!editor || !tapIn(editor->findChild<QWidget*>(QStringLiteral("shipmentUnitBox"))) || !tapInActionSheet(tr(QStringLiteral("кг"))))
       return false;
     pumpEvents(_still);
-    return editor && typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentQuantityField")), kilograms) && editor &&
-           typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentCostField")), cost);
+    return editor && typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentCostField")), cost);
   }
 
   QPointer<ui::PictureFrameSource> _camera;
@@ -328,10 +347,11 @@ TEST_F(ReceptionTerminal, DISABLED_PhotoAndReceiptRequests) {
   storage("POST", QStringLiteral("/standIn/putFault"), Json{{"clear", true}});
 
   // The request is made but its answer lost; Send again reuses its id and uploads.
-  cloud("POST", QStringLiteral("/standIn/recognitionFault"),
-        Json{{"path", "POST /recognitionOperation"}, {"loseAnswer", true}, {"times", 1}});
+  // Every answer lost, the client's own retries included.
+  cloud("POST", QStringLiteral("/standIn/recognitionFault"), Json{{"path", "POST /recognitionOperation"}, {"loseAnswer", true}});
   ASSERT_TRUE(tapName(QStringLiteral("shipmentSendButton"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return !startRequests().empty() && hub && !hub->isLoading(); }, 60)) << screen();
+  ASSERT_TRUE(waitFor([&] { return !startRequests().empty() && hub && !hub->isLoading(); }, 90)) << screen();
+  cloud("POST", QStringLiteral("/standIn/recognitionFault"), Json{{"path", "POST /recognitionOperation"}, {"clear", true}});
   EXPECT_FALSE(hub->uploadError().has_value());
   ASSERT_EQ(hub->photos().size(), 3u) << "an unknown outcome keeps the photos";
   const std::size_t uploadKeys = recognition()["asked"]["GET /recognitionOperationGetUploadKey"].size();

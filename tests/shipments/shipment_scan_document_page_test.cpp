@@ -423,6 +423,25 @@ TEST_F(ShipmentScanDocumentPageTest, RemovingAPhotoRenumbersAndAQrCodeLeavesTheP
   EXPECT_FALSE(hub->lastPhotoPath()) << "the only photo gone";
 }
 
+// The pages show no window of their own, not even while they are built: one
+// takes the activation from the terminal's window, and no tap then gives a
+// field the focus.
+TEST_F(ShipmentScanDocumentPageTest, ThePagesShowNoWindowOfTheirOwn) {
+  struct ShownWindows : QObject {
+    QStringList names;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Show && w && w->isWindow() && !w->objectName().isEmpty()) names << w->objectName();
+      return false;
+    }
+  } shown;
+  qApp->installEventFilter(&shown);
+  formPage();
+  show(new RecognitionOperationsPage(*state, {}));
+  qApp->removeEventFilter(&shown);
+  EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(u", "_qs).toStdString();
+}
+
 // An upload-key reply without `publicUrl`: the link is built from the
 // device's settings, and a value in the environment wins over the stored one.
 TEST_F(ShipmentScanDocumentPageTest, WithoutAPublicUrlTheLinkIsBuiltFromTheSettingsInForce) {
