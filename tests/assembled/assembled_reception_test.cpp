@@ -134,9 +134,13 @@ class ReceptionTerminal : public TouchTerminal {
     if (form() && w) form()->formView()->ensureWidgetVisible(w, 20, 160);
     pumpEvents(_still);
   }
+  // Scrolled into view and tapped: a panel closing may scroll the form back under the finger.
   bool tapIn(QWidget* w) {
-    reveal(w);
-    return w && waitFor([&] { return _finger->tap(w); }, 5);
+    const QPointer<QWidget> target(w);
+    return target && waitFor([&] {
+      reveal(target);
+      return target && _finger->tap(target);
+    }, 10);
   }
   // A tap on the form's blank margin closes an open panel (enter may open the next field's).
   void dismissKeyboard() {

@@ -281,8 +281,7 @@ TEST_F(ShipmentScanDocumentPageTest, EachReplyShowsItsTextAndLeavesAUsableForm) 
     EXPECT_EQ(page->saveErrorBox()->text(), QString::fromUtf8(c.text));
     EXPECT_TRUE(page->confirmButton()->isEnabled()) << "the form stays usable";
     EXPECT_EQ(page->form().documentNumber, u"УПД-77"_qs) << "the values stay";
-    if (QString::fromLatin1(c.name) == u"duplicate") shootEnd(page, u"shipment_error_duplicate"_qs);
-    if (QString::fromLatin1(c.name) == u"302") shootEnd(page, u"shipment_error_generic"_qs);
+    shootEnd(page, u"shipment_error_"_qs + QString::fromLatin1(c.name).replace(u' ', u'_'));
   }
 }
 
