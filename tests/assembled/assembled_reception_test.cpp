@@ -173,8 +173,18 @@ class ReceptionTerminal : public TouchTerminal {
   }
   // Picks `name` in the sheet a long-list field opens.
   bool pickIn(QWidget* field, const QString& name) {
-    if (!tapIn(field)) return false;
-    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    // Tapped until the sheet opens: a tap while the form still lays out a new line can miss.
+    const QPointer<QWidget> target(field);
+    ui::LongIngredientListSelectorModalBodyWidget* sheet = nullptr;
+    const auto opened = [&] {
+      return (sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(
+                  _finger->byName(QStringLiteral("longListSelectorSheet")))) != nullptr;
+    };
+    for (int attempt = 0; attempt < 4 && target && !opened(); ++attempt) {
+      dismissKeyboard();
+      if (!tapIn(target)) return false;
+      waitUntil(opened, std::chrono::seconds(3));
+    }
     if (!sheet) return false;
     pumpEvents(_still);
     closeKeyboard();
@@ -183,7 +193,7 @@ class ReceptionTerminal : public TouchTerminal {
       if (!open) return nullptr;
       for (QWidget* r : open->rows())
         for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (l->text() == name) {
+          if (l->text() == name || l->text().startsWith(name + u" (")) {  // "(Склад бара)": in the chosen warehouse
             if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
             return l;
           }
@@ -211,7 +221,11 @@ class ReceptionTerminal : public TouchTerminal {
   }
   // A line added, its ingredient picked, its quantity in kilograms and its price per kilogram typed.
   bool line(int index, const QString& ingredient, const QString& kilograms, const QString& cost) {
-    if (!tapInForm(QStringLiteral("shipmentAddLineButton"))) return false;
+    const auto failed = [&](const char* step) {
+      ADD_FAILURE() << "line " << index << ": " << step;
+      return false;
+    };
+    if (!tapInForm(QStringLiteral("shipmentAddLineButton"))) return failed("the add button");
     QPointer<QWidget> editor;
     // The new line is below the fold: brought into view, its editor shows its picker.
     if (!waitFor([&] {
@@ -222,16 +236,18 @@ class ReceptionTerminal : public TouchTerminal {
           QWidget* picker = editor ? editor->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")) : nullptr;
           return picker && _finger->seen(picker);
         }))
-      return false;
-    if (!pickIn(editor->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")), ingredient)) return false;
+      return failed("the new line's picker");
+    if (!pickIn(editor->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")), ingredient)) return failed("the ingredient");
     // The picked ingredient opens the quantity's panel.
     pumpEvents(_still);
-    if (!editor || !typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentQuantityField")), kilograms)) return false;
+    if (!editor || !typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentQuantityField")), kilograms))
+      return failed("the quantity");
     dismissKeyboard();
-    if (!editor || !tapIn(editor->findChild<QWidget*>(QStringLiteral("shipmentUnitBox"))) || !tapInActionSheet(tr(QStringLiteral("кг"))))
-      return false;
+    if (!editor || !tapIn(editor->findChild<QWidget*>(QStringLiteral("shipmentUnitBox")))) return failed("the unit box");
+    if (!tapInActionSheet(tr(QStringLiteral("кг")))) return failed("the unit");
     pumpEvents(_still);
-    return editor && typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentCostField")), cost);
+    if (!editor || !typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentCostField")), cost)) return failed("the cost");
+    return true;
   }
 
   QPointer<ui::PictureFrameSource> _camera;
