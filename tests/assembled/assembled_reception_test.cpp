@@ -256,7 +256,7 @@ class ReceptionTerminal : public TouchTerminal {
 TEST_F(ReceptionTerminal, DISABLED_ManualShipment) {
   ui::ShipmentScanDocumentPage* hub = openHub();
   ASSERT_NE(hub, nullptr) << screen();
-  auto* list = qobject_cast<ui::ShipmentsPage*>(_finger->find([](QWidget* w) { return qobject_cast<ui::ShipmentsPage*>(w); }));
+  const QPointer<ui::ShipmentsPage> list(_window->findChild<ui::ShipmentsPage*>());
   const std::size_t before = shipments()["posted"].size();
   shot(QStringLiteral("reception-hub"));
   ASSERT_TRUE(tapName(QStringLiteral("shipmentManualTile"))) << screen();
@@ -289,7 +289,7 @@ TEST_F(ReceptionTerminal, DISABLED_ManualShipment) {
   EXPECT_EQ(lines[0]["spreadedDeliveryCost"], 75.0);
   EXPECT_EQ(lines[1]["spreadedDeliveryCost"], 100.0);
   EXPECT_EQ(lines[2]["spreadedDeliveryCost"], 75.0);
-  EXPECT_EQ(lines[2]["cost"], 600.4);
+  EXPECT_EQ(lines[2]["cost"], 600.3768) << "480.30 and 75.00 of the delivery over 0.6246 kg: 0.6004 a gram";
   EXPECT_TRUE(form()->overpricedBox()->isVisible()) << "+50.1 % warns";
   EXPECT_TRUE(form()->underpricedBox()->isVisible());
   form()->formView()->ensureWidgetVisible(form()->lineEditors().front(), 20, 20);
@@ -315,9 +315,9 @@ TEST_F(ReceptionTerminal, DISABLED_ManualShipment) {
   EXPECT_EQ(sent["shipment"]["ingredients"].size(), 3u);
   EXPECT_EQ(sent["imageString"], Json());
   EXPECT_TRUE(sent["deviceTimezone"].is_string() && !sent["deviceTimezone"].get<std::string>().empty());
-  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list);
   EXPECT_TRUE(waitFor([&] {
-    if (!list->list()) return false;
+    if (!list || !list->list()) return false;
     for (const auto& s : list->list()->shipments())
       if (s && s->documentNumber == QStringLiteral("УПД-501")) return true;
     return false;
