@@ -28,8 +28,6 @@
 
 #include <QBuffer>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,21 +40,6 @@ namespace zelmora::testing {
 namespace {
 
 constexpr auto kReceipt = "t=20261217T0930&s=1250.00&fn=9999078900012345&i=41&fp=2841196503&n=1";
-
-Json receptionStandInCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QNetworkReply* reply =
-      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-  reply->ignoreSslErrors();
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->readAll();
-  reply->deleteLater();
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
 
 // A receipt's QR code on paper, as the camera sees it.
 QImage receiptPicture() {
@@ -89,14 +72,10 @@ class ReceptionTerminal : public TouchTerminal {
     ui::CameraFrameSource::setFactory(nullptr);
   }
 
-  Json cloud(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return receptionStandInCall(_standIns->mobilePort, method, path, body);
-  }
-  Json storage(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return receptionStandInCall(_standIns->storagePort, method, path, body);
-  }
-  Json shipments() { return cloud("GET", QStringLiteral("/standIn/shipments")); }
-  Json recognition() { return cloud("GET", QStringLiteral("/standIn/recognition")); }
+  Json cloud(const QString& path, const std::optional<Json>& body = std::nullopt) { return _standIns->cloudJson(path, body); }
+  Json storage(const QString& path, const std::optional<Json>& body = std::nullopt) { return _standIns->storageJson(path, body); }
+  Json shipments() { return cloud(QStringLiteral("/standIn/shipments")); }
+  Json recognition() { return cloud(QStringLiteral("/standIn/recognition")); }
   Json startRequests() {
     const Json asked = recognition()["asked"];
     return asked.contains("POST /recognitionOperation") ? asked["POST /recognitionOperation"] : Json::array();
@@ -356,7 +335,7 @@ TEST_F(ReceptionTerminal, DISABLED_PhotoAndReceiptRequests) {
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("shipmentPhotoFull")); }, 5)) << screen();
 
   // The storage refuses the first PUT: the upload text, the photos kept.
-  storage("POST", QStringLiteral("/standIn/putFault"), Json{{"status", 403}});
+  storage(QStringLiteral("/standIn/putFault"), Json{{"status", 403}});
   ASSERT_TRUE(tapName(QStringLiteral("shipmentSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return hub && hub->uploadError() && !hub->isLoading(); }, 30)) << screen();
   EXPECT_TRUE(hub->uploadErrorLabel()->isVisible());
@@ -364,14 +343,14 @@ TEST_F(ReceptionTerminal, DISABLED_PhotoAndReceiptRequests) {
   EXPECT_TRUE(startRequests().empty());
   pumpEvents(_still);
   shot(QStringLiteral("reception-upload-error"));
-  storage("POST", QStringLiteral("/standIn/putFault"), Json{{"clear", true}});
+  storage(QStringLiteral("/standIn/putFault"), Json{{"clear", true}});
 
   // The request is made but its answer lost; Send again reuses its id and uploads.
   // Every answer lost, the client's own retries included.
-  cloud("POST", QStringLiteral("/standIn/recognitionFault"), Json{{"path", "POST /recognitionOperation"}, {"loseAnswer", true}});
+  cloud(QStringLiteral("/standIn/recognitionFault"), Json{{"path", "POST /recognitionOperation"}, {"loseAnswer", true}});
   ASSERT_TRUE(tapName(QStringLiteral("shipmentSendButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !startRequests().empty() && hub && !hub->isLoading(); }, 90)) << screen();
-  cloud("POST", QStringLiteral("/standIn/recognitionFault"), Json{{"path", "POST /recognitionOperation"}, {"clear", true}});
+  cloud(QStringLiteral("/standIn/recognitionFault"), Json{{"path", "POST /recognitionOperation"}, {"clear", true}});
   EXPECT_FALSE(hub->uploadError().has_value());
   ASSERT_EQ(hub->photos().size(), 3u) << "an unknown outcome keeps the photos";
   const std::size_t uploadKeys = recognition()["asked"]["GET /recognitionOperationGetUploadKey"].size();
@@ -388,7 +367,7 @@ TEST_F(ReceptionTerminal, DISABLED_PhotoAndReceiptRequests) {
   const Json links = made["sourceImageLinks"];
   ASSERT_EQ(links.size(), 3u);
   const std::string id = starts[0]["technicalId"].get<std::string>();
-  const Json objects = storage("GET", QStringLiteral("/standIn/objects"))["objects"];
+  const Json objects = storage(QStringLiteral("/standIn/objects"))["objects"];
   for (int i = 0; i < 3; ++i) {
     const std::string object = "/demo-recognition/recognitionOperations/" + id + "_" + std::to_string(i + 1) + ".jpg";
     EXPECT_TRUE(links[std::size_t(i)].get<std::string>().ends_with(object)) << links[std::size_t(i)];
