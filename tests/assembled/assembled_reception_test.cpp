@@ -165,27 +165,8 @@ class ReceptionTerminal : public TouchTerminal {
       waitUntil(opened, std::chrono::seconds(3));
     }
     if (!sheet) return false;
-    pumpEvents(_still);
-    closeKeyboard();
-    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
-    const auto shownRow = [&]() -> QWidget* {
-      if (!open) return nullptr;
-      for (QWidget* r : open->rows())
-        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (l->text() == name || l->text().startsWith(name + u" (")) {  // "(Склад бара)": in the chosen warehouse
-            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
-            return l;
-          }
-      return nullptr;
-    };
-    for (int attempt = 0; attempt < 3 && open; ++attempt) {
-      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
-      pumpEvents(_still);
-      QWidget* shown = shownRow();
-      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
-        return true;
-    }
-    return !open || !open->isVisible();
+    // "Картофель (Склад бара)": an ingredient of the chosen warehouse shows it.
+    return pickInOpenSheet([&](const QString& text) { return text == name || text.startsWith(name + u" ("); });
   }
   bool choose(const QString& box, const QString& id) { return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id); }
   // Taps the button of the open action sheet that shows one of `texts`.

@@ -6,6 +6,7 @@
 #include "assembled/finger.h"
 #include "assembled/standin_programs.h"
 
+#include "components/long_list_selector.h"
 #include "host/host_window.h"
 #include "keyboard/text_controller.h"
 #include "screens/home/home_tab_bar.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -222,6 +225,32 @@ class TouchTerminal : public ::testing::Test {
       }, std::chrono::seconds(3));
     }
     return false;
+  }
+  // In the long-list sheet open now, taps the row whose name `matches` (scrolled to it) until the sheet closes.
+  bool pickInOpenSheet(const std::function<bool(const QString&)>& matches) {
+    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
+    if (!sheet) return false;
+    pumpEvents(_still);
+    closeKeyboard();
+    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
+    const auto shownRow = [&]() -> QWidget* {
+      if (!open) return nullptr;
+      for (QWidget* r : open->rows())
+        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
+          if (matches(l->text())) {
+            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
+            return l;
+          }
+      return nullptr;
+    };
+    for (int attempt = 0; attempt < 3 && open; ++attempt) {
+      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
+      pumpEvents(_still);
+      QWidget* shown = shownRow();
+      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
+        return true;
+    }
+    return !open || !open->isVisible();
   }
   // Taps the menu tile (category or product) showing `name` where the grid draws it.
   bool tapTile(const QString& name) {
