@@ -177,7 +177,14 @@ class StandInPrograms {
 
   // A control or list route of the cloud stand-in's mobile API (TLS on loopback, its own certificate trusted).
   Json cloudJson(const QString& path, const std::optional<Json>& postBody = std::nullopt) const {
-    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(mobilePort).arg(path)));
+    return tlsJson(mobilePort, path, postBody);
+  }
+  // A control route of the object-storage stand-in (same certificate).
+  Json storageJson(const QString& path, const std::optional<Json>& postBody = std::nullopt) const {
+    return tlsJson(storagePort, path, postBody);
+  }
+  static Json tlsJson(quint16 port, const QString& path, const std::optional<Json>& postBody) {
+    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(buildDir() + QStringLiteral("/tools/cloud/standin_cloud.crt")));
     request.setSslConfiguration(tls);

@@ -37,11 +37,11 @@ TEST(TerminalMessageTables, RowCounts) {
   // forms that no exact row answers. The catalog also holds eight refusal texts
   // of the pricing guards (1,257 = 1,254 + 8 - 5: see the catalog notes), and
   // two keys named from older product names now read alike and share one row.
-  // The areas' own folders (app/l10n/data/<area>/) add 90 exact rows, 86
-  // upper-case rows and 18 templates to the main catalog's 1,257, 1,040 and 293.
-  EXPECT_EQ(terminalExactRowCount(), 1257 + 90);
-  EXPECT_EQ(terminalUpperRowCount(), 1040 + 86);
-  EXPECT_EQ(messageTemplateCount(), 293 + 18);
+  // The areas' own folders (app/l10n/data/<area>/) add 94 exact rows, 90
+  // upper-case rows and 19 templates to the main catalog's 1,257, 1,040 and 293.
+  EXPECT_EQ(terminalExactRowCount(), 1257 + 94);
+  EXPECT_EQ(terminalUpperRowCount(), 1040 + 90);
+  EXPECT_EQ(messageTemplateCount(), 293 + 19);
 }
 
 TEST(TerminalMessageTables, RowsOfTheRightKeys) {

@@ -25,6 +25,7 @@
 #include "screens/shipments/shipment_scan_document_page.h"
 #include "services/shipments/shipment_costs.h"
 #include "services/shipments/recognition_photos.h"
+#include "services/shipments/recognition_storage_settings.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
 #include "support/screenshot.h"
@@ -280,8 +281,7 @@ TEST_F(ShipmentScanDocumentPageTest, EachReplyShowsItsTextAndLeavesAUsableForm) 
     EXPECT_EQ(page->saveErrorBox()->text(), QString::fromUtf8(c.text));
     EXPECT_TRUE(page->confirmButton()->isEnabled()) << "the form stays usable";
     EXPECT_EQ(page->form().documentNumber, u"УПД-77"_qs) << "the values stay";
-    if (QString::fromLatin1(c.name) == u"duplicate") shootEnd(page, u"shipment_error_duplicate"_qs);
-    if (QString::fromLatin1(c.name) == u"302") shootEnd(page, u"shipment_error_generic"_qs);
+    shootEnd(page, u"shipment_error_"_qs + QString::fromLatin1(c.name).replace(u' ', u'_'));
   }
 }
 
@@ -420,6 +420,60 @@ TEST_F(ShipmentScanDocumentPageTest, RemovingAPhotoRenumbersAndAQrCodeLeavesTheP
   hub->removePhoto(1);
   hub->removePhoto(0);
   EXPECT_FALSE(hub->lastPhotoPath()) << "the only photo gone";
+}
+
+// The pages show no window of their own, not even while they are built: one
+// takes the activation from the terminal's window, and no tap then gives a
+// field the focus.
+TEST_F(ShipmentScanDocumentPageTest, ThePagesShowNoWindowOfTheirOwn) {
+  struct ShownWindows : QObject {
+    QStringList names;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Show && w && w->isWindow() && !w->objectName().isEmpty()) names << w->objectName();
+      return false;
+    }
+  } shown;
+  qApp->installEventFilter(&shown);
+  formPage();
+  show(new RecognitionOperationsPage(*state, {}));
+  qApp->removeEventFilter(&shown);
+  EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(u", "_qs).toStdString();
+}
+
+// An upload-key reply without `publicUrl`: the link is built from the
+// device's settings, and a value in the environment wins over the stored one.
+TEST_F(ShipmentScanDocumentPageTest, WithoutAPublicUrlTheLinkIsBuiltFromTheSettingsInForce) {
+  struct Case {
+    const char* environmentUrl;  // nullptr: unset
+    const char* linkStart;
+  };
+  const Case cases[] = {
+      {nullptr, "https://files.example/base/demo-ocr/recognitionOperations/"},
+      {"https://env.example", "https://env.example/demo-ocr/recognitionOperations/"},
+  };
+  using shipments::RecognitionStorageSetting;
+  runTask(shipments::storeRecognitionStorageSetting(state->sessionStore(), RecognitionStorageSetting::publicBaseUrl,
+                                                    u" https://files.example/base/ "_qs));
+  runTask(shipments::storeRecognitionStorageSetting(state->sessionStore(), RecognitionStorageSetting::bucketSuffix, u"-ocr"_qs));
+  rc::setUploadKeyWithPublicUrl(false);
+  const QString file = photo("1.jpg", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linkStart);
+    if (c.environmentUrl) qputenv("ZELMORA_OBJECT_STORAGE_PUBLIC_URL", c.environmentUrl);
+    ShipmentScanDocumentPage::setImagePicker([&](QWidget*) { return file; });
+    auto* hub = show(new RecognitionOperationsPage(*state, {}));
+    hub->photoTile()->click();
+    ASSERT_EQ(hub->photos().size(), 1u);
+    const std::size_t before = rc::recognitionRequests(u"POST /recognitionOperation"_qs).size();
+    hub->sendButton()->click();
+    ASSERT_TRUE(until([&] { return !hub->isLoading(); }));
+    qunsetenv("ZELMORA_OBJECT_STORAGE_PUBLIC_URL");
+    const auto posts = rc::recognitionRequests(u"POST /recognitionOperation"_qs);
+    ASSERT_EQ(posts.size(), before + 1);
+    const std::string link = posts.back()["sourceImageLinks"][0].get<std::string>();
+    EXPECT_TRUE(link.starts_with(c.linkStart) && link.ends_with("_1.jpg")) << link;
+  }
 }
 
 }  // namespace

@@ -248,6 +248,32 @@ void installRecognitionEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
     for (const Json& b : cloud.asked[QStringLiteral("DELETE /recognitionOperation")]) deleted.push_back(b);
     return jsonAnswer(Json{{"statusCode", 200}, {"operations", cloud.operations}, {"deleted", deleted}});
   });
+  // Control of the tests that drive the stand-in program from outside.
+  mobileApi.route("POST", QStringLiteral("/standIn/recognitionFault"), [](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.value("path", Json()).is_string()) {
+      return jsonAnswer(Json{{"statusCode", 400}, {"error", "BAD_REQUEST"}}, 400);
+    }
+    const QString path = QString::fromStdString(body["path"].get<std::string>());
+    if (body.value("clear", false)) {
+      recognitionCloud().faults.erase(path);
+    } else {
+      RecognitionFault fault;
+      fault.delayMs = body.value("delayMs", 0);
+      fault.status = body.value("status", 200);
+      fault.dropConnection = body.value("dropConnection", false);
+      fault.loseAnswer = body.value("loseAnswer", false);
+      fault.times = body.value("times", -1);
+      recognitionCloud().faults[path] = fault;
+    }
+    return jsonAnswer(Json{{"statusCode", 200}});
+  });
+  // The operations and what was asked of each path ("POST /recognitionOperation", …).
+  mobileApi.route("GET", QStringLiteral("/standIn/recognition"), [](const HttpRequest&) {
+    Json asked = Json::object();
+    for (const auto& [path, bodies] : recognitionCloud().asked) asked[path.toStdString()] = bodies;
+    return jsonAnswer(Json{{"statusCode", 200}, {"operations", recognitionCloud().operations}, {"asked", asked}});
+  });
 }
 
 const EndpointRegistration recognitionRegistration("recognition", &installRecognitionEndpoints);

@@ -14,6 +14,12 @@
 // number, date, PDF and rows, or to "ocr_fail". DELETE stops or closes it:
 // it is no longer listed. A shipment saved with its `recognitionResultId`
 // turns it "ocr_finished".
+//
+// Tests that drive the program from outside use POST /standIn/recognitionFault
+// {"path", "status", "dropConnection", "loseAnswer", "times", "delayMs"}
+// ("clear": true drops it), GET /standIn/recognition (the operations and what
+// each path was asked) and POST/GET /standIn/recognitionOperations (the
+// operations with their plans).
 
 #include <nlohmann/json.hpp>
 

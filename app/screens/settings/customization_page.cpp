@@ -8,6 +8,8 @@
 #include "components/settings_icons.h"
 #include "components/sound_player.h"
 #include "components/theme.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/app_locale.h"
 #include "l10n/default_names.h"
 #include "l10n/localization.h"
@@ -17,6 +19,7 @@
 #include "screens/settings/choice_sheet.h"
 #include "screens/settings/settings_page.h"
 #include "services/checks/check_guards.h"
+#include "services/shipments/recognition_storage_settings.h"
 #include "state/app_state_model.h"
 
 #include <QLabel>
@@ -74,7 +77,11 @@ RestoreReport restoreOutcomeMessage(const checks::FallbackRestoreOutcome& outcom
 }
 
 CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
-    : PageScreen(parent), _model(model), _player(new SoundPlayer(this)) {
+    : PageScreen(parent),
+      _model(model),
+      _player(new SoundPlayer(this)),
+      _storageUrl{shipments::RecognitionStorageSetting::publicBaseUrl},
+      _bucketSuffix{shipments::RecognitionStorageSetting::bucketSuffix} {
   setObjectName(QStringLiteral("customizationPage"));
   appBar()->setLeading(appBarBackButton(this));
 
@@ -109,6 +116,8 @@ CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
   _mlLabel = addLabel("mlUnitLabel");
   _mlRow = addRow(new SelectorRow(SettingsGlyph::Refrigerator, {}));
   connect(_mlRow, &SelectorRow::tapped, this, [this] { _buildMeasurementItemForMl(); });
+  addStorageRow(_storageUrl, "objectStoragePublicUrl");
+  addStorageRow(_bucketSuffix, "recognitionBucketSuffix");
 
   _column->addSpacing(20);
   _madeBy = makeMadeByLine(this, Qt::AlignHCenter);
@@ -138,7 +147,11 @@ CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
   loadStoredChoices();
 }
 
-CustomizationPage::~CustomizationPage() = default;
+CustomizationPage::~CustomizationPage() {
+  // The fields refer to their controllers: they go first.
+  delete _storageUrl.field;
+  delete _bucketSuffix.field;
+}
 
 QLabel* CustomizationPage::addLabel(const char* objectName) {
   _column->addSpacing(20);
@@ -148,6 +161,72 @@ QLabel* CustomizationPage::addLabel(const char* objectName) {
   label->setFont(theme::font(14));
   _column->addWidget(label);
   return label;
+}
+
+void CustomizationPage::addStorageRow(StorageRow& row, const char* objectName) {
+  const QString name = QString::fromLatin1(objectName);
+  row.label = addLabel((name + QStringLiteral("Label")).toLatin1().constData());
+  row.controller = std::make_unique<keyboard::KeyboardTextController>();
+  const auto environment = shipments::environmentRecognitionStorageSetting(row.setting);
+  row.controller->setText(
+      environment ? QString() : shipments::storedRecognitionStorageSetting(_model.sessionStore(), row.setting).value_or(QString()));
+  keyboard::VirtualKeyboardTextFieldOptions o;
+  o.controller = row.controller.get();
+  StorageRow* target = &row;
+  QPointer<CustomizationPage> self(this);
+  o.onChanged = [self, target](const QString& text, const keyboard::TextValue&) {
+    if (!self) return;
+    QCoro::Task<void> storing = self->storageTextChanged(target, text);
+    Q_UNUSED(storing);
+  };
+  o.onClear = [self, target] {
+    if (!self) return;
+    target->controller->clear();
+    QCoro::Task<void> storing = self->storageTextChanged(target, QString());
+    Q_UNUSED(storing);
+  };
+  // What applies while the field is empty.
+  const shipments::RecognitionStorageSettings inForce = shipments::RecognitionStorageSettings::resolve(std::nullopt, std::nullopt);
+  o.placeholder = row.setting == shipments::RecognitionStorageSetting::publicBaseUrl ? inForce.publicBaseUrl : inForce.bucketSuffix;
+  o.enabled = !environment;
+  o.fontSize = 16;
+  row.field = new keyboard::VirtualKeyboardTextField(o);
+  row.field->setObjectName(name + QStringLiteral("Field"));
+  _column->addSpacing(5);
+  _column->addWidget(row.field);
+  row.note = new QLabel;
+  row.note->setObjectName(name + QStringLiteral("Note"));
+  row.note->setWordWrap(true);
+  row.note->setFont(theme::font(13));
+  _column->addWidget(row.note);
+}
+
+void CustomizationPage::refreshStorageRow(StorageRow& row) {
+  const auto& t = l10n::l10n(this);
+  const bool url = row.setting == shipments::RecognitionStorageSetting::publicBaseUrl;
+  row.label->setText(url ? t.terminaladacf627b5()    // "Публичный адрес объектного хранилища"
+                         : t.terminal70e641e6a4());  // "Суффикс бакета фотографий распознавания"
+  const QString text = row.controller->text().trimmed();
+  if (const auto environment = shipments::environmentRecognitionStorageSetting(row.setting)) {
+    row.note->setText(t.terminalef23249160(*environment));  // "Задано переменной окружения: {0}"
+    row.note->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
+    row.note->show();
+  } else if (!text.isEmpty() && !shipments::isValidRecognitionStorageSetting(row.setting, text)) {
+    row.note->setText(url ? t.terminal927b6b02d5()    // "Адрес должен начинаться с https:// или http:// …"
+                          : t.terminalaf920dccf9());  // "Допустимы только строчные латинские буквы, …"
+    row.note->setStyleSheet(QStringLiteral("color: %1;").arg(theme::red.name()));
+    row.note->show();
+  } else {
+    row.note->hide();
+  }
+}
+
+QCoro::Task<void> CustomizationPage::storageTextChanged(StorageRow* row, QString text) {
+  refreshStorageRow(*row);
+  if (shipments::environmentRecognitionStorageSetting(row->setting)) co_return;
+  const shipments::RecognitionStorageSetting setting = row->setting;
+  QCoro::Task<bool> storing = shipments::storeRecognitionStorageSetting(_model.sessionStore(), setting, std::move(text));
+  co_await std::move(storing);
 }
 
 QCoro::Task<void> CustomizationPage::loadStoredChoices() {
@@ -196,6 +275,9 @@ void CustomizationPage::rebuild() {
   };
   _grammRow->setValue(unitText(_chosenGramm), _chosenGramm.isEmpty());
   _mlRow->setValue(unitText(_chosenMl), _chosenMl.isEmpty());
+
+  refreshStorageRow(_storageUrl);
+  refreshStorageRow(_bucketSuffix);
 
   _restoreButton->setText(t.terminalf54f297729());  // "РЕЗЕРВНОЕ ВОССТАНОВЛЕНИЕ ДАННЫХ"
   _restoreButton->setEnabled(!_restoring);

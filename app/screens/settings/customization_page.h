@@ -1,6 +1,7 @@
 #pragma once
 // The preferences of this one device: interface language, the new-order and
-// scan sounds, the units of the leftovers list; and the restore of checks,
+// scan sounds, the units of the leftovers list, where recognition photos are
+// read back (a value the environment sets is shown, not edited); and the restore of checks,
 // shifts and cash transactions from the cloud's fallback copies, which ends
 // with a message saying what the check restore did.
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -18,6 +20,15 @@ class QPushButton;
 
 namespace zelmora::checks {
 struct FallbackRestoreOutcome;
+}
+
+namespace zelmora::keyboard {
+class KeyboardTextController;
+class VirtualKeyboardTextField;
+}  // namespace zelmora::keyboard
+
+namespace zelmora::shipments {
+enum class RecognitionStorageSetting;
 }
 
 namespace zelmora::ui {
@@ -47,6 +58,12 @@ class CustomizationPage final : public PageScreen {
   SelectorRow* grammUnitRow() const { return _grammRow; }
   SelectorRow* mlUnitRow() const { return _mlRow; }
   QPushButton* restoreButton() const { return _restoreButton; }
+  // The object storage's public address and the recognition bucket suffix:
+  // each valid or emptied text is stored as typed; an invalid one shows its error.
+  keyboard::VirtualKeyboardTextField* storageUrlField() const { return _storageUrl.field; }
+  keyboard::VirtualKeyboardTextField* bucketSuffixField() const { return _bucketSuffix.field; }
+  QLabel* storageUrlNote() const { return _storageUrl.note; }
+  QLabel* bucketSuffixNote() const { return _bucketSuffix.note; }
   bool isRestoring() const { return _restoring; }
   const QString& chosenNotificationSound() const { return _chosenSound; }
   const QString& chosenBeepSound() const { return _chosenBeep; }
@@ -79,6 +96,17 @@ class CustomizationPage final : public PageScreen {
   QCoro::Task<void> chooseUnit(bool ml, QString id, QPointer<Route> sheet);
   void closeSheet(const QPointer<Route>& sheet);
 
+  struct StorageRow {
+    shipments::RecognitionStorageSetting setting;
+    std::unique_ptr<keyboard::KeyboardTextController> controller;
+    QLabel* label = nullptr;
+    keyboard::VirtualKeyboardTextField* field = nullptr;
+    QLabel* note = nullptr;  // the environment's value, or the error of an invalid text
+  };
+  void addStorageRow(StorageRow& row, const char* objectName);
+  void refreshStorageRow(StorageRow& row);
+  QCoro::Task<void> storageTextChanged(StorageRow* row, QString text);
+
   AppStateModel& _model;
   SoundPlayer* _player;
   bool _restoring = false;
@@ -99,6 +127,8 @@ class CustomizationPage final : public PageScreen {
   SelectorRow* _beepRow;
   SelectorRow* _grammRow;
   SelectorRow* _mlRow;
+  StorageRow _storageUrl;
+  StorageRow _bucketSuffix;
   QLabel* _madeBy = nullptr;
   QPushButton* _restoreButton;
   class QVBoxLayout* _column;

@@ -35,6 +35,7 @@
 #include "services/shipments/recognition_operations_repository.h"
 #include "services/shipments/recognition_photos.h"
 #include "services/shipments/recognition_prefill.h"
+#include "services/shipments/recognition_storage_settings.h"
 #include "services/shipments/shipment_costs.h"
 #include "services/shipments/shipment_saving.h"
 #include "state/app_state_model.h"
@@ -655,7 +656,7 @@ QCoro::Task<void> ShipmentScanDocumentPage::createRecognitionRequest() {
   QStringList links = _pending->links;
   const QString host = _model.getCloudApiUrl();
   const QString prefix = _model.getCloudPrefix().value_or(QString());
-  const shipments::RecognitionStorageSettings storage = shipments::recognitionStorageSettings();
+  const shipments::RecognitionStorageSettings storage = shipments::recognitionStorageSettings(_model.sessionStore());
   const auto failUpload = [self] {
     if (!self) return;
     self->_hasError = true;
@@ -868,8 +869,10 @@ QWidget* ShipmentScanDocumentPage::buildForm() {
   auto* bannerColumn = new QVBoxLayout(_recognitionBanner);
   bannerColumn->setContentsMargins(0, 0, 0, 0);
   _recognitionText = rxBoxLabel("shipmentRecognitionText", theme::green);
-  _recognitionText->show();
   bannerColumn->addWidget(_recognitionText);
+  // Shown only once it has a parent: a parentless label shown is a window of
+  // its own, which takes the activation (and with it every field's focus) from the terminal's.
+  _recognitionText->show();
   _pdfLink = new QPushButton;
   _pdfLink->setObjectName(QStringLiteral("shipmentPdfLink"));
   _pdfLink->setFlat(true);

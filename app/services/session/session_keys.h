@@ -41,6 +41,9 @@ inline constexpr auto beepSoundTechnicalName = "beepSoundTechnicalName";
 inline constexpr auto orderNotificationSoundTechnicalName = "orderNotificationSoundTechnicalName";
 inline constexpr auto leftPanelWidth = "leftPanelWidth";
 inline constexpr auto leftPanelWidthPortrait = "leftPanelWidthPortrait";
+// Where recognition photos are read back (see services/shipments/recognition_storage_settings.h).
+inline constexpr auto objectStoragePublicUrl = "objectStoragePublicUrl";
+inline constexpr auto recognitionBucketSuffix = "recognitionBucketSuffix";
 
 // Removed by resetHashes, in this order.
 inline constexpr const char* resetHashKeys[] = {"organizationsHash",

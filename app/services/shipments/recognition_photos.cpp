@@ -10,14 +10,9 @@ namespace zelmora::shipments {
 
 namespace {
 
-std::optional<RecognitionStorageSettings>& rxCurrentStorageSettings() {
-  static std::optional<RecognitionStorageSettings> settings;
-  return settings;
-}
-
-QString rxEnvOr(const char* name, const QString& fallback) {
+std::optional<QString> rxEnvironmentValue(const char* name) {
   const QString v = qEnvironmentVariable(name).trimmed();
-  return v.isEmpty() ? fallback : v;
+  return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
 }
 
 bool rxIsAsciiAlnum(QChar c) {
@@ -26,20 +21,43 @@ bool rxIsAsciiAlnum(QChar c) {
 
 }  // namespace
 
-RecognitionStorageSettings RecognitionStorageSettings::fromEnvironment() {
+const QString RecognitionStorageSettings::defaultBaseUrl = QStringLiteral("https://storage.zelmora.online");
+const QString RecognitionStorageSettings::defaultSuffix = QStringLiteral("-recognition");
+
+std::optional<QString> RecognitionStorageSettings::environmentBaseUrl() {
+  return rxEnvironmentValue("ZELMORA_OBJECT_STORAGE_PUBLIC_URL");
+}
+
+std::optional<QString> RecognitionStorageSettings::environmentSuffix() {
+  return rxEnvironmentValue("ZELMORA_RECOGNITION_BUCKET_SUFFIX");
+}
+
+RecognitionStorageSettings RecognitionStorageSettings::resolve(const std::optional<QString>& storedBaseUrl,
+                                                               const std::optional<QString>& storedSuffix) {
   RecognitionStorageSettings s;
-  s.publicBaseUrl = rxEnvOr("ZELMORA_OBJECT_STORAGE_PUBLIC_URL", QStringLiteral("https://storage.zelmora.online"));
-  s.bucketSuffix = rxEnvOr("ZELMORA_RECOGNITION_BUCKET_SUFFIX", QStringLiteral("-recognition"));
+  const auto stored = [](const std::optional<QString>& value, bool (*valid)(const QString&)) -> std::optional<QString> {
+    if (!value) return std::nullopt;
+    const QString v = value->trimmed();
+    return !v.isEmpty() && valid(v) ? std::optional<QString>(v) : std::nullopt;
+  };
+  s.publicBaseUrl = environmentBaseUrl().value_or(stored(storedBaseUrl, &isValidBaseUrl).value_or(defaultBaseUrl));
+  s.bucketSuffix = environmentSuffix().value_or(stored(storedSuffix, &isValidSuffix).value_or(defaultSuffix));
   return s;
 }
 
-const RecognitionStorageSettings& recognitionStorageSettings() {
-  auto& current = rxCurrentStorageSettings();
-  if (!current) current = RecognitionStorageSettings::fromEnvironment();
-  return *current;
+bool RecognitionStorageSettings::isValidBaseUrl(const QString& text) {
+  const QUrl url(text.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+         !url.hasQuery() && !url.hasFragment();
 }
 
-void setRecognitionStorageSettings(const RecognitionStorageSettings& settings) { rxCurrentStorageSettings() = settings; }
+bool RecognitionStorageSettings::isValidSuffix(const QString& text) {
+  if (text.isEmpty() || text.size() > 63) return false;
+  for (const QChar c : text)
+    if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-')) return false;
+  return true;
+}
 
 QString getFileExtensionFromPath(const QString& path) {
   const QString piece = path.section(u'/', -1);

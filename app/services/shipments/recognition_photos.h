@@ -13,15 +13,25 @@
 namespace zelmora::shipments {
 
 // Where recognition photos are read back when the upload-key reply names no
-// `publicUrl`: the storage's public base URL (ZELMORA_OBJECT_STORAGE_PUBLIC_URL)
-// and the bucket suffix after the cloud prefix (ZELMORA_RECOGNITION_BUCKET_SUFFIX).
+// `publicUrl`: the storage's public base URL and the bucket suffix after the
+// cloud prefix. Each is the environment's value (ZELMORA_OBJECT_STORAGE_PUBLIC_URL,
+// ZELMORA_RECOGNITION_BUCKET_SUFFIX) when set, else the device's stored
+// setting when it is valid, else the default.
 struct RecognitionStorageSettings {
   QString publicBaseUrl;
   QString bucketSuffix;
-  static RecognitionStorageSettings fromEnvironment();
+  static RecognitionStorageSettings resolve(const std::optional<QString>& storedBaseUrl,
+                                            const std::optional<QString>& storedSuffix);
+  // The values set in the environment, if any (a stored setting does not count for them).
+  static std::optional<QString> environmentBaseUrl();
+  static std::optional<QString> environmentSuffix();
+  static const QString defaultBaseUrl;
+  static const QString defaultSuffix;
+  // An http(s) address with a host and nothing after its path.
+  static bool isValidBaseUrl(const QString& text);
+  // Lower-case Latin letters, digits, "." and "-", at most 63: what a bucket name may hold.
+  static bool isValidSuffix(const QString& text);
 };
-const RecognitionStorageSettings& recognitionStorageSettings();
-void setRecognitionStorageSettings(const RecognitionStorageSettings& settings);
 
 // The text after the last "." of the path's last "/"-piece, lower-cased,
 // when it is 1 to 5 ASCII letters or digits; "unknown" otherwise (it goes
