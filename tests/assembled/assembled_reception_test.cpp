@@ -166,7 +166,7 @@ class ReceptionTerminal : public TouchTerminal {
     }
     if (!sheet) return false;
     // "Картофель (Склад бара)": an ingredient of the chosen warehouse shows it.
-    return pickInOpenSheet([&](const QString& text) { return text == name || text.startsWith(name + u" ("); });
+    return pickInSheetWhere([&](const QString& text) { return text == name || text.startsWith(name + u" ("); });
   }
   bool choose(const QString& box, const QString& id) { return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id); }
   // Taps the button of the open action sheet that shows one of `texts`.

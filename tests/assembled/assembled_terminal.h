@@ -258,32 +258,6 @@ class TouchTerminal : public ::testing::Test {
     }
     return false;
   }
-  // In the long-list sheet open now, taps the row whose name `matches` (scrolled to it) until the sheet closes.
-  bool pickInOpenSheet(const std::function<bool(const QString&)>& matches) {
-    auto* sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(waitForName(QStringLiteral("longListSelectorSheet")));
-    if (!sheet) return false;
-    pumpEvents(_still);
-    closeKeyboard();
-    const QPointer<ui::LongIngredientListSelectorModalBodyWidget> open(sheet);
-    const auto shownRow = [&]() -> QWidget* {
-      if (!open) return nullptr;
-      for (QWidget* r : open->rows())
-        for (QLabel* l : r->findChildren<QLabel*>(QStringLiteral("pickerName")))
-          if (matches(l->text())) {
-            if (auto* scroll = open->findChild<QScrollArea*>(QStringLiteral("pickerScroll"))) scroll->verticalScrollBar()->setValue(r->y());
-            return l;
-          }
-      return nullptr;
-    };
-    for (int attempt = 0; attempt < 3 && open; ++attempt) {
-      if (!waitFor([&] { return shownRow() != nullptr; }, 10)) return false;
-      pumpEvents(_still);
-      QWidget* shown = shownRow();
-      if (shown && _finger->tap(shown) && waitUntil([&] { return !open || !open->isVisible(); }, std::chrono::seconds(3)))
-        return true;
-    }
-    return !open || !open->isVisible();
-  }
   // Taps the menu tile (category or product) showing `name` where the grid draws it.
   bool tapTile(const QString& name) {
     ui::CategoriesAndProductsGrid* grid = nullptr;

@@ -31,13 +31,6 @@ namespace zelmora::testing {
 
 inline QString buildDir() { return qEnvironmentVariable("ZELMORA_BUILD_DIR"); }
 
-// A free TCP port on 127.0.0.1 (taken and let go).
-inline quint16 freeLoopbackPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 inline bool portListens(const QString& address, quint16 port) {
   QTcpSocket socket;
   socket.connectToHost(address, port);
@@ -53,9 +46,15 @@ class StandInPrograms {
   ~StandInPrograms() { stop(); }
 
   bool start() {
-    mobilePort = freeLoopbackPort();
-    publicPort = freeLoopbackPort();
-    storagePort = freeLoopbackPort();
+    // The probes stay open until all three are chosen: a port let go at once may be handed out again,
+    // and two programs on one port leave the second without its listener.
+    {
+      QTcpServer probes[3];
+      for (QTcpServer& probe : probes) probe.listen(QHostAddress::LocalHost, 0);
+      mobilePort = probes[0].serverPort();
+      publicPort = probes[1].serverPort();
+      storagePort = probes[2].serverPort();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZELMORA_STANDIN_ADDRESS"), _address);
     env.insert(QStringLiteral("ZELMORA_LOCAL_IP"), _address);
