@@ -32,18 +32,7 @@ using Top = ui::EgaisScanWriteoffPage::TopPanel;
 class EgaisWriteoffsTerminal : public TouchTerminal {
  protected:
   Json cloud(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(_standIns->mobilePort).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply =
-        manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return Json::parse(answer.toStdString(), nullptr, false);
+    return standInCall(_standIns->mobilePort, method, path, body);
   }
   std::vector<Json> filings() {
     const Json answer = cloud("GET", QStringLiteral("/standIn/egaisPosted?path=") +

@@ -37,6 +37,22 @@ inline bool portListens(const QString& address, quint16 port) {
   return socket.waitForConnected(200);
 }
 
+// A control call of the cloud stand-in program on its loopback port (its own certificate).
+inline nlohmann::ordered_json standInCall(quint16 port, const QByteArray& method, const QString& path, const nlohmann::ordered_json& body = nlohmann::ordered_json()) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  QNetworkReply* reply =
+      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+  reply->ignoreSslErrors();
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray answer = reply->readAll();
+  reply->deleteLater();
+  return nlohmann::ordered_json::parse(answer.toStdString(), nullptr, false);
+}
+
 class StandInPrograms {
  public:
   using Json = nlohmann::ordered_json;

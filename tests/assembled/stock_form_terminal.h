@@ -21,22 +21,6 @@
 
 namespace zelmora::testing {
 
-// A control call of the cloud stand-in program on its loopback port (its own certificate).
-inline Json standInCall(quint16 port, const QByteArray& method, const QString& path, const Json& body = Json()) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QNetworkReply* reply =
-      manager.sendCustomRequest(request, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-  reply->ignoreSslErrors();
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->readAll();
-  reply->deleteLater();
-  return Json::parse(answer.toStdString(), nullptr, false);
-}
-
 // A line for the kill harness, which reads the child's output as it comes.
 inline void sayToHarness(const char* line) {
   std::printf("%s\n", line);
