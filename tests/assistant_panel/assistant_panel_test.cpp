@@ -215,6 +215,9 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   EXPECT_EQ(ui::AssistantMessageText::resourceRequests(), resourcesBefore);
   EXPECT_TRUE(cloud.http().requestsTo(QStringLiteral("/secret.png")).isEmpty());
   shot(QStringLiteral("markdown_answer"));
+  // The settled answer may be drawn anew while the shot waits.
+  text = lastText();
+  ASSERT_NE(text, nullptr);
 
   // Links: only the documentation opens.
   std::vector<QUrl> opened;

@@ -157,8 +157,10 @@ class TapKegFormTest : public TapsCloudTest {
   bool submit(_TapFormPage* f) {
     QPushButton* b = f->submitButton();
     if (!b || !b->isEnabled()) return false;
+    const QPointer<_TapFormPage> page(f);
     b->click();
-    return until([&] { return !f->busy() || form() != f; });
+    // A connect closes the form: the page is gone before its busy flag is read.
+    return until([&] { return !page || form() != page || !page->busy(); });
   }
   static QString shown(QWidget* w, const char* name) {
     auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
