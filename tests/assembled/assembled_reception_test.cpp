@@ -152,16 +152,25 @@ class ReceptionTerminal : public TouchTerminal {
   }
   // Picks `name` in the sheet a long-list field opens.
   bool pickIn(QWidget* field, const QString& name) {
-    // Tapped until the sheet opens: a tap while the form still lays out a new line can miss.
     const QPointer<QWidget> target(field);
+    return pickIn([target]() -> QWidget* { return target; }, name);
+  }
+  // The same for a field found anew before each tap: a line's picker is made again when the catalog moves.
+  bool pickIn(const std::function<QWidget*()>& field, const QString& name) {
+    // Tapped until the sheet opens: a tap while the form still lays out a new line can miss.
     ui::LongIngredientListSelectorModalBodyWidget* sheet = nullptr;
     const auto opened = [&] {
       return (sheet = qobject_cast<ui::LongIngredientListSelectorModalBodyWidget*>(
                   _finger->byName(QStringLiteral("longListSelectorSheet")))) != nullptr;
     };
-    for (int attempt = 0; attempt < 4 && target && !opened(); ++attempt) {
+    for (int attempt = 0; attempt < 4 && !opened(); ++attempt) {
       dismissKeyboard();
-      if (!tapIn(target)) return false;
+      QWidget* target = field();
+      if (!target) {
+        pumpEvents(std::chrono::milliseconds(300));
+        continue;
+      }
+      if (!tapIn(target)) continue;
       waitUntil(opened, std::chrono::seconds(3));
     }
     if (!sheet) return false;
@@ -197,7 +206,12 @@ class ReceptionTerminal : public TouchTerminal {
           return picker && _finger->seen(picker);
         }))
       return failed("the new line's picker");
-    if (!pickIn(editor->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")), ingredient)) return failed("the ingredient");
+    const auto picker = [&]() -> QWidget* {
+      QWidget* line = form() ? form()->findChild<QWidget*>(QStringLiteral("shipmentLine_%1").arg(index)) : nullptr;
+      return line ? line->findChild<QWidget*>(QStringLiteral("shipmentIngredientPicker")) : nullptr;
+    };
+    if (!pickIn(picker, ingredient)) return failed("the ingredient");
+    editor = form()->findChild<QWidget*>(QStringLiteral("shipmentLine_%1").arg(index));
     // The picked ingredient opens the quantity's panel.
     pumpEvents(_still);
     if (!editor || !typeIn(editor->findChild<QWidget*>(QStringLiteral("shipmentQuantityField")), kilograms))

@@ -604,7 +604,8 @@ void ShipmentItemWidget::rebuild() {
     }
   }
   const bool unitUnset = !_measurementItemId || _measurementItemId->isEmpty();
-  _unitBox->setText(l10n::localizeDefaultName(this, unit.isEmpty() ? QStringLiteral("Ед. изм.") : unit, u"measurementItem"),
+  _unitBox->setText(unit.isEmpty() ? l10n::l10n(this).terminalbf5df12543()  // "Ед. изм."
+                                    : l10n::localizeDefaultName(this, unit, u"measurementItem"),
                     unitUnset);
   QString rate = QStringLiteral("Ставка");
   if (_taxType) {
