@@ -363,6 +363,11 @@ TEST_F(ShipmentItemWidgetTest, TheEditorTakesTheHeightOfItsContentAtItsWidthAndT
     return out;
   };
   EXPECT_EQ(names(), (QStringList{u"Картофель"_qs, u"Свёкла"_qs}));
+  // A notice that leaves the catalog as it was keeps the picker a finger may be on.
+  const QPointer<QWidget> picker(editor->picker());
+  state->notify();
+  settle(50);
+  EXPECT_EQ(editor->picker(), picker.data());
   state->setIngredients({ingredient("ing-potato", "Картофель", "mi-kg", 100), ingredient("ing-carrot", "Морковь", "mi-kg", 30)});
   state->notify();
   settle(50);

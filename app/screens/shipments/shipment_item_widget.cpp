@@ -282,8 +282,6 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   _readItem();
   // The quantity text is written once; typing owns it from then on.
   _quantityText->setText(editorValueText(editorMember(*_in.line, "quantity")));
-  // Ahead of the rebuild that a notice schedules: the picker then takes the new list.
-  state().keep(listen(model, [this] { _catalogChanged = true; }));
   listenTo(model);
   rebuild();
 }
@@ -518,11 +516,13 @@ void ShipmentItemWidget::refreshPicker() {
   PickerShown shown{.ingredientId = _ingredientId,
                     .name = _name && !_name->isEmpty() ? _name : std::nullopt,
                     .placeholder = recognised && !_ingredientId ? QStringLiteral("Выберите ингредиент")
-                                                                : QStringLiteral("Ингредиент")};
-  if (_picker && !_catalogChanged && _pickerShown == shown) return;
-  _catalogChanged = false;
+                                                                : QStringLiteral("Ингредиент"),
+                    .items = editorIngredientItems(_model),
+                    .warehouseId = _in.warehouseId,
+                    .organizationId = _in.organizationId};
+  if (_picker && _pickerShown == shown) return;
   LongListSelectorOptions o;
-  o.items = editorIngredientItems(_model);
+  o.items = shown.items;
   o.title = QStringLiteral("Выбор ингредиента");
   QPointer<ShipmentItemWidget> self(this);
   o.onItemSelected = [self](const Json& item) {

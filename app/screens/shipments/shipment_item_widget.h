@@ -179,14 +179,18 @@ class ShipmentItemWidget final : public Screen {
   // What the rebuilt parts show: a keystroke rebuilds the editor, and a part
   // that would show the same is left alone (no new widgets, no restyle, no
   // relayout of the form around it).
+  // What the picker was made with; it is made again only when one of them changes, so a notice
+  // of the model that leaves the catalog as it was does not take the picker from under a finger.
   struct PickerShown {
     std::optional<QString> ingredientId;
     std::optional<QString> name;
     QString placeholder;
+    std::shared_ptr<const Json> items;  // one list for all editors while the catalog stays
+    std::optional<QString> warehouseId;
+    std::optional<QString> organizationId;
     bool operator==(const PickerShown&) const = default;
   };
   std::optional<PickerShown> _pickerShown;
-  bool _catalogChanged = true;  // the picker lists the ingredients anew
   std::optional<QStringList> _hintsShown;
   QString _priceHintStyle;
 };
