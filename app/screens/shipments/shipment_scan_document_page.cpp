@@ -931,46 +931,45 @@ QWidget* ShipmentScanDocumentPage::buildForm() {
   }, "shipmentDocumentNumberField");
   form->addWidget(_numberField);
 
-  form->addWidget(stockRequiredLabel(t.terminal878a1b0071()));  // "Заведение"
-  _organizationBox = new StockChoiceBox(
-      {.icon = StockIcon::House,
-       .sheetTitle = t.terminal878a1b0071(),
-       .openable = true,
-       .choices =
-           [self] {
-             std::vector<StockChoice> out;
-             if (self)
-               for (const auto& o : self->_model.organizations()) out.push_back({o->id, o->spotName});
-             return out;
-           },
-       .onChosen = [self](const StockChoice& c) {
-         if (self) self->chooseOrganization(c.id);
-       }});
-  _organizationBox->setObjectName(QStringLiteral("shipmentOrganizationBox"));
-  form->addWidget(_organizationBox);
+  // A required box whose sheet lists `choices` of the model and hands the pick to `chosen`.
+  const auto choiceBox = [&](const QString& title, const char* name, std::function<std::vector<StockChoice>()> choices,
+                             void (ShipmentScanDocumentPage::*chosen)(const QString&)) {
+    form->addWidget(stockRequiredLabel(title));
+    auto* box = new StockChoiceBox({.icon = StockIcon::House,
+                                    .sheetTitle = title,
+                                    .openable = true,
+                                    .choices = std::move(choices),
+                                    .onChosen = [self, chosen](const StockChoice& c) {
+                                      if (self) (self.data()->*chosen)(c.id);
+                                    }});
+    box->setObjectName(QString::fromLatin1(name));
+    form->addWidget(box);
+    return box;
+  };
+  _organizationBox = choiceBox(
+      t.terminal878a1b0071(), "shipmentOrganizationBox",  // "Заведение"
+      [self] {
+        std::vector<StockChoice> out;
+        if (self)
+          for (const auto& o : self->_model.organizations()) out.push_back({o->id, o->spotName});
+        return out;
+      },
+      &ShipmentScanDocumentPage::chooseOrganization);
   auto* warehouseSlot = new QWidget;
   warehouseSlot->setObjectName(QStringLiteral("shipmentWarehouseSlot"));
   auto* warehouseLayout = new QVBoxLayout(warehouseSlot);
   warehouseLayout->setContentsMargins(0, 0, 0, 0);
   form->addWidget(warehouseSlot);
 
-  form->addWidget(stockRequiredLabel(t.terminal76f196c802()));  // "Юрлицо"
-  _businessUnitBox = new StockChoiceBox(
-      {.icon = StockIcon::House,
-       .sheetTitle = t.terminal76f196c802(),
-       .openable = true,
-       .choices =
-           [self] {
-             std::vector<StockChoice> out;
-             if (self)
-               for (const auto& u : self->_model.businessUnits()) out.push_back({u->id, u->name});
-             return out;
-           },
-       .onChosen = [self](const StockChoice& c) {
-         if (self) self->chooseBusinessUnit(c.id);
-       }});
-  _businessUnitBox->setObjectName(QStringLiteral("shipmentBusinessUnitBox"));
-  form->addWidget(_businessUnitBox);
+  _businessUnitBox = choiceBox(
+      t.terminal76f196c802(), "shipmentBusinessUnitBox",  // "Юрлицо"
+      [self] {
+        std::vector<StockChoice> out;
+        if (self)
+          for (const auto& u : self->_model.businessUnits()) out.push_back({u->id, u->name});
+        return out;
+      },
+      &ShipmentScanDocumentPage::chooseBusinessUnit);
 
   form->addWidget(stockRequiredLabel(t.terminal62086dd9c0()));  // "Поставщик"
   auto* supplierSlot = new QWidget;
