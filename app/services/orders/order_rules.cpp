@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace zelmora::orders {
 
@@ -63,22 +65,24 @@ bool fetchedOrderReplacesLocal(const s::Order& fetched, const s::Order& local) {
 }
 
 s::OrderList mergeOrders(const s::OrderList& local, const s::OrderList& fetched) {
+  // Entries are matched by orderTechnicalName (all unnamed ones match each other); the list keeps its order.
   s::OrderList merged = local;
+  std::map<std::optional<QString>, std::vector<std::size_t>> byName;
+  for (std::size_t i = 0; i < merged.size(); ++i)
+    if (merged[i]) byName[merged[i]->orderTechnicalName].push_back(i);
+  std::set<std::optional<QString>> fetchedNames;
   for (const auto& incoming : fetched) {
     if (!incoming) continue;
-    bool matched = false;
-    for (auto& mine : merged) {
-      if (!mine || mine->orderTechnicalName != incoming->orderTechnicalName) continue;
-      matched = true;
-      if (fetchedOrderReplacesLocal(*incoming, *mine)) mine = incoming;
+    fetchedNames.insert(incoming->orderTechnicalName);
+    auto& places = byName[incoming->orderTechnicalName];
+    for (const std::size_t i : places)
+      if (fetchedOrderReplacesLocal(*incoming, *merged[i])) merged[i] = incoming;
+    if (places.empty()) {
+      places.push_back(merged.size());
+      merged.push_back(incoming);
     }
-    if (!matched) merged.push_back(incoming);
   }
-  std::erase_if(merged, [&](const s::OrderPtr& mine) {
-    return !mine || std::none_of(fetched.begin(), fetched.end(), [&](const s::OrderPtr& f) {
-      return f && f->orderTechnicalName == mine->orderTechnicalName;
-    });
-  });
+  std::erase_if(merged, [&](const s::OrderPtr& mine) { return !mine || !fetchedNames.count(mine->orderTechnicalName); });
   return merged;
 }
 

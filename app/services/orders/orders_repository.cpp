@@ -2,11 +2,13 @@
 
 #include "services/cloud/interceptor_http_client.h"
 #include "services/shifts/shifts_repository.h"
+#include "services/store/serial_queue.h"
 #include "services/store/store.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 #include "utils/technical_name.h"
 
+#include <QCoreApplication>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
@@ -69,7 +71,9 @@ bool ordersStatus200(const Json& reply) {
 
 }  // namespace
 
-sales::OrderList ordersFromList(const Json& list) {
+namespace {
+
+sales::OrderList ordersFromListNoting(const Json& list, QString* unread) {
   if (!list.is_array()) throw JsonReadError("orders is not a list");
   sales::OrderList out;
   out.reserve(list.size());
@@ -80,11 +84,65 @@ sales::OrderList ordersFromList(const Json& list) {
       // The id and the reason only: the body holds the guest's name and phone.
       const Json* id = element.is_object() ? json::member(element, "_id") : nullptr;
       const QString named = id && id->is_string() ? qs(id->get<std::string>()) : QStringLiteral("without an id");
-      debugLog(u"Could not read the order " + named + u": " + QString::fromUtf8(e.what()));
+      *unread = u"Could not read the order " + named + u": " + QString::fromUtf8(e.what());
       throw;
     }
   }
   return out;
+}
+
+// A reply body read: its orders (none without a list), or the failure with the
+// line that names the unread order. Runs on any thread; the log is the caller's.
+struct OrdersBodyRead {
+  std::optional<sales::OrderList> orders;
+  QString unread;
+  std::exception_ptr error;
+};
+
+OrdersBodyRead readOrdersBody(const QByteArray& body) {
+  OrdersBodyRead read;
+  try {
+    const Json reply = parseJson(body);
+    const Json* list = reply.is_object() ? json::member(reply, "orders") : nullptr;
+    if (list) read.orders = ordersFromListNoting(*list, &read.unread);
+  } catch (...) {
+    read.error = std::current_exception();
+  }
+  return read;
+}
+
+// A big list is read off the UI thread: a busy venue's poll would hold it for frames.
+constexpr qsizetype backgroundReadBytes = 64 * 1024;
+
+store::SerialQueue& ordersReadQueue() {
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  return *queue;
+}
+
+// The orders of a reply body, or none; throws what the reading threw.
+QCoro::Task<std::optional<sales::OrderList>> ordersOfBody(QByteArray body) {
+  OrdersBodyRead read;
+  if (body.size() < backgroundReadBytes) {
+    read = readOrdersBody(body);
+  } else {
+    auto reading = store::runOnQueue(ordersReadQueue(), QCoreApplication::instance(), [body] { return readOrdersBody(body); });
+    read = co_await std::move(reading);
+  }
+  if (!read.unread.isEmpty()) debugLog(read.unread);
+  if (read.error) std::rethrow_exception(read.error);
+  co_return std::move(read.orders);
+}
+
+}  // namespace
+
+sales::OrderList ordersFromList(const Json& list) {
+  QString unread;
+  try {
+    return ordersFromListNoting(list, &unread);
+  } catch (...) {
+    if (!unread.isEmpty()) debugLog(unread);
+    throw;
+  }
 }
 
 OrdersRepository::OrdersRepository(ClientFactory clientFactory)
@@ -155,12 +213,13 @@ QCoro::Task<bool> OrdersRepository::orderReturnOnlinePayment(QString host, QStri
 QCoro::Task<std::optional<RecentOrders>> OrdersRepository::loadRecentOrders(QString host) {
   try {
     const QUrl url(ordersApiOrigin(host) + QStringLiteral("/order"));
-    const cloud::HttpResponse r = co_await client().get(url, {}, recentTimeoutMs);
+    QCoro::Task<cloud::HttpResponse> getting = client().get(url, {}, recentTimeoutMs);
+    const cloud::HttpResponse r = co_await std::move(getting);
     if (r.statusCode != 200) co_return std::nullopt;
-    const Json reply = parseJson(r.body);
-    const Json* list = reply.is_object() ? json::member(reply, "orders") : nullptr;
+    QCoro::Task<std::optional<sales::OrderList>> reading = ordersOfBody(r.body);
+    std::optional<sales::OrderList> list = co_await std::move(reading);
     if (!list) co_return std::nullopt;
-    co_return RecentOrders{ordersFromList(*list)};
+    co_return RecentOrders{std::move(*list)};
   } catch (...) {
     debugLog(u"Could not load the online orders: " + errorText(std::current_exception()));
     co_return std::nullopt;
@@ -175,12 +234,12 @@ QCoro::Task<sales::OrderList> OrdersRepository::loadArchiveOrders(QString host, 
     q.addQueryItem(QStringLiteral("deviceTimezone"), shifts::deviceTimezoneName());
     QUrl url(ordersApiOrigin(host) + QStringLiteral("/archiveOrder"));
     url.setQuery(q);
-    const cloud::HttpResponse r = co_await client().get(url, {}, archiveTimeoutMs);
+    QCoro::Task<cloud::HttpResponse> getting = client().get(url, {}, archiveTimeoutMs);
+    const cloud::HttpResponse r = co_await std::move(getting);
     if (r.statusCode != 200) co_return sales::OrderList{};
-    const Json reply = parseJson(r.body);
-    const Json* list = reply.is_object() ? json::member(reply, "orders") : nullptr;
-    if (!list) co_return sales::OrderList{};
-    co_return ordersFromList(*list);
+    QCoro::Task<std::optional<sales::OrderList>> reading = ordersOfBody(r.body);
+    std::optional<sales::OrderList> list = co_await std::move(reading);
+    co_return list ? std::move(*list) : sales::OrderList{};
   } catch (...) {
     debugLog(u"Could not load the archived orders: " + errorText(std::current_exception()));
     co_return sales::OrderList{};
