@@ -373,7 +373,7 @@ QCoro::Task<bool> OrderCardActions::acceptOrder(OrderWidget* cardPtr, AppStateMo
   if (!card || card->state().isBusy || model.orderAcceptanceAlreadyInProgress()) co_return false;
   actionsSetAcceptanceFlag(model, true);
   const std::shared_ptr<s::Order> shown = card->order();
-  orders::OrdersRepository* repo = &card->state().ordersRepository();
+  const std::shared_ptr<orders::OrdersRepository> repo = card->state().sharedOrdersRepository();
   const QString host = model.mobileApiHost();
   std::optional<bool> result;
   try {
@@ -450,7 +450,7 @@ QCoro::Task<void> OrderCardActions::pushCheck(OrderWidget* cardPtr, AppStateMode
   if (!card || card->state().isBusy || model.orderAcceptanceAlreadyInProgress()) co_return;
   actionsSetAcceptanceFlag(model, true);
   const std::shared_ptr<s::Order> shown = card->order();
-  orders::OrdersRepository* repo = &card->state().ordersRepository();
+  const std::shared_ptr<orders::OrdersRepository> repo = card->state().sharedOrdersRepository();
   const QString host = model.mobileApiHost();
   try {
     QCoro::Task<std::optional<bool>> running = actionsRunOrderAction(card, model, [card, shown, repo, host, &model]() -> QCoro::Task<bool> {
@@ -516,7 +516,7 @@ QCoro::Task<void> OrderCardActions::declineOrder(OrderWidget* cardPtr, AppStateM
   QPointer<OrderWidget> card(cardPtr);
   if (!card) co_return;
   const std::shared_ptr<s::Order> shown = card->order();
-  orders::OrdersRepository* repo = &card->state().ordersRepository();
+  const std::shared_ptr<orders::OrdersRepository> repo = card->state().sharedOrdersRepository();
   const QString host = model.mobileApiHost();
   QCoro::Task<std::optional<bool>> running = actionsRunOrderAction(card, model, [card, shown, repo, host, &model]() -> QCoro::Task<bool> {
     const QString orderId = shown->id.value_or(QString());
@@ -566,8 +566,9 @@ QCoro::Task<void> OrderCardActions::changeOrganization(OrderWidget* cardPtr, App
   copy->version = actionsRaised(copy->version);
   actionsSetBusy(card, true);
   model.setLastUpdateTime(appClock().now());
-  QCoro::Task<orders::OrderUpdateAnswer> updating = card->state().ordersRepository().updateOrder(
-      model.mobileApiHost(), *copy, std::nullopt, std::nullopt, false, std::nullopt);
+  const std::shared_ptr<orders::OrdersRepository> repo = card->state().sharedOrdersRepository();
+  QCoro::Task<orders::OrderUpdateAnswer> updating =
+      repo->updateOrder(model.mobileApiHost(), *copy, std::nullopt, std::nullopt, false, std::nullopt);
   const orders::OrderUpdateAnswer reply = co_await std::move(updating);
   if (const QString* text = std::get_if<QString>(&reply); text && *text == QStringLiteral("CONNECTION_ERROR")) {
     model.setCloudConnectionAlive(false);
@@ -590,7 +591,7 @@ QCoro::Task<void> OrderCardActions::selfAssignCourier(OrderWidget* cardPtr, AppS
   }
   const Json courier = actionsCourierMap(model);
   const std::shared_ptr<s::Order> shown = card->order();
-  orders::OrdersRepository* repo = &card->state().ordersRepository();
+  const std::shared_ptr<orders::OrdersRepository> repo = card->state().sharedOrdersRepository();
   const QString host = model.mobileApiHost();
   QCoro::Task<std::optional<bool>> running =
       actionsRunOrderAction(card, model, [card, shown, repo, host, courier, &model]() -> QCoro::Task<bool> {
@@ -653,8 +654,9 @@ QCoro::Task<void> OrderCardActions::courierStep(OrderWidget* cardPtr, AppStateMo
   copy->version = actionsRaised(copy->version);
   actionsSetBusy(card, true);
   model.setLastUpdateTime(appClock().now());
+  const std::shared_ptr<orders::OrdersRepository> repo = card->state().sharedOrdersRepository();
   QCoro::Task<orders::OrderUpdateAnswer> updating =
-      card->state().ordersRepository().updateOrder(model.mobileApiHost(), *copy, tag, std::nullopt, false, std::nullopt);
+      repo->updateOrder(model.mobileApiHost(), *copy, tag, std::nullopt, false, std::nullopt);
   const orders::OrderUpdateAnswer reply = co_await std::move(updating);
   if (const QString* text = std::get_if<QString>(&reply); text && *text == QStringLiteral("CONNECTION_ERROR")) {
     model.setCloudConnectionAlive(false);

@@ -4,10 +4,9 @@
 #include "components/badge_flickering_widget.h"
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
-#include "components/kitchen_item/kitchen_card_paint.h"
-#include "components/kitchen_item/kitchen_item_images.h"
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget_hooks.h"
+#include "components/product_picture.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
 #include "l10n/localization.h"
@@ -40,7 +39,7 @@ OrderWidgetHooks& OrderWidgetHooks::instance() {
   return hooks;
 }
 
-OrderWidgetState::OrderWidgetState() : _ordersRepository(std::make_unique<orders::OrdersRepository>()) {}
+OrderWidgetState::OrderWidgetState() : _ordersRepository(std::make_shared<orders::OrdersRepository>()) {}
 OrderWidgetState::~OrderWidgetState() = default;
 
 namespace {
@@ -52,7 +51,6 @@ const QColor kOrderDarkBody = QColor::fromRgba(0xFF2C2C2E);
 const QColor kOrderDeliveryTint = QColor::fromRgba(0xFF7E57C2);
 const QColor kOrderReadyGreen = QColor::fromRgba(0xFF24AC5C);
 const QColor kOrderBadgeOrange = theme::orange;
-constexpr int kOrderPictureSide = 46;
 constexpr int kOrderCardRadius = 16;
 constexpr int kOrderBodyRadius = 13;
 
@@ -66,26 +64,26 @@ OrderCardColors orderCardColors(bool dark) {
   return {QColor(0x1C, 0x1C, 0x1E), QColor(0x8E, 0x8E, 0x93), QColor(0xF2, 0xF2, 0xF7)};
 }
 
-QLabel* orderTextLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
-                  bool wrap = false) {
-  auto* l = new QLabel(text);
+// A label of the card in its type and colour.
+template <typename Label>
+Label* orderStyled(Label* l, int size, QFont::Weight weight, const QColor& color, const char* name) {
   l->setObjectName(QString::fromLatin1(name));
   l->setFont(theme::font(size, weight));
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, color);
   l->setPalette(pal);
+  return l;
+}
+
+QLabel* orderTextLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
+                  bool wrap = false) {
+  QLabel* l = orderStyled(new QLabel(text), size, weight, color, name);
   l->setWordWrap(wrap);
   return l;
 }
 
 ElidedLabel* orderElidedLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name) {
-  auto* l = new ElidedLabel(text);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setFont(theme::font(size, weight));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
+  return orderStyled(new ElidedLabel(text), size, weight, color, name);
 }
 
 void makeOrderTextSelectable(QLabel* l) { l->setTextInteractionFlags(Qt::TextSelectableByMouse); }
@@ -158,79 +156,6 @@ class OrderTintedBox final : public QWidget {
   int _radius;
 };
 
-// A product picture: the line's picture through the product-image cache
-// (decoded once at 256 × 256), fading in over 200 ms while the placeholder
-// bowl fades out over 300 ms; the bowl alone while loading, on error and
-// without a link. A constructor's multiplier sits at its lower right corner.
-class OrderProductPicture final : public QWidget {
- public:
-  OrderProductPicture(QString url, bool dark, QString badge, QWidget* parent = nullptr)
-      : QWidget(parent), _url(std::move(url)), _dark(dark), _badge(std::move(badge)) {
-    setObjectName(QStringLiteral("orderProductPicture"));
-    setFixedSize(kOrderPictureSide, kOrderPictureSide);
-    if (!_url.isEmpty()) {
-      _connection = connect(&KitchenItemImages::instance(), &KitchenItemImages::imageReady, this,
-                            [this](const QString& url) {
-                              if (url == _url) startFade();
-                            });
-    }
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal dpr = devicePixelRatioF();
-    const QImage image = _url.isEmpty() ? QImage() : KitchenItemImages::instance().imageFor(_url);
-    const QRectF r(0, 0, kOrderPictureSide, kOrderPictureSide);
-    if (image.isNull()) {
-      p.drawImage(r, kitchen_card::roundedPicture({}, QImage(), kOrderPictureSide, _dark, dpr));
-    } else {
-      const qint64 arrived = KitchenItemImages::instance().arrivedMs(_url);
-      const qint64 since = arrived ? appClock().monotonicMs() - arrived : KitchenItemImages::fadeOutMs;
-      const double out = 1.0 - std::clamp(double(since) / double(KitchenItemImages::fadeOutMs), 0.0, 1.0);
-      if (out > 0) {
-        p.setOpacity(out);
-        p.drawImage(r, kitchen_card::roundedPicture({}, QImage(), kOrderPictureSide, _dark, dpr));
-      }
-      p.setOpacity(std::clamp(double(since) / double(KitchenItemImages::fadeInMs), 0.0, 1.0));
-      p.drawImage(r, kitchen_card::roundedPicture(_url, image, kOrderPictureSide, _dark, dpr));
-      p.setOpacity(1);
-    }
-    if (!_badge.isEmpty()) {
-      p.setFont(theme::font(11, QFont::Bold));
-      const int w = std::max(20, p.fontMetrics().horizontalAdvance(_badge) + 8);
-      const QRectF badge(kOrderPictureSide - w, kOrderPictureSide - 18, w, 18);
-      p.setPen(Qt::NoPen);
-      p.setBrush(theme::green);
-      p.drawRoundedRect(badge, 9, 9);
-      p.setPen(Qt::white);
-      p.drawText(badge, Qt::AlignCenter, _badge);
-    }
-  }
-
- private:
-  bool fadeDone() const {
-    const qint64 arrived = KitchenItemImages::instance().arrivedMs(_url);
-    return !arrived || appClock().monotonicMs() - arrived >= KitchenItemImages::fadeOutMs;
-  }
-  void startFade() {
-    update();
-    if (fadeDone() || _frames.isActive()) return;
-    // Frames on the app's clock until the fade is over; the timer goes with the picture.
-    _frames.startPeriodic(16, [this] {
-      update();
-      if (fadeDone()) _frames.stop();
-    });
-  }
-
-  QString _url;
-  bool _dark;
-  QString _badge;
-  QMetaObject::Connection _connection;
-  ClockTimer _frames;
-};
-
 // A label on a painted rounded box: filled (pills) or outlined (the order number).
 // Painted, not styled: a style sheet per label makes a grid of cards slow to build.
 class OrderBoxLabel final : public QLabel {
@@ -259,27 +184,36 @@ class OrderBoxLabel final : public QLabel {
   qreal _radius;
 };
 
+ProductPicture* orderProductPicture(QString url, bool dark, QString badge) {
+  auto* picture = new ProductPicture(std::move(url), dark, std::move(badge));
+  picture->setObjectName(QStringLiteral("orderProductPicture"));
+  return picture;
+}
+
 // A quantity pill ("×2", "250 г").
 QLabel* orderQuantityPill(const QString& text, bool compact, bool dark) {
-  auto* l = new OrderBoxLabel(text, dark ? QColor(0x3A, 0x9A, 0x5C) : theme::green, QColor(Qt::transparent),
-                              compact ? 7 : 9, compact ? 5 : 7, compact ? 0 : 1);
-  l->setObjectName(QStringLiteral("orderQuantity"));
-  l->setFont(theme::font(compact ? 11 : 13, QFont::Bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
-  l->setPalette(pal);
+  auto* l = orderStyled(new OrderBoxLabel(text, dark ? QColor(0x3A, 0x9A, 0x5C) : theme::green, QColor(Qt::transparent),
+                                          compact ? 7 : 9, compact ? 5 : 7, compact ? 0 : 1),
+                        compact ? 11 : 13, QFont::Bold, Qt::white, "orderQuantity");
   l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return l;
 }
 
-QWidget* orderMarkRow(OrderMark mark, const QColor& markColor, QWidget* text, int side = 16) {
+// A row of a mark and a text taking the width, and what ends it (a price, a pill).
+QWidget* orderLabelRow(OrderMark mark, int side, const QColor& markColor, QWidget* text, QWidget* end = nullptr,
+                       Qt::Alignment markAlignment = {}) {
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(6);
-  h->addWidget(new OrderMarkView(mark, side, markColor), 0, Qt::AlignTop);
+  h->addWidget(new OrderMarkView(mark, side, markColor), 0, markAlignment);
   h->addWidget(text, 1);
+  if (end) h->addWidget(end);
   return row;
+}
+
+QWidget* orderMarkRow(OrderMark mark, const QColor& markColor, QWidget* text, int side = 16) {
+  return orderLabelRow(mark, side, markColor, text, nullptr, Qt::AlignTop);
 }
 
 // A centred label of at most `maxLines` lines, the last one cut with "…".
@@ -709,16 +643,12 @@ QWidget* OrderWidget::buildDeliveryBlock(const order_card::DeliveryBlock& block)
   v->setContentsMargins(10, 8, 10, 8);
   v->setSpacing(6);
 
-  auto* heading = new QWidget;
-  auto* h = new QHBoxLayout(heading);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
-  h->addWidget(new OrderMarkView(OrderMark::car, 18, kOrderDeliveryTint));
-  h->addWidget(orderTextLabel(t.terminaldcbcbc1d19(), 14, QFont::Bold, c.text, "orderDeliveryTitle"), 1);  // "Доставка"
-  if (block.price)
-    h->addWidget(orderTextLabel(order_card::money(*block.price, accountCurrencyCode(_model)), 14, QFont::Bold, c.text,
-                           "orderDeliveryPrice"));
-  v->addWidget(heading);
+  QLabel* price = block.price ? orderTextLabel(order_card::money(*block.price, accountCurrencyCode(_model)), 14,
+                                               QFont::Bold, c.text, "orderDeliveryPrice")
+                              : nullptr;
+  v->addWidget(orderLabelRow(OrderMark::car, 18, kOrderDeliveryTint,
+                             orderTextLabel(t.terminaldcbcbc1d19(), 14, QFont::Bold, c.text, "orderDeliveryTitle"),  // "Доставка"
+                             price));
 
   if (!block.address.isEmpty()) {
     auto* tap = new OrderTapArea([this] { onAddressTapped(); });
@@ -761,7 +691,7 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
     if (!group.constructorId) {
       const auto& line = group.lines.front();
       row->setObjectName(QStringLiteral("orderProductRow"));
-      h->addWidget(new OrderProductPicture(line->imageLink.value_or(QString()), dark, {}), 0, Qt::AlignTop);
+      h->addWidget(orderProductPicture(line->imageLink.value_or(QString()), dark, {}), 0, Qt::AlignTop);
       if (const auto label = order_card::productQuantityLabel(*line, t))
         h->addWidget(orderQuantityPill(*label, false, dark), 0, Qt::AlignTop);
       v->addWidget(orderTextLabel(line->name, 14, QFont::Bold, c.text, "orderProductName", true));
@@ -778,7 +708,7 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
     }
     row->setObjectName(QStringLiteral("orderConstructorRow"));
     const QString badge = group.multiplier > 1 ? u"×" + QString::number(group.multiplier) : QString();
-    h->addWidget(new OrderProductPicture({}, dark, badge), 0, Qt::AlignTop);
+    h->addWidget(orderProductPicture({}, dark, badge), 0, Qt::AlignTop);
     v->addWidget(orderTextLabel(t.terminal53be6b4852(*group.constructorId), 14, QFont::Bold, c.text,
                            "orderConstructorTitle", true));  // "Конструктор №{0}:"
     for (std::size_t i = 0; i < group.lines.size(); ++i) {
@@ -806,16 +736,12 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
 QWidget* OrderWidget::buildCutleryRow(const QString& pill) {
   const auto& t = l10n::l10n(this);
   const OrderCardColors c = orderCardColors(_state.isDarkMode);
-  auto* row = new QWidget;
-  row->setObjectName(QStringLiteral("orderCutlery"));
-  auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
-  h->addWidget(new OrderMarkView(OrderMark::cutlery, 18, c.text));
-  h->addWidget(orderTextLabel(t.terminale928dd7680(), 13, QFont::Medium, c.text, "orderCutleryText"), 1);  // "Одноразовые приборы"
   QLabel* p = orderQuantityPill(pill, false, _state.isDarkMode);
   p->setObjectName(QStringLiteral("orderCutleryPill"));
-  h->addWidget(p);
+  QWidget* row = orderLabelRow(OrderMark::cutlery, 18, c.text,
+                               orderTextLabel(t.terminale928dd7680(), 13, QFont::Medium, c.text, "orderCutleryText"),  // "Одноразовые приборы"
+                               p);
+  row->setObjectName(QStringLiteral("orderCutlery"));
   return row;
 }
 

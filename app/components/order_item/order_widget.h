@@ -34,13 +34,15 @@ class OrderWidgetState final {
   ~OrderWidgetState();
   bool isDarkMode = false;
   bool isBusy = false;
-  // The card's own cloud client for its actions.
+  // The card's own cloud client for its actions. An action holds it by the
+  // shared handle: its request may outlive the card.
   orders::OrdersRepository& ordersRepository() { return *_ordersRepository; }
+  std::shared_ptr<orders::OrdersRepository> sharedOrdersRepository() const { return _ordersRepository; }
   // Times of the timestamps line: "HH:mm" in the Russian locale.
   static inline const QString timeFormat = QStringLiteral("HH:mm");
 
  private:
-  std::unique_ptr<orders::OrdersRepository> _ordersRepository;
+  std::shared_ptr<orders::OrdersRepository> _ordersRepository;
 };
 
 class OrderWidget : public QWidget {

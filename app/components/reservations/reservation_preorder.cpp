@@ -3,8 +3,7 @@
 #include "components/account_currency.h"
 #include "components/device_mode.h"
 #include "components/elided_label.h"
-#include "components/kitchen_item/kitchen_card_paint.h"
-#include "components/kitchen_item/kitchen_item_images.h"
+#include "components/product_picture.h"
 #include "components/reservations/reservation_card_hooks.h"
 #include "components/reservations/reservation_price_text.h"
 #include "components/theme.h"
@@ -15,7 +14,6 @@
 #include "records/modifier_option.h"
 #include "records/product.h"
 #include "state/app_state_model.h"
-#include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 
@@ -40,7 +38,6 @@ ReservationCardHooks& ReservationCardHooks::instance() {
 
 namespace {
 
-constexpr int kPreorderPictureSide = 46;
 const QColor kPreorderGrey = QColor(0x8E, 0x8E, 0x93);
 
 QLabel* preorderLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
@@ -54,65 +51,11 @@ QLabel* preorderLabel(const QString& text, int size, QFont::Weight weight, const
   return l;
 }
 
-// A product picture through the product-image cache (decoded at 256 × 256),
-// fading in over 200 ms while the placeholder bowl fades out over 300 ms; the
-// bowl alone while loading, on failure and without a link.
-class PreorderPicture final : public QWidget {
- public:
-  PreorderPicture(QString url, bool dark, QWidget* parent = nullptr) : QWidget(parent), _url(std::move(url)), _dark(dark) {
-    setObjectName(QStringLiteral("preorderPicture"));
-    setFixedSize(kPreorderPictureSide, kPreorderPictureSide);
-    if (!_url.isEmpty()) {
-      connect(&KitchenItemImages::instance(), &KitchenItemImages::imageReady, this, [this](const QString& url) {
-        if (url == _url) startFade();
-      });
-    }
-  }
-  bool showsPlaceholderOnly() const {
-    return _url.isEmpty() || KitchenItemImages::instance().imageFor(_url).isNull();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal dpr = devicePixelRatioF();
-    const QRectF r(0, 0, kPreorderPictureSide, kPreorderPictureSide);
-    const QImage bowl = kitchen_card::roundedPicture({}, QImage(), kPreorderPictureSide, _dark, dpr);
-    const QImage image = _url.isEmpty() ? QImage() : KitchenItemImages::instance().imageFor(_url);
-    if (image.isNull()) {
-      p.drawImage(r, bowl);
-      return;
-    }
-    const qint64 arrived = KitchenItemImages::instance().arrivedMs(_url);
-    const qint64 since = arrived ? appClock().monotonicMs() - arrived : KitchenItemImages::fadeOutMs;
-    const double out = 1.0 - std::clamp(double(since) / double(KitchenItemImages::fadeOutMs), 0.0, 1.0);
-    if (out > 0) {
-      p.setOpacity(out);
-      p.drawImage(r, bowl);
-    }
-    p.setOpacity(std::clamp(double(since) / double(KitchenItemImages::fadeInMs), 0.0, 1.0));
-    p.drawImage(r, kitchen_card::roundedPicture(_url, image, kPreorderPictureSide, _dark, dpr));
-  }
-
- private:
-  bool fadeDone() const {
-    const qint64 arrived = KitchenItemImages::instance().arrivedMs(_url);
-    return !arrived || appClock().monotonicMs() - arrived >= KitchenItemImages::fadeOutMs;
-  }
-  void startFade() {
-    update();
-    if (fadeDone() || _frames.isActive()) return;
-    _frames.startPeriodic(16, [this] {
-      update();
-      if (fadeDone()) _frames.stop();
-    });
-  }
-
-  QString _url;
-  bool _dark;
-  ClockTimer _frames;
-};
+ProductPicture* preorderPicture(QString url, bool dark) {
+  auto* picture = new ProductPicture(std::move(url), dark);
+  picture->setObjectName(QStringLiteral("preorderPicture"));
+  return picture;
+}
 
 // The quantity in heavy type on a rounded badge.
 class PreorderQuantityBadge final : public QLabel {
@@ -300,7 +243,7 @@ QWidget* ReservationPreorder::buildProductRow(const ProductPtr& product, const Q
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
-  line->addWidget(new PreorderPicture(product->imageLink.value_or(QString()), _dark), 0, Qt::AlignTop);
+  line->addWidget(preorderPicture(product->imageLink.value_or(QString()), _dark), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* top = new QHBoxLayout;
@@ -326,7 +269,7 @@ QWidget* ReservationPreorder::buildConstructorGroup(const QString& constructorId
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
-  line->addWidget(new PreorderPicture(QString(), _dark), 0, Qt::AlignTop);
+  line->addWidget(preorderPicture(QString(), _dark), 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
   column->addWidget(preorderLabel(l10n::l10n(this).terminal53be6b4852(constructorId), 14, QFont::DemiBold,

@@ -30,7 +30,7 @@ CourierAssignmentSheet::CourierAssignmentSheet(AppStateModel& model, std::shared
       _model(model),
       _order(std::move(order)),
       _written(std::move(written)),
-      _ordersRepository(std::make_unique<orders::OrdersRepository>()) {
+      _ordersRepository(std::make_shared<orders::OrdersRepository>()) {
   setObjectName(QStringLiteral("courierAssignmentSheet"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +129,8 @@ QCoro::Task<void> CourierAssignmentSheet::assign() {
   copy->id = _order->id;
   const Json courier{{"name", u8(_selectedName)}, {"id", u8(_selectedId)}};
   copy->courierApplied = std::make_shared<Json>(courier);
-  QCoro::Task<orders::OrderUpdateAnswer> updating = _ordersRepository->updateOrder(
+  const std::shared_ptr<orders::OrdersRepository> repo = _ordersRepository;
+  QCoro::Task<orders::OrderUpdateAnswer> updating = repo->updateOrder(
       _model.mobileApiHost(), *copy, QStringLiteral("updateCourierAppliedDateTime"), std::nullopt, false, std::nullopt);
   const orders::OrderUpdateAnswer reply = co_await std::move(updating);
   if (!self) co_return;

@@ -54,7 +54,8 @@ class CourierAssignmentSheet final : public QWidget {
   AppStateModel& _model;
   std::shared_ptr<sales::Order> _order;
   std::function<void()> _written;
-  std::unique_ptr<orders::OrdersRepository> _ordersRepository;
+  // Shared with a running assignment: its request may outlive the sheet.
+  std::shared_ptr<orders::OrdersRepository> _ordersRepository;
   QString _selectedId;
   QString _selectedName;
   bool _busy = false;
