@@ -1,7 +1,9 @@
 // The online-orders tab with 200 orders of 10 lines each (pictures already
-// decoded): a poll's merge and recount of the fetched list, the list of one
-// period, and the grid's rebuild after a notice with no order changed and with
-// one order changed. The counters say how many cards each rebuild built anew.
+// decoded): a poll's merge and recount of the fetched list (its reading runs
+// off the UI thread), the list of one period, and the grid's rebuild after a
+// notice with no order changed and with one order changed; the grid's first
+// build, the turns that build the next screenful, and a swipe to the end.
+// The counters say how many cards each rebuild built anew.
 //
 //   bench_orders_grid_bench
 
@@ -15,12 +17,17 @@
 #include "utils/clock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 using namespace zelmora;
 
@@ -176,18 +183,90 @@ void BM_GridRebuildOneOrderChanged(benchmark::State& s) {
 }
 BENCHMARK(BM_GridRebuildOneOrderChanged)->Unit(benchmark::kMicrosecond);
 
+// A new grid shown at its size: the rows in view are built before the first frame.
+ui::OrdersGrid* shownGrid(OrdersGridVenue& v) {
+  auto* grid = new ui::OrdersGrid(*v.state, 0, nullptr, v.window.get());
+  grid->setGeometry(0, 0, 1280, 744);
+  grid->show();
+  grid->rebuildNow();
+  return grid;
+}
+
 void BM_GridFirstBuild(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
+  int built = 0;
   for (auto _ : s) {
-    auto* grid = new ui::OrdersGrid(*v.state, 0, nullptr, v.window.get());
-    grid->resize(1280, 744);
-    grid->rebuildNow();
+    ui::OrdersGrid* grid = shownGrid(v);
     s.PauseTiming();
+    built = grid->builtCardCount();
     delete grid;
     s.ResumeTiming();
   }
+  s.counters["cardsBuilt"] = built;
 }
 BENCHMARK(BM_GridFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The turns of the event loop after the first frame, building the next screenful a row a turn:
+// the longest turn is what the UI thread is held for.
+void BM_GridBuildAheadTurns(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  double longest = 0;
+  int turns = 0;
+  int built = 0;
+  for (auto _ : s) {
+    s.PauseTiming();
+    ui::OrdersGrid* grid = shownGrid(v);
+    s.ResumeTiming();
+    for (int before = -1; before != grid->builtCardCount(); ++turns) {
+      before = grid->builtCardCount();
+      QElapsedTimer turn;
+      turn.start();
+      QCoreApplication::processEvents();
+      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    }
+    s.PauseTiming();
+    built = grid->builtCardCount();
+    delete grid;
+    s.ResumeTiming();
+  }
+  s.counters["longestTurnMs"] = longest;
+  s.counters["turns"] = benchmark::Counter(turns, benchmark::Counter::kAvgIterations);
+  s.counters["cardsBuilt"] = built;
+}
+BENCHMARK(BM_GridBuildAheadTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A swipe from the top to the end, 40 px a frame (2,400 px/s), each frame one turn of
+// the event loop with its painting: the longest frame, and how often a row in view
+// had to be built at once (a card popping in).
+void BM_GridSwipeToTheEnd(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  double longest = 0;
+  int frames = 0;
+  int poppedIn = 0;
+  for (auto _ : s) {
+    s.PauseTiming();
+    ui::OrdersGrid* grid = shownGrid(v);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    s.ResumeTiming();
+    QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+      QElapsedTimer frame;
+      frame.start();
+      bar->setValue(bar->value() + 40);
+      QCoreApplication::processEvents();
+      longest = std::max(longest, double(frame.nsecsElapsed()) / 1e6);
+      ++frames;
+    }
+    s.PauseTiming();
+    poppedIn += grid->rowsBuiltInView();
+    delete grid;
+    s.ResumeTiming();
+  }
+  s.counters["longestFrameMs"] = longest;
+  s.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+  s.counters["rowsBuiltInView"] = benchmark::Counter(poppedIn, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GridSwipeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

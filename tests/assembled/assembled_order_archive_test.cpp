@@ -1,5 +1,6 @@
 // The assembled terminal's order archive and couriers' page in real time:
-// signed in by touch (the manager), the gear's "АРХИВ ЗАКАЗОВ" card shows
+// signed in by touch (the manager), the gear's "АРХИВ ЗАКАЗОВ" card left
+// while its first load waits for a late answer and opened again, then
 // today's archived orders as cards, back to the grid, the "КУРЬЕРЫ" card
 // shows the courier's deliveries, an internal order typed and placed at the
 // cloud stand-in, its notice's "ОК" back to the home, and the order on the
@@ -26,6 +27,13 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
   };
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+  // Left during its first load: the archive's answer comes late, after its page is gone.
+  _standIns->cloudJson(QStringLiteral("/standIn/ordersFault"), Json{{"path", "/archiveOrder"}, {"delayMs", 4000}});
+  ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("archiveOrdersPage"), 10)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("pullRefreshIndicator"), 10)) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("archiveOrdersPage")); }, 10)) << screen();
   ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("archiveOrdersPage"), 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("orderCard"), 30)) << screen();

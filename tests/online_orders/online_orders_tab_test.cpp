@@ -29,7 +29,9 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeZone>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -172,6 +174,33 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     if (totalCost > 0) order["totalCost"] = totalCost;
     if (giftCents > 0) order["appliedGiftCents"] = giftCents;
     return standin::placeOrder(mobile, order)["_id"].get<std::string>();
+  }
+
+  // A finger on the window at `at` (window coordinates): it lands on whatever is drawn there then.
+  void fingerDown(QPoint at) {
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    zelmora::testing::pumpEvents();
+  }
+  void fingerUp(QPoint at) {
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    zelmora::testing::pumpEvents();
+  }
+  QPoint centreOf(QWidget* w) const { return w->mapTo(window.get(), w->rect().center()); }
+  bool recentHas(const std::string& id) const {
+    for (const auto& o : state->recentOrders())
+      if (o && o->id == QString::fromStdString(id)) return true;
+    return false;
+  }
+  // One poll of the orders, as a full pass makes it, answered and read.
+  void pollNow(const std::string& bringing) {
+    state->loadRecentOrders(nullptr);
+    ASSERT_TRUE(waitFor([&] { return recentHas(bringing); }));
+    zelmora::testing::pumpEvents();
+  }
+  void untilAccepted() {
+    ASSERT_TRUE(waitWhileTicking(
+        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
+    advance(400);
   }
 
   QStringList played;
@@ -368,6 +397,36 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
   shoot(u"online_orders_empty"_qs);
 }
 
+// A long list is built as it comes toward the view: at first only the rows
+// in view and the next screenful; swiped half-way, every card in view drawn,
+// none of them built only once it was in view.
+TEST_F(OnlineOrdersTabTest, ALongListScrolledHalfWayShowsEveryCard) {
+  constexpr int count = 36;
+  for (int i = 0; i < count; ++i) placeGuestAppOrder(0, "Готовится");
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  untilNextPoll([&] { return page->grid()->cardCount() == count; });
+  advance(400);
+  OrdersGrid* grid = page->grid();
+  ASSERT_EQ(grid->cardCount(), count);
+  EXPECT_LT(grid->builtCardCount(), count);
+  QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
+  while (bar->value() < bar->maximum() / 2) {
+    bar->setValue(bar->value() + 40);
+    zelmora::testing::pumpEvents();
+  }
+  advance(400);
+  grid = page->grid();
+  bar = grid->scrollArea()->verticalScrollBar();
+  const int viewBottom = bar->value() + grid->scrollArea()->viewport()->height();
+  const std::vector<OrderWidget*> built = grid->cards();
+  ASSERT_FALSE(built.empty());
+  EXPECT_GE(built.back()->geometry().bottom(), viewBottom) << "built past the view's bottom";
+  for (OrderWidget* card : built) EXPECT_TRUE(card->isVisible());
+  EXPECT_EQ(grid->rowsBuiltInView(), 0) << "no card popped in";
+  shoot(u"online_orders_scrolled_half_way"_qs);
+}
+
 TEST_F(OnlineOrdersTabTest, PhonePortraitHasOneColumn) {
   const QDate day = orders::localDayOf(appClock().now());
   for (OJson& o : standin::demoOnlineOrders(day)) {
@@ -411,6 +470,114 @@ TEST_F(OnlineOrdersTabTest, AcceptCreatesTheCheckAndShowsTheTill) {
   const auto& items = state->getNavigationItemsFiltered();
   ASSERT_LT(state->currentTabIndex(), int(items.size()));
   EXPECT_EQ(items[size_t(state->currentTabIndex())].name, QStringLiteral("Касса"));
+}
+
+// An accept whose answer comes after its card is gone (the cashier turned to
+// "ЗАВТРА" meanwhile) still ends as accepted: the card's client outlives it.
+TEST_F(OnlineOrdersTabTest, AnAcceptOutlivesItsCard) {
+  const std::string id = placePaidOrder(2);
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  QPointer<OrderWidget> card = shownCard(page, id);
+  ASSERT_TRUE(card);
+  standin::HttpAnswer late = standin::HttpAnswer::json(R"({"statusCode":200,"updatedVersion":7})");
+  late.delayMs = 700;
+  mobile.http().queue("POST", QStringLiteral("/order"), late);
+  const auto postsBefore = mobile.http().requestsTo(QStringLiteral("/order")).size();
+  tap(cardButton(page, id, "orderAccept"));
+  ASSERT_TRUE(waitFor([&] { return mobile.http().requestsTo(QStringLiteral("/order")).size() > postsBefore; }));
+  click(page->periodPill(1));
+  ASSERT_TRUE(waitFor([&] { return !card; }));
+  ASSERT_TRUE(waitFor([&] { return !state->orderAcceptanceAlreadyInProgress(); }, std::chrono::seconds(20)));
+  zelmora::testing::pumpEvents();
+  std::shared_ptr<sales::Order> local;
+  for (const auto& o : state->recentOrders())
+    if (o && o->id == QString::fromStdString(id)) local = o;
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->orderState, sales::Order::stateCooking);
+  EXPECT_EQ(local->version.toInt(), 7);
+  EXPECT_TRUE(state->cloudConnectionAlive());
+}
+
+// Newest first, but not under a finger: a poll that lands while "ПРИНЯТЬ" is
+// pressed moves no card, and the lift accepts the order that was pressed.
+TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
+  const std::string first = placePaidOrder(2);
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  ASSERT_NE(shownCard(page, first), nullptr);
+  advance(400);
+  QPointer<QPushButton> pressed = cardButton(page, first, "orderAccept");
+  ASSERT_TRUE(pressed);
+  const QPoint at = centreOf(pressed);
+  const QRect placed = page->grid()->card(QString::fromStdString(first))->geometry();
+  const std::string second = placePaidOrder(2);
+  fingerDown(at);
+  // The full passes run on while the finger stays down.
+  untilNextPoll([&] { return recentHas(second); });
+  ASSERT_TRUE(recentHas(second));
+  OrdersGrid* grid = page->grid();
+  EXPECT_EQ(keys(grid), QStringList{QString::fromStdString(first)}) << "the new order waits";
+  ASSERT_NE(grid->card(QString::fromStdString(first)), nullptr);
+  EXPECT_EQ(grid->card(QString::fromStdString(first))->geometry(), placed);
+  EXPECT_TRUE(pressed) << "the pressed button is still there";
+  EXPECT_EQ(cardButton(page, first, "orderAccept"), pressed.data());
+  fingerUp(at);
+  untilAccepted();
+  const auto posts = postsWith("updateAcceptedDateTime");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0]["order"]["_id"], first);
+}
+
+// A poll that lands a moment after a touch shows its new order only once the
+// pause after the touch is over; one that lands half a second before a press
+// leaves the pressed place on the card that was read there.
+TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
+  const std::string first = placePaidOrder(2);
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  ASSERT_NE(shownCard(page, first), nullptr);
+  advance(400);
+  const QString firstKey = QString::fromStdString(first);
+  auto touchTotalOf = [&](const QString& key) {
+    OrderWidget* card = page->grid()->card(key);
+    ASSERT_NE(card, nullptr);
+    const QPoint at = centreOf(card->part(u"orderTotal"_qs));
+    fingerDown(at);
+    fingerUp(at);
+  };
+
+  // A touch, then a poll a second later: held; shown after the pause.
+  const std::string second = placePaidOrder(2);
+  touchTotalOf(firstKey);
+  clock.advanceMs(1000);
+  pollNow(second);
+  EXPECT_EQ(keys(page->grid()), QStringList{firstKey});
+  advance(1100);
+  EXPECT_EQ(keys(page->grid()), (QStringList{QString::fromStdString(second), firstKey})) << "newest first after the pause";
+
+  // Read, touched, then a poll half a second before the press on the first order's "ПРИНЯТЬ".
+  QPushButton* accept = cardButton(page, first, "orderAccept");
+  ASSERT_NE(accept, nullptr);
+  const QPoint at = centreOf(accept);
+  const QRect placed = page->grid()->card(firstKey)->geometry();
+  const std::string third = placePaidOrder(2);
+  touchTotalOf(firstKey);
+  clock.advanceMs(1000);
+  pollNow(third);
+  clock.advanceMs(500);
+  zelmora::testing::pumpEvents();
+  ASSERT_NE(page->grid()->card(firstKey), nullptr);
+  EXPECT_EQ(page->grid()->card(firstKey)->geometry(), placed);
+  fingerDown(at);
+  fingerUp(at);
+  untilAccepted();
+  const auto posts = postsWith("updateAcceptedDateTime");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0]["order"]["_id"], first);
 }
 
 // An order accepted elsewhere without a check gets its check by "ВЫБИТЬ ЧЕК";

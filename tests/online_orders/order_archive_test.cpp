@@ -218,6 +218,29 @@ TEST_F(OrderArchiveTest, ANewerPeriodOutrunsASlowLoad) {
   EXPECT_EQ(cardNames(grid), (QStringList{"demo-order-takeaway-yesterday"}));
 }
 
+TEST_F(OrderArchiveTest, LeftDuringItsFirstLoadTheLateAnswerChangesNothing) {
+  OJson orders = OJson::array();
+  for (const OJson& o : cloudOrders().archive) orders.push_back(o);
+  standin::HttpAnswer slow =
+      standin::HttpAnswer::json(QByteArray::fromStdString(OJson{{"statusCode", 200}, {"orders", orders}}.dump()));
+  slow.delayMs = 700;
+  mobile.http().queue("GET", QStringLiteral("/archiveOrder"), slow);
+  QPointer<ArchiveOrdersGrid> grid = openArchive();
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(waitFor([&] { return archiveRequests() == 1; }));
+  ASSERT_TRUE(grid->refresher()->isRefreshing());
+  const std::shared_ptr<ListLoadOperation> load = state->listLoadSlot().operation();
+  ASSERT_TRUE(load && !load->isCompleted());
+  // Back to the settings while the first load waits: the grid, its refresher and the refresher's action go.
+  app->navigator()->pop();
+  ASSERT_TRUE(waitFor([&] { return !grid; }));
+  ASSERT_TRUE(waitFor([&] { return load->isCompleted(); }, std::chrono::seconds(10)));
+  zelmora::testing::pumpEvents();
+  EXPECT_TRUE(page<SettingsPage>() != nullptr);
+  EXPECT_EQ(page<ArchiveOrdersPage>(), nullptr);
+  EXPECT_EQ(archiveRequests(), 1);
+}
+
 TEST_F(OrderArchiveTest, ArchiveOnAPhone) {
   ArchiveOrdersGrid* grid = openArchive({390, 844});
   ASSERT_NE(grid, nullptr);

@@ -241,7 +241,9 @@ void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
       const auto at = orderJsonInstant(o.value("makeUntilDateTime", Json()), zone);
       if (at && *at >= *begin && *at <= *end) list.push_back(o);
     }
-    return jsonAnswer(Json{{"statusCode", 200}, {"orders", std::move(list)}});
+    HttpAnswer answer = jsonAnswer(Json{{"statusCode", 200}, {"orders", std::move(list)}});
+    answer.delayMs = std::exchange(store->delayNextArchiveMs, 0);
+    return answer;
   });
 
   mobileApi.route("POST", QStringLiteral("/order"), [store](const HttpRequest& r) { return answerOrderUpdate(*store, r); });
@@ -266,6 +268,12 @@ void installCloudOrderEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
                   [store](const HttpRequest& r) { return answerOrderControl(*store, r, false); });
   mobileApi.route("POST", QStringLiteral("/standIn/cancelOrder"),
                   [store](const HttpRequest& r) { return answerOrderControl(*store, r, true); });
+  mobileApi.route("POST", QStringLiteral("/standIn/ordersFault"), [store](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || body.value("path", std::string()) != "/archiveOrder") return ordersBadRequest();
+    store->delayNextArchiveMs = std::max(0, body.value("delayMs", 0));
+    return jsonAnswer(Json{{"statusCode", 200}});
+  });
   mobileApi.route("GET", QStringLiteral("/standIn/orders"), [store](const HttpRequest&) {
     Json list = Json::array();
     for (const Json& o : store->orders) list.push_back(o);

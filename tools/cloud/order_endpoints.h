@@ -57,6 +57,9 @@ struct CloudOrders {
   bool forgetsRequestIds = false;
   // Answers of the control path by request id.
   std::map<std::string, std::pair<int, Json>> controlAnswers;
+  // The next GET /archiveOrder answers this late (POST /standIn/ordersFault
+  // {"path": "/archiveOrder", "delayMs"}); used once.
+  int delayNextArchiveMs = 0;
 
   // The demo venue's orders around the local day `today`.
   void resetDemoOrders(const QDate& today);

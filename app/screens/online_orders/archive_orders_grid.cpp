@@ -5,7 +5,7 @@
 #include "components/transactions_list/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "records/organization.h"
-#include "screens/online_orders/orders_grid.h"
+#include "screens/online_orders/order_grid_frame.h"
 #include "state/app_state_model.h"
 
 #include <QEvent>
@@ -22,25 +22,9 @@
 
 namespace zelmora::ui {
 
-namespace {
-
-bool isPhoneScreenOfArchive(QSize screen) { return std::min(screen.width(), screen.height()) < 600; }
-
-}  // namespace
-
 ArchiveOrdersGrid::ArchiveOrdersGrid(AppStateModel& model, QWidget* parent) : Screen(parent), _model(model) {
   setObjectName(QStringLiteral("archiveOrdersGrid"));
-  _scroll = new QScrollArea(this);
-  _scroll->setObjectName(QStringLiteral("archiveOrdersScroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setWidgetResizable(false);
-  _scroll->viewport()->setAutoFillBackground(false);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  _content = new QWidget;
-  _content->setObjectName(QStringLiteral("archiveOrdersContent"));
-  _scroll->setWidget(_content);
+  _scroll = order_grid::makeScroll(this, "archiveOrdersScroll", "archiveOrdersContent", &_content);
   _scroll->viewport()->installEventFilter(this);
   _content->installEventFilter(this);
 
@@ -53,12 +37,14 @@ ArchiveOrdersGrid::ArchiveOrdersGrid(AppStateModel& model, QWidget* parent) : Sc
 
   QPointer<ArchiveOrdersGrid> self(this);
   _refresher = new PullToRefresh(_scroll, [self]() -> QCoro::Task<void> {
-    if (!self) co_return;
-    QCoro::Task<void> loading = self->_load();
+    // The capture dies with the grid (the refresher owns this lambda): only a local is read after the wait.
+    const QPointer<ArchiveOrdersGrid> grid = self;
+    if (!grid) co_return;
+    QCoro::Task<void> loading = grid->_load();
     co_await std::move(loading);
     // The indicator stays while a newer load (a change of period) still runs.
-    if (self && self->_running > 0) {
-      auto settled = qCoro(self.data(), &ArchiveOrdersGrid::loadsSettled);
+    if (grid && grid->_running > 0) {
+      auto settled = qCoro(grid.data(), &ArchiveOrdersGrid::loadsSettled);
       co_await std::move(settled);
     }
   });
@@ -106,15 +92,10 @@ std::vector<ArchiveOrderWidget*> ArchiveOrdersGrid::cards() const {
   return out;
 }
 
-void ArchiveOrdersGrid::rebuild() {
-  const QSize screen = window() ? window()->size() : size();
-  _buildOrders(_orders, isPhoneScreenOfArchive(screen));
-}
+void ArchiveOrdersGrid::rebuild() { _buildOrders(_orders); }
 
-void ArchiveOrdersGrid::_buildOrders(const sales::OrderList& orders, bool phone) {
-  const QSize screen = window() ? window()->size() : size();
-  const bool landscape = screen.width() > screen.height();
-  const int columns = phone ? (landscape ? 2 : 1) : (landscape ? 3 : 2);
+void ArchiveOrdersGrid::_buildOrders(const sales::OrderList& orders) {
+  const int columns = order_grid::columnsFor(window() ? window()->size() : size());
   bool changed = columns != _columns;
   _columns = columns;
 
@@ -165,19 +146,19 @@ void ArchiveOrdersGrid::_layoutCards() {
   const int width = _scroll->viewport()->width();
   _laidOutWidth = width;
   const int cols = std::max(1, _columns);
-  const int spacing = OrdersGrid::spacing;
+  const int spacing = order_grid::spacing;
   const int cardWidth = std::max(1, (width - (cols - 1) * spacing) / cols);
   int y = 0;
   const int count = int(_order.size());
   if (_emptyText->isVisibleTo(_content)) {
     const int textWidth = std::max(1, width - 80);
     const int textHeight = std::max(_emptyText->heightForWidth(textWidth), 30);
-    const int top = std::max(OrdersGrid::firstRowSpace + 20, (_scroll->viewport()->height() - textHeight) / 2);
+    const int top = std::max(order_grid::firstRowSpace + 20, (_scroll->viewport()->height() - textHeight) / 2);
     _emptyText->setGeometry(40, top, textWidth, textHeight);
     y = top + textHeight + 20;
   }
   for (int rowStart = 0; rowStart < count; rowStart += cols) {
-    const int top = rowStart == 0 ? OrdersGrid::firstRowSpace : y + spacing;
+    const int top = rowStart == 0 ? order_grid::firstRowSpace : y + spacing;
     int rowHeight = 0;
     for (int i = rowStart; i < std::min(count, rowStart + cols); ++i) {
       ArchiveOrderWidget* card = _cards.at(_order[size_t(i)]);
@@ -188,7 +169,7 @@ void ArchiveOrdersGrid::_layoutCards() {
     }
     y = top + rowHeight;
   }
-  if (count > 0) y += OrdersGrid::lastCardMargin + 40;
+  if (count > 0) y += order_grid::lastCardMargin + 40;
   _content->resize(width, std::max(y, _scroll->viewport()->height() + 1));
   _layingOut = false;
 }

@@ -55,7 +55,7 @@ class ArchiveOrdersGrid final : public Screen {
 
  private:
   QCoro::Task<void> _load();
-  void _buildOrders(const sales::OrderList& orders, bool phone);
+  void _buildOrders(const sales::OrderList& orders);
   void _layoutCards();
 
   AppStateModel& _model;

@@ -5,6 +5,7 @@
 #include "l10n/localization.h"
 #include "state/app_state_model.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QResizeEvent>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,29 +21,20 @@ namespace zelmora::ui {
 
 namespace {
 
-bool isPhoneScreenOfOrdersGrid(QSize screen) { return std::min(screen.width(), screen.height()) < 600; }
+// A card's height before it is built: the mean of those built, else a typical card.
+constexpr int unbuiltCardHeight = 420;
 
 }  // namespace
 
 OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildEvents, QWidget* parent)
     : Screen(parent), _model(model), _period(period), _rebuildEvents(rebuildEvents) {
   setObjectName(QStringLiteral("ordersGrid"));
-  _scroll = new QScrollArea(this);
-  _scroll->setObjectName(QStringLiteral("ordersGridScroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setWidgetResizable(false);
-  _scroll->viewport()->setAutoFillBackground(false);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  _content = new QWidget;
-  _content->setObjectName(QStringLiteral("ordersGridContent"));
-  _content->setAutoFillBackground(false);
-  _scroll->setWidget(_content);
-  _scroll->viewport()->installEventFilter(this);
+  _scroll = order_grid::makeScroll(this, "ordersGridScroll", "ordersGridContent", &_content);
   // A card that builds again (shown after a hidden build, a state of its own)
-  // asks its parent for a new layout: the grid places the cards again.
-  _content->installEventFilter(this);
+  // asks its parent for a new layout: the grid places the cards again. The
+  // viewport's and the content's events reach the grid through its filter on
+  // the whole application, which also sees the presses on the cards.
+  qApp->installEventFilter(this);
   // Dragged like a touch list, springing back past either end.
   QScroller::grabGesture(_scroll->viewport(), QScroller::LeftMouseButtonGesture);
   QScrollerProperties props = QScroller::scroller(_scroll->viewport())->scrollerProperties();
@@ -56,6 +49,19 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
   _emptyText->setFont(theme::font(20, QFont::DemiBold));
   _emptyText->hide();
 
+  // Rows coming toward the view are built as the scroll moves; the next screenful a row per turn.
+  _ahead = new QTimer(this);
+  _ahead->setSingleShot(true);
+  _ahead->setInterval(0);
+  connect(_ahead, &QTimer::timeout, this, [this] { _buildAhead(); });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (_firstUnbuiltTop <= _viewBottom()) {
+      ++_rowsBuiltInView;
+      _layoutCards();
+    } else if (_firstUnbuiltTop <= _viewBottom() + buildAheadPx && !_ahead->isActive()) {
+      _ahead->start();
+    }
+  });
   setRepaintsOnRebuild(false);
   listenTo(model);
   rebuild();
@@ -63,22 +69,19 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
 
 OrdersGrid::~OrdersGrid() = default;
 
-int OrdersGrid::columnsFor(QSize screen) {
-  const bool landscape = screen.width() > screen.height();
-  if (isPhoneScreenOfOrdersGrid(screen)) return landscape ? 2 : 1;
-  return landscape ? 3 : 2;
-}
-
 void OrdersGrid::setPeriod(int period) {
   if (period == _period) return;
   _period = period;
   _scroll->verticalScrollBar()->setValue(0);
-  rebuild();
+  // The user's own choice: shown at once, finger or not.
+  _heldRebuild = false;
+  _buildOrders(_model.getRecentOrdersFiltered(_period));
 }
 
 std::vector<OrderWidget*> OrdersGrid::cards() const {
   std::vector<OrderWidget*> out;
-  for (const QString& key : _order) out.push_back(_cards.at(key));
+  for (const QString& key : _order)
+    if (const auto it = _cards.find(key); it != _cards.end()) out.push_back(it->second);
   return out;
 }
 
@@ -87,44 +90,68 @@ OrderWidget* OrdersGrid::card(const QString& key) const {
   return it == _cards.end() ? nullptr : it->second;
 }
 
-void OrdersGrid::rebuild() {
-  const QSize screen = window() ? window()->size() : size();
-  _buildOrders(_model.getRecentOrdersFiltered(_period), isPhoneScreenOfOrdersGrid(screen));
+bool OrdersGrid::holdsCards() const {
+  return _touchDown || (_lastTouchMs >= 0 && appClock().monotonicMs() - _lastTouchMs < touchPauseMs);
 }
 
-void OrdersGrid::_buildOrders(const sales::OrderList& orders, bool phone) {
+void OrdersGrid::_noteTouch(bool down) {
+  _lastTouchMs = appClock().monotonicMs();
+  if (_touchDown == down) return;
+  _touchDown = down;
+  if (down) {
+    _pauseEnd.stop();
+    return;
+  }
+  _pauseEnd.startSingleShot(touchPauseMs, [this] {
+    if (_heldRebuild && !holdsCards()) rebuild();
+  });
+}
+
+void OrdersGrid::rebuild() {
+  // Cards do not move under a user who is acting: the list waits for the pause.
+  if (holdsCards()) {
+    _heldRebuild = true;
+    return;
+  }
+  _heldRebuild = false;
+  _buildOrders(_model.getRecentOrdersFiltered(_period));
+}
+
+OrderWidget* OrdersGrid::_makeCard(const QString& key) {
+  auto* card = new OrderWidget(_model, _records.at(key), _period, _rebuildEvents, _content);
+  _cards.emplace(key, card);
+  ++_cardBuildsLast;
+  return card;
+}
+
+void OrdersGrid::_buildOrders(const sales::OrderList& orders) {
   ++_gridBuilds;
   _cardBuildsLast = 0;
-  const QSize screen = window() ? window()->size() : size();
-  const int columns = phone ? (screen.width() > screen.height() ? 2 : 1) : (screen.width() > screen.height() ? 3 : 2);
+  const int columns = columnsFor(window() ? window()->size() : size());
   bool changed = columns != _columns;
   _columns = columns;
 
   std::vector<QString> keys;
   keys.reserve(orders.size());
+  std::map<QString, sales::OrderPtr> records;
   std::map<QString, OrderWidget*> kept;
   for (const auto& order : orders) {
     if (!order) continue;
     const QString key = OrderWidget::keyOf(*order);
-    if (kept.count(key)) continue;  // one card per key
-    OrderWidget* card = nullptr;
+    if (records.count(key)) continue;  // one card per key
+    records.emplace(key, order);
+    keys.push_back(key);
     const auto it = _cards.find(key);
-    if (it != _cards.end()) {
-      card = it->second;
-      _cards.erase(it);
-      const int before = card->buildCount();
-      card->setOrder(order, _period);
-      if (card->buildCount() != before) {
-        ++_cardBuildsLast;
-        changed = true;
-      }
-    } else {
-      card = new OrderWidget(_model, order, _period, _rebuildEvents, _content);
+    if (it == _cards.end()) continue;  // built when it comes toward the view
+    OrderWidget* card = it->second;
+    _cards.erase(it);
+    const int before = card->buildCount();
+    card->setOrder(order, _period);
+    if (card->buildCount() != before) {
       ++_cardBuildsLast;
       changed = true;
     }
     kept.emplace(key, card);
-    keys.push_back(key);
   }
   // Cards of orders no longer listed go.
   for (auto& [key, card] : _cards) {
@@ -132,6 +159,7 @@ void OrdersGrid::_buildOrders(const sales::OrderList& orders, bool phone) {
     changed = true;
   }
   _cards = std::move(kept);
+  _records = std::move(records);
   if (keys != _order) changed = true;
   _order = std::move(keys);
 
@@ -144,7 +172,17 @@ void OrdersGrid::_buildOrders(const sales::OrderList& orders, bool phone) {
   if (changed || _laidOutWidth != _scroll->viewport()->width()) _layoutCards();
 }
 
-void OrdersGrid::_layoutCards() {
+int OrdersGrid::_viewBottom() const {
+  return _scroll->verticalScrollBar()->value() + std::max(_scroll->viewport()->height(), 1);
+}
+
+void OrdersGrid::_buildAhead() {
+  if (_firstUnbuiltTop > _viewBottom() + buildAheadPx) return;
+  // One more row: the row at the first unbuilt top.
+  _layoutCards(_firstUnbuiltTop);
+}
+
+void OrdersGrid::_layoutCards(int buildUntil) {
   if (_layingOut) return;
   _layingOut = true;
   const int width = _scroll->viewport()->width();
@@ -160,23 +198,51 @@ void OrdersGrid::_layoutCards() {
     _emptyText->setGeometry(40, firstRowSpace + 20, textWidth, std::max(textHeight, 30));
     y = firstRowSpace + 20 + std::max(textHeight, 30) + 20;
   }
+  std::vector<int> heights(std::size_t(count), -1);
+  int builtSum = 0;
+  int builtCount = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto it = _cards.find(_order[size_t(i)]);
+    if (it == _cards.end()) continue;
+    OrderWidget* card = it->second;
+    heights[size_t(i)] = std::max(card->heightForWidth(cardWidth), card->minimumSizeHint().height());
+    builtSum += heights[size_t(i)];
+    ++builtCount;
+  }
+  int firstUnbuiltTop = INT_MAX;
   for (int rowStart = 0; rowStart < count; rowStart += cols) {
     const int top = rowStart == 0 ? firstRowSpace : y + spacing;
+    const int rowEnd = std::min(count, rowStart + cols);
+    // A row is built whole, so that a row in view never grows.
+    const bool build = top <= buildUntil;
     int rowHeight = 0;
-    for (int i = rowStart; i < std::min(count, rowStart + cols); ++i) {
-      OrderWidget* card = _cards.at(_order[size_t(i)]);
-      const int h = std::max(card->heightForWidth(cardWidth), card->minimumSizeHint().height());
+    for (int i = rowStart; i < rowEnd; ++i) {
+      int& h = heights[size_t(i)];
+      OrderWidget* card = this->card(_order[size_t(i)]);
+      if (!card && build) {
+        card = _makeCard(_order[size_t(i)]);
+        h = std::max(card->heightForWidth(cardWidth), card->minimumSizeHint().height());
+        builtSum += h;
+        ++builtCount;
+      }
+      if (!card) {
+        if (firstUnbuiltTop == INT_MAX) firstUnbuiltTop = top;
+        h = builtCount ? builtSum / builtCount : unbuiltCardHeight;
+        continue;
+      }
       const int x = sideMargin + (i - rowStart) * (cardWidth + spacing);
       card->setGeometry(x, top, cardWidth, h);
       card->show();
-      rowHeight = std::max(rowHeight, h);
     }
+    for (int i = rowStart; i < rowEnd; ++i) rowHeight = std::max(rowHeight, heights[size_t(i)]);
     y = top + rowHeight;
   }
+  _firstUnbuiltTop = firstUnbuiltTop;
   // Clear of the bottom bar; a last card in the first row keeps only the space above it.
   if (count > cols) y += lastCardMargin;
   _content->resize(width, std::max(y, _scroll->viewport()->height() + 1));
   _layingOut = false;
+  if (_firstUnbuiltTop <= _viewBottom() + buildAheadPx && !_ahead->isActive()) _ahead->start();
 }
 
 void OrdersGrid::resizeEvent(QResizeEvent* event) {
@@ -191,9 +257,20 @@ void OrdersGrid::resizeEvent(QResizeEvent* event) {
 }
 
 bool OrdersGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _scroll->viewport() && event->type() == QEvent::Resize && _laidOutWidth != _scroll->viewport()->width())
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* viewport = _scroll->viewport();
+    if (widget && (widget == viewport || viewport->isAncestorOf(widget))) _noteTouch(true);
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd || type == QEvent::TouchCancel) {
+    if (_touchDown) _noteTouch(false);
+    return false;
+  }
+  if (type == QEvent::Resize && watched == _scroll->viewport() && _laidOutWidth != _scroll->viewport()->width())
     _layoutCards();
-  if (watched == _content && event->type() == QEvent::LayoutRequest) _layoutCards();
+  if (type == QEvent::LayoutRequest && watched == _content) _layoutCards();
   return Screen::eventFilter(watched, event);
 }
 

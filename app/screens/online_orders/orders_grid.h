@@ -5,19 +5,29 @@
 // are keyed by the order's `_id`, else its orderTechnicalName: the grid
 // rebuilds whenever the app state notifies, hands each kept card the list's
 // record, and a card whose record and facts are unchanged keeps its widgets.
+//
+// Only the rows in view are built at once; the next screenful is built a row
+// per turn of the event loop, and the rest as it scrolls toward the view, so
+// a long list costs what the screen shows. While a finger is on the grid and
+// for a pause after it lifts, a notice moves no card: the grid shows the
+// changed list once the pause is over.
 
 #include "components/screen.h"
 #include "records/order.h"
+#include "screens/online_orders/order_grid_frame.h"
 #include "state/app_state_model_fwd.h"
+#include "utils/clock.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <climits>
 #include <map>
 #include <vector>
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 namespace zelmora::ui {
 
@@ -28,10 +38,14 @@ class OrdersGrid final : public Screen {
   Q_OBJECT
 
  public:
-  static constexpr int spacing = 8;
-  static constexpr int sideMargin = 7;
-  static constexpr int firstRowSpace = 65;
-  static constexpr int lastCardMargin = 40;
+  static constexpr int spacing = order_grid::spacing;
+  static constexpr int sideMargin = order_grid::sideMargin;
+  static constexpr int firstRowSpace = order_grid::firstRowSpace;
+  static constexpr int lastCardMargin = order_grid::lastCardMargin;
+  // How long after the last touch the cards stay where they are.
+  static constexpr int touchPauseMs = 2000;
+  // How far below the view rows are built ahead of the scroll.
+  static constexpr int buildAheadPx = 900;
 
   OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildEvents, QWidget* parent = nullptr);
   ~OrdersGrid() override;
@@ -40,18 +54,23 @@ class OrdersGrid final : public Screen {
   void setPeriod(int period);
   int period() const { return _period; }
 
-  // 1 or 2 columns on a phone (shortest side below 600), 2 or 3 on a tablet.
-  static int columnsFor(QSize screen);
+  static int columnsFor(QSize screen) { return order_grid::columnsFor(screen); }
   int columns() const { return _columns; }
+  // The orders listed (built or not).
   int cardCount() const { return int(_order.size()); }
-  // The cards in display order.
+  // The cards built so far, in display order.
   std::vector<OrderWidget*> cards() const;
+  int builtCardCount() const { return int(_cards.size()); }
+  // Times a row in view had to be built at once (not ahead of the scroll).
+  int rowsBuiltInView() const { return _rowsBuiltInView; }
   OrderWidget* card(const QString& key) const;
   QLabel* emptyText() const { return _emptyText; }
   QScrollArea* scrollArea() const { return _scroll; }
   // Grid rebuilds run, and cards built anew (made or rebuilt) by them.
   int gridBuildCount() const { return _gridBuilds; }
   int cardBuildsLastRebuild() const { return _cardBuildsLast; }
+  // A finger is on the grid, or lifted less than the pause ago: notices wait.
+  bool holdsCards() const;
 
   // Builds at once what a notice would build on the next turn.
   void rebuildNow() { rebuild(); }
@@ -62,8 +81,14 @@ class OrdersGrid final : public Screen {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void _buildOrders(const sales::OrderList& orders, bool phone);
-  void _layoutCards();
+  void _buildOrders(const sales::OrderList& orders);
+  // Places the cards; every row whose top is above `buildUntil` is built.
+  void _layoutCards(int buildUntil);
+  void _layoutCards() { _layoutCards(_viewBottom()); }
+  int _viewBottom() const;
+  void _buildAhead();
+  void _noteTouch(bool down);
+  OrderWidget* _makeCard(const QString& key);
 
   AppStateModel& _model;
   int _period;
@@ -71,6 +96,7 @@ class OrdersGrid final : public Screen {
   QScrollArea* _scroll;
   QWidget* _content;
   QLabel* _emptyText;
+  std::map<QString, sales::OrderPtr> _records;
   std::map<QString, OrderWidget*> _cards;
   std::vector<QString> _order;
   int _columns = 3;
@@ -78,6 +104,14 @@ class OrdersGrid final : public Screen {
   int _gridBuilds = 0;
   int _cardBuildsLast = 0;
   bool _layingOut = false;
+  // The top of the first row not built yet (INT_MAX when all are).
+  int _firstUnbuiltTop = INT_MAX;
+  int _rowsBuiltInView = 0;
+  QTimer* _ahead;
+  bool _touchDown = false;
+  qint64 _lastTouchMs = -1;
+  bool _heldRebuild = false;
+  ClockTimer _pauseEnd;
 };
 
 }  // namespace zelmora::ui
