@@ -185,6 +185,7 @@ BENCHMARK(BM_GridRebuildOneOrderChanged)->Unit(benchmark::kMicrosecond);
 
 // A new grid shown at its size: the rows in view are built before the first frame.
 ui::OrdersGrid* shownGrid(OrdersGridVenue& v) {
+  v.grid->hide();  // the venue's own grid would be painted with it
   auto* grid = new ui::OrdersGrid(*v.state, 0, nullptr, v.window.get());
   grid->setGeometry(0, 0, 1280, 744);
   grid->show();
@@ -210,6 +211,7 @@ BENCHMARK(BM_GridFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 // the longest turn is what the UI thread is held for.
 void BM_GridBuildAheadTurns(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
+  double first = 0;
   double longest = 0;
   int turns = 0;
   int built = 0;
@@ -217,19 +219,23 @@ void BM_GridBuildAheadTurns(benchmark::State& s) {
     s.PauseTiming();
     ui::OrdersGrid* grid = shownGrid(v);
     s.ResumeTiming();
-    for (int before = -1; before != grid->builtCardCount(); ++turns) {
+    for (int before = -1, turn = 0; before != grid->builtCardCount(); ++turn, ++turns) {
       before = grid->builtCardCount();
-      QElapsedTimer turn;
-      turn.start();
+      QElapsedTimer timer;
+      timer.start();
       QCoreApplication::processEvents();
-      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+      const double ms = double(timer.nsecsElapsed()) / 1e6;
+      // The first turn also paints the first frame.
+      if (turn == 0) first = std::max(first, ms);
+      else longest = std::max(longest, ms);
     }
     s.PauseTiming();
     built = grid->builtCardCount();
     delete grid;
     s.ResumeTiming();
   }
-  s.counters["longestTurnMs"] = longest;
+  s.counters["firstTurnMs"] = first;
+  s.counters["longestLaterTurnMs"] = longest;
   s.counters["turns"] = benchmark::Counter(turns, benchmark::Counter::kAvgIterations);
   s.counters["cardsBuilt"] = built;
 }

@@ -30,6 +30,8 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
     : Screen(parent), _model(model), _period(period), _rebuildEvents(rebuildEvents) {
   setObjectName(QStringLiteral("ordersGrid"));
   _scroll = order_grid::makeScroll(this, "ordersGridScroll", "ordersGridContent", &_content);
+  // The content grows below the view as cards are built ahead: what is shown is not painted again.
+  _content->setAttribute(Qt::WA_StaticContents);
   // A card that builds again (shown after a hidden build, a state of its own)
   // asks its parent for a new layout: the grid places the cards again. The
   // viewport's and the content's events reach the grid through its filter on
@@ -49,7 +51,7 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
   _emptyText->setFont(theme::font(20, QFont::DemiBold));
   _emptyText->hide();
 
-  // Rows coming toward the view are built as the scroll moves; the next screenful a row per turn.
+  // Rows coming toward the view are built as the scroll moves; the next screenful a card per turn.
   _ahead = new QTimer(this);
   _ahead->setSingleShot(true);
   _ahead->setInterval(0);
@@ -85,9 +87,17 @@ std::vector<OrderWidget*> OrdersGrid::cards() const {
   return out;
 }
 
-OrderWidget* OrdersGrid::card(const QString& key) const {
+OrderWidget* OrdersGrid::_builtCard(const QString& key) const {
   const auto it = _cards.find(key);
   return it == _cards.end() ? nullptr : it->second;
+}
+
+OrderWidget* OrdersGrid::card(const QString& key) {
+  if (OrderWidget* built = _builtCard(key)) return built;
+  if (!_records.count(key)) return nullptr;
+  OrderWidget* made = _makeCard(key);
+  _layoutCards();
+  return made;
 }
 
 bool OrdersGrid::holdsCards() const {
@@ -177,9 +187,10 @@ int OrdersGrid::_viewBottom() const {
 }
 
 void OrdersGrid::_buildAhead() {
-  if (_firstUnbuiltTop > _viewBottom() + buildAheadPx) return;
-  // One more row: the row at the first unbuilt top.
-  _layoutCards(_firstUnbuiltTop);
+  if (_firstUnbuiltIndex < 0 || _firstUnbuiltTop > _viewBottom() + buildAheadPx) return;
+  // One card a turn: its row is still below the view, so a row that grows moves nothing shown.
+  _makeCard(_order[size_t(_firstUnbuiltIndex)]);
+  _layoutCards(-1);
 }
 
 void OrdersGrid::_layoutCards(int buildUntil) {
@@ -210,6 +221,7 @@ void OrdersGrid::_layoutCards(int buildUntil) {
     ++builtCount;
   }
   int firstUnbuiltTop = INT_MAX;
+  int firstUnbuiltIndex = -1;
   for (int rowStart = 0; rowStart < count; rowStart += cols) {
     const int top = rowStart == 0 ? firstRowSpace : y + spacing;
     const int rowEnd = std::min(count, rowStart + cols);
@@ -218,7 +230,7 @@ void OrdersGrid::_layoutCards(int buildUntil) {
     int rowHeight = 0;
     for (int i = rowStart; i < rowEnd; ++i) {
       int& h = heights[size_t(i)];
-      OrderWidget* card = this->card(_order[size_t(i)]);
+      OrderWidget* card = _builtCard(_order[size_t(i)]);
       if (!card && build) {
         card = _makeCard(_order[size_t(i)]);
         h = std::max(card->heightForWidth(cardWidth), card->minimumSizeHint().height());
@@ -226,7 +238,10 @@ void OrdersGrid::_layoutCards(int buildUntil) {
         ++builtCount;
       }
       if (!card) {
-        if (firstUnbuiltTop == INT_MAX) firstUnbuiltTop = top;
+        if (firstUnbuiltIndex < 0) {
+          firstUnbuiltTop = top;
+          firstUnbuiltIndex = i;
+        }
         h = builtCount ? builtSum / builtCount : unbuiltCardHeight;
         continue;
       }
@@ -238,6 +253,7 @@ void OrdersGrid::_layoutCards(int buildUntil) {
     y = top + rowHeight;
   }
   _firstUnbuiltTop = firstUnbuiltTop;
+  _firstUnbuiltIndex = firstUnbuiltIndex;
   // Clear of the bottom bar; a last card in the first row keeps only the space above it.
   if (count > cols) y += lastCardMargin;
   _content->resize(width, std::max(y, _scroll->viewport()->height() + 1));

@@ -6,7 +6,7 @@
 // rebuilds whenever the app state notifies, hands each kept card the list's
 // record, and a card whose record and facts are unchanged keeps its widgets.
 //
-// Only the rows in view are built at once; the next screenful is built a row
+// Only the rows in view are built at once; the next screenful is built a card
 // per turn of the event loop, and the rest as it scrolls toward the view, so
 // a long list costs what the screen shows. While a finger is on the grid and
 // for a pause after it lifts, a notice moves no card: the grid shows the
@@ -63,7 +63,8 @@ class OrdersGrid final : public Screen {
   int builtCardCount() const { return int(_cards.size()); }
   // Times a row in view had to be built at once (not ahead of the scroll).
   int rowsBuiltInView() const { return _rowsBuiltInView; }
-  OrderWidget* card(const QString& key) const;
+  // The card of a listed order; one not built yet is built now, in its place.
+  OrderWidget* card(const QString& key);
   QLabel* emptyText() const { return _emptyText; }
   QScrollArea* scrollArea() const { return _scroll; }
   // Grid rebuilds run, and cards built anew (made or rebuilt) by them.
@@ -82,13 +83,14 @@ class OrdersGrid final : public Screen {
 
  private:
   void _buildOrders(const sales::OrderList& orders);
-  // Places the cards; every row whose top is above `buildUntil` is built.
+  // Places the cards; every row whose top is above `buildUntil` is built whole.
   void _layoutCards(int buildUntil);
   void _layoutCards() { _layoutCards(_viewBottom()); }
   int _viewBottom() const;
   void _buildAhead();
   void _noteTouch(bool down);
   OrderWidget* _makeCard(const QString& key);
+  OrderWidget* _builtCard(const QString& key) const;
 
   AppStateModel& _model;
   int _period;
@@ -106,6 +108,7 @@ class OrdersGrid final : public Screen {
   bool _layingOut = false;
   // The top of the first row not built yet (INT_MAX when all are).
   int _firstUnbuiltTop = INT_MAX;
+  int _firstUnbuiltIndex = -1;
   int _rowsBuiltInView = 0;
   QTimer* _ahead;
   bool _touchDown = false;
