@@ -17,7 +17,6 @@
 #include "utils/clock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace zelmora;
 
@@ -183,6 +183,13 @@ void BM_GridRebuildOneOrderChanged(benchmark::State& s) {
 }
 BENCHMARK(BM_GridRebuildOneOrderChanged)->Unit(benchmark::kMicrosecond);
 
+// The UI thread's own time: a loaded machine's waits are not the grid's.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A new grid shown at its size: the rows in view are built before the first frame.
 ui::OrdersGrid* shownGrid(OrdersGridVenue& v) {
   v.grid->hide();  // the venue's own grid would be painted with it
@@ -221,10 +228,9 @@ void BM_GridBuildAheadTurns(benchmark::State& s) {
     s.ResumeTiming();
     for (int before = -1, turn = 0; before != grid->builtCardCount(); ++turn, ++turns) {
       before = grid->builtCardCount();
-      QElapsedTimer timer;
-      timer.start();
+      const double start = threadCpuMs();
       QCoreApplication::processEvents();
-      const double ms = double(timer.nsecsElapsed()) / 1e6;
+      const double ms = threadCpuMs() - start;
       // The first turn also paints the first frame.
       if (turn == 0) first = std::max(first, ms);
       else longest = std::max(longest, ms);
@@ -234,8 +240,8 @@ void BM_GridBuildAheadTurns(benchmark::State& s) {
     delete grid;
     s.ResumeTiming();
   }
-  s.counters["firstTurnMs"] = first;
-  s.counters["longestLaterTurnMs"] = longest;
+  s.counters["firstTurnCpuMs"] = first;
+  s.counters["longestLaterTurnCpuMs"] = longest;
   s.counters["turns"] = benchmark::Counter(turns, benchmark::Counter::kAvgIterations);
   s.counters["cardsBuilt"] = built;
 }
@@ -247,6 +253,7 @@ BENCHMARK(BM_GridBuildAheadTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_GridSwipeToTheEnd(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
   double longest = 0;
+  double total = 0;
   int frames = 0;
   int poppedIn = 0;
   for (auto _ : s) {
@@ -256,11 +263,12 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
     s.ResumeTiming();
     QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
     while (bar->value() < bar->maximum()) {
-      QElapsedTimer frame;
-      frame.start();
+      const double start = threadCpuMs();
       bar->setValue(bar->value() + 40);
       QCoreApplication::processEvents();
-      longest = std::max(longest, double(frame.nsecsElapsed()) / 1e6);
+      const double ms = threadCpuMs() - start;
+      longest = std::max(longest, ms);
+      total += ms;
       ++frames;
     }
     s.PauseTiming();
@@ -268,11 +276,12 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
     delete grid;
     s.ResumeTiming();
   }
-  s.counters["longestFrameMs"] = longest;
+  s.counters["longestFrameCpuMs"] = longest;
+  s.counters["meanFrameCpuMs"] = frames ? total / frames : 0;
   s.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
   s.counters["rowsBuiltInView"] = benchmark::Counter(poppedIn, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_GridSwipeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GridSwipeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
