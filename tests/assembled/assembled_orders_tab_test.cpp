@@ -6,10 +6,15 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "components/order_item/order_widget.h"
 #include "screens/online_orders/online_orders_page.h"
 #include "screens/online_orders/orders_grid.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
 
 namespace zelmora::testing {
 namespace {
@@ -38,11 +43,62 @@ TEST_F(TouchTerminal, DISABLED_OnlineOrdersTabOpensAndLives) {
   shot(QStringLiteral("orders-tab-after-passes"));
 }
 
+// A new order from the order sources while a finger is down on a card: the
+// card stays where the finger is, the new one shows once the finger has
+// lifted and the pause after it is over, newest first.
+TEST_F(TouchTerminal, DISABLED_ANewOrderWaitsWhileAFingerIsDown) {
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Заказы"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("orderCard"), 30)) << screen();
+  pumpEvents(std::chrono::milliseconds(800));
+  auto* page = qobject_cast<ui::OnlineOrdersPage*>(waitForName(QStringLiteral("onlineOrdersPage"), 5));
+  ASSERT_TRUE(page && page->grid() && !page->grid()->cards().empty()) << screen();
+  const auto todayCount = [&] {
+    QLabel* badge = page->periodBadge(0);
+    return badge ? badge->text().toInt() : 0;
+  };
+  const int listed = page->grid()->cardCount();
+  const int counted = todayCount();
+  ui::OrderWidget* first = page->grid()->cards().front();
+  const QString firstKey = first->key();
+  const QRect placed = first->geometry();
+  QPointer<QWidget> held = first->part(QStringLiteral("orderTotal"));
+  ASSERT_TRUE(held) << screen();
+  const QPoint local = held->rect().center();
+  QTest::mousePress(held, Qt::LeftButton, {}, local);
+
+  // A guest's new order at the cloud; the next full pass brings it while the finger stays down.
+  Json order = _standIns->cloudJson(QStringLiteral("/standIn/orders"))["orders"][0];
+  order.erase("_id");
+  order["orderTechnicalName"] = "assembled-under-a-finger";
+  order["orderState"] = "Создан";
+  order.erase("makeUntilDateTime");
+  order["createdDateTime"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+  _standIns->cloudJson(QStringLiteral("/standIn/placeOrder"), Json{{"order", order}});
+  ASSERT_TRUE(waitFor([&] { return todayCount() > counted; }, 45)) << screen();
+  pumpEvents(std::chrono::milliseconds(300));
+  ui::OrdersGrid* grid = page->grid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->cardCount(), listed) << "no card moved in under the finger";
+  ui::OrderWidget* still = grid->card(firstKey);
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(still->geometry(), placed);
+  shot(QStringLiteral("orders-under-a-finger"));
+  if (held) QTest::mouseRelease(held, Qt::LeftButton, {}, local);
+
+  ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->cardCount() == listed + 1; }, 10)) << screen();
+  EXPECT_EQ(page->grid()->cards().front()->order()->orderTechnicalName, QStringLiteral("assembled-under-a-finger"));
+  shot(QStringLiteral("orders-after-the-pause"));
+}
+
 constexpr const char* kOrdersTab = "TouchTerminal.DISABLED_OnlineOrdersTabOpensAndLives";
+constexpr const char* kUnderAFinger = "TouchTerminal.DISABLED_ANewOrderWaitsWhileAFingerIsDown";
 
 }  // namespace
 
 TEST(AssembledTerminal, OrdersTabInRussian) { runInChild(kOrdersTab, "ru", "ru_RU.UTF-8", "127.0.0.64"); }
 TEST(AssembledTerminal, OrdersTabInEnglish) { runInChild(kOrdersTab, "en", "C.UTF-8", "127.0.0.65"); }
+TEST(AssembledTerminal, OrdersUnderAFingerInRussian) { runInChild(kUnderAFinger, "ru", "ru_RU.UTF-8", "127.0.0.66"); }
+TEST(AssembledTerminal, OrdersUnderAFingerInEnglish) { runInChild(kUnderAFinger, "en", "C.UTF-8", "127.0.0.67"); }
 
 }  // namespace zelmora::testing
