@@ -7,6 +7,7 @@
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget_hooks.h"
 #include "components/product_picture.h"
+#include "components/tap_area.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
 #include "l10n/localization.h"
@@ -21,7 +22,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -87,31 +87,6 @@ ElidedLabel* orderElidedLabel(const QString& text, int size, QFont::Weight weigh
 }
 
 void makeOrderTextSelectable(QLabel* l) { l->setTextInteractionFlags(Qt::TextSelectableByMouse); }
-
-// A part of the card that answers a tap (a press and release inside it).
-class OrderTapArea final : public QWidget {
- public:
-  explicit OrderTapArea(std::function<void()> onTap, QWidget* parent = nullptr)
-      : QWidget(parent), _onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override {
-    _pressed = e->button() == Qt::LeftButton;
-    e->accept();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const bool tap = _pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    _pressed = false;
-    e->accept();
-    if (tap && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-  bool _pressed = false;
-};
 
 // The square behind the payment mark.
 class OrderPaymentSquare final : public QWidget {
@@ -497,7 +472,7 @@ QWidget* OrderWidget::buildTopStrip() {
   QWidget* leftEnd = kindMark;
   _pencil = nullptr;
   if (_facts.ordersActionsRight && _facts.cloudReachable) {
-    auto* pencil = new OrderTapArea([this] { onEditTapped(); });
+    auto* pencil = new TapArea([this] { onEditTapped(); });
     pencil->setObjectName(QStringLiteral("orderEditPencil"));
     pencil->setFixedSize(28, 28);
     auto* inner = new QHBoxLayout(pencil);
@@ -603,7 +578,7 @@ QWidget* OrderWidget::buildSummaryHeader() {
     ElidedLabel* phoneLabel = orderElidedLabel(phone, 13, QFont::Medium, kOrderPaidGreen, "orderPhone");
     phoneLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!order.clientPhone.trimmed().isEmpty()) {
-      auto* tap = new OrderTapArea([this] { onPhoneTapped(); });
+      auto* tap = new TapArea([this] { onPhoneTapped(); });
       tap->setObjectName(QStringLiteral("orderPhoneTap"));
       auto* th = new QHBoxLayout(tap);
       th->setContentsMargins(0, 0, 0, 0);
@@ -651,7 +626,7 @@ QWidget* OrderWidget::buildDeliveryBlock(const order_card::DeliveryBlock& block)
                              price));
 
   if (!block.address.isEmpty()) {
-    auto* tap = new OrderTapArea([this] { onAddressTapped(); });
+    auto* tap = new TapArea([this] { onAddressTapped(); });
     tap->setObjectName(QStringLiteral("orderAddressTap"));
     auto* th = new QHBoxLayout(tap);
     th->setContentsMargins(0, 0, 0, 0);
@@ -698,7 +673,7 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
       for (const QString& m : order_card::modifierRows(*line))
         v->addWidget(orderTextLabel(m, 11, QFont::Medium, c.grey, "orderModifier", true));
       h->addWidget(texts, 1, Qt::AlignTop);
-      auto* tap = new OrderTapArea([this, line] { onProductTapped(line); });
+      auto* tap = new TapArea([this, line] { onProductTapped(line); });
       tap->setObjectName(QStringLiteral("orderProductTap"));
       auto* th = new QHBoxLayout(tap);
       th->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "components/device_mode.h"
 #include "components/elided_label.h"
 #include "components/product_picture.h"
+#include "components/tap_area.h"
 #include "components/reservations/reservation_card_hooks.h"
 #include "components/reservations/reservation_price_text.h"
 #include "components/theme.h"
@@ -19,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -84,30 +84,6 @@ class PreorderQuantityBadge final : public QLabel {
 
  private:
   bool _dark;
-};
-
-// A row that answers a tap (press and release inside it).
-class PreorderTapRow final : public QWidget {
- public:
-  explicit PreorderTapRow(std::function<void()> onTap, QWidget* parent = nullptr) : QWidget(parent), _onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override {
-    _pressed = e->button() == Qt::LeftButton;
-    e->accept();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const bool tap = _pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    _pressed = false;
-    e->accept();
-    if (tap && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-  bool _pressed = false;
 };
 
 // The rounded box of the block.
@@ -238,7 +214,7 @@ void ReservationPreorder::build() {
 }
 
 QWidget* ReservationPreorder::buildProductRow(const ProductPtr& product, const QString& sign) {
-  auto* row = new PreorderTapRow([this, product] { openProductPage(product); });
+  auto* row = new TapArea([this, product] { openProductPage(product); });
   row->setObjectName(QStringLiteral("preorderProductRow"));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
