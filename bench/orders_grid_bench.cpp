@@ -254,6 +254,7 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
   double longest = 0;
   double total = 0;
+  int overFrame = 0;
   int frames = 0;
   int poppedIn = 0;
   for (auto _ : s) {
@@ -269,6 +270,7 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
       const double ms = threadCpuMs() - start;
       longest = std::max(longest, ms);
       total += ms;
+      if (ms > 16) ++overFrame;
       ++frames;
     }
     s.PauseTiming();
@@ -278,6 +280,7 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
   }
   s.counters["longestFrameCpuMs"] = longest;
   s.counters["meanFrameCpuMs"] = frames ? total / frames : 0;
+  s.counters["framesOver16Ms"] = overFrame;
   s.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
   s.counters["rowsBuiltInView"] = benchmark::Counter(poppedIn, benchmark::Counter::kAvgIterations);
 }
