@@ -2,32 +2,12 @@
 
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
+#include "components/resizing_body.h"
 #include "state/app_state_model.h"
 
-#include <QEvent>
 #include <QScrollArea>
 
 namespace zelmora::ui {
-
-namespace {
-
-class ListPageBody final : public QWidget {
- public:
-  explicit ListPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-  // A bar that changed its height (the bottom bar fills once the organizations come) is laid out anew.
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::LayoutRequest) _layout();
-    return QWidget::event(e);
-  }
-
- private:
-  std::function<void()> _layout;
-};
-
-}  // namespace
 
 bool presentListPageToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
@@ -35,7 +15,8 @@ bool hasStaffToken(const AppStateModel& model) { return presentListPageToken(mod
 
 ListPageFrame::ListPageFrame(AppStateModel& model, std::function<void()> layout) : _model(model) {
   if (!layout) layout = [this] { this->layout(); };
-  _body = new ListPageBody(std::move(layout));
+  // A bar that changed its height (the bottom bar fills once the organizations come) is laid out anew.
+  _body = new ResizingBody(std::move(layout), true);
 }
 
 void ListPageFrame::setContent(std::initializer_list<QWidget*> content) {
