@@ -5,7 +5,7 @@
 
 namespace zelmora::ui {
 
-class ElidedLabel final : public QLabel {
+class ElidedLabel : public QLabel {
   Q_OBJECT
 
  public:

@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/cover_image_loader.h"
+#include "components/list_page_frame.h"
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
@@ -46,17 +47,6 @@ class AttendancePhotos final : public CoverImageLoader {
   AttendancePhotos() : CoverImageLoader(360, 32LL * 1024 * 1024) {}
 };
 
-class AttendanceJournalBody final : public QWidget {
- public:
-  explicit AttendanceJournalBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
-
 // The add button: a green "+" in a round badge, white with a terminal token, grey without.
 class AttendanceAddButton final : public QPushButton {
  public:
@@ -81,8 +71,6 @@ class AttendanceAddButton final : public QPushButton {
     p.drawLine(QPointF(c.x(), c.y() - 9), QPointF(c.x(), c.y() + 9));
   }
 };
-
-bool journalHasToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
 QLabel* journalWhiteLabel(const QString& text, bool bold) {
   auto* l = new QLabel(text);
@@ -239,7 +227,7 @@ void LatenessPanel::setLates(const Json& lates) {
 // ---- AttendanceJournalPage --------------------------------------------------------------------
 
 AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model, QWidget* parent)
-    : PageScreen(parent), _checkins(checkins), _model(model) {
+    : PageScreen(parent), _checkins(checkins), _model(model), _listFrame(model) {
   setObjectName(checkins ? QStringLiteral("CheckinsPage") : QStringLiteral("CheckoutsPage"));
   appBar()->setLeading(appBarBackButton(this));
   _add = new AttendanceAddButton;
@@ -250,13 +238,8 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
   row->addWidget(_add);
   appBar()->setActions(actions);
 
-  _body = new AttendanceJournalBody([this] { layoutBody(); });
-  _scroll = new QScrollArea(_body);
-  _scroll->setObjectName(QStringLiteral("attendanceScroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
+  _scroll = makeListScroll(QStringLiteral("attendanceScroll"), _listFrame.body());
+  _listFrame.setContent({_scroll});
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content);
@@ -300,11 +283,10 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
     QCoro::Task<void> loading = page->load(false);
     co_await std::move(loading);
   });
-  _menuTop = new MenuTop(_model, {.onChanged = [self] {
-                                    if (self) self->load(true);
-                                  }},
-                         _body);
-  setBody(_body);
+  _listFrame.addDateBar([self] {
+    if (self) self->load(true);
+  });
+  setBody(_listFrame.body());
   listenTo(_model);
   rebuild();
   showState();
@@ -316,8 +298,6 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
 
 AttendanceJournalPage::~AttendanceJournalPage() = default;
 
-MenuBottomLiquid* AttendanceJournalPage::menuBottom() const { return _menuBottom.data(); }
-
 std::vector<AttendanceCard*> AttendanceJournalPage::cards() const {
   std::vector<AttendanceCard*> out;
   for (AttendanceCard* card : _stripContent->findChildren<AttendanceCard*>(Qt::FindDirectChildrenOnly)) out.push_back(card);
@@ -327,27 +307,23 @@ std::vector<AttendanceCard*> AttendanceJournalPage::cards() const {
 void AttendanceJournalPage::rebuild() {
   const auto& t = l10n::l10n(this);
   appBar()->setTitle(_checkins ? t.terminala57abf2709() : t.checkoutsTitle());  // "Чекины сотрудников" / "Checkouts"
-  _add->setEnabled(journalHasToken(_model.getTerminalToken()));
+  _add->setEnabled(presentListPageToken(_model.getTerminalToken()));
   _add->update();
-  const bool staffToken = journalHasToken(_model.getStaffToken());
-  if (!_menuBottom || _staffToken != staffToken) {
-    delete _menuBottom.data();
-    _staffToken = staffToken;
-    MenuBottomLiquidOptions options;
-    options.showOrganization = staffToken;
-    options.allowAllOrganizations = staffToken;
-    options.alignEnd = true;
-    options.onOrganizationChanged = [self = QPointer<AttendanceJournalPage>(this)] {
-      if (self) self->load(true);
-    };
-    _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-    _menuBottom->show();
-    layoutBody();
-  }
+  const bool staffToken = hasStaffToken(_model);
+  if (_listFrame.ensureBottomBar(staffToken, [&](MenuBottomLiquidOptions& options) {
+        options.showOrganization = staffToken;
+        options.allowAllOrganizations = staffToken;
+        options.alignEnd = true;
+        options.onOrganizationChanged = [self = QPointer<AttendanceJournalPage>(this)] {
+          if (self) self->load(true);
+        };
+        return true;
+      }))
+    _listFrame.layout();
 }
 
 void AttendanceJournalPage::openAddPage() {
-  if (!journalHasToken(_model.getTerminalToken())) return;
+  if (!presentListPageToken(_model.getTerminalToken())) return;
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
   QPointer<AttendanceJournalPage> self(this);
@@ -402,26 +378,11 @@ QCoro::Task<void> AttendanceJournalPage::load(bool showReload) {
 }
 
 void AttendanceJournalPage::showState() {
-  _menuTop->setLoading(_loading);
+  _listFrame.dateBar()->setLoading(_loading);
   _spinner->setVisible(_loading);
   _strip->setVisible(!_loading && !_records.empty());
   _empty->setVisible(!_loading && _records.empty());
   _lateness->setVisible(_checkins && !_loading);
-}
-
-void AttendanceJournalPage::layoutBody() {
-  const QRect r = _body->rect();
-  _scroll->setGeometry(r);
-  _scroll->lower();
-  if (_menuTop) {
-    _menuTop->setGeometry(0, 0, r.width(), _menuTop->sizeHint().height());
-    _menuTop->raise();
-  }
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
 }
 
 }  // namespace zelmora::ui

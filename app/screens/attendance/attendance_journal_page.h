@@ -6,6 +6,7 @@
 // signed in to the cloud. A load that another list's load supersedes keeps
 // the records shown and ends the loading view.
 
+#include "components/list_page_frame.h"
 #include "components/page_screen.h"
 #include "records/attendance_record.h"
 #include "state/app_state_model_fwd.h"
@@ -83,8 +84,8 @@ class AttendanceJournalPage : public PageScreen {
   bool isLoading() const { return _loading; }
   int loadCount() const { return _loads; }
   QPushButton* addButton() const { return _add; }
-  MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
+  MenuTop* menuTop() const { return _listFrame.dateBar(); }
+  MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
   PullToRefresh* refresher() const { return _refresher; }
   std::vector<AttendanceCard*> cards() const;
   QLabel* emptyLabel() const { return _empty; }
@@ -98,7 +99,6 @@ class AttendanceJournalPage : public PageScreen {
  private:
   void openAddPage();
   void showState();
-  void layoutBody();
 
   const bool _checkins;
   AppStateModel& _model;
@@ -107,9 +107,8 @@ class AttendanceJournalPage : public PageScreen {
   quint64 _generation = 0;
   std::vector<staff::AttendanceRecord> _records;
   Json _lates = Json::object();
-  bool _staffToken = false;
 
-  QWidget* _body = nullptr;
+  ListPageFrame _listFrame;
   QScrollArea* _scroll = nullptr;
   QScrollArea* _strip = nullptr;
   QWidget* _stripContent = nullptr;
@@ -118,8 +117,6 @@ class AttendanceJournalPage : public PageScreen {
   LatenessPanel* _lateness = nullptr;
   PullToRefresh* _refresher = nullptr;
   QPushButton* _add = nullptr;
-  MenuTop* _menuTop = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
 };
 
 class CheckinsPage final : public AttendanceJournalPage {

@@ -6,6 +6,7 @@
 #include "components/dialog_manager.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
+#include "components/resizing_body.h"
 #include "components/sound_player.h"
 #include "components/staff_face_selector.h"
 #include "components/theme.h"
@@ -42,18 +43,6 @@ QString attendanceNameOf(const Json& entry) {
   const Json* v = entry.is_object() ? json::member(entry, "name") : nullptr;
   return v && v->is_string() ? qs(v->get<std::string>()) : QString();
 }
-
-// The body that lays the camera view out on every resize.
-class AttendanceBody final : public QWidget {
- public:
-  explicit AttendanceBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
 
 // A large green check mark or red cross in a circle.
 QPixmap attendanceMark(bool failed, int side) {
@@ -118,7 +107,7 @@ AttendancePage::AttendancePage(AttendanceKind kind, AppStateModel& model, std::f
   _player = new SoundPlayer(this);
   _staffList = attendanceStaffList(model.getStaffDataForTerminal());
 
-  auto* body = new AttendanceBody([this] { layoutCamera(); });
+  auto* body = new ResizingBody([this] { layoutCamera(); });
   _cameraView = new QWidget(body);
   _preview = new AttendancePreview(_cameraView);
   _preview->setObjectName(QStringLiteral("attendancePreview"));

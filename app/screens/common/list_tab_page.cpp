@@ -6,74 +6,34 @@
 #include "components/menu_top.h"
 #include "state/app_state_model.h"
 
-#include <QEvent>
-
 namespace zelmora::ui {
 
-namespace {
-
-class ListTabPageBody final : public QWidget {
- public:
-  explicit ListTabPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-  // A bar that changed its height (the bottom bar fills once the organizations come) is laid out anew.
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::LayoutRequest) _layout();
-    return QWidget::event(e);
-  }
-
- private:
-  std::function<void()> _layout;
-};
-
-}  // namespace
-
-bool presentListPageToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
-
 ListTabPage::ListTabPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : TabPage(rebuildEvents, parent), _model(model), _frame(this) {
+    : TabPage(rebuildEvents, parent), _model(model), _frame(this), _listFrame(model, [this] { layoutBody(); }),
+      _body(_listFrame.body()) {
   _frame.appBar()->setLeading(new LeadingLogo);
-  _body = new ListTabPageBody([this] { layoutBody(); });
 }
 
 ListTabPage::~ListTabPage() = default;
 
-MenuBottomLiquid* ListTabPage::menuBottom() const { return _menuBottom.data(); }
-
 void ListTabPage::addDateBar(std::function<void()> onPeriodChanged) {
-  _menuTop = new MenuTop(_model, {.onChanged = std::move(onPeriodChanged)}, _body);
+  _menuTop = _listFrame.addDateBar(std::move(onPeriodChanged));
   _frame.setBody(_body);
 }
 
 void ListTabPage::setBottomBar(const std::function<void(MenuBottomLiquidOptions&, bool)>& fill) {
-  const bool staffToken = presentListPageToken(_model.getStaffToken());
-  if (_menuBottom && _bottomForStaffToken == staffToken) return;
-  delete _menuBottom.data();
-  _bottomForStaffToken = staffToken;
-  MenuBottomLiquidOptions options;
-  fill(options, staffToken);
-  _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-  _menuBottom->show();
+  const bool staffToken = hasStaffToken(_model);
+  _listFrame.ensureBottomBar(staffToken, [&](MenuBottomLiquidOptions& options) {
+    fill(options, staffToken);
+    return true;
+  });
 }
 
-void ListTabPage::removeBottomBar() { delete _menuBottom.data(); }
+void ListTabPage::removeBottomBar() { _listFrame.removeBottomBar(); }
 
 void ListTabPage::layoutBars(QWidget* content) {
-  const QRect r = _body->rect();
-  if (content) {
-    content->setGeometry(r);
-    content->lower();
-  }
-  const int topHeight = _menuTop->sizeHint().height();
-  _menuTop->setGeometry(0, 0, r.width(), topHeight);
-  _menuTop->raise();
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
+  _listFrame.setContent({content});
+  _listFrame.layout();
 }
 
 }  // namespace zelmora::ui

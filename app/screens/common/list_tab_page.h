@@ -4,6 +4,7 @@
 // bottom bar at the bottom, and a bottom bar made anew when the staff token
 // comes or goes (the organization choice depends on it).
 
+#include "components/list_page_frame.h"
 #include "components/page_frame.h"
 #include "components/tab_page.h"
 #include "state/app_state_model_fwd.h"
@@ -27,7 +28,7 @@ class ListTabPage : public TabPage {
   ~ListTabPage() override;
 
   MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
+  MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
   AppBar* appBar() const { return _frame.appBar(); }
 
  protected:
@@ -46,14 +47,9 @@ class ListTabPage : public TabPage {
 
   AppStateModel& _model;
   PageFrame _frame;
+  ListPageFrame _listFrame;
   QWidget* _body;
   MenuTop* _menuTop = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
-
- private:
-  bool _bottomForStaffToken = false;
 };
-
-bool presentListPageToken(const std::optional<QString>& token);
 
 }  // namespace zelmora::ui

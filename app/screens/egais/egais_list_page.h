@@ -4,27 +4,23 @@
 // organization choice. A page builds its list on `listBody()` and hands it
 // to `showList` at the end of its constructor.
 
+#include "components/list_page_frame.h"
 #include "components/page_screen.h"
 #include "state/app_state_model_fwd.h"
 
-#include <QPointer>
-
 namespace zelmora::ui {
-
-class MenuBottomLiquid;
-class MenuTop;
 
 class EgaisListPage : public PageScreen {
   Q_OBJECT
 
  public:
   ~EgaisListPage() override;
-  MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
+  MenuTop* menuTop() const { return _listFrame.dateBar(); }
+  MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
 
  protected:
   EgaisListPage(AppStateModel& model, QWidget* parent);
-  QWidget* listBody() const { return _body; }
+  QWidget* listBody() const { return _listFrame.body(); }
   void showList(QWidget* list);
   // The bar's title in the interface's language.
   virtual QString title() const = 0;
@@ -35,13 +31,7 @@ class EgaisListPage : public PageScreen {
   AppStateModel& _model;
 
  private:
-  void layoutBody();
-
-  QWidget* _body = nullptr;
-  QPointer<QWidget> _list;
-  MenuTop* _menuTop = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  bool _staffToken = false;
+  ListPageFrame _listFrame;
 };
 
 }  // namespace zelmora::ui

@@ -5,6 +5,7 @@
 #include "components/leading_logo.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/product_expiry_pills.h"
+#include "components/resizing_body.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "components/windowed_rows.h"
@@ -48,17 +49,6 @@ QWidget* availabilityCentredText(const QString& text, int size) {
                                                                             : QStringLiteral("#1C1C1E")));
   return label;
 }
-
-class AvailabilityBody final : public QWidget {
- public:
-  explicit AvailabilityBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
 
 // A rounded card behind a phone section.
 class AvailabilitySectionCard final : public QWidget {
@@ -136,7 +126,7 @@ GoodsAvailabilityPage::GoodsAvailabilityPage(AppStateModel& model, RebuildEvents
   setObjectName(QStringLiteral("GoodsAvailabilityPage"));
   _frame.appBar()->setLeading(new LeadingLogo);
   _frame.appBar()->setActions(new TrailingButtons(rebuildEvents));
-  _body = new AvailabilityBody([this] { layoutBody(); });
+  _body = new ResizingBody([this] { layoutBody(); });
   _frame.setBody(_body);
   _notFound = new QLabel(_body);
   _notFound->setObjectName(QStringLiteral("goodsAvailabilityNotFound"));

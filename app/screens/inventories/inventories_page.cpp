@@ -24,23 +24,6 @@ namespace {
 
 using stock::InventoryChecklist;
 
-// Keeps the body's floating parts in place on every resize.
-class InventoriesBody final : public QWidget {
- public:
-  explicit InventoriesBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
-
-bool staffTokenStored(const AppStateModel& model) {
-  const auto token = model.getStaffToken();
-  return token && !token->isEmpty();
-}
-
 }  // namespace
 
 int inventoryColumns(const QSize& screen) {
@@ -50,21 +33,16 @@ int inventoryColumns(const QSize& screen) {
   return landscape ? 4 : 2;
 }
 
-InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent) : PageScreen(parent), _model(model) {
+InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent)
+    : PageScreen(parent), _model(model), _listFrame(model) {
   setObjectName(QStringLiteral("InventoriesPage"));
   appBar()->setLeading(appBarBackButton(this));
-  _body = new InventoriesBody([this] { layoutBody(); });
-  _scroll = new QScrollArea(_body);
-  _scroll->setObjectName(QStringLiteral("inventoriesScroll"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
+  _scroll = makeListScroll(QStringLiteral("inventoriesScroll"), _listFrame.body());
   _content = new QWidget;
   _content->setObjectName(QStringLiteral("inventoriesContent"));
   new QHBoxLayout(_content);
   _scroll->setWidget(_content);
-  _empty = new QLabel(_body);
+  _empty = new QLabel(_listFrame.body());
   _empty->setObjectName(QStringLiteral("inventoriesEmpty"));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setWordWrap(true);
@@ -77,7 +55,8 @@ InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent) : PageSc
     QCoro::Task<void> loading = page->_runLoads();
     co_await std::move(loading);
   });
-  setBody(_body);
+  _listFrame.setContent({_scroll, _empty});
+  setBody(_listFrame.body());
   listenTo(model);
   rebuild();
   markNeedsRebuild();  // once shown in its window
@@ -88,8 +67,6 @@ InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent) : PageSc
 }
 
 InventoriesPage::~InventoriesPage() = default;
-
-MenuBottomLiquid* InventoriesPage::menuBottom() const { return _menuBottom.data(); }
 
 std::vector<InventoryItemWidget*> InventoriesPage::cards() const {
   std::vector<InventoryItemWidget*> out;
@@ -156,19 +133,13 @@ void InventoriesPage::_takeChecklists(stock::InventoryChecklistList fresh) {
 void InventoriesPage::rebuild() {
   const auto& t = l10n::l10n(this);
   appBar()->setTitle(t.terminald65effccac());  // "Инвентаризации"
-  const bool staffToken = staffTokenStored(_model);
-  if (!_menuBottom || _bottomForStaffToken != staffToken) {
-    delete _menuBottom.data();
-    _bottomForStaffToken = staffToken;
-    if (staffToken) {
-      MenuBottomLiquidOptions options;
-      options.showOrganization = true;
-      options.allowAllOrganizations = true;
-      options.alignEnd = true;
-      _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-      _menuBottom->show();
-    }
-  }
+  const bool staffToken = hasStaffToken(_model);
+  _listFrame.ensureBottomBar(staffToken, [&](MenuBottomLiquidOptions& options) {
+    options.showOrganization = true;
+    options.allowAllOrganizations = true;
+    options.alignEnd = true;
+    return staffToken;
+  });
   _empty->setText(t.terminal557fcb4d03());  // "Ещё нет настроенных инвентаризаций! 🤓"
   _empty->setStyleSheet(
       QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
@@ -176,7 +147,7 @@ void InventoriesPage::rebuild() {
   _empty->setVisible(empty);
   _scroll->setVisible(!empty);
   layoutCards();
-  layoutBody();
+  _listFrame.layout();
 }
 
 void InventoriesPage::resizeEvent(QResizeEvent* event) {
@@ -238,22 +209,11 @@ void InventoriesPage::layoutCards() {
   }
   // The last cards keep 40 clear of the floating bottom bar.
   for (QVBoxLayout* column : columns) {
-    column->addSpacing(40 + (_menuBottom ? _menuBottom->sizeHint().height() : 0));
+    column->addSpacing(40 + (menuBottom() ? menuBottom()->sizeHint().height() : 0));
     column->addStretch(1);
   }
   _laidOut = std::move(order);
   _laidOutColumns = _columns;
-}
-
-void InventoriesPage::layoutBody() {
-  const QRect r = _body->rect();
-  _scroll->setGeometry(r);
-  _empty->setGeometry(r);
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
 }
 
 }  // namespace zelmora::ui

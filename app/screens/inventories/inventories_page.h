@@ -3,6 +3,7 @@
 // the screen's form, with the pull-down reload and, under a staff token, the
 // bottom bar's organization switch (which filters nothing here).
 
+#include "components/list_page_frame.h"
 #include "components/page_screen.h"
 #include "records/inventory_checklist.h"
 #include "state/app_state_model_fwd.h"
@@ -44,7 +45,7 @@ class InventoriesPage final : public PageScreen {
   int loadCount() const { return _loads; }
   PullToRefresh* refresher() const { return _refresher; }
   QLabel* emptyLabel() const { return _empty; }
-  MenuBottomLiquid* menuBottom() const;
+  MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
 
  protected:
   void rebuild() override;
@@ -54,7 +55,6 @@ class InventoriesPage final : public PageScreen {
   QCoro::Task<void> _runLoads();
   void _takeChecklists(stock::InventoryChecklistList fresh);
   void layoutCards();
-  void layoutBody();
 
   AppStateModel& _model;
   stock::InventoryChecklistList _checklists;
@@ -62,13 +62,11 @@ class InventoriesPage final : public PageScreen {
   bool _reloadQueued = false;
   int _loads = 0;
   int _columns = 1;
-  QWidget* _body = nullptr;
+  ListPageFrame _listFrame;
   QScrollArea* _scroll = nullptr;
   QWidget* _content = nullptr;
   QLabel* _empty = nullptr;
   PullToRefresh* _refresher = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  bool _bottomForStaffToken = false;
   std::map<const stock::InventoryChecklist*, QPointer<InventoryItemWidget>> _cards;
   std::vector<const stock::InventoryChecklist*> _laidOut;
   int _laidOutColumns = 0;

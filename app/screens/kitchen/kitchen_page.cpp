@@ -1,13 +1,13 @@
 #include "screens/kitchen/kitchen_page.h"
 
 #include "components/app_bar.h"
-#include "components/elided_label.h"
 #include "components/kitchen_grid/kitchen_grid.h"
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
+#include "components/staff_name_label.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
 #include "records/staff_member.h"
@@ -16,11 +16,7 @@
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 
-#include <QEvent>
-
-#include <algorithm>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 
 #include <qcoro/qcorotask.h>
 
@@ -46,14 +42,7 @@ KitchenPage::KitchenPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWi
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
-  _staffName = new ElidedLabel;
-  _staffName->setObjectName(QStringLiteral("kitchenStaffName"));
-  _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Normal));
-  _staffName->setAlignment(Qt::AlignCenter);
-  QPalette pal = _staffName->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
-  _staffName->setPalette(pal);
-  _staffName->installEventFilter(this);
+  _staffName = new StaffNameLabel(QStringLiteral("kitchenStaffName"), QFont::Normal, [this] { onStaffNameTapped(); });
   row->addWidget(_staffName, 1);
   row->addWidget(new TrailingButtons(rebuildEvents));
   _frame.appBar()->setActions(actions);
@@ -66,6 +55,7 @@ KitchenPage::KitchenPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWi
 KitchenPage::~KitchenPage() = default;
 
 KitchenGrid* KitchenPage::grid() const { return _grid.data(); }
+ElidedLabel* KitchenPage::staffName() const { return _staffName; }
 
 void KitchenPage::onPeriodChanged() {
   _model.resetKitchenPagination();
@@ -77,15 +67,6 @@ void KitchenPage::onStaffNameTapped() {
   if (!presentListPageToken(_model.getTerminalToken())) return;
   _model.logoutStaffMember();
   if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
-}
-
-bool KitchenPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _staffName && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    onStaffNameTapped();
-    return true;
-  }
-  return TabPage::eventFilter(watched, event);
 }
 
 void KitchenPage::showBottomBar(bool shown) {
@@ -116,7 +97,7 @@ void KitchenPage::rebuild() {
   const auto& staff = _model.getAuthenticatedStaffMember();
   _frame.appBar()->setTitle(_model.getTerminalName().value_or(QString()));
   _staffName->setText(staff ? staff->name : QString());
-  fitStaffName();
+  _staffName->fit(width());
   _menuTop->setShowScrollToTop(!_model.recentChecksAtHead());
   const bool content = staff && !_model.organizations().empty() && !_model.getCookingPlaces().empty();
   if (content && !_grid) {
@@ -134,14 +115,8 @@ void KitchenPage::rebuild() {
   layoutBody();
 }
 
-void KitchenPage::fitStaffName() {
-  // The name takes what it needs of the bar, at most a third; it is cut beyond that.
-  const int wanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
-  _staffName->setMinimumWidth(std::min(wanted, std::max(0, width() / 3)));
-}
-
 void KitchenPage::layoutBody() {
-  fitStaffName();
+  _staffName->fit(width());
   if (_loading) {
     const QSize s = _loading->sizeHint();
     _loading->setGeometry((_body->width() - s.width()) / 2, 100, s.width(), s.height());

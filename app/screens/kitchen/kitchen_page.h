@@ -10,6 +10,7 @@ namespace zelmora::ui {
 
 class ElidedLabel;
 class KitchenGrid;
+class StaffNameLabel;
 class LoadingWidget;
 
 class KitchenPage final : public ListTabPage {
@@ -20,7 +21,7 @@ class KitchenPage final : public ListTabPage {
   ~KitchenPage() override;
 
   KitchenGrid* grid() const;
-  ElidedLabel* staffName() const { return _staffName; }
+  ElidedLabel* staffName() const;
 
   // The date bar's callback after every choice of a period.
   void onPeriodChanged();
@@ -29,14 +30,12 @@ class KitchenPage final : public ListTabPage {
 
  protected:
   void rebuild() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void layoutBody() override;
 
  private:
-  void fitStaffName();
   void showBottomBar(bool shown);
 
-  ElidedLabel* _staffName;
+  StaffNameLabel* _staffName;
   QPointer<KitchenGrid> _grid;
   QPointer<LoadingWidget> _loading;
 };

@@ -226,7 +226,7 @@ QWidget* DeliveryStatsPage::_buildStatsBlock() {
   page->setAutoFillBackground(false);
   auto* outer = new QVBoxLayout(page);
   const int top = _menuTop ? _menuTop->sizeHint().height() + 12 : 12;
-  const int bottom = _menuBottom ? _menuBottom->sizeHint().height() + 12 : 12;
+  const int bottom = menuBottom() ? menuBottom()->sizeHint().height() + 12 : 12;
   outer->setContentsMargins(16, top, 16, bottom);
   auto* centred = new QHBoxLayout;
   centred->addStretch(1);

@@ -9,6 +9,7 @@
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/simple_glass.h"
+#include "components/staff_name_label.h"
 #include "components/tap_key_widget.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
@@ -43,21 +44,6 @@ bool presentReservationsToken(const std::optional<QString>& token) { return toke
 bool phoneMode(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
-
-class ReservationsBody final : public QWidget {
- public:
-  explicit ReservationsBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::LayoutRequest) _layout();
-    return QWidget::event(e);
-  }
-
- private:
-  std::function<void()> _layout;
-};
 
 // A period's count on a grey capsule.
 class CountBadge final : public QLabel {
@@ -173,7 +159,11 @@ class AddReservationButton final : public QPushButton {
 }  // namespace
 
 ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildEvents, bool isArchive, QWidget* parent)
-    : TabPage(rebuildEvents, parent), _model(model), _isArchive(isArchive), _frame(this) {
+    : TabPage(rebuildEvents, parent),
+      _model(model),
+      _isArchive(isArchive),
+      _frame(this),
+      _listFrame(model, [this] { layoutBody(); }) {
   setObjectName(isArchive ? QStringLiteral("reservationsArchivePage") : QStringLiteral("reservationsPage"));
   AppBar* bar = _frame.appBar();
   if (isArchive) {
@@ -184,14 +174,7 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
     auto* actions = new QWidget;
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
-    _staffName = new ElidedLabel;
-    _staffName->setObjectName(QStringLiteral("reservationsStaffName"));
-    _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
-    _staffName->setAlignment(Qt::AlignCenter);
-    QPalette pal = _staffName->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    _staffName->setPalette(pal);
-    _staffName->installEventFilter(this);
+    _staffName = new StaffNameLabel(QStringLiteral("reservationsStaffName"), QFont::Light, [this] { onStaffNameTapped(); });
     row->addWidget(_staffName, 1);
     _addButton = new AddReservationButton;
     connect(_addButton, &QPushButton::clicked, this, [this] { openNewReservation(); });
@@ -202,8 +185,8 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
     bar->setActions(actions);
   }
 
-  _body = new ReservationsBody([this] { layoutBody(); });
-  _body->setObjectName(QStringLiteral("reservationsBody"));
+  QWidget* body = _listFrame.body();
+  body->setObjectName(QStringLiteral("reservationsBody"));
   QPointer<ReservationsPage> self(this);
   ReservationsListInputs in;
   in.isArchive = _isArchive;
@@ -216,22 +199,20 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
     self->_buildTimeBar();
     self->layoutBody();
   };
-  _list = new ReservationsList(model, std::move(in), _body);
+  _list = new ReservationsList(model, std::move(in), body);
+  _listFrame.setContent({_list});
   if (_isArchive) {
-    _menuTop = new MenuTop(model,
-                           {.onChanged =
-                                [self] {
-                                  if (self && self->_list) self->_list->loadReservations();
-                                }},
-                           _body);
+    _listFrame.addDateBar([self] {
+      if (self && self->_list) self->_list->loadReservations();
+    });
   } else {
-    _periodBar = new QWidget(_body);
+    _periodBar = new QWidget(body);
     _periodBar->setObjectName(QStringLiteral("reservationsPeriodBar"));
     auto* periods = new QHBoxLayout(_periodBar);
     periods->setContentsMargins(0, 0, 0, 0);
     periods->setSpacing(8);
   }
-  _frame.setBody(_body);
+  _frame.setBody(body);
   listenTo(model);
   rebuild();
 }
@@ -243,7 +224,7 @@ bool ReservationsPage::allowAllOrganizations() const {
          _model.terminalCanGrabOrdersFromAllOrganizations();
 }
 
-MenuBottomLiquid* ReservationsPage::menuBottom() const { return _menuBottom.data(); }
+ElidedLabel* ReservationsPage::staffName() const { return _staffName; }
 
 void ReservationsPage::onTabSelected() {
   QPointer<ReservationsList> list(_list);
@@ -272,10 +253,10 @@ void ReservationsPage::_selectTimeRange(int period) {
 void ReservationsPage::setTimeline(bool timeline) {
   if (timeline == _isTimeline) return;
   _isTimeline = timeline;
-  if (_menuBottom) {
-    MenuBottomLiquidOptions o = _menuBottom->options();
+  if (MenuBottomLiquid* bottom = menuBottom()) {
+    MenuBottomLiquidOptions o = bottom->options();
     o.linesView = _isTimeline;
-    _menuBottom->setOptions(std::move(o));
+    bottom->setOptions(std::move(o));
   }
   passInputs();
 }
@@ -297,15 +278,6 @@ void ReservationsPage::openNewReservation() {
   };
   in.onChanged = in.onCreated;
   ReservationAddPage::open(nav, _model, std::move(in));
-}
-
-bool ReservationsPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _staffName && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    onStaffNameTapped();
-    return true;
-  }
-  return TabPage::eventFilter(watched, event);
 }
 
 void ReservationsPage::rebuild() {
@@ -371,65 +343,53 @@ void ReservationsPage::_buildTimeBar() {
 
 void ReservationsPage::showBottomBar() {
   const bool all = allowAllOrganizations();
-  if (_menuBottom && _bottomForAllOrganizations == all) return;
-  delete _menuBottom.data();
-  _bottomForAllOrganizations = all;
   QPointer<ReservationsPage> self(this);
-  MenuBottomLiquidOptions o;
-  o.showOrganization = all;
-  o.allowAllOrganizations = all;
-  o.onOrganizationChanged = [self] {
-    if (!self) return;
-    self->_selectedHallId.reset();
-    if (self->_menuBottom) {
-      MenuBottomLiquidOptions next = self->_menuBottom->options();
-      next.selectedHallId.reset();
-      self->_menuBottom->setOptions(std::move(next));
-    }
-    if (self->_list) self->_list->hallChanged(std::nullopt);
-  };
-  o.showHall = true;
-  o.selectedHallId = _selectedHallId;
-  o.onHallChanged = [self](std::optional<QString> hallId) {
-    if (!self) return;
-    self->_selectedHallId = hallId;
-    if (self->_menuBottom) {
-      MenuBottomLiquidOptions next = self->_menuBottom->options();
-      next.selectedHallId = hallId;
-      self->_menuBottom->setOptions(std::move(next));
-    }
-    if (self->_list) self->_list->hallChanged(std::move(hallId));
-  };
-  o.showSearch = true;
-  o.onSearchChanged = [self](const QString& text) {
-    if (self && self->_list) self->_list->searchChanged(text);
-  };
-  o.showViewToggle = true;
-  // The bar's flag is the timeline's: "Список" leads back from the timeline, "Линии" to it.
-  o.linesView = _isTimeline;
-  o.onViewChanged = [self](bool timeline) {
-    if (self) self->setTimeline(timeline);
-  };
-  o.raiseAboveKeyboard = true;
-  _menuBottom = new MenuBottomLiquid(_model, std::move(o), _body);
-  _menuBottom->show();
+  _listFrame.ensureBottomBar(all, [&](MenuBottomLiquidOptions& o) {
+    o.showOrganization = all;
+    o.allowAllOrganizations = all;
+    o.onOrganizationChanged = [self] {
+      if (!self) return;
+      self->_selectedHallId.reset();
+      if (MenuBottomLiquid* bottom = self->menuBottom()) {
+        MenuBottomLiquidOptions next = bottom->options();
+        next.selectedHallId.reset();
+        bottom->setOptions(std::move(next));
+      }
+      if (self->_list) self->_list->hallChanged(std::nullopt);
+    };
+    o.showHall = true;
+    o.selectedHallId = _selectedHallId;
+    o.onHallChanged = [self](std::optional<QString> hallId) {
+      if (!self) return;
+      self->_selectedHallId = hallId;
+      if (MenuBottomLiquid* bottom = self->menuBottom()) {
+        MenuBottomLiquidOptions next = bottom->options();
+        next.selectedHallId = hallId;
+        bottom->setOptions(std::move(next));
+      }
+      if (self->_list) self->_list->hallChanged(std::move(hallId));
+    };
+    o.showSearch = true;
+    o.onSearchChanged = [self](const QString& text) {
+      if (self && self->_list) self->_list->searchChanged(text);
+    };
+    o.showViewToggle = true;
+    // The bar's flag is the timeline's: "Список" leads back from the timeline, "Линии" to it.
+    o.linesView = _isTimeline;
+    o.onViewChanged = [self](bool timeline) {
+      if (self) self->setTimeline(timeline);
+    };
+    o.raiseAboveKeyboard = true;
+    return true;
+  });
 }
 
 void ReservationsPage::layoutBody() {
-  if (!_body) return;
-  const QRect r = _body->rect();
+  const QRect r = _listFrame.body()->rect();
   if (_staffName) {
-    const int textWanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
     // What the bar has left beside the logo and the actions.
     const QWidget* trailing = _staffName->parentWidget()->findChild<TrailingButtons*>();
-    const int room = width() - 80 - (trailing ? trailing->minimumWidth() : 0);
-    _staffName->setMinimumWidth(std::clamp(std::min(textWanted, width() / 3), 0, std::max(0, room)));
-  }
-  _list->setGeometry(r);
-  _list->lower();
-  if (_menuTop) {
-    _menuTop->setGeometry(0, 0, r.width(), _menuTop->sizeHint().height());
-    _menuTop->raise();
+    _staffName->fit(width(), width() - 80 - (trailing ? trailing->minimumWidth() : 0));
   }
   if (_periodBar) {
     const int w = std::max(0, r.width() - 2 * kPeriodBarSide);
@@ -439,11 +399,7 @@ void ReservationsPage::layoutBody() {
       if (b->objectName().startsWith(QStringLiteral("reservationsPeriod"))) static_cast<PeriodButton*>(b)->fit(each);
     _periodBar->raise();
   }
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
+  _listFrame.layout();
 }
 
 }  // namespace zelmora::ui

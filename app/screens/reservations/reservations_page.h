@@ -5,6 +5,7 @@
 // date bar's), the view (cards or timeline), the hall and the search. The tab
 // shows each period's count and offers "+" for a new reservation.
 
+#include "components/list_page_frame.h"
 #include "components/page_frame.h"
 #include "components/tab_page.h"
 #include "state/app_state_model_fwd.h"
@@ -21,9 +22,8 @@ class QPushButton;
 namespace zelmora::ui {
 
 class ElidedLabel;
-class MenuBottomLiquid;
-class MenuTop;
 class ReservationsList;
+class StaffNameLabel;
 
 class ReservationsPage final : public TabPage {
   Q_OBJECT
@@ -47,19 +47,18 @@ class ReservationsPage final : public TabPage {
   void openNewReservation();
 
   ReservationsList* list() const { return _list; }
-  MenuBottomLiquid* menuBottom() const;
-  MenuTop* menuTop() const { return _menuTop; }
+  MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
+  MenuTop* menuTop() const { return _listFrame.dateBar(); }
   QWidget* periodBar() const { return _periodBar; }
   QWidget* periodButton(int period) const;
   // The count badge of a period's button, none while the count is 0.
   QLabel* periodBadge(int period) const;
   QPushButton* addButton() const { return _addButton; }
-  ElidedLabel* staffName() const { return _staffName; }
+  ElidedLabel* staffName() const;
   AppBar* appBar() const { return _frame.appBar(); }
 
  protected:
   void rebuild() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
 
  private:
@@ -72,13 +71,10 @@ class ReservationsPage final : public TabPage {
   AppStateModel& _model;
   const bool _isArchive;
   PageFrame _frame;
-  QWidget* _body = nullptr;
+  ListPageFrame _listFrame;
   ReservationsList* _list = nullptr;
   QWidget* _periodBar = nullptr;
-  MenuTop* _menuTop = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  std::optional<bool> _bottomForAllOrganizations;
-  ElidedLabel* _staffName = nullptr;
+  StaffNameLabel* _staffName = nullptr;
   QPushButton* _addButton = nullptr;
 
   bool _isDark = false;

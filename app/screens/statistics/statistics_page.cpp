@@ -148,10 +148,10 @@ void StatisticsPage::rebuild() {
     options.alignEnd = true;
     options.onOrganizationChanged = [this] { _fullReload(); };
   });
-  if (_menuBottom && _menuBottom->options().isLoading != _isLoading) {
-    MenuBottomLiquidOptions options = _menuBottom->options();
+  if (menuBottom() && menuBottom()->options().isLoading != _isLoading) {
+    MenuBottomLiquidOptions options = menuBottom()->options();
     options.isLoading = _isLoading;
-    _menuBottom->setOptions(std::move(options));
+    menuBottom()->setOptions(std::move(options));
   }
   _buildDashboard();
   layoutBody();

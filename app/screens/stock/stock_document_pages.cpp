@@ -25,17 +25,6 @@ namespace zelmora::ui {
 
 namespace {
 
-class StockPageBody final : public QWidget {
- public:
-  explicit StockPageBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
-
 // The add button: a white rounded box with a green "+".
 class StockAddButton final : public QPushButton {
  public:
@@ -61,14 +50,10 @@ class StockAddButton final : public QPushButton {
   }
 };
 
-bool stockPageStaffToken(const AppStateModel& model) {
-  const auto token = model.getStaffToken();
-  return token && !token->isEmpty();
-}
-
 }  // namespace
 
-StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent) : PageScreen(parent), _model(model) {
+StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent)
+    : PageScreen(parent), _model(model), _listFrame(model) {
   appBar()->setLeading(appBarBackButton(this));
   _add = new StockAddButton;
   connect(_add, &QPushButton::clicked, this, [this] { openAddPage(); });
@@ -77,23 +62,19 @@ StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent) : Pa
   row->setContentsMargins(0, 0, 20 - theme::appBarTrailingInset, 0);
   row->addWidget(_add);
   appBar()->setActions(actions);
-  _body = new StockPageBody([this] { layoutBody(); });
 }
 
 StockDocumentPage::~StockDocumentPage() = default;
 
-MenuBottomLiquid* StockDocumentPage::menuBottom() const { return _menuBottom.data(); }
 TransfersList* TransfersPage::list() const { return _list.data(); }
 RealizationsList* RealizationsPage::list() const { return _list.data(); }
 
 void StockDocumentPage::finishBody(QWidget* list) {
-  _list = list;
-  list->setParent(_body);
-  _menuTop = new MenuTop(_model, {.onChanged = [self = QPointer<StockDocumentPage>(this)] {
-                                    if (self) self->reloadList();
-                                  }},
-                         _body);
-  setBody(_body);
+  _listFrame.setContent({list});
+  _listFrame.addDateBar([self = QPointer<StockDocumentPage>(this)] {
+    if (self) self->reloadList();
+  });
+  setBody(_listFrame.body());
   listenTo(_model);
   rebuild();
   markNeedsRebuild();  // once shown in its window
@@ -101,11 +82,8 @@ void StockDocumentPage::finishBody(QWidget* list) {
 
 void StockDocumentPage::rebuild() {
   appBar()->setTitle(title());  // in the language of the window it is shown in
-  const bool staffToken = stockPageStaffToken(_model);
-  if (!_menuBottom || _bottomForStaffToken != staffToken) {
-    delete _menuBottom.data();
-    _bottomForStaffToken = staffToken;
-    MenuBottomLiquidOptions options;
+  const bool staffToken = hasStaffToken(_model);
+  const bool remade = _listFrame.ensureBottomBar(staffToken, [&](MenuBottomLiquidOptions& options) {
     options.showOrganization = staffToken;
     options.allowAllOrganizations = staffToken;
     options.alignEnd = true;
@@ -114,27 +92,9 @@ void StockDocumentPage::rebuild() {
     options.onOrganizationChanged = [self = QPointer<StockDocumentPage>(this)] {
       if (self) self->organizationChanged();
     };
-    _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-    _menuBottom->show();
-    layoutBody();
-  }
-}
-
-void StockDocumentPage::layoutBody() {
-  const QRect r = _body->rect();
-  if (_list) {
-    _list->setGeometry(r);
-    _list->lower();
-  }
-  if (_menuTop) {
-    _menuTop->setGeometry(0, 0, r.width(), _menuTop->sizeHint().height());
-    _menuTop->raise();
-  }
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
+    return true;
+  });
+  if (remade) _listFrame.layout();
 }
 
 void StockDocumentPage::openAddPage() {

@@ -3,6 +3,7 @@
 // title bar with the add button, the list, the date bar over it and the
 // bottom bar (with the organization choice only under a staff token).
 
+#include "components/list_page_frame.h"
 #include "components/page_screen.h"
 #include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
@@ -27,8 +28,8 @@ class StockDocumentPage : public PageScreen {
 
  public:
   ~StockDocumentPage() override;
-  MenuTop* menuTop() const { return _menuTop; }
-  MenuBottomLiquid* menuBottom() const;
+  MenuTop* menuTop() const { return _listFrame.dateBar(); }
+  MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
   QPushButton* addButton() const { return _add; }
   // A document of this page's kind that a restart (or a send without an
   // answer) left kept: dropped when the cloud has it, else its form opens
@@ -54,14 +55,9 @@ class StockDocumentPage : public PageScreen {
   AppStateModel& _model;
 
  private:
-  void layoutBody();
   void openAddPage();
 
-  QWidget* _body = nullptr;
-  QPointer<QWidget> _list;
-  MenuTop* _menuTop = nullptr;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  bool _bottomForStaffToken = false;
+  ListPageFrame _listFrame;
   bool _keptResolved = false;
   QPushButton* _add = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include "components/account_currency.h"
 #include "components/device_mode.h"
+#include "components/list_page_frame.h"
 #include "components/navigator.h"
+#include "components/resizing_body.h"
 #include "components/stock/stock_documents_list.h"
 #include "components/transactions_list/pull_to_refresh.h"
 #include "l10n/localization.h"
@@ -26,18 +28,6 @@ namespace zelmora::ui {
 
 namespace {
 
-// The page's scrolling body: its content follows the viewport's width.
-class WriteoffsScrollBody final : public QWidget {
- public:
-  explicit WriteoffsScrollBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
-
 // The lookups a card's texts depend on.
 QString writeoffCardLookupsKey(const AppStateModel& model) {
   const auto& warehouses = model.warehouses();
@@ -50,13 +40,9 @@ QString writeoffCardLookupsKey(const AppStateModel& model) {
 
 WriteoffsPage::WriteoffsPage(AppStateModel& model, QWidget* parent) : StockDocumentPage(model, parent) {
   setObjectName(QStringLiteral("WriteoffsPage"));
-  _scroll = new QScrollArea;
-  _scroll->setObjectName(QStringLiteral("writeoffsScroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
-  _content = new WriteoffsScrollBody([this] { layoutStats(); });
+  _scroll = makeListScroll(QStringLiteral("writeoffsScroll"));
+  // The page's scrolling body: its content follows the viewport's width.
+  _content = new ResizingBody([this] { layoutStats(); });
   _content->setObjectName(QStringLiteral("writeoffsContent"));
   _content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(_content);

@@ -1,0 +1,35 @@
+#include "components/staff_name_label.h"
+
+#include "components/theme.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace zelmora::ui {
+
+StaffNameLabel::StaffNameLabel(const QString& objectName, QFont::Weight weight, std::function<void()> onTap)
+    : _onTap(std::move(onTap)) {
+  setObjectName(objectName);
+  setFont(theme::font(theme::appBarTitleSize, weight));
+  setAlignment(Qt::AlignCenter);
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, Qt::white);
+  setPalette(pal);
+}
+
+void StaffNameLabel::fit(int pageWidth, int room) {
+  const int wanted = fontMetrics().horizontalAdvance(text()) + 24;
+  setMinimumWidth(std::clamp(std::min(wanted, pageWidth / 3), 0, std::max(0, room)));
+}
+
+void StaffNameLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    ElidedLabel::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  if (_onTap) _onTap();
+}
+
+}  // namespace zelmora::ui
