@@ -13,10 +13,9 @@ bool presentListPageToken(const std::optional<QString>& token) { return token &&
 
 bool hasStaffToken(const AppStateModel& model) { return presentListPageToken(model.getStaffToken()); }
 
-ListPageFrame::ListPageFrame(AppStateModel& model, std::function<void()> layout) : _model(model) {
+ListPageFrame::ListPageFrame(AppStateModel& model, std::function<void()> layout, bool followChildren) : _model(model) {
   if (!layout) layout = [this] { this->layout(); };
-  // A bar that changed its height (the bottom bar fills once the organizations come) is laid out anew.
-  _body = new ResizingBody(std::move(layout), true);
+  _body = new ResizingBody(std::move(layout), followChildren);
 }
 
 void ListPageFrame::setContent(std::initializer_list<QWidget*> content) {

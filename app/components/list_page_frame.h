@@ -35,9 +35,9 @@ bool hasStaffToken(const AppStateModel& model);
 
 class ListPageFrame final {
  public:
-  // `layout` runs on every resize of the body (and when a bar changes its
-  // height); without one the frame lays itself out.
-  explicit ListPageFrame(AppStateModel& model, std::function<void()> layout = {});
+  // `layout` runs on every resize of the body and, with `followChildren`,
+  // when a bar changes its height; without one the frame lays itself out.
+  explicit ListPageFrame(AppStateModel& model, std::function<void()> layout = {}, bool followChildren = false);
   ListPageFrame(const ListPageFrame&) = delete;
   ListPageFrame& operator=(const ListPageFrame&) = delete;
 

@@ -9,7 +9,10 @@
 namespace zelmora::ui {
 
 ListTabPage::ListTabPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : TabPage(rebuildEvents, parent), _model(model), _frame(this), _listFrame(model, [this] { layoutBody(); }),
+    : TabPage(rebuildEvents, parent), _model(model), _frame(this), _listFrame(
+          model, [this] { layoutBody(); },
+          // A bar that changed its height (the bottom bar fills once the organizations come) is laid out anew.
+          true),
       _body(_listFrame.body()) {
   _frame.appBar()->setLeading(new LeadingLogo);
 }

@@ -7,6 +7,7 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/rebuild_events.h"
 #include "components/simple_glass.h"
+#include "components/staff_name_label.h"
 #include "components/tap_key_widget.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
@@ -43,18 +44,6 @@ bool presentOnlineOrdersToken(const std::optional<QString>& token) { return toke
 bool isPhoneModeOfOnlineOrders(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
-
-// A body that lays its layers out whenever it is resized.
-class OnlineOrdersBody final : public QWidget {
- public:
-  explicit OnlineOrdersBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
 
 // A period's count on a rounded rectangle (radius 12, or a capsule when lower).
 class PeriodBadge final : public QLabel {
@@ -149,30 +138,26 @@ bool OnlineOrdersPage::Shown::operator==(const Shown& o) const {
 }
 
 OnlineOrdersPage::OnlineOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
-    : TabPage(rebuildEvents, parent), _model(model), _frame(this) {
+    : TabPage(rebuildEvents, parent),
+      _model(model),
+      _frame(this),
+      _listFrame(model, [this] {
+        _layoutBody();
+        // A turned or resized screen may change the device mode the badges follow.
+        markNeedsRebuild();
+      }),
+      _body(_listFrame.body()) {
   setObjectName(QStringLiteral("onlineOrdersPage"));
   registerOrderWidgetHooks();
   _frame.appBar()->setLeading(new LeadingLogo);
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
-  _staffName = new ElidedLabel;
-  _staffName->setObjectName(QStringLiteral("ordersStaffName"));
-  _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
-  _staffName->setAlignment(Qt::AlignCenter);
-  QPalette pal = _staffName->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
-  _staffName->setPalette(pal);
-  _staffName->installEventFilter(this);
+  _staffName = new StaffNameLabel(QStringLiteral("ordersStaffName"), QFont::Light, [this] { onStaffNameTapped(); });
   row->addWidget(_staffName, 1);
   row->addWidget(new TrailingButtons(rebuildEvents));
   _frame.appBar()->setActions(actions);
 
-  _body = new OnlineOrdersBody([this] {
-    _layoutBody();
-    // A turned or resized screen may change the device mode the badges follow.
-    markNeedsRebuild();
-  });
   _body->setObjectName(QStringLiteral("onlineOrdersBody"));
   _periodBar = new QWidget(_body);
   _periodBar->setObjectName(QStringLiteral("periodBar"));
@@ -189,7 +174,8 @@ OnlineOrdersPage::~OnlineOrdersPage() = default;
 
 OrdersGrid* OnlineOrdersPage::grid() const { return _grid.data(); }
 LoadingWidget* OnlineOrdersPage::loading() const { return _loading.data(); }
-MenuBottomLiquid* OnlineOrdersPage::menuBottom() const { return _menuBottom.data(); }
+MenuBottomLiquid* OnlineOrdersPage::menuBottom() const { return _listFrame.bottomBar(); }
+ElidedLabel* OnlineOrdersPage::staffName() const { return _staffName; }
 
 OnlineOrdersPage::Shown OnlineOrdersPage::shown() const {
   Shown s;
@@ -229,15 +215,6 @@ void OnlineOrdersPage::onStaffNameTapped() {
   if (!presentOnlineOrdersToken(_model.getTerminalToken())) return;
   _model.logoutStaffMember();
   if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
-}
-
-bool OnlineOrdersPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _staffName && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    onStaffNameTapped();
-    return true;
-  }
-  return TabPage::eventFilter(watched, event);
 }
 
 void OnlineOrdersPage::rebuild() {
@@ -300,29 +277,20 @@ QLabel* OnlineOrdersPage::periodBadge(int period) const {
 
 void OnlineOrdersPage::_showBottomBar(const Shown& s) {
   const bool organization = s.staffToken || _model.terminalCanGrabOrdersFromAllOrganizations();
-  if (_menuBottom && _bottomWithOrganization == organization) return;
-  delete _menuBottom.data();
-  _bottomWithOrganization = organization;
-  // Without the organization button the bar would carry nothing: it is left out.
-  if (!organization) return;
-  MenuBottomLiquidOptions options;
-  options.showOrganization = true;
-  options.allowAllOrganizations = true;
-  options.alignEnd = true;
-  // The bar has recounted the orders: the badges and the grid follow now.
-  options.onOrganizationChanged = [this] { markNeedsRebuild(); };
-  _menuBottom = new MenuBottomLiquid(_model, std::move(options), _body);
-  _menuBottom->show();
+  _listFrame.ensureBottomBar(organization, [&](MenuBottomLiquidOptions& options) {
+    options.showOrganization = true;
+    options.allowAllOrganizations = true;
+    options.alignEnd = true;
+    // The bar has recounted the orders: the badges and the grid follow now.
+    options.onOrganizationChanged = [this] { markNeedsRebuild(); };
+    // Without the organization button the bar would carry nothing: it is left out.
+    return organization;
+  });
 }
 
 void OnlineOrdersPage::_layoutBody() {
-  const int textWanted = _staffName->fontMetrics().horizontalAdvance(_staffName->text()) + 24;
-  _staffName->setMinimumWidth(std::min(textWanted, std::max(0, width() / 3)));
+  _staffName->fit(width());
   const QRect r = _body->rect();
-  if (_grid) {
-    _grid->setGeometry(r);
-    _grid->lower();
-  }
   if (_loading) {
     // Inset 40 and 100 at the top centre.
     const QSize sz = _loading->sizeHint();
@@ -330,11 +298,8 @@ void OnlineOrdersPage::_layoutBody() {
   }
   _periodBar->setGeometry(kPeriodBarSide, kPeriodBarTop, std::max(0, r.width() - 2 * kPeriodBarSide), kPeriodPillHeight);
   _periodBar->raise();
-  if (_menuBottom) {
-    const int h = _menuBottom->sizeHint().height();
-    _menuBottom->setGeometry(0, r.height() - h, r.width(), h);
-    _menuBottom->raise();
-  }
+  _listFrame.setContent({_grid.data()});
+  _listFrame.layout();
 }
 
 }  // namespace zelmora::ui

@@ -6,6 +6,7 @@
 // passes poll the orders and keep the counts; the page rebuilds only when one
 // of the values it shows changed.
 
+#include "components/list_page_frame.h"
 #include "components/page_frame.h"
 #include "components/tab_page.h"
 #include "state/app_state_model_fwd.h"
@@ -25,6 +26,7 @@ class LoadingWidget;
 class MenuBottomLiquid;
 class OrdersGrid;
 class SimpleGlass;
+class StaffNameLabel;
 
 class OnlineOrdersPage final : public TabPage {
   Q_OBJECT
@@ -38,7 +40,7 @@ class OnlineOrdersPage final : public TabPage {
   OrdersGrid* grid() const;
   LoadingWidget* loading() const;
   MenuBottomLiquid* menuBottom() const;
-  ElidedLabel* staffName() const { return _staffName; }
+  ElidedLabel* staffName() const;
   QWidget* periodBar() const { return _periodBar; }
   // The pill of a period and its badge (none while the count is 0).
   QWidget* periodPill(int period) const;
@@ -70,7 +72,6 @@ class OnlineOrdersPage final : public TabPage {
 
  protected:
   void rebuild() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
 
  private:
@@ -80,13 +81,12 @@ class OnlineOrdersPage final : public TabPage {
 
   AppStateModel& _model;
   PageFrame _frame;
+  ListPageFrame _listFrame;
   QWidget* _body;
-  ElidedLabel* _staffName;
+  StaffNameLabel* _staffName;
   QWidget* _periodBar;
   QPointer<OrdersGrid> _grid;
   QPointer<LoadingWidget> _loading;
-  QPointer<MenuBottomLiquid> _menuBottom;
-  std::optional<bool> _bottomWithOrganization;
   std::optional<Shown> _last;
   int _period = 0;
   int _builds = 0;

@@ -163,7 +163,7 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
       _model(model),
       _isArchive(isArchive),
       _frame(this),
-      _listFrame(model, [this] { layoutBody(); }) {
+      _listFrame(model, [this] { layoutBody(); }, true) {
   setObjectName(isArchive ? QStringLiteral("reservationsArchivePage") : QStringLiteral("reservationsPage"));
   AppBar* bar = _frame.appBar();
   if (isArchive) {
