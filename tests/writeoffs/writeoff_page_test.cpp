@@ -110,7 +110,9 @@ class WriteoffPageTest : public WriteoffsCloudTest {
     window.reset();
     DialogManager::setNavigator(nullptr);
     CameraFrameSource::setFactory(nullptr);
-    runVoidTask(stock::StockDocumentSubmission::forget(QString::fromLatin1(WriteoffPage::keptKind)));
+    for (const auto& kept : stock::StockDocumentSubmission::keptDocuments(QString::fromLatin1(WriteoffPage::keptKind),
+                                                                           QString::fromLatin1(standin::demo::cloudPrefix)))
+      runVoidTask(stock::StockDocumentSubmission::forgetCopy(kept.key));
     WriteoffsCloudTest::TearDown();
   }
 
