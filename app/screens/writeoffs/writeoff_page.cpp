@@ -156,7 +156,7 @@ WriteoffPage::WriteoffPage(AppStateModel& model, std::function<void()> callback,
       _callback(std::move(callback)),
       _date(appClock().now()),
       _warehouses(std::make_unique<stock::WarehousesRepository>()),
-      _kept(std::make_shared<const stock::KeptKeyHold>(
+      _kept(std::make_unique<const stock::KeptKeyHold>(
           kept ? kept->key : stock::StockDocumentSubmission::newKeptKey(QString::fromLatin1(keptKind)))) {
   setObjectName(QStringLiteral("WriteoffPage"));
   const bool terminal = hasToken(_model.getTerminalToken());
@@ -988,7 +988,7 @@ QCoro::Task<void> WriteoffPage::sendWriteoffs() {
   const stock::WriteoffRows rows = self->_rows;
   const Json header = self->keptHeader();
   const std::shared_ptr<stock::WriteoffsRepository> repository = self->writeoffsRepository();
-  const std::shared_ptr<const stock::KeptKeyHold> keptHold = self->_kept;
+  const QString keptKey = self->_kept->key();
   for (const auto& row : rows) {
     if (row->sent) continue;
     QCoro::Task<Json> making = repository->makeWriteoff(host, *row->writeoff, row->photo);
@@ -1001,11 +1001,11 @@ QCoro::Task<void> WriteoffPage::sendWriteoffs() {
         row->sent = true;
         const bool all = std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r->sent; });
         if (all) {
-          QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptHold->key());
+          QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptKey);
           co_await std::move(forgetting);
         } else {
           QCoro::Task<bool> keeping =
-              stock::StockDocumentSubmission::keepCopy(keptHold->key(), prefix, keptFormJson(header, rows));
+              stock::StockDocumentSubmission::keepCopy(keptKey, prefix, keptFormJson(header, rows));
           co_await std::move(keeping);
         }
         QCoro::Task<void> deleting = store::StorageCleanup::deletePhoto(row->photo);
@@ -1028,7 +1028,7 @@ QCoro::Task<void> WriteoffPage::sendWriteoffs() {
     if (!self || self->isDisposed()) co_return;
   }
 
-  QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptHold->key());
+  QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptKey);
   co_await std::move(forgetting);
   if (!self || self->isDisposed()) co_return;
   self->_success = true;

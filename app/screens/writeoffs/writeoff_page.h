@@ -181,7 +181,9 @@ class WriteoffPage final : public PageScreen {
   stock::WriteoffRows _rows;
   std::shared_ptr<stock::WriteoffsRepository> _writeoffsRepository;
   std::unique_ptr<stock::WarehousesRepository> _warehouses;
-  std::shared_ptr<const stock::KeptKeyHold> _kept;  // shared with a send that outlives the page
+  // Held while the page lives; a send that outlives it goes on under the key, and the
+  // write-offs page may open the form again meanwhile: rows go out under their first names.
+  std::unique_ptr<const stock::KeptKeyHold> _kept;
   QPointer<CameraFrameSource> _camera;
   std::shared_ptr<stock::WriteoffDraftItem> _photoTarget;
   bool _shutterPressed = false;
