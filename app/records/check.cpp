@@ -2,6 +2,7 @@
 
 #include "records/record_json.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 #include "utils/technical_name.h"
 
 namespace zelmora::sales {
@@ -86,6 +87,11 @@ std::shared_ptr<Check> Check::fromJson(const Json& json, const std::optional<QSt
     c->fiscalGroups.reserve(list->size());
     for (const Json& e : *list) c->fiscalGroups.push_back(FiscalGroup::fromJson(e));
   }
+  // The paid groups' certificate cents are added up (electronicCertificateCents).
+  std::optional<qint64> giftCents = 0;
+  for (const auto& g : c->fiscalGroups)
+    if (g->paidTotal && giftCents) giftCents = money::checkedAdd(*giftCents, g->giftCertificateCents);
+  if (!giftCents) json::fail("fiscalGroups", "certificate cents that add up within 64 bits");
   c->fiscalReturnAmount = rj::optNumber(json, "fiscalReturnAmount");
   c->constructorQuantityMap = rj::optMap(json, "constructorQuantityMap");
   if (const Json* list = rj::optMapList(json, "productsDateTimes")) {

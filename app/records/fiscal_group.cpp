@@ -1,6 +1,7 @@
 #include "records/fiscal_group.h"
 
 #include "records/record_json.h"
+#include "utils/money.h"
 
 #include <algorithm>
 
@@ -62,9 +63,13 @@ std::shared_ptr<FiscalGroup> FiscalGroup::fromJson(const Json& json) {
   g->appliedCertificate = rj::optNumber(json, "appliedCertificate");
   if (const Json* map = json::optObject(json, "reservationPrepayments")) {
     CentsMap cents;
+    std::optional<qint64> sum = 0;  // the payment adds them up
     for (auto it = map->begin(); it != map->end(); ++it) {
-      cents.set(qs(it.key()), json::asInt(it.value(), "reservationPrepayments"));
+      const qint64 value = json::asInt(it.value(), "reservationPrepayments");
+      cents.set(qs(it.key()), value);
+      if (sum) sum = money::checkedAdd(*sum, value);
     }
+    if (!sum) json::fail("reservationPrepayments", "cents that add up within 64 bits");
     g->reservationPrepayments = std::move(cents);
   }
   g->fiscalReturnAmount = rj::optNumber(json, "fiscalReturnAmount");

@@ -11,25 +11,11 @@ namespace rj = sales::rj;
 std::shared_ptr<Realization> Realization::fromJson(const Json& json, std::optional<QString> id) {
   if (!json.is_object()) json::fail("realization", "a map");
   auto out = std::make_shared<Realization>();
-  out->id = std::move(id);
-  out->cloudPrefix = rj::reqText(json, "cloudPrefix");
-  out->sourceWarehouseId = dj::text(json, "sourceWarehouseId");
+  out->readFields(json, std::move(id));
   out->businessUnitId = dj::text(json, "businessUnitId");
-  out->targetWarehouseId = dj::text(json, "targetWarehouseId");
   out->counteragentId = dj::text(json, "counteragentId");
   out->items = dj::value(json, "items");
-  out->useRetailPricesInIngredients = dj::exactlyTrue(json, "useRetailPricesInIngredients");
-  out->status = dj::text(json, "status");
   out->paid = dj::exactlyTrue(json, "paid");
-  out->staffId = dj::text(json, "staffId");
-  out->staffName = dj::text(json, "staffName");
-  out->acceptedStaffId = dj::text(json, "acceptedStaffId");
-  out->acceptedStaffName = dj::text(json, "acceptedStaffName");
-  out->rejectedStaffId = dj::text(json, "rejectedStaffId");
-  out->rejectedStaffName = dj::text(json, "rejectedStaffName");
-  out->createdDateTime = dj::dateTime(json, "createdDateTime");
-  out->acceptedDateTime = dj::dateTime(json, "acceptedDateTime");
-  out->rejectedDateTime = dj::dateTime(json, "rejectedDateTime");
   return out;
 }
 
@@ -40,23 +26,13 @@ std::shared_ptr<Realization> Realization::fromRow(const Json& row) {
 
 Json Realization::toJson() const {
   rj::ObjectWriter w(17);
-  w.put("_id", dj::textJson(id));
-  w.put("cloudPrefix", u8(cloudPrefix));
+  writeHead(w);
   w.put("sourceWarehouseId", dj::textJson(sourceWarehouseId));
   w.put("businessUnitId", dj::textJson(businessUnitId));
   w.put("targetWarehouseId", dj::textJson(targetWarehouseId));
   w.put("counteragentId", dj::textJson(counteragentId));
   w.put("items", items);
-  w.put("status", dj::textJson(status));
-  w.put("staffId", dj::textJson(staffId));
-  w.put("staffName", dj::textJson(staffName));
-  w.put("acceptedStaffId", dj::textJson(acceptedStaffId));
-  w.put("acceptedStaffName", dj::textJson(acceptedStaffName));
-  w.put("rejectedStaffId", dj::textJson(rejectedStaffId));
-  w.put("rejectedStaffName", dj::textJson(rejectedStaffName));
-  w.put("createdDateTime", dj::utcIsoJson(createdDateTime));
-  w.put("acceptedDateTime", dj::plainJson(acceptedDateTime));
-  w.put("rejectedDateTime", dj::plainJson(rejectedDateTime));
+  writeTrail(w);
   return w.take();
 }
 

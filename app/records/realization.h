@@ -4,7 +4,7 @@
 // terminal of the receiving organization accepts or rejects it; the cloud
 // tells whether the buyer has paid. Its lines stay the JSON objects the cloud sent.
 
-#include "utils/date_time.h"
+#include "records/stock_document.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -15,27 +15,15 @@
 
 namespace zelmora::stock {
 
-class Realization {
+// The shared fields (`StockDocumentFields`) come first in memory; the form
+// writes the business unit after the source warehouse, the counteragent and
+// the lines after the target warehouse.
+class Realization : public StockDocumentFields {
  public:
-  std::optional<QString> id;  // "_id"
-  QString cloudPrefix;
-  std::optional<QString> sourceWarehouseId;
   std::optional<QString> businessUnitId;
-  std::optional<QString> targetWarehouseId;
   std::optional<QString> counteragentId;
-  Json items;  // the cloud's lines as sent (null when absent)
-  bool useRetailPricesInIngredients = false;  // read, never written
-  std::optional<QString> status;
+  Json items;         // the cloud's lines as sent (null when absent)
   bool paid = false;  // read, never written
-  std::optional<QString> staffId;
-  std::optional<QString> staffName;
-  std::optional<QString> acceptedStaffId;
-  std::optional<QString> acceptedStaffName;
-  std::optional<QString> rejectedStaffId;
-  std::optional<QString> rejectedStaffName;
-  std::optional<DateTime> createdDateTime;
-  std::optional<DateTime> acceptedDateTime;
-  std::optional<DateTime> rejectedDateTime;
 
   static std::shared_ptr<Realization> fromJson(const Json& json, std::optional<QString> id);
   static std::shared_ptr<Realization> fromRow(const Json& row);

@@ -3,6 +3,7 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/record_json.h"
+#include "utils/money.h"
 
 #include <algorithm>
 #include <array>
@@ -75,6 +76,19 @@ std::shared_ptr<Reservation> Reservation::fromJson(const Json& json, const std::
           throw ReservationFormatError(QStringLiteral("Повторяющаяся предоплата."));
       list.push_back(std::move(p));
     }
+    // The reservation's totals over its prepayments must fit as well.
+    std::optional<qint64> available = 0, applied = 0, refunded = 0, received = 0;
+    const auto add = [](std::optional<qint64>& sum, qint64 cents) {
+      if (sum) sum = money::checkedAdd(*sum, cents);
+    };
+    for (const auto& p : list) {
+      add(available, p->availableCents());
+      add(applied, p->appliedCents);
+      add(refunded, p->refundedCents);
+      add(received, p->receivedCents());
+    }
+    if (!available || !applied || !refunded || !received)
+      throw ReservationFormatError(QStringLiteral("Некорректные данные предоплаты."));
     r->prepayments = std::move(list);
   }
   Json other = Json::object();

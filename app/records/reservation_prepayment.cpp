@@ -2,10 +2,12 @@
 
 #include "records/record_json.h"
 #include "records/reservation.h"
+#include "utils/money.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <limits>
 
 namespace zelmora::sales {
 
@@ -72,10 +74,50 @@ bool prepaymentIsOneOf(const QString& v, std::initializer_list<const char16_t*> 
   return false;
 }
 
-qint64 prepaymentSumOf(const CentsMap& m) {
-  qint64 s = 0;
-  for (const auto& [k, v] : m) s += v;
+// Cents from outside added up: none when the sum leaves 64 bits.
+std::optional<qint64> prepaymentSumOf(const CentsMap& m) {
+  std::optional<qint64> s = 0;
+  for (const auto& [k, v] : m)
+    if (s) s = money::checkedAdd(*s, v);
   return s;
+}
+
+std::optional<qint64> prepaymentAdd(std::optional<qint64> sum, qint64 cents) {
+  return sum ? money::checkedAdd(*sum, cents) : std::nullopt;
+}
+
+std::optional<qint64> prepaymentSubtract(std::optional<qint64> sum, qint64 cents) {
+  if (cents == std::numeric_limits<qint64>::min()) return std::nullopt;
+  return prepaymentAdd(sum, -cents);
+}
+
+std::optional<qint64> checkedRefundPending(const Json& refund) {
+  const Json* results = prepaymentRefundResults(refund);
+  if (!results || prepaymentFlagTrue(refund, "cancelled")) return 0;
+  std::optional<qint64> sum = 0;
+  for (const auto& [method, cents] : prepaymentRefundMethods(refund)) {
+    const QString s = prepaymentStatusOf(prepaymentResultOf(results, method));
+    if (s != u"confirmed" && s != u"failed") sum = prepaymentAdd(sum, cents);
+  }
+  return sum;
+}
+
+std::optional<qint64> checkedRefundCollected(const Json& refund) {
+  const Json* results = prepaymentRefundResults(refund);
+  if (!results) return prepaymentIntegerOr0(refund, "amountCents");
+  std::optional<qint64> sum = 0;
+  for (const auto& [method, cents] : prepaymentRefundMethods(refund))
+    if (prepaymentStatusOf(prepaymentResultOf(results, method)) == u"confirmed") sum = prepaymentAdd(sum, cents);
+  return sum;
+}
+
+std::optional<qint64> checkedReservedRefund(const std::vector<Json>& refunds) {
+  std::optional<qint64> sum = 0;
+  for (const Json& refund : refunds) {
+    const std::optional<qint64> pending = checkedRefundPending(refund);
+    sum = pending ? prepaymentAdd(sum, *pending) : std::nullopt;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -143,17 +185,26 @@ void ReservationPrepayment::_validate() const {
   for (const char16_t* c : currencies) knownCurrency = knownCurrency || currency == QStringView(c);
   bool methodsOk = true;
   for (const auto& [method, cents] : paymentMethodsCents) methodsOk = methodsOk && !method.isEmpty() && cents > 0;
-  const qint64 methodsSum = prepaymentSumOf(paymentMethodsCents);
+  const std::optional<qint64> methodsSum = prepaymentSumOf(paymentMethodsCents);
+  // Every sum of these outside cents the record answers with must fit.
+  bool sumsFit = methodsSum && checkedReservedRefund(refunds).has_value();
+  for (const Json& refund : refunds) sumsFit = sumsFit && checkedRefundCollected(refund).has_value();
+  if (sumsFit) {
+    const qint64 received = status == u"confirmed" ? amountCents : 0;
+    const std::optional<qint64> left = prepaymentSubtract(
+        prepaymentSubtract(prepaymentSubtract(received, refundedCents), appliedCents), *checkedReservedRefund(refunds));
+    sumsFit = left.has_value();
+  }
   const bool confirmed = status == u"confirmed";
   if (prepaymentTechnicalName.isEmpty() || businessUnitId.isEmpty() || businessUnitInn.isEmpty() || !knownCurrency ||
       !prepaymentIsOneOf(status, {u"pending", u"confirmed", u"failed", u"uncertain"}) || amountCents <= 0 || refundedCents < 0 ||
-      appliedCents < 0 || refundedCents > amountCents - appliedCents || !methodsOk ||
-      (confirmed && methodsSum != amountCents)) {
+      appliedCents < 0 || refundedCents > amountCents - appliedCents || !methodsOk || !sumsFit ||
+      (confirmed && *methodsSum != amountCents)) {
     throw ReservationFormatError(prepaymentDataError);
   }
   if (!confirmed && (refundedCents != 0 || appliedCents != 0)) throw ReservationFormatError(prepaymentStateError);
   if (!paymentResults) return;
-  if (!fiscalization || paymentMethodsCents.empty() || methodsSum != amountCents || !fiscalStatus ||
+  if (!fiscalization || paymentMethodsCents.empty() || *methodsSum != amountCents || !fiscalStatus ||
       !prepaymentIsOneOf(*fiscalStatus, {u"pending", u"confirmed", u"failed", u"uncertain", u"not_required"}) ||
       (*fiscalStatus == u"not_required") != !*fiscalization) {
     throw ReservationFormatError(prepaymentStateError);
@@ -226,31 +277,14 @@ qint64 ReservationPrepayment::collectedCents() const {
   return sum;
 }
 
-qint64 ReservationPrepayment::refundPendingCents(const Json& refund) {
-  const Json* results = prepaymentRefundResults(refund);
-  if (!results || prepaymentFlagTrue(refund, "cancelled")) return 0;
-  qint64 sum = 0;
-  for (const auto& [method, cents] : prepaymentRefundMethods(refund)) {
-    const QString s = prepaymentStatusOf(prepaymentResultOf(results, method));
-    if (s != u"confirmed" && s != u"failed") sum += cents;
-  }
-  return sum;
-}
+// A record read is refused when these leave 64 bits (see _validate).
+qint64 ReservationPrepayment::refundPendingCents(const Json& refund) { return checkedRefundPending(refund).value_or(0); }
 
 qint64 ReservationPrepayment::refundCollectedCents(const Json& refund) {
-  const Json* results = prepaymentRefundResults(refund);
-  if (!results) return prepaymentIntegerOr0(refund, "amountCents");
-  qint64 sum = 0;
-  for (const auto& [method, cents] : prepaymentRefundMethods(refund))
-    if (prepaymentStatusOf(prepaymentResultOf(results, method)) == u"confirmed") sum += cents;
-  return sum;
+  return checkedRefundCollected(refund).value_or(0);
 }
 
-qint64 ReservationPrepayment::reservedRefundCents() const {
-  qint64 sum = 0;
-  for (const Json& refund : refunds) sum += refundPendingCents(refund);
-  return sum;
-}
+qint64 ReservationPrepayment::reservedRefundCents() const { return checkedReservedRefund(refunds).value_or(0); }
 
 qint64 ReservationPrepayment::availableCents() const {
   return receivedCents() - refundedCents - appliedCents - reservedRefundCents();

@@ -1,5 +1,7 @@
 #include "records/stock_document.h"
 
+#include "records/record_json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zelmora::stock::document_json {
@@ -45,3 +47,45 @@ Json plainJson(const std::optional<DateTime>& v) {
 }
 
 }  // namespace zelmora::stock::document_json
+
+namespace zelmora::stock {
+
+namespace dj = document_json;
+
+void StockDocumentFields::readFields(const Json& json, std::optional<QString> documentId) {
+  id = std::move(documentId);
+  cloudPrefix = sales::rj::reqText(json, "cloudPrefix");
+  sourceWarehouseId = dj::text(json, "sourceWarehouseId");
+  targetWarehouseId = dj::text(json, "targetWarehouseId");
+  useRetailPricesInIngredients = dj::exactlyTrue(json, "useRetailPricesInIngredients");
+  status = dj::text(json, "status");
+  staffId = dj::text(json, "staffId");
+  staffName = dj::text(json, "staffName");
+  acceptedStaffId = dj::text(json, "acceptedStaffId");
+  acceptedStaffName = dj::text(json, "acceptedStaffName");
+  rejectedStaffId = dj::text(json, "rejectedStaffId");
+  rejectedStaffName = dj::text(json, "rejectedStaffName");
+  createdDateTime = dj::dateTime(json, "createdDateTime");
+  acceptedDateTime = dj::dateTime(json, "acceptedDateTime");
+  rejectedDateTime = dj::dateTime(json, "rejectedDateTime");
+}
+
+void StockDocumentFields::writeHead(sales::rj::ObjectWriter& w) const {
+  w.put("_id", dj::textJson(id));
+  w.put("cloudPrefix", u8(cloudPrefix));
+}
+
+void StockDocumentFields::writeTrail(sales::rj::ObjectWriter& w) const {
+  w.put("status", dj::textJson(status));
+  w.put("staffId", dj::textJson(staffId));
+  w.put("staffName", dj::textJson(staffName));
+  w.put("acceptedStaffId", dj::textJson(acceptedStaffId));
+  w.put("acceptedStaffName", dj::textJson(acceptedStaffName));
+  w.put("rejectedStaffId", dj::textJson(rejectedStaffId));
+  w.put("rejectedStaffName", dj::textJson(rejectedStaffName));
+  w.put("createdDateTime", dj::utcIsoJson(createdDateTime));
+  w.put("acceptedDateTime", dj::plainJson(acceptedDateTime));
+  w.put("rejectedDateTime", dj::plainJson(rejectedDateTime));
+}
+
+}  // namespace zelmora::stock

@@ -1,7 +1,7 @@
 #pragma once
 // What the transfer and realization records share: the lenient readers of
-// their texts, flags and date-times, and the two forms their date-times are
-// written in.
+// their texts, flags and date-times, the two forms their date-times are
+// written in, and the fields both carry, read and written once for both.
 
 #include "utils/date_time.h"
 #include "utils/json.h"
@@ -30,3 +30,39 @@ Json utcIsoJson(const std::optional<DateTime>& v);
 Json plainJson(const std::optional<DateTime>& v);
 
 }  // namespace zelmora::stock::document_json
+
+namespace zelmora::sales::rj {
+class ObjectWriter;
+}
+
+namespace zelmora::stock {
+
+// The fields of a transfer and a realization apart from their parties and
+// lines. The record adds its own between the head and the trail of its form.
+struct StockDocumentFields {
+  std::optional<QString> id;  // "_id"
+  QString cloudPrefix;
+  std::optional<QString> sourceWarehouseId;
+  std::optional<QString> targetWarehouseId;
+  bool useRetailPricesInIngredients = false;  // read, never written
+  std::optional<QString> status;
+  std::optional<QString> staffId;
+  std::optional<QString> staffName;
+  std::optional<QString> acceptedStaffId;
+  std::optional<QString> acceptedStaffName;
+  std::optional<QString> rejectedStaffId;
+  std::optional<QString> rejectedStaffName;
+  std::optional<DateTime> createdDateTime;
+  std::optional<DateTime> acceptedDateTime;
+  std::optional<DateTime> rejectedDateTime;
+
+  // Reads them from the object `json`: fails with JsonReadError without a text
+  // "cloudPrefix" and on a date-time that is not ISO-8601 text.
+  void readFields(const Json& json, std::optional<QString> documentId);
+  // "_id" and "cloudPrefix", the first keys of both forms.
+  void writeHead(sales::rj::ObjectWriter& w) const;
+  // "status" to "rejectedDateTime", the last keys of both forms.
+  void writeTrail(sales::rj::ObjectWriter& w) const;
+};
+
+}  // namespace zelmora::stock

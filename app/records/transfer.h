@@ -3,7 +3,7 @@
 // waits "initiated" until a terminal of the receiving organization accepts or
 // rejects it. Its lines stay the JSON objects the cloud sent.
 
-#include "utils/date_time.h"
+#include "records/stock_document.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -14,24 +14,11 @@
 
 namespace zelmora::stock {
 
-class Transfer {
+// The shared fields (`StockDocumentFields`) come first in memory; the form
+// writes `transferItems` after the target warehouse.
+class Transfer : public StockDocumentFields {
  public:
-  std::optional<QString> id;  // "_id"
-  QString cloudPrefix;
-  std::optional<QString> sourceWarehouseId;
-  std::optional<QString> targetWarehouseId;
   Json transferItems;  // the cloud's lines as sent (null when absent)
-  bool useRetailPricesInIngredients = false;  // read, never written
-  std::optional<QString> status;
-  std::optional<QString> staffId;
-  std::optional<QString> staffName;
-  std::optional<QString> acceptedStaffId;
-  std::optional<QString> acceptedStaffName;
-  std::optional<QString> rejectedStaffId;
-  std::optional<QString> rejectedStaffName;
-  std::optional<DateTime> createdDateTime;
-  std::optional<DateTime> acceptedDateTime;
-  std::optional<DateTime> rejectedDateTime;
 
   // Fails with JsonReadError on a wrong kind, without a text "cloudPrefix" and
   // on a date-time that is not ISO-8601 text. Other texts of another kind read as none.

@@ -3,8 +3,11 @@
 // to the city bar one row of beef in kilograms and one of broth in portions;
 // the cloud stand-in holds one new transfer with the rows as typed and the
 // list shows it after the form closes. Then a transfer that the stand-in
-// stores before it drops the link: the form shows its note, the next press
-// finds it, and the stand-in still holds one of it.
+// stores before it drops the link: the form shows its note, finds it in the
+// day's list by itself and closes, and the stand-in still holds one of it.
+// Then a transfer answered with a 502: the form finds nothing and keeps it,
+// another transfer goes out meanwhile, and the page opened again offers the
+// first filled, which goes out once.
 
 #include "assembled/stock_form_terminal.h"
 
@@ -82,19 +85,58 @@ TEST_F(StockFormsTerminal, DISABLED_TransferForm) {
   ASSERT_TRUE(waitFor([&] { return page->list() && int(page->list()->shownCount()) >= int(before + 1) - 1; }, 20));
   shot(QStringLiteral("transfers-after-form"));
 
-  // Stored, then the link dropped: the note, then the next press finds it.
+  // Stored, then the link dropped: the note, then the form finds it by itself.
   fault(Json{{"path", "POST /transfer"}, {"dropConnection", true}});
   ASSERT_NO_FATAL_FAILURE(fillTransfer());
   ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return form() && form()->noteLabel()->isVisible() && !form()->isSending(); }, 60)) << screen();
-  shot(QStringLiteral("transfer-form-no-answer"));
+  ASSERT_TRUE(waitForName(QStringLiteral("stockSuccessBox"), 60)) << screen();
+  shot(QStringLiteral("transfer-form-found-after-no-answer"));
+  ASSERT_TRUE(waitFor([&] { return !form(); }, 10)) << "the form closes without a second press";
   fault(Json{{"path", "POST /transfer"}, {"clear", true}});
+  cloud = transfers();
+  EXPECT_EQ(cloud["posted"].size(), 2u) << "found, not sent again";
+  EXPECT_EQ(cloud["documents"].size(), before + 2) << "never two of one document";
+
+  // A 502 stores nothing: the form looks, finds nothing and keeps the transfer.
+  fault(Json{{"path", "POST /transfer"}, {"status", 502}});
+  ASSERT_NO_FATAL_FAILURE(fillTransfer());
+  ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() && form()->noteLabel()->isVisible() && !form()->isSending() &&
+                                   !form()->isLookingUp() && form()->sendButton()->isEnabled(); }, 60))
+      << screen();
+  shot(QStringLiteral("transfer-form-502"));
+  fault(Json{{"path", "POST /transfer"}, {"clear", true}});
+  const auto kept = [] {
+    return stock::StockDocumentSubmission::keptDocuments(QStringLiteral("transfer"), QStringLiteral("demo"));
+  };
+  const std::vector<stock::KeptDocument> first = kept();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !form() && _finger->byName(QStringLiteral("TransfersPage")); }, 20)) << screen();
+  // Another transfer goes out meanwhile: the first stays kept.
+  ASSERT_NO_FATAL_FAILURE(fillTransfer());
+  ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("stockSuccessBox"), 30)) << screen();
+  ASSERT_TRUE(waitFor([&] { return !form(); }, 10));
+  ASSERT_EQ(kept().size(), 1u) << "the 502'd transfer is still kept";
+  EXPECT_EQ(kept()[0].key, first[0].key);
+  EXPECT_EQ(transfers()["documents"].size(), before + 3);
+
+  // The page opened again offers it filled; it goes out once.
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ПЕРЕМЕЩЕНИЯ"), QStringLiteral("TransfersPage"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return form() != nullptr; }, 60)) << screen();
+  EXPECT_TRUE(form()->noteLabel()->isVisible());
+  EXPECT_EQ(form()->rows().size(), 2u);
+  ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); }, 30)) << screen();
+  shot(QStringLiteral("kept-502-transfer-offered"));
   ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("stockSuccessBox"), 30)) << screen();
   ASSERT_TRUE(waitFor([&] { return !form(); }, 10));
   cloud = transfers();
-  EXPECT_EQ(cloud["posted"].size(), 2u) << "found, not sent again";
-  EXPECT_EQ(cloud["documents"].size(), before + 2) << "never two of one document";
+  EXPECT_EQ(cloud["posted"].size(), 5u) << "the 502'd transfer twice, every other once";
+  EXPECT_EQ(cloud["documents"].size(), before + 4);
+  EXPECT_TRUE(kept().empty());
   pumpEvents(std::chrono::milliseconds(2000));
   EXPECT_NE(waitForName(QStringLiteral("TransfersPage"), 5), nullptr) << screen();
 }

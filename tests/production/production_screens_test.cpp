@@ -283,7 +283,7 @@ TEST_F(ProductionScreensTest, APrinterOutOfReachIsNamedAndThePageStillClosesAsRe
   EXPECT_EQ(sd::postedBodies(QStringLiteral("/production")).size(), 1u);
 }
 
-TEST_F(ProductionScreensTest, ARefusedDocumentStaysAndAnUnansweredOneIsLookedUpBeforeItGoesAgain) {
+TEST_F(ProductionScreensTest, ARefusedDocumentStaysAndAnUnansweredOneIsFoundByTheFormOnItsOwn) {
   auto* page = openPage();
   auto* form = openForm(page);
   fill(form);
@@ -294,18 +294,19 @@ TEST_F(ProductionScreensTest, ARefusedDocumentStaysAndAnUnansweredOneIsLookedUpB
   EXPECT_TRUE(form->sendButton()->isEnabled()) << "all values stay for another try";
   EXPECT_EQ(printers.front().labels().size(), 0) << "nothing printed for a refused document";
 
-  // The cloud stores it but the answer never comes.
+  // The cloud stores it but the answer never comes; the day's list cannot be read at first.
   sd::setStockDocumentFault(QStringLiteral("POST /production"), {.dropConnection = true});
+  sd::setStockDocumentFault(QStringLiteral("/production"), {.status = 500});
   form->sendButton()->click();
-  ASSERT_TRUE(until([&] { return !form->isSending(); }));
+  ASSERT_TRUE(until([&] { return !form->isSending() && !form->isLookingUp(); }));
   EXPECT_TRUE(form->outcomeUnknown());
   EXPECT_TRUE(form->noteLabel()->isVisible());
   EXPECT_TRUE(stock::StockDocumentSubmission::keptDocument(QStringLiteral("production"), QStringLiteral("demo")))
       << "kept across a restart";
   sd::setStockDocumentFault(QStringLiteral("POST /production"), {});
+  sd::setStockDocumentFault(QStringLiteral("/production"), {});
   QPointer<ProductionAddPage> watched(form);
-  form->sendButton()->click();
-  ASSERT_TRUE(until([&] { return watched && watched->isSaved(); }));
+  ASSERT_TRUE(until([&] { return watched && watched->isSaved(); })) << "found again later without a press";
   EXPECT_EQ(sd::postedBodies(QStringLiteral("/production")).size(), 2u) << "found in the day's list, not sent again";
   EXPECT_EQ(sd::stockDocuments("productionResults").size(), 1u);
   ASSERT_TRUE(until([&] { return watched && !watched->isSending(); }));

@@ -137,6 +137,10 @@ TEST(CheckJson, WrongKindsFailTheWholeRead) {
       {"discount without amount", [](Json& j) { j["appliedDiscount"] = js(R"({"name":"d","type":"reduction"})"); }},
       {"discount list element not a map", [](Json& j) { j["appliedDiscounts"] = Json::array({nullptr}); }},
       {"constructor map a list", [](Json& j) { j["constructorQuantityMap"] = Json::array(); }},
+      {"paid groups' certificate cents past 64 bits", [](Json& j) {
+         j["fiscalGroups"] = js(R"([{"fiscalGroupNumber":1,"paidTotal":1,"giftCertificateCents":9223372036854775807},
+                                     {"fiscalGroupNumber":2,"paidTotal":1,"giftCertificateCents":1}])");
+       }},
   };
   for (const auto& c : cases) {
     Json j = minimalCheck();

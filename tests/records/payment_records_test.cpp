@@ -35,6 +35,7 @@ TEST(FiscalGroupJson, ReaderDefaultsAndOnlyWhenSetKeys) {
       R"({"fiscalGroupNumber":1,"paymentMethods":{"cash":"10"}})",
       R"({"fiscalGroupNumber":1,"paymentMethods":[]})",
       R"({"fiscalGroupNumber":1,"reservationPrepayments":{"p":1.5}})",
+      R"({"fiscalGroupNumber":1,"reservationPrepayments":{"p":9223372036854775807,"q":1}})",
       R"({"fiscalGroupNumber":1,"fiscalization":"yes"})",
       R"({"fiscalGroupNumber":1,"paidTotal":"1"})",
       R"({"fiscalGroupNumber":1,"fiscalCalculationVersion":1.0})",

@@ -148,3 +148,32 @@ TEST(PrepaymentRecord, DerivedAmountsWithRefunds) {
   EXPECT_EQ(tracked->collectedCents(), 2000);
   EXPECT_EQ(tracked->availableCents(), 0);
 }
+
+TEST(PrepaymentRecord, SumsOfOutsideCentsThatLeave64BitsRefuseTheRecord) {
+  const QString data = QStringLiteral("Некорректные данные предоплаты.");
+  struct Case {
+    const char* extra;
+    const QString& refusal;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":9223372036854775807,"card":9223372036854775807,
+          "sbp":3002}})", data, "methods that wrap round to the amount"},
+      {R"({"paymentMethodsCents":{"cash":9223372036854775807,"card":1}})", data, "pending methods past 64 bits"},
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[{"paymentMethodsCents":
+          {"card":9223372036854775807,"cash":9223372036854775807},"paymentResults":{}}]})", data,
+       "one refund's open methods"},
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[
+          {"paymentMethodsCents":{"card":9223372036854775807},"paymentResults":{}},
+          {"paymentMethodsCents":{"card":9223372036854775807},"paymentResults":{}}]})", data, "the refunds reserved"},
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[{"paymentMethodsCents":
+          {"a":9223372036854775807,"b":9223372036854775807},"paymentResults":{"a":{"status":"confirmed"},
+          "b":{"status":"confirmed"}}}]})", data, "a refund's confirmed methods"},
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[{"paymentMethodsCents":
+          {"card":-9223372036854775807},"paymentResults":{}}]})", data, "what is left of the amount"},
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[{"paymentMethodsCents":
+          {"card":4611686018427387904,"cash":4611686018427387903},"paymentResults":{}}]})", QString(),
+       "large sums that fit are read"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readRefusal(prepaymentMap(parsed(c.extra))), c.refusal) << c.why;
+}

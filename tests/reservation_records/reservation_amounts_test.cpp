@@ -72,6 +72,15 @@ TEST(ReservationRecordAmounts, ReadingRulesAndStoredAvailable) {
   } catch (const ReservationFormatError& e) {
     EXPECT_EQ(e.message(), "Повторяющаяся предоплата.");
   }
+  // Each fits, their totals do not.
+  try {
+    Reservation::fromJson(reservationWith(Json::array({confirmedMap("pp1", 4611686018427387904),
+                                                       confirmedMap("pp2", 4611686018427387904)})),
+                          {});
+    ADD_FAILURE() << "prepayments whose total leaves 64 bits were read";
+  } catch (const ReservationFormatError& e) {
+    EXPECT_EQ(e.message(), "Некорректные данные предоплаты.");
+  }
 
   Json withApplied = confirmedMap("pp1", 3000);
   withApplied["appliedCents"] = 1000;

@@ -177,7 +177,7 @@ TEST_F(ShipmentItemWidgetTest, AnEmptiedQuantityIsNoQuantityAndTheQuantityTextIs
   type(editor->quantityField(), QString());
   ASSERT_FALSE(reported.empty());
   const Json emptied = reported.back();
-  EXPECT_TRUE(emptied["quantity"].is_null()) << "absent, not 1";
+  EXPECT_FALSE(emptied.contains("quantity")) << "absent: no key, not null, not 1";
   EXPECT_EQ(emptied["totalItemCost"].get<double>(), 2.0) << "priced as one unit (no price, the share of 2)";
   formStoresTheCopy();
   EXPECT_EQ(editor->quantityText(), QString());

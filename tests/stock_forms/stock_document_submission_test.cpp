@@ -1,6 +1,8 @@
 // A new stock document against the cloud stand-in: sent once with one attempt,
 // kept in the local store while its outcome is open, looked for in the cloud's
-// list of its day after an answer that did not come, never kept for another cloud.
+// list of its day after an answer that did not come, never kept for another cloud;
+// each document under its own key, so one of unknown outcome outlives the next
+// sent, and a copy an earlier version kept under the kind's one key is read.
 
 #include "stock/stock_cloud_fixture.h"
 
@@ -31,6 +33,7 @@ class StockDocumentSubmissionTest : public StockCloudTest {
     submission = std::make_unique<StockDocumentSubmission>(QStringLiteral("transfer"), calls());
   }
   void TearDown() override {
+    forgetAll();
     submission.reset();
     repository.reset();
     sd::resetStockDocuments();
@@ -41,7 +44,7 @@ class StockDocumentSubmissionTest : public StockCloudTest {
     StockDocumentSubmission::Calls c;
     c.send = [this, r](QString host, Json document) -> QCoro::Task<CreateOutcome> {
       // What the store holds at the moment the request goes.
-      keptAtSend.push_back(box("cloudInformationBox").getJson(store::Key("keptStockDocument.transfer")));
+      keptAtSend.push_back(box("cloudInformationBox").getJson(store::Key(submission->keptKey())));
       return r->createTransferOutcome(std::move(host), *stock::Transfer::fromJson(document, std::nullopt));
     };
     c.loadPeriod = [r](QString host, DateTime start, DateTime end) {
@@ -65,7 +68,16 @@ class StockDocumentSubmissionTest : public StockCloudTest {
   // coarse step let the 10 s connect deadline pass before a loaded machine had made its first TLS link.
   static inline const FakeClockDrive drive{.stepMs = 10};
   std::optional<CreateOutcome> submit(const Json& doc, const char* prefix = "demo") {
-    return driveOnFakeClock(clock, submission->submit(host(), QString::fromLatin1(prefix), doc), drive);
+    return submitWith(*submission, doc, prefix);
+  }
+  std::optional<CreateOutcome> submitWith(StockDocumentSubmission& s, const Json& doc, const char* prefix = "demo") {
+    return driveOnFakeClock(clock, s.submit(host(), QString::fromLatin1(prefix), doc), drive);
+  }
+  std::vector<stock::KeptDocument> allKept() {
+    return StockDocumentSubmission::keptDocuments(QStringLiteral("transfer"), QStringLiteral("demo"));
+  }
+  void forgetAll() {
+    for (const auto& k : allKept()) runVoidTask(StockDocumentSubmission::forgetCopy(k.key));
   }
   QString host() { return state->getCloudApiUrl(); }
   std::size_t posts() { return sd::postedBodies(QStringLiteral("/transfer")).size(); }
@@ -105,7 +117,7 @@ TEST_F(StockDocumentSubmissionTest, KeptBeforeTheRequestAndForgottenOnceTheOutco
     EXPECT_EQ(keptAtSend[0]["document"], document()) << c.what << ": on disk before the request";
     EXPECT_EQ(kept().has_value(), c.outcome == CreateOutcome::Unknown) << c.what;
     EXPECT_EQ(submission->outcomeUnknown(), c.outcome == CreateOutcome::Unknown) << c.what;
-    runVoidTask(StockDocumentSubmission::forget(QStringLiteral("transfer")));
+    forgetAll();
   }
 }
 
@@ -163,6 +175,78 @@ TEST_F(StockDocumentSubmissionTest, AKeptDocumentBelongsToItsCloudAndSurvivesSig
     co_await std::move(opening);
   }(store.get()));
   EXPECT_EQ(kept()->value("createdDateTime", std::string()), document()["createdDateTime"].get<std::string>());
+}
+
+TEST_F(StockDocumentSubmissionTest, ADocumentOfUnknownOutcomeStaysKeptWhileAnotherIsSent) {
+  struct Case {
+    const char* what;
+    sd::StockDocumentFault fault;  // of the first send
+    StockDocumentSubmission::LookUp found;
+    std::size_t posts;   // in all, once the first is settled
+    std::size_t stored;
+  } const cases[] = {
+      {"a 502: nothing stored, sent again", {.status = 502}, StockDocumentSubmission::LookUp::NotFound, 3, 2},
+      {"stored, then the link dropped", {.dropConnection = true}, StockDocumentSubmission::LookUp::Found, 2, 2},
+  };
+  for (const Case& c : cases) {
+    sd::resetStockDocuments();
+    sd::setStockDocuments("transfers", Json::array());
+    submission = std::make_unique<StockDocumentSubmission>(QStringLiteral("transfer"), calls());
+    sd::setStockDocumentFault(QStringLiteral("POST /transfer"), c.fault);
+    ASSERT_EQ(submit(document(2)), CreateOutcome::Unknown) << c.what;
+    sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {});
+    // Another form sends another transfer, which the cloud takes.
+    {
+      StockDocumentSubmission next(QStringLiteral("transfer"), calls());
+      EXPECT_NE(next.keptKey(), submission->keptKey());
+      ASSERT_EQ(submitWith(next, document(5)), CreateOutcome::Saved) << c.what;
+    }
+    ASSERT_EQ(allKept().size(), 1u) << c.what << ": the first is still kept";
+    EXPECT_EQ(allKept()[0].document, document(2)) << c.what;
+    EXPECT_EQ(allKept()[0].key, submission->keptKey()) << c.what;
+    EXPECT_TRUE(StockDocumentSubmission::isHeld(submission->keptKey())) << c.what << ": its form's";
+
+    // Looked up on its own: found forgets it; not found keeps it for the next press, which looks again.
+    const auto found = driveOnFakeClock(clock, submission->resolve(host()), drive);
+    EXPECT_EQ(found, c.found) << c.what;
+    EXPECT_EQ(submission->outcomeUnknown(), c.found != StockDocumentSubmission::LookUp::Found) << c.what;
+    if (c.found != StockDocumentSubmission::LookUp::Found) {
+      EXPECT_EQ(allKept().size(), 1u) << c.what;
+      EXPECT_EQ(submit(document(2)), CreateOutcome::Saved) << c.what;
+    }
+    EXPECT_TRUE(allKept().empty()) << c.what;
+    EXPECT_EQ(posts(), c.posts) << c.what;
+    EXPECT_EQ(stored(), c.stored) << c.what << ": never two of one document";
+  }
+}
+
+TEST_F(StockDocumentSubmissionTest, ACopyKeptUnderTheKindsOneKeyIsReadAndSettledAfterTheUpgrade) {
+  // As the one slot of a kind was written before several could be kept.
+  Json old = Json::object();
+  old["cloudPrefix"] = "demo";
+  old["document"] = document(7);
+  put("keptStockDocument.transfer", old);
+  // A new document of unknown outcome beside it.
+  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {.status = 503});
+  ASSERT_EQ(submit(document(2)), CreateOutcome::Unknown);
+  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {});
+  std::vector<stock::KeptDocument> kept = allKept();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].key, QStringLiteral("keptStockDocument.transfer")) << "the oldest first";
+  EXPECT_EQ(kept[0].document, document(7));
+  EXPECT_EQ(kept[1].document, document(2));
+  EXPECT_FALSE(StockDocumentSubmission::isHeld(kept[0].key)) << "no form holds it yet";
+
+  // A form filled with the old copy takes it over: looked up first, then sent once, then forgotten.
+  StockDocumentSubmission restored(QStringLiteral("transfer"), calls());
+  restored.adopt(kept[0]);
+  EXPECT_TRUE(StockDocumentSubmission::isHeld(kept[0].key));
+  EXPECT_EQ(submitWith(restored, document(7)), CreateOutcome::Saved);
+  kept = allKept();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].document, document(2)) << "the other copy stays";
+  EXPECT_EQ(posts(), 2u);
+  EXPECT_EQ(stored(), 1u);
 }
 
 }  // namespace

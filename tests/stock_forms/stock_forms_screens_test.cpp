@@ -81,6 +81,7 @@ class StockFormsScreensTest : public StockCloudTest {
   }
   void TearDown() override {
     window.reset();
+    for (const auto& k : keptTransfers()) runVoidTask(StockDocumentSubmission::forgetCopy(k.key));
     sd::resetStockDocuments();
     StockCloudTest::TearDown();
   }
@@ -156,6 +157,18 @@ class StockFormsScreensTest : public StockCloudTest {
     settle(2);
   }
   StockItemWidget* lastRow(StockAddPage* form) { return form->rowWidgets().back(); }
+  // From the kitchen to `target`: one row of beef, `grams`.
+  void fillBeef(StockAddPage* form, const char* target, const char* grams) {
+    ASSERT_NO_FATAL_FAILURE(chooseWarehouses(form, "demo-wh-kitchen", target));
+    form->addRowButton()->click();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(pickItem(lastRow(form), QStringLiteral("Говядина")));
+    type(lastRow(form), QString::fromLatin1(grams));
+    ASSERT_TRUE(until([&] { return form->sendButton()->isEnabled(); }));
+  }
+  std::vector<stock::KeptDocument> keptTransfers() {
+    return StockDocumentSubmission::keptDocuments(QStringLiteral("transfer"), QStringLiteral("demo"));
+  }
   std::vector<Json> posted(const char* path) { return sd::postedBodies(QString::fromLatin1(path)); }
 
   std::unique_ptr<QWidget> window;
@@ -358,31 +371,84 @@ TEST_F(StockFormsScreensTest, ARealizationWithoutOptionalChoicesSendsThreeNullsA
   shoot(QStringLiteral("realization_form_success_en"));
 }
 
-TEST_F(StockFormsScreensTest, AStoredTransferWhoseAnswerNeverCameIsFoundAndNotSentAgain) {
+TEST_F(StockFormsScreensTest, AfterADroppedLinkTheFormFindsItsTransferOnItsOwn) {
   auto* list = open<TransfersPage>();
   auto* form = openForm(list);
   ASSERT_NE(form, nullptr);
-  ASSERT_NO_FATAL_FAILURE(chooseWarehouses(form, "demo-wh-kitchen", "demo-wh-bar"));
-  form->addRowButton()->click();
-  settle();
-  pickItem(lastRow(form), QStringLiteral("Говядина"));
-  type(lastRow(form), QStringLiteral("100"));
+  ASSERT_NO_FATAL_FAILURE(fillBeef(form, "demo-wh-bar", "100"));
   sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {.dropConnection = true});
+  // The day's list cannot be read at first: the form tries again later by itself.
+  sd::setStockDocumentFault(QStringLiteral("/transfer"), {.status = 500});
   form->sendButton()->click();
-  ASSERT_TRUE(until([&] { return !form->isSending(); }));
+  ASSERT_TRUE(until([&] { return !form->isSending() && !form->isLookingUp(); }));
   EXPECT_FALSE(form->isSaved());
   EXPECT_TRUE(form->outcomeUnknown());
   EXPECT_TRUE(form->noteLabel()->isVisible());
   EXPECT_TRUE(form->noteLabel()->text().startsWith(QStringLiteral("Облако не ответило")));
   EXPECT_EQ(form->rows().size(), 1u) << "every value stays";
-  EXPECT_TRUE(StockDocumentSubmission::keptDocument(QStringLiteral("transfer"), QStringLiteral("demo")));
+  EXPECT_EQ(keptTransfers().size(), 1u);
   shoot(QStringLiteral("transfer_form_no_answer_note_ru"));
-  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {});
-  form->sendButton()->click();
-  ASSERT_TRUE(until([&] { return form->isSaved(); }));
+  sd::setStockDocumentFault(QStringLiteral("/transfer"), {});
+  QPointer<StockAddPage> watched(form);
+  ASSERT_TRUE(until([&] { return watched && watched->isSaved(); })) << "found without a press";
+  EXPECT_TRUE(watched->successBox()->isVisible());
+  EXPECT_FALSE(watched->noteLabel()->isVisible());
+  EXPECT_FALSE(watched->sendButton()->isVisible());
   EXPECT_EQ(posted("/transfer").size(), 1u) << "found in the cloud's list: not sent again";
   EXPECT_EQ(sd::stockDocuments("transfers").size(), 1u);
-  EXPECT_FALSE(StockDocumentSubmission::keptDocument(QStringLiteral("transfer"), QStringLiteral("demo")));
+  EXPECT_TRUE(keptTransfers().empty());
+  ASSERT_TRUE(until([&] { return !watched; })) << "the form closes";
+  EXPECT_EQ(navigator->top()->content(), list);
+}
+
+TEST_F(StockFormsScreensTest, ATransferWithoutAnAnswerStaysKeptWhileAnotherIsSentAndIsOfferedWhenThePageOpensAgain) {
+  auto* list = open<TransfersPage>();
+  auto* form = openForm(list);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NO_FATAL_FAILURE(fillBeef(form, "demo-wh-bar", "100"));
+  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {.status = 502});
+  // The look-up's answer comes a moment late, after the form is left.
+  sd::setStockDocumentFault(QStringLiteral("/transfer"), {.delayMs = 300});
+  form->sendButton()->click();
+  ASSERT_TRUE(until([&] { return form->isLookingUp(); }));
+  const std::vector<stock::KeptDocument> first = keptTransfers();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_TRUE(StockDocumentSubmission::isHeld(first[0].key));
+  form->appBar()->findChild<QPushButton*>(QStringLiteral("backButton"))->click();
+  ASSERT_TRUE(until([&] { return !StockDocumentSubmission::isHeld(first[0].key); })) << "the look-up ended";
+  settle();
+  EXPECT_EQ(navigator->top()->content(), list);
+  ASSERT_EQ(keptTransfers().size(), 1u) << "not in the cloud: still kept";
+  sd::setStockDocumentFault(QStringLiteral("POST /transfer"), {});
+  sd::setStockDocumentFault(QStringLiteral("/transfer"), {});
+
+  // Another transfer goes out and is saved: the first stays kept.
+  auto* next = openForm(list);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NO_FATAL_FAILURE(fillBeef(next, "demo-wh-city", "40"));
+  QPointer<StockAddPage> watched(next);
+  next->sendButton()->click();
+  ASSERT_TRUE(until([&] { return !watched; })) << "saved and closed";
+  settle();
+  EXPECT_EQ(navigator->top()->content(), list) << "looked up again when shown, not offered while the page stays";
+  std::vector<stock::KeptDocument> kept = keptTransfers();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].key, first[0].key);
+  EXPECT_EQ(kept[0].document, first[0].document);
+  EXPECT_EQ(sd::stockDocuments("transfers").size(), 1u);
+
+  // The page opened again offers it filled; it goes out once.
+  window.reset();
+  list = open<TransfersPage>();
+  ASSERT_TRUE(until([&] { return qobject_cast<StockAddPage*>(navigator->top()->content()) != nullptr; }));
+  auto* restored = qobject_cast<StockAddPage*>(navigator->top()->content());
+  EXPECT_EQ(restored->targetWarehouseId(), QStringLiteral("demo-wh-bar"));
+  ASSERT_TRUE(until([&] { return restored->sendButton()->isEnabled(); }));
+  restored->sendButton()->click();
+  ASSERT_TRUE(until([&] { return restored->isSaved(); }));
+  EXPECT_EQ(posted("/transfer").size(), 3u) << "the 502, the second, the first again";
+  EXPECT_EQ(sd::stockDocuments("transfers").size(), 2u);
+  EXPECT_TRUE(keptTransfers().empty());
 }
 
 TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsFormOpensFilled) {
@@ -399,7 +465,9 @@ TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsForm
   t.transferItems = Json::array({row});
   const Json document = t.toJson();
   // The cloud has it: the list page drops the kept one and stays.
-  ASSERT_EQ(runTask(StockDocumentSubmission::keep(QStringLiteral("transfer"), QStringLiteral("demo"), document)), true);
+  ASSERT_EQ(runTask(StockDocumentSubmission::keepCopy(StockDocumentSubmission::newKeptKey(QStringLiteral("transfer")),
+                                                       QStringLiteral("demo"), document)),
+            true);
   Json stored = document;
   stored["_id"] = "tran-new-1";
   stored["status"] = "initiated";
@@ -410,7 +478,9 @@ TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsForm
   EXPECT_EQ(navigator->top()->content(), list);
 
   // It does not: its form opens filled, with the note.
-  ASSERT_EQ(runTask(StockDocumentSubmission::keep(QStringLiteral("transfer"), QStringLiteral("demo"), document)), true);
+  ASSERT_EQ(runTask(StockDocumentSubmission::keepCopy(StockDocumentSubmission::newKeptKey(QStringLiteral("transfer")),
+                                                       QStringLiteral("demo"), document)),
+            true);
   sd::setStockDocuments("transfers", Json::array());
   window.reset();
   list = open<TransfersPage>();

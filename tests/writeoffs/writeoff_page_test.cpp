@@ -110,14 +110,16 @@ class WriteoffPageTest : public WriteoffsCloudTest {
     window.reset();
     DialogManager::setNavigator(nullptr);
     CameraFrameSource::setFactory(nullptr);
-    runVoidTask(stock::StockDocumentSubmission::forget(QString::fromLatin1(WriteoffPage::keptKind)));
+    for (const auto& kept : stock::StockDocumentSubmission::keptDocuments(QString::fromLatin1(WriteoffPage::keptKind),
+                                                                           QString::fromLatin1(standin::demo::cloudPrefix)))
+      runVoidTask(stock::StockDocumentSubmission::forgetCopy(kept.key));
     WriteoffsCloudTest::TearDown();
   }
 
   // A staff member signed in by phone: no terminal token.
   void signInByPhone() { put("terminalToken", Json()); }
 
-  WriteoffPage* open(QSize size = QSize(900, 1200), std::optional<Json> kept = std::nullopt,
+  WriteoffPage* open(QSize size = QSize(900, 1200), std::optional<stock::KeptDocument> kept = std::nullopt,
                      const char* language = nullptr) {
     window = std::make_unique<QWidget>();
     if (language) {
@@ -428,6 +430,34 @@ TEST_F(WriteoffPageTest, AKeptFormOpensFromTheWriteoffsPageAndSendsWhatWasNotRec
   ASSERT_TRUE(sendAndWait(form));
   EXPECT_TRUE(form->isSuccess());
   EXPECT_EQ(wo::writeoffs().size(), before + 3) << "exactly three write-offs";
+}
+
+TEST_F(WriteoffPageTest, AFormLeftWithARowNotRecordedStaysKeptWhileAnotherIsSent) {
+  put("terminalAllowWriteoffsWithoutPhoto", true);
+  const auto keptForms = [] {
+    return stock::StockDocumentSubmission::keptDocuments(QString::fromLatin1(WriteoffPage::keptKind),
+                                                         QString::fromLatin1(standin::demo::cloudPrefix));
+  };
+  auto* page = open();
+  fillRow(page, 0, "ingredient", "ing-coffee", "Кофе в зёрнах", QStringLiteral("1"), false);
+  chooseReason(page);
+  wo::setWriteoffFault(QStringLiteral("/writeoffMake"), {.statusCode = 500});
+  ASSERT_TRUE(sendAndWait(page));
+  EXPECT_FALSE(page->isSuccess());
+  const auto first = keptForms();
+  ASSERT_EQ(first.size(), 1u);
+  wo::setWriteoffFault(QStringLiteral("/writeoffMake"), {});
+
+  // Left; another write-off is recorded whole.
+  auto* other = open();
+  fillRow(other, 0, "ingredient", "ing-coffee", "Кофе в зёрнах", QStringLiteral("2"), false);
+  chooseReason(other);
+  ASSERT_TRUE(sendAndWait(other));
+  EXPECT_TRUE(other->isSuccess());
+  const auto kept = keptForms();
+  ASSERT_EQ(kept.size(), 1u) << "the first form is still kept";
+  EXPECT_EQ(kept[0].key, first[0].key);
+  EXPECT_FALSE(kept[0].document["rows"][0]["sent"].get<bool>());
 }
 
 TEST_F(WriteoffPageTest, CameraFailuresLeaveTheFormWithTheirTexts) {

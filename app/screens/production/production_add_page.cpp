@@ -33,6 +33,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace zelmora::ui {
 
 namespace {
@@ -70,8 +72,8 @@ Json newRowStub() {
 
 }  // namespace
 
-ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()> onProduced, std::optional<Json> kept,
-                                     QWidget* parent)
+ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()> onProduced,
+                                     std::optional<stock::KeptDocument> kept, QWidget* parent)
     : PageScreen(parent),
       _model(model),
       _onProduced(std::move(onProduced)),
@@ -96,7 +98,10 @@ ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()>
   _terminal = token && !token->isEmpty();
   if (_terminal) _organizationId = _model.getTerminalOrganization().value_or(QString());
   _items = ProducedItemWidget::pickerItems(_model);
-  if (kept) fill(*kept);
+  if (kept) {
+    _submission->adopt(*kept);
+    fill(kept->document);
+  }
   buildBody();
   state().onRelease([connection = _connection] { connection->_closeSocket(); });
   listenTo(_model);
@@ -106,11 +111,12 @@ ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()>
 
 ProductionAddPage::~ProductionAddPage() {
   if (_closeTimer) appClock().cancel(_closeTimer);
+  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
   _connection->_closeSocket();
   // A restored document the user leaves unsent is let go; one whose send
   // has no known outcome stays kept for the list page to resolve.
   if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(QString::fromLatin1(keptProductionKind));
+    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(_submission->keptKey());
     Q_UNUSED(forgetting);
   }
 }
@@ -253,9 +259,9 @@ void ProductionAddPage::refreshControls() {
   if (_picker) _picker->setEditable(editing);
   _addRow->setEnabled(editing);
   _addRow->setText(t.terminalb21b90d07d());  // "Добавить позицию"
-  _send->setState(t.terminal171788f0af(), _sending);  // "Оформить производство"
+  _send->setState(t.terminal171788f0af(), _sending || _lookingUp);  // "Оформить производство"
   _send->setVisible(!_saved);
-  _send->setEnabled(!_sending && isProductionValid());
+  _send->setEnabled(!_sending && !_lookingUp && isProductionValid());
   _banner->setVisible(_saved);
   _banner->setText(t.terminal7a3ea42174());  // "Производство успешно оформлено.\nБлагодарим за внимательность! 🙏😉"
 }
@@ -346,31 +352,76 @@ void ProductionAddPage::setSending(bool sending) {
 }
 
 QCoro::Task<void> ProductionAddPage::produce() {
-  if (_sending || _saved || !isProductionValid()) co_return;
+  if (_sending || _lookingUp || _saved || !isProductionValid()) co_return;
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   if (prefix.isEmpty()) co_return;  // signed out meanwhile: the document would have no cloud
   QPointer<ProductionAddPage> self(this);
+  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
+  _lookUpTimer = 0;
+  _lookUpRetryMs = lookUpRetryMs;
   setSending(true);
   _sentOnce = true;
   const stock::Production document = production();
   QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(_model.getCloudApiUrl(), prefix, document.toJson());
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!self) co_return;  // the outcome is kept by the submission
-  self->_saved = outcome == stock::CreateOutcome::Saved;
   if (outcome == stock::CreateOutcome::Unknown) {
+    self->_unknownSent = document;
     self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
     self->_note->show();
   } else {
     self->_note->hide();
   }
-  if (!self->_saved) {
-    self->setSending(false);
+  if (outcome == stock::CreateOutcome::Saved) {
+    QCoro::Task<void> finishing = self->finishProduced(document);
+    co_await std::move(finishing);
     co_return;
   }
+  self->setSending(false);
+  if (outcome != stock::CreateOutcome::Unknown) co_return;
+  QCoro::Task<void> resolving = self->resolveUnknown();
+  co_await std::move(resolving);
+}
+
+QCoro::Task<void> ProductionAddPage::resolveUnknown() {
+  if (_lookingUp || _sending || _saved || !_submission->outcomeUnknown() || !_unknownSent) co_return;
+  QPointer<ProductionAddPage> self(this);
+  _lookingUp = true;
+  refreshControls();
+  // The submission's state outlives the page: a document found after the page is gone is still forgotten.
+  QCoro::Task<stock::StockDocumentSubmission::LookUp> resolving = _submission->resolve(_model.getCloudApiUrl());
+  const stock::StockDocumentSubmission::LookUp found = co_await std::move(resolving);
+  if (!self) co_return;
+  self->_lookingUp = false;
+  if (found == stock::StockDocumentSubmission::LookUp::Found) {
+    self->_note->hide();
+    const stock::Production document = *self->_unknownSent;
+    self->setSending(true);  // the stickers print before the page may be left
+    QCoro::Task<void> finishing = self->finishProduced(document);
+    co_await std::move(finishing);
+    co_return;
+  }
+  self->refreshControls();
+  if (found == stock::StockDocumentSubmission::LookUp::NotFound) co_return;  // the next press sends it again
+  // The list could not be read: tried again later while the page stays.
+  const qint64 wait = self->_lookUpRetryMs;
+  self->_lookUpRetryMs = std::min(wait * 2, lookUpRetryMaxMs);
+  self->_lookUpTimer = appClock().callAfter(wait, [self] {
+    if (!self) return;
+    self->_lookUpTimer = 0;
+    QCoro::Task<void> again = self->resolveUnknown();
+    Q_UNUSED(again);
+  }, self);
+}
+
+QCoro::Task<void> ProductionAddPage::finishProduced(stock::Production document) {
+  QPointer<ProductionAddPage> self(this);
+  _saved = true;
+  _unknownSent.reset();
   // Recorded: the stickers, then the banner; a printing failure is shown and
   // never keeps the page in "sending", so nobody records it again.
   QCoro::Task<std::optional<QString>> printing =
-      printProductionStickers(QPointer<QWidget>(self.data()), self->_model, self->_connection, document);
+      printProductionStickers(QPointer<QWidget>(this), _model, _connection, document);
   const std::optional<QString> note = co_await std::move(printing);
   if (!self) co_return;
   self->_stickerNote = note;

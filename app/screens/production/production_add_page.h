@@ -8,6 +8,7 @@
 
 #include "components/page_screen.h"
 #include "records/production.h"
+#include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/clock.h"
 #include "utils/date_time.h"
@@ -31,7 +32,6 @@ class StickerPrinterConnection;
 }
 namespace zelmora::stock {
 class ProductionRepository;
-class StockDocumentSubmission;
 }  // namespace zelmora::stock
 
 namespace zelmora::ui {
@@ -50,9 +50,13 @@ class ProductionAddPage final : public PageScreen {
 
  public:
   static constexpr qint64 closeDelayMs = 500;
+  // The first wait before a look-up that could not read the cloud's list is
+  // tried again; each further wait doubles, up to the last.
+  static constexpr qint64 lookUpRetryMs = 5000;
+  static constexpr qint64 lookUpRetryMaxMs = 60000;
   // `kept`: a document a restart left unsent, to fill the form with.
-  ProductionAddPage(AppStateModel& model, std::function<void()> onProduced, std::optional<Json> kept = std::nullopt,
-                    QWidget* parent = nullptr);
+  ProductionAddPage(AppStateModel& model, std::function<void()> onProduced,
+                    std::optional<stock::KeptDocument> kept = std::nullopt, QWidget* parent = nullptr);
   ~ProductionAddPage() override;
 
   // ---- state, as the tests read it ----
@@ -61,6 +65,8 @@ class ProductionAddPage final : public PageScreen {
   bool isSending() const { return _sending; }
   bool isSaved() const { return _saved; }
   bool outcomeUnknown() const;
+  // Whether the page is looking for its document of unknown outcome in the cloud.
+  bool isLookingUp() const { return _lookingUp; }
   const QString& organizationId() const { return _organizationId; }
   const std::optional<QString>& warehouseId() const { return _warehouseId; }
   const std::vector<Json>& rows() const { return _rows; }
@@ -98,6 +104,9 @@ class ProductionAddPage final : public PageScreen {
   void replaceWarehouseSelector();
   void setSending(bool sending);
   void fill(const Json& kept);
+  QCoro::Task<void> resolveUnknown();
+  // Recorded: the stickers, then the banner and the close.
+  QCoro::Task<void> finishProduced(stock::Production document);
 
   AppStateModel& _model;
   std::function<void()> _onProduced;
@@ -107,6 +116,7 @@ class ProductionAddPage final : public PageScreen {
   bool _saved = false;
   bool _restored = false;
   bool _sentOnce = false;
+  bool _lookingUp = false;
   bool _terminal = false;
   QString _organizationId;
   std::optional<QString> _warehouseId;
@@ -117,7 +127,10 @@ class ProductionAddPage final : public PageScreen {
   std::unique_ptr<stock::StockDocumentSubmission> _submission;
   std::shared_ptr<labels::StickerPrinterConnection> _connection;
   std::optional<QString> _stickerNote;
+  std::optional<stock::Production> _unknownSent;  // the document whose outcome is not known
   Clock::TimerId _closeTimer = 0;
+  Clock::TimerId _lookUpTimer = 0;
+  qint64 _lookUpRetryMs = lookUpRetryMs;
 
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _form = nullptr;

@@ -29,7 +29,7 @@ void ProductionPage::reloadList() {
   Q_UNUSED(loading);
 }
 
-QWidget* ProductionPage::makeAddPage(std::optional<Json> kept) {
+QWidget* ProductionPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
   return new ProductionAddPage(_model, [self = QPointer<ProductionPage>(this)] {
     if (self) self->reloadList();
   }, std::move(kept));

@@ -25,7 +25,7 @@ class ProductionPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage(std::optional<Json> kept) override;
+  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
   QString title() const override;
   QString keptKind() const override;
   stock::StockDocumentSubmission::Calls keptCalls() override;

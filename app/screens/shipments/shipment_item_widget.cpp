@@ -370,7 +370,12 @@ void ShipmentItemWidget::recalculateTotalCost() {
   copy["ingredientId"] = editorTextJson(_ingredientId);
   copy["ingredientName"] = editorTextJson(_name);
   copy["measurementItemId"] = editorTextJson(_measurementItemId);
-  copy["quantity"] = editorNumberJson(_quantity);
+  // An emptied quantity is no quantity: no key, rather than a null.
+  if (_quantity) {
+    copy["quantity"] = *_quantity;
+  } else {
+    copy.erase("quantity");
+  }
   copy["baseCost"] = editorNumberJson(_baseCost);
   copy["spreadedDeliveryCost"] = _spreadDeliveryCost;
   copy["taxType"] = editorNumberJson(_taxType);

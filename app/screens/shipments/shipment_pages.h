@@ -5,6 +5,7 @@
 // list reloads when the hub closes and after a shipment entered from it is
 // saved.
 
+#include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 
@@ -25,7 +26,7 @@ struct ShipmentFormPageContext {
   AppStateModel& model;
   Json recognitionOperation;       // the operation the form is filled from; null for one entered by hand
   std::function<void()> onSaved;   // after the cloud took the shipment
-  std::optional<Json> keptShipment = std::nullopt;  // a save a restart cut short
+  std::optional<stock::KeptDocument> keptShipment = std::nullopt;  // a save a restart cut short
 };
 using ShipmentFormPageBuilder = std::function<QWidget*(const ShipmentFormPageContext&)>;
 

@@ -252,8 +252,7 @@ ShipmentScanDocumentPage::~ShipmentScanDocumentPage() {
   // A restored shipment left unsent is let go; one sent without a known
   // outcome stays kept for the shipments page to resolve.
   if (_options.keptShipment && !_sentOnce && !QCoreApplication::closingDown()) {
-    QCoro::Task<void> forgetting =
-        stock::StockDocumentSubmission::forget(QString::fromLatin1(shipments::ShipmentSaving::keptKind));
+    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(_options.keptShipment->key);
     Q_UNUSED(forgetting);
   }
 }
@@ -261,7 +260,7 @@ ShipmentScanDocumentPage::~ShipmentScanDocumentPage() {
 void ShipmentScanDocumentPage::initForm() {
   const DateTime now = appClock().now();
   if (_options.keptShipment) {
-    fillFromKept(*_options.keptShipment);
+    fillFromKept(_options.keptShipment->document);
     _isFormMode = true;
   } else if (!_options.recognitionOperation) {
     _isFormMode = _options.startInForm && !_options.showOperations;
@@ -1467,7 +1466,10 @@ QCoro::Task<void> ShipmentScanDocumentPage::save() {
     context.recognitionOperationNumber = _restoredRecognitionNumber;
   }
   const Json shipment = _form.buildShipment(context, *completed);
-  if (!_saving) _saving = std::make_unique<shipments::ShipmentSaving>();
+  if (!_saving) {
+    _saving = std::make_unique<shipments::ShipmentSaving>();
+    if (_options.keptShipment) _saving->adopt(*_options.keptShipment);  // sent under its own key, after a look-up
+  }
   _sentOnce = true;
   QCoro::Task<shipments::ShipmentSaveReply> saving =
       _saving->save(_model.getCloudApiUrl(), context.cloudPrefix, shipment, _lastPhotoPath);

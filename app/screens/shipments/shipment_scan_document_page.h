@@ -17,6 +17,7 @@
 #include "components/page_screen.h"
 #include "records/recognition_operation.h"
 #include "services/shipments/shipment_form.h"
+#include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/clock.h"
 #include "utils/json.h"
@@ -84,7 +85,7 @@ class ShipmentScanDocumentPage : public PageScreen {
     std::shared_ptr<const stock::RecognitionOperation> recognitionOperation;
     bool showOperations = false;
     bool startInForm = false;
-    std::optional<Json> keptShipment;  // a shipment whose save a restart cut short
+    std::optional<stock::KeptDocument> keptShipment;  // a shipment whose save a restart cut short
   };
 
   ShipmentScanDocumentPage(AppStateModel& model, Options options, QWidget* parent = nullptr);

@@ -180,7 +180,7 @@ stock::StockDocumentSubmission::Calls ShipmentsPage::keptCalls() {
   return shipments::ShipmentSaving::lookUpCalls(&_model.shipmentsRepository());
 }
 
-QWidget* ShipmentsPage::makeAddPage(std::optional<Json> kept) {
+QWidget* ShipmentsPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
   QPointer<ShipmentsPage> self(this);
   const auto reload = [self] {
     if (self && !self->isDisposed()) self->reloadList();

@@ -69,7 +69,7 @@ class ShipmentsPage final : public StockDocumentPage {
  protected:
   void rebuild() override;
   void reloadList() override;
-  QWidget* makeAddPage(std::optional<Json> kept) override;
+  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
   QString title() const override;
   QString keptKind() const override;
   stock::StockDocumentSubmission::Calls keptCalls() override;

@@ -35,6 +35,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace zelmora::ui {
 
 namespace {
@@ -66,8 +68,8 @@ cloud::InterceptorHttpClient::Options oneAttempt() {
 
 }  // namespace
 
-StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()> onSaved, std::optional<Json> kept,
-                           QWidget* parent)
+StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()> onSaved,
+                           std::optional<stock::KeptDocument> kept, QWidget* parent)
     : PageScreen(parent),
       _model(model),
       _kind(kind),
@@ -113,7 +115,10 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
   if (token && !token->isEmpty()) {
     if (const auto first = _model.getWarehouseByOrganizationId(_model.getTerminalOrganization())) _source = first->id;
   }
-  if (kept) fill(*kept);
+  if (kept) {
+    _submission->adopt(*kept);
+    fill(kept->document);
+  }
   buildBody();
   listenTo(_model);
   rebuild();
@@ -121,12 +126,12 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
 
 StockAddPage::~StockAddPage() {
   if (_closeTimer) appClock().cancel(_closeTimer);
+  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
   _warehouses->client().close();  // the document clients close with their repositories
   // A restored document the user leaves unsent is let go; one whose send
   // has no known outcome stays kept for the list page to resolve.
   if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(
-        QString::fromLatin1(_kind == Kind::Transfer ? keptTransferKind : keptRealizationKind));
+    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(_submission->keptKey());
     Q_UNUSED(forgetting);
   }
 }
@@ -400,9 +405,9 @@ void StockAddPage::refreshControls() {
   _addRow->setText(waitingReport ? QString() : t.terminalb21b90d07d());  // "Добавить позицию"
   _addSpinner->setVisible(waitingReport);
   const QString label = _kind == Kind::Transfer ? t.terminal4da50bc03b() : t.terminalf21a2f96c3();  // "Оформить перемещение" / "Оформить реализацию"
-  _send->setState(label, _sending);
+  _send->setState(label, _sending || _lookingUp);
   _send->setVisible(!_saved);
-  _send->setEnabled(!_sending && _report != nullptr && isFormValid());
+  _send->setEnabled(!_sending && !_lookingUp && _report != nullptr && isFormValid());
   _success->setVisible(_saved);
   _success->setText(_kind == Kind::Transfer ? t.terminal83eb814924() : t.terminalb7ef293e66());  // "Перемещение добавлено.…" / "Реализация добавлена.…"
 }
@@ -519,8 +524,11 @@ void StockAddPage::setSending(bool sending) {
 
 QCoro::Task<void> StockAddPage::send() {
   // A medium haptic tick belongs here; terminals have no vibration motor.
-  if (_sending || _saved || !_report || !isFormValid()) co_return;
+  if (_sending || _lookingUp || _saved || !_report || !isFormValid()) co_return;
   QPointer<StockAddPage> self(this);
+  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
+  _lookUpTimer = 0;
+  _lookUpRetryMs = lookUpRetryMs;
   setSending(true);
   _sentOnce = true;
   const QString host = _model.getCloudApiUrl();
@@ -528,7 +536,6 @@ QCoro::Task<void> StockAddPage::send() {
   QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(host, prefix, documentJson());
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!self) co_return;  // the outcome is kept by the submission; nothing here is left to repaint
-  self->_saved = outcome == stock::CreateOutcome::Saved;
   if (outcome == stock::CreateOutcome::Unknown) {
     self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
     self->_note->show();
@@ -536,15 +543,55 @@ QCoro::Task<void> StockAddPage::send() {
     self->_note->hide();
   }
   self->setSending(false);
-  if (!self->_saved) co_return;
-  self->_closeTimer = appClock().callAfter(closeDelayMs, [self] {
+  if (outcome == stock::CreateOutcome::Saved) {
+    self->finishSaved();
+    co_return;
+  }
+  if (outcome != stock::CreateOutcome::Unknown) co_return;
+  QCoro::Task<void> resolving = self->resolveUnknown();
+  co_await std::move(resolving);
+}
+
+QCoro::Task<void> StockAddPage::resolveUnknown() {
+  if (_lookingUp || _sending || _saved || !_submission->outcomeUnknown()) co_return;
+  QPointer<StockAddPage> self(this);
+  _lookingUp = true;
+  refreshControls();
+  // The submission's state outlives the page: a document found after the page is gone is still forgotten.
+  QCoro::Task<stock::StockDocumentSubmission::LookUp> resolving = _submission->resolve(_model.getCloudApiUrl());
+  const stock::StockDocumentSubmission::LookUp found = co_await std::move(resolving);
+  if (!self) co_return;
+  self->_lookingUp = false;
+  if (found == stock::StockDocumentSubmission::LookUp::Found) {
+    self->_note->hide();
+    self->finishSaved();
+    co_return;
+  }
+  self->refreshControls();
+  if (found == stock::StockDocumentSubmission::LookUp::NotFound) co_return;  // the next press sends it again
+  // The list could not be read: tried again later while the page stays.
+  const qint64 wait = self->_lookUpRetryMs;
+  self->_lookUpRetryMs = std::min(wait * 2, lookUpRetryMaxMs);
+  self->_lookUpTimer = appClock().callAfter(wait, [self] {
+    if (!self) return;
+    self->_lookUpTimer = 0;
+    QCoro::Task<void> again = self->resolveUnknown();
+    Q_UNUSED(again);
+  }, self);
+}
+
+void StockAddPage::finishSaved() {
+  _saved = true;
+  refreshControls();
+  QPointer<StockAddPage> self(this);
+  _closeTimer = appClock().callAfter(closeDelayMs, [self] {
     if (!self) return;
     self->_closeTimer = 0;
     if (self->_onSaved) self->_onSaved();
     if (!self) return;
     Navigator* nav = Navigator::of(self);
     if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
-  }, self);
+  }, this);
 }
 
 }  // namespace zelmora::ui

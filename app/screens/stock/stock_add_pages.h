@@ -3,8 +3,9 @@
 // for a realization the legal entity and the counterparty), the item rows
 // checked against the source warehouse's latest leftovers, and the one send
 // of the document. The page cannot be left while its request runs; an answer
-// that does not come leaves every value in place with a note, and the
-// document is looked for in the cloud before it goes out again.
+// that does not come leaves every value in place with a note, and the page
+// looks for the document in the cloud on its own (saved when it is there) and
+// again before it goes out again.
 
 #include "components/page_screen.h"
 #include "services/stock/stock_document_submission.h"
@@ -48,6 +49,10 @@ class StockAddPage : public PageScreen {
 
  public:
   static constexpr qint64 closeDelayMs = 500;
+  // The first wait before a look-up that could not read the cloud's list is
+  // tried again; each further wait doubles, up to the last.
+  static constexpr qint64 lookUpRetryMs = 5000;
+  static constexpr qint64 lookUpRetryMaxMs = 60000;
   ~StockAddPage() override;
 
   // ---- state, as the tests read it ----
@@ -56,6 +61,8 @@ class StockAddPage : public PageScreen {
   bool isSending() const { return _sending; }
   bool isSaved() const { return _saved; }
   bool outcomeUnknown() const;
+  // Whether the page is looking for its document of unknown outcome in the cloud.
+  bool isLookingUp() const { return _lookingUp; }
   const QString& sourceWarehouseId() const { return _source; }
   const QString& targetWarehouseId() const { return _target; }
   const QString& businessUnitId() const { return _businessUnit; }
@@ -93,8 +100,8 @@ class StockAddPage : public PageScreen {
  protected:
   enum class Kind { Transfer, Realization };
   // `kept`: a document a restart left unsent, to fill the form with.
-  StockAddPage(AppStateModel& model, Kind kind, std::function<void()> onSaved, std::optional<Json> kept,
-               QWidget* parent);
+  StockAddPage(AppStateModel& model, Kind kind, std::function<void()> onSaved,
+               std::optional<stock::KeptDocument> kept, QWidget* parent);
   void rebuild() override;
   void showEvent(QShowEvent* event) override;
 
@@ -108,6 +115,8 @@ class StockAddPage : public PageScreen {
   void pushRowContext();
   void setSending(bool sending);
   void fill(const Json& kept);
+  QCoro::Task<void> resolveUnknown();
+  void finishSaved();
   bool allowsNegativeMoves() const;
   bool targetRequired() const;
   QString warehouseName(const QString& id) const;
@@ -122,6 +131,7 @@ class StockAddPage : public PageScreen {
   bool _saved = false;
   bool _restored = false;
   bool _sentOnce = false;
+  bool _lookingUp = false;
   bool _reportStarted = false;
   QString _source;
   QString _target;
@@ -136,6 +146,8 @@ class StockAddPage : public PageScreen {
   std::unique_ptr<stock::WarehousesRepository> _warehouses;
   std::unique_ptr<stock::StockDocumentSubmission> _submission;
   Clock::TimerId _closeTimer = 0;
+  Clock::TimerId _lookUpTimer = 0;
+  qint64 _lookUpRetryMs = lookUpRetryMs;
 
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _rowsLayout = nullptr;
@@ -156,8 +168,8 @@ class TransferAddPage final : public StockAddPage {
   Q_OBJECT
 
  public:
-  TransferAddPage(AppStateModel& model, std::function<void()> onSaved, std::optional<Json> kept = std::nullopt,
-                  QWidget* parent = nullptr)
+  TransferAddPage(AppStateModel& model, std::function<void()> onSaved,
+                  std::optional<stock::KeptDocument> kept = std::nullopt, QWidget* parent = nullptr)
       : StockAddPage(model, Kind::Transfer, std::move(onSaved), std::move(kept), parent) {}
 };
 
@@ -165,8 +177,8 @@ class RealizationAddPage final : public StockAddPage {
   Q_OBJECT
 
  public:
-  RealizationAddPage(AppStateModel& model, std::function<void()> onSaved, std::optional<Json> kept = std::nullopt,
-                     QWidget* parent = nullptr)
+  RealizationAddPage(AppStateModel& model, std::function<void()> onSaved,
+                     std::optional<stock::KeptDocument> kept = std::nullopt, QWidget* parent = nullptr)
       : StockAddPage(model, Kind::Realization, std::move(onSaved), std::move(kept), parent) {}
 };
 

@@ -105,8 +105,7 @@ void StockDocumentPage::openAddPage() {
 
 void StockDocumentPage::showEvent(QShowEvent* event) {
   PageScreen::showEvent(event);
-  if (_keptResolved) return;
-  _keptResolved = true;
+  // Again at every show: a form may have left a copy of unknown outcome meanwhile.
   QCoro::Task<void> resolving = resolveKeptDocument();
   Q_UNUSED(resolving);
 }
@@ -114,23 +113,35 @@ void StockDocumentPage::showEvent(QShowEvent* event) {
 QCoro::Task<void> StockDocumentPage::resolveKeptDocument() {
   QPointer<StockDocumentPage> self(this);
   const QString kind = keptKind();
-  if (kind.isEmpty()) co_return;
+  if (kind.isEmpty() || _keptResolving) co_return;
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   if (prefix.isEmpty()) co_return;
-  const std::optional<Json> kept = stock::StockDocumentSubmission::keptDocument(kind, prefix);
-  if (!kept) co_return;
+  const bool offer = !_keptResolved;
+  _keptResolved = true;
+  std::vector<stock::KeptDocument> kept = stock::StockDocumentSubmission::keptDocuments(kind, prefix);
+  std::erase_if(kept, [](const stock::KeptDocument& k) { return stock::StockDocumentSubmission::isHeld(k.key); });
+  if (kept.empty()) co_return;
+  _keptResolving = true;
+  const QString host = _model.getCloudApiUrl();
+  // The look-ups run on a copy of the calls, alive after the page.
   stock::StockDocumentSubmission lookup(kind, keptCalls());
-  QCoro::Task<stock::StockDocumentSubmission::LookUp> looking = lookup.lookUp(_model.getCloudApiUrl(), *kept);
-  const stock::StockDocumentSubmission::LookUp found = co_await std::move(looking);
-  if (found == stock::StockDocumentSubmission::LookUp::Found) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(kind);
-    co_await std::move(forgetting);
-    co_return;
+  std::optional<stock::KeptDocument> notFound;
+  for (const stock::KeptDocument& copy : kept) {
+    QCoro::Task<stock::StockDocumentSubmission::LookUp> looking = lookup.lookUp(host, copy.document);
+    const stock::StockDocumentSubmission::LookUp found = co_await std::move(looking);
+    if (found == stock::StockDocumentSubmission::LookUp::Found && !stock::StockDocumentSubmission::isHeld(copy.key)) {
+      QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(copy.key);
+      co_await std::move(forgetting);
+    } else if (found == stock::StockDocumentSubmission::LookUp::NotFound && !notFound) {
+      notFound = copy;
+    }
+    if (!self) co_return;
   }
-  if (found != stock::StockDocumentSubmission::LookUp::NotFound || !self) co_return;
+  self->_keptResolving = false;
+  if (!offer || !notFound || stock::StockDocumentSubmission::isHeld(notFound->key)) co_return;
   Navigator* nav = Navigator::of(self);
   if (!nav) co_return;
-  nav->push(self->makeAddPage(*kept), {.name = self->objectName() + QStringLiteral("/add")});
+  nav->push(self->makeAddPage(std::move(notFound)), {.name = self->objectName() + QStringLiteral("/add")});
 }
 
 // ---- the two pages -------------------------------------------------------------------------
@@ -148,7 +159,7 @@ void TransfersPage::reloadList() {
   if (_list) _list->loadTransfers(true);
 }
 
-QWidget* TransfersPage::makeAddPage(std::optional<Json> kept) {
+QWidget* TransfersPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
   return new TransferAddPage(_model, [self = QPointer<TransfersPage>(this)] {
     if (self) self->reloadList();
   }, std::move(kept));
@@ -179,7 +190,7 @@ void RealizationsPage::reloadList() {
   if (_list) _list->loadRealizations(true);
 }
 
-QWidget* RealizationsPage::makeAddPage(std::optional<Json> kept) {
+QWidget* RealizationsPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
   return new RealizationAddPage(_model, [self = QPointer<RealizationsPage>(this)] {
     if (self) self->reloadList();
   }, std::move(kept));

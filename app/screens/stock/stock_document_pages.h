@@ -31,9 +31,10 @@ class StockDocumentPage : public PageScreen {
   MenuTop* menuTop() const { return _listFrame.dateBar(); }
   MenuBottomLiquid* menuBottom() const { return _listFrame.bottomBar(); }
   QPushButton* addButton() const { return _add; }
-  // A document of this page's kind that a restart (or a send without an
-  // answer) left kept: dropped when the cloud has it, else its form opens
-  // filled with it. Runs once the page is first shown.
+  // The documents of this page's kind that a restart (or a send without an
+  // answer) left kept and no form holds: each is dropped when the cloud has
+  // it. When the page is first shown, the oldest the cloud does not have
+  // opens its form filled with it. Runs whenever the page is shown.
   QCoro::Task<void> resolveKeptDocument();
 
  protected:
@@ -42,7 +43,7 @@ class StockDocumentPage : public PageScreen {
   void finishBody(QWidget* list);
   // The list's load with the indicator; nothing once the list is gone.
   virtual void reloadList() = 0;
-  virtual QWidget* makeAddPage(std::optional<Json> kept) = 0;
+  virtual QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) = 0;
   virtual QString title() const = 0;
   // After the bottom bar's organization changed.
   virtual void organizationChanged() {}
@@ -58,7 +59,8 @@ class StockDocumentPage : public PageScreen {
   void openAddPage();
 
   ListPageFrame _listFrame;
-  bool _keptResolved = false;
+  bool _keptResolved = false;   // the first resolution began
+  bool _keptResolving = false;
   QPushButton* _add = nullptr;
 };
 
@@ -71,7 +73,7 @@ class TransfersPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage(std::optional<Json> kept) override;
+  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
   QString title() const override;
   QString keptKind() const override;
   stock::StockDocumentSubmission::Calls keptCalls() override;
@@ -89,7 +91,7 @@ class RealizationsPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage(std::optional<Json> kept) override;
+  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
   QString title() const override;
   QString keptKind() const override;
   stock::StockDocumentSubmission::Calls keptCalls() override;

@@ -4,6 +4,7 @@
 // form's write-offs are recorded and reloads the page (without its loading
 // view); `kept` is a form a restart left with rows not yet recorded.
 
+#include "services/stock/stock_document_submission.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 
@@ -17,7 +18,7 @@ namespace zelmora::ui {
 struct WriteoffAddPageContext {
   AppStateModel& model;
   std::function<void()> onSent;
-  std::optional<Json> kept = std::nullopt;
+  std::optional<stock::KeptDocument> kept = std::nullopt;
 };
 using WriteoffAddPageBuilder = std::function<QWidget*(const WriteoffAddPageContext&)>;
 

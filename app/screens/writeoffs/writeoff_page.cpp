@@ -149,13 +149,15 @@ bool hasToken(const std::optional<QString>& token) { return token && !token->isE
 
 }  // namespace
 
-WriteoffPage::WriteoffPage(AppStateModel& model, std::function<void()> callback, std::optional<Json> kept,
-                           QWidget* parent)
+WriteoffPage::WriteoffPage(AppStateModel& model, std::function<void()> callback,
+                           std::optional<stock::KeptDocument> kept, QWidget* parent)
     : PageScreen(parent),
       _model(model),
       _callback(std::move(callback)),
       _date(appClock().now()),
-      _warehouses(std::make_unique<stock::WarehousesRepository>()) {
+      _warehouses(std::make_unique<stock::WarehousesRepository>()),
+      _kept(std::make_unique<const stock::KeptKeyHold>(
+          kept ? kept->key : stock::StockDocumentSubmission::newKeptKey(QString::fromLatin1(keptKind)))) {
   setObjectName(QStringLiteral("WriteoffPage"));
   const bool terminal = hasToken(_model.getTerminalToken());
   if (hasToken(_model.getStaffToken()) && !_model.organizations().empty())
@@ -163,7 +165,7 @@ WriteoffPage::WriteoffPage(AppStateModel& model, std::function<void()> callback,
   if (terminal) _organizationId = _model.getTerminalOrganization();
   _allowWithoutPhoto = terminal && _model.terminalAllowWriteoffsWithoutPhoto();
   buildPickerLists();
-  if (kept) fill(*kept);
+  if (kept) fill(kept->document);
   if (_rows.empty() && !_restored) _rows.push_back(std::make_shared<stock::WriteoffDraftItem>());
 
   QPointer<WriteoffPage> self(this);
@@ -271,7 +273,7 @@ void WriteoffPage::fill(const Json& kept) {
 QCoro::Task<bool> WriteoffPage::keepForm() {
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   QCoro::Task<bool> keeping =
-      stock::StockDocumentSubmission::keep(QString::fromLatin1(keptKind), prefix, keptFormJson(keptHeader(), _rows));
+      stock::StockDocumentSubmission::keepCopy(_kept->key(), prefix, keptFormJson(keptHeader(), _rows));
   const bool kept = co_await std::move(keeping);
   co_return kept;
 }
@@ -986,6 +988,7 @@ QCoro::Task<void> WriteoffPage::sendWriteoffs() {
   const stock::WriteoffRows rows = self->_rows;
   const Json header = self->keptHeader();
   const std::shared_ptr<stock::WriteoffsRepository> repository = self->writeoffsRepository();
+  const QString keptKey = self->_kept->key();
   for (const auto& row : rows) {
     if (row->sent) continue;
     QCoro::Task<Json> making = repository->makeWriteoff(host, *row->writeoff, row->photo);
@@ -998,11 +1001,11 @@ QCoro::Task<void> WriteoffPage::sendWriteoffs() {
         row->sent = true;
         const bool all = std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r->sent; });
         if (all) {
-          QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(QString::fromLatin1(keptKind));
+          QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptKey);
           co_await std::move(forgetting);
         } else {
-          QCoro::Task<bool> keeping = stock::StockDocumentSubmission::keep(QString::fromLatin1(keptKind), prefix,
-                                                                          keptFormJson(header, rows));
+          QCoro::Task<bool> keeping =
+              stock::StockDocumentSubmission::keepCopy(keptKey, prefix, keptFormJson(header, rows));
           co_await std::move(keeping);
         }
         QCoro::Task<void> deleting = store::StorageCleanup::deletePhoto(row->photo);
@@ -1025,7 +1028,7 @@ QCoro::Task<void> WriteoffPage::sendWriteoffs() {
     if (!self || self->isDisposed()) co_return;
   }
 
-  QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(QString::fromLatin1(keptKind));
+  QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptKey);
   co_await std::move(forgetting);
   if (!self || self->isDisposed()) co_return;
   self->_success = true;

@@ -9,6 +9,7 @@
 // only what the cloud has not confirmed, under the same technical names.
 
 #include "components/page_screen.h"
+#include "services/stock/stock_document_submission.h"
 #include "services/stock/warehouse_report.h"
 #include "services/stock/writeoff_form_rules.h"
 #include "state/app_state_model_fwd.h"
@@ -64,12 +65,14 @@ class WriteoffPage final : public PageScreen {
   static constexpr const char* keptKind = "writeoffForm";
 
   // `kept`: a form a restart left with rows not yet recorded.
-  WriteoffPage(AppStateModel& model, std::function<void()> callback, std::optional<Json> kept = std::nullopt,
-               QWidget* parent = nullptr);
+  WriteoffPage(AppStateModel& model, std::function<void()> callback,
+               std::optional<stock::KeptDocument> kept = std::nullopt, QWidget* parent = nullptr);
   ~WriteoffPage() override;
 
-  // The kept form of the cloud, or none.
+  // The oldest kept form of the cloud, or none.
   static std::optional<Json> keptForm(const QString& cloudPrefix);
+  // The key this form is kept under.
+  const QString& keptKey() const { return _kept->key(); }
 
   // ---- state, as the tests read it ----
   bool isBusy() const { return _busy; }
@@ -178,6 +181,9 @@ class WriteoffPage final : public PageScreen {
   stock::WriteoffRows _rows;
   std::shared_ptr<stock::WriteoffsRepository> _writeoffsRepository;
   std::unique_ptr<stock::WarehousesRepository> _warehouses;
+  // Held while the page lives; a send that outlives it goes on under the key, and the
+  // write-offs page may open the form again meanwhile: rows go out under their first names.
+  std::unique_ptr<const stock::KeptKeyHold> _kept;
   QPointer<CameraFrameSource> _camera;
   std::shared_ptr<stock::WriteoffDraftItem> _photoTarget;
   bool _shutterPressed = false;

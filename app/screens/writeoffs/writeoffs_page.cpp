@@ -78,7 +78,7 @@ QString WriteoffsPage::title() const { return l10n::l10n(this).terminale087cc81c
 void WriteoffsPage::reloadList() { loadWriteoffs(true); }
 void WriteoffsPage::organizationChanged() { loadWriteoffs(true); }
 
-QWidget* WriteoffsPage::makeAddPage(std::optional<Json> kept) {
+QWidget* WriteoffsPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
   return buildWriteoffAddPage({_model,
                                [self = QPointer<WriteoffsPage>(this)] {
                                  if (self) self->loadWriteoffs(false);
@@ -92,12 +92,19 @@ void WriteoffsPage::showEvent(QShowEvent* event) {
   _keptFormOpened = true;
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   if (prefix.isEmpty()) return;
-  std::optional<Json> kept = WriteoffPage::keptForm(prefix);
+  // The oldest form no page holds; the others wait for a later opening of the page.
+  std::optional<stock::KeptDocument> kept;
+  for (stock::KeptDocument& form :
+       stock::StockDocumentSubmission::keptDocuments(QString::fromLatin1(WriteoffPage::keptKind), prefix)) {
+    if (stock::StockDocumentSubmission::isHeld(form.key)) continue;
+    kept = std::move(form);
+    break;
+  }
   if (!kept) return;
   // After this turn: the page's own route is on the stack by then.
   QTimer::singleShot(0, this, [self = QPointer<WriteoffsPage>(this), kept = std::move(*kept)] {
     Navigator* nav = self ? Navigator::of(self) : nullptr;
-    if (!nav) return;
+    if (!nav || stock::StockDocumentSubmission::isHeld(kept.key)) return;
     nav->push(self->makeAddPage(kept), {.name = self->objectName() + QStringLiteral("/add")});
   });
 }

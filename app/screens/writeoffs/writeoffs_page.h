@@ -41,7 +41,7 @@ class WriteoffsPage final : public StockDocumentPage {
 
  protected:
   void reloadList() override;
-  QWidget* makeAddPage(std::optional<Json> kept) override;
+  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
   QString title() const override;
   void organizationChanged() override;
   void rebuild() override;

@@ -84,16 +84,7 @@ std::optional<Json> ShipmentSaving::keptShipment(const QString& cloudPrefix) {
   return stock::StockDocumentSubmission::keptDocument(QString::fromLatin1(keptKind), cloudPrefix);
 }
 
-QCoro::Task<bool> ShipmentSaving::resolveKept(QString host, Json kept) {
-  stock::ShipmentsRepository repository;
-  stock::StockDocumentSubmission lookup(QString::fromLatin1(keptKind), lookUpCalls(&repository));
-  QCoro::Task<stock::StockDocumentSubmission::LookUp> looking = lookup.lookUp(std::move(host), std::move(kept));
-  const stock::StockDocumentSubmission::LookUp found = co_await std::move(looking);
-  if (found == stock::StockDocumentSubmission::LookUp::Unknown) co_return false;
-  QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(QString::fromLatin1(keptKind));
-  co_await std::move(forgetting);
-  co_return found == stock::StockDocumentSubmission::LookUp::NotFound;
-}
+void ShipmentSaving::adopt(const stock::KeptDocument& kept) { _submission->adopt(kept); }
 
 std::optional<QByteArray> ShipmentSaving::photoBase64(const QString& path) {
   QFile file(path);
@@ -111,6 +102,7 @@ QCoro::Task<ShipmentSaveReply> ShipmentSaving::save(QString host, QString cloudP
   shared->photoPath = photoPath;
   const Json document = keptDocument(shipment, photoPath);
   const bool hadUnknown = _submission->outcomeUnknown();
+  const QString keptKey = _submission->keptKey();
   QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(host, cloudPrefix, document);
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!shared->alive) co_return ShipmentSaveReply::Failed;
@@ -125,7 +117,7 @@ QCoro::Task<ShipmentSaveReply> ShipmentSaving::save(QString host, QString cloudP
   const stock::StockDocumentSubmission::LookUp found = co_await std::move(looking);
   if (!shared->alive) co_return ShipmentSaveReply::Failed;
   if (found == stock::StockDocumentSubmission::LookUp::Found) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forget(QString::fromLatin1(keptKind));
+    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(keptKey);
     co_await std::move(forgetting);
     if (!shared->alive) co_return ShipmentSaveReply::Saved;
     renewSubmission();  // settled: the next shipment starts afresh

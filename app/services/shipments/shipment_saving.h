@@ -42,11 +42,10 @@ class ShipmentSaving final {
 
   // The kept form of a shipment: {"createdDateTime": its date, "shipment", "photoPath"}.
   static Json keptDocument(const Json& shipment, const std::optional<QString>& photoPath);
-  // The shipment of the cloud prefix kept before a restart, or none.
+  // The oldest shipment of the cloud prefix kept before a restart, or none.
   static std::optional<Json> keptShipment(const QString& cloudPrefix);
-  // Looks a kept document up in the cloud; Found and NotFound forget it.
-  // True when it was not found: the form should be offered again.
-  static QCoro::Task<bool> resolveKept(QString host, Json kept);
+  // Takes over a kept shipment (the form filled with it): saved under its key, after a look-up.
+  void adopt(const stock::KeptDocument& kept);
 
   // The look-up of a kept shipment in the cloud's shipments of its day.
   static stock::StockDocumentSubmission::Calls lookUpCalls(stock::ShipmentsRepository* repository);

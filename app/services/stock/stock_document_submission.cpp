@@ -1,10 +1,13 @@
 #include "services/stock/stock_document_submission.h"
 
 #include "services/store/store.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <QHash>
 
 namespace zelmora::stock {
 
@@ -18,39 +21,92 @@ CreateOutcome classifyCreateAnswer(int httpStatus, const QByteArray& body) {
   return code->get<double>() == 200 ? CreateOutcome::Saved : CreateOutcome::Refused;
 }
 
+namespace {
+
+// The keys live submissions hold, with how many hold each.
+QHash<QString, int>& heldKeys() {
+  static QHash<QString, int> held;
+  return held;
+}
+
+}  // namespace
+
+KeptKeyHold::KeptKeyHold(QString key) : _key(std::move(key)) { ++heldKeys()[_key]; }
+
+KeptKeyHold::~KeptKeyHold() {
+  auto it = heldKeys().find(_key);
+  if (it != heldKeys().end() && --*it <= 0) heldKeys().erase(it);
+}
+
 struct StockDocumentSubmission::State {
   QString kind;
   Calls calls;
+  std::unique_ptr<KeptKeyHold> hold;    // the key its document is kept under
   std::optional<Json> unknownDocument;  // sent, outcome not known
+  const QString& key() const { return hold->key(); }
 };
 
 StockDocumentSubmission::StockDocumentSubmission(QString kind, Calls calls) : _state(std::make_shared<State>()) {
   _state->kind = std::move(kind);
   _state->calls = std::move(calls);
+  _state->hold = std::make_unique<KeptKeyHold>(newKeptKey(_state->kind));
 }
 
 StockDocumentSubmission::~StockDocumentSubmission() = default;
 
+void StockDocumentSubmission::adopt(const KeptDocument& kept) {
+  if (kept.key != _state->key()) _state->hold = std::make_unique<KeptKeyHold>(kept.key);
+  // Its outcome is not known here: the next submit looks first.
+  _state->unknownDocument = kept.document;
+}
+
 bool StockDocumentSubmission::outcomeUnknown() const { return _state->unknownDocument.has_value(); }
+
+QString StockDocumentSubmission::keptKey() const { return _state->key(); }
 
 QString StockDocumentSubmission::storeKey(const QString& kind) { return QStringLiteral("keptStockDocument.") + kind; }
 
-std::optional<Json> StockDocumentSubmission::keptDocument(const QString& kind, const QString& cloudPrefix) {
+bool StockDocumentSubmission::isHeld(const QString& key) { return heldKeys().contains(key); }
+
+QString StockDocumentSubmission::newKeptKey(const QString& kind) {
+  static quint64 counter = 0;
   store::Box* box = store::openedBox(store::boxes::cloudInformationBox);
-  if (!box) return std::nullopt;
-  try {
-    const Json kept = box->getJson(store::Key(storeKey(kind)));
-    if (!kept.is_object() || json::lenientText(kept, "cloudPrefix") != cloudPrefix) return std::nullopt;
-    const Json* document = json::member(kept, "document");
-    if (!document || !document->is_object()) return std::nullopt;
-    return *document;
-  } catch (...) {
-    debugLog(u"Could not read a kept stock document: " + errorText(std::current_exception()));
-    return std::nullopt;
+  // The time first, so that the box's key order is the order they were made in.
+  const QString stem = storeKey(kind) + QStringLiteral(".%1-").arg(appClock().nowMs(), 13, 10, QLatin1Char('0'));
+  for (;;) {
+    const QString key = stem + QString::number(++counter);
+    if (!isHeld(key) && !(box && box->isOpen() && box->containsKey(store::Key(key)))) return key;
   }
 }
 
-QCoro::Task<bool> StockDocumentSubmission::keep(QString kind, QString cloudPrefix, Json document) {
+std::vector<KeptDocument> StockDocumentSubmission::keptDocuments(const QString& kind, const QString& cloudPrefix) {
+  std::vector<KeptDocument> out;
+  store::Box* box = store::openedBox(store::boxes::cloudInformationBox);
+  if (!box) return out;
+  const QString base = storeKey(kind);
+  const QString own = base + QLatin1Char('.');
+  try {
+    for (const store::Key& key : box->keys()) {
+      if (key.isInt() || (key.text() != base && !key.text().startsWith(own))) continue;
+      const Json kept = box->getJson(key);
+      if (!kept.is_object() || json::lenientText(kept, "cloudPrefix") != cloudPrefix) continue;
+      const Json* document = json::member(kept, "document");
+      if (!document || !document->is_object()) continue;
+      out.push_back({key.text(), *document});
+    }
+  } catch (...) {
+    debugLog(u"Could not read a kept stock document: " + errorText(std::current_exception()));
+  }
+  return out;
+}
+
+std::optional<Json> StockDocumentSubmission::keptDocument(const QString& kind, const QString& cloudPrefix) {
+  std::vector<KeptDocument> kept = keptDocuments(kind, cloudPrefix);
+  if (kept.empty()) return std::nullopt;
+  return std::move(kept.front().document);
+}
+
+QCoro::Task<bool> StockDocumentSubmission::keepCopy(QString key, QString cloudPrefix, Json document) {
   store::Box* box = store::openedBox(store::boxes::cloudInformationBox);
   if (!box) co_return false;
   Json kept = Json::object();
@@ -58,7 +114,7 @@ QCoro::Task<bool> StockDocumentSubmission::keep(QString kind, QString cloudPrefi
   kept["document"] = std::move(document);
   std::exception_ptr error;
   try {
-    QCoro::Task<void> putting = box->safePut(store::Key(storeKey(kind)), store::Value::fromJson(kept));
+    QCoro::Task<void> putting = box->safePut(store::Key(key), store::Value::fromJson(kept));
     co_await std::move(putting);
   } catch (...) {
     error = std::current_exception();
@@ -70,12 +126,12 @@ QCoro::Task<bool> StockDocumentSubmission::keep(QString kind, QString cloudPrefi
   co_return true;
 }
 
-QCoro::Task<void> StockDocumentSubmission::forget(QString kind) {
+QCoro::Task<void> StockDocumentSubmission::forgetCopy(QString key) {
   store::Box* box = store::openedBox(store::boxes::cloudInformationBox);
   if (!box) co_return;
   std::exception_ptr error;
   try {
-    QCoro::Task<void> deleting = box->safeDelete(store::Key(storeKey(kind)));
+    QCoro::Task<void> deleting = box->safeDelete(store::Key(key));
     co_await std::move(deleting);
   } catch (...) {
     error = std::current_exception();
@@ -121,13 +177,13 @@ QCoro::Task<CreateOutcome> StockDocumentSubmission::submit(QString host, QString
     if (found == LookUp::Unknown) co_return CreateOutcome::Unknown;
     if (found == LookUp::Found) {
       state->unknownDocument.reset();
-      QCoro::Task<void> forgetting = forget(state->kind);
+      QCoro::Task<void> forgetting = forgetCopy(state->key());
       co_await std::move(forgetting);
       co_return CreateOutcome::Saved;
     }
     state->unknownDocument.reset();
   }
-  QCoro::Task<bool> keeping = keep(state->kind, cloudPrefix, document);
+  QCoro::Task<bool> keeping = keepCopy(state->key(), cloudPrefix, document);
   const bool kept = co_await std::move(keeping);
   if (!kept) co_return CreateOutcome::Refused;
   QCoro::Task<CreateOutcome> sending = calls->send(std::move(host), document);
@@ -136,9 +192,25 @@ QCoro::Task<CreateOutcome> StockDocumentSubmission::submit(QString host, QString
     state->unknownDocument = std::move(document);
     co_return outcome;
   }
-  QCoro::Task<void> forgetting = forget(state->kind);
+  QCoro::Task<void> forgetting = forgetCopy(state->key());
   co_await std::move(forgetting);
   co_return outcome;
+}
+
+QCoro::Task<StockDocumentSubmission::LookUp> StockDocumentSubmission::resolve(QString host) {
+  // The state outlives this object while the look-up runs.
+  const std::shared_ptr<State> state = _state;
+  if (!state->unknownDocument) co_return LookUp::NotFound;
+  const Json sent = *state->unknownDocument;
+  const auto calls = std::make_shared<const Calls>(state->calls);
+  QCoro::Task<LookUp> looking = lookUpIn(calls, std::move(host), sent);
+  const LookUp found = co_await std::move(looking);
+  // A submit meanwhile has settled it its own way.
+  if (found != LookUp::Found || state->unknownDocument != sent) co_return found;
+  state->unknownDocument.reset();
+  QCoro::Task<void> forgetting = forgetCopy(state->key());
+  co_await std::move(forgetting);
+  co_return LookUp::Found;
 }
 
 }  // namespace zelmora::stock

@@ -6,7 +6,9 @@
 // before the request and forgets it once the outcome is known. An answer that
 // does not come (time-out, dropped link, 5xx, the client's 599) is an unknown
 // outcome: the document is looked for in the cloud's list of its day before
-// anything is sent again. A kept document belongs to its cloud only.
+// anything is sent again. A kept document belongs to its cloud only. Each
+// submission keeps its document under a key of its own, so a copy stays kept
+// until its own outcome is known, whatever else is sent meanwhile.
 //
 //   StockDocumentSubmission submission(u"transfer"_s, {.send = ..., .loadDay = ..., .same = ...});
 //   const CreateOutcome outcome = co_await submission.submit(host, cloudPrefix, document);
@@ -23,8 +25,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelmora::stock {
+
+// One kept copy: its key in `cloudInformationBox` and the document.
+struct KeptDocument {
+  QString key;
+  Json document;
+};
 
 enum class CreateOutcome {
   Saved,    // HTTP 200 with a `statusCode` of 200
@@ -33,6 +42,19 @@ enum class CreateOutcome {
 };
 
 CreateOutcome classifyCreateAnswer(int httpStatus, const QByteArray& body);
+
+// Holds a kept copy's key while it lives (see StockDocumentSubmission::isHeld).
+class KeptKeyHold final {
+ public:
+  explicit KeptKeyHold(QString key);
+  ~KeptKeyHold();
+  KeptKeyHold(const KeptKeyHold&) = delete;
+  KeptKeyHold& operator=(const KeptKeyHold&) = delete;
+  const QString& key() const { return _key; }
+
+ private:
+  QString _key;
+};
 
 class StockDocumentSubmission {
  public:
@@ -50,6 +72,9 @@ class StockDocumentSubmission {
   StockDocumentSubmission(QString kind, Calls calls);
   ~StockDocumentSubmission();
 
+  // Takes over a copy kept earlier (a form filled with it): it stays under its
+  // own key, and the next submit looks for it before anything is sent.
+  void adopt(const KeptDocument& kept);
   // After an unknown outcome, first looks for the document sent then: found
   // answers Saved without sending, a failed look-up answers Unknown. Then
   // keeps `document` (Refused when it cannot be kept: nothing is sent), sends
@@ -57,15 +82,29 @@ class StockDocumentSubmission {
   QCoro::Task<CreateOutcome> submit(QString host, QString cloudPrefix, Json document);
   // Whether the last send's outcome is unknown (the form says so).
   bool outcomeUnknown() const;
+  // After an unknown outcome, looks for the document sent then without
+  // sending anything: found forgets it (it was saved); otherwise it stays kept
+  // and unknown for the next submit. Nothing unknown: NotFound.
+  QCoro::Task<LookUp> resolve(QString host);
   // Looks for `document` among the cloud's documents of its creation day.
   QCoro::Task<LookUp> lookUp(QString host, Json document);
+  // The key this submission keeps its document under.
+  QString keptKey() const;
 
-  // The document of `kind` kept for `cloudPrefix`, or none.
+  // The copies of `kind` kept for `cloudPrefix`, oldest first.
+  static std::vector<KeptDocument> keptDocuments(const QString& kind, const QString& cloudPrefix);
+  // The oldest of them, or none.
   static std::optional<Json> keptDocument(const QString& kind, const QString& cloudPrefix);
-  // Keeps it, on disk when this finishes; false when the store could not take it.
-  static QCoro::Task<bool> keep(QString kind, QString cloudPrefix, Json document);
-  static QCoro::Task<void> forget(QString kind);
-  // The key of `kind` in `cloudInformationBox`.
+  // Whether a live submission (its form, or its request or look-up still
+  // running) holds the copy under `key`: its outcome is that submission's.
+  static bool isHeld(const QString& key);
+  // A key of `kind` no copy has.
+  static QString newKeptKey(const QString& kind);
+  // Keeps a copy under `key`, on disk when this finishes; false when the store could not take it.
+  static QCoro::Task<bool> keepCopy(QString key, QString cloudPrefix, Json document);
+  static QCoro::Task<void> forgetCopy(QString key);
+  // The key of the one copy of `kind` earlier versions kept; every other copy
+  // of the kind has this key, a dot and a part of its own.
   static QString storeKey(const QString& kind);
 
  private:
