@@ -1,8 +1,10 @@
 #include "components/stock/stock_form_parts.h"
 
+#include "components/loading_button.h"
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
 #include "components/theme.h"
+#include "l10n/terminal_messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,6 +102,38 @@ QLabel* stockSuccessBox(const QString& name) {
   box->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }")
                          .arg(theme::green.name()));
   return box;
+}
+
+QVBoxLayout* addStockFormRows(QVBoxLayout* form, const QString& name) {
+  auto* rows = new QWidget;
+  rows->setObjectName(name);
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  form->addWidget(rows);
+  return column;
+}
+
+StockFormFoot addStockFormFoot(QVBoxLayout* form, const QString& noteName, const char* sendName, const QString& successName,
+                               std::function<void()> onSend) {
+  StockFormFoot foot;
+  foot.note = stockFormNote(noteName);
+  form->addWidget(foot.note);
+  foot.send = new LoadingButton(sendName);
+  foot.send->setMinimumHeight(52);
+  QObject::connect(foot.send, &QPushButton::clicked, foot.send, std::move(onSend));
+  form->addWidget(foot.send);
+  foot.success = stockSuccessBox(successName);
+  foot.success->hide();
+  form->addWidget(foot.success);
+  form->addStretch(1);
+  return foot;
+}
+
+void showStockFormRestoredNote(QLabel* note) {
+  note->setText(l10n::localizeTerminalMessage(
+      note, QStringLiteral("Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.")));
+  note->show();
 }
 
 }  // namespace zelmora::ui

@@ -50,4 +50,22 @@ QLabel* stockFormNote(const QString& name);
 // The green box a form shows once its document is recorded.
 QLabel* stockSuccessBox(const QString& name);
 
+class LoadingButton;
+
+// The rows' box of a stock form on `form`: a column without margins, 4 apart.
+QVBoxLayout* addStockFormRows(QVBoxLayout* form, const QString& name);
+
+// The foot the stock forms share, on `form`: the note, the send button (a
+// press runs `onSend`), the hidden success box and the closing stretch.
+struct StockFormFoot {
+  QLabel* note;
+  LoadingButton* send;
+  QLabel* success;
+};
+StockFormFoot addStockFormFoot(QVBoxLayout* form, const QString& noteName, const char* sendName, const QString& successName,
+                               std::function<void()> onSend);
+
+// The note of a form filled again with a document a restart left unsent.
+void showStockFormRestoredNote(QLabel* note);
+
 }  // namespace zelmora::ui

@@ -50,8 +50,6 @@ QLabel* heading(const QString& text) {
 constexpr const char* kNoAnswerNote =
     "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
     "терминал проверит, есть ли документ в облаке.";
-constexpr const char* kRestoredNote =
-    "Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.";
 
 // A repeat of a create could store the document twice: one attempt.
 cloud::InterceptorHttpClient::Options oneAttempt() {
@@ -190,40 +188,25 @@ void ProductionAddPage::buildBody() {
   _rowsHeading = heading(t.terminale0f99a54eb());  // "Производимые позиции"
   _rowsHeading->setContentsMargins(0, 12, 0, 0);
   _form->addWidget(_rowsHeading);
-  auto* rows = new QWidget;
-  rows->setObjectName(QStringLiteral("productionRows"));
-  _rowsLayout = new QVBoxLayout(rows);
-  _rowsLayout->setContentsMargins(0, 0, 0, 0);
-  _rowsLayout->setSpacing(4);
-  _form->addWidget(rows);
+  _rowsLayout = addStockFormRows(_form, QStringLiteral("productionRows"));
   for (std::size_t i = 0; i < _rows.size(); ++i) addRowWidget(i);
 
   _addRow = stockAddRowButton(QStringLiteral("productionAddRowButton"));
   connect(_addRow, &QPushButton::clicked, this, [this] { addProducedItemStub(); });
   _form->addWidget(_addRow);
 
-  _note = stockFormNote(QStringLiteral("productionFormNote"));
-  _form->addWidget(_note);
-
-  _send = new LoadingButton("productionSendButton");
-  _send->setMinimumHeight(52);
-  connect(_send, &QPushButton::clicked, this, [this] {
-    QCoro::Task<void> sending = produce();
-    Q_UNUSED(sending);
-  });
-  _form->addWidget(_send);
-
-  _banner = stockSuccessBox(QStringLiteral("productionBanner"));
-  _banner->hide();
-  _form->addWidget(_banner);
-  _form->addStretch(1);
+  const StockFormFoot foot = addStockFormFoot(_form, QStringLiteral("productionFormNote"), "productionSendButton",
+                                              QStringLiteral("productionBanner"), [this] {
+                                                QCoro::Task<void> sending = produce();
+                                                Q_UNUSED(sending);
+                                              });
+  _note = foot.note;
+  _send = foot.send;
+  _banner = foot.success;
 
   _scroll->setWidget(canvas);
   setBody(_scroll);
-  if (_restored) {
-    _note->setText(l10n::localizeTerminalMessage(this, QString::fromUtf8(kRestoredNote)));
-    _note->show();
-  }
+  if (_restored) showStockFormRestoredNote(_note);
 }
 
 void ProductionAddPage::replaceWarehouseSelector() {

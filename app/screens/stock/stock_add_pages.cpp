@@ -52,8 +52,6 @@ QLabel* heading(const QString& text) {
 constexpr const char* kNoAnswerNote =
     "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
     "терминал проверит, есть ли документ в облаке.";
-constexpr const char* kRestoredNote =
-    "Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.";
 
 std::optional<QString> orNone(const QString& id) { return id.isEmpty() ? std::nullopt : std::optional<QString>(id); }
 
@@ -242,12 +240,7 @@ void StockAddPage::buildBody() {
   auto* rowsHeading = heading(transfer ? t.terminal8f518e50d3() : t.terminal5fe37c395f());  // "Перемещаемые позиции" / "Реализуемые позиции"
   rowsHeading->setContentsMargins(0, 12, 0, 0);
   form->addWidget(rowsHeading);
-  auto* rows = new QWidget;
-  rows->setObjectName(QStringLiteral("stockFormRows"));
-  _rowsLayout = new QVBoxLayout(rows);
-  _rowsLayout->setContentsMargins(0, 0, 0, 0);
-  _rowsLayout->setSpacing(4);
-  form->addWidget(rows);
+  _rowsLayout = addStockFormRows(form, QStringLiteral("stockFormRows"));
   for (std::size_t i = 0; i < _rows.size(); ++i) _rowsLayout->addWidget(makeRow(_rows[i], i));
 
   _addRow = stockAddRowButton(QStringLiteral("stockAddRowButton"));
@@ -258,28 +251,18 @@ void StockAddPage::buildBody() {
   connect(_addRow, &QPushButton::clicked, this, [this] { addRow(); });
   form->addWidget(_addRow);
 
-  _note = stockFormNote(QStringLiteral("stockFormNote"));
-  form->addWidget(_note);
-
-  _send = new LoadingButton("stockSendButton");
-  _send->setMinimumHeight(52);
-  connect(_send, &QPushButton::clicked, this, [this] {
-    QCoro::Task<void> sending = send();
-    Q_UNUSED(sending);
-  });
-  form->addWidget(_send);
-
-  _success = stockSuccessBox(QStringLiteral("stockSuccessBox"));
-  _success->hide();
-  form->addWidget(_success);
-  form->addStretch(1);
+  const StockFormFoot foot = addStockFormFoot(form, QStringLiteral("stockFormNote"), "stockSendButton",
+                                              QStringLiteral("stockSuccessBox"), [this] {
+                                                QCoro::Task<void> sending = send();
+                                                Q_UNUSED(sending);
+                                              });
+  _note = foot.note;
+  _send = foot.send;
+  _success = foot.success;
 
   _scroll->setWidget(canvas);
   setBody(_scroll);
-  if (_restored) {
-    _note->setText(l10n::localizeTerminalMessage(this, QString::fromUtf8(kRestoredNote)));
-    _note->show();
-  }
+  if (_restored) showStockFormRestoredNote(_note);
 }
 
 void StockAddPage::showEvent(QShowEvent* event) {
