@@ -216,6 +216,15 @@ void StockCardShell::setFrame(const stock::StockCardFrame& frame) {
   update();
 }
 
+void paintStockCardFrame(QPainter& p, const QRectF& outer, const stock::StockCardFrame& frame) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(frame.shadow);
+  p.drawRoundedRect(outer.translated(0, 1), frame.radius, frame.radius);
+  p.setBrush(frame.fill);
+  p.setPen(QPen(frame.border, 1));
+  p.drawRoundedRect(outer, frame.radius, frame.radius);
+}
+
 void StockCardShell::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

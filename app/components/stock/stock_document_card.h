@@ -21,6 +21,8 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
+class QRectF;
 class QBoxLayout;
 
 namespace zelmora::ui {
@@ -71,6 +73,9 @@ class StockFlowLayout final : public QLayout {
   int _h;
   int _v;
 };
+
+// The frame of a card painted by hand: its shadow a pixel below `outer`, then its fill and border.
+void paintStockCardFrame(QPainter& p, const QRectF& outer, const stock::StockCardFrame& frame);
 
 // The painted frame of a stock card (stockDocumentDecoration); a tap on it runs `onTap`.
 class StockCardShell : public QWidget {

@@ -8,6 +8,7 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "components/navigator.h"
+#include "components/stock/stock_document_card.h"
 #include "components/theme.h"
 #include "components/transactions_list/pull_to_refresh.h"
 #include "l10n/localization.h"
@@ -140,13 +141,7 @@ void AttendanceCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const bool dark = theme::isDarkMode();
   const stock::StockCardFrame frame = stock::stockDocumentDecoration(dark, theme::green);
-  const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -2);
-  p.setPen(Qt::NoPen);
-  p.setBrush(frame.shadow);
-  p.drawRoundedRect(outer.translated(0, 1), frame.radius, frame.radius);
-  p.setBrush(frame.fill);
-  p.setPen(QPen(frame.border, 1));
-  p.drawRoundedRect(outer, frame.radius, frame.radius);
+  paintStockCardFrame(p, QRectF(rect()).adjusted(1, 1, -1, -2), frame);
   const QRectF photoBox(2, 2, cardWidth - 4, photoHeight - 2);
   const QImage image = _url.isEmpty() ? QImage() : AttendancePhotos::instance().imageFor(_url);
   p.save();

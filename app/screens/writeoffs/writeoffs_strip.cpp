@@ -1,6 +1,7 @@
 #include "screens/writeoffs/writeoffs_strip.h"
 
 #include "components/loading_widget.h"
+#include "components/stock/stock_document_card.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "l10n/discount_description.h"
@@ -144,13 +145,7 @@ void WriteoffItemCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const bool dark = theme::isDarkMode();
   const stock::StockCardFrame frame = stock::stockDocumentDecoration(dark, theme::green);
-  const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -2);
-  p.setPen(Qt::NoPen);
-  p.setBrush(frame.shadow);
-  p.drawRoundedRect(outer.translated(0, 1), frame.radius, frame.radius);
-  p.setBrush(frame.fill);
-  p.setPen(QPen(frame.border, 1));
-  p.drawRoundedRect(outer, frame.radius, frame.radius);
+  paintStockCardFrame(p, QRectF(rect()).adjusted(1, 1, -1, -2), frame);
   double y = 0;
   if (_photoLayout) {
     paintPhoto(p, QRectF(1, 1, photoSide - 2, photoSide - 2));
