@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -41,8 +42,11 @@ int benchIdleSeconds() {
   return qEnvironmentVariableIsSet("ZELMORA_BENCH_IDLE_S") ? qEnvironmentVariableIntValue("ZELMORA_BENCH_IDLE_S") : 60;
 }
 
-// A line the parent takes as a moment to measure at.
+// A line the parent takes as a moment to measure at, after one with the heap's bytes in use.
 void mark(const QString& event) {
+  const struct mallinfo2 heap = ::mallinfo2();
+  std::printf("heap at %s: %.1f MB in use, %.1f MB free in the heap\n", qPrintable(event), double(heap.uordblks) / 1048576.0,
+              double(heap.fordblks) / 1048576.0);
   std::printf("@bench %s\n", qPrintable(event));
   std::fflush(stdout);
 }
