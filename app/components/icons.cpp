@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QtMath>
 
 namespace zelmora::ui {
@@ -229,8 +230,17 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
 }
 
 QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio) {
-  return glyphPixmap(size, devicePixelRatio,
-                     [&](QPainter& p, const QRectF& box) { paintIcon(p, icon, box, color); });
+  // Drawn from its strokes once per kind, size, colour and ratio; the cache is bounded and drops the oldest.
+  const QString key = QStringLiteral("zelmora-icon:%1:%2:%3:%4")
+                          .arg(int(icon))
+                          .arg(size)
+                          .arg(color.rgba(), 8, 16, QChar(u'0'))
+                          .arg(devicePixelRatio);
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  pixmap = glyphPixmap(size, devicePixelRatio, [&](QPainter& p, const QRectF& box) { paintIcon(p, icon, box, color); });
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
 }
 
 QIcon makeIcon(Icon icon, int size, const QColor& color) { return QIcon(iconPixmap(icon, size, color, 2.0)); }

@@ -14,6 +14,7 @@
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
+#include "utils/memory_allocator.h"
 
 #include <nlohmann/json.hpp>
 
@@ -515,6 +516,8 @@ void AppStateSync::_endFullSync(qint64 pass) {
   // Transactions older than three days go, not waited for.
   loaderOfGroup(s.wipeAllLocalTransactionsOlderThan3Days(), QStringLiteral("Could not wipe old transactions: "));
   s.notify();
+  // What the pass and the sales since the last one let go goes back to the system, not only to the heap.
+  releaseFreeMemory();
 }
 
 QCoro::Task<void> AppStateSync::loadAll(QObject* player) {

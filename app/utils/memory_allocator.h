@@ -10,6 +10,13 @@ namespace zelmora {
 // - Freed small blocks are merged at once instead of piling up for a later
 //   large request to sweep: after a big check or list is let go, that sweep
 //   runs over cold memory and stalls whoever asks next, often the UI thread.
+// - Large blocks (a check's JSON text, a reply body) live in their own pages,
+//   handed back when freed: with the allocator's sliding thresholds they came
+//   to sit inside the heap and left holes there that never went back.
 void tuneMemoryAllocator();
+
+// Hands the heap's free pages back to the system (after a pass that let a lot
+// go); what is in use stays where it is.
+void releaseFreeMemory();
 
 }  // namespace zelmora

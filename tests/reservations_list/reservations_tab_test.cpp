@@ -325,6 +325,26 @@ TEST_F(ReservationsTabTest, ACancelledCardLeavesTheListAndShowsOnTheArchivePage)
   shot("reservations_archive");
 }
 
+TEST_F(ReservationsTabTest, TheHalfMinuteRepaintWaitsWhileTheTabIsNotShown) {
+  ReservationsPage* page = openTab();
+  ASSERT_NE(page, nullptr);
+  ReservationsList* list = page->list();
+  const int shownRepaints = list->repaintCount();
+  advance(ReservationsList::repaintIntervalMs + 500, 500);
+  EXPECT_GT(list->repaintCount(), shownRepaints) << "a shown list is repainted";
+
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса")));
+  ASSERT_FALSE(list->isVisible());
+  const int hiddenRepaints = list->repaintCount();
+  advance(3 * ReservationsList::repaintIntervalMs, 500);
+  EXPECT_EQ(list->repaintCount(), hiddenRepaints) << "no card of a hidden list is built again";
+
+  ASSERT_TRUE(tapTab(QStringLiteral("Брони")));
+  ASSERT_TRUE(loaded(list));
+  advance(ReservationsList::repaintIntervalMs + 500, 500);
+  EXPECT_GT(list->repaintCount(), hiddenRepaints) << "shown again, it is repainted again";
+}
+
 TEST_F(ReservationsTabTest, EmptyViewsOnAPhoneAndTheTimelineInDarkMode) {
   book().clear();
   ReservationsPage* page = openTab(0, {390, 844});

@@ -102,6 +102,21 @@ TEST_F(SessionKeysTest, SetTokensAndCloudPrefix) {
   }
 }
 
+// Every full pass hands the terminal its prefix again: the same one is not written again.
+TEST_F(SessionKeysTest, TheSamePrefixAgainWritesNothing) {
+  runVoidTask(state->saveCloudPrefixToStorage(QStringLiteral("demo")));
+  const qint64 superseded = box("cloudInformationBox").supersededFrames();
+  AppStateSession::TokensAndCloudPrefix values;
+  values.cloudPrefix = QStringLiteral("demo");
+  for (int pass = 0; pass < 3; ++pass) runVoidTask(state->setTokensAndCloudPrefix(std::nullopt, values));
+  EXPECT_EQ(box("cloudInformationBox").supersededFrames(), superseded);
+  EXPECT_EQ(state->getCloudPrefix(), QStringLiteral("demo"));
+  values.cloudPrefix = QStringLiteral("zm2");
+  runVoidTask(state->setTokensAndCloudPrefix(std::nullopt, values));
+  EXPECT_EQ(box("cloudInformationBox").supersededFrames(), superseded + 1) << "a new prefix is written";
+  EXPECT_EQ(state->getCloudPrefix(), QStringLiteral("zm2"));
+}
+
 TEST_F(SessionKeysTest, SetTokensStoresEachGivenTokenAndNoApiToken) {
   store::Box& info = box("cloudInformationBox");
   runVoidTask(info.safePut(QStringLiteral("internalApiToken"), store::Value("old")));

@@ -92,6 +92,10 @@ void AssistantButton::refreshFromState() {
   _closeMark->setLarge(std::min(screen.width(), screen.height()) >= 600);
   _closeMark->setVisible(_open);
   _closeMark->move((48 - _closeMark->width()) / 2, (48 - _closeMark->height()) / 2);
+  // Most notices of the app change nothing it shows: then it is not drawn again.
+  const std::pair<bool, bool> drawn{shown, _open};
+  if (drawn == _drawn) return;
+  _drawn = drawn;
   update();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace zelmora {
 class AppStateModel;
@@ -73,6 +74,8 @@ class AssistantButton final : public QWidget {
   std::unique_ptr<assistant::AssistantController> _controller;
   std::optional<QString> _sessionKey;
   std::optional<int> _lastTab;
+  // What the last drawing showed: the sprite (a session) and the open panel.
+  std::optional<std::pair<bool, bool>> _drawn;
   QPointer<AssistantPanel> _panel;
   QPointer<OverlayHost> _host;
   AssistantCloseMark* _closeMark;

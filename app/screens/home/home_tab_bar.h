@@ -5,6 +5,7 @@
 
 #include "components/icons.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -42,13 +43,25 @@ class HomeTabBar final : public QWidget {
 
  Q_SIGNALS:
   void tapped(int index);
+  // The bar was shown or hidden (also by a page laid over the home).
+  void shownChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // Item `index` at full opacity, in a box of `size`.
+  QPixmap drawItem(int index, QSize size, bool dark, qreal ratio) const;
+
   std::vector<HomeTabItem> _items;
+  // Each item's picture, drawn once for its content, size, mode and pixel ratio.
+  std::vector<QPixmap> _pictures;
+  bool _picturesDark = false;
+  qreal _picturesRatio = 0;
+  Qt::LayoutDirection _picturesDirection = Qt::LeftToRight;
   int _current = 0;
   double _flicker = 1.0;
 };

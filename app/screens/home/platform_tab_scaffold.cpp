@@ -155,6 +155,7 @@ void PlatformTabScaffold::rebuild() {
         column->addWidget(stackHolder, 1);
         _bar = new HomeTabBar;
         connect(_bar, &HomeTabBar::tapped, this, [this](int i) { changeTab(i); });
+        connect(_bar, &HomeTabBar::shownChanged, this, [this] { updateFlickerFrames(); });
         column->addWidget(_bar);
         _tabsBox = box;
         showContent(want, box);
@@ -168,14 +169,15 @@ void PlatformTabScaffold::rebuild() {
 
 void PlatformTabScaffold::updateFlickerFrames() {
   if (!_flickerFrames || isDisposed()) return;
-  const bool wanted = _bar && _bar->hasFlickeringItem();
+  // A bar under another page shows nothing new: its frames wait until it is shown again.
+  const bool wanted = _bar && _bar->hasFlickeringItem() && _bar->isVisible();
   if (wanted == _flickerFrames->isActive()) return;
   if (!wanted) {
     _flickerFrames->stop();
     return;
   }
   _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - _flickerStartMs));
-  _flickerFrames->startPeriodic(50, [this] {
+  _flickerFrames->startPeriodic(flickerFrameMs, [this] {
     if (_bar) _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - _flickerStartMs));
   });
 }

@@ -48,6 +48,8 @@ class PlatformTabScaffold final : public Screen {
   static constexpr qint64 syncTickMs = 1000;
   static constexpr qint64 automationTickMs = 4000;
   static constexpr qint64 flickerHalfMs = 400;
+  // Ten frames a cycle, both ends among them: each frame costs a flush of the window.
+  static constexpr qint64 flickerFrameMs = 80;
 
   PlatformTabScaffold(AppStateModel& model, RebuildEvents* rebuildEvents, TabPageBuilder tabPages,
                       HomeFlags flags, QWidget* parent = nullptr);

@@ -346,6 +346,12 @@ void ReservationsList::openEditor(const ReservationPtr& reservation) {
 
 void ReservationsList::repaintTick() {
   if (_isLoading) return;
+  // A list no one sees is brought up to date when it is shown again.
+  if (!isVisible()) {
+    _repaintDue = true;
+    return;
+  }
+  _repaintDue = false;
   if (!_inputs.isTimeline && (_inputs.isArchive || _loadedReservations.empty())) return;
   ++_repaints;
   if (_inputs.isTimeline) {
@@ -354,6 +360,11 @@ void ReservationsList::repaintTick() {
   } else {
     for (auto& [id, card] : _cards) card->refresh();
   }
+}
+
+void ReservationsList::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  if (_repaintDue) repaintTick();
 }
 
 void ReservationsList::rebuild() {

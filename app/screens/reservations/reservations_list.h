@@ -111,6 +111,7 @@ class ReservationsList final : public Screen {
  protected:
   void rebuild() override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -154,6 +155,7 @@ class ReservationsList final : public Screen {
   std::vector<QWidget*> _headers;
   int _requests = 0;
   int _repaints = 0;
+  bool _repaintDue = false;  // a repaint tick came while the list was hidden
   int _lastScrollValue = 0;
 };
 

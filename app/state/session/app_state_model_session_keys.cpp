@@ -80,8 +80,10 @@ QCoro::Task<void> AppStateSession::setTerminalOrganization(std::optional<QString
 
 QCoro::Task<void> AppStateSession::saveCloudPrefixToStorage(std::optional<QString> prefix) {
   const std::optional<QString> stored = _sessionStore->text(key(k::cloudPrefix));
+  // Every full pass hands the same prefix again: only a new one is written (a write is a synced append).
+  if (stored == prefix) co_return;
   co_await _sessionStore->putText(key(k::cloudPrefix), prefix);
-  if (stored != prefix) co_await self().resetCatalogs();
+  co_await self().resetCatalogs();
 }
 
 void AppStateSession::loadCloudPrefixFromStorage() { _cloudPrefix = _sessionStore->text(key(k::cloudPrefix)); }

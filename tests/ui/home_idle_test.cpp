@@ -1,0 +1,109 @@
+// The idle home costs no more than what it shows: a flicker frame repaints
+// the flickering tab alone, no frame runs while a page lies over the home,
+// and a notice of the app that changes nothing repaints nothing.
+
+#include "ui/demo_venue_app_test.h"
+
+#include "cloud/order_endpoints.h"
+
+#include "components/assistant/assistant_button.h"
+#include "components/navigator.h"
+#include "components/trailing_buttons.h"
+#include "screens/home/home_tab_bar.h"
+#include "screens/settings/settings_page.h"
+
+#include <QPaintEvent>
+
+namespace zelmora::ui::testing {
+namespace {
+
+namespace demo = standin::demo;
+
+// The regions a widget was asked to paint.
+class PaintRegions final : public QObject {
+ public:
+  explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+  std::vector<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+class HomeIdleTest : public DemoSessionTest {
+ protected:
+  HomeTabBar* bar() { return app->home()->tabBar(); }
+  // The rectangles of the items whose badge flickers.
+  QRegion flickering() {
+    QRegion r;
+    for (int i = 0; i < int(bar()->items().size()); ++i)
+      if (bar()->items()[size_t(i)].badgeVisible && bar()->items()[size_t(i)].flickers) r += bar()->itemRect(i);
+    return r;
+  }
+};
+
+TEST_F(HomeIdleTest, AFrameRepaintsOnlyTheFlickeringItemAndNoneRunsUnderAPage) {
+  signInAt(demo::manager.pin, {1920, 1080});
+  // The first full pass brings the demo's online orders; one waits for acceptance.
+  ASSERT_TRUE(waitWhileTicking([&] { return bar()->hasFlickeringItem(); }, 400));
+  advance(1000);
+  ASSERT_TRUE(app->home()->flickerFramesRunning());
+  const QRegion items = flickering();
+  ASSERT_FALSE(items.isEmpty());
+  ASSERT_LT(items.boundingRect().width(), bar()->width() / 2) << "the test needs items that do not flicker";
+
+  PaintRegions paints(bar());
+  QSet<int> opacities;
+  for (int step = 0; step < 20; ++step) {
+    advance(40, 40);
+    opacities.insert(qRound(bar()->flickerOpacity() * 100));
+  }
+  EXPECT_GE(opacities.size(), 5) << "the opacity runs through its cycle";
+  EXPECT_LE(*std::min_element(opacities.begin(), opacities.end()), 20);
+  EXPECT_GE(*std::max_element(opacities.begin(), opacities.end()), 90);
+  ASSERT_FALSE(paints.regions.empty()) << "the flicker is drawn";
+  for (const QRegion& region : paints.regions)
+    EXPECT_EQ(region.subtracted(items), QRegion()) << "a frame repainted " << region.boundingRect().width() << " × "
+                                                   << region.boundingRect().height() << " of the bar";
+
+  // The settings page over the home: the bar is covered and its frames stop.
+  auto* buttons = app->home()->currentTabPage()->findChild<TrailingButtons*>();
+  ASSERT_NE(buttons, nullptr);
+  click(buttons->settingsButton());
+  ASSERT_TRUE(waitFor([&] { return page<SettingsPage>() != nullptr; }));
+  advance(200);
+  EXPECT_FALSE(app->home()->flickerFramesRunning());
+  paints.regions.clear();
+  advance(2000);
+  EXPECT_TRUE(paints.regions.empty()) << paints.regions.size() << " paints of the covered bar";
+
+  // Back on the home, the badge flickers again.
+  ASSERT_TRUE(Navigator::root()->pop());
+  advance(200);
+  EXPECT_TRUE(app->home()->flickerFramesRunning());
+}
+
+TEST_F(HomeIdleTest, ANoticeThatChangesNothingRepaintsNeitherTheBarNorTheAssistantButton) {
+  // No online order waits: nothing on the bar moves.
+  standin::cloudOrders(mobile).orders.clear();
+  signInAt(demo::manager.pin, {1920, 1080});
+  ASSERT_TRUE(openTill());
+  advance(3000);
+  auto* assistant = app->home()->currentTabPage()->findChild<AssistantButton*>();
+  ASSERT_NE(assistant, nullptr);
+  ASSERT_TRUE(assistant->isVisible());
+  ASSERT_FALSE(bar()->hasFlickeringItem());
+  PaintRegions barPaints(bar());
+  PaintRegions assistantPaints(assistant);
+  for (int i = 0; i < 5; ++i) {
+    state->notify();
+    zelmora::testing::pumpEvents();
+  }
+  EXPECT_EQ(barPaints.regions.size(), 0u);
+  EXPECT_EQ(assistantPaints.regions.size(), 0u);
+}
+
+}  // namespace
+}  // namespace zelmora::ui::testing
