@@ -476,7 +476,11 @@ TEST_F(AssistantPanelTest, EarlierMessagesLoadAboveTheMessagesInViewWithoutMovin
   const auto [content, place] = topMessage();
   shot(QStringLiteral("before_earlier_messages"));
   tap(child<QPushButton>("assistantOlderMessages"));
+  // Every entry laid out at its full height (the list takes more than one pass), and the message in its place.
   const auto inPlace = [&, content = content, place = place]() {
+    for (auto* entry : button->panel()->findChildren<QFrame*>(QStringLiteral("assistantEntry"))) {
+      if (entry->isVisible() && entry->height() < entry->sizeHint().height()) return false;
+    }
     return controller().messages.size() == 40u && !controller().loading && placeOf(content) == place;
   };
   ASSERT_TRUE(settle(inPlace)) << content.toStdString() << " was at " << place << ", now at "

@@ -515,6 +515,7 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _entriesLayout->addWidget(_welcome);
   _entriesLayout->addStretch(1);
   _messages->setWidget(_messagesContent);
+  _messagesContent->installEventFilter(this);
   _messages->setStyleSheet(transparent);
   _body->addWidget(_messages);
 
@@ -616,6 +617,7 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
     const QScrollBar* bar = _messages->verticalScrollBar();
     _followLatest = bar->maximum() - bar->value() < 64;
     _latest->setVisible(!_followLatest);
+    placeLatest();
   });
 
   if (_controller) {
@@ -651,6 +653,14 @@ void AssistantPanel::changed() {
       });
     });
   }
+}
+
+// Over the bottom right of the list, also when a scroll by hand shows it.
+void AssistantPanel::placeLatest() {
+  if (!_latest->isVisible()) return;
+  _latest->adjustSize();
+  _latest->move(_messages->width() - _latest->width() - 12, _messages->height() - _latest->height() - 8);
+  _latest->raise();
 }
 
 void AssistantPanel::scrollToEnd() {
@@ -689,6 +699,7 @@ void AssistantPanel::olderMessages() {
 }
 
 void AssistantPanel::keepAnchor() {
+  fitContent();
   if (!_anchor) return;
   QScrollBar* bar = _messages->verticalScrollBar();
   const int value = std::clamp(_anchor->y() - _anchorOffset, bar->minimum(), bar->maximum());
@@ -698,8 +709,16 @@ void AssistantPanel::keepAnchor() {
   _keepingAnchor = false;
 }
 
+// The scroll area may miss that the entries laid out later need more room
+// than it gave the list; they would stay squeezed into the old height.
+void AssistantPanel::fitContent() {
+  const int needed = _messagesContent->minimumSizeHint().height();
+  if (_messagesContent->height() < needed) _messagesContent->resize(_messagesContent->width(), needed);
+}
+
 bool AssistantPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _anchor && event->type() == QEvent::Move) keepAnchor();
+  if (watched == _messagesContent && event->type() == QEvent::LayoutRequest) fitContent();
   return QFrame::eventFilter(watched, event);
 }
 
@@ -769,11 +788,7 @@ void AssistantPanel::rebuild() {
     _body->setCurrentWidget(_spinnerPage);
   }
   _latest->setVisible(!_followLatest && _body->currentWidget() == _messages);
-  if (_latest->isVisible()) {
-    _latest->adjustSize();
-    _latest->move(_messages->width() - _latest->width() - 12, _messages->height() - _latest->height() - 8);
-    _latest->raise();
-  }
+  placeLatest();
 
   // The error line, unless the interrupted answer shows it itself.
   QString error;

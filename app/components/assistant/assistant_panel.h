@@ -61,10 +61,12 @@ class AssistantPanel final : public QFrame {
   void syncEntries();
   void syncComposer();
   void scrollToEnd();
+  void placeLatest();
   void attach();
   void openAttachment(const Json& attachment);
   void olderMessages();
   void keepAnchor();
+  void fitContent();
   bool eventFilter(QObject* watched, QEvent* event) override;
   QToolButton* icon(const QString& tooltip, const char* objectName);
 
