@@ -205,11 +205,11 @@ TEST_F(AssistantMessageTextTest, AQuoteHasAnAccentBarAndACodeBlockRoundedCorners
     EXPECT_EQ(at(quote.left() + 1, y).rgb(), theme::green.rgb()) << y;
   }
   // The code box: its colour inside, none in its corners.
-  const QColor box = at(code.right() - 6, code.center().y());
-  EXPECT_EQ(box.rgb(), QColor::fromRgba(0xFFF1F3F2).rgb());
+  const QRgb box = 0xFFF1F3F2;
+  EXPECT_EQ(at(code.right() - 6, code.center().y()).rgba(), box);
   for (const QPointF corner : {code.topLeft(), code.topRight() + QPointF(-1, 0), code.bottomLeft() + QPointF(0, -1),
                                code.bottomRight() + QPointF(-1, -1)}) {
-    EXPECT_NE(at(corner.x(), corner.y()), box) << corner.x() << "," << corner.y();
+    EXPECT_NE(at(corner.x(), corner.y()).rgba(), box) << corner.x() << "," << corner.y();
   }
   zelmora::testing::saveScreenshot(&text, QStringLiteral("assistant_quote_and_code"));
 }

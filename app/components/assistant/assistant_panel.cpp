@@ -515,7 +515,6 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _entriesLayout->addWidget(_welcome);
   _entriesLayout->addStretch(1);
   _messages->setWidget(_messagesContent);
-  _messagesContent->installEventFilter(this);
   _messages->setStyleSheet(transparent);
   _body->addWidget(_messages);
 
@@ -699,7 +698,6 @@ void AssistantPanel::olderMessages() {
 }
 
 void AssistantPanel::keepAnchor() {
-  fitContent();
   if (!_anchor) return;
   QScrollBar* bar = _messages->verticalScrollBar();
   const int value = std::clamp(_anchor->y() - _anchorOffset, bar->minimum(), bar->maximum());
@@ -709,16 +707,8 @@ void AssistantPanel::keepAnchor() {
   _keepingAnchor = false;
 }
 
-// The scroll area may miss that the entries laid out later need more room
-// than it gave the list; they would stay squeezed into the old height.
-void AssistantPanel::fitContent() {
-  const int needed = _messagesContent->minimumSizeHint().height();
-  if (_messagesContent->height() < needed) _messagesContent->resize(_messagesContent->width(), needed);
-}
-
 bool AssistantPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _anchor && event->type() == QEvent::Move) keepAnchor();
-  if (watched == _messagesContent && event->type() == QEvent::LayoutRequest) fitContent();
   return QFrame::eventFilter(watched, event);
 }
 

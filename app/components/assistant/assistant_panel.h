@@ -66,7 +66,6 @@ class AssistantPanel final : public QFrame {
   void openAttachment(const Json& attachment);
   void olderMessages();
   void keepAnchor();
-  void fitContent();
   bool eventFilter(QObject* watched, QEvent* event) override;
   QToolButton* icon(const QString& tooltip, const char* objectName);
 
