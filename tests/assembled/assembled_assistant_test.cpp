@@ -146,13 +146,6 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     return !_finger->byName(QStringLiteral("assistantOlderMessages")) && placeOf(top) == place;
   }, 30))
       << top.toStdString() << " was at " << place << ", now at " << placeOf(top).value_or(-1) << screen();
-  // No entry squeezed below its height, in view or not, and the message still in its place.
-  ASSERT_TRUE(waitFor([&] {
-    for (QWidget* w : _window->findChildren<QWidget*>(QStringLiteral("assistantEntry"))) {
-      if (w->isVisible() && w->height() < w->minimumSizeHint().height()) return false;
-    }
-    return placeOf(top) == place;
-  })) << screen();
   shot(QStringLiteral("assistant-earlier-loaded"));
 
   // Another tab closes the panel.

@@ -401,12 +401,7 @@ void AssistantMessageText::fitHeight() {
   const int w = viewport()->width() > 0 ? viewport()->width() : 300;
   if (document()->textWidth() != w) document()->setTextWidth(w);
   const int h = int(std::ceil(document()->size().height()));
-  if (minimumHeight() != h || maximumHeight() != h) {
-    setFixedHeight(h);
-    // The message holding the text may not have laid itself out yet, and then
-    // the list would not hear of the new height: tell the holder's holder.
-    if (QWidget* holder = parentWidget()) holder->updateGeometry();
-  }
+  if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
 }
 
 }  // namespace zelmora::ui
