@@ -1,13 +1,23 @@
 // The assembled terminal's assistant: signed in by touch, the orders tab
 // opened from the bar, the assistant opened from the page header's button,
 // the demo chat shown, a question typed on the on-screen keyboard and sent to
-// the cloud stand-in, its answer streamed in and laid out as Markdown, and the
+// the cloud stand-in, its answer streamed in and laid out as Markdown; then a
+// longer chat from the history, its invoice's name shown whole and its
+// earlier messages loaded above the ones in view without moving them; and the
 // panel closed again by another tab.
 
 #include "assembled/assembled_terminal.h"
 
 #include "components/assistant/assistant_message_text.h"
 
+#include <climits>
+#include <optional>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -64,6 +74,79 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     return send && !send->isEnabled();
   })) << screen();
   shot(QStringLiteral("assistant-answered"));
+
+  // A longer chat from the history.
+  // One tap each: a second tap on the history button while the list loads would close it again.
+  ASSERT_TRUE(tapName(QStringLiteral("assistantHistoryButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("assistantChat-demo-receipt"), 30)) << screen();
+  const auto messageList = [&]() { return qobject_cast<QScrollArea*>(_finger->byName(QStringLiteral("assistantMessages"))); };
+  // Where the text of `content` stands in the list's view.
+  const auto placeOf = [&](const QString& content) -> std::optional<int> {
+    QScrollArea* list = messageList();
+    QWidget* found = _finger->find([&](QWidget* w) {
+      auto* text = dynamic_cast<ui::AssistantMessageText*>(w);
+      return text && text->content() == content;
+    });
+    if (!list || !found) return std::nullopt;
+    return found->mapTo(list->viewport(), QPoint(0, 0)).y();
+  };
+  const QString lastAnswer = QStringLiteral("Yes: the totals match the order.");
+  ASSERT_TRUE(tapName(QStringLiteral("assistantChat-demo-receipt"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return placeOf(lastAnswer).has_value(); }, 30)) << screen();
+  // The invoice's name reads whole.
+  ASSERT_TRUE(waitFor([&] {
+    auto* name = qobject_cast<QLabel*>(_finger->find([](QWidget* w) {
+      auto* label = qobject_cast<QLabel*>(w);
+      return label && label->text() == QStringLiteral("накладная.pdf");
+    }));
+    return name && _finger->seen(name) && name->width() >= QFontMetrics(name->font()).horizontalAdvance(name->text());
+  })) << screen();
+  shot(QStringLiteral("assistant-invoice"));
+
+  // The list's scroll bar dragged to the top, where "Earlier messages" waits.
+  ASSERT_TRUE(waitFor([&] {
+    QScrollArea* list = messageList();
+    QScrollBar* bar = list ? list->verticalScrollBar() : nullptr;
+    if (!bar || !bar->isVisible() || bar->maximum() == 0) return false;
+    if (bar->value() > 0) {
+      QStyleOptionSlider option;
+      option.initFrom(bar);
+      option.subControls = QStyle::SC_All;
+      option.orientation = bar->orientation();
+      option.minimum = bar->minimum();
+      option.maximum = bar->maximum();
+      option.sliderPosition = bar->sliderPosition();
+      option.sliderValue = bar->value();
+      option.singleStep = bar->singleStep();
+      option.pageStep = bar->pageStep();
+      const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+      const QPoint from = bar->mapTo(_window.get(), handle.center());
+      _finger->drag(from, from - QPoint(0, bar->height()));
+    }
+    bar = messageList() ? messageList()->verticalScrollBar() : nullptr;
+    QWidget* older = _finger->byName(QStringLiteral("assistantOlderMessages"));
+    return bar && bar->value() == 0 && older && _finger->seen(older);
+  }, 30)) << screen();
+  // The message at the top of the view, and where it stands.
+  QString top;
+  int place = INT_MAX;
+  for (QWidget* w : _finger->visible()) {
+    auto* text = dynamic_cast<ui::AssistantMessageText*>(w);
+    const auto at = text ? placeOf(text->content()) : std::nullopt;
+    if (at && *at + text->height() > 0 && *at < place) {
+      top = text->content();
+      place = *at;
+    }
+  }
+  ASSERT_FALSE(top.isEmpty()) << screen();
+  shot(QStringLiteral("assistant-before-earlier"));
+  ASSERT_TRUE(tapName(QStringLiteral("assistantOlderMessages"))) << screen();
+  // All earlier messages are there, above (the button goes with the last page); the one at the top has not moved.
+  ASSERT_TRUE(waitFor([&] {
+    return !_finger->byName(QStringLiteral("assistantOlderMessages")) && placeOf(top) == place;
+  }, 30))
+      << top.toStdString() << " was at " << place << ", now at " << placeOf(top).value_or(-1) << screen();
+  shot(QStringLiteral("assistant-earlier-loaded"));
 
   // Another tab closes the panel.
   ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();

@@ -110,6 +110,73 @@ TEST(AssistantEventReader, MalformedUtf8FailsTheAnswer) {
   }
 }
 
+// What a reading hands on: the events' texts (or types), then how it failed.
+std::vector<std::string> outcomeOf(const QByteArray& stream, const std::vector<int>& cuts) {
+  std::vector<std::string> out;
+  try {
+    AssistantEventReader reader;
+    const AssistantEventReader::Sink sink = [&out](Json&& e) {
+      out.push_back(e.value("text", e.value("type", std::string())));
+      return true;
+    };
+    int from = 0;
+    for (int cut : cuts) {
+      reader.feed(stream.mid(from, cut - from), sink);
+      from = cut;
+    }
+    reader.feed(stream.mid(from), sink);
+    reader.finish(sink);
+  } catch (const AssistantDecodeError&) {
+    out.push_back("! malformed");
+  } catch (const AssistantException& e) {
+    out.push_back("! " + e.text().value_or(QString()).toStdString());
+  }
+  return out;
+}
+
+// Each stream read whole, cut once at every byte, and byte by byte.
+void expectTheSameForEveryCut(const QByteArray& stream, const std::vector<std::string>& expected) {
+  EXPECT_EQ(outcomeOf(stream, {}), expected);
+  std::vector<int> everyByte;
+  for (int at = 1; at < stream.size(); ++at) {
+    ASSERT_EQ(outcomeOf(stream, {at}), expected) << "cut at " << at;
+    everyByte.push_back(at);
+  }
+  EXPECT_EQ(outcomeOf(stream, everyByte), expected);
+}
+
+TEST(AssistantEventReader, EveryCharacterStaysWhereverTheLinkCutsTheBytes) {
+  // U+FEFF opening a text, inside it and alone; only the mark that opens the
+  // stream itself is not text.
+  const QByteArray stream =
+      "\xEF\xBB\xBF"
+      "data: {\"type\":\"delta\",\"text\":\"\xEF\xBB\xBF\xD0\x9E\xEF\xBB\xBFk\"}\n\n"
+      "data: {\"type\":\"delta\",\"text\":\"\xEF\xBB\xBF\"}\n\n";
+  expectTheSameForEveryCut(stream, {"\xEF\xBB\xBF\xD0\x9E\xEF\xBB\xBFk", "\xEF\xBB\xBF"});
+}
+
+TEST(AssistantEventReader, EventsBeforeMalformedBytesAreHandedOnFirstWhereverTheCut) {
+  struct Case {
+    const char* name;
+    QByteArray stream;
+    std::vector<std::string> outcome;
+  };
+  const QByteArray before = "data: {\"type\":\"started\"}\n\ndata: {\"type\":\"delta\",\"text\":\"\xD0\x9E\"}\n\n";
+  const Case cases[] = {
+      {"bad bytes after two events", before + "data: {\"type\":\"delta\",\"text\":\"\xFF\"}\n\n",
+       {"started", "\xD0\x9E", "! malformed"}},
+      {"the server's error before bad bytes",
+       before + "data: {\"type\":\"error\",\"code\":\"LIMIT_REACHED\"}\n\n\xC0\xAF",
+       {"started", "\xD0\x9E", "! LIMIT_REACHED"}},
+      {"a surrogate right after a blank line", before + "\xED\xA0\x80", {"started", "\xD0\x9E", "! malformed"}},
+      {"a sequence cut by a plain byte", before + "data: \xF0\x9F" + "x\n\n", {"started", "\xD0\x9E", "! malformed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectTheSameForEveryCut(c.stream, c.outcome);
+  }
+}
+
 TEST(AssistantEventReader, ErrorEventsFailWithTheirCode) {
   try {
     readWhole("data: {\"type\":\"started\"}\n\ndata: {\"type\":\"error\",\"code\":\"LIMIT_REACHED\"}\n\n");

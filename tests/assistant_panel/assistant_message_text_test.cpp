@@ -1,8 +1,16 @@
 #include "components/assistant/assistant_message_text.h"
 
+#include "components/theme.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
 #include "utils/clock.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBrush>
+#include <QImage>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTextFrame>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -46,6 +54,39 @@ QStringList structureOf(const QTextDocument* doc) {
     out << kind + u'|' + b.text() + runs;
   }
   return out;
+}
+
+// Everything a layout holds: each block's text and the properties of its
+// block, character, list and table formats.
+std::string layoutOf(const QTextDocument* doc) {
+  const auto properties = [](const QTextFormat& format) {
+    QString out;
+    const auto all = format.properties();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      if (it.key() == QTextFormat::ObjectIndex) continue;  // which object, not what it looks like
+      QString value = it.value().toString();
+      if (value.isEmpty()) value = QString::fromLatin1(it.value().typeName());
+      if (it.value().canConvert<QBrush>()) value = it.value().value<QBrush>().color().name(QColor::HexArgb);
+      out += QStringLiteral("%1=%2;").arg(it.key(), 0, 16).arg(value);
+    }
+    return out;
+  };
+  QStringList out;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QString line = b.text() + QStringLiteral(" {") + properties(b.blockFormat()) + u'}';
+    for (auto it = b.begin(); !it.atEnd(); ++it) line += QStringLiteral(" <") + properties(it.fragment().charFormat()) + u'>';
+    if (QTextList* list = b.textList()) line += QStringLiteral(" list#%1{").arg(list->itemNumber(b)) + properties(list->format()) + u'}';
+    QTextCursor at(b);
+    if (QTextTable* table = at.currentTable()) {
+      const QTextTableCell cell = table->cellAt(at);
+      line += QStringLiteral(" cell%1,%2/%3{").arg(cell.row()).arg(cell.column()).arg(table->columns()) +
+              properties(table->format()) + u'}';
+    } else if (at.currentFrame() != doc->rootFrame()) {
+      line += QStringLiteral(" frame");
+    }
+    out << line;
+  }
+  return out.join(u'\n').toStdString();
 }
 
 class AssistantMessageTextTest : public ::testing::Test {
@@ -95,6 +136,82 @@ TEST_F(AssistantMessageTextTest, AStreamedAnswerReadsAsTheWholeTextLaidOutAtOnce
     EXPECT_EQ(streamed.document()->toPlainText(), reference.toPlainText());
     EXPECT_EQ(structureOf(streamed.document()), expected);
   }
+}
+
+// Whatever the pieces the answer arrives in, every stage of it reads as
+// that text laid out at once: streamed a character at a time (each stage
+// compared), and cut in two at every character.
+TEST_F(AssistantMessageTextTest, EveryStageOfAStreamedAnswerIsLaidOutAsTheWholeText) {
+  const char* const texts[] = {
+      "A\n\n***\n\nB",
+      "Итого:\n\n| Смена | Сумма |\n|:---|---:|\n| 1 | 100 ₽ |\n\nПосле таблицы.\n\nЕщё.",
+      "a | b\n--|--\n1 | 2\n\nx | y\n--|--\n3 | 4\n\nEnd",
+      "# Title\n\n---\n\n## Sub\n\nText ~~gone~~ **b** *i*\n\n***\n\n___\n\n> q\n\n```py\nx = 1\n```\n\n* a\n* b\n\n1) one\n2) two\n\nEnd.",
+      "X\n\n```\n```\n\nText\n\n```\n\n```\n\nMore\n\n~~~\nкод\n~~~\n\n> a\n>\n> b\n\n- x\n\n  continued\n\nEnd",
+      "- a\n  - nested\n- b\n\nText\n\n+ plus\n\n- [ ] task\n- [x] done\n\nEnd",
+      "Intro\n\n    indented code\n\nText\n\n> q1\n\n>> nested\n\n|a|\n|-|\n\nP\n\n```\nunclosed fence\n\nstill code",
+      "Line one\nLine two\n\nLine three  \nfour\n\n> quote\nlazy\n\n### H3\n\n**Bold** and `a` 🙂\n\nЛист:\n\n1. раз\n2. два",
+  };
+  const auto whole = [](const QString& content) {
+    AssistantMessageText once(content);
+    once.resize(400, 10);
+    return layoutOf(once.document());
+  };
+  for (const char* text : texts) {
+    const QString content = QString::fromUtf8(text);
+    SCOPED_TRACE(text);
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    for (qsizetype i = 1; i <= content.size(); ++i) {
+      streamed.setContent(content.left(i));
+      clock.advanceMs(100);
+      ASSERT_EQ(layoutOf(streamed.document()), whole(content.left(i))) << "after " << i << " characters";
+    }
+    const std::string expected = whole(content);
+    for (qsizetype cut = 1; cut < content.size(); ++cut) {
+      AssistantMessageText twice;
+      twice.resize(400, 10);
+      twice.setContent(content.left(cut));
+      clock.advanceMs(100);
+      twice.setContent(content);
+      clock.advanceMs(100);
+      ASSERT_EQ(layoutOf(twice.document()), expected) << "cut at " << cut;
+    }
+  }
+}
+
+// A quote carries an accent bar in its left margin; a code block sits in a
+// box with rounded corners.
+TEST_F(AssistantMessageTextTest, AQuoteHasAnAccentBarAndACodeBlockRoundedCorners) {
+  AssistantMessageText text(QStringLiteral("Текст\n\n> Цитата\n> в две строки\n\n```\nreport --all\nreport --day\n```\n\nПосле."));
+  text.resize(320, 10);
+  text.show();
+  zelmora::testing::pumpEvents();
+  QTextDocument* doc = text.document();
+  QRectF quote;
+  QRectF code;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QRectF r = doc->documentLayout()->blockBoundingRect(b);
+    if (b.blockFormat().property(QTextFormat::BlockQuoteLevel).toInt() > 0) quote = quote.isNull() ? r : quote.united(r);
+    if (b.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) code = code.isNull() ? r : code.united(r);
+  }
+  ASSERT_FALSE(quote.isNull());
+  ASSERT_FALSE(code.isNull());
+  code.setRight(std::max(code.right(), doc->textWidth()));  // the box spans the text's width
+  const QImage image = text.grab().toImage();
+  const auto at = [&](qreal x, qreal y) { return image.pixelColor(QPoint(int(x), int(y))); };
+  // The bar: accent green down the quote's left edge, left of its text.
+  for (qreal y : {quote.top() + 2, quote.center().y(), quote.bottom() - 2}) {
+    EXPECT_EQ(at(quote.left() + 1, y).rgb(), theme::green.rgb()) << y;
+  }
+  // The code box: its colour inside, none in its corners.
+  const QRgb box = 0xFFF1F3F2;
+  EXPECT_EQ(at(code.right() - 6, code.center().y()).rgba(), box);
+  for (const QPointF corner : {code.topLeft(), code.topRight() + QPointF(-1, 0), code.bottomLeft() + QPointF(0, -1),
+                               code.bottomRight() + QPointF(-1, -1)}) {
+    EXPECT_NE(at(corner.x(), corner.y()).rgba(), box) << corner.x() << "," << corner.y();
+  }
+  zelmora::testing::saveScreenshot(&text, QStringLiteral("assistant_quote_and_code"));
 }
 
 TEST(AssistantMarkdownSettledLength, OnlyBlocksNoLaterTextCanChangeSettle) {

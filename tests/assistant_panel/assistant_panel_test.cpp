@@ -19,7 +19,9 @@
 #include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,9 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QToolButton>
+
+#include <climits>
+#include <optional>
 
 namespace zelmora::assistant::testing {
 namespace {
@@ -194,9 +199,12 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   ask(QStringLiteral("Покажи отчёт"));
   ASSERT_TRUE(settle([&]() { return !controller().sending; }));
   advance(100);
-  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
+  // The finished answer is laid out anew in a text of its own, shown once its layout comes round.
+  ASSERT_TRUE(settle([&]() {
+    ui::AssistantMessageText* shown = lastText();
+    return shown && shown->content() == answer;
+  }));
   ui::AssistantMessageText* text = lastText();
-  ASSERT_NE(text, nullptr);
   QTextDocument* doc = text->document();
   const QString plain = doc->toPlainText();
   EXPECT_TRUE(plain.contains(QStringLiteral("<b>не жирный</b>"))) << plain.toStdString();
@@ -420,6 +428,124 @@ TEST_F(AssistantPanelTest, AFailedPreviewKeepsItsSpinnerAndIsAskedForAgainAtTheN
   ASSERT_TRUE(settle([&]() { return !opened.empty(); }));
   EXPECT_EQ(downloads(), 2);
   EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("assistant-att-plan.png")));
+}
+
+TEST_F(AssistantPanelTest, EarlierMessagesLoadAboveTheMessagesInViewWithoutMovingThem) {
+  // 47 messages, some of them tables: the chat opens with the last 20.
+  for (int i = 1; i <= 45; ++i) {
+    std::string content = "Сообщение " + std::to_string(i);
+    if (i % 3 == 0) content += "\n\n| Смена | Сумма |\n|---|---|\n| " + std::to_string(i) + " | 100 |";
+    endpoints->addMessage("c1", Json{{"role", i % 2 ? "user" : "assistant"}, {"content", content}});
+  }
+  build();
+  AssistantPanel* panel = open();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(controller().messages.size(), 20u);
+  ASSERT_TRUE(controller().hasMore);
+  // The message nearest the top of the view, and where it is in the view.
+  const auto topMessage = [&]() -> std::pair<QString, int> {
+    QWidget* viewport = button->panel()->messageList()->viewport();
+    std::pair<QString, int> best{QString(), INT_MAX};
+    for (auto* t : button->panel()->findChildren<ui::AssistantMessageText*>()) {
+      if (!t->isVisible()) continue;
+      const int y = t->mapTo(viewport, QPoint(0, 0)).y();
+      if (y + t->height() > 0 && y < best.second) best = {t->content(), y};
+    }
+    return best;
+  };
+  const auto placeOf = [&](const QString& content) -> std::optional<int> {
+    QWidget* viewport = button->panel()->messageList()->viewport();
+    for (auto* t : button->panel()->findChildren<ui::AssistantMessageText*>()) {
+      if (t->isVisible() && t->content() == content) return t->mapTo(viewport, QPoint(0, 0)).y();
+    }
+    return std::nullopt;
+  };
+  // At the latest message first; then scrolled to the top, where the button is.
+  ASSERT_TRUE(settle([&]() {
+    QScrollBar* bar = button->panel()->messageList()->verticalScrollBar();
+    return bar->maximum() > 0 && bar->value() == bar->maximum();
+  }));
+  zelmora::testing::pumpEvents();
+  button->panel()->messageList()->verticalScrollBar()->setValue(0);
+  ASSERT_TRUE(settle([&]() {
+    QScrollBar* bar = button->panel()->messageList()->verticalScrollBar();
+    auto* older = child<QPushButton>("assistantOlderMessages");
+    return bar->value() == 0 && !button->panel()->followLatest() && older && older->isVisible() &&
+           !topMessage().first.isEmpty();
+  }));
+  const auto [content, place] = topMessage();
+  shot(QStringLiteral("before_earlier_messages"));
+  tap(child<QPushButton>("assistantOlderMessages"));
+  // Every entry laid out at its full height (the list takes more than one pass), and the message in its place.
+  const auto inPlace = [&, content = content, place = place]() {
+    for (auto* entry : button->panel()->findChildren<QFrame*>(QStringLiteral("assistantEntry"))) {
+      if (entry->isVisible() && entry->height() < entry->minimumSizeHint().height()) return false;
+    }
+    return controller().messages.size() == 40u && !controller().loading && placeOf(content) == place;
+  };
+  ASSERT_TRUE(settle(inPlace)) << content.toStdString() << " was at " << place << ", now at "
+                               << placeOf(content).value_or(-1);
+  // And stays there while the rest is laid out and the chat is polled.
+  advance(3500);
+  ASSERT_TRUE(settle([&]() { return !controller().refreshing; }));
+  EXPECT_TRUE(settle(inPlace)) << placeOf(content).value_or(-1);
+  EXPECT_GT(button->panel()->messageList()->verticalScrollBar()->value(), 0);
+  shot(QStringLiteral("after_earlier_messages"));
+}
+
+TEST_F(AssistantPanelTest, AttachmentNamesShowWholeAndAsTypedInMessagesAndChips) {
+  const std::string longName =
+      "Очень длинное имя файла накладной поставки от ООО «Ромашка» за декабрь две тысячи двадцать шестого года.pdf";
+  const Json files = Json::array({Json{{"id", "att-1"}, {"name", "накладная.pdf"}, {"contentType", "application/pdf"}},
+                                  Json{{"id", "att-2"}, {"name", "<i>R</i>&D.pdf"}, {"contentType", "application/pdf"}},
+                                  Json{{"id", "att-3"}, {"name", longName}, {"contentType", "application/pdf"}}});
+  endpoints->addMessage("c1", Json{{"role", "user"}, {"content", "Вот документы"}, {"attachments", files}});
+  endpoints->addMessage("c1", Json{{"role", "assistant"},
+                                   {"content", "Проверьте:\n\n> Накладная должна быть подписана\n> обеими сторонами.\n\n"
+                                               "```\nreport --invoice 123\nreport --day\n```\n\nГотово."}});
+  for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+    SCOPED_TRACE(language.toStdString());
+    build(language);
+    open();
+    // Waiting attachments: "&" is a character, not a shortcut's mark.
+    controller().attachments = {Json{{"id", "w-1"}, {"name", "<i>R</i>&D.pdf"}, {"contentType", "application/pdf"}},
+                                Json{{"id", "w-2"}, {"name", "накладная.pdf"}, {"contentType", "application/pdf"}}};
+    controller().changed();
+    QPushButton* chip = nullptr;
+    ASSERT_TRUE(settle([&]() {
+      chip = nullptr;
+      for (QPushButton* c : button->panel()->findChildren<QPushButton*>(QStringLiteral("assistantChip"))) {
+        if (c->isVisible() && c->text().contains(QStringLiteral("D.pdf"))) chip = c;
+      }
+      return chip != nullptr;
+    }));
+    // No Alt+letter shortcut: a button grabs the one its text's mnemonic names.
+    EXPECT_TRUE(QKeySequence::mnemonic(chip->text()).isEmpty()) << chip->text().toStdString();
+    EXPECT_TRUE(QString(chip->text()).replace(QStringLiteral("&&"), QStringLiteral("&")).startsWith(u"<i>R</i>&D.pdf"));
+    const auto nameShown = [&](const QString& name) {
+      for (QLabel* label : button->panel()->findChildren<QLabel*>()) {
+        auto* block = qobject_cast<QPushButton*>(label->parentWidget());
+        if (!label->isVisible() || !block || block->objectName() != u"assistantAttachment") continue;
+        if (label->text() == name && label->width() >= QFontMetrics(label->font()).horizontalAdvance(name)) return true;
+      }
+      return false;
+    };
+    // Every name whole in its message; the long one shortened inside the message.
+    ASSERT_TRUE(settle([&]() {
+      return nameShown(QStringLiteral("накладная.pdf")) && nameShown(QStringLiteral("<i>R</i>&D.pdf"));
+    }));
+    bool longShortened = false;
+    for (auto* block : button->panel()->findChildren<QPushButton*>(QStringLiteral("assistantAttachment"))) {
+      if (!block->isVisible()) continue;
+      auto* entry = block->parentWidget();
+      EXPECT_LE(block->geometry().right(), entry->contentsRect().right());
+      const QString shown = block->findChild<QLabel*>()->text();
+      if (shown.contains(u'…') && shown.endsWith(QStringLiteral(".pdf"))) longShortened = true;
+    }
+    EXPECT_TRUE(longShortened);
+    shot(language + QStringLiteral("_attachment_names"));
+    window.reset();
+  }
 }
 
 TEST_F(AssistantPanelTest, ANewSessionDisposesTheController) {

@@ -387,7 +387,8 @@ TEST_F(SettingsPageTest, TheDocumentationCardOpensTheSiteOrSaysWhereToFindIt) {
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   tapCard(settings, "ЧИТАТЬ ДОКУ");
-  EXPECT_EQ(opened, QStringList{QStringLiteral("https://docs.zelmora.app/")});
+  // One documentation site: the one whose links open from the assistant's answers.
+  EXPECT_EQ(opened, QStringList{QStringLiteral("https://docs.zelmora.online/")});
   EXPECT_EQ(topDialog(), nullptr);
 
   settings::setMakerSites({QStringLiteral("docs.example/../x")});

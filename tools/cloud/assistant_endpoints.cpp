@@ -334,6 +334,23 @@ void installAssistantEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   endpoints->addMessage("demo-chat", Json{{"role", "user"}, {"content", "How do I open a cash shift?"}, {"requestId", "demo"}});
   endpoints->addMessage("demo-chat", Json{{"role", "assistant"},
                                           {"content", "Open the **Shift** tab and tap *Open shift*."}});
+  // A longer chat: its earlier messages come a page later, the last question carries an invoice.
+  endpoints->addChat("demo-receipt", "Goods receipt");
+  for (int i = 1; i <= 14; ++i) {
+    const std::string n = std::to_string(i);
+    endpoints->addMessage("demo-receipt", Json{{"role", "user"}, {"content", "Receipt question " + n}, {"requestId", "receipt-" + n}});
+    std::string answer = "Receipt answer " + n + ": check the **waybill** first.";
+    if (i % 4 == 0) answer += "\n\n| Line | Quantity |\n|---|---|\n| " + n + " | 12 |";
+    endpoints->addMessage("demo-receipt", Json{{"role", "assistant"}, {"content", answer}});
+  }
+  const Json invoice{{"id", "demo-invoice"}, {"name", "накладная.pdf"}, {"contentType", "application/pdf"}};
+  endpoints->attachments["demo-invoice"] = invoice;
+  endpoints->files["demo-invoice"] = QByteArray("%PDF-1.4\n%%EOF\n");
+  endpoints->addMessage("demo-receipt", Json{{"role", "user"},
+                                             {"content", "Is this invoice right?"},
+                                             {"requestId", "receipt-invoice"},
+                                             {"attachments", Json::array({invoice})}});
+  endpoints->addMessage("demo-receipt", Json{{"role", "assistant"}, {"content", "Yes: the totals match the order."}});
 }
 
 const EndpointRegistration assistantRegistration("assistant", &installAssistantEndpoints);

@@ -6,6 +6,9 @@
 #include "services/cloud/cloud_settings.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QStringList>
@@ -16,6 +19,9 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelmora::ui {
 
 namespace {
@@ -24,6 +30,19 @@ int requests = 0;
 
 const QColor codeBackground = QColor::fromRgba(0xFFF1F3F2);
 const QColor quoteBackground = QColor::fromRgba(0x1424AC5C);
+
+constexpr int codePadding = 8;
+constexpr qreal codeRadius = 6;
+constexpr int quoteIndent = 14;
+constexpr int quoteBarWidth = 3;
+
+QColor codeBackgroundFor(bool dark) { return dark ? QColor::fromRgba(0xFF2C2C2E) : codeBackground; }
+
+bool isCodeBlock(const QTextBlockFormat& format) {
+  return format.hasProperty(QTextFormat::BlockCodeFence) || format.nonBreakableLines();
+}
+
+int quoteLevel(const QTextBlockFormat& format) { return format.property(QTextFormat::BlockQuoteLevel).toInt(); }
 
 void styleDocument(QTextDocument* doc, bool dark) {
   const QColor text = dark ? theme::white : QColor::fromRgba(0xFF1D1D1F);
@@ -36,12 +55,16 @@ void styleDocument(QTextDocument* doc, bool dark) {
     QTextCursor cursor(block);
     QTextBlockFormat bf = block.blockFormat();
     bf.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
-    const bool code = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
-    if (code) bf.setBackground(dark ? QColor::fromRgba(0xFF2C2C2E) : codeBackground);
-    if (bf.property(QTextFormat::BlockQuoteLevel).toInt() > 0) {
-      bf.setBackground(quoteBackground);
-      bf.setLeftMargin(12);
+    // The reader hands a task's check mark on to the paragraph after the list.
+    if (!block.textList()) bf.clearProperty(QTextFormat::BlockMarker);
+    const bool code = isCodeBlock(bf);
+    // The rounded box of a code block and the tint and bar of a quote are
+    // drawn by the view (paintDecorations); the text keeps clear of the bar.
+    if (code) {
+      bf.setLeftMargin(codePadding);
+      bf.setRightMargin(codePadding);
     }
+    if (const int level = quoteLevel(bf); level > 0) bf.setLeftMargin(quoteIndent * level);
     cursor.setBlockFormat(bf);
     if (bf.headingLevel() > 0) {
       cursor.select(QTextCursor::BlockUnderCursor);
@@ -68,7 +91,7 @@ void styleDocument(QTextDocument* doc, bool dark) {
         QTextCharFormat mono;
         mono.setFontFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
         mono.setProperty(QTextFormat::FontPixelSize, 12);
-        if (!code) mono.setBackground(dark ? QColor::fromRgba(0xFF2C2C2E) : codeBackground);
+        if (!code) mono.setBackground(codeBackgroundFor(dark));
         piece.mergeCharFormat(mono);
       }
     }
@@ -236,28 +259,20 @@ void renderPiece(QTextDocument* staging, const QString& markdown) {
   styleDocument(staging, theme::isDarkMode());
 }
 
-// Puts a rendered piece at `at` (the start of an empty block) with the
-// formats of its first block.
-void insertPiece(QTextDocument* doc, int at, const QTextDocument& piece) {
-  QTextCursor cursor(doc);
-  cursor.setPosition(at);
-  cursor.insertFragment(QTextDocumentFragment(&piece));
-  // The fragment's first block went into the empty one at `at` and brought
-  // no formats; a list it opened holds the next items already.
-  const QTextBlock pieceFirst = piece.begin();
-  QTextBlockFormat format = pieceFirst.blockFormat();
-  format.clearProperty(QTextFormat::ObjectIndex);
-  QTextCursor first(doc);
-  first.setPosition(at);
-  first.setBlockFormat(format);
-  first.setBlockCharFormat(pieceFirst.charFormat());
-  if (QTextList* list = pieceFirst.textList()) {
-    const QTextBlock pieceNext = pieceFirst.next();
-    QTextList* held = nullptr;
-    if (pieceNext.isValid() && pieceNext.textList() == list) held = doc->findBlock(at + pieceNext.position()).textList();
-    if (held) held->add(first.block());
-    else first.createList(list->format());
-  }
+// Lays out `markdown` as it reads after a paragraph and appends its blocks
+// after the last block of `doc`. The markdown reader treats a block that
+// opens a document apart (a leading rule, table or empty code line), so the
+// piece is read behind a throwaway paragraph, which is left out.
+void appendPiece(QTextDocument* doc, const QString& markdown) {
+  QTextDocument staging;
+  renderPiece(&staging, QStringLiteral("x\n\n") + markdown);
+  QTextCursor piece(&staging);
+  piece.setPosition(staging.begin().length() - 1);
+  piece.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  if (!piece.hasSelection()) return;
+  QTextCursor end(doc);
+  end.movePosition(QTextCursor::End);
+  end.insertFragment(QTextDocumentFragment(piece));
 }
 
 }  // namespace
@@ -272,33 +287,37 @@ void AssistantMessageText::render() {
   bool grows = _owned && document() == _owned && !_settled.isEmpty() && _content.startsWith(_settled);
   if (grows && hasLinkReference(QStringView(_content).mid(_settled.size()))) grows = false;
   QTextDocument* previous = nullptr;
+  QString rest;
   if (grows) {
+    // Back to the settled blocks alone; the last one takes the formats of
+    // the block its end is joined with, so it gets its own back.
     QTextCursor cut(_owned);
-    cut.setPosition(_tailStart);
+    cut.setPosition(_settledEnd);
     cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cut.removeSelectedText();
+    cut.setBlockFormat(_settledLastFormat);
+    cut.setBlockCharFormat(_settledLastCharFormat);
+    rest = _content.mid(_settled.size());
   } else {
     previous = _owned;  // ours; the view's first document is its own to delete
     _owned = new QTextDocument(this);
-    _owned->setDocumentMargin(0);
-    _owned->setDefaultFont(theme::font(14));
     _settled.clear();
-    _tailStart = 0;
+    rest = _content;
   }
   // Each piece is prepared apart from the view, so no layout asks for an
   // image before the images have become their alternative text.
-  const QString rest = _content.mid(_settled.size());
   const qsizetype settled = assistantMarkdownSettledLength(rest);
+  if (!grows) renderPiece(_owned, settled > 0 ? rest.left(settled) : rest);
+  else if (settled > 0) appendPiece(_owned, rest.left(settled));
   if (settled > 0) {
-    QTextDocument piece;
-    renderPiece(&piece, rest.left(settled));
-    insertPiece(_owned, _tailStart, piece);
     _settled += rest.left(settled);
-    startTail();
+    QTextCursor end(_owned);
+    end.movePosition(QTextCursor::End);
+    _settledEnd = end.position();
+    _settledLastFormat = end.blockFormat();
+    _settledLastCharFormat = end.blockCharFormat();
   }
-  QTextDocument tail;
-  renderPiece(&tail, rest.mid(settled));
-  insertPiece(_owned, _tailStart, tail);
+  if (grows || settled > 0) appendPiece(_owned, rest.mid(settled));
   if (!grows) {
     setDocument(_owned);
     delete previous;
@@ -306,14 +325,60 @@ void AssistantMessageText::render() {
   fitHeight();
 }
 
-// The growing tail starts in an empty block after what settled.
-void AssistantMessageText::startTail() {
-  QTextCursor end(_owned);
-  end.movePosition(QTextCursor::End);
-  if (!end.block().text().isEmpty() || end.currentFrame() != _owned->rootFrame() || end.currentTable()) {
-    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+void AssistantMessageText::paintEvent(QPaintEvent* event) {
+  paintDecorations(event->rect(), true);
+  QTextBrowser::paintEvent(event);
+  paintDecorations(event->rect(), false);
+}
+
+// Under the text: one rounded box per run of code lines, a tint per run of
+// quoted lines; over the tint: an accent bar per level of quoting, in the
+// quote's left margin.
+void AssistantMessageText::paintDecorations(const QRect& area, bool under) {
+  QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  QPainter p(viewport());
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  p.translate(-scrolled);
+  const QRectF shown = QRectF(area).translated(scrolled);
+  const QColor codeColor = codeBackgroundFor(theme::isDarkMode());
+  // A run: consecutive blocks of one kind (0 none, -1 code, n > 0 quoted n deep).
+  int kind = 0;
+  QRectF run;
+  const auto endRun = [&]() {
+    if (run.isNull()) return;
+    if (kind < 0 && under) {
+      p.setBrush(codeColor);
+      p.drawRoundedRect(run, codeRadius, codeRadius);
+    } else if (kind > 0 && under) {
+      p.fillRect(run, quoteBackground);
+    } else if (kind > 0) {
+      for (int level = 0; level < kind; ++level) {
+        p.fillRect(QRectF(run.left() + level * quoteIndent, run.top(), quoteBarWidth, run.height()), theme::green);
+      }
+    }
+    run = QRectF();
+    kind = 0;
+  };
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (QTextCursor(block).currentFrame() != doc->rootFrame()) {
+      endRun();
+      continue;  // inside a table
+    }
+    const QTextBlockFormat format = block.blockFormat();
+    const int blockKind = isCodeBlock(format) ? -1 : quoteLevel(format);
+    // Boxes and tints reach across the whole text, right margins included.
+    QRectF rect = layout->blockBoundingRect(block);
+    rect.setRight(std::max(rect.right(), doc->textWidth()));
+    if (blockKind != kind) endRun();
+    if (rect.top() > shown.bottom() && run.isNull()) break;
+    if (blockKind == 0) continue;
+    kind = blockKind;
+    run = run.isNull() ? rect : run.united(rect);
   }
-  _tailStart = end.position();
+  endRun();
 }
 
 QVariant AssistantMessageText::loadResource(int, const QUrl&) {

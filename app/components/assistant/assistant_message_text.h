@@ -7,6 +7,7 @@
 #include "utils/clock.h"
 
 #include <QTextBrowser>
+#include <QTextFormat>
 
 #include <functional>
 
@@ -30,15 +31,18 @@ class AssistantMessageText final : public QTextBrowser {
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void fitHeight();
+  void paintDecorations(const QRect& area, bool under);
   void render();
-  void startTail();
   QString _content;
   QString _rendered;
-  QString _settled;    // the start of the text whose blocks are laid out for good
-  int _tailStart = 0;  // where the blocks of the rest begin in the document
+  QString _settled;     // the start of the text whose blocks are laid out for good
+  int _settledEnd = 0;  // the end of their last block in the document
+  QTextBlockFormat _settledLastFormat;
+  QTextCharFormat _settledLastCharFormat;
   qint64 _renderedAtMs = -1;
   ClockTimer _pending;
   QTextDocument* _owned = nullptr;

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
@@ -65,6 +66,48 @@ QLabel* plainLabel(const QString& text, int size, const QColor& color, QFont::We
   label->setPalette(p);
   return label;
 }
+
+// A button shows its text as typed: "&" would mark a shortcut letter.
+QString asButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+// An attachment's name in a message: whole when it fits the message, else
+// shortened in the middle, so the extension stays in view.
+class AssistantFileName final : public QLabel {
+ public:
+  explicit AssistantFileName(const QString& name) : _name(name) {
+    setObjectName(QStringLiteral("assistantAttachmentName"));
+    setTextFormat(Qt::PlainText);
+    setText(name);
+  }
+  const QString& name() const { return _name; }
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(_name) + 2, metrics.height()};
+  }
+  QSize minimumSizeHint() const override {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("…")) * 4, metrics.height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const QString shown = QFontMetrics(font()).elidedText(_name, Qt::ElideMiddle, width());
+    if (shown != text()) setText(shown);
+  }
+
+ private:
+  QString _name;
+};
+
+// A tappable attachment block: as large as what its layout holds, and able
+// to shrink to the message's width (a button would not go below its hint).
+class AssistantAttachmentBlock final : public QPushButton {
+ public:
+  AssistantAttachmentBlock() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum); }
+  QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+  QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
+};
 
 QColor textColor() { return theme::isDarkMode() ? theme::white : QColor::fromRgba(0xFF1D1D1F); }
 
@@ -205,8 +248,9 @@ class AssistantEntry final : public QFrame {
   }
 
   void addAttachment(const Json& attachment) {
-    auto* block = new QPushButton;
+    auto* block = new AssistantAttachmentBlock;
     block->setObjectName(QStringLiteral("assistantAttachment"));
+    block->setAccessibleName(textOf(attachment, "name"));
     block->setFlat(true);
     block->setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(block);
@@ -226,12 +270,14 @@ class AssistantEntry final : public QFrame {
       _pendingPreviews.push_back(pending);
       loadPreview(pending);
     }
-    auto* name = plainLabel(textOf(attachment, "name"), 13, theme::green);
-    QFont f = name->font();
+    auto* name = new AssistantFileName(textOf(attachment, "name"));
+    QFont f = theme::font(13);
     f.setUnderline(true);
     name->setFont(f);
+    QPalette p = name->palette();
+    p.setColor(QPalette::WindowText, theme::green);
+    name->setPalette(p);
     column->addWidget(name);
-    block->setMinimumHeight(column->sizeHint().height());
     const Json kept = attachment;
     QPointer<AssistantPanel> panel(_panel);
     connect(block, &QPushButton::clicked, this, [this, kept]() { open(kept); });
@@ -560,11 +606,17 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
     _followLatest = true;
     auto sending = _controller->send();
   });
+  connect(_messages->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this]() { keepAnchor(); });
   connect(_messages->verticalScrollBar(), &QScrollBar::valueChanged, this, [this]() {
+    if (!_keepingAnchor && !_loadingOlder && _anchor) {
+      _anchor->removeEventFilter(this);
+      _anchor = nullptr;  // scrolled by hand or to the latest message
+    }
     if (_loadingOlder) return;
     const QScrollBar* bar = _messages->verticalScrollBar();
     _followLatest = bar->maximum() - bar->value() < 64;
     _latest->setVisible(!_followLatest);
+    placeLatest();
   });
 
   if (_controller) {
@@ -602,33 +654,62 @@ void AssistantPanel::changed() {
   }
 }
 
+// Over the bottom right of the list, also when a scroll by hand shows it.
+void AssistantPanel::placeLatest() {
+  if (!_latest->isVisible()) return;
+  _latest->adjustSize();
+  _latest->move(_messages->width() - _latest->width() - 12, _messages->height() - _latest->height() - 8);
+  _latest->raise();
+}
+
 void AssistantPanel::scrollToEnd() {
   QScrollBar* bar = _messages->verticalScrollBar();
   bar->setValue(bar->maximum());
 }
 
+// The message at the top of the view stays where it is while the earlier
+// ones are laid out above it: its place is set again whenever the list's
+// layout changes, not once after a guessed number of frames.
 void AssistantPanel::olderMessages() {
   if (!_controller) return;
   QScrollBar* bar = _messages->verticalScrollBar();
-  const int oldMax = bar->maximum();
-  const int oldValue = bar->value();
+  if (_anchor) _anchor->removeEventFilter(this);
+  _anchor = nullptr;
+  for (AssistantEntry* entry : _entries) {
+    if (entry->geometry().bottom() >= bar->value()) {
+      _anchor = entry;
+      _anchorOffset = entry->y() - bar->value();
+      entry->installEventFilter(this);
+      break;
+    }
+  }
   _loadingOlder = true;
   QPointer<AssistantPanel> self(this);
-  const auto body = [](QPointer<AssistantPanel> self, QPointer<AssistantController> controller, int oldMax,
-                       int oldValue) -> QCoro::Task<void> {
+  const auto body = [](QPointer<AssistantPanel> self, QPointer<AssistantController> controller) -> QCoro::Task<void> {
     if (controller) {
       auto loading = controller->older();
       co_await std::move(loading);
     }
     if (!self) co_return;
-    QTimer::singleShot(0, self, [self, oldMax, oldValue]() {
-      if (!self) return;
-      QScrollBar* bar = self->_messages->verticalScrollBar();
-      bar->setValue(std::clamp(oldValue + bar->maximum() - oldMax, 0, bar->maximum()));
-      self->_loadingOlder = false;
-    });
+    self->_loadingOlder = false;
+    self->keepAnchor();
   };
-  auto running = body(self, _controller, oldMax, oldValue);
+  auto running = body(self, _controller);
+}
+
+void AssistantPanel::keepAnchor() {
+  if (!_anchor) return;
+  QScrollBar* bar = _messages->verticalScrollBar();
+  const int value = std::clamp(_anchor->y() - _anchorOffset, bar->minimum(), bar->maximum());
+  if (bar->value() == value) return;
+  _keepingAnchor = true;
+  bar->setValue(value);
+  _keepingAnchor = false;
+}
+
+bool AssistantPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _anchor && event->type() == QEvent::Move) keepAnchor();
+  return QFrame::eventFilter(watched, event);
 }
 
 void AssistantPanel::attach() {
@@ -697,11 +778,7 @@ void AssistantPanel::rebuild() {
     _body->setCurrentWidget(_spinnerPage);
   }
   _latest->setVisible(!_followLatest && _body->currentWidget() == _messages);
-  if (_latest->isVisible()) {
-    _latest->adjustSize();
-    _latest->move(_messages->width() - _latest->width() - 12, _messages->height() - _latest->height() - 8);
-    _latest->raise();
-  }
+  placeLatest();
 
   // The error line, unless the interrupted answer shows it itself.
   QString error;
@@ -727,10 +804,11 @@ void AssistantPanel::rebuild() {
   }
   const bool chipsEnabled = !c.loading && !c.sending && !c.uploading && !(c.chat && flag(*c.chat, "busy"));
   for (size_t i = 0; i < c.attachments.size(); ++i) {
-    auto* chip = new QPushButton(textOf(c.attachments[i], "name") + QStringLiteral("  ✕"));
+    auto* chip = new QPushButton(asButtonText(textOf(c.attachments[i], "name")) + QStringLiteral("  ✕"));
     chip->setObjectName(QStringLiteral("assistantChip"));
     chip->setEnabled(chipsEnabled);
     chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #BDBDBD;border-radius:12px;padding:3px 10px;}"));
+    chip->setAccessibleName(textOf(c.attachments[i], "name"));
     const QString id = textOf(c.attachments[i], "id");
     connect(chip, &QPushButton::clicked, this, [this, id]() {
       if (!_controller) return;
@@ -803,6 +881,23 @@ void AssistantPanel::rebuildHistory() {
 void AssistantPanel::syncEntries() {
   AssistantController& c = *_controller;
   const size_t count = c.messages.size();
+  // Earlier messages put before the shown ones get entries of their own, so
+  // the shown entries keep their messages and their layout.
+  const size_t held = _entries.size();
+  bool prepended = count > held && held > 0;
+  for (size_t i = 0; prepended && i < held; ++i) {
+    const QString& id = _entryIds[i];
+    prepended = !id.isEmpty() && textOf(c.messages[count - held + i], "id") == id;
+  }
+  if (prepended) {
+    for (size_t i = 0; i < count - held; ++i) {
+      auto* entry = new AssistantEntry(this, &c);
+      entry->setObjectName(QStringLiteral("assistantEntry"));
+      // After the older-messages button and the welcome block.
+      _entriesLayout->insertWidget(int(i) + 2, entry);
+      _entries.insert(_entries.begin() + std::ptrdiff_t(i), entry);
+    }
+  }
   while (_entries.size() > count) {
     _entries.back()->hide();
     _entries.back()->deleteLater();
@@ -816,7 +911,11 @@ void AssistantPanel::syncEntries() {
     _entriesLayout->insertWidget(int(_entries.size()) + 2, entry);
     _entries.push_back(entry);
   }
-  for (size_t i = 0; i < count; ++i) _entries[i]->show(c.messages[i], i + 1 == count);
+  _entryIds.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    _entries[i]->show(c.messages[i], i + 1 == count);
+    _entryIds[i] = textOf(c.messages[i], "id");
+  }
 }
 
 void AssistantPanel::paintEvent(QPaintEvent*) {

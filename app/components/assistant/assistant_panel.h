@@ -61,9 +61,12 @@ class AssistantPanel final : public QFrame {
   void syncEntries();
   void syncComposer();
   void scrollToEnd();
+  void placeLatest();
   void attach();
   void openAttachment(const Json& attachment);
   void olderMessages();
+  void keepAnchor();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   QToolButton* icon(const QString& tooltip, const char* objectName);
 
   QPointer<assistant::AssistantController> _controller;
@@ -100,6 +103,12 @@ class AssistantPanel final : public QFrame {
   QPushButton* _send;
   QLabel* _hint;
   std::vector<AssistantEntry*> _entries;
+  std::vector<QString> _entryIds;  // the id of the message each entry shows
+  // The message kept in its place while earlier ones are laid out above it,
+  // until the list is scrolled otherwise.
+  QPointer<QWidget> _anchor;
+  int _anchorOffset = 0;  // its top less the scroll offset
+  bool _keepingAnchor = false;
 };
 
 }  // namespace zelmora::ui

@@ -6,38 +6,81 @@
 
 #include <QStringDecoder>
 
+
 namespace zelmora::assistant {
 
 namespace {
 
-// Where an incomplete UTF-8 sequence at the end of `bytes` begins (its size when there is none).
-qsizetype incompleteTail(const QByteArray& bytes) {
-  const qsizetype size = bytes.size();
-  for (qsizetype i = size - 1; i >= 0 && i >= size - 4; --i) {
-    const auto b = static_cast<unsigned char>(bytes.at(i));
-    if ((b & 0xC0) == 0x80) continue;
-    if (b < 0xC0) return size;
-    const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    return size - i < length ? i : size;
-  }
-  return size;
-}
+// How far `bytes` hold whole, well-formed UTF-8 sequences; `broken` when a
+// malformed one follows (otherwise what follows is the start of a sequence
+// the next bytes may still complete).
+struct Utf8Prefix {
+  qsizetype length;
+  bool broken;
+};
 
-QString strictUtf8(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw AssistantDecodeError("Malformed UTF-8 in the streamed answer");
-  return text;
+Utf8Prefix wellFormedPrefix(const QByteArray& bytes) {
+  const qsizetype size = bytes.size();
+  qsizetype i = 0;
+  while (i < size) {
+    const auto lead = static_cast<unsigned char>(bytes.at(i));
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    int length = 0;
+    unsigned char low = 0x80;   // the range of the second byte: no overlong
+    unsigned char high = 0xBF;  // forms, no surrogates, nothing past U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return {i, true};
+    }
+    for (int k = 1; k < length; ++k) {
+      if (i + k >= size) return {i, false};
+      const auto next = static_cast<unsigned char>(bytes.at(i + k));
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return {i, true};
+    }
+    i += length;
+  }
+  return {size, false};
 }
 
 }  // namespace
 
 bool AssistantEventReader::feed(const QByteArray& bytes, const Sink& sink) {
+  if (_broken) throw AssistantDecodeError("Malformed UTF-8 in the streamed answer");
   QByteArray all = _carry + bytes;
-  const qsizetype cut = incompleteTail(all);
-  _carry = all.mid(cut);
-  all.truncate(cut);
-  const QString text = strictUtf8(all);
+  const Utf8Prefix whole = wellFormedPrefix(all);
+  _carry = all.mid(whole.length);
+  all.truncate(whole.length);
+  // Every character stays, U+FEFF too; only a byte-order mark that opens the
+  // stream is not part of its first line.
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = decoder.decode(all);
+  if (!_started && !text.isEmpty()) {
+    _started = true;
+    if (text.at(0) == QChar(0xFEFF)) text.remove(0, 1);
+  }
+  // The lines before malformed bytes are read first: their events, or a
+  // failure the server sent, come before the decoding failure.
+  if (!readLines(text, sink)) return false;
+  if (whole.broken) {
+    _broken = true;
+    throw AssistantDecodeError("Malformed UTF-8 in the streamed answer");
+  }
+  return true;
+}
+
+bool AssistantEventReader::readLines(const QString& text, const Sink& sink) {
   qsizetype start = 0;
   const qsizetype size = text.size();
   if (_afterCr && size > 0) {
@@ -69,7 +112,7 @@ bool AssistantEventReader::feed(const QByteArray& bytes, const Sink& sink) {
 }
 
 bool AssistantEventReader::finish(const Sink& sink) {
-  if (!_carry.isEmpty()) throw AssistantDecodeError("Malformed UTF-8 in the streamed answer");
+  if (_broken || !_carry.isEmpty()) throw AssistantDecodeError("Malformed UTF-8 in the streamed answer");
   if (!_partialLine.isEmpty() && !line(std::exchange(_partialLine, QString()), sink)) return false;
   return dispatch(sink);
 }

@@ -28,12 +28,15 @@ class AssistantEventReader final {
   bool finish(const Sink& sink);
 
  private:
+  bool readLines(const QString& text, const Sink& sink);
   bool line(QStringView text, const Sink& sink);
   bool dispatch(const Sink& sink);
 
   QByteArray _carry;     // the start of a UTF-8 sequence cut by the piece's end
   QString _partialLine;  // text after the last line end
   bool _afterCr = false;  // the last piece ended with CR: a leading LF belongs to it
+  bool _started = false;  // a character was read (a byte-order mark opens the stream only)
+  bool _broken = false;   // malformed bytes were met: nothing more is read
   QStringList _data;
 };
 

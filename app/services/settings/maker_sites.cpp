@@ -15,11 +15,6 @@ std::optional<MakerSites>& installedMakerSites() {
   return sites;
 }
 
-QString makerSiteFromEnv(const char* name, const QString& fallback) {
-  const QString value = qEnvironmentVariable(name).trimmed();
-  return value.isEmpty() ? fallback : value;
-}
-
 // Only a plain host (and port) makes an address: a path, a scheme or blanks
 // in the setting would send the browser somewhere else.
 QUrl makerSiteRoot(const QString& host) {
@@ -31,14 +26,9 @@ QUrl makerSiteRoot(const QString& host) {
 
 }  // namespace
 
-MakerSites MakerSites::defaults() {
-  return {QStringLiteral("docs.zelmora.app")};
-}
+MakerSites MakerSites::defaults() { return {cloud::CloudSettings::defaults().documentationHost}; }
 
-MakerSites MakerSites::fromEnvironment() {
-  const MakerSites d = defaults();
-  return {makerSiteFromEnv("ZELMORA_DOCUMENTATION_HOST", d.documentationHost)};
-}
+MakerSites MakerSites::fromEnvironment() { return {cloud::cloudSettings().documentationHost}; }
 
 QUrl MakerSites::documentationUrl() const { return makerSiteRoot(documentationHost); }
 QUrl MakerSites::productSiteUrl() { return makerSiteRoot(cloud::cloudSettings().publicSiteHost); }

@@ -1,7 +1,8 @@
 #pragma once
-// The maker's web sites the settings link to. The documentation's host is a
-// setting, read once from the environment (ZELMORA_DOCUMENTATION_HOST); the
-// product's site is the cloud settings' public site. Tests may replace them.
+// The maker's web sites the settings link to: the documentation's host and the
+// product's site are the cloud settings' (ZELMORA_DOCUMENTATION_HOST, the
+// public site), the same hosts the rest of the terminal uses. Tests may
+// replace them.
 
 #include <QString>
 #include <QUrl>
