@@ -8,6 +8,7 @@
 #include "cloud/assistant_endpoints.h"
 #include "services/assistant/assistant_event_reader.h"
 #include "services/assistant/assistant_exception.h"
+#include "services/assistant/assistant_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,42 @@ TEST(AssistantStreamFuzz, DamagedStreamsEndInTheReadersRefusals) {
   }
   EXPECT_GT(malformedText, 0);
   EXPECT_LT(malformedText, count);
+}
+
+// The assistant's plain replies (chats, history, upload slots, refusals): an
+// object at 200, else the refusal with the server's error text.
+TEST(AssistantStreamFuzz, DamagedRepliesEndInAnObjectOrARefusal) {
+  const std::vector<Json> replies = {
+      parseJson(std::string_view(R"({"chats":[{"id":"c1","title":"Смена","updatedAt":"2024-03-05T10:00:00Z","mode":"ai",
+        "busy":false,"operatorPresent":false}],"hasMore":false})")),
+      parseJson(std::string_view(R"({"messages":[{"id":"m1","position":3,"role":"assistant","content":"Готово 🙂"}],
+        "chat":{"id":"c1"}})")),
+      parseJson(std::string_view(R"({"error":"FORBIDDEN"})")),
+      parseJson(std::string_view(R"({"uploadUrl":"http://127.0.0.1:1/put","attachmentId":"a1"})"))};
+  std::vector<QByteArray> texts;
+  for (const Json& r : replies) texts.push_back(jsonBytes(r));
+  Random random(seed(20261228));
+  const int count = rounds(1500);
+  for (int round = 0; round < count; ++round) {
+    QByteArray body;
+    if (round % 2) {
+      body = mutateBytes(random, random.pick(texts), texts);
+    } else {
+      Json j = random.pick(replies);
+      mutateJson(random, j, replies);
+      body = QByteArray::fromStdString(wireText(j));
+    }
+    const int status = random.oneIn(3) ? 403 : 200;
+    try {
+      EXPECT_TRUE(assistant::readAssistantReply(status, body).is_object());
+      EXPECT_EQ(status, 200);
+    } catch (const AssistantDecodeError&) {
+    } catch (const AssistantException&) {
+      EXPECT_NE(status, 200);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a refusal of the reader: " << e.what() << "\n" << body.toStdString();
+    }
+  }
 }
 
 // Overlong lines and piles of data lines: read through, no quadratic stall to a hang.
