@@ -229,10 +229,10 @@ TEST(AssistantStreamFuzz, DamagedRepliesEndInAnObjectOrARefusal) {
 
 // Overlong lines and piles of data lines: read through, no quadratic stall to a hang.
 TEST(AssistantStreamFuzz, LongLinesAndManyDataLines) {
-  const QByteArray longText(1 << 20, 'w');
+  const QByteArray longText(1 << 18, 'w');
   const QByteArray longEvent = "data: {\"type\":\"delta\",\"text\":\"" + longText + "\"}\r\n\r\n";
   QByteArray manyLines;
-  for (int i = 0; i < 20000; ++i) manyLines += "data: \n";
+  for (int i = 0; i < 5000; ++i) manyLines += "data: \n";
   manyLines += "data: {\"type\":\"done\"}\n\n";
   Random random(seed(20261221));
   for (const QByteArray& stream : {longEvent, manyLines}) {

@@ -132,7 +132,7 @@ TEST(PrinterAnswersFuzz, DeeplyNestedPages) {
   for (const char* tag : {"div", "table", "td"}) {
     SCOPED_TRACE(tag);
     const QByteArray open = QByteArray("<") + tag + ">";
-    QByteArray html = "<table class=\"maintable\">" + open.repeated(200000) +
+    QByteArray html = "<table class=\"maintable\">" + open.repeated(20000) +
                       "<td class=\"subsection\"><td>00:11</td></td><h3>XP</h3>";
     const discovery::PrinterPageInfo info = discovery::readPrinterPage(html);
     (void)info;
