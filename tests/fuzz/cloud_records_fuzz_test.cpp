@@ -21,6 +21,7 @@
 #include "records/egais_ttn.h"
 #include "records/egais_writeoff.h"
 #include "records/order.h"
+#include "records/organization.h"
 #include "records/prepayment_attempt.h"
 #include "records/recognition_operation.h"
 #include "records/reservation.h"
@@ -30,10 +31,12 @@
 #include "records/tap_keg.h"
 #include "services/checklists/checklists_repository.h"
 #include "services/egais/egais_acceptance.h"
+#include "services/orders/internal_order.h"
 #include "services/orders/orders_repository.h"
 #include "services/shipments/recognition_prefill.h"
 #include "services/staff/attendance_journal.h"
 #include "services/staff/schedule_rules.h"
+#include "services/staff/staff_face_repository.h"
 #include "utils/clock.h"
 
 #include <gtest/gtest.h>
@@ -324,7 +327,20 @@ std::vector<Reader> jsonReaders() {
          (void)jsonText(o->makeCopy()->toJson());
          (void)o->toString();
        }},
-      {"order list", {Json(orders)}, [](const Json& j) { (void)orders::ordersFromList(j); }, false, 150},
+      {"order list", {Json(orders)},
+       [](const Json& j) {
+         const sales::OrderList archive = orders::ordersFromList(j);
+         sales::Organization venue;
+         venue.id = QStringLiteral("demo-org-1");
+         venue.deliveryMinimumForCourier = sales::Number(qint64(3));
+         for (const auto& o : archive) {
+           if (o->courierApplied && o->courierApplied->is_object() && o->courierApplied->contains("id") &&
+               (*o->courierApplied)["id"].is_string()) {
+             (void)orders::courierDeliveries(archive, qs((*o->courierApplied)["id"].get<std::string>()), &venue);
+           }
+         }
+       },
+       false, 150},
       {"reservation", reservations,
        [](const Json& j) { useReservation(*sales::Reservation::fromJson(j, json::optString(j, "_id"))); }, true, 600,
        true},
@@ -388,6 +404,9 @@ std::vector<Reader> jsonReaders() {
          (void)jsonText(c.makeCopy().toJson());
          (void)c.toString();
        }},
+      {"face identify reply",
+       {standin::attendance::matchedReply("demo-staff-manager"), standin::attendance::statusReply("unknown")},
+       [](const Json& j) { (void)staff::staffFaceStatus(j); }, false, 300},
       {"check-out", checkouts(),
        [](const Json& j) {
          const auto c = staff::Checkout::fromJson(j);
