@@ -4,6 +4,7 @@
 // numbers, deep nesting, overlong texts, splices from other samples). Every
 // reader gets a fixed seed and a bounded count; ZELMORA_FUZZ_ITERATIONS sets
 // the count of every reader for a longer run, ZELMORA_FUZZ_SEED another seed.
+// The store's, the first records' and the bank codecs' fuzz tests take the count too.
 
 #include "utils/json.h"
 
@@ -21,15 +22,15 @@
 
 namespace zelmora::fuzz {
 
-// The inputs one reader gets: `ciRounds` unless the environment asks for
-// more (or fewer). A reader whose every input costs a connection takes a
-// `share` of the count asked, never less than its own count.
+// The inputs one reader gets: `ciRounds`, or more when the environment asks
+// for more. A reader whose every input costs a connection takes a `share` of
+// the count asked.
 inline int rounds(int ciRounds, int share = 1) {
   const char* set = std::getenv("ZELMORA_FUZZ_ITERATIONS");
   if (!set || !*set) return ciRounds;
   const long n = std::strtol(set, nullptr, 10);
   if (n <= 0 || n >= std::numeric_limits<int>::max()) return ciRounds;
-  return share > 1 ? std::max(ciRounds, int(n / share)) : int(n);
+  return std::max(ciRounds, int(n / std::max(share, 1)));
 }
 
 // The seed of a reader: its fixed one, moved by ZELMORA_FUZZ_SEED when set.
