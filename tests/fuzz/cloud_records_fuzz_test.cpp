@@ -44,7 +44,7 @@
 #include <QFile>
 
 #include <functional>
-#include <regex>
+#include <cstring>
 
 namespace zelmora::fuzz {
 namespace {
@@ -57,16 +57,27 @@ Json fileJson(const QString& path) {
   return parseJson(file.readAll());
 }
 
+// Overwrites every run of `text` shaped like `shape` ('9' a digit, else itself) with `with`.
+void overwriteShaped(std::string& text, const char* shape, const char* with) {
+  const std::size_t n = std::strlen(shape);
+  for (std::size_t at = 0; at + n <= text.size(); ++at) {
+    bool fits = true;
+    for (std::size_t i = 0; i < n && fits; ++i) {
+      const char c = text[at + i];
+      fits = shape[i] == '9' ? c >= '0' && c <= '9' : c == shape[i];
+    }
+    if (fits) text.replace(at, n, with);
+  }
+}
+
 // The stand-ins date their demo rows by the real clock: every date and time
 // of day is fixed here, so a seed gives the same inputs on any day.
 Json fixedDates(Json value) {
-  static const std::regex day(R"(\d{4}-\d{2}-\d{2})");
-  static const std::regex time(R"(\d{2}:\d{2}:\d{2})");
   for (Json* node : nodesOf(value)) {
     if (!node->is_string()) continue;
     std::string text = node->get<std::string>();
-    text = std::regex_replace(text, day, "2024-03-05");
-    text = std::regex_replace(text, time, "10:20:30");
+    overwriteShaped(text, "9999-99-99", "2024-03-05");
+    overwriteShaped(text, "99:99:99", "10:20:30");
     *node = text;
   }
   return value;
