@@ -3,6 +3,7 @@
 
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "fuzz/fuzz_support.h"
 #include "services/cloud/local_http_once.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_stream_reader.h"
@@ -60,7 +61,7 @@ TEST(BankFuzz, DecodeTlvStrictFailsOnlyWithItsSixErrors) {
   BankTerminalService service;
   std::mt19937 rng(20241215);
   QList<QByteArray> inputs;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0, count = fuzz::rounds(3000); i < count; ++i) {
     QByteArray body = QByteArray("\x97\xF2", 2) + randomBytes(rng, 200);
     inputs.push_back(i % 2 ? withTtkLength(body) : randomBytes(rng, 40));
   }
@@ -94,7 +95,7 @@ TEST(BankFuzz, DecodeTlvStrictFailsOnlyWithItsSixErrors) {
 TEST(BankFuzz, TheFrameReaderEndsOnEveryStream) {
   std::mt19937 rng(7);
   const QList<QByteArray> seeds = ttkSeeds();
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0, count = fuzz::rounds(2000); i < count; ++i) {
     QByteArray stream;
     const int frames = std::uniform_int_distribution<int>(0, 4)(rng);
     for (int f = 0; f < frames; ++f) stream += seeds.at(std::uniform_int_distribution<int>(0, int(seeds.size()) - 1)(rng));
@@ -134,7 +135,7 @@ TEST(BankFuzz, TheInPasStreamReaderAndParserTakeAnything) {
   const QByteArray reply = standin::InPasTerminalStandIn::frame(
       {{25, "1"}, {39, "1"}, {14, "123456789012"}, {90, "0^A^1~1^B~~2^C^D^E"}, {19, "x"}});
   int frames = 0;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0, count = fuzz::rounds(5000); i < count; ++i) {
     QByteArray stream;
     switch (i % 4) {
       case 0: stream = randomBytes(rng, 120); break;
@@ -195,7 +196,7 @@ Json randomJson(std::mt19937& rng, int depth) {
 TEST(BankFuzz, PbfRepliesOfAnyShape) {
   std::mt19937 rng(300);
   int approved = 0;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0, count = fuzz::rounds(5000); i < count; ++i) {
     Json body = randomJson(rng, 0);
     if (i % 3 == 0) body = Json{{"response", randomJson(rng, 1)}};
     const PbfReading r = BankTerminalService::readPbfReply(body);
@@ -227,7 +228,7 @@ TEST(BankFuzz, PbfRepliesOfAnyShape) {
   QByteArray out;
   ASSERT_TRUE(cloud::local_http::readHttpAnswer(whole[1], false, &code, &out));
   EXPECT_EQ(out, QByteArray("{\"a\":\"b\"}"));
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0, count = fuzz::rounds(3000); i < count; ++i) {
     QByteArray noise = (i % 2 ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray()) + randomBytes(rng, 80);
     (void)cloud::local_http::readHttpAnswer(noise, i % 4 == 0, &code, &out);
   }

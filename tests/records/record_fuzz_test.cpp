@@ -9,6 +9,7 @@
 #include "records/product_category.h"
 #include "records/product_date_times_object.h"
 
+#include "fuzz/fuzz_support.h"
 #include "record_test_support.h"
 #include "utils/clock.h"
 
@@ -171,7 +172,8 @@ TEST(RecordFuzz, MutatedMapsEndInARecordOrAReadError) {
     SCOPED_TRACE(r.name);
     ASSERT_NO_THROW(r.read(parseJson(jsonText(r.seed))));
     int read = 0;
-    for (int round = 0; round < 1500; ++round) {
+    const int count = fuzz::rounds(1500);
+    for (int round = 0; round < count; ++round) {
       Json j = r.seed;
       mutator.mutate(j);
       const std::string text = jsonText(j);

@@ -1,6 +1,7 @@
 // Random damage to real box files: whatever the damage, opening never
 // crashes, and every byte cut from a data file is found in a saved tail.
 
+#include "fuzz/fuzz_support.h"
 #include "services/store/box_file.h"
 #include "services/store/store.h"
 #include "store_test_util.h"
@@ -109,7 +110,8 @@ TEST(BoxFuzz, RandomDamageNeverCrashesAndNothingIsCutWithoutACopy) {
   const std::vector<qsizetype> starts = frameStarts(original);
   ASSERT_GT(starts.size(), 30u);
   int recovered = 0;
-  for (unsigned seed = 1; seed <= 250; ++seed) {
+  const unsigned count = unsigned(fuzz::rounds(250));
+  for (unsigned seed = 1; seed <= count; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     const QByteArray damaged = damage(original, starts, rng);
