@@ -177,14 +177,11 @@ TEST(AssistantStreamFuzz, DamagedStreamsEndInTheReadersRefusals) {
       EXPECT_EQ(cut.events, whole.events) << stream.toHex().toStdString();
     } else {
       ++malformedText;
-      // The answer fails; the events before the bad bytes are handed on as
-      // far as the pieces already held them: what one reading gives starts
-      // what the other gives.
+      // The answer fails, and the events before the bad bytes are handed on
+      // first, however the link cut the bytes.
       EXPECT_NE(whole.end, Outcome::End::whole) << stream.toHex().toStdString();
-      EXPECT_NE(cut.end, Outcome::End::whole) << stream.toHex().toStdString();
-      const auto& shorter = cut.events.size() < whole.events.size() ? cut.events : whole.events;
-      const auto& longer = cut.events.size() < whole.events.size() ? whole.events : cut.events;
-      EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin())) << stream.toHex().toStdString();
+      EXPECT_EQ(cut.end, whole.end) << cut.describe() << " / " << whole.describe() << "\n" << stream.toHex().toStdString();
+      EXPECT_EQ(cut.events, whole.events) << stream.toHex().toStdString();
     }
   }
   EXPECT_GT(malformedText, 0);

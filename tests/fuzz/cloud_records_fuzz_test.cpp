@@ -257,22 +257,7 @@ struct Reader {
   std::function<void(const Json&)> read;  // reads, then uses the record as its callers do
   bool formatErrors = false;              // ReservationFormatError is a refusal of its own
   int ciRounds = 600;
-  bool centsSums = false;  // sums cents of prepayments: see sumsPastSixtyFourBits
 };
-
-// Prepayment sums of cents are not yet checked against 64 bits (a known
-// fault, mended apart from these tests): those readers are not handed
-// amounts that could carry a sum past it. Drop this once the mend is in.
-bool sumsPastSixtyFourBits(Json& value) {
-  for (Json* node : nodesOf(value)) {
-    if (node->is_number_unsigned() && node->get<std::uint64_t>() > (std::uint64_t(1) << 53)) return true;
-    if (node->is_number_integer() && !node->is_number_unsigned()) {
-      const std::int64_t v = node->get<std::int64_t>();
-      if (v > (std::int64_t(1) << 53) || v < -(std::int64_t(1) << 53)) return true;
-    }
-  }
-  return false;
-}
 
 // A body reader takes the reply's bytes: its seeds are the bodies' JSON.
 struct BodyReader {
@@ -356,13 +341,13 @@ std::vector<Reader> jsonReaders() {
        [](const Json& j) { useReservation(*sales::Reservation::fromJson(j, json::optString(j, "_id"))); }, true, 600,
        true},
       {"prepayment", {prepaymentWithRefunds()},
-       [](const Json& j) { usePrepayment(*sales::ReservationPrepayment::fromJson(j)); }, true, 600, true},
+       [](const Json& j) { usePrepayment(*sales::ReservationPrepayment::fromJson(j)); }, true, 600},
       {"prepayment attempt", attempts,
        [](const Json& j) {
          const auto p = sales::ReservationPrepayment::fromJson(json::reqObject(j, "prepayment"));
          usePrepayment(*sales::applyAttemptOperation(p, json::reqObject(j, "operation"), DateTime::utc(2024, 3, 5, 12)));
        },
-       true, 600, true},
+       true, 600},
       {"EGAIS waybill", elements(standin::egais::demoEgaisTtns()),
        [](const Json& j) { useTtn(*egais::EgaisTTN::fromJson(j, json::optString(j, "_id"))); }},
       {"EGAIS act", elements(standin::egais::demoEgaisWriteoffs()),
@@ -475,7 +460,6 @@ TEST_F(CloudRecordsFuzz, MutatedRecordsEndInARecordOrTheirRefusal) {
       } catch (const JsonReadError&) {
         continue;  // deeper than any reader is handed
       }
-      if (r.centsSums && sumsPastSixtyFourBits(input)) continue;
       try {
         r.read(input);
         ++read;
