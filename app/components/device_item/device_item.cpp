@@ -278,10 +278,10 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
     // A save that did not go through: the form stays as it was filled in.
     *device = before;
     debugLog(QStringLiteral("Could not bind the device: the registry answered ") + QString::fromStdString(reply.dump()));
-    if (self) {
-      self->isLoading = false;
-      self->rebuild();
-    }
+    // The card gone, its page went with it: nothing is left to tell.
+    if (!self) co_return;
+    self->isLoading = false;
+    self->rebuild();
     QCoro::Task<void> shown = DialogManager::showErrorDialog(failedBindingText);
     co_await shown;
     co_return;
@@ -339,10 +339,9 @@ QCoro::Task<void> DeviceItem::unbindDeviceFromCustomer() {
   QCoro::Task<Json> removing = repository->deleteDeviceByToken(host, sent);
   const Json reply = co_await removing;
   if (!reply.is_object()) {
-    if (self) {
-      self->isLoading = false;
-      self->rebuild();
-    }
+    if (!self) co_return;  // the card and its page are gone
+    self->isLoading = false;
+    self->rebuild();
     QCoro::Task<void> shown = DialogManager::showErrorDialog(failedUnbindingText);
     co_await shown;
     co_return;
