@@ -46,6 +46,7 @@ struct LeftoversVenue {
   standin::CloudStandIn internet;
   std::shared_ptr<stock::Warehouse> warehouse;
   std::unique_ptr<QWidget> window;
+  std::unique_ptr<QWidget> shownWindow;  // the stop-list tab's: shown, as the terminal's is
 
   LeftoversVenue() {
     store = bench::openStoreForState(dir.path());
@@ -80,6 +81,9 @@ struct LeftoversVenue {
     warehouse->organizationId = QStringLiteral("demo-org-1");
     window = std::make_unique<QWidget>();
     window->resize(1000, 800);
+    shownWindow = std::make_unique<QWidget>();
+    shownWindow->resize(1000, 800);
+    shownWindow->show();
   }
 };
 
@@ -202,12 +206,12 @@ void BM_StopListFirstBuild(benchmark::State& s) {
   fillStopList();
   LeftoversVenue& v = venue();
   for (auto _ : s) {
-    auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.window.get());
+    auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.shownWindow.get());
     page->resize(1000, 800);
     page->show();
     QCoreApplication::processEvents();
     paintFirstScreen(page.get());
-    benchmark::DoNotOptimize(page->groupProducts(1).size());
+    if (page->groupProducts(1).empty()) s.SkipWithError("the stop list listed nothing");
     s.PauseTiming();
     page.reset();
     QCoreApplication::processEvents();
@@ -219,10 +223,11 @@ BENCHMARK(BM_StopListFirstBuild)->Unit(benchmark::kMillisecond);
 void BM_StopListSearchKeystroke(benchmark::State& s) {
   fillStopList();
   LeftoversVenue& v = venue();
-  auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.window.get());
+  auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.shownWindow.get());
   page->resize(1000, 800);
   page->show();
   QCoreApplication::processEvents();
+  if (page->groupProducts(1).empty()) s.SkipWithError("the stop list listed nothing");
   int i = 0;
   for (auto _ : s) {
     page->setSearchText((i++ % 2) ? QStringLiteral("борщ 1") : QStringLiteral("борщ"));

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
 
 namespace zelmora::ui {
 
@@ -108,8 +107,6 @@ class ExpiryPill final : public QWidget {
 
 namespace {
 
-QString expiryIdText(const Json& id) { return id.is_string() ? qs(id.get<std::string>()) : qs(id.dump()); }
-
 // The batches the organization holds of the recipe's items, with a quantity above 0, in list order.
 std::vector<const Json*> expiryShownBatches(const sales::Product& product, const QString& organizationId) {
   std::vector<const Json*> out;
@@ -118,22 +115,39 @@ std::vector<const Json*> expiryShownBatches(const sales::Product& product, const
   if (!perOrganization || !perOrganization->is_object()) return out;
   const auto list = perOrganization->find(u8(organizationId));
   if (list == perOrganization->end() || !list->is_array() || list->empty()) return out;
-  std::set<QString> recipe;
+  // An id's text: a string as it is, anything else as JSON. The stop list runs this for every
+  // product it lists, so ids are compared in place and a key is made only for another entity.
+  const auto idText = [](const Json& id) { return id.is_string() ? id.get_ref<const std::string&>() : id.dump(); };
+  const auto sameId = [&idText](const Json& a, const Json& b) {
+    if (a.is_string() && b.is_string()) return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+    return idText(a) == idText(b);
+  };
+  std::vector<const Json*> recipe;  // the ingredient ids of the recipe
   if (product.ingredients && product.ingredients->is_array()) {
     for (const Json& row : *product.ingredients) {
       if (!row.is_object()) continue;
       const auto id = row.find("ingredientId");
       if (id == row.end() || id->is_null()) continue;
-      recipe.insert(u"ingredient:" + expiryIdText(*id));
+      recipe.push_back(&*id);
     }
   }
+  if (recipe.empty()) return out;
   for (const Json& batch : *list) {
     if (!batch.is_object()) continue;
-    QString entity = expiryText(batch, "entity");
-    if (!batch.contains("entity") || batch["entity"].is_null()) entity = QStringLiteral("ingredient");
+    const auto entity = batch.find("entity");
+    const bool ingredient = entity == batch.end() || entity->is_null() ||
+                            (entity->is_string() && entity->get_ref<const std::string&>() == "ingredient");
     const auto id = batch.find("ingredientId");
     if (id == batch.end() || id->is_null()) continue;
-    if (!recipe.count(entity + u':' + expiryIdText(*id))) continue;
+    bool inRecipe = false;
+    if (ingredient) {
+      inRecipe = std::any_of(recipe.begin(), recipe.end(), [&](const Json* r) { return sameId(*r, *id); });
+    } else {
+      // The batch's "<entity>:<id>" against the recipe's "ingredient:<id>".
+      const std::string key = (entity->is_string() ? entity->get_ref<const std::string&>() : std::string()) + ':' + idText(*id);
+      inRecipe = std::any_of(recipe.begin(), recipe.end(), [&](const Json* r) { return "ingredient:" + idText(*r) == key; });
+    }
+    if (!inRecipe) continue;
     const auto quantity = batch.find("quantity");
     if (quantity == batch.end() || !quantity->is_number() || !(quantity->get<double>() > 0)) continue;
     out.push_back(&batch);

@@ -106,7 +106,7 @@ TEST_F(DeviceChecksTest, AConnectionTestOfABoundTerminalShowsTheReceiptAndKeepsI
   shoot(&window, QStringLiteral("device_check_inpas_connected"));
   EXPECT_FALSE(card->isLoading);
   ASSERT_EQ(inpas.requests().size(), 1);
-  const auto& sent = inpas.requests()[0].fields;
+  const auto sent = inpas.requests()[0].fields;  // a copy: the list comes by value
   EXPECT_EQ(sent.at(25), QByteArray("26"));
   EXPECT_EQ(sent.at(27), QByteArray("T-OLD"));
   EXPECT_EQ(sent.count(65) + sent.count(89), 0u);

@@ -304,6 +304,40 @@ TEST_F(DeviceItemTest, UnbindingRemovesTheDeviceOrKeepsItAndSaysSo) {
   EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const Json& r) { return r.value("_id", "") == "p-1"; }));
 }
 
+TEST_F(DeviceItemTest, ARefusalThatComesAfterTheCardWentShowsNothing) {
+  struct Case {
+    const char* what;
+    QByteArray method;
+    bool bound;
+  };
+  const Case cases[] = {{"a binding", "POST", false}, {"an unbinding", "DELETE", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json row{{"_id", "p-late"}, {"type", "POS_PRINTER"}, {"subType", "POS_PRINTER"}, {"ipAddress", "127.0.0.14"}, {"port", 9100}};
+    if (c.bound) {
+      row["name"] = "Кухня";
+      row["bindedDateTime"] = "2024-05-01 10:00:00.000Z";
+    }
+    int calls = 0;
+    DeviceItem* card = showCard(deviceFrom(row), [&calls] { ++calls; }, [&calls] { ++calls; });
+    if (!c.bound) {
+      card->openForm();
+      type(card, QStringLiteral("Кухня"));
+    }
+    const qsizetype asked = mobile.http().requestsTo(QStringLiteral("/device")).size();
+    for (int i = 0; i < 4; ++i) mobile.http().queue(c.method, QStringLiteral("/device"), standin::HttpAnswer::json(R"({"error":"x"})", 500));
+    QCoro::Task<void> running = c.bound ? card->unbindDeviceFromCustomer() : card->bindDeviceToCustomer();
+    // The page closes, and its cards with it, before the registry can answer.
+    delete card;
+    ASSERT_TRUE(testing::waitUntil([&] { return running.isReady() || !dialogMessage().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(dialogMessage(), QString());
+    EXPECT_TRUE(running.isReady());
+    EXPECT_EQ(calls, 0);
+    EXPECT_GT(mobile.http().requestsTo(QStringLiteral("/device")).size(), asked);  // the registry was asked and refused
+    if (!dialogMessage().isEmpty()) nav->pop();
+  }
+}
+
 TEST_F(DeviceItemTest, RefreshingARelayBoxsAddressFindsItOnTheOwnSubnetAndStoresIt) {
   relay.http().on("GET", QStringLiteral("/ping"), standin::jsonAnswer(Json{{"result", "pong"}}));
   auto stale = deviceFrom(Json{{"_id", "box-1"}, {"cloudPrefix", "demo"}, {"type", "TRELLION"}, {"name", "Trellion"},

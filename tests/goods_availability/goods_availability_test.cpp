@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
 
@@ -388,6 +389,24 @@ TEST_F(GoodsAvailabilityTest, ExpiryLinesShowEveryColourAndOnlyRowsInViewAreBuil
   EXPECT_GT(built, 5u);
   EXPECT_LT(built, 40u);
   EXPECT_LT(clock.pendingTimers(), 60) << "no timer for a row out of view";
+
+  // Scrolled half-way, the rows in view are there before the frame is drawn: no gap to pop in.
+  WindowedRows* list = page->groupList(1);
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+  const int top = list->verticalScrollBar()->value();
+  const int bottom = top + list->viewport()->height();
+  int covered = -1;
+  for (const auto& [index, w] : list->builtRows()) {
+    const QRect r = w->geometry();
+    if (covered >= 0) {
+      EXPECT_EQ(r.top(), covered + WindowedRows::spacing) << "row " << index;
+    } else {
+      EXPECT_LE(r.top(), top);
+    }
+    covered = r.bottom() + 1;
+  }
+  EXPECT_GE(covered, bottom);
+  shoot(QStringLiteral("stop_list_half_way"));
 }
 
 TEST_F(GoodsAvailabilityTest, PicturesInEnglishAndInTheDarkAppearance) {

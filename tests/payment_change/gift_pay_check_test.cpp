@@ -165,5 +165,25 @@ TEST_F(GiftPayCheckTest, AFailedReservationIsCancelledAndTheCheckStaysUnpaid) {
   EXPECT_FALSE(stored(QStringLiteral("check-1"))->fiscalGroups.front()->paidTotal.has_value());
 }
 
+TEST_F(GiftPayCheckTest, ACancellationStillBeingStoredWhenTheScreenGoesGoesOnWithoutIt) {
+  auto check = giftCheck();
+  check->fiscalGroups.front()->giftRedemptionRequestId = QStringLiteral("gift-request-late");
+  keep(check);
+  PaymentPageState& page = open(check);
+  const auto kept = stored(QStringLiteral("check-1"));
+  QCoro::Task<void> queueing = page.giftSeam.queueGiftCancellation(kept, kept->fiscalGroups.front());
+  ASSERT_FALSE(queueing.isReady());  // the check is being stored
+  // The screen goes, and with it its seams and the lambda the queueing runs from.
+  pages.clear();
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return queueing.isReady(); }));
+  // The cancellation goes on by itself and ends the reservation.
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] {
+    const auto now = stored(QStringLiteral("check-1"));
+    return now && !now->fiscalGroups.front()->giftRedemptionRequestId && !now->fiscalGroups.front()->giftCancellationPending;
+  }));
+  EXPECT_EQ(actions(), (std::vector<std::string>{"cancel"}));
+  EXPECT_FALSE(stored(QStringLiteral("check-1"))->fiscalGroups.front()->paidTotal.has_value());
+}
+
 }  // namespace
 }  // namespace zelmora::payment::testing

@@ -278,10 +278,10 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
     // A save that did not go through: the form stays as it was filled in.
     *device = before;
     debugLog(QStringLiteral("Could not bind the device: the registry answered ") + QString::fromStdString(reply.dump()));
-    if (self) {
-      self->isLoading = false;
-      self->rebuild();
-    }
+    // The card gone, its page went with it: nothing is left to tell.
+    if (!self) co_return;
+    self->isLoading = false;
+    self->rebuild();
     QCoro::Task<void> shown = DialogManager::showErrorDialog(failedBindingText);
     co_await shown;
     co_return;
@@ -339,10 +339,9 @@ QCoro::Task<void> DeviceItem::unbindDeviceFromCustomer() {
   QCoro::Task<Json> removing = repository->deleteDeviceByToken(host, sent);
   const Json reply = co_await removing;
   if (!reply.is_object()) {
-    if (self) {
-      self->isLoading = false;
-      self->rebuild();
-    }
+    if (!self) co_return;  // the card and its page are gone
+    self->isLoading = false;
+    self->rebuild();
     QCoro::Task<void> shown = DialogManager::showErrorDialog(failedUnbindingText);
     co_await shown;
     co_return;
@@ -383,16 +382,22 @@ QCoro::Task<void> DeviceItem::refreshTrellionIpAddress() {
 
 // ---- InPas terminal checks ----
 
-void DeviceItem::testInPasConnection(bool silent) {
-  isLoading = true;
-  rebuild();
-  inPasStartListeningToTerminalAndCheckConnection(silent);
-}
+void DeviceItem::testInPasConnection(bool silent) { _runInPasJob(bank::InPasServiceRequest::connectionTest(), silent); }
 
 void DeviceItem::printInPasReport(bool full) {
+  _runInPasJob(bank::InPasServiceRequest::report(full ? QStringLiteral("21") : QStringLiteral("20")), false);
+}
+
+void DeviceItem::_runInPasJob(const bank::InPasServiceRequest& request, bool silentMode) {
   isLoading = true;
   rebuild();
-  inPasStartListeningToTerminalAndGetReport(full ? QStringLiteral("21") : QStringLiteral("20"));
+  _startInPasJob(request, silentMode);
+}
+
+void DeviceItem::_endInPasJob(bool tellNoConnection) {
+  isLoading = false;
+  rebuild();
+  if (tellNoConnection) DialogManager::showErrorDialog(noTerminalConnectionText);
 }
 
 void DeviceItem::inPasStartListeningToTerminalAndCheckConnection(bool silentMode) {
@@ -425,10 +430,7 @@ void DeviceItem::_startInPasJob(const bank::InPasServiceRequest& given, bool sil
   _terminalJob = job;
   QPointer<DeviceItem> self(this);
   job->onConnectFailed = [self, silentMode] {
-    if (!self) return;
-    self->isLoading = false;
-    self->rebuild();
-    if (!silentMode) DialogManager::showErrorDialog(noTerminalConnectionText);
+    if (self) self->_endInPasJob(!silentMode);
   };
   job->onFinished = [self, job, silentMode, afterBinding](const bank::InPasTotalsResult& result) {
     if (!self) return;
@@ -445,11 +447,9 @@ QCoro::Task<void> DeviceItem::_inPasJobEnded(bank::InPasTotalsResult result, boo
   QPointer<DeviceItem> self(this);
   if (afterBinding) _bindingTest = false;
   if (result.kind == Kind::noAnswer) {
-    isLoading = false;
-    rebuild();
     // A terminal that never answered, or no link at all, is told even after a binding.
     const bool always = result.cause == Cause::requestTimeout || result.cause == Cause::noConnection;
-    if (!silentMode || always) DialogManager::showErrorDialog(noTerminalConnectionText);
+    _endInPasJob(!silentMode || always);
     co_return;
   }
   const auto field = [&result](int number) -> std::optional<QString> {
@@ -463,8 +463,7 @@ QCoro::Task<void> DeviceItem::_inPasJobEnded(bank::InPasTotalsResult result, boo
     if (!self) co_return;
   }
   if (result.kind == Kind::succeeded) {
-    isLoading = false;
-    rebuild();
+    _endInPasJob(false);
     if (silentMode) co_return;
     QString message;
     if (operation == u"26") message = QStringLiteral("Связь установлена.");
@@ -476,9 +475,7 @@ QCoro::Task<void> DeviceItem::_inPasJobEnded(bank::InPasTotalsResult result, boo
     co_return;
   }
   // Field 39 is 0, missing or something else: the terminal did not do it.
-  isLoading = false;
-  rebuild();
-  if (!silentMode) DialogManager::showErrorDialog(noTerminalConnectionText);
+  _endInPasJob(!silentMode);
 }
 
 QCoro::Task<void> DeviceItem::updateTerminalId(std::map<int, QString> fields) {
@@ -707,9 +704,7 @@ QCoro::Task<void> DeviceItem::checkTotals() {
       co_await running;
     }
   } else if (protocol == u"inpas") {
-    isLoading = true;
-    rebuild();
-    inPasStartListeningToTerminalAndCheckTotals();
+    _runInPasJob(bank::InPasServiceRequest{}, false);
   } else if (protocol == u"pbf") {
     isLoading = true;
     rebuild();

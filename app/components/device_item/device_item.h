@@ -168,6 +168,9 @@ class DeviceItem final : public QWidget {
  private:
   void finishBinding();
   void resetAfterBinding();
+  // The card busy while one InPas job runs, and idle again when it ends, with the no-connection message or not.
+  void _runInPasJob(const bank::InPasServiceRequest& request, bool silentMode);
+  void _endInPasJob(bool tellNoConnection);
   void _startInPasJob(const bank::InPasServiceRequest& request, bool silentMode);
   QCoro::Task<void> _inPasJobEnded(bank::InPasTotalsResult result, bool silentMode, bool afterBinding);
   // Ends a test print that failed after all: the test-print dialog and its log line.

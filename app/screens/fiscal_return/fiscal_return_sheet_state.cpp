@@ -16,6 +16,7 @@
 #include "state/fiscal_register_route.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
+#include "utils/frame_bound.h"
 #include "utils/money.h"
 
 #include <nlohmann/json.hpp>
@@ -242,8 +243,11 @@ void FiscalReturnSheetState::showBankReturnSheetForGroup(std::vector<FiscalRetur
     self->stopWith(QString::fromUtf8(returnBankFailedText));
     co_return;
   };
-  config.onApproved = [self, step, fiscalGroup, amount, directSber, sharedGroups, index](
-                          std::optional<QString> rrn, std::optional<QString>) -> QCoro::Task<bool> {
+  // Its values come as parameters: the sheet that holds the callback may go while the refund is stored.
+  config.onApproved = frameBound([](std::shared_ptr<FiscalReturnSheetState> self, std::shared_ptr<BankReturnStep> step,
+                                    std::shared_ptr<sales::FiscalGroup> fiscalGroup, double amount, bool directSber,
+                                    std::shared_ptr<std::vector<FiscalReturnGroup>> sharedGroups, std::size_t index,
+                                    std::optional<QString> rrn, std::optional<QString>) -> QCoro::Task<bool> {
     step->finished = true;
     // The refund is the guest's money already: it is recorded before anything
     // else, so that it is never asked for again.
@@ -287,7 +291,7 @@ void FiscalReturnSheetState::showBankReturnSheetForGroup(std::vector<FiscalRetur
     QCoro::Task<void> going = self->continueAfterBankReturn(*sharedGroups, index);
     co_await std::move(going);
     co_return true;
-  };
+  }, self, step, fiscalGroup, amount, directSber, sharedGroups, index);
   const bool throughRelayBox = terminal->communicationThroughTrellion == true;
   config.onClosed = [self, step, directSber, throughRelayBox](QString sessionId) {
     if (step->finished) {

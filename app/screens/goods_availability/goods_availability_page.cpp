@@ -134,8 +134,7 @@ GoodsAvailabilityPage::GoodsAvailabilityPage(AppStateModel& model, RebuildEvents
   _notFound->setWordWrap(true);
   _notFound->setFont(theme::font(16, QFont::Light));
   listenTo(model);
-  rebuild();
-  markNeedsRebuild();  // once shown in its window
+  rebuild();  // the rows follow when the page is first shown, in its window's mode
 }
 
 GoodsAvailabilityPage::~GoodsAvailabilityPage() = default;
@@ -161,7 +160,7 @@ bool GoodsAvailabilityPage::showsNotFound() const { return _notFound->isVisible(
 
 void GoodsAvailabilityPage::showEvent(QShowEvent* event) {
   TabPage::showEvent(event);
-  if (!_menuBottom) rebuild();
+  if (!_menuBottom || _fillWhenShown) rebuild();
 }
 
 void GoodsAvailabilityPage::resizeEvent(QResizeEvent* event) {
@@ -289,7 +288,9 @@ void GoodsAvailabilityPage::rebuild() {
                                                                                 : QStringLiteral("#1C1C1E")));
   _notFound->setVisible(notFound);
   _content->setVisible(!notFound);
-  if (!notFound) fillGroups();
+  // Thousands of products are sorted and measured for the rows: not for a page nobody sees.
+  _fillWhenShown = !notFound && !isVisible();
+  if (!notFound && !_fillWhenShown) fillGroups();
   layoutBody();
 }
 
@@ -303,6 +304,14 @@ void GoodsAvailabilityPage::fillGroups() {
     if (self) self->markNeedsRebuild();
   };
   const QString emptyText = l10n::l10n(this).terminal5815f627b4();  // "На стопе ничего нет! 🤓"
+  // A row's height depends only on its number of expiry lines: measured once per count.
+  std::vector<int> productRowHeights;
+  const auto productRowHeight = [&productRowHeights, sizes](int lines) {
+    if (std::size_t(lines) >= productRowHeights.size()) productRowHeights.resize(std::size_t(lines) + 1, -1);
+    int& h = productRowHeights[std::size_t(lines)];
+    if (h < 0) h = GoodsItem::rowHeight(sizes, lines) + WindowedRows::spacing;
+    return h;
+  };
   const int sectionHeight = std::max(int(window()->height() * 0.52), minSectionHeight);
 
   for (int g = 0; g < 3; ++g) {
@@ -335,10 +344,11 @@ void GoodsAvailabilityPage::fillGroups() {
       sales::ProductList products =
           _model.searchProductsWithRestrictedQuantity(organizationArg, g == OnlineGroup, _searchText, _stopListOnly);
       _products[std::size_t(g)] = products;
+      rows->reserve(products.size() + 2);
       if (_stopListOnly && products.empty()) rows->push_back({nullptr, nullptr, {}, true, emptyRowHeight});
       for (const auto& product : products) {
         const int lines = organizationId.isEmpty() ? 0 : productExpiryBatchCount(*product, organizationId);
-        rows->push_back({product, nullptr, {}, false, GoodsItem::rowHeight(sizes, lines) + WindowedRows::spacing});
+        rows->push_back({product, nullptr, {}, false, productRowHeight(lines)});
       }
     } else {
       _modifierRows.clear();

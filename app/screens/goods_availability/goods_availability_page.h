@@ -93,6 +93,7 @@ class GoodsAvailabilityPage final : public TabPage {
   bool _phone = false;
   bool _phonePortrait = false;
   bool _layoutBuilt = false;
+  bool _fillWhenShown = false;  // rows wait for the page to be seen
   QWidget* _body = nullptr;
   QWidget* _content = nullptr;  // the groups, rebuilt when the layout changes
   QScrollArea* _phoneScroll = nullptr;

@@ -12,6 +12,7 @@
 #include "utils/technical_name.h"
 
 #include <nlohmann/json.hpp>
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 #include <utility>
@@ -254,12 +255,16 @@ void installGiftPayment(PaymentPageState& state) {
         method->appliedAmount = sales::Number(double(cents) / 100.0);
   };
   seam.queueGiftCancellation = [screen](CheckPtr check, FiscalGroupPtr group) -> QCoro::Task<void> {
+    // The frame's own copy: the seam, and this lambda with it, may go with the screen.
+    const QPointer<PaymentPageState> state(screen);
     // The background run uses the terminal's own repository: it may outlive the screen.
-    QCoro::Task<std::shared_ptr<sales::Check>> queueing = queueGiftCancellation(screen->host(), check, group, nullptr);
+    QCoro::Task<std::shared_ptr<sales::Check>> queueing = queueGiftCancellation(state->host(), check, group, nullptr);
     std::shared_ptr<sales::Check> stored = co_await std::move(queueing);
-    giftShowStored(*screen, stored);
+    if (state) giftShowStored(*state, stored);
   };
   seam.payAttempt = [screen, side](GiftAttempt attempt) -> QCoro::Task<GiftAttemptOutcome> {
+    // The frame's own copy: the seam, and this lambda with it, may go with the screen.
+    const QPointer<PaymentPageState> state(screen);
     GiftReservationStep step;
     step.host = &screen->host();
     step.repository = &side->giftRepository();
@@ -279,11 +284,14 @@ void installGiftPayment(PaymentPageState& state) {
       if (answer == BankResultAnswer::notPaid) co_return GiftBankAnswer::paymentFailed;
       co_return GiftBankAnswer::close;
     };
-    step.stored = [screen](std::shared_ptr<sales::Check> stored) { giftShowStored(*screen, stored); };
+    step.stored = [state](std::shared_ptr<sales::Check> stored) {
+      if (state) giftShowStored(*state, stored);
+    };
     step.restoreTenders = attempt.restoreSavedTenderState;
 
     QCoro::Task<GiftStepResult> running = runGiftReservation(std::move(step));
     const GiftStepResult result = co_await std::move(running);
+    if (!state) co_return GiftAttemptOutcome::done;
     switch (result.outcome) {
       case GiftStepOutcome::proceed:
         co_return GiftAttemptOutcome::goOn;
@@ -291,19 +299,19 @@ void installGiftPayment(PaymentPageState& state) {
         CommitOptions options;
         options.certificateAmount = attempt.certificateAmount;
         options.bankPaymentApproved = true;
-        QCoro::Task<bool> committing = screen->payCheckAfterBankPaymentOrWithoutIt(attempt.check, attempt.group, options);
+        QCoro::Task<bool> committing = state->payCheckAfterBankPaymentOrWithoutIt(attempt.check, attempt.group, options);
         co_await std::move(committing);
         co_return GiftAttemptOutcome::done;
       }
       case GiftStepOutcome::closed:
-        giftBusyOff(*screen);
+        giftBusyOff(*state);
         co_return GiftAttemptOutcome::done;
       case GiftStepOutcome::failed:
         break;
     }
-    giftBusyOff(*screen);
-    if (screen->mounted() && screen->ui.showErrorDialog) {
-      QCoro::Task<void> showing = screen->ui.showErrorDialog(result.errorText);
+    giftBusyOff(*state);
+    if (state->mounted() && state->ui.showErrorDialog) {
+      QCoro::Task<void> showing = state->ui.showErrorDialog(result.errorText);
       co_await std::move(showing);
     }
     co_return GiftAttemptOutcome::done;

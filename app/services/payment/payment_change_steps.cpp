@@ -15,6 +15,7 @@
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::payment {
@@ -265,14 +266,16 @@ void installPaymentChange(PaymentPageState& state, LocalCheckByFiscalSign findBy
   PaymentPageState* screen = &state;
   PaymentChangeSeam& seam = state.paymentChangeSeam;
   seam.correctionCheckFor = [screen, channel](CheckPtr source, FiscalGroupPtr group) -> QCoro::Task<CheckPtr> {
+    // The frame's own copy: the seam, and this lambda with it, may go with the screen.
+    const QPointer<PaymentPageState> state(screen);
     FiscalGroupTotal total = [screen](const sales::Check& c, const sales::FiscalGroup& g) {
       return screen->getFiscalGroupTotalNum(c, g);
     };
     QCoro::Task<PaymentChangeReturn> returning =
         returnPaymentForChange(screen->host(), source, group, std::move(total), paymentChangeScreenOf(*screen, channel));
     PaymentChangeReturn done = co_await std::move(returning);
-    if (!done.returned || !screen->mounted()) co_return CheckPtr();
-    QCoro::Task<CheckPtr> creating = createPaymentChangeCorrectionCheck(screen->host(), source, group, done.lines);
+    if (!done.returned || !state || !state->mounted()) co_return CheckPtr();
+    QCoro::Task<CheckPtr> creating = createPaymentChangeCorrectionCheck(state->host(), source, group, done.lines);
     co_return co_await std::move(creating);
   };
   seam.preparePaymentChangeCorrectionSource = [screen, findByFiscalSign] {

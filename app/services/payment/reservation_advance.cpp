@@ -477,7 +477,9 @@ QCoro::Task<bool> PaymentPageState::_runAdvanceBankSheet(qint64 cents, QString r
   const std::optional<QString> paidRrn = activeFiscalGroup ? activeFiscalGroup->bankPaymentRRN : std::nullopt;
   request.approved = [self, wait, cents, requestId, refund, paidRrn, anotherCard](
                          std::optional<QString> rrn, std::optional<QString> authCode) -> QCoro::Task<bool> {
-    ++wait->running;
+    // The frame's own copy: the sheet that holds this lambda may go first.
+    const std::shared_ptr<AdvanceSheetWait> held = wait;
+    ++held->running;
     bool taken = false;
     if (self) {
       // An approved refund stands whatever card it went to: recorded first, the cashier told after.
@@ -486,18 +488,19 @@ QCoro::Task<bool> PaymentPageState::_runAdvanceBankSheet(qint64 cents, QString r
       auto confirming = self->confirmAdvanceBankPayment(cents, requestId, rrn, authCode);
       taken = co_await std::move(confirming);
     }
-    --wait->running;
-    wait->settle();
+    --held->running;
+    held->settle();
     co_return taken;
   };
   request.declined = [self, wait, requestId]() -> QCoro::Task<void> {
-    ++wait->running;
+    const std::shared_ptr<AdvanceSheetWait> held = wait;  // the frame's own copy
+    ++held->running;
     if (self) {
       auto declining = self->declineAdvanceBankPayment(requestId);
       co_await std::move(declining);
     }
-    --wait->running;
-    wait->settle();
+    --held->running;
+    held->settle();
   };
   request.closed = [wait](QString) {
     wait->closed = true;

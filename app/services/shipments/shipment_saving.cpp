@@ -59,13 +59,15 @@ void ShipmentSaving::renewSubmission() {
   std::shared_ptr<Shared> shared = _shared;
   stock::StockDocumentSubmission::Calls calls = lookUpCalls(repository);
   calls.send = [repository, shared](QString host, Json document) -> QCoro::Task<stock::CreateOutcome> {
+    // The frame's own copy: a renewed submission drops this lambda while the save runs.
+    const std::shared_ptr<Shared> kept = shared;
     std::optional<QByteArray> image;
-    if (shared->photoPath) image = photoBase64(*shared->photoPath);
+    if (kept->photoPath) image = photoBase64(*kept->photoPath);
     Json shipment = document["shipment"];
     QCoro::Task<stock::ShipmentSaveAnswer> saving =
         repository->saveShipment(std::move(host), std::move(image), std::move(shipment));
     const stock::ShipmentSaveAnswer answer = co_await std::move(saving);
-    shared->lastBody = answer.body;
+    kept->lastBody = answer.body;
     co_return rxOutcomeOf(answer);
   };
   _submission = std::make_unique<stock::StockDocumentSubmission>(QString::fromLatin1(keptKind), std::move(calls));

@@ -18,6 +18,13 @@ bool exactlyTrueIn(const sales::JsonPtr& map, const QString& key) {
   return it != map->end() && it->is_boolean() && it->get<bool>();
 }
 
+// As a product's category ids read them: only spaces is no id.
+bool blankCategoryId(const QString& id) {
+  for (QChar c : id)
+    if (!c.isSpace()) return false;
+  return true;
+}
+
 }  // namespace
 
 sales::ProductList AppStateCatalog::_filterByRole(const sales::ProductList& list) const {
@@ -125,11 +132,50 @@ bool AppStateCatalog::_productCategoryNameMatches(const sales::Product& product,
 sales::ProductList AppStateCatalog::searchProductsWithRestrictedQuantity(const std::optional<QString>& organizationId,
                                                                          bool restrictedQuantity, const QString& text,
                                                                          bool onlyUnavailable) const {
+  // The stop list searches at every keystroke over the whole catalog: the names
+  // are matched in their lower-cased copy and each category's name once per call.
   const QString needle = text.toLower();
+  const auto organization = self().getSelectedOrganization();
+  if (!organization) return {};
+  const auto& member = self().getAuthenticatedStaffMember();
+  const bool namesKept = _visibleNameStarts.size() == _visibleProducts.size();
+  QHash<QString, bool> categoryMatches;
+  const auto categoryMatch = [&](const QString& id) {
+    const auto known = categoryMatches.constFind(id);
+    if (known != categoryMatches.cend()) return *known;
+    const auto category = getCategoryById(id);
+    const bool matches = category && category->name.toLower().contains(needle);
+    categoryMatches.insert(id, matches);
+    return matches;
+  };
+  // The names of Product::categoryIds(): the non-blank categories, else the single one.
+  const auto categoryNameMatches = [&](const sales::Product& product) {
+    bool any = false;
+    for (const QString& c : product.categories) {
+      if (blankCategoryId(c)) continue;
+      any = true;
+      if (categoryMatch(c)) return true;
+    }
+    return !any && product.category && !blankCategoryId(*product.category) && categoryMatch(*product.category);
+  };
   sales::ProductList out;
-  for (const auto& p : getProductsBySelectedOrganization()) {
-    const bool textMatches = p->name.toLower().contains(needle) || _productCategoryNameMatches(*p, needle);
-    if (!textMatches || p->restrictedQuantity != restrictedQuantity) continue;
+  for (std::size_t k = 0; k < _visibleProducts.size(); ++k) {
+    // The cheap tests first: a keystroke leaves few products to the list lookups.
+    const auto& p = _visibleProducts[k];
+    if (p->restrictedQuantity != restrictedQuantity) continue;
+    if (!needle.isEmpty()) {
+      bool nameMatches = false;
+      if (namesKept) {
+        const qsizetype start = _visibleNameStarts[k];
+        const qsizetype end = k + 1 < _visibleNameStarts.size() ? _visibleNameStarts[k + 1] : _visibleNamesLower.size();
+        nameMatches = QStringView(_visibleNamesLower).mid(start, end - start - 1).contains(needle);
+      } else {
+        nameMatches = p->name.toLower().contains(needle);
+      }
+      if (!nameMatches && !categoryNameMatches(*p)) continue;
+    }
+    if (member && !p->roles.contains(member->roleId)) continue;
+    if (!p->organizations.contains(organization->id)) continue;
     if (onlyUnavailable && organizationId && exactlyTrueIn(p->availableMap, *organizationId)) continue;
     out.push_back(p);
   }
