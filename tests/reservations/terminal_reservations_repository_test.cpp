@@ -320,6 +320,79 @@ TEST_F(TerminalReservations, SeatingOpensTheReservationsCheckThenTheNextOne) {
   EXPECT_EQ(seat(fresh(), std::nullopt, QStringLiteral("t3"), QStringLiteral("nope")).error, "Бронирование недоступно.");
 }
 
+// An edit rebuilds the record from the listed reservation, which no longer names the deleted check: the
+// next check still gets a name of its own, and what the terminal holds under the old name stays as it was.
+TEST_F(TerminalReservations, ANewCheckNeverTakesANameTheTerminalHolds) {
+  auto fresh = [] {
+    auto c = std::make_shared<sales::Check>();
+    c->checkTechnicalName = QStringLiteral("demo_new");
+    c->checkHumanName = QStringLiteral("7");
+    c->cloudPrefix = QStringLiteral("demo");
+    c->organizationId = kShiftsOrg;
+    return c;
+  };
+  auto seat = [&](const QString& reservationId, const char* tableId) {
+    auto answer = runAdvancing(repository->seatReservation(host(), fresh(), std::nullopt, reservationId, std::nullopt,
+                                                           QString::fromLatin1(tableId)));
+    EXPECT_TRUE(answer && *answer && (*answer)->check) << (answer && *answer ? (*answer)->error.value_or(QString()).toStdString() : "");
+    return answer && *answer && (*answer)->check ? (*answer)->check->checkTechnicalName : QString();
+  };
+  auto operationsOf = [&](const QString& name) {
+    std::vector<std::string> out;
+    for (const PendingOperation& op : state->getPendingOperations())
+      if (op.checkTechnicalName == name) out.push_back(jsonText(op.toJson()));
+    return out;
+  };
+
+  // Seated, the check deleted, the reservation edited, seated again.
+  const auto created = create(form("reseat", -10, 110, "t2"));
+  ASSERT_TRUE(created.reservation);
+  const QString id = *created.reservation->id;
+  const QString first = seat(id, "t2");
+  ASSERT_EQ(first, QStringLiteral("demo_reservation_") + id);
+  auto deleted = state->getLocalCheckByTechnicalName(first)->makeCopy();
+  deleted->deleted = true;
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(deleted, true)));
+  auto listed = runAdvancing(repository->loadReservationById(host(), id));
+  ASSERT_TRUE(listed && *listed && (*listed)->reservation);
+  ASSERT_EQ((*listed)->reservation->status, "confirmed");
+  auto edited = (*listed)->reservation->makeCopy();
+  edited->guestName = QStringLiteral("Иван");
+  auto editing = runAdvancing(repository->updateReservation(host(), edited));
+  ASSERT_TRUE(editing && *editing && (*editing)->reservation);
+  const std::vector<std::string> before = operationsOf(first);
+  ASSERT_FALSE(before.empty());
+
+  EXPECT_EQ(seat(id, "t2"), QString(first + QStringLiteral("_next")));
+  EXPECT_EQ(operationsOf(first), before) << "the deleted check's queued operations stay as they were";
+  const auto kept = state->getLocalCheckByTechnicalName(first);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->deleted, std::optional<bool>(true));
+
+  // A name held only by the queue, or by the queue and a stored check after it.
+  struct Case {
+    const char* technicalName;
+    const char* tableId;
+    bool storedNext;
+    const char* suffix;
+  };
+  const Case cases[] = {{"queued-only", "t1", false, "_next"}, {"queued-and-next-stored", "t3", true, "_next_next"}};
+  for (const Case& c : cases) {
+    const auto r = create(form(c.technicalName, -10, 110, c.tableId));
+    ASSERT_TRUE(r.reservation) << c.technicalName;
+    const QString name = QStringLiteral("demo_reservation_") + *r.reservation->id;
+    ASSERT_TRUE(runVoidTask(state->addToPendingOperations(PendingOperation::generateNewPendingOperationV3(
+        QStringLiteral("3"), sales::Number(qint64(1)), name, Json::object(), state->getTerminalId(),
+        QStringLiteral("MARK_CHECK_DELETED"), std::nullopt))));
+    if (c.storedNext) {
+      auto stored = fresh();
+      stored->checkTechnicalName = name + QStringLiteral("_next");
+      ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(stored, true)));
+    }
+    EXPECT_EQ(seat(*r.reservation->id, c.tableId), QString(name + QString::fromLatin1(c.suffix))) << c.technicalName;
+  }
+}
+
 TEST_F(TerminalReservations, ReadsByIdLocallyAndLeavesUnreadableRecordsAlone) {
   const auto created = create(form("read", 30, 90));
   ASSERT_TRUE(created.reservation);

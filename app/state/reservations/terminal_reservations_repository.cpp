@@ -540,10 +540,10 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
     // A reservation seated before (its check since deleted) names the next check after the first.
     std::optional<QString> previous = json::optString(storedRecord, "checkTechnicalName");
     if (!previous || previous->isEmpty()) previous = json::optString(storedRecord, "previousCheckTechnicalName");
-    seated->checkTechnicalName = previous && !previous->isEmpty()
-                                     ? QString(*previous + QStringLiteral("_next"))
-                                     : QString(_state.getCloudPrefix().value_or(QString()) +
-                                               QStringLiteral("_reservation_") + reservationId);
+    seated->checkTechnicalName = _untakenCheckName(previous && !previous->isEmpty()
+                                                       ? QString(*previous + QStringLiteral("_next"))
+                                                       : QString(_state.getCloudPrefix().value_or(QString()) +
+                                                                 QStringLiteral("_reservation_") + reservationId));
   } else if (check && bound) {
     seated = check->makeCopy();
   } else {
@@ -587,6 +587,16 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
   if (!_stateAlive) co_return std::nullopt;
   _state.addToTerminalLocalChecks(seated);
   co_return SeatAnswer{seated, std::nullopt, std::nullopt};
+}
+
+QString TerminalReservationsRepository::_untakenCheckName(QString name) const {
+  // The check store replaces a check by its name and the queue delivers by it: a name still held by a
+  // stored check (deleted ones too) or a queued operation is never given to a new check. An edit
+  // rebuilds the record without the name of its deleted check, so the record alone cannot tell.
+  std::set<QString> taken;
+  for (const QString& queued : _state.queuedCheckTechnicalNames()) taken.insert(queued);
+  while (taken.count(name) || _state.getLocalCheckByTechnicalName(name)) name += QStringLiteral("_next");
+  return name;
 }
 
 bool TerminalReservationsRepository::inPeriod(const sales::Reservation& r, bool timeline,
