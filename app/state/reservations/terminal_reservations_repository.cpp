@@ -189,16 +189,23 @@ void TerminalReservationsRepository::_stampStatusChange(Json& record) const {
 
 QCoro::Task<std::vector<TerminalReservationsRepository::ReservationPtr>>
 TerminalReservationsRepository::localReservations() {
-  std::vector<ReservationPtr> out;
   const std::optional<ReadSession> session = _readSession();
-  if (!session) co_return out;
-  const QString keyScope = scope();
+  if (!session) co_return {};
   auto restoring = restorePendingReservations();
   co_await std::move(restoring);
   if (!_current(*session)) co_return {};
+  auto reading = _readStoredReservations(*session);
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::vector<TerminalReservationsRepository::ReservationPtr>>
+TerminalReservationsRepository::_readStoredReservations(ReadSession session) {
+  std::vector<ReservationPtr> out;
+  if (!_current(session)) co_return out;
+  const QString keyScope = scope();
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
-  if (!_current(*session)) co_return {};
+  if (!_current(session)) co_return {};
   DecodedReservations& decoded = decodedReservationsOf(box);
   static quint64 passes = 0;
   const quint64 pass = ++passes;
@@ -692,7 +699,8 @@ QCoro::Task<std::optional<ReservationsPage>> TerminalReservationsRepository::loa
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
   if (!_current(*session)) co_return std::nullopt;
-  auto reading = localReservations();
+  // A first page's synchronisation has restored the queued records already.
+  auto reading = cursor ? localReservations() : _readStoredReservations(*session);
   const std::vector<ReservationPtr> all = co_await std::move(reading);
   if (!_current(*session)) co_return std::nullopt;
 
