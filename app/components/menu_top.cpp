@@ -5,6 +5,7 @@
 #include "components/device_mode.h"
 #include "components/list_bar_rules.h"
 #include "components/navigator.h"
+#include "components/period_wheel_sheet.h"
 #include "components/simple_glass.h"
 #include "components/theme.h"
 #include "l10n/formatting_locale.h"
@@ -13,10 +14,8 @@
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -191,38 +190,15 @@ MenuTopDateSheet::MenuTopDateSheet(const QString& deviceMode, bool endPeriod, QD
                                    std::function<void(QDate)> onWheel, std::function<void()> onOk, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("menuTopDateSheet"));
-  setFixedHeight(370);
-  const bool dark = theme::isDarkMode();
-  const auto& t = l10n::l10n(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 20, 0, 20);
-  column->setSpacing(0);
-  auto* title = new QLabel(endPeriod ? t.terminal6d191e4289()    // "КОНЕЦ ПЕРИОДА"
-                                     : t.terminalaa7ea888ef());  // "НАЧАЛО ПЕРИОДА"
-  title->setObjectName(QStringLiteral("dateSheetTitle"));
-  title->setFont(theme::font(14, QFont::Bold));
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  column->addStretch(1);
   _wheel = new DateWheelPicker(initial, std::move(locale));
-  _wheel->setFixedSize(deviceMode == u"phonePortrait" ? 300 : 400, 170);
   connect(_wheel, &DateWheelPicker::dateChanged, this, [onWheel = std::move(onWheel)](QDate d) {
     if (onWheel) onWheel(d);
   });
-  column->addWidget(_wheel, 0, Qt::AlignHCenter);
-  column->addSpacing(10);
-  auto* ok = new QPushButton(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("dateSheetOk"));
-  ok->setCursor(Qt::PointingHandCursor);
-  ok->setFont(theme::font(16, QFont::DemiBold));
-  ok->setMinimumSize(160, 44);
-  ok->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }")
-                        .arg(theme::green.name()));
+  QPushButton* ok = layOutPeriodWheelSheet(*this, endPeriod, deviceMode, _wheel,
+                                           {QStringLiteral("dateSheetTitle"), QStringLiteral("dateSheetOk")});
   connect(ok, &QPushButton::clicked, this, [onOk = std::move(onOk)] {
     if (onOk) onOk();
   });
-  column->addWidget(ok, 0, Qt::AlignHCenter);
 }
 
 // A drag down on the sheet (outside the wheel) dismisses it.

@@ -11,7 +11,6 @@
 
 #include "assembled/reservation_advance_steps.h"
 
-#include "components/checks_list/checks_list_with_refresher.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/reservation.h"
@@ -173,23 +172,15 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
   for (const auto& check : model->getLocalChecks())
     if (check && check->reservationId == kReservation) seatedCheck = check->checkTechnicalName;
   ASSERT_FALSE(seatedCheck.isEmpty());
-  const auto inCheckCard = [&](const char* name) -> QWidget* {
-    auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
-    auto* card = list ? list->card(seatedCheck) : nullptr;
-    if (!card) return nullptr;
-    for (auto* w : card->findChildren<QWidget*>(QString::fromLatin1(name)))
-      if (w->isVisible()) return w;
-    return nullptr;
-  };
   ASSERT_TRUE(waitFor([&] {
-    if (inCheckCard("checkActionPrepaymentRefund")) return true;
-    if (QWidget* header = inCheckCard("checkCardHeader")) _finger->tap(header);
+    if (inCheckCard(seatedCheck, "checkActionPrepaymentRefund")) return true;
+    if (QWidget* header = inCheckCard(seatedCheck, "checkCardHeader")) _finger->tap(header);
     pumpEvents(std::chrono::milliseconds(800));
-    return inCheckCard("checkActionPrepaymentRefund") != nullptr;
+    return inCheckCard(seatedCheck, "checkActionPrepaymentRefund") != nullptr;
   }, 40)) << screen();
   shot(QStringLiteral("journal-card-prepayment-refund"));
   pumpEvents(_still);
-  ASSERT_TRUE(_finger->tap(inCheckCard("checkActionPrepaymentRefund"))) << screen();
+  ASSERT_TRUE(_finger->tap(inCheckCard(seatedCheck, "checkActionPrepaymentRefund"))) << screen();
   ASSERT_TRUE(waitFor([&] { return editor() && editor()->editorState().reservation != nullptr; }, 30)) << screen();
   EXPECT_TRUE(editor()->editorState().inputs().prepaymentsOnly);
   EXPECT_FALSE(_finger->byName(QStringLiteral("prepaymentAdd"))) << "no new advance from the journal";

@@ -6,6 +6,7 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "components/checks_list/checks_list_with_refresher.h"
 #include "components/reservations/reservation_list_item.h"
 #include "screens/orders/guest_table_widget.h"
 #include "screens/reservation_add/reservation_add_page.h"
@@ -169,6 +170,16 @@ class ReservationAdvanceSteps : public TouchTerminal {
       pumpEvents(std::chrono::milliseconds(700));
       return inDueCard("reservationEditorButton") != nullptr;
     }, 30);
+  }
+
+  // The visible control of that name on the journal's card of a check.
+  QWidget* inCheckCard(const QString& checkTechnicalName, const char* name) const {
+    auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
+    auto* card = list ? list->card(checkTechnicalName) : nullptr;
+    if (!card) return nullptr;
+    for (auto* w : card->findChildren<QWidget*>(QString::fromLatin1(name)))
+      if (w->isVisible()) return w;
+    return nullptr;
   }
 
   // The payment screen's pay button tapped once it takes taps.

@@ -50,6 +50,15 @@ class TerminalReservations : public ReservationsFixture {
       if (op.type == QLatin1String(type)) out.push_back(op);
     return out;
   }
+  // A check to open at a seating: check 7 of the venue.
+  static std::shared_ptr<sales::Check> newCheck() {
+    auto c = std::make_shared<sales::Check>();
+    c->checkTechnicalName = QStringLiteral("demo_new");
+    c->checkHumanName = QStringLiteral("7");
+    c->cloudPrefix = QStringLiteral("demo");
+    c->organizationId = kShiftsOrg;
+    return c;
+  }
   static QString key(const QString& id) { return QStringLiteral("demo_") + kShiftsOrg + u'_' + id; }
   store::Box& reservationsBox() { return *store->box(QString::fromLatin1(store::boxes::reservations)); }
   Json storedRecord(const QString& id) { return reservationsBox().getJson(key(id)); }
@@ -272,15 +281,7 @@ TEST_F(TerminalReservations, SeatingOpensTheReservationsCheckThenTheNextOne) {
     EXPECT_TRUE(answer && *answer);
     return answer && *answer ? **answer : reservations::SeatAnswer{};
   };
-  auto fresh = [] {
-    auto c = std::make_shared<sales::Check>();
-    c->checkTechnicalName = QStringLiteral("demo_new");
-    c->checkHumanName = QStringLiteral("7");
-    c->cloudPrefix = QStringLiteral("demo");
-    c->organizationId = kShiftsOrg;
-    return c;
-  };
-  const auto first = seat(fresh(), std::nullopt, QStringLiteral("t2"), id);
+  const auto first = seat(newCheck(), std::nullopt, QStringLiteral("t2"), id);
   ASSERT_TRUE(first.check) << first.error.value_or(QString()).toStdString();
   EXPECT_EQ(first.check->checkTechnicalName, QStringLiteral("demo_reservation_") + id);
   EXPECT_EQ(first.check->reservationId, id);
@@ -293,7 +294,7 @@ TEST_F(TerminalReservations, SeatingOpensTheReservationsCheckThenTheNextOne) {
   EXPECT_EQ(ops[0].data()["tableId"], "t2");
   EXPECT_EQ(storedRecord(id)["status"], "seated");
 
-  const auto again = seat(fresh(), std::nullopt, QStringLiteral("t2"), id);
+  const auto again = seat(newCheck(), std::nullopt, QStringLiteral("t2"), id);
   ASSERT_TRUE(again.check);
   EXPECT_EQ(again.check->checkTechnicalName, first.check->checkTechnicalName) << "its linked check";
   EXPECT_EQ(queued("SEAT_RESERVATION").size(), 1u) << "nothing queued";
@@ -302,22 +303,87 @@ TEST_F(TerminalReservations, SeatingOpensTheReservationsCheckThenTheNextOne) {
   auto deleted = state->getLocalCheckByTechnicalName(first.check->checkTechnicalName)->makeCopy();
   deleted->deleted = true;
   ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(deleted, true)));
-  const auto next = seat(fresh(), std::nullopt, QStringLiteral("t2"), id);
+  const auto next = seat(newCheck(), std::nullopt, QStringLiteral("t2"), id);
   ASSERT_TRUE(next.check) << next.error.value_or(QString()).toStdString();
   EXPECT_EQ(next.check->checkTechnicalName, first.check->checkTechnicalName + QStringLiteral("_next"));
 
   const auto order = create(form("seat-order", -5, std::nullopt, nullptr, "order"));
   ASSERT_TRUE(order.reservation);
-  EXPECT_EQ(seat(fresh(), std::nullopt, QStringLiteral("t1"), *order.reservation->id).error,
+  EXPECT_EQ(seat(newCheck(), std::nullopt, QStringLiteral("t1"), *order.reservation->id).error,
             "Для заказа создаётся отдельный чек без стола.");
   const auto other = create(form("seat-other", -5, 100, "t3"));
   ASSERT_TRUE(other.reservation);
-  EXPECT_EQ(seat(fresh(), std::nullopt, QStringLiteral("t9"), *other.reservation->id).error,
+  EXPECT_EQ(seat(newCheck(), std::nullopt, QStringLiteral("t9"), *other.reservation->id).error,
             "Стол недоступен. Выберите другой стол.");
-  EXPECT_EQ(seat(fresh(), std::nullopt, QStringLiteral("t2"), *other.reservation->id).error, kOverlap)
+  EXPECT_EQ(seat(newCheck(), std::nullopt, QStringLiteral("t2"), *other.reservation->id).error, kOverlap)
       << "the table is booked by the seated one";
   EXPECT_EQ(seat(nullptr, std::nullopt, QStringLiteral("t3"), *other.reservation->id).error, "Чек не найден.");
-  EXPECT_EQ(seat(fresh(), std::nullopt, QStringLiteral("t3"), QStringLiteral("nope")).error, "Бронирование недоступно.");
+  EXPECT_EQ(seat(newCheck(), std::nullopt, QStringLiteral("t3"), QStringLiteral("nope")).error, "Бронирование недоступно.");
+}
+
+// An edit rebuilds the record from the listed reservation, which no longer names the deleted check: the
+// next check still gets a name of its own, and what the terminal holds under the old name stays as it was.
+TEST_F(TerminalReservations, ANewCheckNeverTakesANameTheTerminalHolds) {
+  auto seat = [&](const QString& reservationId, const char* tableId) {
+    auto answer = runAdvancing(repository->seatReservation(host(), newCheck(), std::nullopt, reservationId, std::nullopt,
+                                                           QString::fromLatin1(tableId)));
+    EXPECT_TRUE(answer && *answer && (*answer)->check) << (answer && *answer ? (*answer)->error.value_or(QString()).toStdString() : "");
+    return answer && *answer && (*answer)->check ? (*answer)->check->checkTechnicalName : QString();
+  };
+  auto operationsOf = [&](const QString& name) {
+    std::vector<std::string> out;
+    for (const PendingOperation& op : state->getPendingOperations())
+      if (op.checkTechnicalName == name) out.push_back(jsonText(op.toJson()));
+    return out;
+  };
+
+  // Seated, the check deleted, the reservation edited, seated again.
+  const auto created = create(form("reseat", -10, 110, "t2"));
+  ASSERT_TRUE(created.reservation);
+  const QString id = *created.reservation->id;
+  const QString first = seat(id, "t2");
+  ASSERT_EQ(first, QStringLiteral("demo_reservation_") + id);
+  auto deleted = state->getLocalCheckByTechnicalName(first)->makeCopy();
+  deleted->deleted = true;
+  ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(deleted, true)));
+  auto listed = runAdvancing(repository->loadReservationById(host(), id));
+  ASSERT_TRUE(listed && *listed && (*listed)->reservation);
+  ASSERT_EQ((*listed)->reservation->status, "confirmed");
+  auto edited = (*listed)->reservation->makeCopy();
+  edited->guestName = QStringLiteral("Иван");
+  auto editing = runAdvancing(repository->updateReservation(host(), edited));
+  ASSERT_TRUE(editing && *editing && (*editing)->reservation);
+  const std::vector<std::string> before = operationsOf(first);
+  ASSERT_FALSE(before.empty());
+
+  EXPECT_EQ(seat(id, "t2"), QString(first + QStringLiteral("_next")));
+  EXPECT_EQ(operationsOf(first), before) << "the deleted check's queued operations stay as they were";
+  const auto kept = state->getLocalCheckByTechnicalName(first);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->deleted, std::optional<bool>(true));
+
+  // A name held only by the queue, or by the queue and a stored check after it.
+  struct Case {
+    const char* technicalName;
+    const char* tableId;
+    bool storedNext;
+    const char* suffix;
+  };
+  const Case cases[] = {{"queued-only", "t1", false, "_next"}, {"queued-and-next-stored", "t3", true, "_next_next"}};
+  for (const Case& c : cases) {
+    const auto r = create(form(c.technicalName, -10, 110, c.tableId));
+    ASSERT_TRUE(r.reservation) << c.technicalName;
+    const QString name = QStringLiteral("demo_reservation_") + *r.reservation->id;
+    ASSERT_TRUE(runVoidTask(state->addToPendingOperations(PendingOperation::generateNewPendingOperationV3(
+        QStringLiteral("3"), sales::Number(qint64(1)), name, Json::object(), state->getTerminalId(),
+        QStringLiteral("MARK_CHECK_DELETED"), std::nullopt))));
+    if (c.storedNext) {
+      auto stored = newCheck();
+      stored->checkTechnicalName = name + QStringLiteral("_next");
+      ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(stored, true)));
+    }
+    EXPECT_EQ(seat(*r.reservation->id, c.tableId), QString(name + QString::fromLatin1(c.suffix))) << c.technicalName;
+  }
 }
 
 TEST_F(TerminalReservations, ReadsByIdLocallyAndLeavesUnreadableRecordsAlone) {

@@ -8,10 +8,16 @@ std::shared_ptr<OperationReceiver> OperationReceiver::install(HttpStandIn& http)
   http.on("GET", QStringLiteral("/operation/log"), [receiver](const HttpRequest&) {
     return HttpAnswer::json(QByteArray::fromStdString(receiver->log().dump()));
   });
+  http.on("POST", QStringLiteral("/standIn/operationHold"), [receiver](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    receiver->hold = body.is_object() && body.value("hold", false);
+    return HttpAnswer::json(R"({"result":"success"})");
+  });
   return receiver;
 }
 
 HttpAnswer OperationReceiver::receive(const HttpRequest& request) {
+  if (hold) return HttpAnswer::json(R"({"error":"HELD"})", 503);
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
   const Json* op = nullptr;
   if (body.is_object() && body.contains("operation") && body["operation"].is_object()) op = &body["operation"];
@@ -33,7 +39,7 @@ OperationReceiver::Json OperationReceiver::log() const {
   Json list = Json::array();
   for (const Json& op : received) {
     Json entry = Json::object();
-    for (const char* key : {"operationTechnicalName", "terminalId", "type", "localCreatedDateTime"}) {
+    for (const char* key : {"operationTechnicalName", "terminalId", "type", "localCreatedDateTime", "checkTechnicalName"}) {
       entry[key] = op.contains(key) ? op[key] : Json();
     }
     list.push_back(std::move(entry));

@@ -4,6 +4,9 @@
 // once by its operationTechnicalName and answers {"result": "success"}; a
 // repeat is recognised and answered the same way with "duplicate": true.
 // GET /operation/log answers what was received, in arrival order.
+// POST /standIn/operationHold {"hold": true} answers every operation 503
+// without recording it, as a relay box that cannot take them now, until
+// {"hold": false}.
 // Tests script other answers with http().queue("POST", "/operation", ...):
 // a queued answer is given instead, and the operation is not recorded.
 
@@ -34,6 +37,7 @@ class OperationReceiver {
   std::vector<Json> received;  // first arrivals, in order
   std::set<std::string> names;
   int duplicates = 0;
+  bool hold = false;
 };
 
 }  // namespace zelmora::standin

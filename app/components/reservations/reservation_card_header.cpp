@@ -1,5 +1,6 @@
 #include "components/reservations/reservation_card_header.h"
 
+#include "components/card_header_row.h"
 #include "components/elided_label.h"
 #include "components/theme.h"
 
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -27,7 +27,6 @@ class ReservationCardBadge final : public QWidget {
   ReservationCardBadge(ReservationCardHeader::IconPainter icon, const QString& text, QColor colour, bool dark,
                      QWidget* parent = nullptr)
       : QWidget(parent), _icon(std::move(icon)), _colour(std::move(colour)), _dark(dark) {
-    setObjectName(QStringLiteral("stockDocumentBadge"));
     setFixedHeight(ReservationCardHeader::badgeHeight);
     setMaximumWidth(ReservationCardHeader::badgeMaxWidth);
     auto* row = new QHBoxLayout(this);
@@ -100,39 +99,23 @@ class ReservationCardChevron final : public QToolButton {
 
 ReservationCardHeader::ReservationCardHeader(Content content, std::function<void()> toggle, QWidget* parent)
     : QWidget(parent), _content(std::move(content)), _toggle(std::move(toggle)) {
-  setObjectName(QStringLiteral("stockDocumentHeader"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
   _badge = new ReservationCardBadge(_content.icon, _content.badgeText, _content.colour, _content.dark, this);
-  row->addWidget(_badge, 0, Qt::AlignVCenter);
-
-  auto* texts = new QVBoxLayout;
-  texts->setContentsMargins(0, 0, 0, 0);
-  texts->setSpacing(1);
   _title = new ElidedLabel(_content.title, this);
-  _title->setObjectName(QStringLiteral("stockDocumentTitle"));
   _title->setFont(theme::font(15, QFont::Bold));
   QPalette titlePal = _title->palette();
   titlePal.setColor(QPalette::WindowText, _content.dark ? theme::white : QColor(0x1C, 0x1C, 0x1E));
   _title->setPalette(titlePal);
   _subtitle = new ElidedLabel(_content.subtitle, this);
-  _subtitle->setObjectName(QStringLiteral("stockDocumentSubtitle"));
   _subtitle->setFont(theme::font(13, QFont::DemiBold));
   QPalette subPal = _subtitle->palette();
   subPal.setColor(QPalette::WindowText, _content.colour);
   _subtitle->setPalette(subPal);
-  texts->addWidget(_title);
-  texts->addWidget(_subtitle);
-  row->addLayout(texts, 1);
-
   _toggleButton = new ReservationCardChevron(_content.expanded, _content.dark ? theme::lightGrey : theme::secondaryText, this);
-  _toggleButton->setObjectName(QStringLiteral("stockDocumentToggle"));
   _toggleButton->setToolTip(_content.toggleTooltip);
   connect(_toggleButton, &QToolButton::clicked, this, [this] {
     if (_toggle) _toggle();
   });
-  row->addWidget(_toggleButton, 0, Qt::AlignVCenter);
+  layOutCardHeader(*this, {.badge = _badge, .title = _title, .subtitle = _subtitle, .toggle = _toggleButton});
 }
 
 QLabel* ReservationCardHeader::titleLabel() const { return _title; }

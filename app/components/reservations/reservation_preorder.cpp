@@ -359,8 +359,7 @@ ReservationPreorderPriceInput::~ReservationPreorderPriceInput() {
 
 void ReservationPreorderPriceInput::setPrice(const s::Number& price) {
   _inputs.price = price;
-  _total->setText(u"×" + reservation_price::fieldQuantityText(_inputs.quantity) + u" = " +
-                  reservation_price::moneyText(price.toDouble() * _inputs.quantity, accountCurrencySymbol(_model)));
+  _total->setText(reservation_price::fieldTotalText(price.toDouble(), _inputs.quantity, accountCurrencySymbol(_model)));
 }
 
 void ReservationPreorderPriceInput::fieldChanged(const QString& text) {

@@ -56,11 +56,32 @@ QString preorderPriceText(double price, double quantity, const QString& currency
   return text;
 }
 
+QString editorTotalText(double price, double quantity, const QString& currencySign) {
+  return u"× " + quantityText(quantity) + u" = " + moneyText(price * quantity, currencySign);
+}
+
+std::optional<double> editorPriceValue(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return 0.0;
+  QString normalised = trimmed;
+  normalised.replace(u',', u'.');
+  static const QRegularExpression form(QStringLiteral("^\\d+(\\.\\d*)?$|^\\.\\d+$"));
+  if (!form.match(normalised).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = normalised.toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value < 0 || value > 1000000000.0) return std::nullopt;
+  return value;
+}
+
 QString fieldPriceText(const sales::Number& price) { return price.toString(); }
 
 QString fieldQuantityText(double quantity) {
   if (quantity == std::trunc(quantity) && std::fabs(quantity) < 1e15) return QString::number(qint64(quantity));
   return numberText(quantity).replace(u'.', u',');
+}
+
+QString fieldTotalText(double price, double quantity, const QString& currencySign) {
+  return u"×" + fieldQuantityText(quantity) + u" = " + moneyText(price * quantity, currencySign);
 }
 
 bool fieldAcceptsText(const QString& text) {

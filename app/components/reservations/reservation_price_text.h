@@ -30,11 +30,21 @@ QString quantityText(double quantity);
 QString preorderPriceText(double price, double quantity, const QString& currencySign,
                           const QString& perGram = QString());
 
+// The editor's read-only price is the preorder price text; beside its price
+// field stands the total: "× 2 = 300,00 ₽".
+QString editorTotalText(double price, double quantity, const QString& currencySign);
+// What the editor's price field takes: 0 for an empty text; digits with at
+// most one point or comma ("12,5", "3.", ".5"), spaces around ignored; none
+// when it is not a price from 0 to 1 000 000 000.
+std::optional<double> editorPriceValue(const QString& text);
+
 // The price field's own texts: the price as held (150, 12.5, 150.0).
 QString fieldPriceText(const sales::Number& price);
 // The multiplier beside the field: digits for a whole one, else its plain
 // decimal text with a comma ("2", "1,5").
 QString fieldQuantityText(double quantity);
+// The total beside the field: "×1,5 = 225,00 ₽".
+QString fieldTotalText(double price, double quantity, const QString& currencySign);
 // What the field accepts while typing: "^[0-9]+([.,]?[0-9]*)?$" or empty.
 bool fieldAcceptsText(const QString& text);
 // The value of an accepted text: 0 for an empty one, a comma read as a

@@ -1,6 +1,7 @@
 #include "components/stock/stock_document_card.h"
 
 #include "components/account_currency.h"
+#include "components/card_header_row.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "l10n/default_names.h"
@@ -255,12 +256,8 @@ void StockCardShell::mouseReleaseEvent(QMouseEvent* event) {
 // ---- header --------------------------------------------------------------------------------
 
 StockDocumentHeader::StockDocumentHeader(Fields f, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("stockDocumentHeader"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
   auto* badge = new QWidget(this);
-  badge->setObjectName(QStringLiteral("stockDocumentBadge"));
+  badge->setObjectName(QStringLiteral("stockDocumentBadge"));  // before the style sheet that selects it
   badge->setStyleSheet(QStringLiteral("#stockDocumentBadge{background:%1;border-radius:10px;}")
                            .arg(colourCss(withAlpha(f.color, f.isDark ? 0.18 : 0.08))));
   auto* badgeRow = new QHBoxLayout(badge);
@@ -278,23 +275,10 @@ StockDocumentHeader::StockDocumentHeader(Fields f, QWidget* parent) : QWidget(pa
   } else {
     badge->setFixedSize(36, 36);
   }
-  row->addWidget(badge, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(1);
   _title = cardLabel(f.title, 15, QFont::Bold, f.isDark ? QColor(Qt::white) : stockTextColor(false), this);
-  _title->setObjectName(QStringLiteral("stockDocumentTitle"));
-  texts->addWidget(_title);
-  if (f.subtitleView) {
-    f.subtitleView->setParent(this);
-    texts->addWidget(f.subtitleView);
-  } else {
-    _subtitle = cardLabel(f.subtitle, 13, QFont::Medium, f.color, this);
-    _subtitle->setObjectName(QStringLiteral("stockDocumentSubtitle"));
-    texts->addWidget(_subtitle);
-  }
-  row->addLayout(texts, 1);
+  if (f.subtitleView) f.subtitleView->setParent(this);
+  else _subtitle = cardLabel(f.subtitle, 13, QFont::Medium, f.color, this);
   auto* toggle = new QPushButton(this);
-  toggle->setObjectName(QStringLiteral("stockDocumentToggle"));
   toggle->setFixedSize(44, 44);
   toggle->setFlat(true);
   toggle->setCursor(Qt::PointingHandCursor);
@@ -307,7 +291,12 @@ StockDocumentHeader::StockDocumentHeader(Fields f, QWidget* parent) : QWidget(pa
   chevronRow->itemAt(0)->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (f.onToggle) QObject::connect(toggle, &QPushButton::clicked, toggle, [run = f.onToggle] { run(); });
   _toggle = toggle;
-  row->addWidget(toggle, 0, Qt::AlignTop);
+  layOutCardHeader(*this, {.badge = badge,
+                           .title = _title,
+                           .subtitle = _subtitle,
+                           .subtitleView = f.subtitleView,
+                           .toggle = toggle,
+                           .sideAlignment = Qt::AlignTop});
 }
 
 // ---- route and amounts ---------------------------------------------------------------------

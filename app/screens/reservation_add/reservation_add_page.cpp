@@ -10,6 +10,7 @@
 #include "components/loading_button.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
+#include "components/reservations/reservation_price_text.h"
 #include "components/segmented_control.h"
 #include "components/theme.h"
 #include "components/transactions_list/pull_to_refresh.h"
@@ -653,8 +654,7 @@ void ReservationAddPage::rebuildDetails() {
     detail(QStringLiteral("🧾"), t.terminal77ed661fc3(*r.checkHumanName), "detailsCheck");  // "Чек № {0}"
   if (const auto available = r.availablePrepaymentCents()) {
     const bool used = r.appliedPrepaymentCents() > 0 || r.refundedPrepaymentCents() > 0;
-    QLocale ru(QLocale::Russian);
-    const QString amount = ru.toString(double(*available) / 100.0, 'f', 2) + u' ' + accountCurrencySymbol(_model);
+    const QString amount = reservation_price::moneyText(double(*available) / 100.0, accountCurrencySymbol(_model));
     detail(QStringLiteral("💳"),
            (used ? t.terminaldcd5c5eb24()        // "Остаток предоплаты"
                  : t.terminala41e81e221()) +     // "Внесена предоплата"
@@ -731,22 +731,8 @@ void ReservationAddPage::rebuildHistory() {
 }
 
 QString ReservationAddPage::priceText(double unit, double multiplier, bool byWeight) const {
-  const auto& t = l10n::l10n(this);
-  QLocale ru(QLocale::Russian);
-  const QString sign = accountCurrencySymbol(_model);
-  QString unitText = ru.toString(unit, 'f', 2);
-  // "#,##0.00######": up to eight decimals, the first two always shown.
-  const QString longer = ru.toString(unit, 'f', 8);
-  QString trimmed = longer;
-  while (trimmed.size() > unitText.size() && trimmed.endsWith(u'0')) trimmed.chop(1);
-  unitText = trimmed;
-  QString text = unitText + u' ' + sign;
-  if (byWeight) text += t.terminal43e3fb7f2f();  // "/г"
-  if (multiplier != 1) {
-    text += QStringLiteral(" ×") + ReservationAddPageState::formatQuantity(multiplier) + QStringLiteral(" = ") +
-            ru.toString(unit * multiplier, 'f', 2) + u' ' + sign;
-  }
-  return text;
+  return reservation_price::preorderPriceText(unit, multiplier, accountCurrencySymbol(_model),
+                                              byWeight ? l10n::l10n(this).terminal43e3fb7f2f() : QString());  // "/г"
 }
 
 QWidget* ReservationAddPage::priceCell(const std::shared_ptr<sales::Product>& line,
@@ -770,14 +756,12 @@ QWidget* ReservationAddPage::priceCell(const std::shared_ptr<sales::Product>& li
   auto* row = new QHBoxLayout(cell);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  auto* controller = new keyboard::KeyboardTextController(ReservationAddPageState::formatQuantity(unit), cell);
+  auto* controller = new keyboard::KeyboardTextController(reservation_price::quantityText(unit), cell);
   auto* total = editorLabel(QString(), 14, QFont::Normal, kEditorGrey, "preorderPriceTotal");
   total->setWordWrap(false);
   const QString sign = accountCurrencySymbol(_model);
   auto showTotal = [total, multiplier, sign](double value) {
-    QLocale ru(QLocale::Russian);
-    total->setText(QStringLiteral("× ") + ReservationAddPageState::formatQuantity(multiplier) + QStringLiteral(" = ") +
-                   ru.toString(value * multiplier, 'f', 2) + u' ' + sign);
+    total->setText(reservation_price::editorTotalText(value, multiplier, sign));
   };
   showTotal(unit);
   QPointer<ReservationAddPage> self(this);
@@ -793,7 +777,7 @@ QWidget* ReservationAddPage::priceCell(const std::shared_ptr<sales::Product>& li
   o.suffix = unitLabel;
   o.onChanged = [self, line, option, showTotal](const QString& text, const keyboard::TextValue&) {
     if (!self) return;
-    const auto value = ReservationAddPageState::parsePrice(text);
+    const auto value = reservation_price::editorPriceValue(text);
     if (!value) return;
     showTotal(*value);
     if (option) self->_state->setOptionPrice(option, *value);
@@ -852,7 +836,7 @@ QWidget* ReservationAddPage::preorderRow(const std::shared_ptr<sales::Product>& 
     optionRow->setContentsMargins(inGroup ? 8 : 54, 0, 0, 0);
     QString text = option->name;
     const double applied = option->appliedQuantity ? option->appliedQuantity->toDouble() : 0;
-    if (applied > 1) text += QStringLiteral(" × ") + ReservationAddPageState::formatQuantity(applied);
+    if (applied > 1) text += QStringLiteral(" × ") + reservation_price::quantityText(applied);
     auto* optionName = editorLabel(text.toUpper(), 13, QFont::Normal, kEditorGrey, "preorderOption");
     optionRow->addWidget(optionName, 1);
     optionRow->addWidget(priceCell(line, option));

@@ -1,6 +1,7 @@
 #include "screens/reservation_add/reservation_add_page_state.h"
 
 #include "components/dialog_manager.h"
+#include "components/reservations/reservation_price_text.h"
 #include "keyboard/text_controller.h"
 #include "records/check.h"
 #include "records/guest.h"
@@ -837,20 +838,11 @@ ReservationAddPageState::getGroupedConstructorProducts() const {
   return groups;
 }
 
-QString ReservationAddPageState::formatQuantity(double quantity) {
-  if (std::isfinite(quantity) && quantity == std::floor(quantity) && std::fabs(quantity) < 1e15)
-    return QString::number(qint64(quantity));
-  QString text = QString::number(quantity, 'f', 2);
-  while (text.endsWith(u'0')) text.chop(1);
-  if (text.endsWith(u'.')) text.chop(1);
-  return text;
-}
-
 std::optional<QString> ReservationAddPageState::productQuantityLabel(const sales::Product& line) {
   const double quantity = line.quantity ? line.quantity->toDouble() : 1.0;
   if (quantity <= 1) return std::nullopt;
-  if (line.sellByWeight) return formatQuantity(quantity);  // shown through "{0} г"
-  return QStringLiteral("×") + formatQuantity(quantity);
+  if (line.sellByWeight) return reservation_price::quantityText(quantity);  // shown through "{0} г"
+  return QStringLiteral("×") + reservation_price::quantityText(quantity);
 }
 
 std::vector<std::shared_ptr<sales::ModifierOption>> ReservationAddPageState::appliedModifierOptions(
@@ -862,19 +854,6 @@ std::vector<std::shared_ptr<sales::ModifierOption>> ReservationAddPageState::app
       if (option && option->appliedQuantity && option->appliedQuantity->toDouble() > 0) out.push_back(option);
   }
   return out;
-}
-
-std::optional<double> ReservationAddPageState::parsePrice(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return 0.0;
-  QString normalised = trimmed;
-  normalised.replace(u',', u'.');
-  static const QRegularExpression form(QStringLiteral("^\\d+(\\.\\d*)?$|^\\.\\d+$"));
-  if (!form.match(normalised).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double value = normalised.toDouble(&ok);
-  if (!ok || !std::isfinite(value) || value < 0 || value > 1000000000.0) return std::nullopt;
-  return value;
 }
 
 // ---- History ----

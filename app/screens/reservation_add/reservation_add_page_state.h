@@ -185,10 +185,7 @@ class ReservationAddPageState final : public ChangeNotifier {
   std::vector<ProductPtr> plainLines() const;
   std::vector<std::pair<QString, std::vector<ProductPtr>>> getGroupedConstructorProducts() const;
   static std::optional<QString> productQuantityLabel(const sales::Product& line);
-  static QString formatQuantity(double quantity);
   static std::vector<std::shared_ptr<sales::ModifierOption>> appliedModifierOptions(const sales::Product& line);
-  // A price typed into a price field: empty is 0; a comma or a point; 0 to 1e9.
-  static std::optional<double> parsePrice(const QString& text);
 
   // ---- History ----
   QCoro::Task<void> loadHistory();

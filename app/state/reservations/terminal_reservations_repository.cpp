@@ -189,16 +189,23 @@ void TerminalReservationsRepository::_stampStatusChange(Json& record) const {
 
 QCoro::Task<std::vector<TerminalReservationsRepository::ReservationPtr>>
 TerminalReservationsRepository::localReservations() {
-  std::vector<ReservationPtr> out;
   const std::optional<ReadSession> session = _readSession();
-  if (!session) co_return out;
-  const QString keyScope = scope();
+  if (!session) co_return {};
   auto restoring = restorePendingReservations();
   co_await std::move(restoring);
   if (!_current(*session)) co_return {};
+  auto reading = _readStoredReservations(*session);
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::vector<TerminalReservationsRepository::ReservationPtr>>
+TerminalReservationsRepository::_readStoredReservations(ReadSession session) {
+  std::vector<ReservationPtr> out;
+  if (!_current(session)) co_return out;
+  const QString keyScope = scope();
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
-  if (!_current(*session)) co_return {};
+  if (!_current(session)) co_return {};
   DecodedReservations& decoded = decodedReservationsOf(box);
   static quint64 passes = 0;
   const quint64 pass = ++passes;
@@ -540,10 +547,10 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
     // A reservation seated before (its check since deleted) names the next check after the first.
     std::optional<QString> previous = json::optString(storedRecord, "checkTechnicalName");
     if (!previous || previous->isEmpty()) previous = json::optString(storedRecord, "previousCheckTechnicalName");
-    seated->checkTechnicalName = previous && !previous->isEmpty()
-                                     ? QString(*previous + QStringLiteral("_next"))
-                                     : QString(_state.getCloudPrefix().value_or(QString()) +
-                                               QStringLiteral("_reservation_") + reservationId);
+    seated->checkTechnicalName = _untakenCheckName(previous && !previous->isEmpty()
+                                                       ? QString(*previous + QStringLiteral("_next"))
+                                                       : QString(_state.getCloudPrefix().value_or(QString()) +
+                                                                 QStringLiteral("_reservation_") + reservationId));
   } else if (check && bound) {
     seated = check->makeCopy();
   } else {
@@ -587,6 +594,16 @@ QCoro::Task<std::optional<SeatAnswer>> TerminalReservationsRepository::seatReser
   if (!_stateAlive) co_return std::nullopt;
   _state.addToTerminalLocalChecks(seated);
   co_return SeatAnswer{seated, std::nullopt, std::nullopt};
+}
+
+QString TerminalReservationsRepository::_untakenCheckName(QString name) const {
+  // The check store replaces a check by its name and the queue delivers by it: a name still held by a
+  // stored check (deleted ones too) or a queued operation is never given to a new check. An edit
+  // rebuilds the record without the name of its deleted check, so the record alone cannot tell.
+  std::set<QString> taken;
+  for (const QString& queued : _state.queuedCheckTechnicalNames()) taken.insert(queued);
+  while (taken.count(name) || _state.getLocalCheckByTechnicalName(name)) name += QStringLiteral("_next");
+  return name;
 }
 
 bool TerminalReservationsRepository::inPeriod(const sales::Reservation& r, bool timeline,
@@ -682,7 +699,8 @@ QCoro::Task<std::optional<ReservationsPage>> TerminalReservationsRepository::loa
   auto opening = openBox();
   store::Box* box = co_await std::move(opening);
   if (!_current(*session)) co_return std::nullopt;
-  auto reading = localReservations();
+  // A first page's synchronisation has restored the queued records already.
+  auto reading = cursor ? localReservations() : _readStoredReservations(*session);
   const std::vector<ReservationPtr> all = co_await std::move(reading);
   if (!_current(*session)) co_return std::nullopt;
 

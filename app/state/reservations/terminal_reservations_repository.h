@@ -147,6 +147,10 @@ class TerminalReservationsRepository final : public ReservationsRepository {
   // Name and now for a status change.
   void _stampStatusChange(Json& record) const;
   QCoro::Task<ReservationPtr> _storedReservation(QString host, QString reservationId);
+  // localReservations without the restore of the queued records first.
+  QCoro::Task<std::vector<ReservationPtr>> _readStoredReservations(ReadSession session);
+  // The name, or the first of it followed by "_next" (once or more) that no stored or queued check holds.
+  QString _untakenCheckName(QString name) const;
   // The step itself; `flagHeld`: the caller (a receipt print) holds the busy flag.
   QCoro::Task<Json> _updatePrepaymentAttempt(QString host, QString action, QString prepaymentTechnicalName,
                                              QString requestId, QString reservationId, PrepaymentStepValues values,

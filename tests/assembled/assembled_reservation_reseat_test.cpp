@@ -1,0 +1,165 @@
+// The assembled terminal seats a reservation again after its check was deleted
+// and the reservation edited, in real time and by touch: the due reservation
+// seated from its card with a new check, the relay box then holding every
+// operation (as one that cannot take them yet), the check deleted from its card
+// in the journal, the reservation's guest count changed in its editor, and the
+// guests seated again. The new check takes a name of its own ("_next" after the
+// first), the deleted check and its queued operations stay as they were, and
+// once the relay box takes operations again it gets each of them with the name
+// it was queued under; the program alive at the end.
+
+#include "assembled/reservation_advance_steps.h"
+
+#include "records/check.h"
+#include "records/pending_operation.h"
+#include "state/app_state_model.h"
+
+#include <map>
+
+namespace zelmora::testing {
+namespace {
+
+class AssembledReseat : public ReservationAdvanceSteps {
+ protected:
+  // The technical name of the reservation's check that is not deleted, empty while there is none.
+  QString liveCheckName() const {
+    AppStateModel* model = AppStateModel::instance();
+    if (!model) return QString();
+    for (const auto& check : model->getLocalChecks())
+      if (check && check->reservationId == kReservation && !check->deleted.value_or(false)) return check->checkTechnicalName;
+    return QString();
+  }
+  // The queued operations under a check's name, each as its stored JSON text, by operation name.
+  std::map<std::string, std::string> queuedUnder(const QString& checkName) const {
+    std::map<std::string, std::string> out;
+    if (AppStateModel* model = AppStateModel::instance())
+      for (const PendingOperation& op : model->getPendingOperations())
+        if (op.checkTechnicalName == checkName) out[op.operationTechnicalName.toStdString()] = jsonText(op.toJson());
+    return out;
+  }
+  // The check names the relay box received its operations under, by operation name.
+  std::map<std::string, std::string> receivedNames() const {
+    std::map<std::string, std::string> out;
+    for (const Json& op : relayBox(QStringLiteral("/operation/log")).value("received", Json::array())) {
+      const Json name = op.value("checkTechnicalName", Json());
+      out[op.value("operationTechnicalName", std::string())] = name.is_string() ? name.get<std::string>() : std::string();
+    }
+    return out;
+  }
+  // From the due card: the seat sheet, then the reserved table; the till's check editor opens.
+  bool seatAtReservedTable() {
+    if (!openDueCard()) return false;
+    if (!waitFor([&] { return inDueCard("reservationSeatButton") != nullptr; }, 20)) return false;
+    pumpEvents(_still);
+    if (!_finger->tap(inDueCard("reservationSeatButton"))) return false;
+    if (!waitForText(tr(QStringLiteral("Посадка гостей")), 20)) return false;
+    const QString atTable = language() == u"en" ? QStringLiteral("At table ") : QStringLiteral("На стол ");
+    const auto reservedTable = [&] { return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); }); };
+    if (!waitFor([&] { return reservedTable() != nullptr; }, 10)) return false;
+    pumpEvents(_still);
+    return _finger->tap(reservedTable()) && waitForName(QStringLiteral("checkSelector"), 30) != nullptr;
+  }
+  // Taps the till's tab until the plan shows.
+  bool backToPlan() {
+    return waitFor([&] {
+      if (_finger->byName(QStringLiteral("tableMode"))) return true;
+      tapTab(QStringLiteral("Касса"));
+      pumpEvents(std::chrono::milliseconds(700));
+      return _finger->byName(QStringLiteral("tableMode")) != nullptr;
+    }, 30);
+  }
+};
+
+TEST_F(AssembledReseat, DISABLED_SeatedAgainAfterTheCheckWasDeletedAndTheReservationEdited) {
+  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
+  // Seating needs the cash shifts open: opened at a table no reservation holds.
+  ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-4"))) << screen();
+  ASSERT_TRUE(backToPlan()) << screen();
+
+  // Seated with a new check, which the relay box's book then names.
+  ASSERT_TRUE(seatAtReservedTable()) << screen();
+  ASSERT_TRUE(waitFor([&] { return !liveCheckName().isEmpty(); }, 20)) << screen();
+  const QString first = liveCheckName();
+  EXPECT_EQ(first.toStdString(), "demo_reservation_" + kReservation.toStdString());
+  shot(QStringLiteral("reseat-first-check"));
+  ASSERT_TRUE(waitFor([&] {
+    const Json booked = bookedReservation();
+    return booked.value("status", std::string()) == "seated" &&
+           booked.value("checkTechnicalName", Json()) == Json(first.toStdString());
+  }, 60)) << bookedReservation().dump();
+  // From here the operations wait in the terminal's queue.
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
+
+  // The check deleted from its card in the journal.
+  ASSERT_TRUE(backToPlan()) << screen();
+  ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("checksPage"), 20)) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    if (inCheckCard(first, "checkActionDelete")) return true;
+    if (QWidget* header = inCheckCard(first, "checkCardHeader")) _finger->tap(header);
+    pumpEvents(std::chrono::milliseconds(800));
+    return inCheckCard(first, "checkActionDelete") != nullptr;
+  }, 40)) << screen();
+  pumpEvents(_still);
+  ASSERT_TRUE(_finger->tap(inCheckCard(first, "checkActionDelete"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"), 20)) << screen();
+  ASSERT_TRUE(tapText(QStringLiteral("Да"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return liveCheckName().isEmpty(); }, 20)) << screen();
+  shot(QStringLiteral("reseat-check-deleted"));
+
+  // The reservation edited: its guest count changed and saved.
+  ASSERT_TRUE(openDueCard()) << screen();
+  ASSERT_TRUE(waitFor([&] { return inDueCard("reservationEditorButton") != nullptr; }, 20)) << screen();
+  pumpEvents(_still);
+  ASSERT_TRUE(_finger->tap(inDueCard("reservationEditorButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return editor() && editor()->editorState().reservation != nullptr; }, 30)) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("guestCountField"), QStringLiteral("3"))) << screen();
+  closeKeyboard();
+  ASSERT_TRUE(waitFor([&] { return editor() && editor()->editorState().hasReservationChanges(); }, 10)) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("reservationSendButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    return editor() && !editor()->editorState().isSaving && !editor()->editorState().hasReservationChanges();
+  }, 30)) << screen();
+  ASSERT_FALSE(editor()->editorState().showSaveError) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return editor() == nullptr; }, 10)) << screen();
+  const std::map<std::string, std::string> queuedBefore = queuedUnder(first);
+  ASSERT_FALSE(queuedBefore.empty()) << "the deletion waits in the queue";
+
+  // Seated again: a name of its own; the deleted check and its queued operations as they were.
+  ASSERT_TRUE(seatAtReservedTable()) << screen();
+  ASSERT_TRUE(waitFor([&] { return !liveCheckName().isEmpty(); }, 20)) << screen();
+  const QString second = liveCheckName();
+  EXPECT_EQ(second.toStdString(), first.toStdString() + "_next");
+  shot(QStringLiteral("reseat-second-check"));
+  const auto deleted = AppStateModel::instance()->getLocalCheckByTechnicalName(first);
+  ASSERT_TRUE(deleted);
+  EXPECT_TRUE(deleted->deleted.value_or(false));
+  EXPECT_TRUE(queuedUnder(first) == queuedBefore) << "the deleted check's queued operations changed";
+
+  // The relay box takes operations again: each under the name it was queued under.
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
+  EXPECT_TRUE(waitFor([&] {
+    const auto received = receivedNames();
+    for (const auto& [name, text] : queuedBefore) {
+      const auto it = received.find(name);
+      if (it == received.end() || it->second != first.toStdString()) return false;
+    }
+    const Json booked = bookedReservation();
+    return booked.value("status", std::string()) == "seated" &&
+           booked.value("checkTechnicalName", Json()) == Json(second.toStdString());
+  }, 90)) << relayBox(QStringLiteral("/operation/log")).dump() << "\n" << bookedReservation().dump();
+  ASSERT_TRUE(backToPlan()) << screen();
+  ASSERT_TRUE(_window->isVisible());
+}
+
+constexpr const char* kReseat = "AssembledReseat.DISABLED_SeatedAgainAfterTheCheckWasDeletedAndTheReservationEdited";
+
+}  // namespace
+
+TEST(AssembledTerminal, ReservationSeatedAgainInRussian) { runInChild(kReseat, "ru", "ru_RU.UTF-8", "127.0.0.188"); }
+TEST(AssembledTerminal, ReservationSeatedAgainInEnglish) { runInChild(kReseat, "en", "C.UTF-8", "127.0.0.189"); }
+
+}  // namespace zelmora::testing
