@@ -33,6 +33,7 @@
 #include <QTimeZone>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -344,17 +345,30 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
   EXPECT_EQ(first->geometry().left(), OrdersGrid::sideMargin);
   EXPECT_GE(first->mapTo(page, QPoint(0, 0)).y(), page->periodBar()->mapTo(page, QPoint(0, page->periodBar()->height())).y());
 
-  // A finger dragged up over a card scrolls the grid (the card does not keep the drag).
+  // A finger dragged up over a card scrolls the grid (the card does not keep
+  // the drag), even when a poll makes the card anew under the finger halfway.
+  // The finger moves over the window, as a real one does, not over the card.
   QScrollArea* scroll = page->grid()->scrollArea();
   QWidget* cardBody = first->findChild<QWidget*>(u"orderProductTap"_qs);
   ASSERT_NE(cardBody, nullptr);
-  QPoint at = cardBody->rect().center();
-  QTest::mousePress(cardBody, Qt::LeftButton, {}, at);
+  QWindow* screen = window->windowHandle();
+  ASSERT_NE(screen, nullptr);
+  const QPoint at = cardBody->mapTo(window.get(), cardBody->rect().center());
+  const bool reachable = state->cloudConnectionAlive();
+  QTest::mousePress(screen, Qt::LeftButton, {}, at);
   for (int i = 1; i <= 10; ++i) {
-    QTest::mouseMove(cardBody, at - QPoint(0, 30 * i), 16);
+    if (i == 5) {
+      const int builds = page->grid()->cards().front()->buildCount();
+      state->setCloudConnectionAlive(!reachable);  // every card shows it
+      state->notify();
+      EXPECT_TRUE(waitFor([&] { return page->grid()->cards().front()->buildCount() > builds; }, std::chrono::seconds(30)));
+    }
+    QTest::mouseMove(screen, at - QPoint(0, 30 * i), 16);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(16));
   }
-  QTest::mouseRelease(cardBody, Qt::LeftButton, {}, at - QPoint(0, 300), 16);
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, at - QPoint(0, 300), 16);
+  state->setCloudConnectionAlive(reachable);
+  state->notify();
   zelmora::testing::pumpEvents(std::chrono::milliseconds(600));
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "scrolled by the drag";
 
