@@ -193,8 +193,12 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   const int resourcesBefore = ui::AssistantMessageText::resourceRequests();
   ask(QStringLiteral("Покажи отчёт"));
   ASSERT_TRUE(settle([&]() { return !controller().sending; }));
-  advance(100);
-  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
+  // The last piece is laid out on the app's clock, and the chat read again
+  // after the answer draws its entries anew, shown on a later turn.
+  ASSERT_TRUE(settleTicking([&]() {
+    ui::AssistantMessageText* shown = lastText();
+    return !controller().refreshing && shown && shown->document()->toPlainText().contains(QStringLiteral("Справка"));
+  }));
   ui::AssistantMessageText* text = lastText();
   ASSERT_NE(text, nullptr);
   QTextDocument* doc = text->document();
@@ -318,20 +322,22 @@ TEST_F(AssistantPanelTest, TheQuestionGrowsToEightLinesOrFourInCompactAndEnterOn
     zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
     return 1 + (view->height() - oneLine) / line;
   };
+  // The field grows through the layouts' posted requests: on a slow machine they take more than one pass.
+  const auto showsLines = [&](int lines) { return settle([&]() { return linesShown() == lines; }); };
   controller().composerText = QStringLiteral("1\n2\n3");
   controller().changed();
-  EXPECT_EQ(linesShown(), 3);
+  EXPECT_TRUE(showsLines(3)) << linesShown();
   controller().composerText = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
   controller().changed();
-  EXPECT_EQ(linesShown(), 8);
+  EXPECT_TRUE(showsLines(8)) << linesShown();
   window->resize(900, 330);
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
   ASSERT_TRUE(panel->compact());
-  EXPECT_EQ(linesShown(), 4);
+  EXPECT_TRUE(showsLines(4)) << linesShown();
   shot(QStringLiteral("compact_long_question"));
   window->resize(1280, 800);
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
-  EXPECT_EQ(linesShown(), 8);
+  EXPECT_TRUE(showsLines(8)) << linesShown();
 
   // The on-screen keyboard's enter closes it and sends nothing.
   controller().composerText = QStringLiteral("Как закрыть смену?");
