@@ -554,8 +554,11 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   ASSERT_NE(card, nullptr);
   advance(400);
   shoot(u"online_orders_footer_courier_assign"_qs);
+  // The card draws its footer anew with the rights, the sheet opens over a turn or more: both waited for.
+  ASSERT_TRUE(waitWhileTicking([&] { return cardButton(page, id, "orderCourierAssign") != nullptr; }));
   tap(cardButton(page, id, "orderCourierAssign"));
   advance(400);
+  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() != nullptr; }));
   auto* sheet = find<CourierAssignmentSheet>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->assignButton()->isEnabled());
@@ -664,7 +667,11 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   ASSERT_NE(shownCard(page, waiting), nullptr);
   settle();
   advance(400);
-  EXPECT_NE(page->grid()->card(QString::fromStdString(waiting))->findChild<QLabel*>(u"orderAcceptNoShift"_qs), nullptr);
+  const auto noShiftNote = [&]() -> QLabel* {
+    OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
+    return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
+  };
+  EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
   shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
   openShift();
   settle();
