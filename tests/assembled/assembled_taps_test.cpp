@@ -111,9 +111,9 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
   EXPECT_EQ(saves[0]["tap"]["name"], "Кран 3");
   shot(QStringLiteral("taps-added"));
 
-  ui::TapCard* keg = card(QStringLiteral("Кран 2"));
-  ASSERT_TRUE(keg);
-  ASSERT_TRUE(_finger->tap(keg->editButton())) << screen();
+  // The page lays its cards out anew on every load and shows them a turn later: each tap finds its card anew.
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { auto* keg = card(QStringLiteral("Кран 2")); return keg ? keg->editButton() : nullptr; }))
+      << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tapKegSummary"))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("tapHistoryView"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tapHistoryHeading"))) << screen();
@@ -121,9 +121,8 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
   ASSERT_TRUE(back()) << screen();
 
   // The free tap takes a keg of the café's legal entity: the camera finds one, the scanner another.
-  ASSERT_TRUE(waitFor([&] { return card(QStringLiteral("Кран 1")) && card(QStringLiteral("Кран 1"))->connectButton(); }, 20))
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { auto* free = card(QStringLiteral("Кран 1")); return free ? free->connectButton() : nullptr; }))
       << screen();
-  ASSERT_TRUE(_finger->tap(card(QStringLiteral("Кран 1"))->connectButton())) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tapBusinessUnit"))) << screen();
   shot(QStringLiteral("taps-connect-no-entity"));
   ASSERT_TRUE(tapName(QStringLiteral("tapBusinessUnit"))) << screen();
@@ -166,7 +165,8 @@ TEST_F(TapsTerminal, DISABLED_Taps) {
   shot(QStringLiteral("taps-connected"));
 
   // Disconnected for a donation.
-  ASSERT_TRUE(_finger->tap(card(QStringLiteral("Кран 1"))->editButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { auto* connected = card(QStringLiteral("Кран 1")); return connected ? connected->editButton() : nullptr; }))
+      << screen();
   ASSERT_TRUE(tapName(QStringLiteral("tapFinishAction"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tapReasonSelector"))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("tapReasonSelector"))) << screen();
@@ -204,8 +204,7 @@ TEST_F(TapsDemoTerminal, DISABLED_DemoKegs) {
   ASSERT_TRUE(signIn(QStringLiteral("zm2"))) << screen();
   ASSERT_TRUE(openTaps()) << screen();
   const QString tap = QStringLiteral("Демо-кран кафе");
-  ASSERT_TRUE(waitFor([&] { return card(tap) && card(tap)->connectButton(); }, 30)) << screen();
-  ASSERT_TRUE(_finger->tap(card(tap)->connectButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return card(tap) ? card(tap)->connectButton() : nullptr; }, 30)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tapConnectDemoNote"))) << screen();
   EXPECT_EQ(_finger->byName(QStringLiteral("tapKegCamera")), nullptr) << "no camera for demo kegs";
   ASSERT_TRUE(tapName(QStringLiteral("tapBusinessUnit"))) << screen();
@@ -257,7 +256,7 @@ TEST_F(TapsDemoTerminal, DISABLED_DemoKegs) {
   shot(QStringLiteral("taps-demo-connected"));
 
   // Half a litre poured: the keg shows less.
-  ASSERT_TRUE(_finger->tap(card(tap)->editButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return card(tap) ? card(tap)->editButton() : nullptr; })) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("tapSaleAction"))) << screen();
   ASSERT_TRUE(waitFor([&] { return form() && form()->mode() == u"sale"; })) << screen();
   ASSERT_TRUE(typeInto(QStringLiteral("tapQuantityField"), QStringLiteral("0,5"))) << screen();

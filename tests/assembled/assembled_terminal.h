@@ -139,7 +139,7 @@ class TouchTerminal : public ::testing::Test {
   bool typeInto(const QString& name, const QString& text) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       if (!tapName(name)) return false;
-      QWidget* field = _finger->byName(name);
+      const QPointer<QWidget> field = _finger->byName(name);  // a form may make it anew meanwhile
       if (waitUntil([&] {
             QWidget* focus = QApplication::focusWidget();
             return field && focus && (focus == field || field->isAncestorOf(focus));
@@ -154,6 +154,13 @@ class TouchTerminal : public ::testing::Test {
     if (!waitForName(name, seconds)) return false;
     pumpEvents(_still);
     return waitFor([&] { return _finger->tap(_finger->byName(name)); }, 5);
+  }
+  // Taps what `find` answers, found anew until a finger reaches it: a page that lays its
+  // widgets out again shows the new ones a turn later.
+  bool tapFound(const std::function<QWidget*()>& find, int seconds = 20) {
+    if (!waitFor([&] { return find() != nullptr; }, seconds)) return false;
+    pumpEvents(_still);
+    return waitFor([&] { return _finger->tap(find()); }, 5);
   }
   // Taps the named control, while it shows, until what it opens is there: under load a rebuild or an
   // animation can take the first tap.

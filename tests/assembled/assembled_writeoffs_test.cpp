@@ -55,19 +55,25 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   }
   ASSERT_TRUE(allChosen()) << screen();
   // All organizations: the demo venue's four write-offs of today, one of two items.
-  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->strip()->cardCount() == 5; }, 60)) << screen();
+  // The strip makes its cards on the turn after it shows the list, and anew
+  // when the warehouses come with the first full pass (then the kitchen's
+  // cards name their warehouse): a card is found anew for every use.
+  const auto builtCard = [&](std::size_t i) -> ui::WriteoffItemCard* {
+    const auto built = page->strip()->builtCards();
+    return i < built.size() ? built[i] : nullptr;
+  };
+  ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->strip()->cardCount() == 5 && builtCard(4); }, 60))
+      << screen();
   ASSERT_TRUE(page->statsCard()->isVisible());
   EXPECT_EQ(page->statsCard()->rows().size(), 5u);
-  // The warehouses come with the first full pass: then the kitchen's cards name their warehouse.
-  const auto cards = page->strip()->builtCards();
-  ASSERT_EQ(cards.size(), 5u);
+  ASSERT_EQ(page->strip()->builtCards().size(), 5u);
   // The photo comes from the object storage through the image cache.
-  ui::WriteoffItemCard* photoCard = cards[0];
-  ASSERT_TRUE(photoCard->photoLayout());
+  ASSERT_TRUE(builtCard(0)->photoLayout());
   pumpEvents(std::chrono::milliseconds(1500));
   shot(QStringLiteral("writeoffs"));
 
-  ASSERT_TRUE(_finger->tap(cards[1]->commentButton())) << screen();
+  ASSERT_NE(builtCard(1), nullptr) << screen();
+  ASSERT_TRUE(_finger->tap(builtCard(1)->commentButton())) << screen();
   auto* sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   ASSERT_TRUE(waitFor([&] { return sheet->commentLabel() != nullptr; }, 10));
@@ -77,14 +83,16 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   shot(QStringLiteral("writeoff-sheet"));
   ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
-  ASSERT_TRUE(_finger->tap(cards[2]->commentButton())) << screen();
+  ASSERT_NE(builtCard(2), nullptr) << screen();
+  ASSERT_TRUE(_finger->tap(builtCard(2)->commentButton())) << screen();
   sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   EXPECT_EQ(sheet->writeoff(), shown) << "both cards open one write-off";
   ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
 
-  ASSERT_TRUE(_finger->tap(photoCard->commentButton())) << screen();
+  ASSERT_NE(builtCard(0), nullptr) << screen();
+  ASSERT_TRUE(_finger->tap(builtCard(0)->commentButton())) << screen();
   sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   ASSERT_TRUE(waitFor([&] { return sheet->photo() && sheet->photo()->showsPicture(); }, 30)) << "the stored photo arrives";

@@ -198,11 +198,11 @@ TEST_F(AssistantPanelTest, TapsThroughAQuestionAStopARetryAHandoffTheListAndAnAt
   const int resourcesBefore = ui::AssistantMessageText::resourceRequests();
   ask(QStringLiteral("Покажи отчёт"));
   ASSERT_TRUE(settle([&]() { return !controller().sending; }));
-  advance(100);
-  // The finished answer is laid out anew in a text of its own, shown once its layout comes round.
-  ASSERT_TRUE(settle([&]() {
+  // The last piece is laid out on the app's clock, and the chat read again
+  // after the answer draws its entries anew, shown on a later turn.
+  ASSERT_TRUE(settleTicking([&]() {
     ui::AssistantMessageText* shown = lastText();
-    return shown && shown->content() == answer;
+    return !controller().refreshing && shown && shown->content() == answer;
   }));
   ui::AssistantMessageText* text = lastText();
   QTextDocument* doc = text->document();
@@ -326,20 +326,22 @@ TEST_F(AssistantPanelTest, TheQuestionGrowsToEightLinesOrFourInCompactAndEnterOn
     zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
     return 1 + (view->height() - oneLine) / line;
   };
+  // The field grows through the layouts' posted requests: on a slow machine they take more than one pass.
+  const auto showsLines = [&](int lines) { return settle([&]() { return linesShown() == lines; }); };
   controller().composerText = QStringLiteral("1\n2\n3");
   controller().changed();
-  EXPECT_EQ(linesShown(), 3);
+  EXPECT_TRUE(showsLines(3)) << linesShown();
   controller().composerText = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
   controller().changed();
-  EXPECT_EQ(linesShown(), 8);
+  EXPECT_TRUE(showsLines(8)) << linesShown();
   window->resize(900, 330);
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
   ASSERT_TRUE(panel->compact());
-  EXPECT_EQ(linesShown(), 4);
+  EXPECT_TRUE(showsLines(4)) << linesShown();
   shot(QStringLiteral("compact_long_question"));
   window->resize(1280, 800);
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
-  EXPECT_EQ(linesShown(), 8);
+  EXPECT_TRUE(showsLines(8)) << linesShown();
 
   // The on-screen keyboard's enter closes it and sends nothing.
   controller().composerText = QStringLiteral("Как закрыть смену?");

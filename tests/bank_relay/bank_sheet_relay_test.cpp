@@ -63,6 +63,16 @@ TEST_F(BankSheetRelayTest, AFailedStartShowsItsReason) {
   EXPECT_TRUE(relay->statusAsks.empty());
 }
 
+// The view shows `text` once this process has read the relay box's answer, a
+// turn or more after the stand-in took the ask: waited for in real time only,
+// so no further ask falls due on the fake clock meanwhile.
+template <typename View>
+bool showsLine(View* view, const QString& text) {
+  QDeadlineTimer shown(std::chrono::seconds(30));
+  while (view->lineText() != text && !shown.hasExpired()) spinRealMs(5);
+  return view->lineText() == text;
+}
+
 TEST_F(BankSheetRelayTest, TheStatusesLeadToTheApprovalAndTheSheetCloses) {
   relay->script.startAnswer = RelayJson{{"status", "queued"}, {"statusText", "В очереди"}};
   relay->script.statuses = {RelayJson{{"status", "processing"}, {"statusText", "Приложите карту"}},
@@ -74,24 +84,22 @@ TEST_F(BankSheetRelayTest, TheStatusesLeadToTheApprovalAndTheSheetCloses) {
   EXPECT_EQ(view->lineText(), QStringLiteral("Операция поставлена в очередь..."));
   shot("bank_relay_queued");
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 1; }));
-  pumpEvents(std::chrono::milliseconds(20));
-  EXPECT_EQ(view->lineText(), QStringLiteral("Приложите карту"));
+  EXPECT_TRUE(showsLine(view, QStringLiteral("Приложите карту"))) << view->lineText().toStdString();
   EXPECT_EQ(view->actionText(), QStringLiteral("ОТМЕНА"));
   shot("bank_relay_processing");
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 2; }));
-  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_TRUE(showsLine(view, QStringLiteral("Восстанавливаем результат операции...")))
+      << "an empty text takes the default: " << view->lineText().toStdString();
   EXPECT_TRUE(sheet().isRecovering);
-  EXPECT_EQ(view->lineText(), QStringLiteral("Восстанавливаем результат операции...")) << "an empty text takes the default";
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 3; }));
-  pumpEvents(std::chrono::milliseconds(20));
-  EXPECT_EQ(view->lineText(), QStringLiteral("Проверяем результат банковской операции..."));
+  EXPECT_TRUE(showsLine(view, QStringLiteral("Проверяем результат банковской операции...")))
+      << view->lineText().toStdString();
   shot("bank_relay_checking");
   ASSERT_TRUE(advanceUntil([&] { return calls().approved == 1; }));
   EXPECT_EQ(calls().rrn, QStringLiteral("123456789012"));
   EXPECT_EQ(calls().authCode, QStringLiteral("7788"));
-  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_TRUE(showsLine(view, QStringLiteral("Успешная оплата!"))) << view->lineText().toStdString();
   ASSERT_TRUE(shown());
-  EXPECT_EQ(view->lineText(), QStringLiteral("Успешная оплата!"));
   shot("bank_relay_approved");
   ASSERT_TRUE(advanceUntil([&] { return closedSheet(); }));
   EXPECT_EQ(relay->starts.size(), 1u);
@@ -121,8 +129,8 @@ TEST_F(BankSheetRelayTest, NoStatusReplyKeepsPollingWithTheNoLinkText) {
   relay->script.statusHttpStatus = 500;
   auto* view = open(config(QStringLiteral("PUR"), 10, check(QStringLiteral("p-5"))));
   ASSERT_TRUE(advanceUntil([&] { return relay->statusAsks.size() == 2; }));
-  pumpEvents(std::chrono::milliseconds(20));
-  EXPECT_EQ(view->lineText(), QStringLiteral("Нет связи с Trellion. Проверяем результат операции..."));
+  EXPECT_TRUE(showsLine(view, QStringLiteral("Нет связи с Trellion. Проверяем результат операции...")))
+      << view->lineText().toStdString();
   shot("bank_relay_no_link");
   relay->script.statusHttpStatus = 200;
   relay->script.statuses = {RelayJson{{"status", "processing"}, {"cancellationRequested", true}}};

@@ -23,10 +23,15 @@ class RelayKillTest : public BankRelayFixture {
 
   using Worker = zelmora::testing::WorkerRun;
   // Runs a worker; `killWhen` sees every line and answers true to kill it there.
+  // A kill after `killAfterMs` counts from the payment's start, whatever the worker's start-up took.
   Worker runWorker(const char* mode, const std::function<bool(const QString&)>& killWhen, qint64 killAfterMs = -1) {
+    zelmora::testing::WorkerKill kill;
+    kill.atLine = killWhen;
+    kill.afterMs = killAfterMs;
+    kill.afterMsFrom = [](const QString& line) { return line == QLatin1String("paying"); };
     return zelmora::testing::runKillableWorker(QStringLiteral(RELAY_KILL_WORKER),
                                                {dir.path(), QString::number(relayBox.port()), QString::fromLatin1(mode)},
-                                               {killWhen, killAfterMs, {}}, 60000);
+                                               kill, 60000);
   }
 
   // `processing` answers before the approval: the payment takes about a second of steps.

@@ -105,8 +105,10 @@ TEST_F(DeviceChecksTest, AConnectionTestOfABoundTerminalShowsTheReceiptAndKeepsI
   EXPECT_EQ(dialogDetails(), QStringLiteral("Связь с банком: OKNo Value"));
   shoot(&window, QStringLiteral("device_check_inpas_connected"));
   EXPECT_FALSE(card->isLoading);
-  ASSERT_EQ(inpas.requests().size(), 1);
-  const auto sent = inpas.requests()[0].fields;  // a copy: the list comes by value
+  // The stand-in hands out a copy of its list: kept here, read after this line.
+  const auto requests = inpas.requests();
+  ASSERT_EQ(requests.size(), 1);
+  const auto& sent = requests[0].fields;
   EXPECT_EQ(sent.at(25), QByteArray("26"));
   EXPECT_EQ(sent.at(27), QByteArray("T-OLD"));
   EXPECT_EQ(sent.count(65) + sent.count(89), 0u);

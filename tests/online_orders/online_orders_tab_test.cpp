@@ -35,6 +35,7 @@
 #include <QTimeZone>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -373,17 +374,30 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
   EXPECT_EQ(first->geometry().left(), OrdersGrid::sideMargin);
   EXPECT_GE(first->mapTo(page, QPoint(0, 0)).y(), page->periodBar()->mapTo(page, QPoint(0, page->periodBar()->height())).y());
 
-  // A finger dragged up over a card scrolls the grid (the card does not keep the drag).
+  // A finger dragged up over a card scrolls the grid (the card does not keep
+  // the drag), even when a poll makes the card anew under the finger halfway.
+  // The finger moves over the window, as a real one does, not over the card.
   QScrollArea* scroll = page->grid()->scrollArea();
   QWidget* cardBody = first->findChild<QWidget*>(u"orderProductTap"_qs);
   ASSERT_NE(cardBody, nullptr);
-  QPoint at = cardBody->rect().center();
-  QTest::mousePress(cardBody, Qt::LeftButton, {}, at);
+  QWindow* screen = window->windowHandle();
+  ASSERT_NE(screen, nullptr);
+  const QPoint at = cardBody->mapTo(window.get(), cardBody->rect().center());
+  const bool reachable = state->cloudConnectionAlive();
+  QTest::mousePress(screen, Qt::LeftButton, {}, at);
   for (int i = 1; i <= 10; ++i) {
-    QTest::mouseMove(cardBody, at - QPoint(0, 30 * i), 16);
+    if (i == 5) {
+      const int builds = page->grid()->cards().front()->buildCount();
+      state->setCloudConnectionAlive(!reachable);  // every card shows it
+      state->notify();
+      EXPECT_TRUE(waitFor([&] { return page->grid()->cards().front()->buildCount() > builds; }, std::chrono::seconds(30)));
+    }
+    QTest::mouseMove(screen, at - QPoint(0, 30 * i), 16);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(16));
   }
-  QTest::mouseRelease(cardBody, Qt::LeftButton, {}, at - QPoint(0, 300), 16);
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, at - QPoint(0, 300), 16);
+  state->setCloudConnectionAlive(reachable);
+  state->notify();
   zelmora::testing::pumpEvents(std::chrono::milliseconds(600));
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "scrolled by the drag";
 
@@ -707,8 +721,11 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   ASSERT_NE(card, nullptr);
   advance(400);
   shoot(u"online_orders_footer_courier_assign"_qs);
+  // The card draws its footer anew with the rights, the sheet opens over a turn or more: both waited for.
+  ASSERT_TRUE(waitWhileTicking([&] { return cardButton(page, id, "orderCourierAssign") != nullptr; }));
   tap(cardButton(page, id, "orderCourierAssign"));
   advance(400);
+  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() != nullptr; }));
   auto* sheet = find<CourierAssignmentSheet>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->assignButton()->isEnabled());
@@ -817,7 +834,11 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   ASSERT_NE(shownCard(page, waiting), nullptr);
   settle();
   advance(400);
-  EXPECT_NE(page->grid()->card(QString::fromStdString(waiting))->findChild<QLabel*>(u"orderAcceptNoShift"_qs), nullptr);
+  const auto noShiftNote = [&]() -> QLabel* {
+    OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
+    return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
+  };
+  EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
   shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
   openShift();
   settle();

@@ -17,6 +17,7 @@
 #include "screens/reservations/reservations_page.h"
 #include "services/reservations/reservations_repository.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
+#include "support/found.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -60,12 +61,18 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
     auto* p = qobject_cast<ReservationsPage*>(app->home()->currentTabPage());
     return p && std::size_t(p->list()->cardCount()) >= atLeast ? p->list() : nullptr;
   }
-  ReservationListItem* expand(ReservationsList* page, const char* id) {
-    ReservationListItem* card = page->card(QString::fromLatin1(id));
-    if (!card) return nullptr;
-    if (!card->isExpanded()) click(card->header()->toggleButton());
+  // The card of that reservation, expanded; found anew on every use, as a
+  // reload of the list makes its cards again.
+  zelmora::testing::Found<ReservationListItem> expand(ReservationsList* page, const char* id) {
+    const QString key = QString::fromLatin1(id);
+    zelmora::testing::Found<ReservationListItem> card([page, key] { return page->card(key); });
+    if (card && !card->isExpanded()) click(card->header()->toggleButton());
     settle();
     return card;
+  }
+  // The list loaded anew after a change, without that reservation.
+  static bool reloadedWithout(ReservationsList* page, const char* id) {
+    return !page->isLoading() && page->card(QString::fromLatin1(id)) == nullptr;
   }
   ReservationsList* backToCards() {
     if (!tapTab(QStringLiteral("Брони"))) return nullptr;
@@ -165,18 +172,19 @@ TEST_F(ReservationCardScreenTest, CancelAndNoShowAskTheirQuestionQueueTheChangeA
   ReservationsList* page = openCards(5);
   ASSERT_NE(page, nullptr);
 
-  ReservationListItem* card = expand(page, "demo-res-prepaid");
+  const auto card = expand(page, "demo-res-prepaid");
   ASSERT_NE(card, nullptr);
   ASSERT_NE(card->cancelButton(), nullptr);
-  EXPECT_TRUE(waitFor([&] { return card->shownTexts().contains(u"Внесена предоплата: 0,00 ₽"_qs); }, std::chrono::seconds(5)))
-      << card->shownTexts().join(u'\n').toStdString();
+  EXPECT_TRUE(waitFor([&] { return card && card->shownTexts().contains(u"Внесена предоплата: 0,00 ₽"_qs); }, std::chrono::seconds(5)))
+      << (card ? card->shownTexts().join(u'\n').toStdString() : "no card");
+  ASSERT_NE(card, nullptr);
   click(card->cancelButton());
   EXPECT_EQ(dialogMessage(), u"Отменить бронирование? Оно будет перенесено в архив. Предоплата сохранится. "
                              u"Вернуть её можно в подробностях бронирования."_qs);
   pressInDialog(u"Да"_qs);
   ASSERT_TRUE(reached("CHANGE_RESERVATION_STATUS"));
   EXPECT_EQ(received("CHANGE_RESERVATION_STATUS").back()["operationData"]["status"], "cancelled");
-  ASSERT_TRUE(waitWhileTicking([&] { return page->card(u"demo-res-prepaid"_qs) == nullptr; }))
+  ASSERT_TRUE(waitWhileTicking([&] { return reloadedWithout(page, "demo-res-prepaid"); }))
       << "the reloaded list of today's reservations holds no finished one";
   auto cancelled = stored("demo-res-prepaid");
   ASSERT_TRUE(cancelled);
@@ -186,25 +194,26 @@ TEST_F(ReservationCardScreenTest, CancelAndNoShowAskTheirQuestionQueueTheChangeA
   EXPECT_TRUE(archived.header()->subtitleLabel()->text().endsWith(u"Отменено"_qs)) << archived.header()->subtitleLabel()->text().toStdString();
 
   // No-show: the plain question, then "no_show".
-  card = expand(page, "demo-res-confirmed");
-  ASSERT_NE(card, nullptr);
-  ASSERT_NE(card->noShowButton(), nullptr);
-  click(card->noShowButton());
+  const auto confirmed = expand(page, "demo-res-confirmed");
+  ASSERT_NE(confirmed, nullptr);
+  ASSERT_NE(confirmed->noShowButton(), nullptr);
+  click(confirmed->noShowButton());
   EXPECT_EQ(dialogMessage(), u"Отметить, что гости не пришли? Бронирование будет перенесено в архив."_qs);
   pressInDialog(u"Нет, отмена"_qs);
-  EXPECT_FALSE(card->busy()) << "declining the question changes nothing";
-  click(card->noShowButton());
+  ASSERT_NE(confirmed, nullptr);
+  EXPECT_FALSE(confirmed->busy()) << "declining the question changes nothing";
+  click(confirmed->noShowButton());
   pressInDialog(u"Да"_qs);
   ASSERT_TRUE(reached("CHANGE_RESERVATION_STATUS", 2));
   EXPECT_EQ(received("CHANGE_RESERVATION_STATUS").back()["operationData"]["status"], "no_show");
-  ASSERT_TRUE(waitWhileTicking([&] { return page->card(u"demo-res-confirmed"_qs) == nullptr; }));
+  ASSERT_TRUE(waitWhileTicking([&] { return reloadedWithout(page, "demo-res-confirmed"); }));
   EXPECT_EQ(stored("demo-res-confirmed")->status, u"no_show"_qs);
 }
 
 TEST_F(ReservationCardScreenTest, AChangeTheStoreRefusesShowsItsTextAndFreesTheButtons) {
   ReservationsList* page = openCards();
   ASSERT_NE(page, nullptr);
-  ReservationListItem* card = expand(page, "demo-res-confirmed");
+  const auto card = expand(page, "demo-res-confirmed");
   ASSERT_NE(card, nullptr);
   // Another terminal seats the guests; the store learns it before the card repaints.
   BookJson seated = demoRow("demo-res-confirmed");
@@ -223,6 +232,7 @@ TEST_F(ReservationCardScreenTest, AChangeTheStoreRefusesShowsItsTextAndFreesTheB
   pressInDialog(u"Да"_qs);
   ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 50));
   EXPECT_EQ(dialogMessage(), u"Статус бронирования уже изменён."_qs);
+  ASSERT_NE(card, nullptr);
   EXPECT_FALSE(card->busy());
   EXPECT_TRUE(card->cancelButton()->isEnabled());
   EXPECT_TRUE(card->noShowButton()->isEnabled());
@@ -234,7 +244,7 @@ TEST_F(ReservationCardScreenTest, AChangeTheStoreRefusesShowsItsTextAndFreesTheB
 TEST_F(ReservationCardScreenTest, SeatsAtTheReservedTableAndOpensAnOrdersCheckWithoutASheet) {
   ReservationsList* page = openCards();
   ASSERT_NE(page, nullptr);
-  ReservationListItem* due = expand(page, "demo-res-due");
+  const auto due = expand(page, "demo-res-due");
   ASSERT_NE(due, nullptr);
   ASSERT_NE(due->seatButton(), nullptr);
   EXPECT_TRUE(due->header()->subtitleLabel()->text().endsWith(u"Пора посадить гостей"_qs));
@@ -253,7 +263,7 @@ TEST_F(ReservationCardScreenTest, SeatsAtTheReservedTableAndOpensAnOrdersCheckWi
   // The order: "ВЫБИТЬ ЧЕК" and no sheet at all.
   page = backToCards();
   ASSERT_NE(page, nullptr);
-  ReservationListItem* order = expand(page, "demo-res-order");
+  const auto order = expand(page, "demo-res-order");
   ASSERT_NE(order, nullptr);
   ASSERT_NE(order->seatButton(), nullptr);
   EXPECT_TRUE(order->seatButton()->findChild<QLabel*>(u"reservationSeatLabel"_qs)->text() == u"ВЫБИТЬ ЧЕК"_qs);
@@ -271,13 +281,14 @@ TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACa
   ASSERT_NE(page, nullptr);
   openCheckAt("1", "14");  // the due reservation's table holds an open check
 
-  ReservationListItem* due = expand(page, "demo-res-due");
+  const auto due = expand(page, "demo-res-due");
   ASSERT_NE(due, nullptr);
   click(due->seatButton());
   EXPECT_EQ(sheetButtons(), (QStringList{u"Выбрать другой стол"_qs, u"Привязать к открытому чеку"_qs, u"Отмена"_qs}))
       << "a reserved table that holds an open check is not offered";
   pressInSheet(u"Отмена"_qs);
   waitForSeatingToEnd(due);
+  ASSERT_NE(due, nullptr);
   EXPECT_FALSE(due->seating());
   EXPECT_TRUE(due->seatButton()->isActive()) << "a cancelled sheet leaves the button enabled";
   EXPECT_TRUE(received("SEAT_RESERVATION").empty());
@@ -290,11 +301,12 @@ TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACa
   EXPECT_TRUE(sheetButtons().contains(u"3 · Основной зал"_qs)) << sheetButtons().join(u" | ").toStdString();
   pressInSheet(u"Отмена"_qs);
   waitForSeatingToEnd(due);
+  ASSERT_NE(due, nullptr);
   EXPECT_TRUE(due->seatButton()->isActive());
   EXPECT_TRUE(received("SEAT_RESERVATION").empty());
 
   // Another free table.
-  ReservationListItem* confirmed = expand(page, "demo-res-confirmed");
+  const auto confirmed = expand(page, "demo-res-confirmed");
   ASSERT_NE(confirmed, nullptr);
   click(confirmed->seatButton());
   pressInSheet(u"Выбрать другой стол"_qs);
@@ -307,7 +319,7 @@ TEST_F(ReservationCardScreenTest, SeatsAtAnotherFreeTableOrIntoAnOpenCheckAndACa
   // Into the open check at table 1.
   page = backToCards();
   ASSERT_NE(page, nullptr);
-  ReservationListItem* draft = expand(page, "demo-res-draft");
+  const auto draft = expand(page, "demo-res-draft");
   ASSERT_NE(draft, nullptr);
   click(draft->seatButton());
   pressInSheet(u"Привязать к открытому чеку"_qs);

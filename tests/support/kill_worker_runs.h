@@ -33,6 +33,10 @@ struct WorkerRun {
 struct WorkerKill {
   std::function<bool(const QString& line)> atLine;
   qint64 afterMs = -1;
+  // `afterMs` counts from the first line this answers true for (from the
+  // start without it): a start-up that takes long on a slow machine then
+  // does not eat the time meant for the work.
+  std::function<bool(const QString& line)> afterMsFrom;
   std::function<bool(const QStringList& lines)> now;
   // The worker stops this long after each line it says (the whole process
   // sleeps), so that a kill at a line lands before the next step.
@@ -56,15 +60,18 @@ inline WorkerRun runKillableWorker(const QString& program, const QStringList& ar
   EXPECT_TRUE(worker.waitForStarted(5000));
   QElapsedTimer since;
   since.start();
+  QElapsedTimer counting;
+  if (!kill.afterMsFrom) counting.start();
   QByteArray pending;
   while (worker.state() != QProcess::NotRunning && since.elapsed() < limitMs) {
     spinRealMs(turnMs);
     pending += worker.readAllStandardOutput();
-    bool now = kill.afterMs >= 0 && since.elapsed() >= kill.afterMs;
+    bool now = kill.afterMs >= 0 && counting.isValid() && counting.elapsed() >= kill.afterMs;
     for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
       const QString line = QString::fromUtf8(pending.left(nl));
       pending.remove(0, nl + 1);
       result.lines << line;
+      if (!counting.isValid() && kill.afterMsFrom && kill.afterMsFrom(line)) counting.start();
       now = now || (kill.atLine && kill.atLine(line));
     }
     now = now || (kill.now && kill.now(result.lines));

@@ -89,16 +89,17 @@ class DemoSessionTest : public AppTest {
     return false;
   }
   // A tab that comes after the references load: waits for it (the clock
-  // moving), taps it and answers its page of type T.
+  // moving), taps it and answers its page of type T. The first full pass
+  // takes some 15 s of the clock's time under the sanitizers; the bounds are
+  // generous.
   template <typename T>
   T* openLateTab(const QString& label) {
-    HomeTabBar* bar = app->home()->tabBar();
     waitWhileTicking([&] {
-      return std::any_of(bar->items().begin(), bar->items().end(),
-                         [&](const HomeTabItem& item) { return item.label == label; });
-    }, 100);
+      const auto& items = app->home()->tabBar()->items();
+      return std::any_of(items.begin(), items.end(), [&](const HomeTabItem& item) { return item.label == label; });
+    }, 1200);
     if (!tapTab(label)) return nullptr;
-    waitWhileTicking([&] { return qobject_cast<T*>(app->home()->currentTabPage()) != nullptr; }, 50);
+    waitWhileTicking([&] { return qobject_cast<T*>(app->home()->currentTabPage()) != nullptr; }, 300);
     return qobject_cast<T*>(app->home()->currentTabPage());
   }
 

@@ -1,5 +1,6 @@
 // Drives a check payment through the relay box as the payment sheet would,
-// one record step at a time, until it is killed. It prints "prepared
+// one record step at a time, until it is killed. It prints "paying" as it
+// starts the payment, "prepared
 // <session>" once the record exists and "queued <operation>" once the record's
 // check-payment operation is on disk, and then waits a moment before it marks
 // the record committed, so that a kill can land in between.
@@ -81,6 +82,7 @@ QCoro::Task<int> run(QString folder, quint16 port, QByteArray mode) {
     const PendingOperation op = PendingOperation::generateNewPendingOperationV3(
         check->checkHumanName, std::nullopt, check->checkTechnicalName, data, state.getTerminalId(),
         QStringLiteral("CLOSE_CHECK"));
+    workerSay(QStringLiteral("paying"));
     const QString session = co_await recovery.prepare(500.25, terminal->toJson(), check->toJson(), Json(1),
                                                       trellion->toJson(), op.toJson());
     workerSay(QStringLiteral("prepared ") + session);
