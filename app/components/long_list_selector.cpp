@@ -299,7 +299,7 @@ void LongIngredientListSelectorModalBodyWidget::rebuildList() {
     const bool chosen = !_options.selectedItemId;
     auto* row = new PickerRow([this] { choose(nullptr); }, true);
     row->setObjectName(QStringLiteral("pickerAllRow"));
-    addRow(row, chosen, false, pickerLabel(l10n::l10n(this).terminalfd08da7a63(), true, text, "pickerName"), {}, {});
+    addRow(row, chosen, false, pickerLabel(l10n::l10n(this).terminalfd08da7a63(), true, text, "pickerName"), {}, {});  // "Все"
   }
   AppStateModel* model = AppStateModel::instance();
   const Json& items = *_options.items;

@@ -496,7 +496,7 @@ void StaffChoicePopup::checkPin(const QString& pin) {
   auto& throttle = signin::PinAttemptThrottle::instance();
   if (throttle.isLocked()) {
     // Waiting out the lock: no PIN, the right one included, is looked at.
-    _pinMessage->setText(l10n::l10n(this).terminal85932cc743());
+    _pinMessage->setText(l10n::l10n(this).terminal85932cc743());  // "Слишком много попыток входа. Пожалуйста, попробуйте позднее."
     _pinMessage->show();
     _pad->clear();
     return;

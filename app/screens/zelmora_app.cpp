@@ -289,7 +289,7 @@ void ZelmoraApp::showPhase(Phase phase) {
       break;
     case Phase::ConnectionError: {
       _home = nullptr;
-      _navigator->setRoot(new ConnectionErrorPage(l10n::l10n(this).terminal5b10c03ea4(), [this] { retry(); },
+      _navigator->setRoot(new ConnectionErrorPage(l10n::l10n(this).terminal5b10c03ea4(), [this] { retry(); },  // "Для изначальной загрузки данных Zelmora необходимо подключение к сети Интернет. Подключите устройство к сети и повторите попытку."
                                                   staffName(_model)));
       break;
     }

@@ -200,7 +200,7 @@ QString makeUntilLabel(const sales::Check& check, const DateTime& nowLocal, cons
   const QString time = twoDigitsOfKitchenCard(due.hour()) + u':' + twoDigitsOfKitchenCard(due.minute());
   if (due.year() == today.year() && due.month() == today.month() && due.day() == today.day())
     return t.terminal0c155a2237(time);  // "Ко времени {0}"
-  return t.terminal83d400e520(time, twoDigitsOfKitchenCard(due.day()),
+  return t.terminal83d400e520(time, twoDigitsOfKitchenCard(due.day()),  // "Ко времени {0}, {1}.{2}"
                               twoDigitsOfKitchenCard(due.month()));  // "Ко времени {0}, {1}.{2}"
 }
 

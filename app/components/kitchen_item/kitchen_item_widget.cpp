@@ -335,7 +335,7 @@ int KitchenItemWidget::_render(QPainter* p, int width, std::vector<Hit>* hits, Q
   // The timer block: its width and, when painting, the two parts and the start label.
   auto timerWidth = [&](const sales::ProductDateTimesObject& r) {
     const int a = QFontMetrics(timerFont).horizontalAdvance(QString::number(r.elapsedMinutes)) +
-                  QFontMetrics(plannedFont).horizontalAdvance(t.terminalf63a544334(QString::number(r.plannedMinutes)));
+                  QFontMetrics(plannedFont).horizontalAdvance(t.terminalf63a544334(QString::number(r.plannedMinutes)));  // " / {0} мин"
     const int b = QFontMetrics(modifierFont).horizontalAdvance(r.startTimeLabel);
     return std::max(a, b) + 2;
   };

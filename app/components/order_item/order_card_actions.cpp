@@ -282,7 +282,7 @@ QWidget* OrderCardActions::buildButtonsFooter(OrderWidget& card, AppStateModel& 
   if (!card.order()) return footer;
   const s::Order& order = *card.order();
   if (!card.facts().cloudReachable) {
-    column->addWidget(actionsRedText(t.terminal528658de53(), "orderNoConnection"));
+    column->addWidget(actionsRedText(t.terminal528658de53(), "orderNoConnection"));  // "Действия с онлайн-заказами возможны только при активном интернет-подключении."
     return footer;
   }
   const ActionFacts f = factsOf(card, model);
@@ -292,53 +292,53 @@ QWidget* OrderCardActions::buildButtonsFooter(OrderWidget& card, AppStateModel& 
   AppStateModel* m = &model;
   if (order_card::canShowCreateCheckButton(order, f)) {
     if (!shiftOpen) {
-      column->addWidget(actionsRedText(t.terminal22f891c80d(), "orderCreateCheckNoShift"));
+      column->addWidget(actionsRedText(t.terminal22f891c80d(), "orderCreateCheckNoShift"));  // "Выбить чек можно только после открытия смены."
     } else {
-      column->addWidget(actionsRow({actionsButton(t.terminal76825723ba(), "orderCreateCheck", theme::green,
+      column->addWidget(actionsRow({actionsButton(t.terminal76825723ba(), "orderCreateCheck", theme::green,  // "ВЫБИТЬ ЧЕК"
                                           [self, m] { pushCheck(self, *m); }, !accepting)},
                             "orderCreateCheckRow", true));
     }
   }
   if (order_card::canShowAcceptDeclineButtons(order, f)) {
     if (!shiftOpen) {
-      column->addWidget(actionsRedText(t.terminalf9878b23e3(), "orderAcceptNoShift"));
+      column->addWidget(actionsRedText(t.terminalf9878b23e3(), "orderAcceptNoShift"));  // "Принять/отклонить онлайн-заказ можно только после открытия смены."
     } else {
       QWidget* decline = order_card::canShowDeclineButton(order)
-                             ? actionsButton(t.terminal8a171ef791(), "orderDecline", theme::red,
+                             ? actionsButton(t.terminal8a171ef791(), "orderDecline", theme::red,  // "ОТКЛОНИТЬ"
                                             [self, m] { confirmAndDecline(self, *m); })
                              : nullptr;
-      QWidget* accept = actionsButton(t.terminalc478a28006(), "orderAccept", theme::green,
+      QWidget* accept = actionsButton(t.terminalc478a28006(), "orderAccept", theme::green,  // "ПРИНЯТЬ"
                                      [self, m] { acceptOrder(self, *m); }, !accepting);
       column->addWidget(actionsRow({decline, accept}, "orderAcceptDeclineRow", true));
     }
   }
   if (order_card::canShowCloseCanceledOrderButton(order, f)) {
-    column->addWidget(actionsRow({actionsButton(t.terminal5d5d86549e(), "orderClose", theme::red,
+    column->addWidget(actionsRow({actionsButton(t.terminal5d5d86549e(), "orderClose", theme::red,  // "ЗАКРЫТЬ"
                                         [self, m] { declineOrder(self, *m); })},
                           "orderCloseRow", true));
   }
   if (order_card::canShowCourierActionButtons(order, f)) {
     QWidget* take = order_card::canShowCourierSelfAssignButton(order, f)
-                        ? actionsButton(t.terminal128226c0b8(), "orderCourierSelfAssign", theme::orange,
+                        ? actionsButton(t.terminal128226c0b8(), "orderCourierSelfAssign", theme::orange,  // "ПРИНЯТЬ ЗАЯВКУ"
                                        [self, m] { selfAssignCourier(self, *m); })
                         : nullptr;
     QWidget* assign = order_card::canShowCourierAssignButton(order, f)
-                          ? actionsButton(t.terminal43de9132c5(), "orderCourierAssign", theme::orange,
+                          ? actionsButton(t.terminal43de9132c5(), "orderCourierAssign", theme::orange,  // "НАЗНАЧИТЬ"
                                          [self, m] { openCourierAssignment(self, *m); })
                           : nullptr;
     column->addWidget(actionsRow({take, assign}, "orderCourierTakeAssignRow", true));
   }
   {
     QWidget* grab = order_card::canShowCourierGrabButton(order, f)
-                        ? actionsButton(t.terminalc6c43bc538(), "orderCourierGrab", theme::orange,
+                        ? actionsButton(t.terminalc6c43bc538(), "orderCourierGrab", theme::orange,  // "ЗАБРАТЬ"
                                        [self, m] { courierStep(self, *m, CourierStep::grab); })
                         : nullptr;
     QWidget* start = order_card::canShowCourierStartButton(order, f)
-                         ? actionsButton(t.terminal207425f041(), "orderCourierStart", theme::green,
+                         ? actionsButton(t.terminal207425f041(), "orderCourierStart", theme::green,  // "В ПУТЬ!"
                                         [self, m] { courierStep(self, *m, CourierStep::start); })
                          : nullptr;
     QWidget* end = order_card::canShowCourierEndButton(order, f)
-                       ? actionsButton(t.terminal76ea566080(), "orderCourierEnd", theme::green,
+                       ? actionsButton(t.terminal76ea566080(), "orderCourierEnd", theme::green,  // "ЗАКАЗ ДОСТАВЛЕН"
                                       [self, m] { courierStep(self, *m, CourierStep::end); })
                        : nullptr;
     column->addWidget(actionsRow({grab, start, end}, "orderCourierRow", false));
@@ -355,7 +355,7 @@ QWidget* OrderCardActions::buildButtonsFooter(OrderWidget& card, AppStateModel& 
     column->addWidget(space);
     if (order_card::canShowChangeOrganizationButton(order, f)) {
       // Laid over the body's lower edge, centred, in the space kept for it.
-      auto* take = actionsButton(t.terminalc6c43bc538(), "orderChangeOrganization", theme::green,
+      auto* take = actionsButton(t.terminalc6c43bc538(), "orderChangeOrganization", theme::green,  // "ЗАБРАТЬ"
                                 [self, m] { changeOrganization(self, *m); });
       auto* h = new QHBoxLayout(space);
       h->setContentsMargins(0, 0, 0, 0);

@@ -151,7 +151,7 @@ DeliveryBlock deliveryBlock(const s::Order& order, const l10n::AppLocalizations&
   b.address = deliveryAddressText(order, t);
   if (order.deliveryEstimatedRange && order.deliveryEstimatedTime) {
     b.route = t.terminalf1c73953fe(QString::number(order.deliveryEstimatedRange->toDouble(), 'f', 2));  // "{0} км"
-    b.traffic = t.terminal868da9a0ab(
+    b.traffic = t.terminal868da9a0ab(  // "По пробкам ≈ {0} мин"
         QString::number(std::llround(order.deliveryEstimatedTime->toDouble())));  // "По пробкам ≈ {0} мин"
   }
   if (!order.internal && order.deliveryCost) b.price = order.deliveryCost->toDouble();

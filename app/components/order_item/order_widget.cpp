@@ -356,7 +356,7 @@ void OrderWidget::build() {
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(4);
     v->addWidget(orderMarkRow(OrderMark::comment, c.grey,
-                         orderTextLabel(t.terminal829038c9ec(), 12, QFont::DemiBold, c.grey, "orderCommentTitle"), 14));
+                         orderTextLabel(t.terminal829038c9ec(), 12, QFont::DemiBold, c.grey, "orderCommentTitle"), 14));  // "Комментарий"
     QLabel* text = orderTextLabel(comment, 14, QFont::Normal, c.text, "orderCommentText", true);
     makeOrderTextSelectable(text);
     v->addWidget(text);
@@ -365,13 +365,13 @@ void OrderWidget::build() {
 
   // 3-4. Coupon and promo code.
   if (order.selectedPromocodeId && !order.selectedPromocodeId->isEmpty()) {
-    QLabel* l = orderTextLabel(t.terminalc83476468f(order.selectedPromocodeName.value_or(QString())), 14, QFont::Medium,
+    QLabel* l = orderTextLabel(t.terminalc83476468f(order.selectedPromocodeName.value_or(QString())), 14, QFont::Medium,  // "Купон: {0}"
                           c.text, "orderCoupon", true);  // "Купон: {0}"
     makeOrderTextSelectable(l);
     rows->addWidget(orderMarkRow(OrderMark::ticket, c.grey, l));
   }
   if (order.foundDiscountId && !order.foundDiscountId->isEmpty()) {
-    QLabel* l = orderTextLabel(t.terminal276b2be3f3(order.foundDiscountName.value_or(QString())), 14, QFont::Medium,
+    QLabel* l = orderTextLabel(t.terminal276b2be3f3(order.foundDiscountName.value_or(QString())), 14, QFont::Medium,  // "Промокод: {0}"
                           c.text, "orderPromoCode", true);  // "Промокод: {0}"
     makeOrderTextSelectable(l);
     rows->addWidget(orderMarkRow(OrderMark::ticket, c.grey, l));
@@ -560,7 +560,7 @@ QWidget* OrderWidget::buildSummaryHeader() {
   v->addWidget(orderTextLabel(order_card::money(order.amountDue(), accountCurrencyCode(_model)), 20, QFont::Bold, c.text,
                          "orderTotal"));
   const QColor payColor = order.payInApp ? kOrderPaidGreen : kOrderCashRed;
-  v->addWidget(orderTextLabel(order.payInApp ? t.terminal13d79e625b() : t.terminalde84a59d31(), 12, QFont::DemiBold, payColor,
+  v->addWidget(orderTextLabel(order.payInApp ? t.terminal13d79e625b() : t.terminalde84a59d31(), 12, QFont::DemiBold, payColor,  // "Оплачено" / "При получении"
                          "orderPayment"));  // "Оплачено" / "При получении"
   const QString due = order_card::makeUntilLabel(order, appClock().now(), t);
   if (!due.isEmpty()) v->addWidget(orderMarkRow(OrderMark::clock, c.text, orderTextLabel(due, 13, QFont::Bold, c.text, "orderMakeUntil"), 14));
@@ -684,7 +684,7 @@ void OrderWidget::addProductRows(QVBoxLayout* column) {
     row->setObjectName(QStringLiteral("orderConstructorRow"));
     const QString badge = group.multiplier > 1 ? u"×" + QString::number(group.multiplier) : QString();
     h->addWidget(orderProductPicture({}, dark, badge), 0, Qt::AlignTop);
-    v->addWidget(orderTextLabel(t.terminal53be6b4852(*group.constructorId), 14, QFont::Bold, c.text,
+    v->addWidget(orderTextLabel(t.terminal53be6b4852(*group.constructorId), 14, QFont::Bold, c.text,  // "Конструктор №{0}:"
                            "orderConstructorTitle", true));  // "Конструктор №{0}:"
     for (std::size_t i = 0; i < group.lines.size(); ++i) {
       const auto& line = group.lines[i];

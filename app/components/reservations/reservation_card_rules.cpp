@@ -90,7 +90,7 @@ std::vector<Fact> facts(const l10n::AppLocalizations& t, const sales::Reservatio
   }
   out.push_back({FactIcon::venue, hasText(r.organizationName) ? *r.organizationName
                                                               : t.terminalc9586244d3()});  // "Заведение не указано"
-  if (r.hasLinkedCheck()) out.push_back({FactIcon::check, t.terminal77ed661fc3(r.checkHumanName.value_or(QString()))});
+  if (r.hasLinkedCheck()) out.push_back({FactIcon::check, t.terminal77ed661fc3(r.checkHumanName.value_or(QString()))});  // "Чек № {0}"
   if (const auto available = r.availablePrepaymentCents()) {
     const QString label = r.appliedPrepaymentCents() <= 0 ? t.terminala41e81e221()   // "Внесена предоплата"
                                                           : t.terminaldcd5c5eb24();  // "Остаток предоплаты"

@@ -210,7 +210,7 @@ void ReservationListItem::build() {
 
   // Body.
   const bool named = r.guestName && !r.guestName->isEmpty();
-  column->addWidget(cardLabel(named ? *r.guestName : t.terminal285aa03586(), 20, QFont::Bold, cardText(_dark),
+  column->addWidget(cardLabel(named ? *r.guestName : t.terminal285aa03586(), 20, QFont::Bold, cardText(_dark),  // "Гость не указан"
                               "reservationGuest", true));  // "Гость не указан"
   if (r.comments && !r.comments->isEmpty()) {
     auto* row = new QHBoxLayout;

@@ -206,7 +206,7 @@ void ReservationPreorder::build() {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 10, 12, 12);
   column->setSpacing(8);
-  column->addWidget(preorderLabel(t.terminal8a47cf2641(), 14, QFont::Bold, _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E),
+  column->addWidget(preorderLabel(t.terminal8a47cf2641(), 14, QFont::Bold, _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E),  // "Предзаказ"
                                   "preorderTitle"));  // "Предзаказ"
   for (const ProductPtr& product : _products)
     if (!product->constructorId) column->addWidget(buildProductRow(product, sign));
@@ -248,7 +248,7 @@ QWidget* ReservationPreorder::buildConstructorGroup(const QString& constructorId
   line->addWidget(preorderPicture(QString(), _dark), 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
-  column->addWidget(preorderLabel(l10n::l10n(this).terminal53be6b4852(constructorId), 14, QFont::DemiBold,
+  column->addWidget(preorderLabel(l10n::l10n(this).terminal53be6b4852(constructorId), 14, QFont::DemiBold,  // "Конструктор №{0}:"
                                   _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E), "preorderConstructorTitle"));  // "Конструктор №{0}:"
   for (const ProductPtr& product : group) {
     auto* top = new QHBoxLayout;

@@ -340,7 +340,7 @@ void RealizationListItem::rebuild() {
     receiver.value = buyer;
   }
   QWidget* route = makeStockRoute(
-      {{QStringLiteral("Склад-отправитель"), source.isEmpty() ? t.terminal3b3c4f1578() : source, standardGrey, {}}, receiver},
+      {{QStringLiteral("Склад-отправитель"), source.isEmpty() ? t.terminal3b3c4f1578() : source, standardGrey, {}}, receiver},  // "Не указан"
       dark, muted, card);
 
   QWidget* amounts = nullptr;

@@ -254,7 +254,7 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
   if (event->rect().intersects(header)) {
     p.setPen(text);
     const auto& t = l10n::l10n(this);
-    const QString titles[] = {t.terminalc139a7f870(), t.terminal8a5019f585(), t.terminalc6e00b07db(),
+    const QString titles[] = {t.terminalc139a7f870(), t.terminal8a5019f585(), t.terminalc6e00b07db(),  // "Позиция" / "Начало дня" / "На складе"
                               t.terminalc26f89ff30()};  // "Позиция", "Начало дня", "На складе", "В П/Ф"
     for (int c = 0; c < 4; ++c) {
       const QRect r = cellRect(c, header);

@@ -257,7 +257,7 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
   static_cast<QHBoxLayout*>(_stripContent->layout())->setSpacing(10);
   _strip->setWidget(_stripContent);
   stripLayout->addWidget(_strip);
-  _empty = new QLabel(checkins ? l10n::l10n(this).terminal7ee0ff5e29() : l10n::l10n(this).checkoutsEmpty());
+  _empty = new QLabel(checkins ? l10n::l10n(this).terminal7ee0ff5e29() : l10n::l10n(this).checkoutsEmpty());  // "Чекинов нет 🤓"
   _empty->setObjectName(QStringLiteral("attendanceEmpty"));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setFont(theme::font(24, QFont::Bold));

@@ -237,8 +237,8 @@ void AttendancePage::rebuild() {
     _resultName->setVisible(_succeeded && _chosenStaff);
     _resultName->setText(_chosenStaff ? attendanceNameOf(*_chosenStaff) : QString());
     _resultName->setStyleSheet(QStringLiteral("color:%1;").arg(theme::green.name()));
-    if (_failed) _resultText->setText(_kind.checkin ? t.terminalbb99e794f9() : t.checkoutError());
-    else _resultText->setText(_kind.checkin ? t.terminal12bbf3c620() : t.checkoutSuccess());
+    if (_failed) _resultText->setText(_kind.checkin ? t.terminalbb99e794f9() : t.checkoutError());  // "Во время чекина произошла ошибка. Попробуйте снова."
+    else _resultText->setText(_kind.checkin ? t.terminal12bbf3c620() : t.checkoutSuccess());  // "Чекин проведён! Спасибо."
     _resultText->setStyleSheet(QStringLiteral("color:%1;").arg(colour.name()));
   }
 }

@@ -63,7 +63,7 @@ CheckFooterTexts CheckFooter::texts(CurrentCheckWidgetState& state, const sales:
   else if (amounts.difference > 0)
     out.discount = t.terminal7455e00da4(twoDecimalsOfFooter(amounts.difference), sign);  // "Наценка: +{0} {1}"
   if (check.appliedBonus && check.appliedBonus->toDouble() > 0)
-    out.bonus = t.terminal893bf623d4(twoDecimalsOfFooter(check.appliedBonus->toDouble()),
+    out.bonus = t.terminal893bf623d4(twoDecimalsOfFooter(check.appliedBonus->toDouble()),  // "Баллы в чеке: {0} {1}"
                                      sign);  // "Баллы в чеке: {0} {1}"
   if (amounts.giftCents > 0)
     out.gift = t.terminald61bd123fd(checkFooterCentsText(amounts.giftCents), sign);  // "Сертификатом: {0} {1}"
@@ -144,13 +144,13 @@ CheckFooter::CheckFooter(CurrentCheckWidgetState& state, std::shared_ptr<sales::
   column->addSpacing(4);
   column->addLayout(row);
   if (!_state.preorderMode && showsCancelPrecheck(_state, *_check)) {
-    auto* cancel = footerButton(this, "cancelPrecheckButton", check_editor_style::indigo, t.terminal40fe255834(),
+    auto* cancel = footerButton(this, "cancelPrecheckButton", check_editor_style::indigo, t.terminal40fe255834(),  // "ОТМЕНА"
                                 false, true);  // "ОТМЕНА"
     connect(cancel, &QPushButton::clicked, this, [this] { _state.cancelPrecheck(); });
     row->addWidget(cancel);
   }
   if (!_state.preorderMode && showsCancelKitchen(*_check)) {
-    auto* cancel = footerButton(this, "cancelKitchenButton", theme::orange, t.terminal40fe255834(), false,
+    auto* cancel = footerButton(this, "cancelKitchenButton", theme::orange, t.terminal40fe255834(), false,  // "ОТМЕНА"
                                 true);  // "ОТМЕНА"
     connect(cancel, &QPushButton::clicked, this, [this] { _state.cancelKitchen(); });
     row->addWidget(cancel);
@@ -166,7 +166,7 @@ QWidget* CheckFooter::mainButtonWidget(CheckFooterMainButton kind) {
   QPointer<CurrentCheckWidgetState> state(&_state);
   switch (kind) {
     case CheckFooterMainButton::savePreorder: {
-      auto* b = footerButton(this, "savePreorderButton", theme::green, t.terminal027d3bf6ad(), _preorder.saving,
+      auto* b = footerButton(this, "savePreorderButton", theme::green, t.terminal027d3bf6ad(), _preorder.saving,  // "СОХРАНИТЬ ПРЕДЗАКАЗ"
                              !_preorder.saving);  // "СОХРАНИТЬ ПРЕДЗАКАЗ"
       connect(b, &QPushButton::clicked, this, [this] {
         if (_preorder.onSave) _preorder.onSave();
@@ -174,7 +174,7 @@ QWidget* CheckFooter::mainButtonWidget(CheckFooterMainButton kind) {
       return b;
     }
     case CheckFooterMainButton::sendToKitchen: {
-      auto* b = footerButton(this, "sendToKitchenButton", theme::orange, t.terminale074d44219(), loading,
+      auto* b = footerButton(this, "sendToKitchenButton", theme::orange, t.terminale074d44219(), loading,  // "ОТПРАВИТЬ НА КУХНЮ"
                              !loading && !_state.hasEmptyUnsentServing(*_check));  // "ОТПРАВИТЬ НА КУХНЮ"
       connect(b, &QPushButton::clicked, this, [state] {
         if (!state) return;
@@ -185,7 +185,7 @@ QWidget* CheckFooter::mainButtonWidget(CheckFooterMainButton kind) {
     }
     case CheckFooterMainButton::precheck: {
       const bool busy = loading || model.getPrecheckLoading();
-      auto* b = footerButton(this, "precheckButton", check_editor_style::indigo, t.terminal7bdb3d0f7b(), busy,
+      auto* b = footerButton(this, "precheckButton", check_editor_style::indigo, t.terminal7bdb3d0f7b(), busy,  // "ПРЕЧЕК"
                              !busy && !markingError);  // "ПРЕЧЕК"
       connect(b, &QPushButton::clicked, this, [state] {
         if (!state) return;
@@ -198,7 +198,7 @@ QWidget* CheckFooter::mainButtonWidget(CheckFooterMainButton kind) {
       break;
   }
   const bool busy = loading || model.processingScannedQr();
-  auto* b = footerButton(this, "payButton", theme::green, t.terminal61b1d812af(), busy,
+  auto* b = footerButton(this, "payButton", theme::green, t.terminal61b1d812af(), busy,  // "ОПЛАТИТЬ "
                          !busy && !markingError);  // "ОПЛАТИТЬ "
   connect(b, &QPushButton::clicked, this, [this] {
     if (_preorder.onPay) _preorder.onPay(_check);

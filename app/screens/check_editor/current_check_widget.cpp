@@ -361,9 +361,9 @@ QWidget* CurrentCheckWidget::_buildReservationPrint() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  auto* kitchen = buttonOfEditor(row, "reservationKitchenButton", theme::orange, t.terminale074d44219(), false,
+  auto* kitchen = buttonOfEditor(row, "reservationKitchenButton", theme::orange, t.terminale074d44219(), false,  // "ОТПРАВИТЬ НА КУХНЮ"
                                !_inputs.printDisabled);  // "ОТПРАВИТЬ НА КУХНЮ"
-  auto* bill = buttonOfEditor(row, "reservationPrecheckButton", check_editor_style::indigo, t.terminal7bdb3d0f7b(), false,
+  auto* bill = buttonOfEditor(row, "reservationPrecheckButton", check_editor_style::indigo, t.terminal7bdb3d0f7b(), false,  // "ПРЕЧЕК"
                             !_inputs.printDisabled);  // "ПРЕЧЕК"
   layout->addWidget(kitchen);
   layout->addWidget(bill);
@@ -453,7 +453,7 @@ QWidget* CurrentCheckWidget::_buildShiftOpeningColumn() {
     if (!name) name = labelOfEditor(box, _model.getCurrentTable()->name, 18, true, "tableNameBlock");
     column->addWidget(name);
   }
-  column->addWidget(labelOfEditor(box, l10n::l10n(this).terminal70eef95292(), theme::bodyTextSize, false,
+  column->addWidget(labelOfEditor(box, l10n::l10n(this).terminal70eef95292(), theme::bodyTextSize, false,  // "Откройте кассовые смены для всех юрлиц."
                                 "shiftOpeningText"));  // "Откройте кассовые смены для всех юрлиц."
   if (panelOpen && p.businessUnitList) {
     if (QWidget* list = p.businessUnitList(*this)) column->addWidget(list);
@@ -498,7 +498,7 @@ QWidget* CurrentCheckWidget::_buildEmptyEditor(const CheckList& selector) {
   }
   column->addWidget(labelOfEditor(box, t.terminal033dcba554(), 18, true, "openCheckText"));  // "Откройте кассовый чек."
   if (tableMode) {
-    column->addWidget(labelOfEditor(box, t.terminal3dbf16b8eb(), theme::bodyTextSize, false,
+    column->addWidget(labelOfEditor(box, t.terminal3dbf16b8eb(), theme::bodyTextSize, false,  // "Кол-во гостей:"
                                   "guestsLabel"));  // "Кол-во гостей:"
     // The wheel starts at 1 each time; the count keeps the last pick.
     auto* wheel = new WrappingWheelPicker(1, 15, 1, box);
@@ -506,7 +506,7 @@ QWidget* CurrentCheckWidget::_buildEmptyEditor(const CheckList& selector) {
     connect(wheel, &WrappingWheelPicker::valueChanged, this, [this](int v) { _state->guestsForNewCheck = v; });
     column->addWidget(wheel, 0, Qt::AlignHCenter);
   }
-  auto* open = buttonOfEditor(box, "openCheckButton", theme::green, t.terminal9cb83db24f(), _state->loading(),
+  auto* open = buttonOfEditor(box, "openCheckButton", theme::green, t.terminal9cb83db24f(), _state->loading(),  // "ОТКРЫТЬ ЧЕК"
                             !_state->loading());  // "ОТКРЫТЬ ЧЕК"
   column->addWidget(open, 0, Qt::AlignHCenter);
   QPointer<CurrentCheckWidgetState> state(_state);
@@ -536,7 +536,7 @@ QWidget* CurrentCheckWidget::_buildCurrentCheckStack(const CheckList& selector) 
   } else {
     QWidget* header = p.checkSelector ? p.checkSelector(*this, selector, check) : nullptr;
     if (!header) {
-      auto* label = labelOfEditor(stack, t.terminal77ed661fc3(check->checkHumanName), 16, true,
+      auto* label = labelOfEditor(stack, t.terminal77ed661fc3(check->checkHumanName), 16, true,  // "Чек № {0}"
                                 "checkHeader");  // "Чек № {0}"
       label->setContentsMargins(12, 10, 12, 10);
       header = label;
@@ -653,7 +653,7 @@ QWidget* CurrentCheckWidget::_buildLineArea(const CheckPtr& check) {
 QWidget* CurrentCheckWidget::_buildQuickCheckMode(const CheckPtr& check) {
   if (_state->commentEditing || _state->discountPanelOpen) return new QWidget(this);
   if (!check->productsOrdered.empty()) return _buildProductRows(check);
-  auto* placeholder = labelOfEditor(this, l10n::l10n(this).terminale9aec161ad(), 20, false,
+  auto* placeholder = labelOfEditor(this, l10n::l10n(this).terminale9aec161ad(), 20, false,  // "Добавьте позиции в чек."
                                   "addLinesPlaceholder");  // "Добавьте позиции в чек."
   placeholder->setContentsMargins(40, 40, 40, 40);
   return placeholder;
@@ -669,7 +669,7 @@ QWidget* CurrentCheckWidget::_buildTableCheckMode(const CheckPtr& check) {
   if (check->precheckPrintedDateTime) return new QWidget(this);
   QVBoxLayout* column = nullptr;
   QWidget* box = centredColumnOfEditor(this, &column);
-  column->addWidget(labelOfEditor(box, l10n::l10n(this).terminal4a51a40f70(), 20, false,
+  column->addWidget(labelOfEditor(box, l10n::l10n(this).terminal4a51a40f70(), 20, false,  // "Добавьте подачу в чек."
                                 "addServingPlaceholder"));  // "Добавьте подачу в чек."
   if (p.addServingButton)
     if (QWidget* add = p.addServingButton(*this, check)) column->addWidget(add, 0, Qt::AlignHCenter);

@@ -182,7 +182,7 @@ QWidget* ServingsList::_buildServingBlock(const servings::ServingPtr& serving,
 
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  header->addWidget(textOfServingsList(block, t.terminal07a82e80d5(serving->servingNumber.toString()), 16, true,
+  header->addWidget(textOfServingsList(block, t.terminal07a82e80d5(serving->servingNumber.toString()), 16, true,  // "Подача №{0}"
                                        "servingTitle"));  // "Подача №{0}"
   header->addStretch(1);
   if (servings::showsReopenButton(check, *serving, _editor.editorState().model().staffHasAccessToKassaDangerous()))
@@ -205,7 +205,7 @@ QWidget* ServingsList::_buildServingBlock(const servings::ServingPtr& serving,
     column->addWidget(row);
   }
   if (serving->tablePersonsNumbers->empty())
-    column->addWidget(textOfServingsList(block, t.terminal53a3cb2ca0(), 13, false, "addGuestPlaceholder",
+    column->addWidget(textOfServingsList(block, t.terminal53a3cb2ca0(), 13, false, "addGuestPlaceholder",  // "Добавьте гостя в подачу."
                                          check_editor_style::secondaryText));  // "Добавьте гостя в подачу."
   if (selected && !check.precheckPrintedDateTime)
     column->addWidget(_buildAddTablePersonButton(serving, block), 0, Qt::AlignLeft);
@@ -248,10 +248,10 @@ QWidget* ServingsList::_buildGuestBlock(const servings::ServingPtr& serving, dou
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(DropHighlightFrame::barWidth + 8, 6, 4, 6);
   column->setSpacing(2);
-  column->addWidget(textOfServingsList(frame, t.terminalbfb147b398(sales::quantityNumber(guest).toString()), 14, true,
+  column->addWidget(textOfServingsList(frame, t.terminalbfb147b398(sales::quantityNumber(guest).toString()), 14, true,  // "Гость {0}:"
                                        "guestTitle"));  // "Гость {0}:"
   if (lines.empty()) {
-    column->addWidget(textOfServingsList(frame, t.terminal58ccc62d1d(), 13, false, "addLinesToGuestPlaceholder",
+    column->addWidget(textOfServingsList(frame, t.terminal58ccc62d1d(), 13, false, "addLinesToGuestPlaceholder",  // "Добавьте позиции гостю."
                                          check_editor_style::secondaryText));  // "Добавьте позиции гостю."
   }
   int position = 0;

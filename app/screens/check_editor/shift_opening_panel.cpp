@@ -264,7 +264,7 @@ ShiftOpeningPanel::ShiftOpeningPanel(CurrentCheckWidget& editor, ShiftOpeningSta
                               .arg(theme::red.name()));
   auto* warningLayout = new QVBoxLayout(_warning);
   warningLayout->setContentsMargins(14, 12, 14, 12);
-  auto* warningText = new QLabel(t.terminal24af785dc1(), _warning);
+  auto* warningText = new QLabel(t.terminal24af785dc1(), _warning);  // "Обнаружены непройденные чек-листы открытия смены! Пройдите их перед открытием смены."
   // "Обнаружены непройденные чек-листы открытия смены! Пройдите их перед открытием смены."
   warningText->setWordWrap(true);
   warningText->setAlignment(Qt::AlignCenter);
@@ -273,7 +273,7 @@ ShiftOpeningPanel::ShiftOpeningPanel(CurrentCheckWidget& editor, ShiftOpeningSta
   warningLayout->addWidget(warningText);
   column->addWidget(_warning);
 
-  _showPanel = shiftOpeningButton(this, "showShiftOpening", theme::green, t.terminala7a305cc97());
+  _showPanel = shiftOpeningButton(this, "showShiftOpening", theme::green, t.terminala7a305cc97());  // "ОТКРЫТЬ КАССОВУЮ СМЕНУ"
   // "ОТКРЫТЬ КАССОВУЮ СМЕНУ"
   connect(_showPanel, &QPushButton::clicked, this, [s] { s->showPanel(); });
   column->addWidget(_showPanel);

@@ -69,7 +69,7 @@ void CheckGuestBlock::_build() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 0);
   column->setSpacing(8);
-  column->addWidget(checkGuestBlockLabel(t.terminal64fd919e64(), 16, QFont::Bold,
+  column->addWidget(checkGuestBlockLabel(t.terminal64fd919e64(), 16, QFont::Bold,  // "КАРТА ЛОЯЛЬНОСТИ"
                                          "checkGuestTitle"));  // "КАРТА ЛОЯЛЬНОСТИ"
   const CheckGuestBlockTexts texts = _check ? checkGuestBlockTexts(*_check) : CheckGuestBlockTexts{};
   if (texts.phone) column->addWidget(checkGuestBlockLabel(*texts.phone, 18, QFont::ExtraBold, "checkGuestPhone"));

@@ -574,7 +574,7 @@ void GuestAttachmentSheet::_refresh() {
   const auto& t = l10n::l10n(this);
   const bool wide = _wide();
   if (!_guest && _outcome == Outcome::notFound && !_searching && _suggestions.empty()) {
-    auto* text = guestSheetLabel(t.terminal4eb7156b97(), 16, QFont::Normal,
+    auto* text = guestSheetLabel(t.terminal4eb7156b97(), 16, QFont::Normal,  // "По данному штрихкоду карты / номеру телефона гостей не найдено."
                                  theme::red);  // "По данному штрихкоду карты / номеру телефона гостей не найдено."
     text->setObjectName(QStringLiteral("guestNotFoundText"));
     _dynamicColumn->addWidget(text);
@@ -667,7 +667,7 @@ void GuestAttachmentSheet::_buildGuestData(QVBoxLayout* column, bool wide) {
                                               : QStringLiteral("-"),
                                   16));
   if (g.personalDiscount && g.personalDiscount->toDouble() > 0)
-    rows->addWidget(guestSheetBadge(t.terminal7f69167834(g.personalDiscount->toString()),
+    rows->addWidget(guestSheetBadge(t.terminal7f69167834(g.personalDiscount->toString()),  // "Личная скидка: {0} %"
                                     theme::green));  // "Личная скидка: {0} %"
   if (g.freeDelivery.value_or(false))
     rows->addWidget(guestSheetBadge(t.terminal25cba51947(), theme::green));  // "У гостя бесплатная доставка!"
@@ -705,7 +705,7 @@ void GuestAttachmentSheet::_buildSpending(QVBoxLayout* column) {
   }
   if (_spending.spendBonus && g.bonus && g.bonus->toDouble() != 0) {
     const double cap = bonusCap();
-    auto* line = guestSheetLabel(t.terminal4a5ab7af0a(QString::number(_spending.bonusToSpend),
+    auto* line = guestSheetLabel(t.terminal4a5ab7af0a(QString::number(_spending.bonusToSpend),  // "Оплатить бонусами: {0} / {1}"
                                                       guestWholeCurrencyText(cap, _currencySign())),
                                  16, QFont::Bold);  // "Оплатить бонусами: {0} / {1}"
     line->setObjectName(QStringLiteral("guestBonusLine"));
@@ -763,7 +763,7 @@ void GuestAttachmentSheet::_buildQrCodes(QVBoxLayout* column, bool wide) {
     return;
   }
   if (!_qrCodes) {
-    auto* failed = guestSheetLabel(l10n::l10n(this).terminale236f32136(), 16, QFont::Normal,
+    auto* failed = guestSheetLabel(l10n::l10n(this).terminale236f32136(), 16, QFont::Normal,  // "Не удалось показать QR-коды"
                                    theme::red);  // "Не удалось показать QR-коды"
     failed->setObjectName(QStringLiteral("guestQrFailed"));
     column->addWidget(failed);

@@ -488,7 +488,7 @@ QWidget* buildCheckActionRows(CheckListItem& card) {
         b->setEnabled(!model.getPrecheckLoading());
         QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressOpen(self); });
       } else if (name == u"precheck") {
-        b = cardActionButton(name, model.getPrecheckLoading() ? QStringLiteral("…") : t.terminal7bdb3d0f7b(), theme::green,
+        b = cardActionButton(name, model.getPrecheckLoading() ? QStringLiteral("…") : t.terminal7bdb3d0f7b(), theme::green,  // "ПРЕЧЕК"
                          textSize);  // "ПРЕЧЕК"
         b->setEnabled(!model.getPrecheckLoading());
         QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressPrecheck(self); });

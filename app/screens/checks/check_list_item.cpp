@@ -455,7 +455,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
 
   if (card::shouldPrintTableHeader(c)) {
     into->addWidget(cardRule(border));
-    addRow({t.terminal638867d510(), t.terminal5ae5e234e7(), t.terminal367e2792c1(), t.terminald27a4757ff()}, true,
+    addRow({t.terminal638867d510(), t.terminal5ae5e234e7(), t.terminal367e2792c1(), t.terminald27a4757ff()}, true,  // "Товар" / "Кол-во" / "Цена" / "Итого"
            std::nullopt);  // "Товар", "Кол-во", "Цена", "Итого"
   }
   auto addLine = [&](const sales::Product& line, std::optional<double> guest) {
@@ -505,7 +505,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
       }
       if (lines.empty()) continue;
       into->addWidget(cardRule(kCardBorderGrey));
-      auto* sep = cardLabel(t.terminal07a82e80d5(card::plainNumber(serving->servingNumber.toDouble())), textSize,
+      auto* sep = cardLabel(t.terminal07a82e80d5(card::plainNumber(serving->servingNumber.toDouble())), textSize,  // "Подача №{0}"
                             true);  // "Подача №N"
       sep->setAlignment(Qt::AlignCenter);
       into->addWidget(sep);
@@ -540,7 +540,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
     title->addWidget(new CardFiscalDot(card::fiscalDotGreen(*g), this));
     _dots.push_back(title->itemAt(0)->widget());
     const auto unit = g->businessUnitId ? _model.getBusinessUnitById(*g->businessUnitId) : nullptr;
-    title->addWidget(cardLabel(t.terminal3778d84943(g->businessUnitInn.value_or(QStringLiteral("—")),
+    title->addWidget(cardLabel(t.terminal3778d84943(g->businessUnitInn.value_or(QStringLiteral("—")),  // "ИНН {0} - {1}"
                                                     unit ? unit->name : QStringLiteral("—")),
                                textSize, true),
                      1);  // "ИНН X - name"
@@ -549,9 +549,9 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
     QString shift;
     if (g->shiftNumber) shift = t.terminal3420a5d3e6(card::plainNumber(g->shiftNumber->toDouble()));  // "Смена №N"
     if (g->businessUnitTaxationType) {
-      unitParts << t.terminalef485c17f3(AppStateModel::getTaxationType(int(g->businessUnitTaxationType->toInt())));
+      unitParts << t.terminalef485c17f3(AppStateModel::getTaxationType(int(g->businessUnitTaxationType->toInt())));  // "СНО: {0}"
     }
-    if (g->businessUnitNds) unitParts << t.terminal8702189960(AppStateModel::getNds(int(g->businessUnitNds->toInt())));
+    if (g->businessUnitNds) unitParts << t.terminal8702189960(AppStateModel::getNds(int(g->businessUnitNds->toInt())));  // "НДС: {0}"
     if (!phone) {
       QStringList all;
       if (!shift.isEmpty()) all << shift;
@@ -569,7 +569,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
       if (g->fiscalReturnAmount && g->fiscalReturnAmount->toDouble() > 0) {
         html = QStringLiteral("<span style='color:%1'>%2</span> ")
                    .arg(theme::red.name(),
-                        t.terminal8987659a95(card::twoDecimals(g->fiscalReturnAmount->toDouble()), cur).toHtmlEscaped()) +
+                        t.terminal8987659a95(card::twoDecimals(g->fiscalReturnAmount->toDouble()), cur).toHtmlEscaped()) +  // "Возврат {0} {1}"
                html;  // "Возврат A ₽"
       }
       auto* l = cardLabel(html, textSize);
@@ -602,7 +602,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
     } else {
       delete fiscalRow;
     }
-    if (const QString s = g->ofd.value_or(QString()); !s.isEmpty()) col->addWidget(cardLabel(t.terminalc02fe51ff2(s), textSize));
+    if (const QString s = g->ofd.value_or(QString()); !s.isEmpty()) col->addWidget(cardLabel(t.terminalc02fe51ff2(s), textSize));  // "ИНН ОФД: {0}"
     into->addWidget(box);
   }
 
@@ -618,7 +618,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   }
   if (!bonus.isEmpty()) into->addWidget(cardLabel(bonus.join(QStringLiteral("   ")), textSize, true));
   if (c.clientId) {
-    auto* guest = cardLabel(t.terminalca0bcfc6af(c.clientPhone.value_or(QStringLiteral("—")),
+    auto* guest = cardLabel(t.terminalca0bcfc6af(c.clientPhone.value_or(QStringLiteral("—")),  // "Гость: +{0}, {1}"
                                                  c.clientName.value_or(QStringLiteral("-"))),
                             textSize, true);  // "Гость: +phone, name"
     guest->setObjectName(QStringLiteral("checkCardGuest"));

@@ -27,7 +27,7 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
   setObjectName(QStringLiteral("cloudChoicePage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(appBarBackButton(this));
-  appBar()->setTitle(t.terminalb49b750b2f());
+  appBar()->setTitle(t.terminalb49b750b2f());  // "Сменить облако"
 
   const auto prefixes = model.getStaffAvailableCloudPrefixes();
   if (model.getCloudPrefix()) {
@@ -47,7 +47,7 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
   outer->addWidget(columnBox, 100);
   outer->addStretch(1);
 
-  auto* intro = new QLabel(t.terminal43168b7646());
+  auto* intro = new QLabel(t.terminal43168b7646());  // "Ваш аккаунт подключен к нескольким облакам. Вы можете войти в другое облако из списка."
   intro->setObjectName(QStringLiteral("cloudChoiceIntro"));
   intro->setWordWrap(true);
   intro->setFont(theme::font(14));
@@ -56,7 +56,7 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
   _group = new QButtonGroup(this);
   _group->setExclusive(true);
   if (!prefixes) {
-    auto* none = new QLabel(t.terminalb3249647dd());
+    auto* none = new QLabel(t.terminalb3249647dd());  // "Нет облаков для выбора"
     none->setObjectName(QStringLiteral("noClouds"));
     none->setFont(theme::font(16));
     column->addWidget(none);
@@ -73,7 +73,7 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
     }
   }
 
-  _confirm = new QPushButton(t.terminalb49b750b2f());
+  _confirm = new QPushButton(t.terminalb49b750b2f());  // "Сменить облако"
   _confirm->setObjectName(QStringLiteral("changeCloudButton"));
   _confirm->setMinimumHeight(48);
   _confirm->setFont(theme::font(16, QFont::DemiBold));

@@ -290,10 +290,10 @@ void CurrentShiftItem::rebuild() {
     delete item;
   }
   const std::pair<bool, QString> banners[] = {
-      {showChecksWithProductsWarning, t.terminald8bd2a8f94()},
-      {showClosingChecklistsWarning, t.terminal7a5459e215()},
+      {showChecksWithProductsWarning, t.terminald8bd2a8f94()},  // "Обнаружены чеки с товаром! Перед закрытием их необходимо пробить либо очистить."
+      {showClosingChecklistsWarning, t.terminal7a5459e215()},  // "Обнаружены непройденные чек-листы закрытия смены! Перед закрытием их необходимо пройти."
       {showStaffInnWarning, t.terminal165c9610e0()},  // "У сотрудника не указан ИНН. …"
-      {showInternetRequiredWarning, t.terminal27828359fb()},
+      {showInternetRequiredWarning, t.terminal27828359fb()},  // "Действия с открытой сменой возможны ТОЛЬКО при наличии Интернет-соединения."
   };
   for (const auto& [shown, text] : banners) {
     if (!shown) continue;
@@ -318,7 +318,7 @@ void CurrentShiftItem::rebuild() {
   _header->setMinimumHeight(_title->sizeHint().height() + 4);
   _unitName->setText(_shift->businessUnitName.value_or(QString()));
   const QString closedText = _shift->closedDateTime ? shift_rules::dateText(*_shift->closedDateTime, locale) : QString();
-  const QString closedLine = shiftCardColouredText(t.terminal6d2717e150(), theme::red) + u' ' + closedText.toHtmlEscaped();
+  const QString closedLine = shiftCardColouredText(t.terminal6d2717e150(), theme::red) + u' ' + closedText.toHtmlEscaped();  // "Закрыта"
   _collapsedClosed->setVisible(closed && !_isClosedShiftExpanded);
   _collapsedClosed->setText(closedLine);
 

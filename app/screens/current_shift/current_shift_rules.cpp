@@ -45,9 +45,9 @@ std::vector<ShiftRow> paymentRows(const sales::Shift& shift, const l10n::AppLoca
   const QString& code = inputs.currencyCode;
   auto money = [&code](double amount) { return moneyText(amount, code); };
   std::vector<ShiftRow> rows;
-  rows.push_back({t.terminal84a44d4451(), money(shift.totalCheckSum.toDouble()), true, QStringLiteral("revenue")});
+  rows.push_back({t.terminal84a44d4451(), money(shift.totalCheckSum.toDouble()), true, QStringLiteral("revenue")});  // "Выручка"
   rows.push_back(
-      {t.terminaldc1978fa86(), money(shift.nonFiscalRevenue.toDouble()), true, QStringLiteral("nonFiscalRevenue")});
+      {t.terminaldc1978fa86(), money(shift.nonFiscalRevenue.toDouble()), true, QStringLiteral("nonFiscalRevenue")});  // "Нефискальная выручка"
   const struct {
     const char* label;
     const char* key;

@@ -68,12 +68,12 @@ ShiftCloseBlock::ShiftCloseBlock(CurrentShiftItem& card, QWidget* parent) : QWid
   _cashText = new keyboard::KeyboardTextController(this);
   _cardText = new keyboard::KeyboardTextController(this);
   _cashField = closeBlockField(
-      this, _cashText, t.terminal1ae285dffc(), QStringLiteral("💵"), "closedCashField",
+      this, _cashText, t.terminal1ae285dffc(), QStringLiteral("💵"), "closedCashField",  // "Наличными в кассе"
       [this](const QString& text) { setCashText(text); });
   column->addWidget(_cashField);  // "Наличными в кассе"
   if (!_integrated) {
     _cardField = closeBlockField(
-        this, _cardText, t.terminal892aaa1416(), QStringLiteral("💳"), "closedCardField",
+        this, _cardText, t.terminal892aaa1416(), QStringLiteral("💳"), "closedCardField",  // "Безналичными по сверке итогов"
         [this](const QString& text) { setCardText(text); });
     column->addWidget(_cardField);  // "Безналичными по сверке итогов"
   }

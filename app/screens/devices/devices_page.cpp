@@ -507,7 +507,7 @@ void DevicesPage::rebuildFound(bool wide, bool landscape) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 20, 0, 0);
     // "Устройств в сети не обнаружено. \n Дождитесь результатов поиска либо запустите его, нажав на кнопку."
-    column->addWidget(greyText("devicesFoundEmpty", l10n::l10n(this).terminald4694c98d1(), 16));
+    column->addWidget(greyText("devicesFoundEmpty", l10n::l10n(this).terminald4694c98d1(), 16));  // "Устройств в сети не обнаружено. \n Дождитесь результатов поиска либо запустите его, нажав на кнопку."
     column->addStretch(1);
   }
   for (auto& [device, card] : _foundCards)

@@ -728,7 +728,7 @@ void DisplayPage::_showIdle() { _updateIdleView(); }
 
 void DisplayPage::_updateIdleView() {
   const l10n::AppLocalizations& t = l10n::l10n(this);
-  _idleView->setFallback(displayLogo(_cloudPrefix), t.terminald52a8a8b02(_spotName), displayFont(_theme, 28, true),
+  _idleView->setFallback(displayLogo(_cloudPrefix), t.terminald52a8a8b02(_spotName), displayFont(_theme, 28, true),  // "Добро пожаловать в {0}!"
                          _theme.theme, _theme.page);
   const QString index = QString::number(_idleIndex);
   if (_idleMediaType == IdleMediaType::image && _idleMediaPath && QFileInfo(*_idleMediaPath).isFile()) {

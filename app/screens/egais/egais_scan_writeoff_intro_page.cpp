@@ -352,7 +352,7 @@ void EgaisScanWriteoffIntroPage::rebuild() {
   const bool unmarked = _setup.unmarked();
   for (QLabel* l : {_sampleCaption, _organizationLabel, _typeLabel, _reasonLabel, _commentLabel, _dateLabel})
     l->setStyleSheet(QStringLiteral("color:%1;").arg(ink));
-  _sampleCaption->setText(unmarked ? t.terminal1986412244() : t.terminal2b5ec5e789());
+  _sampleCaption->setText(unmarked ? t.terminal1986412244() : t.terminal2b5ec5e789());  // "Пример сканируемого штрихкода" / "Пример сканируемой марки"
   static_cast<EgaisSamplePicture*>(_sample)->setUnmarked(unmarked);
   _organizationLabel->setText(t.terminal878a1b0071());  // "Заведение"
   std::optional<QString> organizationName;
@@ -367,7 +367,7 @@ void EgaisScanWriteoffIntroPage::rebuild() {
   egaisShowChoice(_organizationField, organizationName, t.terminalcfa929303c(), dark);  // "Выберите заведение"
   _organizationField->setEnabled(!_organizationFixed);
   _typeLabel->setText(t.terminale6c8676786());  // "Тип продукции"
-  egaisShowChoice(_typeField, _setup.type, t.terminal193df13d37(), dark);
+  egaisShowChoice(_typeField, _setup.type, t.terminal193df13d37(), dark);  // "Выберите тип"
   _unmarkedRow->setVisible(unmarked);
   if (unmarked) {
     // The field shows what is chosen at its making: a new one for every choice.

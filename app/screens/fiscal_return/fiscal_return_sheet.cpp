@@ -94,7 +94,7 @@ void FiscalReturnSheet::buildRows(QVBoxLayout* list) {
     if (line->tablePersonNumber && line->tablePersonNumber->toDouble() != lastGuest) {
       lastGuest = line->tablePersonNumber->toDouble();
       lastGroup = none;
-      auto* h = returnSheetHeader(t.terminalbfb147b398(QString::number(line->tablePersonNumber->toInt() + 1)),
+      auto* h = returnSheetHeader(t.terminalbfb147b398(QString::number(line->tablePersonNumber->toInt() + 1)),  // "Гость {0}:"
                                   16);  // "Гость {0}:"
       _headers.push_back(h);
       list->addWidget(h);
@@ -227,7 +227,7 @@ void FiscalReturnSheet::showChangedRow(const LineRow& row) {
 }
 
 QString FiscalReturnSheet::returnButtonText() const {
-  return l10n::l10n(this).terminal141e37e841(QString::number(_state->getSelectedReturnTotal(), 'f', 2),
+  return l10n::l10n(this).terminal141e37e841(QString::number(_state->getSelectedReturnTotal(), 'f', 2),  // "ВЕРНУТЬ {0} {1}"
                                             _currency);  // "ВЕРНУТЬ {0} {1}"
 }
 

@@ -282,7 +282,7 @@ void GoodsAvailabilityPage::rebuild() {
   const bool notFound = _model.organizations().empty() ||
                         (!_stopListOnly && _model.searchProducts(_searchText).empty() &&
                          _model.searchModifiersForAvailability(organizationArg, _searchText, false).empty());
-  _notFound->setText(l10n::l10n(this).terminale729a64552());
+  _notFound->setText(l10n::l10n(this).terminale729a64552());  // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
   // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
   _notFound->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
                                                                                 : QStringLiteral("#1C1C1E")));

@@ -118,7 +118,7 @@ StickersIngredientsPrintingPage::StickersIngredientsPrintingPage(AppStateModel& 
   };
   auto* packingRow = new QHBoxLayout;
   packingRow->setSpacing(10);
-  packingRow->addWidget(numberField(_packing, StickerIcon::Bag, t.terminal435822c464(), "stickerPackingField"), 3);
+  packingRow->addWidget(numberField(_packing, StickerIcon::Bag, t.terminal435822c464(), "stickerPackingField"), 3);  // "Фасовка"
   _unitField = stickerChoiceField(StickerIcon::Resize, _unitName, nullptr, "stickerUnitField");
   connect(_unitField, &QPushButton::clicked, this, [this] {
     auto asking = askUnit();

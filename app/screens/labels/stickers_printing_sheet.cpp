@@ -48,7 +48,7 @@ StickersPrintingSheet::StickersPrintingSheet(AppStateModel& model, QString organ
   body->setSpacing(12);
   // "Фасовка (гр/шт)", "Сколько штук"
   body->addWidget(stickerFormField(_packing, StickerIcon::Bag, t.terminal82759ed6ac(), "stickerPackingField"));
-  body->addWidget(stickerFormField(_count, StickerIcon::Photo, t.terminalda1e2f87da(), "stickerCountField"));
+  body->addWidget(stickerFormField(_count, StickerIcon::Photo, t.terminalda1e2f87da(), "stickerCountField"));  // "Сколько штук"
   _print = new LoadingButton("stickerPrintButton");
   _print->setMinimumHeight(52);
   connect(_print, &QPushButton::clicked, this, [this] {

@@ -49,11 +49,11 @@ LoginConfirmationPage::LoginConfirmationPage(AppStateModel& model, RebuildEvents
   setObjectName(QStringLiteral("loginConfirmationPage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(appBarBackButton(this));
-  appBar()->setTitle(t.terminal149103c481());
+  appBar()->setTitle(t.terminal149103c481());  // "Вход и регистрация"
 
   auto* form = new ScrollingForm(0.5, 0.8);
   QVBoxLayout* column = form->column();
-  auto* prompt = new QLabel(t.terminal1d81b97afc());
+  auto* prompt = new QLabel(t.terminal1d81b97afc());  // "Введите код подтверждения."
   prompt->setObjectName(QStringLiteral("codePrompt"));
   prompt->setAlignment(Qt::AlignHCenter);
   prompt->setWordWrap(true);
@@ -62,7 +62,7 @@ LoginConfirmationPage::LoginConfirmationPage(AppStateModel& model, RebuildEvents
 
   keyboard::VirtualKeyboardTextFieldOptions o;
   o.controller = &codeController();
-  o.placeholder = t.terminalbfee5d1b49();
+  o.placeholder = t.terminalbfee5d1b49();  // "Код подтверждения"
   o.prefix = new IconView(Icon::Mail, 24, theme::grey);
   o.numberInputRegex = QStringLiteral("[0-9]");
   o.onChanged = [](const QString&, const keyboard::TextValue&) {};  // the controller's own notice drives the page
@@ -124,8 +124,8 @@ void LoginConfirmationPage::rebuild() {
   _errorLabel->setVisible(_error.has_value());
   _errorLabel->setText(_error ? smsCodeErrorLine(this, *_error) : QString());
   _confirm->setEnabled(!_loading && _codeComplete);
-  _confirm->setState(t.terminal0467ae4bb8(), _loading);
-  _resend->setText(t.terminal1a44eb6cba(_countdown > 0 ? QStringLiteral("(%1)").arg(_countdown) : QString()));
+  _confirm->setState(t.terminal0467ae4bb8(), _loading);  // "Подтвердить"
+  _resend->setText(t.terminal1a44eb6cba(_countdown > 0 ? QStringLiteral("(%1)").arg(_countdown) : QString()));  // "Отправить код повторно {0}"
   _resend->setEnabled(!_loading && _countdown <= 0);
   _resend->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }"
                                         " QPushButton:disabled { color: %2; }")

@@ -76,7 +76,7 @@ LoginPage::LoginPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget
   setObjectName(QStringLiteral("loginPage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(new LeadingLogo);
-  appBar()->setTitle(t.terminal149103c481());
+  appBar()->setTitle(t.terminal149103c481());  // "Вход и регистрация"
   setBody(buildForm());
   rebuild();
   // After the first frame: a second later, show the form's end and open the phone keyboard.
@@ -90,7 +90,7 @@ QWidget* LoginPage::buildForm() {
   _form = new ScrollingForm(0.6, 1.0);
   QVBoxLayout* column = _form->column();
 
-  column->addWidget(centredLabel(t.terminalc3a99c2c0f(), 26, QFont::Bold, "loginGreeting"));
+  column->addWidget(centredLabel(t.terminalc3a99c2c0f(), 26, QFont::Bold, "loginGreeting"));  // "Добро пожаловать в Zelmora."
 
   _illustrationBox = new QWidget;
   auto* illustrationRow = new QHBoxLayout(_illustrationBox);
@@ -98,9 +98,9 @@ QWidget* LoginPage::buildForm() {
   illustrationRow->addWidget(new EcosystemAnimation);
   column->addWidget(_illustrationBox);
 
-  column->addWidget(centredLabel(t.terminalb82540e956(), 15, QFont::Light, "loginSubtitle"));
+  column->addWidget(centredLabel(t.terminalb82540e956(), 15, QFont::Light, "loginSubtitle"));  // "Войдите в терминал кассы или по номеру телефона."
 
-  _modeControl = new SegmentedControl({t.terminalfff34e9e0b(), t.terminal0d87625d79()}, 0);
+  _modeControl = new SegmentedControl({t.terminalfff34e9e0b(), t.terminal0d87625d79()}, 0);  // "По номеру телефона" / "Терминал кассы"
   _modeControl->setObjectName(QStringLiteral("loginMode"));
   connect(_modeControl, &SegmentedControl::currentChanged, this, [this](int m) { onModeChanged(m); });
   column->addWidget(_modeControl);
@@ -108,7 +108,7 @@ QWidget* LoginPage::buildForm() {
   {
     keyboard::VirtualKeyboardTextFieldOptions o;
     o.controller = _cloudPrefix;
-    o.placeholder = t.terminal7651ef63e8();
+    o.placeholder = t.terminal7651ef63e8();  // "Облако"
     auto* suffix = new QLabel(QStringLiteral(".") + cloudDomainName());
     suffix->setObjectName(QStringLiteral("cloudDomainSuffix"));
     suffix->setFont(theme::font(17));
@@ -129,7 +129,7 @@ QWidget* LoginPage::buildForm() {
   {
     keyboard::VirtualKeyboardTextFieldOptions o;
     o.controller = _password;
-    o.placeholder = t.terminal7d360cd377();
+    o.placeholder = t.terminal7d360cd377();  // "Пароль терминала"
     o.obscureText = true;
     o.onChanged = [this](const QString&, const keyboard::TextValue&) {
       if (isDisposed()) return;
@@ -150,7 +150,7 @@ QWidget* LoginPage::buildForm() {
   {
     keyboard::VirtualKeyboardTextFieldOptions o;
     o.controller = _phone;
-    o.placeholder = t.terminal755b89cb20();
+    o.placeholder = t.terminal755b89cb20();  // "Ваш номер телефона"
     auto* prefix = new QLabel(QStringLiteral("+7"));
     prefix->setObjectName(QStringLiteral("phonePrefix"));
     prefix->setFont(theme::font(17));
@@ -184,12 +184,12 @@ QWidget* LoginPage::buildForm() {
     auto* textColumn = new QVBoxLayout(texts);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(0);
-    auto* lead = new QLabel(t.terminal065b053fcc());
+    auto* lead = new QLabel(t.terminal065b053fcc());  // "Подтверждаю ознакомление и своё согласие с "
     lead->setObjectName(QStringLiteral("agreementText"));
     lead->setWordWrap(true);
     lead->setFont(theme::font(14));
     textColumn->addWidget(lead);
-    _privacyLink = linkButton(t.terminal66fc53537b(), "privacyPolicyLink");
+    _privacyLink = linkButton(t.terminal66fc53537b(), "privacyPolicyLink");  // "Политикой конфиденциальности"
     connect(_privacyLink, &QPushButton::clicked, this, [this] { openPrivacyPolicy(); });
     textColumn->addWidget(_privacyLink, 0, Qt::AlignLeading);
     row->addWidget(texts, 1);
@@ -214,7 +214,7 @@ QWidget* LoginPage::buildForm() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    auto* made = new QLabel(t.terminal044d10920b() + QStringLiteral("🤓"));
+    auto* made = new QLabel(t.terminal044d10920b() + QStringLiteral("🤓"));  // "Сделано "
     made->setObjectName(QStringLiteral("footerText"));
     made->setFont(theme::font(14));
     row->addWidget(made);
@@ -253,7 +253,7 @@ void LoginPage::rebuild() {
   _errorLabel->setVisible(_error.has_value());
   _errorLabel->setText(_error ? signInErrorLine(this, *_error) : QString());
   _signIn->setEnabled(signInEnabled());
-  _signIn->setState(l10n::l10n(this).terminal939e95a11d(), _loading);
+  _signIn->setState(l10n::l10n(this).terminal939e95a11d(), _loading);  // "Войти"
   // The illustration's inset follows the device mode.
   const QString deviceMode = AppStateModel::getDeviceMode(width(), height());
   const int inset = deviceMode.startsWith(QLatin1String("phone")) ? 70 : 200;

@@ -70,7 +70,7 @@ LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuil
   setObjectName(QStringLiteral("loginTerminalPage"));
   const auto& t = l10n::l10n(this);
   appBar()->setLeading(new LeadingLogo);
-  appBar()->setTitle(t.terminal07bc8804ca());
+  appBar()->setTitle(t.terminal07bc8804ca());  // "Вход в терминал"
   _cloudExit = appBarIconButton("cloudExitButton", Icon::Logout, 30);
   connect(_cloudExit, &QPushButton::clicked, this, [this] { confirmCloudExit(); });
   appBar()->setActions(appBarActionRow(_cloudExit));
@@ -82,7 +82,7 @@ LoginTerminalPage::LoginTerminalPage(AppStateModel& model, RebuildEvents* rebuil
   column->setSpacing(16);
   column->setAlignment(Qt::AlignHCenter);
 
-  auto* title = new QLabel(t.terminal779c5ab957());
+  auto* title = new QLabel(t.terminal779c5ab957());  // "ПИН-КОД СОТРУДНИКА"
   title->setObjectName(QStringLiteral("pinTitle"));
   title->setAlignment(Qt::AlignHCenter);
   title->setFont(theme::font(22, QFont::DemiBold));
@@ -135,7 +135,7 @@ void LoginTerminalPage::rebuild() {
   _cloudExit->setVisible(_model.staffHasAccessToCloudExit());
   const bool locked = _error && *_error == QLatin1String(kTooManyAttempts);
   _lockLabel->setVisible(locked);
-  if (locked) _lockLabel->setText(l10n::l10n(this).terminal85932cc743());
+  if (locked) _lockLabel->setText(l10n::l10n(this).terminal85932cc743());  // "Слишком много попыток входа. Пожалуйста, попробуйте позднее."
 }
 
 QCoro::Task<void> LoginTerminalPage::_startPinCodeAuth() {

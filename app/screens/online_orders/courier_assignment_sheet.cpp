@@ -81,7 +81,7 @@ void CourierAssignmentSheet::rebuild() {
     if (courier) items->push_back(courier->toItemMap());
   LongListSelectorOptions options;
   options.items = items;
-  options.title = t.terminale19d68424f();
+  options.title = t.terminale19d68424f();  // "Выбор курьера"
   options.placeholder = t.terminalf981b23670();  // "Выберите курьера"
   options.icon = BarIcon::Person;
   if (!_selectedId.isEmpty()) options.selectedItemId = _selectedId;

@@ -314,9 +314,9 @@ void DeliveryOrderCreatePage::_buildCouriersGroupedTable(QVBoxLayout* column) {
   grid->setColumnStretch(1, 2);
   grid->setColumnStretch(2, 2);
   grid->addWidget(couriersLabel(t.terminal49e02e4a5f(), 13, QFont::DemiBold, "couriersHeaderName"), 0, 0);  // "Ф.И.О. курьера"
-  grid->addWidget(couriersLabel(t.terminaldd1c4c367c(), 13, QFont::DemiBold, "couriersHeaderCount", Qt::AlignCenter), 0,
+  grid->addWidget(couriersLabel(t.terminaldd1c4c367c(), 13, QFont::DemiBold, "couriersHeaderCount", Qt::AlignCenter), 0,  // "Доставок"
                   1);  // "Доставок"
-  grid->addWidget(couriersLabel(t.terminal736d95e9aa(), 13, QFont::DemiBold, "couriersHeaderSalary", Qt::AlignRight | Qt::AlignVCenter),
+  grid->addWidget(couriersLabel(t.terminal736d95e9aa(), 13, QFont::DemiBold, "couriersHeaderSalary", Qt::AlignRight | Qt::AlignVCenter),  // "Заработок"
                   0, 2);  // "Заработок"
   const auto organization = _model.getSelectedOrganization();
   int row = 1;

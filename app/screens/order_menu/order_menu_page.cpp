@@ -259,7 +259,7 @@ OrderTimePickerSheet::OrderTimePickerSheet(const QString& deviceMode, QDateTime 
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(16, 14, 16, 16);
   v->setSpacing(12);
-  auto* title = pageLabel(t.terminal0270cfb3db(), 14, QFont::Bold, theme::isDarkMode() ? theme::white : theme::black,
+  auto* title = pageLabel(t.terminal0270cfb3db(), 14, QFont::Bold, theme::isDarkMode() ? theme::white : theme::black,  // "ВЫБЕРИТЕ ДАТУ"
                           "orderTimePickerTitle");  // "ВЫБЕРИТЕ ДАТУ"
   title->setAlignment(Qt::AlignCenter);
   v->addWidget(title);
@@ -405,10 +405,10 @@ QWidget* OrderMenuPage::_renderAddressDetails() {
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(15);
-  h->addWidget(_renderAddressDetail(Field::flat, glyphFlat, t.terminal5c87c10d07()), 1);
-  h->addWidget(_renderAddressDetail(Field::entrance, glyphEntrance, t.terminale786942ac5()), 1);
-  h->addWidget(_renderAddressDetail(Field::floor, glyphFloor, t.terminalf882a780ae()), 1);
-  h->addWidget(_renderAddressDetail(Field::intercom, glyphIntercom, t.terminalfaa6729d52()), 1);
+  h->addWidget(_renderAddressDetail(Field::flat, glyphFlat, t.terminal5c87c10d07()), 1);  // "Квартира / офис"
+  h->addWidget(_renderAddressDetail(Field::entrance, glyphEntrance, t.terminale786942ac5()), 1);  // "Подъезд"
+  h->addWidget(_renderAddressDetail(Field::floor, glyphFloor, t.terminalf882a780ae()), 1);  // "Этаж"
+  h->addWidget(_renderAddressDetail(Field::intercom, glyphIntercom, t.terminalfaa6729d52()), 1);  // "Домофон"
   _detailsScroll = new QScrollArea;
   _detailsScroll->setObjectName(QStringLiteral("orderMenuAddressDetailsScroll"));
   _detailsScroll->setWidgetResizable(true);
@@ -478,7 +478,7 @@ void OrderMenuPage::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     if (_mode == orders::orderPageRecent) {
-      column->addWidget(pageLabel(t.terminalfa0c0b9f85(), isPhoneModeOfOrderPage(mode) ? 14 : 17, QFont::DemiBold,
+      column->addWidget(pageLabel(t.terminalfa0c0b9f85(), isPhoneModeOfOrderPage(mode) ? 14 : 17, QFont::DemiBold,  // "Приготовить ко времени: "
                                   text, "orderMenuMakeUntilLabel"));  // "Приготовить ко времени: "
     }
     _makeUntilHolder = sectionHolder(column);
@@ -592,7 +592,7 @@ QWidget* OrderMenuPage::_buildReadinessRecovery() {
     auto* name = pageLabel(place->name, 15, QFont::Normal, text);
     h->addWidget(name, 1);
     if (const auto finished = orders::cookingPlaceFinishTime(*_order, id)) {
-      auto* at = pageLabel(t.terminal7339b2a61d(readyTimeText(*finished)), 13, QFont::Medium, omt::readyGreen,
+      auto* at = pageLabel(t.terminal7339b2a61d(readyTimeText(*finished)), 13, QFont::Medium, omt::readyGreen,  // "Готово в {0}"
                            nullptr);  // "Готово в {0}"
       at->setObjectName(u"orderMenuReadyAt_" + id);
       at->setWordWrap(false);

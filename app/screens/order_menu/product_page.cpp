@@ -268,7 +268,7 @@ QWidget* ProductPage::_buildProductPageHeader() {
   name->setObjectName(QStringLiteral("productPageName"));
   row->addWidget(name);
   if (_product->weight) {
-    auto* weight = productPageLabel(l10n::l10n(this).terminal51154fb891(_product->weight->toString()), 16,
+    auto* weight = productPageLabel(l10n::l10n(this).terminal51154fb891(_product->weight->toString()), 16,  // "{0} г."
                                     QFont::Normal, theme::grey, false);  // "{0} г."
     weight->setObjectName(QStringLiteral("productPageWeight"));
     row->addWidget(weight, 0, Qt::AlignBottom);

@@ -54,13 +54,13 @@ AddTableWidget::AddTableWidget(AppStateModel& model, std::shared_ptr<sales::Gues
   body->addWidget(floorPlanSheetLabel(t.terminal7dbd579de3()));  // "Название стола:"
   body->addWidget(makeNameField(t.terminal3e4783bb89(), "tableNameField"));  // "Название стола"
   body->addWidget(floorPlanSheetLabel(t.terminal5e044e1dc6()));  // "Тип стола:"
-  _shapes = new SegmentedControl({t.terminal4d77bf0062(), t.terminalaa607e0ee8(), t.terminal750ccb94ce(),
+  _shapes = new SegmentedControl({t.terminal4d77bf0062(), t.terminalaa607e0ee8(), t.terminal750ccb94ce(),  // "Квадратный" / "Круглый" / "Горизонт"
                                   t.terminal698fac6141()});  // "Квадратный", "Круглый", "Горизонт", "Вертикаль"
   _shapes->setObjectName(QStringLiteral("tableShape"));
   connect(_shapes, &SegmentedControl::currentChanged, this, [this](int index) { _choose(_shapes, _shape, index); });
   body->addWidget(_shapes);
   body->addWidget(floorPlanSheetLabel(t.terminalc06ecefec8()));  // "Цвет стола:"
-  _textures = new SegmentedControl({t.terminalfb77d4c997(), t.terminalc7a47e2352(),
+  _textures = new SegmentedControl({t.terminalfb77d4c997(), t.terminalc7a47e2352(),  // "Дуб" / "Дуб тёмный"
                                     t.terminal942d755187()});  // "Дуб", "Дуб тёмный", "Камень"
   _textures->setObjectName(QStringLiteral("tableTexture"));
   connect(_textures, &SegmentedControl::currentChanged, this,

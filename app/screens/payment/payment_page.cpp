@@ -497,7 +497,7 @@ QWidget* PaymentPage::_buildHeader(bool wide) {
     connect(_unitButton, &QPushButton::clicked, this, [this] {
       const auto& tt = l10n::l10n(this);
       QMenu menu(this);
-      menu.setTitle(tt.terminal1ffa5bc3ce());
+      menu.setTitle(tt.terminal1ffa5bc3ce());  // "Юридическое лицо"
       for (const auto& unit : _model.getBusinessUnitsForTerminal()) {
         if (!unit) continue;
         QAction* action = menu.addAction(unit->name);
@@ -811,7 +811,7 @@ void PaymentPage::_updateHeader() {
     _unitButton->setEnabled(!s.paymentInProgress && !s.advancePrepayment);
   }
   if (_advanceRest) {
-    _advanceRest->setText(t.terminal08aec09db2(ppMoney(money::centsToUnits(s.advanceAvailableCents())),
+    _advanceRest->setText(t.terminal08aec09db2(ppMoney(money::centsToUnits(s.advanceAvailableCents())),  // "Остаток предоплаты: {0} {1}"
                                                _currencySymbol()));  // "Остаток предоплаты: {0} {1}"
     const std::optional<Json> refund = s.advanceRefund();
     const bool nothingPaidOut = !refund || sales::ReservationPrepayment::refundCollectedCents(*refund) < 1;
@@ -822,7 +822,7 @@ void PaymentPage::_updateHeader() {
   }
   const qint64 prepaid = group ? s.getAppliedPrepaymentCents(*group) : 0;
   _prepaid->setVisible(prepaid > 0);
-  if (prepaid > 0) _prepaid->setText(t.terminal62170d0512(ppMoney(money::centsToUnits(prepaid)), _currencySymbol()));
+  if (prepaid > 0) _prepaid->setText(t.terminal62170d0512(ppMoney(money::centsToUnits(prepaid)), _currencySymbol()));  // "Учтена предоплата: {0} {1}"
   const bool wide = _wideBuilt;
   const QString label = s.advanceMode() && s.inputs().returnPrepayment ? t.terminal5762779626()   // "К возврату:  "
                                                                         : t.terminalf830de93e9();  // "К оплате:  "

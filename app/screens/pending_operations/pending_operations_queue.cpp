@@ -108,7 +108,7 @@ void PendingOperationsQueue::rebuild() {
   const auto info = _model.getCloudInformation();
   const QString currency = info ? info->currencyOrDefault() : QStringLiteral("RUB");
 
-  appBar()->setTitle(operations.empty() ? t.terminal5d2f42fbe8() : t.terminal5be67e0ecf(qint64(operations.size())));
+  appBar()->setTitle(operations.empty() ? t.terminal5d2f42fbe8() : t.terminal5be67e0ecf(qint64(operations.size())));  // "Синхронизация операций" / "Ожидают синхронизацию: {0} 🔄"
 
   auto* body = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body);
@@ -117,10 +117,10 @@ void PendingOperationsQueue::rebuild() {
 
   _counter = label(QStringLiteral("<span style=\"font-size:34px; font-weight:700\">%1</span> %2")
                        .arg(jobs)
-                       .arg(t.terminalebb7d726ac(t.operationUnit(qint64(jobs))).toHtmlEscaped()),
+                       .arg(t.terminalebb7d726ac(t.operationUnit(qint64(jobs))).toHtmlEscaped()),  // "{0} загрузки данных"
                    16, QFont::Normal, accent, "queueCounter");
   _counter->setTextFormat(Qt::RichText);
-  _reset = new QPushButton(t.terminal89c22b1ae3());
+  _reset = new QPushButton(t.terminal89c22b1ae3());  // "РУЧНОЙ ЗАПРОС ДАННЫХ"
   _reset->setObjectName(QStringLiteral("manualSyncButton"));
   _reset->setIcon(makeIcon(Icon::Sync, 22, theme::white));
   _reset->setIconSize(QSize(22, 22));
@@ -133,7 +133,7 @@ void PendingOperationsQueue::rebuild() {
   connect(_reset, &QPushButton::clicked, this, [this] { _model.resetSynchronization(); });  // not waited for
 
   if (operations.empty()) {
-    _message = label(alive ? t.terminal9a91a9fccb() : t.terminalacacd1da84(), 17, QFont::Normal, accent,
+    _message = label(alive ? t.terminal9a91a9fccb() : t.terminalacacd1da84(), 17, QFont::Normal, accent,  // "Все данные актуальны, соединение стабильно." / "Устройство не подключено к сети Интернет. Пока нет операций для синхронизации."
                      "queueMessage");
     _message->setAlignment(Qt::AlignHCenter);
     _counter->setAlignment(Qt::AlignHCenter);

@@ -161,7 +161,7 @@ void ProductionAddPage::buildBody() {
   _organizationLabel = stockRequiredLabel(t.terminal878a1b0071());  // "Заведение"
   _form->addWidget(_organizationLabel);
   _organizationBox = new StockChoiceBox({.icon = StockIcon::House,
-                                         .sheetTitle = t.terminal878a1b0071(),
+                                         .sheetTitle = t.terminal878a1b0071(),  // "Заведение"
                                          .openable = !_terminal,
                                          .choices =
                                              [self] {
@@ -232,7 +232,7 @@ void ProductionAddPage::rebuild() {
 
 void ProductionAddPage::refreshOrganization() {
   const auto organization = _organizationId.isEmpty() ? nullptr : _model.getOrganizationById(_organizationId);
-  _organizationBox->setShown(organization ? organization->spotName : l10n::l10n(this).terminal878a1b0071(),
+  _organizationBox->setShown(organization ? organization->spotName : l10n::l10n(this).terminal878a1b0071(),  // "Заведение"
                              !_organizationId.isEmpty());  // "Заведение"
 }
 

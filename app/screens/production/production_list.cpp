@@ -93,7 +93,7 @@ void ProductionListItem::rebuild() {
                           organization ? organization->spotName : t.terminal5696d9f050(), accent, {}});  // "Не указано"
   if (_model.getWarehousesByOrganizationId(p.organizationId).size() >= 2) {
     const auto warehouse = _model.getStockWarehouse(p.organizationId, p.warehouseId);
-    in.locations.push_back({QStringLiteral("Склад"), warehouse ? warehouse->name : t.terminal5696d9f050(), accent, {}});
+    in.locations.push_back({QStringLiteral("Склад"), warehouse ? warehouse->name : t.terminal5696d9f050(), accent, {}});  // "Не указано"
   }
   in.showFinance = _model.staffHasAccessToProductionFinance();
   in.useRetailPrices = false;

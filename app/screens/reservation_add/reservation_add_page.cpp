@@ -336,7 +336,7 @@ void ReservationAddPage::buildGeneral(QVBoxLayout* outer) {
   periodRow->addWidget(_endColumn, 1);
   column->addWidget(period);
 
-  _endBeforeStart = editorLabel(t.terminal0dd530818c(), 14, QFont::Normal, theme::red, "endBeforeStart");
+  _endBeforeStart = editorLabel(t.terminal0dd530818c(), 14, QFont::Normal, theme::red, "endBeforeStart");  // "Окончание бронирования должно быть позже начала."
   column->addWidget(_endBeforeStart);
 
   ReservationAddPageState* s = _state.get();
@@ -771,7 +771,7 @@ QWidget* ReservationAddPage::priceCell(const std::shared_ptr<sales::Product>& li
   o.enabled = s.priceInputEnabled();
   o.fontSize = 15;
   o.showClearButton = false;
-  auto* unitLabel = editorLabel(line->sellByWeight ? sign + l10n::l10n(this).terminal43e3fb7f2f() : sign, 15,
+  auto* unitLabel = editorLabel(line->sellByWeight ? sign + l10n::l10n(this).terminal43e3fb7f2f() : sign, 15,  // "/г"
                                 QFont::Normal, kEditorGrey);
   unitLabel->setWordWrap(false);
   o.suffix = unitLabel;

@@ -334,14 +334,14 @@ QCoro::Task<void> CustomizationPage::chooseLanguage(QString code, QPointer<Route
 void CustomizationPage::_buildNotificationSoundSelection() {
   QStringList entries;
   for (const SoundEntry& e : AppStateModel::notificationSounds()) entries << l10n::localizeTerminalMessage(this, e.name);
-  openSheet(l10n::l10n(this).terminal66bbbf2fd4(), entries, std::nullopt,
+  openSheet(l10n::l10n(this).terminal66bbbf2fd4(), entries, std::nullopt,  // "Звук уведомления о новом заказе"
             [this](int index, QPointer<Route> sheet) { chooseSound(false, index, sheet); });
 }
 
 void CustomizationPage::_buildBeepSoundSelection() {
   QStringList entries;
   for (const SoundEntry& e : AppStateModel::beepSounds()) entries << l10n::localizeTerminalMessage(this, e.name);
-  openSheet(l10n::l10n(this).terminalf0ac698a74(), entries, std::nullopt,
+  openSheet(l10n::l10n(this).terminalf0ac698a74(), entries, std::nullopt,  // "Звук при сканировании QR или штрихкода"
             [this](int index, QPointer<Route> sheet) { chooseSound(true, index, sheet); });
 }
 

@@ -92,7 +92,7 @@ QLabel* makeMadeByLine(QWidget* context, Qt::Alignment alignment) {
   line->setText(QStringLiteral("<a href=\"site\" style=\"text-decoration: none;\"><span style=\"color: %1;\">%2</span>"
                                "<span style=\"font-size: 20px; color: %1;\">🤓</span>"
                                "<span style=\"color: %3;\"> Zelmora for HoReCa.</span></a>")
-                    .arg(textColor, l10n::l10n(context).terminal044d10920b().toHtmlEscaped(), theme::green.name()));
+                    .arg(textColor, l10n::l10n(context).terminal044d10920b().toHtmlEscaped(), theme::green.name()));  // "Сделано "
   QObject::connect(line, &QLabel::linkActivated, line, [] { openExternalUrl(settings::MakerSites::productSiteUrl()); });
   return line;
 }

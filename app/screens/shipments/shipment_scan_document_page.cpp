@@ -1041,7 +1041,7 @@ QWidget* ShipmentScanDocumentPage::buildForm() {
   auto* ndsLabel = new QLabel(t.terminalaa8d94a9b1());  // "В т.ч. НДС: "
   ndsLabel->setFont(theme::font(16, QFont::DemiBold));
   ndsRow->addWidget(ndsLabel);
-  _ndsField = field(_nds.get(), t.terminal51a9f2fb87(), QString::fromLatin1(kRxNumberPattern), [self](const QString& text) {
+  _ndsField = field(_nds.get(), t.terminal51a9f2fb87(), QString::fromLatin1(kRxNumberPattern), [self](const QString& text) {  // "НДС"
     if (self) self->_form.shipmentNds = text;
   }, "shipmentNdsField");  // "НДС"
   ndsRow->addWidget(_ndsField, 1);
@@ -1063,7 +1063,7 @@ QWidget* ShipmentScanDocumentPage::buildForm() {
   form->addLayout(deliveryHead);
   auto* deliveryRow = new QHBoxLayout;
   deliveryRow->setSpacing(8);
-  _deliveryField = field(_delivery.get(), t.terminaldcbcbc1d19(), QString::fromLatin1(kRxDeliveryPattern),
+  _deliveryField = field(_delivery.get(), t.terminaldcbcbc1d19(), QString::fromLatin1(kRxDeliveryPattern),  // "Доставка"
                          [self](const QString& text) {
                            if (!self) return;
                            self->_form.setDeliveryText(text);
@@ -1342,7 +1342,7 @@ void ShipmentScanDocumentPage::refreshForm() {
   const auto& op = _options.recognitionOperation;
   _recognitionBanner->setVisible(_isFromRecognition && op);
   if (_isFromRecognition && op) {
-    _recognitionText->setText(t.terminal0417fbacb3(op->operationNumberText().value_or(QStringLiteral("null"))));
+    _recognitionText->setText(t.terminal0417fbacb3(op->operationNumberText().value_or(QStringLiteral("null"))));  // "Поставка из операции распознавания №{0}. Обязательно проверьте (!) правильность данных."
     _pdfLink->setVisible(op->preprocessedPdfLink.has_value());
     _pdfLink->setText(t.terminal52d67d3a36());  // "Посмотреть PDF-файл"
     _pdfLink->setFont(theme::font(windowDeviceMode(*this) == QStringLiteral("phonePortrait") ? 16 : 18, QFont::Bold));
@@ -1410,7 +1410,7 @@ void ShipmentScanDocumentPage::refreshForm() {
     QSignalBlocker quiet(_paidSwitch);
     _paidSwitch->setChecked(_form.paidFromKassa);
   }
-  _paidSwitch->setText((_form.paidFromKassa ? QStringLiteral("☑  ") : QStringLiteral("☐  ")) + t.terminal0f9b87b331());
+  _paidSwitch->setText((_form.paidFromKassa ? QStringLiteral("☑  ") : QStringLiteral("☐  ")) + t.terminal0f9b87b331());  // "Оплачена из кассы"
   _paidSwitch->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; color: %1; }")
                                  .arg(dark ? QStringLiteral("white") : QStringLiteral("#202629")));
 

@@ -376,7 +376,7 @@ void StockAddPage::refreshHeader() {
       if (const auto c = _model.getCounteragentById(_counteragent)) name = c->name;
     _counteragentBox->setShown(name, !_counteragent.isEmpty());
   }
-  if (_targetLabel) _targetLabel->setText(stockRequiredLabelText(t.terminal3089ae5db1(), targetRequired()));
+  if (_targetLabel) _targetLabel->setText(stockRequiredLabelText(t.terminal3089ae5db1(), targetRequired()));  // "Склад - получатель"
 }
 
 void StockAddPage::refreshControls() {

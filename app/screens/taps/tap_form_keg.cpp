@@ -238,7 +238,7 @@ QWidget* _TapFormPage::_importedKegMark(const sales::ImportedTapKeg& keg) {
   layout->addWidget(bottle, 0, Qt::AlignVCenter);
   const bool expired = keg.expired(appClock().now());
   const QString text = theme::isDarkMode() ? theme::white.name() : theme::black.name();
-  const QString expiry = t.terminal7e6f8e5b01(keg.expiry ? kegDay(*keg.expiry) : QStringLiteral("—"));
+  const QString expiry = t.terminal7e6f8e5b01(keg.expiry ? kegDay(*keg.expiry) : QStringLiteral("—"));  // ", годен до: {0}"
   auto* label = new QLabel(QStringLiteral("<span style=\"color:%1\">%2</span><b style=\"color:%3\">%4</b>")
                                .arg(text, QString(QStringLiteral("GTIN: ") + keg.gtin).toHtmlEscaped(),
                                     expired ? htmlColour(theme::red) : text, expiry.toHtmlEscaped()));
@@ -361,7 +361,7 @@ QCoro::Task<std::optional<QString>> _TapFormPage::_scanImportedKeg(QString code)
   if (!self || _closed) co_return std::nullopt;
   // 4 to 6.
   if (_busy) co_return t.tapsKegsLoading();
-  if (!_businessUnitId) co_return t.terminalb4e8bb45ed();
+  if (!_businessUnitId) co_return t.terminalb4e8bb45ed();  // "Выберите юрлицо"
   if (!_kegsLoaded) co_return t.tapsRequestFailed();
   // 7.
   std::vector<const sales::ImportedTapKeg*> matching;
@@ -403,7 +403,7 @@ QCoro::Task<void> _TapFormPage::_selectWriteoffReason() {
   const auto reasons = _tapWriteoffReasons(t);
   QStringList names;
   for (const auto& r : reasons) names << r.text;
-  QCoro::Task<int> asking = showActionSheet(this, t.tapsReason(), names, t.terminal0ec753be8d());
+  QCoro::Task<int> asking = showActionSheet(this, t.tapsReason(), names, t.terminal0ec753be8d());  // "Отмена"
   const int chosen = co_await std::move(asking);
   if (!self || self->_closed || chosen < 0 || chosen >= int(reasons.size())) co_return;
   setReason(reasons[std::size_t(chosen)].code);
@@ -416,7 +416,7 @@ QCoro::Task<void> _TapFormPage::_selectWriteoffCountry() {
   const auto& t = l10n::l10n(this);
   const QStringList names = {t.tapsCountryArmenia(), t.tapsCountryBelarus(), t.tapsCountryKazakhstan(),
                              t.tapsCountryKyrgyzstan()};
-  QCoro::Task<int> asking = showActionSheet(this, t.tapsDestinationCountry(), names, t.terminal0ec753be8d());
+  QCoro::Task<int> asking = showActionSheet(this, t.tapsDestinationCountry(), names, t.terminal0ec753be8d());  // "Отмена"
   const int chosen = co_await std::move(asking);
   if (!self || self->_closed || chosen < 0 || chosen >= int(names.size())) co_return;
   setDestinationCountryCode(taps::tapWriteoffCountryCodes().at(chosen));
@@ -563,7 +563,7 @@ void _TapFormPage::_buildConnect(QVBoxLayout* column) {
   for (const auto& [id, name] : _businessUnitCandidates())
     if (_businessUnitId == id) unitName = name;
   if (_businessUnitId && !unitName) unitName = _businessUnitId;
-  column->addWidget(_selector(unitName, t.terminalb4e8bb45ed(), QStringLiteral("⌂"),
+  column->addWidget(_selector(unitName, t.terminalb4e8bb45ed(), QStringLiteral("⌂"),  // "Выберите юрлицо"
                               [self] {
                                 if (!self) return;
                                 QCoro::Task<void> choosing = self->_selectBusinessUnit();
@@ -626,8 +626,8 @@ void _TapFormPage::_buildConnect(QVBoxLayout* column) {
     if (_selectedKeg->expired(appClock().now())) note(t.tapsExpired(), theme::red, false, "tapKegExpired");
   }
   // 9. The ingredient and the volume.
-  column->addWidget(_pair(_label(t.terminal7905c0442d(), true), _label(t.tapsCapacity(), true), true));
-  QWidget* ingredient = _selector(_ingredientName, t.terminal1bf8b34160(), QStringLiteral("🍽"),
+  column->addWidget(_pair(_label(t.terminal7905c0442d(), true), _label(t.tapsCapacity(), true), true));  // "Ингредиент"
+  QWidget* ingredient = _selector(_ingredientName, t.terminal1bf8b34160(), QStringLiteral("🍽"),  // "Выберите ингредиент"
                                   [self] {
                                     if (self) self->_selectIngredient();
                                   },
@@ -723,7 +723,7 @@ void _TapFormPage::_buildOperation(QVBoxLayout* column) {
     std::optional<QString> reasonText;
     for (const auto& r : _tapWriteoffReasons(t))
       if (_reason == r.code) reasonText = r.text;
-    reason = _selector(reasonText, t.terminalbdb4a8597c(), QStringLiteral("☰"),
+    reason = _selector(reasonText, t.terminalbdb4a8597c(), QStringLiteral("☰"),  // "Выберите причину"
                        [self] {
                          if (!self) return;
                          QCoro::Task<void> choosing = self->_selectWriteoffReason();

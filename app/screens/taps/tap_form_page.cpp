@@ -509,7 +509,7 @@ void _TapFormPage::_build() {
       buttons->addWidget(b);
     }
     QPushButton* save = _actionButton(
-        t.terminal4864057d62(), QStringLiteral("✓"),
+        t.terminal4864057d62(), QStringLiteral("✓"),  // "Сохранить"
         [self] {
           if (!self) return;
           QCoro::Task<void> saving = self->_submit();

@@ -150,7 +150,7 @@ void WriteoffCommentPage::build() {
   _reason = nullptr;
   if (const auto category = _model.getWriteoffCategoryById(w.category)) {
     _reason = writeoffSheetLabel("writeoffReason",
-                         t.terminal1482dc79a8(l10n::localizeDefaultName(this, category->name, u"writeoffCategory")),
+                         t.terminal1482dc79a8(l10n::localizeDefaultName(this, category->name, u"writeoffCategory")),  // "Причина: {0}"
                          22, QFont::Bold);  // "Причина: {0}"
   }
   _items.clear();

@@ -336,8 +336,8 @@ void WriteoffItemWidget::refreshPhoto() {
   _photo->setPhoto(_item->photo);
   const auto& t = l10n::l10n(this);
   // "Сфотографировать позицию {n}" / "Переснять фото позиции {n}"
-  _photo->setAccessibleName(_item->photo ? t.terminal5ac2d61423(QString::number(_index + 1))
-                                         : t.terminala32f16b0c3(QString::number(_index + 1)));
+  _photo->setAccessibleName(_item->photo ? t.terminal5ac2d61423(QString::number(_index + 1))  // "Переснять фото позиции {0}"
+                                         : t.terminala32f16b0c3(QString::number(_index + 1)));  // "Сфотографировать позицию {0}"
 }
 
 void WriteoffItemWidget::setWarehouseId(const std::optional<QString>& warehouseId) {

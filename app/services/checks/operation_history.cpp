@@ -338,7 +338,7 @@ void ohPrepayments(const Json& before, const Json& after, const l10n::AppLocaliz
             const bool now = ohConfirmed(&r, it.key());
             const bool earlier = s && ohConfirmed(s, it.key());
             if (now && !earlier)
-              out.push_back(ohPartsOf({{"redPart", t.terminal553894bba6(ohCentsAmount(&it.value()), symbol,
+              out.push_back(ohPartsOf({{"redPart", t.terminal553894bba6(ohCentsAmount(&it.value()), symbol,  // "Возвращена предоплата: {0} {1} · {2}"
                                                                         ohMethodLabel(qs(it.key()), t))}}));
           }
         }
@@ -355,8 +355,8 @@ void ohPrepayments(const Json& before, const Json& after, const l10n::AppLocaliz
         const QString st = ohText(status);
         const QString amount = ohCentsAmount(ohAt(ohAt(p, "paymentMethodsCents"), it.key().c_str()));
         const QString label = ohMethodLabel(qs(it.key()), t);
-        if (st == u"confirmed") out.push_back(ohPartsOf({{"greenPart", t.terminalbc8dc3dda8(amount, symbol, label)}}));
-        else if (st == u"failed") out.push_back(ohPartsOf({{"redPart", t.terminal908ad4eff7(amount, symbol, label)}}));
+        if (st == u"confirmed") out.push_back(ohPartsOf({{"greenPart", t.terminalbc8dc3dda8(amount, symbol, label)}}));  // "Получена предоплата: {0} {1} · {2}"
+        else if (st == u"failed") out.push_back(ohPartsOf({{"redPart", t.terminal908ad4eff7(amount, symbol, label)}}));  // "Предоплата не получена: {0} {1} · {2}"
       }
     }
     // 3. Receipt.
@@ -367,7 +367,7 @@ void ohPrepayments(const Json& before, const Json& after, const l10n::AppLocaliz
       const QString st = ohText(fs);
       if (st == u"confirmed") {
         out.push_back(ohPartsOf({{"regularPart", t.terminalb843333897()},  // "Напечатан чек аванса "
-                                 {"boldPartTwo", t.terminal7cc086dfd2(ohText(ohAt(
+                                 {"boldPartTwo", t.terminal7cc086dfd2(ohText(ohAt(  // "ФД № {0}"
                                                      ohAt(ohAt(p, "fiscalResult"), "evidence"), "fiscalNumber")))}}));
       } else if (st == u"failed") {
         out.push_back(ohPartsOf({{"redPart", t.terminal2a2b1f0df6()}}));  // "Чек аванса не напечатан; ..."
@@ -458,9 +458,9 @@ void ohPreorder(const Json& before, const Json& after, const l10n::AppLocalizati
     const QStringList og = guests(o);
     const QStringList ng = guests(n);
     for (const QString& g : ng)
-      if (!og.contains(g)) out.push_back(ohPartsOf({{"greenPart", t.terminalc39022913c(g, key)}}));
+      if (!og.contains(g)) out.push_back(ohPartsOf({{"greenPart", t.terminalc39022913c(g, key)}}));  // "Гость {0} добавлен в подачу №{1}"
     for (const QString& g : og)
-      if (!ng.contains(g)) out.push_back(ohPartsOf({{"redPart", t.terminalc642a29ab6(g, key)}}));
+      if (!ng.contains(g)) out.push_back(ohPartsOf({{"redPart", t.terminalc642a29ab6(g, key)}}));  // "Гость {0} удалён из подачи №{1}"
   }
 
   const Keyed oldLines = keyed(oldP, "productsOrdered", "uniqueIdInCheck");
@@ -473,7 +473,7 @@ void ohPreorder(const Json& before, const Json& after, const l10n::AppLocalizati
     const double delta = ohNum(ohAt(n, "quantity")) - ohNum(ohAt(o, "quantity"));
     QString place;
     if (ohAt(line, "servingNumber"))
-      place = t.terminald9ff833307(ohText(ohAt(line, "servingNumber")), ohText(ohAt(line, "tablePersonNumber")));
+      place = t.terminald9ff833307(ohText(ohAt(line, "servingNumber")), ohText(ohAt(line, "tablePersonNumber")));  // " (подача №{0}, гость {1})"
     const bool addedOrRemoved = !o || !n;
     if (addedOrRemoved) place += ohOptionsList(line);
     if (delta != 0) {
@@ -487,21 +487,21 @@ void ohPreorder(const Json& before, const Json& after, const l10n::AppLocalizati
     if (!ohSameValue(ohAt(o, "servingNumber"), ohAt(n, "servingNumber")) ||
         !ohSameValue(ohAt(o, "tablePersonNumber"), ohAt(n, "tablePersonNumber"))) {
       const QString regular = ohAt(n, "servingNumber")
-                                  ? t.terminal7175d48405(ohText(ohAt(n, "servingNumber")),
+                                  ? t.terminal7175d48405(ohText(ohAt(n, "servingNumber")),  // " перенесён в подачу №{0}, гостю {1}"
                                                          ohText(ohAt(n, "tablePersonNumber")))
                                   : t.terminalb0dee119f1();  // " перенесён в общий предзаказ"
       out.push_back(ohPartsOf({{"boldPartOne", name}, {"regularPart", regular}}));
     }
     if (!ohSameValue(ohAt(o, "price"), ohAt(n, "price"))) {
       const Json* price = ohAt(n, "price");
-      out.push_back(ohPartsOf({{"regularPart", t.terminalaa6225dab5(name)},
+      out.push_back(ohPartsOf({{"regularPart", t.terminalaa6225dab5(name)},  // "Изменена цена «{0}»: "
                                {"boldPartTwo", (price ? ohText(price) : QStringLiteral("0")) + QStringLiteral(" ") + symbol}}));
     }
     const QString oc = ohText(ohAt(o, "productComments"));
     const QString nc = ohText(ohAt(n, "productComments"));
     if (oc != nc) {
-      if (nc.isEmpty()) out.push_back(ohPartsOf({{"redPart", t.terminalab92f02ea7(name)}}));
-      else out.push_back(ohPartsOf({{"regularPart", t.terminal67ec252b04(name)}, {"boldPartTwo", nc}}));
+      if (nc.isEmpty()) out.push_back(ohPartsOf({{"redPart", t.terminalab92f02ea7(name)}}));  // "Комментарий к «{0}» удалён"
+      else out.push_back(ohPartsOf({{"regularPart", t.terminal67ec252b04(name)}, {"boldPartTwo", nc}}));  // "Обновлён комментарий к «{0}»: "
     }
     const Keyed oldOptions = ohOptionsByKey(o);
     const Keyed newOptions = ohOptionsByKey(n);
@@ -516,13 +516,13 @@ void ohPreorder(const Json& before, const Json& after, const l10n::AppLocalizati
         const QString d = ohDeltaText(od);
         if (od > 0)
           out.push_back(ohPartsOf({{"greenPart", QStringLiteral("+") + d + QStringLiteral(" ") + k},
-                                   {"regularPart", t.terminal44318b1cf1(name)}}));
+                                   {"regularPart", t.terminal44318b1cf1(name)}}));  // " в «{0}»"
         else
-          out.push_back(ohPartsOf({{"redPart", d + QStringLiteral(" ") + k}, {"regularPart", t.terminal44318b1cf1(name)}}));
+          out.push_back(ohPartsOf({{"redPart", d + QStringLiteral(" ") + k}, {"regularPart", t.terminal44318b1cf1(name)}}));  // " в «{0}»"
       }
       if (oq > 0 && nq > 0 && !ohSameValue(ohAt(oo, "addPrice"), ohAt(no, "addPrice"))) {
         const Json* price = ohAt(no, "addPrice");
-        out.push_back(ohPartsOf({{"regularPart", t.terminalea2badeacc(k, name)},
+        out.push_back(ohPartsOf({{"regularPart", t.terminalea2badeacc(k, name)},  // "Изменена цена «{0}» в «{1}»: "
                                  {"boldPartTwo", (price ? ohText(price) : QStringLiteral("0")) + QStringLiteral(" ") + symbol}}));
       }
     }
@@ -546,15 +546,15 @@ void ohUpdateReservation(const Json& before, const Json& after, const l10n::AppL
     QString cleared;
   };
   const Field fields[] = {
-      {"guestName", t.terminal9a7928fc61(), t.terminala7fe635187()},
-      {"guestPhone", t.terminal26c2f30f3c(), t.terminal13355006ae()},
-      {"guestCount", t.terminal6c221d9fb7(), t.terminal5f18dfb017()},
-      {"startDateTime", t.terminalebbe635b47(), t.terminale7c5ded887()},
-      {"endDateTime", t.terminalbe014086cc(), t.terminal087203126b()},
-      {"organizationName", t.terminalc7e19e222f(), t.terminalfe8748b209()},
-      {"tableName", t.terminalad595101fa(), t.terminal2c471edd47()},
-      {"hallName", t.terminal0b8907d5f0(), t.terminal3f1e42a8c2()},
-      {"comments", t.terminalbaf3f22932(), t.terminalaa294ec919()},
+      {"guestName", t.terminal9a7928fc61(), t.terminala7fe635187()},  // "Изменено имя гостя: " / "Имя гостя удалено"
+      {"guestPhone", t.terminal26c2f30f3c(), t.terminal13355006ae()},  // "Изменён телефон гостя: " / "Телефон гостя удалён"
+      {"guestCount", t.terminal6c221d9fb7(), t.terminal5f18dfb017()},  // "Изменено количество гостей: " / "Количество гостей удалено"
+      {"startDateTime", t.terminalebbe635b47(), t.terminale7c5ded887()},  // "Изменено начало бронирования: " / "Начало бронирования удалено"
+      {"endDateTime", t.terminalbe014086cc(), t.terminal087203126b()},  // "Изменён конец бронирования: " / "Конец бронирования удалён"
+      {"organizationName", t.terminalc7e19e222f(), t.terminalfe8748b209()},  // "Изменено заведение: " / "Заведение удалено"
+      {"tableName", t.terminalad595101fa(), t.terminal2c471edd47()},  // "Бронированию назначен стол " / "Стол удалён из бронирования"
+      {"hallName", t.terminal0b8907d5f0(), t.terminal3f1e42a8c2()},  // "Изменён зал: " / "Зал удалён из бронирования"
+      {"comments", t.terminalbaf3f22932(), t.terminalaa294ec919()},  // "Обновлён комментарий бронирования: " / "Комментарий бронирования удалён"
   };
   for (const Field& f : fields) {
     const QString o = ohText(ohAt(before, f.key));
@@ -674,7 +674,7 @@ Json getCheckOperationText(const HistoryLookups& lookups, const Json& record, co
     ohSet(parts, "regularPart", t.terminaldc6601f617());  // "Гость добавлен в чек: "
     const Json* name = ohAt(data, "clientName");
     ohSet(parts, "boldPartTwo", QStringLiteral("+") + d("clientPhone") + QStringLiteral(" (") +
-                                    (name ? ohText(name) : t.terminalf069b2cc59()) + QStringLiteral(")"));
+                                    (name ? ohText(name) : t.terminalf069b2cc59()) + QStringLiteral(")"));  // "без имени"
   } else if (type == u"DELETE_CHECK_GUEST") {
     ohSet(parts, "regularPart", t.terminalcb738d18c2());  // "Гость удалён из чека."
   } else if (type == u"UPDATE_CHECK_COMMENT") {
@@ -685,13 +685,13 @@ Json getCheckOperationText(const HistoryLookups& lookups, const Json& record, co
   } else if (type == u"UPDATE_CHECK_DISCOUNT" || type == u"DELETE_CHECK_DISCOUNT") {
     ohCheckDiscountTexts(lookups, type, data, t, parts);
   } else if (type == u"ADD_SERVING_TO_CHECK") {
-    ohSet(parts, "regularPart", t.terminal9e77a80222(d("servingNumber")));
+    ohSet(parts, "regularPart", t.terminal9e77a80222(d("servingNumber")));  // "Подача {0} добавлена в чек"
   } else if (type == u"DELETE_SERVING_FROM_CHECK") {
-    ohSet(parts, "regularPart", t.terminalfbef83e8ae(d("servingNumber")));
+    ohSet(parts, "regularPart", t.terminalfbef83e8ae(d("servingNumber")));  // "Подача {0} удалена из чека"
   } else if (type == u"ADD_TABLE_PERSON_TO_SERVING") {
-    ohSet(parts, "regularPart", t.terminal5f826f9dbc(d("tablePersonNumber"), d("servingNumber")));
+    ohSet(parts, "regularPart", t.terminal5f826f9dbc(d("tablePersonNumber"), d("servingNumber")));  // "Гость {0} добавлен в подачу {1}"
   } else if (type == u"DELETE_TABLE_PERSON_FROM_SERVING") {
-    ohSet(parts, "regularPart", t.terminal6ca21b39ec(d("tablePersonNumber"), d("servingNumber")));
+    ohSet(parts, "regularPart", t.terminal6ca21b39ec(d("tablePersonNumber"), d("servingNumber")));  // "Гость {0} удалён из подачи {1}"
   } else if (type == u"ADD_PRODUCT_TO_CHECK") {
     ohLineChange(lookups, data, t, parts);
   } else if (type == u"DELETE_PRODUCT_FROM_CHECK") {
@@ -716,10 +716,10 @@ Json getCheckOperationText(const HistoryLookups& lookups, const Json& record, co
     double prepaid = 0;
     if (const Json* groups = ohAt(check, "fiscalGroups"); groups && groups->is_array())
       for (const Json& g : *groups) prepaid += ohNum(ohAt(ohAt(g, "paymentMethods"), "prepaid"));
-    if (prepaid > 0) ohSet(parts, "greenPart", t.terminalc9d2608ee4(historyTwoDecimals(prepaid), symbol));
-    if (ohTrue(ohAt(check, "correctionCheck"))) ohSet(parts, "regularPart", t.terminale63803d48c());
-    else if (ohTrue(ohAt(data, "partialPayment"))) ohSet(parts, "regularPart", t.terminal3166858587());
-    else ohSet(parts, "regularPart", t.terminalb19a6bfd4f());
+    if (prepaid > 0) ohSet(parts, "greenPart", t.terminalc9d2608ee4(historyTwoDecimals(prepaid), symbol));  // " Учтена предоплата: {0} {1} "
+    if (ohTrue(ohAt(check, "correctionCheck"))) ohSet(parts, "regularPart", t.terminale63803d48c());  // "Оформлен чек коррекции на сумму "
+    else if (ohTrue(ohAt(data, "partialPayment"))) ohSet(parts, "regularPart", t.terminal3166858587());  // "Чек частично оплачен, внесено "
+    else ohSet(parts, "regularPart", t.terminalb19a6bfd4f());  // "Чек закрыт с суммой "
     const Json* paid = ohAt(check, "checkPaidTotal");
     if (ohIsNumber(paid)) ohSet(parts, "boldPartTwo", historyTwoDecimals(paid->get<double>()) + QStringLiteral(" ") + symbol);
   } else if (type == u"MARK_PRODUCT_FINISHED") {
@@ -763,10 +763,10 @@ std::vector<Json> getReservationOperationText(const Json& record, const l10n::Ap
     const QString o = ohText(ohAt(before, "status"));
     const QString n = ohText(ohAt(*after, "status"));
     if (o != n) {
-      if (n == u"cancelled") out.push_back(ohPartsOf({{"redPart", t.terminalba3f9cd813()}}));
-      else if (n == u"no_show") out.push_back(ohPartsOf({{"redPart", t.terminal104069beaf()}}));
-      else if (n == u"confirmed") out.push_back(ohPartsOf({{"regularPart", t.terminal009bb952f0()}}));
-      else if (n == u"draft") out.push_back(ohPartsOf({{"regularPart", t.terminal488caa08b9()}}));
+      if (n == u"cancelled") out.push_back(ohPartsOf({{"redPart", t.terminalba3f9cd813()}}));  // "Бронирование отменено"
+      else if (n == u"no_show") out.push_back(ohPartsOf({{"redPart", t.terminal104069beaf()}}));  // "Гости не пришли"
+      else if (n == u"confirmed") out.push_back(ohPartsOf({{"regularPart", t.terminal009bb952f0()}}));  // "Бронирование подтверждено"
+      else if (n == u"draft") out.push_back(ohPartsOf({{"regularPart", t.terminal488caa08b9()}}));  // "Бронирование возвращено в черновик"
     }
   } else if (type == u"SEAT_RESERVATION") {
     if (ohText(ohAt(before, "checkTechnicalName")) != ohText(ohAt(*after, "checkTechnicalName"))) {
@@ -775,27 +775,27 @@ std::vector<Json> getReservationOperationText(const Json& record, const l10n::Ap
         regular = t.terminal327e10ccb8();  // "Чек открыт"
       } else {
         const QString table = ohText(ohAt(*after, "tableName"));
-        regular = t.terminalb65af8d6ec(table.isEmpty() ? QString() : t.terminalb62471d092(table));
+        regular = t.terminalb65af8d6ec(table.isEmpty() ? QString() : t.terminalb62471d092(table));  // "Гости посажены{0}" / " за стол {0}"
       }
       const QString human = ohText(ohAt(*after, "checkHumanName"));
       out.push_back(ohPartsOf({{"regularPart", regular},
-                               {"boldPartTwo", human.isEmpty() ? QString() : t.terminaled88504249(human)}}));
+                               {"boldPartTwo", human.isEmpty() ? QString() : t.terminaled88504249(human)}}));  // ". Чек № {0}"
     }
   } else if (type.startsWith(QStringLiteral("RESERVATION_CHECK_"))) {
     QString human = ohText(ohAt(*after, "checkHumanName"));
     if (human.isEmpty()) human = ohText(ohAt(before, "checkHumanName"));
-    const QString name = human.isEmpty() ? t.terminal29effce436() : t.terminal77ed661fc3(human);
+    const QString name = human.isEmpty() ? t.terminal29effce436() : t.terminal77ed661fc3(human);  // "Чек" / "Чек № {0}"
     if (type == u"RESERVATION_CHECK_COMPLETED") {
-      out.push_back(ohPartsOf({{"regularPart", t.terminal391106b416(name)}}));
+      out.push_back(ohPartsOf({{"regularPart", t.terminal391106b416(name)}}));  // "{0} закрыт, бронирование завершено"
     } else if (type == u"RESERVATION_CHECK_DELETED") {
-      out.push_back(ohPartsOf({{"redPart", t.terminal0e7fcc09d4(name)}, {"regularPart", t.terminalaca5c1e5c9()}}));
+      out.push_back(ohPartsOf({{"redPart", t.terminal0e7fcc09d4(name)}, {"regularPart", t.terminalaca5c1e5c9()}}));  // "{0} удалён" / ", бронирование снова подтверждено"
     } else if (type == u"RESERVATION_CHECK_RESTORED") {
-      out.push_back(ohPartsOf({{"regularPart", t.terminal182ca6d55e(name)}}));
+      out.push_back(ohPartsOf({{"regularPart", t.terminal182ca6d55e(name)}}));  // "{0} восстановлен"
     }
   } else if (type == u"PRINT_RESERVATION_PREORDER") {
-    out.push_back(ohPartsOf({{"regularPart", t.terminaldbd4a6ab9a()}}));
+    out.push_back(ohPartsOf({{"regularPart", t.terminaldbd4a6ab9a()}}));  // "Предзаказ отправлен на печать на кухню"
   } else if (type == u"PRINT_RESERVATION_PRECHECK") {
-    out.push_back(ohPartsOf({{"regularPart", t.terminal8d00ecec98()}}));
+    out.push_back(ohPartsOf({{"regularPart", t.terminal8d00ecec98()}}));  // "Пречек бронирования отправлен на печать"
   } else if (type == u"UPDATE_RESERVATION_PREPAYMENT") {
     ohPrepayments(before, *after, t, symbol, out);
   } else if (type == u"UPDATE_RESERVATION_PREORDER") {
