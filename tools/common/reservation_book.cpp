@@ -644,7 +644,9 @@ Json ReservationBook::demoVenueToday(const std::string& cloudPrefix, const std::
   };
   const QDateTime dueStart = std::max(now.addSecs(-600), midnight);
   const QDateTime lateStart = std::max(midnight.addSecs(22 * 3600), now.addSecs(60));
-  return Json::array({row("demo-res-due", "101", "confirmed", dueStart, now.addSecs(3600), "demo-table-1", "Пётр", 4),
+  // The due one ends before the draft starts, so the draft can join table 1's check at any hour of the day.
+  const QDateTime dueEnd = std::min(now.addSecs(3600), lateStart.addSecs(1740));
+  return Json::array({row("demo-res-due", "101", "confirmed", dueStart, dueEnd, "demo-table-1", "Пётр", 4),
                       row("demo-res-confirmed", "102", "confirmed", lateStart, lateStart.addSecs(5400), "demo-table-2",
                           "Светлана", 2),
                       row("demo-res-draft", "103", "draft", lateStart.addSecs(1800), lateStart.addSecs(5400),
