@@ -33,14 +33,14 @@ struct WorkerRun {
 struct WorkerKill {
   std::function<bool(const QString& line)> atLine;
   qint64 afterMs = -1;
-  // `afterMs` counts from the first line this answers true for (from the
-  // start without it): a start-up that takes long on a slow machine then
-  // does not eat the time meant for the work.
-  std::function<bool(const QString& line)> afterMsFrom;
   std::function<bool(const QStringList& lines)> now;
   // The worker stops this long after each line it says (the whole process
   // sleeps), so that a kill at a line lands before the next step.
   int holdAfterLineMs = 0;
+  // `afterMs` counts from the first line this answers true for (from the
+  // start without it): a start-up that takes long on a slow machine then
+  // does not eat the time meant for the work.
+  std::function<bool(const QString& line)> afterMsFrom;
 };
 
 // Runs `program` for at most `limitMs`, reading its lines every `turnMs`
