@@ -29,4 +29,11 @@ foreach(filter ${assembled_runs})
   set_tests_properties(${name}_${part} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};ZELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 900)
+  # Whole-terminal runs take 30–80 s and the kill harness three minutes: start them before the quick
+  # binaries, so a parallel run doesn't end on one of them alone.
+  if(part STREQUAL "kill")
+    set_tests_properties(${name}_${part} PROPERTIES COST 180)
+  else()
+    set_tests_properties(${name}_${part} PROPERTIES COST 40)
+  endif()
 endforeach()
