@@ -186,18 +186,23 @@ std::shared_ptr<Reservation> Reservation::applyCheckPrepayments(const Check& che
   Json list = Json::array();
   for (const auto& p : *prepayments) {
     Json map = p->toJson();
-    qint64 sum = 0;
+    // Each group's cents fit; their sum over the check's groups is checked here.
+    std::optional<qint64> sum = 0;
     for (const auto& g : check.fiscalGroups) {
       if (!g || g->businessUnitId != p->businessUnitId || g->businessUnitInn != p->businessUnitInn) continue;
       if (!g->reservationPrepayments) continue;
-      if (const qint64* cents = g->reservationPrepayments->find(p->prepaymentTechnicalName)) sum += *cents;
+      if (const qint64* cents = g->reservationPrepayments->find(p->prepaymentTechnicalName); cents && sum)
+        sum = money::checkedAdd(*sum, *cents);
     }
+    if (!sum) throw ReservationFormatError(QStringLiteral("Некорректные данные предоплаты."));
     const qint64* had = p->appliedChecks.find(check.checkTechnicalName);
     const qint64 before = had ? *had : 0;
-    if (p->status == u"confirmed" && sum > before) {
-      map["appliedCents"] = p->appliedCents + sum - before;
+    if (p->status == u"confirmed" && *sum > before) {
+      const std::optional<qint64> applied = money::checkedAdd(p->appliedCents, *sum - before);
+      if (!applied) throw ReservationFormatError(QStringLiteral("Некорректные данные предоплаты."));
+      map["appliedCents"] = *applied;
       CentsMap checks = p->appliedChecks;
-      checks.set(check.checkTechnicalName, sum);
+      checks.set(check.checkTechnicalName, *sum);
       map["appliedChecks"] = centsMapJson(checks);
     }
     list.push_back(std::move(map));
@@ -220,7 +225,11 @@ CentsMap Reservation::prepaymentsForCheck(const Check& check, const FiscalGroup&
     qint64 usable = (held ? *held : 0) + p->receivedCents() - p->refundedCents - p->appliedCents - p->reservedRefundCents();
     for (const auto& other : check.fiscalGroups) {
       if (!other || other->fiscalGroupNumber == group.fiscalGroupNumber || !other->reservationPrepayments) continue;
-      if (const qint64* cents = other->reservationPrepayments->find(p->prepaymentTechnicalName)) usable -= *cents;
+      const qint64* cents = other->reservationPrepayments->find(p->prepaymentTechnicalName);
+      if (cents && __builtin_sub_overflow(usable, *cents, &usable)) {
+        usable = 0;  // cents past 64 bits leave nothing to take
+        break;
+      }
     }
     const qint64 take = std::min(usable, remaining);
     if (take > 0) {

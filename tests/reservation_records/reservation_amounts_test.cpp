@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zelmora;
 using namespace zelmora::sales;
 using namespace zelmora::sales::testing;
@@ -136,4 +138,12 @@ TEST(ReservationRecordAmounts, ApplyCheckPrepaymentsOnlyGrows) {
     EXPECT_EQ(e.message(), "Некорректные данные предоплаты.");
   }
   EXPECT_EQ((*r->applyCheckPrepayments(checkOf("other"))->prepayments)[0]->appliedCents, 1000);
+
+  // Groups whose cents each fit but whose sum passes 64 bits are refused, not wrapped into a small use.
+  const qint64 half = std::numeric_limits<qint64>::max() / 2 + 1;
+  check.fiscalGroups = {group(1, "bu1", half), group(2, "bu1", half), group(3, "bu1", 2)};
+  EXPECT_THROW(r->applyCheckPrepayments(check), ReservationFormatError);
+  Check wrapped = checkOf("r1");
+  wrapped.fiscalGroups = {group(1, "bu1", 0), group(2, "bu1", std::numeric_limits<qint64>::min())};
+  EXPECT_TRUE(r->prepaymentsForCheck(wrapped, *wrapped.fiscalGroups[0], 4000).empty());
 }
