@@ -109,7 +109,7 @@ TEST_F(StaffAttendanceRecordingTest, FailuresOnTheWayGiveTheirCodesAndNothingIsR
     if (c.put) storage.setPutFault(*c.put);
     const std::size_t before = at::attendances(c.checkin ? "checkin" : "checkout").size();
     StaffRepository repository;
-    EXPECT_EQ(record(repository, c.checkin, StaffPhoto{std::nullopt, jpeg(6)}, 100), (Json{{"error", c.error}}));
+    EXPECT_EQ(record(repository, c.checkin, StaffPhoto{std::nullopt, jpeg(6)}), (Json{{"error", c.error}}));
     EXPECT_EQ(at::attendances(c.checkin ? "checkin" : "checkout").size(), before);
   }
   storage.clearFaults();
