@@ -112,6 +112,33 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
     EXPECT_EQ(addresses.count(subnet + QString::fromLatin1(host)), 1) << host << " " << addresses.join(u',').toStdString();
   }
   shot(QStringLiteral("devices-found"));
+
+  // A found printer's form: its name typed on the panel key by key stays in the one field.
+  const auto printerCard = [&]() -> ui::DeviceItem* {
+    for (auto* item : _window->findChildren<ui::DeviceItem*>())
+      if (item->isVisible() && item->device() && item->device()->model == u"Принтер XP") return item;
+    return nullptr;
+  };
+  const auto printerButton = [&](const char* name) -> QWidget* {
+    ui::DeviceItem* card = printerCard();
+    QWidget* b = card ? card->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    return b && b->isVisible() ? b : nullptr;
+  };
+  ASSERT_TRUE(tapFound([&] { return printerButton("deviceButtonConnect"); })) << screen();
+  ASSERT_TRUE(waitFor([&] { return printerButton("deviceButtonBind") != nullptr; })) << screen();
+  const auto named = [&](const QString& name) {
+    return waitFor([&] { return printerCard() && printerCard()->deviceName == name; });
+  };
+  ASSERT_TRUE(typeInto(QStringLiteral("deviceNameField"), QStringLiteral("Ба"))) << screen();
+  ASSERT_TRUE(named(QStringLiteral("Ба"))) << screen();  // the card takes the name after a pause in the typing
+  // The typing goes on after the pause without a new tap: the field kept its place and its focus.
+  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("р"))) << screen();
+  ASSERT_TRUE(named(QStringLiteral("Бар"))) << screen();
+  EXPECT_EQ(printerCard()->nameText()->text(), QStringLiteral("Бар"));
+  shot(QStringLiteral("devices-found-printer-named"));
+  closeKeyboard();
+  ASSERT_TRUE(tapFound([&] { return printerButton("deviceButtonCancel"); })) << screen();
+  ASSERT_TRUE(waitFor([&] { return printerCard() && !printerCard()->isEditing; })) << screen();
   ASSERT_NE(_finger->byName(QStringLiteral("devicesPage")), nullptr);
 }
 

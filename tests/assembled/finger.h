@@ -119,6 +119,12 @@ class Finger {
   bool tapAt(QPoint inWindow) {
     QWidget* target = _window->childAt(inWindow);
     if (!target) return false;
+    // A tap makes the window under it the active one, as the window manager does on the terminal;
+    // without one, a popup that closed leaves no window active and no field can take the focus.
+    if (QApplication::activeWindow() != _window->window()) {
+      _window->window()->activateWindow();
+      QCoreApplication::processEvents();
+    }
     const QPoint local = target->mapFrom(_window, inWindow);
     QTest::mousePress(target, Qt::LeftButton, {}, local);
     QTest::mouseRelease(target, Qt::LeftButton, {}, local, 40);

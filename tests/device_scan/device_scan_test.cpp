@@ -144,6 +144,8 @@ TEST_F(DeviceScanTest, SearchesThatEndEarlyClearEveryFlagAndSayWhy) {
   ASSERT_TRUE(run(page->scanNetwork()));
   expectIdle();
   EXPECT_TRUE(page->lastEarlyEnd.contains(QStringLiteral("10013")));
+  // A sweep cannot be cancelled: the search ended at the error, its sweep still goes through every host.
+  ASSERT_TRUE(testing::waitUntil([&] { return scripted->hosts.size() >= 255; }, std::chrono::seconds(30)));
   EXPECT_EQ(scripted->hosts.size(), 255);  // the Sber sweep only
 
   // Without a local address nothing is searched and nothing said.

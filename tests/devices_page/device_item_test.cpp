@@ -128,8 +128,19 @@ TEST_F(DeviceItemTest, TheFormShowsTheRowsOfTheDeviceKindAndBindsOnlyWhenFilledI
   card->chooseSubType(QStringLiteral("STICKER_PRINTER"));
   EXPECT_EQ(card->shownRows(), (std::vector<int>{2, 8, 18, 19, 23, 24, 25, 28}));
   card->chooseSubType(QStringLiteral("POS_PRINTER"));
+  // A key typed moves nothing: the field keeps its row and its focus, only the bind button follows.
+  QWidget* field = card->findChild<QWidget*>(QStringLiteral("deviceNameField"));
+  const QWidget* row = field->parentWidget();
+  QPushButton* bind = card->button(QStringLiteral("deviceButtonBind"));
+  type(card, QStringLiteral("К"));
   type(card, QStringLiteral("Кухня"));
-  EXPECT_TRUE(card->button(QStringLiteral("deviceButtonBind"))->isEnabled());
+  EXPECT_EQ(field->parentWidget(), row);
+  EXPECT_FALSE(field->isHidden());
+  EXPECT_EQ(card->button(QStringLiteral("deviceButtonBind")), bind);
+  EXPECT_TRUE(bind->isEnabled());
+  type(card, QString());
+  EXPECT_FALSE(bind->isEnabled());
+  type(card, QStringLiteral("Кухня"));
   // ОТМЕНИТЬ keeps the switches and empties the name.
   card->printReportsSwitch = false;
   click(card->button(QStringLiteral("deviceButtonCancel")));

@@ -199,7 +199,13 @@ bool DeviceItem::canShowDisableButton() const {
 void DeviceItem::setDeviceName(const QString& text) {
   deviceName = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
   checkValidity();
-  rebuild();
+  // Only the bind button follows the name: a rebuild per key would move the field being typed into.
+  if (_bindButton) _bindButton->setEnabled(bindAllowed());
+}
+
+bool DeviceItem::bindAllowed() const {
+  // Binding names this terminal in the registry: without a stored terminal id there is none to name.
+  return isNameValid && isBusinessUnitValid && _model.getTerminalId().has_value();
 }
 
 void DeviceItem::openForm() {
@@ -1098,8 +1104,8 @@ void DeviceItem::rebuild() {
     row->setSpacing(8);
     auto* cancel = cardButton("deviceButtonCancel", t.terminald634739e48(), theme::grey);  // "ОТМЕНИТЬ"
     auto* bind = cardButton("deviceButtonBind", t.terminalb46f520a0f(), theme::green);     // "ПОДКЛЮЧИТЬ"
-    // Binding names this terminal in the registry: without a stored terminal id there is none to name.
-    bind->setEnabled(isNameValid && isBusinessUnitValid && _model.getTerminalId().has_value());
+    bind->setEnabled(bindAllowed());
+    _bindButton = bind;
     QPointer<DeviceItem> self(this);
     connect(cancel, &QPushButton::clicked, this, [self] {
       if (self) self->cancelForm();

@@ -106,6 +106,7 @@ class DeviceItem final : public QWidget {
   QString getCookingPlaceNameFromId(const std::optional<QString>& id) const;
 
   void checkValidity();
+  bool bindAllowed() const;
   bool canShowDisableButton() const;
   // The form's name field, as typed and as cleared.
   void setDeviceName(const QString& text);
@@ -195,6 +196,7 @@ class DeviceItem final : public QWidget {
   keyboard::VirtualKeyboardTextField* _nameField = nullptr;
   QVBoxLayout* _outer = nullptr;
   QPointer<QWidget> _content;
+  QPointer<QPushButton> _bindButton;
   std::vector<int> _shownRows;
 };
 

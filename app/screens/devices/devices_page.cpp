@@ -531,6 +531,10 @@ void DevicesPage::rebuild() {
   const bool busy = _state->busy();
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
+  Shape shape{int(width), int(height), busy, _networkPanel, _state->manualMode, dark, _state->deviceType, _state->bankProtocol, &t, {}};
+  for (const auto& device : _state->getFilteredDevices()) shape.found.push_back(device.get());
+  if (_builtShape == shape) return;
+  _builtShape = std::move(shape);
 
   _left->setVisible(!phone || !_networkPanel);
   _right->setVisible(!phone || _networkPanel);

@@ -15,6 +15,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QGridLayout;
 class QLabel;
@@ -123,6 +125,22 @@ class DevicesPage final : public PageScreen {
   QScrollArea* _foundScroll = nullptr;
   QPointer<QWidget> _foundContent;
   std::map<sales::PrinterDevice*, QPointer<DeviceItem>> _foundCards;
+  // What the page's own widgets were last built from: a notice that changes none of it rebuilds
+  // nothing, so a field being typed into keeps its place and its focus.
+  struct Shape {
+    int width = 0;
+    int height = 0;
+    bool busy = false;
+    bool networkPanel = false;
+    bool manualMode = false;
+    bool dark = false;
+    std::optional<QString> deviceType;
+    std::optional<QString> bankProtocol;
+    const void* texts = nullptr;
+    std::vector<const sales::PrinterDevice*> found;
+    bool operator==(const Shape&) const = default;
+  };
+  std::optional<Shape> _builtShape;
   keyboard::KeyboardTextController* _addressText = nullptr;
   keyboard::KeyboardTextController* _portText = nullptr;
   keyboard::VirtualKeyboardTextField* _addressField = nullptr;
