@@ -8,6 +8,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/formatting_locale.h"
 #include "l10n/localization.h"
+#include "support/run_task.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -20,9 +21,15 @@ namespace zelmora::testing {
 inline void expectNarrowStockFormFits(QScrollArea* scroll, ui::StockDocumentDateTimePicker* picker) {
   ASSERT_NE(scroll, nullptr);
   ASSERT_NE(picker, nullptr);
+  // The narrow layout settles over a few turns of the event loop; a slow machine takes more of them.
+  QWidget* minute = picker->minuteField();
+  const auto fits = [&] {
+    return scroll->horizontalScrollBar()->maximum() == 0 && scroll->widget()->width() <= scroll->viewport()->width() &&
+           minute->mapTo(scroll->viewport(), QPoint(minute->width(), 0)).x() <= scroll->viewport()->width();
+  };
+  waitUntil(fits, std::chrono::seconds(10));
   EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the form scrolls sideways";
   EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
-  QWidget* minute = picker->minuteField();
   EXPECT_LE(minute->mapTo(scroll->viewport(), QPoint(minute->width(), 0)).x(), scroll->viewport()->width())
       << "the minute field runs past the view";
   const auto& t = l10n::l10n(picker);

@@ -512,7 +512,6 @@ TEST_F(WriteoffPageTest, AtTwoHundredNinetyPixelsTheFormFitsInRussianAndInEnglis
   for (const char* language : {"ru", "en"}) {
     SCOPED_TRACE(language);
     WriteoffPage* page = open(QSize(290, 900), std::nullopt, language);
-    pumpEvents(std::chrono::milliseconds(60));
     expectNarrowStockFormFits(page->scrollArea(), page->datePicker());
     shoot(QStringLiteral("writeoff-form-290-") + QString::fromLatin1(language));
   }
