@@ -36,6 +36,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace zelmora::assistant::testing {
 namespace {
@@ -154,12 +155,17 @@ class AssistantPanelTest : public AssistantTest {
   // message without its entry, an entry squeezed below its height, a text
   // taller than its place or running out of its bubble, the list shorter than
   // its entries.
-  std::string cutMessages() {
-    QWidget* list = button->panel()->messageList()->widget();
+  std::vector<QFrame*> shownEntries() {
     std::vector<QFrame*> entries;
+    QWidget* list = button->panel()->messageList()->widget();
     for (auto* entry : list->findChildren<QFrame*>(QStringLiteral("assistantEntry"), Qt::FindDirectChildrenOnly)) {
       if (entry->isVisible()) entries.push_back(entry);
     }
+    return entries;
+  }
+  std::string cutMessages() {
+    QWidget* list = button->panel()->messageList()->widget();
+    const std::vector<QFrame*> entries = shownEntries();
     if (entries.size() != controller().messages.size()) {
       return std::to_string(entries.size()) + " entries shown for " + std::to_string(controller().messages.size()) +
              " messages";
@@ -533,24 +539,29 @@ TEST_F(AssistantPanelTest, EarlierMessagesLoadAboveTheMessagesInViewWithoutMovin
   // From the turn of the event loop that brings the earlier messages on, at
   // every turn (the window may be painted at any), every message shows whole.
   ASSERT_TRUE(eachTurnUntil([&]() { return controller().messages.size() == 40u; }));
-  std::string cut = cutMessages();
-  EXPECT_EQ(cut, "") << "when the earlier messages came";
+  std::vector<std::string> cuts;  // the first few seen, each once
+  const auto look = [&]() {
+    const std::string cut = cutMessages();
+    if (!cut.empty() && cuts.size() < 3 && (cuts.empty() || cuts.back() != cut)) cuts.push_back(cut);
+  };
+  look();
   const auto inPlace = [&, content = content, place = place]() {
-    if (cut.empty()) cut = cutMessages();
-    return !controller().loading && placeOf(content) == place;
+    look();
+    return !controller().loading && shownEntries().size() == controller().messages.size() && placeOf(content) == place;
   };
   ASSERT_TRUE(eachTurnUntil(inPlace)) << content.toStdString() << " was at " << place << ", now at "
                                       << placeOf(content).value_or(-1);
-  EXPECT_EQ(cut, "") << "while the earlier messages were laid out";
+  EXPECT_TRUE(cuts.empty()) << "while the earlier messages were laid out: " << ::testing::PrintToString(cuts);
   // And so while the chat is polled.
+  cuts.clear();
   const auto polls = requestsTo("/gptChat").size();
   clock.advanceMs(3500);
   ASSERT_TRUE(eachTurnUntil([&]() {
-    if (cut.empty()) cut = cutMessages();
+    look();
     return requestsTo("/gptChat").size() > polls && !controller().refreshing;
   }));
   EXPECT_TRUE(eachTurnUntil(inPlace)) << placeOf(content).value_or(-1);
-  EXPECT_EQ(cut, "") << "when the chat was polled";
+  EXPECT_TRUE(cuts.empty()) << "when the chat was polled: " << ::testing::PrintToString(cuts);
   EXPECT_GT(button->panel()->messageList()->verticalScrollBar()->value(), 0);
   shot(QStringLiteral("after_earlier_messages"));
 }
