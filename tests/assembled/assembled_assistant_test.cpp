@@ -11,8 +11,11 @@
 #include "components/assistant/assistant_message_text.h"
 
 #include <climits>
+#include <cmath>
 #include <optional>
+#include <vector>
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 
 namespace zelmora::testing {
 namespace {
@@ -140,12 +144,58 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
   }
   ASSERT_FALSE(top.isEmpty()) << screen();
   shot(QStringLiteral("assistant-before-earlier"));
+  // What of the list's messages is not shown whole (empty: nothing): an entry
+  // still waiting to be shown, one squeezed below its height, a text taller
+  // than its place or running out of its bubble, the list shorter than its entries.
+  const auto cutMessages = [&]() -> std::string {
+    QScrollArea* list = messageList();
+    QWidget* content = list ? list->widget() : nullptr;
+    if (!content) return {};
+    int needed = 0;
+    for (QWidget* entry : content->findChildren<QWidget*>(QStringLiteral("assistantEntry"), Qt::FindDirectChildrenOnly)) {
+      if (entry->isHidden() && !entry->testAttribute(Qt::WA_WState_ExplicitShowHide)) return "an entry waits to be shown";
+      if (!entry->isVisible()) continue;  // one that is gone
+      const int height = entry->minimumSizeHint().height();
+      needed += height;
+      if (entry->height() < height) {
+        return "an entry " + std::to_string(entry->height()) + " px tall needs " + std::to_string(height);
+      }
+      for (auto* text : entry->findChildren<ui::AssistantMessageText*>()) {
+        if (!text->isVisible()) continue;
+        const int textHeight = int(std::ceil(text->document()->size().height()));
+        if (text->height() < textHeight || text->geometry().bottom() >= entry->height()) {
+          return "a text " + std::to_string(text->height()) + " px tall at " + std::to_string(text->y()) +
+                 " in an entry of " + std::to_string(entry->height()) + " needs " + std::to_string(textHeight);
+        }
+      }
+    }
+    if (content->height() < needed) {
+      return "the list is " + std::to_string(content->height()) + " px tall for entries of " + std::to_string(needed);
+    }
+    return {};
+  };
   ASSERT_TRUE(tapName(QStringLiteral("assistantOlderMessages"))) << screen();
-  // All earlier messages are there, above (the button goes with the last page); the one at the top has not moved.
-  ASSERT_TRUE(waitFor([&] {
-    return !_finger->byName(QStringLiteral("assistantOlderMessages")) && placeOf(top) == place;
-  }, 30))
-      << top.toStdString() << " was at " << place << ", now at " << placeOf(top).value_or(-1) << screen();
+  // All earlier messages are there, above (the button goes with the last page); the one at the top has not moved;
+  // and at every turn of the event loop (the window may be painted at any) every message shows whole.
+  std::vector<std::string> cuts;  // the first few seen, each once
+  QDeadlineTimer deadline(std::chrono::seconds(30));
+  const auto waiting = [&]() {
+    QScrollArea* list = messageList();
+    for (QWidget* entry : list ? list->widget()->findChildren<QWidget*>(QStringLiteral("assistantEntry")) : QList<QWidget*>()) {
+      if (entry->isHidden() && !entry->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    }
+    return false;
+  };
+  while (_finger->byName(QStringLiteral("assistantOlderMessages")) || placeOf(top) != place || waiting()) {
+    ASSERT_FALSE(deadline.hasExpired()) << top.toStdString() << " was at " << place << ", now at "
+                                        << placeOf(top).value_or(-1) << screen();
+    QTimer wake;
+    wake.start(5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const std::string cut = cutMessages();
+    if (!cut.empty() && cuts.size() < 3 && (cuts.empty() || cuts.back() != cut)) cuts.push_back(cut);
+  }
+  EXPECT_TRUE(cuts.empty()) << ::testing::PrintToString(cuts) << "\n" << screen();
   shot(QStringLiteral("assistant-earlier-loaded"));
 
   // Another tab closes the panel.

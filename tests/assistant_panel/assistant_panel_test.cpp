@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +30,13 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolButton>
 
 #include <climits>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace zelmora::assistant::testing {
 namespace {
@@ -134,6 +138,60 @@ class AssistantPanelTest : public AssistantTest {
     advance(100);  // a streamed text is laid out at most every 60 ms
     zelmora::testing::pumpEvents(std::chrono::milliseconds(40));
     zelmora::testing::saveScreenshot(window.get(), QStringLiteral("assistant_") + name);
+  }
+  // Turns the event loop one round at a time (each round may be painted)
+  // until `condition` holds.
+  bool eachTurnUntil(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (!condition()) {
+      if (deadline.hasExpired()) return false;
+      QTimer wake;
+      wake.start(5);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+  }
+  // What of the open chat's messages is not shown whole (empty: nothing): a
+  // message without its entry, an entry squeezed below its height, a text
+  // taller than its place or running out of its bubble, the list shorter than
+  // its entries.
+  std::vector<QFrame*> shownEntries() {
+    std::vector<QFrame*> entries;
+    QWidget* list = button->panel()->messageList()->widget();
+    for (auto* entry : list->findChildren<QFrame*>(QStringLiteral("assistantEntry"), Qt::FindDirectChildrenOnly)) {
+      if (entry->isVisible()) entries.push_back(entry);
+    }
+    return entries;
+  }
+  std::string cutMessages() {
+    QWidget* list = button->panel()->messageList()->widget();
+    const std::vector<QFrame*> entries = shownEntries();
+    if (entries.size() != controller().messages.size()) {
+      return std::to_string(entries.size()) + " entries shown for " + std::to_string(controller().messages.size()) +
+             " messages";
+    }
+    int needed = 0;
+    for (QFrame* entry : entries) {
+      const int height = entry->minimumSizeHint().height();
+      needed += height;
+      if (entry->height() < height) {
+        return "an entry " + std::to_string(entry->height()) + " px tall needs " + std::to_string(height);
+      }
+      for (auto* text : entry->findChildren<ui::AssistantMessageText*>()) {
+        if (!text->isVisible()) continue;
+        const int textHeight = int(std::ceil(text->document()->size().height()));
+        if (text->document()->textWidth() != text->viewport()->width() || text->height() < textHeight ||
+            text->geometry().bottom() >= entry->height()) {
+          return "a text " + std::to_string(text->height()) + " px tall at " + std::to_string(text->y()) +
+                 " in an entry of " + std::to_string(entry->height()) + " needs " + std::to_string(textHeight) +
+                 " at the width " + std::to_string(text->viewport()->width());
+        }
+      }
+    }
+    if (list->height() < needed) {
+      return "the list is " + std::to_string(list->height()) + " px tall for entries of " + std::to_string(needed);
+    }
+    return {};
   }
   ui::AssistantMessageText* lastText() {
     const auto texts = button->panel()->findChildren<ui::AssistantMessageText*>();
@@ -439,7 +497,7 @@ TEST_F(AssistantPanelTest, EarlierMessagesLoadAboveTheMessagesInViewWithoutMovin
     if (i % 3 == 0) content += "\n\n| Смена | Сумма |\n|---|---|\n| " + std::to_string(i) + " | 100 |";
     endpoints->addMessage("c1", Json{{"role", i % 2 ? "user" : "assistant"}, {"content", content}});
   }
-  build();
+  build(QStringLiteral("ru"), QSize(1920, 1080));
   AssistantPanel* panel = open();
   ASSERT_NE(panel, nullptr);
   ASSERT_EQ(controller().messages.size(), 20u);
@@ -478,19 +536,32 @@ TEST_F(AssistantPanelTest, EarlierMessagesLoadAboveTheMessagesInViewWithoutMovin
   const auto [content, place] = topMessage();
   shot(QStringLiteral("before_earlier_messages"));
   tap(child<QPushButton>("assistantOlderMessages"));
-  // Every entry laid out at its full height (the list takes more than one pass), and the message in its place.
-  const auto inPlace = [&, content = content, place = place]() {
-    for (auto* entry : button->panel()->findChildren<QFrame*>(QStringLiteral("assistantEntry"))) {
-      if (entry->isVisible() && entry->height() < entry->minimumSizeHint().height()) return false;
-    }
-    return controller().messages.size() == 40u && !controller().loading && placeOf(content) == place;
+  // From the turn of the event loop that brings the earlier messages on, at
+  // every turn (the window may be painted at any), every message shows whole.
+  ASSERT_TRUE(eachTurnUntil([&]() { return controller().messages.size() == 40u; }));
+  std::vector<std::string> cuts;  // the first few seen, each once
+  const auto look = [&]() {
+    const std::string cut = cutMessages();
+    if (!cut.empty() && cuts.size() < 3 && (cuts.empty() || cuts.back() != cut)) cuts.push_back(cut);
   };
-  ASSERT_TRUE(settle(inPlace)) << content.toStdString() << " was at " << place << ", now at "
-                               << placeOf(content).value_or(-1);
-  // And stays there while the rest is laid out and the chat is polled.
-  advance(3500);
-  ASSERT_TRUE(settle([&]() { return !controller().refreshing; }));
-  EXPECT_TRUE(settle(inPlace)) << placeOf(content).value_or(-1);
+  look();
+  const auto inPlace = [&, content = content, place = place]() {
+    look();
+    return !controller().loading && shownEntries().size() == controller().messages.size() && placeOf(content) == place;
+  };
+  ASSERT_TRUE(eachTurnUntil(inPlace)) << content.toStdString() << " was at " << place << ", now at "
+                                      << placeOf(content).value_or(-1);
+  EXPECT_TRUE(cuts.empty()) << "while the earlier messages were laid out: " << ::testing::PrintToString(cuts);
+  // And so while the chat is polled.
+  cuts.clear();
+  const auto polls = requestsTo("/gptChat").size();
+  clock.advanceMs(3500);
+  ASSERT_TRUE(eachTurnUntil([&]() {
+    look();
+    return requestsTo("/gptChat").size() > polls && !controller().refreshing;
+  }));
+  EXPECT_TRUE(eachTurnUntil(inPlace)) << placeOf(content).value_or(-1);
+  EXPECT_TRUE(cuts.empty()) << "when the chat was polled: " << ::testing::PrintToString(cuts);
   EXPECT_GT(button->panel()->messageList()->verticalScrollBar()->value(), 0);
   shot(QStringLiteral("after_earlier_messages"));
 }

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +67,16 @@ QLabel* plainLabel(const QString& text, int size, const QColor& color, QFont::We
   p.setColor(QPalette::WindowText, color);
   label->setPalette(p);
   return label;
+}
+
+// Gone at once, deleted when the loop comes round. The focus it held goes
+// nowhere: passed on, it would scroll the list to whatever message takes it.
+void dropWidget(QWidget* widget) {
+  if (QWidget* focused = QApplication::focusWidget(); focused && (focused == widget || widget->isAncestorOf(focused))) {
+    focused->clearFocus();
+  }
+  widget->hide();
+  widget->deleteLater();
 }
 
 // A button shows its text as typed: "&" would mark a shortcut letter.
@@ -133,7 +145,8 @@ class AssistantEntry final : public QFrame {
   }
 
   // Lays out again only what changed: while an answer streams, only its text.
-  void show(const Json& message, bool last) {
+  // True when the message's parts were made anew.
+  bool showMessage(const Json& message, bool last) {
     const bool waitingHere = flag(message, "handoff") && _controller->waiting() && _controller->chat &&
                              textOf(*_controller->chat, "operatorRequestMessageId") == textOf(message, "id");
     const bool retry = last && !_controller->busy();
@@ -144,7 +157,7 @@ class AssistantEntry final : public QFrame {
     if (sameShape) {
       _text->setContent(textOf(message, "content"));
       retryPreviews();
-      return;
+      return false;
     }
     _shape = std::move(shape);
     _last = last;
@@ -152,6 +165,11 @@ class AssistantEntry final : public QFrame {
     _retry = retry;
     _built = true;
     build(message);
+    // Shown now, not at the layout's next turn, so the list lays them out in this pass.
+    for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide)) part->show();
+    }
+    return true;
   }
 
   // A preview whose download failed keeps its spinner and is asked for again
@@ -175,10 +193,7 @@ class AssistantEntry final : public QFrame {
  private:
   static void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-      if (QWidget* w = item->widget()) {
-        w->hide();  // gone at once, deleted when the loop comes round
-        w->deleteLater();
-      }
+      if (QWidget* w = item->widget()) dropWidget(w);
       if (QLayout* inner = item->layout()) clearLayout(inner);
       delete item;  // a nested layout is its own item
     }
@@ -889,6 +904,7 @@ void AssistantPanel::syncEntries() {
     const QString& id = _entryIds[i];
     prepended = !id.isEmpty() && textOf(c.messages[count - held + i], "id") == id;
   }
+  bool resized = _entries.size() != count;
   if (prepended) {
     for (size_t i = 0; i < count - held; ++i) {
       auto* entry = new AssistantEntry(this, &c);
@@ -899,8 +915,7 @@ void AssistantPanel::syncEntries() {
     }
   }
   while (_entries.size() > count) {
-    _entries.back()->hide();
-    _entries.back()->deleteLater();
+    dropWidget(_entries.back());
     _entriesLayout->removeWidget(_entries.back());
     _entries.pop_back();
   }
@@ -913,9 +928,24 @@ void AssistantPanel::syncEntries() {
   }
   _entryIds.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    _entries[i]->show(c.messages[i], i + 1 == count);
+    resized |= _entries[i]->showMessage(c.messages[i], i + 1 == count);
     _entryIds[i] = textOf(c.messages[i], "id");
+    _entries[i]->show();
   }
+  if (resized) layOutList();
+}
+
+// The list takes the height of its entries in this pass. Left to the layouts'
+// posted requests, the scroll area would hear of it a turn later, and the
+// window would be painted meanwhile with every entry squeezed into the list's
+// old height, texts running out of their bubbles.
+void AssistantPanel::layOutList() {
+  if (!_messages->isVisible()) return;  // laid out when shown
+  _entriesLayout->activate();  // the entries take the list's width, their texts fit it
+  for (AssistantEntry* entry : _entries) entry->layout()->activate();  // and they tell the list their heights
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(_messages, &request);  // the scroll area sizes the list to them
+  _entriesLayout->activate();
 }
 
 void AssistantPanel::paintEvent(QPaintEvent*) {

@@ -59,6 +59,7 @@ class AssistantPanel final : public QFrame {
   void rebuild();
   void rebuildHistory();
   void syncEntries();
+  void layOutList();
   void syncComposer();
   void scrollToEnd();
   void placeLatest();
