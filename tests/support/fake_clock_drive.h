@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 #include "utils/clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -26,10 +27,24 @@ inline void spinRealMs(int ms) {
   loop.exec();
 }
 
+// One turn before the fake clock moves on: a millisecond of real time, then whatever is ready
+// (a socket's bytes, a posted reply), so that work already under way is done before the clock
+// passes a bound; on a slow machine it takes more than a millisecond. Bounded: a screen that
+// keeps posting work still lets the clock move.
+inline void drainReadyEvents() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  for (int i = 0; dispatcher && i < 200 && dispatcher->processEvents(QEventLoop::AllEvents); ++i) {
+  }
+}
+inline void turnBeforeFakeStep() {
+  spinRealMs(1);
+  drainReadyEvents();
+}
+
 // `turns` turns of real time, the fake clock moving on by `stepMs` after each.
 inline void settleFakeClock(FakeClock& clock, int turns, qint64 stepMs = 20) {
   for (int i = 0; i < turns; ++i) {
-    spinRealMs(1);
+    turnBeforeFakeStep();
     clock.advanceMs(stepMs);
   }
 }
@@ -40,7 +55,7 @@ inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>&
   QDeadlineTimer timer(deadline);
   while (!condition()) {
     if (timer.hasExpired()) return false;
-    spinRealMs(1);
+    turnBeforeFakeStep();
     clock.advanceMs(stepMs);
   }
   return true;
@@ -54,6 +69,7 @@ inline bool awaitEndOnFakeClock(FakeClock& clock, const std::function<bool()>& g
   QDeadlineTimer timer(deadline);
   while (going() && !timer.hasExpired()) {
     pumpEvents(realStep);
+    drainReadyEvents();
     if (going()) clock.advanceMs(stepMs);
   }
   return !going();
@@ -74,7 +90,7 @@ bool driveOnFakeClock(FakeClock& clock, QCoro::Task<T> task, const std::shared_p
   auto* driver = new QCoro::Task<void>(drive<T>(std::move(task), st));
   QDeadlineTimer timer(how.deadline);
   while (!st->done && !timer.hasExpired()) {
-    spinRealMs(1);
+    turnBeforeFakeStep();
     if (how.onTurn) how.onTurn();
     if (!st->done) clock.advanceMs(how.stepMs);
   }
