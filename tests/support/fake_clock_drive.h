@@ -6,7 +6,6 @@
 #include "support/run_task.h"
 #include "utils/clock.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -27,15 +26,8 @@ inline void spinRealMs(int ms) {
   loop.exec();
 }
 
-// One turn before the fake clock moves on: a millisecond of real time, then whatever is ready
-// (a socket's bytes, a posted reply), so that work already under way is done before the clock
-// passes a bound; on a slow machine it takes more than a millisecond. Bounded: a screen that
-// keeps posting work still lets the clock move.
-inline void drainReadyEvents() {
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  for (int i = 0; dispatcher && i < 200 && dispatcher->processEvents(QEventLoop::AllEvents); ++i) {
-  }
-}
+// One turn before the fake clock moves on: a millisecond of real time, then whatever is ready,
+// so that work already under way is done before the clock passes a bound.
 inline void turnBeforeFakeStep() {
   spinRealMs(1);
   drainReadyEvents();

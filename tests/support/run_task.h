@@ -105,6 +105,15 @@ inline void pumpEvents(std::chrono::milliseconds forAtLeast = std::chrono::milli
   while (!timer.hasExpired()) detail::waitForEvents(timer, forAtLeast);
 }
 
+// Does whatever is ready now (a socket's bytes, a posted reply), without waiting: before a fake
+// clock moves on, work already under way is done, however slow the machine. Bounded, so a screen
+// that keeps posting work still lets the clock move.
+inline void drainReadyEvents() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  for (int i = 0; dispatcher && i < 200 && dispatcher->processEvents(QEventLoop::AllEvents); ++i) {
+  }
+}
+
 // Spins the event loop until `condition` holds or the deadline passes.
 template <typename F>
 bool waitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
