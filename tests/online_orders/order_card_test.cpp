@@ -10,6 +10,7 @@
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget.h"
 #include "components/order_item/order_widget_hooks.h"
+#include "components/part_fade_effect.h"
 #include "components/url_launcher.h"
 #include "l10n/localization.h"
 #include "records/cooking_place.h"
@@ -21,7 +22,6 @@
 #include "support/screenshot.h"
 
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -208,7 +208,7 @@ TEST_F(OrderCardTest, AnotherOrganizationIsFadedWithoutItsBadges) {
   const QStringList ownTexts = cards[0]->shownTexts();
   for (const char* text : {"СЛОЖНЫЙ", "ЧЁРНЫЙ СПИСОК", "ВСЁ ГОТОВО!"})
     EXPECT_TRUE(ownTexts.contains(QString::fromUtf8(text))) << text;
-  auto* faded = qobject_cast<QGraphicsOpacityEffect*>(cards[1]->graphicsEffect());
+  auto* faded = qobject_cast<ui::PartFadeEffect*>(cards[1]->graphicsEffect());
   ASSERT_NE(faded, nullptr);
   EXPECT_DOUBLE_EQ(faded->opacity(), 0.4);
   const QStringList other = cards[1]->shownTexts();

@@ -6,6 +6,7 @@
 #include "components/elided_label.h"
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget_hooks.h"
+#include "components/part_fade_effect.h"
 #include "components/product_picture.h"
 #include "components/tap_area.h"
 #include "components/theme.h"
@@ -19,7 +20,6 @@
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -446,9 +446,7 @@ void OrderWidget::build() {
   if (_facts.sameOrganization) {
     setGraphicsEffect(nullptr);
   } else {
-    auto* faded = new QGraphicsOpacityEffect(this);
-    faded->setOpacity(0.4);
-    setGraphicsEffect(faded);
+    setGraphicsEffect(new PartFadeEffect(this, 0.4));
   }
   update();
 }
