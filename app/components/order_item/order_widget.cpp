@@ -29,6 +29,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zelmora::ui {
 
@@ -75,11 +77,36 @@ Label* orderStyled(Label* l, int size, QFont::Weight weight, const QColor& color
   return l;
 }
 
+// A wrapped label that keeps its heights for the last widths asked: placing a
+// card asks each of them again and again, and each answer lays the text out anew.
+class OrderWrappedLabel final : public QLabel {
+ public:
+  explicit OrderWrappedLabel(const QString& text) : QLabel(text) { setWordWrap(true); }
+  int heightForWidth(int width) const override {
+    if (_text != text() || _font != font() || _margins != contentsMargins()) {
+      _heights.clear();
+      _text = text();
+      _font = font();
+      _margins = contentsMargins();
+    }
+    for (const auto& [w, h] : _heights)
+      if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    if (_heights.size() == 4) _heights.erase(_heights.begin());
+    _heights.emplace_back(width, h);
+    return h;
+  }
+
+ private:
+  mutable QString _text;
+  mutable QFont _font;
+  mutable QMargins _margins;
+  mutable std::vector<std::pair<int, int>> _heights;
+};
+
 QLabel* orderTextLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
                   bool wrap = false) {
-  QLabel* l = orderStyled(new QLabel(text), size, weight, color, name);
-  l->setWordWrap(wrap);
-  return l;
+  return orderStyled(wrap ? new OrderWrappedLabel(text) : new QLabel(text), size, weight, color, name);
 }
 
 ElidedLabel* orderElidedLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name) {
