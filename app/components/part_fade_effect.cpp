@@ -49,7 +49,12 @@ void PartFadeEffect::draw(QPainter* painter) {
   if (part.isEmpty()) return;
   const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : widget->devicePixelRatio();
   const QSize pixels = (QSizeF(part.size()) * dpr).toSize();
-  QImage& buffer = partBuffer();
+  // A faded widget inside another one renders while the outer part is in the kept buffer.
+  static bool bufferInUse = false;
+  QImage own;
+  QImage& buffer = bufferInUse ? own : partBuffer();
+  const bool kept = !bufferInUse;
+  bufferInUse = true;
   if (buffer.width() < pixels.width() || buffer.height() < pixels.height()) {
     buffer = QImage(std::max(buffer.width(), pixels.width()), std::max(buffer.height(), pixels.height()),
                     QImage::Format_ARGB32_Premultiplied);
@@ -62,6 +67,7 @@ void PartFadeEffect::draw(QPainter* painter) {
   }
   // Inside draw() the widget paints itself and its children without the effect.
   widget->render(&buffer, QPoint(), QRegion(part), QWidget::DrawChildren);
+  if (kept) bufferInUse = false;
   painter->save();
   painter->setOpacity(_opacity);
   painter->drawImage(QRectF(part), buffer, QRectF(QPointF(), QSizeF(pixels)));
