@@ -25,8 +25,10 @@ BadgeFlickeringWidget::BadgeFlickeringWidget(QString label, QColor color, QWidge
   _label->setObjectName(QStringLiteral("badgeFlickeringLabel"));
   _label->setAlignment(Qt::AlignCenter);
   _label->setFont(theme::font(20, QFont::ExtraBold));
-  _label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                            .arg(theme::isDarkMode() ? QStringLiteral("black") : QStringLiteral("white")));
+  // A palette, not a style sheet: a sheet per badge makes every card that shows one slow to build and paint.
+  QPalette pal = _label->palette();
+  pal.setColor(QPalette::WindowText, theme::isDarkMode() ? QColor(Qt::black) : QColor(Qt::white));
+  _label->setPalette(pal);
   column->addWidget(_label);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   auto* effect = new QGraphicsOpacityEffect(this);

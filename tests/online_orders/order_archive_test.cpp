@@ -17,6 +17,7 @@
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget.h"
 #include "components/order_item/order_widget_hooks.h"
+#include "components/part_fade_effect.h"
 #include "components/simple_glass.h"
 #include "components/trailing_buttons.h"
 #include "components/transactions_list/pull_to_refresh.h"
@@ -31,7 +32,6 @@
 #include "screens/settings/settings_page.h"
 #include "services/orders/order_rules.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 
 #include <nlohmann/json.hpp>
@@ -149,7 +149,7 @@ TEST_F(OrderArchiveTest, OpensWithTheIndicatorThenTodaysOrdersAndFiltersWithoutR
   ArchiveOrderWidget* other = card(grid, u"demo-archive-bar-takeaway"_qs);
   ASSERT_TRUE(own && other);
   EXPECT_EQ(own->graphicsEffect(), nullptr);
-  auto* dim = qobject_cast<QGraphicsOpacityEffect*>(other->graphicsEffect());
+  auto* dim = qobject_cast<ui::PartFadeEffect*>(other->graphicsEffect());
   ASSERT_NE(dim, nullptr);
   EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
   EXPECT_TRUE(own->shownTexts().contains(u"СЛОЖНЫЙ"_qs));

@@ -10,6 +10,7 @@
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget.h"
 #include "components/order_item/order_widget_hooks.h"
+#include "components/part_fade_effect.h"
 #include "components/url_launcher.h"
 #include "l10n/localization.h"
 #include "records/cooking_place.h"
@@ -21,13 +22,14 @@
 #include "support/screenshot.h"
 
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 namespace zelmora::testing {
 namespace {
@@ -208,7 +210,7 @@ TEST_F(OrderCardTest, AnotherOrganizationIsFadedWithoutItsBadges) {
   const QStringList ownTexts = cards[0]->shownTexts();
   for (const char* text : {"СЛОЖНЫЙ", "ЧЁРНЫЙ СПИСОК", "ВСЁ ГОТОВО!"})
     EXPECT_TRUE(ownTexts.contains(QString::fromUtf8(text))) << text;
-  auto* faded = qobject_cast<QGraphicsOpacityEffect*>(cards[1]->graphicsEffect());
+  auto* faded = qobject_cast<ui::PartFadeEffect*>(cards[1]->graphicsEffect());
   ASSERT_NE(faded, nullptr);
   EXPECT_DOUBLE_EQ(faded->opacity(), 0.4);
   const QStringList other = cards[1]->shownTexts();
@@ -234,6 +236,36 @@ TEST_F(OrderCardTest, AnotherOrganizationIsFadedWithoutItsBadges) {
   state->setCloudConnectionAlive(false);
   EXPECT_TRUE(cards[0]->setOrder(cards[0]->order(), 0));
   EXPECT_EQ(cards[0]->editPencil(), nullptr);
+}
+
+// A faded card is drawn as one at 0.4, yet a pulse of its badge repaints the
+// badge alone: the card's other parts are not drawn again at every frame.
+TEST_F(OrderCardTest, AFadedCardsPulsingBadgeRepaintsOnlyTheBadge) {
+  Json j = today(golden("guest_app"));
+  j["spot"] = "org2";
+  j["canceledByClient"] = true;
+  const auto cards = show({order(j)}, 1);
+  ASSERT_NE(qobject_cast<ui::PartFadeEffect*>(cards[0]->graphicsEffect()), nullptr);
+  QWidget* badge = cards[0]->part(u"badgeFlickeringLabel"_qs);
+  QWidget* total = cards[0]->part(u"orderTotal"_qs);
+  ASSERT_TRUE(badge && total);
+
+  struct PaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints[watched];
+      return false;
+    }
+  } counter;
+  badge->installEventFilter(&counter);
+  total->installEventFilter(&counter);
+  for (int frame = 0; frame < 8; ++frame) {
+    clock.advanceMs(40);
+    pumpEvents();
+  }
+  EXPECT_GT(counter.paints[badge], 0) << "the badge pulses";
+  EXPECT_EQ(counter.paints[total], 0) << "the rest of the card stays as painted";
+
 }
 
 TEST_F(OrderCardTest, ConstructorsAndEveryTimestampPart) {

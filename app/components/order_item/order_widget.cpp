@@ -6,6 +6,7 @@
 #include "components/elided_label.h"
 #include "components/order_item/order_card_marks.h"
 #include "components/order_item/order_widget_hooks.h"
+#include "components/part_fade_effect.h"
 #include "components/product_picture.h"
 #include "components/tap_area.h"
 #include "components/theme.h"
@@ -19,7 +20,6 @@
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -29,6 +29,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zelmora::ui {
 
@@ -75,11 +77,36 @@ Label* orderStyled(Label* l, int size, QFont::Weight weight, const QColor& color
   return l;
 }
 
+// A wrapped label that keeps its heights for the last widths asked: placing a
+// card asks each of them again and again, and each answer lays the text out anew.
+class OrderWrappedLabel final : public QLabel {
+ public:
+  explicit OrderWrappedLabel(const QString& text) : QLabel(text) { setWordWrap(true); }
+  int heightForWidth(int width) const override {
+    if (_text != text() || _font != font() || _margins != contentsMargins()) {
+      _heights.clear();
+      _text = text();
+      _font = font();
+      _margins = contentsMargins();
+    }
+    for (const auto& [w, h] : _heights)
+      if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    if (_heights.size() == 4) _heights.erase(_heights.begin());
+    _heights.emplace_back(width, h);
+    return h;
+  }
+
+ private:
+  mutable QString _text;
+  mutable QFont _font;
+  mutable QMargins _margins;
+  mutable std::vector<std::pair<int, int>> _heights;
+};
+
 QLabel* orderTextLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
                   bool wrap = false) {
-  QLabel* l = orderStyled(new QLabel(text), size, weight, color, name);
-  l->setWordWrap(wrap);
-  return l;
+  return orderStyled(wrap ? new OrderWrappedLabel(text) : new QLabel(text), size, weight, color, name);
 }
 
 ElidedLabel* orderElidedLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name) {
@@ -446,9 +473,7 @@ void OrderWidget::build() {
   if (_facts.sameOrganization) {
     setGraphicsEffect(nullptr);
   } else {
-    auto* faded = new QGraphicsOpacityEffect(this);
-    faded->setOpacity(0.4);
-    setGraphicsEffect(faded);
+    setGraphicsEffect(new PartFadeEffect(this, 0.4));
   }
   update();
 }

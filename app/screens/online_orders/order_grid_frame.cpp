@@ -20,8 +20,8 @@ QScrollArea* makeScroll(QWidget* owner, const char* scrollName, const char* cont
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(false);
+  // Transparent without a style sheet: one on the area would restyle every card under it.
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   *content = new QWidget;
   (*content)->setObjectName(QString::fromLatin1(contentName));
   scroll->setWidget(*content);
