@@ -5,18 +5,34 @@
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::cloud::local_http {
 
 namespace {
+// One client for every call: a client of its own per call started and ended a
+// network thread each time, several times a second on an idle terminal. Each
+// call still ends its own exchange (an answered or abandoned reply); only the
+// idle link to the device stays open for the next poll.
+PlainHttpClient& sharedClient() {
+  static QPointer<PlainHttpClient> client;
+  if (!client) {
+    client = new PlainHttpClient();
+    client->setParent(QCoreApplication::instance());  // goes with the application
+  }
+  return *client;
+}
+
 QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout onTimeout) {
   // Under a loopback ZELMORA_LOCAL_IP nothing leaves the machine: the request fails as an unreachable peer does.
   if (const auto refusal = loopbackRefusal(request.url.host())) {
     debugLog(*refusal);
     throw ClientException(*refusal, request.url);
   }
-  auto client = std::make_unique<PlainHttpClient>();
+  PlainHttpClient& client = sharedClient();
   auto trigger = std::make_shared<AbortTrigger>();
   request.abortTrigger = trigger;
   auto deadlineHit = std::make_shared<bool>(false);
@@ -32,22 +48,15 @@ QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout
   bool timedOut = false;
   std::optional<HttpResponse> out;
   try {
-    StreamedResponse r = co_await client->send(std::move(request));
+    StreamedResponse r = co_await client.send(std::move(request));
     HttpResponse full{r.statusCode, r.reasonPhrase, r.headers, {}};
     full.body = co_await r.body->readAll();
     out = std::move(full);
   } catch (const RequestAbortedException&) {
-    if (!*deadlineHit) {
-      client->close();
-      throw;
-    }
+    if (!*deadlineHit) throw;
     timedOut = true;
-  } catch (...) {
-    client->close();
-    throw;
   }
   trigger->fire();
-  client->close();
   if (timedOut) {
     if (onTimeout) co_return onTimeout();
     throw TimeoutException(QStringLiteral("Local HTTP request deadline exceeded"), deadlineMs);

@@ -1,8 +1,9 @@
 #pragma once
 // Plain HTTP calls to devices on the venue's network (relay box, fiscal
-// registers behind it, kiosk, bank terminals): a fresh client per call, no
-// session headers, no retries, no internet gate, and a deadline over the
-// whole exchange, body included.
+// registers behind it, kiosk, bank terminals): no session headers, no
+// retries, no internet gate, and a deadline over the whole exchange, body
+// included. The calls share one client, so an idle link to a device is used
+// again by the next call; a call past its deadline drops its own exchange.
 
 #include "services/cloud/http_types.h"
 
