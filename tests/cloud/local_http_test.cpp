@@ -104,6 +104,42 @@ TEST_F(LocalHttpTest, DeadlineCoversTheBody) {
   EXPECT_THROW(call.value(), TimeoutException);
 }
 
+// A device polled every few seconds: the calls use one link while it stays open,
+// and a call past its deadline drops only its own exchange.
+TEST_F(LocalHttpTest, CallsInARowShareTheDeviceLink) {
+  QTcpServer device;
+  ASSERT_TRUE(device.listen(QHostAddress::LocalHost));
+  int links = 0;
+  bool silent = false;
+  QObject::connect(&device, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* link = device.nextPendingConnection()) {
+      ++links;
+      auto pending = std::make_shared<QByteArray>();
+      QObject::connect(link, &QTcpSocket::readyRead, link, [&silent, link, pending] {
+        *pending += link->readAll();
+        for (qsizetype end = pending->indexOf("\r\n\r\n"); end >= 0; end = pending->indexOf("\r\n\r\n")) {
+          pending->remove(0, end + 4);
+          if (silent) continue;
+          link->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
+        }
+      });
+    }
+  });
+  const QUrl url("http://127.0.0.1:" + QString::number(device.serverPort()) + "/ping");
+  for (int call = 0; call < 3; ++call) {
+    auto got = runTask(local_http::get(url, 3000));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->body, "{\"ok\":true}");
+  }
+  EXPECT_EQ(links, 1);
+  silent = true;
+  EXPECT_THROW(runTask(local_http::get(url, 300)), TimeoutException);
+  silent = false;
+  auto after = runTask(local_http::get(url, 3000));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->statusCode, 200);
+}
+
 TEST_F(LocalHttpTest, ConnectionErrorsPassUnchanged) {
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));

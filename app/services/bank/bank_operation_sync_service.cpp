@@ -2,9 +2,12 @@
 
 #include "services/bank/bank_operation_sync_store.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/cloud/cloud_key_values.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "services/store/hive_write_protector.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -240,22 +243,34 @@ QCoro::Task<void> BankOperationSyncService::recordCancellation(Json task) {
   co_await std::move(recording);
 }
 
+namespace {
+// One cloud client for every upload: the pass runs every 10 s, also with
+// nothing to send, and a client of its own each time made a new TLS link (and
+// an internet probe over another) for each. The deadline still ends a call.
+cloud::InterceptorHttpClient& uploadClient() {
+  static QPointer<cloud::InterceptorHttpClient> client;
+  static std::weak_ptr<cloud::CloudKeyValues> session;
+  const std::shared_ptr<cloud::CloudKeyValues> current = cloud::defaultCloudKeyValues();
+  // Another session store installed: a client of its own (the last one may still finish a call).
+  if (!client || session.lock() != current) {
+    client = new cloud::InterceptorHttpClient(cloud::InterceptorHttpClient::Options{}, current);
+    client->setParent(QCoreApplication::instance());  // goes with the application
+    session = current;
+  }
+  return *client;
+}
+}  // namespace
+
 QCoro::Task<Json> BankOperationSyncService::_upload(QString apiHost, Json operations) {
-  cloud::InterceptorHttpClient client;
+  cloud::InterceptorHttpClient& client = uploadClient();
   Json body = Json::object();
   body["bankOperations"] = std::move(operations);
-  try {
-    const QUrl url(QStringLiteral("https://") + apiHost + QStringLiteral("/bankOperationSync"));
-    QCoro::Task<cloud::HttpResponse> posting = client.post(url, jsonBytes(body), {}, uploadDeadlineMs);
-    const cloud::HttpResponse answer = co_await std::move(posting);
-    client.close();
-    if (answer.statusCode != 200) co_return Json::object();
-    Json decoded = parseJson(answer.body);
-    co_return decoded.is_object() ? decoded : Json::object();
-  } catch (...) {
-    client.close();
-    throw;
-  }
+  const QUrl url(QStringLiteral("https://") + apiHost + QStringLiteral("/bankOperationSync"));
+  QCoro::Task<cloud::HttpResponse> posting = client.post(url, jsonBytes(body), {}, uploadDeadlineMs);
+  const cloud::HttpResponse answer = co_await std::move(posting);
+  if (answer.statusCode != 200) co_return Json::object();
+  Json decoded = parseJson(answer.body);
+  co_return decoded.is_object() ? decoded : Json::object();
 }
 
 QCoro::Task<void> BankOperationSyncService::sync(QString apiHost, Devices devices) {
