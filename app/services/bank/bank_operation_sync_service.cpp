@@ -247,17 +247,24 @@ namespace {
 // One cloud client for every upload: the pass runs every 10 s, also with
 // nothing to send, and a client of its own each time made a new TLS link (and
 // an internet probe over another) for each. The deadline still ends a call.
+QPointer<cloud::InterceptorHttpClient> uploadLink;
+
 cloud::InterceptorHttpClient& uploadClient() {
-  static QPointer<cloud::InterceptorHttpClient> client;
   static std::weak_ptr<cloud::CloudKeyValues> session;
   const std::shared_ptr<cloud::CloudKeyValues> current = cloud::defaultCloudKeyValues();
   // Another session store installed: a client of its own (the last one may still finish a call).
-  if (!client || session.lock() != current) {
-    client = new cloud::InterceptorHttpClient(cloud::InterceptorHttpClient::Options{}, current);
-    client->setParent(QCoreApplication::instance());  // goes with the application
+  if (!uploadLink || session.lock() != current) {
+    static const bool registered = [] {
+      // Its TLS link closes while the application still stands.
+      qAddPostRoutine([] { delete uploadLink.data(); });
+      return true;
+    }();
+    (void)registered;
+    uploadLink = new cloud::InterceptorHttpClient(cloud::InterceptorHttpClient::Options{}, current);
+    uploadLink->setParent(QCoreApplication::instance());
     session = current;
   }
-  return *client;
+  return *uploadLink;
 }
 }  // namespace
 
