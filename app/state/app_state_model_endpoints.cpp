@@ -172,10 +172,21 @@ QCoro::Task<void> AppStateEndpoints::initializeApiEndpoints() {
 std::optional<CloudInformation> AppStateEndpoints::getCloudInformation() const {
   store::Box& b = informationBox();
   const QString key = QString::fromLatin1(cloudInformationKey);
-  if (!b.containsKey(key)) return std::nullopt;
-  const Json stored = b.getJson(key);
-  if (!stored.is_object()) throw JsonReadError("stored cloudInformation is not a map");
-  return CloudInformation::fromJson(stored);
+  const store::Value* stored = b.isLazy() ? nullptr : b.peek(key);
+  if (!stored) {
+    if (!b.containsKey(key)) return std::nullopt;
+    const Json json = b.getJson(key);
+    if (!json.is_object()) throw JsonReadError("stored cloudInformation is not a map");
+    return CloudInformation::fromJson(json);
+  }
+  // Read by every pass and screen, written when the cloud's record changes: decoded once per write.
+  std::shared_ptr<const void> source = stored->sharedPayload();
+  if (source && source == _readInformationSource && _readInformation) return *_readInformation;
+  if (!stored->isMap()) throw JsonReadError("stored cloudInformation is not a map");
+  auto read = std::make_shared<const CloudInformation>(CloudInformation::fromJson(stored->toJson()));
+  _readInformationSource = std::move(source);
+  _readInformation = read;
+  return *read;
 }
 
 QCoro::Task<void> AppStateEndpoints::setCloudInformation(std::optional<CloudInformation> info) {

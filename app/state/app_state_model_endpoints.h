@@ -94,6 +94,10 @@ class AppStateEndpoints {
   QString _mobileApiFallbackHost;
   QString _publicApiFallbackHost;
   std::unique_ptr<cloud::CloudInfoRepository> _cloudInfoRepository;
+  // The stored record as last read, with the stored payload it was read from:
+  // read again only after the record was written.
+  mutable std::shared_ptr<const void> _readInformationSource;
+  mutable std::shared_ptr<const CloudInformation> _readInformation;
 };
 
 }  // namespace zelmora

@@ -300,6 +300,16 @@ TEST_F(EndpointsTest, CloudInformationIsStoredAndItsHashesRead) {
   EXPECT_EQ(back->useTableMode, false);  // written as false, read back as false
   EXPECT_EQ(state->latestListHash("latestStaffHash"), QString("s2"));
   EXPECT_FALSE(state->latestListHash("latestHallsHash"));
+  // Read anew after every write of the record, whoever wrote it.
+  const CloudInformation next =
+      CloudInformation::fromJson(parseJson(std::string_view(R"({"cloudPrefix":"demo","latestStaffHash":"s3"})")));
+  ASSERT_TRUE(runVoidTask(state->setCloudInformation(next)));
+  EXPECT_EQ(state->latestListHash("latestStaffHash"), QString("s3"));
+  box(store::boxes::cloudInformationBox)
+      .putJson(QStringLiteral("cloudInformation"), parseJson(std::string_view(R"({"cloudPrefix":"demo","latestStaffHash":"s4"})")));
+  EXPECT_EQ(state->latestListHash("latestStaffHash"), QString("s4"));
+  ASSERT_TRUE(runVoidTask(state->setCloudInformation(info)));
+  EXPECT_EQ(state->latestListHash("latestStaffHash"), QString("s2"));
 
   // The plain gate: current only when the stored hash equals the latest one.
   EXPECT_FALSE(state->isListHashCurrent(QStringLiteral("staffHash"), QString("s2")));

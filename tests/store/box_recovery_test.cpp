@@ -213,7 +213,8 @@ TEST_F(RecoveryTest, CompactionThresholds) {
     std::vector<std::pair<Key, Value>> all;
     for (int i = 0; i < c.liveKeys; ++i) all.emplace_back(Key(QString::number(i)), Value(i));
     wait(box->putAll(all));
-    for (int i = 0; i < c.supersededBeforeCompaction; ++i) wait(box->put("0", Value(i)));
+    // Each a new value: a put of the stored one writes nothing.
+    for (int i = 0; i < c.supersededBeforeCompaction; ++i) wait(box->put("0", Value(i + 1)));
     EXPECT_EQ(box->supersededFrames(), c.supersededBeforeCompaction);
     const qint64 sizeBefore = QFileInfo(data(c.name)).size();
     wait(box->put("0", Value(-1)));

@@ -93,6 +93,40 @@ TEST_F(BoxTest, DeletingAnAbsentKeyWritesNothing) {
   EXPECT_GT(QFileInfo(dataPath("currentChecksBox")).size(), before);
 }
 
+// A poll that brings what the box already holds costs no write and wakes no watcher.
+TEST_F(BoxTest, PuttingTheStoredValueAgainWritesNothing) {
+  Box* box = open(*store, "reservations");
+  const Json record = parseJson(std::string_view(R"({"_id":"r1","guests":2,"lines":[1,2],"note":null})"));
+  wait(box->putJson("r1", record));
+  wait(box->put("ints", Value::list({Value(1), Value(2)}, Value::ListKind::Int)));
+  int notices = 0;
+  const Box::WatchId watching = box->watch("r1", [&] { ++notices; });
+  const auto size = [&] {
+    wait(box->flush());
+    return QFileInfo(dataPath("reservations")).size();
+  };
+  const qint64 before = size();
+  Write same = box->putJson("r1", record);
+  EXPECT_TRUE(same.isDone());
+  EXPECT_EQ(size(), before);
+  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(box->supersededFrames(), 0);
+  // The same items of another element kind are another stored value.
+  wait(box->put("ints", Value::list({Value(1), Value(2)}, Value::ListKind::Any)));
+  EXPECT_GT(size(), before);
+  EXPECT_EQ(box->get("ints").listKind(), Value::ListKind::Any);
+  // Back to the first value while a change of it is still on its way: written again.
+  Json changed = record;
+  changed["guests"] = 3;
+  box->putJson("r1", changed);
+  wait(box->putJson("r1", record));
+  EXPECT_EQ(notices, 2);
+  box->unwatch(watching);
+  run(box->close());
+  box = open(*store, "reservations");
+  EXPECT_EQ(jsonText(box->getJson("r1")), jsonText(record));
+}
+
 TEST_F(BoxTest, FilesAreOwnerOnly) {
   Box* box = open(*store, "cloudInformationBox");
   for (int i = 0; i < 70; ++i) box->put("terminalToken", QString::number(i));

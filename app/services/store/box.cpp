@@ -185,9 +185,39 @@ static void checkKey(const Key& key) {
   }
 }
 
+// Equal as stored: a list's element kind counts too.
+static bool sameStoredValue(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  if (a.kind() == Value::Kind::List) {
+    const Value::List& x = a.items();
+    const Value::List& y = b.items();
+    if (a.listKind() != b.listKind() || x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+      if (!sameStoredValue(x[i], y[i])) return false;
+    return true;
+  }
+  if (a.kind() == Value::Kind::Map) {
+    const Value::Map& x = a.entries();
+    const Value::Map& y = b.entries();
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+      if (!sameStoredValue(x[i].first, y[i].first) || !sameStoredValue(x[i].second, y[i].second)) return false;
+    return true;
+  }
+  return a == b;
+}
+
+bool Box::holdsOnDisk(const Key& key, const Value& value) const {
+  if (_lazy || _pendingSeq.count(key)) return false;
+  const auto it = _entries.find(key);
+  return it != _entries.end() && it->second.value && sameStoredValue(*it->second.value, value);
+}
+
 Write Box::put(const Key& key, const Value& value) {
   ensureOpen();
   checkKey(key);
+  // A poll that brings what the file already holds writes nothing and wakes no watcher.
+  if (holdsOnDisk(key, value)) return Write::ready();
   std::vector<Op> ops;
   ops.push_back(apply(key, value));
   Write write = submit(std::move(ops));

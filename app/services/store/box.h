@@ -91,7 +91,8 @@ class Box final {
   Json getJson(const Key& key) const;
   Write putJson(const Key& key, const Json& json);
 
-  // Writes: visible at once; await the Write to know it is on disk.
+  // Writes: visible at once; await the Write to know it is on disk. A put of
+  // the value the key already holds on disk writes nothing.
   Write put(const Key& key, const Value& value);
   Write putAll(const std::vector<std::pair<Key, Value>>& entries);
   Write remove(const Key& key);  // deleting an absent key writes nothing
@@ -138,6 +139,8 @@ class Box final {
   };
 
   Box(QString name, QString folder);
+  // The key's value is `value` in memory and on disk, with no write of it pending.
+  bool holdsOnDisk(const Key& key, const Value& value) const;
   QCoro::Task<void> open(OpenOptions options);
   void ensureOpen() const;
   Pending<std::shared_ptr<Opened>> startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy, QString stamp);

@@ -191,6 +191,12 @@ const Value* Value::find(const QString& key) const {
   return nullptr;
 }
 
+std::shared_ptr<const void> Value::sharedPayload() const {
+  if (const auto* list = std::get_if<std::shared_ptr<const ListData>>(&_v)) return *list;
+  if (const auto* map = std::get_if<std::shared_ptr<const Map>>(&_v)) return *map;
+  return nullptr;
+}
+
 bool Value::operator==(const Value& other) const {
   if (kind() != other.kind()) return false;
   switch (kind()) {

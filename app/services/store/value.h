@@ -97,6 +97,9 @@ class Value {
   const Value* find(const QString& key) const;
 
   bool operator==(const Value& other) const;
+  // The shared payload of a list or map (null for other kinds): two values
+  // with the same payload are copies of one stored value.
+  std::shared_ptr<const void> sharedPayload() const;
   bool operator!=(const Value& other) const { return !(*this == other); }
 
   // Name of the kind for error texts.
