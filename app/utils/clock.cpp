@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTimer>
+#include <QThread>
+#include <QTimerEvent>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,13 +31,42 @@ qint64 Clock::nowMs() const {
   return us / 1000 - ((us % 1000 != 0) && us < 0);
 }
 
-struct SystemClock::Impl {
+// One receiver holds every pending call as a plain timer of its own: a call
+// costs no timer object, connection or deferred delete (the flicker's frames
+// run through here several times a second).
+struct SystemClock::Impl final : QObject {
+  struct Pending {
+    int timerId = 0;
+    std::function<void()> fn;
+    QPointer<QObject> context;
+    bool hasContext = false;
+  };
   QElapsedTimer elapsed;
   TimerId next = 1;
-  std::unordered_map<TimerId, QPointer<QTimer>> timers;
+  std::unordered_map<TimerId, Pending> pending;
+  std::unordered_map<int, TimerId> byTimer;
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    const int timerId = event->timerId();
+    killTimer(timerId);
+    const auto found = byTimer.find(timerId);
+    if (found == byTimer.end()) return;
+    const auto it = pending.find(found->second);
+    byTimer.erase(found);
+    if (it == pending.end()) return;
+    Pending call = std::move(it->second);
+    pending.erase(it);
+    if (!call.hasContext || call.context) call.fn();
+  }
 };
 
-SystemClock::SystemClock() : _impl(std::make_unique<Impl>()) { _impl->elapsed.start(); }
+SystemClock::SystemClock() : _impl(std::make_unique<Impl>()) {
+  _impl->elapsed.start();
+  // Calls run on the UI thread, whichever thread read the clock first.
+  if (QCoreApplication* app = QCoreApplication::instance(); app && _impl->thread() != app->thread())
+    _impl->moveToThread(app->thread());
+}
 SystemClock::~SystemClock() = default;
 
 qint64 SystemClock::nowUs() const {
@@ -48,28 +78,19 @@ qint64 SystemClock::monotonicMs() const { return _impl->elapsed.elapsed(); }
 
 Clock::TimerId SystemClock::callAfter(qint64 delayMs, std::function<void()> fn, QObject* context) {
   const TimerId id = _impl->next++;
-  auto* timer = new QTimer(context ? context : QCoreApplication::instance());
-  timer->setSingleShot(true);
-  timer->setTimerType(Qt::PreciseTimer);
-  Impl* impl = _impl.get();
-  QObject::connect(timer, &QTimer::timeout, timer, [impl, id, timer, fn = std::move(fn)]() {
-    impl->timers.erase(id);
-    timer->deleteLater();
-    fn();
-  });
-  _impl->timers[id] = timer;
-  timer->start(int(std::max<qint64>(0, delayMs)));
+  const int timerId = _impl->startTimer(std::chrono::milliseconds(std::max<qint64>(0, delayMs)), Qt::PreciseTimer);
+  if (timerId == 0) return id;  // a thread without an event loop gets no call
+  _impl->pending.emplace(id, Impl::Pending{timerId, std::move(fn), QPointer<QObject>(context), context != nullptr});
+  _impl->byTimer.emplace(timerId, id);
   return id;
 }
 
 void SystemClock::cancel(TimerId id) {
-  auto it = _impl->timers.find(id);
-  if (it == _impl->timers.end()) return;
-  if (it->second) {
-    it->second->stop();
-    it->second->deleteLater();
-  }
-  _impl->timers.erase(it);
+  const auto it = _impl->pending.find(id);
+  if (it == _impl->pending.end()) return;
+  _impl->killTimer(it->second.timerId);
+  _impl->byTimer.erase(it->second.timerId);
+  _impl->pending.erase(it);
 }
 
 FakeClock::FakeClock(qint64 startUs) : _nowUs(startUs) {}

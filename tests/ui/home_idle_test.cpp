@@ -9,6 +9,7 @@
 #include "components/assistant/assistant_button.h"
 #include "components/navigator.h"
 #include "components/trailing_buttons.h"
+#include "components/theme.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/settings/settings_page.h"
 
@@ -103,6 +104,64 @@ TEST_F(HomeIdleTest, ANoticeThatChangesNothingRepaintsNeitherTheBarNorTheAssista
   }
   EXPECT_EQ(barPaints.regions.size(), 0u);
   EXPECT_EQ(assistantPaints.regions.size(), 0u);
+}
+
+// Two items of four flicker; "Касса" is selected. The bar alone, on a white window.
+std::vector<HomeTabItem> barItems(bool kitchenBadge) {
+  std::vector<HomeTabItem> items(4);
+  const char* labels[] = {"Заказы", "Касса", "Раздача", "Брони"};
+  for (int i = 0; i < 4; ++i) items[size_t(i)].label = QString::fromUtf8(labels[i]);
+  items[0].badgeVisible = true;
+  items[0].badgeText = QStringLiteral("NEW!");
+  items[0].badgeTextSize = 10;
+  items[0].badgeColour = theme::red;
+  items[0].flickers = true;
+  items[2].badgeVisible = kitchenBadge;
+  items[2].badgeText = QStringLiteral("4");
+  items[2].badgeColour = theme::red;
+  items[2].flickers = true;
+  return items;
+}
+
+// The largest difference of one channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+TEST(HomeTabBarFlicker, AFrameLooksAsTheWholeBarDrawnAtThatOpacityAndABadgeChangeRepaintsItsItemAlone) {
+  QWidget window;
+  window.resize(960, 72);
+  auto* bar = new HomeTabBar(&window);
+  bar->setGeometry(0, 0, 960, 72);
+  bar->setItems(barItems(true), 1);
+  window.show();
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return bar->isVisible(); }));
+  for (const double opacity : {0.1, 0.46, 1.0, 0.64}) {
+    bar->setFlickerOpacity(opacity);
+    // The whole bar draws every item from its picture; a frame asks for one item and copies its frame.
+    const QImage whole = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const int item : {0, 2}) {
+      const QRect box = bar->itemRect(item);
+      const QImage frame = bar->grab(box).toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(frame.size(), box.size());
+      EXPECT_LE(largestDifference(frame, whole.copy(box)), 1) << "item " << item << " at " << opacity;
+      // The same frame again, now from the kept ones.
+      EXPECT_EQ(bar->grab(box).toImage().convertToFormat(QImage::Format_RGB32), frame);
+    }
+  }
+  // A poll that takes the kitchen's badge away repaints that item and nothing else.
+  zelmora::testing::pumpEvents();
+  PaintRegions paints(bar);
+  bar->setItems(barItems(false), 1);
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return !paints.regions.empty(); }));
+  for (const QRegion& region : paints.regions) EXPECT_EQ(region, QRegion(bar->itemRect(2)));
 }
 
 }  // namespace

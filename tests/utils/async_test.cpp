@@ -53,6 +53,26 @@ TEST(SystemClock, DelayWaits) {
   EXPECT_GE(appClock().monotonicMs() - before, 19);
 }
 
+// Calls due at the same time come in the order they were set, so a last call
+// tells that an earlier cancelled one, or one whose context is gone, was left out.
+TEST(SystemClock, CallsComeInOrderAndNotAfterCancelOrTheirContextGoes) {
+  SystemClock clock;
+  std::vector<QString> fired;
+  bool last = false;
+  auto* context = new QObject;
+  clock.callAfter(5, [&] { fired.push_back("plain"); });
+  const Clock::TimerId cancelled = clock.callAfter(5, [&] { fired.push_back("cancelled"); });
+  clock.callAfter(5, [&] { fired.push_back("context gone"); }, context);
+  QObject kept;
+  clock.callAfter(5, [&] { fired.push_back("context kept"); }, &kept);
+  // A call may set the next one from inside.
+  clock.callAfter(5, [&] { clock.callAfter(0, [&] { fired.push_back("set inside"); last = true; }); });
+  clock.cancel(cancelled);
+  delete context;
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return last; }, std::chrono::seconds(10)));
+  EXPECT_EQ(fired, (std::vector<QString>{"plain", "context kept", "set inside"}));
+}
+
 TEST(DebugLog, JobLines) {
   DebugLogCapture capture;
   logJobStart("loadHalls");

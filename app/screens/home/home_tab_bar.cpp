@@ -23,10 +23,26 @@ QSize HomeTabBar::sizeHint() const { return {400, barHeight}; }
 
 void HomeTabBar::setItems(std::vector<HomeTabItem> items, int current) {
   if (items == _items && current == _current) return;
+  // An item that looks as before keeps its pictures (a poll that changes another badge draws that one alone).
+  const bool sameSlots = items.size() == _items.size() && _pictures.size() == _items.size() && _frames.size() == _items.size();
+  std::vector<int> changed;
+  for (size_t i = 0; i < items.size() && sameSlots; ++i) {
+    if (items[i] == _items[i] && (int(i) == current) == (int(i) == _current)) continue;
+    _pictures[i] = QPixmap();
+    _frames[i].clear();
+    changed.push_back(int(i));
+  }
+  if (!sameSlots) {
+    _pictures.clear();
+    _frames.clear();
+  }
   _items = std::move(items);
   _current = current;
-  _pictures.clear();
-  update();
+  if (!sameSlots) {
+    update();
+    return;
+  }
+  for (int i : changed) update(itemRect(i));
 }
 
 void HomeTabBar::setFlickerOpacity(double opacity) {
@@ -74,27 +90,61 @@ void HomeTabBar::mouseReleaseEvent(QMouseEvent* event) {
 void HomeTabBar::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const bool dark = theme::isDarkMode();
-  const QRect dirty = event->rect();
-  p.fillRect(dirty, dark ? theme::darkBackground : theme::white);
-  p.fillRect(QRect(0, 0, width(), 1).intersected(dirty), theme::divider);
   const qreal ratio = devicePixelRatioF();
   if (dark != _picturesDark || ratio != _picturesRatio || layoutDirection() != _picturesDirection ||
       _pictures.size() != _items.size()) {
     _pictures.assign(_items.size(), QPixmap());
+    _frames.assign(_items.size(), {});
     _picturesDark = dark;
     _picturesRatio = ratio;
     _picturesDirection = layoutDirection();
   }
-  for (int i = 0; i < int(_items.size()); ++i) {
-    const HomeTabItem& item = _items[size_t(i)];
-    const QRect box = itemRect(i);
-    if (!box.intersects(dirty)) continue;
-    QPixmap& picture = _pictures[size_t(i)];
-    if (picture.isNull() || picture.deviceIndependentSize().toSize() != box.size()) picture = drawItem(i, box.size(), dark, ratio);
-    // A flicker frame lays the item's picture over the background: its text is not shaped again.
-    p.setOpacity(item.badgeVisible && item.flickers ? _flicker : 1.0);
-    p.drawPixmap(box.topLeft(), picture);
+  const auto flickering = [&](int i) { return _items[size_t(i)].badgeVisible && _items[size_t(i)].flickers; };
+  for (const QRect& dirty : event->region()) {
+    // A flicker frame asks for its items alone: one copy of a frame drawn before covers each.
+    bool framed = false;
+    for (int i = 0; i < int(_items.size()) && !framed; ++i) {
+      const QRect box = itemRect(i);
+      if (!flickering(i) || !box.contains(dirty)) continue;
+      p.drawPixmap(box.topLeft(), flickerFrame(i, box, dark));
+      framed = true;
+    }
+    if (framed) continue;
+    p.fillRect(dirty, dark ? theme::darkBackground : theme::white);
+    p.fillRect(QRect(0, 0, width(), 1).intersected(dirty), theme::divider);
+    for (int i = 0; i < int(_items.size()); ++i) {
+      const QRect box = itemRect(i);
+      if (!box.intersects(dirty)) continue;
+      QPixmap& picture = _pictures[size_t(i)];
+      if (picture.isNull() || picture.deviceIndependentSize().toSize() != box.size()) picture = drawItem(i, box.size(), dark, ratio);
+      p.setOpacity(flickering(i) ? _flicker : 1.0);
+      p.drawPixmap(box.topLeft(), picture);
+    }
+    p.setOpacity(1.0);
   }
+}
+
+const QPixmap& HomeTabBar::flickerFrame(int index, const QRect& box, bool dark) {
+  std::map<int, QPixmap>& frames = _frames[size_t(index)];
+  const int level = qRound(_flicker * 1000);
+  const auto found = frames.find(level);
+  if (found != frames.end() && found->second.deviceIndependentSize().toSize() == box.size()) return found->second;
+  // The flicker's frames run through a few levels; anything else set from outside is not kept for long.
+  if (frames.size() >= 16) frames.clear();
+  const qreal ratio = _picturesRatio;
+  QPixmap& picture = _pictures[size_t(index)];
+  if (picture.isNull() || picture.deviceIndependentSize().toSize() != box.size()) picture = drawItem(index, box.size(), dark, ratio);
+  QPixmap frame(box.size() * ratio);
+  frame.setDevicePixelRatio(ratio);
+  frame.fill(dark ? theme::darkBackground : theme::white);
+  {
+    QPainter p(&frame);
+    // The bar's top divider runs through every item.
+    p.fillRect(QRect(0, 0, box.width(), 1), theme::divider);
+    p.setOpacity(_flicker);
+    p.drawPixmap(0, 0, picture);
+  }
+  return frames[level] = std::move(frame);
 }
 
 QPixmap HomeTabBar::drawItem(int index, QSize size, bool dark, qreal ratio) const {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace zelmora::ui {
@@ -55,10 +56,14 @@ class HomeTabBar final : public QWidget {
  private:
   // Item `index` at full opacity, in a box of `size`.
   QPixmap drawItem(int index, QSize size, bool dark, qreal ratio) const;
+  // Item `index` laid over the bar's background at the flicker's opacity: a frame is one opaque copy.
+  const QPixmap& flickerFrame(int index, const QRect& box, bool dark);
 
   std::vector<HomeTabItem> _items;
   // Each item's picture, drawn once for its content, size, mode and pixel ratio.
   std::vector<QPixmap> _pictures;
+  // Per item, its frames by opacity in thousandths (the flicker has a few levels).
+  std::vector<std::map<int, QPixmap>> _frames;
   bool _picturesDark = false;
   qreal _picturesRatio = 0;
   Qt::LayoutDirection _picturesDirection = Qt::LeftToRight;

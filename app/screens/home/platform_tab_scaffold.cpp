@@ -176,10 +176,16 @@ void PlatformTabScaffold::updateFlickerFrames() {
     _flickerFrames->stop();
     return;
   }
-  _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - _flickerStartMs));
+  _bar->setFlickerOpacity(flickerFrameValue());
   _flickerFrames->startPeriodic(flickerFrameMs, [this] {
-    if (_bar) _bar->setFlickerOpacity(flickerValueAt(appClock().monotonicMs() - _flickerStartMs));
+    if (_bar) _bar->setFlickerOpacity(flickerFrameValue());
   });
+}
+
+double PlatformTabScaffold::flickerFrameValue() const {
+  // The value at the nearest frame of the cycle: the frames come back to the same few levels, each drawn once.
+  const qint64 ms = appClock().monotonicMs() - _flickerStartMs;
+  return flickerValueAt((ms + flickerFrameMs / 2) / flickerFrameMs * flickerFrameMs);
 }
 
 void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries, int selected) {

@@ -87,6 +87,7 @@ class PlatformTabScaffold final : public Screen {
   void showContent(Shown shown, QWidget* content);
   void rebuildTabs(const std::vector<NavigationItem>& entries, int selected);
   void updateFlickerFrames();
+  double flickerFrameValue() const;
 
   AppStateModel& _model;
   QPointer<RebuildEvents> _rebuildEvents;
