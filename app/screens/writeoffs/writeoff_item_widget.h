@@ -5,6 +5,8 @@
 // else one above the other) and the availability line. Every edit goes into
 // the row's `WriteoffDraftItem` and then to the form through `onChanged`.
 
+#include "components/stock/stock_form_parts.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/stock/writeoff_draft_item.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -21,11 +23,6 @@
 
 class QGridLayout;
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 
@@ -152,7 +149,7 @@ class WriteoffItemWidget final : public QWidget {
   QPointer<LongListSelectorWidget> _picker;
   QGridLayout* _fields = nullptr;
   keyboard::VirtualKeyboardTextField* _amountField = nullptr;
-  QWidget* _unitBox = nullptr;
+  StockUnitBox* _unitBox = nullptr;
   QLabel* _unitName = nullptr;
   QLabel* _unitGrams = nullptr;
   QLabel* _availability = nullptr;
