@@ -25,7 +25,6 @@
 #include "services/stock/transfers_repository.h"
 #include "state/app_state_model.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,28 +40,12 @@ namespace zelmora::ui {
 
 namespace {
 
-QLabel* heading(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setFont(theme::font(20, QFont::Bold));
-  label->setWordWrap(true);
-  return label;
-}
-
-// The two notes of the form, translated through the catalog.
-constexpr const char* kNoAnswerNote =
-    "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
-    "терминал проверит, есть ли документ в облаке.";
-
 std::optional<QString> orNone(const QString& id) { return id.isEmpty() ? std::nullopt : std::optional<QString>(id); }
 
 QString textAt(const Json& document, const char* key) { return json::lenientText(document, key).value_or(QString()); }
 
 // The forms send with one attempt: a repeat of a create could store the document twice.
-cloud::InterceptorHttpClient::Options oneAttempt() {
-  cloud::InterceptorHttpClient::Options options;
-  options.attempts = 1;
-  return options;
-}
+constexpr cloud::InterceptorHttpClient::Options oneAttempt{.attempts = 1};
 
 }  // namespace
 
@@ -79,7 +62,7 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
   stock::StockDocumentSubmission::Calls calls;
   const char* key = rowsKey();
   if (kind == Kind::Transfer) {
-    _transfers = std::make_unique<stock::TransfersRepository>(oneAttempt());
+    _transfers = std::make_unique<stock::TransfersRepository>(oneAttempt);
     stock::TransfersRepository* repository = _transfers.get();
     calls.send = [repository](QString host, Json document) -> QCoro::Task<stock::CreateOutcome> {
       const auto transfer = stock::Transfer::fromJson(document, std::nullopt);
@@ -89,7 +72,7 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
       return repository->loadTransferRowsByToken(std::move(host), start, end);
     };
   } else {
-    _realizations = std::make_unique<stock::RealizationsRepository>(oneAttempt());
+    _realizations = std::make_unique<stock::RealizationsRepository>(oneAttempt);
     stock::RealizationsRepository* repository = _realizations.get();
     calls.send = [repository](QString host, Json document) -> QCoro::Task<stock::CreateOutcome> {
       const auto realization = stock::Realization::fromJson(document, std::nullopt);
@@ -123,28 +106,18 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
 }
 
 StockAddPage::~StockAddPage() {
-  if (_closeTimer) appClock().cancel(_closeTimer);
-  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
   _warehouses->client().close();  // the document clients close with their repositories
-  // A restored document the user leaves unsent is let go; one whose send
-  // has no known outcome stays kept for the list page to resolve.
-  if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(_submission->keptKey());
-    Q_UNUSED(forgetting);
-  }
+  _submission->formClosed();
 }
 
 void StockAddPage::fill(const Json& kept) {
   _restored = true;
-  if (const std::optional<QString> created = json::lenientText(kept, "createdDateTime")) {
-    if (const std::optional<DateTime> at = DateTime::tryParse(*created)) _date = at->toLocal();
-  }
+  if (const std::optional<DateTime> at = stock::keptCreatedDateTime(kept)) _date = *at;
   _source = textAt(kept, "sourceWarehouseId");
   _target = textAt(kept, "targetWarehouseId");
   _businessUnit = textAt(kept, "businessUnitId");
   _counteragent = textAt(kept, "counteragentId");
-  if (const Json* rows = json::member(kept, rowsKey()); rows && rows->is_array())
-    for (const Json& row : *rows) _rows.push_back(row);
+  _rows = stock::keptRows(kept, rowsKey());
 }
 
 bool StockAddPage::outcomeUnknown() const { return _submission->outcomeUnknown(); }
@@ -154,23 +127,16 @@ void StockAddPage::buildBody() {
   const bool transfer = _kind == Kind::Transfer;
   const StockFormFrame frame = stockFormFrame(QStringLiteral("stockFormScroll"), QStringLiteral("stockFormColumn"), 20);
   _scroll = frame.scroll;
-  QWidget* canvas = frame.canvas;
   QVBoxLayout* form = frame.form;
 
-  form->addWidget(heading(t.terminalc850ebec42()));  // "Общая информация"
+  form->addWidget(stockFormHeading(t.terminalc850ebec42()));  // "Общая информация"
   QPointer<StockAddPage> self(this);
-  _picker = new StockDocumentDateTimePicker(
-      {.initialDateTime = _date,
-       .isDarkMode = theme::isDarkMode(),
-       .isEditable = true,
-       .isCompact = true,
-       .onChanged =
-           [self](std::optional<DateTime> at) {
-             if (!self) return;
-             self->_dateAccepted = at.has_value();
-             if (at) self->_date = *at;
-             self->refreshControls();
-           }});
+  _picker = stockFormDatePicker(_date, [self](std::optional<DateTime> at) {
+    if (!self) return;
+    self->_dateAccepted = at.has_value();
+    if (at) self->_date = *at;
+    self->refreshControls();
+  });
   form->addWidget(_picker);
 
   const auto box = [&](StockIcon icon, const QString& title, const char* name, auto choices, auto chosen) {
@@ -237,7 +203,7 @@ void StockAddPage::buildBody() {
                            });
   }
 
-  auto* rowsHeading = heading(transfer ? t.terminal8f518e50d3() : t.terminal5fe37c395f());  // "Перемещаемые позиции" / "Реализуемые позиции"
+  auto* rowsHeading = stockFormHeading(transfer ? t.terminal8f518e50d3() : t.terminal5fe37c395f());  // "Перемещаемые позиции" / "Реализуемые позиции"
   rowsHeading->setContentsMargins(0, 12, 0, 0);
   form->addWidget(rowsHeading);
   _rowsLayout = addStockFormRows(form, QStringLiteral("stockFormRows"));
@@ -251,18 +217,15 @@ void StockAddPage::buildBody() {
   connect(_addRow, &QPushButton::clicked, this, [this] { addRow(); });
   form->addWidget(_addRow);
 
-  const StockFormFoot foot = addStockFormFoot(form, QStringLiteral("stockFormNote"), "stockSendButton",
-                                              QStringLiteral("stockSuccessBox"), [this] {
-                                                QCoro::Task<void> sending = send();
-                                                Q_UNUSED(sending);
-                                              });
+  const StockFormFoot foot = finishStockForm(
+      this, frame, {QStringLiteral("stockFormNote"), "stockSendButton", QStringLiteral("stockSuccessBox")}, _restored,
+      [this] {
+        QCoro::Task<void> sending = send();
+        Q_UNUSED(sending);
+      });
   _note = foot.note;
   _send = foot.send;
   _success = foot.success;
-
-  _scroll->setWidget(canvas);
-  setBody(_scroll);
-  if (_restored) showStockFormRestoredNote(_note);
 }
 
 void StockAddPage::showEvent(QShowEvent* event) {
@@ -499,9 +462,7 @@ Json StockAddPage::documentJson() const {
 
 void StockAddPage::setSending(bool sending) {
   _sending = sending;
-  Navigator* nav = Navigator::of(this);
-  if (Route* route = nav ? nav->routeOf(this) : nullptr) route->setBlocksPop(sending);
-  if (QWidget* back = appBar()->findChild<QWidget*>(QStringLiteral("backButton"))) back->setEnabled(!sending);
+  holdStockFormPage(this, sending);
   refreshControls();
 }
 
@@ -509,22 +470,14 @@ QCoro::Task<void> StockAddPage::send() {
   // A medium haptic tick belongs here; terminals have no vibration motor.
   if (_sending || _lookingUp || _saved || !_report || !isFormValid()) co_return;
   QPointer<StockAddPage> self(this);
-  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
-  _lookUpTimer = 0;
-  _lookUpRetryMs = lookUpRetryMs;
+  _lookUpRetry.reset();
   setSending(true);
-  _sentOnce = true;
   const QString host = _model.getCloudApiUrl();
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(host, prefix, documentJson());
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!self) co_return;  // the outcome is kept by the submission; nothing here is left to repaint
-  if (outcome == stock::CreateOutcome::Unknown) {
-    self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
-    self->_note->show();
-  } else {
-    self->_note->hide();
-  }
+  showStockFormOutcomeNote(self->_note, outcome == stock::CreateOutcome::Unknown);
   self->setSending(false);
   if (outcome == stock::CreateOutcome::Saved) {
     self->finishSaved();
@@ -553,11 +506,8 @@ QCoro::Task<void> StockAddPage::resolveUnknown() {
   self->refreshControls();
   if (found == stock::StockDocumentSubmission::LookUp::NotFound) co_return;  // the next press sends it again
   // The list could not be read: tried again later while the page stays.
-  const qint64 wait = self->_lookUpRetryMs;
-  self->_lookUpRetryMs = std::min(wait * 2, lookUpRetryMaxMs);
-  self->_lookUpTimer = appClock().callAfter(wait, [self] {
+  self->_lookUpRetry.schedule([self] {
     if (!self) return;
-    self->_lookUpTimer = 0;
     QCoro::Task<void> again = self->resolveUnknown();
     Q_UNUSED(again);
   }, self);
@@ -566,15 +516,7 @@ QCoro::Task<void> StockAddPage::resolveUnknown() {
 void StockAddPage::finishSaved() {
   _saved = true;
   refreshControls();
-  QPointer<StockAddPage> self(this);
-  _closeTimer = appClock().callAfter(closeDelayMs, [self] {
-    if (!self) return;
-    self->_closeTimer = 0;
-    if (self->_onSaved) self->_onSaved();
-    if (!self) return;
-    Navigator* nav = Navigator::of(self);
-    if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
-  }, this);
+  closeStockFormLater(this, closeDelayMs, _onSaved);
 }
 
 }  // namespace zelmora::ui

@@ -49,10 +49,6 @@ class StockAddPage : public PageScreen {
 
  public:
   static constexpr qint64 closeDelayMs = 500;
-  // The first wait before a look-up that could not read the cloud's list is
-  // tried again; each further wait doubles, up to the last.
-  static constexpr qint64 lookUpRetryMs = 5000;
-  static constexpr qint64 lookUpRetryMaxMs = 60000;
   ~StockAddPage() override;
 
   // ---- state, as the tests read it ----
@@ -130,7 +126,6 @@ class StockAddPage : public PageScreen {
   bool _sending = false;
   bool _saved = false;
   bool _restored = false;
-  bool _sentOnce = false;
   bool _lookingUp = false;
   bool _reportStarted = false;
   QString _source;
@@ -145,9 +140,7 @@ class StockAddPage : public PageScreen {
   std::unique_ptr<stock::RealizationsRepository> _realizations;
   std::unique_ptr<stock::WarehousesRepository> _warehouses;
   std::unique_ptr<stock::StockDocumentSubmission> _submission;
-  Clock::TimerId _closeTimer = 0;
-  Clock::TimerId _lookUpTimer = 0;
-  qint64 _lookUpRetryMs = lookUpRetryMs;
+  stock::StockLookUpRetry _lookUpRetry;
 
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _rowsLayout = nullptr;
