@@ -79,8 +79,6 @@ ProducedItemWidget::ProducedItemWidget(AppStateModel& model, QString warehouseId
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  _unitName = _unitBox->nameLabel();
-  _unitGrams = _unitBox->gramsLabel();
   stockQuantityLine(_second, _quantityField, _unitBox);
   refresh();
 }

@@ -40,8 +40,8 @@ class ProducedItemWidget final : public QWidget {
   keyboard::VirtualKeyboardTextField* quantityField() const { return _quantityField; }
   keyboard::KeyboardTextController* quantityController() const { return _quantity; }
   QWidget* unitBox() const { return _unitBox; }
-  QLabel* unitName() const { return _unitName; }
-  QLabel* unitGrams() const { return _unitGrams; }
+  QLabel* unitName() const { return _unitBox->nameLabel(); }
+  QLabel* unitGrams() const { return _unitBox->gramsLabel(); }
   void setNameSuffix(const QString& suffix);
 
   // The row's changes, as a pick, a keystroke and a unit choice make them.
@@ -71,8 +71,6 @@ class ProducedItemWidget final : public QWidget {
   keyboard::VirtualKeyboardTextField* _quantityField = nullptr;
   QWidget* _second = nullptr;
   StockUnitBox* _unitBox = nullptr;
-  QLabel* _unitName = nullptr;
-  QLabel* _unitGrams = nullptr;
 };
 
 }  // namespace zelmora::ui

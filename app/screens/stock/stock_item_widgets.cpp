@@ -104,8 +104,6 @@ void StockItemWidget::buildSecondLine() {
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  _unitName = _unitBox->nameLabel();
-  _unitGrams = _unitBox->gramsLabel();
   QHBoxLayout* row = stockQuantityLine(_second, _quantityField, _unitBox);
   _availability = stockAvailabilityLine(QStringLiteral("stockAvailability"));
   row->addWidget(_availability, 2);

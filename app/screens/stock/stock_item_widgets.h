@@ -102,8 +102,6 @@ class StockItemWidget : public QWidget {
   keyboard::VirtualKeyboardTextField* _quantityField = nullptr;
   QWidget* _second = nullptr;
   StockUnitBox* _unitBox = nullptr;
-  QLabel* _unitName = nullptr;
-  QLabel* _unitGrams = nullptr;
   QLabel* _availability = nullptr;
 };
 

@@ -221,8 +221,6 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   }, fields);
-  _unitName = _unitBox->nameLabel();
-  _unitGrams = _unitBox->gramsLabel();
   // Narrow minimums: the row's own width decides whether the fields stand side by side.
   _amountField->setMinimumWidth(100);
   _unitBox->setMinimumWidth(100);

@@ -107,8 +107,8 @@ class WriteoffItemWidget final : public QWidget {
   keyboard::VirtualKeyboardTextField* amountField() const { return _amountField; }
   keyboard::KeyboardTextController* amountController() const { return _amount; }
   QWidget* unitBox() const { return _unitBox; }
-  QLabel* unitLabel() const { return _unitName; }
-  QLabel* unitGrams() const { return _unitGrams; }
+  QLabel* unitLabel() const { return _unitBox->nameLabel(); }
+  QLabel* unitGrams() const { return _unitBox->gramsLabel(); }
   QLabel* availabilityLine() const { return _availability; }
   bool availabilityRed() const { return _red; }
   bool fieldsSideBySide() const { return _sideBySide; }
@@ -150,8 +150,6 @@ class WriteoffItemWidget final : public QWidget {
   QGridLayout* _fields = nullptr;
   keyboard::VirtualKeyboardTextField* _amountField = nullptr;
   StockUnitBox* _unitBox = nullptr;
-  QLabel* _unitName = nullptr;
-  QLabel* _unitGrams = nullptr;
   QLabel* _availability = nullptr;
 };
 
