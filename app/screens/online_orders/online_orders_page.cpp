@@ -188,10 +188,7 @@ void OnlineOrdersPage::selectPeriod(int period) {
 }
 
 void OnlineOrdersPage::onStaffNameTapped() {
-  // Only a signed-in terminal goes back to its PIN entry.
-  if (!presentOnlineOrdersToken(_model.getTerminalToken())) return;
-  _model.logoutStaffMember();
-  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+  signOutStaffAtTerminal(_model, rebuildEvents());
 }
 
 void OnlineOrdersPage::rebuild() {

@@ -242,9 +242,7 @@ void ReservationsPage::setTimeline(bool timeline) {
 }
 
 void ReservationsPage::onStaffNameTapped() {
-  if (!presentReservationsToken(_model.getTerminalToken())) return;
-  _model.logoutStaffMember();
-  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+  signOutStaffAtTerminal(_model, rebuildEvents());
 }
 
 void ReservationsPage::openNewReservation() {
