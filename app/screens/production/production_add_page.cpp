@@ -90,6 +90,8 @@ void ProductionAddPage::fill(const Json& kept) {
 
 bool ProductionAddPage::outcomeUnknown() const { return _submission->outcomeUnknown(); }
 
+bool ProductionAddPage::isLookingUp() const { return _submission->lookingUp(); }
+
 StockWarehouseSelector* ProductionAddPage::warehouseSelector() const { return _warehouseSelector; }
 
 void ProductionAddPage::buildBody() {
@@ -191,9 +193,9 @@ void ProductionAddPage::refreshControls() {
   if (_picker) _picker->setEditable(editing);
   _addRow->setEnabled(editing);
   _addRow->setText(t.terminalb21b90d07d());  // "Добавить позицию"
-  _send->setState(t.terminal171788f0af(), _sending || _lookingUp);  // "Оформить производство"
+  _send->setState(t.terminal171788f0af(), _sending || _submission->lookingUp());  // "Оформить производство"
   _send->setVisible(!_saved);
-  _send->setEnabled(!_sending && !_lookingUp && isProductionValid());
+  _send->setEnabled(!_sending && !_submission->lookingUp() && isProductionValid());
   _banner->setVisible(_saved);
   _banner->setText(t.terminal7a3ea42174());  // "Производство успешно оформлено.\nБлагодарим за внимательность! 🙏😉"
 }
@@ -282,7 +284,7 @@ void ProductionAddPage::setSending(bool sending) {
 }
 
 QCoro::Task<void> ProductionAddPage::produce() {
-  if (_sending || _lookingUp || _saved || !isProductionValid()) co_return;
+  if (_sending || _submission->lookingUp() || _saved || !isProductionValid()) co_return;
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   if (prefix.isEmpty()) co_return;  // signed out meanwhile: the document would have no cloud
   QPointer<ProductionAddPage> self(this);
@@ -306,15 +308,13 @@ QCoro::Task<void> ProductionAddPage::produce() {
 }
 
 QCoro::Task<void> ProductionAddPage::resolveUnknown() {
-  if (_lookingUp || _sending || _saved || !_submission->outcomeUnknown() || !_unknownSent) co_return;
+  if (_submission->lookingUp() || _sending || _saved || !_submission->outcomeUnknown() || !_unknownSent) co_return;
   QPointer<ProductionAddPage> self(this);
-  _lookingUp = true;
-  refreshControls();
   // The submission's state outlives the page: a document found after the page is gone is still forgotten.
   QCoro::Task<stock::StockDocumentSubmission::LookUp> resolving = _submission->resolve(_model.getCloudApiUrl());
+  refreshControls();  // the look-up shows on the send button
   const stock::StockDocumentSubmission::LookUp found = co_await std::move(resolving);
   if (!self) co_return;
-  self->_lookingUp = false;
   if (found == stock::StockDocumentSubmission::LookUp::Found) {
     self->_note->hide();
     const stock::Production document = *self->_unknownSent;

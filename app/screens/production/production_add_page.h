@@ -62,7 +62,7 @@ class ProductionAddPage final : public PageScreen {
   bool isSaved() const { return _saved; }
   bool outcomeUnknown() const;
   // Whether the page is looking for its document of unknown outcome in the cloud.
-  bool isLookingUp() const { return _lookingUp; }
+  bool isLookingUp() const;
   const QString& organizationId() const { return _organizationId; }
   const std::optional<QString>& warehouseId() const { return _warehouseId; }
   const std::vector<Json>& rows() const { return _rows; }
@@ -111,7 +111,6 @@ class ProductionAddPage final : public PageScreen {
   bool _sending = false;
   bool _saved = false;
   bool _restored = false;
-  bool _lookingUp = false;
   bool _terminal = false;
   QString _organizationId;
   std::optional<QString> _warehouseId;

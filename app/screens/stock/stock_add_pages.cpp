@@ -122,6 +122,8 @@ void StockAddPage::fill(const Json& kept) {
 
 bool StockAddPage::outcomeUnknown() const { return _submission->outcomeUnknown(); }
 
+bool StockAddPage::isLookingUp() const { return _submission->lookingUp(); }
+
 void StockAddPage::buildBody() {
   const auto& t = l10n::l10n(this);
   const bool transfer = _kind == Kind::Transfer;
@@ -351,9 +353,9 @@ void StockAddPage::refreshControls() {
   _addRow->setText(waitingReport ? QString() : t.terminalb21b90d07d());  // "Добавить позицию"
   _addSpinner->setVisible(waitingReport);
   const QString label = _kind == Kind::Transfer ? t.terminal4da50bc03b() : t.terminalf21a2f96c3();  // "Оформить перемещение" / "Оформить реализацию"
-  _send->setState(label, _sending || _lookingUp);
+  _send->setState(label, _sending || _submission->lookingUp());
   _send->setVisible(!_saved);
-  _send->setEnabled(!_sending && !_lookingUp && _report != nullptr && isFormValid());
+  _send->setEnabled(!_sending && !_submission->lookingUp() && _report != nullptr && isFormValid());
   _success->setVisible(_saved);
   _success->setText(_kind == Kind::Transfer ? t.terminal83eb814924() : t.terminalb7ef293e66());  // "Перемещение добавлено.…" / "Реализация добавлена.…"
 }
@@ -468,7 +470,7 @@ void StockAddPage::setSending(bool sending) {
 
 QCoro::Task<void> StockAddPage::send() {
   // A medium haptic tick belongs here; terminals have no vibration motor.
-  if (_sending || _lookingUp || _saved || !_report || !isFormValid()) co_return;
+  if (_sending || _submission->lookingUp() || _saved || !_report || !isFormValid()) co_return;
   QPointer<StockAddPage> self(this);
   _lookUpRetry.reset();
   setSending(true);
@@ -489,15 +491,13 @@ QCoro::Task<void> StockAddPage::send() {
 }
 
 QCoro::Task<void> StockAddPage::resolveUnknown() {
-  if (_lookingUp || _sending || _saved || !_submission->outcomeUnknown()) co_return;
+  if (_submission->lookingUp() || _sending || _saved || !_submission->outcomeUnknown()) co_return;
   QPointer<StockAddPage> self(this);
-  _lookingUp = true;
-  refreshControls();
   // The submission's state outlives the page: a document found after the page is gone is still forgotten.
   QCoro::Task<stock::StockDocumentSubmission::LookUp> resolving = _submission->resolve(_model.getCloudApiUrl());
+  refreshControls();  // the look-up shows on the send button
   const stock::StockDocumentSubmission::LookUp found = co_await std::move(resolving);
   if (!self) co_return;
-  self->_lookingUp = false;
   if (found == stock::StockDocumentSubmission::LookUp::Found) {
     self->_note->hide();
     self->finishSaved();

@@ -58,7 +58,7 @@ class StockAddPage : public PageScreen {
   bool isSaved() const { return _saved; }
   bool outcomeUnknown() const;
   // Whether the page is looking for its document of unknown outcome in the cloud.
-  bool isLookingUp() const { return _lookingUp; }
+  bool isLookingUp() const;
   const QString& sourceWarehouseId() const { return _source; }
   const QString& targetWarehouseId() const { return _target; }
   const QString& businessUnitId() const { return _businessUnit; }
@@ -126,7 +126,6 @@ class StockAddPage : public PageScreen {
   bool _sending = false;
   bool _saved = false;
   bool _restored = false;
-  bool _lookingUp = false;
   bool _reportStarted = false;
   QString _source;
   QString _target;

@@ -61,6 +61,7 @@ struct StockDocumentSubmission::State {
   std::optional<Json> unknownDocument;  // sent, outcome not known
   bool adopted = false;                 // a copy kept earlier, taken over
   bool submitted = false;               // submit was called
+  bool lookingUp = false;               // resolve runs
   const QString& key() const { return hold->key(); }
 };
 
@@ -86,6 +87,8 @@ void StockDocumentSubmission::formClosed() {
 }
 
 bool StockDocumentSubmission::outcomeUnknown() const { return _state->unknownDocument.has_value(); }
+
+bool StockDocumentSubmission::lookingUp() const { return _state->lookingUp; }
 
 QString StockDocumentSubmission::keptKey() const { return _state->key(); }
 
@@ -227,15 +230,20 @@ QCoro::Task<StockDocumentSubmission::LookUp> StockDocumentSubmission::resolve(QS
   // The state outlives this object while the look-up runs.
   const std::shared_ptr<State> state = _state;
   if (!state->unknownDocument) co_return LookUp::NotFound;
+  state->lookingUp = true;
   const Json sent = *state->unknownDocument;
   const auto calls = std::make_shared<const Calls>(state->calls);
   QCoro::Task<LookUp> looking = lookUpIn(calls, std::move(host), sent);
   const LookUp found = co_await std::move(looking);
   // A submit meanwhile has settled it its own way.
-  if (found != LookUp::Found || state->unknownDocument != sent) co_return found;
+  if (found != LookUp::Found || state->unknownDocument != sent) {
+    state->lookingUp = false;
+    co_return found;
+  }
   state->unknownDocument.reset();
   QCoro::Task<void> forgetting = forgetCopy(state->key());
   co_await std::move(forgetting);
+  state->lookingUp = false;
   co_return LookUp::Found;
 }
 

@@ -92,6 +92,8 @@ class StockDocumentSubmission {
   // sending anything: found forgets it (it was saved); otherwise it stays kept
   // and unknown for the next submit. Nothing unknown: NotFound.
   QCoro::Task<LookUp> resolve(QString host);
+  // Whether a resolve() runs (its form shows it on the send button).
+  bool lookingUp() const;
   // Looks for `document` among the cloud's documents of its creation day.
   QCoro::Task<LookUp> lookUp(QString host, Json document);
   // The key this submission keeps its document under.
