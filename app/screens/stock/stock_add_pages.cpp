@@ -506,11 +506,7 @@ QCoro::Task<void> StockAddPage::resolveUnknown() {
   self->refreshControls();
   if (found == stock::StockDocumentSubmission::LookUp::NotFound) co_return;  // the next press sends it again
   // The list could not be read: tried again later while the page stays.
-  self->_lookUpRetry.schedule([self] {
-    if (!self) return;
-    QCoro::Task<void> again = self->resolveUnknown();
-    Q_UNUSED(again);
-  }, self);
+  self->_lookUpRetry.schedule(self.data(), &StockAddPage::resolveUnknown);
 }
 
 void StockAddPage::finishSaved() {

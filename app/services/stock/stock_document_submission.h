@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -140,6 +141,16 @@ class StockLookUpRetry final {
   void reset();
   // Calls `again` after the current wait unless `context` goes first; the next wait doubles.
   void schedule(std::function<void()> again, QObject* context);
+  // The same for the look-up coroutine `lookUp` of `form`, run again while the form lives.
+  template <typename Form>
+  void schedule(Form* form, QCoro::Task<void> (Form::*lookUp)()) {
+    QPointer<Form> self(form);
+    schedule([self, lookUp] {
+      if (!self) return;
+      auto again = (self.data()->*lookUp)();  // runs on its own
+      Q_UNUSED(again);
+    }, form);
+  }
 
  private:
   Clock::TimerId _timer = 0;
