@@ -95,12 +95,16 @@ QLabel* stockFormHeading(const QString& text) {
   return label;
 }
 
-StockDocumentDateTimePicker* stockFormDatePicker(const DateTime& initial, std::function<void(std::optional<DateTime>)> onChanged) {
-  return new StockDocumentDateTimePicker({.initialDateTime = initial,
+StockDocumentDateTimePicker* stockFormDatePicker(DateTime* date, bool* valid, std::function<void()> changed) {
+  return new StockDocumentDateTimePicker({.initialDateTime = *date,
                                           .isDarkMode = theme::isDarkMode(),
                                           .isEditable = true,
                                           .isCompact = true,
-                                          .onChanged = std::move(onChanged)});
+                                          .onChanged = [date, valid, changed = std::move(changed)](std::optional<DateTime> at) {
+                                            *valid = at.has_value();
+                                            if (at) *date = *at;
+                                            if (changed) changed();
+                                          }});
 }
 
 QPushButton* stockAddRowButton(const QString& name, const QString& text) {

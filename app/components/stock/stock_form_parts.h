@@ -63,8 +63,10 @@ StockFormFrame stockFormFrame(const QString& scrollName, const QString& columnNa
 
 // A heading of a form ("Общая информация", the rows' heading).
 QLabel* stockFormHeading(const QString& text);
-// The compact date picker of a form, editable, in the theme's mode.
-StockDocumentDateTimePicker* stockFormDatePicker(const DateTime& initial, std::function<void(std::optional<DateTime>)> onChanged);
+// The compact date picker of a form, editable, in the theme's mode, from
+// `*date`: a change keeps the time chosen in `*date` and whether it is a whole
+// one in `*valid`, then calls `changed`. Both belong to the form the picker is in.
+StockDocumentDateTimePicker* stockFormDatePicker(DateTime* date, bool* valid, std::function<void()> changed);
 
 // The outlined green button that adds a row; grey while disabled.
 QPushButton* stockAddRowButton(const QString& name, const QString& text = QString());

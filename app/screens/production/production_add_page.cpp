@@ -104,11 +104,8 @@ void ProductionAddPage::buildBody() {
   _generalHeading = stockFormHeading(t.terminalc850ebec42());  // "Общая информация"
   _form->addWidget(_generalHeading);
   QPointer<ProductionAddPage> self(this);
-  _picker = stockFormDatePicker(_date, [self](std::optional<DateTime> at) {
-    if (!self) return;
-    self->_dateValid = at.has_value();
-    if (at) self->_date = *at;
-    self->refreshControls();
+  _picker = stockFormDatePicker(&_date, &_dateValid, [self] {
+    if (self) self->refreshControls();
   });
   _form->addWidget(_picker);
 

@@ -133,11 +133,8 @@ void StockAddPage::buildBody() {
 
   form->addWidget(stockFormHeading(t.terminalc850ebec42()));  // "Общая информация"
   QPointer<StockAddPage> self(this);
-  _picker = stockFormDatePicker(_date, [self](std::optional<DateTime> at) {
-    if (!self) return;
-    self->_dateAccepted = at.has_value();
-    if (at) self->_date = *at;
-    self->refreshControls();
+  _picker = stockFormDatePicker(&_date, &_dateAccepted, [self] {
+    if (self) self->refreshControls();
   });
   form->addWidget(_picker);
 
