@@ -1,3 +1,4 @@
+#include "components/dialog_surface_card.h"
 #include "components/staff_face_selector.h"
 
 #include "components/camera_frame_source.h"
@@ -49,20 +50,6 @@ QCoro::Task<void> faceCompleteAfter(std::shared_ptr<RouteCompletion> capture, st
   co_await captured;
   wait->complete({});
 }
-
-class StaffChoiceCard final : public QFrame {
- public:
-  StaffChoiceCard() { setObjectName(QStringLiteral("staffChoicePopup")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::dialogSurface);
-    p.drawRoundedRect(rect(), theme::dialogRadius, theme::dialogRadius);
-  }
-};
 
 class StaffFacePanel final : public QFrame {
  protected:
@@ -374,7 +361,7 @@ StaffChoicePopup::StaffChoicePopup(Json choiceList, bool unknownFace, QWidget* p
   const QString textColour = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* card = new StaffChoiceCard;
+  auto* card = new DialogSurfaceCard(QStringLiteral("staffChoicePopup"));
   card->setMinimumWidth(420);
   outer->addWidget(card);
   auto* steps = new QVBoxLayout(card);

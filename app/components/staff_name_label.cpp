@@ -1,6 +1,8 @@
 #include "components/staff_name_label.h"
 
+#include "components/rebuild_events.h"
 #include "components/theme.h"
+#include "state/app_state_model.h"
 
 #include <QMouseEvent>
 
@@ -30,6 +32,13 @@ void StaffNameLabel::mouseReleaseEvent(QMouseEvent* event) {
   }
   event->accept();
   if (_onTap) _onTap();
+}
+
+void signOutStaffAtTerminal(AppStateModel& model, RebuildEvents* events) {
+  const std::optional<QString> token = model.getTerminalToken();
+  if (!token || token->isEmpty()) return;
+  model.logoutStaffMember();
+  if (events) events->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
 }
 
 }  // namespace zelmora::ui

@@ -4,11 +4,14 @@
 // to the PIN entry).
 
 #include "components/elided_label.h"
+#include "state/app_state_model_fwd.h"
 
 #include <functional>
 #include <limits>
 
 namespace zelmora::ui {
+
+class RebuildEvents;
 
 class StaffNameLabel final : public ElidedLabel {
   Q_OBJECT
@@ -24,5 +27,9 @@ class StaffNameLabel final : public ElidedLabel {
  private:
   std::function<void()> _onTap;
 };
+
+// A tap on the name of a terminal signed in with its own token: the staff
+// member is signed out and the app goes back to the PIN entry; elsewhere nothing.
+void signOutStaffAtTerminal(AppStateModel& model, RebuildEvents* events);
 
 }  // namespace zelmora::ui

@@ -52,19 +52,29 @@ namespace zelmora::stock {
 
 namespace dj = document_json;
 
+namespace {
+
+// The texts of the trail, in the order they are written.
+using TextField = std::optional<QString> StockDocumentFields::*;
+constexpr std::pair<TextField, const char*> kTrailTexts[] = {
+    {&StockDocumentFields::status, "status"},
+    {&StockDocumentFields::staffId, "staffId"},
+    {&StockDocumentFields::staffName, "staffName"},
+    {&StockDocumentFields::acceptedStaffId, "acceptedStaffId"},
+    {&StockDocumentFields::acceptedStaffName, "acceptedStaffName"},
+    {&StockDocumentFields::rejectedStaffId, "rejectedStaffId"},
+    {&StockDocumentFields::rejectedStaffName, "rejectedStaffName"},
+};
+
+}  // namespace
+
 void StockDocumentFields::readFields(const Json& json, std::optional<QString> documentId) {
   id = std::move(documentId);
   cloudPrefix = sales::rj::reqText(json, "cloudPrefix");
   sourceWarehouseId = dj::text(json, "sourceWarehouseId");
   targetWarehouseId = dj::text(json, "targetWarehouseId");
   useRetailPricesInIngredients = dj::exactlyTrue(json, "useRetailPricesInIngredients");
-  status = dj::text(json, "status");
-  staffId = dj::text(json, "staffId");
-  staffName = dj::text(json, "staffName");
-  acceptedStaffId = dj::text(json, "acceptedStaffId");
-  acceptedStaffName = dj::text(json, "acceptedStaffName");
-  rejectedStaffId = dj::text(json, "rejectedStaffId");
-  rejectedStaffName = dj::text(json, "rejectedStaffName");
+  for (const auto& [field, key] : kTrailTexts) this->*field = dj::text(json, key);
   createdDateTime = dj::dateTime(json, "createdDateTime");
   acceptedDateTime = dj::dateTime(json, "acceptedDateTime");
   rejectedDateTime = dj::dateTime(json, "rejectedDateTime");
@@ -76,13 +86,7 @@ void StockDocumentFields::writeHead(sales::rj::ObjectWriter& w) const {
 }
 
 void StockDocumentFields::writeTrail(sales::rj::ObjectWriter& w) const {
-  w.put("status", dj::textJson(status));
-  w.put("staffId", dj::textJson(staffId));
-  w.put("staffName", dj::textJson(staffName));
-  w.put("acceptedStaffId", dj::textJson(acceptedStaffId));
-  w.put("acceptedStaffName", dj::textJson(acceptedStaffName));
-  w.put("rejectedStaffId", dj::textJson(rejectedStaffId));
-  w.put("rejectedStaffName", dj::textJson(rejectedStaffName));
+  for (const auto& [field, key] : kTrailTexts) w.put(key, dj::textJson(this->*field));
   w.put("createdDateTime", dj::utcIsoJson(createdDateTime));
   w.put("acceptedDateTime", dj::plainJson(acceptedDateTime));
   w.put("rejectedDateTime", dj::plainJson(rejectedDateTime));

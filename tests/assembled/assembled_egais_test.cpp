@@ -7,7 +7,7 @@
 // stored it, which goes out once; the demo cloud's waybill takes the
 // supplier's answer. The cloud stand-in keeps every body.
 
-#include "assembled/assembled_terminal.h"
+#include "assembled/egais_terminal.h"
 
 #include "components/egais/egais_action_button.h"
 #include "components/egais/egais_document_card.h"
@@ -15,8 +15,6 @@
 #include "screens/egais/egais_ttn_list_item.h"
 #include "screens/egais/egais_ttns_list.h"
 #include "screens/egais/egais_ttns_page.h"
-#include "screens/settings/settings_item.h"
-#include "screens/settings/settings_page.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,30 +23,8 @@
 namespace zelmora::testing {
 namespace {
 
-class EgaisTerminal : public TouchTerminal {
+class EgaisTerminal : public EgaisStandInTerminal {
  protected:
-  // The cloud stand-in's control routes (TLS on loopback, its own certificate).
-  Json cloud(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return standInCall(_standIns->mobilePort, method, path, body);
-  }
-  std::vector<Json> posted(const char* path) {
-    const Json answer = cloud("GET", QStringLiteral("/standIn/egaisPosted?path=") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(path))));
-    std::vector<Json> out;
-    if (answer.is_object() && answer["bodies"].is_array())
-      for (const Json& b : answer["bodies"]) out.push_back(b);
-    return out;
-  }
-  bool openFromSettings(const QString& card, const QString& page) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
-  }
   ui::EgaisTTNsList* list() {
     auto* page = qobject_cast<ui::EgaisTTNsPage*>(_finger->byName(QStringLiteral("EgaisTTNsPage")));
     return page ? page->list() : nullptr;

@@ -7,7 +7,7 @@
 // once; one whose link drops after the cloud filed it keeps its bottles and
 // goes out again only after "Yes".
 
-#include "assembled/assembled_terminal.h"
+#include "assembled/egais_terminal.h"
 
 #include "components/date_time_wheel_picker.h"
 #include "components/egais/egais_document_card.h"
@@ -16,8 +16,6 @@
 #include "screens/egais/egais_writeoff_list_item.h"
 #include "screens/egais/egais_writeoffs_list.h"
 #include "screens/egais/egais_writeoffs_page.h"
-#include "screens/settings/settings_item.h"
-#include "screens/settings/settings_page.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -29,34 +27,13 @@ namespace {
 
 using Top = ui::EgaisScanWriteoffPage::TopPanel;
 
-class EgaisWriteoffsTerminal : public TouchTerminal {
+class EgaisWriteoffsTerminal : public EgaisStandInTerminal {
  protected:
-  Json cloud(const QByteArray& method, const QString& path, const Json& body = Json()) {
-    return standInCall(_standIns->mobilePort, method, path, body);
-  }
-  std::vector<Json> filings() {
-    const Json answer = cloud("GET", QStringLiteral("/standIn/egaisPosted?path=") +
-                                         QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("POST /egaisWriteoff"))));
-    std::vector<Json> out;
-    if (answer.is_object() && answer["bodies"].is_array())
-      for (const Json& b : answer["bodies"]) out.push_back(b);
-    return out;
-  }
+  std::vector<Json> filings() { return posted("POST /egaisWriteoff"); }
   std::size_t acts() { return cloud("GET", QStringLiteral("/standIn/egaisWriteoffs"))["egaisWriteoffs"].size(); }
   void fault(Json fault) {
     fault["path"] = "POST /egaisWriteoff";
     cloud("POST", QStringLiteral("/standIn/egaisFault"), fault);
-  }
-  bool openFromSettings(const QString& card, const QString& page) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
   }
   ui::EgaisWriteoffsList* list() {
     auto* page = qobject_cast<ui::EgaisWriteoffsPage*>(_finger->byName(QStringLiteral("EgaisWriteoffsPage")));

@@ -43,17 +43,6 @@ Json cloudControl(quint16 port, const QString& path, const QByteArray* body = nu
 
 class LeftoversTerminal : public TouchTerminal {
  protected:
-  bool openFromSettings(const QString& card, const QString& page) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
-  }
   bool tapIn(QWidget* w, QPoint at) { return w && _finger->tapAt(w->mapTo(_window.get(), at)); }
   ui::GoodsItem* productRow(ui::GoodsAvailabilityPage* page, const QString& realId) {
     for (const auto& [i, w] : page->groupList(ui::GoodsAvailabilityPage::OtherGroup)->builtRows())

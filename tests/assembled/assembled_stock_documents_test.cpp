@@ -19,18 +19,6 @@ namespace zelmora::testing {
 namespace {
 
 TEST_F(TouchTerminal, DISABLED_StockDocuments) {
-  // The settings grid's card, scrolled into view and tapped, until `page` shows.
-  const auto openFromSettings = [this](const QString& card, const QString& page) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
-  };
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(openFromSettings(QStringLiteral("ПЕРЕМЕЩЕНИЯ"), QStringLiteral("TransfersPage"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("transferListItem"), 30)) << screen();

@@ -11,6 +11,8 @@
 #include "keyboard/text_controller.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/order_menu/categories_and_products_grid.h"
+#include "screens/settings/settings_item.h"
+#include "screens/settings/settings_page.h"
 #include "host/platform/platform.h"
 #include "services/cloud/cloud_settings.h"
 #include "state/app_state_model.h"
@@ -114,6 +116,17 @@ class TouchTerminal : public ::testing::Test {
   // Waits (the real clock running) until `ready`; false after `seconds`.
   bool waitFor(const std::function<bool()>& ready, int seconds = 20) {
     return waitUntil(ready, std::chrono::seconds(seconds));
+  }
+  // The settings grid's card, scrolled into view and tapped, until `page` shows.
+  bool openFromSettings(const QString& card, const QString& page, int seconds = 20) {
+    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
+    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
+    if (!grid) return false;
+    ui::SettingsItem* item = nullptr;
+    if (!waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); }, seconds)) return false;
+    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
+    pumpEvents(std::chrono::milliseconds(400));
+    return _finger->tap(item) && waitForName(page) != nullptr;
   }
   QWidget* waitForName(const QString& name, int seconds = 20) {
     QWidget* w = nullptr;

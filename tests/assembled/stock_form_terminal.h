@@ -6,8 +6,6 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/long_list_selector.h"
-#include "screens/settings/settings_item.h"
-#include "screens/settings/settings_page.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,17 +42,6 @@ class StockFormTerminal : public TouchTerminal {
 
   Json standIn(const QByteArray& method, const QString& path, const Json& body = Json()) {
     return standInCall(_standIns->mobilePort, method, path, body);
-  }
-
-  bool openFromSettings(const QString& card, const QString& page, int seconds = 20) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    if (!waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); }, seconds)) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
   }
 
   Form* form() const { return qobject_cast<Form*>(_finger->byName(_names.page)); }

@@ -17,13 +17,9 @@ std::vector<std::string> typesOf(const std::vector<Json>& events) {
   return out;
 }
 
-std::vector<Json> readWhole(const QByteArray& stream, const std::vector<int>& cuts = {}) {
+// Reads `stream` fed in pieces cut at `cuts`, then finishes.
+void readCut(const QByteArray& stream, const std::vector<int>& cuts, const AssistantEventReader::Sink& sink) {
   AssistantEventReader reader;
-  std::vector<Json> out;
-  const AssistantEventReader::Sink sink = [&out](Json&& e) {
-    out.push_back(std::move(e));
-    return true;
-  };
   int from = 0;
   for (int cut : cuts) {
     reader.feed(stream.mid(from, cut - from), sink);
@@ -31,6 +27,14 @@ std::vector<Json> readWhole(const QByteArray& stream, const std::vector<int>& cu
   }
   reader.feed(stream.mid(from), sink);
   reader.finish(sink);
+}
+
+std::vector<Json> readWhole(const QByteArray& stream, const std::vector<int>& cuts = {}) {
+  std::vector<Json> out;
+  readCut(stream, cuts, [&out](Json&& e) {
+    out.push_back(std::move(e));
+    return true;
+  });
   return out;
 }
 
@@ -114,18 +118,10 @@ TEST(AssistantEventReader, MalformedUtf8FailsTheAnswer) {
 std::vector<std::string> outcomeOf(const QByteArray& stream, const std::vector<int>& cuts) {
   std::vector<std::string> out;
   try {
-    AssistantEventReader reader;
-    const AssistantEventReader::Sink sink = [&out](Json&& e) {
+    readCut(stream, cuts, [&out](Json&& e) {
       out.push_back(e.value("text", e.value("type", std::string())));
       return true;
-    };
-    int from = 0;
-    for (int cut : cuts) {
-      reader.feed(stream.mid(from, cut - from), sink);
-      from = cut;
-    }
-    reader.feed(stream.mid(from), sink);
-    reader.finish(sink);
+    });
   } catch (const AssistantDecodeError&) {
     out.push_back("! malformed");
   } catch (const AssistantException& e) {

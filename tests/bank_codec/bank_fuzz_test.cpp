@@ -8,6 +8,7 @@
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_stream_reader.h"
 #include "services/bank/sber_frame_reader.h"
+#include "support/ttk_errors.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
 
@@ -35,14 +36,7 @@ QByteArray withTtkLength(QByteArray body) {
   return QByteArray(1, char((n >> 8) & 0xFF)) + QByteArray(1, char(n & 0xFF)) + body;
 }
 
-bool isNamedTtkError(const QString& message) {
-  static const QStringList exact = {QStringLiteral("TTK2 response is shorter than header"),
-                                    QStringLiteral("Incomplete BER tag"), QStringLiteral("Missing BER tag length"),
-                                    QStringLiteral("Invalid BER extended length"),
-                                    QStringLiteral("Incomplete BER tag data"),
-                                    QStringLiteral("TTK2 response has trailing bytes")};
-  return exact.contains(message) || message.startsWith(QStringLiteral("TTK2 response length mismatch: expected="));
-}
+using zelmora::testing::isNamedTtkError;
 
 QList<QByteArray> ttkSeeds() {
   BankTerminalService service;

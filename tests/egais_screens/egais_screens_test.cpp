@@ -4,7 +4,7 @@
 // supplier's answers, an operation whose answer is lost, and the scanner
 // given back to its previous owner when the scanning page closes.
 
-#include "egais/egais_cloud_fixture.h"
+#include "egais/egais_screens_fixture.h"
 
 #include "components/app_bar.h"
 #include "components/egais/egais_action_button.h"
@@ -49,51 +49,14 @@ namespace {
 namespace se = standin::egais;
 using namespace ui;
 
-class EgaisScreensTest : public EgaisCloudTest {
+class EgaisScreensTest : public EgaisScreensFixture {
  protected:
   void SetUp() override {
-    EgaisCloudTest::SetUp();
-    engine::BinaryMessenger::connectSides(hostSide, appSide);
-    scanning::ScannerChannel::setMessenger(&appSide);
+    EgaisScreensFixture::SetUp();
+    connectScanner();
     signInKassaAdmin(*state, Json{{"egais", true}}, "demo-staff-manager", "Мария Управляющая");
   }
-  void TearDown() override {
-    window.reset();
-    scanning::ScannerChannel::remove();
-    scanning::ScannerChannel::setMessenger(nullptr);
-    EgaisCloudTest::TearDown();
-  }
-
-  EgaisTTNsPage* open(int width = 900, const char* language = nullptr) {
-    window = std::make_unique<QWidget>();
-    if (language) {
-      auto* scope = new l10n::LocalizationScope(window.get());
-      scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
-    }
-    auto [host, nav] = showNavigatorWindow(*window, QSize(width, 1000));
-    navigator = nav;
-    auto* page = new EgaisTTNsPage(*state);
-    nav->push(page, {.name = QStringLiteral("page")});
-    return page;
-  }
-  bool loaded(EgaisTTNsList* list, int loads = 1) {
-    return advanceFakeClockUntil(clock, [&] {
-      return !list->isLoading() && list->loadCount() >= loads && !list->refresher()->isRefreshing();
-    }, 50);
-  }
-  void settle(int ms = 150) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void shoot(const QString& name) {
-    settle(100);
-    saveScreenshot(window.get(), name);
-  }
-  void hostScan(const QString& code) {
-    engine::MethodChannel(&hostSide, QLatin1String(scanning::barcodeChannelName))
-        .invokeMethod(QLatin1String(scanning::barcodeScannedMethod), engine::EncodableValue(code.toStdString()));
-  }
+  EgaisTTNsPage* open(int width = 900, const char* language = nullptr) { return showPage<EgaisTTNsPage>(width, language); }
   static QStringList texts(QWidget* w) {
     QStringList out;
     for (const QLabel* l : w->findChildren<QLabel*>())
@@ -118,11 +81,6 @@ class EgaisScreensTest : public EgaisCloudTest {
   EgaisScanPage* scanPage() {
     return qobject_cast<EgaisScanPage*>(navigator->top() ? navigator->top()->content() : nullptr);
   }
-
-  engine::BinaryMessenger hostSide;
-  engine::BinaryMessenger appSide;
-  std::unique_ptr<QWidget> window;
-  Navigator* navigator = nullptr;
 };
 
 TEST_F(EgaisScreensTest, TheListShowsEveryStatusAndTheEmptyText) {

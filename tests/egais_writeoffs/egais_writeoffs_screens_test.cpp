@@ -3,7 +3,7 @@
 // collected on the barcode channel and filed once, an unmarked act filed at
 // once in UTC, and the filings whose answer is refused or lost.
 
-#include "egais/egais_cloud_fixture.h"
+#include "egais/egais_screens_fixture.h"
 
 #include "components/app_bar.h"
 #include "components/date_time_wheel_picker.h"
@@ -46,10 +46,10 @@ namespace se = standin::egais;
 using namespace ui;
 using Top = EgaisScanWriteoffPage::TopPanel;
 
-class EgaisWriteoffScreensTest : public EgaisCloudTest {
+class EgaisWriteoffScreensTest : public EgaisScreensFixture {
  protected:
   void SetUp() override {
-    EgaisCloudTest::SetUp();
+    EgaisScreensFixture::SetUp();
     // The demo acts on the fixture's day.
     Json rows = se::demoEgaisWriteoffs();
     int minutes = 0;
@@ -74,46 +74,11 @@ class EgaisWriteoffScreensTest : public EgaisCloudTest {
     juice->name = QStringLiteral("Сок");
     juice->roles = {QStringLiteral("demo-role-manager")};
     state->setProducts({juice, beer, otherRole});
-    engine::BinaryMessenger::connectSides(hostSide, appSide);
-    scanning::ScannerChannel::setMessenger(&appSide);
+    connectScanner();
     signInKassaAdmin(*state, Json{{"egais", true}}, "demo-staff-manager", "Мария Управляющая", "demo-role-manager");
   }
-  void TearDown() override {
-    window.reset();
-    scanning::ScannerChannel::remove();
-    scanning::ScannerChannel::setMessenger(nullptr);
-    EgaisCloudTest::TearDown();
-  }
-
   EgaisWriteoffsPage* open(const char* language = nullptr, int width = 900) {
-    window = std::make_unique<QWidget>();
-    if (language) {
-      auto* scope = new l10n::LocalizationScope(window.get());
-      scope->setLocale(l10n::Locale(QString::fromLatin1(language), QStringLiteral("GB")));
-    }
-    auto [host, nav] = showNavigatorWindow(*window, QSize(width, 1000));
-    navigator = nav;
-    auto* page = new EgaisWriteoffsPage(*state);
-    nav->push(page, {.name = QStringLiteral("page")});
-    return page;
-  }
-  bool loaded(EgaisWriteoffsList* list, int loads = 1) {
-    return advanceFakeClockUntil(clock, [&] {
-      return !list->isLoading() && list->loadCount() >= loads && !list->refresher()->isRefreshing();
-    }, 50);
-  }
-  void settle(int ms = 150) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void shoot(const QString& name) {
-    settle(100);
-    saveScreenshot(window.get(), name);
-  }
-  void hostScan(const QString& code) {
-    engine::MethodChannel(&hostSide, QLatin1String(scanning::barcodeChannelName))
-        .invokeMethod(QLatin1String(scanning::barcodeScannedMethod), engine::EncodableValue(code.toStdString()));
+    return showPage<EgaisWriteoffsPage>(width, language);
   }
   template <typename T>
   T* topPage() {
@@ -159,11 +124,6 @@ class EgaisWriteoffScreensTest : public EgaisCloudTest {
     put("staffToken", standin::demo::managerStaffToken);
   }
   std::vector<Json> filings() { return posted("POST /egaisWriteoff"); }
-
-  engine::BinaryMessenger hostSide;
-  engine::BinaryMessenger appSide;
-  std::unique_ptr<QWidget> window;
-  Navigator* navigator = nullptr;
 };
 
 TEST_F(EgaisWriteoffScreensTest, TheListShowsEveryKindOfActInBothLanguages) {

@@ -13,6 +13,7 @@
 #include "services/bank/inpas_stream_reader.h"
 #include "services/bank/sber_frame_reader.h"
 #include "services/cloud/local_http_once.h"
+#include "support/ttk_errors.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
 
@@ -27,14 +28,7 @@ namespace {
 using bank::BankTerminalService;
 using bank::TtkFormatError;
 
-bool isNamedTtkError(const QString& message) {
-  static const QStringList exact = {QStringLiteral("TTK2 response is shorter than header"),
-                                    QStringLiteral("Incomplete BER tag"), QStringLiteral("Missing BER tag length"),
-                                    QStringLiteral("Invalid BER extended length"),
-                                    QStringLiteral("Incomplete BER tag data"),
-                                    QStringLiteral("TTK2 response has trailing bytes")};
-  return exact.contains(message) || message.startsWith(QStringLiteral("TTK2 response length mismatch: expected="));
-}
+using zelmora::testing::isNamedTtkError;
 
 using standin::ttk::Field;
 

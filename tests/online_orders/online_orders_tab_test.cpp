@@ -203,6 +203,13 @@ class OnlineOrdersTabTest : public TerminalTabTest {
         [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
     advance(400);
   }
+  // The press accepted `id`, in one request.
+  void expectAcceptedOnce(const std::string& id) {
+    untilAccepted();
+    const auto posts = postsWith("updateAcceptedDateTime");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]["order"]["_id"], id);
+  }
 
   QStringList played;
   standin::OrderSources sources{[this] { return QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000, QTimeZone::utc()); }};
@@ -539,10 +546,7 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   EXPECT_TRUE(pressed) << "the pressed button is still there";
   EXPECT_EQ(cardButton(page, first, "orderAccept"), pressed.data());
   fingerUp(at);
-  untilAccepted();
-  const auto posts = postsWith("updateAcceptedDateTime");
-  ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0]["order"]["_id"], first);
+  expectAcceptedOnce(first);
 }
 
 // A poll that lands a moment after a touch shows its new order only once the
@@ -588,10 +592,7 @@ TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
   EXPECT_EQ(page->grid()->card(firstKey)->geometry(), placed);
   fingerDown(at);
   fingerUp(at);
-  untilAccepted();
-  const auto posts = postsWith("updateAcceptedDateTime");
-  ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0]["order"]["_id"], first);
+  expectAcceptedOnce(first);
 }
 
 // An order accepted elsewhere without a check gets its check by "ВЫБИТЬ ЧЕК";

@@ -6,6 +6,7 @@
 // message. Texts from the server go into plain-text labels or the message
 // text, which shows Markdown without interpreting anything.
 
+#include "keyboard/keyboard_fwd.h"
 #include "services/assistant/assistant_controller.h"
 #include "utils/change_notifier.h"
 
@@ -23,11 +24,6 @@ class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

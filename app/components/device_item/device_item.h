@@ -10,6 +10,7 @@
 // receipt printer, a label printer or a fiscal register, and the bank totals
 // of a Sber or PBF terminal or a kiosk.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/printer_device.h"
 #include "utils/task_fwd.h"
 
@@ -30,10 +31,6 @@ class QVBoxLayout;
 namespace zelmora {
 class AppStateModel;
 }
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 namespace zelmora::references {
 class DevicesRepository;
 }

@@ -1,3 +1,4 @@
+#include "components/dialog_surface_card.h"
 #include "components/egais/egais_bottle.h"
 
 #include "components/navigator.h"
@@ -56,21 +57,6 @@ QImage egaisEncodeDataMatrix(const QString& text) {
     return {};  // a text the symbology cannot hold
   }
 }
-
-// The dialog card of the enlarged mark.
-class EgaisMarkDialogCard final : public QFrame {
- public:
-  EgaisMarkDialogCard() { setObjectName(QStringLiteral("egaisMarkDialog")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::dialogSurface);
-    p.drawRoundedRect(rect(), theme::dialogRadius, theme::dialogRadius);
-  }
-};
 
 class EgaisMatrixView final : public QWidget {
  public:
@@ -266,7 +252,7 @@ void EgaisBottle::showMarkDialog() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
   const QString textColor = dark ? QStringLiteral("white") : QStringLiteral("black");
-  auto* card = new EgaisMarkDialogCard;
+  auto* card = new DialogSurfaceCard(QStringLiteral("egaisMarkDialog"));  // the dialog card of the enlarged mark
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 16, 12);
   column->setSpacing(14);

@@ -1,3 +1,4 @@
+#include "components/dialog_surface_card.h"
 #include "components/egais/egais_dialog.h"
 
 #include "components/dialog_manager.h"
@@ -16,20 +17,6 @@
 namespace zelmora::ui {
 
 namespace {
-
-class EgaisChoiceCard final : public QFrame {
- public:
-  EgaisChoiceCard() { setObjectName(QStringLiteral("egaisChoiceDialog")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::dialogSurface);
-    p.drawRoundedRect(rect(), theme::dialogRadius, theme::dialogRadius);
-  }
-};
 
 QPushButton* egaisChoiceButton(const QString& text, const QColor& color, const char* name) {
   auto* b = new QPushButton(text);
@@ -52,7 +39,7 @@ QCoro::Task<bool> showEgaisChoiceDialog(QWidget* context, EgaisDialogTexts texts
   Navigator* nav = context ? Navigator::of(context) : DialogManager::navigator();
   if (!nav) co_return false;
   const QString textColor = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
-  auto* card = new EgaisChoiceCard;
+  auto* card = new DialogSurfaceCard(QStringLiteral("egaisChoiceDialog"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 16, 12);
   column->setSpacing(14);

@@ -6,6 +6,7 @@
 // one sheet while it stays expanded and the waybill "Created", so typed
 // values survive its repaints and list reloads.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/egais_ttn.h"
 #include "services/egais/egais_acceptance.h"
 #include "state/app_state_model_fwd.h"
@@ -19,11 +20,6 @@
 #include <memory>
 
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

@@ -4,6 +4,7 @@
 // then the products put together in constructors, grouped under their
 // heading. A tap on a plain product opens its catalog product's page.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
 #include "records/sales_fwd.h"
 #include "state/app_state_model_fwd.h"
@@ -19,11 +20,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

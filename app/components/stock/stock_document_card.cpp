@@ -208,6 +208,21 @@ int StockFlowLayout::doLayout(const QRect& rect, bool testOnly) const {
   return y + lineHeight - rect.y();
 }
 
+StockCardLine stockCardLine(const QString& name, int index, int spacing, bool dark, QWidget* parent) {
+  StockCardLine line;
+  line.box = new QWidget(parent);
+  line.box->setObjectName(name);
+  line.column = new QVBoxLayout(line.box);
+  line.column->setContentsMargins(0, 0, 0, 0);
+  line.column->setSpacing(spacing);
+  line.row = new QHBoxLayout;
+  line.row->setSpacing(6);
+  line.position = stockMutedLabel(QString::number(index + 1) + u'.', dark, 13, line.box);
+  line.position->setWordWrap(false);
+  line.row->addWidget(line.position, 0, Qt::AlignTop);
+  return line;
+}
+
 // ---- shell ---------------------------------------------------------------------------------
 
 StockCardShell::StockCardShell(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_StyledBackground, false); }
@@ -591,18 +606,8 @@ StockDocumentCard::StockDocumentCard(AppStateModel& model, Inputs in, QWidget* p
 QWidget* StockDocumentCard::buildLine(AppStateModel& model, const Inputs& in, const Json& line, int index, bool dark,
                                       const QString& sign) {
   const auto& t = l10n::l10n(this);
-  auto* box = new QWidget(this);
-  box->setObjectName(QStringLiteral("stockLine"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(3);
+  const auto [box, column, row, position] = stockCardLine(QStringLiteral("stockLine"), index, 3, dark, this);
   QStringList texts;
-
-  auto* row = new QHBoxLayout;
-  row->setSpacing(6);
-  auto* position = stockMutedLabel(QString::number(index + 1) + u'.', dark, 13, box);
-  position->setWordWrap(false);
-  row->addWidget(position, 0, Qt::AlignTop);
   const QString itemName = lineText(line, "itemName");
   auto* name = cardLabel(itemName.isEmpty() ? t.terminal32b74a3c47() : itemName, 13, QFont::Medium,  // "Без названия"
                          stockTextColor(dark), box);

@@ -20,7 +20,9 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QPainter;
 class QRectF;
 class QBoxLayout;
@@ -73,6 +75,17 @@ class StockFlowLayout final : public QLayout {
   int _h;
   int _v;
 };
+
+// A document line of a card: its box named `name` with a column `spacing`
+// apart, and its first row begun with the line's number; the caller fills the
+// row and adds it to the column.
+struct StockCardLine {
+  QWidget* box;
+  QVBoxLayout* column;
+  QHBoxLayout* row;
+  QLabel* position;
+};
+StockCardLine stockCardLine(const QString& name, int index, int spacing, bool dark, QWidget* parent);
 
 // The frame of a card painted by hand: its shadow a pixel below `outer`, then its fill and border.
 void paintStockCardFrame(QPainter& p, const QRectF& outer, const stock::StockCardFrame& frame);

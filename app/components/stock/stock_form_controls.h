@@ -17,6 +17,7 @@
 // - stockRequiredLabel: a label with the red " *".
 
 #include "components/list_bar_icons.h"
+#include "keyboard/keyboard_fwd.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/date_time.h"
 
@@ -32,11 +33,6 @@
 
 class QGridLayout;
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

@@ -1,10 +1,15 @@
 #include "components/stock/stock_form_parts.h"
 
+#include "components/app_bar.h"
 #include "components/loading_button.h"
 #include "components/long_list_selector.h"
+#include "components/navigator.h"
+#include "components/page_screen.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
+#include "utils/clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +40,18 @@ StockUnitBox::StockUnitBox(const QString& prefix, std::function<void()> onTap, Q
   names->addWidget(_name);
   names->addWidget(_grams);
   unitRow->addLayout(names, 1);
+}
+
+void StockUnitBox::showUnit(const StockUnitShown& shown) {
+  _name->setText(shown.name);
+  _name->setFont(shown.chosen ? theme::font(16, QFont::Bold) : theme::font(shown.unsetSize));
+  if (shown.color) {
+    QPalette pal = _name->palette();
+    pal.setColor(QPalette::WindowText, *shown.color);
+    _name->setPalette(pal);
+  }
+  _grams->setVisible(shown.grams.has_value());
+  if (shown.grams) _grams->setText(stockDocumentGrams(this, *shown.grams));
 }
 
 void StockUnitBox::paintEvent(QPaintEvent*) {
@@ -69,6 +86,25 @@ StockFormFrame stockFormFrame(const QString& scrollName, const QString& columnNa
   frame.form->setContentsMargins(0, 0, 0, 0);
   frame.form->setSpacing(10);
   return frame;
+}
+
+QLabel* stockFormHeading(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setFont(theme::font(20, QFont::Bold));
+  label->setWordWrap(true);
+  return label;
+}
+
+StockDocumentDateTimePicker* stockFormDatePicker(DateTime* date, bool* valid, std::function<void()> changed) {
+  return new StockDocumentDateTimePicker({.initialDateTime = *date,
+                                          .isDarkMode = theme::isDarkMode(),
+                                          .isEditable = true,
+                                          .isCompact = true,
+                                          .onChanged = [date, valid, changed = std::move(changed)](std::optional<DateTime> at) {
+                                            *valid = at.has_value();
+                                            if (at) *date = *at;
+                                            if (changed) changed();
+                                          }});
 }
 
 QPushButton* stockAddRowButton(const QString& name, const QString& text) {
@@ -134,6 +170,43 @@ void showStockFormRestoredNote(QLabel* note) {
   note->setText(l10n::localizeTerminalMessage(
       note, QStringLiteral("Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.")));
   note->show();
+}
+
+void showStockFormOutcomeNote(QLabel* note, bool outcomeUnknown) {
+  if (!outcomeUnknown) {
+    note->hide();
+    return;
+  }
+  note->setText(l10n::localizeTerminalMessage(
+      note, QStringLiteral("Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой "
+                           "отправкой терминал проверит, есть ли документ в облаке.")));
+  note->show();
+}
+
+StockFormFoot finishStockForm(PageScreen* page, const StockFormFrame& frame, const StockFormFootNames& names,
+                              bool restored, std::function<void()> onSend) {
+  const StockFormFoot foot = addStockFormFoot(frame.form, names.note, names.send, names.success, std::move(onSend));
+  frame.scroll->setWidget(frame.canvas);
+  page->setBody(frame.scroll);
+  if (restored) showStockFormRestoredNote(foot.note);
+  return foot;
+}
+
+void holdStockFormPage(PageScreen* page, bool held) {
+  Navigator* nav = Navigator::of(page);
+  if (Route* route = nav ? nav->routeOf(page) : nullptr) route->setBlocksPop(held);
+  if (QWidget* back = page->appBar()->findChild<QWidget*>(QStringLiteral("backButton"))) back->setEnabled(!held);
+}
+
+void closeStockFormLater(PageScreen* page, qint64 delayMs, std::function<void()> onSaved) {
+  QPointer<PageScreen> self(page);
+  appClock().callAfter(delayMs, [self, onSaved = std::move(onSaved)] {
+    if (!self) return;
+    if (onSaved) onSaved();
+    if (!self) return;
+    Navigator* nav = Navigator::of(self);
+    if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
+  }, page);
 }
 
 }  // namespace zelmora::ui

@@ -3,9 +3,13 @@
 // build alike: the scrolled column, the unit box of a row, the add-row
 // button, the note and the success box.
 
+#include "utils/date_time.h"
+
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -13,6 +17,19 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace zelmora::ui {
+
+class PageScreen;
+class StockDocumentDateTimePicker;
+
+// What a row's unit box shows: the unit's name, bold once one is chosen (else
+// at `unsetSize`), in `color` when given, and the grams below for portions.
+struct StockUnitShown {
+  QString name;
+  bool chosen = false;
+  int unsetSize = 14;
+  std::optional<double> grams;
+  std::optional<QColor> color;
+};
 
 // The framed unit box of a stock form's row: the arrows, the unit's name and
 // its grams below; a tap opens the unit sheet. Named `<prefix>UnitBox`, its
@@ -22,6 +39,7 @@ class StockUnitBox final : public QWidget {
   StockUnitBox(const QString& prefix, std::function<void()> onTap, QWidget* parent = nullptr);
   QLabel* nameLabel() const { return _name; }
   QLabel* gramsLabel() const { return _grams; }
+  void showUnit(const StockUnitShown& shown);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +60,13 @@ struct StockFormFrame {
   QVBoxLayout* form = nullptr;
 };
 StockFormFrame stockFormFrame(const QString& scrollName, const QString& columnName, int side);
+
+// A heading of a form ("Общая информация", the rows' heading).
+QLabel* stockFormHeading(const QString& text);
+// The compact date picker of a form, editable, in the theme's mode, from
+// `*date`: a change keeps the time chosen in `*date` and whether it is a whole
+// one in `*valid`, then calls `changed`. Both belong to the form the picker is in.
+StockDocumentDateTimePicker* stockFormDatePicker(DateTime* date, bool* valid, std::function<void()> changed);
 
 // The outlined green button that adds a row; grey while disabled.
 QPushButton* stockAddRowButton(const QString& name, const QString& text = QString());
@@ -67,5 +92,22 @@ StockFormFoot addStockFormFoot(QVBoxLayout* form, const QString& noteName, const
 
 // The note of a form filled again with a document a restart left unsent.
 void showStockFormRestoredNote(QLabel* note);
+// After a send: the note that the cloud did not answer when its outcome is unknown, else none.
+void showStockFormOutcomeNote(QLabel* note, bool outcomeUnknown);
+
+// The end of a form's build: the foot on `frame.form` (see addStockFormFoot),
+// the canvas in its scroll area, that as the page's body, and the restored note.
+struct StockFormFootNames {
+  QString note;
+  const char* send;
+  QString success;
+};
+StockFormFoot finishStockForm(PageScreen* page, const StockFormFrame& frame, const StockFormFootNames& names,
+                              bool restored, std::function<void()> onSend);
+
+// While a form sends, its page is not left: its route does not pop and the back button is off.
+void holdStockFormPage(PageScreen* page, bool held);
+// `delayMs` after its document is recorded, `onSaved`, then the page leaves its navigator.
+void closeStockFormLater(PageScreen* page, qint64 delayMs, std::function<void()> onSaved);
 
 }  // namespace zelmora::ui

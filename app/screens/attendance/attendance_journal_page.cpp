@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/cover_image_loader.h"
+#include "components/list_add_button.h"
 #include "components/list_page_frame.h"
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
@@ -46,31 +47,6 @@ class AttendancePhotos final : public CoverImageLoader {
 
  private:
   AttendancePhotos() : CoverImageLoader(360, 32LL * 1024 * 1024) {}
-};
-
-// The add button: a green "+" in a round badge, white with a terminal token, grey without.
-class AttendanceAddButton final : public QPushButton {
- public:
-  AttendanceAddButton() {
-    setObjectName(QStringLiteral("attendanceAddButton"));
-    setFixedSize(40, 40);
-    setCursor(Qt::PointingHandCursor);
-    setFlat(true);
-    setAccessibleName(QStringLiteral("+"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(!isEnabled() ? theme::lightGrey : isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white));
-    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    p.setPen(QPen(theme::green, 3, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c = QRectF(rect()).center();
-    p.drawLine(QPointF(c.x() - 9, c.y()), QPointF(c.x() + 9, c.y()));
-    p.drawLine(QPointF(c.x(), c.y() - 9), QPointF(c.x(), c.y() + 9));
-  }
 };
 
 QLabel* journalWhiteLabel(const QString& text, bool bold) {
@@ -225,7 +201,8 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
     : PageScreen(parent), _checkins(checkins), _model(model), _listFrame(model) {
   setObjectName(checkins ? QStringLiteral("CheckinsPage") : QStringLiteral("CheckoutsPage"));
   appBar()->setLeading(appBarBackButton(this));
-  _add = new AttendanceAddButton;
+  // White with a terminal token, grey without.
+  _add = new ListAddButton(QStringLiteral("attendanceAddButton"), ListAddButton::Badge::Circle);
   connect(_add, &QPushButton::clicked, this, [this] { openAddPage(); });
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);

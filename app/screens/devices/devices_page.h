@@ -6,6 +6,7 @@
 // state's (DevicesPageState).
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/printer_device.h"
 #include "screens/common/screen_forward.h"
 #include "screens/devices/devices_page_state.h"
@@ -23,11 +24,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

@@ -6,6 +6,7 @@
 // keeps the whole form, and goes out again only after the user's yes.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/egais/egais_repository.h"
 #include "services/egais/egais_writeoff_setup.h"
 #include "state/app_state_model_fwd.h"
@@ -21,11 +22,6 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

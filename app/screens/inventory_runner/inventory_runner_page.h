@@ -6,6 +6,7 @@
 // Items not counted on this weekday go out as an explicit skip.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/inventory_checklist.h"
 #include "services/stock/inventory_runner_rules.h"
 #include "services/stock/warehouse_report.h"
@@ -22,11 +23,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::stock {
 class InventoriesRepository;

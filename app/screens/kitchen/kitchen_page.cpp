@@ -63,10 +63,7 @@ void KitchenPage::onPeriodChanged() {
 }
 
 void KitchenPage::onStaffNameTapped() {
-  // Only a signed-in terminal goes back to its PIN entry.
-  if (!presentListPageToken(_model.getTerminalToken())) return;
-  _model.logoutStaffMember();
-  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+  signOutStaffAtTerminal(_model, rebuildEvents());
 }
 
 void KitchenPage::showBottomBar(bool shown) {

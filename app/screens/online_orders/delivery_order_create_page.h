@@ -10,6 +10,7 @@
 
 #include "components/page_frame.h"
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/order.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/task_fwd.h"
@@ -21,11 +22,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

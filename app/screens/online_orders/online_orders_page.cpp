@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/elided_label.h"
 #include "components/leading_logo.h"
+#include "components/count_badge.h"
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/rebuild_events.h"
@@ -45,30 +46,6 @@ bool isPhoneModeOfOnlineOrders(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
 
-// A period's count on a rounded rectangle (radius 12, or a capsule when lower).
-class PeriodBadge final : public QLabel {
- public:
-  PeriodBadge(const QString& text, QColor color, int padH, int padV) : QLabel(text), _color(std::move(color)) {
-    setContentsMargins(padH, padV, padH, padV);
-    setAlignment(Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_color);
-    const qreal r = std::min<qreal>(12, height() / 2.0);
-    p.drawRoundedRect(QRectF(rect()), r, r);
-    p.end();
-    QLabel::paintEvent(e);
-  }
-
- private:
-  QColor _color;
-};
-
 // One period pill: the label and, for a count above 0, its badge, on glass.
 class PeriodPill final : public TapKeyWidget {
  public:
@@ -90,7 +67,7 @@ class PeriodPill final : public TapKeyWidget {
     h->addWidget(_label);
     if (count > 0) {
       h->addSpacing(5);
-      _badge = new PeriodBadge(QString::number(count), waiting ? kPeriodBadgeRed : kPeriodBadgeGrey, phone ? 6 : 8,
+      _badge = new CountBadge(QString::number(count), waiting ? kPeriodBadgeRed : kPeriodBadgeGrey, phone ? 6 : 8,
                                phone ? 0 : 3);
       _badge->setObjectName(QStringLiteral("periodBadge"));
       _badge->setFont(theme::font(13));
@@ -211,10 +188,7 @@ void OnlineOrdersPage::selectPeriod(int period) {
 }
 
 void OnlineOrdersPage::onStaffNameTapped() {
-  // Only a signed-in terminal goes back to its PIN entry.
-  if (!presentOnlineOrdersToken(_model.getTerminalToken())) return;
-  _model.logoutStaffMember();
-  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+  signOutStaffAtTerminal(_model, rebuildEvents());
 }
 
 void OnlineOrdersPage::rebuild() {

@@ -4,6 +4,7 @@
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
 #include "components/stock/stock_form_parts.h"
+#include "components/stock/stock_row_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -29,8 +30,6 @@
 namespace zelmora::ui {
 
 namespace {
-
-constexpr const char* kQuantityFilter = "^[0-9]+([.,]?[0-9]*)?$";
 
 std::optional<double> numberOrNone(const Json& n) {
   return n.is_number() ? std::optional<double>(n.get<double>()) : std::nullopt;
@@ -61,38 +60,26 @@ ProducedItemWidget::ProducedItemWidget(AppStateModel& model, QString warehouseId
   _row = stock::ProducedItemRow::fromMap(map, &shown);
   _quantity->setText(shown);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(8);
+  auto* column = stockRowColumn(this);
   buildPicker();
 
   _second = new QWidget(this);
   column->addWidget(_second);
-  auto* line = new QHBoxLayout(_second);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  keyboard::VirtualKeyboardTextFieldOptions o;
-  o.controller = _quantity;
-  o.placeholder = l10n::l10n(this).terminal5ae5e234e7();  // "Кол-во"
-  o.numberInputRegex = QString::fromLatin1(kQuantityFilter);
-  o.showClearButton = false;
   QPointer<ProducedItemWidget> self(this);
-  o.onChanged = [self](const QString& text, const keyboard::TextValue&) {
-    if (self) self->quantityChanged(text);
-  };
-  o.onClear = [] {};
-  _quantityField = new keyboard::VirtualKeyboardTextField(std::move(o));
-  _quantityField->setObjectName(QStringLiteral("producedQuantityField"));
-  line->addWidget(_quantityField, 3);
-  auto* unitBox = new StockUnitBox(QStringLiteral("produced"), [self] {
+  _quantityField = stockQuantityField({.context = this,
+                                       .controller = _quantity,
+                                       .name = QStringLiteral("producedQuantityField"),
+                                       .onTyped =
+                                           [self](const QString& text) {
+                                             if (self) self->quantityChanged(text);
+                                           },
+                                       .showClearButton = false});
+  _unitBox = new StockUnitBox(QStringLiteral("produced"), [self] {
     if (!self) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  _unitBox = unitBox;
-  _unitName = unitBox->nameLabel();
-  _unitGrams = unitBox->gramsLabel();
-  line->addWidget(_unitBox, 2);
+  stockQuantityLine(_second, _quantityField, _unitBox);
   refresh();
 }
 
@@ -120,18 +107,8 @@ stock::ProducedItemUnits ProducedItemWidget::units() const {
 }
 
 void ProducedItemWidget::buildPicker() {
-  auto* column = static_cast<QVBoxLayout*>(layout());
-  LongListSelectorOptions o;
-  o.items = _items;
-  o.title = QStringLiteral("Выбор позиции");
-  o.placeholder = QStringLiteral("Позиция");
-  o.icon = BarIcon::BulletList;
-  o.selectedItemId = _row.itemId;
-  o.selectedItemName = _row.name;
-  o.warehouseId = _warehouseId;
+  LongListSelectorOptions o = stockRowPickerOptions(_items, _row.itemId, _row.name, _warehouseId);
   o.organizationId = _organizationId;
-  o.showClearButton = true;
-  o.boldName = true;
   QPointer<ProducedItemWidget> self(this);
   o.onClear = [self] {
     if (self && self->_onRemove) self->_onRemove();
@@ -141,14 +118,7 @@ void ProducedItemWidget::buildPicker() {
   };
   auto* picker = new LongListSelectorWidget(std::move(o), this);
   picker->setObjectName(QStringLiteral("producedItemPicker") + _suffix);
-  if (_picker) {
-    column->replaceWidget(_picker, picker);
-    _picker->hide();
-    _picker->deleteLater();
-  } else {
-    column->insertWidget(0, picker);
-  }
-  _picker = picker;
+  placeStockRowPicker(static_cast<QVBoxLayout*>(layout()), _picker, picker, 0);
 }
 
 void ProducedItemWidget::refresh() {
@@ -157,22 +127,18 @@ void ProducedItemWidget::refresh() {
   if (!picked) return;
   const auto& t = l10n::l10n(this);
   const auto unit = _row.measurementItemId ? _model.getMeasurementItemById(*_row.measurementItemId) : nullptr;
-  bool chosen = true;
+  StockUnitShown shown{.chosen = true};
   if (_row.inPortions()) {
-    _unitName->setText(l10n::localizeDefaultName(this, QStringLiteral("порц."), u"measurementItem"));
+    shown.name = l10n::localizeDefaultName(this, QStringLiteral("порц."), u"measurementItem");
   } else if (unit) {
-    _unitName->setText(l10n::localizeDefaultName(this, unit->name, u"measurementItem"));
+    shown.name = l10n::localizeDefaultName(this, unit->name, u"measurementItem");
   } else {
-    _unitName->setText(t.terminalbf5df12543());  // "Ед. изм."
-    chosen = false;
+    shown.name = t.terminalbf5df12543();  // "Ед. изм."
+    shown.chosen = false;
   }
-  _unitName->setFont(chosen ? theme::font(16, QFont::Bold) : theme::font(14));
-  QPalette pal = _unitName->palette();
-  pal.setColor(QPalette::WindowText, chosen ? (theme::isDarkMode() ? theme::white : theme::black) : theme::grey);
-  _unitName->setPalette(pal);
-  const std::optional<double> grams = _row.inPortions() ? numberOrNone(_row.quantity) : std::nullopt;
-  _unitGrams->setVisible(grams.has_value());
-  if (grams) _unitGrams->setText(stockDocumentGrams(this, *grams));
+  shown.color = shown.chosen ? (theme::isDarkMode() ? theme::white : theme::black) : theme::grey;
+  shown.grams = _row.inPortions() ? numberOrNone(_row.quantity) : std::nullopt;
+  _unitBox->showUnit(shown);
 }
 
 void ProducedItemWidget::updateParent() {
@@ -184,21 +150,9 @@ void ProducedItemWidget::pick(const Json& item) {
   _quantity->setText(_row.quantityText());
   buildPicker();
   refresh();
-  if (_row.itemId) {
-    // Reported once for each list the chosen id is found in.
-    const QString id = *_row.itemId;
-    for (const auto& ingredient : _model.getIngredients())
-      if (ingredient->id == id) {
-        updateParent();
-        break;
-      }
-    if (_model.getPreparationById(id)) updateParent();
-    for (const auto& product : _model.getProducts(true))
-      if (product->realId == id) {
-        updateParent();
-        break;
-      }
-  }
+  // Reported once for each list the chosen id is found in.
+  if (_row.itemId)
+    for (int lists = stockPickedListCount(_model, *_row.itemId, true); lists > 0; --lists) updateParent();
   if (_quantityField) _quantityField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -219,22 +173,15 @@ std::vector<std::pair<QString, QString>> ProducedItemWidget::unitChoices() const
   Json item = Json::object();
   item["type"] = _row.type ? Json(u8(*_row.type)) : Json();
   item["itemId"] = _row.itemId ? Json(u8(*_row.itemId)) : Json();
-  std::vector<std::pair<QString, QString>> out;
-  for (const auto& unit : _model.getAvailableMeasurementItemsForItem(&item, true, numberOrNone(_row.portionWeight)))
-    out.emplace_back(unit->id.value_or(QString()), l10n::localizeDefaultName(this, unit->name, u"measurementItem"));
-  return out;
+  return stockUnitChoices(this, _model.getAvailableMeasurementItemsForItem(&item, true, numberOrNone(_row.portionWeight)));
 }
 
 QCoro::Task<void> ProducedItemWidget::openUnitSheet() {
   QPointer<ProducedItemWidget> self(this);
-  const auto choices = unitChoices();
-  QStringList names;
-  for (const auto& [id, name] : choices) names << name;
-  const auto& t = l10n::l10n(this);
-  QCoro::Task<int> sheet = showActionSheet(this, t.terminalf0da59cd72(), names, t.terminal0ec753be8d());  // "Единица измерения", "Отмена"
-  const int chosen = co_await std::move(sheet);
-  if (!self || chosen < 0 || chosen >= int(choices.size())) co_return;
-  self->measurementItemChanged(choices[std::size_t(chosen)].first);
+  QCoro::Task<std::optional<QString>> sheet = chooseStockUnit(this, unitChoices(), l10n::l10n(this).terminal0ec753be8d());  // "Отмена"
+  const std::optional<QString> chosen = co_await std::move(sheet);
+  if (!self || !chosen) co_return;
+  self->measurementItemChanged(*chosen);
 }
 
 }  // namespace zelmora::ui

@@ -4,6 +4,8 @@
 // (grams or portions for a preparation, pieces for a product). The row
 // reports its eight-key map to the form on every change.
 
+#include "components/stock/stock_form_parts.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/stock/produced_item_row.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -16,11 +18,6 @@
 #include <memory>
 
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 
@@ -43,8 +40,8 @@ class ProducedItemWidget final : public QWidget {
   keyboard::VirtualKeyboardTextField* quantityField() const { return _quantityField; }
   keyboard::KeyboardTextController* quantityController() const { return _quantity; }
   QWidget* unitBox() const { return _unitBox; }
-  QLabel* unitName() const { return _unitName; }
-  QLabel* unitGrams() const { return _unitGrams; }
+  QLabel* unitName() const { return _unitBox->nameLabel(); }
+  QLabel* unitGrams() const { return _unitBox->gramsLabel(); }
   void setNameSuffix(const QString& suffix);
 
   // The row's changes, as a pick, a keystroke and a unit choice make them.
@@ -73,9 +70,7 @@ class ProducedItemWidget final : public QWidget {
   keyboard::KeyboardTextController* _quantity;
   keyboard::VirtualKeyboardTextField* _quantityField = nullptr;
   QWidget* _second = nullptr;
-  QWidget* _unitBox = nullptr;
-  QLabel* _unitName = nullptr;
-  QLabel* _unitGrams = nullptr;
+  StockUnitBox* _unitBox = nullptr;
 };
 
 }  // namespace zelmora::ui

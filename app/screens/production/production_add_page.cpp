@@ -18,13 +18,13 @@
 #include "screens/production/production_sticker_printing.h"
 #include "services/labels/sticker_printer_connection.h"
 #include "services/stock/produced_item_row.h"
+#include "services/stock/stock_document_form.h"
 #include "services/stock/production_repository.h"
 #include "services/stock/stock_document_submission.h"
 #include "state/app_state_model.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -37,46 +37,14 @@
 
 namespace zelmora::ui {
 
-namespace {
-
-QLabel* heading(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setFont(theme::font(20, QFont::Bold));
-  label->setWordWrap(true);
-  return label;
-}
-
-// The note of a send without an answer, translated through the catalog.
-constexpr const char* kNoAnswerNote =
-    "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
-    "терминал проверит, есть ли документ в облаке.";
-
-// A repeat of a create could store the document twice: one attempt.
-cloud::InterceptorHttpClient::Options oneAttempt() {
-  cloud::InterceptorHttpClient::Options options;
-  options.attempts = 1;
-  return options;
-}
-
-Json newRowStub() {
-  Json row = Json::object();
-  row["itemId"] = nullptr;
-  row["itemName"] = nullptr;
-  row["hidden"] = false;
-  row["quantity"] = nullptr;
-  row["measurementItemId"] = nullptr;
-  return row;
-}
-
-}  // namespace
-
 ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()> onProduced,
                                      std::optional<stock::KeptDocument> kept, QWidget* parent)
     : PageScreen(parent),
       _model(model),
       _onProduced(std::move(onProduced)),
       _date(appClock().now()),
-      _repository(std::make_unique<stock::ProductionRepository>(oneAttempt())),
+      // A repeat of a create could store the document twice: one attempt.
+      _repository(std::make_unique<stock::ProductionRepository>(cloud::InterceptorHttpClient::Options{.attempts = 1})),
       _connection(std::make_shared<labels::StickerPrinterConnection>()) {
   setObjectName(QStringLiteral("ProductionAddPage"));
   appBar()->setLeading(appBarBackButton(this));
@@ -108,29 +76,21 @@ ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()>
 }
 
 ProductionAddPage::~ProductionAddPage() {
-  if (_closeTimer) appClock().cancel(_closeTimer);
-  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
   _connection->_closeSocket();
-  // A restored document the user leaves unsent is let go; one whose send
-  // has no known outcome stays kept for the list page to resolve.
-  if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(_submission->keptKey());
-    Q_UNUSED(forgetting);
-  }
+  _submission->formClosed();
 }
 
 void ProductionAddPage::fill(const Json& kept) {
   _restored = true;
-  if (const std::optional<QString> created = json::lenientText(kept, "createdDateTime")) {
-    if (const std::optional<DateTime> at = DateTime::tryParse(*created)) _date = at->toLocal();
-  }
+  if (const std::optional<DateTime> at = stock::keptCreatedDateTime(kept)) _date = *at;
   if (!_terminal) _organizationId = json::lenientText(kept, "organizationId").value_or(QString());
   _warehouseId = json::lenientText(kept, "warehouseId");
-  if (const Json* rows = json::member(kept, "producedItems"); rows && rows->is_array())
-    for (const Json& row : *rows) _rows.push_back(row);
+  _rows = stock::keptRows(kept, "producedItems");
 }
 
 bool ProductionAddPage::outcomeUnknown() const { return _submission->outcomeUnknown(); }
+
+bool ProductionAddPage::isLookingUp() const { return _submission->lookingUp(); }
 
 StockWarehouseSelector* ProductionAddPage::warehouseSelector() const { return _warehouseSelector; }
 
@@ -139,23 +99,14 @@ void ProductionAddPage::buildBody() {
   const StockFormFrame frame =
       stockFormFrame(QStringLiteral("productionFormScroll"), QStringLiteral("productionFormColumn"), 20);
   _scroll = frame.scroll;
-  QWidget* canvas = frame.canvas;
   _form = frame.form;
 
-  _generalHeading = heading(t.terminalc850ebec42());  // "Общая информация"
+  _generalHeading = stockFormHeading(t.terminalc850ebec42());  // "Общая информация"
   _form->addWidget(_generalHeading);
   QPointer<ProductionAddPage> self(this);
-  _picker = new StockDocumentDateTimePicker({.initialDateTime = _date,
-                                             .isDarkMode = theme::isDarkMode(),
-                                             .isEditable = true,
-                                             .isCompact = true,
-                                             .onChanged =
-                                                 [self](std::optional<DateTime> at) {
-                                                   if (!self) return;
-                                                   self->_dateValid = at.has_value();
-                                                   if (at) self->_date = *at;
-                                                   self->refreshControls();
-                                                 }});
+  _picker = stockFormDatePicker(&_date, &_dateValid, [self] {
+    if (self) self->refreshControls();
+  });
   _form->addWidget(_picker);
 
   _organizationLabel = stockRequiredLabel(t.terminal878a1b0071());  // "Заведение"
@@ -185,7 +136,7 @@ void ProductionAddPage::buildBody() {
   _form->addWidget(_warehouseSlot);
   replaceWarehouseSelector();
 
-  _rowsHeading = heading(t.terminale0f99a54eb());  // "Производимые позиции"
+  _rowsHeading = stockFormHeading(t.terminale0f99a54eb());  // "Производимые позиции"
   _rowsHeading->setContentsMargins(0, 12, 0, 0);
   _form->addWidget(_rowsHeading);
   _rowsLayout = addStockFormRows(_form, QStringLiteral("productionRows"));
@@ -195,18 +146,15 @@ void ProductionAddPage::buildBody() {
   connect(_addRow, &QPushButton::clicked, this, [this] { addProducedItemStub(); });
   _form->addWidget(_addRow);
 
-  const StockFormFoot foot = addStockFormFoot(_form, QStringLiteral("productionFormNote"), "productionSendButton",
-                                              QStringLiteral("productionBanner"), [this] {
-                                                QCoro::Task<void> sending = produce();
-                                                Q_UNUSED(sending);
-                                              });
+  const StockFormFoot foot = finishStockForm(
+      this, frame, {QStringLiteral("productionFormNote"), "productionSendButton", QStringLiteral("productionBanner")},
+      _restored, [this] {
+        QCoro::Task<void> sending = produce();
+        Q_UNUSED(sending);
+      });
   _note = foot.note;
   _send = foot.send;
   _banner = foot.success;
-
-  _scroll->setWidget(canvas);
-  setBody(_scroll);
-  if (_restored) showStockFormRestoredNote(_note);
 }
 
 void ProductionAddPage::replaceWarehouseSelector() {
@@ -242,9 +190,9 @@ void ProductionAddPage::refreshControls() {
   if (_picker) _picker->setEditable(editing);
   _addRow->setEnabled(editing);
   _addRow->setText(t.terminalb21b90d07d());  // "Добавить позицию"
-  _send->setState(t.terminal171788f0af(), _sending || _lookingUp);  // "Оформить производство"
+  _send->setState(t.terminal171788f0af(), _sending || _submission->lookingUp());  // "Оформить производство"
   _send->setVisible(!_saved);
-  _send->setEnabled(!_sending && !_lookingUp && isProductionValid());
+  _send->setEnabled(!_sending && !_submission->lookingUp() && isProductionValid());
   _banner->setVisible(_saved);
   _banner->setText(t.terminal7a3ea42174());  // "Производство успешно оформлено.\nБлагодарим за внимательность! 🙏😉"
 }
@@ -275,7 +223,7 @@ void ProductionAddPage::addRowWidget(std::size_t index) {
 
 void ProductionAddPage::addProducedItemStub() {
   if (_sending || _saved) return;
-  _rows.push_back(newRowStub());
+  _rows.push_back(stock::newStockRow());
   addRowWidget(_rows.size() - 1);
   refreshControls();
 }
@@ -328,33 +276,23 @@ stock::Production ProductionAddPage::production() const {
 
 void ProductionAddPage::setSending(bool sending) {
   _sending = sending;
-  Navigator* nav = Navigator::of(this);
-  if (Route* route = nav ? nav->routeOf(this) : nullptr) route->setBlocksPop(sending);
-  if (QWidget* back = appBar()->findChild<QWidget*>(QStringLiteral("backButton"))) back->setEnabled(!sending);
+  holdStockFormPage(this, sending);
   refreshControls();
 }
 
 QCoro::Task<void> ProductionAddPage::produce() {
-  if (_sending || _lookingUp || _saved || !isProductionValid()) co_return;
+  if (_sending || _submission->lookingUp() || _saved || !isProductionValid()) co_return;
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   if (prefix.isEmpty()) co_return;  // signed out meanwhile: the document would have no cloud
   QPointer<ProductionAddPage> self(this);
-  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
-  _lookUpTimer = 0;
-  _lookUpRetryMs = lookUpRetryMs;
+  _lookUpRetry.reset();
   setSending(true);
-  _sentOnce = true;
   const stock::Production document = production();
   QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(_model.getCloudApiUrl(), prefix, document.toJson());
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!self) co_return;  // the outcome is kept by the submission
-  if (outcome == stock::CreateOutcome::Unknown) {
-    self->_unknownSent = document;
-    self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
-    self->_note->show();
-  } else {
-    self->_note->hide();
-  }
+  if (outcome == stock::CreateOutcome::Unknown) self->_unknownSent = document;
+  showStockFormOutcomeNote(self->_note, outcome == stock::CreateOutcome::Unknown);
   if (outcome == stock::CreateOutcome::Saved) {
     QCoro::Task<void> finishing = self->finishProduced(document);
     co_await std::move(finishing);
@@ -367,15 +305,13 @@ QCoro::Task<void> ProductionAddPage::produce() {
 }
 
 QCoro::Task<void> ProductionAddPage::resolveUnknown() {
-  if (_lookingUp || _sending || _saved || !_submission->outcomeUnknown() || !_unknownSent) co_return;
+  if (_submission->lookingUp() || _sending || _saved || !_submission->outcomeUnknown() || !_unknownSent) co_return;
   QPointer<ProductionAddPage> self(this);
-  _lookingUp = true;
-  refreshControls();
   // The submission's state outlives the page: a document found after the page is gone is still forgotten.
   QCoro::Task<stock::StockDocumentSubmission::LookUp> resolving = _submission->resolve(_model.getCloudApiUrl());
+  refreshControls();  // the look-up shows on the send button
   const stock::StockDocumentSubmission::LookUp found = co_await std::move(resolving);
   if (!self) co_return;
-  self->_lookingUp = false;
   if (found == stock::StockDocumentSubmission::LookUp::Found) {
     self->_note->hide();
     const stock::Production document = *self->_unknownSent;
@@ -387,14 +323,7 @@ QCoro::Task<void> ProductionAddPage::resolveUnknown() {
   self->refreshControls();
   if (found == stock::StockDocumentSubmission::LookUp::NotFound) co_return;  // the next press sends it again
   // The list could not be read: tried again later while the page stays.
-  const qint64 wait = self->_lookUpRetryMs;
-  self->_lookUpRetryMs = std::min(wait * 2, lookUpRetryMaxMs);
-  self->_lookUpTimer = appClock().callAfter(wait, [self] {
-    if (!self) return;
-    self->_lookUpTimer = 0;
-    QCoro::Task<void> again = self->resolveUnknown();
-    Q_UNUSED(again);
-  }, self);
+  self->_lookUpRetry.schedule(self.data(), &ProductionAddPage::resolveUnknown);
 }
 
 QCoro::Task<void> ProductionAddPage::finishProduced(stock::Production document) {
@@ -413,14 +342,7 @@ QCoro::Task<void> ProductionAddPage::finishProduced(stock::Production document) 
     Q_UNUSED(shown);
   }
   self->setSending(false);
-  self->_closeTimer = appClock().callAfter(closeDelayMs, [self] {
-    if (!self) return;
-    self->_closeTimer = 0;
-    if (self->_onProduced) self->_onProduced();
-    if (!self) return;
-    Navigator* nav = Navigator::of(self);
-    if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
-  }, self);
+  closeStockFormLater(self, closeDelayMs, self->_onProduced);
 }
 
 }  // namespace zelmora::ui

@@ -50,10 +50,6 @@ class ProductionAddPage final : public PageScreen {
 
  public:
   static constexpr qint64 closeDelayMs = 500;
-  // The first wait before a look-up that could not read the cloud's list is
-  // tried again; each further wait doubles, up to the last.
-  static constexpr qint64 lookUpRetryMs = 5000;
-  static constexpr qint64 lookUpRetryMaxMs = 60000;
   // `kept`: a document a restart left unsent, to fill the form with.
   ProductionAddPage(AppStateModel& model, std::function<void()> onProduced,
                     std::optional<stock::KeptDocument> kept = std::nullopt, QWidget* parent = nullptr);
@@ -66,7 +62,7 @@ class ProductionAddPage final : public PageScreen {
   bool isSaved() const { return _saved; }
   bool outcomeUnknown() const;
   // Whether the page is looking for its document of unknown outcome in the cloud.
-  bool isLookingUp() const { return _lookingUp; }
+  bool isLookingUp() const;
   const QString& organizationId() const { return _organizationId; }
   const std::optional<QString>& warehouseId() const { return _warehouseId; }
   const std::vector<Json>& rows() const { return _rows; }
@@ -115,8 +111,6 @@ class ProductionAddPage final : public PageScreen {
   bool _sending = false;
   bool _saved = false;
   bool _restored = false;
-  bool _sentOnce = false;
-  bool _lookingUp = false;
   bool _terminal = false;
   QString _organizationId;
   std::optional<QString> _warehouseId;
@@ -128,9 +122,7 @@ class ProductionAddPage final : public PageScreen {
   std::shared_ptr<labels::StickerPrinterConnection> _connection;
   std::optional<QString> _stickerNote;
   std::optional<stock::Production> _unknownSent;  // the document whose outcome is not known
-  Clock::TimerId _closeTimer = 0;
-  Clock::TimerId _lookUpTimer = 0;
-  qint64 _lookUpRetryMs = lookUpRetryMs;
+  stock::StockLookUpRetry _lookUpRetry;
 
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _form = nullptr;

@@ -2,6 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
+#include "components/count_badge.h"
 #include "components/elided_label.h"
 #include "components/leading_logo.h"
 #include "components/menu_bottom_liquid.h"
@@ -45,27 +46,6 @@ bool phoneMode(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
 
-// A period's count on a grey capsule.
-class CountBadge final : public QLabel {
- public:
-  CountBadge(const QString& text, int padH, int padV) : QLabel(text) {
-    setContentsMargins(padH, padV, padH, padV);
-    setAlignment(Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kBadgeGrey);
-    const qreal r = std::min<qreal>(12, height() / 2.0);
-    p.drawRoundedRect(QRectF(rect()), r, r);
-    p.end();
-    QLabel::paintEvent(e);
-  }
-};
-
 // One period button: the label scaled down to fit one line and, for a count above 0, its badge, on glass.
 class PeriodButton final : public TapKeyWidget {
  public:
@@ -88,7 +68,7 @@ class PeriodButton final : public TapKeyWidget {
     h->addWidget(text);
     if (count > 0) {
       h->addSpacing(5);
-      _badge = new CountBadge(QString::number(count), phone ? 6 : 8, phone ? 0 : 3);
+      _badge = new CountBadge(QString::number(count), kBadgeGrey, phone ? 6 : 8, phone ? 0 : 3);
       _badge->setObjectName(QStringLiteral("periodBadge"));
       _badge->setFont(theme::font(13));
       QPalette badgePal = _badge->palette();
@@ -262,9 +242,7 @@ void ReservationsPage::setTimeline(bool timeline) {
 }
 
 void ReservationsPage::onStaffNameTapped() {
-  if (!presentReservationsToken(_model.getTerminalToken())) return;
-  _model.logoutStaffMember();
-  if (rebuildEvents()) rebuildEvents()->add(QString::fromLatin1(kRebuildAuthenticatedTrue));
+  signOutStaffAtTerminal(_model, rebuildEvents());
 }
 
 void ReservationsPage::openNewReservation() {

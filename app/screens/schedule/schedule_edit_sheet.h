@@ -6,6 +6,7 @@
 // cloud kept them; otherwise it stays open with its values and says so.
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/schedule_item.h"
 #include "services/staff/schedule_rules.h"
 #include "state/app_state_model_fwd.h"
@@ -20,11 +21,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::staff {
 class ScheduleRepository;

@@ -6,6 +6,7 @@
 // with a message saying what the check restore did.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "screens/common/screen_forward.h"
 
 #include <QPointer>
@@ -21,11 +22,6 @@ class QPushButton;
 namespace zelmora::checks {
 struct FallbackRestoreOutcome;
 }
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::shipments {
 enum class RecognitionStorageSetting;

@@ -14,6 +14,7 @@
 // as one unit until the form refuses to save it).
 
 #include "components/screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -34,11 +35,6 @@ class QVBoxLayout;
 namespace zelmora::catalog {
 class Ingredient;
 }
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 

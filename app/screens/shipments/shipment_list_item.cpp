@@ -220,18 +220,8 @@ void ShipmentListItem::rebuild() {
 
 QWidget* ShipmentListItem::buildLine(const Json& line, int index, bool dark, const QString& sign, QWidget* parent) {
   const auto& t = l10n::l10n(this);
-  auto* box = new QWidget(parent);
-  box->setObjectName(QStringLiteral("shipmentLine"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  const auto [box, column, row, position] = stockCardLine(QStringLiteral("shipmentLine"), index, 4, dark, parent);
   QStringList texts;
-
-  auto* row = new QHBoxLayout;
-  row->setSpacing(6);
-  auto* position = stockMutedLabel(QString::number(index + 1) + u'.', dark, 13, box);
-  position->setWordWrap(false);
-  row->addWidget(position, 0, Qt::AlignTop);
   QString name = cardLineText(line, "ingredientName");
   if (name.isEmpty()) {
     const QString id = cardLineText(line, "ingredientId");

@@ -11,6 +11,7 @@
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_form_parts.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
 #include "engine/plugins/file_selector_plugin.h"
@@ -800,10 +801,7 @@ void ShipmentScanDocumentPage::openManualEntry() {
 void ShipmentScanDocumentPage::setLoading(bool loading) {
   _isLoading = loading;
   // A save in flight keeps the page: its answer belongs to this form.
-  Navigator* nav = Navigator::of(this);
-  if (Route* route = nav ? nav->routeOf(this) : nullptr) route->setBlocksPop(loading && _isFormMode);
-  if (QWidget* back = appBar()->findChild<QWidget*>(QStringLiteral("backButton")))
-    back->setEnabled(!(loading && _isFormMode));
+  holdStockFormPage(this, loading && _isFormMode);
   rebuild();
 }
 

@@ -15,6 +15,7 @@
 // the page cannot be left while it saves.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "records/recognition_operation.h"
 #include "services/shipments/shipment_form.h"
 #include "services/stock/stock_document_submission.h"
@@ -39,11 +40,6 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class QHBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::shipments {
 class ShipmentSaving;

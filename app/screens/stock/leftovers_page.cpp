@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/menu_bottom_liquid.h"
+#include "components/resizing_body.h"
 #include "components/stock/warehouse_leftovers_widget.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -18,17 +19,6 @@
 namespace zelmora::ui {
 
 namespace {
-
-class LeftoversBody final : public QWidget {
- public:
-  explicit LeftoversBody(std::function<void()> layout) : _layout(std::move(layout)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { _layout(); }
-
- private:
-  std::function<void()> _layout;
-};
 
 bool leftoversTokenPresent(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
@@ -53,7 +43,7 @@ stock::WarehouseList leftoversWarehouses(const AppStateModel& model) {
 LeftoversPage::LeftoversPage(AppStateModel& model, QWidget* parent) : PageScreen(parent), _model(model) {
   setObjectName(QStringLiteral("LeftoversPage"));
   appBar()->setLeading(appBarBackButton(this));
-  _body = new LeftoversBody([this] { layoutBody(); });
+  _body = new ResizingBody([this] { layoutBody(); });
   _scroll = new QScrollArea(_body);
   _scroll->setObjectName(QStringLiteral("leftoversScroll"));
   _scroll->setFrameShape(QFrame::NoFrame);

@@ -25,7 +25,6 @@
 #include "services/stock/transfers_repository.h"
 #include "state/app_state_model.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,28 +40,12 @@ namespace zelmora::ui {
 
 namespace {
 
-QLabel* heading(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setFont(theme::font(20, QFont::Bold));
-  label->setWordWrap(true);
-  return label;
-}
-
-// The two notes of the form, translated through the catalog.
-constexpr const char* kNoAnswerNote =
-    "Облако не ответило: возможно, документ уже сохранён. Все значения остались в форме; перед новой отправкой "
-    "терминал проверит, есть ли документ в облаке.";
-
 std::optional<QString> orNone(const QString& id) { return id.isEmpty() ? std::nullopt : std::optional<QString>(id); }
 
 QString textAt(const Json& document, const char* key) { return json::lenientText(document, key).value_or(QString()); }
 
 // The forms send with one attempt: a repeat of a create could store the document twice.
-cloud::InterceptorHttpClient::Options oneAttempt() {
-  cloud::InterceptorHttpClient::Options options;
-  options.attempts = 1;
-  return options;
-}
+constexpr cloud::InterceptorHttpClient::Options oneAttempt{.attempts = 1};
 
 }  // namespace
 
@@ -79,7 +62,7 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
   stock::StockDocumentSubmission::Calls calls;
   const char* key = rowsKey();
   if (kind == Kind::Transfer) {
-    _transfers = std::make_unique<stock::TransfersRepository>(oneAttempt());
+    _transfers = std::make_unique<stock::TransfersRepository>(oneAttempt);
     stock::TransfersRepository* repository = _transfers.get();
     calls.send = [repository](QString host, Json document) -> QCoro::Task<stock::CreateOutcome> {
       const auto transfer = stock::Transfer::fromJson(document, std::nullopt);
@@ -89,7 +72,7 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
       return repository->loadTransferRowsByToken(std::move(host), start, end);
     };
   } else {
-    _realizations = std::make_unique<stock::RealizationsRepository>(oneAttempt());
+    _realizations = std::make_unique<stock::RealizationsRepository>(oneAttempt);
     stock::RealizationsRepository* repository = _realizations.get();
     calls.send = [repository](QString host, Json document) -> QCoro::Task<stock::CreateOutcome> {
       const auto realization = stock::Realization::fromJson(document, std::nullopt);
@@ -123,54 +106,36 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
 }
 
 StockAddPage::~StockAddPage() {
-  if (_closeTimer) appClock().cancel(_closeTimer);
-  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
   _warehouses->client().close();  // the document clients close with their repositories
-  // A restored document the user leaves unsent is let go; one whose send
-  // has no known outcome stays kept for the list page to resolve.
-  if (_restored && !_sentOnce && !QCoreApplication::closingDown()) {
-    QCoro::Task<void> forgetting = stock::StockDocumentSubmission::forgetCopy(_submission->keptKey());
-    Q_UNUSED(forgetting);
-  }
+  _submission->formClosed();
 }
 
 void StockAddPage::fill(const Json& kept) {
   _restored = true;
-  if (const std::optional<QString> created = json::lenientText(kept, "createdDateTime")) {
-    if (const std::optional<DateTime> at = DateTime::tryParse(*created)) _date = at->toLocal();
-  }
+  if (const std::optional<DateTime> at = stock::keptCreatedDateTime(kept)) _date = *at;
   _source = textAt(kept, "sourceWarehouseId");
   _target = textAt(kept, "targetWarehouseId");
   _businessUnit = textAt(kept, "businessUnitId");
   _counteragent = textAt(kept, "counteragentId");
-  if (const Json* rows = json::member(kept, rowsKey()); rows && rows->is_array())
-    for (const Json& row : *rows) _rows.push_back(row);
+  _rows = stock::keptRows(kept, rowsKey());
 }
 
 bool StockAddPage::outcomeUnknown() const { return _submission->outcomeUnknown(); }
+
+bool StockAddPage::isLookingUp() const { return _submission->lookingUp(); }
 
 void StockAddPage::buildBody() {
   const auto& t = l10n::l10n(this);
   const bool transfer = _kind == Kind::Transfer;
   const StockFormFrame frame = stockFormFrame(QStringLiteral("stockFormScroll"), QStringLiteral("stockFormColumn"), 20);
   _scroll = frame.scroll;
-  QWidget* canvas = frame.canvas;
   QVBoxLayout* form = frame.form;
 
-  form->addWidget(heading(t.terminalc850ebec42()));  // "Общая информация"
+  form->addWidget(stockFormHeading(t.terminalc850ebec42()));  // "Общая информация"
   QPointer<StockAddPage> self(this);
-  _picker = new StockDocumentDateTimePicker(
-      {.initialDateTime = _date,
-       .isDarkMode = theme::isDarkMode(),
-       .isEditable = true,
-       .isCompact = true,
-       .onChanged =
-           [self](std::optional<DateTime> at) {
-             if (!self) return;
-             self->_dateAccepted = at.has_value();
-             if (at) self->_date = *at;
-             self->refreshControls();
-           }});
+  _picker = stockFormDatePicker(&_date, &_dateAccepted, [self] {
+    if (self) self->refreshControls();
+  });
   form->addWidget(_picker);
 
   const auto box = [&](StockIcon icon, const QString& title, const char* name, auto choices, auto chosen) {
@@ -237,7 +202,7 @@ void StockAddPage::buildBody() {
                            });
   }
 
-  auto* rowsHeading = heading(transfer ? t.terminal8f518e50d3() : t.terminal5fe37c395f());  // "Перемещаемые позиции" / "Реализуемые позиции"
+  auto* rowsHeading = stockFormHeading(transfer ? t.terminal8f518e50d3() : t.terminal5fe37c395f());  // "Перемещаемые позиции" / "Реализуемые позиции"
   rowsHeading->setContentsMargins(0, 12, 0, 0);
   form->addWidget(rowsHeading);
   _rowsLayout = addStockFormRows(form, QStringLiteral("stockFormRows"));
@@ -251,18 +216,15 @@ void StockAddPage::buildBody() {
   connect(_addRow, &QPushButton::clicked, this, [this] { addRow(); });
   form->addWidget(_addRow);
 
-  const StockFormFoot foot = addStockFormFoot(form, QStringLiteral("stockFormNote"), "stockSendButton",
-                                              QStringLiteral("stockSuccessBox"), [this] {
-                                                QCoro::Task<void> sending = send();
-                                                Q_UNUSED(sending);
-                                              });
+  const StockFormFoot foot = finishStockForm(
+      this, frame, {QStringLiteral("stockFormNote"), "stockSendButton", QStringLiteral("stockSuccessBox")}, _restored,
+      [this] {
+        QCoro::Task<void> sending = send();
+        Q_UNUSED(sending);
+      });
   _note = foot.note;
   _send = foot.send;
   _success = foot.success;
-
-  _scroll->setWidget(canvas);
-  setBody(_scroll);
-  if (_restored) showStockFormRestoredNote(_note);
 }
 
 void StockAddPage::showEvent(QShowEvent* event) {
@@ -388,9 +350,9 @@ void StockAddPage::refreshControls() {
   _addRow->setText(waitingReport ? QString() : t.terminalb21b90d07d());  // "Добавить позицию"
   _addSpinner->setVisible(waitingReport);
   const QString label = _kind == Kind::Transfer ? t.terminal4da50bc03b() : t.terminalf21a2f96c3();  // "Оформить перемещение" / "Оформить реализацию"
-  _send->setState(label, _sending || _lookingUp);
+  _send->setState(label, _sending || _submission->lookingUp());
   _send->setVisible(!_saved);
-  _send->setEnabled(!_sending && !_lookingUp && _report != nullptr && isFormValid());
+  _send->setEnabled(!_sending && !_submission->lookingUp() && _report != nullptr && isFormValid());
   _success->setVisible(_saved);
   _success->setText(_kind == Kind::Transfer ? t.terminal83eb814924() : t.terminalb7ef293e66());  // "Перемещение добавлено.…" / "Реализация добавлена.…"
 }
@@ -499,32 +461,22 @@ Json StockAddPage::documentJson() const {
 
 void StockAddPage::setSending(bool sending) {
   _sending = sending;
-  Navigator* nav = Navigator::of(this);
-  if (Route* route = nav ? nav->routeOf(this) : nullptr) route->setBlocksPop(sending);
-  if (QWidget* back = appBar()->findChild<QWidget*>(QStringLiteral("backButton"))) back->setEnabled(!sending);
+  holdStockFormPage(this, sending);
   refreshControls();
 }
 
 QCoro::Task<void> StockAddPage::send() {
   // A medium haptic tick belongs here; terminals have no vibration motor.
-  if (_sending || _lookingUp || _saved || !_report || !isFormValid()) co_return;
+  if (_sending || _submission->lookingUp() || _saved || !_report || !isFormValid()) co_return;
   QPointer<StockAddPage> self(this);
-  if (_lookUpTimer) appClock().cancel(_lookUpTimer);
-  _lookUpTimer = 0;
-  _lookUpRetryMs = lookUpRetryMs;
+  _lookUpRetry.reset();
   setSending(true);
-  _sentOnce = true;
   const QString host = _model.getCloudApiUrl();
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   QCoro::Task<stock::CreateOutcome> submitting = _submission->submit(host, prefix, documentJson());
   const stock::CreateOutcome outcome = co_await std::move(submitting);
   if (!self) co_return;  // the outcome is kept by the submission; nothing here is left to repaint
-  if (outcome == stock::CreateOutcome::Unknown) {
-    self->_note->setText(l10n::localizeTerminalMessage(self, QString::fromUtf8(kNoAnswerNote)));
-    self->_note->show();
-  } else {
-    self->_note->hide();
-  }
+  showStockFormOutcomeNote(self->_note, outcome == stock::CreateOutcome::Unknown);
   self->setSending(false);
   if (outcome == stock::CreateOutcome::Saved) {
     self->finishSaved();
@@ -536,15 +488,13 @@ QCoro::Task<void> StockAddPage::send() {
 }
 
 QCoro::Task<void> StockAddPage::resolveUnknown() {
-  if (_lookingUp || _sending || _saved || !_submission->outcomeUnknown()) co_return;
+  if (_submission->lookingUp() || _sending || _saved || !_submission->outcomeUnknown()) co_return;
   QPointer<StockAddPage> self(this);
-  _lookingUp = true;
-  refreshControls();
   // The submission's state outlives the page: a document found after the page is gone is still forgotten.
   QCoro::Task<stock::StockDocumentSubmission::LookUp> resolving = _submission->resolve(_model.getCloudApiUrl());
+  refreshControls();  // the look-up shows on the send button
   const stock::StockDocumentSubmission::LookUp found = co_await std::move(resolving);
   if (!self) co_return;
-  self->_lookingUp = false;
   if (found == stock::StockDocumentSubmission::LookUp::Found) {
     self->_note->hide();
     self->finishSaved();
@@ -553,28 +503,13 @@ QCoro::Task<void> StockAddPage::resolveUnknown() {
   self->refreshControls();
   if (found == stock::StockDocumentSubmission::LookUp::NotFound) co_return;  // the next press sends it again
   // The list could not be read: tried again later while the page stays.
-  const qint64 wait = self->_lookUpRetryMs;
-  self->_lookUpRetryMs = std::min(wait * 2, lookUpRetryMaxMs);
-  self->_lookUpTimer = appClock().callAfter(wait, [self] {
-    if (!self) return;
-    self->_lookUpTimer = 0;
-    QCoro::Task<void> again = self->resolveUnknown();
-    Q_UNUSED(again);
-  }, self);
+  self->_lookUpRetry.schedule(self.data(), &StockAddPage::resolveUnknown);
 }
 
 void StockAddPage::finishSaved() {
   _saved = true;
   refreshControls();
-  QPointer<StockAddPage> self(this);
-  _closeTimer = appClock().callAfter(closeDelayMs, [self] {
-    if (!self) return;
-    self->_closeTimer = 0;
-    if (self->_onSaved) self->_onSaved();
-    if (!self) return;
-    Navigator* nav = Navigator::of(self);
-    if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
-  }, this);
+  closeStockFormLater(this, closeDelayMs, _onSaved);
 }
 
 }  // namespace zelmora::ui

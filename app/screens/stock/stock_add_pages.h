@@ -49,10 +49,6 @@ class StockAddPage : public PageScreen {
 
  public:
   static constexpr qint64 closeDelayMs = 500;
-  // The first wait before a look-up that could not read the cloud's list is
-  // tried again; each further wait doubles, up to the last.
-  static constexpr qint64 lookUpRetryMs = 5000;
-  static constexpr qint64 lookUpRetryMaxMs = 60000;
   ~StockAddPage() override;
 
   // ---- state, as the tests read it ----
@@ -62,7 +58,7 @@ class StockAddPage : public PageScreen {
   bool isSaved() const { return _saved; }
   bool outcomeUnknown() const;
   // Whether the page is looking for its document of unknown outcome in the cloud.
-  bool isLookingUp() const { return _lookingUp; }
+  bool isLookingUp() const;
   const QString& sourceWarehouseId() const { return _source; }
   const QString& targetWarehouseId() const { return _target; }
   const QString& businessUnitId() const { return _businessUnit; }
@@ -130,8 +126,6 @@ class StockAddPage : public PageScreen {
   bool _sending = false;
   bool _saved = false;
   bool _restored = false;
-  bool _sentOnce = false;
-  bool _lookingUp = false;
   bool _reportStarted = false;
   QString _source;
   QString _target;
@@ -145,9 +139,7 @@ class StockAddPage : public PageScreen {
   std::unique_ptr<stock::RealizationsRepository> _realizations;
   std::unique_ptr<stock::WarehousesRepository> _warehouses;
   std::unique_ptr<stock::StockDocumentSubmission> _submission;
-  Clock::TimerId _closeTimer = 0;
-  Clock::TimerId _lookUpTimer = 0;
-  qint64 _lookUpRetryMs = lookUpRetryMs;
+  stock::StockLookUpRetry _lookUpRetry;
 
   QScrollArea* _scroll = nullptr;
   QVBoxLayout* _rowsLayout = nullptr;

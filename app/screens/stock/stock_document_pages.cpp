@@ -2,6 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
+#include "components/list_add_button.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "components/navigator.h"
@@ -23,39 +24,10 @@
 
 namespace zelmora::ui {
 
-namespace {
-
-// The add button: a white rounded box with a green "+".
-class StockAddButton final : public QPushButton {
- public:
-  StockAddButton() {
-    setObjectName(QStringLiteral("stockAddButton"));
-    setFixedSize(40, 40);
-    setCursor(Qt::PointingHandCursor);
-    setFlat(true);
-    setAccessibleName(QStringLiteral("+"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white));
-    p.drawRoundedRect(QRectF(rect()), 36, 36);
-    p.setPen(QPen(theme::green, 3, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c = QRectF(rect()).center();
-    p.drawLine(QPointF(c.x() - 9, c.y()), QPointF(c.x() + 9, c.y()));  // 28 with its padding
-    p.drawLine(QPointF(c.x(), c.y() - 9), QPointF(c.x(), c.y() + 9));
-  }
-};
-
-}  // namespace
-
 StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent)
     : PageScreen(parent), _model(model), _listFrame(model) {
   appBar()->setLeading(appBarBackButton(this));
-  _add = new StockAddButton;
+  _add = new ListAddButton(QStringLiteral("stockAddButton"), ListAddButton::Badge::RoundedBox);
   connect(_add, &QPushButton::clicked, this, [this] { openAddPage(); });
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);

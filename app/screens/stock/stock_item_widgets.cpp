@@ -4,6 +4,7 @@
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
 #include "components/stock/stock_form_parts.h"
+#include "components/stock/stock_row_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -27,8 +28,6 @@
 namespace zelmora::ui {
 
 namespace {
-
-constexpr const char* kQuantityFilter = "^[0-9]+([.,]?[0-9]*)?$";
 
 QString fixed2(double v) { return QString::number(v, 'f', 2); }
 
@@ -67,9 +66,7 @@ stock::StockRowUnits StockItemWidget::units() const { return stockRowUnits(_mode
 LongListSelectorWidget* StockItemWidget::picker() const { return _picker; }
 
 void StockItemWidget::build() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(8);
+  auto* column = stockRowColumn(this);
   buildPicker();
   _second = new QWidget(this);
   column->addWidget(_second);
@@ -79,17 +76,7 @@ void StockItemWidget::build() {
 }
 
 void StockItemWidget::buildPicker() {
-  auto* column = static_cast<QVBoxLayout*>(layout());
-  LongListSelectorOptions o;
-  o.items = _context.items;
-  o.title = QStringLiteral("Выбор позиции");
-  o.placeholder = QStringLiteral("Позиция");
-  o.icon = BarIcon::BulletList;
-  o.selectedItemId = _row.itemId;
-  o.selectedItemName = _row.itemName;
-  o.warehouseId = _context.sourceWarehouseId;
-  o.showClearButton = true;
-  o.boldName = true;
+  LongListSelectorOptions o = stockRowPickerOptions(_context.items, _row.itemId, _row.itemName, _context.sourceWarehouseId);
   QPointer<StockItemWidget> self(this);
   o.onClear = [self] {
     if (self && self->_onDelete) self->_onDelete();
@@ -99,45 +86,26 @@ void StockItemWidget::buildPicker() {
   };
   auto* picker = new LongListSelectorWidget(std::move(o), this);
   picker->setObjectName(QStringLiteral("stockItemPicker") + _suffix);
-  if (_picker) {
-    column->replaceWidget(_picker, picker);
-    _picker->hide();  // not drawn under the new one until it goes
-    _picker->deleteLater();
-  } else {
-    column->insertWidget(0, picker);
-  }
-  _picker = picker;
+  placeStockRowPicker(static_cast<QVBoxLayout*>(layout()), _picker, picker, 0);
 }
 
 void StockItemWidget::buildSecondLine() {
-  auto* row = new QHBoxLayout(_second);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  keyboard::VirtualKeyboardTextFieldOptions o;
-  o.controller = _quantity;
-  o.placeholder = l10n::l10n(this).terminal5ae5e234e7();  // "Кол-во"
-  o.numberInputRegex = QString::fromLatin1(kQuantityFilter);
-  o.readOnly = true;  // no clear button
   QPointer<StockItemWidget> self(this);
-  o.onChanged = [self](const QString& text, const keyboard::TextValue&) {
-    if (self) self->quantityChanged(text);
-  };
-  o.onClear = [] {};
-  _quantityField = new keyboard::VirtualKeyboardTextField(std::move(o));
-  _quantityField->setObjectName(QStringLiteral("stockQuantityField"));
-  row->addWidget(_quantityField, 3);
-  auto* unitBox = new StockUnitBox(QStringLiteral("stock"), [self] {
+  _quantityField = stockQuantityField({.context = this,
+                                       .controller = _quantity,
+                                       .name = QStringLiteral("stockQuantityField"),
+                                       .onTyped =
+                                           [self](const QString& text) {
+                                             if (self) self->quantityChanged(text);
+                                           },
+                                       .readOnly = true});  // no clear button
+  _unitBox = new StockUnitBox(QStringLiteral("stock"), [self] {
     if (!self) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   });
-  _unitBox = unitBox;
-  _unitName = unitBox->nameLabel();
-  _unitGrams = unitBox->gramsLabel();
-  row->addWidget(_unitBox, 2);
-  _availability = new QLabel;
-  _availability->setObjectName(QStringLiteral("stockAvailability"));
-  _availability->setWordWrap(true);
+  QHBoxLayout* row = stockQuantityLine(_second, _quantityField, _unitBox);
+  _availability = stockAvailabilityLine(QStringLiteral("stockAvailability"));
   row->addWidget(_availability, 2);
 }
 
@@ -187,34 +155,24 @@ void StockItemWidget::refresh() {
   if (!picked) return;
   // The unit box.
   const auto& t = l10n::l10n(this);
-  QString unitText;
-  bool unitSet = _row.measurementItemId && !_row.measurementItemId->isEmpty();
-  const auto unit = unitSet ? _model.getMeasurementItemById(*_row.measurementItemId) : nullptr;
+  StockUnitShown unitShown{.chosen = _row.measurementItemId && !_row.measurementItemId->isEmpty()};
+  const auto unit = unitShown.chosen ? _model.getMeasurementItemById(*_row.measurementItemId) : nullptr;
   if (_row.inPortions()) {
-    unitText = QStringLiteral("порц.");
+    unitShown.name = l10n::localizeDefaultName(this, QStringLiteral("порц."), u"measurementItem");
   } else if (unit) {
-    unitText = unit->name;
+    unitShown.name = l10n::localizeDefaultName(this, unit->name, u"measurementItem");
   } else {
-    unitText = t.terminalbf5df12543();  // "Ед. изм."
-    unitSet = false;
+    unitShown.name = t.terminalbf5df12543();  // "Ед. изм."
+    unitShown.chosen = false;
   }
-  _unitName->setText(_row.inPortions() || unit ? l10n::localizeDefaultName(this, unitText, u"measurementItem") : unitText);
-  _unitName->setFont(unitSet ? theme::font(16, QFont::Bold) : theme::font(14));
-  const bool grams = _row.inPortions() && _row.quantity;
-  _unitGrams->setVisible(grams);
-  if (grams) _unitGrams->setText(stockDocumentGrams(this, *_row.quantity));
+  if (_row.inPortions() && _row.quantity) unitShown.grams = *_row.quantity;
+  _unitBox->showUnit(unitShown);
   // The availability line, only where the source keeps to its leftovers.
   const auto warehouse = _model.getWarehouseById(_context.sourceWarehouseId);
   const bool shown = _context.report && !(warehouse && warehouse->allowsNegativeMoves());
   _availability->setVisible(shown);
   _red = _row.quantity && *_row.quantity > _row.maximumQuantity;
-  if (shown) {
-    _availability->setText(availabilityText(_row.maximumQuantity));
-    _availability->setFont(theme::font(13, _red ? QFont::Bold : QFont::Normal));
-    QPalette pal = _availability->palette();
-    pal.setColor(QPalette::WindowText, _red ? theme::red : theme::grey);
-    _availability->setPalette(pal);
-  }
+  if (shown) showStockAvailability(_availability, availabilityText(_row.maximumQuantity), _red);
 }
 
 void StockItemWidget::report() {
@@ -227,21 +185,8 @@ void StockItemWidget::pick(const Json& item) {
   buildPicker();
   refresh();
   // Ingredients, preparations and products are each looked up once.
-  if (_row.itemId) {
-    const QString id = *_row.itemId;
-    const auto ingredients = _model.getIngredients();
-    for (const auto& i : ingredients)
-      if (i->id == id) {
-        if (_row.itemName) report();
-        break;
-      }
-    if (_model.getPreparationById(id) && _row.itemName) report();
-    for (const auto& p : _model.getProducts(true))
-      if (p->id == id) {
-        if (_row.itemName) report();
-        break;
-      }
-  }
+  if (_row.itemId && _row.itemName)
+    for (int lists = stockPickedListCount(_model, *_row.itemId, false); lists > 0; --lists) report();
   if (_quantityField) _quantityField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -262,18 +207,12 @@ QCoro::Task<void> StockItemWidget::openUnitSheet() {
   Json item = Json::object();
   item["type"] = textOrNull(_row.type);
   item["itemId"] = textOrNull(_row.itemId);
-  const auto options = _model.getAvailableMeasurementItemsForItem(&item, true, _row.portionWeight);
-  QStringList names;
-  QStringList ids;
-  for (const auto& unit : options) {
-    names << l10n::localizeDefaultName(this, unit->name, u"measurementItem");
-    ids << unit->id.value_or(QString());
-  }
-  const auto& t = l10n::l10n(this);
-  QCoro::Task<int> sheet = showActionSheet(this, t.terminalf0da59cd72(), names, t.terminal0ec753be8d());  // "Единица измерения", "Отмена"
-  const int chosen = co_await std::move(sheet);
-  if (!self || chosen < 0 || chosen >= ids.size()) co_return;
-  self->measurementItemChanged(ids[chosen]);
+  std::vector<std::pair<QString, QString>> choices =
+      stockUnitChoices(this, _model.getAvailableMeasurementItemsForItem(&item, true, _row.portionWeight));
+  QCoro::Task<std::optional<QString>> sheet = chooseStockUnit(this, std::move(choices), l10n::l10n(this).terminal0ec753be8d());  // "Отмена"
+  const std::optional<QString> chosen = co_await std::move(sheet);
+  if (!self || !chosen) co_return;
+  self->measurementItemChanged(*chosen);
 }
 
 // ---- the two row kinds ---------------------------------------------------------------------

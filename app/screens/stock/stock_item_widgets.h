@@ -4,6 +4,8 @@
 // availability line in the source warehouse. A row reports its whole map on
 // every change; the form keeps it and repaints only what depends on it.
 
+#include "components/stock/stock_form_parts.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/stock/stock_item_row.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -18,11 +20,6 @@
 #include <memory>
 
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 
@@ -104,9 +101,7 @@ class StockItemWidget : public QWidget {
   keyboard::KeyboardTextController* _quantity;
   keyboard::VirtualKeyboardTextField* _quantityField = nullptr;
   QWidget* _second = nullptr;
-  QWidget* _unitBox = nullptr;
-  QLabel* _unitName = nullptr;
-  QLabel* _unitGrams = nullptr;
+  StockUnitBox* _unitBox = nullptr;
   QLabel* _availability = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // opened form draws one operation id that every attempt from it sends, so a
 // repeat after a failure is the same operation for the cloud.
 
+#include "keyboard/keyboard_fwd.h"
 #include "records/draft_tap.h"
 #include "records/sales_fwd.h"
 #include "records/tap_keg.h"
@@ -24,11 +25,6 @@
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::taps {
 class TapsRepository;

@@ -5,6 +5,7 @@
 #include "components/long_list_selector.h"
 #include "components/stock/stock_form_controls.h"
 #include "components/stock/stock_form_parts.h"
+#include "components/stock/stock_row_parts.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -32,7 +33,6 @@ namespace zelmora::ui {
 
 namespace {
 
-constexpr const char* kAmountFilter = "^[0-9]+([.,]?[0-9]*)?$";
 constexpr int kWideRow = 440;     // from here the photo button is 104 pixels, else 72
 constexpr int kWideFields = 270;  // from here amount and unit stand side by side
 
@@ -205,28 +205,22 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
   _fields->setContentsMargins(0, 0, 0, 0);
   _fields->setHorizontalSpacing(10);
   _fields->setVerticalSpacing(8);
-  keyboard::VirtualKeyboardTextFieldOptions o;
-  o.controller = _amount;
-  o.placeholder = l10n::l10n(this).terminal5ae5e234e7();  // "Кол-во"
-  o.numberInputRegex = QString::fromLatin1(kAmountFilter);
-  o.readOnly = true;  // no clear button
-  o.fontSize = 16;
-  auto* kitchen = new BarIconView(BarIcon::Grid, 20, theme::green);
-  o.prefix = kitchen;
-  o.onChanged = [self](const QString& text, const keyboard::TextValue&) {
-    if (self) self->amountTyped(text);
-  };
-  o.onClear = [] {};
-  _amountField = new keyboard::VirtualKeyboardTextField(std::move(o), fields);
-  _amountField->setObjectName(QStringLiteral("writeoffAmountField"));
-  auto* unitBox = new StockUnitBox(QStringLiteral("writeoff"), [self] {
+  _amountField = stockQuantityField({.context = this,
+                                     .controller = _amount,
+                                     .name = QStringLiteral("writeoffAmountField"),
+                                     .onTyped =
+                                         [self](const QString& text) {
+                                           if (self) self->amountTyped(text);
+                                         },
+                                     .readOnly = true,  // no clear button
+                                     .fontSize = 16,
+                                     .prefix = new BarIconView(BarIcon::Grid, 20, theme::green)},
+                                    fields);
+  _unitBox = new StockUnitBox(QStringLiteral("writeoff"), [self] {
     if (!self || self->_locked) return;
     QCoro::Task<void> sheet = self->openUnitSheet();
     Q_UNUSED(sheet);
   }, fields);
-  _unitBox = unitBox;
-  _unitName = unitBox->nameLabel();
-  _unitGrams = unitBox->gramsLabel();
   // Narrow minimums: the row's own width decides whether the fields stand side by side.
   _amountField->setMinimumWidth(100);
   _unitBox->setMinimumWidth(100);
@@ -234,9 +228,7 @@ WriteoffItemWidget::WriteoffItemWidget(AppStateModel& model, std::shared_ptr<sto
   column->addWidget(fields);
   placeFields();
 
-  _availability = new QLabel(_column);
-  _availability->setObjectName(QStringLiteral("writeoffAvailability"));
-  _availability->setWordWrap(true);
+  _availability = stockAvailabilityLine(QStringLiteral("writeoffAvailability"), _column);
   column->addWidget(_availability);
   setIndex(index);
   refresh();
@@ -290,14 +282,7 @@ void WriteoffItemWidget::buildPicker() {
   picker->setObjectName(QStringLiteral("writeoffItemPicker_%1").arg(_index));
   picker->setEnabled(!_locked);
   picker->setMinimumWidth(120);
-  if (_picker) {
-    column->replaceWidget(_picker, picker);
-    _picker->hide();
-    _picker->deleteLater();
-  } else {
-    column->insertWidget(1, picker);
-  }
-  _picker = picker;
+  placeStockRowPicker(column, _picker, picker, 1);
 }
 
 void WriteoffItemWidget::placeFields() {
@@ -401,16 +386,10 @@ QCoro::Task<void> WriteoffItemWidget::openUnitSheet() {
   QPointer<WriteoffItemWidget> self(this);
   const auto list = units().available(_item->data, true, stock::writeoffNumber(_item->data, "portionWeight"));
   if (list.empty()) co_return;
-  QStringList names;
-  QStringList ids;
-  for (const auto& unit : list) {
-    names << l10n::localizeDefaultName(this, unit->name, u"measurementItem");
-    ids << unit->id.value_or(QString());
-  }
-  QCoro::Task<int> sheet = showActionSheet(this, l10n::l10n(this).terminalf0da59cd72(), names, QString());  // "Единица измерения"
-  const int chosen = co_await std::move(sheet);
-  if (!self || chosen < 0 || chosen >= ids.size()) co_return;
-  self->chooseUnit(ids[chosen]);
+  QCoro::Task<std::optional<QString>> sheet = chooseStockUnit(this, stockUnitChoices(this, list), QString());
+  const std::optional<QString> chosen = co_await std::move(sheet);
+  if (!self || !chosen) co_return;
+  self->chooseUnit(*chosen);
 }
 
 void WriteoffItemWidget::changed() {
@@ -426,22 +405,18 @@ void WriteoffItemWidget::refresh() {
   const bool portions = _item->inPortions();
   const std::optional<QString> unitName = stock::writeoffText(data, "measurementItemName");
   const bool unitSet = stock::writeoffText(data, "measurementItemId").has_value();
-  QString shown;
+  StockUnitShown unitShown{.chosen = unitSet, .unsetSize = 15};
   if (portions) {
-    shown = l10n::localizeDefaultName(this, QStringLiteral("порц."), u"measurementItem");
+    unitShown.name = l10n::localizeDefaultName(this, QStringLiteral("порц."), u"measurementItem");
   } else if (unitName) {
-    shown = l10n::localizeDefaultName(this, *unitName, u"measurementItem");
+    unitShown.name = l10n::localizeDefaultName(this, *unitName, u"measurementItem");
   } else {
-    shown = t.terminalbf5df12543();  // "Ед. изм."
+    unitShown.name = t.terminalbf5df12543();  // "Ед. изм."
   }
-  _unitName->setText(shown);
-  _unitName->setFont(unitSet ? theme::font(16, QFont::Bold) : theme::font(15));
-  QPalette unitPalette = _unitName->palette();
-  unitPalette.setColor(QPalette::WindowText, unitSet ? palette().color(QPalette::WindowText) : theme::grey);
-  _unitName->setPalette(unitPalette);
+  unitShown.color = unitSet ? palette().color(QPalette::WindowText) : theme::grey;
   const std::optional<double> amount = stock::writeoffNumber(data, "amount");
-  _unitGrams->setVisible(portions && amount);
-  if (portions && amount) _unitGrams->setText(stockDocumentGrams(this, *amount));
+  if (portions && amount) unitShown.grams = *amount;
+  _unitBox->showUnit(unitShown);
 
   const bool line = _available && stock::writeoffText(data, "itemId");
   _availability->setVisible(line);
@@ -454,11 +429,8 @@ void WriteoffItemWidget::refresh() {
     } else if (unitName) {
       unit = l10n::localizeDefaultName(this, *unitName, u"measurementItem");
     }
-    _availability->setText(t.terminal078a18265c(stock::writeoffAvailableValue(data, *_available), unit));  // "Макс. {0} {1}"
-    _availability->setFont(theme::font(13, _red ? QFont::Bold : QFont::Normal));
-    QPalette pal = _availability->palette();
-    pal.setColor(QPalette::WindowText, _red ? theme::red : theme::grey);
-    _availability->setPalette(pal);
+    showStockAvailability(_availability, t.terminal078a18265c(stock::writeoffAvailableValue(data, *_available), unit),  // "Макс. {0} {1}"
+                          _red);
   }
 }
 

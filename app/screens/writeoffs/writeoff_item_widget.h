@@ -5,6 +5,8 @@
 // else one above the other) and the availability line. Every edit goes into
 // the row's `WriteoffDraftItem` and then to the form through `onChanged`.
 
+#include "components/stock/stock_form_parts.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/stock/writeoff_draft_item.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -21,11 +23,6 @@
 
 class QGridLayout;
 class QLabel;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::ui {
 
@@ -110,8 +107,8 @@ class WriteoffItemWidget final : public QWidget {
   keyboard::VirtualKeyboardTextField* amountField() const { return _amountField; }
   keyboard::KeyboardTextController* amountController() const { return _amount; }
   QWidget* unitBox() const { return _unitBox; }
-  QLabel* unitLabel() const { return _unitName; }
-  QLabel* unitGrams() const { return _unitGrams; }
+  QLabel* unitLabel() const { return _unitBox->nameLabel(); }
+  QLabel* unitGrams() const { return _unitBox->gramsLabel(); }
   QLabel* availabilityLine() const { return _availability; }
   bool availabilityRed() const { return _red; }
   bool fieldsSideBySide() const { return _sideBySide; }
@@ -152,9 +149,7 @@ class WriteoffItemWidget final : public QWidget {
   QPointer<LongListSelectorWidget> _picker;
   QGridLayout* _fields = nullptr;
   keyboard::VirtualKeyboardTextField* _amountField = nullptr;
-  QWidget* _unitBox = nullptr;
-  QLabel* _unitName = nullptr;
-  QLabel* _unitGrams = nullptr;
+  StockUnitBox* _unitBox = nullptr;
   QLabel* _availability = nullptr;
 };
 

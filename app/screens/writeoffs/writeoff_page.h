@@ -9,6 +9,7 @@
 // only what the cloud has not confirmed, under the same technical names.
 
 #include "components/page_screen.h"
+#include "keyboard/keyboard_fwd.h"
 #include "services/stock/stock_document_submission.h"
 #include "services/stock/warehouse_report.h"
 #include "services/stock/writeoff_form_rules.h"
@@ -32,11 +33,6 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-
-namespace zelmora::keyboard {
-class KeyboardTextController;
-class VirtualKeyboardTextField;
-}  // namespace zelmora::keyboard
 
 namespace zelmora::stock {
 class WarehousesRepository;

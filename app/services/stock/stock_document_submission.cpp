@@ -7,7 +7,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QCoreApplication>
 #include <QHash>
+
+#include <algorithm>
 
 namespace zelmora::stock {
 
@@ -19,6 +22,19 @@ CreateOutcome classifyCreateAnswer(int httpStatus, const QByteArray& body) {
   // A 200 that is not the cloud's answer tells nothing of what it stored.
   if (!code || !code->is_number()) return CreateOutcome::Unknown;
   return code->get<double>() == 200 ? CreateOutcome::Saved : CreateOutcome::Refused;
+}
+
+std::optional<DateTime> keptCreatedDateTime(const Json& kept) {
+  const std::optional<QString> created = json::lenientText(kept, "createdDateTime");
+  const std::optional<DateTime> at = created ? DateTime::tryParse(*created) : std::nullopt;
+  return at ? std::optional<DateTime>(at->toLocal()) : std::nullopt;
+}
+
+std::vector<Json> keptRows(const Json& kept, const char* key) {
+  std::vector<Json> out;
+  if (const Json* rows = json::member(kept, key); rows && rows->is_array())
+    for (const Json& row : *rows) out.push_back(row);
+  return out;
 }
 
 namespace {
@@ -43,6 +59,9 @@ struct StockDocumentSubmission::State {
   Calls calls;
   std::unique_ptr<KeptKeyHold> hold;    // the key its document is kept under
   std::optional<Json> unknownDocument;  // sent, outcome not known
+  bool adopted = false;                 // a copy kept earlier, taken over
+  bool submitted = false;               // submit was called
+  bool lookingUp = false;               // resolve runs
   const QString& key() const { return hold->key(); }
 };
 
@@ -58,9 +77,18 @@ void StockDocumentSubmission::adopt(const KeptDocument& kept) {
   if (kept.key != _state->key()) _state->hold = std::make_unique<KeptKeyHold>(kept.key);
   // Its outcome is not known here: the next submit looks first.
   _state->unknownDocument = kept.document;
+  _state->adopted = true;
+}
+
+void StockDocumentSubmission::formClosed() {
+  if (!_state->adopted || _state->submitted || QCoreApplication::closingDown()) return;
+  QCoro::Task<void> forgetting = forgetCopy(keptKey());
+  Q_UNUSED(forgetting);
 }
 
 bool StockDocumentSubmission::outcomeUnknown() const { return _state->unknownDocument.has_value(); }
+
+bool StockDocumentSubmission::lookingUp() const { return _state->lookingUp; }
 
 QString StockDocumentSubmission::keptKey() const { return _state->key(); }
 
@@ -170,6 +198,7 @@ QCoro::Task<StockDocumentSubmission::LookUp> StockDocumentSubmission::lookUp(QSt
 QCoro::Task<CreateOutcome> StockDocumentSubmission::submit(QString host, QString cloudPrefix, Json document) {
   // The state outlives this object while the request runs.
   const std::shared_ptr<State> state = _state;
+  state->submitted = true;
   const auto calls = std::make_shared<const Calls>(state->calls);
   if (state->unknownDocument) {
     QCoro::Task<LookUp> looking = lookUpIn(calls, host, *state->unknownDocument);
@@ -201,16 +230,37 @@ QCoro::Task<StockDocumentSubmission::LookUp> StockDocumentSubmission::resolve(QS
   // The state outlives this object while the look-up runs.
   const std::shared_ptr<State> state = _state;
   if (!state->unknownDocument) co_return LookUp::NotFound;
+  state->lookingUp = true;
   const Json sent = *state->unknownDocument;
   const auto calls = std::make_shared<const Calls>(state->calls);
   QCoro::Task<LookUp> looking = lookUpIn(calls, std::move(host), sent);
   const LookUp found = co_await std::move(looking);
   // A submit meanwhile has settled it its own way.
-  if (found != LookUp::Found || state->unknownDocument != sent) co_return found;
+  if (found != LookUp::Found || state->unknownDocument != sent) {
+    state->lookingUp = false;
+    co_return found;
+  }
   state->unknownDocument.reset();
   QCoro::Task<void> forgetting = forgetCopy(state->key());
   co_await std::move(forgetting);
+  state->lookingUp = false;
   co_return LookUp::Found;
+}
+
+void StockLookUpRetry::reset() {
+  if (_timer) appClock().cancel(_timer);
+  _timer = 0;
+  _waitMs = firstWaitMs;
+}
+
+void StockLookUpRetry::schedule(std::function<void()> again, QObject* context) {
+  const qint64 wait = _waitMs;
+  _waitMs = std::min(wait * 2, lastWaitMs);
+  // `context` owns this: the call goes with it.
+  _timer = appClock().callAfter(wait, [this, again = std::move(again)] {
+    _timer = 0;
+    again();
+  }, context);
 }
 
 }  // namespace zelmora::stock

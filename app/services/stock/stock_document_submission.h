@@ -13,6 +13,7 @@
 //   StockDocumentSubmission submission(u"transfer"_s, {.send = ..., .loadDay = ..., .same = ...});
 //   const CreateOutcome outcome = co_await submission.submit(host, cloudPrefix, document);
 
+#include "utils/clock.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -20,6 +21,7 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -34,6 +36,11 @@ struct KeptDocument {
   QString key;
   Json document;
 };
+
+// What a form fills itself with from a kept document: its creation time in
+// local time (none without a readable one) and the rows under `key`.
+std::optional<DateTime> keptCreatedDateTime(const Json& kept);
+std::vector<Json> keptRows(const Json& kept, const char* key);
 
 enum class CreateOutcome {
   Saved,    // HTTP 200 with a `statusCode` of 200
@@ -86,10 +93,16 @@ class StockDocumentSubmission {
   // sending anything: found forgets it (it was saved); otherwise it stays kept
   // and unknown for the next submit. Nothing unknown: NotFound.
   QCoro::Task<LookUp> resolve(QString host);
+  // Whether a resolve() runs (its form shows it on the send button).
+  bool lookingUp() const;
   // Looks for `document` among the cloud's documents of its creation day.
   QCoro::Task<LookUp> lookUp(QString host, Json document);
   // The key this submission keeps its document under.
   QString keptKey() const;
+  // The form is closed: an adopted copy it never sent again is let go (not
+  // while the program closes: it stays for the next start). One whose send
+  // has no known outcome stays kept for the list page to resolve.
+  void formClosed();
 
   // The copies of `kind` kept for `cloudPrefix`, oldest first.
   static std::vector<KeptDocument> keptDocuments(const QString& kind, const QString& cloudPrefix);
@@ -110,6 +123,38 @@ class StockDocumentSubmission {
  private:
   struct State;
   std::shared_ptr<State> _state;
+};
+
+// When a form looks again for its document of unknown outcome while the
+// cloud's list cannot be read (see resolve): after 5 s, each further wait
+// doubled up to a minute; a new send starts over.
+class StockLookUpRetry final {
+ public:
+  static constexpr qint64 firstWaitMs = 5000;
+  static constexpr qint64 lastWaitMs = 60000;
+  StockLookUpRetry() = default;
+  StockLookUpRetry(const StockLookUpRetry&) = delete;
+  StockLookUpRetry& operator=(const StockLookUpRetry&) = delete;
+  ~StockLookUpRetry() { reset(); }
+
+  // Cancels the planned look-up; the next wait is the first.
+  void reset();
+  // Calls `again` after the current wait unless `context` goes first; the next wait doubles.
+  void schedule(std::function<void()> again, QObject* context);
+  // The same for the look-up coroutine `lookUp` of `form`, run again while the form lives.
+  template <typename Form>
+  void schedule(Form* form, QCoro::Task<void> (Form::*lookUp)()) {
+    QPointer<Form> self(form);
+    schedule([self, lookUp] {
+      if (!self) return;
+      auto again = (self.data()->*lookUp)();  // runs on its own
+      Q_UNUSED(again);
+    }, form);
+  }
+
+ private:
+  Clock::TimerId _timer = 0;
+  qint64 _waitMs = firstWaitMs;
 };
 
 }  // namespace zelmora::stock
