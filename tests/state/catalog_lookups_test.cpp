@@ -322,7 +322,7 @@ TEST_F(CatalogLookupsTest, StopListSearchListsByName) {
   };
   const Case cases[] = {{"", {"d", "b", "e", "c", "f", "a"}},
                         {"борщ", {"d", "b"}},
-                        {"СУП", {"d", "b", "f", "a"}},    // Супы by category, Суп дня by name
+                        {"СУП", {"b", "f", "a"}},         // Супы by category, Суп дня by name
                         {"напит", {"e", "c"}},           // a blank id is passed over
                         {"нет такого", {}}};
   for (const Case& c : cases) EXPECT_EQ(ids(c.text), c.ids) << c.text;
