@@ -107,31 +107,37 @@ class ExpiryPill final : public QWidget {
 
 namespace {
 
-// The batches the organization holds of the recipe's items, with a quantity above 0, in list order.
-std::vector<const Json*> expiryShownBatches(const sales::Product& product, const QString& organizationId) {
-  std::vector<const Json*> out;
-  if (organizationId.isEmpty()) return out;
+// Calls `shown` with each batch the organization (its id as a JSON key) holds of the recipe's
+// items, with a quantity above 0, in list order. The stop list counts these for every product
+// it lists, so nothing is allocated unless a batch names another entity.
+template <typename Shown>
+void forEachShownBatch(const sales::Product& product, const std::string& organizationKey, Shown&& shown) {
+  if (organizationKey.empty()) return;
   const Json* perOrganization = product.expiryBatchesPerOrganization.get();
-  if (!perOrganization || !perOrganization->is_object()) return out;
-  const auto list = perOrganization->find(u8(organizationId));
-  if (list == perOrganization->end() || !list->is_array() || list->empty()) return out;
-  // An id's text: a string as it is, anything else as JSON. The stop list runs this for every
-  // product it lists, so ids are compared in place and a key is made only for another entity.
+  if (!perOrganization || !perOrganization->is_object()) return;
+  const auto list = perOrganization->find(organizationKey);
+  if (list == perOrganization->end() || !list->is_array() || list->empty()) return;
+  const Json* ingredients = product.ingredients.get();
+  if (!ingredients || !ingredients->is_array()) return;
+  // An id's text: a string as it is, anything else as JSON.
   const auto idText = [](const Json& id) { return id.is_string() ? id.get_ref<const std::string&>() : id.dump(); };
   const auto sameId = [&idText](const Json& a, const Json& b) {
     if (a.is_string() && b.is_string()) return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
     return idText(a) == idText(b);
   };
-  std::vector<const Json*> recipe;  // the ingredient ids of the recipe
-  if (product.ingredients && product.ingredients->is_array()) {
-    for (const Json& row : *product.ingredients) {
-      if (!row.is_object()) continue;
-      const auto id = row.find("ingredientId");
-      if (id == row.end() || id->is_null()) continue;
-      recipe.push_back(&*id);
-    }
-  }
-  if (recipe.empty()) return out;
+  // The recipe's ingredient ids, read in place.
+  const auto recipeId = [](const Json& row) -> const Json* {
+    if (!row.is_object()) return nullptr;
+    const auto id = row.find("ingredientId");
+    return id == row.end() || id->is_null() ? nullptr : &*id;
+  };
+  if (std::none_of(ingredients->begin(), ingredients->end(), [&](const Json& row) { return recipeId(row); })) return;
+  const auto inRecipe = [&](const auto& matches) {
+    return std::any_of(ingredients->begin(), ingredients->end(), [&](const Json& row) {
+      const Json* r = recipeId(row);
+      return r && matches(*r);
+    });
+  };
   for (const Json& batch : *list) {
     if (!batch.is_object()) continue;
     const auto entity = batch.find("entity");
@@ -139,19 +145,25 @@ std::vector<const Json*> expiryShownBatches(const sales::Product& product, const
                             (entity->is_string() && entity->get_ref<const std::string&>() == "ingredient");
     const auto id = batch.find("ingredientId");
     if (id == batch.end() || id->is_null()) continue;
-    bool inRecipe = false;
+    bool listed = false;
     if (ingredient) {
-      inRecipe = std::any_of(recipe.begin(), recipe.end(), [&](const Json* r) { return sameId(*r, *id); });
+      listed = inRecipe([&](const Json& r) { return sameId(r, *id); });
     } else {
       // The batch's "<entity>:<id>" against the recipe's "ingredient:<id>".
       const std::string key = (entity->is_string() ? entity->get_ref<const std::string&>() : std::string()) + ':' + idText(*id);
-      inRecipe = std::any_of(recipe.begin(), recipe.end(), [&](const Json* r) { return "ingredient:" + idText(*r) == key; });
+      listed = inRecipe([&](const Json& r) { return "ingredient:" + idText(r) == key; });
     }
-    if (!inRecipe) continue;
+    if (!listed) continue;
     const auto quantity = batch.find("quantity");
     if (quantity == batch.end() || !quantity->is_number() || !(quantity->get<double>() > 0)) continue;
-    out.push_back(&batch);
+    shown(batch);
   }
+}
+
+std::vector<const Json*> expiryShownBatches(const sales::Product& product, const QString& organizationId) {
+  std::vector<const Json*> out;
+  if (organizationId.isEmpty()) return out;
+  forEachShownBatch(product, u8(organizationId), [&out](const Json& batch) { out.push_back(&batch); });
   return out;
 }
 
@@ -191,7 +203,13 @@ class ExpiryTextLines final : public QWidget {
 }  // namespace
 
 int productExpiryBatchCount(const sales::Product& product, const QString& organizationId) {
-  return int(expiryShownBatches(product, organizationId).size());
+  return organizationId.isEmpty() ? 0 : productExpiryBatchCount(product, u8(organizationId));
+}
+
+int productExpiryBatchCount(const sales::Product& product, const std::string& organizationKey) {
+  int count = 0;
+  forEachShownBatch(product, organizationKey, [&count](const Json&) { ++count; });
+  return count;
 }
 
 QColor expiryTextLineColor(const ExpiryBatchView& view, bool dark) {

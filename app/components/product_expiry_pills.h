@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QHBoxLayout;
@@ -47,6 +48,8 @@ std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product,
                                                   const QObject* context);
 // How many batches productExpiryBatches shows, without reading their dates.
 int productExpiryBatchCount(const sales::Product& product, const QString& organizationId);
+// The same with the id already in UTF-8, for counting over many products.
+int productExpiryBatchCount(const sales::Product& product, const std::string& organizationKey);
 // The colour of a text line: amber reads darker on a light background.
 QColor expiryTextLineColor(const ExpiryBatchView& view, bool dark);
 // The platform timer takes at most this many milliseconds; a later change is waited for in steps.

@@ -293,6 +293,44 @@ TEST_F(CatalogLookupsTest, ProductsOfTheSelectedOrganization) {
   EXPECT_TRUE(state->isProductAvailableInThisCafe(*state->products()[0]));
 }
 
+// The stop list lists by name whatever the menu's order, equal names in the menu's order, and
+// finds a product by its category's name as the categories read now.
+TEST_F(CatalogLookupsTest, StopListSearchListsByName) {
+  auto organization = sales::Organization::fromJson({{"_id", "o1"}, {"cloudPrefix", "demo"}, {"spotName", "o1"}});
+  state->setOrganizations({organization});
+  const Json inO1 = {{"organizations", {"o1"}}};
+  auto with = [&inO1](Json extra) {
+    for (auto it = inO1.begin(); it != inO1.end(); ++it) extra[it.key()] = it.value();
+    return extra;
+  };
+  state->setCategories({category("c1", "Супы"), category("c2", "Напитки")});
+  state->setProducts({product("a", "Щи", with({{"orderInKassa", 1}, {"categories", {"c1"}}})),
+                      product("b", "Борщ", with({{"orderInKassa", 2}, {"categories", {"c1"}}})),
+                      product("c", "Морс", with({{"orderInKassa", 3}, {"categories", {" ", "c2"}}})),
+                      product("d", "Борщ", with({{"orderInKassa", 0}})),
+                      product("e", "Квас", with({{"category", "c2"}})),
+                      product("f", "Суп дня", with({}))});
+  const auto ids = [this](const char* text) {
+    QStringList out;
+    for (const auto& p : state->searchProductsWithRestrictedQuantity(std::nullopt, false, QString::fromUtf8(text), false))
+      out.push_back(p->id);
+    return out;
+  };
+  struct Case {
+    const char* text;
+    QStringList ids;
+  };
+  const Case cases[] = {{"", {"d", "b", "e", "c", "f", "a"}},
+                        {"борщ", {"d", "b"}},
+                        {"СУП", {"b", "f", "a"}},         // Супы by category, Суп дня by name
+                        {"напит", {"e", "c"}},           // a blank id is passed over
+                        {"нет такого", {}}};
+  for (const Case& c : cases) EXPECT_EQ(ids(c.text), c.ids) << c.text;
+  state->setCategories({category("c1", "Первое"), category("c2", "Напитки")});
+  EXPECT_EQ(ids("суп"), QStringList{"f"});
+  EXPECT_EQ(ids("перв"), (QStringList{"b", "a"}));
+}
+
 TEST_F(CatalogLookupsTest, ModifierSearchesForTheStopList) {
   auto group = [](const char* id, const char* name, Json order, Json options) {
     Json j = {{"realId", id}, {"name", name}, {"options", options}};

@@ -67,6 +67,12 @@ QLabel* availabilityRowLabel(int size, QFont::Weight weight, QWidget* parent) {
 
 QString availabilityTextColor() { return theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#1C1C1E"); }
 
+// A kept row is refreshed at every keystroke: an unchanged sheet would polish its label again.
+void setAvailabilityTextColor(QWidget* widget, const QString& color) {
+  const QString sheet = QStringLiteral("color: %1;").arg(color);
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 }  // namespace
 
 // ---- switch --------------------------------------------------------------------------------
@@ -151,10 +157,10 @@ void GoodsItem::refresh() {
   const QString color = availabilityTextColor();
   _name->setText(_product->name);
   _name->setToolTip(_product->name);
-  _name->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+  setAvailabilityTextColor(_name, color);
   const QString categories = _model.getProductCategoryNames(*_product).join(QStringLiteral(", "));
   _categories->setText(categories);
-  _categories->setStyleSheet(QStringLiteral("color: %1;").arg(theme::secondaryText.name()));
+  setAvailabilityTextColor(_categories, theme::secondaryText.name());
   const QString organizationId = _organizationId();
   if (_switch) {
     _switch->setChecked(availabilityFlagIn(_product->availableMap, organizationId));
@@ -162,7 +168,7 @@ void GoodsItem::refresh() {
   }
   if (_quantity) {
     _quantity->setText(availabilityQuantityText(_product->quantityAvailableMap, organizationId));
-    _quantity->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    setAvailabilityTextColor(_quantity, color);
   }
   update();
 }
@@ -247,11 +253,11 @@ QString ModifierGoodsItem::_organizationId() const { return _organization ? _org
 void ModifierGoodsItem::refresh() {
   const QString color = availabilityTextColor();
   _name->setText(_group->name);
-  _name->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+  setAvailabilityTextColor(_name, color);
   const QString organizationId = _organizationId();
   for (std::size_t i = 0; i < _options.size(); ++i) {
     _labels[i]->setText(_options[i]->name);
-    _labels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    setAvailabilityTextColor(_labels[i], color);
     _switches[i]->setChecked(availabilityFlagIn(_options[i]->availableMap, organizationId));
     _switches[i]->setEnabled(!organizationId.isEmpty());
   }

@@ -16,6 +16,7 @@
 #include "records/product.h"
 #include "records/staff_member.h"
 #include "state/app_state_model.h"
+#include "utils/json.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -298,6 +299,7 @@ void GoodsAvailabilityPage::fillGroups() {
   const QString organizationId = _organization ? _organization->id : QString();
   const std::optional<QString> organizationArg = organizationId.isEmpty() ? std::nullopt : std::optional(organizationId);
   AvailabilityRowSizes sizes{_phonePortrait, _phone};
+  const std::string organizationKey = u8(organizationId);  // the expiry batches' key
   const bool organizationChanged = organizationId != _builtOrganizationId;
   _builtOrganizationId = organizationId;
   const auto repaint = [self = QPointer<GoodsAvailabilityPage>(this)] {
@@ -332,25 +334,47 @@ void GoodsAvailabilityPage::fillGroups() {
     }
 
     // The group's rows: an optional text, the products or the modifier groups, the end space.
-    struct Row {
-      std::shared_ptr<sales::Product> product;
-      std::shared_ptr<sales::Modifier> group;
-      std::vector<std::shared_ptr<sales::ModifierOption>> options;
-      bool emptyText = false;
-      int height = 0;
-    };
-    auto rows = std::make_shared<std::vector<Row>>();
+    WindowedRows::Model model;
+    AppStateModel& state = _model;
+    const auto organization = _organization;
     if (g != ModifiersGroup) {
-      sales::ProductList products =
-          _model.searchProductsWithRestrictedQuantity(organizationArg, g == OnlineGroup, _searchText, _stopListOnly);
+      // Thousands of rows: a product and a height each, the widgets only for the rows in view.
+      auto products = std::make_shared<const sales::ProductList>(
+          _model.searchProductsWithRestrictedQuantity(organizationArg, g == OnlineGroup, _searchText, _stopListOnly));
       _products[std::size_t(g)] = products;
-      rows->reserve(products.size() + 2);
-      if (_stopListOnly && products.empty()) rows->push_back({nullptr, nullptr, {}, true, emptyRowHeight});
-      for (const auto& product : products) {
-        const int lines = organizationId.isEmpty() ? 0 : productExpiryBatchCount(*product, organizationId);
-        rows->push_back({product, nullptr, {}, false, productRowHeight(lines)});
+      const int lead = _stopListOnly && products->empty() ? 1 : 0;  // the empty text
+      auto heights = std::make_shared<std::vector<int>>();
+      heights->reserve(products->size() + 2);
+      if (lead) heights->push_back(emptyRowHeight);
+      for (const auto& product : *products) {
+        const int lines = organizationKey.empty() ? 0 : productExpiryBatchCount(*product, organizationKey);
+        heights->push_back(productRowHeight(lines));
       }
+      heights->push_back(endSpace);
+      const auto productAt = [products, lead](int i) -> const std::shared_ptr<sales::Product>* {
+        const int k = i - lead;
+        return k >= 0 && k < int(products->size()) ? &(*products)[std::size_t(k)] : nullptr;
+      };
+      model.count = int(heights->size());
+      model.height = [heights](int i) { return (*heights)[std::size_t(i)]; };
+      // Product rows are kept while they stay in view; the others are made anew.
+      model.key = [productAt](int i) -> const void* {
+        const auto* product = productAt(i);
+        return product ? product->get() : nullptr;
+      };
+      model.build = [productAt, lead, &state, organization, repaint, sizes, emptyText](int i) -> QWidget* {
+        if (const auto* product = productAt(i)) return new GoodsItem(state, organization, *product, repaint, sizes);
+        if (i < lead) return availabilityCentredText(emptyText, 14);
+        return new QWidget;
+      };
     } else {
+      struct Row {
+        std::shared_ptr<sales::Modifier> group;
+        std::vector<std::shared_ptr<sales::ModifierOption>> options;
+        bool emptyText = false;
+        int height = 0;
+      };
+      auto rows = std::make_shared<std::vector<Row>>();
       _modifierRows.clear();
       std::vector<Row> groups;
       for (const auto& group : _model.searchModifiersForAvailability(organizationArg, _searchText, _stopListOnly)) {
@@ -358,27 +382,20 @@ void GoodsAvailabilityPage::fillGroups() {
         if (options.empty()) continue;
         const int h = ModifierGoodsItem::rowHeight(sizes, int(options.size())) + WindowedRows::spacing;
         _modifierRows.push_back(group);
-        groups.push_back({nullptr, group, std::move(options), false, h});
+        groups.push_back({group, std::move(options), false, h});
       }
-      if (_stopListOnly && groups.empty()) rows->push_back({nullptr, nullptr, {}, true, emptyRowHeight});
+      if (_stopListOnly && groups.empty()) rows->push_back({nullptr, {}, true, emptyRowHeight});
       for (Row& r : groups) rows->push_back(std::move(r));
+      rows->push_back({nullptr, {}, false, endSpace});
+      model.count = int(rows->size());
+      model.height = [rows](int i) { return (*rows)[std::size_t(i)].height; };
+      model.build = [rows, &state, organization, repaint, sizes, emptyText](int i) -> QWidget* {
+        const Row& r = (*rows)[std::size_t(i)];
+        if (r.group) return new ModifierGoodsItem(state, r.group, r.options, organization, repaint, sizes);
+        if (r.emptyText) return availabilityCentredText(emptyText, 14);
+        return new QWidget;
+      };
     }
-    rows->push_back({nullptr, nullptr, {}, false, endSpace});
-
-    WindowedRows::Model model;
-    model.count = int(rows->size());
-    model.height = [rows](int i) { return (*rows)[std::size_t(i)].height; };
-    // Product rows are kept while they stay in view; the others are made anew.
-    model.key = [rows](int i) -> const void* { return (*rows)[std::size_t(i)].product.get(); };
-    AppStateModel& state = _model;
-    const auto organization = _organization;
-    model.build = [rows, &state, organization, repaint, sizes, emptyText](int i) -> QWidget* {
-      const Row& r = (*rows)[std::size_t(i)];
-      if (r.product) return new GoodsItem(state, organization, r.product, repaint, sizes);
-      if (r.group) return new ModifierGoodsItem(state, r.group, r.options, organization, repaint, sizes);
-      if (r.emptyText) return availabilityCentredText(emptyText, 14);
-      return new QWidget;
-    };
     model.reuse = [](QWidget* row, int) {
       if (auto* item = qobject_cast<GoodsItem*>(row)) item->refresh();
     };

@@ -62,7 +62,9 @@ class GoodsAvailabilityPage final : public TabPage {
   AppBar* appBar() const { return _frame.appBar(); }
   // The rows of a group as the model lists them: products, modifier groups, or null for texts and spaces.
   const std::vector<std::shared_ptr<sales::Product>>& groupProducts(int group) const {
-    return _products.at(std::size_t(group));
+    static const std::vector<std::shared_ptr<sales::Product>> none;
+    const auto& products = _products.at(std::size_t(group));
+    return products ? *products : none;
   }
   const std::vector<std::shared_ptr<sales::Modifier>>& shownModifiers() const { return _modifierRows; }
 
@@ -102,7 +104,8 @@ class GoodsAvailabilityPage final : public TabPage {
   std::array<QPushButton*, 3> _sectionHeaders{nullptr, nullptr, nullptr};
   std::array<QLabel*, 3> _titles{nullptr, nullptr, nullptr};
   std::array<QWidget*, 3> _sectionCards{nullptr, nullptr, nullptr};
-  std::array<std::vector<std::shared_ptr<sales::Product>>, 3> _products;
+  // Shared with the group's rows, which read them as they come into view.
+  std::array<std::shared_ptr<const std::vector<std::shared_ptr<sales::Product>>>, 3> _products;
   std::vector<std::shared_ptr<sales::Modifier>> _modifierRows;
   QPointer<MenuBottomLiquid> _menuBottom;
   bool _barShowsOrganization = false;

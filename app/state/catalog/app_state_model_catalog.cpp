@@ -98,6 +98,7 @@ struct AppStateCatalog::ProductCaches {
   sales::ProductList productsWithoutCategory;
   QString visibleNamesLower;
   std::vector<qsizetype> visibleNameStarts;
+  std::vector<int> visibleByName;
   QHash<QString, ProductPositions> barcodeIndex;
   QHash<QString, ProductPositions> gtinIndex;
   QHash<QString, ProductPositions> weightCodeIndex;
@@ -190,6 +191,7 @@ void AppStateCatalog::_swapProductCaches(ProductCaches& c) {
   std::swap(_productsWithoutCategory, c.productsWithoutCategory);
   std::swap(_visibleNamesLower, c.visibleNamesLower);
   std::swap(_visibleNameStarts, c.visibleNameStarts);
+  std::swap(_visibleByName, c.visibleByName);
   std::swap(_barcodeIndex, c.barcodeIndex);
   std::swap(_gtinIndex, c.gtinIndex);
   std::swap(_weightCodeIndex, c.weightCodeIndex);
@@ -259,6 +261,11 @@ std::shared_ptr<AppStateCatalog::ProductCaches> AppStateCatalog::_buildProductCa
       if (p->sellByWeight) add(c.weightCodeIndex, code, i);
     }
   }
+  c.visibleByName.resize(c.visibleProducts.size());
+  for (int i = 0; i < int(c.visibleByName.size()); ++i) c.visibleByName[size_t(i)] = i;
+  std::stable_sort(c.visibleByName.begin(), c.visibleByName.end(), [&c](int a, int b) {
+    return c.visibleProducts[size_t(a)]->name < c.visibleProducts[size_t(b)]->name;
+  });
   return out;
 }
 

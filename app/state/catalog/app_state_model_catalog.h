@@ -265,6 +265,7 @@ class AppStateCatalog : public catalog::CatalogReader {
   // Indexes over the lists.
   QString _visibleNamesLower;            // lower-cased names, each followed by a separator
   std::vector<qsizetype> _visibleNameStarts;  // start of each visible product's name
+  std::vector<int> _visibleByName;  // visible positions in name order, equal names in list order
   // Visible positions in increasing order; nearly always one.
   using ProductPositions = QVarLengthArray<int, 1>;
   QHash<QString, ProductPositions> _barcodeIndex;     // exact barcode

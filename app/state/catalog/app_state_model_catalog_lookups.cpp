@@ -158,11 +158,16 @@ sales::ProductList AppStateCatalog::searchProductsWithRestrictedQuantity(const s
     }
     return !any && product.category && !blankCategoryId(*product.category) && categoryMatch(*product.category);
   };
-  sales::ProductList out;
-  for (std::size_t k = 0; k < _visibleProducts.size(); ++k) {
+  // A category can match only when one of the known names holds the text: most keystrokes skip them.
+  bool someCategoryMatches = false;
+  if (!needle.isEmpty()) {
+    for (auto it = _categoryById.cbegin(); it != _categoryById.cend() && !someCategoryMatches; ++it)
+      someCategoryMatches = it.value() && it.value()->name.toLower().contains(needle);
+  }
+  const auto listed = [&](std::size_t k) {
     // The cheap tests first: a keystroke leaves few products to the list lookups.
     const auto& p = _visibleProducts[k];
-    if (p->restrictedQuantity != restrictedQuantity) continue;
+    if (p->restrictedQuantity != restrictedQuantity) return false;
     if (!needle.isEmpty()) {
       bool nameMatches = false;
       if (namesKept) {
@@ -172,13 +177,22 @@ sales::ProductList AppStateCatalog::searchProductsWithRestrictedQuantity(const s
       } else {
         nameMatches = p->name.toLower().contains(needle);
       }
-      if (!nameMatches && !categoryNameMatches(*p)) continue;
+      if (!nameMatches && !(someCategoryMatches && categoryNameMatches(*p))) return false;
     }
-    if (member && !p->roles.contains(member->roleId)) continue;
-    if (!p->organizations.contains(organization->id)) continue;
-    if (onlyUnavailable && organizationId && exactlyTrueIn(p->availableMap, *organizationId)) continue;
-    out.push_back(p);
+    if (member && !p->roles.contains(member->roleId)) return false;
+    if (!p->organizations.contains(organization->id)) return false;
+    if (onlyUnavailable && organizationId && exactlyTrueIn(p->availableMap, *organizationId)) return false;
+    return true;
+  };
+  sales::ProductList out;
+  // The caches keep the name order; the list is sorted here only when they lag behind it.
+  if (namesKept && _visibleByName.size() == _visibleProducts.size()) {
+    for (const int k : _visibleByName)
+      if (listed(std::size_t(k))) out.push_back(_visibleProducts[std::size_t(k)]);
+    return out;
   }
+  for (std::size_t k = 0; k < _visibleProducts.size(); ++k)
+    if (listed(k)) out.push_back(_visibleProducts[k]);
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
   return out;
 }
