@@ -752,8 +752,7 @@ QCoro::Task<void> DeviceItem::sberCheckTotalsThroughKiosk() {
 
 QCoro::Task<void> DeviceItem::startListeningToTerminalAndCheckTotals() {
   QPointer<DeviceItem> self(this);
-  isCheckingTotals = true;
-  rebuild();
+  setCheckingTotals(true);
   const sales::PrinterDevice device = *_device;
   try {
     QCoro::Task<Json> running = bank::SberCancellationService::shared().checkTotals(device);
@@ -761,23 +760,19 @@ QCoro::Task<void> DeviceItem::startListeningToTerminalAndCheckTotals() {
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("Could not run the Sber totals: ") + QString::fromUtf8(e.what()));
   }
-  if (!self) co_return;
-  isCheckingTotals = false;
-  rebuild();
+  if (self) self->setCheckingTotals(false);
 }
 
 QCoro::Task<void> DeviceItem::sberCheckTotalsThroughTrellion() {
   QPointer<DeviceItem> self(this);
   const std::shared_ptr<bank::BankTerminalService> service = _bankService;
-  isCheckingTotals = true;
-  rebuild();
+  setCheckingTotals(true);
   const std::optional<QString> organization = _model.getTerminalOrganization();
   DevicePtr box;
   for (const DevicePtr& d : _model.devices())
     if (d && d->type == u"TRELLION" && d->organizationId && d->organizationId == organization) box = d;
   if (!box) {
-    isCheckingTotals = false;
-    rebuild();
+    setCheckingTotals(false);
     co_return;
   }
   const sales::PrinterDevice terminal = *_device;
@@ -788,9 +783,7 @@ QCoro::Task<void> DeviceItem::sberCheckTotalsThroughTrellion() {
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("Could not run the Sber totals through the relay box: ") + QString::fromUtf8(e.what()));
   }
-  if (!self) co_return;
-  isCheckingTotals = false;
-  rebuild();
+  if (self) self->setCheckingTotals(false);
 }
 
 QCoro::Task<void> DeviceItem::pbfCheckTotals() {

@@ -95,6 +95,10 @@ class DeviceItem final : public QWidget {
   QString deviceSubType = QStringLiteral("POS_PRINTER");
   std::optional<QString> businessUnitId;
   bool isCheckingTotals = false;
+  void setCheckingTotals(bool on) {
+    isCheckingTotals = on;
+    rebuild();
+  }
 
   // ---- Fixed lists ----
   static QString getBankProtocolName(const std::optional<QString>& protocol);

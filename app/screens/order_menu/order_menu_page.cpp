@@ -925,10 +925,14 @@ QCoro::Task<void> OrderMenuPage::markCookingPlaceReady(QString cookingPlaceId) {
   } catch (...) {
     failure = kReadyFailed;
   }
+  endBusyStep(self, failure);
+}
+
+void OrderMenuPage::endBusyStep(const QPointer<OrderMenuPage>& self, const std::optional<QString>& failure) {
   if (failure) DialogManager::showErrorDialog(*failure);
-  if (!self) co_return;
-  _busy = false;
-  rebuild();
+  if (!self) return;
+  self->_busy = false;
+  self->rebuild();
 }
 
 QCoro::Task<void> OrderMenuPage::manuallyCompleteOrder() {
@@ -972,10 +976,7 @@ QCoro::Task<void> OrderMenuPage::manuallyCompleteOrder() {
   } catch (...) {
     failure = kCompleteFailed;
   }
-  if (failure) DialogManager::showErrorDialog(*failure);
-  if (!self) co_return;
-  _busy = false;
-  rebuild();
+  endBusyStep(self, failure);
 }
 
 }  // namespace zelmora::ui
