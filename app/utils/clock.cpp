@@ -34,6 +34,7 @@ struct SystemClock::Impl {
   QElapsedTimer elapsed;
   TimerId next = 1;
   std::unordered_map<TimerId, QPointer<QTimer>> timers;
+  QObject context;  // ends the timers' links to this book when the clock goes
 };
 
 SystemClock::SystemClock() : _impl(std::make_unique<Impl>()) { _impl->elapsed.start(); }
@@ -57,10 +58,14 @@ Clock::TimerId SystemClock::callAfter(qint64 delayMs, std::function<void()> fn, 
     timer->deleteLater();
     fn();
   });
+  // A timer that goes with its owner before it fires leaves the book too.
+  QObject::connect(timer, &QObject::destroyed, &impl->context, [impl, id] { impl->timers.erase(id); });
   _impl->timers[id] = timer;
   timer->start(int(std::max<qint64>(0, delayMs)));
   return id;
 }
+
+std::size_t SystemClock::timerCount() const { return _impl->timers.size(); }
 
 void SystemClock::cancel(TimerId id) {
   auto it = _impl->timers.find(id);
