@@ -48,22 +48,28 @@ AsyncLock& HiveWriteProtector::lockFor(const QString& boxName, const Key& key) {
 std::size_t HiveWriteProtector::lockCount() { return locks().size(); }
 
 QCoro::Task<void> HiveWriteProtector::safePut(Box& box, Key key, Value value) {
+  const QString name = lockName(box.name(), key);
   QCoro::Task<AsyncLock::Guard> locking = lockFor(box.name(), key).lock();
-  const WriteHold hold(lockName(box.name(), key), co_await std::move(locking));
+  AsyncLock::Guard guard = co_await std::move(locking);
+  const WriteHold hold(name, std::move(guard));
   Write write = box.put(key, value);
   co_await write;
 }
 
 QCoro::Task<void> HiveWriteProtector::safeDelete(Box& box, Key key) {
+  const QString name = lockName(box.name(), key);
   QCoro::Task<AsyncLock::Guard> locking = lockFor(box.name(), key).lock();
-  const WriteHold hold(lockName(box.name(), key), co_await std::move(locking));
+  AsyncLock::Guard guard = co_await std::move(locking);
+  const WriteHold hold(name, std::move(guard));
   Write write = box.remove(key);
   co_await write;
 }
 
 QCoro::Task<void> HiveWriteProtector::safeUpdate(Box& box, Key key, std::function<Value(const Value&)> update) {
+  const QString name = lockName(box.name(), key);
   QCoro::Task<AsyncLock::Guard> locking = lockFor(box.name(), key).lock();
-  const WriteHold hold(lockName(box.name(), key), co_await std::move(locking));
+  AsyncLock::Guard guard = co_await std::move(locking);
+  const WriteHold hold(name, std::move(guard));
   if (!box.containsKey(key)) co_return;
   Pending<Value> reading = box.read(key);
   const Value current = co_await reading;
