@@ -45,8 +45,9 @@ int benchIdleSeconds() {
 // A line the parent takes as a moment to measure at, after one with the heap's bytes in use.
 void mark(const QString& event) {
   const struct mallinfo2 heap = ::mallinfo2();
-  std::printf("heap at %s: %.1f MB in use, %.1f MB free in the heap\n", qPrintable(event), double(heap.uordblks) / 1048576.0,
-              double(heap.fordblks) / 1048576.0);
+  // Widgets alive tell pages and parts not deleted from data held.
+  std::printf("heap at %s: %.1f MB in use, %.1f MB free in the heap, %lld widgets\n", qPrintable(event),
+              double(heap.uordblks) / 1048576.0, double(heap.fordblks) / 1048576.0, qlonglong(QApplication::allWidgets().size()));
   std::printf("@bench %s\n", qPrintable(event));
   std::fflush(stdout);
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
 
 #include <algorithm>
@@ -13,25 +14,33 @@ namespace zelmora::ui {
 
 namespace {
 
-// A white waste bin, the row's delete action.
+// A white waste bin, the row's delete action. Drawn once per size: a new
+// pixmap per row would leave one more entry in the application's pixmap cache
+// at every repaint of the rows.
 QIcon swipeBinIcon(int side) {
-  QPixmap pm(side, side);
+  const QString key = QStringLiteral("zelmora-swipe-bin:%1").arg(side);
+  QPixmap pm;
+  if (QPixmapCache::find(key, &pm)) return QIcon(pm);
+  pm = QPixmap(side, side);
   pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, side / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  const double s = side;
-  p.drawLine(QPointF(s * 0.2, s * 0.27), QPointF(s * 0.8, s * 0.27));
-  p.drawLine(QPointF(s * 0.4, s * 0.17), QPointF(s * 0.6, s * 0.17));
-  QPainterPath bin;
-  bin.moveTo(s * 0.28, s * 0.27);
-  bin.lineTo(s * 0.33, s * 0.85);
-  bin.lineTo(s * 0.67, s * 0.85);
-  bin.lineTo(s * 0.72, s * 0.27);
-  p.drawPath(bin);
-  p.drawLine(QPointF(s * 0.45, s * 0.4), QPointF(s * 0.46, s * 0.72));
-  p.drawLine(QPointF(s * 0.55, s * 0.4), QPointF(s * 0.54, s * 0.72));
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, side / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const double s = side;
+    p.drawLine(QPointF(s * 0.2, s * 0.27), QPointF(s * 0.8, s * 0.27));
+    p.drawLine(QPointF(s * 0.4, s * 0.17), QPointF(s * 0.6, s * 0.17));
+    QPainterPath bin;
+    bin.moveTo(s * 0.28, s * 0.27);
+    bin.lineTo(s * 0.33, s * 0.85);
+    bin.lineTo(s * 0.67, s * 0.85);
+    bin.lineTo(s * 0.72, s * 0.27);
+    p.drawPath(bin);
+    p.drawLine(QPointF(s * 0.45, s * 0.4), QPointF(s * 0.46, s * 0.72));
+    p.drawLine(QPointF(s * 0.55, s * 0.4), QPointF(s * 0.54, s * 0.72));
+  }
+  QPixmapCache::insert(key, pm);
   return QIcon(pm);
 }
 

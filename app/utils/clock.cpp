@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
 #include <unordered_map>
@@ -45,6 +46,22 @@ struct SystemClock::Impl final : QObject {
   TimerId next = 1;
   std::unordered_map<TimerId, Pending> pending;
   std::unordered_map<int, TimerId> byTimer;
+  std::size_t sweepAt = 64;
+
+  // Calls whose context went leave the book: a deadline of a minute set by every request would
+  // otherwise stay in it until it came due. Swept when the book has doubled, so a call costs O(1).
+  void sweepGoneContexts() {
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (it->second.hasContext && !it->second.context) {
+        killTimer(it->second.timerId);
+        byTimer.erase(it->second.timerId);
+        it = pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    sweepAt = std::max<std::size_t>(64, 2 * pending.size());
+  }
 
  protected:
   void timerEvent(QTimerEvent* event) override {
@@ -82,7 +99,13 @@ Clock::TimerId SystemClock::callAfter(qint64 delayMs, std::function<void()> fn, 
   if (timerId == 0) return id;  // a thread without an event loop gets no call
   _impl->pending.emplace(id, Impl::Pending{timerId, std::move(fn), QPointer<QObject>(context), context != nullptr});
   _impl->byTimer.emplace(timerId, id);
+  if (_impl->pending.size() > _impl->sweepAt) _impl->sweepGoneContexts();
   return id;
+}
+
+std::size_t SystemClock::timerCount() const {
+  _impl->sweepGoneContexts();
+  return _impl->pending.size();
 }
 
 void SystemClock::cancel(TimerId id) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 
@@ -41,6 +42,8 @@ class SystemClock final : public Clock {
   qint64 monotonicMs() const override;
   TimerId callAfter(qint64 delayMs, std::function<void()> fn, QObject* context = nullptr) override;
   void cancel(TimerId id) override;
+  // Diagnostics for tests: timers set that have not fired, been cancelled or gone with their owner.
+  std::size_t timerCount() const;
 
  private:
   struct Impl;

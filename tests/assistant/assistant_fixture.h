@@ -42,9 +42,13 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
     // Remembered chats still being written land before the store closes (the
     // key's write lock outlives the store).
     for (const char* user : {"user-1"}) {
-      auto& lock = store::HiveWriteProtector::lockFor(QString::fromLatin1(store::boxes::cloudInformationBox),
-                                                      store::Key(assistantLastChatKey(cloudPrefix, QString::fromLatin1(user))));
-      EXPECT_TRUE(zelmora::testing::advanceFakeClockUntil(clock, [&]() { return !lock.isLocked(); }, 20,
+      // Looked up at each turn: an idle lock is dropped after its write.
+      const auto locked = [&] {
+        return store::HiveWriteProtector::lockFor(QString::fromLatin1(store::boxes::cloudInformationBox),
+                                                  store::Key(assistantLastChatKey(cloudPrefix, QString::fromLatin1(user))))
+            .isLocked();
+      };
+      EXPECT_TRUE(zelmora::testing::advanceFakeClockUntil(clock, [&]() { return !locked(); }, 20,
                                                           std::chrono::seconds(10)));
     }
     endpoints.reset();

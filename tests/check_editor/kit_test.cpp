@@ -139,6 +139,17 @@ TEST_F(CheckEditorKit, TappingTheActionClosesTheRowThenReportsIt) {
   EXPECT_FALSE(row->isOpen());
 }
 
+// Rows are made anew at every repaint of the check: each drawing its bin
+// afresh would leave one more picture in the application's pixmap cache.
+TEST_F(CheckEditorKit, EveryRowShowsTheOneBinPicture) {
+  QWidget window;
+  auto* first = new SwipeActionRow(new QLabel(QStringLiteral("Подача №1")), 0.2, theme::orange, &window);
+  auto* second = new SwipeActionRow(new QLabel(QStringLiteral("Подача №2")), 0.3, theme::orange, &window);
+  const qint64 picture = first->actionButton()->icon().pixmap(24).cacheKey();
+  EXPECT_NE(picture, 0);
+  EXPECT_EQ(second->actionButton()->icon().pixmap(24).cacheKey(), picture);
+}
+
 TEST_F(CheckEditorKit, DropFrameFadesItsHighlightIn120Ms) {
   DropHighlightFrame frame;
   frame.resize(200, 60);

@@ -27,7 +27,9 @@
 #include "support/screenshot.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
@@ -186,6 +188,14 @@ TEST_F(CheckEditorTerminalTest, AManagerOpensTheShiftsAndWorksATableCheckThrough
   EXPECT_EQ(guests, (std::vector<int>{1, 2, 3}));
   settle();
   ASSERT_TRUE(visible(QStringLiteral("servingsList")));
+  // The header's list icon, to compare with the headers built at later repaints.
+  const auto listPicture = [&] {
+    auto* s = visible<CheckSelector>(QStringLiteral("checkSelector"));
+    return s && s->listButton() ? s->listButton()->icon().pixmap(26).cacheKey() : qint64(0);
+  };
+  const QPointer<CheckSelector> firstSelector = visible<CheckSelector>(QStringLiteral("checkSelector"));
+  const qint64 firstListPicture = listPicture();
+  ASSERT_NE(firstListPicture, 0);
 
   // A soup for guest 1, sent: the send goes out in table mode.
   addDish("prod-01", 1, 1);
@@ -255,6 +265,10 @@ TEST_F(CheckEditorTerminalTest, AManagerOpensTheShiftsAndWorksATableCheckThrough
   // The table chip leaves the table: back to the floor plan.
   auto* selector = visible<CheckSelector>(QStringLiteral("checkSelector"));
   ASSERT_TRUE(selector);
+  // A header built anew shows the same picture: a new one per repaint would
+  // leave one more entry in the application's pixmap cache every time.
+  EXPECT_TRUE(firstSelector.isNull() || firstSelector.data() != selector);
+  EXPECT_EQ(listPicture(), firstListPicture);
   ASSERT_TRUE(selector->tableChip());
   QTest::mouseClick(selector->tableChip(), Qt::LeftButton);
   ASSERT_TRUE(waitWhileTicking([&] { return till->showsTableMode(); }));

@@ -162,10 +162,9 @@ TEST_F(FloorPlanLoads, TheHashIsStoredOnlyOnceTheListIsOnDisk) {
     const char* job;
   };
   for (const Case& c : {Case{"hallsNew", "hallsHash", "halls job"}, Case{"tablesNew", "tablesHash", "tables job"}}) {
-    AsyncLock& lock = listLock(c.listKey);
     auto held = startLoadBehindHeldWrite(c.listKey);
     ASSERT_TRUE(held);
-    ASSERT_TRUE(waitUntil([&] { return lock.waiting() > 0; })) << c.listKey;
+    ASSERT_TRUE(waitUntil([&] { return listLock(c.listKey).waiting() > 0; })) << c.listKey;
     pumpEvents(std::chrono::milliseconds(50));
     EXPECT_FALSE(stored(c.hashKey)) << c.listKey << ": no hash vouches for a list not yet written";
     EXPECT_TRUE(state->jobStartTimes().count(QString::fromLatin1(c.job))) << c.listKey;
@@ -194,10 +193,9 @@ TEST_F(FloorPlanLoads, WhatOvertakesTheListWriteLeavesTheHashUnwritten) {
     ASSERT_NO_FATAL_FAILURE(restart());
     ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
     asTerminal();
-    AsyncLock& lock = listLock(c.listKey);
     auto held = startLoadBehindHeldWrite(c.listKey);
     ASSERT_TRUE(held);
-    ASSERT_TRUE(waitUntil([&] { return lock.waiting() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return listLock(c.listKey).waiting() > 0; }));
     if (c.stateGoes) {
       state.reset();
       AppStateModel::setInstance(nullptr);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -227,6 +229,52 @@ TEST_F(BoxTest, AFailedLongRunOfWritesUndoesAllOfIt) {
   box = open(*store, "pendingOperationsBox");
   EXPECT_EQ(box->length(), 2);
   EXPECT_EQ(box->get("k1"), Value("new"));
+}
+
+// A packed box keeps each value as its bytes: every kind reads back as put,
+// after a reopen too, through get, read and values; a failed write still
+// undoes its change; no pointer into the box is handed out.
+TEST_F(BoxTest, APackedBoxGivesBackEveryKindAsPut) {
+  const OpenOptions packed{.lazy = false, .recovery = true, .packed = true, .compactionRule = {}};
+  const std::vector<std::pair<QString, Value>> cases = {
+      {"null", Value()},
+      {"int", Value(-42)},
+      {"real", Value(10.0)},
+      {"flag", Value(true)},
+      {"text", Value(QStringLiteral("Борщ с говядиной"))},
+      {"bytes", Value::bytes(QByteArray("\x00\x01\xff", 3))},
+      {"typed list", Value::list({1, 2, 3}, Value::ListKind::Int)},
+      {"date-time", Value(DateTime::utc(2026, 12, 17, 19, 30, 5))},
+      {"big integer", Value::bigInt(QStringLiteral("123456789012345678901234567890"))},
+      {"check", Value::fromJson(parseJson(std::string_view(
+                    R"({"_id":"c1","checkTechnicalName":"T-1","productsOrdered":[{"name":"Борщ","price":390,"q":1.5}],"closedDateTime":null})")))},
+  };
+  Box* box = open(*store, "allLocalChecksBox", packed);
+  ASSERT_TRUE(box->isPacked());
+  for (const auto& [name, value] : cases) box->put(name, value);
+  wait(box->flush());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as put" : "after a reopen");
+    const std::vector<Value> all = box->values();
+    ASSERT_EQ(all.size(), cases.size());
+    for (const auto& [name, value] : cases) {
+      EXPECT_EQ(box->get(name), value) << name.toStdString();
+      EXPECT_EQ(readBack(box, name), value) << name.toStdString();
+      EXPECT_NE(std::find(all.begin(), all.end(), value), all.end()) << name.toStdString();
+    }
+    EXPECT_THROW(box->peek("check"), BoxError);
+    run(box->close());
+    box = open(*store, "allLocalChecksBox", packed);
+  }
+  {
+    zelmora::testing::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.set());
+    Write w = box->put("text", Value(QString(10000, u'x')));
+    EXPECT_EQ(box->get("text").toText().size(), 10000);
+    EXPECT_THROW(wait(w), BoxError);
+    wait(box->flush());
+  }
+  EXPECT_EQ(box->get("text"), Value(QStringLiteral("Борщ с говядиной")));
 }
 
 }  // namespace

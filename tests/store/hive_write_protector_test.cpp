@@ -63,6 +63,36 @@ TEST_F(HiveWriteProtectorTest, DifferentKeysDoNotWaitForEachOther) {
   EXPECT_EQ(box->get("a"), Value(1));
 }
 
+// A lock per key ever written would grow with the program's uptime (one per
+// check, one per queued operation): the safe writes let go of an idle one.
+TEST_F(HiveWriteProtectorTest, KeysWrittenLeaveNoLockBehindOnceIdle) {
+  Box* box = open(store, "pendingOperationsBox");
+  const std::size_t before = HiveWriteProtector::lockCount();
+  for (int i = 0; i < 40; ++i) run(box->safePut(QStringLiteral("op%1").arg(i), Value(i)));
+  run(box->safeDelete("op0"));
+  run(HiveWriteProtector::safeUpdate(*box, "op1", [](const Value& v) { return Value(v.toInt() + 1); }));
+  EXPECT_EQ(HiveWriteProtector::lockCount(), before);
+
+  // Held by someone else, or handed from one write to the next, it stays until the last lets go.
+  auto guard = zelmora::testing::runTask(HiveWriteProtector::lockFor("PendingOperationsBox", Key("held")).lock());
+  ASSERT_TRUE(guard);
+  std::vector<int> finished;
+  auto putFn = [&](int n) -> QCoro::Task<void> {
+    QCoro::Task<void> put = box->safePut("held", Value(n));
+    co_await put;
+    finished.push_back(n);
+  };
+  auto first = putFn(1);
+  auto second = putFn(2);
+  EXPECT_EQ(HiveWriteProtector::lockCount(), before + 1);
+  guard->release();
+  run(std::move(first));
+  run(std::move(second));
+  EXPECT_EQ(finished, (std::vector<int>{1, 2}));
+  EXPECT_EQ(box->get("held"), Value(2));
+  EXPECT_EQ(HiveWriteProtector::lockCount(), before);
+}
+
 TEST_F(HiveWriteProtectorTest, SafeUpdate) {
   Box* box = open(store, "currentTransactionsBox");
   int calls = 0;

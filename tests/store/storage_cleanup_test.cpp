@@ -38,6 +38,8 @@ TEST_F(StorageCleanupTest, OpenBoxesOpensTheEightWorkingBoxes) {
   for (const char* name : {"reservations", "currentShiftsBox", "currentTransactionsBox", "currentChecksBox",
                            "allLocalChecksBox", "cloudInformationBox", "pendingOperationsBox", "dataBox"}) {
     EXPECT_TRUE(store.isBoxOpen(name)) << name;
+    // The local checks are held parsed by the check store: their box keeps bytes only.
+    EXPECT_EQ(store.box(name)->isPacked(), std::string_view(name) == "allLocalChecksBox") << name;
   }
   EXPECT_FALSE(store.isBoxOpen("longtermChecksBox"));
   EXPECT_FALSE(store.boxExists("longtermChecksBox"));

@@ -73,6 +73,24 @@ TEST(SystemClock, CallsComeInOrderAndNotAfterCancelOrTheirContextGoes) {
   EXPECT_EQ(fired, (std::vector<QString>{"plain", "context kept", "set inside"}));
 }
 
+// Every request sets a deadline timer owned by an object of its own: a timer
+// that goes with its owner, fires or is cancelled leaves nothing behind, or
+// the clock's book of timers would grow with every request of the program's life.
+TEST(SystemClock, ATimerGoneWithItsOwnerLeavesNothingBehind) {
+  SystemClock clock;
+  bool fired = false;
+  for (int i = 0; i < 20; ++i) {
+    QObject owner;
+    clock.callAfter(60000, [&fired] { fired = true; }, &owner);
+  }
+  clock.cancel(clock.callAfter(60000, [&fired] { fired = true; }));
+  bool ran = false;
+  clock.callAfter(0, [&ran] { ran = true; });
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return ran; }));
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(clock.timerCount(), 0u);
+}
+
 TEST(DebugLog, JobLines) {
   DebugLogCapture capture;
   logJobStart("loadHalls");

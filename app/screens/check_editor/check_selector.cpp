@@ -23,12 +23,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace zelmora::ui {
 
@@ -45,33 +48,46 @@ void paintSelectorTableIcon(QPainter& p, const QRectF& box, const QColor& colour
   p.drawLine(QPointF(x + w * 0.75, y + h * 0.35), QPointF(x + w * 0.8, y + h * 0.85));
 }
 
-// Three lines with dots: the list icon that opens the sheet.
-QIcon selectorListIcon(int side, const QColor& colour) {
-  QPixmap pm(side, side);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour, side / 11.0, Qt::SolidLine, Qt::RoundCap));
-  for (int i = 0; i < 3; ++i) {
-    const double y = side * (0.28 + 0.22 * i);
-    p.drawPoint(QPointF(side * 0.18, y));
-    p.drawLine(QPointF(side * 0.36, y), QPointF(side * 0.85, y));
+// The same pixmap for every header of one size and colour: an icon made of a
+// new pixmap at each repaint of the editor puts one more entry into the
+// application's pixmap cache every time, where it stays after the header goes.
+QIcon selectorIcon(const char* kind, int side, const QColor& colour, const std::function<void(QPainter&)>& paint) {
+  const QString key = QStringLiteral("zelmora-selector:%1:%2:%3").arg(QLatin1String(kind)).arg(side).arg(colour.rgba(), 8, 16, QChar(u'0'));
+  QPixmap pm;
+  if (!QPixmapCache::find(key, &pm)) {
+    pm = QPixmap(side, side);
+    pm.fill(Qt::transparent);
+    {
+      QPainter p(&pm);
+      p.setRenderHint(QPainter::Antialiasing);
+      paint(p);
+    }
+    QPixmapCache::insert(key, pm);
   }
   return QIcon(pm);
 }
 
+// Three lines with dots: the list icon that opens the sheet.
+QIcon selectorListIcon(int side, const QColor& colour) {
+  return selectorIcon("list", side, colour, [&](QPainter& p) {
+    p.setPen(QPen(colour, side / 11.0, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i) {
+      const double y = side * (0.28 + 0.22 * i);
+      p.drawPoint(QPointF(side * 0.18, y));
+      p.drawLine(QPointF(side * 0.36, y), QPointF(side * 0.85, y));
+    }
+  });
+}
+
 QIcon selectorBackIcon(int side, const QColor& colour) {
-  QPixmap pm(side, side);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour, side / 10.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath arrow;
-  arrow.moveTo(side * 0.6, side * 0.2);
-  arrow.lineTo(side * 0.3, side * 0.5);
-  arrow.lineTo(side * 0.6, side * 0.8);
-  p.drawPath(arrow);
-  return QIcon(pm);
+  return selectorIcon("back", side, colour, [&](QPainter& p) {
+    p.setPen(QPen(colour, side / 10.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath arrow;
+    arrow.moveTo(side * 0.6, side * 0.2);
+    arrow.lineTo(side * 0.3, side * 0.5);
+    arrow.lineTo(side * 0.6, side * 0.8);
+    p.drawPath(arrow);
+  });
 }
 
 QToolButton* selectorSlotButton(const QIcon& icon, const QString& name, QWidget* parent) {

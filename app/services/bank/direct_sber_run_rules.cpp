@@ -115,10 +115,12 @@ std::shared_ptr<sales::Check> storedLocalCheck(const QString& organization, cons
   store::Store* s = store::Store::instance();
   store::Box* box = s ? s->box(QString::fromLatin1(store::boxes::allLocalChecksBox)) : nullptr;
   if (!box || !box->isOpen() || checkTechnicalName.isEmpty()) return nullptr;
-  const std::optional<Json> map = books::boxMap(*box, organization + u'_' + checkTechnicalName);
-  if (!map) return nullptr;
   try {
-    return sales::Check::fromJson(*map, textAt(*map, "_id"));
+    // A packed box: the check is built from its bytes, no pointer into the box.
+    const store::Value stored = box->get(store::Key(organization + u'_' + checkTechnicalName));
+    if (!stored.isMap()) return nullptr;
+    const Json map = stored.toJson();
+    return sales::Check::fromJson(map, textAt(map, "_id"));
   } catch (const std::exception&) {
     return nullptr;
   }

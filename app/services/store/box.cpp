@@ -36,6 +36,15 @@ struct Box::WriteGroup {
   std::vector<Batch> batches;
 };
 
+namespace {
+// A value as a packed box holds it: its encoded bytes.
+Value packedValue(const Value& value) {
+  QByteArray bytes;
+  format::appendValue(bytes, value);
+  bytes.squeeze();
+  return Value::bytes(std::move(bytes));
+}
+}  // namespace
 
 Box::Box(QString name, QString folder)
     : _name(std::move(name)), _folder(std::move(folder)), _queue(SerialQueue::create(true)),
@@ -50,9 +59,9 @@ Box::~Box() {
   _queue->waitIdle();
 }
 
-Pending<std::shared_ptr<Box::Opened>> Box::startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy,
+Pending<std::shared_ptr<Box::Opened>> Box::startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy, bool packed,
                                                      QString stamp) {
-  return runOnQueue(*_queue, &_context, [file, recovery, lazy, stamp]() {
+  return runOnQueue(*_queue, &_context, [file, recovery, lazy, packed, stamp]() {
     BoxFile::OpenResult result = file->open(recovery, lazy, stamp);
     auto opened = std::make_shared<Opened>();
     opened->log = std::move(result.log);
@@ -61,7 +70,7 @@ Pending<std::shared_ptr<Box::Opened>> Box::startOpen(std::shared_ptr<BoxFile> fi
       for (auto& key : result.keys) entries.emplace_hint(entries.end(), std::move(key), Entry{});
     } else {
       for (auto& [key, value] : result.values) {
-        entries.emplace_hint(entries.end(), std::move(key), Entry{0, std::move(value)});
+        entries.emplace_hint(entries.end(), std::move(key), Entry{0, packed ? packedValue(value) : std::move(value)});
       }
     }
     return opened;
@@ -88,26 +97,34 @@ QCoro::Task<void> Box::open(OpenOptions options) {
   const bool recovery = options.recovery;
   // The job is built outside the co_await expression: GCC 12 mishandles
   // lambda temporaries with captures inside one.
-  Pending<std::shared_ptr<Opened>> opening = startOpen(file, recovery, lazy, stamp);
+  Pending<std::shared_ptr<Opened>> opening = startOpen(file, recovery, lazy, options.packed && !lazy, stamp);
   auto result = co_await opening;
   for (const QString& line : result->log) debugLog(line);
   _entries.swap(result->entries);
   _pendingSeq.clear();
   _file = file;
   _lazy = lazy;
+  _packed = options.packed && !lazy;
   _open = true;
+}
+
+Value Box::valueOf(const Entry& entry) const {
+  if (!_packed) return *entry.value;
+  const QByteArray bytes = entry.value->toBytes();
+  const char* p = bytes.constData();
+  return format::readValue(p, p + bytes.size());
 }
 
 Value Box::get(const Key& key) const {
   ensureOpen();
   if (_lazy) throw BoxError("get() needs a normal box; use read() on the lazy box " + _name.toStdString());
   auto it = _entries.find(key);
-  return it == _entries.end() ? Value() : *it->second.value;
+  return it == _entries.end() ? Value() : valueOf(it->second);
 }
 
 const Value* Box::peek(const Key& key) const {
   ensureOpen();
-  if (_lazy) throw BoxError("peek() needs a normal box: " + _name.toStdString());
+  if (_lazy || _packed) throw BoxError("peek() needs a normal box: " + _name.toStdString());
   auto it = _entries.find(key);
   return it == _entries.end() || !it->second.value ? nullptr : &*it->second.value;
 }
@@ -130,7 +147,7 @@ std::vector<Value> Box::values() const {
   if (_lazy) throw BoxError("values() needs a normal box; use read() on the lazy box " + _name.toStdString());
   std::vector<Value> out;
   out.reserve(_entries.size());
-  for (const auto& [key, entry] : _entries) out.push_back(*entry.value);
+  for (const auto& [key, entry] : _entries) out.push_back(valueOf(entry));
   return out;
 }
 
@@ -145,7 +162,7 @@ Pending<Value> Box::read(const Key& key) {
   ensureOpen();
   auto it = _entries.find(key);
   if (it == _entries.end()) return Pending<Value>::ready(Value());
-  if (it->second.value) return Pending<Value>::ready(*it->second.value);
+  if (it->second.value) return Pending<Value>::ready(valueOf(it->second));
   closeWriteGroup();
   auto file = _file;
   return runOnQueue(*_queue, &_context, [file, key]() { return file->read(key); });
@@ -155,7 +172,7 @@ Json Box::getJson(const Key& key) const { return get(key).toJson(); }
 
 Write Box::putJson(const Key& key, const Json& json) { return put(key, Value::fromJson(json)); }
 
-Box::Op Box::apply(const Key& key, std::optional<Value> value) {
+Box::Op Box::apply(const Key& key, std::optional<Value> value, std::optional<Value> held) {
   Op op;
   op.key = key;
   op.seq = ++_seq;
@@ -165,7 +182,7 @@ Box::Op Box::apply(const Key& key, std::optional<Value> value) {
   op.previousPendingSeq = pending == _pendingSeq.end() ? 0 : pending->second;
   _pendingSeq[key] = op.seq;
   if (value) {
-    Entry entry{op.seq, *value};
+    Entry entry{op.seq, held ? std::move(*held) : *value};
     if (it != _entries.end()) {
       it->second = std::move(entry);
     } else {
@@ -208,7 +225,7 @@ static bool sameStoredValue(const Value& a, const Value& b) {
 }
 
 bool Box::holdsOnDisk(const Key& key, const Value& value) const {
-  if (_lazy || _pendingSeq.count(key)) return false;
+  if (_lazy || _packed || _pendingSeq.count(key)) return false;  // a packed box holds bytes, not the value
   const auto it = _entries.find(key);
   return it != _entries.end() && it->second.value && sameStoredValue(*it->second.value, value);
 }
@@ -218,8 +235,11 @@ Write Box::put(const Key& key, const Value& value) {
   checkKey(key);
   // A poll that brings what the file already holds writes nothing and wakes no watcher.
   if (holdsOnDisk(key, value)) return Write::ready();
+  // Encoded before anything changes: a value no frame can hold fails here.
+  std::optional<Value> held;
+  if (_packed) held = packedValue(value);
   std::vector<Op> ops;
-  ops.push_back(apply(key, value));
+  ops.push_back(apply(key, value, std::move(held)));
   Write write = submit(std::move(ops));
   notifyWatches(&key);
   return write;
@@ -228,9 +248,12 @@ Write Box::put(const Key& key, const Value& value) {
 Write Box::putAll(const std::vector<std::pair<Key, Value>>& entries) {
   ensureOpen();
   for (const auto& [key, value] : entries) checkKey(key);
+  std::vector<std::optional<Value>> held(entries.size());
+  if (_packed)
+    for (size_t i = 0; i < entries.size(); ++i) held[i] = packedValue(entries[i].second);
   std::vector<Op> ops;
   ops.reserve(entries.size());
-  for (const auto& [key, value] : entries) ops.push_back(apply(key, value));
+  for (size_t i = 0; i < entries.size(); ++i) ops.push_back(apply(entries[i].first, entries[i].second, std::move(held[i])));
   Write write = submit(std::move(ops));
   for (const auto& [key, value] : entries) notifyWatches(&key);
   return write;
@@ -242,7 +265,7 @@ Write Box::removeAll(const std::vector<Key>& keys) {
   ensureOpen();
   std::vector<Op> ops;
   for (const auto& key : keys) {
-    if (_entries.count(key)) ops.push_back(apply(key, std::nullopt));
+    if (_entries.count(key)) ops.push_back(apply(key, std::nullopt, std::nullopt));
   }
   if (ops.empty()) return Write::ready();
   std::vector<Key> changed;

@@ -61,6 +61,10 @@ bool dataBoxCompactionRule(qint64 entries, qint64 superseded);
 struct OpenOptions {
   bool lazy = false;      // keep only frame positions in memory; read values from the file
   bool recovery = true;   // cut a corrupted tail instead of failing
+  // Keep each value in memory in its encoded form, a few times smaller than
+  // the built value; get() builds it anew. For boxes of many records that
+  // are also held parsed elsewhere (the local checks). peek() is refused.
+  bool packed = false;
   CompactionRule compactionRule;  // empty: the default rule
 };
 
@@ -73,6 +77,7 @@ class Box final {
   const QString& name() const { return _name; }  // lower-cased
   bool isOpen() const { return _open; }
   bool isLazy() const { return _lazy; }
+  bool isPacked() const { return _packed; }
 
   // Reads (synchronous; keys in box order: integer keys, then texts by UTF-16 code units).
   Value get(const Key& key) const;  // normal boxes; null when absent
@@ -122,7 +127,8 @@ class Box final {
   friend class Store;
   struct Entry {
     quint64 seq = 0;
-    std::optional<Value> value;  // normal box: always; lazy box: only while its write is pending
+    std::optional<Value> value;  // normal box: always; lazy box: only while its write is pending;
+                                 // packed box: the encoded bytes
   };
   struct Op {
     Key key;
@@ -143,9 +149,13 @@ class Box final {
   bool holdsOnDisk(const Key& key, const Value& value) const;
   QCoro::Task<void> open(OpenOptions options);
   void ensureOpen() const;
-  Pending<std::shared_ptr<Opened>> startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy, QString stamp);
+  Pending<std::shared_ptr<Opened>> startOpen(std::shared_ptr<BoxFile> file, bool recovery, bool lazy, bool packed,
+                                             QString stamp);
+  // The value an entry holds, built from its bytes in a packed box.
+  Value valueOf(const Entry& entry) const;
   Write startClose();
-  Op apply(const Key& key, std::optional<Value> value);
+  // `held`: what the entry keeps instead of `value` (a packed box's bytes).
+  Op apply(const Key& key, std::optional<Value> value, std::optional<Value> held);
   Write submit(std::vector<Op> ops);
   void undo(const Op& op);
   void settle(const Op& op);
@@ -156,6 +166,7 @@ class Box final {
   QString _folder;
   bool _open = false;
   bool _lazy = false;
+  bool _packed = false;
   quint64 _seq = 0;
   std::map<Key, Entry> _entries;
   std::map<Key, quint64> _pendingSeq;  // the latest unfinished write of a key

@@ -7,29 +7,69 @@
 
 namespace zelmora::store {
 
+namespace {
+
+std::map<QString, std::unique_ptr<AsyncLock>>& locks() {
+  static std::map<QString, std::unique_ptr<AsyncLock>> all;
+  return all;
+}
+
+QString lockName(const QString& boxName, const Key& key) { return boxName.toLower() + u"::" + key.toString(); }
+
+// Held across one write of ours; at its end the key's lock goes when nobody
+// holds or waits for it, so the locks of keys written once (every check, every
+// queued operation) do not pile up for the process's life. A lock that was
+// handed to a waiter stays locked and stays.
+class WriteHold {
+ public:
+  WriteHold(QString name, AsyncLock::Guard guard) : _name(std::move(name)), _guard(std::move(guard)) {}
+  WriteHold(const WriteHold&) = delete;
+  WriteHold& operator=(const WriteHold&) = delete;
+  ~WriteHold() {
+    _guard.release();
+    auto it = locks().find(_name);
+    if (it != locks().end() && !it->second->isLocked() && it->second->waiting() == 0) locks().erase(it);
+  }
+
+ private:
+  QString _name;
+  AsyncLock::Guard _guard;
+};
+
+}  // namespace
+
 AsyncLock& HiveWriteProtector::lockFor(const QString& boxName, const Key& key) {
-  // Made on first use and kept for the process.
-  static std::map<QString, std::unique_ptr<AsyncLock>> locks;
-  const QString name = boxName.toLower() + u"::" + key.toString();
-  auto& lock = locks[name];
+  // Made on first use; kept while in use (see WriteHold).
+  auto& lock = locks()[lockName(boxName, key)];
   if (!lock) lock = std::make_unique<AsyncLock>();
   return *lock;
 }
 
+std::size_t HiveWriteProtector::lockCount() { return locks().size(); }
+
 QCoro::Task<void> HiveWriteProtector::safePut(Box& box, Key key, Value value) {
-  auto guard = co_await lockFor(box.name(), key).lock();
+  const QString name = lockName(box.name(), key);
+  QCoro::Task<AsyncLock::Guard> locking = lockFor(box.name(), key).lock();
+  AsyncLock::Guard guard = co_await std::move(locking);
+  const WriteHold hold(name, std::move(guard));
   Write write = box.put(key, value);
   co_await write;
 }
 
 QCoro::Task<void> HiveWriteProtector::safeDelete(Box& box, Key key) {
-  auto guard = co_await lockFor(box.name(), key).lock();
+  const QString name = lockName(box.name(), key);
+  QCoro::Task<AsyncLock::Guard> locking = lockFor(box.name(), key).lock();
+  AsyncLock::Guard guard = co_await std::move(locking);
+  const WriteHold hold(name, std::move(guard));
   Write write = box.remove(key);
   co_await write;
 }
 
 QCoro::Task<void> HiveWriteProtector::safeUpdate(Box& box, Key key, std::function<Value(const Value&)> update) {
-  auto guard = co_await lockFor(box.name(), key).lock();
+  const QString name = lockName(box.name(), key);
+  QCoro::Task<AsyncLock::Guard> locking = lockFor(box.name(), key).lock();
+  AsyncLock::Guard guard = co_await std::move(locking);
+  const WriteHold hold(name, std::move(guard));
   if (!box.containsKey(key)) co_return;
   Pending<Value> reading = box.read(key);
   const Value current = co_await reading;

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace zelmora {
@@ -29,7 +30,11 @@ class HiveWriteProtector final {
   // and writes the result; when absent: calls nothing and writes nothing.
   static QCoro::Task<void> safeUpdate(Box& box, Key key, std::function<Value(const Value&)> update);
 
+  // The key's lock. The safe writes drop it once idle: take it and lock it
+  // at once, and look it up again after a wait rather than keep the reference.
   static AsyncLock& lockFor(const QString& boxName, const Key& key);
+  // Diagnostics for tests: the locks kept.
+  static std::size_t lockCount();
 };
 
 }  // namespace zelmora::store

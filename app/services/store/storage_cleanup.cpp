@@ -125,6 +125,8 @@ QCoro::Task<void> StorageCleanup::openBoxes(Store& store) {
     if (boxName == QLatin1String(boxes::longtermChecksBox)) continue;
     OpenOptions options;
     if (boxName == QLatin1String(boxes::dataBox)) options.compactionRule = dataBoxCompactionRule;
+    // The check store holds every local check parsed: the box keeps only their bytes.
+    if (boxName == QLatin1String(boxes::allLocalChecksBox)) options.packed = true;
     QCoro::Task<Box*> opening = store.openBox(boxName, options);
     co_await opening;
   }
