@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <map>
 
 namespace zelmora::standin {
@@ -31,13 +32,22 @@ std::string utcIso(const QDateTime& t) {
   return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
 }
 
+// The documents stay in the device's day, as the lists ask for a day: just after midnight the
+// minutes ago shrink alike, so the order holds.
 Json datedRows(const Json& rows) {
   Json out = Json::array();
   if (!rows.is_array()) return out;
-  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QDateTime now = QDateTime::currentDateTime();
+  const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
+  qint64 oldest = 0;
+  for (const Json& row : rows)
+    if (row.contains("createdMinutesAgo") && row["createdMinutesAgo"].is_number_integer())
+      oldest = std::max(oldest, 60 * row["createdMinutesAgo"].get<qint64>());
+  const qint64 span = std::min(oldest, std::max<qint64>(0, sinceMidnight - 1));
   for (Json row : rows) {
     if (row.contains("createdMinutesAgo") && row["createdMinutesAgo"].is_number_integer()) {
-      row["createdDateTime"] = utcIso(now.addSecs(-60 * row["createdMinutesAgo"].get<qint64>()));
+      const qint64 ago = 60 * row["createdMinutesAgo"].get<qint64>();
+      row["createdDateTime"] = utcIso(now.addSecs(-(oldest > 0 ? ago * span / oldest : 0)));
       row.erase("createdMinutesAgo");
     }
     row["cloudPrefix"] = demo::cloudPrefix;
