@@ -1,7 +1,8 @@
 // The demo venue's relay-box row leads to the relay-box stand-in; its
-// reservations of today stay in the venue's day at every hour.
+// reservations of today and its stock documents stay in the day at every hour.
 
 #include "cloud/demo_venue.h"
+#include "cloud/stock_document_endpoints.h"
 #include "common/relay_box_port.h"
 #include "common/reservation_book.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace zelmora::standin {
 namespace {
@@ -59,6 +61,30 @@ TEST(DemoVenue, TodaysReservationsStayInTheDayAtEveryHour) {
     EXPECT_GT(spans["demo-res-draft"].first, spans["demo-res-confirmed"].first);
     EXPECT_LT(spans["demo-res-draft"].first, spans["demo-res-confirmed"].second) << "the draft books table 3 meanwhile";
     EXPECT_LT(dueEnd, spans["demo-res-draft"].first);
+  }
+}
+
+// The stock documents' minutes ago: as they are by day, squeezed alike into the day just after
+// midnight, so the day's list holds every one of them in the same order.
+TEST(DemoVenue, StockDocumentsStayInTheDeviceDayJustAfterMidnight) {
+  const nlohmann::ordered_json rows = nlohmann::ordered_json::parse(
+      R"([{"_id":"a","createdMinutesAgo":20},{"_id":"b","createdMinutesAgo":50},{"_id":"c","createdMinutesAgo":80}])");
+  const QDate day(2026, 12, 17);
+  for (const QTime wall : {QTime(0, 0, 30), QTime(0, 30), QTime(2, 30), QTime(12, 0), QTime(23, 50)}) {
+    SCOPED_TRACE(wall.toString().toStdString());
+    const QDateTime now(day, wall);
+    std::vector<QDateTime> created;
+    for (const auto& row : stock_documents::datedDocuments(rows, now))
+      created.push_back(
+          QDateTime::fromString(QString::fromStdString(row["createdDateTime"].get<std::string>()), Qt::ISODateWithMs));
+    ASSERT_EQ(created.size(), 3u);
+    for (const QDateTime& t : created) {
+      EXPECT_GE(t, QDateTime(day, QTime(0, 0)));
+      EXPECT_LE(t, now);
+    }
+    EXPECT_GE(created[0], created[1]);
+    EXPECT_GE(created[1], created[2]);
+    if (wall >= QTime(2, 0)) EXPECT_EQ(created[2], now.addSecs(-80 * 60)) << "a day old enough keeps the minutes";
   }
 }
 

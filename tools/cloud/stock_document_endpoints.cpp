@@ -34,10 +34,10 @@ std::string utcIso(const QDateTime& t) {
 
 // The documents stay in the device's day, as the lists ask for a day: just after midnight the
 // minutes ago shrink alike, so the order holds.
-Json datedRows(const Json& rows) {
+Json datedRows(const Json& rows, const QDateTime& at = QDateTime::currentDateTime()) {
   Json out = Json::array();
   if (!rows.is_array()) return out;
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = at.toLocalTime();
   const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
   qint64 oldest = 0;
   for (const Json& row : rows)
@@ -243,6 +243,8 @@ void resetStockDocuments() {
   cloud.posted.clear();
   cloud.paidOnAccept.reset();
 }
+
+Json datedDocuments(const Json& rows, const QDateTime& now) { return datedRows(rows, now); }
 
 }  // namespace stock_documents
 
