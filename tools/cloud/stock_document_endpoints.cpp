@@ -32,22 +32,18 @@ std::string utcIso(const QDateTime& t) {
   return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
 }
 
-// The documents stay in the device's day, as the lists ask for a day: just after midnight the
-// minutes ago shrink alike, so the order holds.
-Json datedRows(const Json& rows, const QDateTime& at = QDateTime::currentDateTime()) {
+// The documents stay in the device's day, as the lists ask for a day.
+Json datedRows(const Json& rows, const QDateTime& now = QDateTime::currentDateTime()) {
   Json out = Json::array();
   if (!rows.is_array()) return out;
-  const QDateTime now = at.toLocalTime();
-  const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
   qint64 oldest = 0;
   for (const Json& row : rows)
     if (row.contains("createdMinutesAgo") && row["createdMinutesAgo"].is_number_integer())
-      oldest = std::max(oldest, 60 * row["createdMinutesAgo"].get<qint64>());
-  const qint64 span = std::min(oldest, std::max<qint64>(0, sinceMidnight - 1));
+      oldest = std::max(oldest, row["createdMinutesAgo"].get<qint64>());
   for (Json row : rows) {
     if (row.contains("createdMinutesAgo") && row["createdMinutesAgo"].is_number_integer()) {
-      const qint64 ago = 60 * row["createdMinutesAgo"].get<qint64>();
-      row["createdDateTime"] = utcIso(now.addSecs(-(oldest > 0 ? ago * span / oldest : 0)));
+      const qint64 ago = demo::secondsAgoWithinDay(row["createdMinutesAgo"].get<qint64>(), oldest, now);
+      row["createdDateTime"] = utcIso(now.addSecs(-ago));
       row.erase("createdMinutesAgo");
     }
     row["cloudPrefix"] = demo::cloudPrefix;
