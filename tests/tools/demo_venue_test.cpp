@@ -84,7 +84,9 @@ TEST(DemoVenue, StockDocumentsStayInTheDeviceDayJustAfterMidnight) {
     }
     EXPECT_GE(created[0], created[1]);
     EXPECT_GE(created[1], created[2]);
-    if (wall >= QTime(2, 0)) EXPECT_EQ(created[2], now.addSecs(-80 * 60)) << "a day old enough keeps the minutes";
+    if (wall >= QTime(2, 0)) {
+      EXPECT_EQ(created[2], now.addSecs(-80 * 60)) << "a day old enough keeps the minutes";
+    }
   }
 }
 
