@@ -179,6 +179,15 @@ bool acceptsOrdersAutomatically() {
   return false;
 }
 
+qint64 secondsAgoWithinDay(qint64 minutesAgo, qint64 oldestMinutes, const QDateTime& now) {
+  const QDateTime local = now.toLocalTime();
+  const qint64 sinceMidnight = QDateTime(local.date(), QTime(0, 0)).secsTo(local);
+  const qint64 oldest = 60 * std::max(oldestMinutes, minutesAgo);
+  if (oldest <= 0) return 0;
+  const qint64 span = std::min(oldest, std::max<qint64>(0, sinceMidnight - 1));
+  return 60 * minutesAgo * span / oldest;
+}
+
 Json readDataFile(const char* fileName) {
   QFile file(dataPath(fileName));
   if (!file.open(QIODevice::ReadOnly)) {

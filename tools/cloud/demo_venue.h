@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdlib>
@@ -78,6 +79,10 @@ inline constexpr const char* courierStaffToken = "demo-staff-token-courier-7e40c
 const Json& references();
 // Another file of data/ as read (an empty object when it cannot be read).
 Json readDataFile(const char* fileName);
+// `minutesAgo` before `now`, in seconds, squeezed alike with the other rows (the oldest
+// `oldestMinutes` ago) into the device's day of `now`: a day's list just after midnight
+// still holds them all, in the same order.
+qint64 secondsAgoWithinDay(qint64 minutesAgo, qint64 oldestMinutes, const QDateTime& now);
 const Json& rows(const char* listName);
 QString latestHash(const char* cloudInformationField);
 // The staff rows with their PINs, as the terminal's PIN list.

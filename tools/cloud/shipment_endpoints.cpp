@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace zelmora::standin {
 
 namespace shipments {
@@ -38,9 +40,14 @@ Json datedRows(const Json& rows, const QDateTime& now = QDateTime::currentDateTi
   Json out = Json::array();
   if (!rows.is_array()) return out;
   const auto minutes = [](const Json& row, const char* key) { return row[key].get<qint64>() * 60; };
+  // The list asks for a day by the shipment date: those stay in the device's day.
+  qint64 oldest = 0;
+  for (const Json& row : rows)
+    if (row.contains("shipmentMinutesAgo")) oldest = std::max(oldest, row["shipmentMinutesAgo"].get<qint64>());
   for (Json row : rows) {
     if (row.contains("shipmentMinutesAgo")) {
-      row["shipmentDate"] = isoUtc(now.addSecs(-minutes(row, "shipmentMinutesAgo")));
+      row["shipmentDate"] =
+          isoUtc(now.addSecs(-demo::secondsAgoWithinDay(row["shipmentMinutesAgo"].get<qint64>(), oldest, now)));
       row.erase("shipmentMinutesAgo");
     }
     if (row.contains("paymentMinutesAgo")) {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <map>
 
 namespace zelmora::standin {
@@ -31,13 +32,18 @@ std::string utcIso(const QDateTime& t) {
   return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
 }
 
-Json datedRows(const Json& rows) {
+// The documents stay in the device's day, as the lists ask for a day.
+Json datedRows(const Json& rows, const QDateTime& now = QDateTime::currentDateTime()) {
   Json out = Json::array();
   if (!rows.is_array()) return out;
-  const QDateTime now = QDateTime::currentDateTimeUtc();
+  qint64 oldest = 0;
+  for (const Json& row : rows)
+    if (row.contains("createdMinutesAgo") && row["createdMinutesAgo"].is_number_integer())
+      oldest = std::max(oldest, row["createdMinutesAgo"].get<qint64>());
   for (Json row : rows) {
     if (row.contains("createdMinutesAgo") && row["createdMinutesAgo"].is_number_integer()) {
-      row["createdDateTime"] = utcIso(now.addSecs(-60 * row["createdMinutesAgo"].get<qint64>()));
+      const qint64 ago = demo::secondsAgoWithinDay(row["createdMinutesAgo"].get<qint64>(), oldest, now);
+      row["createdDateTime"] = utcIso(now.addSecs(-ago));
       row.erase("createdMinutesAgo");
     }
     row["cloudPrefix"] = demo::cloudPrefix;
@@ -233,6 +239,8 @@ void resetStockDocuments() {
   cloud.posted.clear();
   cloud.paidOnAccept.reset();
 }
+
+Json datedDocuments(const Json& rows, const QDateTime& now) { return datedRows(rows, now); }
 
 }  // namespace stock_documents
 

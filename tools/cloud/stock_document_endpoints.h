@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -41,5 +42,7 @@ nlohmann::ordered_json stockDocuments(const char* listName);
 std::vector<nlohmann::ordered_json> postedBodies(const QString& path);
 // The file's documents again, no faults, nothing posted.
 void resetStockDocuments();
+// Rows with `createdMinutesAgo` dated from `now`, all within the device's day of `now`.
+nlohmann::ordered_json datedDocuments(const nlohmann::ordered_json& rows, const QDateTime& now);
 
 }  // namespace zelmora::standin::stock_documents

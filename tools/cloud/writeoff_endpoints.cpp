@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -38,9 +39,14 @@ Json readRows(const QString& origin) {
   const Json rows = file.is_object() ? file.value("writeoffs", Json::array()) : Json::array();
   Json out = Json::array();
   const QDateTime now = QDateTime::currentDateTimeUtc();
+  // The list asks for a day: the write-offs stay in the device's day.
+  qint64 oldest = 0;
+  for (const Json& row : rows)
+    if (row.contains("createdMinutesAgo")) oldest = std::max(oldest, row["createdMinutesAgo"].get<qint64>());
   for (Json row : rows) {
     if (row.contains("createdMinutesAgo")) {
-      row["createdDateTime"] = utcIso(now.addSecs(-60 * row["createdMinutesAgo"].get<qint64>()));
+      row["createdDateTime"] =
+          utcIso(now.addSecs(-demo::secondsAgoWithinDay(row["createdMinutesAgo"].get<qint64>(), oldest, now)));
       row.erase("createdMinutesAgo");
     }
     if (row.contains("photo")) {

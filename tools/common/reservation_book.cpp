@@ -623,9 +623,9 @@ void ReservationBook::installSyncRoute(HttpStandIn& http, std::function<bool(con
 }
 
 Json ReservationBook::demoVenueToday(const std::string& cloudPrefix, const std::string& organizationId,
-                                     const std::string& organizationName) {
+                                     const std::string& organizationName, const QDateTime& clockNow) {
   const QTimeZone zone("Europe/Moscow");
-  const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(zone);
+  const QDateTime now = clockNow.toTimeZone(zone);
   const QDateTime midnight(now.date(), QTime(0, 0), zone);
   auto at = [](const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
   auto row = [&](const char* id, const char* number, const char* status, const QDateTime& start,
@@ -642,16 +642,23 @@ Json ReservationBook::demoVenueToday(const std::string& cloudPrefix, const std::
                 {"checkTechnicalName", nullptr}, {"comments", nullptr}, {"preorder", nullptr},
                 {"appliedOperations", Json::array()}};
   };
+  // Every row starts within the venue's day (a start past midnight is tomorrow's): the due one and the order
+  // have started, the confirmed and the draft are still to come, late in the evening the gaps shrink.
+  const QDateTime nextMidnight(now.date().addDays(1), QTime(0, 0), zone);
   const QDateTime dueStart = std::max(now.addSecs(-600), midnight);
-  const QDateTime lateStart = std::max(midnight.addSecs(22 * 3600), now.addSecs(60));
+  const QDateTime lateStart =
+      std::max(midnight.addSecs(22 * 3600), now.addSecs(std::min<qint64>(60, now.secsTo(nextMidnight) / 3)));
+  const QDateTime draftStart = lateStart.addSecs(std::min<qint64>(1800, lateStart.secsTo(nextMidnight) / 2));
   // The due one ends before the draft starts, so the draft can join table 1's check at any hour of the day.
-  const QDateTime dueEnd = std::min(now.addSecs(3600), lateStart.addSecs(1740));
+  const QDateTime dueEnd =
+      std::min(now.addSecs(3600), draftStart.addSecs(-std::min<qint64>(60, now.secsTo(draftStart) / 2)));
+  const QDateTime orderStart = std::max(now.addSecs(-300), midnight);
   return Json::array({row("demo-res-due", "101", "confirmed", dueStart, dueEnd, "demo-table-1", "Пётр", 4),
                       row("demo-res-confirmed", "102", "confirmed", lateStart, lateStart.addSecs(5400), "demo-table-2",
                           "Светлана", 2),
-                      row("demo-res-draft", "103", "draft", lateStart.addSecs(1800), lateStart.addSecs(5400),
-                          "demo-table-3", "Алексей", 3),
-                      row("demo-res-order", "104", "confirmed", now.addSecs(-300), std::nullopt, nullptr, "Ирина", 1)});
+                      row("demo-res-draft", "103", "draft", draftStart, lateStart.addSecs(5400), "demo-table-3",
+                          "Алексей", 3),
+                      row("demo-res-order", "104", "confirmed", orderStart, std::nullopt, nullptr, "Ирина", 1)});
 }
 
 }  // namespace zelmora::standin

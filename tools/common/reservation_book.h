@@ -103,10 +103,11 @@ class ReservationBook {
   // The route on `http`; `authorized` empty: no authentication (the relay box).
   void installSyncRoute(HttpStandIn& http, std::function<bool(const HttpRequest&)> authorized = {});
 
-  // Today's reservations of a demo venue in Moscow by the real clock: one due
+  // Today's reservations of a demo venue in Moscow by the real clock (or `now`): one due
   // now (no check yet), a confirmed and a draft one later today, an order due now.
   static Json demoVenueToday(const std::string& cloudPrefix, const std::string& organizationId,
-                             const std::string& organizationName);
+                             const std::string& organizationName,
+                             const QDateTime& now = QDateTime::currentDateTimeUtc());
 
  private:
   QDateTime nowUtc() const;
