@@ -128,7 +128,6 @@ class AppTest : public ::testing::Test {
     for (int i = 0; i < steps && !condition(); ++i) {
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
-      zelmora::testing::drainReadyEvents();
     }
     return condition();
   }
