@@ -36,8 +36,13 @@ Json marksOf(const std::string& prefix, int count) {
   return out;
 }
 
+// Squeezed with the oldest row (two hours ago) into the device's day: a day's list just after
+// midnight still holds every waybill and act, in the same order.
 std::string isoAgo(const QDateTime& now, int minutes) {
-  return now.addSecs(-60 * minutes).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+  return now.addSecs(-demo::secondsAgoWithinDay(minutes, 120, now))
+      .toUTC()
+      .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"))
+      .toStdString();
 }
 
 // The marks the acts filed before hold.
