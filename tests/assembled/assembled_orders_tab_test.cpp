@@ -68,12 +68,20 @@ TEST_F(TouchTerminal, DISABLED_ANewOrderWaitsWhileAFingerIsDown) {
   QTest::mousePress(held, Qt::LeftButton, {}, local);
 
   // A guest's new order at the cloud; the next full pass brings it while the finger stays down.
-  Json order = _standIns->cloudJson(QStringLiteral("/standIn/orders"))["orders"][0];
+  const Json atCloud = _standIns->cloudJson(QStringLiteral("/standIn/orders"))["orders"];
+  Json order = atCloud[0];
   order.erase("_id");
   order["orderTechnicalName"] = "assembled-under-a-finger";
   order["orderState"] = "Создан";
   order.erase("makeUntilDateTime");
-  order["createdDateTime"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+  // The newest of all: the demo venue dates today's orders at 09:00, later than "now" before nine.
+  QDateTime created = QDateTime::currentDateTimeUtc();
+  for (const Json& o : atCloud) {
+    if (!o.contains("createdDateTime") || !o["createdDateTime"].is_string()) continue;
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(o["createdDateTime"].get<std::string>()), Qt::ISODateWithMs);
+    if (at.isValid() && at >= created) created = at.addSecs(60);
+  }
+  order["createdDateTime"] = created.toUTC().toString(Qt::ISODateWithMs).toStdString();
   _standIns->cloudJson(QStringLiteral("/standIn/placeOrder"), Json{{"order", order}});
   ASSERT_TRUE(waitFor([&] { return todayCount() > counted; }, 45)) << screen();
   pumpEvents(std::chrono::milliseconds(300));
