@@ -3,13 +3,14 @@
 # folder of its own and runs every test there. Fails on any failed test and on
 # any sanitizer report in the test logs, even one in a child process whose
 # test still passed.
-# Knobs: BUILD_DIR (build-asan), JOBS (build jobs, all cores), TEST_JOBS (4),
-# TEST_TIMEOUT (seconds per test, 1500).
+# Knobs: BUILD_DIR (build-asan), JOBS (build jobs, all cores), TEST_JOBS (6
+# slots: a fixture binary takes two, a whole-terminal run one), TEST_TIMEOUT
+# (seconds per test, 1500).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
-TEST_JOBS=${TEST_JOBS:-4}
+TEST_JOBS=${TEST_JOBS:-6}
 TEST_TIMEOUT=${TEST_TIMEOUT:-1500}
 SANITIZE="-fsanitize=address,undefined"
 start=$(date +%s)

@@ -95,6 +95,11 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     return found->mapTo(list->viewport(), QPoint(0, 0)).y();
   };
   const QString lastAnswer = QStringLiteral("Yes: the totals match the order.");
+  // The rows take a tap once the list has loaded: before that they are shown disabled.
+  ASSERT_TRUE(waitFor([&] {
+    QWidget* row = _finger->byName(QStringLiteral("assistantChat-demo-receipt"));
+    return row && row->isEnabled();
+  }, 30)) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("assistantChat-demo-receipt"))) << screen();
   ASSERT_TRUE(waitFor([&] { return placeOf(lastAnswer).has_value(); }, 30)) << screen();
   // The invoice's name reads whole.

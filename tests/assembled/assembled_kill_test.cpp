@@ -290,6 +290,14 @@ class AssembledKill : public ::testing::Test {
     qint64 lifeMs = 0;
     qint64 payingToPaidMs = -1;
     bool has(const char* line) const { return lines.contains(QString::fromLatin1(line)); }
+    // The child's own failure first (a shortened log keeps its head), then the whole life.
+    std::string story() const {
+      QStringList head;
+      for (qsizetype i = 0; i < lines.size() && head.size() < 40; ++i)
+        if (!head.isEmpty() || lines[i].contains(u": Failure")) head << lines[i];
+      return (head.isEmpty() ? QString() : head.join(u'\n') + QStringLiteral("\n-- the whole life:\n")).toStdString() +
+             lines.join(u'\n').toStdString();
+    }
   };
 
   // Runs the child once; `killAfterPayingMs` >= 0 kills it that long after it taps pay.
@@ -408,14 +416,24 @@ class AssembledKill : public ::testing::Test {
                 std::to_string(receipts.front().value("documentNumber", 0))) << where;
     }
     // Nothing charged or printed for a check the terminal does not know.
+    std::string known;
+    for (const auto& check : state->getLocalChecks())
+      if (check) known += " " + check->checkTechnicalName.toStdString() + (check->deleted.value_or(false) ? " (deleted)" : "");
     for (const auto& [technical, receipts] : receiptsOf)
-      EXPECT_TRUE(receipts.empty() || seenReceipts.count(technical)) << "a receipt of no local check: " << technical;
+      EXPECT_TRUE(receipts.empty() || seenReceipts.count(technical))
+          << "a receipt of no local check: " << technical << "\nlocal checks:" << known << "\n" << journal.dump();
     for (const auto& [ern, charges] : chargesOf)
       EXPECT_TRUE(charges.empty() || seenCharges.count(ern)) << "a charge of no local check: " << ern;
     closeTerminalStore(state, store);
   }
 
-  QTemporaryDir _folder;
+  // ZELMORA_KILL_KEEP keeps the lives' documents for a look after a failure.
+  QTemporaryDir _folder = [] {
+    QTemporaryDir folder;
+    folder.setAutoRemove(!qEnvironmentVariableIsSet("ZELMORA_KILL_KEEP"));
+    if (!folder.autoRemove()) std::printf("documents kept in %s\n", qPrintable(folder.path()));
+    return folder;
+  }();
   QString _documents;
   QString _screenConfig;
   std::unique_ptr<StandInPrograms> _standIns;
@@ -438,7 +456,7 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   QProcessEnvironment setup;
   setup.insert(QStringLiteral("ZELMORA_KILL_SETUP"), QStringLiteral("1"));
   const Life first = live(setup, -1);
-  ASSERT_TRUE(first.has("SETUP DONE") && first.exitCode == 0) << first.lines.join(u'\n').toStdString();
+  ASSERT_TRUE(first.has("SETUP DONE") && first.exitCode == 0) << first.story();
 
   const QStringList tables{QStringLiteral("demo-table-1"), QStringLiteral("demo-table-2"), QStringLiteral("demo-table-3"),
                            QStringLiteral("demo-table-4"), QStringLiteral("demo-table-bar")};
@@ -461,9 +479,9 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
       for (const QString& line : life.lines)
         if (line.startsWith(u"T+")) std::printf("  %s\n", qPrintable(line));
     ASSERT_TRUE(life.has("PAYING")) << "round " << round << " (seed " << seed << ") did not reach the payment:\n"
-                                    << life.lines.join(u'\n').toStdString();
+                                    << life.story();
     if (!life.killed) {
-      ASSERT_EQ(life.exitCode, 0) << life.lines.join(u'\n').toStdString();
+      ASSERT_EQ(life.exitCode, 0) << life.story();
     }
     expectEveryCheckSound(false);
     if (::testing::Test::HasFatalFailure()) return;
@@ -474,7 +492,7 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   last.insert(QStringLiteral("ZELMORA_KILL_SETTLE_S"), QStringLiteral("20"));
   last.insert(QStringLiteral("ZELMORA_KILL_REPRINT"), QString::number(_localChecks));
   const Life end = live(last, -1);
-  ASSERT_TRUE(end.has("REPRINTS DONE") && end.exitCode == 0) << end.lines.join(u'\n').toStdString();
+  ASSERT_TRUE(end.has("REPRINTS DONE") && end.exitCode == 0) << end.story();
   std::set<std::string> declined;
   int reprinted = 0;
   for (const QString& line : end.lines) {

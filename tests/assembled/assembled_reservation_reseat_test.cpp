@@ -34,7 +34,13 @@ class AssembledReseat : public ReservationAdvanceSteps {
     std::map<std::string, std::string> out;
     if (AppStateModel* model = AppStateModel::instance())
       for (const PendingOperation& op : model->getPendingOperations())
-        if (op.checkTechnicalName == checkName) out[op.operationTechnicalName.toStdString()] = jsonText(op.toJson());
+        if (op.checkTechnicalName == checkName) {
+          // What the operation says; a delivery attempt running meanwhile marks it, which is no change.
+          Json said = op.toJson();
+          said.erase("status");
+          said.erase("executionDateTime");
+          out[op.operationTechnicalName.toStdString()] = jsonText(said);
+        }
     return out;
   }
   // The check names the relay box received its operations under, by operation name.

@@ -94,7 +94,8 @@ class ScheduleTerminal : public TouchTerminal {
       closeKeyboard();
       waitFor([&] { return !_finger->byName(QStringLiteral("virtualKeyboard")); }, 5);
     }
-    return sheet()->formValid();
+    // The keyboard tells the field its last keys after its debounce.
+    return waitFor([&] { return sheet() && sheet()->formValid(); }, 5);
   }
 };
 

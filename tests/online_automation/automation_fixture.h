@@ -15,6 +15,7 @@
 #include <QHostAddress>
 
 #include <functional>
+#include <set>
 
 namespace zelmora::testing {
 
@@ -80,15 +81,23 @@ class AutomationKitchenFixture : public KitchenSendFixture {
     }
   }
 
+  // Operations of `type` queued, by their identity: one still pending while its delivery is on the way (a slow
+  // machine), or delivered again after a timeout, counts once.
   int queued(const QString& type) {
     pumpEvents(std::chrono::milliseconds(30));
-    int n = 0;
+    std::set<std::string> names;
     for (const auto& op : state->getPendingOperations())
-      if (op.type == type) ++n;
-    const QByteArray mark = "\"" + type.toUtf8() + "\"";
-    for (const auto& r : relay.http().requestsTo(QStringLiteral("/operation")))
-      if (r.body.contains(mark)) ++n;
-    return n;
+      if (op.type == type) names.insert(op.operationTechnicalName.toStdString());
+    for (const auto& r : relay.http().requestsTo(QStringLiteral("/operation"))) {
+      const std::function<void(const Json&)> visit = [&](const Json& j) {
+        if (j.is_object() && j.value("type", Json()) == Json(type.toStdString()))
+          names.insert(j.value("operationTechnicalName", std::string()));
+        if (j.is_object() || j.is_array())
+          for (const auto& v : j) visit(v);
+      };
+      visit(Json::parse(r.body.toStdString(), nullptr, false));
+    }
+    return int(names.size());
   }
   std::optional<Json> queuedData(const QString& type) {
     for (const auto& op : state->getPendingOperations())

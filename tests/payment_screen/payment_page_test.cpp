@@ -19,6 +19,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 
 #include <QLabel>
+#include <QWindow>
 
 namespace zelmora::payment::testing {
 namespace {
@@ -230,6 +231,26 @@ TEST_F(PaymentScreenTest, APhoneDigitTypedJustBeforeAStateChangeStays) {
   EXPECT_EQ(page->paymentState().phoneController.text, QStringLiteral("99"));
   settle(20, 20);
   EXPECT_EQ(page->paymentState().phoneController.text, QStringLiteral("99"));
+}
+
+// A notice that changes nothing on the page while a finger is down on a row keeps the row, so the tap lands:
+// rows built anew under it dropped the tap, and the check was paid in cash where the cashier chose card.
+TEST_F(PaymentScreenTest, ATapOnARowHoldsThroughANoticeThatChangesNothing) {
+  auto check = oneGroupCheck(QStringLiteral("held-tap"));
+  keep(check);
+  auto* page = openPage(check);
+  QWidget* card = child<QWidget>(page, QStringLiteral("paymentMethod_card"));
+  ASSERT_NE(card, nullptr);
+  QWindow* window = page->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = card->mapTo(page->window(), card->rect().center());
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  page->paymentState().setState();
+  settle(3);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  settle(3);
+  EXPECT_EQ(page->paymentState().selectedPaymentMethod.value_or(QString()), QStringLiteral("card"));
+  EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("1000.00"));
 }
 
 TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {

@@ -112,7 +112,7 @@ TEST_F(CheckCreation, QuickOrderGetsNoServing) {
   EXPECT_TRUE(check->checkTechnicalName.startsWith(u"demo_"));
   EXPECT_EQ(*check->terminalId, "T1");
   EXPECT_EQ(*check->organizationId, "org1");
-  EXPECT_EQ(deliveries(), 1) << "the delivery of the queue is started";
+  EXPECT_EQ(deliveriesOnceThere(1), 1) << "the delivery of the queue is started";
 }
 
 TEST_F(CheckCreation, FiscalGroupsFollowTheLoadedBusinessUnits) {

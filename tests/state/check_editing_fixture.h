@@ -15,6 +15,8 @@
 #include "records/pending_operation.h"
 #include "records/product.h"
 
+#include <QDeadlineTimer>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -101,6 +103,13 @@ class CheckEditingFixture : public AppStateFixture {
   int deliveries() {
     pumpEvents(std::chrono::milliseconds(50));
     return int(relay.http().requestsTo(QStringLiteral("/operation")).size());
+  }
+  // The deliveries once `least` of them reached the relay box (a slow machine takes its time), then any more.
+  int deliveriesOnceThere(int least) {
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (int(relay.http().requestsTo(QStringLiteral("/operation")).size()) < least && !deadline.hasExpired())
+      pumpEvents(std::chrono::milliseconds(10));
+    return deliveries();
   }
 
   // This terminal's queued operations, oldest first.

@@ -579,6 +579,7 @@ QWidget* PaymentPage::_buildFiscalGroup(bool) {
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
+  _rowsShown.clear();
   _rowsHost = new QWidget(panel);
   _rowsHost->setObjectName(QStringLiteral("paymentMethods"));
   _rowsLayout = new QVBoxLayout(_rowsHost);
@@ -842,6 +843,36 @@ void PaymentPage::_updateHeader() {
 
 void PaymentPage::_updateRows() {
   auto& s = *_state;
+  const auto& t = l10n::l10n(this);
+  const int screenWidth = std::max(1, _builtWidth);
+  const int rowWidth = int(screenWidth / (_wideBuilt ? 5.6 : 2.3));
+  const double payable = s.getActiveFiscalGroupTotalNum();
+  const QString selected = s.selectedPaymentMethod.value_or(QString());
+  const auto rules = _keys.rowRules();
+  // A notice that changes nothing the rows show leaves them be: rows built anew under a finger
+  // would drop the tap pressed on the old one.
+  QString shown = QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(selected)
+                      .arg(rowWidth)
+                      .arg(_rowsAvailable)
+                      .arg(s.totalAppliedAmount, 0, 'f', 2)
+                      .arg(payable, 0, 'f', 2);
+  for (const auto& tender : s.paymentMethods)
+    if (tender)
+      shown += QStringLiteral("|%1:%2:%3:%4")
+                   .arg(quintptr(tender.get()))
+                   .arg(l10n::localizeDefaultName(this, tender->name, u"paymentMethod"), tender->icon)
+                   .arg(payment::tenderRowDisabled(*tender, rules));
+  if (!s.advanceMode())
+    shown += QStringLiteral("|%1:%2:%3")
+                 .arg(t.terminalf9d9edd30f())  // "Бонусами"
+                 .arg(s.bonusesAmount, 0, 'f', 2)
+                 .arg(payment::bonusRowEnabled(rules));
+  if (shown == _rowsShown) {
+    for (QWidget* row : _rowsHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) row->update();  // amounts are read as painted
+    return;
+  }
+  _rowsShown = shown;
   // Rows are drawn afresh from the state.
   while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
     if (QLayout* line = item->layout()) {
@@ -853,12 +884,6 @@ void PaymentPage::_updateRows() {
     delete item->widget();
     delete item;
   }
-  const auto& t = l10n::l10n(this);
-  const int screenWidth = std::max(1, _builtWidth);
-  const int rowWidth = int(screenWidth / (_wideBuilt ? 5.6 : 2.3));
-  const double payable = s.getActiveFiscalGroupTotalNum();
-  const QString selected = s.selectedPaymentMethod.value_or(QString());
-  const auto rules = _keys.rowRules();
   std::vector<QWidget*> rows;
   QPointer<PaymentPage> self(this);
   for (const auto& tender : s.paymentMethods) {

@@ -121,6 +121,7 @@ class PaymentPage final : public PageScreen {
   PaymentSwitchRow* _split = nullptr;
   QWidget* _rowsHost = nullptr;
   QVBoxLayout* _rowsLayout = nullptr;
+  QString _rowsShown;  // what the tender rows show; the same again builds nothing, so a tap in progress holds
   QWidget* _options = nullptr;
   PaymentSwitchRow* _smsRow = nullptr;
   PaymentSwitchRow* _emailRow = nullptr;
