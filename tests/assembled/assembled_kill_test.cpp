@@ -11,6 +11,7 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/checks_list/checks_list_with_refresher.h"
+#include "components/payment_method_item.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "screens/checks/check_list_item.h"
@@ -20,6 +21,7 @@
 #include "support/run_task.h"
 #include "support/store_in_folder.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -96,7 +98,11 @@ class KillChild : public TouchTerminal {
     trace("bill");
     ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
-    ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
+    // The cashier pays once the card row shows chosen.
+    ASSERT_TRUE(tapNameUntil(QStringLiteral("paymentMethod_card"), [&] {
+      auto* row = dynamic_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_card")));
+      return row && row->selected();
+    })) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
     pumpEvents(_still);
     // The table's open check: a payment the bank approved before a kill may come back and close it
@@ -109,10 +115,30 @@ class KillChild : public TouchTerminal {
         if (check && check->checkTechnicalName == paying) return check->closedDateTime.has_value();
       return false;
     };
+    // The bank sheet settles an operation an earlier kill left open first; where that leaves the terminal free
+    // it asks the cashier to close the sheet and pay again.
+    const auto payAgainAsked = [&] {
+      for (QLabel* line : _window->findChildren<QLabel*>(QStringLiteral("bankSheetLine")))
+        if (line->isVisible() && line->text().contains(QStringLiteral("закройте окно и повторите оплату"))) return true;
+      return false;
+    };
+    const auto paid = [&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); };
     say(QStringLiteral("PAYING"));
     ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
-    ASSERT_TRUE(waitFor([&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); }, 60))
-        << screen();
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_TRUE(waitFor([&] { return paid() || payAgainAsked(); }, 60)) << screen();
+      if (paid()) break;
+      ASSERT_LT(attempt, 3) << screen();
+      say(QStringLiteral("PAYING AGAIN"));
+      ASSERT_TRUE(tapName(QStringLiteral("bankSheetClose"))) << screen();
+      ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("bankPaymentSheet")); }, 20)) << screen();
+      ASSERT_TRUE(waitFor([&] {
+        QWidget* pay = _finger->byName(QStringLiteral("payButton"));
+        return pay && pay->isEnabled();
+      }, 30)) << screen();
+      pumpEvents(_still);
+      ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+    }
     say(QStringLiteral("PAID"));
     ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
   }
@@ -293,7 +319,7 @@ class AssembledKill : public ::testing::Test {
     // The child's own failure first (a shortened log keeps its head), then the whole life.
     std::string story() const {
       QStringList head;
-      for (qsizetype i = 0; i < lines.size() && head.size() < 40; ++i)
+      for (qsizetype i = 0; i < lines.size() && head.size() < 150; ++i)
         if (!head.isEmpty() || lines[i].contains(u": Failure")) head << lines[i];
       return (head.isEmpty() ? QString() : head.join(u'\n') + QStringLiteral("\n-- the whole life:\n")).toStdString() +
              lines.join(u'\n').toStdString();
