@@ -77,6 +77,12 @@ class StandInPrograms {
     env.insert(QStringLiteral("ZELMORA_PRINTS_DIR"), _printsDir);
     env.insert(QStringLiteral("ZELMORA_OBJECT_STORAGE_URL"), QStringLiteral("https://127.0.0.1:%1").arg(storagePort));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A program left by another run on this address would answer in place of ours.
+    for (const quint16 port : {quint16(5001), quint16(19100), quint16(19110), quint16(19114)})
+      if (portListens(_address, port)) {
+        ADD_FAILURE() << "another run's stand-in listens on " << _address.toStdString() << ":" << port;
+        return false;
+      }
     const QDir tools(buildDir() + QStringLiteral("/tools"));
     const std::pair<QString, QStringList> programs[] = {
         {tools.filePath(QStringLiteral("cloud/standin_cloud")), {QString::number(mobilePort), QString::number(publicPort)}},
