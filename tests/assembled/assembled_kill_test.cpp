@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <map>
@@ -122,12 +123,27 @@ class KillChild : public TouchTerminal {
         if (line->isVisible() && line->text().contains(QStringLiteral("закройте окно и повторите оплату"))) return true;
       return false;
     };
+    // Where the bank approved another check's payment before a kill, that check is to be finished first.
+    const auto blockedBy = [&]() -> QString {
+      static const QRegularExpression other(QStringLiteral("операцию по чеку №(\\d+)\\. Откройте этот чек"));
+      for (QLabel* line : _window->findChildren<QLabel*>(QStringLiteral("bankSheetLine")))
+        if (line->isVisible())
+          if (const auto match = other.match(line->text()); match.hasMatch()) return match.captured(1);
+      return QString();
+    };
     const auto paid = [&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); };
     say(QStringLiteral("PAYING"));
     ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
     for (int attempt = 0;; ++attempt) {
-      ASSERT_TRUE(waitFor([&] { return paid() || payAgainAsked(); }, 60)) << screen();
+      ASSERT_TRUE(waitFor([&] { return paid() || payAgainAsked() || !blockedBy().isEmpty(); }, 60)) << screen();
       if (paid()) break;
+      if (const QString other = blockedBy(); !other.isEmpty()) {
+        say(QStringLiteral("BLOCKED BY ") + other);
+        _blockedBy = other;
+        ASSERT_TRUE(tapName(QStringLiteral("bankSheetClose"))) << screen();
+        ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("bankPaymentSheet")); }, 20)) << screen();
+        return;
+      }
       ASSERT_LT(attempt, 3) << screen();
       say(QStringLiteral("PAYING AGAIN"));
       ASSERT_TRUE(tapName(QStringLiteral("bankSheetClose"))) << screen();
@@ -141,6 +157,20 @@ class KillChild : public TouchTerminal {
     }
     say(QStringLiteral("PAID"));
     ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
+  }
+  QString _blockedBy;  // the number of the check the bank terminal asked to finish first
+
+  // Back to the floor plan from wherever the cashier is, by the back button or the till's tab.
+  bool backToPlan() {
+    return waitFor([&] {
+      if (_finger->byName(QStringLiteral("tableMode"))) return true;
+      if (QWidget* back = _finger->byName(QStringLiteral("backButton")))
+        _finger->tap(back);
+      else
+        tapTab(QStringLiteral("Касса"));
+      pumpEvents(std::chrono::milliseconds(700));
+      return _finger->byName(QStringLiteral("tableMode")) != nullptr;
+    }, 30);
   }
 
   // Draws the journal by a finger, a stroke at a time, until `target` (looked up anew after each stroke:
@@ -284,10 +314,31 @@ TEST_F(KillChild, DISABLED_PayRound) {
         else
           tables << *check->tableId;
       }
+    std::set<QString> paidAgain;
     for (const QString& table : tables) {
+      if (paidAgain.count(table)) continue;
       payByCard(table);
       if (HasFatalFailure()) return;
+      if (!_blockedBy.isEmpty()) {
+        // The check whose payment the bank approved is paid first at its own table, then this one.
+        QString first;
+        for (const auto& check : AppStateModel::instance()->getLocalChecks())
+          if (check && check->checkHumanName == _blockedBy && check->tableId) first = *check->tableId;
+        ASSERT_FALSE(first.isEmpty()) << "no table holds check " << _blockedBy.toStdString();
+        _blockedBy.clear();
+        ASSERT_TRUE(backToPlan()) << screen();
+        payByCard(first);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(_blockedBy.isEmpty()) << "check " << _blockedBy.toStdString() << " also waits to be finished";
+        say(QStringLiteral("PAID AGAIN ") + first);
+        paidAgain.insert(first);
+        ASSERT_TRUE(backToPlan()) << screen();
+        payByCard(table);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(_blockedBy.isEmpty()) << screen();
+      }
       say(QStringLiteral("PAID AGAIN ") + table);
+      paidAgain.insert(table);
     }
     reprintFromJournal();
     say(QStringLiteral("REPRINTS DONE"));
