@@ -358,12 +358,15 @@ class TouchTerminal : public ::testing::Test {
       if (!typeInto(QStringLiteral("openingCashField"), QStringLiteral("5000"))) return false;
       closeKeyboard();
       if (!tapName(QStringLiteral("openShiftButton"))) return false;
+      // The form goes once the shift is open; on a slow machine that takes a while.
       if (!waitFor([&] {
-            return _finger->byName(QStringLiteral("showShiftOpening")) || _finger->byName(QStringLiteral("openCheckButton"));
-          }))
+            return !_finger->byName(QStringLiteral("openingCashField")) &&
+                   (_finger->byName(QStringLiteral("showShiftOpening")) || _finger->byName(QStringLiteral("openCheckButton")));
+          }, 60))
         return false;
+      pumpEvents(_still);
     }
-    return _finger->byName(QStringLiteral("openCheckButton")) != nullptr;
+    return waitFor([&] { return _finger->byName(QStringLiteral("openCheckButton")) != nullptr; }, 30);
   }
 
   QTemporaryDir _folder;
