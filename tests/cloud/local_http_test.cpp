@@ -206,6 +206,7 @@ TEST(LocalHttpWire, BrokenAndOddAnswersEndAsBefore) {
   const Case cases[] = {
       {"closed at once", false, "", 2, "ClientException Connection failed (2)"},
       {"post closed at once", true, "", 1, "ClientException Connection failed (205)"},
+      // Qt's stack sent this GET four times in all; now twice, as one closed before any answer.
       {"head cut", false, "HTTP/1.1 200 OK\r\nContent-Le", 2, "ClientException Connection failed (2)"},
       {"body cut", false, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}", 1,
        "ClientException Connection closed while receiving data: 2"},
