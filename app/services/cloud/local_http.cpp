@@ -1,59 +1,260 @@
 #include "services/cloud/local_http.h"
 
+#include "services/cloud/local_http_once.h"
 #include "services/cloud/plain_http_client.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
 
+#include <QHostAddress>
+#include <QLocale>
+#include <QTcpSocket>
+
 #include <qcoro/qcorotask.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace zelmora::cloud::local_http {
 
 namespace {
+
+// The request as Qt's network stack wrote it for these calls, byte for byte:
+// devices have always seen this head. A fresh plain socket per call costs no
+// network thread of its own.
+QByteArray requestBytes(const HttpRequest& request) {
+  QUrl target = request.url;
+  QUrl::FormattingOptions format = QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment |
+                                   QUrl::FullyEncoded;
+  if (target.path().isEmpty()) {
+    target.setPath(QStringLiteral("/"));
+  } else {
+    format |= QUrl::NormalizePathSegments;
+  }
+  QByteArray host;
+  const QString hostName = request.url.host();
+  QHostAddress address;
+  if (address.setAddress(hostName)) {
+    host = address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + hostName.toLatin1() + ']' : hostName.toLatin1();
+  } else {
+    host = QUrl::toAce(hostName);
+  }
+  if (request.url.port() != -1) host += ':' + QByteArray::number(request.url.port());
+
+  HttpHeaders fields;
+  if (!hasHeader(request.headers, "Host")) fields.push_back({"Host", host});
+  fields += request.headers;
+  const bool withBody = request.method != "GET" && request.method != "HEAD";
+  if (withBody && !hasHeader(fields, "Content-Length")) {
+    fields.push_back({"Content-Length", QByteArray::number(request.body.size())});
+  }
+  if (!hasHeader(fields, "Connection")) fields.push_back({"Connection", "Keep-Alive"});
+  if (!hasHeader(fields, "Accept-Encoding")) fields.push_back({"Accept-Encoding", "zstd, br, gzip, deflate"});
+  if (!hasHeader(fields, "Accept-Language")) {
+    const QString locale = QLocale::system().name().replace(u'_', u'-');
+    QString languages;
+    if (locale == QLatin1String("C")) {
+      languages = QStringLiteral("en,*");
+    } else if (locale.startsWith(QLatin1String("en-"))) {
+      languages = locale + QStringLiteral(",*");
+    } else {
+      languages = locale + QStringLiteral(",en,*");
+    }
+    fields.push_back({"Accept-Language", languages.toLatin1()});
+  }
+  if (!hasHeader(fields, "User-Agent")) fields.push_back({"User-Agent", "Mozilla/5.0"});
+
+  QByteArray out = request.method + ' ' + target.toEncoded(format) + " HTTP/1.1\r\n";
+  for (const auto& [name, value] : fields) out += name + ": " + value + "\r\n";
+  out += "\r\n";
+  if (withBody) out += request.body;
+  return out;
+}
+
+// A compressed body as the network stack unpacked it; other encodings pass as they came.
+QByteArray decoded(const QByteArray& body, const QByteArray& encoding) {
+  const QByteArray kind = encoding.trimmed().toLower();
+  if (kind != "gzip" && kind != "deflate") return body;
+  for (const int windowBits : {15 + 32, -15}) {
+    z_stream z{};
+    if (inflateInit2(&z, windowBits) != Z_OK) return body;
+    QByteArray out;
+    char chunk[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    z.avail_in = uInt(body.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      z.next_out = reinterpret_cast<Bytef*>(chunk);
+      z.avail_out = sizeof chunk;
+      rc = inflate(&z, Z_NO_FLUSH);
+      out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+    }
+    inflateEnd(&z);
+    if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && !out.isEmpty())) return out;
+  }
+  return body;
+}
+
+enum class Parsed { incomplete, whole, bad };
+
+// Reads one answer from the bytes received so far; informational heads (100 Continue) are skipped.
+// `headWhole` tells a link lost in the body from one lost before the head.
+Parsed parseAnswer(const QByteArray& bytes, bool closed, HttpResponse* out, bool* headWhole) {
+  qsizetype start = 0;
+  while (true) {
+    const qsizetype headEnd = bytes.indexOf("\r\n\r\n", start);
+    if (headEnd < 0) return Parsed::incomplete;
+    const QList<QByteArray> lines = bytes.mid(start, headEnd - start).split('\n');
+    const QByteArray statusLine = lines.value(0).trimmed();
+    const qsizetype firstSpace = statusLine.indexOf(' ');
+    if (!statusLine.startsWith("HTTP/") || firstSpace < 0) return Parsed::bad;
+    const qsizetype secondSpace = statusLine.indexOf(' ', firstSpace + 1);
+    bool ok = false;
+    const int code = statusLine.mid(firstSpace + 1, secondSpace < 0 ? -1 : secondSpace - firstSpace - 1).toInt(&ok);
+    if (!ok) return Parsed::bad;
+    if (code >= 100 && code < 200) {
+      start = headEnd + 4;
+      continue;
+    }
+    *headWhole = true;
+    HttpResponse r;
+    r.statusCode = code;
+    r.reasonPhrase = secondSpace < 0 ? QByteArray() : statusLine.mid(secondSpace + 1);
+    std::optional<qint64> length;
+    bool chunked = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QByteArray line = lines.at(i).trimmed();
+      const qsizetype colon = line.indexOf(':');
+      if (colon <= 0) continue;
+      const QByteArray name = line.left(colon).trimmed();
+      const QByteArray value = line.mid(colon + 1).trimmed();
+      // Repeated fields read as one, their values joined, as Qt gave them.
+      auto same = std::find_if(r.headers.begin(), r.headers.end(),
+                               [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+      if (same != r.headers.end()) {
+        same->second += ", " + value;
+      } else {
+        r.headers.push_back({name, value});
+      }
+      const QByteArray lower = name.toLower();
+      if (lower == "content-length") {
+        const qint64 n = value.toLongLong(&ok);
+        if (ok && n >= 0) length = n;
+      } else if (lower == "transfer-encoding" && value.toLower().contains("chunked")) {
+        chunked = true;
+      }
+    }
+    const QByteArray rest = bytes.mid(headEnd + 4);
+    QByteArray body;
+    if (chunked) {
+      // Whole only once the last chunk has come: let the socket helper split it.
+      int ignored = 0;
+      if (!readHttpAnswer("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\n" + rest, closed, &ignored, &body)) {
+        return Parsed::incomplete;
+      }
+    } else if (length) {
+      if (rest.size() < *length) return Parsed::incomplete;
+      body = rest.left(*length);
+    } else if (code == 204 || code == 304) {
+      body.clear();
+    } else {
+      if (!closed) return Parsed::incomplete;
+      body = rest;
+    }
+    r.body = decoded(body, headerValue(r.headers, "Content-Encoding"));
+    *out = std::move(r);
+    return Parsed::whole;
+  }
+}
+
+// What Qt's network stack named a failed link with.
+int replyErrorOf(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return 1;
+    case QAbstractSocket::RemoteHostClosedError: return 2;
+    case QAbstractSocket::HostNotFoundError: return 3;
+    case QAbstractSocket::SocketTimeoutError: return 4;
+    default: return 99;
+  }
+}
+
+enum Wake { wakeAnswer = 1, wakeClosed, wakeFailed, wakeDeadline };
+
+struct Attempt {
+  Wake why = wakeFailed;
+  int error = 0;           // the link's failure, as Qt numbered it
+  bool headWhole = false;  // the answer's head had come
+  HttpResponse response;
+};
+
+QCoro::Task<Attempt> exchange(QUrl url, QByteArray wire, qint64 deadlineMs) {
+  Attempt a;
+  auto socket = std::make_unique<QTcpSocket>();
+  QByteArray received;
+  {
+    Gate gate;
+    QTcpSocket* s = socket.get();
+    auto take = [&](bool closed) {
+      received += s->readAll();
+      const Parsed p = parseAnswer(received, closed, &a.response, &a.headWhole);
+      if (p == Parsed::whole) gate.open(wakeAnswer);
+      return p;
+    };
+    QObject::connect(s, &QTcpSocket::connected, &gate, [&]() { s->write(wire); });
+    QObject::connect(s, &QIODevice::readyRead, &gate, [&]() { take(false); });
+    QObject::connect(s, &QAbstractSocket::disconnected, &gate, [&]() {
+      if (take(true) != Parsed::whole) gate.open(wakeClosed);
+    });
+    QObject::connect(s, &QAbstractSocket::errorOccurred, &gate, [&](QAbstractSocket::SocketError error) {
+      if (take(error == QAbstractSocket::RemoteHostClosedError) == Parsed::whole) return;
+      a.error = replyErrorOf(error);
+      gate.open(error == QAbstractSocket::RemoteHostClosedError ? wakeClosed : wakeFailed);
+    });
+    gate.openAfter(deadlineMs, wakeDeadline);
+    s->connectToHost(url.host(), quint16(url.port(80)));
+    const int why = co_await gate.wait();
+    a.why = Wake(why);
+    s->disconnect(&gate);
+  }
+  socket->close();  // the link goes with the call
+  co_return a;
+}
+
 QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout onTimeout) {
   // Under a loopback ZELMORA_LOCAL_IP nothing leaves the machine: the request fails as an unreachable peer does.
   if (const auto refusal = loopbackRefusal(request.url.host())) {
     debugLog(*refusal);
     throw ClientException(*refusal, request.url);
   }
-  auto client = std::make_unique<PlainHttpClient>();
-  auto trigger = std::make_shared<AbortTrigger>();
-  request.abortTrigger = trigger;
-  auto deadlineHit = std::make_shared<bool>(false);
-  QObject link;
-  appClock().callAfter(
-      deadlineMs,
-      [trigger, deadlineHit]() {
-        if (trigger->isFired()) return;
-        *deadlineHit = true;
-        trigger->fire();  // abandons the request and its body
-      },
-      &link);
-  bool timedOut = false;
-  std::optional<HttpResponse> out;
-  try {
-    StreamedResponse r = co_await client->send(std::move(request));
-    HttpResponse full{r.statusCode, r.reasonPhrase, r.headers, {}};
-    full.body = co_await r.body->readAll();
-    out = std::move(full);
-  } catch (const RequestAbortedException&) {
-    if (!*deadlineHit) {
-      client->close();
-      throw;
+  const PlainHttpClient::CountedRequest counted;
+  const QUrl url = request.url;
+  const QByteArray wire = requestBytes(request);
+  // A GET whose link closed before any answer went once more, as the network stack did; a POST never.
+  int tries = request.method == "GET" ? 2 : 1;
+  const qint64 endMs = appClock().monotonicMs() + deadlineMs;
+  while (true) {
+    const qint64 leftMs = std::max<qint64>(0, endMs - appClock().monotonicMs());
+    QCoro::Task<Attempt> attempt = exchange(url, wire, leftMs);
+    Attempt a = co_await std::move(attempt);
+    if (a.why == wakeAnswer) co_return std::move(a.response);
+    if (a.why == wakeDeadline) {
+      if (onTimeout) co_return onTimeout();
+      throw TimeoutException(QStringLiteral("Local HTTP request deadline exceeded"), deadlineMs);
     }
-    timedOut = true;
-  } catch (...) {
-    client->close();
-    throw;
+    if (a.why == wakeClosed && a.headWhole) {
+      throw ClientException(QStringLiteral("Connection closed while receiving data: 2"), url);
+    }
+    if (a.why == wakeClosed) {
+      if (--tries > 0) continue;
+      throw ClientException(request.method == "GET" ? QStringLiteral("Connection failed (2)")
+                                                    : QStringLiteral("Connection failed (205)"),
+                            url);
+    }
+    throw ClientException(QStringLiteral("Connection failed (") + QString::number(a.error) + u')', url);
   }
-  trigger->fire();
-  client->close();
-  if (timedOut) {
-    if (onTimeout) co_return onTimeout();
-    throw TimeoutException(QStringLiteral("Local HTTP request deadline exceeded"), deadlineMs);
-  }
-  co_return std::move(*out);
 }
+
 }  // namespace
 
 QUrl deviceUrl(const QString& host, int port, const QString& path) {

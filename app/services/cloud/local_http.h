@@ -1,6 +1,7 @@
 #pragma once
 // Plain HTTP calls to devices on the venue's network (relay box, fiscal
-// registers behind it, kiosk, bank terminals): a fresh client per call, no
+// registers behind it, kiosk, bank terminals): a fresh client per call (a
+// plain socket on the UI thread, closed after the answer), no
 // session headers, no retries, no internet gate, and a deadline over the
 // whole exchange, body included.
 

@@ -81,6 +81,8 @@ struct InFlight {
 }  // namespace
 
 int PlainHttpClient::requestsInFlight() { return inFlight; }
+PlainHttpClient::CountedRequest::CountedRequest() { ++inFlight; }
+PlainHttpClient::CountedRequest::~CountedRequest() { --inFlight; }
 
 QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
   const InFlight counted;

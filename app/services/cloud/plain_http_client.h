@@ -24,6 +24,14 @@ class PlainHttpClient final : public HttpClient {
   // Requests of every client still waiting for their answer's head (lets a
   // test wait until the app's background calls have come back).
   static int requestsInFlight();
+  // Counts a request of another client of the app among them while it lives.
+  class CountedRequest {
+   public:
+    CountedRequest();
+    ~CountedRequest();
+    CountedRequest(const CountedRequest&) = delete;
+    CountedRequest& operator=(const CountedRequest&) = delete;
+  };
 
  private:
   QNetworkAccessManager* manager();
