@@ -399,6 +399,6 @@ constexpr const char* kRequests = "ReceptionTerminal.DISABLED_PhotoAndReceiptReq
 TEST(AssembledTerminal, ReceptionManualInRussian) { runInChild(kManual, "ru", "ru_RU.UTF-8", "127.0.0.220"); }
 TEST(AssembledTerminal, ReceptionManualInEnglish) { runInChild(kManual, "en", "C.UTF-8", "127.0.0.221"); }
 TEST(AssembledTerminal, ReceptionRequestsInRussian) { runInChild(kRequests, "ru", "ru_RU.UTF-8", "127.0.0.222"); }
-TEST(AssembledTerminal, ReceptionRequestsInEnglish) { runInChild(kRequests, "en", "C.UTF-8", "127.0.0.223"); }
+TEST(AssembledTerminal, ReceptionRequestsInEnglish) { runInChild(kRequests, "en", "C.UTF-8", "127.0.0.150"); }
 
 }  // namespace zelmora::testing

@@ -161,7 +161,7 @@ TEST(LocalHttpWire, RequestsGoOutByteForByteAndTheLinkIsClosedAfter) {
     QByteArray body;
     QByteArray expected;  // %1: host and port
   };
-  const QByteArray tail = "Connection: Keep-Alive\r\nAccept-Encoding: zstd, br, gzip, deflate\r\n"
+  const QByteArray tail = "Connection: Keep-Alive\r\nAccept-Encoding: gzip, deflate\r\n"
                           "Accept-Language: en,*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
   const Case cases[] = {
       {"get", false, {}, {}, "GET /state?x=1 HTTP/1.1\r\nHost: %1\r\n" + tail},

@@ -19,9 +19,9 @@ namespace zelmora::cloud::local_http {
 
 namespace {
 
-// The request as Qt's network stack wrote it for these calls, byte for byte:
-// devices have always seen this head. A fresh plain socket per call costs no
-// network thread of its own.
+// The request as Qt's network stack wrote it for these calls, byte for byte
+// but for the encodings offered: devices have always seen this head. A fresh
+// plain socket per call costs no network thread of its own.
 QByteArray requestBytes(const HttpRequest& request) {
   QUrl target = request.url;
   QUrl::FormattingOptions format = QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment |
@@ -49,7 +49,8 @@ QByteArray requestBytes(const HttpRequest& request) {
     fields.push_back({"Content-Length", QByteArray::number(request.body.size())});
   }
   if (!hasHeader(fields, "Connection")) fields.push_back({"Connection", "Keep-Alive"});
-  if (!hasHeader(fields, "Accept-Encoding")) fields.push_back({"Accept-Encoding", "zstd, br, gzip, deflate"});
+  // Only what `decoded` unpacks: an answer packed otherwise would reach the caller as packed bytes.
+  if (!hasHeader(fields, "Accept-Encoding")) fields.push_back({"Accept-Encoding", "gzip, deflate"});
   if (!hasHeader(fields, "Accept-Language")) {
     const QString locale = QLocale::system().name().replace(u'_', u'-');
     QString languages;
