@@ -212,4 +212,16 @@ bool EgaisDocumentCard::eventFilter(QObject* watched, QEvent* event) {
   return StockCardShell::eventFilter(watched, event);
 }
 
+EgaisDocumentCard* replaceEgaisDocumentCard(EgaisDocumentCard* old, const AppStateModel& model,
+                                            EgaisDocumentCard::Fields fields, QWidget* item) {
+  auto* card = new EgaisDocumentCard(model, std::move(fields), item);
+  item->layout()->addWidget(card);
+  if (old) {
+    item->layout()->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  return card;
+}
+
 }  // namespace zelmora::ui
