@@ -4,6 +4,7 @@
 
 #include "components/theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 
@@ -45,5 +46,14 @@ class ListAddButton final : public QPushButton {
  private:
   Badge _badge;
 };
+
+// The app bar's actions of a list page: its "+" alone, 20 px from the bar's end.
+inline QWidget* listAddActions(QPushButton* add) {
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 20 - theme::appBarTrailingInset, 0);
+  row->addWidget(add);
+  return actions;
+}
 
 }  // namespace zelmora::ui

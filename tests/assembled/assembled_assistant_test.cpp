@@ -9,6 +9,7 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/assistant/assistant_message_text.h"
+#include "support/assistant_cuts.h"
 
 #include <climits>
 #include <cmath>
@@ -156,28 +157,12 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     QScrollArea* list = messageList();
     QWidget* content = list ? list->widget() : nullptr;
     if (!content) return {};
-    int needed = 0;
+    std::vector<QWidget*> shown;
     for (QWidget* entry : content->findChildren<QWidget*>(QStringLiteral("assistantEntry"), Qt::FindDirectChildrenOnly)) {
       if (entry->isHidden() && !entry->testAttribute(Qt::WA_WState_ExplicitShowHide)) return "an entry waits to be shown";
-      if (!entry->isVisible()) continue;  // one that is gone
-      const int height = entry->minimumSizeHint().height();
-      needed += height;
-      if (entry->height() < height) {
-        return "an entry " + std::to_string(entry->height()) + " px tall needs " + std::to_string(height);
-      }
-      for (auto* text : entry->findChildren<ui::AssistantMessageText*>()) {
-        if (!text->isVisible()) continue;
-        const int textHeight = int(std::ceil(text->document()->size().height()));
-        if (text->height() < textHeight || text->geometry().bottom() >= entry->height()) {
-          return "a text " + std::to_string(text->height()) + " px tall at " + std::to_string(text->y()) +
-                 " in an entry of " + std::to_string(entry->height()) + " needs " + std::to_string(textHeight);
-        }
-      }
+      if (entry->isVisible()) shown.push_back(entry);  // not one that is gone
     }
-    if (content->height() < needed) {
-      return "the list is " + std::to_string(content->height()) + " px tall for entries of " + std::to_string(needed);
-    }
-    return {};
+    return cutAssistantEntries(content, shown, false);
   };
   ASSERT_TRUE(tapName(QStringLiteral("assistantOlderMessages"))) << screen();
   // All earlier messages are there, above (the button goes with the last page); the one at the top has not moved;

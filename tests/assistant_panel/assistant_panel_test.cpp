@@ -12,6 +12,7 @@
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
+#include "support/assistant_cuts.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -170,28 +171,7 @@ class AssistantPanelTest : public AssistantTest {
       return std::to_string(entries.size()) + " entries shown for " + std::to_string(controller().messages.size()) +
              " messages";
     }
-    int needed = 0;
-    for (QFrame* entry : entries) {
-      const int height = entry->minimumSizeHint().height();
-      needed += height;
-      if (entry->height() < height) {
-        return "an entry " + std::to_string(entry->height()) + " px tall needs " + std::to_string(height);
-      }
-      for (auto* text : entry->findChildren<ui::AssistantMessageText*>()) {
-        if (!text->isVisible()) continue;
-        const int textHeight = int(std::ceil(text->document()->size().height()));
-        if (text->document()->textWidth() != text->viewport()->width() || text->height() < textHeight ||
-            text->geometry().bottom() >= entry->height()) {
-          return "a text " + std::to_string(text->height()) + " px tall at " + std::to_string(text->y()) +
-                 " in an entry of " + std::to_string(entry->height()) + " needs " + std::to_string(textHeight) +
-                 " at the width " + std::to_string(text->viewport()->width());
-        }
-      }
-    }
-    if (list->height() < needed) {
-      return "the list is " + std::to_string(list->height()) + " px tall for entries of " + std::to_string(needed);
-    }
-    return {};
+    return zelmora::testing::cutAssistantEntries(list, entries, true);
   }
   ui::AssistantMessageText* lastText() {
     const auto texts = button->panel()->findChildren<ui::AssistantMessageText*>();

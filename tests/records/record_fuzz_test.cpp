@@ -22,20 +22,9 @@ using namespace zelmora;
 using namespace zelmora::sales;
 using zelmora::testing::js;
 using zelmora::testing::sampleJson;
+using zelmora::fuzz::nodesOf;
 
 namespace {
-
-// Every value of a tree, containers included, found without recursion.
-std::vector<Json*> nodesOf(Json& root) {
-  std::vector<Json*> nodes{&root};
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    Json& n = *nodes[i];
-    if (n.is_array() || n.is_object()) {
-      for (auto it = n.begin(); it != n.end(); ++it) nodes.push_back(&*it);
-    }
-  }
-  return nodes;
-}
 
 class Mutator {
  public:

@@ -46,6 +46,18 @@ namespace zelmora::ui {
 
 namespace {
 
+// What the card's form says of the device for the registry.
+references::DeviceUpsertOptions formUpsertOptions(const DeviceItem& item) {
+  references::DeviceUpsertOptions options;
+  options.allTerminalsOfOrganizationSwitch = item.allTerminalsOfOrganizationSwitch;
+  options.printPrecheckSwitch = item.printPrecheckSwitch;
+  options.printReportsSwitch = item.printReportsSwitch;
+  options.communicationThroughTrellionSwitch = item.communicationThroughTrellionSwitch;
+  options.deviceCookingPlaceId = item.deviceCookingPlaceId;
+  options.deviceEncoding = item.deviceEncoding;
+  return options;
+}
+
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 QLabel* cardLabel(const QString& text, int size = 15, QFont::Weight weight = QFont::Normal,
@@ -269,13 +281,7 @@ QCoro::Task<void> DeviceItem::bindDeviceToCustomer() {
   } else if (type == u"POS_PRINTER") {
     device->type = deviceSubType;
   }
-  references::DeviceUpsertOptions options;
-  options.allTerminalsOfOrganizationSwitch = allTerminalsOfOrganizationSwitch;
-  options.printPrecheckSwitch = printPrecheckSwitch;
-  options.printReportsSwitch = printReportsSwitch;
-  options.communicationThroughTrellionSwitch = communicationThroughTrellionSwitch;
-  options.deviceCookingPlaceId = deviceCookingPlaceId;
-  options.deviceEncoding = deviceEncoding;
+  const references::DeviceUpsertOptions options = formUpsertOptions(*this);
   const QString host = model.getCloudApiUrl();
   const sales::PrinterDevice sent = *device;
   QCoro::Task<Json> save = repository->upsertDeviceByTerminalToken(host, sent, options);
@@ -494,40 +500,27 @@ QCoro::Task<void> DeviceItem::updateTerminalId(std::map<int, QString> fields) {
   const std::shared_ptr<references::DevicesRepository> repository = _repository;
   const std::function<void()> onBound = _onBound;
   const QString host = model.getCloudApiUrl();
-  if (isBound()) {
-    // A bound terminal keeps its settings and its card: only the id may change.
-    if (device->terminalId == terminalId) co_return;
-    device->terminalId = terminalId;
-    rebuild();
-    references::DeviceUpsertOptions options;
+  // A bound terminal keeps its settings and its card: only the id may change.
+  const bool bound = isBound();
+  if (bound && device->terminalId == terminalId) co_return;
+  device->terminalId = terminalId;
+  rebuild();
+  references::DeviceUpsertOptions options;
+  if (bound) {
     options.communicationThroughTrellionSwitch = device->communicationThroughTrellion;
     options.printPrecheckSwitch = device->printPrecheck;
     options.printReportsSwitch = device->printReports;
     options.deviceEncoding = device->deviceEncoding;
-    const sales::PrinterDevice sent = *device;
-    QCoro::Task<Json> save = repository->upsertDeviceByTerminalToken(host, sent, options);
-    const Json reply = co_await save;
-    if (!reply.is_object()) debugLog(QStringLiteral("Could not store the InPas terminal id: the registry answered ") +
-                                     QString::fromStdString(reply.dump()));
-    if (onBound) onBound();
-    co_return;
+  } else {
+    options = formUpsertOptions(*this);
   }
-  device->terminalId = terminalId;
-  rebuild();
-  references::DeviceUpsertOptions options;
-  options.allTerminalsOfOrganizationSwitch = allTerminalsOfOrganizationSwitch;
-  options.printPrecheckSwitch = printPrecheckSwitch;
-  options.printReportsSwitch = printReportsSwitch;
-  options.communicationThroughTrellionSwitch = communicationThroughTrellionSwitch;
-  options.deviceCookingPlaceId = deviceCookingPlaceId;
-  options.deviceEncoding = deviceEncoding;
   const sales::PrinterDevice sent = *device;
   QCoro::Task<Json> save = repository->upsertDeviceByTerminalToken(host, sent, options);
   const Json reply = co_await save;
   if (!reply.is_object()) debugLog(QStringLiteral("Could not store the InPas terminal id: the registry answered ") +
                                    QString::fromStdString(reply.dump()));
   if (onBound) onBound();
-  if (!self) co_return;
+  if (bound || !self) co_return;
   device->bankTerminalProtocol.reset();
   deviceSubType = QStringLiteral("POS_PRINTER");
   resetAfterBinding();

@@ -1,6 +1,7 @@
 #include "components/egais/egais_bottles.h"
 
 #include "components/egais/egais_bottle.h"
+#include "components/flow_layout.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -99,7 +100,7 @@ void EgaisBottles::build() {
 
   _row = new QWidget(this);
   _row->setObjectName(QStringLiteral("egaisBottleRow"));
-  _flow = new StockFlowLayout(_row, 0, 4);
+  _flow = new FlowLayout(_row, 0, 4, FlowLayout::ItemHeight::ForWidth);
   const QString name = _position.fullName.value_or(_position.shortName.value_or(QString()));
   const egais::EgaisMarkSet rejected = _position.marks("rejectedMarks");
   int index = 0;

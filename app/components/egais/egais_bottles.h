@@ -18,7 +18,7 @@ class QPushButton;
 namespace zelmora::ui {
 
 class EgaisBottle;
-class StockFlowLayout;
+class FlowLayout;
 
 class EgaisBottles final : public QWidget {
   Q_OBJECT
@@ -56,7 +56,7 @@ class EgaisBottles final : public QWidget {
   int _displayLimit = glyphLimit;
   QLabel* _counts = nullptr;
   QWidget* _row = nullptr;
-  StockFlowLayout* _flow = nullptr;
+  FlowLayout* _flow = nullptr;
   std::vector<More> _more;
 };
 

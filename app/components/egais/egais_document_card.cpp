@@ -1,6 +1,7 @@
 #include "components/egais/egais_document_card.h"
 
 #include "components/egais/egais_document_presentation.h"
+#include "components/flow_layout.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 #include "services/stock/stock_document_costs.h"
@@ -161,7 +162,7 @@ EgaisDocumentCard::EgaisDocumentCard(const AppStateModel& model, Fields f, QWidg
   column->addWidget(makeStockDivider(dark, this));
   auto* factsBox = new QWidget(this);
   factsBox->setObjectName(QStringLiteral("egaisFacts"));
-  auto* flow = new StockFlowLayout(factsBox, 22, 8);
+  auto* flow = new FlowLayout(factsBox, 22, 8, FlowLayout::ItemHeight::ForWidth);
   for (EgaisFact* fact : f.facts) {
     fact->setParent(factsBox);
     flow->addWidget(fact);
@@ -209,6 +210,18 @@ bool EgaisDocumentCard::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return StockCardShell::eventFilter(watched, event);
+}
+
+EgaisDocumentCard* replaceEgaisDocumentCard(EgaisDocumentCard* old, const AppStateModel& model,
+                                            EgaisDocumentCard::Fields fields, QWidget* item) {
+  auto* card = new EgaisDocumentCard(model, std::move(fields), item);
+  item->layout()->addWidget(card);
+  if (old) {
+    item->layout()->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  return card;
 }
 
 }  // namespace zelmora::ui

@@ -105,4 +105,9 @@ class EgaisDocumentCard final : public StockCardShell {
   bool _headerPressed = false;
 };
 
+// Puts a card made of `fields` in `item`'s layout in place of `old` (none at
+// first), which goes once the event loop turns; returns the new card.
+EgaisDocumentCard* replaceEgaisDocumentCard(EgaisDocumentCard* old, const AppStateModel& model,
+                                            EgaisDocumentCard::Fields fields, QWidget* item);
+
 }  // namespace zelmora::ui

@@ -3,6 +3,7 @@
 #include "components/egais/egais_action_button.h"
 #include "components/egais/egais_bottles.h"
 #include "components/egais/egais_document_card.h"
+#include "components/flow_layout.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
@@ -234,7 +235,7 @@ void EgaisTtnAcceptance::build() {
   _error->setObjectName(QStringLiteral("egaisQuantityError"));
   column->addWidget(_error);
   auto* actions = new QWidget(this);
-  auto* flow = new StockFlowLayout(actions, 10, 8);
+  auto* flow = new FlowLayout(actions, 10, 8, FlowLayout::ItemHeight::ForWidth);
   _scanButton = new EgaisActionButton(t.terminal34f29f8613(), EgaisButtonIcon::BarcodeReader, theme::green, actions);  // "СКАНИРОВАТЬ МАРКИ"
   _scanButton->setObjectName(QStringLiteral("egaisScanButton"));
   _rejectButton = new EgaisActionButton(t.terminal8a171ef791(), EgaisButtonIcon::CrossCircle, theme::red, actions);  // "ОТКЛОНИТЬ"

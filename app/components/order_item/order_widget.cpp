@@ -2,6 +2,7 @@
 
 #include "components/account_currency.h"
 #include "components/badge_flickering_widget.h"
+#include "components/box_label.h"
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
 #include "components/order_item/order_card_marks.h"
@@ -158,34 +159,6 @@ class OrderTintedBox final : public QWidget {
   int _radius;
 };
 
-// A label on a painted rounded box: filled (pills) or outlined (the order number).
-// Painted, not styled: a style sheet per label makes a grid of cards slow to build.
-class OrderBoxLabel final : public QLabel {
- public:
-  OrderBoxLabel(const QString& text, QColor fill, QColor border, qreal radius, int padH, int padV)
-      : QLabel(text), _fill(std::move(fill)), _border(std::move(border)), _radius(radius) {
-    setContentsMargins(padH, padV, padH, padV);
-    setAlignment(Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal r = std::min<qreal>(_radius, height() / 2.0);
-    p.setPen(_border.alpha() ? QPen(_border, 2) : Qt::NoPen);
-    p.setBrush(_fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
-    p.end();
-    QLabel::paintEvent(e);
-  }
-
- private:
-  QColor _fill;
-  QColor _border;
-  qreal _radius;
-};
-
 ProductPicture* orderProductPicture(QString url, bool dark, QString badge) {
   auto* picture = new ProductPicture(std::move(url), dark, std::move(badge));
   picture->setObjectName(QStringLiteral("orderProductPicture"));
@@ -194,8 +167,8 @@ ProductPicture* orderProductPicture(QString url, bool dark, QString badge) {
 
 // A quantity pill ("×2", "250 г").
 QLabel* orderQuantityPill(const QString& text, bool compact, bool dark) {
-  auto* l = orderStyled(new OrderBoxLabel(text, dark ? QColor(0x3A, 0x9A, 0x5C) : theme::green, QColor(Qt::transparent),
-                                          compact ? 7 : 9, compact ? 5 : 7, compact ? 0 : 1),
+  auto* l = orderStyled(new BoxLabel(text, {.fill = dark ? QColor(0x3A, 0x9A, 0x5C) : theme::green, .radius = compact ? 7.0 : 9.0, .inset = 1},
+                                     compact ? 5 : 7, compact ? 0 : 1),
                         compact ? 11 : 13, QFont::Bold, Qt::white, "orderQuantity");
   l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return l;
@@ -618,7 +591,7 @@ QWidget* OrderWidget::buildSummaryHeader() {
 
   const QString number = order_card::orderNumberText(order);
   if (!number.isEmpty()) {
-    auto* box = new OrderBoxLabel(number, QColor(Qt::transparent), c.text, 10, 6, 0);
+    auto* box = new BoxLabel(number, {.fill = QColor(Qt::transparent), .border = c.text, .radius = 10, .inset = 1}, 6, 0);
     box->setObjectName(QStringLiteral("orderNumber"));
     box->setFont(theme::font(number.size() < 4 ? 22 : 15, QFont::Bold));
     QPalette pal = box->palette();

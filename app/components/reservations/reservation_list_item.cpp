@@ -8,7 +8,7 @@
 #include "components/reservations/reservation_glyphs.h"
 #include "components/reservations/reservation_preorder.h"
 #include "components/reservations/reservation_seat_button.h"
-#include "components/reservations/wrap_layout.h"
+#include "components/flow_layout.h"
 #include "components/reservations/reservation_card_header.h"
 #include "services/stock/stock_document_costs.h"
 #include "components/theme.h"
@@ -229,7 +229,7 @@ void ReservationListItem::build() {
   }
   auto* factsBox = new QWidget;
   factsBox->setObjectName(QStringLiteral("reservationFacts"));
-  auto* facts = new WrapLayout(14, 6, factsBox);
+  auto* facts = new FlowLayout(factsBox, 14, 6, FlowLayout::ItemHeight::SizeHint);
   const std::optional<DateTime> changedLocal =
       r.statusChangedDateTime ? std::optional<DateTime>(r.statusChangedDateTime->toLocal()) : std::nullopt;
   for (const rc::Fact& fact : rc::facts(t, r, accountCurrencySymbol(_model), changedLocal)) {
@@ -265,7 +265,7 @@ QWidget* ReservationListItem::buildActions(QWidget* parent) {
   const int fontSize = phonePortrait ? 12 : 14;
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("reservationActions"));
-  auto* actions = new WrapLayout(8, 8, box);
+  auto* actions = new FlowLayout(box, 8, 8, FlowLayout::ItemHeight::SizeHint);
   QPointer<ReservationListItem> self(this);
 
   if (ReservationSeatButton::shownFor(_model, r)) {

@@ -2,6 +2,7 @@
 
 #include "components/account_currency.h"
 #include "components/card_header_row.h"
+#include "components/flow_layout.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "l10n/default_names.h"
@@ -151,61 +152,6 @@ void StockGlyphView::paintEvent(QPaintEvent*) {
         p.fillRect(QRectF(at, QSizeF(2, 2)), _color);
       break;
   }
-}
-
-// ---- flow layout ---------------------------------------------------------------------------
-
-StockFlowLayout::StockFlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), _h(hSpacing), _v(vSpacing) {
-  setContentsMargins(0, 0, 0, 0);
-}
-
-StockFlowLayout::~StockFlowLayout() {
-  while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void StockFlowLayout::addItem(QLayoutItem* item) { _items.push_back(item); }
-
-QLayoutItem* StockFlowLayout::itemAt(int index) const {
-  return index >= 0 && index < int(_items.size()) ? _items[std::size_t(index)] : nullptr;
-}
-
-QLayoutItem* StockFlowLayout::takeAt(int index) {
-  if (index < 0 || index >= int(_items.size())) return nullptr;
-  QLayoutItem* item = _items[std::size_t(index)];
-  _items.erase(_items.begin() + index);
-  return item;
-}
-
-QSize StockFlowLayout::minimumSize() const {
-  QSize size;
-  for (const QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
-  return size;
-}
-
-void StockFlowLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  doLayout(rect, false);
-}
-
-int StockFlowLayout::doLayout(const QRect& rect, bool testOnly) const {
-  int x = rect.x();
-  int y = rect.y();
-  int lineHeight = 0;
-  for (QLayoutItem* item : _items) {
-    if (item->isEmpty()) continue;
-    QSize hint = item->sizeHint();
-    hint.setWidth(std::min(hint.width(), std::max(1, rect.width())));
-    if (item->hasHeightForWidth()) hint.setHeight(item->heightForWidth(hint.width()));
-    if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-      x = rect.x();
-      y += lineHeight + _v;
-      lineHeight = 0;
-    }
-    if (!testOnly) item->setGeometry(QRect(QPoint(x, y), hint));
-    x += hint.width() + _h;
-    lineHeight = std::max(lineHeight, hint.height());
-  }
-  return y + lineHeight - rect.y();
 }
 
 StockCardLine stockCardLine(const QString& name, int index, int spacing, bool dark, QWidget* parent) {
@@ -434,7 +380,7 @@ StockItemRetailAmounts::StockItemRetailAmounts(const Json& item, bool showFinanc
                                                const QString& sign, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("stockItemRetailAmounts"));
-  auto* flow = new StockFlowLayout(this, 12, 2);
+  auto* flow = new FlowLayout(this, 12, 2, FlowLayout::ItemHeight::ForWidth);
   const auto& t = l10n::l10n(this);
   const bool ingredient = stock::stockItemIsIngredient(item);
   if (ingredient && showFinance) {
@@ -482,7 +428,7 @@ QString stockDocumentDateText(const DateTime& time) {
 QWidget* makeStockMetaRow(const std::vector<StockMetaChip>& chips, bool dark, QWidget* parent) {
   auto* meta = new QWidget(parent);
   meta->setObjectName(QStringLiteral("stockMetaRow"));
-  auto* flow = new StockFlowLayout(meta, 14, 4);
+  auto* flow = new FlowLayout(meta, 14, 4, FlowLayout::ItemHeight::ForWidth);
   for (const StockMetaChip& chip : chips) {
     auto* pair = new QWidget(meta);
     pair->setObjectName(QStringLiteral("stockMetaChip"));
@@ -594,7 +540,7 @@ StockDocumentCard::StockDocumentCard(AppStateModel& model, Inputs in, QWidget* p
   if (!in.actions.empty()) {
     auto* actions = new QWidget(this);
     actions->setObjectName(QStringLiteral("stockActions"));
-    auto* flow = new StockFlowLayout(actions, 10, 10);
+    auto* flow = new FlowLayout(actions, 10, 10, FlowLayout::ItemHeight::ForWidth);
     for (QWidget* action : in.actions) {
       action->setParent(actions);
       flow->addWidget(action);
@@ -631,7 +577,7 @@ QWidget* StockDocumentCard::buildLine(AppStateModel& model, const Inputs& in, co
   const stock::Amount costSum = stock::stockItemTotalCost(line, unitCost);
   if (!typeLabel.isEmpty() || in.showFinance) {
     auto* second = new QWidget(box);
-    auto* flow = new StockFlowLayout(second, 12, 2);
+    auto* flow = new FlowLayout(second, 12, 2, FlowLayout::ItemHeight::ForWidth);
     auto addText = [&](QLabel* label) {
       label->setWordWrap(false);
       flow->addWidget(label);

@@ -53,29 +53,6 @@ class StockGlyphView final : public QWidget {
   QColor _color;
 };
 
-// Lays its items out left to right, wrapping to the next line when narrow.
-class StockFlowLayout final : public QLayout {
- public:
-  explicit StockFlowLayout(QWidget* parent, int hSpacing = 10, int vSpacing = 6);
-  ~StockFlowLayout() override;
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return int(_items.size()); }
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return doLayout(QRect(0, 0, width, 0), true); }
-  QSize minimumSize() const override;
-  QSize sizeHint() const override { return minimumSize(); }
-  void setGeometry(const QRect& rect) override;
-
- private:
-  int doLayout(const QRect& rect, bool testOnly) const;
-  std::vector<QLayoutItem*> _items;
-  int _h;
-  int _v;
-};
-
 // A document line of a card: its box named `name` with a column `spacing`
 // apart, and its first row begun with the line's number; the caller fills the
 // row and adds it to the column.

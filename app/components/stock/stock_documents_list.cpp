@@ -210,75 +210,69 @@ void StockDocumentsList::_buildMore() {
   }
 }
 
-// ---- TransfersList -------------------------------------------------------------------------
+// ---- the two kinds --------------------------------------------------------------------------
 
-TransfersList::TransfersList(AppStateModel& model, QWidget* parent) : StockDocumentsList(model, parent) {
-  setObjectName(QStringLiteral("transfersList"));
+namespace {
+template <class Document>
+struct StockKind;
+
+template <>
+struct StockKind<stock::Transfer> {
+  using Card = TransferListItem;
+  static constexpr const char* objectName = "transfersList";
+  static QCoro::Task<ListLoad<stock::TransferList>> load(AppStateModel& model) { return model.loadTransfers(); }
+  static QString emptyText(const QObject* list) { return l10n::l10n(list).terminala972ca47ff(); }  // "Ещё ничего не перемещали! 🤓"
+};
+
+template <>
+struct StockKind<stock::Realization> {
+  using Card = RealizationListItem;
+  static constexpr const char* objectName = "realizationsList";
+  static QCoro::Task<ListLoad<stock::RealizationList>> load(AppStateModel& model) { return model.loadRealizations(); }
+  static QString emptyText(const QObject* list) { return l10n::l10n(list).terminale00c4a86a4(); }  // "Ещё ничего не реализовали! 🤓"
+};
+}  // namespace
+
+template <class Document>
+StockKindList<Document>::StockKindList(AppStateModel& model, QWidget* parent) : StockDocumentsList(model, parent) {
+  setObjectName(QString::fromLatin1(StockKind<Document>::objectName));
   rebuild();
   // The first load, with the indicator, after the first frame.
-  QPointer<TransfersList> self(this);
+  QPointer<StockKindList> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->loadTransfers(true);
+    if (self) self->_reload(true);
   });
 }
+
+template <class Document>
+QCoro::Task<bool> StockKindList<Document>::_loadDocuments() {
+  QPointer<StockKindList> alive(this);
+  QCoro::Task<ListLoad<Documents>> loading = StockKind<Document>::load(_model);
+  ListLoad<Documents> answer = co_await std::move(loading);
+  if (!alive || answer.cancelled) co_return false;
+  _list = std::move(answer.value);
+  co_return true;
+}
+
+template <class Document>
+QWidget* StockKindList<Document>::_makeCard(const std::shared_ptr<void>& document) {
+  return new typename StockKind<Document>::Card(_model, std::static_pointer_cast<Document>(document), _content);
+}
+
+template <class Document>
+QString StockKindList<Document>::_emptyText() const {
+  return StockKind<Document>::emptyText(this);
+}
+
+template class StockKindList<stock::Transfer>;
+template class StockKindList<stock::Realization>;
+
+TransfersList::TransfersList(AppStateModel& model, QWidget* parent) : StockKindList(model, parent) {}
 
 QCoro::Task<void> TransfersList::loadTransfers(bool showReload) { return _reload(showReload); }
 
-QCoro::Task<bool> TransfersList::_loadDocuments() {
-  QPointer<TransfersList> alive(this);
-  QCoro::Task<ListLoad<stock::TransferList>> loading = _model.loadTransfers();
-  ListLoad<stock::TransferList> answer = co_await std::move(loading);
-  if (!alive || answer.cancelled) co_return false;
-  _transfers = std::move(answer.value);
-  co_return true;
-}
-
-std::vector<std::shared_ptr<void>> TransfersList::_documents() const { return {_transfers.begin(), _transfers.end()}; }
-
-std::optional<QString> TransfersList::_targetWarehouseId(const std::shared_ptr<void>& document) const {
-  return static_cast<const stock::Transfer*>(document.get())->targetWarehouseId;
-}
-
-QWidget* TransfersList::_makeCard(const std::shared_ptr<void>& document) {
-  return new TransferListItem(_model, std::static_pointer_cast<stock::Transfer>(document), _content);
-}
-
-QString TransfersList::_emptyText() const { return l10n::l10n(this).terminala972ca47ff(); }  // "Ещё ничего не перемещали! 🤓"
-
-// ---- RealizationsList ----------------------------------------------------------------------
-
-RealizationsList::RealizationsList(AppStateModel& model, QWidget* parent) : StockDocumentsList(model, parent) {
-  setObjectName(QStringLiteral("realizationsList"));
-  rebuild();
-  QPointer<RealizationsList> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->loadRealizations(true);
-  });
-}
+RealizationsList::RealizationsList(AppStateModel& model, QWidget* parent) : StockKindList(model, parent) {}
 
 QCoro::Task<void> RealizationsList::loadRealizations(bool showReload) { return _reload(showReload); }
-
-QCoro::Task<bool> RealizationsList::_loadDocuments() {
-  QPointer<RealizationsList> alive(this);
-  QCoro::Task<ListLoad<stock::RealizationList>> loading = _model.loadRealizations();
-  ListLoad<stock::RealizationList> answer = co_await std::move(loading);
-  if (!alive || answer.cancelled) co_return false;
-  _realizations = std::move(answer.value);
-  co_return true;
-}
-
-std::vector<std::shared_ptr<void>> RealizationsList::_documents() const {
-  return {_realizations.begin(), _realizations.end()};
-}
-
-std::optional<QString> RealizationsList::_targetWarehouseId(const std::shared_ptr<void>& document) const {
-  return static_cast<const stock::Realization*>(document.get())->targetWarehouseId;
-}
-
-QWidget* RealizationsList::_makeCard(const std::shared_ptr<void>& document) {
-  return new RealizationListItem(_model, std::static_pointer_cast<stock::Realization>(document), _content);
-}
-
-QString RealizationsList::_emptyText() const { return l10n::l10n(this).terminale00c4a86a4(); }  // "Ещё ничего не реализовали! 🤓"
 
 }  // namespace zelmora::ui

@@ -88,42 +88,45 @@ class StockDocumentsList : public Screen {
   int _builtHeight = 0;  // of the built cards, as laid out at the viewport's width
 };
 
-class TransfersList final : public StockDocumentsList {
+// A list of one kind of document (a transfer or a realization): what the
+// kind reads from the state, the card it shows and its empty text are chosen
+// by `Document` in the source.
+template <class Document>
+class StockKindList : public StockDocumentsList {
+ public:
+  using Documents = std::vector<std::shared_ptr<Document>>;
+  const Documents& documents() const { return _list; }
+
+ protected:
+  StockKindList(AppStateModel& model, QWidget* parent);
+  QCoro::Task<bool> _loadDocuments() override;
+  std::vector<std::shared_ptr<void>> _documents() const override { return {_list.begin(), _list.end()}; }
+  std::optional<QString> _targetWarehouseId(const std::shared_ptr<void>& document) const override {
+    return static_cast<const Document*>(document.get())->targetWarehouseId;
+  }
+  QWidget* _makeCard(const std::shared_ptr<void>& document) override;
+  QString _emptyText() const override;
+
+ private:
+  Documents _list;
+};
+
+class TransfersList final : public StockKindList<stock::Transfer> {
   Q_OBJECT
 
  public:
   explicit TransfersList(AppStateModel& model, QWidget* parent = nullptr);
   QCoro::Task<void> loadTransfers(bool showReload = false);
-  const stock::TransferList& transfers() const { return _transfers; }
-
- protected:
-  QCoro::Task<bool> _loadDocuments() override;
-  std::vector<std::shared_ptr<void>> _documents() const override;
-  std::optional<QString> _targetWarehouseId(const std::shared_ptr<void>& document) const override;
-  QWidget* _makeCard(const std::shared_ptr<void>& document) override;
-  QString _emptyText() const override;
-
- private:
-  stock::TransferList _transfers;
+  const stock::TransferList& transfers() const { return documents(); }
 };
 
-class RealizationsList final : public StockDocumentsList {
+class RealizationsList final : public StockKindList<stock::Realization> {
   Q_OBJECT
 
  public:
   explicit RealizationsList(AppStateModel& model, QWidget* parent = nullptr);
   QCoro::Task<void> loadRealizations(bool showReload = false);
-  const stock::RealizationList& realizations() const { return _realizations; }
-
- protected:
-  QCoro::Task<bool> _loadDocuments() override;
-  std::vector<std::shared_ptr<void>> _documents() const override;
-  std::optional<QString> _targetWarehouseId(const std::shared_ptr<void>& document) const override;
-  QWidget* _makeCard(const std::shared_ptr<void>& document) override;
-  QString _emptyText() const override;
-
- private:
-  stock::RealizationList _realizations;
+  const stock::RealizationList& realizations() const { return documents(); }
 };
 
 }  // namespace zelmora::ui

@@ -2,6 +2,7 @@
 
 #include "components/account_currency.h"
 #include "components/device_mode.h"
+#include "components/flow_layout.h"
 #include "components/stock/stock_decision_buttons.h"
 #include "components/stock/stock_document_card.h"
 #include "components/stock_document_presentation.h"
@@ -371,7 +372,7 @@ void RealizationListItem::rebuild() {
       first->addWidget(salesLabel);
       boxColumn->addLayout(first);
       auto* second = new QWidget(box);
-      auto* flow = new StockFlowLayout(second, 14, 2);
+      auto* flow = new FlowLayout(second, 14, 2, FlowLayout::ItemHeight::ForWidth);
       auto* costLabel = realizationLabel(l10n::localizeTerminalMessage(this, QStringLiteral("Себест.")) + u' ' +
                                              stock::stockMoneyText(cost, sign),
                                          12, QFont::Normal, ink, second, "realizationCostTotal");
@@ -461,7 +462,7 @@ void RealizationListItem::rebuild() {
       const bool ingredient = stock::stockItemIsIngredient(line);
       if (finance) {
         auto* prices = new QWidget(lineBox);
-        auto* flow = new StockFlowLayout(prices, 12, 2);
+        auto* flow = new FlowLayout(prices, 12, 2, FlowLayout::ItemHeight::ForWidth);
         auto* cost = realizationLabel(t.terminal6017a12506(stock::stockMoneyText(sourcePrice(line), sign)), 12,  // "Себест. {0}"
                                       QFont::Normal, muted, prices, "realizationLineCost");
         cost->setWordWrap(false);
@@ -491,7 +492,7 @@ void RealizationListItem::rebuild() {
         card);
     auto* actions = new QWidget(card);
     actions->setObjectName(QStringLiteral("stockActions"));
-    auto* flow = new StockFlowLayout(actions, 10, 10);
+    auto* flow = new FlowLayout(actions, 10, 10, FlowLayout::ItemHeight::ForWidth);
     for (QWidget* button : buttons) {
       button->setParent(actions);
       flow->addWidget(button);

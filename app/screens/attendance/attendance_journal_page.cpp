@@ -204,11 +204,7 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
   // White with a terminal token, grey without.
   _add = new ListAddButton(QStringLiteral("attendanceAddButton"), ListAddButton::Badge::Circle);
   connect(_add, &QPushButton::clicked, this, [this] { openAddPage(); });
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 20 - theme::appBarTrailingInset, 0);
-  row->addWidget(_add);
-  appBar()->setActions(actions);
+  appBar()->setActions(listAddActions(_add));
 
   _scroll = makeListScroll(QStringLiteral("attendanceScroll"), _listFrame.body());
   _listFrame.setContent({_scroll});

@@ -2,6 +2,7 @@
 
 #include "components/camera_glyph.h"
 #include "components/camera_frame_source.h"
+#include "components/camera_preview_box.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
 #include "components/theme.h"
@@ -406,12 +407,7 @@ void ChecklistCameraPreview::setSource(CameraFrameSource* source) {
 
 void ChecklistCameraPreview::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(rect()), 16, 16);
-  p.setClipPath(clip);
-  p.fillRect(rect(), Qt::black);
+  beginCameraPreviewBox(p, *this, Qt::black);
   if (_frame.isNull()) return;
   // Cover: the picture fills the box, cut at its long sides.
   const QSizeF scaled = QSizeF(_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);

@@ -6,6 +6,7 @@
 #include "components/egais/egais_document_card.h"
 #include "components/egais/egais_document_presentation.h"
 #include "components/egais/egais_ttn_acceptance.h"
+#include "components/flow_layout.h"
 #include "components/navigator.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -184,7 +185,7 @@ void EgaisTTNListItem::rebuild() {
       }
       if (_ttn->demo && _ttn->cloudPrefix == QStringLiteral("zm2") && status == QStringLiteral("Pending_Supplier")) {
         auto* row = new QWidget(this);
-        auto* flow = new StockFlowLayout(row, 10, 8);
+        auto* flow = new FlowLayout(row, 10, 8, FlowLayout::ItemHeight::ForWidth);
         auto* agree = new EgaisActionButton(t.egaisTtnDemoConfirm(), EgaisButtonIcon::Tick, theme::green, row);  // "ДЕМО: ПОСТАВЩИК СОГЛАСЕН"
         agree->setObjectName(QStringLiteral("egaisDemoConfirm"));
         auto* refuse = new EgaisActionButton(t.egaisTtnDemoReject(), EgaisButtonIcon::Cross, theme::red, row);  // "ДЕМО: ПОСТАВЩИК ОТКАЗАЛ"
@@ -204,14 +205,7 @@ void EgaisTTNListItem::rebuild() {
     }
   }
 
-  EgaisDocumentCard* old = _card;
-  _card = new EgaisDocumentCard(_model, std::move(f), this);
-  layout()->addWidget(_card);
-  if (old) {
-    layout()->removeWidget(old);
-    old->hide();
-    old->deleteLater();
-  }
+  _card = replaceEgaisDocumentCard(_card, _model, std::move(f), this);
   updateGeometry();
 }
 

@@ -130,14 +130,7 @@ void EgaisWriteoffListItem::rebuild() {
     }
   }
 
-  EgaisDocumentCard* old = _card;
-  _card = new EgaisDocumentCard(_model, std::move(f), this);
-  layout()->addWidget(_card);
-  if (old) {
-    layout()->removeWidget(old);
-    old->hide();
-    old->deleteLater();
-  }
+  _card = replaceEgaisDocumentCard(_card, _model, std::move(f), this);
   updateGeometry();
 }
 

@@ -3,9 +3,9 @@
 #include "components/app_bar.h"
 #include "components/elided_label.h"
 #include "components/leading_logo.h"
-#include "components/count_badge.h"
 #include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
+#include "components/period_pill.h"
 #include "components/rebuild_events.h"
 #include "components/simple_glass.h"
 #include "components/staff_name_label.h"
@@ -46,61 +46,23 @@ bool isPhoneModeOfOnlineOrders(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
 
-// One period pill: the label and, for a count above 0, its badge, on glass.
-class PeriodPill final : public TapKeyWidget {
- public:
-  PeriodPill(int period, const QString& label, int count, bool waiting, bool selected, bool dark, bool phone,
-             std::function<void()> onTap)
-      : _onTap(std::move(onTap)) {
-    setObjectName(QStringLiteral("periodPill%1").arg(period));
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(12, 0, 12, 0);
-    h->setSpacing(0);
-    h->addStretch(1);
-    _label = new QLabel(label);
-    _label->setObjectName(QStringLiteral("periodLabel"));
-    _label->setFont(theme::font(11, QFont::Medium));
-    QPalette pal = _label->palette();
-    pal.setColor(QPalette::WindowText, dark ? theme::white : theme::black);
-    _label->setPalette(pal);
-    h->addWidget(_label);
-    if (count > 0) {
-      h->addSpacing(5);
-      _badge = new CountBadge(QString::number(count), waiting ? kPeriodBadgeRed : kPeriodBadgeGrey, phone ? 6 : 8,
-                               phone ? 0 : 3);
-      _badge->setObjectName(QStringLiteral("periodBadge"));
-      _badge->setFont(theme::font(13));
-      _badge->setProperty("waiting", waiting);
-      QPalette badgePal = _badge->palette();
-      badgePal.setColor(QPalette::WindowText, Qt::white);
-      _badge->setPalette(badgePal);
-      _badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-      h->addWidget(_badge, 0, Qt::AlignVCenter);
-    }
-    h->addStretch(1);
-    _glass = new SimpleGlass(inner, 50, dark, selected);
-    auto* column = new QHBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_glass);
-    setMinimumWidth(kPeriodPillWidth);
-    setFixedHeight(kPeriodPillHeight);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-  }
-  QLabel* badge() const { return _badge; }
-  SimpleGlass* glass() const { return _glass; }
-
-  void tap() override {
-    if (_onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-  QLabel* _label = nullptr;
-  QLabel* _badge = nullptr;
-  SimpleGlass* _glass = nullptr;
-};
+// One period pill, its badge red while orders of the period wait.
+PeriodPill* makePeriodPill(int period, const QString& label, int count, bool waiting, bool selected, bool dark,
+                           bool phone, std::function<void()> onTap) {
+  auto* pill = new PeriodPill({.objectName = QStringLiteral("periodPill%1").arg(period),
+                               .label = label,
+                               .count = count,
+                               .badgeColor = waiting ? kPeriodBadgeRed : kPeriodBadgeGrey,
+                               .selected = selected,
+                               .dark = dark,
+                               .phone = phone,
+                               .onTap = std::move(onTap)});
+  if (QLabel* badge = pill->badge()) badge->setProperty("waiting", waiting);
+  pill->setMinimumWidth(kPeriodPillWidth);
+  pill->setFixedHeight(kPeriodPillHeight);
+  pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return pill;
+}
 
 }  // namespace
 
@@ -231,7 +193,7 @@ void OnlineOrdersPage::_buildTimeBar(const Shown& s) {
   static const char* const labels[] = {"СЕГОДНЯ", "ЗАВТРА", "БУДУЩИЕ"};
   const bool phone = isPhoneModeOfOnlineOrders(s.deviceMode);
   for (int period = 0; period < 3; ++period) {
-    auto* pill = new PeriodPill(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
+    auto* pill = makePeriodPill(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
                                 s.counts[period], s.waiting[period], period == _period, s.dark, phone,
                                 [this, period] { selectPeriod(period); });
     // Spread over the width: the first at the start, the last at the end.

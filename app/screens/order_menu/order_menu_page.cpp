@@ -235,6 +235,14 @@ QWidget* sectionHolder(QVBoxLayout* column) {
 
 bool isConnectionErrorOf(const orders::OrderUpdateAnswer& reply) { return order_card::isConnectionError(reply); }
 
+// The answer's map; none when the connection failed, and the cloud is then marked unreachable.
+const Json* answerMapOf(AppStateModel& model, const orders::OrderUpdateAnswer& reply) {
+  if (!isConnectionErrorOf(reply)) return &std::get<Json>(reply);
+  model.setCloudConnectionAlive(false);
+  model.notify();
+  return nullptr;
+}
+
 bool statusIs200(const Json& reply) {
   const Json* code = json::member(reply, "statusCode");
   return code && code->is_number() && code->get<double>() == 200;
@@ -891,9 +899,7 @@ QCoro::Task<void> OrderMenuPage::markCookingPlaceReady(QString cookingPlaceId) {
   AppStateModel& model = _model;
   const std::shared_ptr<s::Order> order = _order;
   const auto ordersRepository = _ordersRepository;
-  _busy = true;
-  rebuild();
-  model.setLastUpdateTime(appClock().now());
+  beginBusyStep();
   std::optional<QString> failure;
   try {
     // The order as the page holds it: no copy, no version step.
@@ -901,11 +907,8 @@ QCoro::Task<void> OrderMenuPage::markCookingPlaceReady(QString cookingPlaceId) {
                                                  QStringLiteral("manualUpdateCookingPlaceReady"), std::nullopt, false,
                                                  cookingPlaceId);
     const orders::OrderUpdateAnswer reply = co_await std::move(sending);
-    if (isConnectionErrorOf(reply)) {
-      model.setCloudConnectionAlive(false);
-      model.notify();
-    } else {
-      const Json& map = std::get<Json>(reply);
+    if (const Json* answer = answerMapOf(model, reply)) {
+      const Json& map = *answer;
       const Json* date = json::member(map, "updatedDate");
       if (!statusIs200(map) || !date || !date->is_string()) {
         failure = kReadyFailed;
@@ -928,6 +931,12 @@ QCoro::Task<void> OrderMenuPage::markCookingPlaceReady(QString cookingPlaceId) {
   endBusyStep(self, failure);
 }
 
+void OrderMenuPage::beginBusyStep() {
+  _busy = true;
+  rebuild();
+  _model.setLastUpdateTime(appClock().now());
+}
+
 void OrderMenuPage::endBusyStep(const QPointer<OrderMenuPage>& self, const std::optional<QString>& failure) {
   if (failure) DialogManager::showErrorDialog(*failure);
   if (!self) return;
@@ -941,9 +950,7 @@ QCoro::Task<void> OrderMenuPage::manuallyCompleteOrder() {
   AppStateModel& model = _model;
   const std::shared_ptr<s::Order> order = _order;
   const auto ordersRepository = _ordersRepository;
-  _busy = true;
-  rebuild();
-  model.setLastUpdateTime(appClock().now());
+  beginBusyStep();
   std::optional<QString> failure;
   try {
     std::shared_ptr<s::Order> copy = order->makeCopy();
@@ -953,11 +960,8 @@ QCoro::Task<void> OrderMenuPage::manuallyCompleteOrder() {
                                                  QStringLiteral("updateFinishedDateTime"), std::nullopt, false,
                                                  std::nullopt);
     const orders::OrderUpdateAnswer reply = co_await std::move(sending);
-    if (isConnectionErrorOf(reply)) {
-      model.setCloudConnectionAlive(false);
-      model.notify();
-    } else {
-      const Json& map = std::get<Json>(reply);
+    if (const Json* answer = answerMapOf(model, reply)) {
+      const Json& map = *answer;
       const Json* date = json::member(map, "updatedDate");
       if (!date || !date->is_string() || date->get<std::string>().empty()) {
         failure = kCompleteFailed;

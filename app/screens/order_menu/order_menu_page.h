@@ -104,6 +104,8 @@ class OrderMenuPage final : public QWidget {
   void _initOrderState(const sales::Order& order);
   void _buildFields();
   void rebuild();
+  // The start of a step that sends the order: the page busy, the update time now.
+  void beginBusyStep();
   // The end of a busy step: its failure said, the page (when still there) free again.
   static void endBusyStep(const QPointer<OrderMenuPage>& self, const std::optional<QString>& failure);
   void _edited();

@@ -14,36 +14,32 @@ ProductionPage::ProductionPage(AppStateModel& model, QWidget* parent)
     : StockDocumentPage(model, parent), _repository(std::make_shared<stock::ProductionRepository>()) {
   setObjectName(QStringLiteral("ProductionPage"));
   _list = new ProductionList(model);
-  finishBody(_list);
+  finishBody(_list, {
+      .title = [this] { return l10n::l10n(this).terminal4503ea0b36(); },  // "Производство"
+      .reloadList = [this] {
+        if (!_list) return;
+        QCoro::Task<void> loading = _list->loadProductions(true);
+        Q_UNUSED(loading);
+      },
+      .makeAddPage = [this](std::optional<stock::KeptDocument> kept) -> QWidget* {
+        return new ProductionAddPage(_model, [self = QPointer<ProductionPage>(this)] {
+          if (self) self->reloadList();
+        }, std::move(kept));
+      },
+      .keptKind = QString::fromLatin1(keptProductionKind),
+      .keptCalls = [this] {
+        stock::StockDocumentSubmission::Calls calls;
+        calls.loadPeriod = [repository = _repository](QString host, DateTime start, DateTime end) {
+          return repository->loadProductionRowsByToken(std::move(host), start, end);
+        };
+        calls.same = [](const Json& listed, const Json& sent) { return stock::sameProduction(listed, sent); };
+        return calls;
+      },
+  });
 }
 
 ProductionPage::~ProductionPage() = default;
 
 ProductionList* ProductionPage::list() const { return _list.data(); }
-
-QString ProductionPage::title() const { return l10n::l10n(this).terminal4503ea0b36(); }  // "Производство"
-
-void ProductionPage::reloadList() {
-  if (!_list) return;
-  QCoro::Task<void> loading = _list->loadProductions(true);
-  Q_UNUSED(loading);
-}
-
-QWidget* ProductionPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
-  return new ProductionAddPage(_model, [self = QPointer<ProductionPage>(this)] {
-    if (self) self->reloadList();
-  }, std::move(kept));
-}
-
-QString ProductionPage::keptKind() const { return QString::fromLatin1(keptProductionKind); }
-
-stock::StockDocumentSubmission::Calls ProductionPage::keptCalls() {
-  stock::StockDocumentSubmission::Calls calls;
-  calls.loadPeriod = [repository = _repository](QString host, DateTime start, DateTime end) {
-    return repository->loadProductionRowsByToken(std::move(host), start, end);
-  };
-  calls.same = [](const Json& listed, const Json& sent) { return stock::sameProduction(listed, sent); };
-  return calls;
-}
 
 }  // namespace zelmora::ui

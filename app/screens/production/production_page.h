@@ -23,13 +23,6 @@ class ProductionPage final : public StockDocumentPage {
   ~ProductionPage() override;
   ProductionList* list() const;
 
- protected:
-  void reloadList() override;
-  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
-  QString title() const override;
-  QString keptKind() const override;
-  stock::StockDocumentSubmission::Calls keptCalls() override;
-
  private:
   QPointer<ProductionList> _list;
   std::shared_ptr<stock::ProductionRepository> _repository;

@@ -2,7 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
-#include "components/count_badge.h"
+#include "components/period_pill.h"
 #include "components/elided_label.h"
 #include "components/leading_logo.h"
 #include "components/menu_bottom_liquid.h"
@@ -46,70 +46,36 @@ bool phoneMode(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
 
-// One period button: the label scaled down to fit one line and, for a count above 0, its badge, on glass.
-class PeriodButton final : public TapKeyWidget {
- public:
-  PeriodButton(int period, const QString& label, int count, bool selected, bool dark, bool phone,
-               std::function<void()> onTap)
-      : _onTap(std::move(onTap)) {
-    setObjectName(QStringLiteral("reservationsPeriod%1").arg(period));
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(phone ? 8 : 12, 0, phone ? 8 : 12, 0);
-    h->setSpacing(0);
-    h->addStretch(1);
-    auto* text = new QLabel(label);
-    text->setObjectName(QStringLiteral("periodLabel"));
-    QFont font = theme::font(phone ? 10 : 11, QFont::Medium);
-    text->setFont(font);
-    QPalette pal = text->palette();
-    pal.setColor(QPalette::WindowText, dark ? theme::white : theme::black);
-    text->setPalette(pal);
-    h->addWidget(text);
-    if (count > 0) {
-      h->addSpacing(5);
-      _badge = new CountBadge(QString::number(count), kBadgeGrey, phone ? 6 : 8, phone ? 0 : 3);
-      _badge->setObjectName(QStringLiteral("periodBadge"));
-      _badge->setFont(theme::font(13));
-      QPalette badgePal = _badge->palette();
-      badgePal.setColor(QPalette::WindowText, Qt::white);
-      _badge->setPalette(badgePal);
-      _badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-      h->addWidget(_badge, 0, Qt::AlignVCenter);
-    }
-    h->addStretch(1);
-    _label = text;
-    _glass = new SimpleGlass(inner, 50, dark, selected);
-    auto* column = new QHBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_glass);
-    setFixedHeight(kPeriodButtonHeight);
-    setCursor(Qt::PointingHandCursor);
-    setProperty("selected", selected);
-  }
-  QLabel* badge() const { return _badge; }
+// One period button, its label scaled down to fit one line beside its badge.
+PeriodPill* makePeriodButton(int period, const QString& label, int count, bool selected, bool dark, bool phone,
+                             std::function<void()> onTap) {
+  auto* button = new PeriodPill({.objectName = QStringLiteral("reservationsPeriod%1").arg(period),
+                                 .label = label,
+                                 .count = count,
+                                 .badgeColor = kBadgeGrey,
+                                 .selected = selected,
+                                 .dark = dark,
+                                 .phone = phone,
+                                 .sideMargin = phone ? 8 : 12,
+                                 .labelSize = phone ? 10 : 11,
+                                 .onTap = std::move(onTap)});
+  button->setFixedHeight(kPeriodButtonHeight);
+  button->setProperty("selected", selected);
+  return button;
+}
 
-  // Shrinks the label until label and badge fit the width.
-  void fit(int width) {
-    const int room = width - (_badge ? _badge->sizeHint().width() + 5 : 0) - 24;
-    QFont f = _label->font();
-    int size = f.pixelSize();
-    while (size > 7 && QFontMetrics(f).horizontalAdvance(_label->text()) > room) {
-      f.setPixelSize(--size);
-    }
-    _label->setFont(f);
+// Shrinks the button's label until label and badge fit the width.
+void fitPeriodButton(PeriodPill* button, int width) {
+  QLabel* label = button->label();
+  QLabel* badge = button->badge();
+  const int room = width - (badge ? badge->sizeHint().width() + 5 : 0) - 24;
+  QFont f = label->font();
+  int size = f.pixelSize();
+  while (size > 7 && QFontMetrics(f).horizontalAdvance(label->text()) > room) {
+    f.setPixelSize(--size);
   }
-
-  void tap() override {
-    if (_onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-  QLabel* _label = nullptr;
-  QLabel* _badge = nullptr;
-  SimpleGlass* _glass = nullptr;
-};
+  label->setFont(f);
+}
 
 // The white rounded square with "+" beside the bar's actions.
 class AddReservationButton final : public QPushButton {
@@ -311,7 +277,7 @@ void ReservationsPage::_buildTimeBar() {
   const bool phone = phoneMode(mode);
   QPointer<ReservationsPage> self(this);
   for (int period = 0; period < 3; ++period) {
-    auto* button = new PeriodButton(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
+    auto* button = makePeriodButton(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
                                     counts[period], period == _period, _isDark, phone, [self, period] {
                                       if (self) self->_selectTimeRange(period);
                                     });
@@ -374,7 +340,7 @@ void ReservationsPage::layoutBody() {
     _periodBar->setGeometry(kPeriodBarSide, kPeriodBarTop, w, kPeriodButtonHeight);
     const int each = (w - 16) / 3;
     for (auto* b : _periodBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (b->objectName().startsWith(QStringLiteral("reservationsPeriod"))) static_cast<PeriodButton*>(b)->fit(each);
+      if (b->objectName().startsWith(QStringLiteral("reservationsPeriod"))) fitPeriodButton(static_cast<PeriodPill*>(b), each);
     _periodBar->raise();
   }
   _listFrame.layout();

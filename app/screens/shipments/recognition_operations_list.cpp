@@ -2,6 +2,7 @@
 
 #include "components/device_mode.h"
 #include "components/dialog_manager.h"
+#include "components/flow_layout.h"
 #include "components/navigator.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
@@ -187,7 +188,7 @@ void RecognitionOperationListItem::rebuild() {
   const QColor muted = stockMutedColor(dark);
   auto* meta = new QWidget(card);
   meta->setObjectName(QStringLiteral("recognitionMetadata"));
-  auto* flow = new StockFlowLayout(meta, 14, 4);
+  auto* flow = new FlowLayout(meta, 14, 4, FlowLayout::ItemHeight::ForWidth);
   _metadata.clear();
   const auto add = [&](QWidget* glyph, const QString& text, const QColor& c) {
     flow->addWidget(metaItem(glyph, text, c, meta));

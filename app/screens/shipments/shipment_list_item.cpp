@@ -1,6 +1,7 @@
 #include "screens/shipments/shipment_list_item.h"
 
 #include "components/account_currency.h"
+#include "components/flow_layout.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
 #include "l10n/default_names.h"
@@ -248,7 +249,7 @@ QWidget* ShipmentListItem::buildLine(const Json& line, int index, bool dark, con
   texts << hints->texts();
 
   auto* prices = new QWidget(box);
-  auto* flow = new StockFlowLayout(prices, 12, 2);
+  auto* flow = new FlowLayout(prices, 12, 2, FlowLayout::ItemHeight::ForWidth);
   auto* price = stockMutedLabel(t.terminal99edd7563f(stock::stockMoneyText(cardLineAmount(line, "cost"), sign)), dark, 12, prices);  // "Цена {0}"
   auto* sum = cardText(t.terminal2ed07a2275(stock::stockMoneyText(cardLineAmount(line, "totalItemCost"), sign)), 12,  // "Сумма {0}"
                     QFont::DemiBold, stockTextColor(dark), prices);

@@ -1,5 +1,6 @@
 #include "screens/shipments/shipment_recognition_hints.h"
 
+#include "components/flow_layout.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -73,7 +74,7 @@ ShipmentRecognitionHints::ShipmentRecognitionHints(const AppStateModel& model, c
     : QWidget(parent) {
   setObjectName(QStringLiteral("shipmentRecognitionHints"));
   const bool dark = theme::isDarkMode();
-  auto* flow = new StockFlowLayout(this, 4, 4);
+  auto* flow = new FlowLayout(this, 4, 4, FlowLayout::ItemHeight::ForWidth);
   namespace p = shipment_pills;
   for (const Pill& pill : pills(model, parentWidget() ? static_cast<const QObject*>(parentWidget()) : this, line,
                                 recognitionOperationId)) {

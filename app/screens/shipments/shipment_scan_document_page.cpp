@@ -746,8 +746,12 @@ void ShipmentScanDocumentPage::_recognitionRequestCreated(bool clearImages) {
     reloadOperations();
     return;
   }
+  finishAfter(requestCloseDelayMs);
+}
+
+void ShipmentScanDocumentPage::finishAfter(qint64 delayMs) {
   QPointer<ShipmentScanDocumentPage> self(this);
-  _finishTimer = appClock().callAfter(requestCloseDelayMs, [self] {
+  _finishTimer = appClock().callAfter(delayMs, [self] {
     if (!self) return;
     self->_finishTimer = 0;
     if (!self->_options.onFinished) return;
@@ -1489,15 +1493,7 @@ QCoro::Task<void> ShipmentScanDocumentPage::save() {
   self->_isFormMode = false;
   self->_isSaved = true;
   self->setLoading(false);
-  self->_finishTimer = appClock().callAfter(savedCloseDelayMs, [self] {
-    if (!self) return;
-    self->_finishTimer = 0;
-    if (!self->_options.onFinished) return;
-    self->_options.onFinished();
-    if (!self) return;
-    Navigator* nav = Navigator::of(self);
-    if (Route* route = nav ? nav->routeOf(self) : nullptr) nav->popRoute(route);
-  }, self);
+  self->finishAfter(savedCloseDelayMs);
 }
 
 // ---- the hub ------------------------------------------------------------------------------

@@ -208,7 +208,8 @@ class ShipmentScanDocumentPage : public PageScreen {
   void refreshStaleLines();
   QWidget* makeLineEditor(std::size_t index);
   void _recognitionRequestCreated(bool clearImages);
-  void finishAfter(qint64 ms);
+  // After `delayMs` the page runs onFinished and closes its route.
+  void finishAfter(qint64 delayMs);
   keyboard::VirtualKeyboardTextField* field(keyboard::KeyboardTextController* controller, const QString& placeholder,
                                             std::optional<QString> pattern, std::function<void(const QString&)> changed,
                                             const char* name);

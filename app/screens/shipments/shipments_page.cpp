@@ -143,9 +143,33 @@ void ShipmentsList::placeOverlays() {
 
 ShipmentsPage::ShipmentsPage(AppStateModel& model, QWidget* parent) : StockDocumentPage(model, parent) {
   setObjectName(QStringLiteral("ShipmentsPage"));
+  Kind kind{
+      .title = [this] { return l10n::l10n(this).terminal9fda9a9b76(); },  // "Поставки"
+      .reloadList = [this] {
+        if (_list) _list->loadShipments(true);
+      },
+      .makeAddPage = [this](std::optional<stock::KeptDocument> kept) -> QWidget* {
+        QPointer<ShipmentsPage> self(this);
+        const auto reload = [self] {
+          if (self && !self->isDisposed()) self->reloadList();
+        };
+        if (kept) {
+          // A shipment a restart left unsaved: its form again, filled.
+          return buildShipmentFormPage({.model = _model, .recognitionOperation = Json(), .onSaved = reload, .keptShipment = kept});
+        }
+        QWidget* hub = buildShipmentReceptionPage({_model, reload});
+        // Whatever the hub saved shows once it is closed, while this page is still open.
+        connect(hub, &QObject::destroyed, this, [self] {
+          if (self && !self->isDisposed()) self->reloadList();
+        });
+        return hub;
+      },
+      .keptKind = QString::fromLatin1(shipments::ShipmentSaving::keptKind),
+      .keptCalls = [this] { return shipments::ShipmentSaving::lookUpCalls(&_model.shipmentsRepository()); },
+  };
   if (model.staffHasAccessToShipments()) {
     _list = new ShipmentsList(model);
-    finishBody(_list);
+    finishBody(_list, std::move(kind));
     return;
   }
   _noAccess = new QLabel;
@@ -155,11 +179,9 @@ ShipmentsPage::ShipmentsPage(AppStateModel& model, QWidget* parent) : StockDocum
   _noAccess->setFont(theme::font(20, QFont::DemiBold));
   _noAccess->setContentsMargins(40, 0, 40, 0);
   addButton()->hide();
-  finishBody(_noAccess);
+  finishBody(_noAccess, std::move(kind));
   menuTop()->hide();
 }
-
-QString ShipmentsPage::title() const { return l10n::l10n(this).terminal9fda9a9b76(); }  // "Поставки"
 
 void ShipmentsPage::rebuild() {
   StockDocumentPage::rebuild();
@@ -168,33 +190,6 @@ void ShipmentsPage::rebuild() {
   _noAccess->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white")
                                                                                 : QStringLiteral("#202629")));
   if (MenuBottomLiquid* bottom = menuBottom()) bottom->hide();
-}
-
-void ShipmentsPage::reloadList() {
-  if (_list) _list->loadShipments(true);
-}
-
-QString ShipmentsPage::keptKind() const { return QString::fromLatin1(shipments::ShipmentSaving::keptKind); }
-
-stock::StockDocumentSubmission::Calls ShipmentsPage::keptCalls() {
-  return shipments::ShipmentSaving::lookUpCalls(&_model.shipmentsRepository());
-}
-
-QWidget* ShipmentsPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
-  QPointer<ShipmentsPage> self(this);
-  const auto reload = [self] {
-    if (self && !self->isDisposed()) self->reloadList();
-  };
-  if (kept) {
-    // A shipment a restart left unsaved: its form again, filled.
-    return buildShipmentFormPage({.model = _model, .recognitionOperation = Json(), .onSaved = reload, .keptShipment = kept});
-  }
-  QWidget* hub = buildShipmentReceptionPage({_model, reload});
-  // Whatever the hub saved shows once it is closed, while this page is still open.
-  connect(hub, &QObject::destroyed, this, [self] {
-    if (self && !self->isDisposed()) self->reloadList();
-  });
-  return hub;
 }
 
 }  // namespace zelmora::ui

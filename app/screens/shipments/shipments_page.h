@@ -68,11 +68,6 @@ class ShipmentsPage final : public StockDocumentPage {
 
  protected:
   void rebuild() override;
-  void reloadList() override;
-  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
-  QString title() const override;
-  QString keptKind() const override;
-  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<ShipmentsList> _list;

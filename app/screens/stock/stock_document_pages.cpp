@@ -29,11 +29,7 @@ StockDocumentPage::StockDocumentPage(AppStateModel& model, QWidget* parent)
   appBar()->setLeading(appBarBackButton(this));
   _add = new ListAddButton(QStringLiteral("stockAddButton"), ListAddButton::Badge::RoundedBox);
   connect(_add, &QPushButton::clicked, this, [this] { openAddPage(); });
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 20 - theme::appBarTrailingInset, 0);
-  row->addWidget(_add);
-  appBar()->setActions(actions);
+  appBar()->setActions(listAddActions(_add));
 }
 
 StockDocumentPage::~StockDocumentPage() = default;
@@ -41,7 +37,8 @@ StockDocumentPage::~StockDocumentPage() = default;
 TransfersList* TransfersPage::list() const { return _list.data(); }
 RealizationsList* RealizationsPage::list() const { return _list.data(); }
 
-void StockDocumentPage::finishBody(QWidget* list) {
+void StockDocumentPage::finishBody(QWidget* list, Kind kind) {
+  _kind = std::move(kind);
   _listFrame.setContent({list});
   _listFrame.addDateBar([self = QPointer<StockDocumentPage>(this)] {
     if (self) self->reloadList();
@@ -52,8 +49,16 @@ void StockDocumentPage::finishBody(QWidget* list) {
   markNeedsRebuild();  // once shown in its window
 }
 
+void StockDocumentPage::reloadList() {
+  if (_kind.reloadList) _kind.reloadList();
+}
+
+QWidget* StockDocumentPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
+  return _kind.makeAddPage(std::move(kept));
+}
+
 void StockDocumentPage::rebuild() {
-  appBar()->setTitle(title());  // in the language of the window it is shown in
+  appBar()->setTitle(_kind.title());  // in the language of the window it is shown in
   const bool staffToken = hasStaffToken(_model);
   const bool remade = _listFrame.ensureBottomBar(staffToken, [&](MenuBottomLiquidOptions& options) {
     options.showOrganization = staffToken;
@@ -62,7 +67,7 @@ void StockDocumentPage::rebuild() {
     // The lists filter at every repaint: a change of organization needs no load
     // unless the page asks the cloud for one organization's documents.
     options.onOrganizationChanged = [self = QPointer<StockDocumentPage>(this)] {
-      if (self) self->organizationChanged();
+      if (self && self->_kind.organizationChanged) self->_kind.organizationChanged();
     };
     return true;
   });
@@ -84,7 +89,7 @@ void StockDocumentPage::showEvent(QShowEvent* event) {
 
 QCoro::Task<void> StockDocumentPage::resolveKeptDocument() {
   QPointer<StockDocumentPage> self(this);
-  const QString kind = keptKind();
+  const QString kind = _kind.keptKind;
   if (kind.isEmpty() || _keptResolving) co_return;
   const QString prefix = _model.getCloudPrefix().value_or(QString());
   if (prefix.isEmpty()) co_return;
@@ -96,7 +101,7 @@ QCoro::Task<void> StockDocumentPage::resolveKeptDocument() {
   _keptResolving = true;
   const QString host = _model.getCloudApiUrl();
   // The look-ups run on a copy of the calls, alive after the page.
-  stock::StockDocumentSubmission lookup(kind, keptCalls());
+  stock::StockDocumentSubmission lookup(kind, _kind.keptCalls());
   std::optional<stock::KeptDocument> notFound;
   for (const stock::KeptDocument& copy : kept) {
     QCoro::Task<stock::StockDocumentSubmission::LookUp> looking = lookup.lookUp(host, copy.document);
@@ -122,62 +127,54 @@ TransfersPage::TransfersPage(AppStateModel& model, QWidget* parent)
     : StockDocumentPage(model, parent) {
   setObjectName(QStringLiteral("TransfersPage"));
   _list = new TransfersList(model);
-  finishBody(_list);
-}
-
-QString TransfersPage::title() const { return l10n::l10n(this).terminal1ccee2c259(); }  // "Перемещения"
-
-void TransfersPage::reloadList() {
-  if (_list) _list->loadTransfers(true);
-}
-
-QWidget* TransfersPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
-  return new TransferAddPage(_model, [self = QPointer<TransfersPage>(this)] {
-    if (self) self->reloadList();
-  }, std::move(kept));
-}
-
-QString TransfersPage::keptKind() const { return QString::fromLatin1(keptTransferKind); }
-
-stock::StockDocumentSubmission::Calls TransfersPage::keptCalls() {
-  stock::TransfersRepository* repository = &_model.transfersRepository();
-  stock::StockDocumentSubmission::Calls calls;
-  calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
-    return repository->loadTransferRowsByToken(std::move(host), start, end);
-  };
-  calls.same = [](const Json& listed, const Json& sent) { return stock::sameStockDocument(listed, sent, "transferItems"); };
-  return calls;
+  finishBody(_list, {
+      .title = [this] { return l10n::l10n(this).terminal1ccee2c259(); },  // "Перемещения"
+      .reloadList = [this] {
+        if (_list) _list->loadTransfers(true);
+      },
+      .makeAddPage = [this](std::optional<stock::KeptDocument> kept) -> QWidget* {
+        return new TransferAddPage(_model, [self = QPointer<TransfersPage>(this)] {
+          if (self) self->reloadList();
+        }, std::move(kept));
+      },
+      .keptKind = QString::fromLatin1(keptTransferKind),
+      .keptCalls = [this] {
+        stock::TransfersRepository* repository = &_model.transfersRepository();
+        stock::StockDocumentSubmission::Calls calls;
+        calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
+          return repository->loadTransferRowsByToken(std::move(host), start, end);
+        };
+        calls.same = [](const Json& listed, const Json& sent) { return stock::sameStockDocument(listed, sent, "transferItems"); };
+        return calls;
+      },
+  });
 }
 
 RealizationsPage::RealizationsPage(AppStateModel& model, QWidget* parent)
     : StockDocumentPage(model, parent) {
   setObjectName(QStringLiteral("RealizationsPage"));
   _list = new RealizationsList(model);
-  finishBody(_list);
-}
-
-QString RealizationsPage::title() const { return l10n::l10n(this).terminal19333edcfe(); }  // "Оптовые реализации"
-
-void RealizationsPage::reloadList() {
-  if (_list) _list->loadRealizations(true);
-}
-
-QWidget* RealizationsPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
-  return new RealizationAddPage(_model, [self = QPointer<RealizationsPage>(this)] {
-    if (self) self->reloadList();
-  }, std::move(kept));
-}
-
-QString RealizationsPage::keptKind() const { return QString::fromLatin1(keptRealizationKind); }
-
-stock::StockDocumentSubmission::Calls RealizationsPage::keptCalls() {
-  stock::RealizationsRepository* repository = &_model.realizationsRepository();
-  stock::StockDocumentSubmission::Calls calls;
-  calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
-    return repository->loadRealizationRowsByToken(std::move(host), start, end);
-  };
-  calls.same = [](const Json& listed, const Json& sent) { return stock::sameStockDocument(listed, sent, "items"); };
-  return calls;
+  finishBody(_list, {
+      .title = [this] { return l10n::l10n(this).terminal19333edcfe(); },  // "Оптовые реализации"
+      .reloadList = [this] {
+        if (_list) _list->loadRealizations(true);
+      },
+      .makeAddPage = [this](std::optional<stock::KeptDocument> kept) -> QWidget* {
+        return new RealizationAddPage(_model, [self = QPointer<RealizationsPage>(this)] {
+          if (self) self->reloadList();
+        }, std::move(kept));
+      },
+      .keptKind = QString::fromLatin1(keptRealizationKind),
+      .keptCalls = [this] {
+        stock::RealizationsRepository* repository = &_model.realizationsRepository();
+        stock::StockDocumentSubmission::Calls calls;
+        calls.loadPeriod = [repository](QString host, DateTime start, DateTime end) {
+          return repository->loadRealizationRowsByToken(std::move(host), start, end);
+        };
+        calls.same = [](const Json& listed, const Json& sent) { return stock::sameStockDocument(listed, sent, "items"); };
+        return calls;
+      },
+  });
 }
 
 }  // namespace zelmora::ui

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -38,19 +39,26 @@ class StockDocumentPage : public PageScreen {
   QCoro::Task<void> resolveKeptDocument();
 
  protected:
+  // What one kind of page brings: its title in the window's language, its
+  // list's load with the indicator (nothing once the list is gone), its form
+  // (empty, or filled with a kept document) and what follows a change of the
+  // bottom bar's organization. `keptKind` names the documents its form keeps
+  // while they are sent and `keptCalls` looks them up; both stay empty for
+  // pages whose documents are not kept.
+  struct Kind {
+    std::function<QString()> title;
+    std::function<void()> reloadList;
+    std::function<QWidget*(std::optional<stock::KeptDocument> kept)> makeAddPage;
+    std::function<void()> organizationChanged;
+    QString keptKind;
+    std::function<stock::StockDocumentSubmission::Calls()> keptCalls;
+  };
+
   StockDocumentPage(AppStateModel& model, QWidget* parent);
   void rebuild() override;
-  void finishBody(QWidget* list);
-  // The list's load with the indicator; nothing once the list is gone.
-  virtual void reloadList() = 0;
-  virtual QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) = 0;
-  virtual QString title() const = 0;
-  // After the bottom bar's organization changed.
-  virtual void organizationChanged() {}
-  // The kind of document a form of this page keeps while it is sent; none for
-  // pages whose documents are not kept.
-  virtual QString keptKind() const { return {}; }
-  virtual stock::StockDocumentSubmission::Calls keptCalls() { return {}; }
+  void finishBody(QWidget* list, Kind kind);
+  void reloadList();
+  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept);
   void showEvent(QShowEvent* event) override;
 
   AppStateModel& _model;
@@ -59,6 +67,7 @@ class StockDocumentPage : public PageScreen {
   void openAddPage();
 
   ListPageFrame _listFrame;
+  Kind _kind;
   bool _keptResolved = false;   // the first resolution began
   bool _keptResolving = false;
   QPushButton* _add = nullptr;
@@ -71,13 +80,6 @@ class TransfersPage final : public StockDocumentPage {
   explicit TransfersPage(AppStateModel& model, QWidget* parent = nullptr);
   TransfersList* list() const;
 
- protected:
-  void reloadList() override;
-  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
-  QString title() const override;
-  QString keptKind() const override;
-  stock::StockDocumentSubmission::Calls keptCalls() override;
-
  private:
   QPointer<TransfersList> _list;
 };
@@ -88,13 +90,6 @@ class RealizationsPage final : public StockDocumentPage {
  public:
   explicit RealizationsPage(AppStateModel& model, QWidget* parent = nullptr);
   RealizationsList* list() const;
-
- protected:
-  void reloadList() override;
-  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
-  QString title() const override;
-  QString keptKind() const override;
-  stock::StockDocumentSubmission::Calls keptCalls() override;
 
  private:
   QPointer<RealizationsList> _list;

@@ -4,6 +4,7 @@
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
 #include "components/camera_frame_source.h"
+#include "components/camera_preview_box.h"
 #include "components/dialog_manager.h"
 #include "components/loading_button.h"
 #include "components/loading_widget.h"
@@ -68,12 +69,7 @@ class WriteoffCameraPreview final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 16, 16);
-    p.setClipPath(clip);
-    p.fillRect(rect(), QColor(0x1C, 0x1C, 0x1E));
+    beginCameraPreviewBox(p, *this, QColor(0x1C, 0x1C, 0x1E));
     if (_frame.isNull()) return;
     const double scale = std::max(double(width()) / _frame.width(), double(height()) / _frame.height());
     const QSizeF shown(_frame.width() * scale, _frame.height() * scale);

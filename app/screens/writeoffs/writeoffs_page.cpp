@@ -63,7 +63,18 @@ WriteoffsPage::WriteoffsPage(AppStateModel& model, QWidget* parent) : StockDocum
     QCoro::Task<void> loading = page->loadWriteoffs(false);
     co_await std::move(loading);
   });
-  finishBody(_scroll);
+  finishBody(_scroll, {
+      .title = [this] { return l10n::l10n(this).terminale087cc81c5(); },  // "Списания"
+      .reloadList = [this] { loadWriteoffs(true); },
+      .makeAddPage = [this](std::optional<stock::KeptDocument> kept) {
+        return buildWriteoffAddPage({_model,
+                                     [self = QPointer<WriteoffsPage>(this)] {
+                                       if (self) self->loadWriteoffs(false);
+                                     },
+                                     std::move(kept)});
+      },
+      .organizationChanged = [this] { loadWriteoffs(true); },
+  });
   showState();
   // The first load once the page is shown, with the loading view it was made with.
   QTimer::singleShot(0, this, [self] {
@@ -72,19 +83,6 @@ WriteoffsPage::WriteoffsPage(AppStateModel& model, QWidget* parent) : StockDocum
 }
 
 WriteoffsPage::~WriteoffsPage() = default;
-
-QString WriteoffsPage::title() const { return l10n::l10n(this).terminale087cc81c5(); }  // "Списания"
-
-void WriteoffsPage::reloadList() { loadWriteoffs(true); }
-void WriteoffsPage::organizationChanged() { loadWriteoffs(true); }
-
-QWidget* WriteoffsPage::makeAddPage(std::optional<stock::KeptDocument> kept) {
-  return buildWriteoffAddPage({_model,
-                               [self = QPointer<WriteoffsPage>(this)] {
-                                 if (self) self->loadWriteoffs(false);
-                               },
-                               std::move(kept)});
-}
 
 void WriteoffsPage::showEvent(QShowEvent* event) {
   StockDocumentPage::showEvent(event);

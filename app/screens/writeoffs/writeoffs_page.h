@@ -40,10 +40,6 @@ class WriteoffsPage final : public StockDocumentPage {
   QScrollArea* scrollArea() const { return _scroll; }
 
  protected:
-  void reloadList() override;
-  QWidget* makeAddPage(std::optional<stock::KeptDocument> kept) override;
-  QString title() const override;
-  void organizationChanged() override;
   void rebuild() override;
   // The first time: a write-off form a restart left unfinished opens again.
   void showEvent(QShowEvent* event) override;

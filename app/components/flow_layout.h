@@ -1,16 +1,23 @@
 #pragma once
 // A layout that places its items in rows, left to right, starting a new row
-// when the next item does not fit (facts and actions of a card).
+// when the next item does not fit (a card's facts, actions, prices and pills).
+//
+//   auto* flow = new FlowLayout(box, 10, 6, FlowLayout::ItemHeight::ForWidth);
 
 #include <QLayout>
-#include <QList>
+
+#include <vector>
 
 namespace zelmora::ui {
 
-class WrapLayout final : public QLayout {
+class FlowLayout final : public QLayout {
  public:
-  WrapLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
-  ~WrapLayout() override;
+  // How tall an item stands: as its size hint says, or as it asks to be at the
+  // width it gets (a wrapping text grows as the row narrows).
+  enum class ItemHeight { SizeHint, ForWidth };
+
+  FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing, ItemHeight itemHeight);
+  ~FlowLayout() override;
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return int(_items.size()); }
@@ -26,9 +33,10 @@ class WrapLayout final : public QLayout {
  private:
   int arrange(const QRect& rect, bool apply) const;
 
-  QList<QLayoutItem*> _items;
+  std::vector<QLayoutItem*> _items;
   int _h;
   int _v;
+  ItemHeight _itemHeight;
 };
 
 }  // namespace zelmora::ui
