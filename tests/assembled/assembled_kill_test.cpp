@@ -21,6 +21,7 @@
 #include "support/run_task.h"
 #include "support/store_in_folder.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -64,7 +65,7 @@ class KillChild : public TouchTerminal {
   }
 
   // On the table's check (a new one with a borscht, or the one a kill left unpaid), the card payment up to the tap.
-  void payByCard(const QString& table) {
+  void payByCard(const QString& table, const QString& wanted = {}) {
     trace("table");
     ASSERT_TRUE(tapName(QStringLiteral("guestTable_") + table)) << screen();
     ASSERT_TRUE(waitFor([&] {
@@ -86,6 +87,22 @@ class KillChild : public TouchTerminal {
       ASSERT_TRUE(tapName(QStringLiteral("sendToKitchenButton"))) << screen();
     } else {
       say(QStringLiteral("RESUMING"));  // the table still holds the check a kill left unpaid: the cashier pays it again
+      const auto title = [&] {
+        auto* label = qobject_cast<QLabel*>(_finger->byName(QStringLiteral("selectorTitle")));
+        return label ? label->text() : QString();
+      };
+      if (!wanted.isEmpty() && !title().contains(wanted)) {
+        // The table holds more than one check: the one the bank terminal named is chosen from the table's list.
+        ASSERT_TRUE(tapName(QStringLiteral("selectorList"))) << screen();
+        ASSERT_TRUE(tapFound([&]() -> QWidget* {
+          return _finger->find([&](QWidget* w) {
+            auto* row = qobject_cast<QAbstractButton*>(w);
+            return row && row->isVisible() && row->text().contains(wanted);
+          });
+        })) << screen();
+        ASSERT_TRUE(waitFor([&] { return title().contains(wanted); }, 20)) << screen();
+      }
+      say(QStringLiteral("CHECK ") + title());
     }
     // To the kitchen and the guest's bill, as the sale goes: then the check takes a payment.
     ASSERT_TRUE(waitFor([&] {
@@ -110,7 +127,8 @@ class KillChild : public TouchTerminal {
     // without the success sheet.
     QString paying;
     for (const auto& check : AppStateModel::instance()->getLocalChecks())
-      if (check && check->tableId == table && !check->closedDateTime) paying = check->checkTechnicalName;
+      if (check && check->tableId == table && !check->closedDateTime && (wanted.isEmpty() || check->checkHumanName == wanted))
+        paying = check->checkTechnicalName;
     const auto closed = [&] {
       for (const auto& check : AppStateModel::instance()->getLocalChecks())
         if (check && check->checkTechnicalName == paying) return check->closedDateTime.has_value();
@@ -325,9 +343,10 @@ TEST_F(KillChild, DISABLED_PayRound) {
         for (const auto& check : AppStateModel::instance()->getLocalChecks())
           if (check && check->checkHumanName == _blockedBy && check->tableId) first = *check->tableId;
         ASSERT_FALSE(first.isEmpty()) << "no table holds check " << _blockedBy.toStdString();
+        const QString number = _blockedBy;
         _blockedBy.clear();
         ASSERT_TRUE(backToPlan()) << screen();
-        payByCard(first);
+        payByCard(first, number);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(_blockedBy.isEmpty()) << "check " << _blockedBy.toStdString() << " also waits to be finished";
         say(QStringLiteral("PAID AGAIN ") + first);

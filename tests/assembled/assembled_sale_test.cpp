@@ -354,6 +354,12 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   // The shift card's figures: the same, on both cards.
   ASSERT_TRUE(openShiftPage()) << screen();
   ASSERT_TRUE(waitFor([&] { return shiftCards(QStringLiteral("open:")).size() == 2; })) << screen();
+  // The cards fill their figures from the relay box's answer: a slow machine shows them a while later.
+  waitFor([&] {
+    for (const auto& [name, card] : shiftCards(QStringLiteral("open:")))
+      if (centsOf(rowValue(card, QStringLiteral("revenue"))) != cents(card->shift()->totalCheckSum.toDouble())) return false;
+    return true;
+  }, 30);
   pumpEvents(std::chrono::milliseconds(1000));
   shot(QStringLiteral("shift-cards"));
   std::map<QString, qint64> drawerOf;  // by shift

@@ -70,7 +70,11 @@ EgaisScanPage::EgaisScanPage(AppStateModel& model, egais::EgaisTTNPtr ttn, SaveC
   rebuild();
 }
 
-EgaisScanPage::~EgaisScanPage() { release(); }
+// Released while the page is whole: its release action calls back into it.
+EgaisScanPage::~EgaisScanPage() {
+  dispose();
+  release();
+}
 
 void EgaisScanPage::release() {
   if (_released) return;

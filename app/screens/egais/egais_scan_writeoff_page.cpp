@@ -100,7 +100,11 @@ EgaisScanWriteoffPage::EgaisScanWriteoffPage(AppStateModel& model, QString reaso
   rebuild();
 }
 
-EgaisScanWriteoffPage::~EgaisScanWriteoffPage() { release(); }
+// Released while the page is whole: its release action calls back into it.
+EgaisScanWriteoffPage::~EgaisScanWriteoffPage() {
+  dispose();
+  release();
+}
 
 void EgaisScanWriteoffPage::release() {
   if (_released) return;

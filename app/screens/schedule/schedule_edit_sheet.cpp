@@ -271,7 +271,8 @@ void ScheduleEditSheet::_build() {
   rebuild();
 }
 
-ScheduleEditSheet::~ScheduleEditSheet() = default;
+// Released while the sheet is whole: its release actions touch its own members.
+ScheduleEditSheet::~ScheduleEditSheet() { dispose(); }
 
 QPushButton* ScheduleEditSheet::saveButton() const { return _save; }
 
