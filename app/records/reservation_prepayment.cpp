@@ -120,6 +120,26 @@ std::optional<qint64> checkedReservedRefund(const std::vector<Json>& refunds) {
   return sum;
 }
 
+// What each method has left to refund: none when a method's rest leaves 64 bits.
+std::optional<CentsMap> checkedRefundable(const CentsMap& paid, const std::vector<Json>& refunds) {
+  CentsMap left = paid;
+  for (const Json& refund : refunds) {
+    const Json* results = prepaymentRefundResults(refund);
+    const bool cancelled = prepaymentFlagTrue(refund, "cancelled");
+    for (const auto& [method, cents] : prepaymentRefundMethods(refund)) {
+      if (results) {
+        const QString s = prepaymentStatusOf(prepaymentResultOf(results, method));
+        if (s != u"confirmed" && (cancelled || s == u"failed")) continue;
+      }
+      const qint64* had = left.find(method);
+      const std::optional<qint64> rest = prepaymentSubtract(had ? *had : 0, cents);
+      if (!rest) return std::nullopt;
+      left.set(method, *rest);
+    }
+  }
+  return left;
+}
+
 }  // namespace
 
 CentsMap readCentsMap(const Json& o, std::string_view key) {
@@ -187,7 +207,8 @@ void ReservationPrepayment::_validate() const {
   for (const auto& [method, cents] : paymentMethodsCents) methodsOk = methodsOk && !method.isEmpty() && cents > 0;
   const std::optional<qint64> methodsSum = prepaymentSumOf(paymentMethodsCents);
   // Every sum of these outside cents the record answers with must fit.
-  bool sumsFit = methodsSum && checkedReservedRefund(refunds).has_value();
+  bool sumsFit = methodsSum && checkedReservedRefund(refunds).has_value() &&
+                 checkedRefundable(paymentMethodsCents, refunds).has_value();
   for (const Json& refund : refunds) sumsFit = sumsFit && checkedRefundCollected(refund).has_value();
   if (sumsFit) {
     const qint64 received = status == u"confirmed" ? amountCents : 0;
@@ -291,20 +312,7 @@ qint64 ReservationPrepayment::availableCents() const {
 }
 
 CentsMap ReservationPrepayment::refundableMethodsCents() const {
-  CentsMap left = paymentMethodsCents;
-  for (const Json& refund : refunds) {
-    const Json* results = prepaymentRefundResults(refund);
-    const bool cancelled = prepaymentFlagTrue(refund, "cancelled");
-    for (const auto& [method, cents] : prepaymentRefundMethods(refund)) {
-      if (results) {
-        const QString s = prepaymentStatusOf(prepaymentResultOf(results, method));
-        if (s != u"confirmed" && (cancelled || s == u"failed")) continue;
-      }
-      const qint64* had = left.find(method);
-      left.set(method, (had ? *had : 0) - cents);
-    }
-  }
-  return left;
+  return checkedRefundable(paymentMethodsCents, refunds).value_or(CentsMap());
 }
 
 std::vector<Json> ReservationPrepayment::operations() const {

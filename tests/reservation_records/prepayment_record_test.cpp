@@ -171,6 +171,9 @@ TEST(PrepaymentRecord, SumsOfOutsideCentsThatLeave64BitsRefuseTheRecord) {
           "b":{"status":"confirmed"}}}]})", data, "a refund's confirmed methods"},
       {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[{"paymentMethodsCents":
           {"card":-9223372036854775807},"paymentResults":{}}]})", data, "what is left of the amount"},
+      {R"({"status":"confirmed","paymentMethodsCents":{"cash":1000},"refunds":[{"paymentMethodsCents":
+          {"cash":-9223372036854775808},"paymentResults":{"cash":{"status":"confirmed"}}}]})", data,
+       "what a method has left to refund"},
       {R"({"status":"confirmed","paymentMethodsCents":{"cash":3000},"refunds":[{"paymentMethodsCents":
           {"card":4611686018427387904,"cash":4611686018427387903},"paymentResults":{}}]})", QString(),
        "large sums that fit are read"},

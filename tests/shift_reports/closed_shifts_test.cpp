@@ -72,6 +72,7 @@ class ClosedShifts : public ShiftsFixture {
     QDeadlineTimer timer(std::chrono::seconds(20));
     while (!st->done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(5));
+      drainReadyEvents();  // an answer on its way lands before the clock passes its bound
       if (!st->done) clock.advanceMs(250);
     }
     if (!st->done) {
@@ -205,6 +206,7 @@ TEST_F(ClosedShifts, ACloudReplyWithoutReportDataCountsAsNone) {
   const auto revenue = runRetrying(state->prepareClosedShiftReport(shift, QStringLiteral("revenue")));
   ASSERT_TRUE(revenue && *revenue);
   EXPECT_EQ(rowValue(**revenue, "Итого оборот с НДС"), "150,00");
+  ASSERT_FALSE(standin::cloudShiftReports(mobile).informationRequests.empty());
   const auto& request = standin::cloudShiftReports(mobile).informationRequests.back();
   EXPECT_EQ(request, (Json{{"shiftTechnicalName", "A"}, {"includeReportData", true}}));
   const auto cached = sr::ShiftReportDocument::fromJson(entries()["bu1"]["reports"]["revenue"]);

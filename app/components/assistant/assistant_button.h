@@ -38,7 +38,10 @@ struct AssistantSession {
 };
 AssistantSession assistantSessionOf(AppStateModel& model);
 
+// Q_OBJECT so that findChild and qobject_cast tell it from other widgets.
 class AssistantButton final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit AssistantButton(AssistantSession session, QWidget* parent = nullptr);
   ~AssistantButton() override;

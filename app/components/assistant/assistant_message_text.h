@@ -13,7 +13,10 @@
 
 namespace zelmora::ui {
 
+// Q_OBJECT so that findChildren tells it from other text browsers.
 class AssistantMessageText final : public QTextBrowser {
+  Q_OBJECT
+
  public:
   explicit AssistantMessageText(const QString& content = {}, QWidget* parent = nullptr);
 
