@@ -28,10 +28,11 @@ summary="$BUILD_DIR/sanitize-ctest.txt"
 ( cd "$BUILD_DIR" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} QT_QPA_PLATFORM=offscreen \
     ctest --output-on-failure -j "$TEST_JOBS" --timeout "$TEST_TIMEOUT" ) 2>&1 | tee "$summary" || status=1
 end=$(date +%s)
-# ctest keeps every test's whole output, passed or not, in LastTest.log.
-log=$(ls -t "$logs"/LastTest*.log 2>/dev/null | head -n 1 || true)
+# ctest keeps every test's whole output, passed or not, in LastTest.log (not LastTestsFailed.log,
+# which only lists the failed ones' names).
+log="$logs/LastTest.log"
 reports=0
-[ -z "$log" ] || reports=$(grep -c -E "ERROR: AddressSanitizer|runtime error:" "$log" || true)
+[ ! -f "$log" ] || reports=$(grep -c -E "ERROR: AddressSanitizer|runtime error:" "$log" || true)
 # "96% tests passed, 6 tests failed out of 162"
 counts=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$summary" | tail -n 1 || true)
 failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$counts")
