@@ -18,6 +18,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <set>
+
 namespace zelmora::testing {
 
 class GuestBillFixture : public KitchenSendFixture {
@@ -105,10 +108,28 @@ class GuestBillFixture : public KitchenSendFixture {
   std::vector<standin::RelayBoxRegisters::Command> precheckCommands() {
     return standin::relayBoxRegisters(relay).commandsTo(QStringLiteral("/printPrecheck"));
   }
-  std::vector<PendingOperation> queuedOfType(const QString& type) const {
+  // Operations of `type` queued, still waiting or already delivered to the relay box (the queue may deliver one
+  // before the test looks), each once by its identity.
+  std::vector<PendingOperation> queuedOfType(const QString& type) {
     std::vector<PendingOperation> out;
+    std::set<QString> names;
     for (const auto& op : state->getPendingOperations())
-      if (op.type == type) out.push_back(op);
+      if (op.type == type && names.insert(op.operationTechnicalName).second) out.push_back(op);
+    for (const auto& r : relay.http().requestsTo(QStringLiteral("/operation"))) {
+      const std::function<void(const Json&)> visit = [&](const Json& j) {
+        if (j.is_object() && j.value("type", Json()) == Json(type.toStdString())) {
+          try {
+            PendingOperation op = PendingOperation::fromJson(j);
+            if (names.insert(op.operationTechnicalName).second) out.push_back(std::move(op));
+          } catch (const std::exception&) {
+          }
+          return;
+        }
+        if (j.is_object() || j.is_array())
+          for (const auto& v : j) visit(v);
+      };
+      visit(Json::parse(r.body.toStdString(), nullptr, false));
+    }
     return out;
   }
   static QByteArray pngBytes() {
