@@ -228,10 +228,14 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
     return out;
   }
   // A card's table value by row key.
-  QString rowValue(ui::CurrentShiftItem* item, const char* key) {
+  QLabel* rowLabel(ui::CurrentShiftItem* item, const char* key) {
     for (auto* label : item->findChildren<QLabel*>(QStringLiteral("shiftRowValue")))
-      if (label->property("rowKey").toString() == QLatin1String(key)) return label->text();
-    return QStringLiteral("<none>");
+      if (label->property("rowKey").toString() == QLatin1String(key)) return label;
+    return nullptr;
+  }
+  QString rowValue(ui::CurrentShiftItem* item, const char* key) {
+    QLabel* label = rowLabel(item, key);
+    return label ? label->text() : QStringLiteral("<none>");
   }
   void shot(const char* name) { saveScreenshot(window.get(), QString::fromLatin1(name)); }
 

@@ -68,6 +68,16 @@ TEST_F(CurrentShiftPageTest, ADepositAndAWithdrawalUpdateTheCard) {
   EXPECT_EQ(visibleIn<QLabel>(item, "shiftTitle")->text(), QStringLiteral("Кассовая смена № 12"));
   EXPECT_EQ(rowValue(item, "transactionsIn"), nbsp("0,00 ₽"));
   EXPECT_EQ(rowValue(item, "cashInDrawer"), nbsp("1_000,00 ₽"));
+  // A notice that brings the same figures keeps the rows as they are: made again on every
+  // notice, they never got shown on a slow machine.
+  const QPointer<QLabel> drawer = rowLabel(item, "cashInDrawer");
+  ASSERT_TRUE(drawer && drawer->isVisible());
+  state->notify();
+  settle();
+  item = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(rowLabel(item, "cashInDrawer"), drawer.data());
+  EXPECT_TRUE(drawer && drawer->isVisible());
   ASSERT_TRUE(page->transactionsList()->isVisible());
   EXPECT_TRUE(visibleIn<QLabel>(page, "noTransactions"));
 

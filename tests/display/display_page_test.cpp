@@ -87,12 +87,7 @@ class DisplayTerminalTest : public DemoVenueAppTest {
     });
   }
   // Moves the clock while the loop answers the network (the sync tick's relay-box call).
-  void tickFor(qint64 ms) {
-    for (qint64 done = 0; done < ms; done += 100) {
-      clock.advanceMs(100);
-      zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
-    }
-  }
+  void tickFor(qint64 ms) { waitWhileTickingAnswered([] { return false; }, int((ms + 99) / 100)); }
   // A picture of the window once the idle screen's cross-fade is over.
   void shot(const char* name) {
     if (auto* p = display()) waitFor([&] { return !p->idleCrossFading(); }, std::chrono::seconds(3));
@@ -145,16 +140,16 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_NE(p->shown(), DisplayPage::Shown::check);
 
   // A check without lines is no check to show.
-  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::idle; }));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle; }));
   Json empty = standin::demoDisplayCheck(mobile.origin(), 0);
   setActiveCheck(empty);
   const int rebuilds = p->rebuildCount();
-  ASSERT_TRUE(waitWhileTicking([&] { return p->rebuildCount() > rebuilds + 1; }, 30));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->rebuildCount() > rebuilds + 1; }, 30));
   EXPECT_EQ(p->shown(), DisplayPage::Shown::idle);
 
   // The cashier has a check open: tiles, rows and the footer.
   setActiveCheck(standin::demoDisplayCheck(mobile.origin(), 3));
-  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::check; }));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::check; }));
   ASSERT_EQ(p->tiles().size(), 3u);
   ASSERT_EQ(p->rows().size(), 3u);
   EXPECT_EQ(p->tileColumns(), 3);
@@ -193,14 +188,14 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   Json online = standin::demoDisplayCheck(mobile.origin(), 3);
   online["online"] = true;
   setActiveCheck(online);
-  ASSERT_TRUE(waitWhileTicking([&] { return p->discountText().isEmpty(); }, 20));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->discountText().isEmpty(); }, 20));
   EXPECT_EQ(p->bonusText(), QStringLiteral("Баллами: 50.00 ₽"));
   EXPECT_EQ(p->tilesBuilt(), built);
 
   // The check is cleared: the playlist from its first record within a tick.
   setActiveCheck(Json());
-  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::idle; }, 15));
-  ASSERT_TRUE(waitWhileTicking([&] { return p->idleMediaType() == IdleMediaType::image && p->switchTimerActive(); }, 30));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle; }, 15));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->idleMediaType() == IdleMediaType::image && p->switchTimerActive(); }, 30));
   ASSERT_EQ(p->idlePlaylist().size(), 3u);
   EXPECT_EQ(p->idlePlaylist()[0]->id, QStringLiteral("demo-media-1"));
   EXPECT_TRUE(p->idleScreenKey().startsWith(QStringLiteral("image_0_")));
@@ -229,10 +224,10 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   advance(10000);
   ASSERT_TRUE(waitFor([&] { return p->idleIndex() == 1; }));
   setActiveCheck(standin::demoDisplayCheck(mobile.origin(), 2));
-  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::check; }));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::check; }));
   EXPECT_FALSE(p->switchTimerActive());
   setActiveCheck(Json());
-  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::idle; }));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle; }));
   ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_0_")); }));
   EXPECT_EQ(p->idleIndex(), 0);
 }
@@ -249,23 +244,23 @@ TEST_F(DisplayTerminalTest, MediumThatNeverComesShowsTheFallbackAndThePlaylistMo
   startDisplay();
   DisplayPage* p = display();
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(waitWhileTicking([&] { return p->shown() == DisplayPage::Shown::idle && p->idlePlaylist().size() == 2; }));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle && p->idlePlaylist().size() == 2; }));
   // Held by the silent server: the record shows the fallback while its download waits.
   EXPECT_EQ(p->idleMediaType(), IdleMediaType::none);
   EXPECT_EQ(p->idleScreenKey(), QStringLiteral("idle_fallback"));
   shot("display_idle_fallback");
   // The download gives up after its time-out (5 s here) and leaves nothing behind.
-  ASSERT_TRUE(waitWhileTicking([&] { return p->mediaFiles()->partialNames().isEmpty(); }, 60));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->mediaFiles()->partialNames().isEmpty(); }, 60));
   const QString stalledName =
       store::StorageCleanup::mediaFileName(QString::fromStdString(origin + "/displayMedia/stalled.jpg"), false);
   EXPECT_TRUE(QDir(mediaFolder()).entryList(QDir::Files | QDir::Hidden).filter(stalledName).isEmpty())
       << QDir(mediaFolder()).entryList(QDir::Files).join(u',').toStdString();
   // The playlist moves on and comes back to the silent record, which is asked afresh (a
   // download without an end would still hold its name) and given up again.
-  ASSERT_TRUE(waitWhileTicking([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }, 100));
-  ASSERT_TRUE(waitWhileTicking([&] { return p->idleIndex() == 0; }, 150));
-  ASSERT_TRUE(waitWhileTicking([&] { return p->idleIndex() == 1; }, 150));
-  ASSERT_TRUE(waitWhileTicking([&] { return p->mediaFiles()->partialNames().isEmpty(); }, 60));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }, 100));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->idleIndex() == 0; }, 150));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->idleIndex() == 1; }, 150));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->mediaFiles()->partialNames().isEmpty(); }, 60));
   EXPECT_EQ(mobile.http().requestsTo(QStringLiteral("/displayMedia/stalled.jpg")).size(), 2);
   EXPECT_EQ(p->mediaFiles()->downloadsStarted(), 3);
   EXPECT_EQ(playlistRequests("coffee.jpg"), 1);
@@ -287,7 +282,7 @@ TEST_F(DisplayTerminalTest, AVideoThatCannotPlayShowsTheWelcomeFallback) {
   DisplayPage* p = display();
   ASSERT_NE(p, nullptr);
   // The file is in and the player has given its verdict.
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingAnswered([&] {
     return p->mediaFiles()->downloadsStarted() == 1 && p->mediaFiles()->partialNames().isEmpty() && p->idleVideoPlayer() &&
            p->idleVideoPlayer()->mediaStatus() != QMediaPlayer::LoadingMedia;
   }));
@@ -321,8 +316,8 @@ TEST_F(DisplayTerminalTest, OneRecordHasNoTimerSettlesAndCleansOnlyForeignFiles)
   startDisplay();
   DisplayPage* p = display();
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(waitWhileTicking([&] { return p->idleMediaType() == IdleMediaType::image; }));
-  ASSERT_TRUE(waitWhileTicking([&] { return !QFileInfo::exists(mediaFolder() + u'/' + foreign); }, 50));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->idleMediaType() == IdleMediaType::image; }));
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return !QFileInfo::exists(mediaFolder() + u'/' + foreign); }, 50));
   EXPECT_TRUE(QFileInfo::exists(mediaFolder() + u'/' + keptName));
   EXPECT_TRUE(QFileInfo::exists(mediaFolder() + u'/' + other));
   EXPECT_FALSE(p->switchTimerActive());

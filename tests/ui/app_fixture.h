@@ -131,6 +131,19 @@ class AppTest : public ::testing::Test {
     }
     return condition();
   }
+  // The same, but the clock stands while a call to the cloud or the relay box is on its way: on a
+  // slow machine the answer then still comes within the ticks it comes within on a fast one.
+  template <typename F>
+  bool waitWhileTickingAnswered(F condition, int steps = 300) {
+    for (int i = 0; i < steps && !condition(); ++i) {
+      QDeadlineTimer held(std::chrono::seconds(10));
+      while (cloud::PlainHttpClient::requestsInFlight() > 0 && !condition() && !held.hasExpired())
+        zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+      clock.advanceMs(100);
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
   template <typename F>
   bool waitFor(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(15)) {
     // The clock moves a little on every turn so time-outs and delays on it come due too.

@@ -361,7 +361,9 @@ void CurrentShiftItem::_refreshTables() {
   const auto& t = l10n::l10n(this);
   const QString code = _currencyCode();
   const bool dark = theme::isDarkMode();
-  auto fill = [dark](QWidget* table, const std::vector<shift_rules::ShiftRow>& rows) {
+  auto fill = [dark](QWidget* table, ShownRows& shown, std::vector<shift_rules::ShiftRow> rows) {
+    if (shown.filled && shown.dark == dark && shown.rows == rows) return;
+    shown = ShownRows{rows, dark, true};
     auto* grid = static_cast<QGridLayout*>(table->layout());
     while (QLayoutItem* item = grid->takeAt(0)) {
       delete item->widget();
@@ -397,8 +399,9 @@ void CurrentShiftItem::_refreshTables() {
       if (method && method->technicalName == technicalName) name = method->name;
     return name;
   };
-  fill(_paymentTable, shift_rules::paymentRows(*_shift, t, inputs));
-  fill(_closedTable, isClosed() ? shift_rules::closedShiftRows(*_shift, t, code) : std::vector<shift_rules::ShiftRow>{});
+  fill(_paymentTable, _paymentShown, shift_rules::paymentRows(*_shift, t, inputs));
+  fill(_closedTable, _closedShown,
+       isClosed() ? shift_rules::closedShiftRows(*_shift, t, code) : std::vector<shift_rules::ShiftRow>{});
 }
 
 void CurrentShiftItem::_refreshActions() {

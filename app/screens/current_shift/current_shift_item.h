@@ -10,6 +10,7 @@
 #include "keyboard/keyboard_fwd.h"
 #include "records/number.h"
 #include "records/sales_fwd.h"
+#include "screens/current_shift/current_shift_rules.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -147,6 +148,14 @@ class CurrentShiftItem final : public Screen {
   QLabel* _openedBy = nullptr;
   QWidget* _paymentTable = nullptr;
   QWidget* _closedTable = nullptr;
+  // What the tables show now: a rebuild that brings the same rows keeps their labels.
+  struct ShownRows {
+    std::vector<current_shift::ShiftRow> rows;
+    bool dark = false;
+    bool filled = false;
+  };
+  ShownRows _paymentShown;
+  ShownRows _closedShown;
   QWidget* _defaultButtons = nullptr;
   QPushButton* _cashButton = nullptr;
   QPushButton* _reportsButton = nullptr;
