@@ -233,7 +233,19 @@ class TouchTerminal : public ::testing::Test {
       return index >= 0;
     });
     if (index < 0) return false;
-    return _finger->tapAt(bar->mapTo(_window.get(), bar->itemRect(index).center()));
+    // Tabs come and go as the first load brings rights: one that moved before the finger came down
+    // opened its neighbour, and the cashier taps again on the one she wants.
+    const auto onIt = [&] {
+      const int current = bar->currentIndex();
+      return current >= 0 && current < int(bar->items().size()) && labels.contains(bar->items()[size_t(current)].label);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      for (int i = 0; i < int(bar->items().size()); ++i)
+        if (labels.contains(bar->items()[size_t(i)].label)) index = i;
+      if (!_finger->tapAt(bar->mapTo(_window.get(), bar->itemRect(index).center()))) return false;
+      if (waitFor(onIt, 10)) return true;
+    }
+    return false;
   }
   // While the flow is being learnt: the screen after a pause, as a picture and as text.
   void look(const QString& step) {

@@ -164,5 +164,45 @@ TEST(HomeTabBarFlicker, AFrameLooksAsTheWholeBarDrawnAtThatOpacityAndABadgeChang
   for (const QRegion& region : paints.regions) EXPECT_EQ(region, QRegion(bar->itemRect(2)));
 }
 
+TEST(HomeTabBarTap, ATabThatComesOrGoesUnderTheFingerDoesNotMoveTheTap) {
+  QWidget window;
+  window.resize(960, 72);
+  auto* bar = new HomeTabBar(&window);
+  bar->setGeometry(0, 0, 960, 72);
+  const auto labelled = [](std::vector<const char*> labels) {
+    std::vector<HomeTabItem> items(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) items[i].label = QString::fromUtf8(labels[i]);
+    return items;
+  };
+  window.show();
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return bar->isVisible(); }));
+  std::vector<int> taps;
+  QObject::connect(bar, &HomeTabBar::tapped, bar, [&](int i) { taps.push_back(i); });
+  struct Case {
+    std::vector<const char*> atPress;
+    int pressed;
+    std::vector<const char*> atRelease;
+    int releasedOver;  // the item under the finger when it lifts, in the tabs then
+    int tapped;        // -1: nothing
+  };
+  const Case cases[] = {
+      // The first load brings the orders tab in front of the finances one pressed.
+      {{"Касса", "Финансы", "Чеки"}, 1, {"Заказы", "Касса", "Финансы", "Чеки"}, 1, 2},
+      {{"Заказы", "Касса", "Финансы", "Чеки"}, 2, {"Касса", "Финансы", "Чеки"}, 2, 1},
+      // The tab pressed went away: the tap opens nothing.
+      {{"Касса", "Финансы", "Чеки"}, 1, {"Касса", "Чеки"}, 1, -1},
+      // Unchanged tabs: the tap goes where the finger lifts, as before.
+      {{"Касса", "Финансы", "Чеки"}, 0, {"Касса", "Финансы", "Чеки"}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    taps.clear();
+    bar->setItems(labelled(c.atPress), 0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, bar->itemRect(c.pressed).center());
+    bar->setItems(labelled(c.atRelease), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->itemRect(c.releasedOver).center());
+    EXPECT_EQ(taps, c.tapped < 0 ? std::vector<int>{} : std::vector<int>{c.tapped}) << c.atRelease.size() << " tabs";
+  }
+}
+
 }  // namespace
 }  // namespace zelmora::ui::testing

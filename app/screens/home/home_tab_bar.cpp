@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace zelmora::ui {
 
 namespace {
@@ -78,13 +80,37 @@ QRect HomeTabBar::itemRect(int index) const {
   return QRect(x, 0, w, height());
 }
 
+int HomeTabBar::itemAt(QPoint at) const {
+  for (int i = 0; i < int(_items.size()); ++i)
+    if (itemRect(i).contains(at)) return i;
+  return -1;
+}
+
+void HomeTabBar::mousePressEvent(QMouseEvent* event) {
+  const int i = itemAt(event->position().toPoint());
+  _pressed = i >= 0 ? std::optional<Pressed>(Pressed{_items[size_t(i)].label, labels()}) : std::nullopt;
+}
+
 void HomeTabBar::mouseReleaseEvent(QMouseEvent* event) {
-  for (int i = 0; i < int(_items.size()); ++i) {
-    if (itemRect(i).contains(event->position().toPoint())) {
-      Q_EMIT tapped(i);
-      return;
+  const std::optional<Pressed> pressed = std::exchange(_pressed, std::nullopt);
+  const QPoint at = event->position().toPoint();
+  // Tabs that came or went under the finger do not move the tap: it goes to the one pressed.
+  if (pressed && pressed->labels != labels() && rect().contains(at)) {
+    for (int i = 0; i < int(_items.size()); ++i) {
+      if (_items[size_t(i)].label == pressed->label) {
+        Q_EMIT tapped(i);
+        return;
+      }
     }
+    return;
   }
+  if (const int i = itemAt(at); i >= 0) Q_EMIT tapped(i);
+}
+
+QStringList HomeTabBar::labels() const {
+  QStringList out;
+  for (const auto& item : _items) out << item.label;
+  return out;
 }
 
 void HomeTabBar::paintEvent(QPaintEvent* event) {

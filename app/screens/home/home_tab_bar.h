@@ -6,10 +6,12 @@
 #include "components/icons.h"
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace zelmora::ui {
@@ -49,6 +51,7 @@ class HomeTabBar final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -59,7 +62,16 @@ class HomeTabBar final : public QWidget {
   // Item `index` laid over the bar's background at the flicker's opacity: a frame is one opaque copy.
   const QPixmap& flickerFrame(int index, const QRect& box, bool dark);
 
+  int itemAt(QPoint at) const;
+  QStringList labels() const;
+
   std::vector<HomeTabItem> _items;
+  // The item under the finger when it came down, and the bar's tabs then.
+  struct Pressed {
+    QString label;
+    QStringList labels;
+  };
+  std::optional<Pressed> _pressed;
   // Each item's picture, drawn once for its content, size, mode and pixel ratio.
   std::vector<QPixmap> _pictures;
   // Per item, its frames by opacity in thousandths (the flicker has a few levels).
