@@ -2,6 +2,7 @@
 
 #include "services/bank/bank_operation_sync_store.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/cloud/cloud_key_values.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "services/store/hive_write_protector.h"
 
@@ -102,6 +103,8 @@ void BankOperationSyncService::resetForTests() {
   _backfilled.clear();
   _ownersIndexed = false;
   _owners.clear();
+  _uploadClient.reset();
+  _uploadSession.reset();
 }
 
 QString BankOperationSyncService::fingerprint(const Json& operation) {
@@ -240,22 +243,26 @@ QCoro::Task<void> BankOperationSyncService::recordCancellation(Json task) {
   co_await std::move(recording);
 }
 
+std::shared_ptr<cloud::InterceptorHttpClient> BankOperationSyncService::_uploadClientFor(
+    const std::shared_ptr<cloud::CloudKeyValues>& session) {
+  if (!_uploadClient || _uploadSession.lock() != session) {
+    _uploadClient = std::make_shared<cloud::InterceptorHttpClient>(cloud::InterceptorHttpClient::Options{}, session);
+    _uploadSession = session;
+  }
+  return _uploadClient;
+}
+
 QCoro::Task<Json> BankOperationSyncService::_upload(QString apiHost, Json operations) {
-  cloud::InterceptorHttpClient client;
+  // Held by this call: a pass of another session may replace the service's client meanwhile.
+  const std::shared_ptr<cloud::InterceptorHttpClient> client = _uploadClientFor(cloud::defaultCloudKeyValues());
   Json body = Json::object();
   body["bankOperations"] = std::move(operations);
-  try {
-    const QUrl url(QStringLiteral("https://") + apiHost + QStringLiteral("/bankOperationSync"));
-    QCoro::Task<cloud::HttpResponse> posting = client.post(url, jsonBytes(body), {}, uploadDeadlineMs);
-    const cloud::HttpResponse answer = co_await std::move(posting);
-    client.close();
-    if (answer.statusCode != 200) co_return Json::object();
-    Json decoded = parseJson(answer.body);
-    co_return decoded.is_object() ? decoded : Json::object();
-  } catch (...) {
-    client.close();
-    throw;
-  }
+  const QUrl url(QStringLiteral("https://") + apiHost + QStringLiteral("/bankOperationSync"));
+  QCoro::Task<cloud::HttpResponse> posting = client->post(url, jsonBytes(body), {}, uploadDeadlineMs);
+  const cloud::HttpResponse answer = co_await std::move(posting);
+  if (answer.statusCode != 200) co_return Json::object();
+  Json decoded = parseJson(answer.body);
+  co_return decoded.is_object() ? decoded : Json::object();
 }
 
 QCoro::Task<void> BankOperationSyncService::sync(QString apiHost, Devices devices) {

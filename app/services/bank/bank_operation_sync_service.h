@@ -24,6 +24,10 @@
 #include <set>
 #include <vector>
 
+namespace zelmora::cloud {
+class CloudKeyValues;
+class InterceptorHttpClient;
+}  // namespace zelmora::cloud
 
 namespace zelmora::bank {
 
@@ -65,6 +69,12 @@ class BankOperationSyncService final {
   void _indexOwner(const QString& key, const QString& sessionId, const QString& cloudPrefix,
                    const QString& organizationId, const QString& owner) const;
 
+  // The upload's client, kept from pass to pass for the session it was made for: a fresh one every
+  // 10 s cost a network thread, a TLS handshake and an internet check each time.
+  std::shared_ptr<cloud::InterceptorHttpClient> _uploadClientFor(const std::shared_ptr<cloud::CloudKeyValues>& session);
+
+  std::shared_ptr<cloud::InterceptorHttpClient> _uploadClient;
+  std::weak_ptr<cloud::CloudKeyValues> _uploadSession;
   mutable bool _ownersIndexed = false;
   mutable std::map<QString, std::pair<QString, QString>> _owners;  // session/cloud/organization → (owner, key)
   bool _syncing = false;
