@@ -199,7 +199,7 @@ void InventoryRunnerPage::remakeField() {
   }
   keyboard::VirtualKeyboardTextFieldOptions o;
   o.controller = _controller;
-  o.numberInputRegex = QStringLiteral("^[0-9]+([.,]?[0-9]*)?$");
+  o.numberInputRegex.emplace(QStringLiteral("^[0-9]+([.,]?[0-9]*)?$"));
   o.placeholder = _skippedToday ? t.terminala1d9dec070()   // "Значение вводить не нужно."
                                 : t.terminalc13a87fc54();  // "Остаток"
   o.enabled = !_skippedToday;
