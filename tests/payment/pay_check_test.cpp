@@ -284,8 +284,7 @@ TEST_F(PaymentTest, ACheckWithAReservationIsNotPaidWithoutItsPrepayments) {
   check->reservationId = QStringLiteral("res-1");
   keep(check);
   PaymentPageState& page = open(check);
-  settle(10);
-  EXPECT_FALSE(page.reservationLoading);
+  ASSERT_TRUE(settleWhile([&] { return page.reservationLoading; }));
   ASSERT_TRUE(page.calculationError);
   EXPECT_EQ(*page.calculationError, QStringLiteral("Не удалось загрузить предоплаты: Бронирование не найдено."));
   ASSERT_EQ(errors.size(), 1u);

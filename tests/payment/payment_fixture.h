@@ -10,6 +10,7 @@
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
+#include "services/cloud/plain_http_client.h"
 #include "services/payment/payment_page_state.h"
 #include "services/payment/receipt_request_notes.h"
 #include "state/payment/state_payment_host.h"
@@ -18,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <set>
 
 namespace zelmora::payment::testing {
@@ -50,6 +52,17 @@ class PaymentTest : public zelmora::testing::AppStateFixture {
 
   // Real time passes and the fake clock moves on.
   void settle(int turns, qint64 stepMs = 20) { zelmora::testing::settleFakeClock(clock, turns, stepMs); }
+  // The same while `going` holds, but the clock stands while a call to the cloud or the relay box is
+  // on its way: on a slow machine the answer then comes within the fake time it comes within on a fast one.
+  bool settleWhile(const std::function<bool()>& going, qint64 stepMs = 20) {
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (going()) {
+      if (deadline.hasExpired()) return false;
+      zelmora::testing::turnBeforeFakeStep();
+      if (cloud::PlainHttpClient::requestsInFlight() == 0) clock.advanceMs(stepMs);
+    }
+    return true;
+  }
   template <typename T>
   std::optional<T> drive(QCoro::Task<T> task) {
     return zelmora::testing::driveOnFakeClock(clock, std::move(task), {20, std::chrono::seconds(60)});
