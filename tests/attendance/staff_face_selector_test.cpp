@@ -59,7 +59,7 @@ class StaffFaceSelectorTest : public AttendanceCloudTest {
   // Moves time on until `frames` identify requests were answered and processed.
   bool framesDone(int frames) {
     // A frame that opened the manual choice stays in progress while the choice is open.
-    return advanceFakeClockUntil(
+    return advanceFakeClockUntilAnswered(
         clock, [&] { return requests("/staffFaceIdentify") >= frames && (!selector->isBusy() || selector->isChoosing()); }, 25);
   }
   StaffChoicePopup* popup() { return window->findChild<StaffChoicePopup*>(); }

@@ -10,7 +10,6 @@
 #include "relay_box/operation_endpoints.h"
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
-#include "services/cloud/plain_http_client.h"
 #include "services/payment/payment_page_state.h"
 #include "services/payment/receipt_request_notes.h"
 #include "state/payment/state_payment_host.h"
@@ -52,16 +51,9 @@ class PaymentTest : public zelmora::testing::AppStateFixture {
 
   // Real time passes and the fake clock moves on.
   void settle(int turns, qint64 stepMs = 20) { zelmora::testing::settleFakeClock(clock, turns, stepMs); }
-  // The same while `going` holds, but the clock stands while a call to the cloud or the relay box is
-  // on its way: on a slow machine the answer then comes within the fake time it comes within on a fast one.
+  // The same while `going` holds, the clock standing while a call is on its way.
   bool settleWhile(const std::function<bool()>& going, qint64 stepMs = 20) {
-    QDeadlineTimer deadline(std::chrono::seconds(60));
-    while (going()) {
-      if (deadline.hasExpired()) return false;
-      zelmora::testing::turnBeforeFakeStep();
-      if (cloud::PlainHttpClient::requestsInFlight() == 0) clock.advanceMs(stepMs);
-    }
-    return true;
+    return zelmora::testing::advanceFakeClockUntilAnswered(clock, [&] { return !going(); }, stepMs, std::chrono::seconds(60));
   }
   template <typename T>
   std::optional<T> drive(QCoro::Task<T> task) {

@@ -3,6 +3,7 @@
 // pass in a moment of real time while sockets answer in real time between
 // the clock's steps.
 
+#include "services/cloud/plain_http_client.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -49,6 +50,20 @@ inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>&
     if (timer.hasExpired()) return false;
     turnBeforeFakeStep();
     clock.advanceMs(stepMs);
+  }
+  return true;
+}
+
+// The same, but the clock stands while a call to the cloud or the relay box is on its way: on a slow
+// machine the answer then comes within the fake time it comes within on a fast one, before a bound on
+// the clock can give up on it.
+inline bool advanceFakeClockUntilAnswered(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
+                                          std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+  QDeadlineTimer timer(deadline);
+  while (!condition()) {
+    if (timer.hasExpired()) return false;
+    turnBeforeFakeStep();
+    if (cloud::PlainHttpClient::requestsInFlight() == 0) clock.advanceMs(stepMs);
   }
   return true;
 }
