@@ -194,7 +194,9 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
   // The section: the refunded part and what is left (nothing) under the advance and in the summary.
   EXPECT_TRUE(waitFor([&] { return _finger->byName(QStringLiteral("prepaymentsSummary")) && _finger->byName(QStringLiteral("prepaymentAmounts")); }, 20))
       << sectionText().toStdString();
-  EXPECT_FALSE(_finger->byName(QStringLiteral("prepaymentRefundStart"))) << "nothing left to pay back";
+  // The section reads the advance again after the refund: a slow machine shows it a while later.
+  EXPECT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("prepaymentRefundStart")); }, 30))
+      << "nothing left to pay back";
   ASSERT_TRUE(wheelIntoView([&]() -> QWidget* { return _finger->byName(QStringLiteral("prepaymentsSummary")); })) << screen();
   shot(QStringLiteral("prepayments-refunded"));
 
