@@ -28,6 +28,7 @@
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPalette>
@@ -335,7 +336,13 @@ TEST_F(TapsPageTest, ANewHashReloadsOnlyWhileThePageIsOnTop) {
   settle();
   EXPECT_EQ(page->loadCount(), 1) << "the form lies on top";
   navigator->pop();
+  // The closed form's reload may answer before the clock moves on to the
+  // reload the notice scheduled: that one finds the hash shown and stays.
+  QDeadlineTimer deadline(10000);
+  while (!(page->loadCount() == 2 && !page->loading()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(settled(page, 2));
+  settleFakeClock(clock, 5, 50);
   EXPECT_EQ(page->loadCount(), 2);
   state->notify();
   settle();

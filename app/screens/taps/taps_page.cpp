@@ -179,16 +179,21 @@ QCoro::Task<void> TapsPage::_load() {
   }
 }
 
+bool TapsPage::_reloadWanted() const {
+  if (!available() || !_topmost()) return false;
+  return !_loaded || _shownHash != _currentHash();
+}
+
 void TapsPage::rebuild() {
   if (_shownAvailable != available()) _show();
-  if (_loading || _reloadScheduled || !available() || !_topmost()) return;
-  if (_loaded && _shownHash == _currentHash()) return;
+  if (_loading || _reloadScheduled || !_reloadWanted()) return;
   _reloadScheduled = true;
   QPointer<TapsPage> self(this);
   state().timer().startSingleShot(0, [self] {
     if (!self) return;
     self->_reloadScheduled = false;
-    if (self->_loading) return;
+    // A load that ran meanwhile (a closed form reloads the page) may have shown the current hash.
+    if (self->_loading || !self->_reloadWanted()) return;
     QCoro::Task<void> loading = self->_load();
     Q_UNUSED(loading);
   });

@@ -85,6 +85,7 @@ class TapsPage final : public _TapScaffold {
  private:
   std::optional<QString> _currentHash() const;
   bool _topmost() const;
+  bool _reloadWanted() const;
   void _show();
   QCoro::Task<void> _openForm(QString action, std::shared_ptr<sales::DraftTap> tap);
 
