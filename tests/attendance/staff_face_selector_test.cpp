@@ -97,20 +97,19 @@ TEST_F(StaffFaceSelectorTest, FrameSequencesSelectOnlyOnTwoConsecutiveMatchesOfO
     const char* what;
     std::vector<Json> replies;
     const char* selectedId;  // null: nobody
-    int decidingFrame;       // the still whose bytes go with the selection
     bool choiceOpens;
   };
   const Case cases[] = {
-      {"A, A", {matched("st-anna"), matched("st-anna")}, "st-anna", 2, false},
-      {"A, B, B", {matched("st-anna"), matched("st-vera"), matched("st-vera")}, "st-vera", 3, false},
-      {"A, no face, A", {matched("st-anna"), status("no_face"), matched("st-anna")}, nullptr, 0, false},
+      {"A, A", {matched("st-anna"), matched("st-anna")}, "st-anna", false},
+      {"A, B, B", {matched("st-anna"), matched("st-vera"), matched("st-vera")}, "st-vera", false},
+      {"A, no face, A", {matched("st-anna"), status("no_face"), matched("st-anna")}, nullptr, false},
       {"two faces, A, poor, A, A",
        {status("multiple_faces"), matched("st-anna"), status("poor_quality"), matched("st-anna"), matched("st-anna")},
-       "st-anna", 5, false},
-      {"a member the list lacks", {matched("st-nobody")}, nullptr, 0, true},
-      {"matched without a member", {status("matched")}, nullptr, 0, true},
-      {"unknown", {status("unknown")}, nullptr, 0, true},
-      {"invalid image", {status("invalid_image")}, nullptr, 0, true},
+       "st-anna", false},
+      {"a member the list lacks", {matched("st-nobody")}, nullptr, true},
+      {"matched without a member", {status("matched")}, nullptr, true},
+      {"unknown", {status("unknown")}, nullptr, true},
+      {"invalid image", {status("invalid_image")}, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,7 +126,14 @@ TEST_F(StaffFaceSelectorTest, FrameSequencesSelectOnlyOnTwoConsecutiveMatchesOfO
       EXPECT_EQ(selections[0].entry["_id"], c.selectedId);
       EXPECT_FALSE(selections[0].byHand);
       ASSERT_TRUE(selections[0].bytes);
-      EXPECT_EQ(*selections[0].bytes, jpeg(c.decidingFrame));
+      // The picture of the deciding frame: the one sent with the identification that gave the second match.
+      // (Which still that is depends on stills a restart of the scan left unsent, so it is read off the request.)
+      const auto asked = mobile.http().requestsTo(QStringLiteral("/staffFaceIdentify"));
+      ASSERT_EQ(asked.size(), qsizetype(c.replies.size()));
+      const Json sent = Json::parse(asked.back().body.toStdString());
+      EXPECT_EQ(*selections[0].bytes, QByteArray::fromBase64(QByteArray::fromStdString(sent["image"].get<std::string>())));
+      EXPECT_NE(*selections[0].bytes, QByteArray::fromBase64(QByteArray::fromStdString(
+                                          Json::parse(asked[asked.size() - 2].body.toStdString())["image"].get<std::string>())));
       EXPECT_TRUE(selector->isStopped());
     } else {
       EXPECT_TRUE(selections.empty());
