@@ -3,8 +3,10 @@
 // stand-in programs; the manager signed in on the floor plan. This program
 // reads the child's CPU time and resident memory from /proc/<pid> while the
 // child idles for a minute with an online order waiting for acceptance, for a
-// minute with nothing waiting, and then sells N checks in cash by touch
-// (table, check, line, kitchen, bill, pay).
+// minute with nothing waiting, for a minute with a bare window over it that
+// repaints one item at the flicker's frame rate (the toolkit's floor for a
+// frame), and then sells N checks in cash by touch (table, check, line,
+// kitchen, bill, pay).
 //
 //   bench_assembled_terminal
 //   ZELMORA_BENCH_SALES=100 ZELMORA_BENCH_IDLE_S=60 ZELMORA_BENCH_DISPLAY=:0 bench_assembled_terminal
@@ -15,13 +17,17 @@
 #include "assembled/assembled_terminal.h"
 
 #include "screens/home/home_tab_bar.h"
+#include "screens/home/platform_tab_scaffold.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace zelmora::testing {
 namespace {
@@ -59,6 +66,44 @@ void idleFor(int seconds) {
   loop.exec();
 }
 
+// Paint events of a widget, counted while it lives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The toolkit's own cost of a frame: a window of the screen's size whose one
+// item, the size of a tab, is repainted from a kept picture at the flicker's
+// frame rate. What a frame of the flicker costs beyond this is the terminal's.
+class BareFrameItem : public QWidget {
+ public:
+  explicit BareFrameItem(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    _picture = QPixmap(320, 72);
+    _picture.fill(Qt::darkGreen);
+  }
+  void nextFrame() {
+    _level = (_level + 1) % 5;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::white);
+    p.setOpacity(0.1 + 0.225 * _level);
+    p.drawPixmap(0, 0, _picture);
+  }
+
+ private:
+  QPixmap _picture;
+  int _level = 0;
+};
+
 class BenchTerminal : public TouchTerminal {
  protected:
   ui::HomeTabBar* bar() const { return qobject_cast<ui::HomeTabBar*>(_finger->byName(QStringLiteral("btm_app_bar"))); }
@@ -81,9 +126,13 @@ class BenchTerminal : public TouchTerminal {
     // The first full passes bring the online orders; one waits for acceptance and its tab flickers.
     ASSERT_TRUE(waitFor([&] { return flickering(); }, 90)) << "no tab flickers: no online order waits";
     pumpEvents(std::chrono::seconds(20));  // the first passes done and their pages drawn
+    PaintCounter frames;
+    bar()->installEventFilter(&frames);
     mark(QStringLiteral("idle-waiting-begin"));
     idleFor(benchIdleSeconds());
     mark(QStringLiteral("idle-waiting-end"));
+    if (ui::HomeTabBar* b = bar()) b->removeEventFilter(&frames);
+    std::printf("@frames waiting %d\n", frames.paints);
 
     acceptWaitingOrdersAtTheCloud();
     ASSERT_TRUE(waitFor([&] { return !flickering(); }, 90)) << "a tab still flickers with no order waiting";
@@ -92,6 +141,29 @@ class BenchTerminal : public TouchTerminal {
     mark(QStringLiteral("idle-quiet-begin"));
     idleFor(benchIdleSeconds());
     mark(QStringLiteral("idle-quiet-end"));
+    bareFrames();
+  }
+  // The quiet terminal again, with a bare window over it repainting one item at the flicker's rate.
+  void bareFrames() {
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(_window->geometry());
+    auto* item = new BareFrameItem(&window);
+    item->setGeometry(0, window.height() - 72, 320, 72);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); }));
+    pumpEvents(std::chrono::seconds(2));
+    PaintCounter frames;
+    item->installEventFilter(&frames);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, item, &BareFrameItem::nextFrame);
+    timer.start(int(ui::PlatformTabScaffold::flickerFrameMs));
+    mark(QStringLiteral("idle-bare-begin"));
+    idleFor(benchIdleSeconds());
+    mark(QStringLiteral("idle-bare-end"));
+    timer.stop();
+    std::printf("@frames bare %d\n", frames.paints);
+    std::fflush(stdout);
   }
   // One cash sale at `table`, as a cashier does it; ends on the floor plan.
   bool cashSale(const QString& table) {
@@ -248,6 +320,7 @@ int runParent() {
   if (!child.waitForStarted(5000)) return 1;
   const qint64 pid = child.processId();
   std::map<QString, Usage> at;
+  std::map<QString, int> frames;
   QByteArray pending;
   while (child.state() != QProcess::NotRunning) {
     child.waitForReadyRead(100);
@@ -255,6 +328,11 @@ int runParent() {
     for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
       const QByteArray line = pending.left(nl);
       pending.remove(0, nl + 1);
+      if (line.startsWith("@frames ")) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3) frames[QString::fromUtf8(words[1])] = words[2].toInt();
+        continue;
+      }
       if (!line.startsWith("@bench ")) {
         std::printf("%s\n", line.constData());
         continue;
@@ -278,6 +356,21 @@ int runParent() {
                   std::strcmp(kind, "waiting") == 0 ? "an order waiting" : "nothing waiting", perMinute, perMinute / 60.0 * 100.0);
     }
   }
+  // A frame's cost: what the phase cost above the quiet terminal, over its frames.
+  const auto perFrameMs = [&](const char* kind) -> std::optional<double> {
+    const QString begin = QStringLiteral("idle-%1-begin").arg(QLatin1String(kind));
+    const QString end = QStringLiteral("idle-%1-end").arg(QLatin1String(kind));
+    const int n = frames.count(QLatin1String(kind)) ? frames[QLatin1String(kind)] : 0;
+    if (!has(begin) || !has(end) || !has(QStringLiteral("idle-quiet-begin")) || !has(QStringLiteral("idle-quiet-end")) || n <= 0)
+      return std::nullopt;
+    const double quiet = at[QStringLiteral("idle-quiet-end")].cpuSeconds - at[QStringLiteral("idle-quiet-begin")].cpuSeconds;
+    return (at[end].cpuSeconds - at[begin].cpuSeconds - quiet) * 1000.0 / n;
+  };
+  if (const auto flicker = perFrameMs("waiting"))
+    std::printf("a frame of the flicker: %.3f ms of CPU (%d frames a minute)\n", *flicker, int(frames["waiting"] / idleMinutes));
+  if (const auto bare = perFrameMs("bare"))
+    std::printf("a bare frame of the toolkit (one item of a tab's size in a window of the screen's): %.3f ms of CPU (%d frames a minute)\n",
+                *bare, int(frames["bare"] / idleMinutes));
   const QString last = QStringLiteral("sale %1").arg(sales);
   if (has(QStringLiteral("sales-begin")) && has(last))
     std::printf("CPU per sale: %.3f s (mean of %d)\n", (at[last].cpuSeconds - at[QStringLiteral("sales-begin")].cpuSeconds) / sales, sales);
