@@ -201,6 +201,8 @@ QCoro::Task<void> AppStateEndpoints::setCloudInformation(std::optional<CloudInfo
   self().realizationsNotificationCount = 0;
   self().reservationsBadgeCount = 0;
   self().reservationsBadgeUrgent = false;
+  self().reservationsCountFromToday = false;
+  self().reservationsUrgencyFromToday = false;
   co_await informationBox().safeDelete(key);
 }
 

@@ -1,6 +1,7 @@
 #include "reservations/reservations_fixture.h"
 
 #include "services/catalog/catalog_repository.h"
+#include "records/cloud_information.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
 
 using namespace zelmora;
@@ -66,6 +67,33 @@ TEST_F(TodaysReservations, PagesThroughTodayAndSetsTheBadge) {
   clock.advanceMs(3 * 3600 * 1000);  // past the due one's end, into the later one
   EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-later");
   EXPECT_FALSE(state->reservationIsDue(*state->tableReservations()[1])) << "r-due has ended";
+}
+
+TEST_F(TodaysReservations, TheCloudsRecordDoesNotTakeAwayTheBadgeTodaysReservationsGave) {
+  load();
+  ASSERT_EQ(state->reservationsBadgeCount, 3);
+  ASSERT_TRUE(state->reservationsBadgeUrgent);
+  int notices = 0;
+  auto sub = ui::listen(*state, [&] { ++notices; });
+  // Every full pass applies the record before it loads today's reservations again.
+  CloudInformation info;
+  state->setWarehouseNotificationsFromCloudInfo(info);
+  EXPECT_EQ(state->reservationsBadgeCount, 3) << "the record's none would blink the badge away";
+  EXPECT_TRUE(state->reservationsBadgeUrgent);
+  EXPECT_EQ(notices, 0) << "nothing changed";
+  info.transfersNotificationsAmount = 2;
+  info.reservationsNotificationsAmount = 7;
+  state->setWarehouseNotificationsFromCloudInfo(info);
+  EXPECT_EQ(state->transfersNotificationCount, 2) << "the record's other counters still apply";
+  EXPECT_EQ(state->reservationsBadgeCount, 3);
+  EXPECT_EQ(notices, 1);
+
+  // Without the orders right nothing is counted, and the record's figures hold again.
+  signInWithOrders(false);
+  load();
+  state->setWarehouseNotificationsFromCloudInfo(info);
+  EXPECT_EQ(state->reservationsBadgeCount, 7);
+  EXPECT_FALSE(state->reservationsBadgeUrgent);
 }
 
 TEST_F(TodaysReservations, TheVenuesDateDecidesTodayNotTheTerminals) {

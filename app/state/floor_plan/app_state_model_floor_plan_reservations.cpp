@@ -68,6 +68,8 @@ QCoro::Task<void> AppStateFloorPlan::loadTableReservations() {
   const bool staffSession = !scope.terminalToken && scope.staffToken;
   if (!((venueKnown || staffSession) && s.staffHasAccessToOnlineOrders())) {
     _tableReservations.clear();
+    s.reservationsCountFromToday = false;
+    s.reservationsUrgencyFromToday = false;
     s.notify();
     co_return;
   }
@@ -112,8 +114,13 @@ QCoro::Task<void> AppStateFloorPlan::loadTableReservations() {
       if (!r->hasLinkedCheck()) urgent = true;
     }
     if (terminal) s.reservationsBadgeCount = count;
+    s.reservationsCountFromToday = terminal;
     s.reservationsBadgeUrgent = urgent;
+    s.reservationsUrgencyFromToday = true;
     s.setNavigationItems();
+  } else {
+    s.reservationsCountFromToday = false;
+    s.reservationsUrgencyFromToday = false;
   }
   s.notify();
 }

@@ -71,6 +71,8 @@ void AppStateSession::resetSessionFields() {
   realizationsNotificationCount = 0;
   reservationsBadgeCount = 0;
   reservationsBadgeUrgent = false;
+  reservationsCountFromToday = false;
+  reservationsUrgencyFromToday = false;
   *_statistics = initialStatistics();
   *_deliveryStatistics = initialDeliveryStatistics();
   _fiscalLoadingForCheckTechnicalName.reset();

@@ -358,6 +358,10 @@ class AppStateSession {
   int realizationsNotificationCount = 0;
   int reservationsBadgeCount = 0;
   bool reservationsBadgeUrgent = false;
+  // Set when the load of today's reservations gave the count (terminal session) or the urgency: until
+  // the next load they stand, and a cloud information record in between does not take them away.
+  bool reservationsCountFromToday = false;
+  bool reservationsUrgencyFromToday = false;
 
   // The initial `statistics` and `deliveryStatistics` maps.
   static Json initialStatistics();

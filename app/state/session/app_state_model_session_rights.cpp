@@ -122,8 +122,12 @@ void AppStateSession::setCurrentTabIndex(int index) {
 void AppStateSession::setWarehouseNotificationsFromCloudInfo(const CloudInformation& info) {
   const int transfers = int(info.transfersNotificationsAmount.value_or(0));
   const int realizations = int(info.realizationsNotificationsAmount.value_or(0));
-  const int reservations = int(info.reservationsNotificationsAmount.value_or(0));
-  const bool urgent = info.hasReservationsWithoutCheckToday.value_or(false);
+  // A badge that today's reservations gave keeps their figures: the record's would blink it away on
+  // every full pass, until the load of the same pass counted them again.
+  const int reservations =
+      reservationsCountFromToday ? reservationsBadgeCount : int(info.reservationsNotificationsAmount.value_or(0));
+  const bool urgent =
+      reservationsUrgencyFromToday ? reservationsBadgeUrgent : info.hasReservationsWithoutCheckToday.value_or(false);
   if (transfers == transfersNotificationCount && realizations == realizationsNotificationCount &&
       reservations == reservationsBadgeCount && urgent == reservationsBadgeUrgent) {
     return;
