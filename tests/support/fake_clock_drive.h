@@ -42,16 +42,24 @@ inline void settleFakeClock(FakeClock& clock, int turns, qint64 stepMs = 20) {
   }
 }
 
-// Moves the clock on until `condition` holds (false after `deadline` of real time).
-inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
-                                  std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+namespace detail {
+// Turns until `condition` holds, the clock moving on by `stepMs` after each turn where `mayMove` lets it.
+inline bool advanceFakeClockWhile(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs,
+                                  std::chrono::milliseconds deadline, bool (*mayMove)()) {
   QDeadlineTimer timer(deadline);
   while (!condition()) {
     if (timer.hasExpired()) return false;
     turnBeforeFakeStep();
-    clock.advanceMs(stepMs);
+    if (mayMove()) clock.advanceMs(stepMs);
   }
   return true;
+}
+}  // namespace detail
+
+// Moves the clock on until `condition` holds (false after `deadline` of real time).
+inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
+                                  std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+  return detail::advanceFakeClockWhile(clock, condition, stepMs, deadline, [] { return true; });
 }
 
 // The same, but the clock stands while a call to the cloud or the relay box is on its way: on a slow
@@ -59,13 +67,8 @@ inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>&
 // the clock can give up on it.
 inline bool advanceFakeClockUntilAnswered(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
                                           std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-  QDeadlineTimer timer(deadline);
-  while (!condition()) {
-    if (timer.hasExpired()) return false;
-    turnBeforeFakeStep();
-    if (cloud::PlainHttpClient::requestsInFlight() == 0) clock.advanceMs(stepMs);
-  }
-  return true;
+  return detail::advanceFakeClockWhile(clock, condition, stepMs, deadline,
+                                       [] { return cloud::PlainHttpClient::requestsInFlight() == 0; });
 }
 
 // Turns the event loop for `realStep` at a time while `going` holds, the
