@@ -89,6 +89,9 @@ TrailingButtons::TrailingButtons(RebuildEvents* rebuildEvents, QWidget* extraBut
 }
 
 void TrailingButtons::setStatus(const TrailingStatus& status) {
+  // Every notice of the app brings the status; most bring the one shown.
+  if (_statusShown && status == _status) return;
+  _statusShown = true;
   _status = status;
   _relayLight->parentWidget()->setVisible(status.showRelayLight);
   _relayLight->set(Icon::Router, status.relayReachable ? theme::white : theme::red);

@@ -75,6 +75,7 @@ class TrailingButtons final : public QWidget {
   void openSettings();
   RebuildEvents* _rebuildEvents;
   TrailingStatus _status;
+  bool _statusShown = false;
   IconView* _relayLight;
   IconView* _cloudIcon;
   LoadingWidget* _spinner;

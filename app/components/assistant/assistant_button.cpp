@@ -85,8 +85,11 @@ void AssistantButton::refreshFromState() {
   const bool shown = bool(_sessionKey);
   setFixedSize(shown ? QSize(48, 48) : QSize(0, 0));
   const auto& t = l10n::l10n(this);
-  setAccessibleName(_open ? t.assistantClose() : t.assistantOpen());
-  setToolTip(accessibleName());
+  const QString name = _open ? t.assistantClose() : t.assistantOpen();
+  if (name != accessibleName()) {
+    setAccessibleName(name);
+    setToolTip(name);
+  }
   // A large screen: its shortest side is at least 600.
   const QSize screen = window()->size();
   _closeMark->setLarge(std::min(screen.width(), screen.height()) >= 600);
