@@ -61,7 +61,7 @@ TEST_F(HomeIdleTest, AFrameRepaintsOnlyTheFlickeringItemAndNoneRunsUnderAPage) {
     advance(40, 40);
     opacities.insert(qRound(bar()->flickerOpacity() * 100));
   }
-  EXPECT_GE(opacities.size(), 5) << "the opacity runs through its cycle";
+  EXPECT_GE(opacities.size(), 3) << "the opacity runs through its cycle";
   EXPECT_LE(*std::min_element(opacities.begin(), opacities.end()), 20);
   EXPECT_GE(*std::max_element(opacities.begin(), opacities.end()), 90);
   ASSERT_FALSE(paints.regions.empty()) << "the flicker is drawn";

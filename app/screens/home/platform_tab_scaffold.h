@@ -48,8 +48,9 @@ class PlatformTabScaffold final : public Screen {
   static constexpr qint64 syncTickMs = 1000;
   static constexpr qint64 automationTickMs = 4000;
   static constexpr qint64 flickerHalfMs = 400;
-  // Ten frames a cycle, both ends among them: each frame costs a flush of the window.
-  static constexpr qint64 flickerFrameMs = 80;
+  // Four frames a cycle (0.1, 0.55, 1.0, 0.55), both ends among them. Each frame costs the toolkit a
+  // flush of the window, about 0.4 ms of CPU: at ten frames a cycle a waiting order alone kept 0.6 % of a core busy.
+  static constexpr qint64 flickerFrameMs = 200;
 
   PlatformTabScaffold(AppStateModel& model, RebuildEvents* rebuildEvents, TabPageBuilder tabPages,
                       HomeFlags flags, QWidget* parent = nullptr);
