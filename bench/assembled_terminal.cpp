@@ -79,6 +79,20 @@ class PaintCounter : public QObject {
 // The toolkit's own cost of a frame: a window of the screen's size whose one
 // item, the size of a tab, is repainted from a kept picture at the flicker's
 // frame rate. What a frame of the flicker costs beyond this is the terminal's.
+// Paint events of every widget by class and name (ZELMORA_BENCH_PAINTS=1): what an idle repaints.
+class PaintCensus : public QObject {
+ public:
+  std::map<QString, int> paints;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+      ++paints[QString::fromLatin1(watched->metaObject()->className()) + u' ' + watched->objectName()];
+    return QObject::eventFilter(watched, event);
+  }
+  void print(const char* phase) const {
+    for (const auto& [widget, n] : paints) std::printf("paints in the %s idle: %5d  %s\n", phase, n, qPrintable(widget));
+  }
+};
+
 class BareFrameItem : public QWidget {
  public:
   explicit BareFrameItem(QWidget* parent) : QWidget(parent) {
@@ -128,9 +142,13 @@ class BenchTerminal : public TouchTerminal {
     pumpEvents(std::chrono::seconds(20));  // the first passes done and their pages drawn
     PaintCounter frames;
     bar()->installEventFilter(&frames);
+    PaintCensus waitingCensus;
+    if (qEnvironmentVariableIsSet("ZELMORA_BENCH_PAINTS")) qApp->installEventFilter(&waitingCensus);
     mark(QStringLiteral("idle-waiting-begin"));
     idleFor(benchIdleSeconds());
     mark(QStringLiteral("idle-waiting-end"));
+    qApp->removeEventFilter(&waitingCensus);
+    waitingCensus.print("waiting");
     if (ui::HomeTabBar* b = bar()) b->removeEventFilter(&frames);
     std::printf("@frames waiting %d\n", frames.paints);
 
@@ -138,9 +156,13 @@ class BenchTerminal : public TouchTerminal {
     ASSERT_TRUE(waitFor([&] { return !flickering(); }, 90)) << "a tab still flickers with no order waiting";
     pumpEvents(std::chrono::seconds(20));
     ASSERT_TRUE(_finger->byName(QStringLiteral("tableMode"))) << screen();
+    PaintCensus census;
+    if (qEnvironmentVariableIsSet("ZELMORA_BENCH_PAINTS")) qApp->installEventFilter(&census);
     mark(QStringLiteral("idle-quiet-begin"));
     idleFor(benchIdleSeconds());
     mark(QStringLiteral("idle-quiet-end"));
+    qApp->removeEventFilter(&census);
+    census.print("quiet");
     bareFrames();
   }
   // The quiet terminal again, with a bare window over it repainting one item at the flicker's rate.
