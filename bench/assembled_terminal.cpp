@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
@@ -76,9 +77,6 @@ class PaintCounter : public QObject {
   }
 };
 
-// The toolkit's own cost of a frame: a window of the screen's size whose one
-// item, the size of a tab, is repainted from a kept picture at the flicker's
-// frame rate. What a frame of the flicker costs beyond this is the terminal's.
 // Paint events of every widget by class and name (ZELMORA_BENCH_PAINTS=1): what an idle repaints.
 class PaintCensus : public QObject {
  public:
@@ -93,6 +91,9 @@ class PaintCensus : public QObject {
   }
 };
 
+// The toolkit's own cost of a frame: a window of the screen's size whose one
+// item, the size of a tab, is repainted from a kept picture at the flicker's
+// frame rate. What a frame of the flicker costs beyond this is the terminal's.
 class BareFrameItem : public QWidget {
  public:
   explicit BareFrameItem(QWidget* parent) : QWidget(parent) {
@@ -140,30 +141,30 @@ class BenchTerminal : public TouchTerminal {
     // The first full passes bring the online orders; one waits for acceptance and its tab flickers.
     ASSERT_TRUE(waitFor([&] { return flickering(); }, 90)) << "no tab flickers: no online order waits";
     pumpEvents(std::chrono::seconds(20));  // the first passes done and their pages drawn
-    PaintCounter frames;
-    bar()->installEventFilter(&frames);
-    PaintCensus waitingCensus;
-    if (qEnvironmentVariableIsSet("ZELMORA_BENCH_PAINTS")) qApp->installEventFilter(&waitingCensus);
-    mark(QStringLiteral("idle-waiting-begin"));
-    idleFor(benchIdleSeconds());
-    mark(QStringLiteral("idle-waiting-end"));
-    qApp->removeEventFilter(&waitingCensus);
-    waitingCensus.print("waiting");
-    if (ui::HomeTabBar* b = bar()) b->removeEventFilter(&frames);
-    std::printf("@frames waiting %d\n", frames.paints);
+    idleMinute("waiting", bar());
 
     acceptWaitingOrdersAtTheCloud();
     ASSERT_TRUE(waitFor([&] { return !flickering(); }, 90)) << "a tab still flickers with no order waiting";
     pumpEvents(std::chrono::seconds(20));
     ASSERT_TRUE(_finger->byName(QStringLiteral("tableMode"))) << screen();
+    idleMinute("quiet", nullptr);
+    bareFrames();
+  }
+  // One idle between its two marks; the paints of `counted` are its frames.
+  void idleMinute(const char* phase, QWidget* counted) {
+    PaintCounter frames;
+    QPointer<QWidget> watched(counted);
+    if (watched) watched->installEventFilter(&frames);
     PaintCensus census;
     if (qEnvironmentVariableIsSet("ZELMORA_BENCH_PAINTS")) qApp->installEventFilter(&census);
-    mark(QStringLiteral("idle-quiet-begin"));
+    mark(QStringLiteral("idle-%1-begin").arg(QLatin1String(phase)));
     idleFor(benchIdleSeconds());
-    mark(QStringLiteral("idle-quiet-end"));
+    mark(QStringLiteral("idle-%1-end").arg(QLatin1String(phase)));
     qApp->removeEventFilter(&census);
-    census.print("quiet");
-    bareFrames();
+    census.print(phase);
+    if (watched) watched->removeEventFilter(&frames);
+    if (counted) std::printf("@frames %s %d\n", phase, frames.paints);
+    std::fflush(stdout);
   }
   // The quiet terminal again, with a bare window over it repainting one item at the flicker's rate.
   void bareFrames() {
@@ -175,17 +176,10 @@ class BenchTerminal : public TouchTerminal {
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); }));
     pumpEvents(std::chrono::seconds(2));
-    PaintCounter frames;
-    item->installEventFilter(&frames);
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, item, &BareFrameItem::nextFrame);
     timer.start(int(ui::PlatformTabScaffold::flickerFrameMs));
-    mark(QStringLiteral("idle-bare-begin"));
-    idleFor(benchIdleSeconds());
-    mark(QStringLiteral("idle-bare-end"));
-    timer.stop();
-    std::printf("@frames bare %d\n", frames.paints);
-    std::fflush(stdout);
+    idleMinute("bare", item);
   }
   // One cash sale at `table`, as a cashier does it; ends on the floor plan.
   bool cashSale(const QString& table) {
@@ -369,24 +363,27 @@ int runParent() {
   const auto has = [&](const QString& e) { return at.count(e) > 0; };
   const double idleMinutes = benchIdleSeconds() / 60.0;
   std::printf("\n");
-  for (const char* kind : {"waiting", "quiet"}) {
+  // The CPU seconds of an idle between its two marks.
+  const auto idleCpu = [&](const char* kind) -> std::optional<double> {
     const QString begin = QStringLiteral("idle-%1-begin").arg(QLatin1String(kind));
     const QString end = QStringLiteral("idle-%1-end").arg(QLatin1String(kind));
-    if (has(begin) && has(end)) {
-      const double perMinute = (at[end].cpuSeconds - at[begin].cpuSeconds) / idleMinutes;
+    if (!has(begin) || !has(end)) return std::nullopt;
+    return at[end].cpuSeconds - at[begin].cpuSeconds;
+  };
+  for (const char* kind : {"waiting", "quiet"}) {
+    if (const auto cpu = idleCpu(kind)) {
+      const double perMinute = *cpu / idleMinutes;
       std::printf("idle, %s: %.2f CPU s per minute (%.2f %% of a core)\n",
                   std::strcmp(kind, "waiting") == 0 ? "an order waiting" : "nothing waiting", perMinute, perMinute / 60.0 * 100.0);
     }
   }
   // A frame's cost: what the phase cost above the quiet terminal, over its frames.
   const auto perFrameMs = [&](const char* kind) -> std::optional<double> {
-    const QString begin = QStringLiteral("idle-%1-begin").arg(QLatin1String(kind));
-    const QString end = QStringLiteral("idle-%1-end").arg(QLatin1String(kind));
     const int n = frames.count(QLatin1String(kind)) ? frames[QLatin1String(kind)] : 0;
-    if (!has(begin) || !has(end) || !has(QStringLiteral("idle-quiet-begin")) || !has(QStringLiteral("idle-quiet-end")) || n <= 0)
-      return std::nullopt;
-    const double quiet = at[QStringLiteral("idle-quiet-end")].cpuSeconds - at[QStringLiteral("idle-quiet-begin")].cpuSeconds;
-    return (at[end].cpuSeconds - at[begin].cpuSeconds - quiet) * 1000.0 / n;
+    const auto cpu = idleCpu(kind);
+    const auto quiet = idleCpu("quiet");
+    if (!cpu || !quiet || n <= 0) return std::nullopt;
+    return (*cpu - *quiet) * 1000.0 / n;
   };
   if (const auto flicker = perFrameMs("waiting"))
     std::printf("a frame of the flicker: %.3f ms of CPU (%d frames a minute)\n", *flicker, int(frames["waiting"] / idleMinutes));

@@ -130,10 +130,12 @@ TEST_F(StaffFaceSelectorTest, FrameSequencesSelectOnlyOnTwoConsecutiveMatchesOfO
       // (Which still that is depends on stills a restart of the scan left unsent, so it is read off the request.)
       const auto asked = mobile.http().requestsTo(QStringLiteral("/staffFaceIdentify"));
       ASSERT_EQ(asked.size(), qsizetype(c.replies.size()));
-      const Json sent = Json::parse(asked.back().body.toStdString());
-      EXPECT_EQ(*selections[0].bytes, QByteArray::fromBase64(QByteArray::fromStdString(sent["image"].get<std::string>())));
-      EXPECT_NE(*selections[0].bytes, QByteArray::fromBase64(QByteArray::fromStdString(
-                                          Json::parse(asked[asked.size() - 2].body.toStdString())["image"].get<std::string>())));
+      const auto sentImage = [&](qsizetype i) {
+        const Json body = Json::parse(asked[i].body.toStdString());
+        return QByteArray::fromBase64(QByteArray::fromStdString(body["image"].get<std::string>()));
+      };
+      EXPECT_EQ(*selections[0].bytes, sentImage(asked.size() - 1));
+      EXPECT_NE(*selections[0].bytes, sentImage(asked.size() - 2));
       EXPECT_TRUE(selector->isStopped());
     } else {
       EXPECT_TRUE(selections.empty());

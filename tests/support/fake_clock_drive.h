@@ -44,7 +44,7 @@ inline void settleFakeClock(FakeClock& clock, int turns, qint64 stepMs = 20) {
 
 namespace detail {
 // Turns until `condition` holds, the clock moving on by `stepMs` after each turn where `mayMove` lets it.
-inline bool advanceFakeClockWhile(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs,
+inline bool advanceFakeClockUntilIf(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs,
                                   std::chrono::milliseconds deadline, bool (*mayMove)()) {
   QDeadlineTimer timer(deadline);
   while (!condition()) {
@@ -59,7 +59,7 @@ inline bool advanceFakeClockWhile(FakeClock& clock, const std::function<bool()>&
 // Moves the clock on until `condition` holds (false after `deadline` of real time).
 inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
                                   std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-  return detail::advanceFakeClockWhile(clock, condition, stepMs, deadline, [] { return true; });
+  return detail::advanceFakeClockUntilIf(clock, condition, stepMs, deadline, [] { return true; });
 }
 
 // The same, but the clock stands while a call to the cloud or the relay box is on its way: on a slow
@@ -67,7 +67,7 @@ inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>&
 // the clock can give up on it.
 inline bool advanceFakeClockUntilAnswered(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
                                           std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-  return detail::advanceFakeClockWhile(clock, condition, stepMs, deadline,
+  return detail::advanceFakeClockUntilIf(clock, condition, stepMs, deadline,
                                        [] { return cloud::PlainHttpClient::requestsInFlight() == 0; });
 }
 
