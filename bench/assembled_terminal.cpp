@@ -39,6 +39,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -141,7 +142,8 @@ class BenchTerminal : public TouchTerminal {
     // The first full passes bring the online orders; one waits for acceptance and its tab flickers.
     ASSERT_TRUE(waitFor([&] { return flickering(); }, 90)) << "no tab flickers: no online order waits";
     pumpEvents(std::chrono::seconds(20));  // the first passes done and their pages drawn
-    idleMinute("waiting", bar());
+    const QPointer<ui::HomeTabBar> tabs(bar());
+    idleMinute("waiting", tabs, [tabs] { return tabs ? tabs->directFrames().presented() : 0; });
 
     acceptWaitingOrdersAtTheCloud();
     ASSERT_TRUE(waitFor([&] { return !flickering(); }, 90)) << "a tab still flickers with no order waiting";
@@ -150,11 +152,13 @@ class BenchTerminal : public TouchTerminal {
     idleMinute("quiet", nullptr);
     bareFrames();
   }
-  // One idle between its two marks; the paints of `counted` are its frames.
-  void idleMinute(const char* phase, QWidget* counted) {
+  // One idle between its two marks; the paints of `counted` are its frames, with the
+  // frames `direct` shows without a paint.
+  void idleMinute(const char* phase, QWidget* counted, std::function<int()> direct = {}) {
     PaintCounter frames;
     QPointer<QWidget> watched(counted);
     if (watched) watched->installEventFilter(&frames);
+    const int directBefore = direct ? direct() : 0;
     PaintCensus census;
     if (qEnvironmentVariableIsSet("ZELMORA_BENCH_PAINTS")) qApp->installEventFilter(&census);
     mark(QStringLiteral("idle-%1-begin").arg(QLatin1String(phase)));
@@ -163,7 +167,9 @@ class BenchTerminal : public TouchTerminal {
     qApp->removeEventFilter(&census);
     census.print(phase);
     if (watched) watched->removeEventFilter(&frames);
-    if (counted) std::printf("@frames %s %d\n", phase, frames.paints);
+    const int directFrames = direct ? direct() - directBefore : 0;
+    if (directFrames > 0) std::printf("frames shown without a paint in the %s idle: %d\n", phase, directFrames);
+    if (counted) std::printf("@frames %s %d\n", phase, frames.paints + directFrames);
     std::fflush(stdout);
   }
   // The quiet terminal again, with a bare window over it repainting one item at the flicker's rate.

@@ -15,6 +15,8 @@
 
 #include <QPaintEvent>
 
+#include <map>
+
 namespace zelmora::ui::testing {
 namespace {
 
@@ -162,6 +164,56 @@ TEST(HomeTabBarFlicker, AFrameLooksAsTheWholeBarDrawnAtThatOpacityAndABadgeChang
   bar->setItems(barItems(false), 1);
   ASSERT_TRUE(zelmora::testing::waitUntil([&] { return !paints.regions.empty(); }));
   for (const QRegion& region : paints.regions) EXPECT_EQ(region, QRegion(bar->itemRect(2)));
+}
+
+// Frames copied onto the window (as on X11; here allowed on the offscreen platform).
+struct DirectFramesEverywhere {
+  DirectFramesEverywhere() { DirectFrames::setEnabledOnEveryPlatform(true); }
+  ~DirectFramesEverywhere() { DirectFrames::setEnabledOnEveryPlatform(false); }
+};
+
+TEST(HomeTabBarFlicker, AFrameIsTheBarsOwnPictureCopiedOnceAndTheBarRepaintsWhereSomethingLiesOverIt) {
+  const DirectFramesEverywhere direct;
+  QWidget window;
+  window.resize(960, 200);
+  auto* bar = new HomeTabBar(&window);
+  bar->setGeometry(0, 128, 960, 72);
+  bar->setItems(barItems(true), 1);
+  window.show();
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return bar->isVisible() && window.windowHandle()->isExposed(); }));
+  zelmora::testing::pumpEvents();
+  PaintRegions paints(bar);
+  const QRect kitchen = bar->itemRect(2);
+  std::map<int, QRect> sources;
+  for (const double opacity : {0.1, 0.55, 1.0, 0.55, 0.1, 0.55}) {
+    const int before = bar->directFrames().presented();
+    bar->setFlickerOpacity(opacity);
+    zelmora::testing::pumpEvents();
+    EXPECT_EQ(bar->directFrames().presented(), before + 2) << "both flickering items at " << opacity;
+    EXPECT_TRUE(paints.regions.empty()) << "a frame repainted the bar at " << opacity;
+    // What was shown is the frame a repaint of the item draws.
+    const QImage shown = bar->directFrames().storedPicture().copy(bar->directFrames().lastSource()).convertToFormat(QImage::Format_RGB32);
+    const QImage painted = bar->grab(kitchen).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_LE(largestDifference(shown, painted), 1) << opacity;
+    // A level met before is shown from where it was kept.
+    const int level = qRound(opacity * 100);
+    if (sources.count(level)) {
+      EXPECT_EQ(bar->directFrames().lastSource(), sources[level]) << opacity;
+    }
+    sources[level] = bar->directFrames().lastSource();
+    paints.regions.clear();  // the grab painted the item
+  }
+
+  // A toast over the kitchen's item: that item is repainted, the other still copied.
+  auto* toast = new QWidget(&window);
+  toast->setGeometry(kitchen.center().x(), 100, 80, 60);
+  toast->show();
+  const int before = bar->directFrames().presented();
+  bar->setFlickerOpacity(1.0);
+  ASSERT_TRUE(zelmora::testing::waitUntil([&] { return !paints.regions.empty(); }));
+  EXPECT_EQ(bar->directFrames().presented(), before + 1);
+  for (const QRegion& region : paints.regions) EXPECT_EQ(region, QRegion(kitchen));
 }
 
 TEST(HomeTabBarTap, ATabThatComesOrGoesUnderTheFingerDoesNotMoveTheTap) {

@@ -50,9 +50,15 @@ void HomeTabBar::setItems(std::vector<HomeTabItem> items, int current) {
 void HomeTabBar::setFlickerOpacity(double opacity) {
   if (qFuzzyCompare(opacity, _flicker)) return;
   _flicker = opacity;
-  // Only the flickering items change: the rest of the bar stays as drawn.
-  for (int i = 0; i < int(_items.size()); ++i)
-    if (_items[size_t(i)].badgeVisible && _items[size_t(i)].flickers) update(itemRect(i));
+  // Only the flickering items change: the rest of the bar stays as drawn. A frame
+  // drawn before is copied onto the window; the bar is repainted where it cannot be.
+  if (!hasFlickeringItem()) return;
+  keepPicturesCurrent();
+  for (int i = 0; i < int(_items.size()); ++i) {
+    if (!_items[size_t(i)].badgeVisible || !_items[size_t(i)].flickers) continue;
+    const QRect box = itemRect(i);
+    if (!_direct.present(this, box, flickerFrame(i, box, _picturesDark))) update(box);
+  }
 }
 
 void HomeTabBar::showEvent(QShowEvent* event) {
@@ -113,8 +119,7 @@ QStringList HomeTabBar::labels() const {
   return out;
 }
 
-void HomeTabBar::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
+void HomeTabBar::keepPicturesCurrent() {
   const bool dark = theme::isDarkMode();
   const qreal ratio = devicePixelRatioF();
   if (dark != _picturesDark || ratio != _picturesRatio || layoutDirection() != _picturesDirection ||
@@ -125,6 +130,13 @@ void HomeTabBar::paintEvent(QPaintEvent* event) {
     _picturesRatio = ratio;
     _picturesDirection = layoutDirection();
   }
+}
+
+void HomeTabBar::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  keepPicturesCurrent();
+  const bool dark = _picturesDark;
+  const qreal ratio = _picturesRatio;
   const auto flickering = [&](int i) { return _items[size_t(i)].badgeVisible && _items[size_t(i)].flickers; };
   for (const QRect& dirty : event->region()) {
     // A flicker frame asks for its items alone: one copy of a frame drawn before covers each.

@@ -3,6 +3,7 @@
 // its label (always shown) and a badge over the icon. Visible badges flicker,
 // except the reservations badge.
 
+#include "components/direct_frames.h"
 #include "components/icons.h"
 
 #include <QPixmap>
@@ -40,6 +41,8 @@ class HomeTabBar final : public QWidget {
   void setFlickerOpacity(double opacity);
   double flickerOpacity() const { return _flicker; }
   bool hasFlickeringItem() const;
+  // Flicker frames shown without a paint of the bar (benchmarks and tests count them).
+  const DirectFrames& directFrames() const { return _direct; }
   // Where item `index` lies (tests tap there).
   QRect itemRect(int index) const;
   QSize sizeHint() const override;
@@ -61,6 +64,8 @@ class HomeTabBar final : public QWidget {
   QPixmap drawItem(int index, QSize size, bool dark, qreal ratio) const;
   // Item `index` laid over the bar's background at the flicker's opacity: a frame is one opaque copy.
   const QPixmap& flickerFrame(int index, const QRect& box, bool dark);
+  // Drops the pictures drawn for another mode, pixel ratio, direction or set of items.
+  void keepPicturesCurrent();
 
   int itemAt(QPoint at) const;
   QStringList labels() const;
@@ -81,6 +86,7 @@ class HomeTabBar final : public QWidget {
   Qt::LayoutDirection _picturesDirection = Qt::LeftToRight;
   int _current = 0;
   double _flicker = 1.0;
+  DirectFrames _direct;
 };
 
 }  // namespace zelmora::ui
