@@ -1,12 +1,17 @@
 #include "l10n/localization.h"
 
-#include <QVariant>
+#include <unordered_map>
 
 namespace zelmora::l10n {
 
 namespace {
 
-constexpr const char* kScopeProperty = "_zelmoraLocalizationScope";
+// The scope installed on each host. Every text a screen reads looks its scope up
+// through the widget's ancestors: a hash probe each, not a property lookup by name.
+std::unordered_map<const QObject*, LocalizationScope*>& scopesByHost() {
+  static std::unordered_map<const QObject*, LocalizationScope*> scopes;
+  return scopes;
+}
 
 QString unsupportedMessage(const Locale& locale) {
   return QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\". "
@@ -60,11 +65,12 @@ std::shared_ptr<const AppLocalizations> AppLocalizationsDelegate::load(const Loc
 bool AppLocalizationsDelegate::shouldReload(const AppLocalizationsDelegate&) const { return false; }
 
 LocalizationScope::LocalizationScope(QObject* host) : QObject(host), _host(host) {
-  if (host) host->setProperty(kScopeProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+  if (host) scopesByHost()[host] = this;
 }
 
 LocalizationScope::~LocalizationScope() {
-  if (_host && _host->property(kScopeProperty).value<QObject*>() == this) _host->setProperty(kScopeProperty, {});
+  // Found by value: while the host itself goes, its pointer here is already cleared. The hosts are few.
+  std::erase_if(scopesByHost(), [this](const auto& entry) { return entry.second == this; });
 }
 
 void LocalizationScope::setLocale(const Locale& locale) {
@@ -89,10 +95,11 @@ LocalizationScope* LocalizationScope::appScope() { return appScopeSlot(); }
 void LocalizationScope::setAppScope(LocalizationScope* scope) { appScopeSlot() = scope; }
 
 LocalizationScope* LocalizationScope::of(const QObject* context) {
+  const auto& scopes = scopesByHost();
   for (const QObject* o = context; o; o = o->parent()) {
-    const QVariant v = o->property(kScopeProperty);
-    if (v.isValid())
-      if (auto* scope = qobject_cast<LocalizationScope*>(v.value<QObject*>())) return scope;
+    const auto it = scopes.find(o);
+    // A scope moved away from a host that went does not answer for a new object at its address.
+    if (it != scopes.end() && it->second->_host == o) return it->second;
   }
   return appScopeSlot();
 }

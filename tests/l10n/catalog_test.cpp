@@ -281,3 +281,22 @@ TEST(Catalog, AccessorReadsTheScopeOfTheContext) {
   delete scope;
   EXPECT_EQ(l10n(grandChild).localeName(), u"ru");
 }
+
+TEST(Catalog, TheNearestScopeAnswersUntilItsHostGoes) {
+  QObject root;
+  auto* inner = new QObject(&root);
+  auto* inside = new QObject(inner);
+  auto* beside = new QObject(&root);
+  LocalizationScope outer(&root);
+  outer.setLocale(Locale(u"en"_qs, u"US"_qs));
+  auto* nearer = new LocalizationScope(inner);
+  nearer->setLocale(Locale(u"fr"_qs, u"FR"_qs));
+  EXPECT_EQ(LocalizationScope::of(inside), nearer);
+  EXPECT_EQ(LocalizationScope::of(inner), nearer);
+  EXPECT_EQ(LocalizationScope::of(beside), &outer);
+  EXPECT_EQ(l10n(beside).localeName(), u"en_US");
+  delete inner;  // its scope goes with it
+  auto* after = new QObject(&root);
+  EXPECT_EQ(LocalizationScope::of(after), &outer);
+  EXPECT_EQ(l10n(after).localeName(), u"en_US");
+}
