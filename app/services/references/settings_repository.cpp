@@ -29,10 +29,23 @@ void SettingsRepository::invalidateAll() {
   _restoredKeys.clear();
 }
 
+namespace {
+QString restoreKeyOf(const SettingsScope& scope, qint64 generation) {
+  return scope.key() + u':' + QString::number(generation);
+}
+}  // namespace
+
+bool SettingsRepository::restoredFor(const QString& listName, const SettingsScope& scope, qint64 generation) const {
+  const auto it = _restoredKeys.find(listName);
+  return it != _restoredKeys.end() && it->second == restoreKeyOf(scope, generation);
+}
+
 void SettingsRepository::restore(const ScopedList& list, qint64 generation) {
-  const auto scope = SettingsScope::current();
-  if (!scope) return;
-  const QString restoreKey = scope->key() + u':' + QString::number(generation);
+  if (const auto scope = SettingsScope::current()) restore(list, *scope, generation);
+}
+
+void SettingsRepository::restore(const ScopedList& list, const SettingsScope& scope, qint64 generation) {
+  const QString restoreKey = restoreKeyOf(scope, generation);
   const auto it = _restoredKeys.find(list.name);
   if (it != _restoredKeys.end() && it->second == restoreKey) return;
   const std::optional<QString> previous =
@@ -40,10 +53,10 @@ void SettingsRepository::restore(const ScopedList& list, qint64 generation) {
   try {
     std::function<void()> apply;
     if (store::Box* box = dataBox()) {
-      if (const auto snapshot = SettingsCache::read(list.name, *box, *scope)) apply = list.convert(*snapshot->rows);
+      if (const auto snapshot = SettingsCache::read(list.name, *box, scope)) apply = list.convert(*snapshot->rows);
     }
     const bool keepCurrent =
-        !previous && !list.currentEmpty() && scope->acceptsRows(list.name, list.currentRows());
+        !previous && !list.currentEmpty() && scope.acceptsRows(list.name, list.currentRows());
     if (!keepCurrent) {
       if (apply) {
         apply();

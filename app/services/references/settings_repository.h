@@ -68,6 +68,9 @@ class SettingsRepository final {
                             SetHash setHash, std::function<void()> onFailure, Generation generation);
   // Fills the list from the cache once per scope and generation.
   void restore(const ScopedList& list, qint64 generation);
+  void restore(const ScopedList& list, const SettingsScope& scope, qint64 generation);
+  // The list was filled for this scope and generation: a restore would do nothing.
+  bool restoredFor(const QString& listName, const SettingsScope& scope, qint64 generation) const;
   // Stores edited device rows for the current scope without hash.
   QCoro::Task<void> saveLocal(Json rows, Generation generation, SetHash setHash);
 

@@ -81,9 +81,17 @@ QCoro::Task<void> AppStateReferences::_loadDeviceSettings(std::optional<CloudInf
 }
 
 void AppStateReferences::_restoreScopedReferenceLists() {
-  _settingsRepository->restore(_devicesScopedList(), referencesGeneration());
-  _settingsRepository->restore(_organizationsScopedList(), referencesGeneration());
-  _settingsRepository->restore(_businessUnitsScopedList(), referencesGeneration());
+  // Asked every tick: the lists are built only when one was not yet filled for this scope.
+  const auto scope = references::SettingsScope::current();
+  if (!scope) return;
+  const qint64 generation = referencesGeneration();
+  const auto restore = [&](references::ScopedList (AppStateReferences::*list)(), const QString& name) {
+    if (!_settingsRepository->restoredFor(name, *scope, generation))
+      _settingsRepository->restore((this->*list)(), *scope, generation);
+  };
+  restore(&AppStateReferences::_devicesScopedList, QStringLiteral("devices"));
+  restore(&AppStateReferences::_organizationsScopedList, QStringLiteral("organizations"));
+  restore(&AppStateReferences::_businessUnitsScopedList, QStringLiteral("businessUnits"));
 }
 
 }  // namespace zelmora
