@@ -45,7 +45,7 @@ inline void settleFakeClock(FakeClock& clock, int turns, qint64 stepMs = 20) {
 namespace detail {
 // Turns until `condition` holds, the clock moving on by `stepMs` after each turn where `mayMove` lets it.
 inline bool advanceFakeClockUntilIf(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs,
-                                  std::chrono::milliseconds deadline, bool (*mayMove)()) {
+                                    std::chrono::milliseconds deadline, bool (*mayMove)()) {
   QDeadlineTimer timer(deadline);
   while (!condition()) {
     if (timer.hasExpired()) return false;
@@ -68,7 +68,7 @@ inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>&
 inline bool advanceFakeClockUntilAnswered(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
                                           std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
   return detail::advanceFakeClockUntilIf(clock, condition, stepMs, deadline,
-                                       [] { return cloud::PlainHttpClient::requestsInFlight() == 0; });
+                                         [] { return cloud::PlainHttpClient::requestsInFlight() == 0; });
 }
 
 // Turns the event loop for `realStep` at a time while `going` holds, the

@@ -52,7 +52,8 @@ void HomeTabBar::setFlickerOpacity(double opacity) {
   _flicker = opacity;
   // Only the flickering items change: the rest of the bar stays as drawn. A frame
   // drawn before is copied onto the window; the bar is repainted where it cannot be.
-  if (!hasFlickeringItem()) return;
+  // A hidden bar is drawn whole when shown again.
+  if (!hasFlickeringItem() || !isVisible()) return;
   keepPicturesCurrent();
   for (int i = 0; i < int(_items.size()); ++i) {
     if (!_items[size_t(i)].badgeVisible || !_items[size_t(i)].flickers) continue;

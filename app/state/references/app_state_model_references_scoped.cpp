@@ -13,6 +13,13 @@
 
 namespace zelmora {
 
+namespace {
+// The scoped lists' names: the cache's keys and what the tick asks about.
+const QString devicesList = QStringLiteral("devices");
+const QString organizationsList = QStringLiteral("organizations");
+const QString businessUnitsList = QStringLiteral("businessUnits");
+}  // namespace
+
 template <typename T>
 references::ScopedList AppStateReferences::_scopedList(
     QString name, std::shared_ptr<T> (*read)(const Json&),
@@ -24,17 +31,17 @@ references::ScopedList AppStateReferences::_scopedList(
 }
 
 references::ScopedList AppStateReferences::_organizationsScopedList() {
-  return _scopedList(QStringLiteral("organizations"), &sales::Organization::fromJson,
+  return _scopedList(organizationsList, &sales::Organization::fromJson,
                      &AppStateReferences::organizations, &AppStateReferences::setOrganizations);
 }
 
 references::ScopedList AppStateReferences::_businessUnitsScopedList() {
-  return _scopedList(QStringLiteral("businessUnits"), &sales::BusinessUnit::fromJson,
+  return _scopedList(businessUnitsList, &sales::BusinessUnit::fromJson,
                      &AppStateReferences::businessUnits, &AppStateReferences::setBusinessUnits);
 }
 
 references::ScopedList AppStateReferences::_devicesScopedList() {
-  return _scopedList(QStringLiteral("devices"), &sales::PrinterDevice::fromRow, &AppStateReferences::devices,
+  return _scopedList(devicesList, &sales::PrinterDevice::fromRow, &AppStateReferences::devices,
                      &AppStateReferences::setDevices);
 }
 
@@ -89,9 +96,9 @@ void AppStateReferences::_restoreScopedReferenceLists() {
     if (!_settingsRepository->restoredFor(name, *scope, generation))
       _settingsRepository->restore((this->*list)(), *scope, generation);
   };
-  restore(&AppStateReferences::_devicesScopedList, QStringLiteral("devices"));
-  restore(&AppStateReferences::_organizationsScopedList, QStringLiteral("organizations"));
-  restore(&AppStateReferences::_businessUnitsScopedList, QStringLiteral("businessUnits"));
+  restore(&AppStateReferences::_devicesScopedList, devicesList);
+  restore(&AppStateReferences::_organizationsScopedList, organizationsList);
+  restore(&AppStateReferences::_businessUnitsScopedList, businessUnitsList);
 }
 
 }  // namespace zelmora
