@@ -169,6 +169,14 @@ void BM_ListAndSort(benchmark::State& bm) {
 }
 BENCHMARK(BM_ListAndSort)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// What the start-up reads of every queued operation (the shift closings and the
+// checks' restore): the marks, no check decoded. Beside the whole read above.
+void BM_StartUpMarks(benchmark::State& bm) {
+  Terminal t(int(bm.range(0)));
+  for (auto _ : bm) benchmark::DoNotOptimize(t.state->queuedOperationMarks());
+}
+BENCHMARK(BM_StartUpMarks)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return zelmora::bench::runQuietWidgetBenchmarks(argc, argv); }

@@ -95,7 +95,9 @@ void PendingOperation::noteCreationInstant(const std::optional<QString>& termina
 
 void PendingOperation::forgetCreationInstants() { lastCreation().clear(); }
 
-PendingOperation PendingOperation::fromJson(const Json& json) {
+PendingOperation PendingOperation::fromJson(const Json& json) { return fromJson(Json(json)); }
+
+PendingOperation PendingOperation::fromJson(Json&& json) {
   if (!json.is_object()) throw JsonReadError("pending operation: not a map");
   PendingOperation op;
   op.operationId = json::reqString(json, "operationId");
@@ -105,8 +107,8 @@ PendingOperation PendingOperation::fromJson(const Json& json) {
   op.checkTechnicalName = sales::rj::optText(json, "checkTechnicalName");
   op.shiftTechnicalName = sales::rj::optText(json, "shiftTechnicalName");
   op.checkHumanName = sales::rj::optText(json, "checkHumanName");
-  if (const Json* data = json::member(json, "operationData"); data && !data->is_null()) {
-    op.operationData = std::make_shared<const Json>(*data);
+  if (auto data = json.find("operationData"); data != json.end() && !data->is_null()) {
+    op.operationData = std::make_shared<const Json>(std::move(*data));
   }
   op.operationTag = sales::rj::optText(json, "operationTag");
   op.status = sales::rj::optText(json, "status");

@@ -55,6 +55,8 @@ class PendingOperation {
 
   // Fails with JsonReadError on a wrong kind or a missing text key.
   static PendingOperation fromJson(const Json& json);
+  // The same, taking over the data instead of copying it.
+  static PendingOperation fromJson(Json&& json);
   Json toJson() const;
   // Diagnostics only.
   QString toString() const;

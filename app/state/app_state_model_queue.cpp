@@ -38,6 +38,29 @@ store::Box* pendingBox() { return store::openedBox(store::boxes::pendingOperatio
 
 store::Box& requirePendingBox() { return store::requireOpenedBox(store::boxes::pendingOperationsBox); }
 
+// A stored operation's creation instant, read alone: none when it has none,
+// unreadable when it is not a date-time.
+struct CreatedMark {
+  std::optional<qint64> us;
+  bool readable = true;
+};
+
+CreatedMark createdMarkOf(const store::Value& operation) {
+  static const QString createdKey = QStringLiteral("localCreatedDateTime");
+  const store::Value* created = operation.find(createdKey);
+  if (!created || created->isNull()) return {};
+  std::optional<DateTime> when;
+  if (created->isText()) when = DateTime::tryParse(created->toText());
+  if (created->isDateTime()) when = created->toDateTime();
+  if (!when) return {std::nullopt, false};
+  return {when->microsecondsSinceEpoch(), true};
+}
+
+std::optional<QString> textField(const store::Value* map, const QString& name) {
+  const store::Value* v = map ? map->find(name) : nullptr;
+  return v && v->isText() ? std::optional<QString>(v->toText()) : std::nullopt;
+}
+
 // Only an explicit success removes an operation.
 bool accepted(const Json& answer) {
   if (!answer.is_object()) return false;
@@ -253,7 +276,6 @@ std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
   if (!box) return {};
   const QString terminalId = storedTerminalId();
   const QString prefix = terminalId + u'_';
-  const QString createdKey = QStringLiteral("localCreatedDateTime");
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(prefix)) continue;
     const store::Value* value = box->peek(key);
@@ -262,18 +284,13 @@ std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
       _noteUnreadable(key.text(), "pending operation: not a map");
       continue;
     }
-    Entry entry{key.text(), std::nullopt};
-    if (const store::Value* created = value->find(createdKey); created && !created->isNull()) {
-      std::optional<DateTime> when;
-      if (created->isText()) when = DateTime::tryParse(created->toText());
-      if (created->isDateTime()) when = created->toDateTime();
-      if (!when) {
-        _noteUnreadable(key.text(), "localCreatedDateTime: expected a date-time text");
-        continue;
-      }
-      entry.createdUs = when->microsecondsSinceEpoch();
-      PendingOperation::noteCreationInstant(terminalId, *entry.createdUs);
+    const CreatedMark created = createdMarkOf(*value);
+    if (!created.readable) {
+      _noteUnreadable(key.text(), "localCreatedDateTime: expected a date-time text");
+      continue;
     }
+    Entry entry{key.text(), created.us};
+    if (created.us) PendingOperation::noteCreationInstant(terminalId, *created.us);
     entries.push_back(std::move(entry));
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -307,6 +324,45 @@ std::vector<QString> AppStateQueue::queuedCheckTechnicalNames() const {
     if (const store::Value* name = data->find(nameKey); name && name->isText()) names.push_back(name->toText());
   }
   return names;
+}
+
+std::vector<AppStateQueue::QueuedOperationMarks> AppStateQueue::queuedOperationMarks() const {
+  std::vector<QueuedOperationMarks> out;
+  store::Box* box = pendingBox();
+  if (!box) return out;
+  const QString terminalId = storedTerminalId();
+  const QString prefix = terminalId + u'_';
+  static const QString typeKey = QStringLiteral("type");
+  static const QString idKey = QStringLiteral("operationId");
+  static const QString technicalNameKey = QStringLiteral("operationTechnicalName");
+  static const QString shiftKey = QStringLiteral("shiftTechnicalName");
+  static const QString checkNameKey = QStringLiteral("checkTechnicalName");
+  static const QString dataKey = QStringLiteral("operationData");
+  static const QString checkKey = QStringLiteral("check");
+  static const QString numberKey = QStringLiteral("checkOperationNumber");
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    const store::Value* value = box->peek(key);
+    if (!value || !value->isMap()) continue;
+    // What decoding refuses is passed over here too.
+    const std::optional<QString> type = textField(value, typeKey);
+    if (!type || !textField(value, idKey) || !textField(value, technicalNameKey)) continue;
+    const CreatedMark created = createdMarkOf(*value);
+    if (!created.readable) continue;
+    if (created.us) PendingOperation::noteCreationInstant(terminalId, *created.us);
+    QueuedOperationMarks marks{key.text(), *type, textField(value, shiftKey), textField(value, checkNameKey)};
+    const store::Value* data = value->find(dataKey);
+    const store::Value* check = data && data->isMap() ? data->find(checkKey) : nullptr;
+    if (check && check->isMap()) {
+      marks.carriesCheck = true;
+      marks.carriedCheckTechnicalName = textField(check, checkNameKey);
+      const store::Value* number = check->find(numberKey);
+      if (!number || number->isNull()) marks.carriedCheckOperationNumber = 0;
+      else if (number->isInt() || number->isDouble()) marks.carriedCheckOperationNumber = number->toDouble();
+    }
+    out.push_back(std::move(marks));
+  }
+  return out;
 }
 
 bool AppStateQueue::pendingOperationsExist() const {
@@ -379,13 +435,18 @@ QCoro::Task<void> AppStateQueue::_settleBeforeFirstDelivery() {
   if (!s.getTerminalOrganization()) co_return;  // the stored checks are not reachable yet
   _settledBeforeDelivery = true;
   const std::vector<payment::PrintedReceiptNote> receipts = payment::printedReceiptNotes();
-  std::vector<PendingOperation> copies = getPendingOperations();
-  for (const payment::PrintedReceiptNote& note : receipts) copies.push_back(note.mark);
   {
-    QCoro::Task<void> restoring = s.restoreChecksFromQueuedCopies(std::move(copies));
+    QCoro::Task<void> restoring = s.restoreChecksFromQueue();
     co_await std::move(restoring);
   }
   if (!guard) co_return;
+  if (!receipts.empty()) {
+    std::vector<PendingOperation> marks;
+    for (const payment::PrintedReceiptNote& note : receipts) marks.push_back(note.mark);
+    QCoro::Task<void> restoring = s.restoreChecksFromQueuedCopies(std::move(marks));
+    co_await std::move(restoring);
+    if (!guard) co_return;
+  }
   // A reservation change whose record did not reach the box before a stop is
   // written back from its queued operation before that operation leaves:
   // else a repeated creation would not find it and make a second one.

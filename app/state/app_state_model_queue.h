@@ -62,6 +62,22 @@ class AppStateQueue {
   std::optional<QString> pendingOperationType(const QString& key) const;
   // The check names this terminal's queued operations refer to, in key order.
   std::vector<QString> queuedCheckTechnicalNames() const;
+  // What the start-up reads of every queued operation, without decoding its data:
+  // a queued check of fifty lines is a fifth of a megabyte, a long queue holds
+  // a thousand of them, and decoding them all held the UI thread for seconds.
+  struct QueuedOperationMarks {
+    QString key;
+    QString type;
+    std::optional<QString> shiftTechnicalName;
+    std::optional<QString> checkTechnicalName;
+    // The data carries a whole check: its technical name and operation number
+    // (none when that number is not a plain number).
+    bool carriesCheck = false;
+    std::optional<QString> carriedCheckTechnicalName;
+    std::optional<double> carriedCheckOperationNumber;
+  };
+  // This terminal's queued operations in key order; notes their creation instants.
+  std::vector<QueuedOperationMarks> queuedOperationMarks() const;
   // Writes the operation's current form when its key is still queued; notifies.
   QCoro::Task<void> updatePendingOperation(PendingOperation operation);
   QCoro::Task<void> removeFromPendingOperations(PendingOperation operation);

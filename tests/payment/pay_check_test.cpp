@@ -260,6 +260,56 @@ TEST_F(PaymentTest, LoadingTheLocalChecksRestoresACheckFromItsNewerQueuedPayment
   EXPECT_FALSE(page.payControlEnabled());
 }
 
+// The load reads the queue's marks and decodes only the copy that wins: the first of
+// the highest numbers above the stored one, of the same check.
+TEST_F(PaymentTest, TheLoadRestoresTheFirstOfTheNewestQueuedCopiesOnly) {
+  struct Copy {
+    int number;
+    const char* comment;
+    bool otherCheckInside = false;
+  };
+  struct Case {
+    const char* name;
+    int storedNumber;
+    std::vector<Copy> copies;
+    int expectedNumber;
+    const char* expectedComment;
+  };
+  const Case cases[] = {
+      {"an equal copy is not newer", 4, {{4, "queued"}}, 4, "stored"},
+      {"older copies lose", 5, {{2, "a"}, {3, "b"}}, 5, "stored"},
+      {"the highest wins whatever its place", 1, {{3, "three"}, {2, "two"}}, 3, "three"},
+      {"of equal highest the first in the queue", 1, {{2, "two"}, {3, "first"}, {3, "second"}}, 3, "first"},
+      {"a copy of another check inside is passed over", 1, {{6, "foreign", true}, {2, "own"}}, 2, "own"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto check = venueCheck(QStringLiteral("restore-marks-%1").arg(++n), {{1, unit1, {{100, 1}}}});
+    check->checkOperationNumber = sales::Number(c.storedNumber);
+    check->comments = QStringLiteral("stored");
+    keep(check);
+    for (const Copy& copy : c.copies) {
+      auto queued = check->makeCopy();
+      queued->checkOperationNumber = sales::Number(copy.number);
+      queued->comments = QString::fromLatin1(copy.comment);
+      if (copy.otherCheckInside) queued->checkTechnicalName = QStringLiteral("somebody-else");
+      Json data = Json::object();
+      data["check"] = queued->toJson();
+      data["checkTechnicalName"] = u8(check->checkTechnicalName);
+      ASSERT_TRUE(runVoidTask(state->addToPendingOperationsDurable(PendingOperation::generateNewPendingOperationV3(
+          check->checkHumanName, queued->checkOperationNumber, check->checkTechnicalName, data, venueTerminal,
+          QStringLiteral("CHANGE_CHECK_COMMENT")))));
+    }
+    ASSERT_TRUE(runVoidTask(state->loadLocalChecksFromStorage()));
+    auto restored = stored(check->checkTechnicalName);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->checkOperationNumber->toDouble(), c.expectedNumber);
+    EXPECT_EQ(restored->comments, QString::fromLatin1(c.expectedComment));
+    ASSERT_TRUE(runVoidTask(state->wipeAllPendingOperations()));
+  }
+}
+
 TEST_F(PaymentTest, AfterTheLastGroupTheNewestEmptyCheckOfThisTerminalBecomesCurrent) {
   auto emptyOf = [&](const char* name, qint64 minutesAgo, const QString& shift) {
     auto empty = venueCheck(QString::fromLatin1(name), {{1, unit1, {}}});

@@ -114,6 +114,9 @@ class AppStateChecks {
   // or not. The load does it, and so does the first delivery run, which a
   // start reaches before its first load.
   QCoro::Task<void> restoreChecksFromQueuedCopies(std::vector<PendingOperation> operations);
+  // The same over the whole queue: only the newest queued copy of a check
+  // whose number passes the stored one's is decoded.
+  QCoro::Task<void> restoreChecksFromQueue();
   QCoro::Task<void> wipeAllLocalChecksOlderThan3Days(QString businessUnitId);
   QCoro::Task<void> _clearStoredCurrentCheckIfMatches(QString technicalName);
   QCoro::Task<void> _clearCurrentCheckStorageForTerminal(bool notifyTrellion = true, bool silent = false);

@@ -329,7 +329,7 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
     _localCheckIndex.insert(c->checkTechnicalName, c);
   }
   {
-    QCoro::Task<void> restoring = restoreChecksFromQueuedCopies(self().getPendingOperations());
+    QCoro::Task<void> restoring = restoreChecksFromQueue();
     co_await std::move(restoring);
   }
   for (const auto& [k, v] : unreadable) {
@@ -342,6 +342,52 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
     }
   }
   _refreshKitchen();
+}
+
+QCoro::Task<void> AppStateChecks::restoreChecksFromQueue() {
+  const std::optional<QString> org = _checksTerminalOrganization();
+  if (!org) co_return;
+  store::Box& b = requireBox(store::boxes::allLocalChecksBox);
+  static const QString numberKey = QStringLiteral("checkOperationNumber");
+  // A copy is passed over only when its number is known not to pass the
+  // stored one's; whatever cannot be told from the marks is decoded.
+  struct Newest {
+    QString key;
+    double number = 0;
+  };
+  std::map<QString, Newest> newest;  // by check: the first of its highest numbers, in key order
+  std::vector<QString> keys;         // decoded whatever the stored number
+  for (const AppStateQueue::QueuedOperationMarks& marks : self().queuedOperationMarks()) {
+    if (!marks.checkTechnicalName || !marks.carriesCheck) continue;
+    if (marks.carriedCheckTechnicalName && *marks.carriedCheckTechnicalName != *marks.checkTechnicalName) continue;
+    if (!marks.carriedCheckOperationNumber || !marks.carriedCheckTechnicalName) {
+      keys.push_back(marks.key);
+      continue;
+    }
+    const Newest copy{marks.key, *marks.carriedCheckOperationNumber};
+    auto [at, added] = newest.try_emplace(*marks.checkTechnicalName, copy);
+    if (!added && copy.number > at->second.number) at->second = copy;
+  }
+  for (const auto& [name, copy] : newest) {
+    std::optional<double> storedNumber;
+    if (const CheckPtr known = _localCheckIndex.value(name)) {
+      storedNumber = sales::valueOr0(known->checkOperationNumber);
+    } else {
+      const store::Value stored = b.get(_localCheckKey(*org, name));
+      if (stored.isNull()) continue;  // nothing stored: nothing to restore
+      const store::Value* number = stored.isMap() ? stored.find(numberKey) : nullptr;
+      if (stored.isMap() && (!number || number->isNull())) storedNumber = 0;
+      else if (number && (number->isInt() || number->isDouble())) storedNumber = number->toDouble();
+    }
+    if (!storedNumber || copy.number > *storedNumber) keys.push_back(copy.key);
+  }
+  std::vector<PendingOperation> operations;
+  for (const QString& key : keys) {
+    if (std::optional<PendingOperation> op = self().readPendingOperation(key)) operations.push_back(std::move(*op));
+  }
+  if (operations.empty()) co_return;
+  QCoro::Task<void> restoring = restoreChecksFromQueuedCopies(std::move(operations));
+  co_await std::move(restoring);
 }
 
 QCoro::Task<void> AppStateChecks::restoreChecksFromQueuedCopies(std::vector<PendingOperation> operations) {

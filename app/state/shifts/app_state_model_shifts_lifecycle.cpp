@@ -183,7 +183,7 @@ QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {
     store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
     if (!box) co_return;
     bool removed = false;
-    for (const PendingOperation& operation : self().getPendingOperations()) {
+    for (const AppStateQueue::QueuedOperationMarks& operation : self().queuedOperationMarks()) {
       if (operation.type != closeShiftType || !operation.shiftTechnicalName) continue;
       const std::optional<QString> key = _shiftStoreKey(*operation.shiftTechnicalName);
       if (!key || !box->containsKey(*key)) continue;
