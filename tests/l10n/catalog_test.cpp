@@ -2,11 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -299,4 +301,77 @@ TEST(Catalog, TheNearestScopeAnswersUntilItsHostGoes) {
   auto* after = new QObject(&root);
   EXPECT_EQ(LocalizationScope::of(after), &outer);
   EXPECT_EQ(l10n(after).localeName(), u"en_US");
+}
+
+namespace {
+
+// A comment's quote stands for `russian` when it is that text, its placeholders
+// (a run of them) written as anything or nothing; a quote ending in an ellipsis
+// stands for a beginning of it, one starting with an ellipsis for its end.
+bool quoteStandsFor(QString quote, const QString& russian) {
+  quote.replace(u"\\n"_qs, u"\n"_qs);
+  static const QRegularExpression placeholders(u"\\{\\d+\\}(?:\\s*\\{\\d+\\})*"_qs);
+  QString pattern;
+  qsizetype at = 0;
+  for (auto it = placeholders.globalMatch(russian); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    pattern += QRegularExpression::escape(russian.mid(at, m.capturedStart() - at)) + u"[\\s\\S]*?";
+    at = m.capturedEnd();
+  }
+  pattern += QRegularExpression::escape(russian.mid(at));
+  const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
+  if (whole.match(quote).hasMatch()) return true;
+  for (const QString& ellipsis : {u"…"_qs, u"..."_qs}) {
+    if (quote.endsWith(ellipsis)) {
+      const QRegularExpressionMatch m = whole.match(quote.chopped(ellipsis.size()), 0, QRegularExpression::PartialPreferFirstMatch);
+      if (m.hasMatch() || m.hasPartialMatch()) return true;
+    }
+    if (quote.startsWith(ellipsis) && !russian.contains(u'{') && russian.endsWith(quote.mid(ellipsis.size()).trimmed()))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A digest key tells a reader nothing, so the comment beside its use quotes its
+// Russian text; a quote that is not that text misleads exactly that reader.
+TEST(Catalog, AQuotedTextBesideADigestKeyIsItsRussianText) {
+  const QJsonObject ru = dataFile("ru.json");
+  static const QRegularExpression call(u"\\.([a-z][A-Za-z0-9_]*)\\("_qs);
+  static const QRegularExpression quoted(u"\"((?:[^\"\\\\]|\\\\.)*)\""_qs);
+  static const QRegularExpression digest(u"^terminal[0-9a-f]{10}$"_qs);
+  const QString root = qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app";
+  int checked = 0;
+  QDirIterator files(root, {u"*.cpp"_qs, u"*.h"_qs}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+      const QString line = QString::fromUtf8(file.readLine());
+      ++lineNumber;
+      const qsizetype slashes = line.indexOf(u"//");
+      if (slashes < 0) continue;
+      QStringList keys;
+      for (auto it = call.globalMatch(line.left(slashes)); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (ru.value(name).isString()) keys << name;
+      }
+      QStringList quotes;
+      for (auto it = quoted.globalMatch(line.mid(slashes)); it.hasNext();) quotes << it.next().captured(1);
+      // Quotes pair with the texts called on the line in order; a comment that quotes fewer or more says something else.
+      if (keys.isEmpty() || keys.size() != quotes.size()) continue;
+      for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!digest.match(keys[i]).hasMatch()) continue;
+        ++checked;
+        const QString russian = ru.value(keys[i]).toString();
+        EXPECT_TRUE(quoteStandsFor(quotes[i], russian))
+            << path.mid(root.size() - 3).toStdString() << ":" << lineNumber << " quotes \"" << quotes[i].toStdString()
+            << "\" beside " << keys[i].toStdString() << " (\"" << russian.toStdString() << "\")";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0) << "no quoted text found under " << root.toStdString();
 }

@@ -73,7 +73,7 @@ TapCard::TapCard(std::shared_ptr<sales::DraftTap> tap, std::function<void()> onE
   _name->setObjectName(QStringLiteral("tapName"));
   _name->setFont(theme::font(16, QFont::Bold));
   head->addWidget(_name, 1);
-  _edit = tapCardButton("tapEdit", QStringLiteral("✎"), t.terminal9cbc586142(), 32, this);  // "EDIT"
+  _edit = tapCardButton("tapEdit", QStringLiteral("✎"), t.terminal9cbc586142(), 32, this);  // "РЕДАКТИРОВАТЬ"
   _edit->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;font-size:18px;color:%1}")
                            .arg(theme::grey.name()));
   connect(_edit, &QPushButton::clicked, this, [this] {

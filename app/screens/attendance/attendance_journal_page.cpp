@@ -157,7 +157,7 @@ LatenessPanel::LatenessPanel(QWidget* parent) : QWidget(parent) {
   setStyleSheet(QStringLiteral("#latenessPanel{background:%1;border-radius:14px;}").arg(theme::green.name()));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(18, 14, 18, 14);
-  _empty = journalWhiteLabel(l10n::l10n(this).terminal4d3bc60aeb(), true);  // "За этот период опозданий нет."
+  _empty = journalWhiteLabel(l10n::l10n(this).terminal4d3bc60aeb(), true);  // "Опозданий за этот период нет."
   _empty->setObjectName(QStringLiteral("latenessEmpty"));
   column->addWidget(_empty);
   _table = new QWidget;
@@ -183,7 +183,7 @@ void LatenessPanel::setLates(const Json& lates) {
   const auto& t = l10n::l10n(this);
   if (!_rows.empty()) {
     grid->addWidget(journalWhiteLabel(t.terminalaee78fe860(), true), 0, 0);  // "Имя"
-    grid->addWidget(journalWhiteLabel(t.terminaleb34599085(), true), 0, 1);  // "Опоздания"
+    grid->addWidget(journalWhiteLabel(t.terminaleb34599085(), true), 0, 1);  // "Опозданий"
     grid->addWidget(journalWhiteLabel(t.terminale1ba655d1d(), true), 0, 2);  // "Штраф"
     for (std::size_t i = 0; i < _rows.size(); ++i)
       for (int c = 0; c < 3; ++c) grid->addWidget(journalWhiteLabel(_rows[i][c], false), int(i) + 1, c);

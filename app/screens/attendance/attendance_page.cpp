@@ -225,7 +225,7 @@ void AttendancePage::layoutCamera() {
 void AttendancePage::rebuild() {
   if (isDisposed()) return;
   const auto& t = l10n::l10n(this);
-  appBar()->setTitle(_kind.checkin ? t.terminal3822080664() : t.checkoutCreate());  // "Отметиться" / "Check out"
+  appBar()->setTitle(_kind.checkin ? t.terminal3822080664() : t.checkoutCreate());  // "Сделать чекин" / "Сделать чекаут"
   const bool cameraShown = !_failed && !_succeeded && (!_loading || _busy) && _selector;
   _cameraView->setVisible(cameraShown);
   _resultView->setVisible(_failed || _succeeded);

@@ -144,7 +144,7 @@ void ShiftOpenBlock::rebuild() {
   const QSignalBlocker quiet(_units);
   _units->clear();
   _units->addItems(names);
-  _units->setPlaceholderText(t.terminalb4e8bb45ed());  // "Выберите юр. лицо"
+  _units->setPlaceholderText(t.terminalb4e8bb45ed());  // "Выберите юрлицо"
   _units->setCurrentIndex(selected ? int(names.indexOf(selected->name)) : -1);
   _units->setFont(theme::font(wide ? 20 : 14));
   _units->setVisible(names.size() >= 2);

@@ -328,7 +328,7 @@ Route* EgaisScanWriteoffIntroPage::openTypeSheet() {
   QStringList shown;
   for (const QString& type : egais::egaisWriteoffTypes()) shown.push_back(l10n::localizeTerminalMessage(this, type));
   QPointer<EgaisScanWriteoffIntroPage> self(this);
-  return egaisChoiceSheet(this, l10n::l10n(this).terminal814aa815dc(), shown, "egaisTypeSheet",  // "Выберите тип продукции"
+  return egaisChoiceSheet(this, l10n::l10n(this).terminal814aa815dc(), shown, "egaisTypeSheet",  // "Выбор типа товара"
                           [self](int i) {
                             if (self) self->chooseType(egais::egaisWriteoffTypes()[i]);
                           });
@@ -338,7 +338,7 @@ Route* EgaisScanWriteoffIntroPage::openReasonSheet() {
   QStringList shown;
   for (const QString& reason : egais::egaisWriteoffReasons()) shown.push_back(l10n::localizeTerminalMessage(this, reason));
   QPointer<EgaisScanWriteoffIntroPage> self(this);
-  return egaisChoiceSheet(this, l10n::l10n(this).terminalb4b67e43cf(), shown, "egaisReasonSheet",  // "Выберите причину"
+  return egaisChoiceSheet(this, l10n::l10n(this).terminalb4b67e43cf(), shown, "egaisReasonSheet",  // "Выбор причины"
                           [self](int i) {
                             if (self) self->chooseReason(egais::egaisWriteoffReasons()[i]);
                           });
@@ -348,7 +348,7 @@ void EgaisScanWriteoffIntroPage::rebuild() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
   const QString ink = dark ? QStringLiteral("white") : QStringLiteral("#202629");
-  appBar()->setTitle(t.terminal5b17c06126());  // "Настройки списания"
+  appBar()->setTitle(t.terminal5b17c06126());  // "Параметры списания"
   const bool unmarked = _setup.unmarked();
   for (QLabel* l : {_sampleCaption, _organizationLabel, _typeLabel, _reasonLabel, _commentLabel, _dateLabel})
     l->setStyleSheet(QStringLiteral("color:%1;").arg(ink));
@@ -366,7 +366,7 @@ void EgaisScanWriteoffIntroPage::rebuild() {
   }
   egaisShowChoice(_organizationField, organizationName, t.terminalcfa929303c(), dark);  // "Выберите заведение"
   _organizationField->setEnabled(!_organizationFixed);
-  _typeLabel->setText(t.terminale6c8676786());  // "Тип продукции"
+  _typeLabel->setText(t.terminale6c8676786());  // "Тип товара"
   egaisShowChoice(_typeField, _setup.type, t.terminal193df13d37(), dark);  // "Выберите тип"
   _unmarkedRow->setVisible(unmarked);
   if (unmarked) {
@@ -381,7 +381,7 @@ void EgaisScanWriteoffIntroPage::rebuild() {
     QPointer<EgaisScanWriteoffIntroPage> self(this);
     LongListSelectorOptions o;
     o.items = items;
-    o.title = t.terminal066033ce94();  // "Выберите товар"
+    o.title = t.terminal066033ce94();  // "Выбор позиции"
     o.onItemSelected = [self](const Json& item) {
       if (!self) return;
       self->chooseProduct(qs(item.value("itemId", std::string())), qs(item.value("itemName", std::string())));
@@ -392,7 +392,7 @@ void EgaisScanWriteoffIntroPage::rebuild() {
     o.icon = BarIcon::Grid;
     o.selectedItemId = _setup.productId;
     o.selectedItemName = _productName;
-    o.placeholder = t.terminalc139a7f870();  // "Товар"
+    o.placeholder = t.terminalc139a7f870();  // "Позиция"
     o.showClearButton = true;
     o.boldName = true;
     _productField = new LongListSelectorWidget(std::move(o), _unmarkedRow);

@@ -127,8 +127,8 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
                                  : tt.terminalf42482401c();  // "Проверка предоплаты"
     const QString text = refund ? tt.terminal42269ef5ae(amount, symbol)                // "Возвращены {0} {1} клиенту?"
                                 : tt.terminala3e26c7a9a(amount, symbol, shownMethod);  // "Проверьте получение …"
-    const QStringList actions{refund ? tt.terminald06d7252f7() : tt.terminal8e3a423439(),  // "Деньги возвращены" / "получены"
-                              refund ? tt.terminalcab5d35e41() : tt.terminal07640769de(),  // "… не возвращены" / "не получены"
+    const QStringList actions{refund ? tt.terminald06d7252f7() : tt.terminal8e3a423439(),  // "Деньги возвращены" / "Деньги получены"
+                              refund ? tt.terminalcab5d35e41() : tt.terminal07640769de(),  // "Деньги не возвращены" / "Деньги не получены"
                               tt.terminal0ec753be8d()};                                    // "Отмена"
     QCoro::Task<int> asking = DialogManager::showChoiceDialog(
         self.data(), title, text, actions, {theme::green, theme::orange, theme::red},

@@ -436,7 +436,7 @@ void _TapFormPage::_build() {
   const bool kegSubmit = (_connect() && _selectedKeg && _selectedKeg->capacityLitres) ||
                          ((_mode == u"sale" || _mode == u"finish") && keg);
   if (_mode == u"create" || kegSubmit) {
-    const QString title = _mode == u"create" ? t.terminal4864057d62() : _title();  // "СОХРАНИТЬ"
+    const QString title = _mode == u"create" ? t.terminal4864057d62() : _title();  // "Сохранить"
     auto* submit = new QPushButton(title.toUpper());
     if (_connect()) {
       QPixmap icon(40, 40);

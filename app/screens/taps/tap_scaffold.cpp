@@ -32,7 +32,7 @@ _TapError::_TapError(const QString& text, std::function<void()> retry, QWidget* 
   _text->setFont(theme::font(15));
   _text->setStyleSheet(QStringLiteral("color:%1").arg(theme::red.name()));
   column->addWidget(_text);
-  _retry = new QPushButton(l10n::l10n(this).terminal9e506acb19(), this);  // "Retry"
+  _retry = new QPushButton(l10n::l10n(this).terminal9e506acb19(), this);  // "Повторить"
   _retry->setObjectName(QStringLiteral("tapRetry"));
   _retry->setCursor(Qt::PointingHandCursor);
   _retry->setEnabled(bool(retry));
