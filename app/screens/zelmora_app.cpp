@@ -122,7 +122,7 @@ QCoro::Task<void> initAuth(AppStateModel& model) {
   }
 }
 
-TabPageBuilder ZelmoraApp::placeholderTabPages(AppStateModel& model) {
+TabPageBuilder ZelmoraApp::homeTabPages(AppStateModel& model) {
   return [&model](const NavigationItem& entry, RebuildEvents* events) -> TabPage* {
     static const QStringList known = {QStringLiteral("Продажи"), QStringLiteral("Заказы"), QStringLiteral("Раздача"),
                                       QStringLiteral("Брони"),   QStringLiteral("Касса"),  QStringLiteral("Финансы"),
@@ -296,7 +296,7 @@ void ZelmoraApp::showPhase(Phase phase) {
     case Phase::Home:
       if (!_home) {
         _model.setNavigationItems();
-        _home = new PlatformTabScaffold(_model, _rebuildEvents, placeholderTabPages(_model), homeFlags());
+        _home = new PlatformTabScaffold(_model, _rebuildEvents, homeTabPages(_model), homeFlags());
         _navigator->setRoot(_home, {.name = QStringLiteral("/")});
       }
       break;

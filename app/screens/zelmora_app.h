@@ -51,8 +51,8 @@ class ZelmoraApp final : public QWidget {
   // The no-connection page's retry: the start-up check anew.
   void retry();
 
-  // The page of each tab until its screens exist.
-  static TabPageBuilder placeholderTabPages(AppStateModel& model);
+  // The page of each of the home bar's tabs; none for a tab it does not know (an empty box).
+  static TabPageBuilder homeTabPages(AppStateModel& model);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

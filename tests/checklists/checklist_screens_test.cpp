@@ -5,7 +5,7 @@
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
 #include "components/navigator.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
 #include "screens/checklists/checklist_list_item.h"

@@ -7,7 +7,7 @@
 
 #include "printers/escpos_reading.h"
 
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/text_editing.h"

@@ -5,7 +5,7 @@
 #include "current_shift/current_shift_fixture.h"
 
 #include "components/elided_label.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
 
 #include <QVBoxLayout>

@@ -6,7 +6,7 @@
 #include "egais/egais_cloud_fixture.h"
 
 #include "components/navigator.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "l10n/locale.h"

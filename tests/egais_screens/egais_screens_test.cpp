@@ -15,7 +15,7 @@
 #include "screens/egais/egais_ttn_list_item.h"
 #include "screens/egais/egais_ttns_list.h"
 #include "components/navigator.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "keyboard/text_controller.h"

@@ -11,7 +11,7 @@
 #include "components/loading_button.h"
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "keyboard/text_controller.h"

@@ -10,7 +10,7 @@
 #include "components/menu_top.h"
 #include "components/shifts_list/shift_list_item.h"
 #include "components/shifts_list/shifts_list_with_refresher.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
 #include "records/shift.h"
 #include "records/transaction.h"

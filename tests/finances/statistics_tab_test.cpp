@@ -8,7 +8,7 @@
 
 #include "components/menu_top.h"
 #include "components/text_placeholder.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "records/cloud_information.h"
 #include "screens/statistics/statistics_page.h"
 

@@ -4,7 +4,7 @@
 #include "components/app_bar.h"
 #include "components/dialog_manager.h"
 #include "components/navigator.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/locale.h"

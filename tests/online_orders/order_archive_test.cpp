@@ -20,7 +20,7 @@
 #include "components/part_fade_effect.h"
 #include "components/simple_glass.h"
 #include "components/trailing_buttons.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "records/organization.h"

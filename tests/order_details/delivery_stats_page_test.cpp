@@ -11,7 +11,7 @@
 #include "components/loading_widget.h"
 #include "components/menu_top.h"
 #include "components/simple_glass.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
 #include "screens/online_orders/delivery_stats_page.h"

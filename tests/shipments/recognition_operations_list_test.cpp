@@ -10,7 +10,7 @@
 #include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/stock/stock_document_card.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "components/url_launcher.h"
 #include "keyboard/text_controller.h"
 #include "l10n/locale.h"

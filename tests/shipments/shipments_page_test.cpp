@@ -12,7 +12,7 @@
 #include "components/navigator.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"

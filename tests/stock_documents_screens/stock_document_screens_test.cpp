@@ -10,7 +10,7 @@
 #include "components/stock/stock_document_card.h"
 #include "components/stock/stock_documents_list.h"
 #include "components/stock/transfer_list_item.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "records/measurement_item.h"
 #include "records/organization.h"
 #include "screens/stock/stock_document_pages.h"

@@ -11,7 +11,7 @@
 #include "components/taps/tap_presentation.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "keyboard/text_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale.h"

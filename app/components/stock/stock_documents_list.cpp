@@ -2,7 +2,7 @@
 
 #include "components/stock/transfer_list_item.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "records/organization.h"
 #include "state/app_state_model.h"

@@ -4,7 +4,7 @@
 #include "components/device_mode.h"
 #include "components/elided_label.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/default_names.h"
 #include "l10n/localization.h"
 #include "records/business_unit.h"

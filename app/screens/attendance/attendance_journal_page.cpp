@@ -11,7 +11,7 @@
 #include "components/navigator.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "screens/attendance/attendance_page.h"
 #include "services/staff/attendance_journal.h"

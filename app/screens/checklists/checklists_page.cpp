@@ -3,7 +3,7 @@
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "screens/checklists/checklist_list_item.h"
 #include "services/checklists/checklists_repository.h"

@@ -6,7 +6,7 @@
 #include "components/loading_widget.h"
 #include "components/page_screen.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
 #include "keyboard/keyboard_geometry.h"
 #include "l10n/localization.h"

@@ -5,7 +5,7 @@
 #include "screens/egais/egais_writeoff_list_item.h"
 #include "screens/egais/egais_writeoffs_list.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "records/organization.h"
 #include "state/app_state_model.h"
 #include "state/list_load_slot.h"

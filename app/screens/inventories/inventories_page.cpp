@@ -4,7 +4,7 @@
 #include "components/app_bar_button.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "screens/inventories/inventory_item_widget.h"
 #include "state/app_state_model.h"

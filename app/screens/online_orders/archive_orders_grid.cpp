@@ -2,7 +2,7 @@
 
 #include "components/order_item/order_widget.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "records/organization.h"
 #include "screens/online_orders/order_grid_frame.h"

@@ -9,7 +9,7 @@
 #include "components/simple_glass.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/organization.h"

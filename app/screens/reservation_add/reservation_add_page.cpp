@@ -13,7 +13,7 @@
 #include "components/reservations/reservation_price_text.h"
 #include "components/segmented_control.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"

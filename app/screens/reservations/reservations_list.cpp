@@ -6,7 +6,7 @@
 #include "components/reservations/reservation_list_item.h"
 #include "components/reservations/reservation_seat_button.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"
 #include "records/organization.h"

@@ -6,7 +6,7 @@
 #include "components/navigator.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "components/url_launcher.h"
 #include "l10n/localization.h"
 #include "l10n/terminal_messages.h"

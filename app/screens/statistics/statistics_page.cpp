@@ -8,7 +8,7 @@
 #include "components/text_placeholder.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/app_localizations.h"
 #include "l10n/formatting_locale.h"
 #include "l10n/localization.h"

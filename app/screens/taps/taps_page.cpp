@@ -7,7 +7,7 @@
 #include "components/taps/tap_illustration.h"
 #include "components/taps/tap_presentation.h"
 #include "components/theme.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "records/cloud_information.h"
 #include "records/organization.h"

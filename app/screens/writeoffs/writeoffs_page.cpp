@@ -6,7 +6,7 @@
 #include "components/navigator.h"
 #include "components/resizing_body.h"
 #include "components/stock/stock_documents_list.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "screens/writeoffs/writeoff_add_page.h"
 #include "screens/writeoffs/writeoff_comment_page.h"

@@ -1,4 +1,4 @@
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 
 #include "components/loading_widget.h"
 #include "components/theme.h"
