@@ -148,6 +148,12 @@ TEST_F(RelayBoxReservations, AppliesACheckOperationsPrepaymentUseAsTheRecordDoes
   used["appliedChecks"] = SJson{{"demo_chk", 20000}};
   SJson refunded = prepayment("pp1", "bu1", 50055);
   refunded["refundedCents"] = 30000;
+  // Stored as uncertain, every method's result confirmed: read as confirmed.
+  SJson collected = prepayment("pp1", "bu1", 50055);
+  collected["status"] = "uncertain";
+  collected["fiscalization"] = false;
+  collected["fiscalStatus"] = "not_required";
+  collected["paymentResults"] = SJson{{"cash", {{"requestId", "rq-1"}, {"status", "confirmed"}}}};
   const Case cases[] = {
       {"two groups of the unit add up", SJson::array({prepayment("pp1", "bu1", 50055), prepayment("pp2", "bu1", 10000)}),
        SJson::array({group(1, "bu1", {{"pp1", 30000}}), group(2, "bu1", {{"pp1", 20055}, {"pp2", 5000}})})},
@@ -158,6 +164,7 @@ TEST_F(RelayBoxReservations, AppliesACheckOperationsPrepaymentUseAsTheRecordDoes
       {"a smaller use leaves the larger", SJson::array({used}), SJson::array({group(1, "bu1", {{"pp1", 10000}})})},
       {"a use beyond the prepayment changes nothing", SJson::array({refunded}),
        SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
+      {"every method's result confirmed", SJson::array({collected}), SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
       {"an unconfirmed prepayment is not used", SJson::array({prepayment("pp1", "bu1", 50055, "pending")}),
        SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
       {"the check of another reservation", SJson::array({prepayment("pp1", "bu1", 50055)}),

@@ -510,6 +510,17 @@ Json checkOperationNumberOf(const Json& operation, const Json& check) {
   return 0;
 }
 
+// A prepayment's money is in: its status, or every method's result confirmed (as the record reads it).
+bool prepaymentConfirmed(const Json& prepayment) {
+  if (textOf(prepayment, "status") == "confirmed") return true;
+  const Json methods = prepayment.value("paymentMethodsCents", Json());
+  const Json results = prepayment.value("paymentResults", Json());
+  if (!methods.is_object() || methods.empty() || !results.is_object()) return false;
+  for (const auto& item : methods.items())
+    if (textOf(results.value(item.key(), Json()), "status") != "confirmed") return false;
+  return true;
+}
+
 }  // namespace
 
 void ReservationBook::receiveOperation(const Json& operation) {
@@ -651,7 +662,7 @@ bool ReservationBook::applyCheckPrepayments(Json& record, const Json& check) {
     const long long before = checks.is_object() && checks.value(checkName, Json()).is_number_integer()
                                  ? checks[checkName].get<long long>()
                                  : 0;
-    if (textOf(p, "status") != "confirmed" || sum <= before) continue;
+    if (!prepaymentConfirmed(p) || sum <= before) continue;
     const long long applied = p.value("appliedCents", Json(0)).is_number_integer() ? p["appliedCents"].get<long long>() : 0;
     const long long refunded =
         p.value("refundedCents", Json(0)).is_number_integer() ? p["refundedCents"].get<long long>() : 0;
