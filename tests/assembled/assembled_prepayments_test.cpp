@@ -274,11 +274,12 @@ void runPrepaymentLives(const char* language, const char* locale, const char* ad
   const QString screenConfig = writeScreenConfig(folder);
   ASSERT_FALSE(screenConfig.isEmpty());
   const QString documents = folder.filePath(QStringLiteral("documents"));
-  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig, QStringLiteral("AssembledPrepayments.DISABLED_AdvancePaidAndUsed"),
-                          nullptr, {}, language, locale))
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig,
+                          QStringLiteral("AssembledPrepayments.DISABLED_AdvancePaidAndUsed"), nullptr, {}, language, locale))
       << "the first life of the " << language << " run";
-  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig, QStringLiteral("AssembledPrepayments.DISABLED_RestPaidBackAfterARestart"),
-                          nullptr, {}, language, locale))
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig,
+                          QStringLiteral("AssembledPrepayments.DISABLED_RestPaidBackAfterARestart"), nullptr, {}, language,
+                          locale))
       << "the life after the restart of the " << language << " run";
 }
 

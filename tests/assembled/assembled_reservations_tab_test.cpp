@@ -197,6 +197,8 @@ TEST_F(AssembledReservationsTab, DISABLED_ReservationsTabListsSearchesPicksSlots
 
   // The due reservation seated (the shifts opened at a table no reservation holds), the tab shown with the box's
   // record of the seating.
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 10)) << screen();
   ASSERT_TRUE(backToPlan()) << screen();
   ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-4"))) << screen();
   ASSERT_TRUE(backToPlan()) << screen();

@@ -44,12 +44,15 @@ class PrepaymentUse : public PrepaymentFixture {
     zelmora::testing::driveVoidOnFakeClock(clock, state->completePendingOperations(), {20, std::chrono::seconds(60)});
     ASSERT_TRUE(state->getPendingOperations().empty());
   }
-  void sync() { zelmora::testing::driveVoidOnFakeClock(clock, store->syncReservations(), {20, std::chrono::seconds(60)}); }
+  void sync() {
+    zelmora::testing::driveVoidOnFakeClock(clock, store->syncReservations(), {20, std::chrono::seconds(60)});
+  }
 
   // The seated check of 300.00 paid on the payment screen: the prepayment offered and taken whole.
   QString payTheSeatedCheck() {
     auto check = payment::testing::venueCheck(QStringLiteral("seated"), {{1, unit1, {{300, 1}}}});
-    auto seated = drive(store->seatReservation(host_(), check, std::nullopt, reservationId, std::nullopt, killTable(1)));
+    auto seated =
+        drive(store->seatReservation(host_(), check, std::nullopt, reservationId, std::nullopt, killTable(1)));
     EXPECT_TRUE(seated && seated->check) << (seated ? seated->error.value_or(QString()).toStdString() : "");
     if (!seated || !seated->check) return {};
     const QString name = seated->check->checkTechnicalName;
@@ -105,7 +108,8 @@ class PrepaymentUse : public PrepaymentFixture {
     AppStateFixture::store = zelmora::testing::openStoreForState(secondFolder.path());
     state = zelmora::testing::makeStateInstance();
     ASSERT_TRUE(zelmora::testing::runVoidTask(setUpReservationVenue(*state, relay.port())));
-    ASSERT_TRUE(zelmora::testing::runVoidTask(payment::testing::putInfo(QStringLiteral("terminalId"), QStringLiteral("T-2"))));
+    auto secondId = payment::testing::putInfo(QStringLiteral("terminalId"), QStringLiteral("T-2"));
+    ASSERT_TRUE(zelmora::testing::runVoidTask(std::move(secondId)));
     state->loadCloudPrefixFromStorage();
     payment::testing::setVenueDevices(*state, relay.port());
     store = std::make_unique<TerminalReservationsRepository>(*state);

@@ -286,6 +286,14 @@ class ReservationSync : public RelayBoxReservations {
   bool stored(const char* id) { return reservationsBox().containsKey(key(QString::fromLatin1(id))); }
   Json storedJson(const char* id) { return reservationsBox().getJson(key(QString::fromLatin1(id))); }
   void sync() { runAdvancing(repository->syncReservations()); }
+  // A new check of the venue to seat guests with.
+  static std::shared_ptr<sales::Check> newCheck(const char* name) {
+    auto check = std::make_shared<sales::Check>();
+    check->checkTechnicalName = QString::fromLatin1(name);
+    check->cloudPrefix = QStringLiteral("demo");
+    check->organizationId = kShiftsOrg;
+    return check;
+  }
   std::vector<std::string> listed(const char* period, bool timeline = false) {
     reservations::ReservationsQuery q;
     q.timeline = timeline;
@@ -307,11 +315,7 @@ TEST_F(ReservationSync, ADeliveredReservationComesBackWithTheServersNumber) {
   const QString id = *(*first)->reservation->id;
   EXPECT_EQ((*again)->reservation->id, id);
   EXPECT_EQ(state->getPendingOperations().size(), 1u) << "one CREATE_RESERVATION";
-  auto check = std::make_shared<sales::Check>();
-  check->checkTechnicalName = QStringLiteral("demo_new");
-  check->cloudPrefix = QStringLiteral("demo");
-  check->organizationId = kShiftsOrg;
-  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_new"), std::nullopt, id, std::nullopt,
                                                          QStringLiteral("t2")));
   ASSERT_TRUE(seated && *seated && (*seated)->check);
   EXPECT_FALSE((*seated)->check->reservationNumber) << "no number before the server's";
@@ -467,11 +471,7 @@ TEST_F(ReservationSync, TheListFollowsTheLinkedCheckAndBringsBackQueuedRecords) 
   reservationsBox().remove(key(id));
   EXPECT_EQ(listed("today"), (std::vector<std::string>{id.toStdString()})) << "restored from the queue";
 
-  auto check = std::make_shared<sales::Check>();
-  check->checkTechnicalName = QStringLiteral("demo_new");
-  check->cloudPrefix = QStringLiteral("demo");
-  check->organizationId = kShiftsOrg;
-  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_new"), std::nullopt, id, std::nullopt,
                                                          QStringLiteral("t2")));
   ASSERT_TRUE(seated && *seated && (*seated)->check);
   auto closed = state->getLocalCheckByTechnicalName((*seated)->check->checkTechnicalName)->makeCopy();
@@ -502,11 +502,7 @@ TEST_F(ReservationSync, ADeletedCheckFreesItsReservationAtOnceWhileTheBoxHoldsOp
   auto created = runAdvancing(repository->createReservation(mobile.host(), form("tn-del", -10, 110)));
   ASSERT_TRUE(created && *created && (*created)->reservation);
   const QString id = *(*created)->reservation->id;
-  auto check = std::make_shared<sales::Check>();
-  check->checkTechnicalName = QStringLiteral("demo_new");
-  check->cloudPrefix = QStringLiteral("demo");
-  check->organizationId = kShiftsOrg;
-  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_new"), std::nullopt, id, std::nullopt,
                                                          QStringLiteral("t2")));
   ASSERT_TRUE(seated && *seated && (*seated)->check);
   const QString checkName = (*seated)->check->checkTechnicalName;
@@ -540,11 +536,7 @@ TEST_F(ReservationSync, ADeletedCheckFreesItsReservationAtOnceWhileTheBoxHoldsOp
   EXPECT_FALSE(after->checkHumanName);
 
   // Seated again with a new check while the box still holds the deletion.
-  auto next = std::make_shared<sales::Check>();
-  next->checkTechnicalName = QStringLiteral("demo_next");
-  next->cloudPrefix = QStringLiteral("demo");
-  next->organizationId = kShiftsOrg;
-  auto again = runAdvancing(repository->seatReservation(mobile.host(), next, std::nullopt, id, std::nullopt,
+  auto again = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_next"), std::nullopt, id, std::nullopt,
                                                         QStringLiteral("t2")));
   ASSERT_TRUE(again && *again && (*again)->check) << ((again && *again) ? (*again)->error.value_or(QString()).toStdString() : "");
   EXPECT_EQ((*again)->check->checkTechnicalName, checkName + QStringLiteral("_next"));
