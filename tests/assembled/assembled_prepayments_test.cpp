@@ -3,9 +3,11 @@
 // from its mark on the plan, "ВНЕСТИ ПРЕДОПЛАТУ" tapped and 1500.00 paid as
 // 1000 in cash and 500 by card on the Sber stand-in, the advance receipt at the
 // register stand-in once; the guests seated and their check paid with the
-// advance; what is left of it paid back from the check's card in the journal
-// (the reservation's prepayments alone), the card part first on the bank, with
-// its return receipt.
+// advance, which the relay box's book then records as used by that check. The
+// terminal started again on the same documents: the finished reservation still
+// tells what is left of the advance, and that rest is paid back from the check's
+// card in the journal (the reservation's prepayments alone), the card part first
+// on the bank, with its return receipt.
 // Checked at the peers: the relay box's reservation book and operations, the
 // register's journal and the bank's operations.
 
@@ -14,14 +16,42 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/reservation.h"
+#include "assembled/stock_form_terminal.h"
 #include "screens/payment/payment_switch.h"
 
 namespace zelmora::testing {
 namespace {
 
-class AssembledPrepayments : public ReservationAdvanceSteps {};
+class AssembledPrepayments : public ReservationAdvanceSteps {
+ protected:
+  // The archive's card of the finished reservation: what it says is left of the advance.
+  QString restShown() const {
+    ui::ReservationListItem* card = dueCard();
+    if (!card) return QString();
+    const QStringList rest = tr(QStringLiteral("Остаток предоплаты"));
+    for (auto* label : card->findChildren<QLabel*>())
+      for (const QString& text : rest)
+        if (label->isVisible() && label->text().startsWith(text)) return label->text();
+    return QString();
+  }
+  // The relay box's book holds the advance as used by the reservation's check, 390.00 of it.
+  bool bookHoldsTheUse(const QString& check) const {
+    const Json booked = bookedReservation();
+    const Json p = booked.value("prepayments", Json::array());
+    if (booked.value("status", std::string()) != "completed" || !p.is_array() || p.size() != 1) return false;
+    return p[0].value("appliedCents", qint64(0)) == 39000 &&
+           p[0].value("appliedChecks", Json()).dump() == Json{{check.toStdString(), 39000}}.dump();
+  }
+  QString seatedCheck() const {
+    QString name;
+    if (AppStateModel* model = AppStateModel::instance())
+      for (const auto& check : model->getLocalChecks())
+        if (check && check->reservationId == kReservation) name = check->checkTechnicalName;
+    return name;
+  }
+};
 
-TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
+TEST_F(AssembledPrepayments, DISABLED_AdvancePaidAndUsed) {
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
@@ -145,20 +175,32 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
     return qint64(-1);
   };
   EXPECT_TRUE(waitFor([&] { return usedCents() == 39000; }, 30)) << usedCents();
+  // The relay box records the use the check's payment carries.
+  const QString paidCheck = seatedCheck();
+  ASSERT_FALSE(paidCheck.isEmpty());
+  EXPECT_TRUE(waitFor([&] { return bookHoldsTheUse(paidCheck); }, 60)) << bookedReservation().dump();
   // The finished reservation's card in the archive tells what is left of the advance.
   ASSERT_TRUE(openDueCardInArchive()) << screen();
-  const QStringList rest = tr(QStringLiteral("Остаток предоплаты"));
-  const auto restShown = [&] {
-    ui::ReservationListItem* card = dueCard();
-    if (!card) return QString();
-    for (auto* label : card->findChildren<QLabel*>())
-      for (const QString& text : rest)
-        if (label->isVisible() && label->text().startsWith(text)) return label->text();
-    return QString();
-  };
   EXPECT_TRUE(waitFor([&] { return !restShown().isEmpty(); }, 30)) << screen();
   EXPECT_TRUE(restShown().contains(QStringLiteral("110"))) << restShown().toStdString();
   shot(QStringLiteral("reservation-card-rest"));
+  ASSERT_TRUE(_window->isVisible());
+}
+
+// The next life of the same terminal: the use kept, what is left of the advance paid back.
+TEST_F(AssembledPrepayments, DISABLED_RestPaidBackAfterARestart) {
+  ASSERT_TRUE(signIn()) << screen();
+  const QString seatedCheck = this->seatedCheck();
+  ASSERT_FALSE(seatedCheck.isEmpty()) << "the paid check is kept";
+  ASSERT_TRUE(openDueCardInArchive()) << screen();
+  EXPECT_TRUE(waitFor([&] { return restShown().contains(QStringLiteral("110")); }, 30)) << restShown().toStdString();
+  shot(QStringLiteral("reservation-card-rest-after-restart"));
+  EXPECT_TRUE(bookHoldsTheUse(seatedCheck)) << bookedReservation().dump();
+  const auto purchases = sberOperations("PUR");
+  ASSERT_EQ(purchases.size(), 1u) << _standIns->bankOperations().dump();
+  const auto advances = receiptsAt("/printFiscalCheck");
+  ASSERT_EQ(advances.size(), 2u) << "the advance and the seated check: " << _standIns->registerJournal().dump();
+  const Json& receipt = advances[0];
 
   // What is left paid back where the check's card in the journal leads: the reservation's prepayments alone,
   // the card first on the bank, then the cash.
@@ -168,10 +210,6 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
   }
   ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("checksPage"), 20)) << screen();
-  QString seatedCheck;
-  for (const auto& check : model->getLocalChecks())
-    if (check && check->reservationId == kReservation) seatedCheck = check->checkTechnicalName;
-  ASSERT_FALSE(seatedCheck.isEmpty());
   ASSERT_TRUE(waitFor([&] {
     if (inCheckCard(seatedCheck, "checkActionPrepaymentRefund")) return true;
     if (QWidget* header = inCheckCard(seatedCheck, "checkCardHeader")) _finger->tap(header);
@@ -212,6 +250,7 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
   // The advance receipt's sign goes back as the register printed it, its zeros kept.
   EXPECT_EQ(back.value("sourceFiscalSign", std::string()), receipt.value("fiscalSign", std::string())) << back.dump();
   EXPECT_EQ(receiptsAt("/printFiscalCheck").size(), 2u) << "the advance and the seated check, each once";
+  EXPECT_TRUE(bookHoldsTheUse(seatedCheck)) << "the refund leaves the use: " << bookedReservation().dump();
   ASSERT_TRUE(waitFor([&] {
     const Json p = bookedReservation().value("prepayments", Json::array());
     if (!p.is_array() || p.size() != 1 || p[0].value("refundedCents", qint64(0)) != 111000) return false;
@@ -226,11 +265,27 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidUsedAndPaidBack) {
   ASSERT_TRUE(_window->isVisible());
 }
 
-constexpr const char* kPrepayments = "AssembledPrepayments.DISABLED_AdvancePaidUsedAndPaidBack";
+// Two lives on one set of stand-ins and documents: the terminal started again between them.
+void runPrepaymentLives(const char* language, const char* locale, const char* address) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  StandInPrograms standIns(QString::fromLatin1(address), folder.filePath(QStringLiteral("prints")));
+  ASSERT_TRUE(standIns.start());
+  const QString screenConfig = writeScreenConfig(folder);
+  ASSERT_FALSE(screenConfig.isEmpty());
+  const QString documents = folder.filePath(QStringLiteral("documents"));
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig,
+                          QStringLiteral("AssembledPrepayments.DISABLED_AdvancePaidAndUsed"), nullptr, {}, language, locale))
+      << "the first life of the " << language << " run";
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig,
+                          QStringLiteral("AssembledPrepayments.DISABLED_RestPaidBackAfterARestart"), nullptr, {}, language,
+                          locale))
+      << "the life after the restart of the " << language << " run";
+}
 
 }  // namespace
 
-TEST(AssembledTerminal, PrepaymentsInRussian) { runInChild(kPrepayments, "ru", "ru_RU.UTF-8", "127.0.0.146"); }
-TEST(AssembledTerminal, PrepaymentsInEnglish) { runInChild(kPrepayments, "en", "C.UTF-8", "127.0.0.147"); }
+TEST(AssembledTerminal, PrepaymentsInRussian) { runPrepaymentLives("ru", "ru_RU.UTF-8", "127.0.0.146"); }
+TEST(AssembledTerminal, PrepaymentsInEnglish) { runPrepaymentLives("en", "C.UTF-8", "127.0.0.147"); }
 
 }  // namespace zelmora::testing

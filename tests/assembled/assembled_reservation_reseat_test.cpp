@@ -21,14 +21,6 @@ namespace {
 
 class AssembledReseat : public ReservationAdvanceSteps {
  protected:
-  // The technical name of the reservation's check that is not deleted, empty while there is none.
-  QString liveCheckName() const {
-    AppStateModel* model = AppStateModel::instance();
-    if (!model) return QString();
-    for (const auto& check : model->getLocalChecks())
-      if (check && check->reservationId == kReservation && !check->deleted.value_or(false)) return check->checkTechnicalName;
-    return QString();
-  }
   // The queued operations under a check's name, each as its stored JSON text, by operation name.
   std::map<std::string, std::string> queuedUnder(const QString& checkName) const {
     std::map<std::string, std::string> out;
@@ -51,28 +43,6 @@ class AssembledReseat : public ReservationAdvanceSteps {
       out[op.value("operationTechnicalName", std::string())] = name.is_string() ? name.get<std::string>() : std::string();
     }
     return out;
-  }
-  // From the due card: the seat sheet, then the reserved table; the till's check editor opens.
-  bool seatAtReservedTable() {
-    if (!openDueCard()) return false;
-    if (!waitFor([&] { return inDueCard("reservationSeatButton") != nullptr; }, 20)) return false;
-    pumpEvents(_still);
-    if (!_finger->tap(inDueCard("reservationSeatButton"))) return false;
-    if (!waitForText(tr(QStringLiteral("Посадка гостей")), 20)) return false;
-    const QString atTable = language() == u"en" ? QStringLiteral("At table ") : QStringLiteral("На стол ");
-    const auto reservedTable = [&] { return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); }); };
-    if (!waitFor([&] { return reservedTable() != nullptr; }, 10)) return false;
-    pumpEvents(_still);
-    return _finger->tap(reservedTable()) && waitForName(QStringLiteral("checkSelector"), 30) != nullptr;
-  }
-  // Taps the till's tab until the plan shows.
-  bool backToPlan() {
-    return waitFor([&] {
-      if (_finger->byName(QStringLiteral("tableMode"))) return true;
-      tapTab(QStringLiteral("Касса"));
-      pumpEvents(std::chrono::milliseconds(700));
-      return _finger->byName(QStringLiteral("tableMode")) != nullptr;
-    }, 30);
   }
 };
 
@@ -99,20 +69,7 @@ TEST_F(AssembledReseat, DISABLED_SeatedAgainAfterTheCheckWasDeletedAndTheReserva
   _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
 
   // The check deleted from its card in the journal.
-  ASSERT_TRUE(backToPlan()) << screen();
-  ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("checksPage"), 20)) << screen();
-  ASSERT_TRUE(waitFor([&] {
-    if (inCheckCard(first, "checkActionDelete")) return true;
-    if (QWidget* header = inCheckCard(first, "checkCardHeader")) _finger->tap(header);
-    pumpEvents(std::chrono::milliseconds(800));
-    return inCheckCard(first, "checkActionDelete") != nullptr;
-  }, 40)) << screen();
-  pumpEvents(_still);
-  ASSERT_TRUE(_finger->tap(inCheckCard(first, "checkActionDelete"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"), 20)) << screen();
-  ASSERT_TRUE(tapText(QStringLiteral("Да"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return liveCheckName().isEmpty(); }, 20)) << screen();
+  ASSERT_TRUE(deleteCheckInJournal(first)) << screen();
   shot(QStringLiteral("reseat-check-deleted"));
 
   // The reservation edited: its guest count changed and saved.

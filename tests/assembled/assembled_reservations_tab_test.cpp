@@ -6,9 +6,13 @@
 // press over the due reservation is refused, the floating button opens the
 // editor with the table and the hours, and the saved reservation's block sits
 // in its lane; back on the cards one is cancelled and leaves the list, and
-// the archive page of the settings shows it. The program alive at the end.
+// the archive page of the settings shows it. Then the due reservation is
+// seated, the tab shown, the relay box holding every operation and the check
+// deleted from its card in the journal: the tab shows the reservation waiting
+// again at once, with its seat button, and the box agrees once it takes the
+// deletion. The program alive at the end.
 
-#include "assembled/assembled_terminal.h"
+#include "assembled/reservation_advance_steps.h"
 
 #include "components/reservations/reservation_card_header.h"
 #include "components/reservations/reservation_list_item.h"
@@ -29,7 +33,9 @@
 namespace zelmora::testing {
 namespace {
 
-TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives) {
+class AssembledReservationsTab : public ReservationAdvanceSteps {};
+
+TEST_F(AssembledReservationsTab, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives) {
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Брони"))) << screen();
   auto* page = qobject_cast<ui::ReservationsPage*>(waitForName(QStringLiteral("reservationsPage"), 30));
@@ -188,9 +194,59 @@ TEST_F(TouchTerminal, DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives
   shot(QStringLiteral("reservations-archive"));
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 10)) << screen();
+
+  // The due reservation seated (the shifts opened at a table no reservation holds), the tab shown with the box's
+  // record of the seating.
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 10)) << screen();
+  ASSERT_TRUE(backToPlan()) << screen();
+  ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-4"))) << screen();
+  ASSERT_TRUE(backToPlan()) << screen();
+  ASSERT_TRUE(seatAtReservedTable()) << screen();
+  ASSERT_TRUE(waitFor([&] { return !liveCheckName().isEmpty(); }, 20)) << screen();
+  const QString seated = liveCheckName();
+  ASSERT_TRUE(waitFor([&] {
+    const Json booked = bookedReservation();
+    return booked.value("status", std::string()) == "seated" &&
+           booked.value("checkTechnicalName", Json()) == Json(seated.toStdString());
+  }, 60)) << bookedReservation().dump();
+  ASSERT_TRUE(backToPlan()) << screen();
+  ASSERT_TRUE(openDueCard()) << screen();
+  ASSERT_TRUE(waitFor([&] { return dueCard() && dueCard()->reservation()->status == u"seated"_qs; }, 30)) << screen();
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("reservation-seated"));
+
+  // The box holds every operation; the check deleted from its card in the journal.
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
+  ASSERT_TRUE(deleteCheckInJournal(seated)) << screen();
+  // The tab again: waiting at once, without the check, to be seated again.
+  ASSERT_TRUE(openDueCard()) << screen();
+  const auto waitingAgain = [&] {
+    ui::ReservationListItem* card = dueCard();
+    return card && card->reservation()->status == u"confirmed"_qs && !card->reservation()->checkTechnicalName &&
+           inDueCard("reservationSeatButton") && inDueCard("reservationEditorButton");
+  };
+  EXPECT_TRUE(waitFor(waitingAgain, 30)) << screen();
+  const QStringList confirmed = tr(QStringLiteral("Подтверждено"));
+  EXPECT_TRUE(std::any_of(confirmed.begin(), confirmed.end(), [&](const QString& text) {
+    return dueCard() && dueCard()->shownTexts().join(u'|').contains(text);
+  })) << (dueCard() ? dueCard()->shownTexts().join(u'|').toStdString() : std::string());
+  pumpEvents(std::chrono::milliseconds(500));
+  shot(QStringLiteral("reservation-check-deleted-box-holding"));
+  EXPECT_EQ(bookedReservation().value("status", std::string()), "seated") << "the box has not taken the deletion";
+
+  // The box takes operations again: its record agrees.
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
+  EXPECT_TRUE(waitFor([&] {
+    const Json booked = bookedReservation();
+    return booked.value("status", std::string()) == "confirmed" &&
+           booked.value("previousCheckTechnicalName", Json()) == Json(seated.toStdString());
+  }, 90)) << bookedReservation().dump();
+  ASSERT_TRUE(backToPlan()) << screen();
+  ASSERT_TRUE(_window->isVisible());
 }
 
-constexpr const char* kReservationsTab = "TouchTerminal.DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives";
+constexpr const char* kReservationsTab = "AssembledReservationsTab.DISABLED_ReservationsTabListsSearchesPicksSlotsAndArchives";
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "components/checks_list/checks_list_with_refresher.h"
 #include "components/reservations/reservation_list_item.h"
+#include "records/check.h"
 #include "screens/orders/guest_table_widget.h"
 #include "screens/reservation_add/reservation_add_page.h"
 #include "screens/reservation_add/reservation_prepayments_section.h"
@@ -15,6 +16,7 @@
 #include "screens/reservations/reservations_page.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
+#include "state/app_state_model.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +172,52 @@ class ReservationAdvanceSteps : public TouchTerminal {
       pumpEvents(std::chrono::milliseconds(700));
       return inDueCard("reservationEditorButton") != nullptr;
     }, 30);
+  }
+
+  // The technical name of the reservation's check that is not deleted, empty while there is none.
+  QString liveCheckName() const {
+    AppStateModel* model = AppStateModel::instance();
+    if (!model) return QString();
+    for (const auto& check : model->getLocalChecks())
+      if (check && check->reservationId == kReservation && !check->deleted.value_or(false)) return check->checkTechnicalName;
+    return QString();
+  }
+  // From the due card: the seat sheet, then the reserved table; the till's check editor opens.
+  bool seatAtReservedTable() {
+    if (!openDueCard()) return false;
+    if (!waitFor([&] { return inDueCard("reservationSeatButton") != nullptr; }, 20)) return false;
+    pumpEvents(_still);
+    if (!_finger->tap(inDueCard("reservationSeatButton"))) return false;
+    if (!waitForText(tr(QStringLiteral("Посадка гостей")), 20)) return false;
+    const QString atTable = language() == u"en" ? QStringLiteral("At table ") : QStringLiteral("На стол ");
+    const auto reservedTable = [&] { return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); }); };
+    if (!waitFor([&] { return reservedTable() != nullptr; }, 10)) return false;
+    pumpEvents(_still);
+    return _finger->tap(reservedTable()) && waitForName(QStringLiteral("checkSelector"), 30) != nullptr;
+  }
+  // Taps the till's tab until the plan shows.
+  bool backToPlan() {
+    return waitFor([&] {
+      if (_finger->byName(QStringLiteral("tableMode"))) return true;
+      tapTab(QStringLiteral("Касса"));
+      pumpEvents(std::chrono::milliseconds(700));
+      return _finger->byName(QStringLiteral("tableMode")) != nullptr;
+    }, 30);
+  }
+  // The check deleted from its card in the journal ("Чеки"), the deletion confirmed.
+  bool deleteCheckInJournal(const QString& checkTechnicalName) {
+    if (!backToPlan() || !tapTab(QStringLiteral("Чеки")) || !waitForName(QStringLiteral("checksPage"), 20)) return false;
+    if (!waitFor([&] {
+          if (inCheckCard(checkTechnicalName, "checkActionDelete")) return true;
+          if (QWidget* header = inCheckCard(checkTechnicalName, "checkCardHeader")) _finger->tap(header);
+          pumpEvents(std::chrono::milliseconds(800));
+          return inCheckCard(checkTechnicalName, "checkActionDelete") != nullptr;
+        }, 40))
+      return false;
+    pumpEvents(_still);
+    if (!_finger->tap(inCheckCard(checkTechnicalName, "checkActionDelete"))) return false;
+    if (!waitForName(QStringLiteral("confirmationDialog"), 20) || !tapText(QStringLiteral("Да"))) return false;
+    return waitFor([&] { return liveCheckName().isEmpty(); }, 20);
   }
 
   // The visible control of that name on the journal's card of a check.

@@ -84,17 +84,18 @@ inline QString writeScreenConfig(const QTemporaryDir& folder) {
   return path;
 }
 
-// One life of the terminal in a child process on `documents`, running `test` (`Fixture.Test`);
-// killed when it prints `killAt`.
+// One life of the terminal in a child process on `documents`, running `test` (`Fixture.Test`) in `language`
+// under the system locale `locale`; killed when it prints `killAt`.
 inline bool liveInChild(const StandInPrograms& standIns, const QString& documents, const QString& screenConfig,
-                        const QString& test, const char* killAt, const QProcessEnvironment& extra = {}) {
+                        const QString& test, const char* killAt, const QProcessEnvironment& extra = {},
+                        const char* language = "ru", const char* locale = "ru_RU.UTF-8") {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenConfig);
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
-  env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+  env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+  env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
   env.remove(QStringLiteral("LANGUAGE"));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QStringLiteral("ru"));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QString::fromLatin1(language));
   env.insert(QStringLiteral("ZELMORA_ASSEMBLED_DOCUMENTS"), documents);
   env.insert(QStringLiteral("ZELMORA_ASSEMBLED_MOBILE_PORT"), QString::number(standIns.mobilePort));
   env.insert(QStringLiteral("ZELMORA_ASSEMBLED_PUBLIC_PORT"), QString::number(standIns.publicPort));

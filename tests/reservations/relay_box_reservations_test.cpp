@@ -6,8 +6,11 @@
 #include "reservations/reservations_fixture.h"
 
 #include "relay_box/reservation_endpoints.h"
+#include "records/check.h"
+#include "records/reservation.h"
 #include "services/catalog/catalog_repository.h"
 #include "services/store/store.h"
+#include "support/fake_clock_drive.h"
 #include "support/loopback_relay_box.h"
 
 #include <QEventLoop>
@@ -119,6 +122,113 @@ TEST_F(RelayBoxReservations, AppliesTheTerminalsOperationsAsAServer) {
   EXPECT_EQ(waiting["lastCheckOperationNumber"], 3);
 }
 
+// The use of a reservation's prepayments travels inside its check's operations: the box records it as the
+// record's own rule does, and its record follows everything else the check's operations carry.
+TEST_F(RelayBoxReservations, AppliesACheckOperationsPrepaymentUseAsTheRecordDoes) {
+  auto prepayment = [](const char* name, const char* unit, qint64 amount, const char* status = "confirmed") {
+    return SJson{{"prepaymentTechnicalName", name}, {"businessUnitId", unit}, {"businessUnitInn", "7701"},
+                 {"amountCents", amount}, {"currency", "RUB"}, {"status", status},
+                 {"createdDateTime", "2024-03-05T08:00:00.000Z"},
+                 {"paymentMethodsCents", status == std::string("confirmed") ? SJson{{"cash", amount}} : SJson::object()},
+                 {"refundedCents", 0}, {"appliedCents", 0}, {"appliedChecks", SJson::object()}};
+  };
+  auto group = [](int number, const char* unit, SJson taken) {
+    return SJson{{"fiscalGroupNumber", number}, {"businessUnitId", unit}, {"businessUnitInn", "7701"},
+                 {"reservationPrepayments", std::move(taken)}};
+  };
+  struct Case {
+    const char* what;
+    SJson prepayments;                       // of the seated record
+    SJson groups;                            // of the paid check
+    const char* reservationId = "r-pay";     // the check's
+    const char* linked = "demo_chk";         // the record's check
+  };
+  SJson used = prepayment("pp1", "bu1", 50055);
+  used["appliedCents"] = 20000;
+  used["appliedChecks"] = SJson{{"demo_chk", 20000}};
+  SJson refunded = prepayment("pp1", "bu1", 50055);
+  refunded["refundedCents"] = 30000;
+  // Stored as uncertain, every method's result confirmed: read as confirmed.
+  SJson collected = prepayment("pp1", "bu1", 50055);
+  collected["status"] = "uncertain";
+  collected["fiscalization"] = false;
+  collected["fiscalStatus"] = "not_required";
+  collected["paymentResults"] = SJson{{"cash", {{"requestId", "rq-1"}, {"status", "confirmed"}}}};
+  const Case cases[] = {
+      {"two groups of the unit add up", SJson::array({prepayment("pp1", "bu1", 50055), prepayment("pp2", "bu1", 10000)}),
+       SJson::array({group(1, "bu1", {{"pp1", 30000}}), group(2, "bu1", {{"pp1", 20055}, {"pp2", 5000}})})},
+      {"a group of another unit takes nothing of it", SJson::array({prepayment("pp1", "bu1", 50055)}),
+       SJson::array({group(1, "bu2", {{"pp1", 30000}})})},
+      {"what the check held grows by the difference", SJson::array({used}),
+       SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
+      {"a smaller use leaves the larger", SJson::array({used}), SJson::array({group(1, "bu1", {{"pp1", 10000}})})},
+      {"a use beyond the prepayment changes nothing", SJson::array({refunded}),
+       SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
+      {"every method's result confirmed", SJson::array({collected}), SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
+      {"an unconfirmed prepayment is not used", SJson::array({prepayment("pp1", "bu1", 50055, "pending")}),
+       SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
+      {"the check of another reservation", SJson::array({prepayment("pp1", "bu1", 50055)}),
+       SJson::array({group(1, "bu1", {{"pp1", 30000}})}), "r-other"},
+      {"a reservation linked to another check", SJson::array({prepayment("pp1", "bu1", 50055)}),
+       SJson::array({group(1, "bu1", {{"pp1", 30000}})}), "r-pay", "demo_other"},
+      {"prepayments not loaded", SJson(nullptr), SJson::array({group(1, "bu1", {{"pp1", 30000}})})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    book().clear();
+    SJson seated = SJson::parse(jsonText(row("r-pay", "seated", 0, "t3")));
+    seated["checkTechnicalName"] = c.linked;
+    seated["checkHumanName"] = "5";
+    seated["prepayments"] = c.prepayments;
+    book().put(seated);
+    SJson check{{"checkTechnicalName", "demo_chk"}, {"checkHumanName", "5"}, {"cloudPrefix", "demo"},
+                {"reservationId", c.reservationId}, {"closedDateTime", "2024-03-05T10:00:00.000Z"},
+                {"fiscalGroups", c.groups}};
+    // What the record's own rule makes of it (a refused use leaves the record as it was).
+    auto expected = sales::Reservation::fromJson(parseJson(seated.dump()), QStringLiteral("r-pay"));
+    try {
+      sales::Check paid = *sales::Check::fromJson(parseJson(check.dump()), std::nullopt);
+      expected = expected->applyCheckPrepayments(paid);
+    } catch (...) {
+    }
+    book().receiveOperation(SJson{{"type", "CHECK_PAY"}, {"operationTechnicalName", "op-pay"},
+                                  {"checkOperationNumber", 6}, {"operationData", {{"check", check}}}});
+    // Read as a terminal reads it, the box's record holds what the record's rule makes.
+    const SJson booked = *book().find("demo", "r-pay");
+    const auto read = sales::Reservation::fromJson(parseJson(booked.dump()), QStringLiteral("r-pay"));
+    EXPECT_EQ(jsonText(read->toJson()["prepayments"]), jsonText(expected->toJson()["prepayments"]));
+    EXPECT_EQ(read->availablePrepaymentCents(), expected->availablePrepaymentCents());
+    const bool linked = std::string(c.linked) == "demo_chk" && std::string(c.reservationId) == "r-pay";
+    EXPECT_EQ(booked["status"], linked ? "completed" : "seated");
+    EXPECT_EQ(booked.value("lastCheckOperationNumber", SJson(0)), linked ? 6 : 0);
+  }
+
+  // An open check's operation: seated with its number and name; an older operation changes nothing.
+  book().clear();
+  SJson seated = SJson::parse(jsonText(row("r-open", "seated", 0, "t3")));
+  seated["checkTechnicalName"] = "demo_open";
+  book().put(seated);
+  auto checkOperation = [&](const char* type, int number, SJson check) {
+    check["checkTechnicalName"] = "demo_open";
+    check["reservationId"] = "r-open";
+    book().receiveOperation(SJson{{"type", type}, {"operationTechnicalName", std::string("op-") + std::to_string(number)},
+                                  {"checkOperationNumber", number}, {"operationData", {{"check", check}}}});
+    return *book().find("demo", "r-open");
+  };
+  SJson open = checkOperation("UPDATE_CHECK_STAFF", 4, {{"checkHumanName", "12"}});
+  EXPECT_EQ(open["status"], "seated");
+  EXPECT_EQ(open["checkHumanName"], "12");
+  EXPECT_EQ(open["lastCheckOperationNumber"], 4);
+  EXPECT_EQ(checkOperation("CHECK_PAY", 3, {{"closedDateTime", "2024-03-05T10:00:00.000Z"}})["status"], "seated")
+      << "an older operation";
+  // A deletion is final, whatever number the terminal that deleted the check had.
+  const SJson deleted = checkOperation("MARK_CHECK_DELETED", 2, {{"deleted", true}});
+  EXPECT_EQ(deleted["status"], "confirmed");
+  EXPECT_EQ(deleted["previousCheckTechnicalName"], "demo_open");
+  EXPECT_TRUE(deleted["checkTechnicalName"].is_null());
+  EXPECT_EQ(deleted["lastCheckOperationNumber"], 4);
+}
+
 TEST_F(RelayBoxReservations, AnswersSynchronisationPagesAndCanLag) {
   book().syncPageSize = 2;
   for (const char* id : {"r1", "r2", "r3"}) book().put(SJson::parse(jsonText(row(id, "confirmed"))));
@@ -176,6 +286,14 @@ class ReservationSync : public RelayBoxReservations {
   bool stored(const char* id) { return reservationsBox().containsKey(key(QString::fromLatin1(id))); }
   Json storedJson(const char* id) { return reservationsBox().getJson(key(QString::fromLatin1(id))); }
   void sync() { runAdvancing(repository->syncReservations()); }
+  // A new check of the venue to seat guests with.
+  static std::shared_ptr<sales::Check> newCheck(const char* name) {
+    auto check = std::make_shared<sales::Check>();
+    check->checkTechnicalName = QString::fromLatin1(name);
+    check->cloudPrefix = QStringLiteral("demo");
+    check->organizationId = kShiftsOrg;
+    return check;
+  }
   std::vector<std::string> listed(const char* period, bool timeline = false) {
     reservations::ReservationsQuery q;
     q.timeline = timeline;
@@ -197,11 +315,7 @@ TEST_F(ReservationSync, ADeliveredReservationComesBackWithTheServersNumber) {
   const QString id = *(*first)->reservation->id;
   EXPECT_EQ((*again)->reservation->id, id);
   EXPECT_EQ(state->getPendingOperations().size(), 1u) << "one CREATE_RESERVATION";
-  auto check = std::make_shared<sales::Check>();
-  check->checkTechnicalName = QStringLiteral("demo_new");
-  check->cloudPrefix = QStringLiteral("demo");
-  check->organizationId = kShiftsOrg;
-  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_new"), std::nullopt, id, std::nullopt,
                                                          QStringLiteral("t2")));
   ASSERT_TRUE(seated && *seated && (*seated)->check);
   EXPECT_FALSE((*seated)->check->reservationNumber) << "no number before the server's";
@@ -357,11 +471,7 @@ TEST_F(ReservationSync, TheListFollowsTheLinkedCheckAndBringsBackQueuedRecords) 
   reservationsBox().remove(key(id));
   EXPECT_EQ(listed("today"), (std::vector<std::string>{id.toStdString()})) << "restored from the queue";
 
-  auto check = std::make_shared<sales::Check>();
-  check->checkTechnicalName = QStringLiteral("demo_new");
-  check->cloudPrefix = QStringLiteral("demo");
-  check->organizationId = kShiftsOrg;
-  auto seated = runAdvancing(repository->seatReservation(mobile.host(), check, std::nullopt, id, std::nullopt,
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_new"), std::nullopt, id, std::nullopt,
                                                          QStringLiteral("t2")));
   ASSERT_TRUE(seated && *seated && (*seated)->check);
   auto closed = state->getLocalCheckByTechnicalName((*seated)->check->checkTechnicalName)->makeCopy();
@@ -383,4 +493,63 @@ TEST_F(ReservationSync, TheListFollowsTheLinkedCheckAndBringsBackQueuedRecords) 
   ASSERT_TRUE(all && all->size() == 1u);
   EXPECT_EQ((*all)[0]->status, "confirmed");
   EXPECT_FALSE((*all)[0]->checkTechnicalName);
+}
+
+// Seated, the reservations shown (a synchronisation brings the box's record, which reflects a later operation of
+// the check from another terminal), the box holding operations: the check deleted here frees the reservation at
+// once, and its guests can be seated again.
+TEST_F(ReservationSync, ADeletedCheckFreesItsReservationAtOnceWhileTheBoxHoldsOperations) {
+  auto created = runAdvancing(repository->createReservation(mobile.host(), form("tn-del", -10, 110)));
+  ASSERT_TRUE(created && *created && (*created)->reservation);
+  const QString id = *(*created)->reservation->id;
+  auto seated = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_new"), std::nullopt, id, std::nullopt,
+                                                         QStringLiteral("t2")));
+  ASSERT_TRUE(seated && *seated && (*seated)->check);
+  const QString checkName = (*seated)->check->checkTechnicalName;
+  deliver();
+  SJson later = SJson::parse(jsonText((*seated)->check->toJson()));
+  later["checkHumanName"] = "14";
+  book().receiveOperation(SJson{{"type", "UPDATE_CHECK_STAFF"}, {"operationTechnicalName", "op-elsewhere"},
+                                {"checkOperationNumber", 9}, {"operationData", {{"check", later}}}});
+  auto shown = [&] {
+    auto all = runAdvancing(repository->loadReservationsByToken(mobile.host(), false, std::nullopt, kShiftsOrg,
+                                                                QStringLiteral("today")));
+    std::shared_ptr<sales::Reservation> out;
+    if (all && *all)
+      for (const auto& r : (*all)->reservations)
+        if (r->id == id) out = r;
+    return out;
+  };
+  auto before = shown();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->status, QStringLiteral("seated"));
+  EXPECT_EQ(reservationsBox().getJson(key(id))["lastCheckOperationNumber"], 9) << "the box's record is stored";
+
+  book().lag = true;
+  auto local = state->getLocalCheckByTechnicalName(checkName)->makeCopy();
+  ASSERT_TRUE(runAdvancing(state->markCheckDeleted(local)));
+  ASSERT_TRUE(state->getLocalCheckByTechnicalName(checkName)->deleted == true);
+  auto after = shown();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, QStringLiteral("confirmed"));
+  EXPECT_FALSE(after->checkTechnicalName);
+  EXPECT_FALSE(after->checkHumanName);
+
+  // Seated again with a new check while the box still holds the deletion.
+  auto again = runAdvancing(repository->seatReservation(mobile.host(), newCheck("demo_next"), std::nullopt, id, std::nullopt,
+                                                        QStringLiteral("t2")));
+  ASSERT_TRUE(again && *again && (*again)->check) << ((again && *again) ? (*again)->error.value_or(QString()).toStdString() : "");
+  EXPECT_EQ((*again)->check->checkTechnicalName, checkName + QStringLiteral("_next"));
+  EXPECT_EQ(shown()->status, QStringLiteral("seated"));
+
+  // Once the box takes what it held, its record agrees.
+  ASSERT_TRUE(awaitEndOnFakeClock(clock, [this] { return state->uploadRunning(); }, std::chrono::milliseconds(1), 20,
+                                  std::chrono::seconds(60)));
+  deliver();
+  book().lag = false;
+  book().applyHeldOperations();
+  const SJson served = *book().find("demo", id.toStdString());
+  EXPECT_EQ(served["status"], "seated");
+  EXPECT_EQ(served["checkTechnicalName"], checkName.toStdString() + "_next");
+  EXPECT_EQ(served["previousCheckTechnicalName"], checkName.toStdString());
 }

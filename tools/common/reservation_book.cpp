@@ -501,6 +501,26 @@ bool isReservationOperation(const std::string& type) {
          others.count(type) > 0;
 }
 
+// The check's operation number an operation carries: the operation's, else its check's, else 0.
+Json checkOperationNumberOf(const Json& operation, const Json& check) {
+  for (const Json* from : {&operation, &check}) {
+    const auto it = from->find("checkOperationNumber");
+    if (it != from->end() && it->is_number()) return *it;
+  }
+  return 0;
+}
+
+// A prepayment's money is in: its status, or every method's result confirmed (as the record reads it).
+bool prepaymentConfirmed(const Json& prepayment) {
+  if (textOf(prepayment, "status") == "confirmed") return true;
+  const Json methods = prepayment.value("paymentMethodsCents", Json());
+  const Json results = prepayment.value("paymentResults", Json());
+  if (!methods.is_object() || methods.empty() || !results.is_object()) return false;
+  for (const auto& item : methods.items())
+    if (textOf(results.value(item.key(), Json()), "status") != "confirmed") return false;
+  return true;
+}
+
 }  // namespace
 
 void ReservationBook::receiveOperation(const Json& operation) {
@@ -553,6 +573,8 @@ void ReservationBook::applyOperation(const Json& operation) {
     }
     if (type == "SEAT_RESERVATION" && data.contains("check") && data["check"].is_object()) {
       seatedChecks[textOf(data["check"], "checkTechnicalName")] = data["check"];
+      // The number stamped for an earlier check says nothing of the one seated now.
+      record["lastCheckOperationNumber"] = checkOperationNumberOf(operation, data["check"]);
     }
     const Json& after = put(std::move(record), prefix);
     recordOperation(prefix, type, before, after, data);
@@ -564,27 +586,97 @@ void ReservationBook::applyOperation(const Json& operation) {
   const std::string checkName = textOf(check, "checkTechnicalName");
   if (checkName.empty()) return;
   const std::string prefix = textOf(check, "cloudPrefix");
+  const Json number = checkOperationNumberOf(operation, check);
   for (auto& [scope, list] : _records) {
     if (!prefix.empty() && scope.first != prefix) continue;
     for (Json& record : list) {
-      if (textOf(record, "checkTechnicalName") != checkName) continue;
       const Json before = record;
-      const Json number = operation.value("checkOperationNumber", check.value("checkOperationNumber", Json(0)));
-      if (check.value("deleted", Json(false)) == Json(true)) {
-        record["status"] = "confirmed";
-        record["previousCheckTechnicalName"] = checkName;
-        record["checkTechnicalName"] = nullptr;
-        record["checkHumanName"] = nullptr;
-        record["lastCheckOperationNumber"] = number;
-        recordOperation(scope.first, "RESERVATION_CHECK_DELETED", before, record, Json::object());
-      } else if (!check.value("closedDateTime", Json()).is_null()) {
-        record["status"] = "completed";
-        record["lastCheckOperationNumber"] = number;
-        recordOperation(scope.first, "RESERVATION_CHECK_COMPLETED", before, record, Json::object());
-      }
-      seatedChecks[checkName] = check;
+      const bool used = applyCheckPrepayments(record, check);
+      const char* event = followCheck(record, check, number);
+      if (event) recordOperation(scope.first, event, before, record, Json::object());
+      if (event || used || textOf(record, "checkTechnicalName") == checkName) seatedChecks[checkName] = check;
     }
   }
+}
+
+const char* ReservationBook::followCheck(Json& record, const Json& check, const Json& number) {
+  const std::string checkName = textOf(check, "checkTechnicalName");
+  const std::string status = textOf(record, "status");
+  const bool current = textOf(record, "checkTechnicalName") == checkName;
+  // A reservation whose check was deleted follows that check again when it comes back.
+  const bool previous = !hasText(record, "checkTechnicalName") && status == "confirmed" &&
+                        textOf(record, "previousCheckTechnicalName") == checkName;
+  if (!current && !previous) return nullptr;
+  // A check moved off this reservation is no longer its.
+  if (hasText(check, "reservationId") && textOf(check, "reservationId") != textOf(record, "_id")) return nullptr;
+  // An operation older than what the record already reflects changes nothing, but a deletion is final.
+  const Json stamped = record.value("lastCheckOperationNumber", Json(0));
+  const bool older = number.is_number() && stamped.is_number() && number.get<double>() < stamped.get<double>();
+  const char* event = nullptr;
+  if (check.value("deleted", Json(false)) == Json(true)) {
+    if (!current) return nullptr;
+    record["status"] = "confirmed";
+    record["previousCheckTechnicalName"] = checkName;
+    record["checkTechnicalName"] = nullptr;
+    record["checkHumanName"] = nullptr;
+    event = "RESERVATION_CHECK_DELETED";
+  } else if (!older && (status == "seated" || status == "completed" || previous)) {
+    const bool closed = !check.value("closedDateTime", Json()).is_null();
+    if (previous) event = "RESERVATION_CHECK_RESTORED";
+    else if (closed && status != "completed") event = "RESERVATION_CHECK_COMPLETED";
+    record["status"] = closed ? "completed" : "seated";
+    record["checkTechnicalName"] = checkName;
+    record["checkHumanName"] = check.value("checkHumanName", Json());
+  } else {
+    return nullptr;
+  }
+  if (!older) record["lastCheckOperationNumber"] = number;
+  return event;
+}
+
+bool ReservationBook::applyCheckPrepayments(Json& record, const Json& check) {
+  const std::string checkName = textOf(check, "checkTechnicalName");
+  if (textOf(check, "reservationId") != textOf(record, "_id") || textOf(record, "_id").empty()) return false;
+  if (hasText(record, "checkTechnicalName") && textOf(record, "checkTechnicalName") != checkName) return false;
+  const auto prepayments = record.find("prepayments");
+  if (prepayments == record.end() || !prepayments->is_array()) return false;
+  const Json groups = check.value("fiscalGroups", Json());
+  Json changed = *prepayments;
+  bool used = false;
+  for (Json& p : changed) {
+    if (!p.is_object()) continue;
+    const std::string name = textOf(p, "prepaymentTechnicalName");
+    long long sum = 0;
+    if (groups.is_array())
+      for (const Json& g : groups) {
+        if (!g.is_object() || textOf(g, "businessUnitId") != textOf(p, "businessUnitId") ||
+            textOf(g, "businessUnitInn") != textOf(p, "businessUnitInn")) {
+          continue;
+        }
+        const Json taken = g.value("reservationPrepayments", Json());
+        if (!taken.is_object()) continue;
+        const auto cents = taken.find(name);
+        if (cents != taken.end() && cents->is_number_integer()) sum += cents->get<long long>();
+      }
+    const Json checks = p.value("appliedChecks", Json());
+    const long long before = checks.is_object() && checks.value(checkName, Json()).is_number_integer()
+                                 ? checks[checkName].get<long long>()
+                                 : 0;
+    if (!prepaymentConfirmed(p) || sum <= before) continue;
+    const long long applied = p.value("appliedCents", Json(0)).is_number_integer() ? p["appliedCents"].get<long long>() : 0;
+    const long long refunded =
+        p.value("refundedCents", Json(0)).is_number_integer() ? p["refundedCents"].get<long long>() : 0;
+    const long long amount = p.value("amountCents", Json(0)).is_number_integer() ? p["amountCents"].get<long long>() : 0;
+    // A use beyond the prepayment is refused whole: the record stays as it was.
+    if (applied + (sum - before) + refunded > amount) return false;
+    p["appliedCents"] = applied + (sum - before);
+    Json grown = checks.is_object() ? checks : Json::object();
+    grown[checkName] = sum;
+    p["appliedChecks"] = std::move(grown);
+    used = true;
+  }
+  if (used) *prepayments = std::move(changed);
+  return used;
 }
 
 HttpAnswer ReservationBook::syncPage(const QUrlQuery& q) {

@@ -87,8 +87,9 @@ class ReservationBook {
   // Applies an operation received at POST /operation as a server would: a
   // reservation operation stores its `resultReservation` (without
   // `_pendingOperations`, the operation in `appliedOperations`, a number for a
-  // new one); an operation that closes or deletes a reservation's linked check
-  // completes the reservation or makes it wait again. Held back while `lag` is set.
+  // new one); an operation of a reservation's linked check moves the reservation
+  // with the check (seated, completed, waiting again once it is deleted) and
+  // records the check's use of its prepayments. Held back while `lag` is set.
   void receiveOperation(const Json& operation);
   // Applies the operations held back by `lag`, in arrival order.
   void applyHeldOperations();
@@ -119,6 +120,12 @@ class ReservationBook {
   // Moves a record to its (new) organization's list; answers the stored one.
   Json& rehome(const std::string& cloudPrefix, const std::string& id);
   void applyOperation(const Json& operation);
+  // The record follows its linked check as the terminals derive it (status, check, the check's operation
+  // number); answers the history entry's type of a change worth one, else null.
+  static const char* followCheck(Json& record, const Json& check, const Json& number);
+  // Records how much of each confirmed prepayment the check's fiscal groups use (a check's use only
+  // grows; a use beyond a prepayment changes nothing); true when the record changed.
+  static bool applyCheckPrepayments(Json& record, const Json& check);
 
   using Scope = std::pair<std::string, std::string>;  // cloud prefix, organization id
   std::map<Scope, std::vector<Json>> _records;

@@ -241,7 +241,8 @@ TerminalReservationsRepository::_readStoredReservations(ReadSession session) {
       continue;
     }
     Json record = storedRecord;
-    // The linked check decides the status while its number is not behind the record's.
+    // The linked check decides the status while its number is not behind the record's; its deletion on this
+    // terminal is final and followed at once, whatever the server has taken of it.
     const std::shared_ptr<sales::Check> check = _state.getLocalCheckByTechnicalName(linkedName);
     {
       const qint64 recordNumber = record.contains("lastCheckOperationNumber") &&
@@ -251,7 +252,8 @@ TerminalReservationsRepository::_readStoredReservations(ReadSession session) {
       const std::optional<QString> status = json::optString(record, "status");
       const bool follows = status == QLatin1String("seated") || status == QLatin1String("completed") ||
                            (status == QLatin1String("confirmed") && json::optString(record, "previousCheckTechnicalName"));
-      if (operationNumberOf(check->checkOperationNumber) >= recordNumber &&
+      const bool deletedHere = check->deleted == true && json::optString(record, "checkTechnicalName") == linkedName;
+      if ((deletedHere || operationNumberOf(check->checkOperationNumber) >= recordNumber) &&
           check->reservationId == json::optString(record, "_id") && follows) {
         if (check->deleted == true) {
           record["status"] = "confirmed";
