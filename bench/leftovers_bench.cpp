@@ -9,6 +9,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "cloud/catalog_endpoints.h"
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
@@ -178,17 +179,18 @@ BENCHMARK(BM_OpenARowsMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the stop-list tab ----
 
-void fillStopList() {
-  static bool filled = false;
-  if (filled) return;
-  filled = true;
+// The catalog of `count` products (once per count).
+void fillStopList(int count) {
+  static int filled = 0;
+  if (filled == count) return;
+  filled = count;
   LeftoversVenue& v = venue();
   auto org = std::make_shared<sales::Organization>();
   org->id = QStringLiteral("org1");
   org->timezone = QStringLiteral("Europe/Moscow");
   v.state->setOrganizations({org});
   sales::ProductList products;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < count; ++i) {
     Json p = standin::CatalogCloud::generatedProduct(i, QStringLiteral("bench"));
     p["restrictedQuantity"] = i % 10 == 0;
     Json batches = Json::array();
@@ -203,25 +205,29 @@ void fillStopList() {
 }
 
 void BM_StopListFirstBuild(benchmark::State& s) {
-  fillStopList();
+  fillStopList(int(s.range(0)));
   LeftoversVenue& v = venue();
+  bench::FrameRatio frames(QSize(1000, 800));
   for (auto _ : s) {
+    frames.start();
     auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.shownWindow.get());
     page->resize(1000, 800);
     page->show();
     QCoreApplication::processEvents();
     paintFirstScreen(page.get());
+    frames.stop();
     if (page->groupProducts(1).empty()) s.SkipWithError("the stop list listed nothing");
     s.PauseTiming();
     page.reset();
     QCoreApplication::processEvents();
     s.ResumeTiming();
   }
+  frames.report(s);
 }
-BENCHMARK(BM_StopListFirstBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopListFirstBuild)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 void BM_StopListSearchKeystroke(benchmark::State& s) {
-  fillStopList();
+  fillStopList(int(s.range(0)));
   LeftoversVenue& v = venue();
   auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.shownWindow.get());
   page->resize(1000, 800);
@@ -229,12 +235,16 @@ void BM_StopListSearchKeystroke(benchmark::State& s) {
   QCoreApplication::processEvents();
   if (page->groupProducts(1).empty()) s.SkipWithError("the stop list listed nothing");
   int i = 0;
+  bench::FrameRatio frames(QSize(1000, 800));
   for (auto _ : s) {
+    frames.start();
     page->setSearchText((i++ % 2) ? QStringLiteral("борщ 1") : QStringLiteral("борщ"));
     paintFirstScreen(page.get());
+    frames.stop();
   }
+  frames.report(s);
 }
-BENCHMARK(BM_StopListSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopListSearchKeystroke)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -331,6 +331,48 @@ TEST_F(CatalogLookupsTest, StopListSearchListsByName) {
   EXPECT_EQ(ids("перв"), (QStringList{"b", "a"}));
 }
 
+// The stop list's unsearched group is kept, with each row's expiry lines, until what it
+// lists from changes: the products, the staff member or the selected organization.
+TEST_F(CatalogLookupsTest, TheStopListsKeptRowsFollowWhatTheyAreListedFrom) {
+  auto organization = [](const char* id) {
+    return sales::Organization::fromJson({{"_id", id}, {"cloudPrefix", "demo"}, {"spotName", id}});
+  };
+  state->setOrganizations({organization("o1"), organization("o2")});
+  const Json batches = {{"o1", Json::array({Json{{"ingredientId", "i1"}, {"quantity", 2}, {"expiresAt", "2031-01-01T10:00:00Z"}}})}};
+  const Json recipe = Json::array({{{"ingredientId", "i1"}}});
+  const auto menu = [&](bool shchiRestricted) -> sales::ProductList {
+    return {product("a", "Щи", {{"organizations", {"o1", "o2"}}, {"roles", {"cook"}}, {"restrictedQuantity", shchiRestricted}}),
+            product("b", "Борщ", {{"organizations", {"o1"}}, {"roles", {"cook", "waiter"}},
+                                  {"expiryBatchesPerOrganization", batches}, {"ingredients", recipe}}),
+            product("c", "Квас", {{"organizations", {"o2"}}, {"roles", {"waiter"}}})};
+  };
+  const auto shown = [this](const std::optional<QString>& org) {
+    const auto rows = state->stopListRows(org, false, QString(), false);
+    QStringList out;
+    for (std::size_t i = 0; i < rows->products.size(); ++i)
+      out.push_back(rows->products[i]->name + u':' + QString::number(rows->expiryLines[i]));
+    return out;
+  };
+  state->setProducts(menu(false));
+  EXPECT_EQ(shown(QStringLiteral("o1")), (QStringList{"Борщ:1", "Щи:0"}));
+  EXPECT_EQ(state->stopListRows(QStringLiteral("o1"), false, QString(), false),
+            state->stopListRows(QStringLiteral("o1"), false, QString(), false))
+      << "nothing changed: the same rows";
+  EXPECT_EQ(shown(std::nullopt), (QStringList{"Борщ:0", "Щи:0"})) << "no organization counts no lines";
+  state->setProducts(menu(true));
+  EXPECT_EQ(shown(QStringLiteral("o1")), QStringList{"Борщ:1"}) << "new products";
+  signInStaff("waiter");
+  EXPECT_EQ(shown(QStringLiteral("o1")), QStringList{"Борщ:1"});
+  state->setProducts(menu(false));
+  signInStaff("cook");
+  EXPECT_EQ(shown(QStringLiteral("o1")), (QStringList{"Борщ:1", "Щи:0"})) << "another staff member";
+  storeTerminalOrganization("o2");
+  EXPECT_EQ(shown(QStringLiteral("o2")), QStringList{"Щи:0"}) << "another selected organization";
+  // A search and the stop-list-only view are read anew each time.
+  EXPECT_EQ(state->stopListRows(QStringLiteral("o2"), false, QStringLiteral("щ"), false)->products.size(), 1u);
+  EXPECT_EQ(state->stopListRows(QStringLiteral("o2"), false, QString(), true)->products.size(), 1u);
+}
+
 TEST_F(CatalogLookupsTest, ModifierSearchesForTheStopList) {
   auto group = [](const char* id, const char* name, Json order, Json options) {
     Json j = {{"realId", id}, {"name", name}, {"options", options}};

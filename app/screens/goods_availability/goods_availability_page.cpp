@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace zelmora::ui {
 
@@ -281,7 +282,7 @@ void GoodsAvailabilityPage::rebuild() {
   const QString organizationId = _organization ? _organization->id : QString();
   const std::optional<QString> organizationArg = organizationId.isEmpty() ? std::nullopt : std::optional(organizationId);
   const bool notFound = _model.organizations().empty() ||
-                        (!_stopListOnly && _model.searchProducts(_searchText).empty() &&
+                        (!_stopListOnly && !_model.searchFindsProducts(_searchText) &&
                          _model.searchModifiersForAvailability(organizationArg, _searchText, false).empty());
   _notFound->setText(l10n::l10n(this).terminale729a64552());  // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
   // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
@@ -299,21 +300,16 @@ void GoodsAvailabilityPage::fillGroups() {
   const QString organizationId = _organization ? _organization->id : QString();
   const std::optional<QString> organizationArg = organizationId.isEmpty() ? std::nullopt : std::optional(organizationId);
   AvailabilityRowSizes sizes{_phonePortrait, _phone};
-  const std::string organizationKey = u8(organizationId);  // the expiry batches' key
   const bool organizationChanged = organizationId != _builtOrganizationId;
   _builtOrganizationId = organizationId;
   const auto repaint = [self = QPointer<GoodsAvailabilityPage>(this)] {
     if (self) self->markNeedsRebuild();
   };
   const QString emptyText = l10n::l10n(this).terminal5815f627b4();  // "На стопе ничего нет! 🤓"
-  // A row's height depends only on its number of expiry lines: measured once per count.
-  std::vector<int> productRowHeights;
-  const auto productRowHeight = [&productRowHeights, sizes](int lines) {
-    if (std::size_t(lines) >= productRowHeights.size()) productRowHeights.resize(std::size_t(lines) + 1, -1);
-    int& h = productRowHeights[std::size_t(lines)];
-    if (h < 0) h = GoodsItem::rowHeight(sizes, lines) + WindowedRows::spacing;
-    return h;
-  };
+  // A row's height depends only on its number of expiry lines: the usual counts measured once.
+  const auto rowHeight = [sizes](int lines) { return GoodsItem::rowHeight(sizes, lines) + WindowedRows::spacing; };
+  auto heightsByLines = std::make_shared<const std::array<int, 4>>(
+      std::array<int, 4>{rowHeight(0), rowHeight(1), rowHeight(2), rowHeight(3)});
   const int sectionHeight = std::max(int(window()->height() * 0.52), minSectionHeight);
 
   for (int g = 0; g < 3; ++g) {
@@ -339,24 +335,23 @@ void GoodsAvailabilityPage::fillGroups() {
     const auto organization = _organization;
     if (g != ModifiersGroup) {
       // Thousands of rows: a product and a height each, the widgets only for the rows in view.
-      auto products = std::make_shared<const sales::ProductList>(
-          _model.searchProductsWithRestrictedQuantity(organizationArg, g == OnlineGroup, _searchText, _stopListOnly));
+      const std::shared_ptr<const AppStateModel::StopListRows> rows =
+          _model.stopListRows(organizationArg, g == OnlineGroup, _searchText, _stopListOnly);
+      const std::shared_ptr<const sales::ProductList> products(rows, &rows->products);
       _products[std::size_t(g)] = products;
       const int lead = _stopListOnly && products->empty() ? 1 : 0;  // the empty text
-      auto heights = std::make_shared<std::vector<int>>();
-      heights->reserve(products->size() + 2);
-      if (lead) heights->push_back(emptyRowHeight);
-      for (const auto& product : *products) {
-        const int lines = organizationKey.empty() ? 0 : productExpiryBatchCount(*product, organizationKey);
-        heights->push_back(productRowHeight(lines));
-      }
-      heights->push_back(endSpace);
+      const int count = int(products->size());
       const auto productAt = [products, lead](int i) -> const std::shared_ptr<sales::Product>* {
         const int k = i - lead;
         return k >= 0 && k < int(products->size()) ? &(*products)[std::size_t(k)] : nullptr;
       };
-      model.count = int(heights->size());
-      model.height = [heights](int i) { return (*heights)[std::size_t(i)]; };
+      model.count = lead + count + 1;
+      model.height = [rows, heightsByLines, rowHeight, lead, count](int i) {
+        if (i < lead) return emptyRowHeight;
+        if (i >= lead + count) return endSpace;
+        const int lines = rows->expiryLines[std::size_t(i - lead)];
+        return std::size_t(lines) < heightsByLines->size() ? (*heightsByLines)[std::size_t(lines)] : rowHeight(lines);
+      };
       // Product rows are kept while they stay in view; the others are made anew.
       model.key = [productAt](int i) -> const void* {
         const auto* product = productAt(i);

@@ -185,6 +185,8 @@ void AppStateCatalog::_rebuildProductCaches() {
 }
 
 void AppStateCatalog::_swapProductCaches(ProductCaches& c) {
+  _stopListKept.clear();
+  _expiryLinesByOrganization.clear();
   std::swap(_productByRealId, c.productByRealId);
   std::swap(_visibleProducts, c.visibleProducts);
   std::swap(_productsByCategory, c.productsByCategory);

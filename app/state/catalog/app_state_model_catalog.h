@@ -110,10 +110,24 @@ class AppStateCatalog : public catalog::CatalogReader {
   sales::ProductList getProductsByCategory(const std::optional<QString>& categoryId) const;
   CategoryList getCategoriesByParentCategory(const std::shared_ptr<sales::ProductCategory>& parent) const;
   sales::ProductList searchProducts(const QString& text) const;
+  // Whether searchProducts would find anything; without a text it stops at the first.
+  bool searchFindsProducts(const QString& text) const;
   CategoryList searchCategories(const QString& text) const;
   sales::ProductList searchProductsWithRestrictedQuantity(const std::optional<QString>& organizationId,
                                                           bool restrictedQuantity, const QString& text,
                                                           bool onlyUnavailable) const;
+  // One group of the stop list: searchProductsWithRestrictedQuantity's products
+  // and, beside each, how many expiry lines its card shows for `organizationId`.
+  // The unsearched list is kept until the products, the staff member or the
+  // selected organization change: a tab that opens over 80,000 products
+  // shows a screen of them, it does not walk them all again.
+  struct StopListRows {
+    sales::ProductList products;
+    std::vector<int> expiryLines;
+  };
+  std::shared_ptr<const StopListRows> stopListRows(const std::optional<QString>& organizationId,
+                                                   bool restrictedQuantity, const QString& text,
+                                                   bool onlyUnavailable) const;
   QStringList getProductCategoryNames(const sales::Product& product) const;
   bool _productCategoryNameMatches(const sales::Product& product, const QString& text) const;
   QStringList getProductCategoryAndAncestorIds(const sales::Product& product) const;
@@ -273,6 +287,20 @@ class AppStateCatalog : public catalog::CatalogReader {
   QHash<QString, ProductPositions> _weightCodeIndex;  // barcode of a by-weight product
   QHash<QString, std::shared_ptr<sales::Product>> _productByRealId;  // first match over all products
   QHash<QString, std::shared_ptr<sales::ProductCategory>> _categoryById;  // last match
+  // The visible positions the stop list lists, in name order.
+  std::vector<int> _stopListPositions(const std::optional<QString>& organizationId, bool restrictedQuantity,
+                                      const QString& text, bool onlyUnavailable) const;
+  // Unsearched stop-list groups and expiry line counts by visible position, for
+  // the visible products as they are; emptied whenever those change.
+  struct StopListEntry {
+    QString selectedOrganizationId;
+    std::optional<QString> roleId;
+    std::optional<QString> organizationId;
+    bool restrictedQuantity = false;
+    std::shared_ptr<const StopListRows> rows;
+  };
+  mutable std::vector<StopListEntry> _stopListKept;
+  mutable std::map<QString, std::vector<int>> _expiryLinesByOrganization;
   QHash<QString, std::shared_ptr<sales::Modifier>> _modifierByRealId;     // last match
 
   std::unique_ptr<catalog::CatalogRepository> _catalogRepository;

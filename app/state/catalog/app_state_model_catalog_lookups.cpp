@@ -3,6 +3,7 @@
 #include "state/state_list_lookup.h"
 #include "utils/app_strings.h"
 #include "services/catalog/catalog_order.h"
+#include "services/catalog/expiry_batches.h"
 
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,14 @@ sales::ProductList AppStateCatalog::searchProducts(const QString& text) const {
   return found;
 }
 
+bool AppStateCatalog::searchFindsProducts(const QString& text) const {
+  if (!text.isEmpty()) return !searchProducts(text).empty();
+  const auto& member = self().getAuthenticatedStaffMember();
+  if (!member) return !_visibleProducts.empty();
+  return std::any_of(_visibleProducts.begin(), _visibleProducts.end(),
+                     [&](const auto& p) { return p->roles.contains(member->roleId); });
+}
+
 CategoryList AppStateCatalog::searchCategories(const QString& text) const {
   const QString needle = text.toLower();
   CategoryList out;
@@ -132,6 +141,62 @@ bool AppStateCatalog::_productCategoryNameMatches(const sales::Product& product,
 sales::ProductList AppStateCatalog::searchProductsWithRestrictedQuantity(const std::optional<QString>& organizationId,
                                                                          bool restrictedQuantity, const QString& text,
                                                                          bool onlyUnavailable) const {
+  sales::ProductList out;
+  for (const int k : _stopListPositions(organizationId, restrictedQuantity, text, onlyUnavailable))
+    out.push_back(_visibleProducts[std::size_t(k)]);
+  return out;
+}
+
+std::shared_ptr<const AppStateCatalog::StopListRows> AppStateCatalog::stopListRows(
+    const std::optional<QString>& organizationId, bool restrictedQuantity, const QString& text,
+    bool onlyUnavailable) const {
+  const auto organization = self().getSelectedOrganization();
+  const auto& member = self().getAuthenticatedStaffMember();
+  const QString selectedId = organization ? organization->id : QString();
+  const std::optional<QString> roleId = member ? std::optional<QString>(member->roleId) : std::nullopt;
+  // Only the unsearched list is kept: availability, which the stop-list-only view reads, changes in place.
+  const bool kept = text.isEmpty() && !onlyUnavailable;
+  if (kept) {
+    for (const StopListEntry& e : _stopListKept) {
+      if (e.selectedOrganizationId == selectedId && e.roleId == roleId && e.organizationId == organizationId &&
+          e.restrictedQuantity == restrictedQuantity)
+        return e.rows;
+    }
+  }
+  const std::vector<int> positions = _stopListPositions(organizationId, restrictedQuantity, text, onlyUnavailable);
+  // The expiry lines of a visible product, counted once for the organization (-1: not yet).
+  std::vector<int>* lines = nullptr;
+  std::string organizationKey;
+  if (organizationId && !organizationId->isEmpty()) {
+    auto [at, added] = _expiryLinesByOrganization.try_emplace(*organizationId);
+    if (added) at->second.assign(_visibleProducts.size(), -1);
+    lines = &at->second;
+    organizationKey = u8(*organizationId);
+  }
+  auto rows = std::make_shared<StopListRows>();
+  rows->products.reserve(positions.size());
+  rows->expiryLines.reserve(positions.size());
+  for (const int k : positions) {
+    const auto& product = _visibleProducts[std::size_t(k)];
+    rows->products.push_back(product);
+    int count = 0;
+    if (lines) {
+      int& known = (*lines)[std::size_t(k)];
+      if (known < 0) known = catalog::shownExpiryBatchCount(*product, organizationKey);
+      count = known;
+    }
+    rows->expiryLines.push_back(count);
+  }
+  if (kept) {
+    if (_stopListKept.size() >= 8) _stopListKept.erase(_stopListKept.begin());
+    _stopListKept.push_back({selectedId, roleId, organizationId, restrictedQuantity, rows});
+  }
+  return rows;
+}
+
+std::vector<int> AppStateCatalog::_stopListPositions(const std::optional<QString>& organizationId,
+                                                     bool restrictedQuantity, const QString& text,
+                                                     bool onlyUnavailable) const {
   // The stop list searches at every keystroke over the whole catalog: the names
   // are matched in their lower-cased copy and each category's name once per call.
   const QString needle = text.toLower();
@@ -184,16 +249,18 @@ sales::ProductList AppStateCatalog::searchProductsWithRestrictedQuantity(const s
     if (onlyUnavailable && organizationId && exactlyTrueIn(p->availableMap, *organizationId)) return false;
     return true;
   };
-  sales::ProductList out;
+  std::vector<int> out;
   // The caches keep the name order; the list is sorted here only when they lag behind it.
   if (namesKept && _visibleByName.size() == _visibleProducts.size()) {
     for (const int k : _visibleByName)
-      if (listed(std::size_t(k))) out.push_back(_visibleProducts[std::size_t(k)]);
+      if (listed(std::size_t(k))) out.push_back(k);
     return out;
   }
   for (std::size_t k = 0; k < _visibleProducts.size(); ++k)
-    if (listed(k)) out.push_back(_visibleProducts[k]);
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
+    if (listed(k)) out.push_back(int(k));
+  std::stable_sort(out.begin(), out.end(), [this](int a, int b) {
+    return _visibleProducts[std::size_t(a)]->name < _visibleProducts[std::size_t(b)]->name;
+  });
   return out;
 }
 
