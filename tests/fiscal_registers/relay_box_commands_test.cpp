@@ -293,6 +293,17 @@ TEST_F(RelayBoxCommandsTest, ALinkDroppedAfterTheCommandIsOneRequestAndNoReply) 
   }
 }
 
+// A box that says "100 Continue" and "102 Processing" before its answer: the check printed reads as printed.
+TEST_F(RelayBoxCommandsTest, InterimHeadsBeforeTheAnswerAreReadPast) {
+  firstRegisters().printsReceipts = true;
+  firstRegisters().interimHeads[QStringLiteral("/printFiscalCheck")] = {100, 102};
+  const std::optional<RegisterReply> reply = runTask(send(RegisterCommand::printFiscalCheck, firstBox.port()));
+  ASSERT_TRUE(reply && *reply);
+  EXPECT_TRUE((*reply)->contains(QStringLiteral("lastPrintedCheckJsonString"))) << (*reply)->toStdString();
+  EXPECT_EQ(firstBox.http().requestsTo(QStringLiteral("/printFiscalCheck")).size(), 1);
+  EXPECT_EQ(firstRegisters().printedReceipts.size(), 1u);
+}
+
 TEST_F(RelayBoxCommandsTest, A200ObjectReplyComesBackAsItsText) {
   const QByteArray body = QByteArray(R"({"success" : true, "errorString":null, "note":"Чек №7"})");
   firstBox.http().queue("POST", QStringLiteral("/printFiscalCheck"), HttpAnswer::json(body));

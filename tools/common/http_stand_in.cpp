@@ -127,6 +127,13 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
   r.receivedAtMs = _sinceStart.elapsed();
   _requests.push_back(r);
   const HttpAnswer answer = answerFor(r);
+  if (!answer.dropConnection) {
+    for (const int code : answer.interim) {
+      const QByteArray reason = code == 100 ? "Continue" : code == 102 ? "Processing" : code == 103 ? "Early Hints" : "Interim";
+      socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reason + "\r\n\r\n");
+    }
+    if (!answer.interim.isEmpty()) socket->flush();
+  }
   if (answer.neverAnswer) return true;
   if (answer.dropConnection) {
     socket->abort();

@@ -60,6 +60,8 @@ struct HttpAnswer {
   bool neverAnswer = false;  // accept the request and keep silent
   bool dropConnection = false;
   std::shared_ptr<StreamedBody> stream;  // set: the body goes out as this stream
+  // Interim heads (100 Continue, 102 Processing, ...) written at once, before the answer and its delay.
+  QList<int> interim;
 
   static HttpAnswer json(const QByteArray& body, int status = 200);
   static HttpAnswer text(const QByteArray& body, int status = 200);
