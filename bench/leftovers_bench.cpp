@@ -87,10 +87,8 @@ struct LeftoversVenue {
   }
 };
 
-LeftoversVenue& venue() {
-  static LeftoversVenue v;
-  return v;
-}
+// Its widgets go before the QApplication does (released at the end of main).
+LeftoversVenue& venue() { return bench::SharedVenue<LeftoversVenue>::get(); }
 
 void spinUntil(const std::function<bool()>& done) {
   QElapsedTimer t;
@@ -238,4 +236,6 @@ BENCHMARK(BM_StopListSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runQuietWidgetBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return bench::runQuietWidgetBenchmarks(argc, argv, [] { bench::SharedVenue<LeftoversVenue>::release(); });
+}

@@ -197,7 +197,7 @@ TEST(PbfExchange, InterimHeadsBeforeTheAnswerAreReadPast) {
   ASSERT_NE(terminal.start(), 0);
   KioskStandIn kiosk;
   ASSERT_NE(kiosk.start(), 0);
-  kiosk.setStartInterim({100, 102});
+  kiosk.setInterimHeads({100, 102});
   BankTerminalService service;
   for (const QList<int>& interim : {QList<int>{100}, QList<int>{102}, QList<int>{100, 102}}) {
     terminal.setScript(QStringLiteral("sale"), {.reply = PbfTerminalStandIn::Reply::approve, .interim = interim});

@@ -355,7 +355,7 @@ TEST_F(KioskSheetTest, ARefundPollsUntilSuccess) {
 // A kiosk that says "100 Continue" and "102 Processing" before its answer has started the refund: it is
 // polled to its end and never started again.
 TEST_F(KioskSheetTest, ARefundStartAnsweredAfterInterimHeadsIsPolled) {
-  kiosk.setStartInterim({100, 102});
+  kiosk.setInterimHeads({100, 102});
   kiosk.setStatuses({QStringLiteral("processing"), QStringLiteral("success")});
   openRefund();
   ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250));

@@ -21,11 +21,7 @@ HttpAnswer KioskStandIn::startAnswer() {
 
 KioskStandIn::KioskStandIn(QObject* parent) : HttpStandIn(parent) {
   setStatuses({QStringLiteral("processing"), QStringLiteral("success")});
-  on("POST", QStringLiteral("/startPaymentReturn"), [this](const HttpRequest&) {
-    HttpAnswer a = startAnswer();
-    a.interim = _startInterim;
-    return a;
-  });
+  on("POST", QStringLiteral("/startPaymentReturn"), [this](const HttpRequest&) { return startAnswer(); });
   on("GET", QStringLiteral("/paymentStatus"), [this](const HttpRequest& r) {
     StatusStep step = _last;
     if (!_steps.empty()) {

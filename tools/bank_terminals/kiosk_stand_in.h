@@ -3,8 +3,8 @@
 // (POST /startPaymentReturn, then GET /paymentStatus?sessionId=...) and
 // totals (GET /sberTotals). The refund start can be refused; the status
 // answers run through a scripted sequence whose steps may also miss (500,
-// text that is not JSON, no answer at all). The refund start's answer may come
-// after interim heads. Every request is recorded.
+// text that is not JSON, no answer at all). Its answers may come after interim
+// heads (setInterimHeads). Every request is recorded.
 
 #include "common/http_stand_in.h"
 
@@ -28,8 +28,7 @@ class KioskStandIn final : public HttpStandIn {
   explicit KioskStandIn(QObject* parent = nullptr);
 
   void setStart(Start start) { _start = start; }
-  // Interim heads (100 Continue, 102 Processing) written before each refund start's answer.
-  void setStartInterim(QList<int> codes) { _startInterim = std::move(codes); }
+
   // The steps of the next refund's status answers; the last one repeats.
   void setStatusSequence(QList<StatusStep> steps);
   void setStatuses(const QStringList& statuses);  // plain status texts
@@ -43,7 +42,6 @@ class KioskStandIn final : public HttpStandIn {
   HttpAnswer startAnswer();
 
   Start _start = Start::accept;
-  QList<int> _startInterim;
   std::deque<StatusStep> _steps;
   StatusStep _last{StatusStep::Kind::status, QStringLiteral("success")};
   Totals _totals = Totals::success;

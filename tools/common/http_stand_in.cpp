@@ -126,7 +126,8 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
   r.body = request.body();
   r.receivedAtMs = _sinceStart.elapsed();
   _requests.push_back(r);
-  const HttpAnswer answer = answerFor(r);
+  HttpAnswer answer = answerFor(r);
+  if (answer.interim.isEmpty()) answer.interim = _interim;
   if (!answer.dropConnection) {
     for (const int code : answer.interim) {
       const QByteArray reason = code == 100 ? "Continue" : code == 102 ? "Processing" : code == 103 ? "Early Hints" : "Interim";

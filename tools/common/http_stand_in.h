@@ -88,6 +88,8 @@ class HttpStandIn : public QAbstractHttpServer {
   void on(const QByteArray& method, const QString& path, HttpHandler handler);
   // Answers used once each, in order, before the fixed one of the same route.
   void queue(const QByteArray& method, const QString& path, HttpAnswer answer);
+  // Interim heads (100 Continue, 102 Processing, ...) before every answer that names none of its own.
+  void setInterimHeads(QList<int> codes) { _interim = std::move(codes); }
   // The answer to any route without one (default: 404 with an empty body).
   void setFallback(HttpHandler handler) { _fallback = std::move(handler); }
 
@@ -110,6 +112,7 @@ class HttpStandIn : public QAbstractHttpServer {
   HttpHandler _fallback;
   QList<HttpRequest> _requests;
   QElapsedTimer _sinceStart;
+  QList<int> _interim;
   quint16 _port = 0;
   QHostAddress _address = QHostAddress(QHostAddress::LocalHost);
 };
