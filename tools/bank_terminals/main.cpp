@@ -71,12 +71,7 @@ int main(int argc, char** argv) {
     const Json body = Json::parse(r.body.toStdString(), nullptr, false);
     if (!body.is_object() || !body.contains("device") || !body["device"].is_string())
       return jsonAnswer(Json{{"error", "BAD_SCRIPT"}}, 400);
-    QList<int> codes;
-    if (body.contains("codes") && body["codes"].is_array()) {
-      for (const Json& code : body["codes"]) {
-        if (code.is_number_integer()) codes.push_back(code.get<int>());
-      }
-    }
+    const QList<int> codes = integersOf(body, "codes");
     const std::string device = body["device"].get<std::string>();
     if (device == "kiosk") {
       kiosk.setInterimHeads(codes);

@@ -46,6 +46,15 @@ HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status) {
   return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
 }
 
+QList<int> integersOf(const nlohmann::ordered_json& body, const char* key) {
+  QList<int> out;
+  if (!body.is_object() || !body.contains(key) || !body[key].is_array()) return out;
+  for (const auto& value : body[key]) {
+    if (value.is_number_integer()) out.push_back(value.get<int>());
+  }
+  return out;
+}
+
 HttpAnswer HttpAnswer::text(const QByteArray& body, int status) {
   return answerOfContentType(body, status, "text/plain; charset=utf-8");
 }

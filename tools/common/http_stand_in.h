@@ -69,6 +69,8 @@ struct HttpAnswer {
 
 // A JSON answer with the body in nlohmann's compact text form.
 HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status = 200);
+// The integers of the array `key` of a control body (interim heads' codes); none when absent.
+QList<int> integersOf(const nlohmann::ordered_json& body, const char* key);
 
 using HttpHandler = std::function<HttpAnswer(const HttpRequest&)>;
 

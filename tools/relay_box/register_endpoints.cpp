@@ -282,13 +282,7 @@ void installRegisterEndpoints(RelayBoxStandIn& box) {
     const Json body = Json::parse(r.body.toStdString(), nullptr, false);
     if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
       return jsonAnswer(Json{{"error", "BAD_SCRIPT"}}, 400);
-    QList<int> codes;
-    if (body.contains("codes") && body["codes"].is_array()) {
-      for (const Json& code : body["codes"]) {
-        if (code.is_number_integer()) codes.push_back(code.get<int>());
-      }
-    }
-    store->interimHeads[QString::fromStdString(body["path"].get<std::string>())] = codes;
+    store->interimHeads[QString::fromStdString(body["path"].get<std::string>())] = integersOf(body, "codes");
     return jsonAnswer(Json{{"result", "success"}});
   });
   // The next receipt command's outcome, for a test of the program: {"outcome": "printed", "errorString",

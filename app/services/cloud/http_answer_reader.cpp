@@ -82,6 +82,14 @@ bool HttpAnswerReader::takeLine(QByteArray* line, qsizetype limit) {
   return true;
 }
 
+bool HttpAnswerReader::takeCounted(qsizetype available) {
+  const qsizetype n = qsizetype(std::min<qint64>(_remaining, available));
+  _body.append(_pending.constData() + _pos, n);
+  _pos += n;
+  _remaining -= n;
+  return _remaining == 0;
+}
+
 void HttpAnswerReader::run() {
   while (true) {
     const qsizetype available = _pending.size() - _pos;
@@ -104,15 +112,10 @@ void HttpAnswerReader::run() {
         _lines.push_back(line);
         break;
       }
-      case Stage::lengthBody: {
+      case Stage::lengthBody:
         if (available == 0) return;
-        const qsizetype n = qsizetype(std::min<qint64>(_remaining, available));
-        _body.append(_pending.constData() + _pos, n);
-        _pos += n;
-        _remaining -= n;
-        if (_remaining == 0) _stage = Stage::done;
+        if (takeCounted(available)) _stage = Stage::done;
         break;
-      }
       case Stage::chunkSize: {
         QByteArray line;
         if (!takeLine(&line, maxHeadBytes)) return;
@@ -142,15 +145,10 @@ void HttpAnswerReader::run() {
         }
         break;
       }
-      case Stage::chunkData: {
+      case Stage::chunkData:
         if (available == 0) return;
-        const qsizetype n = qsizetype(std::min<qint64>(_remaining, available));
-        _body.append(_pending.constData() + _pos, n);
-        _pos += n;
-        _remaining -= n;
-        if (_remaining == 0) _stage = Stage::chunkDataEnd;
+        if (takeCounted(available)) _stage = Stage::chunkDataEnd;
         break;
-      }
       case Stage::chunkDataEnd: {
         if (available == 0) return;
         if (_pending.at(_pos) == '\n') {

@@ -51,6 +51,8 @@ class HttpAnswerReader {
 
   void run();
   bool takeLine(QByteArray* line, qsizetype limit);
+  // Moves up to `_remaining` of the `available` unread bytes into the body; true once none remain.
+  bool takeCounted(qsizetype available);
   void headLine(const QByteArray& line);
   void headEnded();
   void fail(const QString& why);
