@@ -75,6 +75,9 @@ const FramingCase framingCases[] = {
      "invalid"},
     {"a head past its bound", "GET", bigHead, true, "invalid", false},
     {"cut in the body", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}", true, "cut"},
+    {"cut in a chunk", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{}", true, "cut"},
+    {"the last chunk without its end mark, then the close", "GET",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n", true, "200|{}"},
 };
 
 // The sent-once exchange cannot tell an unreadable answer from a cut one: either may have been acted on.

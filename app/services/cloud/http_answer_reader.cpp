@@ -52,6 +52,8 @@ void HttpAnswerReader::feed(QByteArrayView bytes) {
 
 void HttpAnswerReader::peerClosed() {
   if (_stage == Stage::untilClose) _stage = Stage::done;
+  // The last chunk came and the link closed between trailer lines: the body is whole, only its end mark is missing.
+  if (_stage == Stage::trailers && _pos == _pending.size()) _stage = Stage::done;
 }
 
 void HttpAnswerReader::fail(const QString& why) {
