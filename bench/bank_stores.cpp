@@ -136,6 +136,8 @@ BENCHMARK(BM_BackfillOnce)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a display too, as the other benchmarks: nothing here is shown.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   return bench::runBenchmarks(argc, argv);
 }

@@ -6,13 +6,18 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace zelmora::bench {
 
-inline int runQuietWidgetBenchmarks(int argc, char** argv) {
+// `release` lets go of what the benchmarks share (widgets above all) while the QApplication still stands.
+inline int runQuietWidgetBenchmarks(int argc, char** argv, const std::function<void()>& release = {}) {
   qputenv("ZELMORA_QUIET_LOG", "1");
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return runBenchmarks(argc, argv);
+  const int result = runBenchmarks(argc, argv);
+  if (release) release();
+  return result;
 }
 
 }  // namespace zelmora::bench

@@ -88,10 +88,8 @@ struct LeftoversVenue {
   }
 };
 
-LeftoversVenue& venue() {
-  static LeftoversVenue v;
-  return v;
-}
+// Its widgets go before the QApplication does (released at the end of main).
+LeftoversVenue& venue() { return bench::SharedVenue<LeftoversVenue>::get(); }
 
 void spinUntil(const std::function<bool()>& done) {
   QElapsedTimer t;
@@ -248,4 +246,6 @@ BENCHMARK(BM_StopListSearchKeystroke)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(b
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runQuietWidgetBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return bench::runQuietWidgetBenchmarks(argc, argv, [] { bench::SharedVenue<LeftoversVenue>::release(); });
+}

@@ -157,6 +157,8 @@ BENCHMARK(BM_ScreenByScan)->Apply(pendingBenchArgs)->Unit(benchmark::kMicrosecon
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a display too, as the other benchmarks: nothing here is shown.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   return bench::runBenchmarks(argc, argv);
 }

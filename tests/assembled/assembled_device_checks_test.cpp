@@ -1,7 +1,8 @@
 // The assembled terminal's devices page in real time: signed in by touch, the
 // page opened from the settings card, and the cards' own checks tapped one
 // after another: the InPas terminal's connection test and totals, the kiosk's
-// totals, the ATOL register's test receipt through the relay box and the
+// totals and the PBF terminal's settlement (each answered after interim
+// heads), the ATOL register's test receipt through the relay box and the
 // receipt printer's test receipt, each checked at its peer, the program alive
 // at the end.
 
@@ -12,6 +13,7 @@
 #include "screens/settings/settings_cards.h"
 #include "screens/settings/settings_item.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -114,10 +116,31 @@ TEST_F(TouchTerminal, DISABLED_DeviceChecks) {
   for (const Json& fields : operations.value("inPas", Json::array())) asked.push_back(fields.value("25", ""));
   EXPECT_EQ(asked, (std::vector<std::string>{"26", "59"})) << operations.dump();
 
-  // The kiosk's totals, with the slip it printed.
+  // The kiosk's totals, with the slip it printed; its answer comes after "100 Continue" and "102 Processing".
+  const Json kioskInterim = _standIns->bankPost(QStringLiteral("/standIn/interimHeads"),
+                                                Json{{"device", "kiosk"}, {"codes", {100, 102}}});
+  ASSERT_EQ(kioskInterim.value("result", ""), "success") << kioskInterim.dump();
   ASSERT_TRUE(tapCardButton(QStringLiteral("demo-device-kiosk"), QStringLiteral("deviceButtonTotals"))) << screen();
   ASSERT_TRUE(dialogShows(QStringLiteral("Сверка итогов прошла успешно."), QStringLiteral("kiosk-totals"))) << screen();
   ASSERT_TRUE(idle(QStringLiteral("demo-device-kiosk"))) << screen();
+
+  // The PBF terminal's settlement, sent once, answered after "100 Continue": its slip is shown.
+  const Json pbfInterim = _standIns->bankPost(QStringLiteral("/standIn/interimHeads"),
+                                              Json{{"device", "pbf"}, {"operation", "closebatch"}, {"codes", {100}}});
+  ASSERT_EQ(pbfInterim.value("result", ""), "success") << pbfInterim.dump();
+  const QString pbf = QStringLiteral("demo-device-pbf");
+  ASSERT_TRUE(tapCardButton(pbf, QStringLiteral("deviceButtonTotals"))) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    auto* message = qobject_cast<QLabel*>(_finger->byName(QStringLiteral("dialogMessage")));
+    return message && message->text().contains(QStringLiteral("Итоги совпали"));
+  }, 40)) << screen();
+  pumpEvents(std::chrono::milliseconds(400));
+  shot(QStringLiteral("pbf-totals"));
+  ASSERT_TRUE(tapText(QStringLiteral("ОК"))) << screen();
+  ASSERT_TRUE(idle(pbf)) << screen();
+  const Json settled = _standIns->bankOperations();
+  ASSERT_EQ(settled.value("pbf", Json::array()).size(), 1u) << "the settlement went out once: " << settled.dump();
+  EXPECT_EQ(settled["pbf"][0]["request"]["operation"], "closebatch") << settled.dump();
 
   // The ATOL register without an address prints its test receipt through the relay box.
   ASSERT_TRUE(tapCardButton(QStringLiteral("demo-device-atol"), QStringLiteral("deviceButtonTestCheck"))) << screen();

@@ -162,16 +162,11 @@ class StandInPrograms {
   Json relayBoxJson(const QString& path) const { return getJson(QStringLiteral("http://%1:5001%2").arg(_address, path)); }
   // A control route of the relay box posted with a JSON body.
   Json relayBoxPost(const QString& path, const Json& body) const {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral("http://%1:5001%2").arg(_address, path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(body.dump()));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return Json::parse(answer.toStdString(), nullptr, false);
+    return postJson(QStringLiteral("http://%1:5001%2").arg(_address, path), body);
+  }
+  // A control route of the bank terminals' control port posted with a JSON body.
+  Json bankPost(const QString& path, const Json& body) const {
+    return postJson(QStringLiteral("http://%1:19114%2").arg(_address, path), body);
   }
   // What the bank terminals did (GET /standIn/operations on their control port).
   Json bankOperations() const { return getJson(QStringLiteral("http://%1:19114/standIn/operations").arg(_address)); }
@@ -227,6 +222,18 @@ class StandInPrograms {
   quint16 storagePort = 0;
 
  private:
+  static Json postJson(const QString& url, const Json& body) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(body.dump()));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return Json::parse(answer.toStdString(), nullptr, false);
+  }
   static Json getJson(const QString& url) {
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(url)));

@@ -4,7 +4,7 @@
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "fuzz/fuzz_support.h"
-#include "services/cloud/local_http_once.h"
+#include "services/cloud/http_answer_reader.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_stream_reader.h"
 #include "services/bank/sber_frame_reader.h"
@@ -208,11 +208,20 @@ TEST(BankFuzz, PbfRepliesOfAnyShape) {
       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 24\r\n\r\n{\"response\":{\"a\":\"b\"}}\n\n",
       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":\r\n3\r\n\"b\"\r\n1\r\n}\r\n0\r\n\r\n",
       "HTTP/1.0 500 Internal\r\n\r\nbusy"};
+  // The reader fed the bytes at once; true with the status and body of a whole answer.
+  const auto readHttpAnswer = [](const QByteArray& bytes, bool closed, int* code, QByteArray* out) {
+    cloud::HttpAnswerReader reader;
+    reader.feed(bytes);
+    if (closed) reader.peerClosed();
+    *code = reader.statusCode();
+    *out = reader.takeBody();
+    return reader.done();
+  };
   for (const QByteArray& answer : whole) {
     for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
       int code = 0;
       QByteArray out;
-      if (cloud::local_http::readHttpAnswer(answer.left(cut), cut < answer.size(), &code, &out)) {
+      if (readHttpAnswer(answer.left(cut), cut < answer.size(), &code, &out)) {
         EXPECT_TRUE(code == 200 || code == 500);
         (void)tryParseJson(std::string_view(out.constData(), size_t(out.size())));
       }
@@ -220,11 +229,11 @@ TEST(BankFuzz, PbfRepliesOfAnyShape) {
   }
   int code = 0;
   QByteArray out;
-  ASSERT_TRUE(cloud::local_http::readHttpAnswer(whole[1], false, &code, &out));
+  ASSERT_TRUE(readHttpAnswer(whole[1], false, &code, &out));
   EXPECT_EQ(out, QByteArray("{\"a\":\"b\"}"));
   for (int i = 0, count = fuzz::rounds(3000); i < count; ++i) {
     QByteArray noise = (i % 2 ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray()) + randomBytes(rng, 80);
-    (void)cloud::local_http::readHttpAnswer(noise, i % 4 == 0, &code, &out);
+    (void)readHttpAnswer(noise, i % 4 == 0, &code, &out);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
 #include "services/bank/bank_terminal_service.h"
+#include "services/bank/bank_totals.h"
 #include "support/closed_port.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
@@ -188,6 +189,48 @@ TEST(Kiosk, RefundStartStatusAndTotals) {
   kiosk.setStart(KioskStandIn::Start::refuse);
   EXPECT_FALSE(runTask(service.startSberPaymentReturnThroughKiosk(100, group, device))->has_value());
   EXPECT_FALSE(runTask(service.startSberPaymentReturnThroughKiosk(100, group, deviceAt(closedPort(), "KIOSK")))->has_value());
+}
+
+// Devices that say "100 Continue" and "102 Processing" before their answer: the answer after them is the one read.
+TEST(PbfExchange, InterimHeadsBeforeTheAnswerAreReadPast) {
+  PbfTerminalStandIn terminal;
+  ASSERT_NE(terminal.start(), 0);
+  KioskStandIn kiosk;
+  ASSERT_NE(kiosk.start(), 0);
+  kiosk.setInterimHeads({100, 102});
+  BankTerminalService service;
+  for (const QList<int>& interim : {QList<int>{100}, QList<int>{102}, QList<int>{100, 102}}) {
+    terminal.setScript(QStringLiteral("sale"), {.reply = PbfTerminalStandIn::Reply::approve, .interim = interim});
+    const PbfReply reply = *runTask(service.sendPbfExchange(deviceAt(terminal.port()), QStringLiteral("sale"),
+                                                            QStringLiteral("uid-1"), amountOf("15050")));
+    EXPECT_EQ(int(reply.kind), int(PbfReply::Kind::answered)) << interim.size();
+    EXPECT_EQ(reply.statusCode, 200);
+    ASSERT_TRUE(reply.body);
+    EXPECT_EQ(BankTerminalService::readPbfReply(*reply.body).kind, PbfReading::Kind::approved);
+  }
+  terminal.setScript(QStringLiteral("closebatch"), {.reply = PbfTerminalStandIn::Reply::approve, .interim = {100, 102}});
+  EXPECT_TRUE(runTask(pbfCloseBatch(deviceAt(terminal.port())))->has_value());
+  EXPECT_EQ(terminal.transactions().size(), 4);
+
+  sales::FiscalGroup group;
+  group.bankPaymentRRN = QStringLiteral("RRN-7");
+  const auto started = *runTask(service.startSberPaymentReturnThroughKiosk(100, group, deviceAt(kiosk.port(), "KIOSK")));
+  ASSERT_TRUE(started);
+  EXPECT_EQ((*started)["status"], "processing");
+  EXPECT_EQ(kiosk.refundStarts().size(), 1);
+}
+
+// A settlement answer nested past the readers' bound is no answer.
+TEST(PbfExchange, ASettlementAnswerNestedPastTheBoundIsNoAnswer) {
+  standin::HttpStandIn terminal;
+  ASSERT_NE(terminal.start(), 0);
+  const std::string deep = std::string(maxJsonDepth + 8, '[') + std::string(maxJsonDepth + 8, ']');
+  terminal.on("POST", QStringLiteral("/api/1/ecr/transaction"),
+              standin::HttpAnswer::json(QByteArray::fromStdString(R"({"response":{"responseCode":"0","x":)" + deep + "}}")));
+  EXPECT_FALSE(runTask(pbfCloseBatch(deviceAt(terminal.port())))->has_value());
+  terminal.on("POST", QStringLiteral("/api/1/ecr/transaction"),
+              standin::HttpAnswer::json(R"({"response":{"responseCode":"0"}})"));
+  EXPECT_TRUE(runTask(pbfCloseBatch(deviceAt(terminal.port())))->has_value());
 }
 
 TEST(Kiosk, AStatusQueryGivesUpAfterFiveSeconds) {

@@ -218,9 +218,13 @@ TEST_F(PbfSheetTest, OutcomesOfASale) {
     Icon icon;
     int approved;
     int failed;
+    QList<int> interim = {};  // heads the terminal sends before its answer
   };
   const Case cases[] = {
       {"approve", R::approve, 0, QStringLiteral("Успешная оплата!"), Icon::done, 1, 0},
+      {"approve after 100 Continue and 102 Processing", R::approve, 0, QStringLiteral("Успешная оплата!"), Icon::done,
+       1, 0, {100, 102}},
+      {"decline after 100 Continue", R::decline, 0, QStringLiteral("Оплата не прошла."), Icon::error, 0, 1, {100}},
       {"decline", R::decline, 0, QStringLiteral("Оплата не прошла."), Icon::error, 0, 1},
       {"HTTP 500", R::status500, 0, unknownText, Icon::error, 0, 0},
       {"not JSON", R::notJson, 0, unknownText, Icon::error, 0, 0},
@@ -232,7 +236,7 @@ TEST_F(PbfSheetTest, OutcomesOfASale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     terminal.clearRequests();
-    terminal.setScript(QStringLiteral("sale"), {.reply = c.reply});
+    terminal.setScript(QStringLiteral("sale"), {.reply = c.reply, .interim = c.interim});
     calls() = {};
     view = open(config(device(QStringLiteral("BANK_TERMINAL"), QStringLiteral("pbf"), terminal.port()),
                        QStringLiteral("PUR"), 150.5));
@@ -346,6 +350,20 @@ TEST_F(KioskSheetTest, ARefundPollsUntilSuccess) {
   shot("bank_sheet_success");
   advance(200);
   EXPECT_EQ(shown(), nullptr);
+}
+
+// A kiosk that says "100 Continue" and "102 Processing" before its answer has started the refund: it is
+// polled to its end and never started again.
+TEST_F(KioskSheetTest, ARefundStartAnsweredAfterInterimHeadsIsPolled) {
+  kiosk.setInterimHeads({100, 102});
+  kiosk.setStatuses({QStringLiteral("processing"), QStringLiteral("success")});
+  openRefund();
+  ASSERT_TRUE(waitFor([this]() { return view && finished(); }, 250));
+  EXPECT_EQ(view->lineText(), QStringLiteral("Успешный возврат!"));
+  pumpEvents(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls().approved, 1);
+  EXPECT_EQ(calls().afterFailed, 0);
+  EXPECT_EQ(kiosk.refundStarts().size(), 1);
 }
 
 TEST_F(KioskSheetTest, AMissingStatusReplyIsPolledOnRecovering) {

@@ -106,6 +106,15 @@ TEST_F(CatalogEditsTest, BarcodeRowsComeBackOrNothingOnFailure) {
                   std::chrono::seconds(15));
   ASSERT_TRUE(saved);
   EXPECT_FALSE(*saved) << "a refusal is not an empty answer";
+  // An answer nested past the readers' bound reads as no rows, like any unreadable answer.
+  catalog.editStatus = 200;
+  const std::string deep = std::string(maxJsonDepth + 8, '[') + std::string(maxJsonDepth + 8, ']');
+  server.http().queue("POST", QStringLiteral("/productBarcodes"),
+                      standin::HttpAnswer::json(QByteArray::fromStdString(R"([{"barcode":"123","x":)" + deep + "}]")));
+  saved = runTask(state->productsRepository().updateBarcodes(server.host(), rows, QStringLiteral("org1")),
+                  std::chrono::seconds(15));
+  ASSERT_TRUE(saved && *saved);
+  EXPECT_TRUE((*saved)->empty());
 }
 
 TEST_F(CatalogEditsTest, TheMarkingServiceGetsOnlyItsOwnHeaders) {

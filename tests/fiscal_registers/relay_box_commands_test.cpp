@@ -4,6 +4,7 @@
 #include "register_fixture.h"
 
 #include "services/cloud/http_types.h"
+#include "services/cloud/local_http.h"
 #include "services/fiscal_registers/relay_box_commands.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
@@ -291,6 +292,22 @@ TEST_F(RelayBoxCommandsTest, ALinkDroppedAfterTheCommandIsOneRequestAndNoReply) 
     ASSERT_TRUE(reply.has_value());  // the correction does not raise either
     EXPECT_FALSE(reply->has_value());
   }
+}
+
+// A box that says "100 Continue" and "102 Processing" before its answer: the check printed reads as printed.
+TEST_F(RelayBoxCommandsTest, InterimHeadsBeforeTheAnswerAreReadPast) {
+  firstRegisters().printsReceipts = true;
+  // Told as a test of the program tells the box: through its control route.
+  const auto told = runTask(cloud::local_http::post(QUrl(firstBox.http().baseUrl() + "/standIn/interimHeads"),
+                                                    R"({"path":"/printFiscalCheck","codes":[100,102]})", {}, 5000));
+  ASSERT_TRUE(told);
+  ASSERT_EQ(told->statusCode, 200) << told->body.toStdString();
+  ASSERT_EQ(firstRegisters().interimHeads[QStringLiteral("/printFiscalCheck")], (QList<int>{100, 102}));
+  const std::optional<RegisterReply> reply = runTask(send(RegisterCommand::printFiscalCheck, firstBox.port()));
+  ASSERT_TRUE(reply && *reply);
+  EXPECT_TRUE((*reply)->contains(QStringLiteral("lastPrintedCheckJsonString"))) << (*reply)->toStdString();
+  EXPECT_EQ(firstBox.http().requestsTo(QStringLiteral("/printFiscalCheck")).size(), 1);
+  EXPECT_EQ(firstRegisters().printedReceipts.size(), 1u);
 }
 
 TEST_F(RelayBoxCommandsTest, A200ObjectReplyComesBackAsItsText) {

@@ -12,7 +12,7 @@
 #include "services/bank/bank_totals.h"
 #include "services/bank/inpas_stream_reader.h"
 #include "services/bank/sber_frame_reader.h"
-#include "services/cloud/local_http_once.h"
+#include "services/cloud/http_answer_reader.h"
 #include "support/ttk_errors.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
@@ -255,9 +255,11 @@ TEST(BankFramesFuzz, PbfRepliesAndTheirHttpAnswersOfAnyDamage) {
   for (int round = 0; round < count; ++round) {
     const QByteArray answer = mutateBytes(random, random.pick(answers), answers);
     for (bool closed : {false, true}) {
-      int code = 0;
-      QByteArray out;
-      if (cloud::local_http::readHttpAnswer(answer, closed, &code, &out)) {
+      cloud::HttpAnswerReader reader;
+      reader.feed(answer);
+      if (closed) reader.peerClosed();
+      const QByteArray out = reader.takeBody();
+      if (reader.done()) {
         EXPECT_LE(out.size(), answer.size());
         if (const std::optional<Json> reply = tryParseJson(std::string_view(out.constData(), size_t(out.size())))) {
           (void)BankTerminalService::readPbfReply(*reply);

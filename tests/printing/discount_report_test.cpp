@@ -1,6 +1,7 @@
 #include "services/printing/capability_profile.h"
 #include "services/printing/discount_report.h"
 #include "services/printing/printing_error.h"
+#include "utils/json.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,12 @@ TEST(DiscountReport, MalformedRowsFail) {
       R"([{"type":"table","count":"1","value":"1"}])",
       R"([{"type":"text","text":"a"},{"type":"table","text":"a","count":null,"value":"1"}])",
   };
-  for (const char* rows : cases) {
+  // A row with a member nested past the readers' bound.
+  const std::string deep = std::string(maxJsonDepth + 8, '[') + std::string(maxJsonDepth + 8, ']');
+  const std::string tooDeep = R"([{"type":"text","text":"a","x":)" + deep + "}]";
+  std::vector<const char*> all(std::begin(cases), std::end(cases));
+  all.push_back(tooDeep.c_str());
+  for (const char* rows : all) {
     try {
       formatDiscountReport(QString::fromUtf8(rows));
       ADD_FAILURE() << rows;

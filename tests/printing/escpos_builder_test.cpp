@@ -2,6 +2,7 @@
 #include "services/printing/code_page.h"
 #include "services/printing/escpos_builder.h"
 #include "services/printing/printing_error.h"
+#include "utils/json.h"
 
 #include <QImage>
 
@@ -11,6 +12,14 @@ namespace zelmora::printing {
 namespace {
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// The profile is read as every outside text: nesting past the readers' bound is refused, not recursed.
+TEST(EscPosBuilder, AProfileNestedPastTheBoundIsRefused) {
+  const std::string deep = std::string(maxJsonDepth + 8, '[') + std::string(maxJsonDepth + 8, ']');
+  const QByteArray base = R"({"dotsPerLine":576,"codeTables":[{"name":"CP866","number":17,"converter":"ibm-866"}])";
+  EXPECT_EQ(CapabilityProfile::fromJsonText(base + "}").requireCodeTable(QStringLiteral("CP866")).number, 17);
+  EXPECT_THROW(CapabilityProfile::fromJsonText(base + ",\"x\":" + QByteArray::fromStdString(deep) + "}"), PrintingError);
+}
 
 TEST(EscPosBuilder, StyledTextsSendAlignmentBoldSizeThenFontAndCodeTable) {
   const CapabilityProfile profile = CapabilityProfile::load();

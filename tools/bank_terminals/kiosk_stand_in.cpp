@@ -6,20 +6,22 @@ namespace zelmora::standin {
 
 using Json = nlohmann::ordered_json;
 
+HttpAnswer KioskStandIn::startAnswer() {
+  switch (_start) {
+    case Start::refuse:
+      return jsonAnswer(Json{{"status", "fail"}, {"message", "Терминал занят"}}, 500);
+    case Start::capitalProcessing:
+      return jsonAnswer(Json{{"status", "PROCESSING"}, {"sessionId", "kiosk-session-" + std::to_string(++_sessions)}});
+    case Start::noSessionId:
+      return jsonAnswer(Json{{"status", "processing"}});
+    default:
+      return jsonAnswer(Json{{"status", "processing"}, {"sessionId", "kiosk-session-" + std::to_string(++_sessions)}});
+  }
+}
+
 KioskStandIn::KioskStandIn(QObject* parent) : HttpStandIn(parent) {
   setStatuses({QStringLiteral("processing"), QStringLiteral("success")});
-  on("POST", QStringLiteral("/startPaymentReturn"), [this](const HttpRequest&) {
-    switch (_start) {
-      case Start::refuse:
-        return jsonAnswer(Json{{"status", "fail"}, {"message", "Терминал занят"}}, 500);
-      case Start::capitalProcessing:
-        return jsonAnswer(Json{{"status", "PROCESSING"}, {"sessionId", "kiosk-session-" + std::to_string(++_sessions)}});
-      case Start::noSessionId:
-        return jsonAnswer(Json{{"status", "processing"}});
-      default:
-        return jsonAnswer(Json{{"status", "processing"}, {"sessionId", "kiosk-session-" + std::to_string(++_sessions)}});
-    }
-  });
+  on("POST", QStringLiteral("/startPaymentReturn"), [this](const HttpRequest&) { return startAnswer(); });
   on("GET", QStringLiteral("/paymentStatus"), [this](const HttpRequest& r) {
     StatusStep step = _last;
     if (!_steps.empty()) {

@@ -3,7 +3,8 @@
 // (POST /startPaymentReturn, then GET /paymentStatus?sessionId=...) and
 // totals (GET /sberTotals). The refund start can be refused; the status
 // answers run through a scripted sequence whose steps may also miss (500,
-// text that is not JSON, no answer at all). Every request is recorded.
+// text that is not JSON, no answer at all). Its answers may come after interim
+// heads (setInterimHeads). Every request is recorded.
 
 #include "common/http_stand_in.h"
 
@@ -27,6 +28,7 @@ class KioskStandIn final : public HttpStandIn {
   explicit KioskStandIn(QObject* parent = nullptr);
 
   void setStart(Start start) { _start = start; }
+
   // The steps of the next refund's status answers; the last one repeats.
   void setStatusSequence(QList<StatusStep> steps);
   void setStatuses(const QStringList& statuses);  // plain status texts
@@ -37,6 +39,8 @@ class KioskStandIn final : public HttpStandIn {
   QList<HttpRequest> statusQueries() const { return requestsTo(QStringLiteral("/paymentStatus")); }
 
  private:
+  HttpAnswer startAnswer();
+
   Start _start = Start::accept;
   std::deque<StatusStep> _steps;
   StatusStep _last{StatusStep::Kind::status, QStringLiteral("success")};

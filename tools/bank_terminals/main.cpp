@@ -2,7 +2,9 @@
 // terminals and the kiosk, on the ports the demo venue's device rows give, at
 // ZELMORA_STANDIN_ADDRESS (a loopback address) or 127.0.0.1. On the control
 // port, GET /standIn/operations lists the operations the Sber terminal ran
-// (with the PBF transactions and the InPas requests it took).
+// (with the PBF transactions, the InPas requests and the kiosk's refund
+// starts it took); POST /standIn/interimHeads makes the PBF terminal or the
+// kiosk send interim heads before its answers.
 
 #include "bank_terminals/bank_terminal_ports.h"
 #include "bank_terminals/inpas_terminal_stand_in.h"
@@ -55,7 +57,32 @@ int main(int argc, char** argv) {
       for (const auto& [id, value] : request.fields) fields[std::to_string(id)] = QString::fromUtf8(value).toStdString();
       inPasRequests.push_back(fields);
     }
-    return jsonAnswer(Json{{"sber", sberOperations}, {"pbf", pbfTransactions}, {"inPas", inPasRequests}});
+    Json kioskRefundStarts = Json::array();
+    for (const auto& request : kiosk.refundStarts())
+      kioskRefundStarts.push_back(Json::parse(request.body.toStdString(), nullptr, false));
+    return jsonAnswer(Json{{"sber", sberOperations},
+                           {"pbf", pbfTransactions},
+                           {"inPas", inPasRequests},
+                           {"kioskRefundStarts", kioskRefundStarts}});
+  });
+  // Interim heads (100 Continue, 102 Processing) before the answers of a PBF operation or of every kiosk answer:
+  // {"device": "pbf", "operation": "sale", "codes": [100]} or {"device": "kiosk", "codes": [100, 102]}.
+  control.on("POST", QStringLiteral("/standIn/interimHeads"), [&](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("device") || !body["device"].is_string())
+      return jsonAnswer(Json{{"error", "BAD_SCRIPT"}}, 400);
+    const QList<int> codes = integersOf(body, "codes");
+    const std::string device = body["device"].get<std::string>();
+    if (device == "kiosk") {
+      kiosk.setInterimHeads(codes);
+    } else if (device == "pbf" && body.contains("operation") && body["operation"].is_string()) {
+      PbfTerminalStandIn::Script script;
+      script.interim = codes;
+      pbf.setScript(QString::fromStdString(body["operation"].get<std::string>()), script);
+    } else {
+      return jsonAnswer(Json{{"error", "BAD_SCRIPT"}}, 400);
+    }
+    return jsonAnswer(Json{{"result", "success"}});
   });
 
   const QHostAddress address = standInAddress();

@@ -17,6 +17,13 @@ void PbfTerminalStandIn::queueScript(const QString& operation, Script script) {
 void PbfTerminalStandIn::setCardNumber(const QString& pan) { _cardNumber = pan; }
 
 HttpAnswer PbfTerminalStandIn::answer(const HttpRequest& request) {
+  Script script;
+  HttpAnswer a = scriptedAnswer(request, &script);
+  a.interim = script.interim;
+  return a;
+}
+
+HttpAnswer PbfTerminalStandIn::scriptedAnswer(const HttpRequest& request, Script* taken) {
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
   QString operation;
   QString amount;
@@ -27,6 +34,7 @@ HttpAnswer PbfTerminalStandIn::answer(const HttpRequest& request) {
     if (r.contains("amount") && r["amount"].is_string()) amount = QString::fromStdString(r["amount"].get<std::string>());
   }
   const Script script = _scripts.take(operation);
+  *taken = script;
   HttpAnswer out;
   out.delayMs = script.delayMs;
   switch (script.reply) {

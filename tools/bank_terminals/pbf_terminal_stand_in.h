@@ -3,7 +3,8 @@
 // with a JSON request, answered when the operation is over. Each operation
 // ("sale", "refund", "closebatch") can be scripted: approve, decline with a
 // code, answer 500, answer text that is not JSON, a numeric response code,
-// stay silent or drop the link. Every request is recorded.
+// stay silent or drop the link, with interim heads before the answer. Every
+// request is recorded.
 
 #include "bank_terminals/script_book.h"
 #include "common/http_stand_in.h"
@@ -20,6 +21,7 @@ class PbfTerminalStandIn final : public HttpStandIn {
     Reply reply = Reply::approve;
     QString declineCode = QStringLiteral("05");
     int delayMs = 0;
+    QList<int> interim;  // interim heads (100 Continue, 102 Processing) before the answer
   };
 
   explicit PbfTerminalStandIn(QObject* parent = nullptr);
@@ -32,6 +34,7 @@ class PbfTerminalStandIn final : public HttpStandIn {
 
  private:
   HttpAnswer answer(const HttpRequest& request);
+  HttpAnswer scriptedAnswer(const HttpRequest& request, Script* taken);
 
   ScriptBook<Script> _scripts;
   QString _cardNumber;

@@ -46,6 +46,15 @@ HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status) {
   return HttpAnswer::json(QByteArray::fromStdString(body.dump()), status);
 }
 
+QList<int> integersOf(const nlohmann::ordered_json& body, const char* key) {
+  QList<int> out;
+  if (!body.is_object() || !body.contains(key) || !body[key].is_array()) return out;
+  for (const auto& value : body[key]) {
+    if (value.is_number_integer()) out.push_back(value.get<int>());
+  }
+  return out;
+}
+
 HttpAnswer HttpAnswer::text(const QByteArray& body, int status) {
   return answerOfContentType(body, status, "text/plain; charset=utf-8");
 }
@@ -126,7 +135,15 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
   r.body = request.body();
   r.receivedAtMs = _sinceStart.elapsed();
   _requests.push_back(r);
-  const HttpAnswer answer = answerFor(r);
+  HttpAnswer answer = answerFor(r);
+  if (answer.interim.isEmpty()) answer.interim = _interim;
+  if (!answer.dropConnection) {
+    for (const int code : answer.interim) {
+      const QByteArray reason = code == 100 ? "Continue" : code == 102 ? "Processing" : code == 103 ? "Early Hints" : "Interim";
+      socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reason + "\r\n\r\n");
+    }
+    if (!answer.interim.isEmpty()) socket->flush();
+  }
   if (answer.neverAnswer) return true;
   if (answer.dropConnection) {
     socket->abort();

@@ -60,6 +60,8 @@ struct HttpAnswer {
   bool neverAnswer = false;  // accept the request and keep silent
   bool dropConnection = false;
   std::shared_ptr<StreamedBody> stream;  // set: the body goes out as this stream
+  // Interim heads (100 Continue, 102 Processing, ...) written at once, before the answer and its delay.
+  QList<int> interim;
 
   static HttpAnswer json(const QByteArray& body, int status = 200);
   static HttpAnswer text(const QByteArray& body, int status = 200);
@@ -67,6 +69,8 @@ struct HttpAnswer {
 
 // A JSON answer with the body in nlohmann's compact text form.
 HttpAnswer jsonAnswer(const nlohmann::ordered_json& body, int status = 200);
+// The integers of the array `key` of a control body (interim heads' codes); none when absent.
+QList<int> integersOf(const nlohmann::ordered_json& body, const char* key);
 
 using HttpHandler = std::function<HttpAnswer(const HttpRequest&)>;
 
@@ -86,6 +90,8 @@ class HttpStandIn : public QAbstractHttpServer {
   void on(const QByteArray& method, const QString& path, HttpHandler handler);
   // Answers used once each, in order, before the fixed one of the same route.
   void queue(const QByteArray& method, const QString& path, HttpAnswer answer);
+  // Interim heads (100 Continue, 102 Processing, ...) before every answer that names none of its own.
+  void setInterimHeads(QList<int> codes) { _interim = std::move(codes); }
   // The answer to any route without one (default: 404 with an empty body).
   void setFallback(HttpHandler handler) { _fallback = std::move(handler); }
 
@@ -108,6 +114,7 @@ class HttpStandIn : public QAbstractHttpServer {
   HttpHandler _fallback;
   QList<HttpRequest> _requests;
   QElapsedTimer _sinceStart;
+  QList<int> _interim;
   quint16 _port = 0;
   QHostAddress _address = QHostAddress(QHostAddress::LocalHost);
 };

@@ -262,6 +262,9 @@ void installRegisterEndpoints(RelayBoxStandIn& box) {
     box.http().on(QByteArray(route.method), QString::fromLatin1(route.path),
                   [store, &route](const HttpRequest& r) {
                     HttpAnswer answer = answerRegisterCommand(*store, route, r);
+                    if (auto interim = store->interimHeads.find(r.path); interim != store->interimHeads.end()) {
+                      answer.interim = interim->second;
+                    }
                     auto drops = store->linkDropsAfterCommand.find(r.path);
                     if (drops != store->linkDropsAfterCommand.end() && drops->second > 0) {
                       --drops->second;
@@ -273,6 +276,15 @@ void installRegisterEndpoints(RelayBoxStandIn& box) {
   }
   box.http().on("GET", QStringLiteral("/standIn/registerJournal"),
                 [store](const HttpRequest&) { return jsonAnswer(store->journal()); });
+  // Interim heads before every answer to a path, for a test of the program: {"path": "/printFiscalCheck",
+  // "codes": [100, 102]}; no codes: none.
+  box.http().on("POST", QStringLiteral("/standIn/interimHeads"), [store](const HttpRequest& r) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
+      return jsonAnswer(Json{{"error", "BAD_SCRIPT"}}, 400);
+    store->interimHeads[QString::fromStdString(body["path"].get<std::string>())] = integersOf(body, "codes");
+    return jsonAnswer(Json{{"result", "success"}});
+  });
   // The next receipt command's outcome, for a test of the program: {"outcome": "printed", "errorString",
   // "fail" or "silence", "delayMs", "printsAnyway", "errorString" text}.
   box.http().on("POST", QStringLiteral("/standIn/receiptScript"), [store](const HttpRequest& r) {

@@ -58,6 +58,8 @@ struct RelayBoxRegisters {
   // moves the cash) before the box drops the link without answering, as a
   // box that loses its network or restarts mid-answer does.
   std::map<QString, int> linkDropsAfterCommand;
+  // path → interim heads (100 Continue, 102 Processing) the box writes before every answer to it.
+  std::map<QString, QList<int>> interimHeads;
 
   // ---- Fiscal receipts (checks and corrections): the journal of printed
   // documents and scripted outcomes, one script taken per receipt command ----

@@ -288,9 +288,7 @@ QCoro::Task<std::optional<Json>> pbfCloseBatch(const sales::PrinterDevice& devic
     debugLog(QStringLiteral("The PBF terminal gave no settlement answer"));
     co_return std::nullopt;
   }
-  Json decoded = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
-  if (decoded.is_discarded()) co_return std::nullopt;
-  co_return decoded;
+  co_return tryParseJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
 }
 
 }  // namespace zelmora::bank

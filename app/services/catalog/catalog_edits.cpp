@@ -56,9 +56,9 @@ QCoro::Task<std::optional<std::vector<Json>>> ProductsRepository::updateBarcodes
   if (r.statusCode != 200) co_return std::nullopt;
   // The set is saved; rows come back only when the answer is a list of maps.
   std::vector<Json> rows;
-  const Json answer = Json::parse(r.body.toStdString(), nullptr, false);
-  if (!answer.is_array()) co_return rows;
-  for (const Json& row : answer) {
+  const std::optional<Json> answer = tryParseJson(std::string_view(r.body.constData(), size_t(r.body.size())));
+  if (!answer || !answer->is_array()) co_return rows;
+  for (const Json& row : *answer) {
     if (!row.is_object()) co_return std::vector<Json>{};
     rows.push_back(row);
   }

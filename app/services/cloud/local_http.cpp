@@ -1,6 +1,6 @@
 #include "services/cloud/local_http.h"
 
-#include "services/cloud/local_http_once.h"
+#include "services/cloud/http_answer_reader.h"
 #include "services/cloud/plain_http_client.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -97,76 +97,22 @@ QByteArray decoded(const QByteArray& body, const QByteArray& encoding) {
   return body;
 }
 
-enum class Parsed { incomplete, whole, bad };
-
-// Reads one answer from the bytes received so far; informational heads (100 Continue) are skipped.
-// `headWhole` tells a link lost in the body from one lost before the head.
-Parsed parseAnswer(const QByteArray& bytes, bool closed, HttpResponse* out, bool* headWhole) {
-  qsizetype start = 0;
-  while (true) {
-    const qsizetype headEnd = bytes.indexOf("\r\n\r\n", start);
-    if (headEnd < 0) return Parsed::incomplete;
-    const QList<QByteArray> lines = bytes.mid(start, headEnd - start).split('\n');
-    const QByteArray statusLine = lines.value(0).trimmed();
-    const qsizetype firstSpace = statusLine.indexOf(' ');
-    if (!statusLine.startsWith("HTTP/") || firstSpace < 0) return Parsed::bad;
-    const qsizetype secondSpace = statusLine.indexOf(' ', firstSpace + 1);
-    bool ok = false;
-    const int code = statusLine.mid(firstSpace + 1, secondSpace < 0 ? -1 : secondSpace - firstSpace - 1).toInt(&ok);
-    if (!ok) return Parsed::bad;
-    if (code >= 100 && code < 200) {
-      start = headEnd + 4;
-      continue;
-    }
-    *headWhole = true;
-    HttpResponse r;
-    r.statusCode = code;
-    r.reasonPhrase = secondSpace < 0 ? QByteArray() : statusLine.mid(secondSpace + 1);
-    std::optional<qint64> length;
-    bool chunked = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      const QByteArray line = lines.at(i).trimmed();
-      const qsizetype colon = line.indexOf(':');
-      if (colon <= 0) continue;
-      const QByteArray name = line.left(colon).trimmed();
-      const QByteArray value = line.mid(colon + 1).trimmed();
-      // Repeated fields read as one, their values joined, as Qt gave them.
-      auto same = std::find_if(r.headers.begin(), r.headers.end(),
-                               [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
-      if (same != r.headers.end()) {
-        same->second += ", " + value;
-      } else {
-        r.headers.push_back({name, value});
-      }
-      const QByteArray lower = name.toLower();
-      if (lower == "content-length") {
-        const qint64 n = value.toLongLong(&ok);
-        if (ok && n >= 0) length = n;
-      } else if (lower == "transfer-encoding" && value.toLower().contains("chunked")) {
-        chunked = true;
-      }
-    }
-    const QByteArray rest = bytes.mid(headEnd + 4);
-    QByteArray body;
-    if (chunked) {
-      // Whole only once the last chunk has come: let the socket helper split it.
-      int ignored = 0;
-      if (!readHttpAnswer("HTTP/1.1 200 X\r\nTransfer-Encoding: chunked\r\n\r\n" + rest, closed, &ignored, &body)) {
-        return Parsed::incomplete;
-      }
-    } else if (length) {
-      if (rest.size() < *length) return Parsed::incomplete;
-      body = rest.left(*length);
-    } else if (code == 204 || code == 304) {
-      body.clear();
+// The answer as Qt's network stack handed it on: repeated fields joined into one, the body unpacked.
+HttpResponse responseOf(HttpAnswerReader& reader, const QByteArray& body) {
+  HttpResponse r;
+  r.statusCode = reader.statusCode();
+  r.reasonPhrase = reader.reasonPhrase();
+  for (const auto& [name, value] : reader.headers()) {
+    auto same = std::find_if(r.headers.begin(), r.headers.end(),
+                             [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+    if (same != r.headers.end()) {
+      same->second += ", " + value;
     } else {
-      if (!closed) return Parsed::incomplete;
-      body = rest;
+      r.headers.push_back({name, value});
     }
-    r.body = decoded(body, headerValue(r.headers, "Content-Encoding"));
-    *out = std::move(r);
-    return Parsed::whole;
   }
+  r.body = decoded(body, headerValue(r.headers, "Content-Encoding"));
+  return r;
 }
 
 // What Qt's network stack named a failed link with.
@@ -180,35 +126,45 @@ int replyErrorOf(QAbstractSocket::SocketError error) {
   }
 }
 
-enum Wake { wakeAnswer = 1, wakeClosed, wakeFailed, wakeDeadline };
+enum Wake { wakeAnswer = 1, wakeClosed, wakeFailed, wakeDeadline, wakeMalformed };
 
 struct Attempt {
   Wake why = wakeFailed;
   int error = 0;           // the link's failure, as Qt numbered it
   bool headWhole = false;  // the answer's head had come
+  QString fault;           // why the answer could not be read
   HttpResponse response;
 };
 
-QCoro::Task<Attempt> exchange(QUrl url, QByteArray wire, qint64 deadlineMs) {
+QCoro::Task<Attempt> exchange(QUrl url, QByteArray method, QByteArray wire, qint64 deadlineMs) {
   Attempt a;
   auto socket = std::make_unique<QTcpSocket>();
-  QByteArray received;
+  HttpAnswerReader reader(method);
+  QByteArray body;
   {
     Gate gate;
     QTcpSocket* s = socket.get();
+    // True once the gate is open: a whole answer or one that cannot be read.
     auto take = [&](bool closed) {
-      received += s->readAll();
-      const Parsed p = parseAnswer(received, closed, &a.response, &a.headWhole);
-      if (p == Parsed::whole) gate.open(wakeAnswer);
-      return p;
+      reader.feed(s->readAll());
+      if (closed) reader.peerClosed();
+      body += reader.takeBody();
+      a.headWhole = reader.headDone();
+      if (reader.done()) {
+        gate.open(wakeAnswer);
+      } else if (reader.malformed()) {
+        a.fault = reader.fault();
+        gate.open(wakeMalformed);
+      }
+      return reader.done() || reader.malformed();
     };
     QObject::connect(s, &QTcpSocket::connected, &gate, [&]() { s->write(wire); });
     QObject::connect(s, &QIODevice::readyRead, &gate, [&]() { take(false); });
     QObject::connect(s, &QAbstractSocket::disconnected, &gate, [&]() {
-      if (take(true) != Parsed::whole) gate.open(wakeClosed);
+      if (!take(true)) gate.open(wakeClosed);
     });
     QObject::connect(s, &QAbstractSocket::errorOccurred, &gate, [&](QAbstractSocket::SocketError error) {
-      if (take(error == QAbstractSocket::RemoteHostClosedError) == Parsed::whole) return;
+      if (take(error == QAbstractSocket::RemoteHostClosedError)) return;
       a.error = replyErrorOf(error);
       gate.open(error == QAbstractSocket::RemoteHostClosedError ? wakeClosed : wakeFailed);
     });
@@ -218,6 +174,7 @@ QCoro::Task<Attempt> exchange(QUrl url, QByteArray wire, qint64 deadlineMs) {
     a.why = Wake(why);
     s->disconnect(&gate);
   }
+  if (a.why == wakeAnswer) a.response = responseOf(reader, body);
   socket->close();  // the link goes with the call
   co_return a;
 }
@@ -236,9 +193,11 @@ QCoro::Task<HttpResponse> call(HttpRequest request, qint64 deadlineMs, OnTimeout
   const qint64 endMs = appClock().monotonicMs() + deadlineMs;
   while (true) {
     const qint64 leftMs = std::max<qint64>(0, endMs - appClock().monotonicMs());
-    QCoro::Task<Attempt> attempt = exchange(url, wire, leftMs);
+    QCoro::Task<Attempt> attempt = exchange(url, request.method, wire, leftMs);
     Attempt a = co_await std::move(attempt);
     if (a.why == wakeAnswer) co_return std::move(a.response);
+    // The device answered, but not in a form that can be read: never sent again, never taken as an answer.
+    if (a.why == wakeMalformed) throw ClientException(QStringLiteral("Invalid HTTP answer: ") + a.fault, url);
     if (a.why == wakeDeadline) {
       if (onTimeout) co_return onTimeout();
       throw TimeoutException(QStringLiteral("Local HTTP request deadline exceeded"), deadlineMs);

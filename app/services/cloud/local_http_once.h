@@ -17,7 +17,8 @@ struct OnceHttpResult {
   enum class Kind {
     answered,  // a whole answer arrived (any status)
     refused,   // the request never left: no connection, or the deadline passed before it
-    broken,    // the request may have arrived and no whole answer came (link lost, deadline)
+    broken,    // the request may have arrived and no whole answer came (link lost, deadline, an answer
+               // that cannot be read)
   };
   Kind kind = Kind::refused;
   int statusCode = 0;
@@ -30,9 +31,5 @@ QCoro::Task<OnceHttpResult> sendOnce(QByteArray method, QString host, quint16 po
                                      QByteArray contentType, qint64 deadlineMs);
 QCoro::Task<OnceHttpResult> postOnce(QString host, quint16 port, QString path, QByteArray body,
                                      QByteArray contentType, qint64 deadlineMs);
-
-// Splits a whole answer; false while it is not whole yet. `closed`: the peer
-// closed the link, so an answer without a length ends there.
-bool readHttpAnswer(const QByteArray& bytes, bool closed, int* statusCode, QByteArray* body);
 
 }  // namespace zelmora::cloud::local_http

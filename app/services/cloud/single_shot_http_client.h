@@ -5,6 +5,7 @@
 // drops before the answer; a client that promises no retries cannot sit on
 // top of it. A dropped link here is a failure the caller sees.
 
+#include "services/cloud/http_answer_reader.h"
 #include "services/cloud/http_types.h"
 
 #include <QByteArray>
@@ -30,14 +31,14 @@ class SingleShotReply final : public QObject {
  public:
   ~SingleShotReply() override;
 
-  int statusCode() const { return _status; }
-  const HttpHeaders& headers() const { return _headers; }
-  QByteArray header(const QByteArray& name) const { return headerValue(_headers, name); }
+  int statusCode() const { return _reader.statusCode(); }
+  const HttpHeaders& headers() const { return _reader.headers(); }
+  QByteArray header(const QByteArray& name) const { return headerValue(_reader.headers(), name); }
 
   // The next piece of the body, or nullopt at its end. Fails with
   // TimeoutException when `silenceMs` pass without a byte or the deadline
   // (monotonic ms of the app clock) passes, and with ClientException when the
-  // link breaks or the reply is closed.
+  // link breaks, the reply is closed or the body cannot be read.
   QCoro::Task<std::optional<QByteArray>> next(std::optional<qint64> silenceMs = std::nullopt,
                                               std::optional<qint64> deadlineMs = std::nullopt);
   // The whole rest of the body.
@@ -48,25 +49,15 @@ class SingleShotReply final : public QObject {
 
  private:
   friend class SingleShotHttpClient;
-  SingleShotReply(QUrl url, QSslSocket* socket);
+  SingleShotReply(QUrl url, QSslSocket* socket, const QByteArray& method);
   void received();
-  bool parseHead();
-  void parseBody();
   void wake();
 
   QUrl _url;
   QSslSocket* _socket;
-  QByteArray _raw;      // bytes not yet parsed
-  QByteArray _body;     // body bytes not yet handed out
-  int _status = 0;
-  HttpHeaders _headers;
-  bool _headDone = false;
-  enum class Framing { length, chunked, untilClose } _framing = Framing::untilClose;
-  qint64 _remaining = 0;  // of the length, or of the current chunk
-  bool _inChunk = false;
-  bool _ended = false;    // the whole body arrived
+  HttpAnswerReader _reader;
+  QByteArray _body;       // body bytes not yet handed out
   bool _broken = false;   // the link went before the end
-  bool _malformed = false;
   bool _closed = false;
   bool _written = false;  // the request's bytes went to the socket
   std::function<void()> _waker;
@@ -79,7 +70,8 @@ class SingleShotHttpClient final : public QObject {
 
   // Connects, writes the request and waits at most `headTimeoutMs` for the
   // status line and headers. Only "https" URLs are accepted. A link that
-  // fails before the request was written raises RequestNotSentException.
+  // fails before the request was written raises RequestNotSentException; an
+  // answer that cannot be read (a bad length, ...) raises ClientException.
   QCoro::Task<std::shared_ptr<SingleShotReply>> send(QByteArray method, QUrl url, HttpHeaders headers,
                                                      QByteArray body, qint64 headTimeoutMs);
   // Breaks every exchange in progress; later sends fail.

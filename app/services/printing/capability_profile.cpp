@@ -18,7 +18,7 @@ CapabilityProfile CapabilityProfile::load() {
 CapabilityProfile CapabilityProfile::fromJsonText(const QByteArray& text) {
   CapabilityProfile profile;
   try {
-    const Json json = Json::parse(text.constData(), text.constData() + text.size());
+    const Json json = parseJson(text);
     if (auto it = json.find("dotsPerLine"); it != json.end()) profile._dotsPerLine = it->get<int>();
     for (const Json& row : json.at("codeTables")) {
       CodeTable table;
@@ -29,6 +29,8 @@ CapabilityProfile CapabilityProfile::fromJsonText(const QByteArray& text) {
       profile._codeTables.push_back(std::move(table));
     }
   } catch (const nlohmann::json::exception& e) {
+    throw PrintingError(std::string("the printer profile is malformed: ") + e.what());
+  } catch (const JsonReadError& e) {
     throw PrintingError(std::string("the printer profile is malformed: ") + e.what());
   }
   if (profile._dotsPerLine <= 0) throw PrintingError("the printer profile has no line width");

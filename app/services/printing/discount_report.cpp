@@ -62,11 +62,10 @@ QStringList wrapReportText(const QString& source, int width) {
 }
 
 std::vector<PrintedLine> formatDiscountReport(const QString& rowsJson) {
-  const QByteArray utf8 = rowsJson.toUtf8();
   Json rows;
   try {
-    rows = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
-  } catch (const nlohmann::json::exception&) {
+    rows = parseJson(rowsJson.toUtf8());
+  } catch (const JsonReadError&) {
     malformedReport();
   }
   if (!rows.is_array() || rows.empty()) malformedReport();
