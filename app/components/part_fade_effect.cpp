@@ -70,14 +70,15 @@ void PartFadeEffect::draw(QPainter* painter) {
     // what lay under, mixed in the pixels themselves: the widget's painting leaves the painter's clip its
     // last child's. Where nothing was painted the mix gives the same pixel back.
     const uint keep = uint(qRound(255 * _opacity));
-    const auto mix = [keep](uint painted, uint below) {
-      uint out = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        const uint p = (painted >> shift) & 0xFF;
-        const uint b = (below >> shift) & 0xFF;
-        out |= ((p * keep + b * (255 - keep) + 127) / 255) << shift;
-      }
-      return out;
+    const uint rest = 255 - keep;
+    // Two channels at a time, each divided by 255 exactly, as the toolkit's own blends do.
+    const auto mix = [keep, rest](uint painted, uint below) {
+      if (painted == below) return painted;
+      uint low = (painted & 0xff00ffu) * keep + (below & 0xff00ffu) * rest;
+      low = ((low + ((low >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+      uint high = ((painted >> 8) & 0xff00ffu) * keep + ((below >> 8) & 0xff00ffu) * rest;
+      high = (high + ((high >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+      return high | low;
     };
     const QRegion mixed = clip.isEmpty() ? QRegion(pixels) : clip & pixels;
     for (const QRect& r : mixed) {

@@ -52,7 +52,7 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
   _emptyText->setFont(theme::font(20, QFont::DemiBold));
   _emptyText->hide();
 
-  // Over the first row, under the floating period bar; a tap shows the newest orders.
+  // A tap on it shows the newest orders, at the top.
   _newOrdersPill = new BoxLabel(l10n::l10n(this).terminald095603e6e(), {.fill = theme::green}, 16, 6);  // "Новый заказ"
   _newOrdersPill->setObjectName(QStringLiteral("ordersNewOrdersPill"));
   _newOrdersPill->setParent(this);
@@ -138,7 +138,9 @@ void OrdersGrid::_showNewOrdersPill() {
 
 void OrdersGrid::_placeNewOrdersPill() {
   const QSize hint = _newOrdersPill->sizeHint();
-  _newOrdersPill->setGeometry((width() - hint.width()) / 2, firstRowSpace + 4, hint.width(), hint.height());
+  // Low in the view, clear of the floating bottom bar: at the top it would cover the period bar or a card's heading.
+  _newOrdersPill->setGeometry((width() - hint.width()) / 2, height() - lastCardMargin - 12 - hint.height(), hint.width(),
+                              hint.height());
 }
 
 bool OrdersGrid::holdsCards() const {
