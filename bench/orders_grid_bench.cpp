@@ -2,8 +2,17 @@
 // decoded): a poll's merge and recount of the fetched list (its reading runs
 // off the UI thread), the list of one period, and the grid's rebuild after a
 // notice with no order changed and with one order changed; the grid's first
-// build, the turns that build the next screenful, and a swipe to the end.
-// The counters say how many cards each rebuild built anew.
+// build, the turns that build the next screenful, and a swipe to the end with
+// every card faded (another organization's orders) and with none. The counters
+// say how many cards each rebuild built anew.
+//
+// The merge, the period's list, the rebuild and the first build also run at
+// 4 and 16 times the orders (800, 3,200). At the end the program prints each
+// figure beside a reference frame measured in the same run (a bare widget of
+// the grid's size repainted whole from a kept picture: the toolkit's own cost
+// of a frame), the ratio to it, and the growth from 1x to 4x and 16x with its
+// goal (the first build flat: at most 1.5x at 16x; the rest at most linear:
+// at most 20x at 16x). The ratios read on any machine; the times do not.
 //
 //   bench_orders_grid_bench
 
@@ -14,10 +23,14 @@
 #include "records/order.h"
 #include "screens/online_orders/orders_grid.h"
 #include "state/app_state_model.h"
+#include "support/run_task.h"
 #include "utils/clock.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,7 +40,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 
 using namespace zelmora;
 
@@ -35,6 +51,21 @@ namespace {
 
 constexpr int kOrders = 200;
 constexpr int kLines = 10;
+constexpr int kGrowth[] = {1, 4, 16};
+
+// The UI thread's own time: a loaded machine's waits are not the grid's.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Each figure's UI-thread CPU in ms, by name, for the summary at the end.
+std::map<std::string, double>& figures() {
+  static std::map<std::string, double> all;
+  return all;
+}
+void noteFigure(const std::string& name, double ms) { figures()[name] = ms; }
 
 Json benchOrderJson(int i, int version) {
   Json lines = Json::array();
@@ -72,9 +103,9 @@ Json benchOrderJson(int i, int version) {
   return o;
 }
 
-sales::OrderList readOrders(int changedIndex = -1, int changedVersion = 1) {
+sales::OrderList readOrders(int changedIndex = -1, int changedVersion = 1, int count = kOrders) {
   sales::OrderList out;
-  for (int i = 0; i < kOrders; ++i) out.push_back(sales::Order::fromJson(benchOrderJson(i, i == changedIndex ? changedVersion : 1)));
+  for (int i = 0; i < count; ++i) out.push_back(sales::Order::fromJson(benchOrderJson(i, i == changedIndex ? changedVersion : 1)));
   return out;
 }
 
@@ -85,7 +116,9 @@ struct OrdersGridVenue {
   std::unique_ptr<QWidget> window;
   ui::OrdersGrid* grid = nullptr;
 
-  OrdersGridVenue() {
+  int orders;
+
+  explicit OrdersGridVenue(int count) : orders(count) {
     store = bench::openStoreForState(dir.path());
     state = bench::makeStateInstance();
     bench::setOneUnitVenue(*state, [](sales::BusinessUnit&) {});
@@ -93,7 +126,7 @@ struct OrdersGridVenue {
     picture.fill(Qt::darkYellow);
     for (int k = 0; k < kLines; ++k)
       ui::KitchenItemImages::instance().putDecoded(QStringLiteral("https://img.example/p%1.png").arg(k), picture);
-    const sales::OrderList fetched = readOrders();
+    const sales::OrderList fetched = readOrders(-1, 1, count);
     state->compareAndUpdateLocalOrders(fetched);
     state->countOrders(fetched);
     window = std::make_unique<QWidget>();
@@ -113,22 +146,57 @@ struct OrdersGridVenue {
   }
 };
 
-OrdersGridVenue& ordersGridVenue() {
-  static OrdersGridVenue* venue = new OrdersGridVenue;
+// One venue per size of the list (1x, 4x, 16x the orders); the one in use is the one shown.
+OrdersGridVenue& ordersGridVenue(int growth = 1) {
+  static std::map<int, OrdersGridVenue*> venues;
+  OrdersGridVenue*& venue = venues[growth];
+  if (!venue) venue = new OrdersGridVenue(kOrders * growth);
+  for (auto& [g, other] : venues)
+    if (other && other != venue) other->window->hide();
+  venue->window->show();
   return *venue;
 }
 
+std::string grown(const char* name, int growth) { return std::string(name) + "/" + std::to_string(growth) + "x"; }
+
+// The mean UI-thread CPU of one iteration, noted under `name`.
+class IterationCpu {
+ public:
+  explicit IterationCpu(std::string name) : _name(std::move(name)) {}
+  IterationCpu(const IterationCpu&) = delete;
+  IterationCpu& operator=(const IterationCpu&) = delete;
+  void start() { _at = threadCpuMs(); }
+  void stop() {
+    _total += threadCpuMs() - _at;
+    ++_count;
+  }
+  ~IterationCpu() {
+    if (_count) noteFigure(_name, _total / _count);
+  }
+
+ private:
+  std::string _name;
+  double _at = 0;
+  double _total = 0;
+  int _count = 0;
+};
+
 void BM_PollMergeAndRecount(benchmark::State& s) {
-  OrdersGridVenue& v = ordersGridVenue();
-  const sales::OrderList fetched = readOrders();
+  const int growth = int(s.range(0));
+  OrdersGridVenue& v = ordersGridVenue(growth);
+  const sales::OrderList fetched = readOrders(-1, 1, v.orders);
+  IterationCpu cpu(grown("merge and recount", growth));
   for (auto _ : s) {
+    cpu.start();
     v.state->compareAndUpdateLocalOrders(fetched);
     v.state->countOrders(fetched);
+    cpu.stop();
   }
+  s.counters["orders"] = v.orders;
   s.counters["today"] = v.state->ordersTodayCount;
   s.counters["tomorrow"] = v.state->ordersTomorrowCount;
 }
-BENCHMARK(BM_PollMergeAndRecount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollMergeAndRecount)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(4)->Arg(16);
 
 void BM_PollReadMergeAndRecount(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
@@ -144,25 +212,35 @@ void BM_PollReadMergeAndRecount(benchmark::State& s) {
 BENCHMARK(BM_PollReadMergeAndRecount)->Unit(benchmark::kMillisecond);
 
 void BM_PeriodList(benchmark::State& s) {
-  OrdersGridVenue& v = ordersGridVenue();
+  const int growth = int(s.range(0));
+  OrdersGridVenue& v = ordersGridVenue(growth);
   std::size_t shown = 0;
-  for (auto _ : s) shown = v.state->getRecentOrdersFiltered(0).size();
+  IterationCpu cpu(grown("period list", growth));
+  for (auto _ : s) {
+    cpu.start();
+    shown = v.state->getRecentOrdersFiltered(0).size();
+    cpu.stop();
+  }
   s.counters["orders"] = double(shown);
 }
-BENCHMARK(BM_PeriodList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeriodList)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(4)->Arg(16);
 
 void BM_GridRebuildNothingChanged(benchmark::State& s) {
-  OrdersGridVenue& v = ordersGridVenue();
+  const int growth = int(s.range(0));
+  OrdersGridVenue& v = ordersGridVenue(growth);
   v.grid->rebuildNow();
   int built = 0;
+  IterationCpu cpu(grown("rebuild, nothing changed", growth));
   for (auto _ : s) {
+    cpu.start();
     v.grid->rebuildNow();
+    cpu.stop();
     built += v.grid->cardBuildsLastRebuild();
   }
   s.counters["cards"] = v.grid->cardCount();
   s.counters["cardsBuiltPerRebuild"] = benchmark::Counter(built, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_GridRebuildNothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRebuildNothingChanged)->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(4)->Arg(16);
 
 void BM_GridRebuildOneOrderChanged(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
@@ -183,13 +261,6 @@ void BM_GridRebuildOneOrderChanged(benchmark::State& s) {
 }
 BENCHMARK(BM_GridRebuildOneOrderChanged)->Unit(benchmark::kMicrosecond);
 
-// The UI thread's own time: a loaded machine's waits are not the grid's.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // A new grid shown at its size: the rows in view are built before the first frame.
 ui::OrdersGrid* shownGrid(OrdersGridVenue& v) {
   v.grid->hide();  // the venue's own grid would be painted with it
@@ -201,10 +272,14 @@ ui::OrdersGrid* shownGrid(OrdersGridVenue& v) {
 }
 
 void BM_GridFirstBuild(benchmark::State& s) {
-  OrdersGridVenue& v = ordersGridVenue();
+  const int growth = int(s.range(0));
+  OrdersGridVenue& v = ordersGridVenue(growth);
   int built = 0;
+  IterationCpu cpu(grown("first build", growth));
   for (auto _ : s) {
+    cpu.start();
     ui::OrdersGrid* grid = shownGrid(v);
+    cpu.stop();
     s.PauseTiming();
     built = grid->builtCardCount();
     delete grid;
@@ -212,7 +287,7 @@ void BM_GridFirstBuild(benchmark::State& s) {
   }
   s.counters["cardsBuilt"] = built;
 }
-BENCHMARK(BM_GridFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(4)->Arg(16);
 
 // The turns of the event loop after the first frame, building the next screenful a row a turn:
 // the longest turn is what the UI thread is held for.
@@ -252,6 +327,10 @@ BENCHMARK(BM_GridBuildAheadTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 // had to be built at once (a card popping in).
 void BM_GridSwipeToTheEnd(benchmark::State& s) {
   OrdersGridVenue& v = ordersGridVenue();
+  // 1: every card faded (no terminal organization: all orders are another's); 0: none.
+  const bool faded = s.range(0) != 0;
+  zelmora::testing::runVoidTask(
+      v.state->setTerminalOrganization(faded ? std::nullopt : std::optional<QString>(QStringLiteral("org1"))));
   double longest = 0;
   double total = 0;
   int overFrame = 0;
@@ -278,18 +357,97 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
     delete grid;
     s.ResumeTiming();
   }
+  noteFigure(faded ? "swipe frame, faded cards" : "swipe frame, plain cards", frames ? total / frames : 0);
+  noteFigure(faded ? "longest swipe frame, faded cards" : "longest swipe frame, plain cards", longest);
   s.counters["longestFrameCpuMs"] = longest;
   s.counters["meanFrameCpuMs"] = frames ? total / frames : 0;
   s.counters["framesOver16Ms"] = overFrame;
   s.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
   s.counters["rowsBuiltInView"] = benchmark::Counter(poppedIn, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_GridSwipeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GridSwipeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgName("faded")->Arg(1)->Arg(0);
+
+// The toolkit's own cost of a frame: a bare widget of the grid's size in the same window,
+// repainted whole from a kept picture, one turn of the event loop a frame.
+class ReferenceFrame final : public QWidget {
+ public:
+  explicit ReferenceFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    _picture = QPixmap(320, 72);
+    _picture.fill(Qt::darkGreen);
+  }
+  void nextFrame() {
+    _level = (_level + 1) % 5;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::white);
+    p.setOpacity(0.1 + 0.225 * _level);
+    for (int y = 0; y < height(); y += _picture.height())
+      for (int x = 0; x < width(); x += _picture.width()) p.drawPixmap(x, y, _picture);
+  }
+
+ private:
+  QPixmap _picture;
+  int _level = 0;
+};
+
+void BM_ReferenceFrame(benchmark::State& s) {
+  OrdersGridVenue& v = ordersGridVenue();
+  v.grid->hide();
+  auto* bare = new ReferenceFrame(v.window.get());
+  bare->setGeometry(0, 0, 1280, 744);
+  bare->show();
+  QCoreApplication::processEvents();
+  {
+    IterationCpu cpu("reference frame");
+    for (auto _ : s) {
+      cpu.start();
+      bare->nextFrame();
+      QCoreApplication::processEvents();
+      cpu.stop();
+    }
+  }
+  delete bare;
+  v.grid->show();
+}
+BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMicrosecond);
+
+void printSummary() {
+  const auto& all = figures();
+  const auto reference = all.find("reference frame");
+  if (reference == all.end() || reference->second <= 0) return;
+  const double frame = reference->second;
+  std::printf("\nUI-thread CPU beside the reference frame of this run (%.3f ms):\n", frame);
+  for (const auto& [name, ms] : all)
+    if (name != "reference frame") std::printf("  %-36s %9.3f ms  %8.2f frames\n", name.c_str(), ms, ms / frame);
+  const auto fadedSwipe = all.find("swipe frame, faded cards");
+  const auto plainSwipe = all.find("swipe frame, plain cards");
+  if (fadedSwipe != all.end() && plainSwipe != all.end() && plainSwipe->second > 0)
+    std::printf("a faded card's swipe frame against a plain one's: %.2fx (goal at most 1.5x)\n",
+                fadedSwipe->second / plainSwipe->second);
+  std::printf("\ngrowth with the orders (%d, %d, %d orders):\n", kOrders * kGrowth[0], kOrders * kGrowth[1],
+              kOrders * kGrowth[2]);
+  for (const char* name : {"first build", "rebuild, nothing changed", "merge and recount", "period list"}) {
+    const auto one = all.find(grown(name, 1));
+    const auto four = all.find(grown(name, 4));
+    const auto sixteen = all.find(grown(name, 16));
+    if (one == all.end() || four == all.end() || sixteen == all.end() || one->second <= 0) continue;
+    const double goal = std::string(name) == "first build" ? 1.5 : 20;
+    std::printf("  %-28s 4x: %6.2fx  16x: %6.2fx  (goal at 16x: at most %.1fx)\n", name, four->second / one->second,
+                sixteen->second / one->second, goal);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  return zelmora::bench::runBenchmarks(argc, argv);
+  const int code = zelmora::bench::runBenchmarks(argc, argv);
+  printSummary();
+  return code;
 }

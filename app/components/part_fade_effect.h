@@ -2,7 +2,10 @@
 // A widget drawn as one at a lower opacity, as QGraphicsOpacityEffect draws
 // it, but only the part being painted is rendered: Qt's own effect renders
 // the whole widget into a new pixmap at every paint, so a scroll step or a
-// pulsing badge inside a tall card cost the whole card.
+// pulsing badge inside a tall card cost the whole card. Into a picture in
+// memory (the window's backing store) the widget paints in place and what lay
+// under it is mixed back in, so a faded card costs what a plain one does;
+// elsewhere the part is rendered apart and drawn at the opacity.
 
 #include <QGraphicsEffect>
 #include <QPointer>

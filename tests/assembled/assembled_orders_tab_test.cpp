@@ -45,7 +45,9 @@ TEST_F(TouchTerminal, DISABLED_OnlineOrdersTabOpensAndLives) {
 
 // A new order from the order sources while a finger is down on a card: the
 // card stays where the finger is, the new one shows once the finger has
-// lifted and the pause after it is over, newest first.
+// lifted and the pause after it is over, newest first. Then one that comes
+// while the screen is read untouched: a tap on a card it just moved does
+// nothing, a tap once the cards stand still acts on the card there.
 TEST_F(TouchTerminal, DISABLED_ANewOrderWaitsWhileAFingerIsDown) {
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Заказы"))) << screen();
@@ -97,6 +99,45 @@ TEST_F(TouchTerminal, DISABLED_ANewOrderWaitsWhileAFingerIsDown) {
   ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->cardCount() == listed + 1; }, 10)) << screen();
   EXPECT_EQ(page->grid()->cards().front()->order()->orderTechnicalName, QStringLiteral("assembled-under-a-finger"));
   shot(QStringLiteral("orders-after-the-pause"));
+
+  // The screen read, untouched past the pause; a guest's order comes and moves every card a place. A tap
+  // where the read card's pencil stood, a moment after, opens nothing; once the cards have stood still,
+  // the same tap opens the order the card there shows.
+  pumpEvents(std::chrono::milliseconds(ui::OrdersGrid::touchPauseMs + 1500));
+  ASSERT_NE(page->grid(), nullptr);
+  ASSERT_FALSE(page->grid()->holdsCards());
+  QPointer<QWidget> pencil = page->grid()->cards().front()->editPencil();
+  ASSERT_TRUE(pencil) << screen();
+  const QPoint readAt = pencil->mapTo(_window.get(), pencil->rect().center());
+  const int shown = page->grid()->cardCount();
+  order["orderTechnicalName"] = "assembled-while-read";
+  order["createdDateTime"] = created.addSecs(120).toUTC().toString(Qt::ISODateWithMs).toStdString();
+  _standIns->cloudJson(QStringLiteral("/standIn/placeOrder"), Json{{"order", order}});
+  ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->cardCount() == shown + 1; }, 45)) << screen();
+  // The card under the finger, as the pass left it.
+  const auto cardAt = [&]() -> ui::OrderWidget* {
+    for (QWidget* w = _window->childAt(readAt); w; w = w->parentWidget())
+      if (auto* card = qobject_cast<ui::OrderWidget*>(w)) return card;
+    return nullptr;
+  };
+  ui::OrderWidget* moved = cardAt();
+  ASSERT_NE(moved, nullptr) << screen();
+  EXPECT_EQ(moved->order()->orderTechnicalName, QStringLiteral("assembled-while-read")) << "newest first";
+  EXPECT_TRUE(page->grid()->newOrdersPill()->isVisible()) << "the move is announced";
+  // A machine slow enough to take the settling time between the pass and the tap sees the tap act.
+  const bool justMoved = page->grid()->settling(moved->key());
+  ASSERT_TRUE(_finger->tapAt(readAt));
+  pumpEvents(std::chrono::milliseconds(800));
+  if (justMoved) EXPECT_EQ(_finger->byName(QStringLiteral("orderMenuPage")), nullptr) << "a card that just moved opens nothing";
+  shot(QStringLiteral("orders-tapped-as-they-moved"));
+  if (_finger->byName(QStringLiteral("orderMenuPage"))) return;
+
+  pumpEvents(std::chrono::milliseconds(ui::OrdersGrid::settleMs + 500));
+  ASSERT_NE(cardAt(), nullptr) << screen();
+  ASSERT_FALSE(page->grid()->settling(cardAt()->key()));
+  ASSERT_TRUE(_finger->tapAt(readAt));
+  ASSERT_TRUE(waitForName(QStringLiteral("orderMenuPage"), 15)) << screen();
+  shot(QStringLiteral("orders-tapped-when-still"));
 }
 
 constexpr const char* kOrdersTab = "TouchTerminal.DISABLED_OnlineOrdersTabOpensAndLives";

@@ -257,7 +257,11 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
     opened.push_back(o->id.value_or(QString()) + u'/' + source + u'/' + QString::number(period.value_or(-1)));
   };
   ASSERT_NE(kept->editPencil(), nullptr);
-  click(kept->editPencil());
+  // The poll moved the card a place: a press takes it once it has stood still a moment.
+  advance(OrdersGrid::settleMs + 100);
+  ASSERT_NE(grid->card(cooking), nullptr);
+  ASSERT_NE(grid->card(cooking)->editPencil(), nullptr);
+  click(grid->card(cooking)->editPencil());
   zelmora::testing::pumpEvents(std::chrono::milliseconds(300));
   OrderWidgetHooks::instance().orderMenuPage = nullptr;
   EXPECT_EQ(opened, std::vector<QString>{cooking + u"/recent/0"});
@@ -594,6 +598,82 @@ TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
   fingerUp(at);
   expectAcceptedOnce(first);
 }
+
+// A reader who never touched: the screen read, then a poll brings a new order
+// 0.3 s or 0.8 s before the press on the first card's "ПРИНЯТЬ". Every card
+// moved a place, so the press does nothing (the place shows the new order now)
+// and the pill announces the new order; once the cards have stood still over a
+// second, a press there accepts the order the card shows.
+class OnlineOrdersPollBeforeAPress : public OnlineOrdersTabTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // Errors an earlier test of the binary left waiting for a navigator open over this window: closed,
+  // so that a finger lands on the grid.
+  void closeLeftDialogs(OnlineOrdersPage* page) {
+    for (int i = 0; i < 20; ++i) {
+      zelmora::testing::pumpEvents();
+      QWidget* under = window->childAt(centreOf(page));
+      if (!under || page->isAncestorOf(under) || under == page) return;
+      QPushButton* close = nullptr;
+      for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isVisible() && !page->isAncestorOf(b)) close = b;
+      if (!close) return;
+      close->click();
+      advance(400);
+    }
+  }
+};
+
+TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
+  const int gapMs = GetParam();
+  const std::string first = placePaidOrder(2);
+  const std::string older = placePaidOrder(2);
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  openShift();
+  ASSERT_NE(shownCard(page, first), nullptr);
+  ASSERT_NE(shownCard(page, older), nullptr);
+  closeLeftDialogs(page);
+  // Read for longer than the touch pause, without a touch.
+  advance(OrdersGrid::touchPauseMs + 1500);
+  OrdersGrid* grid = page->grid();
+  ASSERT_FALSE(grid->holdsCards());
+  ASSERT_FALSE(grid->cards().empty());
+  const QString readKey = grid->cards().front()->key();
+  QPushButton* accept = cardButton(page, readKey.toStdString(), "orderAccept");
+  ASSERT_NE(accept, nullptr);
+  const QPoint at = centreOf(accept);
+  const QRect readPlace = grid->card(readKey)->geometry();
+
+  const std::string arrived = placePaidOrder(2);
+  pollNow(arrived);
+  ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->cardCount() == 3; }));
+  grid = page->grid();
+  ASSERT_EQ(grid->cards().front()->key(), QString::fromStdString(arrived)) << "newest first";
+  ASSERT_NE(grid->card(readKey)->geometry(), readPlace) << "the read card moved";
+  EXPECT_TRUE(grid->newOrdersPill()->isVisible()) << "the move is announced";
+  clock.advanceMs(gapMs);
+  zelmora::testing::pumpEvents();
+
+  fingerDown(at);
+  fingerUp(at);
+  advance(400);
+  EXPECT_TRUE(postsWith("updateAcceptedDateTime").empty()) << "no order accepted from a card that moved " << gapMs << " ms before";
+  EXPECT_FALSE(state->orderAcceptanceAlreadyInProgress());
+  ASSERT_NE(page->grid(), nullptr);
+  EXPECT_EQ(page->grid()->cards().front()->key(), QString::fromStdString(arrived)) << "the place shows the order it holds now";
+
+  // Still for over a second: the press acts on the card it lands on.
+  advance(OrdersGrid::settleMs + 100);
+  QPushButton* shown = cardButton(page, arrived, "orderAccept");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_FALSE(page->grid()->settling(QString::fromStdString(arrived)));
+  const QPoint now = centreOf(shown);
+  fingerDown(now);
+  fingerUp(now);
+  expectAcceptedOnce(arrived);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, OnlineOrdersPollBeforeAPress, ::testing::Values(300, 800));
 
 // An order accepted elsewhere without a check gets its check by "ВЫБИТЬ ЧЕК";
 // an order of the other organization is taken over by "ЗАБРАТЬ".

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -236,6 +237,39 @@ TEST_F(OrderCardTest, AnotherOrganizationIsFadedWithoutItsBadges) {
   state->setCloudConnectionAlive(false);
   EXPECT_TRUE(cards[0]->setOrder(cards[0]->order(), 0));
   EXPECT_EQ(cards[0]->editPencil(), nullptr);
+}
+
+// Drawn in place in the window's backing store, a faded card is the same
+// picture as one rendered apart and laid over the backdrop at 0.4 (into a
+// pixmap, as a grab does): every pixel within 2 of it.
+TEST_F(OrderCardTest, AFadedCardDrawnInPlaceLooksAsOneRenderedApart) {
+  Json j = today(golden("guest_app"));
+  j["spot"] = "org2";
+  j["orderState"] = "Готовится";
+  const auto cards = show({order(j)}, 1);
+  ASSERT_NE(qobject_cast<ui::PartFadeEffect*>(cards[0]->graphicsEffect()), nullptr);
+  const QSize size = window->size();
+  window->repaint();
+  const QImage inPlace = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(QRect(QPoint(), size));
+  QPixmap apart(size);
+  apart.fill(Qt::transparent);
+  window->render(&apart);
+  const QImage expected = apart.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int worst = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb a = inPlace.pixel(x, y);
+      const QRgb b = expected.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                        std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  EXPECT_LE(worst, 2);
+  // The card is faded at all: its own picture differs from the plain one.
+  cards[0]->setGraphicsEffect(nullptr);
+  QImage plain(size, QImage::Format_ARGB32_Premultiplied);
+  plain.fill(Qt::transparent);
+  window->render(&plain);
+  EXPECT_NE(plain, inPlace);
 }
 
 // A faded card is drawn as one at 0.4, yet a pulse of its badge repaints the

@@ -11,6 +11,11 @@
 // a long list costs what the screen shows. While a finger is on the grid and
 // for a pause after it lifts, a notice moves no card: the grid shows the
 // changed list once the pause is over.
+//
+// A reader who does not touch is not seen: a card that took another place or
+// another order less than a moment ago takes no press (the finger meant what
+// stood there before), and new orders that move the cards in view are
+// announced by the "Новый заказ" pill over the grid.
 
 #include "components/screen.h"
 #include "records/order.h"
@@ -18,6 +23,7 @@
 #include "state/app_state_model_fwd.h"
 #include "utils/clock.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -44,6 +50,10 @@ class OrdersGrid final : public Screen {
   static constexpr int lastCardMargin = order_grid::lastCardMargin;
   // How long after the last touch the cards stay where they are.
   static constexpr int touchPauseMs = 2000;
+  // How long after a card took its place or its order a press on it does nothing.
+  static constexpr int settleMs = 1000;
+  // How long the pill announcing new orders stays.
+  static constexpr int newOrdersPillMs = 5000;
   // How far below the view rows are built ahead of the scroll.
   static constexpr int buildAheadPx = 900;
 
@@ -72,6 +82,10 @@ class OrdersGrid final : public Screen {
   int cardBuildsLastRebuild() const { return _cardBuildsLast; }
   // A finger is on the grid, or lifted less than the pause ago: notices wait.
   bool holdsCards() const;
+  // The card took its place or its order less than `settleMs` ago: a press on it does nothing.
+  bool settling(const QString& key) const;
+  // The pill announcing new orders that moved the cards in view (hidden when none did).
+  QLabel* newOrdersPill() const { return _newOrdersPill; }
 
   // Builds at once what a notice would build on the next turn.
   void rebuildNow() { rebuild(); }
@@ -91,6 +105,11 @@ class OrdersGrid final : public Screen {
   void _noteTouch(bool down);
   OrderWidget* _makeCard(const QString& key);
   OrderWidget* _builtCard(const QString& key) const;
+  // The card under a pressed widget, if it is one of this grid's.
+  OrderWidget* _cardOf(QObject* watched) const;
+  void _noteChanged(const QString& key) { _changedAtMs[key] = appClock().monotonicMs(); }
+  void _showNewOrdersPill();
+  void _placeNewOrdersPill();
 
   AppStateModel& _model;
   int _period;
@@ -98,7 +117,14 @@ class OrdersGrid final : public Screen {
   QScrollArea* _scroll;
   QWidget* _content;
   QLabel* _emptyText;
-  std::map<QString, sales::OrderPtr> _records;
+  // Each listed order by its key, with its place in `_order`.
+  struct Listed {
+    sales::OrderPtr order;
+    int index = -1;
+  };
+  QHash<QString, Listed> _records;
+  // The list the last build was given, as it came: the same records again change no place.
+  sales::OrderList _given;
   std::map<QString, OrderWidget*> _cards;
   std::vector<QString> _order;
   int _columns = 3;
@@ -115,6 +141,15 @@ class OrdersGrid final : public Screen {
   qint64 _lastTouchMs = -1;
   bool _heldRebuild = false;
   ClockTimer _pauseEnd;
+  // When each card last took a place or an order.
+  std::map<QString, qint64> _changedAtMs;
+  // A press swallowed because its card was settling: its release goes too.
+  bool _swallowingPress = false;
+  // The rebuild runs for a notice (not the user's own choice), and a card in view moved.
+  bool _announceMoves = false;
+  bool _movedInView = false;
+  QLabel* _newOrdersPill;
+  ClockTimer _newOrdersPillEnd;
 };
 
 }  // namespace zelmora::ui

@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
-#include <map>
-#include <set>
 
 namespace zelmora::orders {
 
@@ -21,11 +23,16 @@ bool orderAccessFlag(const s::StaffMember& staff, const char* key) {
   return it != staff.accessModules->end() && it->is_boolean() && it->get<bool>();
 }
 
-// The cooking places of every line, in line order.
-std::vector<QStringList> orderLineCookingPlaces(const s::Order& order) {
-  std::vector<QStringList> out;
-  for (const auto& line : order.productsOrdered) out.push_back(line ? line->cookingPlaces : QStringList());
-  return out;
+// The lines' cooking places differ, line by line (compared in place: a poll compares every order).
+bool orderLineCookingPlacesDiffer(const s::Order& a, const s::Order& b) {
+  if (a.productsOrdered.size() != b.productsOrdered.size()) return true;
+  static const QStringList none;
+  for (std::size_t i = 0; i < a.productsOrdered.size(); ++i) {
+    const QStringList& x = a.productsOrdered[i] ? a.productsOrdered[i]->cookingPlaces : none;
+    const QStringList& y = b.productsOrdered[i] ? b.productsOrdered[i]->cookingPlaces : none;
+    if (x != y) return true;
+  }
+  return false;
 }
 
 // Maps differ in their entries, or in the order of equal entries.
@@ -39,11 +46,32 @@ bool orderFinishTimesDiffer(const s::Order::FinishMap& a, const s::Order::Finish
 
 QString orderTrimmed(const std::optional<QString>& v) { return v ? v->trimmed() : QString(); }
 
+// Where an order's due time falls against the local days of `now`: the first
+// instants of tomorrow and of the day after, found once for a whole list, so
+// that no order's time goes through the time zone.
+class DueDays {
+ public:
+  explicit DueDays(const DateTime& now) {
+    const QDate tomorrow = localDayOf(now).addDays(1);
+    _tomorrowMs = QDateTime(tomorrow, QTime(0, 0)).toMSecsSinceEpoch();
+    _dayAfterMs = QDateTime(tomorrow.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+  }
+  // -1 before tomorrow, 0 tomorrow, 1 after tomorrow.
+  int of(const DateTime& due) const {
+    const qint64 ms = due.millisecondsSinceEpoch();
+    return ms < _tomorrowMs ? -1 : ms < _dayAfterMs ? 0 : 1;
+  }
+
+ private:
+  qint64 _tomorrowMs;
+  qint64 _dayAfterMs;
+};
+
 }  // namespace
 
 QDate localDayOf(const DateTime& instant) {
-  const DateTime local = instant.toLocal();
-  return QDate(local.year(), local.month(), local.day());
+  // One conversion to local time, not one per field.
+  return QDateTime::fromMSecsSinceEpoch(instant.millisecondsSinceEpoch(), Qt::LocalTime).date();
 }
 
 std::optional<QDate> orderLocalDay(const s::Order& order) {
@@ -58,7 +86,7 @@ bool fetchedOrderReplacesLocal(const s::Order& fetched, const s::Order& local) {
   if (fetchedVersion > localVersion) return true;
   if (orderFinishTimesDiffer(fetched.cookingPlacesFinishDateTimeMap, local.cookingPlacesFinishDateTimeMap)) return true;
   if (fetchedVersion >= localVersion) {
-    if (orderLineCookingPlaces(fetched) != orderLineCookingPlaces(local)) return true;
+    if (orderLineCookingPlacesDiffer(fetched, local)) return true;
     if (fetched.yandexEatsDiscriminator != local.yandexEatsDiscriminator) return true;
   }
   return false;
@@ -67,14 +95,23 @@ bool fetchedOrderReplacesLocal(const s::Order& fetched, const s::Order& local) {
 s::OrderList mergeOrders(const s::OrderList& local, const s::OrderList& fetched) {
   // Entries are matched by orderTechnicalName (all unnamed ones match each other); the list keeps its order.
   s::OrderList merged = local;
-  std::map<std::optional<QString>, std::vector<std::size_t>> byName;
+  // Hashed by name: a poll of thousands of orders looks each one up once, not through a tree of names.
+  QHash<QString, std::vector<std::size_t>> byName;
+  byName.reserve(qsizetype(merged.size() + fetched.size()));
+  std::vector<std::size_t> unnamed;
+  const auto placesOf = [&](const std::optional<QString>& name) -> std::vector<std::size_t>& {
+    return name ? byName[*name] : unnamed;
+  };
   for (std::size_t i = 0; i < merged.size(); ++i)
-    if (merged[i]) byName[merged[i]->orderTechnicalName].push_back(i);
-  std::set<std::optional<QString>> fetchedNames;
+    if (merged[i]) placesOf(merged[i]->orderTechnicalName).push_back(i);
+  QSet<QString> fetchedNames;
+  fetchedNames.reserve(qsizetype(fetched.size()));
+  bool fetchedUnnamed = false;
   for (const auto& incoming : fetched) {
     if (!incoming) continue;
-    fetchedNames.insert(incoming->orderTechnicalName);
-    auto& places = byName[incoming->orderTechnicalName];
+    if (incoming->orderTechnicalName) fetchedNames.insert(*incoming->orderTechnicalName);
+    else fetchedUnnamed = true;
+    auto& places = placesOf(incoming->orderTechnicalName);
     for (const std::size_t i : places)
       if (fetchedOrderReplacesLocal(*incoming, *merged[i])) merged[i] = incoming;
     if (places.empty()) {
@@ -82,27 +119,32 @@ s::OrderList mergeOrders(const s::OrderList& local, const s::OrderList& fetched)
       merged.push_back(incoming);
     }
   }
-  std::erase_if(merged, [&](const s::OrderPtr& mine) { return !mine || !fetchedNames.count(mine->orderTechnicalName); });
+  std::erase_if(merged, [&](const s::OrderPtr& mine) {
+    if (!mine) return true;
+    return mine->orderTechnicalName ? !fetchedNames.contains(*mine->orderTechnicalName) : !fetchedUnnamed;
+  });
   return merged;
 }
 
 OrderCounts countOrders(const s::OrderList& orders, const std::optional<QString>& organizationId,
                         const DateTime& now) {
   OrderCounts c;
-  const QDate today = localDayOf(now);
-  const QDate tomorrow = today.addDays(1);
+  const DueDays days(now);
+  const qint64 todayMs = QDateTime(localDayOf(now), QTime(0, 0)).toMSecsSinceEpoch();
   for (const auto& order : orders) {
     if (!order) continue;
     if (organizationId && order->spot != organizationId) continue;
     const bool waits = order->waitsForAcceptance();
-    const std::optional<QDate> day = orderLocalDay(*order);
-    if (!day || *day == today) {
+    const int due = order->makeUntilDateTime ? days.of(*order->makeUntilDateTime) : -1;
+    // Before today counts in none of the three.
+    const bool beforeToday = order->makeUntilDateTime && order->makeUntilDateTime->millisecondsSinceEpoch() < todayMs;
+    if (due < 0 && !beforeToday) {
       ++c.today;
       c.waitingToday = c.waitingToday || waits;
-    } else if (*day == tomorrow) {
+    } else if (due == 0) {
       ++c.tomorrow;
       c.waitingTomorrow = c.waitingTomorrow || waits;
-    } else if (*day > tomorrow) {
+    } else if (due > 0) {
       ++c.later;
       c.waitingLater = c.waitingLater || waits;
     }
@@ -112,15 +154,15 @@ OrderCounts countOrders(const s::OrderList& orders, const std::optional<QString>
 
 s::OrderList ordersOfPeriod(const s::OrderList& orders, const std::optional<QString>& organizationId, int period,
                             const DateTime& now) {
-  const QDate tomorrow = localDayOf(now).addDays(1);
+  const DueDays days(now);
   s::OrderList out;
   for (const auto& order : orders) {
     if (!order) continue;
     if (organizationId && order->spot != organizationId) continue;
-    const std::optional<QDate> day = orderLocalDay(*order);
-    const bool taken = period == 0   ? (!day || *day < tomorrow)
-                       : period == 1 ? (day && *day == tomorrow)
-                       : period == 2 ? (day && *day > tomorrow)
+    const int due = order->makeUntilDateTime ? days.of(*order->makeUntilDateTime) : -1;
+    const bool taken = period == 0   ? due < 0
+                       : period == 1 ? due == 0
+                       : period == 2 ? due > 0
                                      : false;
     if (taken) out.push_back(order);
   }
