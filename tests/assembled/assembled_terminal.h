@@ -91,6 +91,10 @@ class TouchTerminal : public ::testing::Test {
     _standIns->exportTerminalSettings(kept.isEmpty() ? _folder.filePath(QStringLiteral("documents")) : kept);
     cloud::setCloudSettings(cloud::CloudSettings::fromEnvironment());
     _platform = host::createPlatform();
+    openWindow();
+  }
+  // The program's window over the app, as a start makes it.
+  void openWindow() {
     engine::EngineProject project;
     project.dataDirectory = buildDir() + QStringLiteral("/data");
     project.entryOverride = &zelmora_app_main;
@@ -102,6 +106,12 @@ class TouchTerminal : public ::testing::Test {
         << error.toStdString();
     ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
     _finger = std::make_unique<Finger>(_window.get());
+  }
+  // The program stopped, its app and store closed, as when the terminal is switched off.
+  void closeWindow() {
+    _finger.reset();
+    _window.reset();
+    pumpEvents(std::chrono::milliseconds(200));
   }
   void TearDown() override {
     _window.reset();

@@ -1,0 +1,122 @@
+// The assembled terminal started over a long queue: signed in by touch, the
+// program stopped while the relay box holds every operation, a thousand
+// queued operations of 50-line checks (a fifth of a megabyte each) put in its
+// store, then started again: the PIN page and the home come, the floor plan
+// answers a tap, and the queue is still whole when the program stops. The
+// longest pause of the UI thread from the start to the home is printed (a
+// figure to read, not a bound: the benchmark `bench_queue_tick` times the reads).
+
+#include "assembled/assembled_terminal.h"
+
+#include "records/check.h"
+#include "records/modifier.h"
+#include "records/pending_operation.h"
+#include "records/product.h"
+#include "support/kill_worker_runs.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace zelmora::testing {
+namespace {
+
+Json fiftyLineCheck(int n) {
+  auto check = std::make_shared<sales::Check>();
+  check->checkHumanName = QString::number(5000 + n);
+  check->checkTechnicalName = QStringLiteral("queued-start-%1").arg(n, 5, 10, QChar(u'0'));
+  check->cloudPrefix = QStringLiteral("demo");
+  for (int line = 0; line < 50; ++line) {
+    auto p = std::make_shared<sales::Product>();
+    p->id = QStringLiteral("doc-%1").arg(line);
+    p->name = QStringLiteral("Блюдо номер %1").arg(line);
+    p->realId = QStringLiteral("prod-%1").arg(line % 40);
+    p->uniqueIdInCheck = QStringLiteral("line-%1-%2").arg(n).arg(line);
+    p->price = sales::Number(350);
+    p->setQuantity(sales::Number(2));
+    for (int g = 0; g < 2; ++g) {
+      auto group = std::make_shared<sales::Modifier>();
+      group->id = QStringLiteral("mg-%1").arg(g);
+      group->name = QStringLiteral("Группа %1").arg(g);
+      for (int o = 0; o < 3; ++o) {
+        auto option = std::make_shared<sales::ModifierOption>();
+        option->name = QStringLiteral("Опция %1").arg(o);
+        option->addPrice = sales::Number(25.5);
+        group->options.push_back(option);
+      }
+      p->modifiers.push_back(group);
+    }
+    check->productsOrdered.push_back(p);
+  }
+  Json data = Json::object();
+  data["check"] = check->toJson();
+  data["checkTechnicalName"] = u8(check->checkTechnicalName);
+  return data;
+}
+
+constexpr int queued = 1000;
+
+TEST_F(TouchTerminal, DISABLED_StartsOverAThousandQueuedChecks) {
+  ASSERT_TRUE(signIn()) << screen();
+  const QString documents = _folder.filePath(QStringLiteral("documents"));
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
+  closeWindow();
+  {
+    std::unique_ptr<store::Store> store;
+    std::unique_ptr<AppStateModel> state;
+    reopenTerminalWithChecks(store, state, documents);
+    const QString terminalId = state->storedTerminalId();
+    ASSERT_FALSE(terminalId.isEmpty());
+    std::vector<PendingOperation> ops;
+    for (int i = 0; i < queued; ++i) {
+      const Json data = fiftyLineCheck(i);
+      ops.push_back(PendingOperation::generateNewPendingOperationV3(
+          QString::number(5000 + i), sales::Number(1), qs(data["checkTechnicalName"].get<std::string>()), data,
+          terminalId, QStringLiteral("ADD_PRODUCT_TO_CHECK")));
+    }
+    state->addMultiplePendingOps(ops);
+    auto flushing = [](store::Box* box) -> QCoro::Task<void> { co_await box->flush(); };
+    ASSERT_TRUE(runVoidTask(flushing(store->box(QString::fromLatin1(store::boxes::pendingOperationsBox)))));
+    closeTerminalStore(state, store);
+  }
+
+  // The UI thread's pauses, from the start to the home: a timer that should fire every 5 ms.
+  qint64 longestMs = 0;
+  QElapsedTimer since;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(5);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longestMs = std::max(longestMs, since.restart());
+  });
+  since.start();
+  probe.start();
+  openWindow();
+  ASSERT_TRUE(signIn()) << screen();
+  pumpEvents(std::chrono::milliseconds(3000));  // the first passes over the queue
+  probe.stop();
+  std::cout << "longest UI stall from the start to the home over " << queued << " queued checks: " << longestMs
+            << " ms" << std::endl;
+  shot(QStringLiteral("home-over-a-long-queue"));
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("guestTable_demo-table-1"), 20)) << screen();
+
+  closeWindow();
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<AppStateModel> state;
+  reopenTerminalWithChecks(store, state, documents);
+  EXPECT_EQ(state->pendingOperationKeysOldestFirst().size(), std::size_t(queued)) << "the held queue is whole";
+  closeTerminalStore(state, store);
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
+}
+
+constexpr const char* kQueueStart = "TouchTerminal.DISABLED_StartsOverAThousandQueuedChecks";
+
+}  // namespace
+
+TEST(AssembledTerminal, StartOverALongQueueInRussian) { runInChild(kQueueStart, "ru", "ru_RU.UTF-8", "127.0.0.161"); }
+
+}  // namespace zelmora::testing
