@@ -99,6 +99,20 @@ TEST(OrderMerge, AppendsNewRemovesGoneAndKeepsOrder) {
   EXPECT_EQ(merged[2]->version.toInt(), 2);
 }
 
+// Orders without a name match each other only, never one named "" (the names are hashed, the unnamed apart).
+TEST(OrderMerge, UnnamedOrdersMatchEachOtherOnly) {
+  auto unnamed = rulesOrder("x", 1);
+  unnamed->orderTechnicalName = std::nullopt;
+  auto emptyName = rulesOrder("", 1);
+  auto fetchedUnnamed = rulesOrder("x", 2);
+  fetchedUnnamed->orderTechnicalName = std::nullopt;
+  const OrderList merged = mergeOrders({unnamed, emptyName}, {fetchedUnnamed});
+  ASSERT_EQ(merged.size(), 1u) << "the order named \"\" is no longer fetched";
+  EXPECT_EQ(merged[0], fetchedUnnamed) << "the higher version replaces the unnamed one";
+  const OrderList kept = mergeOrders({unnamed, emptyName}, {rulesOrder("", 1)});
+  EXPECT_EQ(kept, OrderList{emptyName}) << "no unnamed order fetched: the unnamed one goes";
+}
+
 TEST(OrderDays, CountsAndPeriodsTakeTheLocalDay) {
   ASSERT_TRUE(ordersInMoscowTime);
   ASSERT_EQ(DateTime::utc(2024, 3, 4, 21, 30).toLocal().day(), 5) << "the zone is in force";
