@@ -56,6 +56,8 @@ KitchenGrid::KitchenGrid(AppStateModel& model, QWidget* parent) : Screen(parent)
   _olderPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("kitchenOlderPill"));
   _loadedBadgeTimer = &state().timer();
   // The window of checks, its filter and the tokens; the card totals' currency is the session's.
+  // The cards repaint themselves when what they show changes.
+  setRepaintsOnRebuild(false);
   listenTo(model, area::checks | area::kitchen | area::session | area::queue);
   _build();
 }
