@@ -331,12 +331,14 @@ void SettingsGrid::rebuild() {
     }
     for (QWidget* cell : std::as_const(_cells))
       if (!cells.contains(cell)) delete cell;
+    if (cells != _cells) _columns = 0;  // cards came, went or moved: place again
     _cells = std::move(cells);
     _cards = std::move(cards);
-    _columns = 0;  // place again
   }
   _buildSettingsFooter();
-  placeCards();
+  // Placed again only when the cards changed: a resize places them on its own, and placing the
+  // same cards again lays out (and repaints) every badge.
+  if (_columns == 0) placeCards();
 }
 
 void SettingsGrid::placeCards() {
