@@ -7,6 +7,7 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/device_item/device_item.h"
+#include "screens/devices/devices_page.h"
 
 #include <QHostAddress>
 #include <QScrollArea>
@@ -83,8 +84,8 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   // The bound list, once loaded: its cards stay the same objects and the list where it was
   // through the search, the passes that run meanwhile and the printer's form.
   ASSERT_TRUE(waitFor([&] {
-    QWidget* indicator = _finger->byName(QStringLiteral("devicesRefreshIndicator"));
-    return indicator && !indicator->isVisible();
+    auto* list = qobject_cast<ui::DevicesListWithRefresher*>(_finger->byName(QStringLiteral("devicesListWithRefresher")));
+    return list && !list->isRefreshing();
   }, 30)) << screen();
   pumpEvents(_still);
   const auto boundCards = [&] {

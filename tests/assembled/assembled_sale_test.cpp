@@ -409,7 +409,9 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   while (signedIn.elapsed() < 50000) pumpEvents(std::chrono::milliseconds(500));
   EXPECT_TRUE(tableBefore && _finger->byName(QStringLiteral("guestTable_demo-table-2")) == tableBefore.data())
       << "the table was made anew across the passes";
-  if (tableBefore) EXPECT_EQ(tableBefore->geometry(), tablePlace);
+  if (tableBefore) {
+    EXPECT_EQ(tableBefore->geometry(), tablePlace);
+  }
   ASSERT_TRUE(tapName(QStringLiteral("guestTable_demo-table-2"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("openCheckButton"))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("openCheckButton"))) << screen();
