@@ -220,6 +220,9 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   appBar()->setLeading(leading);
   appBar()->titleLabel()->setAlignment(Qt::AlignCenter);
 
+  // The page's own paint is its background: each row, label and switch repaints itself when
+  // what it shows changes.
+  setRepaintsOnRebuild(false);
   listenTo(*_state);
   listenTo(_model);
   // Built once the page is in its route, so the blocked view knows whether it can go back.
@@ -861,7 +864,8 @@ void PaymentPage::_updateRows() {
     shown.bonus = std::pair(s.bonusesAmount, payment::bonusRowEnabled(rules));
   }
   if (_rowsShown == shown) {
-    for (QWidget* row : _rowsHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) row->update();  // amounts are read as painted
+    // The rows read their tenders' amounts as they paint: only a row whose amount moved repaints.
+    for (PaymentMethodItem* row : _rowsHost->findChildren<PaymentMethodItem*>()) row->refreshAmount();
     return;
   }
   _rowsShown = std::move(shown);
