@@ -7,6 +7,8 @@
 
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace zelmora::ui {
 
 bool presentListPageToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
@@ -54,20 +56,32 @@ void ListPageFrame::removeBottomBar() {
 
 void ListPageFrame::layout() {
   const QRect r = _body->rect();
-  for (auto it = _content.rbegin(); it != _content.rend(); ++it) {
-    if (!*it) continue;
-    (*it)->setGeometry(r);
-    (*it)->lower();
-  }
-  if (_dateBar) {
-    _dateBar->setGeometry(0, 0, r.width(), _dateBar->sizeHint().height());
-    _dateBar->raise();
-  }
+  for (const auto& content : _content)
+    if (content) content->setGeometry(r);
+  if (_dateBar) _dateBar->setGeometry(0, 0, r.width(), _dateBar->sizeHint().height());
   if (_bottomBar) {
     const int h = _bottomBar->sizeHint().height();
     _bottomBar->setGeometry(0, r.height() - h, r.width(), h);
-    _bottomBar->raise();
   }
+  // The content under the bars, the bottom bar on top. Restacked only when out of that order:
+  // a raise repaints the raised bar and the list under it, on every layout of the page.
+  const QObjectList& children = _body->children();
+  qsizetype highestContent = -1;
+  bool contentInOrder = true;
+  for (const auto& content : _content) {
+    if (!content) continue;
+    const qsizetype at = children.indexOf(content.data());
+    contentInOrder = contentInOrder && at > highestContent;
+    highestContent = std::max(highestContent, at);
+  }
+  const qsizetype date = _dateBar ? children.indexOf(_dateBar) : -1;
+  const qsizetype bottom = _bottomBar ? children.indexOf(_bottomBar.data()) : -1;
+  const bool stacked = contentInOrder && (!_dateBar || date > highestContent) && (!_bottomBar || (bottom > highestContent && bottom > date));
+  if (stacked) return;
+  for (auto it = _content.rbegin(); it != _content.rend(); ++it)
+    if (*it) (*it)->lower();
+  if (_dateBar) _dateBar->raise();
+  if (_bottomBar) _bottomBar->raise();
 }
 
 QScrollArea* makeListScroll(const QString& objectName, QWidget* parent) {

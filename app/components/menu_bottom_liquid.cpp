@@ -78,12 +78,14 @@ MenuBottomLiquid::MenuBottomLiquid(AppStateModel& model, MenuBottomLiquidOptions
   _row = new QHBoxLayout(this);
   _row->setSpacing(0);
   initState();
+  // Each pill repaints itself; the bar's own look shows no state.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   state().onRelease([this] {
     // The field and its keyboard go with the bar.
     if (_searchField) _searchField->hideKeyboard();
   });
-  rebuild();
+  _build();
 }
 
 // Released here, while the bar is whole: its release action reads the bar's own field.
@@ -106,7 +108,7 @@ void MenuBottomLiquid::initState() {
 
 void MenuBottomLiquid::setOptions(MenuBottomLiquidOptions options) {
   _options = std::move(options);
-  rebuild();
+  _build();
 }
 
 QString MenuBottomLiquid::deviceMode() const { return windowDeviceMode(*this); }
@@ -201,7 +203,48 @@ QWidget* MenuBottomLiquid::buildSearch() {
   return _searchPanel;
 }
 
+MenuBottomLiquid::Shape MenuBottomLiquid::_shapeNow() const {
+  Shape shape;
+  const auto selected = _model.getSelectedOrganization(_options.allowAllOrganizations);
+  shape.shown = !_model.organizations().empty() && (selected || _options.allowAllOrganizations);
+  shape.phone = phoneMode();
+  shape.texts = &l10n::l10n(this);
+  if (selected) {
+    shape.organization = selected->id;
+    shape.organizationName = selected->spotName;
+  }
+  if (_options.showHall) {
+    for (const auto& hall : _model.getHalls(_options.allowAllOrganizations)) {
+      if (!hall->organizationId || !_model.getOrganizationById(*hall->organizationId)) continue;
+      if (selected && hall->organizationId != selected->id) continue;
+      shape.anyHall = true;
+      break;
+    }
+    if (const auto hall = _options.selectedHallId ? _model.getHallById(*_options.selectedHallId) : nullptr) shape.hallName = hall->name;
+  }
+  shape.financeModule = _model.selectedFinanceModule();
+  shape.openChecksOnly = _model.showOnlyOpenKitchenChecks.value_or(false);
+  if (_options.showStaffMember) {
+    const auto& filter = _model.getSelectedStaffMember();
+    if (filter && filter->id) {
+      shape.staffId = filter->id;
+      const auto member = _model.getStaffMemberById(*filter->id);
+      shape.staffName = member ? member->name : QString();
+    }
+    for (const auto& member : _model.staffMembers())
+      if (member) shape.staffMembers.push_back(member.get());
+  }
+  return shape;
+}
+
 void MenuBottomLiquid::rebuild() {
+  // A notice that changes nothing the bar shows leaves its pills as they are (a finger may be on one).
+  if (_builtShape && *_builtShape == _shapeNow()) return;
+  _build();
+}
+
+void MenuBottomLiquid::_build() {
+  _builtShape = _shapeNow();
   for (GlassPill* t : _toggles) {
     t->hide();
     t->deleteLater();
@@ -347,17 +390,17 @@ void MenuBottomLiquid::_updatePhoneKeyboardMargin() {
   const double lift = phoneKeyboardLift(barBottom, host->height(), _keyboardHeight);
   if (std::abs(lift - _phoneBottomMargin) <= 0.5) return;
   _phoneBottomMargin = lift;
-  rebuild();
+  _build();
 }
 
 void MenuBottomLiquid::onSearchTextChanged(const QString& text) {
-  rebuild();
+  _build();
   runOptionCallback(_options.onSearchChanged, text);
 }
 
 void MenuBottomLiquid::onSearchCleared() {
   _searchController->clear();
-  rebuild();
+  _build();
   if (_searchField) {
     _searchField->textView()->clearFocus();
     _searchField->hideKeyboard();
@@ -368,7 +411,7 @@ void MenuBottomLiquid::onSearchCleared() {
 void MenuBottomLiquid::onSearchKeyboardShown() {
   if (!onScreen()) return;
   _keyboardVisible = true;
-  rebuild();
+  _build();
 }
 
 void MenuBottomLiquid::onSearchKeyboardHidden() {
@@ -376,7 +419,7 @@ void MenuBottomLiquid::onSearchKeyboardHidden() {
   _keyboardVisible = false;
   _keyboardHeight = 0;
   _phoneBottomMargin = 15;
-  rebuild();
+  _build();
 }
 
 void MenuBottomLiquid::onSearchKeyboardHeight(double height) {

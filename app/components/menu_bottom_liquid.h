@@ -101,6 +101,24 @@ class MenuBottomLiquid final : public Screen {
   QWidget* buildSearch();
   GlassPill* buildButton(const QString& name, std::function<void()> action, const QString& text, bool fullText,
                          std::optional<BarIcon> icon);
+  // What the bar's pills show from the state: a notice that changes none of it builds nothing.
+  struct Shape {
+    bool shown = false;
+    bool phone = false;
+    const void* texts = nullptr;
+    std::optional<QString> organization;
+    QString organizationName;
+    bool anyHall = false;
+    std::optional<QString> hallName;
+    QString financeModule;
+    bool openChecksOnly = false;
+    std::optional<QString> staffId;
+    QString staffName;
+    std::vector<const void*> staffMembers;  // the picker's list at the build
+    bool operator==(const Shape&) const = default;
+  };
+  Shape _shapeNow() const;
+  void _build();
   void toggleOrganization();
   void toggleFinanceModule();
   void toggleOpenChecks();
@@ -120,6 +138,7 @@ class MenuBottomLiquid final : public Screen {
   bool _liftScheduled = false;
   bool _shown = false;
   std::shared_ptr<const Json> _staffItems;  // the staff members as picker items at the last build
+  std::optional<Shape> _builtShape;
 };
 
 }  // namespace zelmora::ui

@@ -33,6 +33,8 @@ const QColor kSelectedTopLabel = QColor::fromRgba(0xFF424242);
 MenuTop::MenuTop(AppStateModel& model, Options options, QWidget* parent)
     : Screen(parent), _model(model), _options(std::move(options)) {
   setObjectName(QStringLiteral("menuTop"));
+  // Each pill repaints itself; the bar's own look shows no state.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   rebuild();
 }
@@ -79,7 +81,25 @@ GlassPill* MenuTop::makeButton(bool selected, std::function<void()> action, cons
   return new GlassPill(std::move(o), this);
 }
 
+MenuTop::Shape MenuTop::_shapeNow() const {
+  Shape shape;
+  shape.offered = !_model.organizations().empty();
+  shape.timeRange = _model.getSelectedTimeRange();
+  if (shape.offered && shape.timeRange == 2) {
+    shape.begin = shortDateText(_model.getTopMenuSelectedDateTimeBegin());
+    shape.end = shortDateText(_model.getTopMenuSelectedDateTimeEnd());
+  }
+  shape.loading = _options.isLoading;
+  shape.scrollToTop = _options.showScrollToTop;
+  shape.texts = &l10n::l10n(this);
+  return shape;
+}
+
 void MenuTop::rebuild() {
+  // A notice that changes nothing the pills show leaves them as they are (a finger may be on one).
+  Shape shape = _shapeNow();
+  if (_builtShape == shape) return;
+  _builtShape = std::move(shape);
   // A pill may be the one whose tap runs this: it goes once the tap is over.
   for (GlassPill* b : _buttons) {
     b->hide();

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zelmora::ui {
@@ -61,8 +62,22 @@ class MenuTop final : public Screen {
   GlassPill* makeButton(bool selected, std::function<void()> action, const QString& text, bool endPeriod = false);
   QString deviceMode() const;
 
+  // What the pills show: the period, its dates, the loading and the arrow up.
+  struct Shape {
+    bool offered = false;
+    int timeRange = 0;
+    QString begin;
+    QString end;
+    bool loading = false;
+    bool scrollToTop = false;
+    const void* texts = nullptr;
+    bool operator==(const Shape&) const = default;
+  };
+  Shape _shapeNow() const;
+
   AppStateModel& _model;
   Options _options;
+  std::optional<Shape> _builtShape;
   std::vector<GlassPill*> _buttons;
   QPointer<Route> _sheetRoute;
 };

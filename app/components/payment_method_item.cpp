@@ -196,7 +196,12 @@ void PaymentMethodItem::tap() {
   fn(_tender);
 }
 
+void PaymentMethodItem::refreshAmount() {
+  if (_paintedAmount != amountText()) update();
+}
+
 void PaymentMethodItem::paintEvent(QPaintEvent*) {
+  _paintedAmount = amountText();
   QPainter p(this);
   const QRectF frame =
       pmiPaintCard(p, rect(), _disabled, _selected, tenderAccentColor(_tender ? _tender->color : QString()));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelmora::sales {
 class PaymentMethod;
@@ -44,6 +45,8 @@ class PaymentMethodItem final : public TapKeyWidget {
   double _countChange() const;
   QString changeText() const { return _countChange() > 0 ? _changeText : QString(); }
   void tap() override;
+  // Repaints when the tender's amount (read as painted) is not the one last painted.
+  void refreshAmount();
 
   QSize sizeHint() const override { return {_w, rowHeight}; }
 
@@ -51,6 +54,7 @@ class PaymentMethodItem final : public TapKeyWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  std::optional<QString> _paintedAmount;
   std::shared_ptr<sales::PaymentMethod> _tender;
   bool _selected;
   std::function<void(std::shared_ptr<sales::PaymentMethod>)> _onTap;

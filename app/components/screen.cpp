@@ -43,8 +43,8 @@ Screen::~Screen() { dispose(); }
 
 void Screen::dispose() { _state.release(); }
 
-void Screen::listenTo(ChangeNotifier& notifier) {
-  _state.keep(listen(notifier, [this]() { markNeedsRebuild(); }));
+void Screen::listenTo(ChangeNotifier& notifier, NoticeAreas areas) {
+  _state.keep(listen(notifier, areas, [this]() { markNeedsRebuild(); }));
 }
 
 void Screen::markNeedsRebuild() {

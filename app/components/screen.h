@@ -9,7 +9,7 @@
 //
 //   class KitchenPage : public Screen {
 //     KitchenPage(AppStateModel& model) {
-//       listenTo(model);                                    // rebuild() on every notice
+//       listenTo(model, area::kitchen);                     // rebuild() on each kitchen notice
 //       state().timer().startPeriodic(1000, [this] { tick(); });
 //     }
 //     void rebuild() override { ... read the model, set labels ... }
@@ -76,13 +76,18 @@ class Screen : public QWidget {
   bool rebuildPending() const { return _rebuildWhenShown; }
 
  protected:
-  // Repaints on every notice of `notifier` until the screen goes.
-  void listenTo(ChangeNotifier& notifier);
+  // Repaints on every notice of `notifier` until the screen goes; with
+  // `areas`, only on the notices of those areas.
+  void listenTo(ChangeNotifier& notifier, NoticeAreas areas = NoticeAreas::all());
   // Repaints only when the selected value changes.
   template <typename T>
   void select(ChangeNotifier& notifier, std::function<T()> selector) {
+    select<T>(notifier, NoticeAreas::all(), std::move(selector));
+  }
+  template <typename T>
+  void select(ChangeNotifier& notifier, NoticeAreas areas, std::function<T()> selector) {
     auto last = std::make_shared<T>(selector());
-    _state.keep(listen(notifier, [this, selector = std::move(selector), last]() {
+    _state.keep(listen(notifier, areas, [this, selector = std::move(selector), last]() {
       // Hidden: nothing is read now; the screen rebuilds when shown.
       if (hiddenInShownWindow()) {
         _rebuildWhenShown = true;

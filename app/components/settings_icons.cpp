@@ -7,6 +7,9 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <map>
+#include <tuple>
+
 namespace zelmora::ui {
 
 namespace {
@@ -232,8 +235,17 @@ void paintSettingsGlyph(QPainter& painter, SettingsGlyph glyph, const QRectF& bo
 }
 
 QPixmap settingsGlyphPixmap(SettingsGlyph glyph, int size, const QColor& color, qreal devicePixelRatio) {
-  return glyphPixmap(size, devicePixelRatio,
-                     [&](QPainter& p, const QRectF& box) { paintSettingsGlyph(p, glyph, box, color); });
+  // Drawn from their strokes once per glyph, size, colour and pixel ratio: a settings page
+  // repaints its cards on a press and a resize, not its icons.
+  using Key = std::tuple<int, int, QRgb, qint64>;
+  static std::map<Key, QPixmap> drawn;
+  const Key key{int(glyph), size, color.rgba(), qRound64(devicePixelRatio * 1000)};
+  if (const auto it = drawn.find(key); it != drawn.end()) return it->second;
+  if (drawn.size() >= 512) drawn.clear();  // a bound for sizes that keep changing
+  QPixmap pm = glyphPixmap(size, devicePixelRatio,
+                           [&](QPainter& p, const QRectF& box) { paintSettingsGlyph(p, glyph, box, color); });
+  drawn.emplace(key, pm);
+  return pm;
 }
 
 SettingsGlyphView::SettingsGlyphView(SettingsGlyph glyph, int size, const QColor& color, QWidget* parent)

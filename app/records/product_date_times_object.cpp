@@ -106,6 +106,16 @@ void ProductDateTimesObject::computeVisualFields(const std::optional<DateTime>& 
   const qint64 critical = truncated(planned * 1.8);
   isLate = double(elapsedMinutes) > planned && elapsedMinutes < critical;
   isCritical = elapsedMinutes >= critical;
+
+  // A day's start stands 23 hours before the next one at the least (a clock moved back).
+  const DateTime today = DateTime::local(now.year(), now.month(), now.day());
+  qint64 until = today.microsecondsSinceEpoch() + 23LL * 3600 * 1000000;
+  if (!productFinishedDateTime) {
+    // The minutes are cut toward zero: a negative count moves on at its own minute.
+    const qint64 next = elapsedMinutes >= 0 ? elapsedMinutes + 1 : elapsedMinutes;
+    until = std::min(until, start.microsecondsSinceEpoch() + next * 60LL * 1000000);
+  }
+  visualFieldsUntilUs = until;
 }
 
 QString ProductDateTimesObject::toString() const {

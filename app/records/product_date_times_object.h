@@ -37,6 +37,9 @@ class ProductDateTimesObject {
   qint64 plannedMinutes = 0;
   bool isCritical = false;
   bool isLate = false;
+  // Until this instant (µs since the epoch) the display fields read the same: the next minute
+  // of the timer, or the evening before the start label may lose its date.
+  qint64 visualFieldsUntilUs = 0;
 
   static constexpr double defaultCookingMinutes = 5;
 

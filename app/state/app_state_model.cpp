@@ -50,7 +50,7 @@ bank::TrellionPaymentRecovery& AppStateModel::trellionPaymentRecovery() {
         [this, guard](PendingOperation op) { return relayRecoveryAddOperation(this, guard, std::move(op)); },
         [this, guard](std::shared_ptr<sales::Check> check) { return relayRecoveryUpdateCheck(this, guard, std::move(check)); },
         [this, guard]() {
-          if (guard) notify();
+          if (guard) notify(area::payments | area::checks);
         });
   }
   return *_trellionPaymentRecovery;

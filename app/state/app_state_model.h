@@ -5,6 +5,7 @@
 // change notice, the named loading jobs and the sync guards.
 
 #include "utils/change_notifier.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model_endpoints.h"
 #include "state/list_load_slot.h"
 #include "state/session/app_state_model_session.h"
@@ -64,6 +65,8 @@ class AppStateModel final : public ui::ChangeNotifier,
 
   // Calls every listener.
   void notify() { notifyListeners(); }
+  // Calls the listeners of `areas` (and those that listen to every area).
+  void notify(ui::NoticeAreas areas) { notifyListeners(areas); }
 
   // The local list's recount (the period bar) and the count of a given list.
   using AppStateSession::countOrders;

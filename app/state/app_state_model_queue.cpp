@@ -160,14 +160,14 @@ QCoro::Task<void> AppStateQueue::addToPendingOperations(PendingOperation operati
   store::Box& box = requirePendingBox();
   // Started, not waited for: the write lands in the background.
   box.safePut(pendingOperationKey(operation), store::Value::fromJson(operation.toJson()));
-  self().notify();
+  self().notify(area::queue);
   co_return;
 }
 
 QCoro::Task<void> AppStateQueue::addToPendingOperationsDurable(PendingOperation operation) {
   store::Box& box = requirePendingBox();
   co_await box.safePut(pendingOperationKey(operation), store::Value::fromJson(operation.toJson()));
-  self().notify();
+  self().notify(area::queue);
 }
 
 void AppStateQueue::addMultiplePendingOps(const std::vector<PendingOperation>& operations) {
@@ -175,7 +175,7 @@ void AppStateQueue::addMultiplePendingOps(const std::vector<PendingOperation>& o
   for (const PendingOperation& op : operations) {
     box.safePut(pendingOperationKey(op), store::Value::fromJson(op.toJson()));
   }
-  self().notify();
+  self().notify(area::queue);
 }
 
 void AppStateQueue::_noteUnreadable(const QString& key, const char* why) const {
@@ -384,14 +384,14 @@ QCoro::Task<void> AppStateQueue::updatePendingOperation(PendingOperation operati
       store::HiveWriteProtector::safeUpdate(box, pendingOperationKey(operation), [value](const store::Value&) {
         return value;
       });
-  self().notify();
+  self().notify(area::queue);
   co_await write;
 }
 
 QCoro::Task<void> AppStateQueue::removeFromPendingOperations(PendingOperation operation) {
   store::Box& box = requirePendingBox();
   QCoro::Task<void> removal = box.safeDelete(pendingOperationKey(operation));
-  self().notify();
+  self().notify(area::queue);
   co_await removal;
 }
 
@@ -507,7 +507,7 @@ QCoro::Task<void> AppStateQueue::_deliveryRun() {
 
     if (accepted(answer)) {
       removeFromPendingOperations(op);
-      self().notify();
+      self().notify(area::queue);
       co_await delay(pauseAfterAcceptedMs);
       if (!guard) co_return;
       continue;
@@ -753,7 +753,7 @@ QCoro::Task<void> AppStateQueue::markFiscalReturnForCheck(std::shared_ptr<sales:
   s.countRecentChecks();
   s.setFiscalLoadingForCheckTechnicalName(std::nullopt);
   completePendingOperations();
-  s.notify();
+  s.notify(area::queue | area::checks);
 }
 
 QCoro::Task<void> AppStateQueue::recordPrecheckPrinting(std::shared_ptr<sales::Check> check) {

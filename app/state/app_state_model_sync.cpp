@@ -261,7 +261,7 @@ void AppStateSync::_startSync() {
   debugLog(QStringLiteral("start FULL SYNC"));
   self()._jobStartTimes[totalSyncJob] = appClock().now();
   _fullSyncRunning = true;
-  self().notify();
+  self().notify(area::sync);
 }
 
 void AppStateSync::_loadShowOnlyOpenChecksFromStorage() {

@@ -7,9 +7,9 @@ namespace zelmora::ui {
 ChangeNotifier::ChangeNotifier(QObject* parent) : QObject(parent) {}
 ChangeNotifier::~ChangeNotifier() = default;
 
-ChangeNotifier::ListenerId ChangeNotifier::addListener(std::function<void()> listener) {
+ChangeNotifier::ListenerId ChangeNotifier::addListener(std::function<void()> listener, NoticeAreas areas) {
   const ListenerId id = _next++;
-  _listeners.push_back(Listener{id, std::move(listener)});
+  _listeners.push_back(Listener{id, std::move(listener), areas});
   return id;
 }
 
@@ -32,12 +32,12 @@ int ChangeNotifier::listenerCount() const {
   return int(std::count_if(_listeners.begin(), _listeners.end(), [](const Listener& l) { return l.id != 0; }));
 }
 
-void ChangeNotifier::notifyListeners() {
+void ChangeNotifier::notifyListeners(NoticeAreas areas) {
   QPointer<ChangeNotifier> self(this);
   const std::size_t count = _listeners.size();
   ++_notifying;
   for (std::size_t i = 0; i < count && self; ++i) {
-    if (_listeners[i].id == 0) continue;
+    if (_listeners[i].id == 0 || !_listeners[i].areas.touches(areas)) continue;
     auto fn = _listeners[i].fn;  // the listener may remove itself
     fn();
   }
@@ -52,6 +52,10 @@ void ChangeNotifier::notifyListeners() {
 
 Subscription listen(ChangeNotifier& notifier, std::function<void()> listener) {
   return Subscription(&notifier, notifier.addListener(std::move(listener)));
+}
+
+Subscription listen(ChangeNotifier& notifier, NoticeAreas areas, std::function<void()> listener) {
+  return Subscription(&notifier, notifier.addListener(std::move(listener), areas));
 }
 
 }  // namespace zelmora::ui

@@ -11,6 +11,16 @@
 
 namespace zelmora::ui {
 
+// The areas a notice changed, or those a listener reads: one bit each, every
+// area by default (a notice that names none wakes every listener).
+struct NoticeAreas {
+  quint64 bits = ~quint64(0);
+  static constexpr NoticeAreas all() { return {}; }
+  constexpr bool touches(NoticeAreas other) const { return (bits & other.bits) != 0; }
+  constexpr NoticeAreas operator|(NoticeAreas other) const { return {bits | other.bits}; }
+  bool operator==(const NoticeAreas&) const = default;
+};
+
 class ChangeNotifier : public QObject {
   Q_OBJECT
 
@@ -19,7 +29,8 @@ class ChangeNotifier : public QObject {
   explicit ChangeNotifier(QObject* parent = nullptr);
   ~ChangeNotifier() override;
 
-  ListenerId addListener(std::function<void()> listener);
+  // The listener runs on a notice of any of `areas`.
+  ListenerId addListener(std::function<void()> listener, NoticeAreas areas = NoticeAreas::all());
   void removeListener(ListenerId id);
   int listenerCount() const;
   bool hasListeners() const { return listenerCount() > 0; }
@@ -31,13 +42,14 @@ class ChangeNotifier : public QObject {
  protected:
   // Calls every listener present when the call starts, in the order they were
   // added; a listener removed meanwhile is skipped; one added meanwhile waits
-  // for the next notice.
-  void notifyListeners();
+  // for the next notice. Only the listeners of one of `areas` run.
+  void notifyListeners(NoticeAreas areas = NoticeAreas::all());
 
  private:
   struct Listener {
     ListenerId id;
     std::function<void()> fn;
+    NoticeAreas areas;
   };
   std::vector<Listener> _listeners;
   ListenerId _next = 1;
@@ -75,5 +87,7 @@ class Subscription final {
 };
 
 [[nodiscard]] Subscription listen(ChangeNotifier& notifier, std::function<void()> listener);
+// Listens to the notices of `areas` only.
+[[nodiscard]] Subscription listen(ChangeNotifier& notifier, NoticeAreas areas, std::function<void()> listener);
 
 }  // namespace zelmora::ui

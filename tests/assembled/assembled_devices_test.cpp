@@ -7,8 +7,13 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/device_item/device_item.h"
+#include "screens/devices/devices_page.h"
 
 #include <QHostAddress>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <set>
 
 namespace zelmora::testing {
 namespace {
@@ -76,6 +81,26 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   ASSERT_TRUE(waitForName(QStringLiteral("devicesPage"), 30)) << screen();
   ASSERT_TRUE(waitForText(tr(QStringLiteral("ОБНАРУЖИТЬ ВСЕ УСТРОЙСТВА")), 20)) << screen();
   shot(QStringLiteral("devices-page"));
+  // The bound list, once loaded: its cards stay the same objects and the list where it was
+  // through the search, the passes that run meanwhile and the printer's form.
+  ASSERT_TRUE(waitFor([&] {
+    auto* list = qobject_cast<ui::DevicesListWithRefresher*>(_finger->byName(QStringLiteral("devicesListWithRefresher")));
+    return list && !list->isRefreshing();
+  }, 30)) << screen();
+  pumpEvents(_still);
+  const auto boundCards = [&] {
+    std::set<QObject*> cards;
+    if (QWidget* list = _finger->byName(QStringLiteral("devicesListWithRefresher")))
+      for (auto* card : list->findChildren<ui::DeviceItem*>()) cards.insert(card);
+    return cards;
+  };
+  const auto boundScroll = [&] {
+    auto* scroll = qobject_cast<QScrollArea*>(_finger->byName(QStringLiteral("devicesBoundScroll")));
+    return scroll ? scroll->verticalScrollBar()->value() : -1;
+  };
+  const std::set<QObject*> cardsBefore = boundCards();
+  const int scrollBefore = boundScroll();
+  ASSERT_FALSE(cardsBefore.empty()) << screen();
   // The bound list loads first and the page is built again: the tap that starts the search is
   // made until the search shows.
   ASSERT_TRUE(tapNameUntil(QStringLiteral("devicesDiscoverAll"),
@@ -140,6 +165,8 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   ASSERT_TRUE(tapFound([&] { return printerButton("deviceButtonCancel"); })) << screen();
   ASSERT_TRUE(waitFor([&] { return printerCard() && !printerCard()->isEditing; })) << screen();
   ASSERT_NE(_finger->byName(QStringLiteral("devicesPage")), nullptr);
+  EXPECT_TRUE(boundCards() == cardsBefore) << "the bound cards were made anew under the finger";
+  EXPECT_EQ(boundScroll(), scrollBefore);
 }
 
 constexpr const char* kDevices = "TouchTerminal.DISABLED_DevicesPageFindsTheParkOnItsSubnet";

@@ -401,7 +401,17 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(leaveToHome()) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"))) << screen();
+  // The passes meanwhile change nothing the floor plan shows: the table under the finger stays
+  // the same widget in the same place.
+  ASSERT_TRUE(waitForName(QStringLiteral("guestTable_demo-table-2"))) << screen();
+  const QPointer<QWidget> tableBefore = _finger->byName(QStringLiteral("guestTable_demo-table-2"));
+  const QRect tablePlace = tableBefore ? tableBefore->geometry() : QRect();
   while (signedIn.elapsed() < 50000) pumpEvents(std::chrono::milliseconds(500));
+  EXPECT_TRUE(tableBefore && _finger->byName(QStringLiteral("guestTable_demo-table-2")) == tableBefore.data())
+      << "the table was made anew across the passes";
+  if (tableBefore) {
+    EXPECT_EQ(tableBefore->geometry(), tablePlace);
+  }
   ASSERT_TRUE(tapName(QStringLiteral("guestTable_demo-table-2"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("openCheckButton"))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("openCheckButton"))) << screen();

@@ -8,6 +8,9 @@
 #include "screens/common/restricted_page.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,56 @@ TEST_F(DevicesPageTest, OnTheParkTheFullDiscoveryListsEveryKindAndABoundPrinterM
   ASSERT_TRUE(waitIdle(page));
   shoot(&window, QStringLiteral("devices_after_repair"));
   for (const QString& h : counting->hosts) EXPECT_TRUE(h.startsWith(subnet + u'.')) << h.toStdString();
+}
+
+// The bound list under the finger: notices that change no device, a reload of the same
+// devices, the manual form, a type chosen and a whole search leave every card the same object
+// and the list scrolled where the cook left it.
+TEST_F(DevicesPageTest, TheBoundListKeepsItsCardsAndItsPlaceThroughNoticesASearchAndReloads) {
+  for (int i = 0; i < 12; ++i) {
+    standin::demo::registerDevice(
+        Json{{"_id", QStringLiteral("printer-%1").arg(i).toStdString()}, {"type", "POS_PRINTER"},
+             {"name", QStringLiteral("Принтер %1").arg(i).toStdString()}, {"ipAddress", ip(60 + i).toStdString()}, {"port", 9100},
+             {"bindedDateTime", "2024-05-01 10:00:00.000Z"},
+             {"bindedZelmoraTerminals", Json::array({Json{{"terminalId", standin::demo::terminalId}, {"terminalName", "Касса 1"}}})}});
+  }
+  DevicesPage* page = open({1280, 800});
+  ASSERT_TRUE(testing::waitUntil([&] { return !page->boundList()->isRefreshing() && page->boundList()->cards().size() >= 12; },
+                                 std::chrono::seconds(20)));
+  pumpEvents(std::chrono::milliseconds(100));
+  QScrollBar* bar = page->boundList()->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  const int end = bar->value();
+  std::set<DeviceItem*> cards;
+  for (const auto& [device, card] : page->boundList()->cards()) cards.insert(card.data());
+  auto expectUnmoved = [&](const char* step) {
+    pumpEvents(std::chrono::milliseconds(100));
+    std::set<DeviceItem*> now;
+    for (const auto& [device, card] : page->boundList()->cards()) now.insert(card.data());
+    EXPECT_TRUE(now == cards) << step << ": cards made anew";
+    EXPECT_EQ(page->boundList()->scrollArea()->verticalScrollBar()->value(), end) << step;
+  };
+  state->notify();
+  state->notify(area::queue | area::checks);
+  expectUnmoved("notices");
+  ASSERT_TRUE(runVoidTask(page->boundList()->loadDevices()));
+  expectUnmoved("a reload of the same devices");
+  click(buttonOf(page, "devicesFindByAddress"));
+  expectUnmoved("the manual form");
+  click(buttonOf(page, "devicesTypeSelect"));
+  pumpEvents(std::chrono::milliseconds(400));
+  chooseInSheet(QStringLiteral("Принтер чеков"));
+  expectUnmoved("a type chosen");
+  LanDevicePark park;
+  ASSERT_TRUE(park.addPrinter(address(21), 9100, Page::none));
+  page->addressText()->setText(ip(21));
+  page->state().addressText = ip(21);
+  click(buttonOf(page, "devicesSearch"));
+  ASSERT_TRUE(waitIdle(page));
+  expectUnmoved("a search");
+  click(buttonOf(page, "devicesCancelManual"));
+  expectUnmoved("the form closed");
 }
 
 }  // namespace

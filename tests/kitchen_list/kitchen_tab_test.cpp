@@ -19,9 +19,15 @@
 #include "screens/home/platform_tab_scaffold.h"
 #include "screens/kitchen/kitchen_page.h"
 #include "screens/login/login_terminal_page.h"
+#include "support/paint_counter.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+
+#include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -243,6 +249,89 @@ TEST_F(KitchenTabTest, EmptyTextAndStaffName) {
   click(kitchen->staffName());
   EXPECT_FALSE(state->getAuthenticatedStaffMember());
   EXPECT_TRUE(waitFor([&] { return shown() == Shown::Pin; }, std::chrono::seconds(5)));
+}
+
+// Notices at the pass: one that changes no card lays out and paints none and moves nothing;
+// one that changes a check lays out that card alone; the timers still move on with the clock;
+// a finger held on a line across a notice still finishes it on release.
+TEST_F(KitchenTabTest, ANoticeRepaintsOnlyTheCardsItChanged) {
+  signInCashier({1280, 800});
+  addLocalChecks(24);
+  KitchenPage* kitchen = openKitchen();
+  KitchenGrid* grid = shownGrid(kitchen, 24);
+  ASSERT_NE(grid, nullptr);
+  settle();
+  KitchenScrollView* view = grid->scrollView();
+  view->jumpTo(std::min(200.0, view->maxExtent()));
+  zelmora::testing::pumpEvents();
+  const double offset = view->offset();
+  std::map<QString, QPointer<KitchenItemWidget>> cards;
+  zelmora::testing::PaintCounter paints;
+  for (const auto& c : state->recentChecks()) {
+    KitchenItemWidget* card = grid->card(c->checkTechnicalName);
+    ASSERT_NE(card, nullptr);
+    cards[c->checkTechnicalName] = card;
+    paints.watch(card);
+  }
+  auto painted = [&] {
+    QStringList names;
+    for (const auto& [name, card] : cards)
+      if (card && paints.count(card) > 0) names.push_back(name);
+    return names;
+  };
+  auto expectSameCards = [&](const char* step) {
+    for (const auto& [name, card] : cards) EXPECT_EQ(grid->card(name), card.data()) << step << ": " << name.toStdString();
+    EXPECT_EQ(view->offset(), offset) << step;
+  };
+  paints.reset();
+  state->notify();
+  state->notify(area::checks | area::kitchen);
+  advance(300, 50);
+  expectSameCards("notices of nothing shown");
+  EXPECT_EQ(painted(), QStringList{}) << "notices of nothing shown";
+
+  // One check changes: its card alone is painted again.
+  const QString changedName = state->recentChecks()[1]->checkTechnicalName;
+  CheckPtr changed = state->recentChecks()[1]->makeCopy();
+  changed->productsDateTimes.front()->cancelledQuantity = sales::Number(qint64(0));
+  changed->productsDateTimes.front()->name = QStringLiteral("Борщ с пампушками");
+  paints.reset();
+  zelmora::testing::runVoidTask(state->updateInLocalChecks(changed, false));
+  advance(300, 50);
+  expectSameCards("one check changed");
+  EXPECT_EQ(painted(), QStringList{changedName}) << "one check changed";
+
+  // A minute later a notice moves every card's timer on.
+  std::map<QString, int> layouts;
+  for (const auto& [name, c] : cards) {
+    if (c) layouts[name] = c->contentChanges();
+  }
+  advance(61000, 1000);
+  state->notify(area::kitchen);
+  advance(300, 50);
+  for (const auto& [name, c] : cards) {
+    if (c) {
+      EXPECT_GT(c->contentChanges(), layouts[name]) << "the timer moved on: " << name.toStdString();
+    }
+  }
+
+  // A finger on a line across a notice: the release finishes that line.
+  KitchenItemWidget* card = grid->card(changedName);
+  ASSERT_NE(card, nullptr);
+  std::optional<KitchenItemWidget::Hit> line;
+  for (const auto& hit : card->hits())
+    if (hit.kind == KitchenItemWidget::HitKind::line) line = hit;
+  ASSERT_TRUE(line);
+  const QPoint at = line->rect.center();
+  QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, at);
+  state->notify();
+  advance(100, 50);
+  QTest::mouseRelease(grid->card(changedName), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(waitWhileTicking([&] {
+    for (const auto& c : state->recentChecks())
+      if (c->checkTechnicalName == changedName) return c->productsDateTimes.front()->productFinishedDateTime.has_value();
+    return false;
+  }, 100)) << "the held line is finished on release";
 }
 
 }  // namespace

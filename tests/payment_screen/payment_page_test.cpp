@@ -12,6 +12,7 @@
 #include "services/payment/gift_payment_steps.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/bank/pending_check_payment.h"
+#include "support/paint_counter.h"
 
 #include "keyboard/key_button.h"
 #include "keyboard/keyboard.h"
@@ -19,6 +20,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWindow>
 
 namespace zelmora::payment::testing {
@@ -251,6 +253,36 @@ TEST_F(PaymentScreenTest, ATapOnARowHoldsThroughANoticeThatChangesNothing) {
   settle(3);
   EXPECT_EQ(page->paymentState().selectedPaymentMethod.value_or(QString()), QStringLiteral("card"));
   EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("1000.00"));
+}
+
+// The page left open: a notice of the page state or of the app that changes nothing on it keeps
+// every row and paints none; an amount typed repaints the rows whose amounts moved.
+TEST_F(PaymentScreenTest, ANoticeThatChangesNothingPaintsNoRow) {
+  auto check = oneGroupCheck(QStringLiteral("idle-rows"));
+  keep(check);
+  auto* page = openPage(check);
+  settle(5);
+  zelmora::testing::PaintCounter paints;
+  std::vector<QPointer<ui::PaymentMethodItem>> rows;
+  for (auto* row : page->findChildren<ui::PaymentMethodItem*>()) {
+    rows.emplace_back(row);
+    paints.watch(row);
+  }
+  ASSERT_GE(rows.size(), 2u);
+  settle(3);
+  paints.reset();
+  page->paymentState().setState();
+  state->notify();
+  state->notify(area::queue | area::kitchen);
+  settle(5);
+  EXPECT_EQ(paints.total(), 0);
+  for (const auto& row : rows) EXPECT_TRUE(row && row->isVisible()) << "a row was made anew";
+
+  tap(child<ui::PaymentSwitch>(page, QStringLiteral("paymentSplitSwitch")));
+  tapRow(page, "card");
+  typeKeys(page, "4");
+  settle(3);
+  EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("4.00"));
 }
 
 TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {

@@ -34,12 +34,16 @@
 #include "screens/settings/settings_placeholder_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "services/settings/maker_sites.h"
+#include "support/paint_counter.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -192,6 +196,48 @@ TEST_F(SettingsPageTest, ACardPressedWhileTheGridChangesStillOpensItsPage) {
   QTest::mouseRelease(production, Qt::LeftButton);
   advance(200, 20);
   ASSERT_NE(page<ProductionPage>(), nullptr);
+}
+
+// The page left open: notices that change no card paint no card and leave the grid scrolled
+// where it was; a count that changes repaints its own card, not the grid.
+TEST_F(SettingsPageTest, ANoticeThatChangesNoCardPaintsNoCard) {
+  signInAt(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  advance(300, 50);
+  QScrollBar* bar = settings->grid()->scrollArea()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int scrolled = bar->value();
+  zelmora::testing::PaintCounter paints;
+  std::map<QString, QPointer<SettingsItem>> items;
+  for (SettingsItem* item : settings->grid()->items()) {
+    items[item->card().name] = item;
+    paints.watch(item);
+  }
+  ASSERT_GE(items.size(), 20u);
+  auto painted = [&] {
+    QStringList names;
+    for (const auto& [name, item] : items)
+      if (item && paints.count(item) > 0) names << name;
+    return names;
+  };
+  advance(200, 50);
+  paints.reset();
+  state->notify();
+  state->notify(area::queue | area::checks);
+  advance(300, 50);
+  EXPECT_EQ(painted(), QStringList{});
+  for (const auto& [name, item] : items) EXPECT_EQ(settings->grid()->itemNamed(name), item.data()) << name.toStdString();
+  EXPECT_EQ(bar->value(), scrolled);
+
+  state->transfersNotificationCount += 2;
+  state->notify();
+  advance(300, 50);
+  // Its card, and at most the neighbour its grown bubble reaches over.
+  const QStringList repainted = painted();
+  EXPECT_TRUE(repainted.contains(QStringLiteral("ПЕРЕМЕЩЕНИЯ"))) << repainted.join(u',').toStdString();
+  EXPECT_LE(repainted.size(), 2) << repainted.join(u',').toStdString();
+  EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {

@@ -55,7 +55,10 @@ KitchenGrid::KitchenGrid(AppStateModel& model, QWidget* parent) : Screen(parent)
   _newerPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("kitchenNewerPill"));
   _olderPill = KitchenEdgePill::hiddenAt(this, QStringLiteral("kitchenOlderPill"));
   _loadedBadgeTimer = &state().timer();
-  listenTo(model);
+  // The window of checks, its filter and the tokens; the card totals' currency is the session's.
+  // The cards repaint themselves when what they show changes.
+  setRepaintsOnRebuild(false);
+  listenTo(model, area::checks | area::kitchen | area::session | area::queue);
   _build();
 }
 
@@ -135,6 +138,11 @@ void KitchenGrid::_build() {
   _didChangeDependencies();
   const QSize screen = window() ? window()->size() : size();
   _columns = rules::columnsFor(screen.width(), screen.height());
+  // Another language or theme repaints every card; otherwise a card is laid out again only
+  // when what it shows changed.
+  const void* texts = &l10n::l10n(this);
+  _repaintAllCards = _isDarkMode != theme::isDarkMode() || _builtTexts != texts;
+  _builtTexts = texts;
   _isDarkMode = theme::isDarkMode();
   const qint64 generation = _model.recentChecksGeneration();
   if (_tokenPresent() && !_model.recentChecksLoaded() && !_model.recentChecksLoading() &&
@@ -161,7 +169,7 @@ KitchenItemWidget* KitchenGrid::_buildKitchenItem(std::shared_ptr<sales::Check> 
     item->setObjectName(QStringLiteral("kitchenCard"));
   } else {
     // Even the same check object: the card's timers and colours move on only here.
-    item->setCheck(check);
+    item->setCheck(check, _repaintAllCards);
   }
   if (item->parentWidget() != block) item->setParent(block);
   return item;

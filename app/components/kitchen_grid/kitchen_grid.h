@@ -92,6 +92,8 @@ class KitchenGrid final : public Screen {
   std::map<QString, KitchenItemWidget*> _cards;
   int _columns = 2;
   bool _isDarkMode = false;
+  const void* _builtTexts = nullptr;
+  bool _repaintAllCards = false;
   bool _building = false;
   bool _adjustingScroll = false;
   int _loadRequest = 0;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zelmora::ui {
 
@@ -85,15 +86,61 @@ KitchenItemWidget::KitchenItemWidget(AppStateModel& model, std::shared_ptr<sales
                                if (_imageUrls.contains(url)) _animationStarted();
                              });
   _state->prepare();
+  _shown = _shownNow();
+  if (_check) _shownCheck = _check->toJson();
 }
 
 KitchenItemWidget::~KitchenItemWidget() = default;
 
-void KitchenItemWidget::setCheck(std::shared_ptr<sales::Check> check) {
+KitchenItemWidget::Shown KitchenItemWidget::_shownNow() const {
+  Shown shown;
+  if (!_check) return shown;
+  for (const auto& r : _check->productsDateTimes) {
+    if (!r) continue;
+    shown.records.push_back({r.get(), r->quantity, r->cancelledQuantity, r->productPrintedDateTime, r->productFinishedDateTime,
+                             r->servingNumber, r->tablePersonNumber});
+    if (r->remainingQuantity() > 0)
+      shown.times.emplace_back(r->elapsedMinutes, r->plannedMinutes, r->isLate, r->isCritical, r->startTimeLabel);
+  }
+  for (const auto& line : _check->productsOrdered) shown.lines.push_back(line.get());
+  _timesUntilUs = std::numeric_limits<qint64>::max();
+  for (const auto& r : _check->productsDateTimes)
+    if (r && r->remainingQuantity() > 0) _timesUntilUs = std::min(_timesUntilUs, r->visualFieldsUntilUs);
+  shown.closed = _check->closedDateTime;
+  shown.makeUntil = _check->makeUntilDateTime;
+  shown.paid = _check->checkPaidTotal;
+  shown.total = _state->totalText;
+  return shown;
+}
+
+void KitchenItemWidget::setCheck(std::shared_ptr<sales::Check> check, bool force) {
   if (!check) return;
+  const bool sameObject = check == _check;
   _check = std::move(check);
-  _state->prepare();
-  _contentChanged();
+  bool changed = force;
+  if (!sameObject) {
+    // A new object of the check: its stored form tells whether anything it holds changed.
+    Json stored = _check->toJson();
+    changed = changed || stored != _shownCheck;
+    _shownCheck = std::move(stored);
+    _state->prepare();  // the rows point at the new object's records
+  } else {
+    Shown before = _shownNow();
+    before.times = _shown.times;
+    if (changed || before != _shown) {
+      changed = true;  // changed in place (a finish stamp)
+      _state->prepare();
+      _shownCheck = _check->toJson();
+    } else if (appClock().now().microsecondsSinceEpoch() >= _timesUntilUs) {
+      // Only the clock moved on, past a timer's minute: the timers are computed again, the rows stay.
+      for (const auto& r : _check->productsDateTimes)
+        if (r && r->remainingQuantity() > 0) r->recomputeVisualFields(_check->makeUntilDateTime);
+    }
+  }
+  Shown shown = _shownNow();
+  changed = changed || shown != _shown;
+  _shown = std::move(shown);
+  if (changed) _contentChanged();
 }
 
 bool KitchenItemWidget::terminalMode() const {
@@ -123,6 +170,7 @@ QStringList KitchenItemWidget::paintedTexts() const {
 }
 
 void KitchenItemWidget::_contentChanged() {
+  ++_contentChanges;
   _cachedWidth = -1;
   updateGeometry();
   update();

@@ -6,7 +6,10 @@
 // comment map are prepared on creation and on setCheck() only; painting
 // reads what was prepared.
 
+#include "records/number.h"
 #include "records/sales_fwd.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
 
 #include <QSet>
 #include <QString>
@@ -14,6 +17,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace zelmora {
@@ -39,8 +44,13 @@ class KitchenItemWidget final : public QWidget {
   const QString& key() const { return _key; }
   const std::shared_ptr<sales::Check>& check() const { return _check; }
   // A new configuration for the same card (the grid's rebuild after a notice):
-  // comments and rows are prepared again, sweeps and presses go on.
-  void setCheck(std::shared_ptr<sales::Check> check);
+  // comments and rows are prepared again, sweeps and presses go on. The card is
+  // laid out and painted again only when what it shows changed (the check's
+  // contents, its total, a timer's minute or colour), or with `force` (a new
+  // language or theme).
+  void setCheck(std::shared_ptr<sales::Check> check, bool force = false);
+  // Layouts and paints since the card was made (tests count them).
+  int contentChanges() const { return _contentChanges; }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -87,6 +97,35 @@ class KitchenItemWidget final : public QWidget {
   std::shared_ptr<sales::Check> _check;
   QString _key;
   std::unique_ptr<KitchenItemWidgetState> _state;
+  // What the card shows, compared on every setCheck(): the check's stored form when the
+  // grid hands a new object, the fields a finish changes in place when it hands the same one,
+  // and the timers the clock moves on.
+  struct RecordStamp {
+    const void* record = nullptr;
+    sales::Number quantity;
+    sales::Number cancelled;
+    std::optional<DateTime> printed;
+    std::optional<DateTime> finished;
+    std::optional<sales::Number> serving;
+    std::optional<sales::Number> person;
+    bool operator==(const RecordStamp&) const = default;
+  };
+  struct Shown {
+    std::vector<RecordStamp> records;
+    std::vector<const void*> lines;
+    std::optional<DateTime> closed;
+    std::optional<DateTime> makeUntil;
+    std::optional<sales::Number> paid;
+    QString total;
+    std::vector<std::tuple<qint64, qint64, bool, bool, QString>> times;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown _shownNow() const;
+  Shown _shown;
+  Json _shownCheck;
+  // Until then no timer of the card reads otherwise (set with every look at what it shows).
+  mutable qint64 _timesUntilUs = 0;
+  int _contentChanges = 0;
   mutable int _cachedWidth = -1;
   mutable int _cachedHeight = 0;
   QTimer _frames;

@@ -95,16 +95,18 @@ DevicesListWithRefresher::DevicesListWithRefresher(AppStateModel& model, bool bu
   _indicator->hide();
   outer->addWidget(_indicator, 0, Qt::AlignHCenter);
   _scroll = plainScroll();
+  _scroll->setObjectName(QStringLiteral("devicesBoundScroll"));
   _scroll->viewport()->installEventFilter(this);
   outer->addWidget(_scroll, 1);
   auto* content = new QWidget;
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(0, 8, 0, 40);
   _column->setSpacing(8);
+  _column->addStretch(1);  // stays last, under the cards
   _scroll->setWidget(content);
   content->setAutoFillBackground(false);  // on the page's own background
-  // Every change of the device list shows at once.
-  _subscription = listen(model, [this] { rebuild(); });
+  // A change of the device list shows at once; other notices pass it by.
+  _subscription = listen(model, area::devices, [this] { rebuild(); });
   rebuild();
   // After the first frame.
   QTimer::singleShot(0, this, [this] { loadDevices(); });
@@ -146,40 +148,62 @@ bool DevicesListWithRefresher::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DevicesListWithRefresher::rebuild() {
-  while (QLayoutItem* item = _column->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->hide();
-    delete item;
-  }
-  if (_empty) {
-    retire(_empty);
-    _empty = nullptr;
-  }
+  // A card stays while its device reads the same (a reload brings new objects of the same
+  // devices): the list under the finger neither moves nor changes its buttons.
   const auto& devices = _model.devices();
-  std::map<sales::PrinterDevice*, QPointer<DeviceItem>> kept;
+  std::vector<Json> shown;
+  shown.reserve(devices.size());
+  for (const auto& device : devices) shown.push_back(device ? device->toJson() : Json());
+  if (_builtOnce && shown == _builtDevices) return;
+  _builtOnce = true;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  const int scrolled = bar->value();
+
+  std::vector<QPointer<DeviceItem>> old = std::move(_builtCards);
+  std::vector<bool> taken(old.size(), false);
+  std::vector<QPointer<DeviceItem>> cards;
+  std::map<sales::PrinterDevice*, QPointer<DeviceItem>> byDevice;
   QPointer<DevicesListWithRefresher> self(this);
-  for (const auto& device : devices) {
+  for (size_t i = 0; i < devices.size(); ++i) {
     QPointer<DeviceItem> card;
-    if (const auto it = _cards.find(device.get()); it != _cards.end() && it->second) card = it->second;
+    for (size_t k = 0; k < old.size() && !card; ++k) {
+      if (!taken[k] && old[k] && _builtDevices[k] == shown[i]) {
+        taken[k] = true;
+        card = old[k];
+      }
+    }
     if (!card) {
       auto reload = [self] {
         if (self) self->loadDevices();
       };
-      card = new DeviceItem(_model, device, _busy, reload, reload);
+      card = new DeviceItem(_model, devices[i], _busy, reload, reload);
     }
     card->setBusy(_busy);
-    _column->addWidget(card);
+    // Only a card out of its place moves; the others stay in the layout untouched.
+    if (_column->indexOf(card) != int(i)) {
+      _column->removeWidget(card);
+      _column->insertWidget(int(i), card);
+    }
     card->show();
-    kept[device.get()] = card;
+    cards.push_back(card);
+    byDevice[devices[i].get()] = card;
   }
-  for (auto& [device, card] : _cards)
-    if (card && !kept.count(device)) retire(card);
-  _cards = std::move(kept);
-  if (devices.empty()) {
+  for (size_t k = 0; k < old.size(); ++k)
+    if (!taken[k]) retire(old[k]);
+  _builtCards = std::move(cards);
+  _builtDevices = std::move(shown);
+  _cards = std::move(byDevice);
+  if (devices.empty() && !_empty) {
     _empty = greyText("devicesBoundEmpty", l10n::l10n(this).terminal0c3473c842(), 16);  // "Ещё нет привязанных устройств."
     _empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    _column->addWidget(_empty);
+    _column->insertWidget(0, _empty);
+  } else if (!devices.empty() && _empty) {
+    retire(_empty);
+    _empty = nullptr;
   }
-  _column->addStretch(1);
+  // The list keeps its place when a card above the view comes or goes.
+  _scroll->widget()->layout()->activate();
+  bar->setValue(std::min(scrolled, bar->maximum()));
 }
 
 // ---- DevicesPage ----
@@ -260,7 +284,9 @@ DevicesPage::DevicesPage(AppStateModel& model, QWidget* parent) : PageScreen(par
     QCoro::Task<void> load = self->_boundList->loadDevices();
     co_await load;
   };
-  listenTo(model);
+  // The bound devices (the found ones are filtered against them) and the rights; the search
+  // itself comes through the page state.
+  listenTo(model, area::devices | area::session);
   rebuild();
 }
 
@@ -539,31 +565,40 @@ void DevicesPage::rebuild() {
   _left->setVisible(!phone || !_networkPanel);
   _right->setVisible(!phone || _networkPanel);
   if (!phone || !_networkPanel) _left->setFixedWidth(std::max(0, int(getLeftPanelSize(mode, wide, width, _networkPanel))));
-  _left->setStyleSheet(dark || (phone && !_networkPanel) ? QString()
-                                                          : QStringLiteral("#devicesBoundPanel { border-right: 1px solid %1; }").arg(theme::lightGrey.name()));
+  const QString leftStyle = dark || (phone && !_networkPanel)
+                                ? QString()
+                                : QStringLiteral("#devicesBoundPanel { border-right: 1px solid %1; }").arg(theme::lightGrey.name());
+  if (_left->styleSheet() != leftStyle) _left->setStyleSheet(leftStyle);
 
-  // Bound panel: heading and buttons above the list.
-  retire(_leftTop);
-  auto* leftTop = new QWidget;
-  auto* lt = new QVBoxLayout(leftTop);
-  lt->setContentsMargins(0, 0, 0, 0);
-  lt->setSpacing(10);
-  lt->addWidget(heading(t.terminal745fcab3c8()));  // "Привязанные устройства"
+  // Bound panel: heading and buttons above the list, made anew only when their texts or the
+  // layout change (a new block above the list would move it); a search only disables them.
+  const LeftShape left{phone, dark, &t};
   QPointer<DevicesPage> self(this);
-  auto* repair = pageButton("devicesAutoRepair", t.terminala29101f421(), theme::green, !busy);  // "ЗАПУСТИТЬ АВТОПОЧИНКУ"
-  connect(repair, &QPushButton::clicked, this, [self] {
-    if (self) self->startAutoRepair();
-  });
-  lt->addWidget(repair, 0, Qt::AlignLeft);
-  if (phone) {
-    auto* show = pageButton("devicesShowNetwork", t.terminal033b8464a9(), theme::orange, !busy);  // "ПОСМОТРЕТЬ УСТРОЙСТВА В СЕТИ"
-    connect(show, &QPushButton::clicked, this, [self] {
-      if (self) self->setNetworkPanel(true);
+  if (!_leftTop || _builtLeft != left) {
+    _builtLeft = left;
+    retire(_leftTop);
+    auto* leftTop = new QWidget;
+    auto* lt = new QVBoxLayout(leftTop);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->setSpacing(10);
+    lt->addWidget(heading(t.terminal745fcab3c8()));  // "Привязанные устройства"
+    auto* repair = pageButton("devicesAutoRepair", t.terminala29101f421(), theme::green, !busy);  // "ЗАПУСТИТЬ АВТОПОЧИНКУ"
+    connect(repair, &QPushButton::clicked, this, [self] {
+      if (self) self->startAutoRepair();
     });
-    lt->addWidget(show, 0, Qt::AlignLeft);
+    lt->addWidget(repair, 0, Qt::AlignLeft);
+    if (phone) {
+      auto* show = pageButton("devicesShowNetwork", t.terminal033b8464a9(), theme::orange, !busy);  // "ПОСМОТРЕТЬ УСТРОЙСТВА В СЕТИ"
+      connect(show, &QPushButton::clicked, this, [self] {
+        if (self) self->setNetworkPanel(true);
+      });
+      lt->addWidget(show, 0, Qt::AlignLeft);
+    }
+    _leftColumn->insertWidget(0, leftTop);
+    _leftTop = leftTop;
   }
-  _leftColumn->insertWidget(0, leftTop);
-  _leftTop = leftTop;
+  for (const char* name : {"devicesAutoRepair", "devicesShowNetwork"})
+    if (auto* b = _leftTop->findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(!busy);
   _boundList->setBusy(busy);
 
   // Network panel.

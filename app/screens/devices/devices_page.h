@@ -41,6 +41,7 @@ class DevicesListWithRefresher final : public QWidget {
   void setBusy(bool busy);
   bool isRefreshing() const { return _refreshing; }
   const std::map<sales::PrinterDevice*, QPointer<DeviceItem>>& cards() const { return _cards; }
+  QScrollArea* scrollArea() const { return _scroll; }
   QLabel* emptyText() const { return _empty; }
   void rebuild();
 
@@ -57,6 +58,10 @@ class DevicesListWithRefresher final : public QWidget {
   LoadingWidget* _indicator = nullptr;
   QLabel* _empty = nullptr;
   std::map<sales::PrinterDevice*, QPointer<DeviceItem>> _cards;
+  // What the cards show, in their order: a notice or reload that changes none of it touches no card.
+  std::vector<Json> _builtDevices;
+  std::vector<QPointer<DeviceItem>> _builtCards;
+  bool _builtOnce = false;
   Subscription _subscription;
 };
 
@@ -137,6 +142,13 @@ class DevicesPage final : public PageScreen {
     bool operator==(const Shape&) const = default;
   };
   std::optional<Shape> _builtShape;
+  struct LeftShape {
+    bool phone = false;
+    bool dark = false;
+    const void* texts = nullptr;
+    bool operator==(const LeftShape&) const = default;
+  };
+  LeftShape _builtLeft;
   keyboard::KeyboardTextController* _addressText = nullptr;
   keyboard::KeyboardTextController* _portText = nullptr;
   keyboard::VirtualKeyboardTextField* _addressField = nullptr;

@@ -48,7 +48,10 @@ KitchenPage::KitchenPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWi
   _frame.appBar()->setActions(actions);
 
   addDateBar([this] { onPeriodChanged(); });
-  listenTo(model);
+  // The staff member, the terminal's name, the references the grid waits for and whether the
+  // list stands at its head; each widget repaints itself when its text or state changes.
+  setRepaintsOnRebuild(false);
+  listenTo(model, area::session | area::references | area::catalog | area::staff | area::kitchen | area::checks);
   rebuild();
 }
 

@@ -220,6 +220,9 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   appBar()->setLeading(leading);
   appBar()->titleLabel()->setAlignment(Qt::AlignCenter);
 
+  // The page's own paint is its background: each row, label and switch repaints itself when
+  // what it shows changes.
+  setRepaintsOnRebuild(false);
   listenTo(*_state);
   listenTo(_model);
   // Built once the page is in its route, so the blocked view knows whether it can go back.
@@ -579,7 +582,7 @@ QWidget* PaymentPage::_buildFiscalGroup(bool) {
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  _rowsShown.clear();
+  _rowsShown.reset();
   _rowsHost = new QWidget(panel);
   _rowsHost->setObjectName(QStringLiteral("paymentMethods"));
   _rowsLayout = new QVBoxLayout(_rowsHost);
@@ -851,28 +854,21 @@ void PaymentPage::_updateRows() {
   const auto rules = _keys.rowRules();
   // A notice that changes nothing the rows show leaves them be: rows built anew under a finger
   // would drop the tap pressed on the old one.
-  QString shown = QStringLiteral("%1|%2|%3|%4|%5")
-                      .arg(selected)
-                      .arg(rowWidth)
-                      .arg(_rowsAvailable)
-                      .arg(s.totalAppliedAmount, 0, 'f', 2)
-                      .arg(payable, 0, 'f', 2);
+  RowsShown shown{selected, rowWidth, _rowsAvailable, s.totalAppliedAmount, payable, {}, {}, std::nullopt};
   for (const auto& tender : s.paymentMethods)
     if (tender)
-      shown += QStringLiteral("|%1:%2:%3:%4")
-                   .arg(quintptr(tender.get()))
-                   .arg(l10n::localizeDefaultName(this, tender->name, u"paymentMethod"), tender->icon)
-                   .arg(payment::tenderRowDisabled(*tender, rules));
-  if (!s.advanceMode())
-    shown += QStringLiteral("|%1:%2:%3")
-                 .arg(t.terminalf9d9edd30f())  // "Бонусами"
-                 .arg(s.bonusesAmount, 0, 'f', 2)
-                 .arg(payment::bonusRowEnabled(rules));
-  if (shown == _rowsShown) {
-    for (QWidget* row : _rowsHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) row->update();  // amounts are read as painted
+      shown.tenders.push_back({tender, l10n::localizeDefaultName(this, tender->name, u"paymentMethod"), tender->icon,
+                               payment::tenderRowDisabled(*tender, rules)});
+  if (!s.advanceMode()) {
+    shown.bonusTitle = t.terminalf9d9edd30f();  // "Бонусами"
+    shown.bonus = std::pair(s.bonusesAmount, payment::bonusRowEnabled(rules));
+  }
+  if (_rowsShown == shown) {
+    // The rows read their tenders' amounts as they paint: only a row whose amount moved repaints.
+    for (PaymentMethodItem* row : _rowsHost->findChildren<PaymentMethodItem*>()) row->refreshAmount();
     return;
   }
-  _rowsShown = shown;
+  _rowsShown = std::move(shown);
   // Rows are drawn afresh from the state.
   while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
     if (QLayout* line = item->layout()) {

@@ -15,6 +15,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -121,7 +124,27 @@ class PaymentPage final : public PageScreen {
   PaymentSwitchRow* _split = nullptr;
   QWidget* _rowsHost = nullptr;
   QVBoxLayout* _rowsLayout = nullptr;
-  QString _rowsShown;  // what the tender rows show; the same again builds nothing, so a tap in progress holds
+  // What the tender rows show (each tender held, so its identity stands); the same again builds
+  // nothing, so a tap in progress holds.
+  struct TenderShown {
+    std::shared_ptr<sales::PaymentMethod> tender;
+    QString name;
+    QString icon;
+    bool disabled = false;
+    bool operator==(const TenderShown&) const = default;
+  };
+  struct RowsShown {
+    QString selected;
+    int rowWidth = 0;
+    int available = 0;
+    double applied = 0;
+    double payable = 0;
+    std::vector<TenderShown> tenders;
+    QString bonusTitle;
+    std::optional<std::pair<double, bool>> bonus;
+    bool operator==(const RowsShown&) const = default;
+  };
+  std::optional<RowsShown> _rowsShown;
   QWidget* _options = nullptr;
   PaymentSwitchRow* _smsRow = nullptr;
   PaymentSwitchRow* _emailRow = nullptr;

@@ -141,7 +141,7 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
   in.onPeriodCounts = [self](std::map<QString, int> counts) {
     if (!self) return;
     self->_periodCounts = std::move(counts);
-    self->_barSignature.clear();
+    self->_barShown.reset();
     self->_buildTimeBar();
     self->layoutBody();
   };
@@ -190,7 +190,7 @@ void ReservationsPage::passInputs() {
 void ReservationsPage::_selectTimeRange(int period) {
   if (period == _period) return;
   _period = period;
-  _barSignature.clear();
+  _barShown.reset();
   _buildTimeBar();
   layoutBody();
   passInputs();
@@ -259,16 +259,9 @@ void ReservationsPage::_buildTimeBar() {
     const auto it = _periodCounts.find(QString::fromLatin1(keys[i]));
     counts[i] = it == _periodCounts.end() ? 0 : it->second;
   }
-  const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                                .arg(mode)
-                                .arg(_period)
-                                .arg(counts[0])
-                                .arg(counts[1])
-                                .arg(counts[2])
-                                .arg(_isDark)
-                                .arg(l10n::l10n(this).localeName());
-  if (signature == _barSignature) return;
-  _barSignature = signature;
+  BarShown shown{mode, _period, {counts[0], counts[1], counts[2]}, _isDark, &l10n::l10n(this)};
+  if (_barShown == shown) return;
+  _barShown = shown;
   auto* bar = static_cast<QHBoxLayout*>(_periodBar->layout());
   while (QLayoutItem* item = bar->takeAt(0)) {
     delete item->widget();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <optional>
 
@@ -82,7 +83,16 @@ class ReservationsPage final : public TabPage {
   bool _isTimeline = false;
   std::optional<QString> _selectedHallId;
   std::map<QString, int> _periodCounts;
-  QString _barSignature;
+  // What the period bar shows: the same again builds no pill anew.
+  struct BarShown {
+    QString mode;
+    int period = 0;
+    std::array<int, 3> counts{};
+    bool dark = false;
+    const void* texts = nullptr;
+    bool operator==(const BarShown&) const = default;
+  };
+  std::optional<BarShown> _barShown;
 };
 
 }  // namespace zelmora::ui

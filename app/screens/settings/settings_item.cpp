@@ -17,12 +17,38 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <map>
+#include <tuple>
+
 namespace zelmora::ui {
 
 namespace {
 
 constexpr qint64 kSettingsPressMs = 120;
 constexpr qreal kSettingsPressedScale = 0.8;
+
+// A bundled picture rendered once per size and pixel ratio, not on every paint.
+QPixmap settingsAssetPixmap(const QString& asset, int side, qreal devicePixelRatio) {
+  using Key = std::tuple<QString, int, qint64>;
+  static std::map<Key, QPixmap> rendered;
+  const Key key{asset, side, qRound64(devicePixelRatio * 1000)};
+  if (const auto it = rendered.find(key); it != rendered.end()) return it->second;
+  if (rendered.size() >= 256) rendered.clear();
+  QPixmap pm;
+  QSvgRenderer svg(asset);
+  if (svg.isValid()) {
+    const int px = qMax(1, qRound(side * devicePixelRatio));
+    pm = QPixmap(px, px);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(0, 0, px, px));
+    p.end();
+    pm.setDevicePixelRatio(devicePixelRatio);
+  }
+  rendered.emplace(key, pm);
+  return pm;
+}
 
 // A decelerating curve: fast at first, slow at the end.
 qreal settingsPressCurve(qreal t) { return 1.0 - (1.0 - t) * (1.0 - t); }
@@ -37,8 +63,15 @@ SettingsItem::SettingsItem(AppStateModel& model, SettingsCard card, RebuildEvent
   _animation = &state().timer();
 }
 
+bool settingsCardsLookTheSame(const SettingsCard& a, const SettingsCard& b) {
+  return a.name == b.name && a.icon == b.icon && a.iconAsset == b.iconAsset && a.color == b.color && a.route == b.route &&
+         a.disabled == b.disabled && a.notificationCount == b.notificationCount;
+}
+
 void SettingsItem::setCard(SettingsCard card) {
+  const bool same = settingsCardsLookTheSame(_card, card);
   _card = std::move(card);
+  if (same) return;  // the new one acts the same; nothing shown changed
   setCursor(_card.disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
   setAccessibleName(title());
   update();
@@ -141,18 +174,11 @@ void SettingsItem::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(picture, 10, 10);
   p.setClipPath(clip, Qt::IntersectClip);
-  bool drawn = false;
-  if (!_card.iconAsset.isEmpty()) {
-    QSvgRenderer svg(_card.iconAsset);
-    if (svg.isValid()) {
-      svg.render(&p, picture);
-      drawn = true;
-    }
-  }
-  if (!drawn) {
-    const QPixmap pm = settingsGlyphPixmap(_card.icon, int(pictureSide), theme::white, devicePixelRatioF() * _scale);
-    p.drawPixmap(picture.topLeft(), pm);
-  }
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPixmap pm;
+  if (!_card.iconAsset.isEmpty()) pm = settingsAssetPixmap(_card.iconAsset, int(pictureSide), devicePixelRatioF());
+  if (pm.isNull()) pm = settingsGlyphPixmap(_card.icon, int(pictureSide), theme::white, devicePixelRatioF());
+  p.drawPixmap(picture, pm, QRectF(pm.rect()));
   p.restore();
 
   const QRectF titleBox(tile.left() + 12, picture.bottom() + 10, tile.width() - 24, titleHeight);

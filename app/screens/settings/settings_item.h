@@ -13,6 +13,9 @@ namespace zelmora::ui {
 
 class Navigator;
 
+// Two cards that show the same: title, picture, colour, page, fading and count.
+bool settingsCardsLookTheSame(const SettingsCard& a, const SettingsCard& b);
+
 class SettingsItem final : public Screen {
   Q_OBJECT
 

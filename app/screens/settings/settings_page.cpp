@@ -66,13 +66,13 @@ QLabel* settingsFooterLabel(const char* objectName) {
   return label;
 }
 
-QString settingsCardsSignature(const std::vector<SettingsCard>& cards) {
-  QString s;
-  for (const SettingsCard& c : cards) {
-    s += c.name + u'|' + c.route + u'|' + QString::number(c.disabled) + u'|' + QString::number(c.notificationCount) +
-         u'|' + (c.organization ? QStringLiteral("o") : QString()) + u';';
-  }
-  return s;
+std::vector<SettingsGrid::CardShown> settingsCardsShown(const std::vector<SettingsCard>& cards) {
+  std::vector<SettingsGrid::CardShown> shown;
+  shown.reserve(cards.size());
+  for (const SettingsCard& c : cards)
+    shown.push_back({c.name, c.route, int(c.icon), c.iconAsset, c.color.rgba(), c.disabled, c.notificationCount,
+                     c.organization ? std::optional<QString>(c.organization->id) : std::nullopt});
+  return shown;
 }
 
 // What makes two builds' cards the same card: the rest may change on it.
@@ -218,6 +218,9 @@ SettingsGrid::SettingsGrid(AppStateModel& model, RebuildEvents* rebuildEvents, Q
   // The cells follow the viewport's width, which the scroll area settles after this widget's own resize.
   _scroll->viewport()->installEventFilter(this);
 
+  // Every area may change a card (rights, shifts, counts); a notice that changes none of them
+  // repaints nothing: each card and line repaints itself when what it shows changes.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   rebuild();
 }
@@ -297,10 +300,10 @@ void SettingsGrid::rebuild() {
   _updateBox->setVisible(_updateCard != nullptr);
 
   std::vector<SettingsCard> cards = _buildSettingsCards();
-  const QString signature = settingsCardsSignature(cards) + language;
-  if (signature != _cardsSignature) {
+  std::vector<CardShown> shownCards = settingsCardsShown(cards);
+  if (shownCards != _shownCards || language != _cardsLanguage || _cells.size() != qsizetype(cards.size())) {
     const bool sameLanguage = language == _cardsLanguage;
-    _cardsSignature = signature;
+    _shownCards = std::move(shownCards);
     _cardsLanguage = language;
     // A card still offered keeps its widget, so a finger on it when a count or
     // another card changes still opens its page.
@@ -328,13 +331,14 @@ void SettingsGrid::rebuild() {
     }
     for (QWidget* cell : std::as_const(_cells))
       if (!cells.contains(cell)) delete cell;
+    if (cells != _cells) _columns = 0;  // cards came, went or moved: place again
     _cells = std::move(cells);
     _cards = std::move(cards);
-    _columns = 0;  // place again
   }
   _buildSettingsFooter();
-  placeCards();
-  for (SettingsItem* item : items()) item->update();
+  // Placed again only when the cards changed: a resize places them on its own, and placing the
+  // same cards again lays out (and repaints) every badge.
+  if (_columns == 0) placeCards();
 }
 
 void SettingsGrid::placeCards() {

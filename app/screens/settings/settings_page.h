@@ -37,6 +37,18 @@ class SettingsGrid final : public Screen {
   QScrollArea* scrollArea() const { return _scroll; }
 
   std::vector<SettingsCard> _buildSettingsCards();
+  // What the cards show and where they lead: two builds equal in it build nothing again.
+  struct CardShown {
+    QString name;
+    QString route;
+    int icon = 0;
+    QString iconAsset;
+    QRgb color = 0;
+    bool disabled = false;
+    qint64 notificationCount = 0;
+    std::optional<QString> organization;
+    bool operator==(const CardShown&) const = default;
+  };
   void _openDocumentation();
   void openPrivacyPolicy();
 
@@ -51,7 +63,7 @@ class SettingsGrid final : public Screen {
   AppStateModel& _model;
   QPointer<RebuildEvents> _rebuildEvents;
   std::vector<SettingsCard> _cards;
-  QString _cardsSignature;
+  std::vector<CardShown> _shownCards;
   std::optional<QString> _shownVersion;
   int _columns = 0;
   QScrollArea* _scroll;

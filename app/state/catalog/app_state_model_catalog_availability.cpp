@@ -75,7 +75,7 @@ QCoro::Task<AvailabilityEditResult> sendAvailabilityEdit(AppStateModel& state, s
   const std::optional<Json> previous = valueIn(map, organizationId);
   putFlag(map, organizationId, value);
   state.setLastUpdateTime(appClock().now());
-  state.notify();
+  state.notify(area::catalog);
   Json body = edit.body();
   const std::shared_ptr<catalog::CatalogEditQueue> queue = edit.queue;
   const quint64 serial = ++queue->latestSerial;
@@ -88,7 +88,7 @@ QCoro::Task<AvailabilityEditResult> sendAvailabilityEdit(AppStateModel& state, s
   }
   if (queue->latestSerial == serial && flagIn(map, organizationId) == value) restoreFlag(map, organizationId, previous);
   debugLog(QString::fromLatin1(edit.failure));
-  state.notify();
+  state.notify(area::catalog);
   result.message = edit.refusal;
   co_return result;
 }

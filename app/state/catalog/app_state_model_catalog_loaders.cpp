@@ -207,7 +207,7 @@ QCoro::Task<void> AppStateCatalog::_runKindStep(QString kind, QString jobName, s
   if (!ticket) co_return;
   AppStateModel& state = self();
   state._startLoadingOperation(jobName);
-  if (!state.fullSyncRunning()) state.notify();
+  if (!state.fullSyncRunning()) state.notify(area::catalog);
   std::exception_ptr error;
   try {
     {
@@ -220,7 +220,7 @@ QCoro::Task<void> AppStateCatalog::_runKindStep(QString kind, QString jobName, s
   }
   _catalogRepository->finishSync(ticket);
   state._endLoadingOperation(jobName);
-  if (!state.fullSyncRunning()) state.notify();
+  if (!state.fullSyncRunning()) state.notify(area::catalog);
   if (error) std::rethrow_exception(error);
 }
 
@@ -382,7 +382,7 @@ QCoro::Task<void> AppStateCatalog::publishStoredListsWhereEmpty() {
   } catch (...) {
     debugLog(QStringLiteral("Could not read a stored catalog: ") + errorText(std::current_exception()));
   }
-  if (sameSession() && published) s.notify();
+  if (sameSession() && published) s.notify(area::catalog);
 }
 
 QCoro::Task<void> AppStateCatalog::resetCatalogs() {

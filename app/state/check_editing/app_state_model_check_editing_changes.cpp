@@ -200,7 +200,7 @@ QCoro::Task<void> AppStateCheckEditing::markCheckDeleted(CheckPtr check) {
   co_await self().setCurrentCheck(none);
   _startTablesReload();
   _startQueueDelivery();
-  self().notify();
+  self().notify(area::checkEditing);
 }
 
 bool AppStateCheckEditing::canUpdateProductMarking(const sales::Check& check, const sales::Product& line) const {

@@ -294,7 +294,7 @@ QCoro::Task<void> queueOperationsDurably(AppStateModel& model, std::vector<Pendi
   if (!box || !box->isOpen()) throw store::BoxClosedError();
   store::Write written = box->putAll(entries);
   co_await written;
-  if (guard) model.notify();
+  if (guard) model.notify(area::checks | area::checkEditing);
 }
 
 QCoro::Task<CheckPtr> moveProducts(AppStateModel& model, std::vector<SelectedLineItem> items, LineMoveTarget where) {

@@ -88,7 +88,7 @@ void AppStateChecks::_tellRelayBoxCurrentCheck(const std::optional<QString>& nam
 }
 
 void AppStateChecks::_refreshKitchen() { self()._refreshTerminalKitchenChecks(); }
-void AppStateChecks::_notify() { self().notify(); }
+void AppStateChecks::_notify() { self().notify(area::checks); }
 
 bool AppStateChecks::_busyPrecheckOrKitchen() const {
   // A send to the kitchen counts as running while a scanned code is processed.

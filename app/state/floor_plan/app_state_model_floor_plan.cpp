@@ -26,7 +26,7 @@ AppStateFloorPlan::AppStateFloorPlan()
 
 AppStateFloorPlan::~AppStateFloorPlan() = default;
 
-void AppStateFloorPlan::_notifyFloorPlan() { self().notify(); }
+void AppStateFloorPlan::_notifyFloorPlan() { self().notify(area::floorPlan); }
 
 // ---- Lists ----------------------------------------------------------------------------
 

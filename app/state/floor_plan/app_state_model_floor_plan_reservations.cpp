@@ -70,7 +70,7 @@ QCoro::Task<void> AppStateFloorPlan::loadTableReservations() {
     _tableReservations.clear();
     s.reservationsCountFromToday = false;
     s.reservationsUrgencyFromToday = false;
-    s.notify();
+    s.notify(area::floorPlan | area::reservations);
     co_return;
   }
   ReservationsRepositoryPtr repository = getReservationsRepository();
@@ -122,7 +122,7 @@ QCoro::Task<void> AppStateFloorPlan::loadTableReservations() {
     s.reservationsCountFromToday = false;
     s.reservationsUrgencyFromToday = false;
   }
-  s.notify();
+  s.notify(area::floorPlan | area::reservations);
 }
 
 AppStateFloorPlan::ReservationPtr AppStateFloorPlan::getNextReservationForTable(const sales::GuestTable& table) const {

@@ -85,7 +85,7 @@ bool AppStateKitchen::getSendToKitchenLoading() const {
 
 void AppStateKitchen::setSendToKitchenLoading(bool loading) {
   _sendToKitchenLoading = loading;
-  self().notify();
+  self().notify(area::kitchen);
 }
 
 // ---- Snapshots --------------------------------------------------------------------

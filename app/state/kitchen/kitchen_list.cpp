@@ -282,7 +282,7 @@ int AppStateKitchen::trimKitchenChecksWindow(const QString& direction) {
       _kitchenWindowAnchor = KitchenCheckCursor::fromCheck(*s._recentChecks.front());
     }
   }
-  s.notify();
+  s.notify(area::kitchen);
   return k;
 }
 

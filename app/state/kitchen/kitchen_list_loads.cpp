@@ -50,7 +50,7 @@ QCoro::Task<void> AppStateKitchen::loadTerminalKitchenChecks(QString direction) 
       m._recentChecksLoading = false;
       m._recentChecksRequestGeneration.reset();
     }
-    m.notify();
+    m.notify(area::kitchen);
   };
   try {
     std::vector<std::shared_ptr<sales::Check>> source = _terminalKitchenPageSource();
@@ -66,7 +66,7 @@ QCoro::Task<void> AppStateKitchen::loadTerminalKitchenChecks(QString direction) 
         const bool covered = int(s._recentChecks.size()) >= kitchenFirstWindow &&
                              !(KitchenCheckCursor::sortDate(*s._recentChecks.back()) < floor);
         if (!covered) {
-          s.notify();  // the local window shows at once
+          s.notify(area::kitchen);  // the local window shows at once
           QCoro::Task<void> history = _loadTerminalKitchenHistory(kitchenFirstWindow, generation, *organization);
           co_await std::move(history);
           if (!alive) co_return;

@@ -72,7 +72,7 @@ QCoro::Task<void> AppStateOrders::loadRecentOrders(QObject* player) {
     const bool tabsChanged = s.setNavigationItems();
     // The orders tab's badge follows the waiting flags.
     const bool flagsAfter[] = {s.newOrdersToday, s.newOrdersTomorrow, s.newOrdersLater};
-    if (tabsChanged || !std::equal(std::begin(flagsBefore), std::end(flagsBefore), std::begin(flagsAfter))) s.notify();
+    if (tabsChanged || !std::equal(std::begin(flagsBefore), std::end(flagsBefore), std::begin(flagsAfter))) s.notify(area::orders);
   } catch (...) {
     debugLog(u"Could not poll the online orders: " + errorText(std::current_exception()));
   }
@@ -80,7 +80,7 @@ QCoro::Task<void> AppStateOrders::loadRecentOrders(QObject* player) {
 
 void AppStateOrders::compareAndUpdateLocalOrders(const OrderList& fetched) {
   _recentOrders = orders::mergeOrders(_recentOrders, fetched);
-  self().notify();
+  self().notify(area::orders);
 }
 
 std::optional<QString> AppStateOrders::_countedOrganizationId() const {
@@ -130,12 +130,12 @@ void AppStateOrders::updateInLocalOrders(const OrderPtr& order) {
     for (auto& mine : _recentOrders)
       if (mine && mine->orderTechnicalName == order->orderTechnicalName) mine = order;
   }
-  self().notify();
+  self().notify(area::orders);
 }
 
 void AppStateOrders::setOrderAcceptanceAlreadyInProgress(bool value) {
   _orderAcceptanceAlreadyInProgress = value;
-  self().notify();
+  self().notify(area::orders);
 }
 
 bool AppStateOrders::isOrderInFuture(const sales::Order& order) const {

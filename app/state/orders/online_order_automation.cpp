@@ -190,7 +190,7 @@ void OnlineOrderAutomation::tell(const QString& key, const QString& text) {
 
 void OnlineOrderAutomation::setAcceptanceFlag(bool value) {
   _model.setOrderAcceptanceAlreadyInProgress(value);
-  _model.notify();
+  _model.notify(area::orders);
 }
 
 QCoro::Task<void> OnlineOrderAutomation::startAutomations() {

@@ -11,7 +11,7 @@ namespace zelmora {
 
 QCoro::Task<void> AppStateReferences::refreshDevices() {
   co_await _loadDeviceSettings(std::nullopt, true);
-  self().notify();
+  self().notify(area::devices);
 }
 
 QCoro::Task<void> AppStateReferences::setDevicesHash(std::optional<QString> hash) {
@@ -39,7 +39,7 @@ QCoro::Task<void> AppStateReferences::updateDeviceInStorage(std::shared_ptr<sale
   }
   if (!found) co_return;
   co_await saveDevicesToStorage(stored);
-  self().notify();
+  self().notify(area::devices);
 }
 
 }  // namespace zelmora

@@ -59,12 +59,12 @@ BusinessUnitList AppStateReferences::getBusinessUnitsForTerminal() const {
 
 void AppStateReferences::setSelectedOrganizationIndex(std::optional<int> index) {
   _selectedOrganizationIndex = index;
-  self().notify();
+  self().notify(area::references);
 }
 
 void AppStateReferences::setSelectedBusinessUnitId(std::optional<QString> id) {
   _selectedBusinessUnitId = std::move(id);
-  self().notify();
+  self().notify(area::references);
 }
 
 QCoro::Task<void> AppStateReferences::refreshRegisterSettings() {
@@ -88,7 +88,7 @@ QCoro::Task<void> AppStateReferences::refreshRegisterSettings() {
   } catch (...) {
     if (!error) error = std::current_exception();
   }
-  self().notify();
+  self().notify(area::references);
   if (error) std::rethrow_exception(error);
 }
 

@@ -45,7 +45,7 @@ void AppStateSession::loadInterfaceLanguageFromStorage() {
   const std::optional<QString> code = l10n::AppLocale::supportedLanguage(stored);
   if (code == _interfaceLanguage) return;
   _interfaceLanguage = code;
-  self().notify();
+  self().notify(area::session);
 }
 
 QCoro::Task<void> AppStateSession::saveInterfaceLanguageToStorage(QString code) {
@@ -171,36 +171,36 @@ void AppStateSession::setTopMenuSelectedDateTimeEnd(std::optional<DateTime> inst
 
 void AppStateSession::setSelectedTimeRange(int kind) {
   _selectedTimeRange = kind;
-  self().notify();
+  self().notify(area::session);
 }
 
 // ---- Shared selections and progress flags ----
 
 void AppStateSession::setSelectedFinanceModule(const QString& module) {
   _selectedFinanceModule = module;
-  self().notify();
+  self().notify(area::session);
 }
 
 void AppStateSession::setStatistics(const Json& statistics) {
   *_statistics = statistics;
-  self().notify();
+  self().notify(area::session);
 }
 
 void AppStateSession::setDeliveryStatistics(const Json& statistics) {
   *_deliveryStatistics = statistics;
-  self().notify();
+  self().notify(area::session);
 }
 
 bool AppStateSession::getPrecheckLoading() const { return _precheckLoading || self().processingScannedQr(); }
 
 void AppStateSession::setPrecheckLoading(bool loading) {
   _precheckLoading = loading;
-  self().notify();
+  self().notify(area::session);
 }
 
 void AppStateSession::setFiscalLoadingForCheckTechnicalName(std::optional<QString> technicalName) {
   _fiscalLoadingForCheckTechnicalName = std::move(technicalName);
-  self().notify();
+  self().notify(area::session);
 }
 
 // ---- Tax labels and device choices ----

@@ -116,7 +116,7 @@ void AppStateSession::resetNavigationItems() {
 
 void AppStateSession::setCurrentTabIndex(int index) {
   _currentTabIndex = index;
-  self().notify();
+  self().notify(area::session);
 }
 
 void AppStateSession::setWarehouseNotificationsFromCloudInfo(const CloudInformation& info) {
@@ -137,7 +137,7 @@ void AppStateSession::setWarehouseNotificationsFromCloudInfo(const CloudInformat
   reservationsBadgeCount = reservations;
   reservationsBadgeUrgent = urgent;
   setNavigationItems();
-  self().notify();
+  self().notify(area::session);
 }
 
 bool AppStateSession::_terminalOrganizationFlag(TerminalOrganizationFlag flag) const {

@@ -30,7 +30,7 @@ AppStateShifts::AppStateShifts()
 
 AppStateShifts::~AppStateShifts() = default;
 
-void AppStateShifts::_notifyShifts() { self().notify(); }
+void AppStateShifts::_notifyShifts() { self().notify(area::shifts); }
 
 void AppStateShifts::_clearShiftsOnSignOut() {
   ++_shiftsEpoch;
