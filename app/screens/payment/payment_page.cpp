@@ -190,7 +190,8 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
 
   // Opening with cash preselected opens the drawer (check payment only).
   if (!_state->advanceMode() && !_state->paymentMethodChange() && _state->activeFiscalGroup &&
-      _state->defaultPaymentMethod() == QLatin1String("cash") && _host->terminalOpenCashDrawerEnabled()) {
+      !_state->heldCardOperation && _state->defaultPaymentMethod() == QLatin1String("cash") &&
+      _host->terminalOpenCashDrawerEnabled()) {
     auto drawer = openDrawer(_state->activeFiscalGroup);
     Q_UNUSED(drawer);
   }
@@ -224,6 +225,12 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   listenTo(_model);
   // Built once the page is in its route, so the blocked view knows whether it can go back.
   markNeedsRebuild();
+  // A card operation the bank may already have charged is settled before anything else is offered.
+  if (_state->settlesHeldCardOperationAtOnce()) {
+    QTimer::singleShot(0, this, [self] {
+      if (self && self->_state->settlesHeldCardOperationAtOnce()) self->pressPay();
+    });
+  }
 }
 
 PaymentPage::~PaymentPage() {
@@ -793,7 +800,7 @@ void PaymentPage::_updatePaymentView() {
   _paySpinner->setVisible(busy);
   const auto* gift = payment::giftGroupOf(s);
   const bool giftPending = gift && gift->giftBankPending;
-  _rowsHost->setEnabled(!busy && !giftPending);
+  _rowsHost->setEnabled(!busy && !giftPending && !s.heldCardOperation);
 }
 
 QString PaymentPage::payCaptionText() const {
@@ -970,6 +977,7 @@ void PaymentPage::_tapTender(const QString& technicalName) {
   if (s.paymentInProgress) return;
   const auto* gift = payment::giftGroupOf(s);
   if (gift && gift->giftBankPending) return;
+  if (s.heldCardOperation) return;  // the card operation decides the tenders
   _keys.selectTender(technicalName);
   if (technicalName == QLatin1String("cash") && _host->terminalOpenCashDrawerEnabled() && s.activeFiscalGroup) {
     auto drawer = openDrawer(s.activeFiscalGroup);

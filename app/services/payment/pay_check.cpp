@@ -176,6 +176,15 @@ QCoro::Task<void> PaymentPageState::_payCheck(CheckPtr check, FiscalGroupPtr gro
     co_return;
   }
 
+  // A card purchase the bank terminal's journal holds for this group is settled
+  // through that operation, at its amount, before anything else is taken.
+  std::optional<HeldCardOperation> held = paymentMethodChange() ? std::nullopt : findHeldCardOperation(nameInQuestion);
+  if (held && !(held->fiscalGroupNumber == number)) held.reset();
+  if (held) {
+    applyHeldCardOperation();
+    setState();
+  }
+
   // A committed group is never paid again.
   if (!paymentMethodChange()) {
     CheckPtr stored = _host.localCheck(working->checkTechnicalName);
@@ -316,6 +325,7 @@ QCoro::Task<void> PaymentPageState::_payCheck(CheckPtr check, FiscalGroupPtr gro
   const bool cardWanted = paymentMethodChange() ? acceptPaymentOption : !correctionMode;
   if (bankAmount > 0 && cardWanted && !working->kioskApiKey)
     bankTerminal = findIntegratedBankTerminal(workingGroup->businessUnitId);
+  if (held && bankAmount > 0) bankTerminal = held->bankTerminal;
 
   // 17. Gift certificate.
   if (!working->onlineOrderId && giftCents > 0 && giftSeam.payAttempt) {
@@ -453,6 +463,8 @@ QCoro::Task<void> PaymentPageState::_bankStep(CheckPtr check, FiscalGroupPtr gro
         if (!self || self->_disposed) return;
         self->paymentInProgress = false;
         self->paymentPending = self->_host.isCheckPaymentPending(name);
+        // A settled operation lets the tenders go; one still held keeps them.
+        if (self->heldCardOperation) self->applyHeldCardOperation();
         self->setState();
       });
       return;
