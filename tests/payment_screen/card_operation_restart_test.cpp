@@ -108,7 +108,12 @@ class CardOperationRestartTest : public PaymentScreenTest {
     host.reset();
     zelmora::testing::closeTerminalStore(state, store);
     registers().printedReceipts.clear();
-    if (auto receiver = standin::relayBoxOperations(relay)) receiver->received.clear();
+    // What the first run sent after the kill never left the killed terminal.
+    if (auto receiver = standin::relayBoxOperations(relay)) {
+      receiver->received.clear();
+      receiver->names.clear();
+      receiver->duplicates = 0;
+    }
     copyFolder(snapshot.path(), dir.path());
     bank::SberCancellationService::shared().resetForTests();
     bank::BankOperationSyncService::shared().resetForTests();

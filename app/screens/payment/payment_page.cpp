@@ -289,11 +289,13 @@ void PaymentPage::rebuild() {
   if (_closing) return;
   _state->darkMode = theme::isDarkMode();
   const View view = _chooseView();
-  // The waiting view closes the page once the payment is resolved.
+  // The waiting view closes the page once the payment is resolved; a payment
+  // booked meanwhile first gets its receipt.
   if (view == View::waiting && !_host->isCheckPaymentPending(_state->_paymentCheckTechnicalName())) {
     QPointer<PaymentPage> self(this);
     QTimer::singleShot(0, this, [self] {
-      if (self) self->_close();
+      if (self && !self->_state->paymentInProgress && !self->_state->finishRelayPaymentBookedMeanwhile())
+        self->_close();
     });
   }
   const bool phone = isShownOnPhone(*this);

@@ -290,6 +290,11 @@ class PaymentPageState final : public ui::ChangeNotifier, public std::enable_sha
   // The hold covers the whole group: the screen settles it at once, nothing is left to choose.
   bool settlesHeldCardOperationAtOnce() const;
 
+  // The relay payment the waiting view waited for was booked by the background
+  // pass: its receipt is printed here, as the sheet's approval would have, and
+  // the screen moves on. False when the check holds no such group (nothing starts).
+  bool finishRelayPaymentBookedMeanwhile();
+
   // The pay control may be pressed: a group is there that is not paid yet,
   // nothing is loading or running, and no error or issue holds it.
   bool payControlEnabled() const;
