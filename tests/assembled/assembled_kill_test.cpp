@@ -116,24 +116,54 @@ class KillChild : public TouchTerminal {
     trace("bill");
     ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
-    // The cashier pays once the card row shows chosen.
-    ASSERT_TRUE(tapNameUntil(QStringLiteral("paymentMethod_card"), [&] {
-      auto* row = dynamic_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_card")));
-      return row && row->selected();
-    })) << screen();
-    ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
-    pumpEvents(_still);
     // The table's open check: a payment the bank approved before a kill may come back and close it
     // without the success sheet.
     QString paying;
+    QString payingNumber;
     for (const auto& check : AppStateModel::instance()->getLocalChecks())
-      if (check && check->tableId == table && !check->closedDateTime && (wanted.isEmpty() || check->checkHumanName == wanted))
+      if (check && check->tableId == table && !check->closedDateTime && (wanted.isEmpty() || check->checkHumanName == wanted)) {
         paying = check->checkTechnicalName;
+        payingNumber = check->checkHumanName;
+      }
     const auto closed = [&] {
       for (const auto& check : AppStateModel::instance()->getLocalChecks())
         if (check && check->checkTechnicalName == paying) return check->closedDateTime.has_value();
       return false;
     };
+    const auto row = [&](const char* name) {
+      return dynamic_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_") + QLatin1String(name)));
+    };
+    // A check whose card payment the bank approved before the kill opens on that operation, never on cash.
+    bool approvedAtBank = false;
+    if (!paying.isEmpty())
+      for (const Json& op : _standIns->bankOperations().value("sber", Json::array()))
+        if (op.value("approved", false) && !op.value("cancelled", false) &&
+            QString::fromStdString(op.value("ern", std::string())) == payingNumber.left(10))
+          approvedAtBank = true;
+    if (approvedAtBank) {
+      say(QStringLiteral("APPROVED BEFORE THE KILL ") + payingNumber);
+      ASSERT_TRUE(waitFor([&] {
+        if (closed() || _finger->byName(QStringLiteral("bankPaymentSheet"))) return true;
+        auto* card = row("card");
+        auto* cash = row("cash");
+        return card && card->selected() && (!cash || (!cash->selected() && cash->amountText() == QStringLiteral("0.00")));
+      }, 10)) << "the payment screen offers cash for a charged check\n" << screen();
+      if (auto* cash = row("cash")) {
+        ASSERT_FALSE(cash->selected()) << screen();
+      }
+    }
+    // The screen settles an approved operation by itself; otherwise the cashier pays once the card row shows chosen.
+    const auto settling = [&] { return approvedAtBank && (closed() || _finger->byName(QStringLiteral("bankPaymentSheet"))); };
+    if (!settling()) {
+      ASSERT_TRUE(tapNameUntil(QStringLiteral("paymentMethod_card"), [&] {
+        auto* card = row("card");
+        return settling() || (card && card->selected());
+      })) << screen();
+    }
+    if (!settling()) {
+      ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
+      pumpEvents(_still);
+    }
     // The bank sheet settles an operation an earlier kill left open first; where that leaves the terminal free
     // it asks the cashier to close the sheet and pay again.
     const auto payAgainAsked = [&] {
@@ -151,7 +181,9 @@ class KillChild : public TouchTerminal {
     };
     const auto paid = [&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); };
     say(QStringLiteral("PAYING"));
-    ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+    if (!settling()) {
+      ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+    }
     for (int attempt = 0;; ++attempt) {
       ASSERT_TRUE(waitFor([&] { return paid() || payAgainAsked() || !blockedBy().isEmpty(); }, 60)) << screen();
       if (paid()) break;
