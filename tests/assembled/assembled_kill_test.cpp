@@ -484,6 +484,8 @@ class AssembledKill : public ::testing::Test {
     life.exitCode = life.killed ? -1 : child.exitCode();
     if (!life.killed && child.exitStatus() == QProcess::CrashExit) life.lines << QStringLiteral("THE TERMINAL CRASHED");
     life.lifeMs = since.elapsed();
+    for (const QString& line : life.lines)
+      if (line.startsWith(u"APPROVED BEFORE THE KILL ")) ++_openedOnCard;
     return life;
   }
 
@@ -567,6 +569,7 @@ class AssembledKill : public ::testing::Test {
   std::unique_ptr<StandInPrograms> _standIns;
   int _paid = 0;
   int _unknownOutcomes = 0;
+  int _openedOnCard = 0;  // checks the bank approved before a kill whose payment screen opened on the card
   int _localChecks = 0;
   int stillMs = 150;
 };
@@ -630,8 +633,9 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   }
   expectEveryCheckSound(true, declined);
   std::printf("kill harness: %d rounds, %d checks paid, %d receipts printed from the journal, %d left to the cashier "
-              "(printed while the terminal was killed before the answer), %lld s\n",
-              rounds, _paid, reprinted, _unknownOutcomes, static_cast<long long>(harness.elapsed() / 1000));
+              "(printed while the terminal was killed before the answer), %d approved before a kill opened on the "
+              "card, %lld s\n",
+              rounds, _paid, reprinted, _unknownOutcomes, _openedOnCard, static_cast<long long>(harness.elapsed() / 1000));
 }
 
 }  // namespace

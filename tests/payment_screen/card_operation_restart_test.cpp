@@ -185,7 +185,12 @@ class CardOperationRestartTest : public PaymentScreenTest {
     ASSERT_NO_FATAL_FAILURE(restart());
     ASSERT_TRUE(journal()) << "the kill left the operation in the journal";
     EXPECT_EQ((*journal())["checkTechnicalName"], u8(name));
+    // Nor is the check changed or deleted while the bank may hold its money: its payment would not book.
+    EXPECT_TRUE(state->hasUnsettledCardOperation(name));
+    EXPECT_THROW(state->ensureCheckCanBeEdited(*stored(name)), checks::CheckStateError);
+    EXPECT_FALSE(state->canEditCheckPrices(*stored(name)));
     ASSERT_NO_FATAL_FAILURE(expectOpensOnTheCardAndSettlesOnce(name));
+    EXPECT_FALSE(state->hasUnsettledCardOperation(name));
     EXPECT_EQ(purchases(), 1) << "no second purchase reached the bank";
     EXPECT_FALSE(journal()) << "the journal is freed";
   }
