@@ -14,6 +14,7 @@
 #include "components/payment_method_item.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "screens/bank/bank_payment_sheet_state.h"
 #include "screens/checks/check_list_item.h"
 #include "services/checks/fiscal_reprint.h"
 #include "services/payment/receipt_request_notes.h"
@@ -27,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -395,6 +397,14 @@ TEST_F(KillChild, DISABLED_PayRound) {
     say(QStringLiteral("REPRINTS DONE"));
     return;
   }
+  if (qEnvironmentVariableIsSet("ZELMORA_KILL_AT_APPROVAL")) {
+    // The kill lands where the bank's approval has arrived and nothing of it is stored yet.
+    bank::BankPaymentSheetState::directSberStepHook = [](const QString& point) {
+      if (point != u"answered") return;
+      say(QStringLiteral("BANK APPROVED"));
+      ::raise(SIGKILL);
+    };
+  }
   payByCard(qEnvironmentVariable("ZELMORA_KILL_TABLE"));
 }
 
@@ -591,6 +601,25 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
 
   const QStringList tables{QStringLiteral("demo-table-1"), QStringLiteral("demo-table-2"), QStringLiteral("demo-table-3"),
                            QStringLiteral("demo-table-4"), QStringLiteral("demo-table-bar")};
+  {
+    // Killed between the bank's approval and its save: after the restart the check opens on the card
+    // operation (never on cash) and settles it without a second charge.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ZELMORA_KILL_TABLE"), tables[0]);
+    env.insert(QStringLiteral("ZELMORA_KILL_SETTLE_S"), QStringLiteral("3"));
+    env.insert(QStringLiteral("ZELMORA_KILL_AT_APPROVAL"), QStringLiteral("1"));
+    const Life killed = live(env, -1);
+    ASSERT_TRUE(killed.has("BANK APPROVED") && killed.exitCode != 0) << killed.story();
+    expectEveryCheckSound(false);
+    env.remove(QStringLiteral("ZELMORA_KILL_AT_APPROVAL"));
+    const int openedBefore = _openedOnCard;
+    const Life resumed = live(env, -1);
+    ASSERT_TRUE(resumed.has("RESUMING") && resumed.has("PAID") && resumed.exitCode == 0) << resumed.story();
+    EXPECT_EQ(_openedOnCard, openedBefore + 1) << "the check did not open on the approved card operation\n"
+                                               << resumed.story();
+    expectEveryCheckSound(false);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   for (int round = 0; round < rounds; ++round) {
     // The bank's answer, the commit and the fiscal receipt take some 100 ms after the tap: most kills land
     // inside them, the others up to well after the success shows.
