@@ -14,6 +14,7 @@
 #include "components/payment_method_item.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "screens/bank/bank_payment_sheet_state.h"
 #include "screens/checks/check_list_item.h"
 #include "services/checks/fiscal_reprint.h"
 #include "services/payment/receipt_request_notes.h"
@@ -27,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -116,24 +118,54 @@ class KillChild : public TouchTerminal {
     trace("bill");
     ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();
     ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
-    // The cashier pays once the card row shows chosen.
-    ASSERT_TRUE(tapNameUntil(QStringLiteral("paymentMethod_card"), [&] {
-      auto* row = dynamic_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_card")));
-      return row && row->selected();
-    })) << screen();
-    ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
-    pumpEvents(_still);
     // The table's open check: a payment the bank approved before a kill may come back and close it
     // without the success sheet.
     QString paying;
+    QString payingNumber;
     for (const auto& check : AppStateModel::instance()->getLocalChecks())
-      if (check && check->tableId == table && !check->closedDateTime && (wanted.isEmpty() || check->checkHumanName == wanted))
+      if (check && check->tableId == table && !check->closedDateTime && (wanted.isEmpty() || check->checkHumanName == wanted)) {
         paying = check->checkTechnicalName;
+        payingNumber = check->checkHumanName;
+      }
     const auto closed = [&] {
       for (const auto& check : AppStateModel::instance()->getLocalChecks())
         if (check && check->checkTechnicalName == paying) return check->closedDateTime.has_value();
       return false;
     };
+    const auto row = [&](const char* name) {
+      return dynamic_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_") + QLatin1String(name)));
+    };
+    // A check whose card payment the bank approved before the kill opens on that operation, never on cash.
+    bool approvedAtBank = false;
+    if (!paying.isEmpty())
+      for (const Json& op : _standIns->bankOperations().value("sber", Json::array()))
+        if (op.value("approved", false) && !op.value("cancelled", false) &&
+            QString::fromStdString(op.value("ern", std::string())) == payingNumber.left(10))
+          approvedAtBank = true;
+    if (approvedAtBank) {
+      say(QStringLiteral("APPROVED BEFORE THE KILL ") + payingNumber);
+      ASSERT_TRUE(waitFor([&] {
+        if (closed() || _finger->byName(QStringLiteral("bankPaymentSheet"))) return true;
+        auto* card = row("card");
+        auto* cash = row("cash");
+        return card && card->selected() && (!cash || (!cash->selected() && cash->amountText() == QStringLiteral("0.00")));
+      }, 10)) << "the payment screen offers cash for a charged check\n" << screen();
+      if (auto* cash = row("cash")) {
+        ASSERT_FALSE(cash->selected()) << screen();
+      }
+    }
+    // The screen settles an approved operation by itself; otherwise the cashier pays once the card row shows chosen.
+    const auto settling = [&] { return approvedAtBank && (closed() || _finger->byName(QStringLiteral("bankPaymentSheet"))); };
+    if (!settling()) {
+      ASSERT_TRUE(tapNameUntil(QStringLiteral("paymentMethod_card"), [&] {
+        auto* card = row("card");
+        return settling() || (card && card->selected());
+      })) << screen();
+    }
+    if (!settling()) {
+      ASSERT_TRUE(waitForName(QStringLiteral("payButton"))) << screen();
+      pumpEvents(_still);
+    }
     // The bank sheet settles an operation an earlier kill left open first; where that leaves the terminal free
     // it asks the cashier to close the sheet and pay again.
     const auto payAgainAsked = [&] {
@@ -151,7 +183,9 @@ class KillChild : public TouchTerminal {
     };
     const auto paid = [&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); };
     say(QStringLiteral("PAYING"));
-    ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+    if (!settling()) {
+      ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+    }
     for (int attempt = 0;; ++attempt) {
       ASSERT_TRUE(waitFor([&] { return paid() || payAgainAsked() || !blockedBy().isEmpty(); }, 60)) << screen();
       if (paid()) break;
@@ -363,6 +397,14 @@ TEST_F(KillChild, DISABLED_PayRound) {
     say(QStringLiteral("REPRINTS DONE"));
     return;
   }
+  if (qEnvironmentVariableIsSet("ZELMORA_KILL_AT_APPROVAL")) {
+    // The kill lands where the bank's approval has arrived and nothing of it is stored yet.
+    bank::BankPaymentSheetState::directSberStepHook = [](const QString& point) {
+      if (point != u"answered") return;
+      say(QStringLiteral("BANK APPROVED"));
+      ::raise(SIGKILL);
+    };
+  }
   payByCard(qEnvironmentVariable("ZELMORA_KILL_TABLE"));
 }
 
@@ -452,6 +494,8 @@ class AssembledKill : public ::testing::Test {
     life.exitCode = life.killed ? -1 : child.exitCode();
     if (!life.killed && child.exitStatus() == QProcess::CrashExit) life.lines << QStringLiteral("THE TERMINAL CRASHED");
     life.lifeMs = since.elapsed();
+    for (const QString& line : life.lines)
+      if (line.startsWith(u"APPROVED BEFORE THE KILL ")) ++_openedOnCard;
     return life;
   }
 
@@ -535,6 +579,7 @@ class AssembledKill : public ::testing::Test {
   std::unique_ptr<StandInPrograms> _standIns;
   int _paid = 0;
   int _unknownOutcomes = 0;
+  int _openedOnCard = 0;  // checks the bank approved before a kill whose payment screen opened on the card
   int _localChecks = 0;
   int stillMs = 150;
 };
@@ -556,6 +601,25 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
 
   const QStringList tables{QStringLiteral("demo-table-1"), QStringLiteral("demo-table-2"), QStringLiteral("demo-table-3"),
                            QStringLiteral("demo-table-4"), QStringLiteral("demo-table-bar")};
+  {
+    // Killed between the bank's approval and its save: after the restart the check opens on the card
+    // operation (never on cash) and settles it without a second charge.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ZELMORA_KILL_TABLE"), tables[0]);
+    env.insert(QStringLiteral("ZELMORA_KILL_SETTLE_S"), QStringLiteral("3"));
+    env.insert(QStringLiteral("ZELMORA_KILL_AT_APPROVAL"), QStringLiteral("1"));
+    const Life killed = live(env, -1);
+    ASSERT_TRUE(killed.has("BANK APPROVED") && killed.exitCode != 0) << killed.story();
+    expectEveryCheckSound(false);
+    env.remove(QStringLiteral("ZELMORA_KILL_AT_APPROVAL"));
+    const int openedBefore = _openedOnCard;
+    const Life resumed = live(env, -1);
+    ASSERT_TRUE(resumed.has("RESUMING") && resumed.has("PAID") && resumed.exitCode == 0) << resumed.story();
+    EXPECT_EQ(_openedOnCard, openedBefore + 1) << "the check did not open on the approved card operation\n"
+                                               << resumed.story();
+    expectEveryCheckSound(false);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   for (int round = 0; round < rounds; ++round) {
     // The bank's answer, the commit and the fiscal receipt take some 100 ms after the tap: most kills land
     // inside them, the others up to well after the success shows.
@@ -598,8 +662,9 @@ TEST_F(AssembledKill, PaymentKilledAtRandomMomentsIsNeverLostNorDoubled) {
   }
   expectEveryCheckSound(true, declined);
   std::printf("kill harness: %d rounds, %d checks paid, %d receipts printed from the journal, %d left to the cashier "
-              "(printed while the terminal was killed before the answer), %lld s\n",
-              rounds, _paid, reprinted, _unknownOutcomes, static_cast<long long>(harness.elapsed() / 1000));
+              "(printed while the terminal was killed before the answer), %d approved before a kill opened on the "
+              "card, %lld s\n",
+              rounds, _paid, reprinted, _unknownOutcomes, _openedOnCard, static_cast<long long>(harness.elapsed() / 1000));
 }
 
 }  // namespace

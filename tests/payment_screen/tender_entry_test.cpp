@@ -130,6 +130,23 @@ TEST(TenderEntryKeys, GuardsLeaveEveryAmountAlone) {
     EXPECT_EQ(amountOf(s, "cash"), QStringLiteral("300"));
     EXPECT_FALSE(s.replaceAmountOnInput);
   }
+  // A card operation the bank may have charged fixes the tenders: no key, no other row.
+  {
+    auto s = stateWith({"cash", "card"});
+    s.selectedPaymentMethod = QStringLiteral("card");
+    get(s, "card").appliedAmount = Number(90);
+    get(s, "cash").appliedAmount = Number(0);
+    s.cardOperationHeld = true;
+    s.payableTotal = 90;
+    EXPECT_EQ(payment::applyAmount(s, 5), KeyOutcome::ignored);
+    EXPECT_EQ(payment::applyClear(s), KeyOutcome::ignored);
+    EXPECT_EQ(payment::applyQuickAmount(s, 100), KeyOutcome::ignored);
+    payment::selectTender(s, QStringLiteral("cash"));
+    payment::selectBonuses(s);
+    EXPECT_EQ(s.selectedPaymentMethod, QStringLiteral("card"));
+    EXPECT_EQ(amountOf(s, "card"), QStringLiteral("90"));
+    EXPECT_EQ(amountOf(s, "cash"), QStringLiteral("0"));
+  }
   // The fixed certificate tender is never typed on.
   {
     auto s = stateWith({"cash", "idgen"});

@@ -190,7 +190,8 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
 
   // Opening with cash preselected opens the drawer (check payment only).
   if (!_state->advanceMode() && !_state->paymentMethodChange() && _state->activeFiscalGroup &&
-      _state->defaultPaymentMethod() == QLatin1String("cash") && _host->terminalOpenCashDrawerEnabled()) {
+      !_state->heldCardOperation && _state->defaultPaymentMethod() == QLatin1String("cash") &&
+      _host->terminalOpenCashDrawerEnabled()) {
     auto drawer = openDrawer(_state->activeFiscalGroup);
     Q_UNUSED(drawer);
   }
@@ -227,6 +228,12 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   listenTo(_model);
   // Built once the page is in its route, so the blocked view knows whether it can go back.
   markNeedsRebuild();
+  // A card operation the bank may already have charged is settled before anything else is offered.
+  if (_state->settlesHeldCardOperationAtOnce()) {
+    QTimer::singleShot(0, this, [self] {
+      if (self && self->_state->settlesHeldCardOperationAtOnce()) self->pressPay();
+    });
+  }
 }
 
 PaymentPage::~PaymentPage() {
@@ -285,11 +292,13 @@ void PaymentPage::rebuild() {
   if (_closing) return;
   _state->darkMode = theme::isDarkMode();
   const View view = _chooseView();
-  // The waiting view closes the page once the payment is resolved.
+  // The waiting view closes the page once the payment is resolved; a payment
+  // booked meanwhile first gets its receipt.
   if (view == View::waiting && !_host->isCheckPaymentPending(_state->_paymentCheckTechnicalName())) {
     QPointer<PaymentPage> self(this);
     QTimer::singleShot(0, this, [self] {
-      if (self) self->_close();
+      if (self && !self->_state->paymentInProgress && !self->_state->finishRelayPaymentBookedMeanwhile())
+        self->_close();
     });
   }
   const bool phone = isShownOnPhone(*this);
@@ -796,7 +805,7 @@ void PaymentPage::_updatePaymentView() {
   _paySpinner->setVisible(busy);
   const auto* gift = payment::giftGroupOf(s);
   const bool giftPending = gift && gift->giftBankPending;
-  _rowsHost->setEnabled(!busy && !giftPending);
+  _rowsHost->setEnabled(!busy && !giftPending && !s.heldCardOperation);
 }
 
 QString PaymentPage::payCaptionText() const {
@@ -966,6 +975,7 @@ void PaymentPage::_tapTender(const QString& technicalName) {
   if (s.paymentInProgress) return;
   const auto* gift = payment::giftGroupOf(s);
   if (gift && gift->giftBankPending) return;
+  if (s.heldCardOperation) return;  // the card operation decides the tenders
   _keys.selectTender(technicalName);
   if (technicalName == QLatin1String("cash") && _host->terminalOpenCashDrawerEnabled() && s.activeFiscalGroup) {
     auto drawer = openDrawer(s.activeFiscalGroup);

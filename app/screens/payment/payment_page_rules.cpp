@@ -86,7 +86,7 @@ bool splitSwitchShown(const PaymentPageState& state) {
 }
 
 bool splitSwitchEnabled(const PaymentPageState& state) {
-  if (state.paymentInProgress) return false;
+  if (state.paymentInProgress || state.heldCardOperation) return false;
   const auto* gift = giftGroupOf(state);
   return !(gift && gift->giftBankPending);
 }

@@ -96,6 +96,15 @@ bool finalAndSafeToReplace(const Json& record) {
   return status == QStringLiteral("success") && !books::isTrue(record, "pendingLocalCommit");
 }
 
+bool holdsCheckPurchase(const Json& record, const QString& checkTechnicalName) {
+  if (textAt(record, "tag") != QStringLiteral("PUR")) return false;
+  if (textAt(record, "checkTechnicalName") != checkTechnicalName) return false;
+  if (!memberOrNull(record, "reservationId").is_null() || books::isTrue(record, "cancellationRequested")) return false;
+  const QString status = textAt(record, "status").value_or(QString());
+  if (status == QStringLiteral("success")) return books::isTrue(record, "pendingLocalCommit");
+  return status != QStringLiteral("failed") && books::isTrue(record, "requestMayHaveBeenSent");
+}
+
 bool sameOperation(const Json& record, const QString& checkTechnicalName, const QString& operationCode,
                    qint64 amountKopecks) {
   const Json& amount = memberOrNull(record, "operationAmountKopecks");

@@ -29,6 +29,10 @@ std::optional<qint64> requestIdOf(const Json& record);
 
 // "failed", or "success" without a pending local commit.
 bool finalAndSafeToReplace(const Json& record);
+// A purchase of that check whose money may have moved and that nobody settled
+// yet: approved and waiting for its booking, or sent with its outcome unknown.
+// A cancelled one belongs to the cancellation queue and holds nothing.
+bool holdsCheckPurchase(const Json& record, const QString& checkTechnicalName);
 // The record's check, tag and amount are those of the sheet.
 bool sameOperation(const Json& record, const QString& checkTechnicalName, const QString& operationCode,
                    qint64 amountKopecks);

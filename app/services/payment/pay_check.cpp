@@ -92,6 +92,46 @@ void PaymentPageState::startPayment() {
   Q_UNUSED(run);
 }
 
+bool PaymentPageState::finishRelayPaymentBookedMeanwhile() {
+  if (paymentInProgress || advanceMode() || paymentMethodChange()) return false;
+  CheckPtr stored = _host.localCheck(_inputs.check->checkTechnicalName);
+  if (!stored) return false;
+  CheckPtr check = stored->makeCopy();
+  FiscalGroupPtr booked;
+  for (const auto& group : check->fiscalGroups) {
+    if (!group || !group->paidTotal || group->fiscalPrinted.value_or(false) || !group->bankPaymentRRN) continue;
+    const sales::Number* card = group->paymentMethods ? group->paymentMethods->find(QStringLiteral("card")) : nullptr;
+    if (card && card->toDouble() > 0) {
+      booked = group;
+      break;
+    }
+  }
+  if (!booked) return false;
+  paymentPending = false;
+  paymentInProgress = true;
+  activeFiscalGroup = booked;
+  fiscalizationEnabled = booked->fiscalization.value_or(true);
+  setState();
+  auto finish = [](QPointer<PaymentPageState> self, CheckPtr check, FiscalGroupPtr group) -> QCoro::Task<void> {
+    if (!self) co_return;
+    const std::shared_ptr<PaymentPageState> keep = self->weak_from_this().lock();
+    CommitOptions options;
+    options.bankPaymentApproved = true;
+    options.paymentAlreadyCommitted = true;
+    try {
+      auto finishing = self->payCheckAfterBankPaymentOrWithoutIt(std::move(check), std::move(group), options);
+      co_await std::move(finishing);
+    } catch (const std::exception& e) {
+      if (!self) co_return;
+      self->_busyOff();
+      self->_showError(QStringLiteral("Ошибка во время оплаты: ") + exceptionText(e));
+    }
+  };
+  auto run = finish(QPointer<PaymentPageState>(this), std::move(check), std::move(booked));
+  Q_UNUSED(run);
+  return true;
+}
+
 bool PaymentPageState::payControlEnabled() const {
   if (paymentInProgress || reservationLoading || calculationError || checkIssue || paymentPending) return false;
   if (!activeFiscalGroup) return false;
@@ -174,6 +214,15 @@ QCoro::Task<void> PaymentPageState::_payCheck(CheckPtr check, FiscalGroupPtr gro
     auto forgetting = recovery.forget(recordSessionId(*committed));
     co_await std::move(forgetting);
     co_return;
+  }
+
+  // A card purchase the bank terminal's journal holds for this group is settled
+  // through that operation, at its amount, before anything else is taken.
+  std::optional<HeldCardOperation> held = paymentMethodChange() ? std::nullopt : findHeldCardOperation(nameInQuestion);
+  if (held && !(held->fiscalGroupNumber == number)) held.reset();
+  if (held) {
+    applyHeldCardOperation();
+    setState();
   }
 
   // A committed group is never paid again.
@@ -316,6 +365,7 @@ QCoro::Task<void> PaymentPageState::_payCheck(CheckPtr check, FiscalGroupPtr gro
   const bool cardWanted = paymentMethodChange() ? acceptPaymentOption : !correctionMode;
   if (bankAmount > 0 && cardWanted && !working->kioskApiKey)
     bankTerminal = findIntegratedBankTerminal(workingGroup->businessUnitId);
+  if (held && bankAmount > 0) bankTerminal = held->bankTerminal;
 
   // 17. Gift certificate.
   if (!working->onlineOrderId && giftCents > 0 && giftSeam.payAttempt) {
@@ -453,6 +503,8 @@ QCoro::Task<void> PaymentPageState::_bankStep(CheckPtr check, FiscalGroupPtr gro
         if (!self || self->_disposed) return;
         self->paymentInProgress = false;
         self->paymentPending = self->_host.isCheckPaymentPending(name);
+        // A settled operation lets the tenders go; one still held keeps them.
+        if (self->heldCardOperation) self->applyHeldCardOperation();
         self->setState();
       });
       return;

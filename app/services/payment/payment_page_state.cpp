@@ -7,6 +7,9 @@
 #include "records/modifier_option.h"
 #include "records/payment_method.h"
 #include "records/reservation.h"
+#include "records/printer_device.h"
+#include "services/bank/bank_terminal_service.h"
+#include "services/bank/direct_sber_run_rules.h"
 #include "services/payment/gift_payment_steps.h"
 #include "services/payment/payment_change.h"
 #include "services/pricing/pricing_error.h"
@@ -138,10 +141,71 @@ void PaymentPageState::open() {
   }
   resetPaymentMethodsForActiveFiscalGroup();
   if (advanceMode()) _openAdvance();
+  applyHeldCardOperation();
   if (!activeFiscalGroup) return;
   resetFiscalizationForActiveGroup();
   if (paymentMethodChange() && paymentChangeSeam.preparePaymentChangeCorrectionSource)
     paymentChangeSeam.preparePaymentChangeCorrectionSource();
+}
+
+// ---- Held card operation ------------------------------------------------------
+
+std::optional<HeldCardOperation> PaymentPageState::findHeldCardOperation(const QString& checkTechnicalName) const {
+  const std::optional<QString> organization = _host.terminalOrganization();
+  const bank::BankTerminalService terminal;
+  for (const auto& device : _host.devices()) {
+    if (!device || device->type != QLatin1String("BANK_TERMINAL") || device->organizationId != organization) continue;
+    if (device->bankTerminalProtocol != QStringLiteral("sber") || device->communicationThroughTrellion.value_or(false))
+      continue;
+    const std::optional<Json> record = terminal.loadDirectSberOperation(*device);
+    if (!record || !bank::direct::holdsCheckPurchase(*record, checkTechnicalName)) continue;
+    const Json* cents = json::member(*record, "operationAmountKopecks");
+    const Json* number = json::member(*record, "fiscalGroupNumber");
+    if (!cents || !cents->is_number() || !number || number->is_null()) continue;
+    HeldCardOperation held;
+    held.bankTerminal = device;
+    held.cents = cents->get<qint64>();
+    held.fiscalGroupNumber = sales::Number::fromJson(*number);
+    held.approved = json::optString(*record, "status") == QLatin1String("success");
+    return held;
+  }
+  return std::nullopt;
+}
+
+void PaymentPageState::applyHeldCardOperation() {
+  heldCardOperation.reset();
+  if (advanceMode() || paymentMethodChange() || paymentPending) return;
+  std::optional<HeldCardOperation> held = findHeldCardOperation(_inputs.check->checkTechnicalName);
+  if (!held) return;
+  FiscalGroupPtr group;
+  for (const auto& g : paymentPreviewCheck->fiscalGroups)
+    if (g && g->fiscalGroupNumber == held->fiscalGroupNumber && !g->paidTotal) group = g;
+  if (!group) return;
+  heldCardOperation = held;
+  activeFiscalGroup = group;
+  correctionMode = false;
+  const qint64 payable = centsOfUnits(getActiveFiscalGroupTotalNum());
+  // The card takes what the bank holds; the first other tender what is left of the group.
+  divideSumMode = held->cents < payable;
+  bool restPlaced = false;
+  for (auto& method : paymentMethods) {
+    if (method->technicalName == QLatin1String("card")) {
+      method->appliedAmount = sales::Number(money::centsToUnits(held->cents));
+    } else if (!restPlaced && divideSumMode && !(giftSeam.isFixedGiftMethod && giftSeam.isFixedGiftMethod(*method))) {
+      method->appliedAmount = sales::Number(money::centsToUnits(payable - held->cents));
+      restPlaced = true;
+    } else {
+      method->appliedAmount = sales::Number(0.0);
+    }
+  }
+  selectedPaymentMethod = QStringLiteral("card");
+  replaceAmountOnInput = true;
+  amountDueText = getActiveFiscalGroupTotal();
+  calculateTotalAppliedAmount();
+}
+
+bool PaymentPageState::settlesHeldCardOperationAtOnce() const {
+  return heldCardOperation && !divideSumMode && payControlEnabled();
 }
 
 // ---- Fiscal groups --------------------------------------------------------------

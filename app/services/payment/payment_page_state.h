@@ -81,6 +81,16 @@ struct BankSheetRequest {
   std::function<void(QString sessionId)> closed;
 };
 
+// A card purchase of the check on a direct bank terminal that the terminal's
+// journal holds unsettled (approved and not booked, or sent with its outcome
+// unknown): the check pays that amount through that operation and no other tender.
+struct HeldCardOperation {
+  DevicePtr bankTerminal;
+  qint64 cents = 0;
+  sales::Number fiscalGroupNumber;
+  bool approved = false;  // the bank's approval is on record
+};
+
 // Bank-result question of an interrupted gift-and-bank attempt.
 enum class BankResultAnswer { paid, notPaid, close };
 
@@ -213,6 +223,8 @@ class PaymentPageState final : public ui::ChangeNotifier, public std::enable_sha
   PaymentMethodList paymentMethods;
   double bonusesAmount = 0;
   FiscalGroupPtr activeFiscalGroup;
+  // The card operation the open group must settle first; the tenders are fixed while it holds.
+  std::optional<HeldCardOperation> heldCardOperation;
 
   // ---- Gift and payment-change state (the gift side's block) ----
   // (pay-gift adds its fields here)
@@ -269,6 +281,19 @@ class PaymentPageState final : public ui::ChangeNotifier, public std::enable_sha
   // The prepayment and refund figures the refund panel shows.
   qint64 advanceAvailableCents() const;
   bool advanceRefundCancellable() const;
+
+  // ---- Held card operation ----
+  // The unsettled card purchase of the check in a bank terminal's journal, or none.
+  std::optional<HeldCardOperation> findHeldCardOperation(const QString& checkTechnicalName) const;
+  // Reads the hold again and, while it holds, opens its group with the card at its amount.
+  void applyHeldCardOperation();
+  // The hold covers the whole group: the screen settles it at once, nothing is left to choose.
+  bool settlesHeldCardOperationAtOnce() const;
+
+  // The relay payment the waiting view waited for was booked by the background
+  // pass: its receipt is printed here, as the sheet's approval would have, and
+  // the screen moves on. False when the check holds no such group (nothing starts).
+  bool finishRelayPaymentBookedMeanwhile();
 
   // The pay control may be pressed: a group is there that is not paid yet,
   // nothing is loading or running, and no error or issue holds it.

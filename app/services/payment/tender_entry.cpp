@@ -30,7 +30,7 @@ bool teIsFixedCertificate(const TenderEntryState& state, const sales::PaymentMet
 
 // Guards every key obeys, in this order.
 bool teKeysLocked(const TenderEntryState& state) {
-  if (state.giftBankPending) return true;
+  if (state.giftBankPending || state.cardOperationHeld) return true;
   return state.terminalGiftSelected && state.selectedPaymentMethod == teCertificate;
 }
 
@@ -196,6 +196,7 @@ void recalculateDivideSumAmounts(TenderEntryState& state, double entered) {
 }
 
 void selectTender(TenderEntryState& state, const QString& technicalName) {
+  if (state.cardOperationHeld) return;
   state.replaceAmountOnInput = true;
   state.selectedPaymentMethod = technicalName;
   if (state.divideSumMode) return;
@@ -207,6 +208,7 @@ void selectTender(TenderEntryState& state, const QString& technicalName) {
 }
 
 void selectBonuses(TenderEntryState& state) {
+  if (state.cardOperationHeld) return;
   state.replaceAmountOnInput = true;
   state.selectedPaymentMethod = bonusesRow;
 }

@@ -42,6 +42,7 @@ struct TenderEntryState {
   bool advanceMode = false;           // advance payment or refund: no rebalancing
   bool terminalGiftSelected = false;  // "idgen" is the fixed certificate tender
   bool giftBankPending = false;       // the active group's gift-and-bank attempt is open
+  bool cardOperationHeld = false;     // a card operation the bank may have charged fixes the tenders
   double payableTotal = 0;
 };
 

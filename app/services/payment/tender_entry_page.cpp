@@ -37,6 +37,7 @@ TenderEntryState PaymentTenderKeys::entryState() const {
   entry.terminalGiftSelected = terminalGiftSelected(_state);
   const auto* group = giftGroupOf(_state);
   entry.giftBankPending = group && group->giftBankPending;
+  entry.cardOperationHeld = _state.heldCardOperation.has_value();
   entry.payableTotal = _state.getActiveFiscalGroupTotalNum();
   return entry;
 }

@@ -172,7 +172,7 @@ void AppStateCheckEditing::validateProductDiscountSelection(const CheckPtr& chec
 }
 
 bool AppStateCheckEditing::incompleteCheckHasPaymentEvidence(const sales::Check& check) const {
-  return self().hasPendingGiftPayment(check) || self().isCheckPaymentPending(check.checkTechnicalName) ||
+  return self().hasPendingGiftPayment(check) || self().hasUnsettledCardOperation(check.checkTechnicalName) ||
          self()._hasCommittedPayment(check) || ce::checkRecordHasPaymentEvidence(check);
 }
 
@@ -183,7 +183,7 @@ QCoro::Task<void> AppStateCheckEditing::markCheckDeleted(CheckPtr check) {
   bool refused = issue == checks::CheckIssue::differentVenue || self().hasPendingGiftPayment(*stored);
   for (const auto& g : stored->fiscalGroups)
     if (g && g->giftCertificateCents >= 1 && valueOr0(g->paidTotal) > valueOr0(g->fiscalReturnAmount)) refused = true;
-  refused = refused || self().isCheckPaymentPending(check->checkTechnicalName) ||
+  refused = refused || self().hasUnsettledCardOperation(check->checkTechnicalName) ||
             (issue && incompleteCheckHasPaymentEvidence(*check));
   // Money taken for the check goes back through a fiscal return before the check may go.
   refused = refused || ce::hasUnreturnedPaymentEvidence(*stored) || ce::hasUnreturnedPaymentEvidence(*check);
@@ -206,7 +206,7 @@ QCoro::Task<void> AppStateCheckEditing::markCheckDeleted(CheckPtr check) {
 bool AppStateCheckEditing::canUpdateProductMarking(const sales::Check& check, const sales::Product& line) const {
   if (check.closedDateTime || check.deleted.value_or(false) || !line.uniqueIdInCheck) return false;
   if (!line.alcoholKran && !(line.needCheckMark && !line.checkMarkByGtin)) return false;
-  if (self().isCheckPaymentPending(check.checkTechnicalName) || self().hasPendingGiftPayment(check))
+  if (self().hasUnsettledCardOperation(check.checkTechnicalName) || self().hasPendingGiftPayment(check))
     return false;
   for (const auto& g : check.fiscalGroups)
     if (g && line.fiscalGroupNumber && g->fiscalGroupNumber == *line.fiscalGroupNumber && !g->paidTotal &&

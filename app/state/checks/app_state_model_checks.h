@@ -148,6 +148,10 @@ class AppStateChecks {
   bool _hasFrozenFiscalSnapshot(const sales::Check& check) const { return checks::hasFrozenFiscalSnapshot(check); }
   bool hasPendingGiftPayment(const sales::Check& check) const { return checks::hasPendingGiftPayment(check); }
   bool isCheckPaymentPending(const QString& checkTechnicalName) const;
+  // A card payment of the check whose money may have moved is not settled: the relay box's
+  // (isCheckPaymentPending) or a purchase a direct bank terminal's journal holds. The check is
+  // not changed or deleted meanwhile: its payment screen settles it first.
+  bool hasUnsettledCardOperation(const QString& checkTechnicalName) const;
   std::optional<checks::CheckIssue> getCheckIssue(const sales::Check& check) const;
   // Raises CheckBlockedException or CheckStateError (the Russian text).
   void ensureCheckCanBeEdited(const sales::Check& check) const;

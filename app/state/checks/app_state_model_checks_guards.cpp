@@ -6,6 +6,10 @@
 #include "records/business_unit.h"
 #include "records/check.h"
 #include "records/organization.h"
+#include "records/printer_device.h"
+#include "services/bank/bank_terminal_service.h"
+#include "services/bank/direct_sber_run_rules.h"
+#include "services/store/box.h"
 #include "services/store/store.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +18,25 @@ namespace zelmora {
 
 bool AppStateChecks::isCheckPaymentPending(const QString& checkTechnicalName) const {
   return _paymentSeam.paymentRecoveryHolds(checkTechnicalName);
+}
+
+bool AppStateChecks::hasUnsettledCardOperation(const QString& checkTechnicalName) const {
+  if (isCheckPaymentPending(checkTechnicalName)) return true;
+  const store::Box* info = store::openedBox(store::boxes::cloudInformationBox);
+  if (!info) return false;
+  const std::optional<QString> organization = self().getTerminalOrganization();
+  for (const auto& device : self().devices()) {
+    if (!device || device->type != QLatin1String("BANK_TERMINAL") || device->organizationId != organization) continue;
+    if (device->bankTerminalProtocol != QStringLiteral("sber") || device->communicationThroughTrellion.value_or(false))
+      continue;
+    // The name is read in place; only a record of this check is copied.
+    const store::Value* record = info->peek(store::Key(bank::BankTerminalService::_directSberOperationKey(*device)));
+    if (!record || !record->isMap()) continue;
+    const store::Value* name = record->find(QStringLiteral("checkTechnicalName"));
+    if (!name || !name->isText() || name->textRef() != checkTechnicalName) continue;
+    if (bank::direct::holdsCheckPurchase(record->toJson(), checkTechnicalName)) return true;
+  }
+  return false;
 }
 
 std::optional<checks::CheckIssue> AppStateChecks::getCheckIssue(const sales::Check& check) const {
@@ -38,7 +61,8 @@ std::optional<checks::CheckIssue> AppStateChecks::getCheckIssue(const sales::Che
 
 void AppStateChecks::ensureCheckCanBeEdited(const sales::Check& check) const {
   if (auto issue = getCheckIssue(check)) throw checks::CheckBlockedException(*issue);
-  if (isCheckPaymentPending(check.checkTechnicalName)) throw checks::CheckStateError(checks::texts::cardPaymentPending);
+  if (hasUnsettledCardOperation(check.checkTechnicalName))
+    throw checks::CheckStateError(checks::texts::cardPaymentPending);
   const CheckPtr stored = getLocalCheckByTechnicalName(check.checkTechnicalName);
   const sales::Check& record = stored ? *stored : check;
   if (checks::hasPendingGiftPayment(record)) throw checks::CheckStateError(checks::texts::giftPaymentPending);
@@ -47,7 +71,7 @@ void AppStateChecks::ensureCheckCanBeEdited(const sales::Check& check) const {
 
 bool AppStateChecks::canEditCheckPrices(const sales::Check& check) const {
   if (checks::hasPendingGiftPayment(check)) return false;
-  if (isCheckPaymentPending(check.checkTechnicalName)) return false;
+  if (hasUnsettledCardOperation(check.checkTechnicalName)) return false;
   if (checks::hasCommittedPayment(check)) return false;
   if (check.online == true) return false;
   return !check.onlineOrderId && !check.yandexEatsOrderId && !check.kioskApiKey;
