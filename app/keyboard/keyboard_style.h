@@ -3,6 +3,7 @@
 // (accent green, mid grey) come from the app theme.
 
 #include "components/theme.h"
+#include "utils/palette.h"
 
 #include <QColor>
 
@@ -16,7 +17,7 @@ inline constexpr QRgb actionFaceLight = 0xFFD6D6D6;
 inline constexpr QRgb actionFaceDark = 0xFF424242;
 inline constexpr QRgb pasteChipLight = 0xFFD6D6D6;
 inline constexpr QRgb pasteChipDark = 0xFF616161;
-inline constexpr QRgb nearBlack = 0xFF1C1C1E;
+inline constexpr QRgb nearBlack = palette::nearBlack;
 
 inline constexpr double faceRadius = 12;
 inline constexpr double faceElevation = 1.5;
