@@ -10,9 +10,9 @@
 namespace zelmora::keyboard::style {
 
 inline constexpr QRgb panelLight = 0xFFECEFF1;
-inline constexpr QRgb panelDark = 0xFF212121;
-inline constexpr QRgb characterFaceLight = 0xFFFFFFFF;
-inline constexpr QRgb characterFaceDark = 0xFF757575;
+inline constexpr QRgb panelDark = palette::darkSurface;
+inline constexpr QRgb characterFaceLight = palette::white;
+inline constexpr QRgb characterFaceDark = palette::secondaryText;
 inline constexpr QRgb actionFaceLight = 0xFFD6D6D6;
 inline constexpr QRgb actionFaceDark = 0xFF424242;
 inline constexpr QRgb pasteChipLight = 0xFFD6D6D6;

@@ -195,7 +195,7 @@ QPushButton* filledButton(const QString& text, const QColor& color, int fontSize
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 18px;}"
                                   "QPushButton:disabled{background:%2;color:%3;}")
-                       .arg(color.name(), theme::lightGrey.name(), theme::disabledText.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::paleGrey.name()));
   return b;
 }
 

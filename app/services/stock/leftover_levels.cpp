@@ -1,7 +1,7 @@
 #include "services/stock/leftover_levels.h"
-#include "utils/palette.h"
 
 #include "utils/date_time.h"
+#include "utils/palette.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,5 @@
 #include "services/stock/stock_document_costs.h"
+
 #include "utils/palette.h"
 
 #include <nlohmann/json.hpp>
