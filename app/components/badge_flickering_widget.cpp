@@ -27,7 +27,7 @@ BadgeFlickeringWidget::BadgeFlickeringWidget(QString label, QColor color, QWidge
   _label->setFont(theme::font(20, QFont::ExtraBold));
   // A palette, not a style sheet: a sheet per badge makes every card that shows one slow to build and paint.
   QPalette pal = _label->palette();
-  pal.setColor(QPalette::WindowText, theme::isDarkMode() ? QColor(Qt::black) : QColor(Qt::white));
+  pal.setColor(QPalette::WindowText, theme::isDarkMode() ? theme::black : theme::white);
   _label->setPalette(pal);
   column->addWidget(_label);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -76,7 +76,7 @@ QCoro::Task<int> showActionSheet(QWidget* context, QString title, QStringList ac
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(theme::font(18, index < 0 ? QFont::DemiBold : QFont::Normal));
-    b->setStyleSheet(style.arg(color.name(), QStringLiteral("#F2F2F7"), QStringLiteral("#E0E0E5")));
+    b->setStyleSheet(style.arg(color.name(), theme::plainButtonFill.name(), theme::plainButtonPressed.name()));
     column->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, panel, [route, nav, index]() {
       if (nav && *route) nav->popRoute(*route, index);

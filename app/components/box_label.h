@@ -6,6 +6,8 @@
 //
 //   new BoxLabel(QString::number(count), {.fill = grey}, 8, 3);
 
+#include "components/theme.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QPainter>
@@ -18,7 +20,7 @@ class BoxLabel final : public QLabel {
  public:
   struct Box {
     QColor fill;
-    QColor border = Qt::transparent;  // 2 px wide where not transparent
+    QColor border = theme::transparent;  // 2 px wide where not transparent
     qreal radius = 12;                // a capsule when the label is lower
     qreal inset = 0;                  // of the box from the label's edges
   };

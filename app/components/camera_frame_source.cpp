@@ -1,5 +1,6 @@
 #include "components/camera_frame_source.h"
 
+#include "components/theme.h"
 #include "engine/plugins/camera_plugin.h"
 #include "engine_bridge.h"
 
@@ -227,7 +228,7 @@ void PictureFrameSource::beginStill(QPointer<StillRequest> request) {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
       QImage picture = _last.isNull() ? QImage(64, 48, QImage::Format_RGB32) : _last;
-      if (_last.isNull()) picture.fill(Qt::darkGray);
+      if (_last.isNull()) picture.fill(theme::noFrameGrey);
       picture.save(&buffer, "JPEG");
     }
     const QString path = newStillPath();

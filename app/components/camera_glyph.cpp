@@ -1,5 +1,7 @@
 #include "components/camera_glyph.h"
 
+#include "components/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,7 +26,7 @@ void paintCamera(QPainter& p, const QRectF& box, const QColor& colour) {
 QPixmap cameraGlyphPixmap(int size, const QColor& colour, qreal devicePixelRatio) {
   QPixmap pixmap(QSize(size, size) * devicePixelRatio);
   pixmap.setDevicePixelRatio(devicePixelRatio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   paintCamera(p, QRectF(0, 0, size, size), colour);

@@ -30,7 +30,7 @@ QThreadPool& cameraDecodePool() {
 QPixmap cameraSwitchPixmap(int side, qreal ratio) {
   QPixmap pixmap(QSize(side, side) * ratio);
   pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(theme::white, side * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -1,5 +1,6 @@
 #include "components/cover_image_loader.h"
 
+#include "components/theme.h"
 #include "services/image_cache/terminal_image_cache.h"
 #include "services/store/serial_queue.h"
 
@@ -73,7 +74,7 @@ QImage CoverImageLoader::decodeCover(const QByteArray& bytes, int side) {
   if (image.isNull()) return {};
   const QSize covered = image.size().scaled(side, side, Qt::KeepAspectRatioByExpanding);
   QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
-  square.fill(Qt::transparent);
+  square.fill(theme::transparent);
   QPainter p(&square);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(QRect(QPoint((side - covered.width()) / 2, (side - covered.height()) / 2), covered), image);

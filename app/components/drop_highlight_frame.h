@@ -11,6 +11,8 @@
 //   auto* drag = new LongPressDrag(line, data);
 //   new DropHoverFollower(drag, data);
 
+#include "components/theme.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -63,7 +65,7 @@ class DropHighlightFrame : public QWidget {
   void step();
 
   DropTarget* _target = nullptr;
-  QColor _bar = Qt::transparent;
+  QColor _bar = theme::transparent;
   bool _hovered = false;
   double _progress = 0;
   double _fromProgress = 0;

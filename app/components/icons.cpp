@@ -1,6 +1,7 @@
 #include "components/icons.h"
 
 #include "components/glyph_strokes.h"
+#include "components/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +35,7 @@ void drawRouter(QPainter& p, const QColor& c) {
   // Port lights cut out of the body.
   p.setCompositionMode(QPainter::CompositionMode_Clear);
   p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
+  p.setBrush(theme::black);
   for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(6.5 + 3.2 * i, 16.5), 1.0, 1.0);
 }
 
@@ -74,7 +75,7 @@ void enterGlyphSquare(QPainter& painter, const QRectF& box) {
 QPixmap glyphPixmap(int size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint) {
   QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
-  image.fill(Qt::transparent);
+  image.fill(theme::transparent);
   {
     QPainter p(&image);
     paint(p, QRectF(0, 0, size, size));
@@ -95,7 +96,7 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       painter.setPen(Qt::NoPen);
       painter.drawPath(cloud);
       painter.setCompositionMode(QPainter::CompositionMode_Clear);
-      painter.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setPen(QPen(theme::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       painter.setBrush(Qt::NoBrush);
       painter.drawPolyline(QPolygonF({QPointF(8.5, 13.5), QPointF(11, 16), QPointF(15.8, 11)}));
       break;
@@ -104,7 +105,7 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       painter.setPen(Qt::NoPen);
       painter.drawPath(cloudPath());
       painter.setCompositionMode(QPainter::CompositionMode_Clear);
-      painter.setPen(QPen(Qt::black, 3.6, Qt::SolidLine, Qt::RoundCap));
+      painter.setPen(QPen(theme::black, 3.6, Qt::SolidLine, Qt::RoundCap));
       painter.drawLine(QPointF(3, 3), QPointF(21, 21));
       painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -153,7 +154,7 @@ void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& co
       painter.setPen(Qt::NoPen);
       painter.drawEllipse(QPointF(12, 12), 10, 10);
       painter.setCompositionMode(QPainter::CompositionMode_Clear);
-      painter.setPen(QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setPen(QPen(theme::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       painter.setBrush(Qt::NoBrush);
       painter.drawPolyline(QPolygonF({QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 9)}));
       break;

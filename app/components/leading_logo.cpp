@@ -28,7 +28,7 @@ QImage LeadingLogo::renderLogo(qreal devicePixelRatio) const {
   const qreal h = natural.width() > 0 ? kLogoWidth * natural.height() / natural.width() : kLogoWidth;
   QImage image(QSize(kLogoWidth, int(std::ceil(h))) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
-  image.fill(Qt::transparent);
+  image.fill(theme::transparent);
   QPainter p(&image);
   svg.render(&p, QRectF(0, 0, kLogoWidth, h));
   // Tint: keep the shape, paint it white.

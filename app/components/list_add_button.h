@@ -29,7 +29,7 @@ class ListAddButton final : public QPushButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QColor face = isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white);
+    const QColor face = isDown() ? theme::pressedShade : theme::white;
     if (_badge == Badge::Circle) {
       p.setBrush(isEnabled() ? face : theme::lightGrey);
       p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

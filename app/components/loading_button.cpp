@@ -37,8 +37,8 @@ void LoadingButton::setState(const QString& label, bool loading) {
 
 void LoadingButton::applyStyle() {
   _dark = theme::isDarkMode();
-  const QString disabledBackground = _dark ? QStringLiteral("#424242") : theme::lightGrey.name();
-  const QString disabledText = _dark ? QStringLiteral("#9E9E9E") : QStringLiteral("white");
+  const QString disabledBackground = _dark ? theme::darkControl.name() : theme::lightGrey.name();
+  const QString disabledText = _dark ? theme::grey.name() : theme::white.name();
   setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }"
                                " QPushButton:disabled { background: %2; color: %3; }")
                     .arg(theme::green.name(), disabledBackground, disabledText));

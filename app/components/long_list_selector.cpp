@@ -275,7 +275,7 @@ void LongIngredientListSelectorModalBodyWidget::rebuildList() {
     delete old;
   }
   const bool dark = theme::isDarkMode();
-  const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+  const QColor text = dark ? theme::white : theme::black;
   auto addRow = [&](PickerRow* row, bool chosen, bool tableIcon, QWidget* name, const QString& typeLabel,
                     const QString& warning) {
     auto* line = new QHBoxLayout(row);
@@ -332,7 +332,7 @@ LongListSelectorWidget::LongListSelectorWidget(LongListSelectorOptions options, 
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(48);
   const bool dark = theme::isDarkMode();
-  const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+  const QColor text = dark ? theme::white : theme::black;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(8);

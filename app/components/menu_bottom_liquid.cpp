@@ -145,7 +145,7 @@ GlassPill* MenuBottomLiquid::buildButton(const QString& name, std::function<void
   GlassPillOptions o;
   o.text = bottomBarToggleLabel(text, fullText);
   o.fontSize = 12;
-  o.textColor = dark ? QColor(Qt::white) : theme::grey;
+  o.textColor = dark ? theme::white : theme::grey;
   o.dark = dark;
   o.height = kBottomToggleHeight;
   if (_options.showHall && window()->width() < 600) {
@@ -166,7 +166,7 @@ GlassPill* MenuBottomLiquid::buildButton(const QString& name, std::function<void
 QWidget* MenuBottomLiquid::buildSearch() {
   if (_searchPanel) return _searchPanel;
   const bool dark = theme::isDarkMode();
-  const QColor hint = dark ? QColor(Qt::white) : theme::grey;
+  const QColor hint = dark ? theme::white : theme::grey;
   const bool compact = _options.showHall && window()->width() < 600;
   keyboard::VirtualKeyboardTextFieldOptions field;
   field.controller = _searchController;
@@ -174,8 +174,8 @@ QWidget* MenuBottomLiquid::buildSearch() {
   field.placeholderColor = hint;
   field.fontSize = 12;
   field.fontWeight = 500;
-  field.backgroundColor = QColor(Qt::transparent);
-  field.decorationColor = QColor(Qt::transparent);
+  field.backgroundColor = theme::transparent;
+  field.decorationColor = theme::transparent;
   field.flat = true;
   field.clearIconSize = 18;
   field.padding = QMargins(compact ? 6 : 10, 0, 4, 0);

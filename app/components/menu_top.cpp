@@ -27,7 +27,7 @@ constexpr int kTopMarginTop = 10;
 constexpr int kTopMarginRight = 14;
 constexpr int kTopButtonHeight = 45;
 constexpr int kTopSharedGap = 6;
-const QColor kSelectedTopLabel = QColor::fromRgba(0xFF424242);
+const QColor kSelectedTopLabel = theme::darkControl;
 }  // namespace
 
 MenuTop::MenuTop(AppStateModel& model, Options options, QWidget* parent)
@@ -69,7 +69,7 @@ GlassPill* MenuTop::makeButton(bool selected, std::function<void()> action, cons
   GlassPillOptions o;
   o.text = l10n::localizeTerminalMessage(this, text).toUpper();
   o.fontSize = 11;
-  o.textColor = selected ? kSelectedTopLabel : dark ? QColor(Qt::white) : theme::grey;
+  o.textColor = selected ? kSelectedTopLabel : dark ? theme::white : theme::grey;
   o.dark = dark;
   o.selected = selected;
   o.height = kTopButtonHeight;

@@ -29,7 +29,7 @@ PeriodPill::PeriodPill(Look look) : _onTap(std::move(look.onTap)) {
     _badge->setObjectName(QStringLiteral("periodBadge"));
     _badge->setFont(theme::font(13));
     QPalette badgePal = _badge->palette();
-    badgePal.setColor(QPalette::WindowText, Qt::white);
+    badgePal.setColor(QPalette::WindowText, theme::white);
     _badge->setPalette(badgePal);
     _badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     h->addWidget(_badge, 0, Qt::AlignVCenter);

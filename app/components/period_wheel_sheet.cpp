@@ -22,7 +22,7 @@ QPushButton* layOutPeriodWheelSheet(QWidget& sheet, bool endPeriod, const QStrin
   title->setObjectName(names.title);
   title->setFont(theme::font(14, QFont::Bold));
   title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+  title->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? theme::white.name() : theme::black.name()));
   column->addWidget(title, 0, Qt::AlignHCenter);
   column->addStretch(1);
   wheels->setFixedSize(deviceMode == u"phonePortrait" ? 300 : 400, 170);

@@ -163,7 +163,7 @@ void PinKeypad::setBoxColour(QColor colour) {
 void PinKeypad::repaintBoxes() {
   const bool dark = theme::isDarkMode();
   const QColor digitColour = _colour.isValid() ? _colour : (dark ? theme::white : theme::black);
-  const QColor lineColour = _colour.isValid() ? _colour : QColor(0xE0, 0xE0, 0xE0);
+  const QColor lineColour = _colour.isValid() ? _colour : theme::lineLight;
   for (size_t i = 0; i < 4; ++i) {
     _digitLabels[i]->setText(_slots[i] ? QString::number(*_slots[i]) : QString());
     _digitLabels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(digitColour.name()));

@@ -74,7 +74,7 @@ inline void ProductPicture::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(theme::green);
     p.drawRoundedRect(badge, 9, 9);
-    p.setPen(Qt::white);
+    p.setPen(theme::white);
     p.drawText(badge, Qt::AlignCenter, _badge);
   }
 }

@@ -1,5 +1,7 @@
 #include "components/round_icon_box_widget.h"
 
+#include "components/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,7 +39,7 @@ void RoundIconBoxWidget::paintEvent(QPaintEvent*) {
   paintKeyFace(p, shape, _shadows, currentColor());
   if (_icon) {
     const double side = _diameter * 0.5;
-    _icon(p, QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side), Qt::white);
+    _icon(p, QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side), theme::white);
   }
 }
 

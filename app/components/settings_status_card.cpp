@@ -56,13 +56,12 @@ class StatusIconSquare final : public QWidget {
 }  // namespace
 
 ColorSwatch ColorSwatch::orange() {
-  return {QColor::fromRgba(0xFFFFF3E0), QColor::fromRgba(0xFFFFE0B2), QColor::fromRgba(0xFFFFB74D),
-          QColor::fromRgba(0xFFE65100), QColor::fromRgba(0xFFFF9800)};
+  return {theme::warningFill, theme::warningBorder, theme::warningLight, theme::warningText, theme::amber};
 }
 
 StatusCardColors statusCardColors(const std::optional<ColorSwatch>& swatch, bool dark) {
   const QColor base = swatch ? swatch->base : theme::green;
-  const QColor darkSurface = QColor::fromRgba(0xFF1C1E1D);
+  const QColor darkSurface = theme::stockCardDark;
   if (dark) {
     return {swatch ? swatch->shade300 : mixStatusColor(theme::green, theme::white, 0.35), mixStatusColor(darkSurface, base, 0.08),
             mixStatusColor(darkSurface, base, 0.16)};

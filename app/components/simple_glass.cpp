@@ -25,8 +25,8 @@ SimpleGlass::SimpleGlass(QWidget* child, double radius, bool dark, bool selected
 }
 
 QColor SimpleGlass::fillColor(bool dark, bool selected) {
-  if (selected) return QColor::fromRgba(0x8F47FA92);
-  return dark ? QColor::fromRgba(0xB3575757) : QColor::fromRgba(0xC6FFFFFF);
+  if (selected) return theme::glassSelected;
+  return dark ? theme::glassDark : theme::glassLight;
 }
 
 void SimpleGlass::paintEvent(QPaintEvent*) {
@@ -38,11 +38,11 @@ void SimpleGlass::paintEvent(QPaintEvent*) {
   QPainterPath shape;
   shape.addRoundedRect(box, r, r);
   p.setPen(Qt::NoPen);
-  p.fillPath(shape.translated(0, 1), QColor(0, 0, 0, int(0.09 * 255 + 0.5)));
+  p.fillPath(shape.translated(0, 1), theme::shade(int(0.09 * 255 + 0.5)));
   p.fillPath(shape, fillColor(_dark, _selected));
   QLinearGradient highlight(box.topLeft(), box.bottomRight());
-  highlight.setColorAt(0, QColor(255, 255, 255, int((_dark ? 0.10 : 0.20) * 255 + 0.5)));
-  highlight.setColorAt(1, QColor(255, 255, 255, 0));
+  highlight.setColorAt(0, theme::glint(int((_dark ? 0.10 : 0.20) * 255 + 0.5)));
+  highlight.setColorAt(1, theme::glint(0));
   p.fillPath(shape, highlight);
 }
 

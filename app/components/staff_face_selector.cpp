@@ -358,7 +358,7 @@ StaffChoicePopup::StaffChoicePopup(Json choiceList, bool unknownFace, QWidget* p
     : QWidget(parent), _choiceList(std::move(choiceList)) {
   setObjectName(QStringLiteral("staffChoice"));
   const auto& t = l10n::l10n(this);
-  const QString textColour = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
+  const QString textColour = theme::isDarkMode() ? theme::white.name() : theme::black.name();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* card = new DialogSurfaceCard(QStringLiteral("staffChoicePopup"));

@@ -16,7 +16,7 @@ StaffNameLabel::StaffNameLabel(const QString& objectName, QFont::Weight weight, 
   setFont(theme::font(theme::appBarTitleSize, weight));
   setAlignment(Qt::AlignCenter);
   QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
+  pal.setColor(QPalette::WindowText, theme::white);
   setPalette(pal);
 }
 

@@ -1,5 +1,7 @@
 #include "components/swipe_action_row.h"
 
+#include "components/theme.h"
+
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,11 +24,11 @@ QIcon swipeBinIcon(int side) {
   QPixmap pm;
   if (QPixmapCache::find(key, &pm)) return QIcon(pm);
   pm = QPixmap(side, side);
-  pm.fill(Qt::transparent);
+  pm.fill(theme::transparent);
   {
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, side / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(theme::white, side / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     const double s = side;
     p.drawLine(QPointF(s * 0.2, s * 0.27), QPointF(s * 0.8, s * 0.27));

@@ -46,7 +46,7 @@ void WheelRows::turn(int rows) {
 void paintWheelBand(QPainter& p, const QRect& area) {
   const int rowHeight = WheelRows::rowHeight;
   p.setPen(Qt::NoPen);
-  p.setBrush(theme::isDarkMode() ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 18));
+  p.setBrush(theme::isDarkMode() ? theme::glint(30) : theme::shade(18));
   p.drawRoundedRect(QRectF(area.x() + 4, area.y() + area.height() / 2.0 - rowHeight / 2.0, area.width() - 8, rowHeight), 8, 8);
 }
 
@@ -65,7 +65,7 @@ void WheelRows::paintEvent(QPaintEvent*) {
     }
     const double centre = mid + k * rowHeight + _dragOffset;
     const double distance = std::min(1.0, std::abs(centre - mid) / (height() / 2.0));
-    QColor c = dark ? Qt::white : Qt::black;
+    QColor c = dark ? theme::white : theme::black;
     c.setAlphaF(1.0 - 0.75 * distance);
     p.setPen(c);
     p.setFont(theme::font(k == 0 && _dragOffset == 0 ? 20 : 18));

@@ -1,5 +1,6 @@
 #include "keyboard/key_button.h"
 
+#include "components/theme.h"
 #include "keyboard/keyboard_style.h"
 #include "l10n/localization.h"
 
@@ -135,7 +136,7 @@ void KeyboardKeyButton::paintEvent(QPaintEvent*) {
   }
   // Raised look: a soft shadow just under the face.
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 40));
+  p.setBrush(ui::theme::shade(40));
   p.drawRoundedRect(face.translated(0, style::faceElevation), style::faceRadius, style::faceRadius);
   p.setBrush(fill);
   p.drawRoundedRect(face, style::faceRadius, style::faceRadius);
@@ -203,7 +204,7 @@ void KeyboardKeyButton::paintIcon(QPainter& p, const QRectF& area) {
       break;
     }
     case A::enter: {
-      pen.setColor(Qt::white);
+      pen.setColor(ui::theme::white);
       p.setPen(pen);
       QPainterPath path;
       path.moveTo(box.right() - side * 0.1, box.top() + side * 0.2);

@@ -2,6 +2,7 @@
 // One key of the panel: acts on the press (not the release), repeats while
 // held when it has a repeat callback, and draws its face.
 
+#include "components/theme.h"
 #include "keyboard/key.h"
 #include "utils/clock.h"
 
@@ -16,7 +17,7 @@ namespace zelmora::keyboard {
 struct KeyFace {
   QString label;           // text drawn on character keys and labelled action keys
   bool dark = false;
-  QColor textColor = Qt::black;
+  QColor textColor = ui::theme::black;
   bool phone = true;
   bool phoneLandscape = false;
   double letterSize = 28;

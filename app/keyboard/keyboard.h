@@ -2,6 +2,7 @@
 // The on-screen keyboard panel: the paste chip and the rows of key widgets,
 // laid out for the host's device mode and size.
 
+#include "components/theme.h"
 #include "keyboard/key_button.h"
 #include "keyboard/keyboard_geometry.h"
 #include "keyboard/keyboard_model.h"
@@ -22,7 +23,7 @@ struct VirtualKeyboardConfig {
   VirtualKeyboardModel::KeyCallback onKey;
   VirtualKeyboardModel::PasteCallback onPaste;
   double heightInPercent = 35;
-  QColor textColor = Qt::black;
+  QColor textColor = ui::theme::black;
   double fontSize = 28;
   std::optional<QString> clipboardText;
 };
@@ -44,7 +45,7 @@ class PasteChip final : public QWidget {
  private:
   QFont labelFont() const;
   bool _dark = false;
-  QColor _textColor = Qt::black;
+  QColor _textColor = ui::theme::black;
   std::function<void()> _onPress;
 };
 

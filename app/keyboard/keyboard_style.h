@@ -3,20 +3,21 @@
 // (accent green, mid grey) come from the app theme.
 
 #include "components/theme.h"
+#include "utils/palette.h"
 
 #include <QColor>
 
 namespace zelmora::keyboard::style {
 
 inline constexpr QRgb panelLight = 0xFFECEFF1;
-inline constexpr QRgb panelDark = 0xFF212121;
-inline constexpr QRgb characterFaceLight = 0xFFFFFFFF;
-inline constexpr QRgb characterFaceDark = 0xFF757575;
+inline constexpr QRgb panelDark = palette::darkSurface;
+inline constexpr QRgb characterFaceLight = palette::white;
+inline constexpr QRgb characterFaceDark = palette::secondaryText;
 inline constexpr QRgb actionFaceLight = 0xFFD6D6D6;
 inline constexpr QRgb actionFaceDark = 0xFF424242;
 inline constexpr QRgb pasteChipLight = 0xFFD6D6D6;
 inline constexpr QRgb pasteChipDark = 0xFF616161;
-inline constexpr QRgb nearBlack = 0xFF1C1C1E;
+inline constexpr QRgb nearBlack = palette::nearBlack;
 
 inline constexpr double faceRadius = 12;
 inline constexpr double faceElevation = 1.5;

@@ -4,6 +4,8 @@
 // system's typing: physical keys (a barcode scanner's burst) pass on to the
 // window untouched.
 
+#include "components/theme.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -55,8 +57,8 @@ class KeyboardTextView final : public QWidget {
 
   QPointer<KeyboardTextController> _controller;
   QString _placeholder;
-  QColor _placeholderColor = QColor(0x9E, 0x9E, 0x9E);
-  QColor _textColor = Qt::black;
+  QColor _placeholderColor = ui::theme::grey;
+  QColor _textColor = ui::theme::black;
   QMargins _padding{10, 8, 10, 8};
   int _minLines = 1;
   int _maxLines = 1;

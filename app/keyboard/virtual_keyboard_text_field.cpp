@@ -1,5 +1,6 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 
+#include "components/theme.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_context.h"
 #include "keyboard/keyboard_overlay.h"
@@ -47,7 +48,7 @@ class ClearButton final : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(ui::theme::grey);
     p.drawEllipse(circle);
-    QPen pen(Qt::white, std::max(1.5, _iconSize / 12));
+    QPen pen(ui::theme::white, std::max(1.5, _iconSize / 12));
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const double d = circle.width() * 0.2;
@@ -95,7 +96,7 @@ VirtualKeyboardTextField::VirtualKeyboardTextField(VirtualKeyboardTextFieldOptio
   if (_options.prefix) row->addWidget(_options.prefix, 0, Qt::AlignVCenter);
   _view = new KeyboardTextView(_controller, _inner);
   const bool dark = isDark();
-  _view->setTextColor(dark ? Qt::white : Qt::black);
+  _view->setTextColor(dark ? ui::theme::white : ui::theme::black);
   _view->setFontSize(_options.fontSize, _options.fontWeight);
   _view->setInnerPadding(_options.innerPadding);
   _view->setLines(_options.minLines, _options.maxLines);
@@ -165,14 +166,14 @@ void VirtualKeyboardTextField::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(_options.margin)).adjusted(0.5, 0.5, -0.5, -1.5);
   if (!_options.flat) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 30));
+    p.setBrush(ui::theme::shade(30));
     p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 1.5), 10, 10);
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(_options.backgroundColor.value_or(dark ? QColor::fromRgba(style::nearBlack) : QColor(Qt::white)));
+  p.setBrush(_options.backgroundColor.value_or(dark ? QColor::fromRgba(style::nearBlack) : ui::theme::white));
   p.drawRoundedRect(box, 10, 10);
   const QColor decoration = _options.decorationColor.value_or(dark ? QColor::fromRgba(style::nearBlack)
-                                                                   : QColor(Qt::transparent));
+                                                                   : ui::theme::transparent);
   if (decoration.alpha() > 0) {
     p.setBrush(decoration);
     p.drawRoundedRect(QRectF(_inner->geometry()), 10, 10);
@@ -248,7 +249,7 @@ void VirtualKeyboardTextField::showKeyboard() {
   config.onKey = [this](const VirtualKeyboardKey& key) { onKeyPress(key); };
   config.onPaste = [this](const QString& text) { onPaste(text); };
   config.heightInPercent = heightInPercent;
-  config.textColor = isDark() ? Qt::white : Qt::black;
+  config.textColor = isDark() ? ui::theme::white : ui::theme::black;
   config.fontSize = style::keyFontSize;
   config.clipboardText = std::move(clipboardText);
 

@@ -142,7 +142,7 @@ TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPr
   EXPECT_EQ(s.guestPhoneController()->text(), QStringLiteral("(999) 111-22-33"));
   EXPECT_FALSE(s.searchScheduled()) << "filling the fields starts no search";
 
-  // The start on the wheel: tomorrow 19:30.
+  // The start on the wheel: 19:30 of the sheet's day.
   if (page->typeControl()->currentIndex() != 0) {
     click(page->typeControl()->segment(0));
   }
@@ -168,8 +168,10 @@ TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPr
   click(page->tableButton());
   settle();
   shot("reservation_editor_table_sheet");
-  ASSERT_TRUE(pressInSheet(QStringLiteral("1 · Основной зал")));
-  EXPECT_EQ(s.selectedTableId, QStringLiteral("demo-table-1"));
+  // Table 4: the demo's own reservations run on the real clock (the due one on table 1 covers the
+  // coming hour), and none of them is on table 4, so 19:30 is free there at any hour of the day.
+  ASSERT_TRUE(pressInSheet(QStringLiteral("4 · Основной зал")));
+  EXPECT_EQ(s.selectedTableId, QStringLiteral("demo-table-4"));
   ASSERT_TRUE(page->sendButton()->isEnabled());
   shot("reservation_editor_filled");
 

@@ -103,7 +103,7 @@ QPushButton* pickerField(const char* name, const QString& text, bool chosen) {
   b->setFont(theme::font(14, chosen ? QFont::DemiBold : QFont::Normal));
   b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent; border: 1px solid %2;"
                                   " border-radius: 10px; padding: 8px 12px; }")
-                       .arg(chosen ? (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black")) : theme::grey.name(),
+                       .arg(chosen ? (theme::isDarkMode() ? theme::white.name() : theme::black.name()) : theme::grey.name(),
                             theme::lightGrey.name()));
   return b;
 }
@@ -834,7 +834,7 @@ QPushButton* DeviceItem::button(const QString& objectName) const {
 void DeviceItem::rebuild() {
   const bool dark = theme::isDarkMode();
   setStyleSheet(QStringLiteral("#deviceItem { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                    .arg(dark ? theme::darkSurface.name() : QStringLiteral("white"), dark ? QStringLiteral("#555555") : theme::lightGrey.name()));
+                    .arg(dark ? theme::darkSurface.name() : theme::white.name(), dark ? theme::mutedText.name() : theme::lightGrey.name()));
   _shownRows.clear();
   _nameField->setParent(this);
   _nameField->hide();

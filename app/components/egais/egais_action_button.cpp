@@ -41,14 +41,14 @@ QSize EgaisActionButton::sizeHint() const {
 void EgaisActionButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor ground = _action ? _color : QColor(0xBD, 0xBD, 0xBD);
+  QColor ground = _action ? _color : theme::lightGrey;
   if (isDown()) ground = ground.darker(115);
   p.setPen(Qt::NoPen);
   p.setBrush(ground);
   p.drawRoundedRect(QRectF(rect()), 10, 10);
   const QRectF iconBox(14, (height() - 20) / 2.0, 20, 20);
-  paintEgaisButtonIcon(p, _icon, iconBox, Qt::white);
-  p.setPen(Qt::white);
+  paintEgaisButtonIcon(p, _icon, iconBox, theme::white);
+  p.setPen(theme::white);
   p.setFont(font());
   p.drawText(QRectF(iconBox.right() + 8, 0, width() - iconBox.right() - 8 - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
              text());

@@ -48,10 +48,10 @@ QImage egaisEncodeDataMatrix(const QString& text) {
     const ZXing::BitMatrix matrix = writer.encode(text.toStdWString(), 0, 0);
     if (matrix.width() <= 0 || matrix.height() <= 0) return {};
     QImage image(matrix.width(), matrix.height(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(theme::white);
     for (int y = 0; y < matrix.height(); ++y)
       for (int x = 0; x < matrix.width(); ++x)
-        if (matrix.get(x, y)) image.setPixel(x, y, 0xFF000000);
+        if (matrix.get(x, y)) image.setPixel(x, y, theme::black.rgba());
     return image;
   } catch (const std::exception&) {
     return {};  // a text the symbology cannot hold
@@ -99,7 +99,7 @@ void clearEgaisDataMatrixCache() { egaisMatrixCache().codes.clear(); }
 void paintEgaisDataMatrix(QPainter& painter, const QImage& matrix, const QRectF& box, double margin) {
   painter.save();
   painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
+  painter.setBrush(theme::white);
   painter.drawRect(box);
   if (!matrix.isNull()) {
     const QRectF inner = box.adjusted(margin, margin, -margin, -margin);
@@ -131,7 +131,7 @@ void paintEgaisBottleShape(QPainter& p, const QRectF& box, const QColor& color, 
   body.closeSubpath();
   QPen outline(color, 1.6, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
   p.setPen(outline);
-  p.setBrush(writtenOff ? color : QColor(Qt::white));
+  p.setBrush(writtenOff ? color : theme::white);
   p.drawPath(body);
   if (unmarked) {
     QPainterPath cap;
@@ -145,7 +145,7 @@ void paintEgaisBottleShape(QPainter& p, const QRectF& box, const QColor& color, 
     p.drawLine(QPointF(7, 6), QPointF(13, 6));
   }
   if (writtenOff) {
-    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(theme::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF({QPointF(6, 25), QPointF(9, 28), QPointF(14, 22)}));
   }
@@ -171,7 +171,7 @@ void _BottlePainter::paint(QPainter& painter, const QRectF& box, const QColor& c
     _size = box.size();
     _cache = QPixmap((box.size() * ratio).toSize());
     _cache.setDevicePixelRatio(ratio);
-    _cache.fill(Qt::transparent);
+    _cache.fill(theme::transparent);
     QPainter p(&_cache);
     paintEgaisBottleShape(p, QRectF(QPointF(0, 0), box.size()), color, unmarked, writtenOff);
     ++_paints;
@@ -211,7 +211,7 @@ void EgaisBottle::paintEvent(QPaintEvent*) {
     if (_hasCode) {
       paintEgaisDataMatrix(p, egaisDataMatrix(_mark), QRectF(rect()), 4);
     } else {
-      p.setPen(theme::isDarkMode() ? QColor(Qt::white) : QColor(0x20, 0x26, 0x29));
+      p.setPen(theme::isDarkMode() ? theme::white : theme::ink);
       p.setFont(theme::font(9));
       p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextWrapAnywhere, _mark.isEmpty() ? QStringLiteral("—") : _mark);
     }
@@ -219,7 +219,7 @@ void EgaisBottle::paintEvent(QPaintEvent*) {
   }
   if (_pressed && _hasCode) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 25));
+    p.setBrush(theme::shade(25));
     p.drawRoundedRect(QRectF(rect()), 6, 6);
   }
   const QRectF glyph(4, 0, egaisGlyphWidth, egaisGlyphHeight);
@@ -251,7 +251,7 @@ void EgaisBottle::showMarkDialog() {
   if (!nav) return;
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
-  const QString textColor = dark ? QStringLiteral("white") : QStringLiteral("black");
+  const QString textColor = dark ? theme::white.name() : theme::black.name();
   auto* card = new DialogSurfaceCard(QStringLiteral("egaisMarkDialog"));  // the dialog card of the enlarged mark
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 16, 12);

@@ -38,7 +38,7 @@ void egaisCloseCard(QWidget* card, bool value) {
 QCoro::Task<bool> showEgaisChoiceDialog(QWidget* context, EgaisDialogTexts texts) {
   Navigator* nav = context ? Navigator::of(context) : DialogManager::navigator();
   if (!nav) co_return false;
-  const QString textColor = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
+  const QString textColor = theme::isDarkMode() ? theme::white.name() : theme::black.name();
   auto* card = new DialogSurfaceCard(QStringLiteral("egaisChoiceDialog"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 24, 16, 12);

@@ -1,6 +1,7 @@
 #include "components/egais/egais_document_card.h"
 
 #include "components/egais/egais_document_presentation.h"
+#include "components/egais/egais_theme.h"
 #include "components/flow_layout.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -25,7 +26,7 @@ QLabel* egaisCardText(const QString& text, int size, QFont::Weight weight, const
   return l;
 }
 
-QColor egaisCardTextColor(bool dark) { return dark ? QColor(Qt::white) : stockTextColor(false); }
+QColor egaisCardTextColor(bool dark) { return dark ? theme::white : stockTextColor(false); }
 
 }  // namespace
 
@@ -145,7 +146,7 @@ EgaisDocumentCard::EgaisDocumentCard(const AppStateModel& model, Fields f, QWidg
     strip->setObjectName(QStringLiteral("egaisAmountStrip"));
     strip->setAttribute(Qt::WA_StyledBackground, true);
     strip->setStyleSheet(QStringLiteral("#egaisAmountStrip{background:%1;border-radius:10px;}")
-                             .arg(dark ? QStringLiteral("#22302a") : QStringLiteral("#eef4f0")));
+                             .arg(dark ? egais_theme::cardFillDark.name() : egais_theme::cardFill.name()));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(12, 8, 12, 8);
     auto* caption = egaisCardText(t.egaisAmount(), 12, QFont::Normal, stockMutedColor(dark), strip);  // "Сумма"

@@ -183,7 +183,7 @@ void EgaisTtnAcceptance::build() {
   }
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
-  const QColor text = dark ? QColor(Qt::white) : stockTextColor(false);
+  const QColor text = dark ? theme::white : stockTextColor(false);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);

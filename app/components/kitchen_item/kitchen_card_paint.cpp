@@ -1,6 +1,8 @@
 #include "components/kitchen_item/kitchen_card_paint.h"
 
 #include "components/glyph_strokes.h"
+#include "components/kitchen_item/kitchen_card_theme.h"
+#include "components/theme.h"
 
 #include <QCache>
 #include <QPainter>
@@ -10,10 +12,8 @@ namespace zelmora::ui::kitchen_card {
 
 Palette palette(bool dark) {
   if (dark)
-    return Palette{QColor(0x12, 0x12, 0x14), QColor(0x2C, 0x2C, 0x2E), QColor(0xF2, 0xF2, 0xF7),
-                   QColor(0x8E, 0x8E, 0x93), QColor(0x3A, 0x3A, 0x3C), QColor(0x2C, 0x2C, 0x2E)};
-  return Palette{QColor(0xFF, 0xFF, 0xFF), QColor(0xE5, 0xE5, 0xEA), QColor(0x1C, 0x1C, 0x1E),
-                 QColor(0x8E, 0x8E, 0x93), QColor(0xD1, 0xD1, 0xD6), QColor(0xF2, 0xF2, 0xF7)};
+    return Palette{cardDark, theme::cardDark, theme::plainButtonFill, theme::systemGrey, ruleDark, theme::cardDark};
+  return Palette{theme::white, borderLight, theme::nearBlack, theme::systemGrey, ruleLight, theme::plainButtonFill};
 }
 
 namespace {
@@ -121,8 +121,8 @@ void paintLabelIcon(QPainter& p, const QRectF& box, const QColor& color) {
 void paintPlaceholderBowl(QPainter& p, const QRectF& box, bool dark) {
   const double u = box.width() / 24.0;
   p.save();
-  p.fillRect(box, dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xEF, 0xEF, 0xF4));
-  const QColor ink = dark ? QColor(0x63, 0x63, 0x66) : QColor(0xC7, 0xC7, 0xCC);
+  p.fillRect(box, dark ? theme::pictureWellDark : theme::pictureWell);
+  const QColor ink = dark ? theme::dimGrey : pictureInkLight;
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   QPainterPath bowl;
@@ -152,7 +152,7 @@ QImage roundedPicture(const QString& key, const QImage& picture, int side, bool 
   if (const QImage* kept = cache.object(name)) return *kept;
   const int pixels = qMax(1, qRound(side * dpr));
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
+  image.fill(theme::transparent);
   image.setDevicePixelRatio(dpr);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

@@ -242,7 +242,7 @@ int checkType(const sales::Check& check) {
 }
 
 QColor checkTypeColor(int type) {
-  if (type == 2) return QColor::fromRgba(0xFFAF52DE);
+  if (type == 2) return theme::purple;
   if (type == 1) return theme::orange;
   return theme::green;
 }

@@ -2,6 +2,7 @@
 
 #include "components/glyph_strokes.h"
 #include "components/kitchen_item/kitchen_card_paint.h"
+#include "components/order_item/order_card_theme.h"
 #include "components/theme.h"
 
 #include <QPainter>
@@ -95,21 +96,21 @@ void paintOrderPhone(QPainter& p, const OrderMarkSquare& at) {
 // marketplace that places orders for delivery.
 void paintOrderYandexEats(QPainter& p, const OrderMarkSquare& at) {
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFC, 0xE0, 0x00));
+  p.setBrush(order_card_theme::yandexYellow);
   p.drawRoundedRect(at.rect(1, 1, 22, 22), 6 * at.u, 6 * at.u);
-  p.setBrush(QColor(0x21, 0x21, 0x21));
+  p.setBrush(theme::darkText);
   QFont f = theme::font(int(std::max(1.0, 11 * at.u)), QFont::Black);
   p.setFont(f);
-  p.setPen(QColor(0x21, 0x21, 0x21));
+  p.setPen(theme::darkText);
   p.drawText(at.rect(1, 1, 22, 22), Qt::AlignCenter, QStringLiteral("YE"));
 }
 
 // A green speech bubble with a white box: the other delivery marketplace.
 void paintOrderDeliveryClub(QPainter& p, const OrderMarkSquare& at) {
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x2B, 0xB5, 0x4B));
+  p.setBrush(order_card_theme::paidGreen);
   p.drawRoundedRect(at.rect(1, 1, 22, 22), 6 * at.u, 6 * at.u);
-  p.setPen(QPen(Qt::white, 2 * at.u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(theme::white, 2 * at.u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   p.drawPath(glyphPath(at, {{6, 9}, {12, 6}, {18, 9}, {18, 16}, {12, 19}, {6, 16}}, true));
   p.drawPolyline(QPolygonF({at(6, 9), at(12, 12), at(18, 9)}));

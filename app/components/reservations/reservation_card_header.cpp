@@ -103,7 +103,7 @@ ReservationCardHeader::ReservationCardHeader(Content content, std::function<void
   _title = new ElidedLabel(_content.title, this);
   _title->setFont(theme::font(15, QFont::Bold));
   QPalette titlePal = _title->palette();
-  titlePal.setColor(QPalette::WindowText, _content.dark ? theme::white : QColor(0x1C, 0x1C, 0x1E));
+  titlePal.setColor(QPalette::WindowText, _content.dark ? theme::white : theme::nearBlack);
   _title->setPalette(titlePal);
   _subtitle = new ElidedLabel(_content.subtitle, this);
   _subtitle->setFont(theme::font(13, QFont::DemiBold));

@@ -39,9 +39,9 @@ namespace rc = reservation_card;
 namespace {
 
 constexpr int kCardShadowRoom = 3;
-const QColor kCardMuted = QColor(0x8E, 0x8E, 0x93);
+const QColor kCardMuted = theme::systemGrey;
 
-QColor cardText(bool dark) { return dark ? QColor(0xF2, 0xF2, 0xF7) : QColor(0x1C, 0x1C, 0x1E); }
+QColor cardText(bool dark) { return dark ? theme::paleText : theme::nearBlack; }
 
 QLabel* cardLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
                   bool elided = false) {

@@ -4,6 +4,7 @@
 #include "components/device_mode.h"
 #include "components/elided_label.h"
 #include "components/product_picture.h"
+#include "components/reservations/reservation_theme.h"
 #include "components/tap_area.h"
 #include "components/reservations/reservation_card_hooks.h"
 #include "components/reservations/reservation_price_text.h"
@@ -38,7 +39,7 @@ ReservationCardHooks& ReservationCardHooks::instance() {
 
 namespace {
 
-const QColor kPreorderGrey = QColor(0x8E, 0x8E, 0x93);
+const QColor kPreorderGrey = theme::systemGrey;
 
 QLabel* preorderLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, const char* name,
                       QWidget* parent = nullptr) {
@@ -66,7 +67,7 @@ class PreorderQuantityBadge final : public QLabel {
     setAlignment(Qt::AlignCenter);
     setContentsMargins(compact ? 5 : 8, compact ? 1 : 3, compact ? 5 : 8, compact ? 1 : 3);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, dark ? theme::white : QColor(0x1C, 0x1C, 0x1E));
+    pal.setColor(QPalette::WindowText, dark ? theme::white : theme::nearBlack);
     setPalette(pal);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
@@ -76,7 +77,7 @@ class PreorderQuantityBadge final : public QLabel {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(_dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xEE, 0xEE, 0xF2));
+    p.setBrush(_dark ? theme::raisedDark : reservation_theme::lineFill);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
     p.end();
     QLabel::paintEvent(e);
@@ -96,7 +97,7 @@ class PreorderBox final : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(_dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF6, 0xF6, 0xF8));
+    p.setBrush(_dark ? theme::cardDark : reservation_theme::boxFill);
     p.drawRoundedRect(QRectF(rect()), 12, 12);
   }
 
@@ -206,7 +207,7 @@ void ReservationPreorder::build() {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 10, 12, 12);
   column->setSpacing(8);
-  column->addWidget(preorderLabel(t.terminal8a47cf2641(), 14, QFont::Bold, _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E),  // "Предзаказ"
+  column->addWidget(preorderLabel(t.terminal8a47cf2641(), 14, QFont::Bold, _dark ? theme::white : theme::nearBlack,  // "Предзаказ"
                                   "preorderTitle"));  // "Предзаказ"
   for (const ProductPtr& product : _products)
     if (!product->constructorId) column->addWidget(buildProductRow(product, sign));
@@ -226,7 +227,7 @@ QWidget* ReservationPreorder::buildProductRow(const ProductPtr& product, const Q
   top->setSpacing(8);
   const QString label = productQuantityLabel(this, *product);
   if (!label.isEmpty() && _wide) top->addWidget(new PreorderQuantityBadge(label, false, _dark));
-  top->addWidget(preorderLabel(product->name, 14, QFont::DemiBold, _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E),
+  top->addWidget(preorderLabel(product->name, 14, QFont::DemiBold, _dark ? theme::white : theme::nearBlack,
                                "preorderProductName"), 1);
   auto* price = preorderLabel(preorderPriceText(this, sign, *product), 13, QFont::Medium, kPreorderGrey, "preorderPrice");
   price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -249,7 +250,7 @@ QWidget* ReservationPreorder::buildConstructorGroup(const QString& constructorId
   auto* column = new QVBoxLayout;
   column->setSpacing(3);
   column->addWidget(preorderLabel(l10n::l10n(this).terminal53be6b4852(constructorId), 14, QFont::DemiBold,  // "Конструктор №{0}:"
-                                  _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E), "preorderConstructorTitle"));  // "Конструктор №{0}:"
+                                  _dark ? theme::white : theme::nearBlack, "preorderConstructorTitle"));  // "Конструктор №{0}:"
   for (const ProductPtr& product : group) {
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
@@ -258,7 +259,7 @@ QWidget* ReservationPreorder::buildConstructorGroup(const QString& constructorId
       top->addWidget(new PreorderQuantityBadge(label, true, _dark));
     else
       top->addSpacing(4);
-    top->addWidget(preorderLabel(product->name, 12, QFont::Normal, _dark ? theme::white : QColor(0x1C, 0x1C, 0x1E),
+    top->addWidget(preorderLabel(product->name, 12, QFont::Normal, _dark ? theme::white : theme::nearBlack,
                                  "preorderProductName"), 1);
     auto* price = preorderLabel(preorderPriceText(this, sign, *product), 12, QFont::Medium, kPreorderGrey, "preorderPrice");
     price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -33,9 +33,9 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor openPurple = QColor::fromRgba(0xFFAF52DE);
-const QColor shiftGrey = QColor::fromRgba(0xFF8E8E93);
-const QColor cardDark = QColor::fromRgba(0xFF2C2C2E);
+const QColor openPurple = theme::purple;
+const QColor shiftGrey = theme::systemGrey;
+const QColor cardDark = theme::cardDark;
 
 // The state badge: a clock for an open shift, a check mark in a circle for a closed one.
 class ShiftStateBadge final : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "components/loading_widget.h"
 #include "components/stock/stock_document_card.h"
+#include "components/stock/stock_theme.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
 
@@ -18,16 +19,16 @@ StockDecisionButton::StockDecisionButton(bool accept, bool busy, bool enabled, b
   const QString text = accept ? t.terminalc478a28006()   // "ПРИНЯТЬ"
                               : t.terminal8a171ef791();  // "ОТКЛОНИТЬ"
   setAccessibleName(text);
-  const QColor fill = accept ? theme::green : QColor::fromRgba(dark ? 0xFFFF453A : 0xFFFF3B30);
+  const QColor fill = accept ? theme::green : (dark ? theme::redDark : theme::red);
   setEnabled(enabled);
   setCursor(Qt::PointingHandCursor);
   setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:10px;}"
                                "QPushButton:disabled{background:%2;}")
-                    .arg(fill.name(), dark ? QStringLiteral("#3A3F3C") : QStringLiteral("#E0E0E0")));
+                    .arg(fill.name(), dark ? stock_theme::declineBorderDark.name() : theme::lineLight.name()));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 9, 16, 9);
   row->setSpacing(6);
-  const QColor ink = enabled ? QColor(Qt::white) : QColor::fromRgba(dark ? 0xFF8A8F8C : 0xFF9E9E9E);
+  const QColor ink = enabled ? theme::white : (dark ? stock_theme::disabledInkDark : theme::grey);
   if (busy) {
     auto* progress = new LoadingWidget(22, 0, ink, this);
     progress->setObjectName(QStringLiteral("stockDecisionProgress"));

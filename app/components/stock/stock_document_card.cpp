@@ -236,7 +236,7 @@ StockDocumentHeader::StockDocumentHeader(Fields f, QWidget* parent) : QWidget(pa
   } else {
     badge->setFixedSize(36, 36);
   }
-  _title = cardLabel(f.title, 15, QFont::Bold, f.isDark ? QColor(Qt::white) : stockTextColor(false), this);
+  _title = cardLabel(f.title, 15, QFont::Bold, f.isDark ? theme::white : stockTextColor(false), this);
   if (f.subtitleView) f.subtitleView->setParent(this);
   else _subtitle = cardLabel(f.subtitle, 13, QFont::Medium, f.color, this);
   auto* toggle = new QPushButton(this);
@@ -365,7 +365,7 @@ StockDocumentRetailSummary::StockDocumentRetailSummary(const Json& items, bool i
   setObjectName(QStringLiteral("stockRetailSummary"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#stockRetailSummary{background:%1;border-radius:10px;}")
-                    .arg(isDark ? QStringLiteral("#242A28") : QStringLiteral("#F5F8F6")));
+                    .arg(isDark ? theme::stockCardFillDark.name() : theme::stockCardFill.name()));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(2);
@@ -408,8 +408,8 @@ QStringList StockItemRetailAmounts::texts() const {
 
 // ---- small parts ---------------------------------------------------------------------------
 
-QColor stockMutedColor(bool dark) { return QColor::fromRgba(dark ? 0xFFBDBDBD : 0xFF757575); }
-QColor stockTextColor(bool dark) { return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF202629); }
+QColor stockMutedColor(bool dark) { return dark ? theme::lightGrey : theme::secondaryText; }
+QColor stockTextColor(bool dark) { return dark ? theme::white : theme::ink; }
 
 QLabel* stockMutedLabel(const QString& text, bool dark, int size, QWidget* parent) {
   return cardLabel(text, size, QFont::Normal, stockMutedColor(dark), parent);
@@ -504,7 +504,7 @@ StockDocumentCard::StockDocumentCard(AppStateModel& model, Inputs in, QWidget* p
       box->setObjectName(QStringLiteral("stock-document-finance"));
       box->setAttribute(Qt::WA_StyledBackground);
       box->setStyleSheet(QStringLiteral("#stock-document-finance{background:%1;border-radius:10px;}")
-                             .arg(dark ? QStringLiteral("#242A28") : QStringLiteral("#F5F8F6")));
+                             .arg(dark ? theme::stockCardFillDark.name() : theme::stockCardFill.name()));
       auto* boxColumn = new QVBoxLayout(box);
       boxColumn->setContentsMargins(12, 8, 12, 8);
       boxColumn->setSpacing(2);

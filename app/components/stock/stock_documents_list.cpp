@@ -179,7 +179,7 @@ void StockDocumentsList::rebuild() {
   }
   const bool empty = _shown.empty();
   _empty->setText(_emptyText());
-  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
   _empty->setVisible(empty && !_loading && _loads > 0);
   _scroll->setVisible(!empty || _loading);
   if (!empty) QTimer::singleShot(0, this, [this] { _buildMore(); });

@@ -310,7 +310,7 @@ StockChoiceBox::StockChoiceBox(StockChoiceBoxOptions options, QWidget* parent)
 void StockChoiceBox::setShown(const QString& name, bool chosen) {
   _name->setText(name);
   QPalette pal = _name->palette();
-  pal.setColor(QPalette::WindowText, chosen ? (theme::isDarkMode() ? QColor(Qt::white) : QColor(Qt::black)) : theme::grey);
+  pal.setColor(QPalette::WindowText, chosen ? (theme::isDarkMode() ? theme::white : theme::black) : theme::grey);
   _name->setPalette(pal);
 }
 
@@ -326,7 +326,7 @@ void StockChoiceBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(theme::lightGrey, 1));
-  p.setBrush(theme::isDarkMode() ? theme::darkSurface : QColor(Qt::white));
+  p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::white);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

@@ -28,7 +28,7 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor standardGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor standardGrey = theme::grey;
 
 StockGlyph statusGlyph(const std::optional<QString>& status) {
   if (status == QStringLiteral("accepted")) return StockGlyph::TickCircle;
@@ -359,7 +359,7 @@ void RealizationListItem::rebuild() {
       box->setObjectName(QStringLiteral("realizationFinance"));
       box->setAttribute(Qt::WA_StyledBackground);
       box->setStyleSheet(QStringLiteral("#realizationFinance{background:%1;border-radius:10px;}")
-                             .arg(dark ? QStringLiteral("#242A28") : QStringLiteral("#F5F8F6")));
+                             .arg(dark ? theme::stockCardFillDark.name() : theme::stockCardFill.name()));
       auto* boxColumn = new QVBoxLayout(box);
       boxColumn->setContentsMargins(12, 8, 12, 8);
       boxColumn->setSpacing(4);

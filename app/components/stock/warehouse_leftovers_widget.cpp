@@ -2,6 +2,7 @@
 
 #include "components/loading_widget.h"
 #include "components/segmented_control.h"
+#include "components/stock/stock_theme.h"
 #include "components/theme.h"
 #include "l10n/default_names.h"
 #include "l10n/localization.h"
@@ -213,7 +214,7 @@ QColor LeftoversTable::rowColor(std::size_t index) const {
   if (row.kind == RowKind::Move) {
     if (const auto c = stock::warehouseMoveColor(leftoverTextOf(row.move, "type"))) return QColor::fromRgba(*c);
   }
-  return _card.dark() ? QColor(Qt::white) : QColor(Qt::black);
+  return _card.dark() ? theme::white : theme::black;
 }
 
 void LeftoversTable::resizeEvent(QResizeEvent* event) {
@@ -239,10 +240,10 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = _card.dark();
-  const QColor text = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1C1C1E);
+  const QColor text = dark ? theme::white : theme::nearBlack;
   const QColor muted = stockMutedColor(dark);
-  const QColor blockFill = dark ? QColor::fromRgba(0xFF262A28) : QColor::fromRgba(0xFFF6F7F6);
-  const QColor rule = dark ? QColor::fromRgba(0xFF343936) : QColor::fromRgba(0xFFE6E8E7);
+  const QColor blockFill = dark ? stock_theme::leftoverBlockDark : stock_theme::leftoverBlock;
+  const QColor rule = dark ? theme::stockRuleDark : stock_theme::leftoverRule;
   const auto edges = columnEdges();
   auto cellRect = [&](int column, const QRect& row) {
     const int pad = column == 0 ? 8 : 2;
@@ -312,7 +313,7 @@ void LeftoversTable::paintEvent(QPaintEvent* event) {
         p.setPen(Qt::NoPen);
         p.setBrush(rowColor(i));
         p.drawRoundedRect(pill, 12, 12);
-        p.setPen(dark ? QColor(Qt::black) : QColor(Qt::white));
+        p.setPen(dark ? theme::black : theme::white);
         p.drawText(pill, Qt::AlignCenter, texts[2]);
         paintLeftoversChevron(p, QRectF(chevronRect(i)), row.expanded, muted);
         break;
@@ -398,7 +399,7 @@ void LeftoverLevelPill::setValue(stock::LeftoverLevelCount count, bool active, b
   _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: %2px solid %3;"
                                         " border-radius: 14px; padding: 3px 10px; }")
                              .arg(color.name(), active ? QStringLiteral("2") : QStringLiteral("0"),
-                                  dark ? QStringLiteral("white") : color.darker(130).name()));
+                                  dark ? theme::white.name() : color.darker(130).name()));
   if (active) {
     auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(_button->graphicsEffect());
     if (!glow) {
@@ -635,7 +636,7 @@ void WarehouseLeftoversWidget::_repaint() {
   setFrame(stock::stockDocumentDecoration(_dark, open ? theme::green : theme::grey));
   const QColor text = stockTextColor(_dark);
   _name->setText(_inputs.warehouse ? _inputs.warehouse->name : QString());
-  _name->setStyleSheet(QStringLiteral("color: %1;").arg(_dark ? QStringLiteral("white") : text.name()));
+  _name->setStyleSheet(QStringLiteral("color: %1;").arg(_dark ? theme::white.name() : text.name()));
   _name->setToolTip(_name->text());
   _spinner->setVisible(_loading);
   const auto& t = l10n::l10n(this);

@@ -1,5 +1,6 @@
 #include "components/taps/tap_illustration.h"
 
+#include "components/taps/tap_theme.h"
 #include "components/theme.h"
 
 #include <QLinearGradient>
@@ -53,11 +54,11 @@ void _TapPainter::paint(QPainter& p, const QSizeF& size) const {
     p.save();
     p.setClipPath(body);
     QLinearGradient amber(QPointF(60, 44), QPointF(60, 132));
-    amber.setColorAt(0, QColor::fromRgba(0xFFFFC94A));
-    amber.setColorAt(1, QColor::fromRgba(0xFFC67A12));
+    amber.setColorAt(0, tap_theme::beerTop);
+    amber.setColorAt(1, tap_theme::beerBottom);
     p.fillPath(beer, amber);
     p.setClipPath(beer, Qt::IntersectClip);
-    QColor bubble = Qt::white;
+    QColor bubble = theme::white;
     bubble.setAlphaF(0.46);
     p.setPen(QPen(bubble, 1));
     p.setBrush(Qt::NoBrush);
@@ -136,7 +137,7 @@ double TapIllustration::drawnFraction() const {
 QColor TapIllustration::outlineColor() const {
   const bool dark = theme::isDarkMode();
   if (_hasKeg) return dark ? theme::white : theme::black;
-  return dark ? QColor::fromRgba(0xFF8A8A8A) : QColor::fromRgba(0xFFC8C8C8);
+  return dark ? tap_theme::metalDark : tap_theme::metal;
 }
 
 double TapIllustration::phase() const {

@@ -34,11 +34,11 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor transactionInColour = QColor::fromRgba(0xFF24AC5C);
-const QColor transactionOutColour = QColor::fromRgba(0xFFFF3B30);
-const QColor transactionGrey = QColor::fromRgba(0xFF8E8E93);
-const QColor transactionGreyDark = QColor::fromRgba(0xFFAEAEB2);
-const QColor transactionCardDark = QColor::fromRgba(0xFF1C1C1E);
+const QColor transactionInColour = theme::green;
+const QColor transactionOutColour = theme::red;
+const QColor transactionGrey = theme::systemGrey;
+const QColor transactionGreyDark = theme::systemGreyDark;
+const QColor transactionCardDark = theme::nearBlack;
 
 // An arrow in a circle: down for a deposit, up for a withdrawal, on a small rounded square.
 class TransactionTypeIcon final : public QWidget {
@@ -106,11 +106,11 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
   auto* card = new QFrame(this);
   card->setObjectName(QStringLiteral("transactionCard"));
   card->setStyleSheet(QStringLiteral("#transactionCard{background:%1;border-radius:12px;}")
-                          .arg(dark ? transactionCardDark.name() : QStringLiteral("white")));
+                          .arg(dark ? transactionCardDark.name() : theme::white.name()));
   auto* shadow = new QGraphicsDropShadowEffect(card);
   shadow->setBlurRadius(10);
   shadow->setOffset(0, 1);
-  shadow->setColor(QColor(0, 0, 0, 30));
+  shadow->setColor(theme::shade(30));
   card->setGraphicsEffect(shadow);
   outer->addWidget(card);
   auto* column = new QVBoxLayout(card);
@@ -126,7 +126,7 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
                             card);
   amount->setObjectName(QStringLiteral("transactionAmount"));
   amount->setFont(theme::font(upright ? 16 : 18, QFont::Bold));
-  amount->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+  amount->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::black.name()));
   auto* type = new QLabel(_transactionTypeLabel(), card);
   type->setObjectName(QStringLiteral("transactionType"));
   type->setFont(theme::font(12));
@@ -147,7 +147,7 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
     chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     chip->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:8px;padding:3px 8px;color:%2;")
                             .arg((dark ? transactionGreyDark : transactionGrey).name(),
-                                 dark ? QStringLiteral("white") : QStringLiteral("black")));
+                                 dark ? theme::white.name() : theme::black.name()));
     header->addWidget(chip, 0, Qt::AlignVCenter);
   }
   column->addLayout(header);
@@ -185,7 +185,7 @@ TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<s
     comment->setObjectName(QStringLiteral("transactionComment"));
     comment->setWordWrap(true);
     comment->setFont(theme::font(upright ? 13 : 14, QFont::Bold));
-    comment->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+    comment->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::black.name()));
     column->addWidget(comment);
   }
 }

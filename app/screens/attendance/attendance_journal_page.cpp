@@ -14,6 +14,7 @@
 #include "components/pull_to_refresh.h"
 #include "l10n/localization.h"
 #include "screens/attendance/attendance_page.h"
+#include "screens/attendance/attendance_theme.h"
 #include "services/staff/attendance_journal.h"
 #include "services/stock/stock_document_costs.h"
 #include "state/app_state_model.h"
@@ -60,9 +61,9 @@ QLabel* journalWhiteLabel(const QString& text, bool bold) {
 }  // namespace
 
 void drawAttendancePhotoPlaceholder(QPainter& p, const QRectF& box, bool dark) {
-  p.fillRect(box, dark ? QColor(0x2C, 0x2C, 0x2C) : QColor(0xEC, 0xEE, 0xEF));
+  p.fillRect(box, dark ? attendance_theme::photoWellDark : attendance_theme::photoWell);
   p.setPen(Qt::NoPen);
-  p.setBrush(dark ? QColor(0x55, 0x55, 0x55) : QColor(0xC7, 0xCC, 0xCF));
+  p.setBrush(dark ? theme::mutedText : attendance_theme::photoGlyph);
   const qreal s = std::min(box.width(), box.height());
   const QPointF c = box.center();
   p.drawEllipse(QPointF(c.x(), c.y() - s * 0.12), s * 0.17, s * 0.17);
@@ -135,7 +136,7 @@ void AttendanceCard::paintEvent(QPaintEvent*) {
     drawAttendancePhotoPlaceholder(p, photoBox, dark);
   }
   p.restore();
-  const QColor ink = dark ? QColor(Qt::white) : QColor(0x20, 0x26, 0x29);
+  const QColor ink = dark ? theme::white : theme::ink;
   QFont nameFont = theme::font(15, QFont::DemiBold);
   p.setFont(nameFont);
   p.setPen(ink);

@@ -11,6 +11,7 @@
 #include "components/staff_face_selector.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
+#include "screens/attendance/attendance_theme.h"
 #include "screens/scanning/scan_beep.h"
 #include "services/references/staff_repository.h"
 #include "services/staff/staff_face_repository.h"
@@ -49,7 +50,7 @@ QPixmap attendanceMark(bool failed, int side) {
   const qreal ratio = 2.0;
   QPixmap pixmap(int(side * ratio), int(side * ratio));
   pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor colour = failed ? theme::red : theme::green;
@@ -87,7 +88,7 @@ void AttendancePreview::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect()), 16, 16);
   p.setClipPath(clip);
-  p.fillRect(rect(), QColor(0x20, 0x20, 0x20));
+  p.fillRect(rect(), attendance_theme::cameraBackground);
   if (_frame.isNull()) return;
   // Fill the view, cropping the longer side, as a camera preview does.
   const QSizeF scaled = QSizeF(_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);

@@ -161,8 +161,8 @@ void BankPaymentSheetView::_setAction(int kind) {
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(ui::theme::font(15, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
-                                         " padding: 6px 14px; } QPushButton:pressed { background: #F2F2F7; }")
-                              .arg(ui::theme::red.name(), ui::theme::white.name()));
+                                         " padding: 6px 14px; } QPushButton:pressed { background: %3; }")
+                              .arg(ui::theme::red.name(), ui::theme::white.name(), ui::theme::plainButtonFill.name()));
     auto state = _state;
     connect(button, &QPushButton::clicked, this, [state]() {
       const auto& device = state->widget().terminalDevice;

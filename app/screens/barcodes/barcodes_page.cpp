@@ -151,7 +151,7 @@ BarcodeListItemWidget::BarcodeListItemWidget(AppStateModel& model, const Json& r
   _delete->setFlat(true);
   _delete->setIcon(QIcon(QPixmap::fromImage([] {
     QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(theme::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     paintBarIcon(p, BarIcon::Trash, QRectF(4, 4, 40, 40), theme::red);

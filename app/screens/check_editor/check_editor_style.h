@@ -9,11 +9,11 @@ namespace zelmora::ui::check_editor_style {
 
 inline const QColor lineBackground = theme::white;
 inline const QColor lineBackgroundDark = theme::darkSurface;
-inline const QColor lineHighlight = QColor::fromRgba(0xFFF5F5F5);              // light background grey
+inline const QColor lineHighlight = theme::paleGrey;              // light background grey
 inline const QColor lineHighlightDark = theme::darkBackground;
 inline const QColor secondaryText = theme::secondaryText;  // modifier, discount, comment texts
 inline const QColor stopRed = QColor::fromRgba(0xFFE53935);
-inline const QColor warningOrange = QColor::fromRgba(0xFFFF9800);
+inline const QColor warningOrange = theme::amber;
 inline const QColor chipBackground = QColor::fromRgba(0xFFE8F5E9);
 inline const QColor indigo = QColor::fromRgba(0xFF3F51B5);
 

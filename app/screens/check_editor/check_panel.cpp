@@ -162,7 +162,7 @@ void CheckPanelSwitch::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
   const qreal d = height() - 12;
   const qreal x = isChecked() ? width() - d - 6 : 6;
-  p.setBrush(Qt::white);
+  p.setBrush(theme::white);
   p.drawEllipse(QRectF(x, 6, d, d));
 }
 

@@ -56,7 +56,7 @@ QIcon selectorIcon(const char* kind, int side, const QColor& colour, const std::
   QPixmap pm;
   if (!QPixmapCache::find(key, &pm)) {
     pm = QPixmap(side, side);
-    pm.fill(Qt::transparent);
+    pm.fill(theme::transparent);
     {
       QPainter p(&pm);
       p.setRenderHint(QPainter::Antialiasing);
@@ -207,14 +207,14 @@ CheckSheet::CheckSheet(const QString& title, const QStringList& rows, const QStr
   label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
   column->addWidget(label);
   const QString buttonStyle = QStringLiteral(
-      "QPushButton { color: %1; background: #F2F2F7; border: none; border-radius: 10px; padding: 14px; }"
-      " QPushButton:pressed { background: #E0E0E5; }");
+      "QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 14px; }"
+      " QPushButton:pressed { background: %3; }");
   auto add = [&](const QString& text, int index, bool isDefault) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(isDefault ? QStringLiteral("newCheckRow") : QStringLiteral("checkRow"));
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(theme::font(18, isDefault ? QFont::DemiBold : QFont::Normal));
-    b->setStyleSheet(buttonStyle.arg(theme::green.name()));
+    b->setStyleSheet(buttonStyle.arg(theme::green.name(), theme::plainButtonFill.name(), theme::plainButtonPressed.name()));
     column->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, index] { Q_EMIT chosen(index); });
   };
@@ -231,7 +231,7 @@ CheckSelector::CheckSelector(AppStateModel& model, SelectorCheckList offered, Se
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 2, 4, 2);
   row->setSpacing(4);
-  const QColor iconColour = theme::isDarkMode() ? Qt::white : Qt::black;
+  const QColor iconColour = theme::isDarkMode() ? theme::white : theme::black;
   const bool tableCheck = _edited && _edited->tableName && !_edited->tableName->isEmpty();
   if (!_edited || !tableCheck || _inputs.discountPanelOpen) {
     auto* slot = new QWidget(this);

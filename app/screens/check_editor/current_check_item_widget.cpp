@@ -47,7 +47,7 @@ void paintLineViewStopMark(QPainter& p, const QRectF& box) {
   p.setPen(Qt::NoPen);
   p.setBrush(style::stopRed);
   p.drawPath(octagon);
-  p.setPen(QPen(Qt::white, r / 4.0, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(theme::white, r / 4.0, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(c.x(), c.y() - r * 0.45), QPointF(c.x(), c.y() + r * 0.1));
   p.drawPoint(QPointF(c.x(), c.y() + r * 0.45));
 }
@@ -63,7 +63,7 @@ void paintLineViewWarningMark(QPainter& p, const QRectF& box) {
   p.setBrush(style::warningOrange);
   p.drawPath(tri);
   const double w = box.width();
-  p.setPen(QPen(Qt::white, w / 9.0, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(theme::white, w / 9.0, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(box.center().x(), box.top() + w * 0.38), QPointF(box.center().x(), box.top() + w * 0.65));
   p.drawPoint(QPointF(box.center().x(), box.top() + w * 0.8));
 }
@@ -270,7 +270,7 @@ void CurrentCheckItemWidget::paintEvent(QPaintEvent*) {
     return QRect(x, top, ws[column], height);
   };
   const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-  const QColor textColour = dark ? Qt::white : Qt::black;
+  const QColor textColour = dark ? theme::white : theme::black;
   const int size = textSize();
 
   int y = 0;

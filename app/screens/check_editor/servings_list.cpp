@@ -102,7 +102,7 @@ QPixmap dragPictureOfServingsList(QWidget* line) {
   if (grabbed.width() > 360) grabbed = grabbed.scaledToWidth(360, Qt::SmoothTransformation);
   QPixmap picture(grabbed.size());
   picture.setDevicePixelRatio(grabbed.devicePixelRatio());
-  picture.fill(Qt::transparent);
+  picture.fill(theme::transparent);
   QPainter painter(&picture);
   painter.setOpacity(0.9);
   painter.drawPixmap(0, 0, grabbed);
@@ -173,7 +173,7 @@ QWidget* ServingsList::_buildServingBlock(const servings::ServingPtr& serving,
   const bool sent = serving->sentToKitchen.value_or(false);
   const ServingsListActions actions = _actions;
 
-  auto* block = new ServingBlockOfServingsList(selected ? theme::green : QColor(Qt::transparent),
+  auto* block = new ServingBlockOfServingsList(selected ? theme::green : theme::transparent,
                                                [actions, number] { actions.selectServing(number); }, nullptr);
   block->setObjectName(QStringLiteral("serving_") + serving->servingNumber.toString());
   auto* column = new QVBoxLayout(block);
@@ -234,7 +234,7 @@ QWidget* ServingsList::_buildGuestBlock(const servings::ServingPtr& serving, dou
   frame->setObjectName(QStringLiteral("guest_") + serving->servingNumber.toString() + u'_' +
                        sales::quantityNumber(guest).toString());
   frame->setBarColour(_selection.serving == number && _selection.guest == guest ? theme::orange
-                                                                                : QColor(Qt::transparent));
+                                                                                : theme::transparent);
   const std::shared_ptr<sales::Check> check = _actions.check();
   frame->setDropHandlers(
       [actions, number, guest](const QString& data) {

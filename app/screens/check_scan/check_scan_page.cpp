@@ -29,7 +29,7 @@ namespace {
 // A bolt, crossed out while the torch is off, yellow while it is on.
 QIcon checkScanTorchIcon(bool on) {
   QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(ui::theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath bolt;
@@ -40,7 +40,7 @@ QIcon checkScanTorchIcon(bool on) {
   bolt.lineTo(36, 19);
   bolt.lineTo(25, 19);
   bolt.closeSubpath();
-  p.fillPath(bolt, on ? QColor::fromRgba(0xFFFFD600) : ui::theme::white);
+  p.fillPath(bolt, on ? ui::theme::signalYellow : ui::theme::white);
   if (!on) {
     p.setPen(QPen(ui::theme::white, 4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(8, 8, 40, 40);
@@ -51,7 +51,7 @@ QIcon checkScanTorchIcon(bool on) {
 // Two arrows round a camera body.
 QIcon checkScanSwitchIcon() {
   QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(ui::theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(ui::theme::white, 3));

@@ -93,7 +93,7 @@ void ChecklistListItem::rebuild() {
   const Checklist& c = *_checklist;
   const bool dark = theme::isDarkMode();
   const bool small = windowDeviceMode(*this) == QLatin1String("phonePortrait");
-  const QString ink = dark ? QStringLiteral("white") : QStringLiteral("#202629");
+  const QString ink = dark ? theme::white.name() : theme::ink.name();
 
   const QString label = AppStateModel::getChecklistHumanStatus(c.status);
   _status->setText(label.isEmpty() ? QString() : l10n::localizeTerminalMessage(this, label));
@@ -140,7 +140,7 @@ void ChecklistListItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(theme::isDarkMode() ? theme::darkSurface : QColor(Qt::white));
+  p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::white);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 

@@ -65,7 +65,7 @@ ChecklistRunner::ChecklistRunner(AppStateModel& model, std::shared_ptr<Checklist
   connect(back, &QPushButton::clicked, this, [this] { goBack(); });
   _back = back;
   appBar()->setLeading(back);
-  _barSpinner = new LoadingWidget(22, 0, QColor(Qt::white));
+  _barSpinner = new LoadingWidget(22, 0, theme::white);
   _barSpinner->setObjectName(QStringLiteral("checklistCameraBusy"));
   appBar()->setActions(appBarActionRow(_barSpinner));
 
@@ -187,7 +187,7 @@ void ChecklistRunner::repaintRun() {
   _shutter->setVisible(camera && !_run->busy);
   if (_noTasks) {
     _noTasks->setText(t.terminalcde10d2de4());  // "В чек-листе нет задач."
-    _noTasks->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+    _noTasks->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
   }
   const QString completed = t.terminal4de5a0792d();  // "Чек-лист пройден."
   const int total = _run->getTotalItems();

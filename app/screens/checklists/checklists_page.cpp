@@ -95,7 +95,7 @@ QCoro::Task<void> ChecklistsList::loadChecklists(bool showReload) {
 void ChecklistsList::rebuild() {
   const auto& t = l10n::l10n(this);
   _empty->setText(t.terminal8d090412a8());  // "На сегодня нет чек-листов."
-  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
   _empty->setVisible(_checklists.empty());
   for (auto& [key, card] : _cards) card->repaintNow();
 }

@@ -73,8 +73,8 @@ QString shiftCardColouredText(const QString& text, const QColor& colour) {
 QString shiftChooserStyle(bool chosen, bool dark) {
   return QStringLiteral("QPushButton{background:%1;color:%2;border:2px solid %3;border-radius:10px;padding:0 14px;"
                         "text-align:center;}")
-      .arg(dark ? shift_style::cardBackgroundDark.name() : shift_style::cardBackground.name(), dark ? QStringLiteral("white")
-                                                                                  : QStringLiteral("black"),
+      .arg(dark ? shift_style::cardBackgroundDark.name() : shift_style::cardBackground.name(), dark ? theme::white.name()
+                                                                                  : theme::black.name(),
            chosen ? theme::green.name() : shift_style::frameGrey.name());
 }
 
@@ -383,7 +383,7 @@ void CurrentShiftItem::_refreshTables() {
       value->setWordWrap(false);
       value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       value->setProperty("rowKey", row.key);
-      value->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+      value->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::black.name()));
       grid->addWidget(label, r, 0);
       grid->addWidget(value, r, 1);
       ++r;

@@ -186,8 +186,8 @@ void CurrentShiftPage::_buildShiftsFrame() {
     area->viewport()->setPalette(palette);
     area->viewport()->setAutoFillBackground(true);
   }
-  heading->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                             : QStringLiteral("black")));
+  heading->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name()
+                                                                             : theme::black.name()));
   frame->setBody(body);
   _page = frame;
 }

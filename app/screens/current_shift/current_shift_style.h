@@ -9,7 +9,7 @@ namespace zelmora::ui::current_shift_style {
 
 inline const QColor cardBackground = theme::white;
 inline const QColor cardBackgroundDark = theme::darkSurface;
-inline const QColor pageBackground = QColor::fromRgba(0xFFF2F2F7);
+inline const QColor pageBackground = theme::plainButtonFill;
 inline const QColor pageBackgroundDark = QColor::fromRgba(0xFF121212);
 inline const QColor purple = QColor::fromRgba(0xFF7E57C2);
 inline const QColor orange = theme::orange;

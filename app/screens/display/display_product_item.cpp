@@ -3,6 +3,7 @@
 #include "components/simple_glass.h"
 #include "records/product.h"
 #include "screens/display/display_image_loader.h"
+#include "screens/display/display_theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -130,10 +131,10 @@ void DisplayProductItem::paintEvent(QPaintEvent*) {
   // A soft shadow under the card.
   for (int i = 3; i >= 1; --i) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 10 * (4 - i)));
+    p.setBrush(theme::shade(10 * (4 - i)));
     p.drawRoundedRect(card.translated(0, i), kCardRadius + i, kCardRadius + i);
   }
-  p.setBrush(_theme.dark ? QColor::fromRgba(0xFF3A3A3C) : _theme.background);
+  p.setBrush(_theme.dark ? display::tileDark : _theme.background);
   p.drawRoundedRect(card, kCardRadius, kCardRadius);
   if (_url.isEmpty()) return;
   const QRectF frame = card.adjusted(kInset, kInset, -kInset, -kInset);
@@ -148,8 +149,8 @@ void DisplayProductItem::paintEvent(QPaintEvent*) {
     p.drawImage(target, _image);
   } else if (_imageFailed) {
     // The cache's error placeholder: a grey field with a crossed frame.
-    p.fillRect(frame, QColor(0, 0, 0, 18));
-    p.setPen(QPen(QColor(0, 0, 0, 60), 2));
+    p.fillRect(frame, theme::shade(18));
+    p.setPen(QPen(theme::shade(60), 2));
     const QPointF c = frame.center();
     p.drawRect(QRectF(c.x() - 18, c.y() - 14, 36, 28));
     p.drawLine(QPointF(c.x() - 18, c.y() - 14), QPointF(c.x() + 18, c.y() + 14));

@@ -7,15 +7,9 @@
 
 namespace zelmora::ui::display {
 
-namespace {
-const QColor kDarkGrey = QColor::fromRgba(0xFF2B2B2E);
-const QColor kLightGrey = QColor::fromRgba(0xFF8E8E93);  // light enough for a tint, dark enough for text
-}  // namespace
-
 const std::vector<DisplayThemeRow>& displayThemeTable() {
   static const std::vector<DisplayThemeRow> rows{
-      {"demo", QColor::fromRgba(0xFFFFFBF3), QColor::fromRgba(0xFFF3ECE0), QColor::fromRgba(0xFFC9C2B6),
-       QColor::fromRgba(0xFF2F6B4F), nullptr},
+      {"demo", demoBackground, demoInput, demoDisabled, demoTheme, nullptr},
   };
   return rows;
 }
@@ -23,8 +17,8 @@ const std::vector<DisplayThemeRow>& displayThemeTable() {
 DisplayTheme displayThemeFor(const std::optional<QString>& cloudPrefix, bool dark) {
   DisplayTheme t;
   t.dark = dark;
-  t.background = dark ? kDarkGrey : theme::white;
-  t.theme = dark ? theme::black : kLightGrey;
+  t.background = dark ? pageDark : theme::white;
+  t.theme = dark ? theme::black : defaultTint;
   if (cloudPrefix) {
     for (const DisplayThemeRow& row : displayThemeTable()) {
       if (*cloudPrefix != QLatin1String(row.cloudPrefix)) continue;
@@ -34,7 +28,7 @@ DisplayTheme displayThemeFor(const std::optional<QString>& cloudPrefix, bool dar
       break;
     }
   }
-  t.page = dark ? kDarkGrey : t.background;
+  t.page = dark ? pageDark : t.background;
   return t;
 }
 

@@ -3,6 +3,8 @@
 // client cloud, deployment data), the defaults for every other cloud, the
 // organization logo and the footer's currency symbol.
 
+#include "components/theme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -12,6 +14,15 @@
 #include <vector>
 
 namespace zelmora::ui::display {
+
+inline const QColor pageDark = QColor::fromRgba(0xFF2B2B2E);  // the page and tiles in dark mode
+inline const QColor tileDark = theme::raisedDark;  // a product tile in dark mode
+inline const QColor defaultTint = theme::systemGrey;          // light enough for a tint, dark enough for text
+// The demo cloud's row of the theme table.
+inline const QColor demoBackground = QColor::fromRgba(0xFFFFFBF3);
+inline const QColor demoInput = QColor::fromRgba(0xFFF3ECE0);
+inline const QColor demoDisabled = QColor::fromRgba(0xFFC9C2B6);
+inline const QColor demoTheme = QColor::fromRgba(0xFF2F6B4F);
 
 struct DisplayThemeRow {
   const char* cloudPrefix;

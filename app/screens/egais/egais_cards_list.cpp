@@ -177,7 +177,7 @@ void EgaisCardsList<Cards>::rebuild() {
   _freshRecords = false;
   const bool empty = _order.empty();
   _empty->setText(Cards::emptyText(this));
-  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
   _empty->setVisible(empty && !_loading && _loads > 0);
 }
 

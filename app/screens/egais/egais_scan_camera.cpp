@@ -3,6 +3,7 @@
 #include "components/app_bar.h"
 #include "components/camera_frame_source.h"
 #include "components/camera_scanner_view.h"
+#include "components/egais/egais_theme.h"
 #include "components/theme.h"
 
 #include <QHBoxLayout>
@@ -15,10 +16,10 @@ namespace {
 
 QIcon egaisTorchIcon(bool on) {
   QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = on ? QColor(0xFF, 0xD6, 0x0A) : QColor(Qt::white);
+  const QColor color = on ? egais_theme::torchOn : theme::white;
   p.setPen(Qt::NoPen);
   p.setBrush(color);
   p.drawPolygon(QPolygonF({QPointF(27, 4), QPointF(12, 27), QPointF(22, 27), QPointF(19, 44), QPointF(36, 19),
@@ -32,10 +33,10 @@ QIcon egaisTorchIcon(bool on) {
 
 QIcon egaisSwitchIcon() {
   QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(theme::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawRoundedRect(QRectF(6, 14, 36, 24), 5, 5);
   p.drawRect(QRectF(17, 9, 14, 5));
   p.drawArc(QRectF(16, 18, 16, 16), 30 * 16, 150 * 16);
@@ -94,7 +95,7 @@ void showEgaisCamera(CameraScannerView* camera, QToolButton* torch, QToolButton*
 QPixmap egaisButtonGlyph(EgaisButtonIcon icon, const QColor& color, qreal ratio) {
   QPixmap pixmap(QSize(24, 24) * ratio);
   pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   paintEgaisButtonIcon(p, icon, QRectF(0, 0, 24, 24), color);

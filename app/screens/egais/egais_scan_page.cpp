@@ -167,7 +167,7 @@ void EgaisScanPage::rebuild() {
   _banner->setVisible(b != Banner::none);
   if (b != Banner::none) {
     const bool dark = theme::isDarkMode();
-    const QColor ink = dark ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor ink = dark ? theme::black : theme::white;
     const bool phone = mode == u"phonePortrait";
     const int textSize = phone ? 14 : 16;
     const int nameSize = phone ? 12 : 14;

@@ -5,6 +5,7 @@
 #include "components/bottom_sheet.h"
 #include "components/date_time_wheel_picker.h"
 #include "components/dialog_manager.h"
+#include "components/egais/egais_theme.h"
 #include "components/loading_button.h"
 #include "components/long_list_selector.h"
 #include "components/navigator.h"
@@ -55,11 +56,11 @@ QPushButton* egaisSelectField(const char* name, QWidget* parent) {
 void egaisShowChoice(QPushButton* field, const std::optional<QString>& text, const QString& placeholder, bool dark) {
   field->setText(text ? *text : placeholder);
   field->setFont(theme::font(16, text ? QFont::Bold : QFont::Normal));
-  const QString ink = text ? (dark ? QStringLiteral("white") : QStringLiteral("#202629")) : theme::grey.name();
+  const QString ink = text ? (dark ? theme::white.name() : theme::ink.name()) : theme::grey.name();
   field->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 14px;border-radius:12px;border:1px solid %1;"
                                       "background:%2;color:%3;}")
-                           .arg(dark ? QStringLiteral("#444444") : QStringLiteral("#DDDDDD"),
-                                dark ? theme::darkSurface.name() : QStringLiteral("white"), ink));
+                           .arg(dark ? egais_theme::stepBorderDark.name() : egais_theme::stepBorder.name(),
+                                dark ? theme::darkSurface.name() : theme::white.name(), ink));
 }
 
 // A sheet of choices; a tap reports its index and closes the sheet.
@@ -77,7 +78,7 @@ Route* egaisChoiceSheet(QWidget* context, const QString& title, const QStringLis
   heading->setObjectName(QStringLiteral("egaisChoiceTitle"));
   heading->setFont(theme::font(19, QFont::DemiBold));
   heading->setAlignment(Qt::AlignCenter);
-  heading->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#202629")));
+  heading->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::ink.name()));
   column->addWidget(heading);
   auto route = std::make_shared<QPointer<Route>>();
   for (int i = 0; i < shown.size(); ++i) {
@@ -87,8 +88,8 @@ Route* egaisChoiceSheet(QWidget* context, const QString& title, const QStringLis
     row->setFont(theme::font(16));
     row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 12px;border:none;border-radius:10px;"
                                       "background:%1;color:%2;}")
-                           .arg(dark ? QStringLiteral("#2A2A2A") : QStringLiteral("#F3F4F6"),
-                                dark ? QStringLiteral("white") : QStringLiteral("#202629")));
+                           .arg(dark ? egais_theme::noteFillDark.name() : egais_theme::noteFill.name(),
+                                dark ? theme::white.name() : theme::ink.name()));
     QObject::connect(row, &QPushButton::clicked, row, [i, chosen, route, nav = QPointer<Navigator>(nav)] {
       if (nav && *route) nav->popRoute(*route);
       if (chosen) chosen(i);
@@ -347,7 +348,7 @@ Route* EgaisScanWriteoffIntroPage::openReasonSheet() {
 void EgaisScanWriteoffIntroPage::rebuild() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
-  const QString ink = dark ? QStringLiteral("white") : QStringLiteral("#202629");
+  const QString ink = dark ? theme::white.name() : theme::ink.name();
   appBar()->setTitle(t.terminal5b17c06126());  // "Параметры списания"
   const bool unmarked = _setup.unmarked();
   for (QLabel* l : {_sampleCaption, _organizationLabel, _typeLabel, _reasonLabel, _commentLabel, _dateLabel})
@@ -496,8 +497,8 @@ void EgaisSamplePicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-  p.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 1));
-  p.setBrush(QColor(0xFA, 0xFA, 0xF7));
+  p.setPen(QPen(egais_theme::stepBorder, 1));
+  p.setBrush(egais_theme::sampleLabel);
   p.drawRoundedRect(r, 12, 12);
   // A fixed pseudo-random pattern, the same on every paint.
   quint32 seed = 0x2545F491u;
@@ -516,28 +517,28 @@ void EgaisSamplePicture::paintEvent(QPaintEvent*) {
     const int modules = 95;
     const double m = w / modules;
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(theme::black);
     for (int i = 0; i < modules; ++i) {
       const bool guard = i < 3 || i >= modules - 3 || (i >= 45 && i < 50);
       const bool dark = guard ? (i % 2 == 0) : bit();
       if (dark) p.drawRect(QRectF(x0 + i * m, top, m, guard ? h + 8 : h));
     }
-    p.setPen(Qt::black);
+    p.setPen(theme::black);
     p.setFont(theme::font(15, QFont::Medium));
     p.drawText(QRectF(x0, top + h + 8, w, 24), Qt::AlignCenter, QStringLiteral("4 600000 000022"));
     return;
   }
   // An excise stamp: the printed band with its DataMatrix and serial.
   const QRectF stamp(r.center().x() - 130, r.top() + 14, 260, r.height() - 28);
-  p.setPen(QPen(QColor(0x7A, 0x9C, 0xC6), 1.5));
-  p.setBrush(QColor(0xE8, 0xF0, 0xFA));
+  p.setPen(QPen(egais_theme::stampBorder, 1.5));
+  p.setBrush(egais_theme::stampFill);
   p.drawRoundedRect(stamp, 6, 6);
   const double side = stamp.height() - 24;
   const QRectF code(stamp.left() + 12, stamp.top() + 12, side, side);
   const int n = 18;
   const double cell = side / n;
   p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
+  p.setBrush(theme::black);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       const bool finder = x == 0 || y == n - 1;
@@ -546,7 +547,7 @@ void EgaisSamplePicture::paintEvent(QPaintEvent*) {
         p.drawRect(QRectF(code.left() + x * cell, code.top() + y * cell, cell, cell));
     }
   const QRectF text(code.right() + 12, stamp.top() + 12, stamp.right() - code.right() - 22, side);
-  p.setPen(QColor(0x2B, 0x4A, 0x78));
+  p.setPen(egais_theme::stampText);
   p.setFont(theme::font(13, QFont::Bold));
   p.drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("АЛКОГОЛЬНАЯ\nПРОДУКЦИЯ"));
   p.setFont(theme::font(12));

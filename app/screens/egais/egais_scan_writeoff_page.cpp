@@ -45,7 +45,7 @@ QWidget* writeoffPanel(const char* name, QWidget* parent, QLabel*& icon, Loading
   row->setSpacing(10);
   icon = new QLabel(box);
   row->addWidget(icon, 0, Qt::AlignTop);
-  spinner = new LoadingWidget(20, std::nullopt, QColor(Qt::white), box);
+  spinner = new LoadingWidget(20, std::nullopt, theme::white, box);
   row->addWidget(spinner, 0, Qt::AlignTop);
   text = new QLabel(box);
   text->setWordWrap(true);
@@ -251,7 +251,7 @@ void EgaisScanWriteoffPage::rebuild() {
   const QString mode = windowDeviceMode(*this);
   showEgaisCamera(_camera, _torch, _switch, mode);
   const qreal ratio = devicePixelRatioF();
-  const QColor ink(Qt::white);
+  const QColor ink(theme::white);
   const QFont font = theme::font(mode == u"phonePortrait" ? 14 : 16, QFont::Medium);
 
   const TopPanel top = topPanel();

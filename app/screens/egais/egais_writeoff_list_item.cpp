@@ -3,6 +3,7 @@
 #include "components/egais/egais_bottle.h"
 #include "components/egais/egais_document_card.h"
 #include "components/egais/egais_document_presentation.h"
+#include "components/egais/egais_theme.h"
 #include "components/stock/stock_document_card.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -97,7 +98,7 @@ void EgaisWriteoffListItem::rebuild() {
       comment->setObjectName(QStringLiteral("egaisWriteoffComment"));
       comment->setWordWrap(true);
       comment->setFont(theme::font(14));
-      comment->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("#CCCCCC") : QStringLiteral("#555555")));
+      comment->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? egais_theme::commentDark.name() : theme::mutedText.name()));
       f.items.push_back(comment);
     }
     auto* heading = new QLabel(t.egaisWrittenOffItems(), this);  // "Списанные позиции"

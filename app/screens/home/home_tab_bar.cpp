@@ -190,7 +190,7 @@ QPixmap HomeTabBar::drawItem(int index, QSize size, bool dark, qreal ratio) cons
   const HomeTabItem& item = _items[size_t(index)];
   QPixmap picture(size * ratio);
   picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  picture.fill(theme::transparent);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
   p.setLayoutDirection(layoutDirection());

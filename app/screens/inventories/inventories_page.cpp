@@ -142,7 +142,7 @@ void InventoriesPage::rebuild() {
   });
   _empty->setText(t.terminal557fcb4d03());  // "Ещё нет настроенных инвентаризаций! 🤓"
   _empty->setStyleSheet(
-      QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+      QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
   const bool empty = _checklists.empty();
   _empty->setVisible(empty);
   _scroll->setVisible(!empty);

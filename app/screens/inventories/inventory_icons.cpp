@@ -1,5 +1,7 @@
 #include "screens/inventories/inventory_icons.h"
 
+#include "components/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,7 +18,7 @@ void paintGlyph(QPainter& p, InventoryGlyph glyph, const QColor& color) {
       p.setPen(Qt::NoPen);
       p.setBrush(color);
       p.drawEllipse(QRectF(2, 2, 20, 20));
-      p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setPen(QPen(theme::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.setBrush(Qt::NoBrush);
       p.drawPolyline(QPolygonF({QPointF(7.5, 12.3), QPointF(10.6, 15.4), QPointF(16.6, 9)}));
       break;
@@ -57,7 +59,7 @@ void paintGlyph(QPainter& p, InventoryGlyph glyph, const QColor& color) {
       right.lineTo(11, 20.5);
       right.lineTo(10.4, 16.6);
       p.drawPath(right);
-      p.setBrush(Qt::white);
+      p.setBrush(theme::white);
       p.drawEllipse(QPointF(15, 9), 1.6, 1.6);
       p.setPen(line);
       p.drawLine(QPointF(7, 17), QPointF(4, 20));

@@ -6,6 +6,7 @@
 #include "l10n/localization.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
+#include "screens/inventories/inventories_theme.h"
 #include "screens/inventories/inventory_icons.h"
 #include "screens/inventory_runner/inventory_runner_page.h"
 #include "services/stock/inventories_repository.h"
@@ -129,7 +130,7 @@ void InventoryItemWidget::rebuild() {
   const InventoryChecklist& c = *_checklist;
   const bool dark = theme::isDarkMode();
   _title->setText(inventoryChecklistTitle(_model, c));
-  _title->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#202629")));
+  _title->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::ink.name()));
 
   InventoryGlyph glyph = InventoryGlyph::Rocket;
   QColor color = theme::green;
@@ -180,7 +181,7 @@ void InventoryItemWidget::rebuild() {
   const QColor fill = inProgress ? inventoryYellow : theme::green;
   _button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:0 28px;}"
                                         "QPushButton:pressed{background:%3;}")
-                             .arg(fill.name(), inProgress ? QStringLiteral("#202629") : QStringLiteral("white"),
+                             .arg(fill.name(), inProgress ? theme::ink.name() : theme::white.name(),
                                   fill.darker(115).name()));
   _secondRow->setMinimumHeight(_busy || offered ? 48 : 0);
   update();
@@ -190,7 +191,7 @@ void InventoryItemWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(theme::isDarkMode() ? QColor(0x2A, 0x2A, 0x2C) : QColor(Qt::white));
+  p.setBrush(theme::isDarkMode() ? inventories_theme::cardDark : theme::white);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 

@@ -258,7 +258,7 @@ void InventoryRunnerPage::clearAmount() {
 void InventoryRunnerPage::rebuild() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
-  const QString textColor = dark ? QStringLiteral("white") : QStringLiteral("#202629");
+  const QString textColor = dark ? theme::white.name() : theme::ink.name();
 
   QString title = _checklist->name;
   if (_model.getWarehousesByOrganizationId(_checklist->organizationId).size() >= 2) {

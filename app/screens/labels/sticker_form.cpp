@@ -17,7 +17,7 @@ namespace zelmora::ui {
 
 QPixmap stickerIconPixmap(StickerIcon icon, int size, const QColor& color) {
   QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;

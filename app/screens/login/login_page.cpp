@@ -239,7 +239,7 @@ bool LoginPage::signInEnabled() const {
 void LoginPage::rebuild() {
   if (isDisposed()) return;
   const bool dark = theme::isDarkMode();
-  const QString textColour = dark ? QStringLiteral("white") : QStringLiteral("black");
+  const QString textColour = dark ? theme::white.name() : theme::black.name();
   for (auto* label : findChildren<QLabel*>()) {
     if (label == _errorLabel || label->objectName() == QLatin1String("cloudDomainSuffix") ||
         label->objectName() == QLatin1String("appBarTitle"))

@@ -194,8 +194,8 @@ QPushButton* filledButton(const QString& text, const QColor& color, int fontSize
   b->setMinimumHeight(fontSize + 24);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 18px;}"
-                                  "QPushButton:disabled{background:#BDBDBD;color:#F5F5F5;}")
-                       .arg(color.name()));
+                                  "QPushButton:disabled{background:%2;color:%3;}")
+                       .arg(color.name(), theme::lightGrey.name(), theme::paleGrey.name()));
   return b;
 }
 

@@ -17,10 +17,16 @@ inline const QColor tileShadow = QColor::fromRgba(0x1A000000);
 inline const QColor searchPanelLight = QColor::fromRgba(0xB3FFFFFF);
 inline const QColor searchPanelDark = QColor::fromRgba(0x66000000);
 inline const QColor hintGrey = theme::grey;
-inline const QColor ringTrack = QColor::fromRgba(0xFFE0E0E0);
-inline const QColor ringTrackDark = QColor::fromRgba(0xFF424242);
+inline const QColor ringTrack = theme::lineLight;
+inline const QColor ringTrackDark = theme::darkControl;
 inline const QColor ringFill = theme::green;
 inline const QColor ringOver = theme::orange;  // the part above the daily value
+
+// The product page's drawing of a missing picture.
+inline const QColor noPictureFill = QColor::fromRgba(0xFFF3EFE9);
+inline const QColor noPictureStroke = QColor::fromRgba(0xFFD6CFC4);
+inline const QColor noPicturePlate = QColor::fromRgba(0xFFE2D9CC);
+inline const QColor noPictureDome = QColor::fromRgba(0xFFCFC4B4);
 
 // The order details page.
 inline const QColor makeUntilPurple = QColor::fromRgba(0xFF8E44AD);  // the chosen make-until choice
@@ -28,7 +34,7 @@ inline const QColor makeUntilGrey = theme::grey;
 inline const QColor hardGuestOrange = theme::orange;
 inline const QColor blacklistRed = theme::red;
 inline const QColor readyGreen = theme::green;
-inline const QColor fieldIconGrey = QColor::fromRgba(0xFF8E8E93);
+inline const QColor fieldIconGrey = theme::systemGrey;
 inline constexpr int orderDetailsMaxWidth = 980;
 inline constexpr int addressDetailsMinWidth = 800;
 

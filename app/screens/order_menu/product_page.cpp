@@ -13,6 +13,7 @@
 #include "screens/order_menu/kcal_indicator.h"
 #include "screens/order_menu/menu_image_loader.h"
 #include "screens/order_menu/order_menu_rules.h"
+#include "screens/order_menu/order_menu_theme.h"
 #include "screens/product_selector/product_details_selection_widget.h"
 #include "state/app_state_model.h"
 
@@ -231,12 +232,12 @@ std::optional<QString> ProductPage::priceRowText(const sales::Product& product,
 
 QImage ProductPage::placeholderBowl(int side) {
   QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-  image.fill(QColor::fromRgba(0xFFF3EFE9));
+  image.fill(order_menu_theme::noPictureFill);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = side;
   // Steam, the bowl, its rim and foot.
-  p.setPen(QPen(QColor::fromRgba(0xFFD6CFC4), s * 0.025, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(order_menu_theme::noPictureStroke, s * 0.025, Qt::SolidLine, Qt::RoundCap));
   for (int i = -1; i <= 1; ++i) {
     QPainterPath steam;
     const qreal x = s * (0.5 + i * 0.12);
@@ -245,14 +246,14 @@ QImage ProductPage::placeholderBowl(int side) {
     p.drawPath(steam);
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor::fromRgba(0xFFE2D9CC));
+  p.setBrush(order_menu_theme::noPicturePlate);
   QPainterPath bowl;
   bowl.moveTo(s * 0.2, s * 0.5);
   bowl.lineTo(s * 0.8, s * 0.5);
   bowl.cubicTo(s * 0.8, s * 0.68, s * 0.66, s * 0.76, s * 0.5, s * 0.76);
   bowl.cubicTo(s * 0.34, s * 0.76, s * 0.2, s * 0.68, s * 0.2, s * 0.5);
   p.drawPath(bowl);
-  p.setBrush(QColor::fromRgba(0xFFCFC4B4));
+  p.setBrush(order_menu_theme::noPictureDome);
   p.drawRoundedRect(QRectF(s * 0.17, s * 0.47, s * 0.66, s * 0.05), s * 0.025, s * 0.025);
   p.drawRoundedRect(QRectF(s * 0.4, s * 0.75, s * 0.2, s * 0.04), s * 0.02, s * 0.02);
   return image;

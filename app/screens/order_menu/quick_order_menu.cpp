@@ -41,7 +41,7 @@ namespace {
 
 QPixmap menuSearchIconPixmap(int size, const QColor& color) {
   QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
+  pm.fill(theme::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(color, size * 0.11, Qt::SolidLine, Qt::RoundCap));

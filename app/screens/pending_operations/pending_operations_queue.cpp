@@ -12,6 +12,7 @@
 #include "records/pending_operation.h"
 #include "screens/common/centred_scroll_column.h"
 #include "screens/pending_operations/pending_operation_labels.h"
+#include "screens/pending_operations/pending_operations_theme.h"
 #include "state/app_state_model.h"
 
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ void PendingOperationItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(theme::isDarkMode() ? QColor(0x42, 0x42, 0x42) : QColor(0xF4, 0xF4, 0xF4));
+  p.setBrush(theme::isDarkMode() ? pending_operations_theme::itemFillDark : pending_operations_theme::itemFill);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 

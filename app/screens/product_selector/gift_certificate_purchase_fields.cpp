@@ -30,7 +30,7 @@ enum GiftFieldIcon { giftPhoneIcon, giftPersonIcon, giftBoxIcon };
 QPixmap giftFieldIconPixmap(int kind, int size, const QColor& color, qreal ratio) {
   QPixmap pixmap(QSize(size, size) * ratio);
   pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(theme::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
@@ -84,7 +84,7 @@ class GiftSuggestionCard final : public QPushButton {
     auto* nameLabel = new QLabel(name);
     nameLabel->setFont(theme::font(15));
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    nameLabel->setStyleSheet(QStringLiteral("color: #616161; background: transparent;"));
+    nameLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::darkGreyText.name()));
     for (QLabel* l : {phoneLabel, nameLabel}) {
       l->setAttribute(Qt::WA_TransparentForMouseEvents);
       l->setAutoFillBackground(false);
@@ -94,8 +94,8 @@ class GiftSuggestionCard final : public QPushButton {
     row->addStretch(1);
     row->addWidget(nameLabel);
     setStyleSheet(QStringLiteral(
-        "QPushButton#giftSuggestion { background: #F2F2F2; border-radius: 8px; border: none; }"
-        "QPushButton#giftSuggestion:pressed { background: #E0E0E0; }"));
+        "QPushButton#giftSuggestion { background: %1; border-radius: 8px; border: none; }"
+        "QPushButton#giftSuggestion:pressed { background: %2; }").arg(theme::fieldFill.name(), theme::lineLight.name()));
   }
 };
 

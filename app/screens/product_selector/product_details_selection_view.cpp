@@ -351,7 +351,7 @@ void ProductDetailsSelectionWidget::_rebuildKeys() {
   emptyHostOfSelector(_minusHost);
   emptyHostOfSelector(_plusHost);
   const int diameter = wide ? 80 : 50;
-  const std::vector<KeyShadow> shadows{KeyShadow{QColor(0, 0, 0, 60), 2, 0.5, QPointF(0, 1)}};
+  const std::vector<KeyShadow> shadows{KeyShadow{theme::shade(60), 2, 0.5, QPointF(0, 1)}};
   const bool minusOn = !marking && line.quantity && line.quantityValue() > 1;
   auto* minus = new RoundIconBoxWidget(
       [](QPainter& p, const QRectF& box, const QColor& c) { paintSelectorIcon(p, SelectorIcon::minus, box, c); },

@@ -1,5 +1,7 @@
 #include "screens/product_selector/selector_icons.h"
 
+#include "components/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -116,7 +118,7 @@ void paintSelectorIcon(QPainter& p, SelectorIcon icon, const QRectF& box, const 
       p.setPen(Qt::NoPen);
       p.setBrush(color);
       p.drawPath(octagon);
-      p.setPen(QPen(Qt::white, std::max(1.5, s * 0.12), Qt::SolidLine, Qt::RoundCap));
+      p.setPen(QPen(theme::white, std::max(1.5, s * 0.12), Qt::SolidLine, Qt::RoundCap));
       p.drawLine(at(0.5, 0.25), at(0.5, 0.56));
       p.drawPoint(at(0.5, 0.74));
       break;
@@ -125,7 +127,7 @@ void paintSelectorIcon(QPainter& p, SelectorIcon icon, const QRectF& box, const 
       p.setPen(Qt::NoPen);
       p.setBrush(color);
       p.drawEllipse(b);
-      p.setPen(QPen(Qt::white, std::max(1.5, s * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setPen(QPen(theme::white, std::max(1.5, s * 0.1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.setBrush(Qt::NoBrush);
       QPainterPath tick;
       tick.moveTo(at(0.27, 0.52));

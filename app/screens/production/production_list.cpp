@@ -49,7 +49,7 @@ QPushButton* stickerButton(const QString& text, const QColor& colour, int fontSi
   return button;
 }
 
-const QColor stickerSheetBlue = QColor::fromRgba(0xFF007AFF);
+const QColor stickerSheetBlue = theme::blue;
 
 }  // namespace
 

@@ -58,7 +58,7 @@ std::function<QWidget*(ReservationSeatButtonInputs)>& reservationSeatButtonMaker
 namespace {
 
 constexpr int kColumnWidth = 616;
-const QColor kEditorGrey = QColor::fromRgba(0xFF999999);
+const QColor kEditorGrey = theme::tabLabelGrey;
 
 QString colorCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -74,11 +74,11 @@ QLabel* editorLabel(const QString& text, int size, QFont::Weight weight, const Q
 QString greenButtonCss() {
   return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; }"
                         "QPushButton:disabled { background: %2; color: white; }")
-      .arg(theme::green.name(), QColor::fromRgba(0xFFBDBDBD).name());
+      .arg(theme::green.name(), theme::lightGrey.name());
 }
 
 QColor textColor() { return theme::isDarkMode() ? theme::white : theme::black; }
-QColor boxColor() { return theme::isDarkMode() ? theme::darkSurface : QColor::fromRgba(0xFFF2F2F2); }
+QColor boxColor() { return theme::isDarkMode() ? theme::darkSurface : theme::fieldFill; }
 
 void clearLayout(QWidget* box) {
   if (!box || !box->layout()) return;
@@ -586,7 +586,7 @@ void ReservationAddPage::rebuildDetails() {
   const QString status = r.status.value_or(QString());
   QString statusText;
   QColor color = theme::green;
-  if (status == u"draft") statusText = t.terminal39704f311a(), color = QColor::fromRgba(0xFFFF9800);  // "Черновик"
+  if (status == u"draft") statusText = t.terminal39704f311a(), color = theme::amber;  // "Черновик"
   else if (status == u"confirmed") statusText = t.terminale28b08112b(), color = theme::grey;           // "Подтверждено"
   else if (status == u"seated") statusText = order ? t.terminal327e10ccb8() : t.terminal214b46bf83();  // "Чек открыт" / "Гости за столом"
   else if (status == u"completed") statusText = t.terminal016bc923f7();                               // "Завершено"

@@ -49,8 +49,8 @@ QPushButton* sectionTextButton(const QString& text, const QColor& color, const Q
   b->setFlat(true);
   b->setFont(theme::font(15, QFont::DemiBold));
   b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 8px; }"
-                                  "QPushButton:disabled { color: #BDBDBD; }")
-                       .arg(color.name()));
+                                  "QPushButton:disabled { color: %2; }")
+                       .arg(color.name(), theme::lightGrey.name()));
   return b;
 }
 
@@ -100,7 +100,7 @@ ReservationPrepaymentsSection::ReservationPrepaymentsSection(AppStateModel& mode
 }
 
 QColor ReservationPrepaymentsSection::_secondaryTextColor() const {
-  return theme::isDarkMode() ? QColor::fromRgba(0xFF636366) : QColor::fromRgba(0xFF8E8E93);
+  return theme::isDarkMode() ? theme::dimGrey : theme::systemGrey;
 }
 
 QString ReservationPrepaymentsSection::_money(qint64 cents) const {
@@ -152,7 +152,7 @@ void ReservationPrepaymentsSection::rebuild() {
   card->setObjectName(QStringLiteral("prepaymentsCard"));
   card->setAttribute(Qt::WA_StyledBackground, true);
   card->setStyleSheet(QStringLiteral("#prepaymentsCard { background: %1; border-radius: 14px; }")
-                          .arg((theme::isDarkMode() ? theme::darkSurface : QColor::fromRgba(0xFFF2F2F2)).name()));
+                          .arg((theme::isDarkMode() ? theme::darkSurface : theme::fieldFill).name()));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(8);
@@ -298,8 +298,8 @@ void ReservationPrepaymentsSection::rebuild() {
     add->setIcon(QIcon(sectionCardPixmap(22, theme::white)));
     add->setIconSize(QSize(22, 22));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
-                                      "padding: 0 14px; } QPushButton:disabled { background: #BDBDBD; }")
-                           .arg(QColor::fromRgba(0xFF007AFF).name()));
+                                      "padding: 0 14px; } QPushButton:disabled { background: %2; }")
+                           .arg(theme::blue.name(), theme::lightGrey.name()));
     add->setEnabled(section.addEnabled);
     connect(add, &QPushButton::clicked, this, [run] { run(nullptr, false, std::nullopt); });
     column->addWidget(add);

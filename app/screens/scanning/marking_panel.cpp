@@ -10,6 +10,7 @@
 #include "l10n/terminal_messages.h"
 #include "records/draft_tap.h"
 #include "screens/scanning/marking_code_check.h"
+#include "screens/scanning/scanning_theme.h"
 #include "services/scanning/scanned_code_rules.h"
 
 #include <QHBoxLayout>
@@ -136,13 +137,13 @@ void MarkingSystemBadge::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x1f, 0x1f, 0x1f));
+  p.setBrush(scanning_theme::markingBadge);
   p.drawRoundedRect(box, 6, 6);
   // A tick in a square: the code is known to the marking system.
   const QRectF mark(6, 5, 16, 16);
-  p.setBrush(QColor(0xff, 0xd6, 0x00));
+  p.setBrush(scanning_theme::markingMark);
   p.drawRoundedRect(mark, 3, 3);
-  p.setPen(QPen(QColor(0x1f, 0x1f, 0x1f), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(scanning_theme::markingBadge, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   QPainterPath tick;
   tick.moveTo(mark.left() + 3.5, mark.center().y());
   tick.lineTo(mark.left() + 7, mark.bottom() - 4);

@@ -76,8 +76,8 @@ QLabel* glyphLabel(SheetGlyph glyph, const QColor& colour) {
 QString chooserStyle(bool dark) {
   return QStringLiteral("QPushButton { text-align: left; padding: 0 12px 0 44px; border: 1px solid %1;"
                         " border-radius: 10px; background: %2; }")
-      .arg(dark ? QStringLiteral("#424242") : QStringLiteral("#E0E0E0"),
-           dark ? theme::darkSurface.name() : QStringLiteral("#FFFFFF"));
+      .arg(dark ? theme::darkControl.name() : theme::lineLight.name(),
+           dark ? theme::darkSurface.name() : theme::white.name());
 }
 
 }  // namespace
@@ -426,7 +426,7 @@ void ScheduleEditSheet::rebuild() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
   _dark = dark;
-  const QColor text = dark ? theme::white : QColor::fromRgba(0xFF212121);
+  const QColor text = dark ? theme::white : theme::darkText;
   _title->setText(title());
   _delete->setText(t.deleteAction());  // "Удалить"
   _delete->setEnabled(!_saving);

@@ -5,6 +5,7 @@
 #include "records/cooking_place.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
+#include "screens/schedule/schedule_theme.h"
 #include "services/staff/schedule_rules.h"
 #include "utils/hex_color.h"
 
@@ -19,13 +20,13 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor vacationBlue = QColor::fromRgba(0xFF64B5F6);
+const QColor vacationBlue = schedule_theme::vacationBlue;
 const QColor todayLight = theme::white;
-const QColor todayDark = QColor::fromRgba(0xFF121212);
-const QColor lineLight = QColor::fromRgba(0xFFE0E0E0);
-const QColor lineDark = QColor::fromRgba(0xFF424242);
+const QColor todayDark = schedule_theme::todayDark;
+const QColor lineLight = theme::lineLight;
+const QColor lineDark = theme::darkControl;
 
-QColor textColor(bool dark) { return dark ? theme::white : QColor::fromRgba(0xFF212121); }
+QColor textColor(bool dark) { return dark ? theme::white : theme::darkText; }
 
 const QPixmap& leaderPicture() {
   static const QPixmap picture = [] {

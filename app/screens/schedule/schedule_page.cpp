@@ -15,6 +15,7 @@
 #include "records/staff_member.h"
 #include "screens/schedule/schedule_edit_sheet.h"
 #include "screens/schedule/schedule_grid.h"
+#include "screens/schedule/schedule_theme.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -34,7 +35,7 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor filterPurple = QColor::fromRgba(0xFF8E24AA);
+const QColor filterPurple = schedule_theme::filterPurple;
 
 QDate todayLocal() {
   const DateTime now = appClock().now();
@@ -167,7 +168,7 @@ std::vector<QPushButton*> SchedulePage::buildRoleButtons() {
     const QString upper = label.toUpper();
     b->setText(QFontMetrics(font).elidedText(upper, Qt::ElideRight, maxWidth));
     b->setToolTip(upper);
-    const QString text = chosen ? QStringLiteral("#FFFFFF") : (_dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121"));
+    const QString text = chosen ? theme::white.name() : (_dark ? theme::white.name() : theme::darkText.name());
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 18px;"
                                     " padding: 8px 16px; }")
                          .arg(text, chosen ? filterPurple.name() : QStringLiteral("transparent")));

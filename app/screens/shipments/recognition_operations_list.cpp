@@ -500,7 +500,7 @@ void RecognitionOperationsList::placeCards() {
 void RecognitionOperationsList::rebuild() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
-  const QString text = dark ? QStringLiteral("white") : QStringLiteral("#202629");
+  const QString text = dark ? theme::white.name() : theme::ink.name();
   const bool any = !_operations.empty();
   const bool haveChildren = _children != nullptr;
   placeCards();
@@ -509,7 +509,7 @@ void RecognitionOperationsList::rebuild() {
   _headerTitle->setText(t.terminal87d7ad0a31());  // "Ваши операции распознания"
   _headerTitle->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(text));
   _headerBox->setStyleSheet(QStringLiteral("#recognitionOperationsHeader{background:%1;border-radius:14px;}")
-                                .arg(dark ? theme::darkSurface.name() : QStringLiteral("#F5F8F6")));
+                                .arg(dark ? theme::darkSurface.name() : theme::stockCardFill.name()));
   _gap->setVisible(any && haveChildren);
   _error->setVisible(_hasError);
   _error->setText(t.terminal5976f1d85c());  // "Не удалось загрузить процессы распознавания. Потяните вниз, чтобы повторить."

@@ -11,6 +11,7 @@
 #include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "screens/shipments/shipment_recognition_hints.h"
+#include "screens/shipments/shipments_theme.h"
 #include "services/shipments/shipment_costs.h"
 #include "state/app_state_model.h"
 #include "utils/money.h"
@@ -47,7 +48,7 @@ class ShipmentSegmentBox final : public QWidget {
   }
   void setText(const QString& text, bool muted) {
     const QString style = QStringLiteral("color:%1;").arg(
-        muted ? theme::grey.name() : (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629")));
+        muted ? theme::grey.name() : (theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
     if (text == _full && style == _style) return;  // a restyle costs more than the whole keystroke
     _label->setText(_label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, width() - 20)));
     _full = text;
@@ -60,8 +61,8 @@ class ShipmentSegmentBox final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::isDarkMode() ? QColor(0x55, 0x55, 0x55) : QColor(0xD6, 0xDB, 0xD8), 1));
-    p.setBrush(theme::isDarkMode() ? theme::darkSurface : QColor(Qt::white));
+    p.setPen(QPen(theme::isDarkMode() ? theme::mutedText : shipments_theme::itemBorder, 1));
+    p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::white);
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
   }
   void resizeEvent(QResizeEvent*) override {
@@ -111,7 +112,7 @@ QWidget* editorSegment(QWidget* field, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("shipmentFieldSegment"));
   frame->setStyleSheet(QStringLiteral("#shipmentFieldSegment{border:1px solid %1;}")
-                           .arg(theme::isDarkMode() ? QStringLiteral("#555555") : QStringLiteral("#D6DBD8")));
+                           .arg(theme::isDarkMode() ? theme::mutedText.name() : shipments_theme::itemBorder.name()));
   auto* box = new QVBoxLayout(frame);
   box->setContentsMargins(1, 1, 1, 1);
   field->setParent(frame);

@@ -149,7 +149,7 @@ void ShipmentListItem::rebuild() {
   amounts->setObjectName(QStringLiteral("shipmentFinance"));
   amounts->setAttribute(Qt::WA_StyledBackground);
   amounts->setStyleSheet(QStringLiteral("#shipmentFinance{background:%1;border-radius:10px;}")
-                             .arg(dark ? QStringLiteral("#242A28") : QStringLiteral("#F5F8F6")));
+                             .arg(dark ? theme::stockCardFillDark.name() : theme::stockCardFill.name()));
   auto* amountColumn = new QVBoxLayout(amounts);
   amountColumn->setContentsMargins(12, 8, 12, 8);
   amountColumn->setSpacing(2);

@@ -69,8 +69,8 @@ using shipments::ShipmentCosts;
 namespace {
 
 constexpr const char* kRxUploadFailed = "Не удалось загрузить документ. Попробуйте позже.";
-const QColor kRxPurple = QColor::fromRgba(0xFFAF52DE);
-const QColor kRxBlue = QColor::fromRgba(0xFF007AFF);
+const QColor kRxPurple = theme::purple;
+const QColor kRxBlue = theme::blue;
 constexpr auto kRxNumberPattern = "^[0-9]+([.,]?[0-9]*)?$";
 constexpr auto kRxDeliveryPattern = "^[0-9]+([.,]?[0-9]{0,2})?$";
 
@@ -485,7 +485,7 @@ QWidget* ShipmentScanDocumentPage::buildIntroduction() {
 void ShipmentScanDocumentPage::refreshIntroduction() {
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
-  const QString textColour = dark ? QStringLiteral("white") : QStringLiteral("#202629");
+  const QString textColour = dark ? theme::white.name() : theme::ink.name();
   _guideTitle->setText(t.terminalaf9eeff2d5());  // "Как принять поставку"
   _guideTitle->setStyleSheet(QStringLiteral("color: %1;").arg(textColour));
   _guideText->setText(t.terminal38ec724f7a());  // "Добавьте фотографии всех страниц документа, …"
@@ -504,10 +504,10 @@ void ShipmentScanDocumentPage::refreshIntroduction() {
         QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }"
                        "QPushButton:disabled { background: %4; }"
                        "QLabel { color: %5; background: transparent; border: none; }")
-            .arg(selected ? rxColourWithAlpha(colour, 0.12) : (dark ? theme::darkSurface.name() : QStringLiteral("white")),
+            .arg(selected ? rxColourWithAlpha(colour, 0.12) : (dark ? theme::darkSurface.name() : theme::white.name()),
                  selected ? QStringLiteral("2") : QStringLiteral("1"),
                  selected ? colour.name() : rxColourWithAlpha(dark ? theme::white : theme::black, 0.12),
-                 dark ? theme::darkBackground.name() : QStringLiteral("#F2F2F2"), textColour));
+                 dark ? theme::darkBackground.name() : theme::fieldFill.name(), textColour));
   }
   refreshPhotos();
   _send->setState(t.terminal76dcf737a6(), _isLoading);  // "Отправить"
@@ -537,8 +537,8 @@ void ShipmentScanDocumentPage::refreshPhotos() {
     thumb->setIconSize(QSize(76, 76));
     const QPixmap picture = rxDecodedAt(paths[i], 240);
     if (!picture.isNull()) thumb->setIcon(QIcon(picture.scaled(240, 240, Qt::KeepAspectRatioByExpanding)));
-    thumb->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: #EEEEEE; }")
-                             .arg(theme::lightGrey.name()));
+    thumb->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
+                             .arg(theme::lightGrey.name(), theme::pressedShade.name()));
     connect(thumb, &QPushButton::clicked, this, [self, i] {
       if (self) self->showImage(i);
     });
@@ -1414,7 +1414,7 @@ void ShipmentScanDocumentPage::refreshForm() {
   }
   _paidSwitch->setText((_form.paidFromKassa ? QStringLiteral("☑  ") : QStringLiteral("☐  ")) + t.terminal0f9b87b331());  // "Оплачена из кассы"
   _paidSwitch->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; color: %1; }")
-                                 .arg(dark ? QStringLiteral("white") : QStringLiteral("#202629")));
+                                 .arg(dark ? theme::white.name() : theme::ink.name()));
 
   // 16–19.
   _addLine->setEnabled(!_isLoading);

@@ -114,7 +114,7 @@ void ShipmentsList::rebuild() {
   const bool dark = theme::isDarkMode();
   if (_failure) {
     _failureLabel->setText(l10n::localizeTerminalMessage(this, *_failure));
-    _failureLabel->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? QStringLiteral("white") : QStringLiteral("#202629")));
+    _failureLabel->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::ink.name()));
     _retry->setText(l10n::l10n(this).terminal9e506acb19());  // "Повторить"
     scrollArea()->hide();
     emptyLabel()->hide();
@@ -187,8 +187,8 @@ void ShipmentsPage::rebuild() {
   StockDocumentPage::rebuild();
   if (!_noAccess) return;
   _noAccess->setText(l10n::l10n(this).terminal67dcefcaf5());  // "Нет доступа к поставкам"
-  _noAccess->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                                : QStringLiteral("#202629")));
+  _noAccess->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name()
+                                                                                : theme::ink.name()));
   if (MenuBottomLiquid* bottom = menuBottom()) bottom->hide();
 }
 

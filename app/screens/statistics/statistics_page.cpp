@@ -16,6 +16,7 @@
 #include "records/organization.h"
 #include "records/staff_member.h"
 #include "screens/statistics/statistics_formats.h"
+#include "screens/statistics/statistics_theme.h"
 #include "services/checks/checks_repository.h"
 #include "state/app_state_model.h"
 
@@ -34,13 +35,13 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor periodGrey = QColor::fromRgba(0xFF616161);
-const QColor onlinePurple = QColor::fromRgba(0xFFAF52DE);
-const QColor comparisonGreen = QColor::fromRgba(0xFF24AC5C);
-const QColor paymentsViolet = QColor::fromRgba(0xFF7986CB);
-const QColor yandexOrange = QColor::fromRgba(0xFFFFA726);
-const QColor indicatorsRed = QColor::fromRgba(0xFFE57373);
-const QColor wholesaleGrey = QColor::fromRgba(0xFF999999);
+const QColor periodGrey = theme::darkGreyText;
+const QColor onlinePurple = theme::purple;
+const QColor comparisonGreen = theme::green;
+const QColor paymentsViolet = statistics_theme::paymentsViolet;
+const QColor yandexOrange = statistics_theme::yandexOrange;
+const QColor indicatorsRed = statistics_theme::indicatorsRed;
+const QColor wholesaleGrey = theme::tabLabelGrey;
 constexpr int topBarRoom = 76;
 constexpr int bottomBarRoom = 96;
 

@@ -482,7 +482,7 @@ QWidget* _TapFormPage::_selector(const std::optional<QString>& value, const QStr
   box->setObjectName(name);
   const bool dark = theme::isDarkMode();
   box->setStyleSheet(QStringLiteral("QFrame#%3{background:%1;border:1px solid %2;border-radius:10px}")
-                         .arg(dark ? QStringLiteral("#1C1C1E") : QStringLiteral("white"), theme::lightGrey.name(), name));
+                         .arg(dark ? theme::nearBlack.name() : theme::white.name(), theme::lightGrey.name(), name));
   box->setMinimumHeight(48);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 6, 8, 6);
@@ -589,7 +589,7 @@ void _TapFormPage::_buildConnect(QVBoxLayout* column) {
     layout->addWidget(kegSelector, 1);
     auto* camera = new QPushButton();
     camera->setObjectName(QStringLiteral("tapKegCamera"));
-    camera->setIcon(QIcon(cameraGlyphPixmap(24, Qt::white, devicePixelRatioF())));
+    camera->setIcon(QIcon(cameraGlyphPixmap(24, theme::white, devicePixelRatioF())));
     camera->setIconSize(QSize(24, 24));
     camera->setAccessibleName(t.tapsScanKegMark());  // "Отсканируйте марку кега"
     camera->setToolTip(t.tapsScanKegMark());

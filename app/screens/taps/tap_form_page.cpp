@@ -291,7 +291,7 @@ QWidget* _TapFormPage::_field(const QString& label, keyboard::KeyboardTextContro
   o.controller = field;
   o.fontSize = 17;
   o.readOnly = readOnly;
-  if (readOnly) o.backgroundColor = QColor::fromRgba(0xFFEEEEEE);
+  if (readOnly) o.backgroundColor = theme::pressedShade;
   if (number) o.numberInputRegex = QStringLiteral("^\\d*[.,]?\\d{0,3}$");
   QPointer<_TapFormPage> self(this);
   o.onChanged = [self](const QString&, const keyboard::TextValue&) {
@@ -440,7 +440,7 @@ void _TapFormPage::_build() {
     auto* submit = new QPushButton(title.toUpper());
     if (_connect()) {
       QPixmap icon(40, 40);
-      icon.fill(Qt::transparent);
+      icon.fill(theme::transparent);
       QPainter painter(&icon);
       QSvgRenderer(QStringLiteral(":/assets/images/tap.svg")).render(&painter);
       painter.end();

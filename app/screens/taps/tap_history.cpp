@@ -169,7 +169,7 @@ void _TapHistory::_show() {
     } else {
       const QWidget* w = window();
       const QString mode = AppStateModel::getDeviceMode(w ? w->width() : 0, w ? w->height() : 0);
-      const QColor divider = dark ? QColor::fromRgba(0xFF616161) : theme::grey;
+      const QColor divider = dark ? theme::darkGreyText : theme::grey;
       _column->addWidget(new OperationHistory(divider, dark, mode, historyLines(t, _operations, _kegs)));
     }
   }

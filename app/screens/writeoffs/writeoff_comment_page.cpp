@@ -41,7 +41,7 @@ QLabel* writeoffSheetLabel(const char* name, const QString& text, int size, QFon
   label->setFont(theme::font(size, weight));
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   const QString color = muted ? (theme::isDarkMode() ? theme::tabLabelGreyDark.name() : theme::secondaryText.name())
-                              : (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#202629"));
+                              : (theme::isDarkMode() ? theme::white.name() : theme::ink.name());
   label->setStyleSheet(QStringLiteral("color:%1;").arg(color));
   return label;
 }
@@ -89,7 +89,7 @@ void WriteoffSheetPhoto::paintEvent(QPaintEvent*) {
   if (placeholder > 0) {
     p.setOpacity(placeholder);
     const double side = std::min(box.width(), box.height());
-    p.fillRect(box, dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xEF, 0xEF, 0xF4));
+    p.fillRect(box, dark ? theme::pictureWellDark : theme::pictureWell);
     kitchen_card::paintPlaceholderBowl(
         p, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), dark);
   }

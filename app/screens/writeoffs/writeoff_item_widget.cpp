@@ -47,9 +47,9 @@ void paintCameraGlyph(QPainter& p, const QRectF& box, const QColor& color) {
   path.addRoundedRect(body, w * 0.08, w * 0.08);
   path.addRect(QRectF(box.left() + w * 0.36, box.top() + w * 0.22, w * 0.28, w * 0.12));
   p.drawPath(path);
-  p.setBrush(QColor(0, 0, 0, 0));
-  p.setPen(QPen(color.lightness() > 128 ? QColor(0x24, 0xAC, 0x5C) : Qt::white, w * 0.07));
-  p.setBrush(color.lightness() > 128 ? QColor(0x24, 0xAC, 0x5C) : Qt::white);
+  p.setBrush(theme::transparent);
+  p.setPen(QPen(color.lightness() > 128 ? theme::green : theme::white, w * 0.07));
+  p.setBrush(color.lightness() > 128 ? theme::green : theme::white);
   p.drawEllipse(body.center(), w * 0.13, w * 0.13);
   p.restore();
 }
@@ -98,7 +98,7 @@ void WriteoffPhotoButton::paintEvent(QPaintEvent*) {
   p.setClipPath(clip);
   const bool dark = theme::isDarkMode();
   if (_image.isNull()) {
-    p.fillRect(box, dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xEF, 0xEF, 0xF4));
+    p.fillRect(box, dark ? theme::pictureWellDark : theme::pictureWell);
     const double inset = box.width() * 0.15;
     kitchen_card::paintPlaceholderBowl(p, box.adjusted(inset, inset, -inset, -inset), dark);
   } else {
@@ -112,9 +112,9 @@ void WriteoffPhotoButton::paintEvent(QPaintEvent*) {
   const double badge = std::max(22.0, box.width() * 0.28);
   const QRectF circle(box.right() - badge - 4, box.bottom() - badge - 4, badge, badge);
   p.setPen(Qt::NoPen);
-  p.setBrush(_image.isNull() ? theme::green : QColor(0, 0, 0, 140));
+  p.setBrush(_image.isNull() ? theme::green : theme::shade(140));
   p.drawEllipse(circle);
-  paintCameraGlyph(p, circle.adjusted(badge * 0.18, badge * 0.14, -badge * 0.18, -badge * 0.22), Qt::white);
+  paintCameraGlyph(p, circle.adjusted(badge * 0.18, badge * 0.14, -badge * 0.18, -badge * 0.22), theme::white);
 }
 
 // ---- the mode switch ----------------------------------------------------------------------
@@ -139,7 +139,7 @@ void WriteoffModeSwitch::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(isChecked() ? theme::green : theme::lightGrey);
   p.drawRoundedRect(track, 11, 11);
-  p.setBrush(Qt::white);
+  p.setBrush(theme::white);
   const double knobX = isChecked() ? track.right() - 20 : track.left() + 2;
   p.drawEllipse(QRectF(knobX, track.top() + 2, 18, 18));
   QFont f = font();

@@ -76,11 +76,11 @@ void WriteoffCommentButton::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(7, 8, -7, -6);
   if (_shadow) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, isDown() ? 110 : 70));
+    p.setBrush(theme::shade(isDown() ? 110 : 70));
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   } else if (isDown()) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x24, 0xAC, 0x5C, 40));
+    p.setBrush(theme::withAlpha(theme::green, 40));
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
   p.setPen(QPen(_color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -108,7 +108,7 @@ WriteoffItemCard::WriteoffItemCard(AppStateModel& model, WriteoffPtr writeoff, c
   }
   _photoLayout = w.imageLink.has_value();
   _url = w.imageLink.value_or(QString());
-  _comment = new WriteoffCommentButton(_photoLayout ? QColor(Qt::white) : theme::green, _photoLayout, this);
+  _comment = new WriteoffCommentButton(_photoLayout ? theme::white : theme::green, _photoLayout, this);
   _comment->move(_photoLayout ? width - _comment->width() - 4 : 4, 4);
   connect(_comment, &QPushButton::clicked, this, [this, open = std::move(open)] {
     if (open) open(_writeoff);
@@ -153,7 +153,7 @@ void WriteoffItemCard::paintEvent(QPaintEvent*) {
   } else {
     y = 44;
   }
-  const QColor ink = dark ? QColor(Qt::white) : QColor(0x20, 0x26, 0x29);
+  const QColor ink = dark ? theme::white : theme::ink;
   const QRectF textBox(10, y, width - 20, height - y - 10);
   QFont nameFont = theme::font(14, QFont::DemiBold);
   p.setFont(nameFont);
@@ -264,8 +264,8 @@ void WriteoffsStrip::place() {
   const QSize hint = _loading->sizeHint();
   _loading->setGeometry((width() - hint.width()) / 2, 100, hint.width(), hint.height());
   _empty->setText(l10n::l10n(this).terminal1b8976a904());  // "Списаний нет 🤓"
-  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                              : QStringLiteral("#202629")));
+  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name()
+                                                                              : theme::ink.name()));
   _empty->setGeometry(20, 0, std::max(0, width() - 40), height());
   _empty->setVisible(empty && !_isLoading);
   if (!_isLoading) QTimer::singleShot(0, this, [this] { buildVisible(); });
@@ -396,7 +396,7 @@ void WriteoffsStatsCard::paintEvent(QPaintEvent* event) {
   p.setBrush(theme::green);
   p.drawRoundedRect(QRectF(rect()), 14, 14);
   heightForWidth(width());
-  p.setPen(Qt::white);
+  p.setPen(theme::white);
   if (_rows.empty()) {
     p.setFont(writeoffStatsFont(true));
     p.drawText(_laid.cells.front(), Qt::TextWordWrap, emptyText());

@@ -2,6 +2,7 @@
 
 #include "services/labels/label_printer_failure.h"
 #include "services/labels/tspl_commands.h"
+#include "utils/palette.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -24,7 +25,7 @@ QImage newCanvas(int heightDots = kLabelHeightDots) {
   QImage image(kLabelWidthDots, heightDots, QImage::Format_RGBA8888_Premultiplied);
   image.setDotsPerMeterX(2835);
   image.setDotsPerMeterY(2835);
-  image.fill(Qt::white);
+  image.fill(QColor::fromRgba(palette::white));
   return image;
 }
 
@@ -157,7 +158,7 @@ void drawConformityMark(QPainter& painter) {
     for (int k = 0; k < 7; ++k) {
       for (int l = 0; l < 5; ++l) {
         if (letters[j][k][l] != '1') continue;
-        painter.fillRect(QRectF(282 + (6 * j + l) * cell, 184 + k * cell, cell, cell), Qt::black);
+        painter.fillRect(QRectF(282 + (6 * j + l) * cell, 184 + k * cell, cell, cell), QColor::fromRgba(palette::black));
       }
     }
   }
@@ -175,7 +176,7 @@ QByteArray rgbaOf(const QImage& image) {
 void preparePainter(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  painter.setPen(Qt::black);
+  painter.setPen(QColor::fromRgba(palette::black));
 }
 
 struct StickerLine {

@@ -1,5 +1,7 @@
 #include "services/stock/document_statuses.h"
 
+#include "utils/palette.h"
+
 #include <map>
 #include <utility>
 
@@ -22,17 +24,17 @@ using Tints = std::map<QString, StatusTint>;
 std::uint32_t statusColor(StatusTint tint, bool dark) {
   switch (tint) {
     case StatusTint::Green:
-      return 0xFF24AC5C;
+      return palette::green;
     case StatusTint::Red:
-      return dark ? 0xFFFF453A : 0xFFFF3B30;
+      return dark ? palette::redDark : palette::red;
     case StatusTint::Orange:
-      return dark ? 0xFFFF9F0A : 0xFFFF9500;
+      return dark ? palette::orangeDark : palette::orange;
     case StatusTint::Blue:
-      return dark ? 0xFF0A84FF : 0xFF007AFF;
+      return dark ? palette::blueDark : palette::blue;
     case StatusTint::Grey:
       break;
   }
-  return dark ? 0xFF757575 : 0xFF999999;
+  return dark ? palette::secondaryText : palette::tabLabelGrey;
 }
 
 QString checklistHumanStatus(const std::optional<QString>& status) {
@@ -106,9 +108,9 @@ QString realizationHumanStatus(const std::optional<QString>& status) {
 }
 
 std::uint32_t transferStatusColor(const std::optional<QString>& status) {
-  if (status && *status == QLatin1String("accepted")) return 0xFF24AC5C;
-  if (status && *status == QLatin1String("rejected")) return 0xFFFF3B30;
-  return 0xFF999999;
+  if (status && *status == QLatin1String("accepted")) return palette::green;
+  if (status && *status == QLatin1String("rejected")) return palette::red;
+  return palette::tabLabelGrey;
 }
 
 }  // namespace zelmora::stock

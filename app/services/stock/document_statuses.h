@@ -28,7 +28,7 @@ StatusTint recognitionOperationStatusTint(const std::optional<QString>& status);
 // "Оформлено" / "Принято" / "Отклонено"; the realization is feminine ("Оформлена", ...).
 QString transferHumanStatus(const std::optional<QString>& status);
 QString realizationHumanStatus(const std::optional<QString>& status);
-// Both kinds: green accepted, red rejected, grey 0xFF999999 for anything else.
+// Both kinds: green accepted, red rejected, the tab label grey for anything else.
 std::uint32_t transferStatusColor(const std::optional<QString>& status);
 
 }  // namespace zelmora::stock

@@ -1,6 +1,7 @@
 #include "services/stock/leftover_levels.h"
 
 #include "utils/date_time.h"
+#include "utils/palette.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,12 +12,12 @@ namespace zelmora::stock {
 
 namespace {
 
-constexpr std::uint32_t levelRed = 0xFFFF3B30;
-constexpr std::uint32_t levelOrange = 0xFFFF9500;
-constexpr std::uint32_t levelGreen = 0xFF24AC5C;
-constexpr std::uint32_t levelGreyTable = 0xFF999999;
-constexpr std::uint32_t levelGreyBadge = 0xFF8E8E93;
-constexpr std::uint32_t moveBlue = 0xFF007AFF;
+constexpr std::uint32_t levelRed = palette::red;
+constexpr std::uint32_t levelOrange = palette::orange;
+constexpr std::uint32_t levelGreen = palette::green;
+constexpr std::uint32_t levelGreyTable = palette::tabLabelGrey;
+constexpr std::uint32_t levelGreyBadge = palette::systemGrey;
+constexpr std::uint32_t moveBlue = palette::blue;
 
 std::optional<double> levelNumberOf(const Json& entry, const char* key) {
   const Json* v = entry.is_object() ? json::member(entry, key) : nullptr;

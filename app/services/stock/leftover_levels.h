@@ -23,9 +23,9 @@ inline constexpr double leftoverOrderFactor = 1.3;
 // Whether the entry passes the level's test (an entry may pass two).
 bool passesLeftoverLevel(const Json& entry, LeftoverLevel level);
 // The colour of the entry's current quantity: the first of out of stock (red),
-// to order (orange), above max (grey 0xFF999999); else green.
+// to order (orange), above max (the tab label grey); else green.
 std::uint32_t leftoverItemColor(const Json& entry);
-// The badge's colour of a level (overstocked: grey 0xFF8E8E93).
+// The badge's colour of a level (overstocked: the system grey).
 std::uint32_t leftoverLevelBadgeColor(LeftoverLevel level);
 // "Закончилось", "Заказать", "В норме", "Перетарено".
 QString leftoverLevelLabel(LeftoverLevel level);

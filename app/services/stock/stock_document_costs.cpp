@@ -1,5 +1,7 @@
 #include "services/stock/stock_document_costs.h"
 
+#include "utils/palette.h"
+
 #include <nlohmann/json.hpp>
 
 #include <unicode/decimfmt.h>
@@ -117,15 +119,14 @@ QString stockMoneyText(Amount amount, const QString& currencySign) {
 }
 
 StockCardFrame stockDocumentDecoration(bool dark, const QColor& color, bool pending) {
-  static const QColor standardGrey = QColor::fromRgba(0xFF9E9E9E);
   QColor frame = color;
-  if (dark && (pending || color.rgba() == standardGrey.rgba())) {
-    frame = QColor::fromRgba(0xFF343936);
+  if (dark && (pending || color.rgba() == palette::grey)) {
+    frame = QColor::fromRgba(palette::stockRuleDark);
   } else if (!dark && pending) {
-    frame = QColor::fromRgba(0xFF67717A);
+    frame = QColor::fromRgba(palette::stockPendingFrame);
   }
   StockCardFrame out;
-  out.fill = dark ? QColor::fromRgba(0xFF1C1E1D) : QColor(Qt::white);
+  out.fill = QColor::fromRgba(dark ? palette::stockCardDark : palette::white);
   out.border = frame;
   out.border.setAlphaF(dark ? 0.30f : pending ? 0.24f : 0.18f);
   out.shadow = frame;

@@ -1,0 +1,17 @@
+#pragma once
+// Colours of the stock cards, forms and leftovers; the shared ones (status
+// colours, card fills) come from the app theme.
+
+#include "components/theme.h"
+
+#include <QColor>
+
+namespace zelmora::ui::stock_theme {
+
+inline const QColor declineBorderDark = QColor::fromRgba(0xFF3A3F3C);  // the decision buttons' border
+inline const QColor disabledInkDark = QColor::fromRgba(0xFF8A8F8C);
+inline const QColor leftoverBlock = QColor::fromRgba(0xFFF6F7F6);
+inline const QColor leftoverBlockDark = QColor::fromRgba(0xFF262A28);
+inline const QColor leftoverRule = QColor::fromRgba(0xFFE6E8E7);
+
+}  // namespace zelmora::ui::stock_theme
