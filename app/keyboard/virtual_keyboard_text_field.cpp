@@ -144,6 +144,17 @@ VirtualKeyboard* VirtualKeyboardTextField::keyboard() const { return _overlay ? 
 
 bool VirtualKeyboardTextField::hasKeyboardFocus() const { return _view->hasFocus(); }
 
+int VirtualKeyboardTextField::widthToHold(const QStringList& texts) const {
+  int widest = _view->widthToHold(_options.placeholder.value_or(QString()));
+  for (const QString& text : texts) widest = std::max(widest, _view->widthToHold(text));
+  int width = widest + _options.margin.left() + _options.margin.right();
+  if (const QLayout* row = _inner->layout()) width += row->contentsMargins().left() + row->contentsMargins().right();
+  if (_options.prefix) width += _options.prefix->sizeHint().width();
+  if (_options.suffix) width += _options.suffix->sizeHint().width();
+  if (_options.showClearButton && !_options.readOnly) width += _clear->sizeHint().width();
+  return width;
+}
+
 void VirtualKeyboardTextField::updateClearButton() {
   const bool shown =
       _options.showClearButton && _controller && !_controller->text().isEmpty() && !_options.readOnly;

@@ -79,6 +79,9 @@ class VirtualKeyboardTextField final : public QWidget {
   // The focus node of the field.
   bool hasKeyboardFocus() const;
   const VirtualKeyboardTextFieldOptions& options() const { return _options; }
+  // The field's width that shows each of `texts` (and the placeholder) whole:
+  // the text's own width with the padding, the prefix, the suffix and the clear button.
+  int widthToHold(const QStringList& texts) const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
