@@ -352,6 +352,7 @@ void VirtualKeyboardTextField::reportHeightIfChanged() {
 void VirtualKeyboardTextField::onKeyPress(const VirtualKeyboardKey& key) {
   if (key.isAction(VirtualKeyboardKeyAction::enter)) {
     hideKeyboard();
+    if (_options.onSubmitted) _options.onSubmitted();
     return;
   }
   if (_options.onChanged && _controller) _options.onChanged(_controller->text(), _controller->value());

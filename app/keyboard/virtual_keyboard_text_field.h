@@ -34,6 +34,7 @@ struct VirtualKeyboardTextFieldOptions {
   std::function<void()> onKeyboardShown;
   std::function<void()> onKeyboardHidden;
   std::function<void(double height)> onKeyboardHeightChanged;
+  std::function<void()> onSubmitted;  // the panel's enter key, once the panel has started to close
   QWidget* prefix = nullptr;  // the field takes ownership
   QWidget* suffix = nullptr;  // the field takes ownership
   std::optional<QString> placeholder;
