@@ -136,45 +136,6 @@ class ChecklistTaskRow final : public QWidget {
   int _thumbSide = 0;
 };
 
-// The camera's live picture with rounded corners.
-class ChecklistCameraPreview final : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit ChecklistCameraPreview(QWidget* parent = nullptr);
-  void setSource(CameraFrameSource* source);
-  const QImage& lastFrame() const { return _frame; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPointer<CameraFrameSource> _source;
-  QImage _frame;
-};
-
-// The round shutter: a white ring, a green ring and a disc that turns pale green while held.
-class ChecklistShutterButton final : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit ChecklistShutterButton(QWidget* parent = nullptr);
-  bool isHeld() const { return _held; }
-  QSize sizeHint() const override { return {84, 84}; }
-  std::function<void()> onPress;
-  std::function<void()> onCancel;
-  std::function<void()> onRelease;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  bool _held = false;
-};
-
 // A done task's uploaded photo with "Take photo" and a close action;
 // answers 0 for the first, 1 for the second, -1 when dismissed.
 QCoro::Task<int> showChecklistPhotoDialog(QWidget* context, QString imageLink);
