@@ -7,6 +7,11 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/device_item/device_item.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/text_view.h"
+#include "keyboard/virtual_keyboard_text_field.h"
+
+#include <QFontMetricsF>
 
 #include <QHostAddress>
 
@@ -60,7 +65,7 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   qputenv("ZELMORA_LOCAL_IP", (subnet + QStringLiteral(".1")).toUtf8());
   qputenv("ZELMORA_PRINTER_PAGE_PORT", QByteArray::number(pagePort));
 
-  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(signIn(QStringLiteral("demo"), true)) << "the sign-in typed with Enter: " << screen();
   ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 30)) << screen();
   const QStringList devicesTitle = tr(QStringLiteral("УСТРОЙСТВА"));
@@ -140,6 +145,25 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   ASSERT_TRUE(tapFound([&] { return printerButton("deviceButtonCancel"); })) << screen();
   ASSERT_TRUE(waitFor([&] { return printerCard() && !printerCard()->isEditing; })) << screen();
   ASSERT_NE(_finger->byName(QStringLiteral("devicesPage")), nullptr);
+
+  // "Find by address": a five-digit port typed shows whole in its field.
+  ASSERT_TRUE(tapName(QStringLiteral("devicesFindByAddress"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("devicesPortField"), QStringLiteral("19101"))) << screen();
+  {
+    auto* port = qobject_cast<keyboard::VirtualKeyboardTextField*>(_finger->byName(QStringLiteral("devicesPortField")));
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->options().controller->text(), QStringLiteral("19101"));
+    const int area = port->textView()->width() - port->options().innerPadding.left() - port->options().innerPadding.right();
+    EXPECT_LT(QFontMetricsF(port->textView()->font()).horizontalAdvance(QStringLiteral("19101")) + 2, area) << "the port is cut";
+  }
+  shot(QStringLiteral("devices-port-typed"));
+  closeKeyboard();
+  ASSERT_TRUE(tapName(QStringLiteral("devicesCancelManual"))) << screen();
+  // Left by the back arrow, as the other pages of the settings.
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("devicesPage")); }, 10)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 10)) << screen();
+  shot(QStringLiteral("devices-left"));
 }
 
 constexpr const char* kDevices = "TouchTerminal.DISABLED_DevicesPageFindsTheParkOnItsSubnet";

@@ -182,7 +182,7 @@ TEST_F(DevicesPageTest, ThePortFieldShowsItsPlaceholderAndAFiveDigitPortWhole) {
     const QFontMetricsF metrics(view->font());
     EXPECT_LT(metrics.horizontalAdvance(placeholder), area) << placeholder.toStdString();
     for (const QString& port : {QStringLiteral("19101"), QStringLiteral("65535"), QStringLiteral("88888")})
-      EXPECT_LT(metrics.horizontalAdvance(port) + 2, area) << port.toStdString();  // with the cursor after it
+      EXPECT_LT(metrics.horizontalAdvance(port) + 2, area) << port.toStdString() << " in " << area;  // with the cursor after it
     shoot(&window, QStringLiteral("devices_port_placeholder_") + QString::fromLatin1(language));
     page->portText()->setText(QStringLiteral("19101"));
     page->state().portText = QStringLiteral("19101");
