@@ -60,12 +60,13 @@ void ScrollAreaKeyboardInset::keepAbove(QWidget* field, int panelTopGlobal) {
   if (target != shown) animation->animateTo(target, ui::theme::scrollMs, ui::theme::easeOut());
 }
 
-void ScrollAreaKeyboardInset::release(const QObject* field) {
+void ScrollAreaKeyboardInset::release(const QObject* field, bool fieldGone) {
   if (!_covered.remove(field) || !_area) return;
   if (!_covered.isEmpty()) {
     applyPadding(*std::max_element(_covered.cbegin(), _covered.cend()));
     return;
   }
+  if (fieldGone) applyPadding(0);
   ui::ScrollAnimation::of(_area)->animateTo(_originValue, ui::theme::scrollMs, ui::theme::easeOut());
   // The padding goes once the area is back: dropped at once, it would cut the scroll range
   // under the shown position and the content would jump there.

@@ -130,7 +130,7 @@ VirtualKeyboardTextField::~VirtualKeyboardTextField() {
   if (_scrollInset) {
     const QObject* key = this;
     QMetaObject::invokeMethod(
-        _scrollInset.data(), [inset = _scrollInset.data(), key] { inset->release(key); }, Qt::QueuedConnection);
+        _scrollInset.data(), [inset = _scrollInset.data(), key] { inset->release(key, true); }, Qt::QueuedConnection);
   }
 }
 
