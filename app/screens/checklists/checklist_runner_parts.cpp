@@ -1,8 +1,6 @@
 #include "screens/checklists/checklist_runner_parts.h"
 
 #include "components/camera_glyph.h"
-#include "components/camera_frame_source.h"
-#include "components/camera_preview_box.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
 #include "components/theme.h"

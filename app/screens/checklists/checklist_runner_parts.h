@@ -18,7 +18,6 @@ class QLabel;
 
 namespace zelmora::ui {
 
-class CameraFrameSource;
 class ChecklistRun;
 class LoadingWidget;
 

@@ -54,7 +54,6 @@
 
 namespace zelmora::ui {
 
-
 namespace {
 
 constexpr const char* kCameraError =
