@@ -37,8 +37,14 @@ PullToRefresh::~PullToRefresh() = default;
 
 void PullToRefresh::_place() {
   const QSize size = _indicator->sizeHint();
-  _indicator->setGeometry((_area->width() - size.width()) / 2, 12, size.width(), size.height());
+  _indicator->setGeometry((_area->width() - size.width()) / 2, _topInset + 12, size.width(), size.height());
   _indicator->raise();
+}
+
+void PullToRefresh::setTopInset(int inset) {
+  if (inset == _topInset) return;
+  _topInset = inset;
+  if (_indicator->isVisible()) _place();
 }
 
 void PullToRefresh::show() {

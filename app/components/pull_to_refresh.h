@@ -31,6 +31,8 @@ class PullToRefresh final : public QObject {
   // Shows the indicator as though the user had pulled, and runs the action.
   void show();
   bool isRefreshing() const { return _refreshing; }
+  // The room at the area's top that a bar floating over it covers: the indicator stands below it.
+  void setTopInset(int inset);
   LoadingWidget* indicator() const { return _indicator; }
   int refreshCount() const { return _refreshes; }
 
@@ -59,6 +61,7 @@ class PullToRefresh final : public QObject {
   quint64 _lastStamp = 0;
   QPointF _lastPosition;
   int _refreshes = 0;
+  int _topInset = 0;
 };
 
 }  // namespace zelmora::ui

@@ -2,6 +2,7 @@
 
 #include "components/scroll_animation.h"
 #include "components/theme.h"
+#include "utils/clock.h"
 
 #include <QLayout>
 #include <QScrollArea>
@@ -35,7 +36,8 @@ void ScrollAreaKeyboardInset::keepAbove(QWidget* field, int panelTopGlobal) {
   QWidget* viewport = _area->viewport();
   auto* animation = ui::ScrollAnimation::of(_area);
   if (_covered.isEmpty()) {
-    _baseMargins = _area->widget()->contentsMargins();
+    // A padding still held while the area scrolls back is no part of the content's own margins.
+    if (_padding == 0) _baseMargins = _area->widget()->contentsMargins();
     _originValue = animation->target();
   }
   const int gap = ui::theme::fieldGapAboveKeyboard;
@@ -58,14 +60,23 @@ void ScrollAreaKeyboardInset::keepAbove(QWidget* field, int panelTopGlobal) {
   if (target != shown) animation->animateTo(target, ui::theme::scrollMs, ui::theme::easeOut());
 }
 
-void ScrollAreaKeyboardInset::release(const QObject* field) {
+void ScrollAreaKeyboardInset::release(const QObject* field, bool fieldGone) {
   if (!_covered.remove(field) || !_area) return;
   if (!_covered.isEmpty()) {
     applyPadding(*std::max_element(_covered.cbegin(), _covered.cend()));
     return;
   }
-  applyPadding(0);
+  if (fieldGone) applyPadding(0);
   ui::ScrollAnimation::of(_area)->animateTo(_originValue, ui::theme::scrollMs, ui::theme::easeOut());
+  // The padding goes once the area is back: dropped at once, it would cut the scroll range
+  // under the shown position and the content would jump there.
+  QPointer<ScrollAreaKeyboardInset> self(this);
+  appClock().callAfter(
+      ui::theme::scrollMs,
+      [self] {
+        if (self && self->_covered.isEmpty()) self->applyPadding(0);
+      },
+      this);
 }
 
 void ScrollAreaKeyboardInset::applyPadding(int padding) {

@@ -28,8 +28,9 @@ class ScrollAreaKeyboardInset final : public QObject {
   // `field`'s panel has its top edge at `panelTopGlobal` (screen y): pad the
   // content and scroll `field` above that edge.
   void keepAbove(QWidget* field, int panelTopGlobal);
-  // `field`'s panel is gone (the field itself may be gone too: it is only a key).
-  void release(const QObject* field);
+  // `field`'s panel is gone (the field itself may be gone too: it is only a key). The last
+  // one's padding goes once the area has scrolled back, or at once when `fieldGone`.
+  void release(const QObject* field, bool fieldGone = false);
   int padding() const { return _padding; }
 
  private:

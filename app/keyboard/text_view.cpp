@@ -131,6 +131,13 @@ void KeyboardTextView::setObscured(bool obscured) {
 
 int KeyboardTextView::lineHeight() const { return QFontMetrics(font()).height(); }
 
+int KeyboardTextView::widthToHold(const QString& text) const {
+  auto layout = layoutText(shownText(text, false, _obscured), font(), 1e6, false);
+  const double textWidth = layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0;
+  // The text fits while it is narrower than the area, and the cursor takes 2 px past its end.
+  return int(std::ceil(textWidth)) + 3 + _padding.left() + _padding.right();
+}
+
 QSize KeyboardTextView::sizeHint() const {
   return {80, lineHeight() * std::max(_shownLines, _minLines) + _padding.top() + _padding.bottom()};
 }

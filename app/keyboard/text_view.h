@@ -30,6 +30,9 @@ class KeyboardTextView final : public QWidget {
   // Shows a bullet for every character (passwords); positions stay the same.
   void setObscured(bool obscured);
 
+  // The width that shows `text` whole on one line with the cursor after it.
+  int widthToHold(const QString& text) const;
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 

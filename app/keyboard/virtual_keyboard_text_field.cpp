@@ -131,7 +131,7 @@ VirtualKeyboardTextField::~VirtualKeyboardTextField() {
   if (_scrollInset) {
     const QObject* key = this;
     QMetaObject::invokeMethod(
-        _scrollInset.data(), [inset = _scrollInset.data(), key] { inset->release(key); }, Qt::QueuedConnection);
+        _scrollInset.data(), [inset = _scrollInset.data(), key] { inset->release(key, true); }, Qt::QueuedConnection);
   }
 }
 
@@ -144,6 +144,17 @@ bool VirtualKeyboardTextField::isDark() const { return systemDarkMode(); }
 VirtualKeyboard* VirtualKeyboardTextField::keyboard() const { return _overlay ? _overlay->keyboard() : nullptr; }
 
 bool VirtualKeyboardTextField::hasKeyboardFocus() const { return _view->hasFocus(); }
+
+int VirtualKeyboardTextField::widthToHold(const QStringList& texts) const {
+  int widest = _view->widthToHold(_options.placeholder.value_or(QString()));
+  for (const QString& text : texts) widest = std::max(widest, _view->widthToHold(text));
+  int width = widest + _options.margin.left() + _options.margin.right();
+  if (const QLayout* row = _inner->layout()) width += row->contentsMargins().left() + row->contentsMargins().right();
+  if (_options.prefix) width += _options.prefix->sizeHint().width();
+  if (_options.suffix) width += _options.suffix->sizeHint().width();
+  if (_options.showClearButton && !_options.readOnly) width += _clear->sizeHint().width();
+  return width;
+}
 
 void VirtualKeyboardTextField::updateClearButton() {
   const bool shown =
@@ -342,6 +353,7 @@ void VirtualKeyboardTextField::reportHeightIfChanged() {
 void VirtualKeyboardTextField::onKeyPress(const VirtualKeyboardKey& key) {
   if (key.isAction(VirtualKeyboardKeyAction::enter)) {
     hideKeyboard();
+    if (_options.onSubmitted) _options.onSubmitted();
     return;
   }
   if (_options.onChanged && _controller) _options.onChanged(_controller->text(), _controller->value());

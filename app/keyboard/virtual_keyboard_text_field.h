@@ -34,6 +34,7 @@ struct VirtualKeyboardTextFieldOptions {
   std::function<void()> onKeyboardShown;
   std::function<void()> onKeyboardHidden;
   std::function<void(double height)> onKeyboardHeightChanged;
+  std::function<void()> onSubmitted;  // the panel's enter key, once the panel has started to close
   QWidget* prefix = nullptr;  // the field takes ownership
   QWidget* suffix = nullptr;  // the field takes ownership
   std::optional<QString> placeholder;
@@ -79,6 +80,9 @@ class VirtualKeyboardTextField final : public QWidget {
   // The focus node of the field.
   bool hasKeyboardFocus() const;
   const VirtualKeyboardTextFieldOptions& options() const { return _options; }
+  // The field's width that shows each of `texts` (and the placeholder) whole:
+  // the text's own width with the padding, the prefix, the suffix and the clear button.
+  int widthToHold(const QStringList& texts) const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -80,4 +80,10 @@ QString numberText(double value) {
   return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
+QString typedNumberText(double value) {
+  QString text = numberText(value);
+  if (text.endsWith(QLatin1String(".0"))) text.chop(2);
+  return text;
+}
+
 }  // namespace zelmora

@@ -9,6 +9,7 @@
 
 #include "assembled/assembled_terminal.h"
 
+#include "components/camera_capture_view.h"
 #include "components/camera_frame_source.h"
 #include "screens/checklists/checklist_list_item.h"
 #include "screens/checklists/checklist_run.h"

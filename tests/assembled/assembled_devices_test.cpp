@@ -7,7 +7,12 @@
 #include "assembled/assembled_terminal.h"
 
 #include "components/device_item/device_item.h"
+#include "keyboard/text_controller.h"
+#include "keyboard/text_view.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/devices/devices_page.h"
+
+#include <QFontMetricsF>
 
 #include <QHostAddress>
 #include <QScrollArea>
@@ -65,7 +70,7 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   qputenv("ZELMORA_LOCAL_IP", (subnet + QStringLiteral(".1")).toUtf8());
   qputenv("ZELMORA_PRINTER_PAGE_PORT", QByteArray::number(pagePort));
 
-  ASSERT_TRUE(signIn()) << screen();
+  ASSERT_TRUE(signIn(QStringLiteral("demo"), true)) << "the sign-in typed with Enter: " << screen();
   ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 30)) << screen();
   const QStringList devicesTitle = tr(QStringLiteral("УСТРОЙСТВА"));
@@ -167,6 +172,25 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   ASSERT_NE(_finger->byName(QStringLiteral("devicesPage")), nullptr);
   EXPECT_TRUE(boundCards() == cardsBefore) << "the bound cards were made anew under the finger";
   EXPECT_EQ(boundScroll(), scrollBefore);
+
+  // "Find by address": a five-digit port typed shows whole in its field.
+  ASSERT_TRUE(tapName(QStringLiteral("devicesFindByAddress"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("devicesPortField"), QStringLiteral("19101"))) << screen();
+  {
+    auto* port = qobject_cast<keyboard::VirtualKeyboardTextField*>(_finger->byName(QStringLiteral("devicesPortField")));
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->options().controller->text(), QStringLiteral("19101"));
+    const int area = port->textView()->width() - port->options().innerPadding.left() - port->options().innerPadding.right();
+    EXPECT_LT(QFontMetricsF(port->textView()->font()).horizontalAdvance(QStringLiteral("19101")) + 2, area) << "the port is cut";
+  }
+  shot(QStringLiteral("devices-port-typed"));
+  closeKeyboard();
+  ASSERT_TRUE(tapName(QStringLiteral("devicesCancelManual"))) << screen();
+  // Left by the back arrow, as the other pages of the settings.
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
+  ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("devicesPage")); }, 10)) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 10)) << screen();
+  shot(QStringLiteral("devices-left"));
 }
 
 constexpr const char* kDevices = "TouchTerminal.DISABLED_DevicesPageFindsTheParkOnItsSubnet";

@@ -32,6 +32,16 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
   ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("archiveOrdersPage"), 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("pullRefreshIndicator"), 10)) << screen();
+  {
+    // The indicator stands below the floating period bar, not over its middle pill.
+    QWidget* indicator = _finger->byName(QStringLiteral("pullRefreshIndicator"));
+    QWidget* bar = _finger->byName(QStringLiteral("menuTop"));
+    ASSERT_TRUE(indicator && bar) << screen();
+    const QRect shown(indicator->mapToGlobal(QPoint(0, 0)), indicator->size());
+    const QRect periods(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    EXPECT_FALSE(shown.intersects(periods)) << "the refresh indicator is drawn over the period bar";
+    shot(QStringLiteral("order-archive-slow-first-load"));
+  }
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("archiveOrdersPage")); }, 10)) << screen();
   ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QWheelEvent>
 #include <QDir>
@@ -251,6 +252,18 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
   shot(QStringLiteral("payment"));
+  // The pay button of a check of two legal entities: the caption in the screen's language, then the count.
+  const auto payCaptionIs = [&](const char* count) {
+    auto* pay = qobject_cast<QPushButton*>(_finger->byName(QStringLiteral("payButton")));
+    const QString text = pay ? pay->text() : QString();
+    const QString suffix = QString::fromLatin1(count);
+    if (!text.endsWith(suffix)) return false;
+    const QString caption = text.left(text.size() - suffix.size());
+    for (const char* russian : {"ПРИНЯТЬ ОПЛАТУ ", "НАПЕЧАТАТЬ ЧЕК ", "ЗАКРЫТЬ ЧЕК "})
+      if (tr(QString::fromUtf8(russian)).contains(caption)) return true;
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return payCaptionIs(" (1/2)"); }, 5)) << screen();
   // The check's two fiscal groups (one per legal entity): the first unit's split, 100.00 by card at its Sber
   // terminal and the rest in cash; the second's in cash.
   const auto rowCents = [&](const char* method) {
@@ -278,6 +291,7 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   shot(QStringLiteral("paid-split"));
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("bankPaymentSheet")); }, 30)) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_cash"))) << screen();
+  EXPECT_TRUE(waitFor([&] { return payCaptionIs(" (2/2)"); }, 5)) << screen();
   shot(QStringLiteral("payment-cash"));
   ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();
   shot(QStringLiteral("paid-cash"));

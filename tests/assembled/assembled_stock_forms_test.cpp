@@ -10,6 +10,7 @@
 // first filled, which goes out once.
 
 #include "assembled/stock_form_terminal.h"
+#include "screens/stock/stock_item_widgets.h"
 
 #include "components/loading_button.h"
 #include "components/stock/stock_documents_list.h"
@@ -128,6 +129,15 @@ TEST_F(StockFormsTerminal, DISABLED_TransferForm) {
   ASSERT_TRUE(waitFor([&] { return form() != nullptr; }, 60)) << screen();
   EXPECT_TRUE(form()->noteLabel()->isVisible());
   EXPECT_EQ(form()->rows().size(), 2u);
+  // The terminal ran on: the note says the send was not confirmed, with no restart; the
+  // quantities come back as they were typed.
+  EXPECT_TRUE(tr(QStringLiteral("Облако не подтвердило документ, и в облаке его нет. Проверьте значения и отправьте его ещё раз."))
+                  .contains(form()->noteLabel()->text()))
+      << form()->noteLabel()->text().toStdString();
+  if (form()->rowWidgets().size() == 2) {
+    EXPECT_EQ(form()->rowWidgets()[0]->quantityController()->text(), QStringLiteral("2"));
+    EXPECT_EQ(form()->rowWidgets()[1]->quantityController()->text(), QStringLiteral("3"));
+  }
   ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); }, 30)) << screen();
   shot(QStringLiteral("kept-502-transfer-offered"));
   ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();
@@ -177,6 +187,10 @@ TEST_F(StockFormsTerminal, DISABLED_ResolveAfterRestart) {
   ASSERT_TRUE(waitFor([&] { return form() != nullptr; }, 60)) << screen();
   EXPECT_TRUE(form()->noteLabel()->isVisible());
   EXPECT_EQ(form()->rows().size(), 2u);
+  // Killed before any answer came: this note is the one of a restart.
+  EXPECT_TRUE(tr(QStringLiteral("Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз."))
+                  .contains(form()->noteLabel()->text()))
+      << form()->noteLabel()->text().toStdString();
   ASSERT_TRUE(waitFor([&] { return form()->sendButton()->isEnabled(); }, 30)) << screen();
   shot(QStringLiteral("kept-transfer-restored"));
   ASSERT_TRUE(tapInForm(QStringLiteral("stockSendButton"))) << screen();

@@ -327,7 +327,8 @@ class TouchTerminal : public ::testing::Test {
   std::string screen() const { return _finger->dump().toStdString(); }
 
   // Signs in as a cashier does: the cloud's terminal password on a fresh terminal, then the manager's PIN.
-  bool signIn(const QString& cloud = QStringLiteral("demo")) {
+  // `byEnter`: the fields are left by the panel's Enter, which moves on to the password and signs in.
+  bool signIn(const QString& cloud = QStringLiteral("demo"), bool byEnter = false) {
     if (!waitFor([&] { return _finger->byName(QStringLiteral("loginPage")) || _finger->byName(QStringLiteral("loginTerminalPage")) ||
                                 _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
       return false;
@@ -339,9 +340,23 @@ class TouchTerminal : public ::testing::Test {
       const QStringList mode = tr(QStringLiteral("Терминал кассы"));
       for (QWidget* w : _window->findChildren<QWidget*>())
         if (form && w->isVisible() && form->isAncestorOf(w) && mode.contains(Finger::textOf(w))) form->ensureWidgetVisible(w);
-      if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud) ||
-          !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) || !tapName(QStringLiteral("signInButton")))
+      if (byEnter) {
+        if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud)) return false;
+        closeKeyboard();  // Enter: the password's panel opens
+        auto* password = _finger->byName(QStringLiteral("passwordField"));
+        if (!waitFor([&] {
+              QWidget* focus = QApplication::focusWidget();
+              return password && focus && password->isAncestorOf(focus);
+            }, 10))
+          return false;
+        pumpEvents(std::chrono::milliseconds(500));
+        if (!_finger->typeOnKeyboard(QStringLiteral("demo-terminal-2468"))) return false;
+        closeKeyboard();  // Enter: signs in
+      } else if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud) ||
+                 !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) ||
+                 !tapName(QStringLiteral("signInButton"))) {
         return false;
+      }
     }
     if (!waitFor([&] { return _finger->byName(QStringLiteral("loginTerminalPage")) || _finger->byName(QStringLiteral("btm_app_bar")); }, 30))
       return false;

@@ -58,6 +58,8 @@ TEST(OperationHistory, CheckTypesTable) {
        "Чек открыт сотрудником ", "Анна", ""},
       {"guest without name", record("UPDATE_CHECK_GUEST", {{"clientPhone", "79001234567"}}), "", "", "",
        "Гость добавлен в чек: ", "+79001234567 (без имени)", ""},
+      {"guest whose phone has its plus", record("UPDATE_CHECK_GUEST", {{"clientPhone", "+79991112233"}, {"clientName", "Анна"}}),
+       "", "", "", "Гость добавлен в чек: ", "+79991112233 (Анна)", ""},
       {"comment with badge", record("UPDATE_CHECK_COMMENT", {{"comments", "у окна"}, {"badgeString", "VIP"}}), "", "",
        "", "Обновлен комментарий чека: ", "у окна ИНФО: VIP", ""},
       {"serving", record("ADD_SERVING_TO_CHECK", {{"servingNumber", 2}}), "", "", "", "Подача 2 добавлена в чек", "",

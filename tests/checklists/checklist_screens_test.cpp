@@ -8,6 +8,7 @@
 #include "components/pull_to_refresh.h"
 #include "l10n/locale.h"
 #include "l10n/localization.h"
+#include "components/camera_capture_view.h"
 #include "screens/checklists/checklist_list_item.h"
 #include "screens/checklists/checklist_run.h"
 #include "screens/checklists/checklist_runner.h"

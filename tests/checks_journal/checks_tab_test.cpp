@@ -185,6 +185,28 @@ TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
   EXPECT_EQ(list->pill(QStringLiteral("newer"))->content(), KitchenEdgePill::Content::none) << "the note went after 650 ms";
 }
 
+// Scrolled to its end, the list shows its lowest card above the floating search bar.
+TEST_F(ChecksTabTest, TheLowestCardScrollsClearOfTheSearchBar) {
+  signInCashier({1280, 800});
+  addLocalChecks(12);
+  ChecksPage* checks = openChecks();
+  ChecksListWithRefresher* list = shownList(checks, 12);
+  ASSERT_NE(list, nullptr);
+  KitchenScrollView* view = list->scrollView();
+  view->jumpTo(view->maxExtent());
+  advance(300, 16);
+  MenuBottomLiquid* bar = checks->menuBottom();
+  ASSERT_NE(bar, nullptr);
+  const int barTop = bar->mapTo(checks, QPoint(0, 0)).y();
+  int lowest = 0;
+  for (JournalCard* card : list->findChildren<JournalCard*>())
+    if (card->isVisible()) lowest = std::max(lowest, card->mapTo(checks, QPoint(0, card->height())).y());
+  ASSERT_GT(lowest, 0);
+  EXPECT_LE(lowest, barTop) << "the search bar covers the lowest card; bar " << bar->height() << " list " << list->height()
+                            << " at " << list->mapTo(checks, QPoint(0, 0)).y();
+  shoot(QStringLiteral("checks_scrolled_to_the_end"));
+}
+
 TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
   signInCashier({1280, 800});
   addLocalChecks(30);

@@ -7,6 +7,11 @@
 
 #include "screens/common/restricted_page.h"
 
+#include "keyboard/text_view.h"
+#include "l10n/localization.h"
+
+#include <QFontMetricsF>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -143,6 +148,49 @@ TEST_F(DevicesPageTest, TheManualFormChoosesATypeAndAProtocolInTheirSheets) {
   click(buttonOf(page, "devicesCancelManual"));
   EXPECT_FALSE(page->state().manualMode);
   EXPECT_EQ(page->state().portText, QStringLiteral("9999"));  // kept for the next time
+}
+
+TEST_F(DevicesPageTest, TheBackArrowLeavesThePageOpenedOverTheSettings) {
+  window.resize(1280, 800);
+  auto* settings = new QWidget;
+  nav->setRoot(settings);
+  QPointer<DevicesPage> page = new DevicesPage(*state);
+  nav->push(page);
+  pumpEvents(std::chrono::milliseconds(100));
+  ASSERT_EQ(nav->routes().size(), 2u);
+  auto* back = page->findChild<QPushButton*>(QStringLiteral("backButton"));
+  ASSERT_NE(back, nullptr) << "the devices page has no way back";
+  EXPECT_TRUE(back->isVisible());
+  shoot(&window, QStringLiteral("devices_app_bar_back"));
+  click(back);
+  ASSERT_TRUE(testing::waitUntil([&] { return page.isNull() && nav->routes().size() == 1; }));
+}
+
+// The port field shows its placeholder and a five-digit port whole, in both languages.
+TEST_F(DevicesPageTest, ThePortFieldShowsItsPlaceholderAndAFiveDigitPortWhole) {
+  auto* scope = new l10n::LocalizationScope(&window);
+  for (const char* language : {"ru", "en"}) {
+    SCOPED_TRACE(language);
+    scope->setLocale(language == std::string_view("en") ? l10n::Locale(QStringLiteral("en"), QStringLiteral("GB"))
+                                                       : l10n::Locale(QStringLiteral("ru"), QStringLiteral("RU")));
+    DevicesPage* page = open({1280, 800});
+    click(buttonOf(page, "devicesFindByAddress"));
+    keyboard::VirtualKeyboardTextField* field = page->portField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    keyboard::KeyboardTextView* view = field->textView();
+    const QString placeholder = field->options().placeholder.value_or(QString());
+    ASSERT_FALSE(placeholder.isEmpty());
+    const int area = view->width() - field->options().innerPadding.left() - field->options().innerPadding.right();
+    const QFontMetricsF metrics(view->font());
+    EXPECT_LT(metrics.horizontalAdvance(placeholder), area) << placeholder.toStdString();
+    for (const QString& port : {QStringLiteral("19101"), QStringLiteral("65535"), QStringLiteral("88888")})
+      EXPECT_LT(metrics.horizontalAdvance(port) + 2, area) << port.toStdString() << " in " << area;  // with the cursor after it
+    shoot(&window, QStringLiteral("devices_port_placeholder_") + QString::fromLatin1(language));
+    page->portText()->setText(QStringLiteral("19101"));
+    page->state().portText = QStringLiteral("19101");
+    shoot(&window, QStringLiteral("devices_port_five_digits_") + QString::fromLatin1(language));
+  }
 }
 
 TEST_F(DevicesPageTest, OnTheParkTheFullDiscoveryListsEveryKindAndABoundPrinterMovesBetweenTheLists) {

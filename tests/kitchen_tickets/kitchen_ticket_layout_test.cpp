@@ -157,6 +157,34 @@ TEST_F(KitchenTicketLayoutTest, HeaderBlocksFollowTheCheck) {
   }
 }
 
+// A guest app's order carries its phone with the "+" already: it is printed once,
+// by hand and by the automation alike; a phone without one gets it.
+TEST_F(KitchenTicketLayoutTest, AnOnlineOrdersPhoneIsPrintedWithOnePlus) {
+  const struct {
+    const char* phone;
+    bool automatic;
+    const char* expected;
+  } cases[] = {
+      {"+79991112233", false, "ОНЛАЙН ЗАКАЗ!\n+79991112233 Анна"},
+      {"+79991112233", true, "ОНЛАЙН ЗАКАЗ!\n+79991112233 Анна"},
+      {"79991112233", false, "ОНЛАЙН ЗАКАЗ!\n+79991112233 Анна"},
+      {"79991112233", true, "ОНЛАЙН ЗАКАЗ!\n+79991112233 Анна"},
+  };
+  for (const auto& c : cases) {
+    check = sales::Check{};
+    check.checkHumanName = QStringLiteral("17");
+    check.online = true;
+    check.clientPhone = QString::fromUtf8(c.phone);
+    check.clientName = QStringLiteral("Анна");
+    KitchenTicketLayoutInput in = input();
+    in.automatic = c.automatic;
+    const KitchenTicketLayout ticket = layoutKitchenCheck(in, std::nullopt, {line("Чай", 1)}, 4, profile);
+    ASSERT_EQ(ticket.outcome, Outcome::printed) << c.phone;
+    EXPECT_TRUE(readEscPos(ticket.bytes).textLines().contains(QString::fromUtf8(c.expected)))
+        << c.phone << (c.automatic ? " automatic: " : ": ") << readEscPos(ticket.bytes).textLines().join(u'|').toStdString();
+  }
+}
+
 TEST_F(KitchenTicketLayoutTest, StyleSizesAndFontsAsTheRowsSay) {
   tableCheck();
   check.badgeString = QStringLiteral("VIP");

@@ -12,6 +12,7 @@
 #include "cloud/order_endpoints.h"
 #include "components/app_bar.h"
 #include "components/loading_button.h"
+#include "components/loading_widget.h"
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "components/order_item/order_card_marks.h"
@@ -239,6 +240,28 @@ TEST_F(OrderArchiveTest, LeftDuringItsFirstLoadTheLateAnswerChangesNothing) {
   EXPECT_TRUE(page<SettingsPage>() != nullptr);
   EXPECT_EQ(page<ArchiveOrdersPage>(), nullptr);
   EXPECT_EQ(archiveRequests(), 1);
+}
+
+// While a slow first answer loads, the refresh indicator stands below the
+// floating period bar, not over its middle pill.
+TEST_F(OrderArchiveTest, TheIndicatorOfASlowFirstLoadStandsBelowThePeriodBar) {
+  standin::HttpAnswer slow = standin::HttpAnswer::json(
+      QByteArray::fromStdString(OJson{{"statusCode", 200}, {"orders", OJson::array()}}.dump()));
+  slow.delayMs = 3000;
+  mobile.http().queue("GET", QStringLiteral("/archiveOrder"), slow);
+  QPointer<ArchiveOrdersGrid> grid = openArchive();
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(waitFor([&] { return archiveRequests() == 1; }));
+  ASSERT_TRUE(grid && grid->refresher()->isRefreshing());
+  auto* p = page<ArchiveOrdersPage>();
+  ASSERT_NE(p, nullptr);
+  QWidget* indicator = grid->refresher()->indicator();
+  ASSERT_TRUE(indicator->isVisible());
+  const QRect bar(p->menuTop()->mapTo(p, QPoint(0, 0)), p->menuTop()->size());
+  const QRect shown(indicator->mapTo(p, QPoint(0, 0)), indicator->size());
+  EXPECT_GE(shown.top(), bar.bottom()) << "the indicator is drawn over the period bar";
+  EXPECT_FALSE(shown.intersects(bar));
+  shoot(u"order_archive_slow_first_load"_qs);
 }
 
 TEST_F(OrderArchiveTest, ArchiveOnAPhone) {

@@ -5,6 +5,8 @@
 
 #include "payment_screen/payment_screen_fixture.h"
 
+#include "l10n/localization.h"
+
 #include "bank_terminals/inpas_terminal_stand_in.h"
 
 #include "records/check.h"
@@ -99,6 +101,23 @@ TEST_F(PaymentScreenTest, SplitCashAndCard) {
   tap(split);
   EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("1000.00"));
   EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("0.00"));
+}
+
+// On an English screen the caption of a check of two legal entities is
+// translated and the group count follows it.
+TEST_F(PaymentScreenTest, TheCaptionOfTwoFiscalGroupsIsTranslatedBeforeTheCount) {
+  auto* scope = new l10n::LocalizationScope(window.get());
+  scope->setLocale(l10n::Locale(QStringLiteral("en"), QStringLiteral("GB")));
+  auto check = venueCheck(QStringLiteral("two-en"), {{1, unit1, {{1000, 1}}}, {2, unit2, {{500, 1}}}});
+  keep(check);
+  auto* page = openPage(check);
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("PRINT RECEIPT  (1/2)"));
+  EXPECT_EQ(page->payButton()->text(), QStringLiteral("PRINT RECEIPT  (1/2)"));
+  shot(QStringLiteral("payment_two_groups_1_en"));
+  pressPayAndWait(page);
+  ASSERT_EQ(shownPage(), page);
+  EXPECT_EQ(page->payCaptionText(), QStringLiteral("PRINT RECEIPT  (2/2)"));
+  shot(QStringLiteral("payment_two_groups_2_en"));
 }
 
 TEST_F(PaymentScreenTest, TwoFiscalGroupsArePaidOneAfterTheOther) {

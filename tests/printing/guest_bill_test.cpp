@@ -284,6 +284,9 @@ TEST_F(GuestBillTest, HeaderOfOnlineAndNumberedOrders) {
                             QStringLiteral("\nОНЛАЙН ЗАКАЗ!\n+79990000001 Ирина\nДОСТАВКА НА АДРЕС: ул. Ленина, 1\n") +
                             QString(40, u'-')))
       << text.toStdString();
+  // A guest app's order carries the "+" already: it is printed once.
+  check.clientPhone = QStringLiteral("+79990000001");
+  EXPECT_TRUE(billText(check, 0, {}).contains(QStringLiteral("\nОНЛАЙН ЗАКАЗ!\n+79990000001 Ирина\n"))) << billText(check, 0, {}).toStdString();
   check.kioskApiKey = QStringLiteral("kiosk");
   EXPECT_TRUE(billText(check, 0, {}).contains(QStringLiteral("Номер заказа:\n\n15\n")));
   options.reservationNumber = QStringLiteral("R-3");

@@ -126,14 +126,24 @@ TEST(StockItemRowTest, PickKeepsQuantityAndMapRoundTrips) {
                                             "portionQuantity", "portionWeight", "maximumQuantity",
                                             "costsPerOrganization", "type"}));
   EXPECT_EQ(map["costsPerOrganization"], ingredientItem()["costsPerOrganization"]);
-  // A kept portion row starts with its portions in the field.
+  // A kept portion row starts with its portions in the field, as they were typed.
   const Json kept{{"itemId", "prep-broth"}, {"itemName", "Бульон"}, {"type", "preparation"}, {"measurementItemId", "mi-g"},
                   {"quantity", 750.0}, {"quantityUnit", "portion"}, {"portionQuantity", 3.0}, {"portionWeight", 250.0}};
   QString shown;
   const StockItemRow back = StockItemRow::fromMap(kept, &shown);
-  EXPECT_EQ(shown, QStringLiteral("3.0"));
+  EXPECT_EQ(shown, QStringLiteral("3"));
   EXPECT_EQ(back.quantity, 750.0);
   EXPECT_TRUE(back.inPortions());
+  // A kept quantity reads back as typed: no ".0" on a whole one, the digits of a fraction.
+  const struct {
+    double quantity;
+    const char* shown;
+  } typed[] = {{500.0, "500"}, {2.5, "2.5"}, {0.125, "0.125"}, {1000000.0, "1000000"}};
+  for (const auto& c : typed) {
+    QString field;
+    StockItemRow::fromMap(Json{{"itemId", "ing-beef"}, {"measurementItemId", "mi-g"}, {"quantity", c.quantity}}, &field);
+    EXPECT_EQ(field, QString::fromLatin1(c.shown)) << c.quantity;
+  }
 }
 
 TEST(StockItemRowTest, AvailabilityInTheRowsUnit) {

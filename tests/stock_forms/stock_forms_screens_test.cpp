@@ -443,6 +443,14 @@ TEST_F(StockFormsScreensTest, ATransferWithoutAnAnswerStaysKeptWhileAnotherIsSen
   ASSERT_TRUE(until([&] { return qobject_cast<StockAddPage*>(navigator->top()->content()) != nullptr; }));
   auto* restored = qobject_cast<StockAddPage*>(navigator->top()->content());
   EXPECT_EQ(restored->targetWarehouseId(), QStringLiteral("demo-wh-bar"));
+  // The terminal ran on: the note says the send was not confirmed, not that it restarted;
+  // the quantity comes back as it was typed.
+  ASSERT_EQ(restored->rowWidgets().size(), 1u);
+  EXPECT_EQ(restored->rowWidgets()[0]->quantityController()->text(), QStringLiteral("100"));
+  EXPECT_TRUE(restored->noteLabel()->isVisible());
+  EXPECT_EQ(restored->noteLabel()->text(),
+            QStringLiteral("Облако не подтвердило документ, и в облаке его нет. Проверьте значения и отправьте его ещё раз."));
+  shoot(QStringLiteral("transfer_form_kept_this_run_ru"));
   ASSERT_TRUE(until([&] { return restored->sendButton()->isEnabled(); }));
   restored->sendButton()->click();
   ASSERT_TRUE(until([&] { return restored->isSaved(); }));
@@ -477,10 +485,11 @@ TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsForm
   settle();
   EXPECT_EQ(navigator->top()->content(), list);
 
-  // It does not: its form opens filled, with the note.
-  ASSERT_EQ(runTask(StockDocumentSubmission::keepCopy(StockDocumentSubmission::newKeptKey(QStringLiteral("transfer")),
-                                                       QStringLiteral("demo"), document)),
-            true);
+  // It does not: its form opens filled, with the note. The copy is one an earlier run kept
+  // before the terminal stopped (it names no run of its own).
+  const QString earlier = StockDocumentSubmission::newKeptKey(QStringLiteral("transfer"));
+  ASSERT_TRUE(runVoidTask(box("cloudInformationBox").safePut(
+      store::Key(earlier), store::Value::fromJson(Json{{"cloudPrefix", "demo"}, {"document", document}}))));
   sd::setStockDocuments("transfers", Json::array());
   window.reset();
   list = open<TransfersPage>();
@@ -489,8 +498,10 @@ TEST_F(StockFormsScreensTest, AKeptTransferIsDroppedWhenTheCloudHasItElseItsForm
   EXPECT_EQ(form->sourceWarehouseId(), QStringLiteral("demo-wh-kitchen"));
   EXPECT_EQ(form->targetWarehouseId(), QStringLiteral("demo-wh-bar"));
   ASSERT_EQ(form->rows().size(), 1u);
-  EXPECT_EQ(form->rowWidgets()[0]->quantityController()->text(), QStringLiteral("120.0"));
+  EXPECT_EQ(form->rowWidgets()[0]->quantityController()->text(), QStringLiteral("120"));
   EXPECT_TRUE(form->noteLabel()->isVisible());
+  EXPECT_EQ(form->noteLabel()->text(),
+            QStringLiteral("Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз."));
   EXPECT_EQ(form->documentDate(), DateTime::local(2024, 3, 5, 11, 40));
   ASSERT_TRUE(until([&] { return form->sendButton()->isEnabled(); }));
   shoot(QStringLiteral("transfer_form_restored_ru"));

@@ -57,9 +57,21 @@ TEST_F(LoginPageLayoutTest, TheFieldBeingTypedIntoSitsAboveTheOpenKeyboard) {
     EXPECT_GE(field.top(), globalRect(login->form()).top());
     zelmora::testing::saveScreenshot(window.get(), QStringLiteral("sign_in_terminal_") + QString::fromLatin1(c.name) +
                                                        QStringLiteral("_keyboard"));
-    // Closed, the page drops its padding and scrolls back.
+    // Closed, the page scrolls back without a jump, then drops its padding.
+    const int scrolledOpen = login->form()->verticalScrollBar()->value();
     c.field->hideKeyboard();
-    advance(800, 20);
+    int last = scrolledOpen;
+    int largestStep = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+      advance(16, 1);
+      const int now = login->form()->verticalScrollBar()->value();
+      largestStep = std::max(largestStep, std::abs(now - last));
+      last = now;
+    }
+    const int distance = std::abs(scrolledOpen - scrolledBefore);
+    if (distance > 0) {
+      EXPECT_LT(largestStep, distance * 2 / 3 + 1) << "jumped by " << largestStep << " of " << distance;
+    }
     EXPECT_FALSE(c.field->hasPanel());
     EXPECT_EQ(login->form()->widget()->contentsMargins().bottom(), 0);
     EXPECT_EQ(login->form()->verticalScrollBar()->value(), scrolledBefore);

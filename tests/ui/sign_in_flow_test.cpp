@@ -13,7 +13,10 @@
 #include "components/segmented_control.h"
 #include "components/theme.h"
 #include "components/trailing_buttons.h"
+#include "keyboard/key_button.h"
+#include "keyboard/keyboard.h"
 #include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "records/check.h"
 #include "records/pending_operation.h"
 #include "records/staff_member.h"
@@ -26,7 +29,10 @@
 #include "screens/online_orders/online_orders_page.h"
 #include "screens/pending_operations/pending_operations_queue.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScopeGuard>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,6 +116,37 @@ TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRig
 
 // The demo venue's relay box is the relay-box stand-in: once a staff member
 // is at the home, the passes reach it on the port the stand-in listens on.
+// Typed on the on-screen keyboard alone: Enter in the cloud field moves to the
+// password, Enter in the password signs in.
+TEST_F(DemoVenueTest, TheTerminalSignInIsTypedWithEnter) {
+  startApp();
+  ASSERT_EQ(shown(), Shown::SignIn);
+  LoginPage* login = loginPage();
+  ASSERT_NE(login, nullptr);
+  click(login->modeControl()->segment(1));
+  const auto pressEnter = [&](keyboard::VirtualKeyboardTextField* field) {
+    ASSERT_NE(field->keyboard(), nullptr);
+    keyboard::KeyboardKeyButton* enter = field->keyboard()->actionKey(keyboard::VirtualKeyboardKeyAction::enter);
+    ASSERT_NE(enter, nullptr);
+    QTest::mouseClick(enter, Qt::LeftButton);
+    advance(600, 20);
+  };
+  type(login->cloudPrefixField(), QStringLiteral("demo"), true);
+  // The password's keyboard offers what the clipboard holds when it opens.
+  QGuiApplication::clipboard()->setText(QString::fromLatin1(demo::terminalPassword));
+  ASSERT_NO_FATAL_FAILURE(pressEnter(login->cloudPrefixField()));
+  ASSERT_TRUE(login->passwordField()->hasPanel()) << "Enter in the cloud field moves to the password";
+  EXPECT_FALSE(login->cloudPrefixField()->hasPanel());
+  EXPECT_TRUE(login->passwordField()->hasKeyboardFocus());
+  ASSERT_NE(login->passwordField()->keyboard()->pasteChip(), nullptr);
+  QTest::mouseClick(login->passwordField()->keyboard()->pasteChip(), Qt::LeftButton);
+  advance(200, 50);
+  ASSERT_EQ(login->passwordField()->options().controller->text(), QString::fromLatin1(demo::terminalPassword));
+  ASSERT_NO_FATAL_FAILURE(pressEnter(login->passwordField()));
+  ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; })) << "Enter in the password signs in";
+  EXPECT_EQ(stored("terminalToken"), Json(demo::terminalToken));
+}
+
 TEST_F(DemoVenueTest, ThePassesOfTheDemoVenueReachItsRelayBox) {
   standin::RelayBoxStandIn relayBox;
   standin::installRegisteredRelayBoxEndpoints(relayBox);

@@ -36,6 +36,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -292,6 +293,19 @@ TEST_F(WriteoffPageTest, ByPhoneTwoRowsWithPhotosAreThreeRequestsEachThenSuccess
   EXPECT_TRUE(page->cameraAction()->isVisible());
   shoot(QStringLiteral("writeoff-camera"));
   QWidget* shutter = page->shutterButton();
+  // Another button takes no picture, nor does a press that slides off the shutter.
+  QTest::mousePress(shutter, Qt::RightButton, {}, shutter->rect().center());
+  QTest::mouseRelease(shutter, Qt::RightButton, {}, shutter->rect().center());
+  QTest::mousePress(shutter, Qt::LeftButton, {}, shutter->rect().center());
+  QMouseEvent slide(QEvent::MouseMove, QPointF(shutter->width() + 40, shutter->height() / 2.0),
+                    shutter->mapToGlobal(QPointF(shutter->width() + 40, shutter->height() / 2.0)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(shutter, &slide);
+  QTest::mouseRelease(shutter, Qt::LeftButton, {}, QPoint(shutter->width() + 40, shutter->height() / 2));
+  clock.advanceMs(300);
+  pumpEvents(std::chrono::milliseconds(10));
+  EXPECT_EQ(camera->stillsTaken(), 0) << "a right press or one slid off took a picture";
+  ASSERT_NE(page->photoTarget(), nullptr);
   QTest::mousePress(shutter, Qt::LeftButton, {}, shutter->rect().center());
   QTest::mouseRelease(shutter, Qt::LeftButton, {}, shutter->rect().center());
   clock.advanceMs(99);

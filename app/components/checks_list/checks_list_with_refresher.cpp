@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <QEvent>
+
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -232,6 +234,29 @@ void ChecksListWithRefresher::rebuild() {
   placeCards();
 }
 
+void ChecksListWithRefresher::setFloatingBottomBar(QWidget* bar) {
+  if (_floatingBottomBar == bar) return;
+  if (_floatingBottomBar) _floatingBottomBar->removeEventFilter(this);
+  _floatingBottomBar = bar;
+  if (bar) bar->installEventFilter(this);
+  placeCards();
+}
+
+int ChecksListWithRefresher::bottomInset() const {
+  QWidget* bar = _floatingBottomBar.data();
+  if (!bar || !bar->isVisibleTo(window())) return 0;
+  const int top = mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))).y();
+  return std::clamp(height() - top, 0, height());
+}
+
+bool ChecksListWithRefresher::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _floatingBottomBar.data()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) placeCards();
+  }
+  return Screen::eventFilter(watched, event);
+}
+
 void ChecksListWithRefresher::placeCards() {
   if (isDisposed()) return;
   const int w = std::max(0, width() - 2 * kSideMargin);
@@ -260,7 +285,8 @@ void ChecksListWithRefresher::placeCards() {
     _emptyText->setGeometry(kSideMargin, y, w, room);
     y += room;
   } else {
-    y += kBand;
+    // The lowest cards scroll clear of the floating bar.
+    y += std::max(kBand, bottomInset());
   }
   _scroll->setContentHeight(y);
 }

@@ -45,6 +45,10 @@ class ChecksListWithRefresher final : public Screen, private journal::JournalVie
   journal::ChecksJournal& journal() { return *_journal; }
   void loadChecks(bool showReload);
   void searchChanged(const QString& text);
+  // The bar floating over the list's bottom (the search bar): the list ends as far below its
+  // last card as the bar reaches up into it, wherever the bar is placed or sized.
+  void setFloatingBottomBar(QWidget* bar);
+  int bottomInset() const;
 
   KitchenScrollView* scrollView() const { return _scroll; }
   KitchenEdgePill* pill(const QString& direction) const;
@@ -55,6 +59,7 @@ class ChecksListWithRefresher final : public Screen, private journal::JournalVie
   int cardBuilds() const { return _cardBuilds; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void rebuild() override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -87,6 +92,7 @@ class ChecksListWithRefresher final : public Screen, private journal::JournalVie
   std::map<QString, QPointer<JournalCard>> _itemKeys;
   std::vector<QString> _chunkOrder;
   int _overlayTick = 0;
+  QPointer<QWidget> _floatingBottomBar;
   int _cardBuilds = 0;
   bool _repaintPending = false;
 };

@@ -166,9 +166,21 @@ StockFormFoot addStockFormFoot(QVBoxLayout* form, const QString& noteName, const
   return foot;
 }
 
-void showStockFormRestoredNote(QLabel* note) {
-  note->setText(l10n::localizeTerminalMessage(
-      note, QStringLiteral("Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.")));
+void showStockFormRestoredNote(QLabel* note, stock::KeptOrigin origin) {
+  QString text;
+  switch (origin) {
+    case stock::KeptOrigin::NotSentBeforeRestart:
+      text = QStringLiteral("Документ не был отправлен до перезапуска терминала. Проверьте значения и отправьте его ещё раз.");
+      break;
+    case stock::KeptOrigin::UnconfirmedBeforeRestart:
+      text = QStringLiteral("Облако не подтвердило документ до перезапуска терминала, и в облаке его нет. Проверьте значения и "
+                            "отправьте его ещё раз.");
+      break;
+    case stock::KeptOrigin::UnconfirmedThisRun:
+      text = QStringLiteral("Облако не подтвердило документ, и в облаке его нет. Проверьте значения и отправьте его ещё раз.");
+      break;
+  }
+  note->setText(l10n::localizeTerminalMessage(note, text));
   note->show();
 }
 
@@ -184,11 +196,11 @@ void showStockFormOutcomeNote(QLabel* note, bool outcomeUnknown) {
 }
 
 StockFormFoot finishStockForm(PageScreen* page, const StockFormFrame& frame, const StockFormFootNames& names,
-                              bool restored, std::function<void()> onSend) {
+                              std::optional<stock::KeptOrigin> restored, std::function<void()> onSend) {
   const StockFormFoot foot = addStockFormFoot(frame.form, names.note, names.send, names.success, std::move(onSend));
   frame.scroll->setWidget(frame.canvas);
   page->setBody(frame.scroll);
-  if (restored) showStockFormRestoredNote(foot.note);
+  if (restored) showStockFormRestoredNote(foot.note, *restored);
   return foot;
 }
 

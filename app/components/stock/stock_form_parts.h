@@ -3,6 +3,7 @@
 // build alike: the scrolled column, the unit box of a row, the add-row
 // button, the note and the success box.
 
+#include "services/stock/stock_document_submission.h"
 #include "utils/date_time.h"
 
 #include <QColor>
@@ -90,8 +91,8 @@ struct StockFormFoot {
 StockFormFoot addStockFormFoot(QVBoxLayout* form, const QString& noteName, const char* sendName, const QString& successName,
                                std::function<void()> onSend);
 
-// The note of a form filled again with a document a restart left unsent.
-void showStockFormRestoredNote(QLabel* note);
+// The note of a form filled again with a kept document: what is known of its send.
+void showStockFormRestoredNote(QLabel* note, stock::KeptOrigin origin);
 // After a send: the note that the cloud did not answer when its outcome is unknown, else none.
 void showStockFormOutcomeNote(QLabel* note, bool outcomeUnknown);
 
@@ -103,7 +104,7 @@ struct StockFormFootNames {
   QString success;
 };
 StockFormFoot finishStockForm(PageScreen* page, const StockFormFrame& frame, const StockFormFootNames& names,
-                              bool restored, std::function<void()> onSend);
+                              std::optional<stock::KeptOrigin> restored, std::function<void()> onSend);
 
 // While a form sends, its page is not left: its route does not pop and the back button is off.
 void holdStockFormPage(PageScreen* page, bool held);

@@ -2,6 +2,7 @@
 
 #include "components/app_bar.h"
 #include "components/app_bar_button.h"
+#include "components/camera_capture_view.h"
 #include "components/camera_frame_source.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
@@ -33,8 +34,8 @@ namespace {
 // The camera page: the preview filling it, the shutter 30 above its bottom.
 class CameraBody final : public QWidget {
  public:
-  ChecklistCameraPreview* preview = nullptr;
-  ChecklistShutterButton* shutter = nullptr;
+  CameraCaptureView* preview = nullptr;
+  CameraShutterButton* shutter = nullptr;
   LoadingWidget* loading = nullptr;
 
  protected:
@@ -95,8 +96,8 @@ ChecklistRunner::ChecklistRunner(AppStateModel& model, std::shared_ptr<Checklist
 
   auto* camera = new CameraBody;
   _cameraPage = camera;
-  _preview = camera->preview = new ChecklistCameraPreview(camera);
-  _shutter = camera->shutter = new ChecklistShutterButton(camera);
+  _preview = camera->preview = new CameraCaptureView(QStringLiteral("checklistCameraPreview"), Qt::black, camera);
+  _shutter = camera->shutter = new CameraShutterButton(QStringLiteral("checklistShutter"), 84, camera);
   _cameraLoading = camera->loading = new LoadingWidget(48, 0, theme::green, camera);
   _shutter->onPress = [this] { _run->shutterPressed = true; };
   _shutter->onCancel = [this] { _run->shutterPressed = false; };

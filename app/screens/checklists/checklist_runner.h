@@ -25,10 +25,10 @@ class QVBoxLayout;
 namespace zelmora::ui {
 
 class CameraFrameSource;
-class ChecklistCameraPreview;
+class CameraCaptureView;
 class ChecklistProgressIndicator;
 class ChecklistRun;
-class ChecklistShutterButton;
+class CameraShutterButton;
 class ChecklistTaskRow;
 class LoadingWidget;
 
@@ -63,7 +63,7 @@ class ChecklistRunner final : public PageScreen {
   ChecklistProgressIndicator* topProgress() const { return _topProgress; }
   ChecklistProgressIndicator* bottomProgress() const { return _bottomProgress; }
   QLabel* noTasksLabel() const { return _noTasks; }
-  ChecklistShutterButton* shutter() const { return _shutter; }
+  CameraShutterButton* shutter() const { return _shutter; }
   CameraFrameSource* camera() const;
 
   static constexpr int shutterDelayMs = 100;
@@ -89,8 +89,8 @@ class ChecklistRunner final : public PageScreen {
   QLabel* _noTasks = nullptr;
   std::vector<ChecklistTaskRow*> _rows;
   QWidget* _cameraPage = nullptr;
-  ChecklistCameraPreview* _preview = nullptr;
-  ChecklistShutterButton* _shutter = nullptr;
+  CameraCaptureView* _preview = nullptr;
+  CameraShutterButton* _shutter = nullptr;
   LoadingWidget* _cameraLoading = nullptr;
   LoadingWidget* _barSpinner = nullptr;
   QWidget* _back = nullptr;

@@ -1,8 +1,6 @@
 #include "screens/checklists/checklist_runner_parts.h"
 
 #include "components/camera_glyph.h"
-#include "components/camera_frame_source.h"
-#include "components/camera_preview_box.h"
 #include "components/loading_widget.h"
 #include "components/navigator.h"
 #include "components/theme.h"
@@ -385,77 +383,6 @@ void ChecklistTaskRow::mouseReleaseEvent(QMouseEvent* event) {
 void ChecklistTaskRow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if ((width() >= 440 ? 52 : 36) != _thumbSide) refresh();
-}
-
-// ---- ChecklistCameraPreview ----
-
-ChecklistCameraPreview::ChecklistCameraPreview(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("checklistCameraPreview"));
-}
-
-void ChecklistCameraPreview::setSource(CameraFrameSource* source) {
-  if (_source == source) return;
-  if (_source) disconnect(_source, nullptr, this, nullptr);
-  _source = source;
-  if (source) {
-    connect(source, &CameraFrameSource::frameArrived, this, [this](const QImage& frame) {
-      _frame = frame;
-      update();
-    });
-  }
-}
-
-void ChecklistCameraPreview::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  beginCameraPreviewBox(p, *this, Qt::black);
-  if (_frame.isNull()) return;
-  // Cover: the picture fills the box, cut at its long sides.
-  const QSizeF scaled = QSizeF(_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-  const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
-  p.drawImage(target, _frame);
-}
-
-// ---- ChecklistShutterButton ----
-
-ChecklistShutterButton::ChecklistShutterButton(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("checklistShutter"));
-  setFixedSize(84, 84);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void ChecklistShutterButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  p.drawEllipse(box);
-  p.setBrush(theme::green);
-  p.drawEllipse(box.adjusted(6, 6, -6, -6));
-  p.setBrush(_held ? QColor(0xB9, 0xE8, 0xCB) : QColor(Qt::white));
-  p.drawEllipse(box.adjusted(12, 12, -12, -12));
-}
-
-void ChecklistShutterButton::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  _held = true;
-  update();
-  if (onPress) onPress();
-}
-
-void ChecklistShutterButton::mouseMoveEvent(QMouseEvent* event) {
-  if (_held && !rect().contains(event->position().toPoint())) {
-    _held = false;
-    update();
-    if (onCancel) onCancel();
-  }
-}
-
-void ChecklistShutterButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (!_held || event->button() != Qt::LeftButton) return;
-  _held = false;
-  update();
-  if (onRelease) onRelease();
 }
 
 // ---- The photo dialog ----

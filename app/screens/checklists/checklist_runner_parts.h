@@ -18,7 +18,6 @@ class QLabel;
 
 namespace zelmora::ui {
 
-class CameraFrameSource;
 class ChecklistRun;
 class LoadingWidget;
 
@@ -134,45 +133,6 @@ class ChecklistTaskRow final : public QWidget {
   bool _dimmed = false;
   bool _pressed = false;
   int _thumbSide = 0;
-};
-
-// The camera's live picture with rounded corners.
-class ChecklistCameraPreview final : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit ChecklistCameraPreview(QWidget* parent = nullptr);
-  void setSource(CameraFrameSource* source);
-  const QImage& lastFrame() const { return _frame; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPointer<CameraFrameSource> _source;
-  QImage _frame;
-};
-
-// The round shutter: a white ring, a green ring and a disc that turns pale green while held.
-class ChecklistShutterButton final : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit ChecklistShutterButton(QWidget* parent = nullptr);
-  bool isHeld() const { return _held; }
-  QSize sizeHint() const override { return {84, 84}; }
-  std::function<void()> onPress;
-  std::function<void()> onCancel;
-  std::function<void()> onRelease;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  bool _held = false;
 };
 
 // A done task's uploaded photo with "Take photo" and a close action;

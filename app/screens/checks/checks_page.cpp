@@ -71,6 +71,10 @@ void ChecksPage::rebuild() {
   layoutBody();
 }
 
-void ChecksPage::layoutBody() { layoutBars(_list.data()); }
+void ChecksPage::layoutBody() {
+  layoutBars(_list.data());
+  // The search bar floats over the list's bottom: the list leaves room for it.
+  if (_list) _list->setFloatingBottomBar(menuBottom());
+}
 
 }  // namespace zelmora::ui

@@ -1,6 +1,7 @@
 #include "screens/devices/devices_page.h"
 
 #include "components/app_bar.h"
+#include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
 #include "components/device_item/device_item.h"
 #include "components/loading_widget.h"
@@ -218,6 +219,7 @@ DevicesPage::DevicesPage(AppStateModel& model, QWidget* parent) : PageScreen(par
     return;
   }
   const auto& t = l10n::l10n(this);
+  appBar()->setLeading(appBarBackButton(this));
   appBar()->setTitle(t.terminal7ab03d602e());  // "Устройства"
   auto* body = new QWidget;
   auto* row = new QHBoxLayout(body);
@@ -269,7 +271,10 @@ DevicesPage::DevicesPage(AppStateModel& model, QWidget* parent) : PageScreen(par
   p.fontSize = 15;
   _portField = new keyboard::VirtualKeyboardTextField(p, this);
   _portField->setObjectName(QStringLiteral("devicesPortField"));
-  _portField->setFixedWidth(80);
+  // Wide enough for the placeholder and any five-digit port (a port is at most 65535).
+  QStringList fiveDigits;
+  for (char16_t digit = u'0'; digit <= u'9'; ++digit) fiveDigits << QString(5, QChar(digit));
+  _portField->setFixedWidth(_portField->widthToHold(fiveDigits));
   _portField->hide();
 
   _foundScroll = plainScroll();

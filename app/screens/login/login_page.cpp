@@ -12,6 +12,7 @@
 #include "components/url_launcher.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/keyboard_overlay.h"
+#include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/app_locale.h"
 #include "l10n/localization.h"
@@ -122,6 +123,12 @@ QWidget* LoginPage::buildForm() {
       rebuild();
     };
     o.onClear = [] {};
+    // Enter moves on to the password.
+    o.onSubmitted = [this] {
+      if (isDisposed() || _mode != 1) return;
+      _passwordField->textView()->setFocus(Qt::OtherFocusReason);
+      _passwordField->showKeyboard();
+    };
     _cloudPrefixField = new keyboard::VirtualKeyboardTextField(std::move(o));
     _cloudPrefixField->setObjectName(QStringLiteral("cloudPrefixField"));
     column->addWidget(_cloudPrefixField);
@@ -142,6 +149,14 @@ QWidget* LoginPage::buildForm() {
       _passwordValid = false;
       setError(std::nullopt);
       rebuild();
+    };
+    // Enter signs in with what the fields hold now.
+    o.onSubmitted = [this] {
+      if (isDisposed()) return;
+      _cloudPrefixValid = !_cloudPrefix->text().isEmpty();
+      _passwordValid = !_password->text().isEmpty();
+      rebuild();
+      onSignInPressed();
     };
     _passwordField = new keyboard::VirtualKeyboardTextField(std::move(o));
     _passwordField->setObjectName(QStringLiteral("passwordField"));

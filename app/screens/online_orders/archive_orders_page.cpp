@@ -5,10 +5,13 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "l10n/localization.h"
+#include "components/transactions_list/pull_to_refresh.h"
 #include "screens/online_orders/archive_orders_grid.h"
 #include "state/app_state_model.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace zelmora::ui {
 
@@ -45,6 +48,8 @@ void ArchiveOrdersPage::layoutBody() {
   const QRect r = _body->rect();
   _grid->setGeometry(r.adjusted(sideMargin, 0, -sideMargin, 0));
   _grid->lower();
+  // The period bar floats over the grid's top: the refresh indicator stands below it.
+  if (MenuTop* bar = menuTop()) _grid->refresher()->setTopInset(std::max(0, bar->geometry().bottom() + 1 - _grid->y()));
 }
 
 }  // namespace zelmora::ui

@@ -809,7 +809,8 @@ void PaymentPage::_updatePaymentView() {
 }
 
 QString PaymentPage::payCaptionText() const {
-  return l10n::localizeTerminalMessage(this, payment::payButtonCaption(*_state));
+  // The caption alone is a text of the catalog; the group count " (1/2)" follows it in any language.
+  return l10n::localizeTerminalMessage(this, payment::payButtonCaption(*_state)) + _state->getFiscalGroupProgressText();
 }
 
 void PaymentPage::_updateHeader() {

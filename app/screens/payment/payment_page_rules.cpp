@@ -42,7 +42,7 @@ QString payButtonCaption(const PaymentPageState& state) {
       }
     }
   }
-  return base + state.getFiscalGroupProgressText();
+  return base;
 }
 
 bool showAcceptPaymentOption(const PaymentPageState& state) {

@@ -12,7 +12,8 @@ namespace zelmora::payment {
 
 class PaymentPageState;
 
-// The caption before translation (check modes with the group progress).
+// The caption before translation, without the group progress: a text of the
+// catalog, so it is translated before the progress is added.
 QString payButtonCaption(const PaymentPageState& state);
 bool showAcceptPaymentOption(const PaymentPageState& state);
 bool electronicCheckParamsAreValid(const PaymentPageState& state);

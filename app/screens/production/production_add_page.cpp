@@ -66,7 +66,7 @@ ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()>
   _items = ProducedItemWidget::pickerItems(_model);
   if (kept) {
     _submission->adopt(*kept);
-    fill(kept->document);
+    fill(*kept);
   }
   buildBody();
   state().onRelease([connection = _connection] { connection->_closeSocket(); });
@@ -80,8 +80,9 @@ ProductionAddPage::~ProductionAddPage() {
   _submission->formClosed();
 }
 
-void ProductionAddPage::fill(const Json& kept) {
-  _restored = true;
+void ProductionAddPage::fill(const stock::KeptDocument& copy) {
+  _restored = copy.origin;
+  const Json& kept = copy.document;
   if (const std::optional<DateTime> at = stock::keptCreatedDateTime(kept)) _date = *at;
   if (!_terminal) _organizationId = json::lenientText(kept, "organizationId").value_or(QString());
   _warehouseId = json::lenientText(kept, "warehouseId");

@@ -99,7 +99,7 @@ class ProductionAddPage final : public PageScreen {
   void refreshOrganization();
   void replaceWarehouseSelector();
   void setSending(bool sending);
-  void fill(const Json& kept);
+  void fill(const stock::KeptDocument& kept);
   QCoro::Task<void> resolveUnknown();
   // Recorded: the stickers, then the banner and the close.
   QCoro::Task<void> finishProduced(stock::Production document);
@@ -110,7 +110,7 @@ class ProductionAddPage final : public PageScreen {
   bool _dateValid = true;
   bool _sending = false;
   bool _saved = false;
-  bool _restored = false;
+  std::optional<stock::KeptOrigin> _restored;  // filled with a kept copy
   bool _terminal = false;
   QString _organizationId;
   std::optional<QString> _warehouseId;

@@ -98,7 +98,7 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
   }
   if (kept) {
     _submission->adopt(*kept);
-    fill(kept->document);
+    fill(*kept);
   }
   buildBody();
   listenTo(_model);
@@ -110,8 +110,9 @@ StockAddPage::~StockAddPage() {
   _submission->formClosed();
 }
 
-void StockAddPage::fill(const Json& kept) {
-  _restored = true;
+void StockAddPage::fill(const stock::KeptDocument& copy) {
+  _restored = copy.origin;
+  const Json& kept = copy.document;
   if (const std::optional<DateTime> at = stock::keptCreatedDateTime(kept)) _date = *at;
   _source = textAt(kept, "sourceWarehouseId");
   _target = textAt(kept, "targetWarehouseId");

@@ -110,7 +110,7 @@ class StockAddPage : public PageScreen {
   void refreshControls();
   void pushRowContext();
   void setSending(bool sending);
-  void fill(const Json& kept);
+  void fill(const stock::KeptDocument& kept);
   QCoro::Task<void> resolveUnknown();
   void finishSaved();
   bool allowsNegativeMoves() const;
@@ -125,7 +125,7 @@ class StockAddPage : public PageScreen {
   bool _dateAccepted = true;
   bool _sending = false;
   bool _saved = false;
-  bool _restored = false;
+  std::optional<stock::KeptOrigin> _restored;  // filled with a kept copy
   bool _reportStarted = false;
   QString _source;
   QString _target;

@@ -4,7 +4,7 @@
 #include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
 #include "components/camera_frame_source.h"
-#include "components/camera_preview_box.h"
+#include "components/camera_capture_view.h"
 #include "components/dialog_manager.h"
 #include "components/loading_button.h"
 #include "components/loading_widget.h"
@@ -53,81 +53,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::ui {
-
-// The camera's live picture with rounded corners.
-class WriteoffCameraPreview final : public QWidget {
- public:
-  explicit WriteoffCameraPreview(QWidget* parent = nullptr) : QWidget(parent) {
-    setObjectName(QStringLiteral("writeoffCameraPreview"));
-  }
-  void setFrame(const QImage& frame) {
-    _frame = frame;
-    update();
-  }
-  bool hasFrame() const { return !_frame.isNull(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    beginCameraPreviewBox(p, *this, QColor(0x1C, 0x1C, 0x1E));
-    if (_frame.isNull()) return;
-    const double scale = std::max(double(width()) / _frame.width(), double(height()) / _frame.height());
-    const QSizeF shown(_frame.width() * scale, _frame.height() * scale);
-    p.drawImage(QRectF((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height()),
-                _frame);
-  }
-
- private:
-  QImage _frame;
-};
-
-// White ring, green ring, white disc (light green while held down).
-class WriteoffShutterButton final : public QWidget {
- public:
-  WriteoffShutterButton(std::function<void()> pressed, std::function<void()> released, std::function<void()> cancelled,
-                        QWidget* parent = nullptr)
-      : QWidget(parent), _pressed(std::move(pressed)), _released(std::move(released)), _cancelled(std::move(cancelled)) {
-    setObjectName(QStringLiteral("writeoffShutter"));
-    setFixedSize(76, 76);
-    setCursor(Qt::PointingHandCursor);
-  }
-  void setDown(bool down) {
-    _down = down;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(r);
-    p.setBrush(theme::green);
-    p.drawEllipse(r.adjusted(5, 5, -5, -5));
-    p.setBrush(_down ? QColor(0xB9, 0xF0, 0xCC) : QColor(Qt::white));
-    p.drawEllipse(r.adjusted(11, 11, -11, -11));
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    event->accept();
-    if (_pressed) _pressed();
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    if (rect().contains(event->position().toPoint())) {
-      if (_released) _released();
-    } else if (_cancelled) {
-      _cancelled();
-    }
-  }
-
- private:
-  std::function<void()> _pressed;
-  std::function<void()> _released;
-  std::function<void()> _cancelled;
-  bool _down = false;
-};
 
 namespace {
 
@@ -466,22 +391,18 @@ void WriteoffPage::buildCameraView() {
   column->setSpacing(16);
   _cameraSpinner = new LoadingWidget(36, 0, theme::green);
   column->addWidget(_cameraSpinner, 0, Qt::AlignCenter);
-  _preview = new WriteoffCameraPreview;
+  _preview = new CameraCaptureView(QStringLiteral("writeoffCameraPreview"), QColor(0x1C, 0x1C, 0x1E));
   column->addWidget(_preview, 1);
-  _shutter = new WriteoffShutterButton(
-      [self] {
-        if (!self) return;
-        self->_shutterPressed = true;
-        self->_shutter->setDown(true);
-      },
-      [self] {
-        if (self) self->shutterReleased();
-      },
-      [self] {
-        if (!self) return;
-        self->_shutterPressed = false;
-        self->_shutter->setDown(false);
-      });
+  _shutter = new CameraShutterButton(QStringLiteral("writeoffShutter"), 76);
+  _shutter->onPress = [self] {
+    if (self) self->_shutterPressed = true;
+  };
+  _shutter->onRelease = [self] {
+    if (self) self->shutterReleased();
+  };
+  _shutter->onCancel = [self] {
+    if (self) self->_shutterPressed = false;
+  };
   column->addWidget(_shutter, 0, Qt::AlignHCenter);
   _stack->addWidget(_cameraView);
 }
@@ -852,7 +773,7 @@ void WriteoffPage::shutterReleased() {
   appClock().callAfter(shutterDelayMs, [self] {
     if (!self || self->isDisposed() || self->_busy || !self->_photoTarget) return;
     self->_shutterPressed = false;
-    self->_shutter->setDown(false);
+    self->_shutter->release();
     QCoro::Task<void> taking = self->makePhoto();
     Q_UNUSED(taking);
   }, this);
@@ -903,7 +824,7 @@ QCoro::Task<void> WriteoffPage::makePhoto() {
 void WriteoffPage::closeCameraView() {
   _photoTarget.reset();
   _shutterPressed = false;
-  if (_shutter) _shutter->setDown(false);
+  if (_shutter) _shutter->release();
   if (_camera) _camera->stop();
 }
 

@@ -48,8 +48,8 @@ class StockChoiceBox;
 class StockDocumentDateTimePicker;
 class StockWarehouseSelector;
 class WriteoffItemWidget;
-class WriteoffCameraPreview;
-class WriteoffShutterButton;
+class CameraCaptureView;
+class CameraShutterButton;
 
 class WriteoffPage final : public PageScreen {
   Q_OBJECT
@@ -211,8 +211,8 @@ class WriteoffPage final : public PageScreen {
   LoadingButton* _send = nullptr;
   QLabel* _sentCounter = nullptr;
   QWidget* _cameraView = nullptr;
-  WriteoffCameraPreview* _preview = nullptr;
-  WriteoffShutterButton* _shutter = nullptr;
+  CameraCaptureView* _preview = nullptr;
+  CameraShutterButton* _shutter = nullptr;
   LoadingWidget* _cameraSpinner = nullptr;
   QPushButton* _cameraAction = nullptr;
 };

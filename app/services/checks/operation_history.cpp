@@ -6,6 +6,7 @@
 #include "utils/debug_log.h"
 #include "utils/money.h"
 #include "utils/number_text.h"
+#include "utils/phone_text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -673,7 +674,7 @@ Json getCheckOperationText(const HistoryLookups& lookups, const Json& record, co
   } else if (type == u"UPDATE_CHECK_GUEST") {
     ohSet(parts, "regularPart", t.terminaldc6601f617());  // "Гость добавлен в чек: "
     const Json* name = ohAt(data, "clientName");
-    ohSet(parts, "boldPartTwo", QStringLiteral("+") + d("clientPhone") + QStringLiteral(" (") +
+    ohSet(parts, "boldPartTwo", phoneWithPlus(d("clientPhone")) + QStringLiteral(" (") +
                                     (name ? ohText(name) : t.terminalf069b2cc59()) + QStringLiteral(")"));  // "без имени"
   } else if (type == u"DELETE_CHECK_GUEST") {
     ohSet(parts, "regularPart", t.terminalcb738d18c2());  // "Гость удалён из чека."

@@ -9,6 +9,7 @@
 #include "services/printing/printing_error.h"
 #include "utils/money.h"
 #include "utils/number_text.h"
+#include "utils/phone_text.h"
 
 #include <cmath>
 #include <functional>
@@ -114,10 +115,10 @@ class KitchenTicketWriter {
     const QString clientName = kitchenTicketText(_check.clientName);
     if (_input.automatic) {
       if (online && !phone.isEmpty())
-        text(QStringLiteral("ОНЛАЙН ЗАКАЗ!\n+") + phone + u' ' + kitchenSanitizedText(clientName), EscPosAlign::left, 1);
+        text(QStringLiteral("ОНЛАЙН ЗАКАЗ!\n") + phoneWithPlus(phone) + u' ' + kitchenSanitizedText(clientName), EscPosAlign::left, 1);
     } else if (online && (!phone.isEmpty() || !clientName.isEmpty())) {
       QString client = _input.reservationMode ? QStringLiteral("БРОНЬ!\n") : QStringLiteral("ОНЛАЙН ЗАКАЗ!\n");
-      if (!phone.isEmpty()) client += u'+' + phone + u' ';
+      if (!phone.isEmpty()) client += phoneWithPlus(phone) + u' ';
       client += kitchenSanitizedText(clientName);
       text(client, EscPosAlign::left, 1);
     }

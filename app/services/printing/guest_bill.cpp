@@ -4,6 +4,7 @@
 #include "services/printing/printing_error.h"
 #include "services/printing/receipt_text.h"
 #include "utils/money.h"
+#include "utils/phone_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,7 +132,7 @@ class GuestBillLayout {
     const bool online = _check.online.value_or(false) || isReservation();
     if (online && (billHasText(_check.clientPhone) || billHasText(_check.clientName))) {
       QString client = isReservation() ? QStringLiteral("БРОНЬ!\n") : QStringLiteral("ОНЛАЙН ЗАКАЗ!\n");
-      if (billHasText(_check.clientPhone)) client += u'+' + *_check.clientPhone + u' ';
+      if (billHasText(_check.clientPhone)) client += phoneWithPlus(*_check.clientPhone) + u' ';
       client += _check.clientName.value_or(QString());
       text(client, EscPosAlign::left, 1);
     }

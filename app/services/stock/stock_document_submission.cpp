@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -38,6 +39,13 @@ std::vector<Json> keptRows(const Json& kept, const char* key) {
 }
 
 namespace {
+
+// Names this run of the program in the copies it keeps, so that a copy read
+// back tells whether the terminal restarted since it was made.
+const QString& thisRun() {
+  static const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return run;
+}
 
 // The keys live submissions hold, with how many hold each.
 QHash<QString, int>& heldKeys() {
@@ -120,7 +128,10 @@ std::vector<KeptDocument> StockDocumentSubmission::keptDocuments(const QString& 
       if (!kept.is_object() || json::lenientText(kept, "cloudPrefix") != cloudPrefix) continue;
       const Json* document = json::member(kept, "document");
       if (!document || !document->is_object()) continue;
-      out.push_back({key.text(), *document});
+      const bool unconfirmed = json::lenientFlag(kept, "unconfirmed").value_or(false);
+      KeptOrigin origin = unconfirmed ? KeptOrigin::UnconfirmedBeforeRestart : KeptOrigin::NotSentBeforeRestart;
+      if (json::lenientText(kept, "run") == thisRun()) origin = KeptOrigin::UnconfirmedThisRun;
+      out.push_back({key.text(), *document, origin});
     }
   } catch (...) {
     debugLog(u"Could not read a kept stock document: " + errorText(std::current_exception()));
@@ -134,12 +145,14 @@ std::optional<Json> StockDocumentSubmission::keptDocument(const QString& kind, c
   return std::move(kept.front().document);
 }
 
-QCoro::Task<bool> StockDocumentSubmission::keepCopy(QString key, QString cloudPrefix, Json document) {
+QCoro::Task<bool> StockDocumentSubmission::keepCopy(QString key, QString cloudPrefix, Json document, bool unconfirmed) {
   store::Box* box = store::openedBox(store::boxes::cloudInformationBox);
   if (!box) co_return false;
   Json kept = Json::object();
   kept["cloudPrefix"] = u8(cloudPrefix);
   kept["document"] = std::move(document);
+  kept["run"] = u8(thisRun());
+  if (unconfirmed) kept["unconfirmed"] = true;
   std::exception_ptr error;
   try {
     QCoro::Task<void> putting = box->safePut(store::Key(key), store::Value::fromJson(kept));
@@ -218,7 +231,10 @@ QCoro::Task<CreateOutcome> StockDocumentSubmission::submit(QString host, QString
   QCoro::Task<CreateOutcome> sending = calls->send(std::move(host), document);
   const CreateOutcome outcome = co_await std::move(sending);
   if (outcome == CreateOutcome::Unknown) {
-    state->unknownDocument = std::move(document);
+    state->unknownDocument = document;
+    // The copy now says it went out: after a restart its form tells it was not confirmed.
+    QCoro::Task<bool> marking = keepCopy(state->key(), cloudPrefix, std::move(document), true);
+    co_await std::move(marking);
     co_return outcome;
   }
   QCoro::Task<void> forgetting = forgetCopy(state->key());

@@ -31,10 +31,18 @@
 
 namespace zelmora::stock {
 
-// One kept copy: its key in `cloudInformationBox` and the document.
+// What is known of a kept copy's send: the form filled with it says so.
+enum class KeptOrigin {
+  NotSentBeforeRestart,      // kept by an earlier run that got no answer before it stopped
+  UnconfirmedBeforeRestart,  // sent by an earlier run, answered without a confirmation
+  UnconfirmedThisRun,        // sent by this run, answered without a confirmation
+};
+
+// One kept copy: its key in `cloudInformationBox`, the document and its origin.
 struct KeptDocument {
   QString key;
   Json document;
+  KeptOrigin origin = KeptOrigin::NotSentBeforeRestart;
 };
 
 // What a form fills itself with from a kept document: its creation time in
@@ -114,7 +122,8 @@ class StockDocumentSubmission {
   // A key of `kind` no copy has.
   static QString newKeptKey(const QString& kind);
   // Keeps a copy under `key`, on disk when this finishes; false when the store could not take it.
-  static QCoro::Task<bool> keepCopy(QString key, QString cloudPrefix, Json document);
+  // The copy names this run; `unconfirmed`: it was sent and the answer did not confirm it.
+  static QCoro::Task<bool> keepCopy(QString key, QString cloudPrefix, Json document, bool unconfirmed = false);
   static QCoro::Task<void> forgetCopy(QString key);
   // The key of the one copy of `kind` earlier versions kept; every other copy
   // of the kind has this key, a dot and a part of its own.

@@ -53,7 +53,9 @@ StockItemRow StockItemRow::fromMap(const Json& map, QString* fieldText) {
   QString shown;
   if (quantity && *quantity != 0) {
     row.quantity = quantity;
-    shown = row.fieldText();
+    // A kept row comes back as it was typed: "500", not "500.0".
+    const std::optional<double> typed = row.inPortions() ? row.portionQuantity : row.quantity;
+    if (typed) shown = typedNumberText(*typed);
   }
   if (fieldText) *fieldText = shown;
   return row;
