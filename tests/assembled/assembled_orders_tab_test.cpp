@@ -128,7 +128,9 @@ TEST_F(TouchTerminal, DISABLED_ANewOrderWaitsWhileAFingerIsDown) {
   const bool justMoved = page->grid()->settling(moved->key());
   ASSERT_TRUE(_finger->tapAt(readAt));
   pumpEvents(std::chrono::milliseconds(800));
-  if (justMoved) EXPECT_EQ(_finger->byName(QStringLiteral("orderMenuPage")), nullptr) << "a card that just moved opens nothing";
+  if (justMoved) {
+    EXPECT_EQ(_finger->byName(QStringLiteral("orderMenuPage")), nullptr) << "a card that just moved opens nothing";
+  }
   shot(QStringLiteral("orders-tapped-as-they-moved"));
   if (_finger->byName(QStringLiteral("orderMenuPage"))) return;
 
