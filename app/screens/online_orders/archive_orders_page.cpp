@@ -5,7 +5,7 @@
 #include "components/menu_bottom_liquid.h"
 #include "components/menu_top.h"
 #include "l10n/localization.h"
-#include "components/transactions_list/pull_to_refresh.h"
+#include "components/pull_to_refresh.h"
 #include "screens/online_orders/archive_orders_grid.h"
 #include "state/app_state_model.h"
 
