@@ -89,30 +89,37 @@ inline double referenceFrameMs(QSize size, Paint paint = Paint::Render, int runs
   return double(ns[std::size_t(runs / 2)]) / 1e6;
 }
 
+// The reference is measured before the benchmark's iterations and again at its report, and the
+// two are averaged: on a loaded machine a frame's cost drifts within a run.
 class FrameRatio {
  public:
-  explicit FrameRatio(QSize size, Paint paint = Paint::Render) : _referenceMs(referenceFrameMs(size, paint)) {}
+  explicit FrameRatio(QSize size, Paint paint = Paint::Render)
+      : _size(size), _paint(paint), _beforeMs(referenceFrameMs(size, paint)) {}
   void start() { _from = threadCpuNs(); }
   void stop() {
     _ns += threadCpuNs() - _from;
     ++_count;
   }
-  double referenceMs() const { return _referenceMs; }
   double meanMs() const { return _count > 0 ? double(_ns) / 1e6 / double(_count) : 0; }
   // The reference frame and the mean measured part in reference frames.
-  void report(benchmark::State& s) const {
-    s.counters["ref_frame_ms"] = _referenceMs;
-    if (_count > 0 && _referenceMs > 0) s.counters["frames"] = meanMs() / _referenceMs;
+  void report(benchmark::State& s) {
+    const double referenceMs = (_beforeMs + referenceFrameMs(_size, _paint)) / 2;
+    s.counters["ref_frame_ms"] = referenceMs;
+    if (_count > 0 && referenceMs > 0) s.counters["frames"] = meanMs() / referenceMs;
+    _lastReferenceMs = referenceMs;
   }
   // Also notes the figure for the summary at the end; `growth` is the list's size against
   // its smallest (1, 4, 16), whose growth the summary prints.
-  void report(benchmark::State& s, const std::string& figure, int growth = 1) const {
+  void report(benchmark::State& s, const std::string& figure, int growth = 1) {
     report(s);
-    if (_count > 0) noteFrameFigure(figure, growth, meanMs(), _referenceMs);
+    if (_count > 0) noteFrameFigure(figure, growth, meanMs(), _lastReferenceMs);
   }
 
  private:
-  double _referenceMs;
+  QSize _size;
+  Paint _paint;
+  double _beforeMs;
+  double _lastReferenceMs = 0;
   qint64 _from = 0;
   qint64 _ns = 0;
   qint64 _count = 0;
