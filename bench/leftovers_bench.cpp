@@ -5,7 +5,8 @@
 // 5,000 products with expiry batches: its first build and a search keystroke.
 // Only the rows on screen are built (and hold timers). One frame is 16.7 ms;
 // each figure is also printed in reference frames of the same run (1000x800,
-// rendered), and the stop list's growth from 5,000 to 20,000 and 80,000.
+// rendered), and the stop list's growth from 5,000 to 20,000 and 80,000; its
+// first build both with the groups its state keeps and with nothing kept.
 //
 //   bench_leftovers_bench
 
@@ -241,6 +242,34 @@ void BM_StopListFirstBuild(benchmark::State& s) {
   frames.report(s, "stop list first build", int(s.range(0) / 5000));
 }
 BENCHMARK(BM_StopListFirstBuild)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// The same with the list's kept groups let go before each build, as a new catalog does: the
+// first build of the day (the one above keeps the groups of its first iteration).
+void BM_StopListFirstBuildCold(benchmark::State& s) {
+  fillStopList(int(s.range(0)));
+  LeftoversVenue& v = venue();
+  bench::FrameRatio frames(QSize(1000, 800));
+  for (auto _ : s) {
+    s.PauseTiming();
+    v.state->setProducts(v.state->products());
+    QCoreApplication::processEvents();
+    s.ResumeTiming();
+    frames.start();
+    auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.shownWindow.get());
+    page->resize(1000, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    paintFirstScreen(page.get());
+    frames.stop();
+    if (page->groupProducts(1).empty()) s.SkipWithError("the stop list listed nothing");
+    s.PauseTiming();
+    page.reset();
+    QCoreApplication::processEvents();
+    s.ResumeTiming();
+  }
+  frames.report(s, "stop list first build, nothing kept", int(s.range(0) / 5000));
+}
+BENCHMARK(BM_StopListFirstBuildCold)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 void BM_StopListSearchKeystroke(benchmark::State& s) {
   fillStopList(int(s.range(0)));

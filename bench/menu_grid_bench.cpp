@@ -163,7 +163,7 @@ void BM_GridRebuildOnStateNotice(benchmark::State& s) {
     b.paintGrid();
     frames.stop();
   }
-  frames.report(s, "menu grid rebuild on a notice");
+  frames.report(s, top ? "menu grid rebuild on a notice, top level" : "menu grid rebuild on a notice, category");
   s.counters["tiles"] = double(b.grid()->tileCount());
   s.counters["painted"] = double(b.grid()->lastPaintedTiles());
   s.SetLabel(top ? "top level" : "category");
@@ -186,7 +186,7 @@ void BM_SearchKeystroke(benchmark::State& s) {
     longer = !longer;
     frames.stop();
   }
-  frames.report(s, "menu search keystroke");
+  frames.report(s, "menu search keystroke, " + text.toStdString());
   b.menu->setSearchText(text);
   s.counters["found"] = double(b.grid()->tileCount());
   s.counters["painted"] = double(b.grid()->lastPaintedTiles());
