@@ -1,6 +1,8 @@
 #pragma once
-// The main of the benchmark programs: runs the benchmarks the command line selects.
+// The main of the benchmark programs: runs the benchmarks the command line
+// selects, then prints the figures noted in reference frames (if any).
 
+#include "frame_summary.h"
 #include "utils/memory_allocator.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@ inline int runBenchmarks(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  printFrameSummary();
   return 0;
 }
 

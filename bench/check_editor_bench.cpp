@@ -8,6 +8,7 @@
 
 #include "bench_check_venue.h"
 #include "bench_main.h"
+#include "reference_frame.h"
 #include "records/business_unit.h"
 #include "records/check.h"
 #include "records/organization.h"
@@ -116,14 +117,18 @@ EditorVenue& editorVenue() { return bench::SharedVenue<EditorVenue>::get(); }
 void BM_FirstBuildOfTheEditor(benchmark::State& s) {
   auto& venue = editorVenue();
   int lines = 0;
+  bench::FrameRatio frames(QSize(720, 1000), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     auto* editor = venue.openEditor();
     lines = editor->lineViewsBuilt();
+    frames.stop();
     s.PauseTiming();
     delete editor;
     pumpEditorEvents();
     s.ResumeTiming();
   }
+  frames.report(s, "check editor first build");
   s.counters["lineViews"] = lines;
 }
 BENCHMARK(BM_FirstBuildOfTheEditor)->Unit(benchmark::kMillisecond);
@@ -135,13 +140,17 @@ void BM_RepaintAfterOneLineChange(benchmark::State& s) {
   qint64 quantity = 1;
   int rebuilt = 0;
   bool inPlace = true;
+  bench::FrameRatio frames(QSize(720, 1000), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     line->setQuantity(sales::Number(++quantity % 5 + 1));
     editor->repaintNow();
     pumpEditorEvents();
     rebuilt = std::max(rebuilt, editor->lineViewsBuilt());
     inPlace = inPlace && editor->lastRepaintInPlace();
+    frames.stop();
   }
+  frames.report(s, "check editor repaint after one line change");
   s.counters["lineViewsBuilt"] = rebuilt;
   s.counters["inPlace"] = inPlace ? 1 : 0;
   delete editor;

@@ -9,6 +9,7 @@
 
 #include "bench_main.h"
 #include "bench_store.h"
+#include "reference_frame.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/modifier.h"
@@ -117,26 +118,40 @@ LineViewVenue& lineViewVenue() {
 
 void BM_BuildAllLineViews(benchmark::State& s) {
   auto& venue = lineViewVenue();
+  bench::FrameRatio frames(QSize(720, 1000));
   for (auto _ : s) {
+    frames.start();
     auto views = venue.buildLines();
     benchmark::DoNotOptimize(views.data());
+    frames.stop();
   }
+  frames.report(s, "check line views build");
 }
 BENCHMARK(BM_BuildAllLineViews)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildAllLineViewsEachWithItsOwnEngine(benchmark::State& s) {
   auto& venue = lineViewVenue();
+  bench::FrameRatio frames(QSize(720, 1000));
   for (auto _ : s) {
+    frames.start();
     auto views = venue.buildLines(false);
     benchmark::DoNotOptimize(views.data());
+    frames.stop();
   }
+  frames.report(s, "check line views build, own engines");
 }
 BENCHMARK(BM_BuildAllLineViewsEachWithItsOwnEngine)->Unit(benchmark::kMicrosecond);
 
 void BM_NoticeThatChangesNoAvailability(benchmark::State& s) {
   auto& venue = lineViewVenue();
   auto views = venue.buildLines();
-  for (auto _ : s) venue.state->notify();
+  bench::FrameRatio frames(QSize(720, 1000));
+  for (auto _ : s) {
+    frames.start();
+    venue.state->notify();
+    frames.stop();
+  }
+  frames.report(s, "check line views notice");
   int repainted = 0;
   for (const auto& v : views) repainted += v->paintCount();
   s.counters["repainted"] = repainted;

@@ -8,6 +8,7 @@
 
 #include "bench_check_venue.h"
 #include "bench_main.h"
+#include "reference_frame.h"
 #include "records/check.h"
 #include "records/printer_device.h"
 #include "relay_box/display_check_endpoints.h"
@@ -117,12 +118,16 @@ void BM_NoticeUnchanged(benchmark::State& state) {
   const int rows = v.page->rowsBuilt();
   const int decoded = ui::display::DisplayImageLoader::instance().decodedCount();
   const long rss = residentKb();
+  bench::FrameRatio frames(QSize(1920, 1080));
   for (auto _ : state) {
     state.PauseTiming();
     v.deliver();
     state.ResumeTiming();
+    frames.start();
     v.settle();
+    frames.stop();
   }
+  frames.report(state, "customer display notice, unchanged");
   reportCounters(state, v, tiles, rows, decoded, rss);
   state.counters["firstShowMs"] = v.firstShowMs;
   state.counters["pageRssKb"] = double(v.rssAfterPageKb - v.rssBeforePageKb);
@@ -136,13 +141,17 @@ void BM_NoticeOneLineChanged(benchmark::State& state) {
   const int decoded = ui::display::DisplayImageLoader::instance().decodedCount();
   const long rss = residentKb();
   int n = 0;
+  bench::FrameRatio frames(QSize(1920, 1080));
   for (auto _ : state) {
     state.PauseTiming();
     v.check["productsOrdered"][10]["quantity"] = 1 + (++n % 2);
     v.deliver();
     state.ResumeTiming();
+    frames.start();
     v.settle();
+    frames.stop();
   }
+  frames.report(state, "customer display notice, one line changed");
   reportCounters(state, v, tiles, rows, decoded, rss);
 }
 BENCHMARK(BM_NoticeOneLineChanged)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // DataMatrix cache.
 
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 
 #include "components/egais/egais_bottle.h"
 #include "records/egais_ttn.h"
@@ -97,10 +98,15 @@ void drawRow(bool cache, benchmark::State& state) {
   for (const Json& m : marks)
     bottles.push_back(std::make_unique<ui::EgaisBottle>(qs(m.get<std::string>()), QStringLiteral("Вино"), false, false,
                                                         egais::EgaisBottleState::accepted));
+  bench::FrameRatio frames(image.size());
   for (auto _ : state) {
+    frames.start();
     QPainter painter(&image);
     for (std::size_t i = 0; i < bottles.size(); ++i) bottles[i]->render(&painter, QPoint(int(i) * 36, 0));
+    painter.end();
+    frames.stop();
   }
+  frames.report(state, cache ? "egais row of 48 bottles, cached" : "egais row of 48 bottles, uncached");
   ui::setEgaisDataMatrixCacheEnabled(true);
 }
 

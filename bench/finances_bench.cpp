@@ -7,6 +7,7 @@
 
 #include "bench_main.h"
 #include "bench_store.h"
+#include "reference_frame.h"
 #include "components/shifts_list/shift_list_item.h"
 #include "components/shifts_list/shifts_list_with_refresher.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
@@ -92,13 +93,17 @@ void BM_SearchKeystrokeOver5000Transactions(benchmark::State& s) {
   // The text grows and shrinks by one letter, as typing and erasing do.
   const QString texts[] = {QStringLiteral("Разме"), QStringLiteral("Размен")};
   int i = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     ui::TransactionsListWithRefresher::Options options;
     options.searchText = texts[i++ % 2];
     options.organizationId = QStringLiteral("org1");
     list->setOptions(std::move(options));  // the rebuild runs on the next turn
     QCoreApplication::processEvents();
+    frames.stop();
   }
+  frames.report(s, "finances search keystroke");
   s.counters["matching"] = double(list->shown().size());
   s.counters["cardsMade"] = list->madeCards();
   delete list;
@@ -117,17 +122,21 @@ BENCHMARK(BM_SearchTransactionsAlone)->Unit(benchmark::kMillisecond);
 void BM_ShiftListFirstBuildOf300(benchmark::State& s) {
   FinancesVenue& v = venue();
   int cards = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     auto* list = new ui::ShiftsListWithRefresher(*v.state, v.window.get());
     v.window->layout()->addWidget(list);
     list->cards().front()->onTap();  // a closed shift: expands without a fetch
     QCoreApplication::processEvents();
     cards = int(list->cards().size());
+    frames.stop();
     s.PauseTiming();
     delete list;
     QCoreApplication::processEvents();
     s.ResumeTiming();
   }
+  frames.report(s, "shift list first build");
   s.counters["shifts"] = kShifts;
   s.counters["cardsMade"] = cards;
 }

@@ -9,6 +9,7 @@
 
 #include "bench_main.h"
 #include "bench_store.h"
+#include "reference_frame.h"
 #include "components/long_press_drag.h"
 #include "records/check.h"
 #include "records/guest_hall.h"
@@ -111,14 +112,18 @@ struct PlanFixture {
 void BM_FirstBuildOfThePlan(benchmark::State& s) {
   PlanFixture f;
   int decodes = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     ui::TableTextures::instance().clear();
     f.build();
     decodes = ui::TableTextures::instance().decodeCount();
+    frames.stop();
     s.PauseTiming();
     f.drop();
     s.ResumeTiming();
   }
+  frames.report(s, "floor plan first build");
   s.counters["tiles"] = planTables;
   s.counters["decodes"] = decodes;
 }
@@ -132,7 +137,9 @@ void BM_RemarkAndRepaintAfterOneCheckChange(benchmark::State& s) {
   ui::TableTextures::instance().clear();
   int round = 0;
   int repainted = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     AppStateModel::TableList again;
     again.reserve(f.state->getTables().size());
     for (const auto& t : f.state->getTables()) again.push_back(t->makeCopy());
@@ -145,7 +152,9 @@ void BM_RemarkAndRepaintAfterOneCheckChange(benchmark::State& s) {
     int after = 0;
     for (auto* tile : f.view->tiles()) after += tile->repaintRequests();
     repainted = after - before;
+    frames.stop();
   }
+  frames.report(s, "floor plan repaint after one check change");
   s.counters["tilesRepainted"] = repainted;
   s.counters["tilesCreated"] = f.view->tilesCreated();
   s.counters["decodes"] = ui::TableTextures::instance().decodeCount();
@@ -158,7 +167,9 @@ void BM_RebuildWholePlanAfterOneCheckChange(benchmark::State& s) {
   PlanFixture f;
   f.build();
   int round = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     AppStateModel::TableList again;
     again.reserve(f.state->getTables().size());
     for (const auto& t : f.state->getTables()) again.push_back(t->makeCopy());
@@ -166,7 +177,9 @@ void BM_RebuildWholePlanAfterOneCheckChange(benchmark::State& s) {
     f.state->setTables(std::move(again));
     f.drop();
     f.build();
+    frames.stop();
   }
+  frames.report(s, "floor plan whole rebuild");
   s.counters["tilesCreated"] = planTables;
 }
 BENCHMARK(BM_RebuildWholePlanAfterOneCheckChange)->Unit(benchmark::kMicrosecond);
@@ -190,13 +203,17 @@ void BM_DragFrameAcrossThePlan(benchmark::State& s) {
   QCoreApplication::processEvents();
   s.counters["dragging"] = tile->drag()->isDragging() ? 1 : 0;
   int step = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     const QPointF at(press.x() + (step % 1000), press.y() + (step % 600));
     ++step;
     QMouseEvent move(QEvent::MouseMove, at, tile->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(tile, &move);
     QCoreApplication::processEvents();
+    frames.stop();
   }
+  frames.report(s, "floor plan drag frame");
   const QPointF at = press + QPointF(5, 5);
   QMouseEvent up(QEvent::MouseButtonRelease, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
   QCoreApplication::sendEvent(tile, &up);

@@ -11,6 +11,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "keyboard/text_controller.h"
 #include "records/measurement_item.h"
 #include "screens/inventory_runner/inventory_runner_page.h"
@@ -145,12 +146,16 @@ void BM_TheRunnerPageRepaintsAfterAKeystroke(benchmark::State& state) {
   page.resize(800, 1000);
   std::size_t i = 0;
   const QString texts[] = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("12,"), QStringLiteral("12,5")};
+  bench::FrameRatio frames(QSize(800, 1000), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     page.amountController()->setText(texts[i++ % 4]);  // the page repaints on the change
+    frames.stop();
     state.PauseTiming();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
+  frames.report(state, "inventory runner page repaint");
 }
 BENCHMARK(BM_TheRunnerPageRepaintsAfterAKeystroke)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,7 @@
 
 #include "bench_main.h"
 #include "bench_store.h"
+#include "reference_frame.h"
 #include "components/kitchen_item/kitchen_item_widget.h"
 #include "records/check.h"
 #include "records/modifier.h"
@@ -100,27 +101,41 @@ KitchenCardVenue& kitchenCardVenue() {
 
 void BM_CardRowPreparation(benchmark::State& s) {
   KitchenCardVenue& v = kitchenCardVenue();
-  for (auto _ : s) v.card->setCheck(v.check);
+  bench::FrameRatio frames(v.card->size());
+  for (auto _ : s) {
+    frames.start();
+    v.card->setCheck(v.check);
+    frames.stop();
+  }
+  frames.report(s, "kitchen card row preparation");
 }
 BENCHMARK(BM_CardRowPreparation)->Unit(benchmark::kMicrosecond);
 
 void BM_CardLayoutAtNewWidth(benchmark::State& s) {
   KitchenCardVenue& v = kitchenCardVenue();
   int width = 340;
+  bench::FrameRatio frames(v.card->size());
   for (auto _ : s) {
+    frames.start();
     width = width == 340 ? 360 : 340;
     benchmark::DoNotOptimize(v.card->heightForWidth(width));
+    frames.stop();
   }
+  frames.report(s, "kitchen card layout at a new width");
 }
 BENCHMARK(BM_CardLayoutAtNewWidth)->Unit(benchmark::kMicrosecond);
 
 void BM_CardPaint(benchmark::State& s) {
   KitchenCardVenue& v = kitchenCardVenue();
   QImage target(v.card->size(), QImage::Format_ARGB32_Premultiplied);
+  bench::FrameRatio frames(v.card->size());
   for (auto _ : s) {
+    frames.start();
     target.fill(Qt::transparent);
     v.card->render(&target);
+    frames.stop();
   }
+  frames.report(s, "kitchen card paint");
 }
 BENCHMARK(BM_CardPaint)->Unit(benchmark::kMicrosecond);
 

@@ -3,7 +3,10 @@
 // counts and the first screen of the table), a keystroke in the search, a tap
 // on a level filter and opening a row's moves; and the stop-list tab over
 // 5,000 products with expiry batches: its first build and a search keystroke.
-// Only the rows on screen are built (and hold timers). One frame is 16.7 ms.
+// Only the rows on screen are built (and hold timers). One frame is 16.7 ms;
+// each figure is also printed in reference frames of the same run (1000x800,
+// rendered), and the stop list's growth from 5,000 to 20,000 and 80,000; its
+// first build both with the groups its state keeps and with nothing kept.
 //
 //   bench_leftovers_bench
 
@@ -127,14 +130,18 @@ struct OpenCard {
 
 void BM_OpenTheCentralWarehouse(benchmark::State& s) {
   OpenCard c;
+  bench::FrameRatio frames(QSize(1000, 800));
   for (auto _ : s) {
+    frames.start();
     c.toggle();  // open: request, decode, counts, table
     paintFirstScreen(c.card.get());
+    frames.stop();
     s.PauseTiming();
     c.toggle();  // close
     s.ResumeTiming();
   }
   s.counters["entries"] = double(c.card->getFilteredItemsAmount());
+  frames.report(s, "leftovers open the central warehouse");
 }
 BENCHMARK(BM_OpenTheCentralWarehouse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -142,36 +149,48 @@ void BM_SearchKeystroke(benchmark::State& s) {
   OpenCard c;
   c.toggle();
   int i = 0;
+  bench::FrameRatio frames(QSize(1000, 800));
   for (auto _ : s) {
+    frames.start();
     auto in = c.card->inputs();
     in.searchText = (i++ % 2) ? QStringLiteral("мук") : QStringLiteral("му");
     c.card->setInputs(in);
     paintFirstScreen(c.card.get());
+    frames.stop();
   }
+  frames.report(s, "leftovers search keystroke");
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_FilterTap(benchmark::State& s) {
   OpenCard c;
   c.toggle();
+  bench::FrameRatio frames(QSize(1000, 800));
   for (auto _ : s) {
+    frames.start();
     c.card->tapFilter(stock::LeftoverLevel::ToOrder);
     paintFirstScreen(c.card.get());
+    frames.stop();
   }
+  frames.report(s, "leftovers filter tap");
 }
 BENCHMARK(BM_FilterTap)->Unit(benchmark::kMillisecond);
 
 void BM_OpenARowsMoves(benchmark::State& s) {
   OpenCard c;
   c.toggle();
+  bench::FrameRatio frames(QSize(1000, 800));
   for (auto _ : s) {
+    frames.start();
     c.card->expandRow(1);  // opens and loads
     spinUntil([&] { return !c.card->rowLoading(1); });
     paintFirstScreen(c.card.get());
+    frames.stop();
     s.PauseTiming();
     c.card->expandRow(1);  // closes
     s.ResumeTiming();
   }
+  frames.report(s, "leftovers open a row's moves");
 }
 BENCHMARK(BM_OpenARowsMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -220,9 +239,37 @@ void BM_StopListFirstBuild(benchmark::State& s) {
     QCoreApplication::processEvents();
     s.ResumeTiming();
   }
-  frames.report(s);
+  frames.report(s, "stop list first build", int(s.range(0) / 5000));
 }
 BENCHMARK(BM_StopListFirstBuild)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// The same with the list's kept groups let go before each build, as a new catalog does: the
+// first build of the day (the one above keeps the groups of its first iteration).
+void BM_StopListFirstBuildCold(benchmark::State& s) {
+  fillStopList(int(s.range(0)));
+  LeftoversVenue& v = venue();
+  bench::FrameRatio frames(QSize(1000, 800));
+  for (auto _ : s) {
+    s.PauseTiming();
+    v.state->setProducts(v.state->products());
+    QCoreApplication::processEvents();
+    s.ResumeTiming();
+    frames.start();
+    auto page = std::make_unique<ui::GoodsAvailabilityPage>(*v.state, nullptr, v.shownWindow.get());
+    page->resize(1000, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    paintFirstScreen(page.get());
+    frames.stop();
+    if (page->groupProducts(1).empty()) s.SkipWithError("the stop list listed nothing");
+    s.PauseTiming();
+    page.reset();
+    QCoreApplication::processEvents();
+    s.ResumeTiming();
+  }
+  frames.report(s, "stop list first build, nothing kept", int(s.range(0) / 5000));
+}
+BENCHMARK(BM_StopListFirstBuildCold)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 void BM_StopListSearchKeystroke(benchmark::State& s) {
   fillStopList(int(s.range(0)));
@@ -240,7 +287,7 @@ void BM_StopListSearchKeystroke(benchmark::State& s) {
     paintFirstScreen(page.get());
     frames.stop();
   }
-  frames.report(s);
+  frames.report(s, "stop list search keystroke", int(s.range(0) / 5000));
 }
 BENCHMARK(BM_StopListSearchKeystroke)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 // Each figure is one UI-thread turn; none may stall the thread over 50 ms.
 
 #include "bench_main.h"
+#include "reference_frame.h"
 #include "catalog_bench_menu.h"
 #include "records/modifier.h"
 #include "records/product.h"
@@ -154,11 +155,15 @@ void BM_GridRebuildOnStateNotice(benchmark::State& s) {
   const int top = int(s.range(0));
   if (top == 0) b.menu->tapCategoryButton(b.state->getCategoryById(QStringLiteral("cat7")));
   settleMenuBench();
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     b.state->setSelectedServingNumber(std::nullopt);  // a notice that changes nothing the menu reads
     settleMenuBench();
     b.paintGrid();
+    frames.stop();
   }
+  frames.report(s, top ? "menu grid rebuild on a notice, top level" : "menu grid rebuild on a notice, category");
   s.counters["tiles"] = double(b.grid()->tileCount());
   s.counters["painted"] = double(b.grid()->lastPaintedTiles());
   s.SetLabel(top ? "top level" : "category");
@@ -173,11 +178,15 @@ void BM_SearchKeystroke(benchmark::State& s) {
   const QString text = texts[s.range(0)];
   const QString shorter = text.left(text.size() - 1);
   bool longer = true;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     b.menu->setSearchText(longer ? text : shorter);
     b.paintGrid();
     longer = !longer;
+    frames.stop();
   }
+  frames.report(s, "menu search keystroke, " + text.toStdString());
   b.menu->setSearchText(text);
   s.counters["found"] = double(b.grid()->tileCount());
   s.counters["painted"] = double(b.grid()->lastPaintedTiles());
@@ -189,15 +198,19 @@ void BM_SearchKeystroke(benchmark::State& s) {
 void BM_OpenSelectorOnTenGroups(benchmark::State& s) {
   auto& b = menuBench();
   const auto product = b.products[0];
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     b.menu->pickProduct(product);
     settleMenuBench();
     b.menu->repaint();
+    frames.stop();
     s.PauseTiming();
     b.menu->clearSelection();
     settleMenuBench();
     s.ResumeTiming();
   }
+  frames.report(s, "menu selector of ten groups");
 }
 
 // One screen of scrolling through a category's grid of cached pictures.
@@ -209,11 +222,15 @@ void BM_ScrollCachedPictures(benchmark::State& s) {
   QScrollBar* bar = b.grid()->scrollArea()->verticalScrollBar();
   const int step = b.grid()->scrollArea()->viewport()->height();
   int at = 0;
+  bench::FrameRatio frames(QSize(1280, 800), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     at = at + step > bar->maximum() ? 0 : at + step;
     bar->setValue(at);
     b.paintGrid();
+    frames.stop();
   }
+  frames.report(s, "menu scroll over cached pictures");
   s.counters["tiles"] = double(b.grid()->tileCount());
   s.counters["painted"] = double(b.grid()->lastPaintedTiles());
   b.menu->resetSearchAndCategories();

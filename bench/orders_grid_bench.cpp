@@ -7,17 +7,19 @@
 // say how many cards each rebuild built anew.
 //
 // The merge, the period's list, the rebuild and the first build also run at
-// 4 and 16 times the orders (800, 3,200). At the end the program prints each
-// figure beside a reference frame measured in the same run (a bare widget of
-// the grid's size repainted whole from a kept picture: the toolkit's own cost
-// of a frame), the ratio to it, and the growth from 1x to 4x and 16x with its
-// goal (the first build flat: at most 1.5x at 16x; the rest at most linear:
+// 4 and 16 times the orders (800, 3,200; ZELMORA_BENCH_ORDERS sets the 1x,
+// 200). At the end the program prints each figure beside a reference frame
+// measured in the same run (bench::Paint::Window of reference_frame.h: a bare
+// widget of the grid's size with a screen of text rows, shown and repainted by
+// one turn of the event loop, as the swipe's frames are), the ratio to it, and
+// the growth from 1x to 4x and 16x with its goal (the first build flat: at most 1.5x at 16x; the rest at most linear:
 // at most 20x at 16x). The ratios read on any machine; the times do not.
 //
 //   bench_orders_grid_bench
 
 #include "bench_main.h"
 #include "bench_store.h"
+#include "reference_frame.h"
 #include "components/kitchen_item/kitchen_item_images.h"
 #include "components/order_item/order_widget.h"
 #include "records/order.h"
@@ -29,8 +31,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPaintEvent>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 
@@ -49,16 +48,17 @@ using namespace zelmora;
 
 namespace {
 
-constexpr int kOrders = 200;
+// The orders at 1x (ZELMORA_BENCH_ORDERS, 200).
+int baseOrders() {
+  const int n = qEnvironmentVariableIntValue("ZELMORA_BENCH_ORDERS");
+  return n > 0 ? n : 200;
+}
+const int kOrders = baseOrders();
 constexpr int kLines = 10;
 constexpr int kGrowth[] = {1, 4, 16};
 
 // The UI thread's own time: a loaded machine's waits are not the grid's.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+double threadCpuMs() { return double(bench::threadCpuNs()) / 1e6; }
 
 // Each figure's UI-thread CPU in ms, by name, for the summary at the end.
 std::map<std::string, double>& figures() {
@@ -367,54 +367,16 @@ void BM_GridSwipeToTheEnd(benchmark::State& s) {
 }
 BENCHMARK(BM_GridSwipeToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgName("faded")->Arg(1)->Arg(0);
 
-// The toolkit's own cost of a frame: a bare widget of the grid's size in the same window,
-// repainted whole from a kept picture, one turn of the event loop a frame.
-class ReferenceFrame final : public QWidget {
- public:
-  explicit ReferenceFrame(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    _picture = QPixmap(320, 72);
-    _picture.fill(Qt::darkGreen);
-  }
-  void nextFrame() {
-    _level = (_level + 1) % 5;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter p(this);
-    p.fillRect(event->rect(), Qt::white);
-    p.setOpacity(0.1 + 0.225 * _level);
-    for (int y = 0; y < height(); y += _picture.height())
-      for (int x = 0; x < width(); x += _picture.width()) p.drawPixmap(x, y, _picture);
-  }
-
- private:
-  QPixmap _picture;
-  int _level = 0;
-};
-
+// The reference frame of this run: a bare widget of the grid's size shown and
+// repainted by one turn of the event loop, as the swipe's frames are.
 void BM_ReferenceFrame(benchmark::State& s) {
-  OrdersGridVenue& v = ordersGridVenue();
-  v.grid->hide();
-  auto* bare = new ReferenceFrame(v.window.get());
-  bare->setGeometry(0, 0, 1280, 744);
-  bare->show();
   QCoreApplication::processEvents();
-  {
-    IterationCpu cpu("reference frame");
-    for (auto _ : s) {
-      cpu.start();
-      bare->nextFrame();
-      QCoreApplication::processEvents();
-      cpu.stop();
-    }
-  }
-  delete bare;
-  v.grid->show();
+  double ms = 0;
+  for (auto _ : s) ms = bench::referenceFrameMs(QSize(1280, 744), bench::Paint::Window);
+  noteFigure("reference frame", ms);
+  s.counters["ref_frame_ms"] = ms;
 }
-BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void printSummary() {
   const auto& all = figures();

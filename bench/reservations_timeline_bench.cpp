@@ -1,15 +1,17 @@
 // The reservations timeline on a busy day: 300 reservations over 40 tables
-// (and 2,000 over 100 for headroom), one in ten an order, every table's
+// (and 4 and 16 times both, for the growth), one in ten an order, every table's
 // evening overlapping. Building rows and lanes after a load; the first paint
 // of a 1920 × 1080 viewport; a frame while scrolling horizontally and
 // vertically; the 30 s repaint; a tap and a tooltip hit test; and the tab's
 // first-page load from the terminal's store (the relay-box stand-in
-// answering at once) until the timeline is shown.
+// answering at once) until the timeline is shown. Each figure is also printed
+// in reference frames of the same run, with its growth at 4x and 16x.
 //
 //   QT_QPA_PLATFORM=offscreen bench_reservations_timeline_bench
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "records/guest_hall.h"
 #include "records/guest_table.h"
 #include "records/organization.h"
@@ -159,13 +161,20 @@ struct Shown {
 
 void sizes(benchmark::internal::Benchmark* b) {
   b->Args({300, 40});
-  b->Args({2000, 100});
+  b->Args({1200, 160});
+  b->Args({4800, 640});
 }
 
 void BM_BuildRowsAndLanes(benchmark::State& s) {
   TimelineVenue venue(int(s.range(0)), int(s.range(1)));
   Shown shown(venue);
-  for (auto _ : s) shown.timeline->setInputs(venue.inputs());
+  bench::FrameRatio frames(QSize(1920, 1080));
+  for (auto _ : s) {
+    frames.start();
+    shown.timeline->setInputs(venue.inputs());
+    frames.stop();
+  }
+  frames.report(s, "timeline rows and lanes", int(s.range(0) / 300));
   std::size_t lanes = 0;
   for (const auto& row : shown.timeline->rows()) lanes += std::size_t(row.row.lanes);
   s.counters["rows"] = double(shown.timeline->rows().size());
@@ -175,12 +184,16 @@ BENCHMARK(BM_BuildRowsAndLanes)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPaintOf1920x1080(benchmark::State& s) {
   TimelineVenue venue(int(s.range(0)), int(s.range(1)));
+  bench::FrameRatio frames(QSize(1920, 1080));
   for (auto _ : s) {
     s.PauseTiming();
     Shown shown(venue);
     s.ResumeTiming();
+    frames.start();
     shown.paint();
+    frames.stop();
   }
+  frames.report(s, "timeline first paint", int(s.range(0) / 300));
 }
 BENCHMARK(BM_FirstPaintOf1920x1080)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
@@ -189,10 +202,14 @@ void BM_HorizontalScrollFrame(benchmark::State& s) {
   Shown shown(venue);
   shown.paint();
   int step = 0;
+  bench::FrameRatio frames(QSize(1920, 1080));
   for (auto _ : s) {
+    frames.start();
     shown.timeline->setScrollOffset(double((step++ * 37) % 400));
     shown.paint();
+    frames.stop();
   }
+  frames.report(s, "timeline horizontal scroll frame", int(s.range(0) / 300));
 }
 BENCHMARK(BM_HorizontalScrollFrame)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
@@ -201,21 +218,29 @@ void BM_VerticalScrollFrame(benchmark::State& s) {
   Shown shown(venue);
   const int range = std::max(1, shown.timeline->height() - 1080);
   int step = 0;
+  bench::FrameRatio frames(QSize(1920, 1080));
   for (auto _ : s) {
+    frames.start();
     const int top = (step++ * 53) % range;
     shown.timeline->setPinnedTop(top);
     shown.paint(top);
+    frames.stop();
   }
+  frames.report(s, "timeline vertical scroll frame", int(s.range(0) / 300));
 }
 BENCHMARK(BM_VerticalScrollFrame)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_ThirtySecondRepaint(benchmark::State& s) {
   TimelineVenue venue(int(s.range(0)), int(s.range(1)));
   Shown shown(venue);
+  bench::FrameRatio frames(QSize(1920, 1080));
   for (auto _ : s) {
+    frames.start();
     shown.timeline->refresh();
     shown.paint();
+    frames.stop();
   }
+  frames.report(s, "timeline 30 s repaint", int(s.range(0) / 300));
 }
 BENCHMARK(BM_ThirtySecondRepaint)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
@@ -277,14 +302,18 @@ void BM_FirstPageLoadToTimelineShown(benchmark::State& s) {
   window.show();
   zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
   std::size_t shownBlocks = 0;
+  bench::FrameRatio frames(QSize(1920, 1080), bench::Paint::Window);
   for (auto _ : s) {
+    frames.start();
     auto loading = list->loadReservations();
     while (list->isLoading() || list->timelines().empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     shownBlocks = 0;
     for (auto* t : list->timelines())
       for (const auto& row : t->rows()) shownBlocks += row.blocks.size();
+    frames.stop();
   }
+  frames.report(s, "timeline first page load to shown", int(s.range(0) / 300));
   s.counters["blocks"] = double(shownBlocks);
   s.counters["loaded"] = double(list->loadedReservations().size());
   s.counters["timelines"] = double(list->timelines().size());

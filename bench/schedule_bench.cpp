@@ -3,6 +3,7 @@
 // row, and the repaint after one selection toggle.
 
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 
 #include "records/cooking_place.h"
 #include "records/organization.h"
@@ -90,11 +91,15 @@ void BM_BuildGrid(benchmark::State& state) {
   ui::ScheduleGridView grid;
   grid.resize(1280, 800);
   grid.show();
+  bench::FrameRatio frames(QSize(1280, 800));
   for (auto _ : state) {
+    frames.start();
     grid.setGridData(f.data);
     grid.scrollToRow(37);
     grid.render(&frame);
+    frames.stop();
   }
+  frames.report(state, "schedule grid build");
   state.counters["cells"] = kDays * kMembers;
 }
 BENCHMARK(BM_BuildGrid)->Unit(benchmark::kMillisecond);
@@ -108,11 +113,15 @@ void BM_ScrollOneRow(benchmark::State& state) {
   grid.setGridData(f.data);
   grid.render(&frame);
   int row = 0;
+  bench::FrameRatio frames(QSize(1280, 800));
   for (auto _ : state) {
+    frames.start();
     row = (row + 1) % (kDays - 14);
     grid.scrollToRow(row);
     grid.render(&frame);
+    frames.stop();
   }
+  frames.report(state, "schedule scroll one row");
 }
 BENCHMARK(BM_ScrollOneRow)->Unit(benchmark::kMicrosecond);
 
@@ -128,13 +137,17 @@ void BM_RepaintAfterSelectionToggle(benchmark::State& state) {
   const int row = 40, column = 3;
   const auto& day = f.data.days[row];
   QWidget* viewport = grid.viewport();
+  bench::FrameRatio frames(QSize(1280, 800));
   for (auto _ : state) {
+    frames.start();
     staff::toggleScheduleCell(*day, f.data.columns[column]->id);
     grid.gridModel()->cellChanged(row, column);
     // Only the toggled cell is painted again.
     const QRect cell = grid.cellRect(row, column);
     viewport->render(&frame, viewport->mapTo(&grid, cell.topLeft()), QRegion(cell));
+    frames.stop();
   }
+  frames.report(state, "schedule repaint after a toggle");
 }
 BENCHMARK(BM_RepaintAfterSelectionToggle)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "records/ingredient.h"
@@ -88,10 +89,14 @@ void BM_LineCostKeystrokeIn500Lines(benchmark::State& state) {
   auto page = bigForm(*venue.model);
   ui::ShipmentItemWidget* editor = page->lineEditors()[250];
   int i = 0;
+  bench::FrameRatio frames(QSize(700, 1200), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     editor->costTextChanged(QString::number(12 + (i++ % 9)) + QStringLiteral(".5"));
     QCoreApplication::processEvents();  // the repaint
+    frames.stop();
   }
+  frames.report(state, "shipment form line cost keystroke");
 }
 BENCHMARK(BM_LineCostKeystrokeIn500Lines)->Unit(benchmark::kMillisecond);
 
@@ -100,12 +105,16 @@ void BM_DeliveryKeystrokeIn500Lines(benchmark::State& state) {
   auto page = bigForm(*venue.model);
   keyboard::VirtualKeyboardTextField* field = page->deliveryField();
   int i = 0;
+  bench::FrameRatio frames(QSize(700, 1200), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     const QString text = QString::number(1000 + (i++ % 50)) + QStringLiteral(".25");
     field->options().controller->setText(text);
     field->options().onChanged(text, field->options().controller->value());
     QCoreApplication::processEvents();
+    frames.stop();
   }
+  frames.report(state, "shipment form delivery keystroke");
 }
 BENCHMARK(BM_DeliveryKeystrokeIn500Lines)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "records/measurement_item.h"
 #include "records/shipment.h"
 #include "screens/shipments/shipment_list_item.h"
@@ -119,10 +120,14 @@ void BM_FirstScreenOfShipmentCards(benchmark::State& state) {
   const Json answer = parseJson(listAnswer());
   stock::ShipmentList list;
   for (const Json& row : answer["shipments"]) list.push_back(stock::Shipment::fromRow(row));
+  bench::FrameRatio frames(QSize(1280, 800));
   for (auto _ : state) {
+    frames.start();
     QWidget column;
     for (int i = 0; i < 8; ++i) new ui::ShipmentListItem(*model, list[std::size_t(i)], &column);
+    frames.stop();
   }
+  frames.report(state, "first screen of shipment cards");
 }
 BENCHMARK(BM_FirstScreenOfShipmentCards)->Unit(benchmark::kMillisecond);
 

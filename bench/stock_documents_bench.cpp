@@ -8,6 +8,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "components/stock/transfer_list_item.h"
 #include "records/measurement_item.h"
 #include "state/app_state_model.h"
@@ -79,21 +80,29 @@ StockDocumentsVenue& venue() {
 
 void BM_FirstScreenOfCollapsedCards(benchmark::State& state) {
   auto& v = venue();
+  bench::FrameRatio frames(QSize(1280, 800));
   for (auto _ : state) {
+    frames.start();
     QWidget column;
     for (int i = 0; i < 6; ++i) new ui::TransferListItem(*v.state, v.transfers[std::size_t(i)], &column);
     for (int i = 0; i < 6; ++i) new ui::RealizationListItem(*v.state, v.realizations[std::size_t(i)], &column);
+    frames.stop();
   }
+  frames.report(state, "stock documents first screen");
 }
 BENCHMARK(BM_FirstScreenOfCollapsedCards)->Unit(benchmark::kMillisecond);
 
 void BM_AllCollapsedCards(benchmark::State& state) {
   auto& v = venue();
+  bench::FrameRatio frames(QSize(1280, 800));
   for (auto _ : state) {
+    frames.start();
     QWidget column;
     for (const auto& t : v.transfers) new ui::TransferListItem(*v.state, t, &column);
     for (const auto& r : v.realizations) new ui::RealizationListItem(*v.state, r, &column);
+    frames.stop();
   }
+  frames.report(state, "stock documents all cards");
 }
 BENCHMARK(BM_AllCollapsedCards)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -103,14 +112,18 @@ void BM_ExpandATransferOf200Lines(benchmark::State& state) {
   big->transferItems = benchLines(200);
   ui::TransferListItem item(*v.state, big);
   item.resize(900, 400);
+  bench::FrameRatio frames(QSize(900, 400));
   for (auto _ : state) {
+    frames.start();
     item.toggle();  // expand
     benchmark::DoNotOptimize(item.card());
+    frames.stop();
     state.PauseTiming();
     item.toggle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
+  frames.report(state, "expand a transfer of 200 lines");
 }
 BENCHMARK(BM_ExpandATransferOf200Lines)->Unit(benchmark::kMillisecond);
 
@@ -119,12 +132,16 @@ void BM_RepaintAnExpandedRealizationAfterANotice(benchmark::State& state) {
   ui::RealizationListItem item(*v.state, v.realizations.front());
   item.toggle();
   item.resize(900, 400);
+  bench::FrameRatio frames(QSize(900, 400));
   for (auto _ : state) {
+    frames.start();
     item.repaintNow();
+    frames.stop();
     state.PauseTiming();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
+  frames.report(state, "expanded realization repaint");
 }
 BENCHMARK(BM_RepaintAnExpandedRealizationAfterANotice)->Unit(benchmark::kMillisecond);
 

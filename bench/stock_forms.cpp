@@ -7,6 +7,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "records/warehouse.h"
@@ -101,20 +102,28 @@ void BM_KeystrokeInOneRowOf300(benchmark::State& state) {
   auto form = filledForm(300);
   ui::StockItemWidget* row = form->rowWidgets()[150];
   int n = 0;
+  bench::FrameRatio frames(QSize(900, 1000), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     row->quantityChanged(QString::number(1 + (++n % 9)));
     form->repaint();
+    frames.stop();
   }
+  frames.report(state, "stock form keystroke");
   benchmark::DoNotOptimize(form->isFormValid());
 }
 BENCHMARK(BM_KeystrokeInOneRowOf300)->Unit(benchmark::kMillisecond);
 
 void BM_AddRow301(benchmark::State& state) {
   auto form = filledForm(300);
+  bench::FrameRatio frames(QSize(900, 1000), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     form->addRow();
     QCoreApplication::processEvents();
+    frames.stop();
   }
+  frames.report(state, "stock form row 301");
 }
 BENCHMARK(BM_AddRow301)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -2,6 +2,7 @@
 // at 1280 × 720 (a tablet grid of six columns), painted as the wave moves.
 
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 
 #include "components/taps/tap_illustration.h"
 
@@ -22,7 +23,9 @@ void BM_PaintFrameOf24AnimatedDrawings(benchmark::State& state) {
   const double cellHeight = (size.height() - 12.0 * (rows - 1)) / rows;
   QImage frame(size, QImage::Format_ARGB32_Premultiplied);
   double phase = 0;
+  bench::FrameRatio frames(QSize(1280, 720));
   for (auto _ : state) {
+    frames.start();
     frame.fill(Qt::white);
     QPainter p(&frame);
     for (int i = 0; i < columns * rows; ++i) {
@@ -35,7 +38,9 @@ void BM_PaintFrameOf24AnimatedDrawings(benchmark::State& state) {
     p.end();
     phase = std::fmod(phase + 16.0 / ui::TapIllustration::cycleMs, 1.0);
     benchmark::DoNotOptimize(frame.constBits());
+    frames.stop();
   }
+  frames.report(state, "taps frame of 24 drawings");
   state.counters["drawings"] = columns * rows;
 }
 BENCHMARK(BM_PaintFrameOf24AnimatedDrawings)->Unit(benchmark::kMillisecond);

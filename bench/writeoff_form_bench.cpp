@@ -8,6 +8,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "records/ingredient.h"
 #include "records/measurement_item.h"
 #include "screens/writeoffs/writeoff_item_widget.h"
@@ -102,23 +103,31 @@ void BM_KeystrokeInOneRowOfAHundred(benchmark::State& state) {
   auto page = filledPage();
   ui::WriteoffItemWidget* row = page->rowWidgets()[5];
   int n = 0;
+  bench::FrameRatio frames(QSize(800, 1200), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     row->amountTyped(QString::number(1 + (++n % 7)));
     benchmark::DoNotOptimize(page->rows().size());
+    frames.stop();
   }
+  frames.report(state, "write-off form keystroke");
 }
 BENCHMARK(BM_KeystrokeInOneRowOfAHundred)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveARowOfAHundred(benchmark::State& state) {
   auto page = filledPage();
+  bench::FrameRatio frames(QSize(800, 1200), bench::Paint::Window);
   for (auto _ : state) {
+    frames.start();
     page->removeRow(3);
+    frames.stop();
     state.PauseTiming();
     page->addRow();
     page->rowWidgets().back()->pick(rowItem(0));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
+  frames.report(state, "write-off form row removal");
 }
 BENCHMARK(BM_RemoveARowOfAHundred)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include "bench_store.h"
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "records/measurement_item.h"
 #include "screens/writeoffs/writeoffs_strip.h"
 #include "services/stock/writeoffs_repository.h"
@@ -95,23 +96,29 @@ BENCHMARK(BM_DecodeTheAnswerOf2000Writeoffs)->Unit(benchmark::kMillisecond);
 void BM_FirstBuildAndPaintOfTheStrip(benchmark::State& state) {
   auto& v = venue();
   QImage frame(1280, ui::WriteoffsStrip::areaHeight, QImage::Format_ARGB32_Premultiplied);
+  bench::FrameRatio frames(QSize(1280, ui::WriteoffsStrip::areaHeight));
   for (auto _ : state) {
+    frames.start();
     ui::WriteoffsStrip strip(*v.state, {});
     strip.resize(1280, ui::WriteoffsStrip::areaHeight);
     strip.setWriteoffs(v.answer.writeoffs);
     strip.render(&frame);
     benchmark::DoNotOptimize(strip.builtCards().size());
+    frames.stop();
     state.PauseTiming();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
+  frames.report(state, "write-offs strip first build and paint");
 }
 BENCHMARK(BM_FirstBuildAndPaintOfTheStrip)->Unit(benchmark::kMillisecond);
 
 void BM_FirstBuildAndPaintOfTheStatisticsCard(benchmark::State& state) {
   auto& v = venue();
   const int width = 1240;
+  bench::FrameRatio frames(QSize(1240, 400));
   for (auto _ : state) {
+    frames.start();
     ui::WriteoffsStatsCard card;
     card.setStatistics(v.answer.writeoffsGrouped, false, QStringLiteral("RUB"));
     const int height = card.heightForWidth(width);
@@ -120,7 +127,9 @@ void BM_FirstBuildAndPaintOfTheStatisticsCard(benchmark::State& state) {
     QImage frame(width, 400, QImage::Format_ARGB32_Premultiplied);
     card.render(&frame, QPoint(), QRegion(0, 0, width, 400));
     benchmark::DoNotOptimize(height);
+    frames.stop();
   }
+  frames.report(state, "write-offs statistics card");
 }
 BENCHMARK(BM_FirstBuildAndPaintOfTheStatisticsCard)->Unit(benchmark::kMillisecond);
 
