@@ -1,6 +1,7 @@
 #include "screens/devices/devices_page.h"
 
 #include "components/app_bar.h"
+#include "components/app_bar_button.h"
 #include "components/bottom_sheet.h"
 #include "components/device_item/device_item.h"
 #include "components/loading_widget.h"
@@ -218,6 +219,8 @@ DevicesPage::DevicesPage(AppStateModel& model, QWidget* parent) : PageScreen(par
     return;
   }
   const auto& t = l10n::l10n(this);
+  // Opened over the settings grid: the arrow leads back to it.
+  appBar()->setLeading(appBarBackButton(this));
   appBar()->setTitle(t.terminal7ab03d602e());  // "Устройства"
   auto* body = new QWidget;
   auto* row = new QHBoxLayout(body);
