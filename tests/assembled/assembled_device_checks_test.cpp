@@ -14,6 +14,7 @@
 
 #include "components/checks_list/checks_list_with_refresher.h"
 #include "components/device_item/device_item.h"
+#include "components/payment_method_item.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
 #include "records/printer_device.h"
@@ -111,8 +112,14 @@ TEST_F(TouchTerminal, DISABLED_DeviceChecks) {
         return item && item->isVisible() && item->card().route == QLatin1String(ui::kDevicesPage);
       });
     };
-    if (!tapName(QStringLiteral("settingsButton")) || !tapFound(devicesCard)) return false;
-    return waitForName(QStringLiteral("devicesPage"), 30) != nullptr;
+    if (!tapName(QStringLiteral("settingsButton")) || !waitFor([&] { return devicesCard() != nullptr; })) return false;
+    // A tap the grid's own settling took is made again, a while after the last.
+    return waitFor([&] {
+      if (_finger->byName(QStringLiteral("devicesPage"))) return true;
+      pumpEvents(_still);
+      if (!_finger->byName(QStringLiteral("devicesPage"))) _finger->tap(devicesCard());
+      return waitUntil([&] { return _finger->byName(QStringLiteral("devicesPage")) != nullptr; }, std::chrono::seconds(5));
+    }, 40);
   };
   ASSERT_TRUE(openDevicesPage()) << screen();
   shot(QStringLiteral("devices-page"));
@@ -216,6 +223,10 @@ TEST_F(TouchTerminal, DISABLED_DeviceChecks) {
   ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("paymentMethods"))) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("paymentMethod_card"))) << screen();
+  ASSERT_TRUE(waitFor([&] {
+    auto* card = qobject_cast<ui::PaymentMethodItem*>(_finger->byName(QStringLiteral("paymentMethod_card")));
+    return card && card->amountText().contains(QStringLiteral("390"));
+  })) << screen();
   const Json saleInterim = _standIns->bankPost(QStringLiteral("/standIn/interimHeads"),
                                                Json{{"device", "pbf"}, {"operation", "sale"}, {"codes", {100}}});
   ASSERT_EQ(saleInterim.value("result", ""), "success") << saleInterim.dump();
