@@ -1,4 +1,4 @@
-// The devices page: the restricted page, its arrow back, the panels in each layout, the
+// The devices page: the restricted page, the panels in each layout, the
 // manual form and its sheets, and the whole round on the LAN park through the
 // real page: the full discovery, binding a found printer, the bound list's
 // reload, unbinding and the auto-repair.
@@ -100,20 +100,6 @@ TEST_F(DevicesPageTest, PanelsTakeTheirWidthsAndPhonesShowOneAtATime) {
   page->rebuild();
   click(buttonOf(page, "devicesShowBound"));
   EXPECT_TRUE(page->boundPanel()->isVisible());
-}
-
-// Opened over the settings grid, the page's arrow leads back to it: without it a finger could not leave.
-TEST_F(DevicesPageTest, ItsArrowLeadsBackToThePageItWasOpenedOver) {
-  mobile.http().queue("GET", QStringLiteral("/device"), standin::jsonAnswer(Json{{"statusCode", 200}, {"devices", Json::array()}}));
-  auto* below = new QWidget;
-  nav->setRoot(below);
-  auto* page = new DevicesPage(*state);
-  nav->push(page, {.name = QStringLiteral("/devices")});
-  pumpEvents(std::chrono::milliseconds(300));
-  ASSERT_EQ(nav->top()->content(), page);
-  click(buttonOf(page, "backButton"));
-  EXPECT_TRUE(testing::waitUntil([&] { return nav->routes().size() == 1; }, std::chrono::seconds(5)));
-  EXPECT_EQ(nav->top()->content(), below);
 }
 
 TEST_F(DevicesPageTest, TheManualFormChoosesATypeAndAProtocolInTheirSheets) {

@@ -219,7 +219,6 @@ DevicesPage::DevicesPage(AppStateModel& model, QWidget* parent) : PageScreen(par
     return;
   }
   const auto& t = l10n::l10n(this);
-  // Opened over the settings grid: the arrow leads back to it.
   appBar()->setLeading(appBarBackButton(this));
   appBar()->setTitle(t.terminal7ab03d602e());  // "Устройства"
   auto* body = new QWidget;
