@@ -5,11 +5,18 @@
 // device with the body's switches, bound at the time it answers as
 // "updatedDate" (UTC, without zone marker), and answers the stored record. A body
 // without a device gets 400. Refusals and silences are queued answers.
+// POST /standIn/deviceFields {"devices": [{"_id": ..., field: value, ...}]} is
+// the venue's back office editing its rows (a bank terminal moved to a legal
+// entity, say): each listed device takes the given fields; an id the list
+// does not hold gets 400 and changes nothing.
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <vector>
 
 namespace zelmora::standin {
 
@@ -61,10 +68,31 @@ HttpAnswer deviceDelete(const HttpRequest& r) {
   return jsonAnswer(Json{{"statusCode", 200}});
 }
 
+HttpAnswer deviceFieldsEdit(const HttpRequest& r) {
+  const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  const Json* edits = body.is_object() && body.contains("devices") && body["devices"].is_array() ? &body["devices"] : nullptr;
+  if (!edits) return jsonAnswer(Json{{"error", "BAD_REQUEST"}}, 400);
+  const Json listed = demo::deviceRows();
+  std::vector<Json> edited;
+  for (const Json& edit : *edits) {
+    const auto id = edit.is_object() ? edit.find("_id") : edit.end();
+    if (id == edit.end() || !id->is_string()) return jsonAnswer(Json{{"error", "BAD_REQUEST"}}, 400);
+    const auto row = std::find_if(listed.begin(), listed.end(),
+                                  [&](const Json& d) { return d.is_object() && d.value("_id", Json()) == *id; });
+    if (row == listed.end()) return jsonAnswer(Json{{"error", "NO_SUCH_DEVICE"}, {"_id", *id}}, 400);
+    Json device = *row;
+    for (const auto& [key, value] : edit.items()) device[key] = value;
+    edited.push_back(std::move(device));
+  }
+  for (Json& device : edited) demo::registerDevice(std::move(device));
+  return jsonAnswer(Json{{"result", "success"}});
+}
+
 void installDeviceEndpoints(CloudStandIn& mobileApi, CloudStandIn&) {
   demo::clearDeviceRegistry();
   mobileApi.route("POST", QStringLiteral("/device"), HttpHandler(&deviceSave));
   mobileApi.route("DELETE", QStringLiteral("/device"), HttpHandler(&deviceDelete));
+  mobileApi.route("POST", QStringLiteral("/standIn/deviceFields"), HttpHandler(&deviceFieldsEdit));
 }
 
 const EndpointRegistration devicesRegistration("devices", &installDeviceEndpoints);
