@@ -288,6 +288,11 @@ QTextList* topListBefore(const QTextBlock& last) {
   return nullptr;
 }
 
+bool sameLook(const QTextListFormat& a, const QTextListFormat& b) {
+  return a.style() == b.style() && a.indent() == b.indent() && a.numberPrefix() == b.numberPrefix() &&
+         a.numberSuffix() == b.numberSuffix();
+}
+
 // The staged blocks after `first` that belong to `continuing` join `target`:
 // staged block i is the document's block i after `docFirst`.
 void mergeList(QTextBlock docFirst, QTextBlock first, const QTextList* continuing, QTextList* target) {
@@ -303,8 +308,11 @@ bool copyRow(const QTextTable* from, int row, QTextTable* to) {
   const int into = to->rows() - 1;
   for (int column = 0; column < from->columns(); ++column) {
     const QTextTableCell source = from->cellAt(row, column);
+    if (source.row() != row || source.rowSpan() != 1) return false;
+    if (source.column() != column) continue;  // within the span of the cell before
+    // A row short of cells has its last cell spanning the rest, as the reader lays it out.
+    if (source.columnSpan() > 1) to->mergeCells(into, column, 1, source.columnSpan());
     QTextTableCell cell = to->cellAt(into, column);
-    if (source.row() != row || source.column() != column || source.columnSpan() != 1 || source.rowSpan() != 1) return false;
     const QTextBlock block = source.firstCursorPosition().block();
     if (block != source.lastCursorPosition().block()) return false;
     cell.setFormat(source.format());
@@ -341,7 +349,11 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
       const int lastNumber = docLast.blockNumber();
       appendStaged(doc, staging, endOf(staging.begin()));
       const QTextBlock first = staging.begin();
-      mergeList(doc->findBlockByNumber(lastNumber), first, first.next().textList(), target);
+      // An item the reader put in a list of another look (an empty item of another marker takes it in) stays apart.
+      const QTextList* continuing = first.next().textList();
+      if (continuing && target && sameLook(continuing->format(), target->format())) {
+        mergeList(doc->findBlockByNumber(lastNumber), first, continuing, target);
+      }
       return true;
     }
     case MarkdownJoin::Inline: {
@@ -351,16 +363,21 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
       if (!first.text().startsWith(u'x') || (item && !first.textList())) return false;
       QTextCursor end(doc);
       end.movePosition(QTextCursor::End);
-      const int at = end.position();
-      const QTextBlockFormat format = end.blockFormat();
-      const QTextCharFormat charFormat = end.blockCharFormat();
-      QTextList* target = item ? topListBefore(end.block()) : nullptr;
       const int lastNumber = end.block().blockNumber();
-      appendStaged(doc, staging, first.position() + 1);
-      QTextCursor joined(doc);
-      joined.setPosition(at);
-      if (joined.blockFormat() != format) joined.setBlockFormat(format);
-      if (joined.blockCharFormat() != charFormat) joined.setBlockCharFormat(charFormat);
+      QTextList* target = item ? end.block().textList() : nullptr;
+      if (item && !target) return false;
+      // The first block's runs after the stand-in go on in the document's last block.
+      int skip = 1;
+      for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid()) continue;
+        QString runText = fragment.text();
+        const int n = std::min(skip, int(runText.size()));
+        runText.remove(0, n);
+        skip -= n;
+        if (!runText.isEmpty()) end.insertText(runText, fragment.charFormat());
+      }
+      appendStaged(doc, staging, endOf(first));
       if (item) mergeList(doc->findBlockByNumber(lastNumber), first, first.textList(), target);
       return true;
     }
@@ -481,6 +498,16 @@ bool AssistantMessageText::appendGrowth() {
     if (fresh) delete doc;
     return false;
   };
+  // One edit: the document is laid out again once, for all that changed.
+  QTextCursor edit(doc);
+  if (!fresh) edit.beginEditBlock();
+  struct EndEdit {
+    QTextCursor& cursor;
+    bool open;
+    ~EndEdit() {
+      if (open) cursor.endEditBlock();
+    }
+  } endEdit{edit, !fresh};
   if (!fresh && !cutBack(doc, base)) return fail();
   bool first = fresh;
   const auto append = [&](const MarkdownCut& at, qsizetype end) {
