@@ -459,6 +459,12 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.where = MarkdownScanState::ItemBreak;
             break;
           }
+          // An underline or an empty item within the item changes how the reader lays out the whole list.
+          if (indentOf(line) > 0 && (emptyItemLike(line, complete) || (!afterBreak && maybeUnderline))) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           if (emptyItemLike(line, complete)) {
             if (!dropParagraph()) return out;
             if (complete) goUnsure(line);
@@ -495,8 +501,8 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.itemGoesOn = true;
             break;
           }
-          // The list ended at the blank line.
-          if (startsOwnBlock(line, complete)) {
+          // The list ended at the blank line. (A table right after a list is laid out by rules of its own.)
+          if (startsOwnBlock(line, complete) && line[0] != u'|') {
             cut(lineStart, MarkdownJoin::Block);
             openBlock(lineStart, line, complete, true);
           } else {

@@ -269,7 +269,12 @@ void appendStaged(QTextDocument* doc, QTextDocument& staging, int from) {
   if (!piece.hasSelection()) return;
   QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
+  QTextBlock d = end.block();
   end.insertFragment(QTextDocumentFragment(piece));
+  // A block the fragment brings in after a list item stays out of the list when it was out of one.
+  for (QTextBlock s = staging.findBlock(from).next(); s.isValid() && (d = d.next()).isValid(); s = s.next()) {
+    if (!s.textList() && d.textList() && !QTextCursor(d).currentTable()) QTextCursor(d).setBlockFormat(s.blockFormat());
+  }
 }
 
 int endOf(const QTextBlock& block) { return block.position() + block.length() - 1; }
