@@ -97,7 +97,11 @@ QString answerOfShape(int shape, int size) {
   return out.left(size);
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Bytes the heap hands out, the blocks it maps apart (a document's text buffer) included.
+size_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -106,7 +106,7 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     ui::AssistantMessageText* text = longAnswer();
     ASSERT_NE(text, nullptr);
     const QTextDocument* doc = text->document();
-    EXPECT_GE(text->content().size(), 9900);
+    EXPECT_GE(text->content().size(), 10000);
     int rows = 0;
     for (QTextFrame* f : doc->rootFrame()->childFrames()) {
       if (auto* table = qobject_cast<QTextTable*>(f)) rows = table->rows();

@@ -187,7 +187,7 @@ HttpAnswer AssistantEndpoints::question(const HttpRequest& r) {
       answer += "- step " + std::to_string(i) + ": count the till, compare it with `report` and sign\n";
     }
     answer += "\n";
-    while (answer.size() < 9900) answer += "Один ряд текста без пустой строки, a line of the answer\n";
+    while (QString::fromStdString(answer).size() < 9980) answer += "Один ряд текста без пустой строки, a line of the answer\n";
     answer += "\nEnd of the long answer.";
     script.events = {Json{{"type", "started"}}};
     for (size_t i = 0; i < answer.size();) {
