@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace zelmora::ui {
 namespace {
 
@@ -343,6 +345,33 @@ TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLai
       ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), whole(content.left(i))), "")
           << "after " << i << " characters";
     }
+  }
+}
+
+// Answers glued at random from the pieces answers are made of, streamed in
+// pieces of random sizes (a fixed seed): each ends as the whole text laid out at once.
+TEST_F(AssistantMessageTextTest, RandomAnswersStreamedInRandomPiecesEndAsTheWholeText) {
+  const char* const parts[] = {
+      "Words and more words ", "**bold** ", "*it* ", "`code` ", "\n", "\n\n", "- item ", "1. first ", "2. next ",
+      "| a | b |\n|---|---|\n", "| 1 | 2 |\n", "```\n", "> quote ", "# Heading\n", "===\n", "---\n", "  ",
+      "[link](https://docs.zelmora.online/x) ", "~~gone~~ ", "_under_ ", "* ", "+ plus ", "    indented\n", "Ё ",
+  };
+  std::mt19937 random(109);
+  for (int answer = 0; answer < 40; ++answer) {
+    QString content;
+    const int count = 20 + int(random() % 40);
+    for (int i = 0; i < count; ++i) content += QString::fromUtf8(parts[random() % std::size(parts)]);
+    SCOPED_TRACE(content.toStdString());
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    for (qsizetype at = 0; at < content.size();) {
+      at = std::min<qsizetype>(content.size(), at + 1 + qsizetype(random() % 9));
+      streamed.setContent(content.left(at));
+      clock.advanceMs(100);
+    }
+    AssistantMessageText once(content);
+    once.resize(400, 10);
+    ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(once.document())), "");
   }
 }
 

@@ -397,12 +397,25 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.where = MarkdownScanState::Fresh;
             st.blockStart = true;
             st.anchor = -2;
-          } else if (fenceLike(line)) {
-            goUnsure(line);
+          } else if (fenceLike(line) || line.trimmed()[0] != u'|') {
+            goUnsure(line);  // a line without a cell may end the table or go on in it
           }
           break;
         case MarkdownScanState::Para: {
           const bool lineCut = prevClosed && st.anchor >= 0;
+          if (emptyItemLike(line, complete)) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
+          // Under a paragraph's first line, a line that opens like a delimiter row may make a table of both.
+          const QStringView opening = line.trimmed();
+          if (st.paraLines == 1 && !opening.isEmpty() && !maybeUnderline &&
+              (opening[0] == u'|' || opening[0] == u':' || opening[0] == u'-')) {
+            if (!dropParagraph()) return out;
+            if (complete) goUnsure(line);
+            break;
+          }
           if (maybeUnderline) {
             const bool table = complete && st.paraLines == 1 && delimiterColumns(line) > 0;
             if (!complete || setextUnderline(line) || table) {
@@ -515,15 +528,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.blockStart = true;
             break;
           }
+          // An empty item after a blank line joins the block above to its list, whatever that block is.
           if (emptyItemLike(line, complete)) {
-            if (st.anchor == -2) {
-              out.whole = true;
-              out.last = from;
-              return out;
-            }
-            if (!dropParagraph()) return out;
-            if (complete) goUnsure(line);
-            break;
+            out.whole = true;
+            out.last = from;
+            return out;
           }
           if (maybeUnderline && !complete && line.trimmed().isEmpty()) break;  // spaces so far
           if (st.blockStart && startsOwnBlock(line, complete)) {

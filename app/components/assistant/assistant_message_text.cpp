@@ -339,10 +339,17 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
   QTextDocument staging;
   const MarkdownScanState& st = at.state;
   switch (at.join) {
-    case MarkdownJoin::Block:
-    case MarkdownJoin::Line: {
-      renderPiece(&staging, (at.join == MarkdownJoin::Block ? QStringLiteral("x\n\n") : QStringLiteral("x\n")) + text);
+    case MarkdownJoin::Block: {
+      renderPiece(&staging, QStringLiteral("x\n\n") + text);
       appendStaged(doc, staging, endOf(staging.begin()));
+      return true;
+    }
+    case MarkdownJoin::Line: {
+      // Behind two lines: what follows is never the second line of a paragraph, which may make a table's head.
+      renderPiece(&staging, QStringLiteral("x\nx\n") + text);
+      const QTextBlock second = staging.begin().next();
+      if (!second.isValid() || second.text() != QLatin1String("x")) return false;
+      appendStaged(doc, staging, endOf(second));
       return true;
     }
     case MarkdownJoin::Item: {
@@ -497,7 +504,7 @@ bool AssistantMessageText::appendGrowth() {
     cuts = findMarkdownCuts(_content, base.cut);
     if (cuts.back || cuts.whole) return false;
   }
-  const bool fresh = base.cut.offset == 0;
+  const bool fresh = base.cut.offset == 0 || base.nothingBefore;
   QTextDocument* doc = fresh ? newDocument() : _owned;
   const auto fail = [&]() {
     if (fresh) delete doc;
@@ -519,6 +526,7 @@ bool AssistantMessageText::appendGrowth() {
     if (end <= at.offset) return true;
     const QString text = _content.mid(at.offset, end - at.offset);
     if (first) {
+      if (text.trimmed().isEmpty()) return true;  // blank lines before the first block lay out nothing
       first = false;
       renderPiece(doc, text);
       return true;
@@ -531,12 +539,14 @@ bool AssistantMessageText::appendGrowth() {
     if (!append(base.cut, cuts.anchor.offset)) return fail();
     anchor = checkpointAt(doc, cuts.anchor);
     if (!anchor) return fail();
+    anchor->nothingBefore = first;
     next = *anchor;
   }
   if (cuts.last.offset > next.cut.offset) {
     if (!append(next.cut, cuts.last.offset)) return fail();
-    const std::optional<Checkpoint> last = checkpointAt(doc, cuts.last);
+    std::optional<Checkpoint> last = checkpointAt(doc, cuts.last);
     if (!last) return fail();
+    last->nothingBefore = first;
     next = *last;
   }
   const qsizetype anchorAt = next.cut.state.anchor;

@@ -52,6 +52,7 @@ class AssistantMessageText final : public QTextBrowser {
     int docPos = 0;
     int rows = -1;       // a table's next row: its rows then
     int tableAt = -1;    // and where it starts
+    bool nothingBefore = false;  // only blank lines before it: the text is laid out anew from it
     QTextBlockFormat blockFormat;
     QTextCharFormat blockCharFormat;
   };
