@@ -1,14 +1,30 @@
 // A 100 kB answer streamed in 2,000 deltas into an open chat of 200 Markdown
 // messages: the time the panel takes per delta (only the streaming message
 // is laid out again).
+//
+// One message's text streamed in pieces of 40 characters, for answers of 10k,
+// 40k and 150k characters of each shape (one long line, lines without blank
+// lines, a bullet list, 60-row tables, paragraphs): the time per piece (mean,
+// the last 50 and the worst), the heap held after streaming (mallinfo2, the
+// view alive) and, measured in the same run, laying the whole answer out once
+// and the ratios to it. A 150k answer is laid out at once up to its last 2,000
+// characters, which are then streamed (its heap figure is of that path).
 
 #include "bench_widgets_main.h"
+#include "components/assistant/assistant_message_text.h"
 #include "components/assistant/assistant_panel.h"
+#include "utils/clock.h"
 #include "services/assistant/assistant_controller.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QTextDocument>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +73,109 @@ void BM_PanelStreamedDelta(benchmark::State& state) {
   controller.dispose();
 }
 BENCHMARK(BM_PanelStreamedDelta)->Iterations(2000)->Unit(benchmark::kMillisecond);
+
+enum Shape { LongLine, Lines, Bullets, Table, Paragraphs };
+
+QString answerOfShape(int shape, int size) {
+  const QString words = QStringLiteral("Откройте смену и нажмите **Открыть**, затем `report` and check the totals ");
+  QString out;
+  int n = 0;
+  while (out.size() < size) {
+    ++n;
+    switch (shape) {
+      case LongLine: out += words + QStringLiteral("*part %1* ").arg(n); break;
+      case Lines: out += words + QStringLiteral("line %1\n").arg(n); break;
+      case Bullets: out += QStringLiteral("- ") + words + QStringLiteral("item %1\n").arg(n); break;
+      case Table:
+        if (n % 61 == 1) out += QStringLiteral("Итоги смен:\n\n| Смена | Сумма | Заметка |\n|:---|---:|---|\n");
+        out += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and a few more words |\n").arg(n).arg(n * 100);
+        if (n % 61 == 0) out += QStringLiteral("\n");
+        break;
+      default: out += words + words + QStringLiteral("paragraph %1.\n\n").arg(n); break;
+    }
+  }
+  return out.left(size);
+}
+
+// Bytes the heap hands out, the blocks it maps apart (a document's text buffer) included.
+size_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_MessageTextStreamed(benchmark::State& state) {
+  const int shape = int(state.range(0));
+  const int size = int(state.range(1));
+  const QString content = answerOfShape(shape, size);
+  FakeClock clock;  // every piece renders: the gap between deltas is always over
+  setClock(&clock);
+  constexpr int piece = 40;
+  for (auto _ : state) {
+    // The reference: the whole answer laid out once.
+    const size_t heapBefore = heapInUse();
+    auto start = std::chrono::steady_clock::now();
+    double onceMs = 0;
+    size_t onceHeap = 0;
+    {
+      ui::AssistantMessageText once(content);
+      once.resize(560, 10);
+      once.setContent(content);
+      onceMs = msSince(start);
+      onceHeap = heapInUse() - heapBefore;
+    }
+    const size_t streamBefore = heapInUse();
+    std::vector<double> pieces;
+    int undoSteps = 0;
+    size_t streamHeap = 0;
+    {
+      ui::AssistantMessageText streamed;
+      streamed.resize(560, 10);
+      qsizetype at = 0;
+      if (size > 40000) {
+        at = content.size() - 2000;
+        streamed.setContent(content.left(at));
+        clock.advanceMs(100);
+      }
+      for (; at < content.size();) {
+        at = std::min<qsizetype>(at + piece, content.size());
+        const QString part = content.left(at);
+        start = std::chrono::steady_clock::now();
+        streamed.setContent(part);
+        pieces.push_back(msSince(start));
+        clock.advanceMs(100);
+      }
+      undoSteps = streamed.document()->availableUndoSteps();
+      streamHeap = heapInUse() - streamBefore;
+    }
+    double total = 0;
+    for (double ms : pieces) total += ms;
+    const size_t last = std::min<size_t>(50, pieces.size());
+    double lastTotal = 0;
+    for (size_t i = pieces.size() - last; i < pieces.size(); ++i) lastTotal += pieces[i];
+    const double mean = total / double(pieces.size());
+    state.SetIterationTime(total / 1000.0);
+    state.counters["piece_ms"] = mean;
+    state.counters["last50_ms"] = lastTotal / double(last);
+    state.counters["worst_ms"] = *std::max_element(pieces.begin(), pieces.end());
+    state.counters["once_ms"] = onceMs;
+    state.counters["piece_per_once"] = mean / onceMs;
+    state.counters["stream_per_once"] = size > 40000 ? 0 : total / onceMs;
+    state.counters["heap_MB"] = double(streamHeap) / 1e6;
+    state.counters["once_heap_MB"] = double(onceHeap) / 1e6;
+    state.counters["undo_steps"] = undoSteps;
+  }
+  setClock(nullptr);
+}
+BENCHMARK(BM_MessageTextStreamed)
+    ->ArgNames({"shape", "chars"})
+    ->ArgsProduct({{LongLine, Lines, Bullets, Table, Paragraphs}, {10000, 40000, 150000}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The assembled terminal's assistant: signed in by touch, the orders tab
 // opened from the bar, the assistant opened from the page header's button,
 // the demo chat shown, a question typed on the on-screen keyboard and sent to
-// the cloud stand-in, its answer streamed in and laid out as Markdown; then a
+// the cloud stand-in, its answer streamed in and laid out as Markdown, and a
+// long one (10k characters with a table and a list) streamed in whole; then a
 // longer chat from the history, its invoice's name shown whole and its
 // earlier messages loaded above the ones in view without moving them; and the
 // panel closed again by another tab.
@@ -22,8 +23,10 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QTimer>
 
@@ -79,6 +82,49 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     return send && !send->isEnabled();
   })) << screen();
   shot(QStringLiteral("assistant-answered"));
+
+  // A long answer (about 10k characters with a 60-row table and a list) streams in whole.
+  ASSERT_TRUE(tapNameUntil(QStringLiteral("assistantQuestion"), [&] {
+    return _finger->find([](QWidget* w) { return qobject_cast<keyboard::KeyboardKeyButton*>(w) != nullptr; }) != nullptr;
+  })) << screen();
+  pumpEvents(std::chrono::milliseconds(500));
+  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("long"))) << screen();
+  closeKeyboard();
+  ASSERT_TRUE(tapName(QStringLiteral("assistantSend"))) << screen();
+  const QString longEnd = QStringLiteral("End of the long answer.");
+  const auto longAnswer = [&]() {
+    return dynamic_cast<ui::AssistantMessageText*>(_finger->find([&](QWidget* w) {
+      auto* text = dynamic_cast<ui::AssistantMessageText*>(w);
+      return text && text->content().startsWith(QStringLiteral("Answer to: **long**"));
+    }));
+  };
+  ASSERT_TRUE(waitFor([&] {
+    ui::AssistantMessageText* text = longAnswer();
+    return text && text->document()->toPlainText().endsWith(longEnd);
+  }, 60)) << screen();
+  {
+    ui::AssistantMessageText* text = longAnswer();
+    ASSERT_NE(text, nullptr);
+    const QTextDocument* doc = text->document();
+    EXPECT_GE(text->content().size(), 10000);
+    int rows = 0;
+    for (QTextFrame* f : doc->rootFrame()->childFrames()) {
+      if (auto* table = qobject_cast<QTextTable*>(f)) rows = table->rows();
+    }
+    EXPECT_EQ(rows, 61);
+    int items = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) items += b.textList() ? 1 : 0;
+    EXPECT_EQ(items, 40);
+    // Laid out as the whole text at once, and the view as tall as its text.
+    ui::AssistantMessageText once(text->content());
+    EXPECT_EQ(once.document()->toPlainText(), doc->toPlainText());
+    EXPECT_GE(text->height(), int(std::ceil(doc->size().height())));
+  }
+  ASSERT_TRUE(waitFor([&] {
+    auto* send = _finger->byName(QStringLiteral("assistantSend"));
+    return send && !send->isEnabled();
+  })) << screen();
+  shot(QStringLiteral("assistant-long-answer"));
 
   // A longer chat from the history.
   // One tap each: a second tap on the history button while the list loads would close it again.

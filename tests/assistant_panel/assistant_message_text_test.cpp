@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace zelmora::ui {
 namespace {
 
@@ -178,6 +180,271 @@ TEST_F(AssistantMessageTextTest, EveryStageOfAStreamedAnswerIsLaidOutAsTheWholeT
       ASSERT_EQ(layoutOf(twice.document()), expected) << "cut at " << cut;
     }
   }
+}
+
+// Everything a layout holds, with runs of one format as one run however
+// the document happens to keep them: each block's text, its block, list,
+// table and cell formats and its runs' character formats.
+std::string mergedLayoutOf(const QTextDocument* doc) {
+  const auto properties = [](const QTextFormat& format) {
+    QString out;
+    const auto all = format.properties();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      if (it.key() == QTextFormat::ObjectIndex) continue;
+      QString value = it.value().toString();
+      if (value.isEmpty()) value = QString::fromLatin1(it.value().typeName());
+      if (it.value().canConvert<QBrush>()) value = it.value().value<QBrush>().color().name(QColor::HexArgb);
+      out += QStringLiteral("%1=%2;").arg(it.key(), 0, 16).arg(value);
+    }
+    return out;
+  };
+  QStringList out;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QString line = QStringLiteral("{") + properties(b.blockFormat()) + QStringLiteral("} {") + properties(b.charFormat()) + u'}';
+    QString run;
+    QString runFormat;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QString format = properties(it.fragment().charFormat());
+      if (format != runFormat && !run.isEmpty()) {
+        line += QStringLiteral(" <") + runFormat + QStringLiteral(">") + run;
+        run.clear();
+      }
+      runFormat = format;
+      run += it.fragment().text();
+    }
+    if (!run.isEmpty()) line += QStringLiteral(" <") + runFormat + QStringLiteral(">") + run;
+    if (QTextList* list = b.textList()) line += QStringLiteral(" list#%1{").arg(list->itemNumber(b)) + properties(list->format()) + u'}';
+    QTextCursor at(b);
+    if (QTextTable* table = at.currentTable()) {
+      const QTextTableCell cell = table->cellAt(at);
+      line += QStringLiteral(" cell%1,%2/%3x%4{").arg(cell.row()).arg(cell.column()).arg(table->rows()).arg(table->columns()) +
+              properties(table->format()) + QStringLiteral("}{") + properties(cell.format()) + u'}';
+    } else if (at.currentFrame() != doc->rootFrame()) {
+      line += QStringLiteral(" frame");
+    }
+    out << line;
+  }
+  return out.join(u'\n').toStdString();
+}
+
+// Where two layouts part (empty: nowhere), to read in a failure.
+std::string firstDifference(const std::string& got, const std::string& want) {
+  const QStringList a = QString::fromStdString(got).split(u'\n');
+  const QStringList b = QString::fromStdString(want).split(u'\n');
+  for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const QString x = i < a.size() ? a[i] : QStringLiteral("(none)");
+    const QString y = i < b.size() ? b[i] : QStringLiteral("(none)");
+    if (x != y) return QStringLiteral("block %1 of %2/%3:\n  got  %4\n  want %5").arg(i).arg(a.size()).arg(b.size()).arg(x, y).toStdString();
+  }
+  return {};
+}
+
+// The answers of the shapes an assistant writes, `size` characters or a little more.
+QString answerOfShape(const std::string& shape, int size) {
+  const QString words = QStringLiteral("Откройте смену и нажмите **Открыть**, затем `report` and check the totals ");
+  QString out;
+  int n = 0;
+  while (out.size() < size) {
+    ++n;
+    if (shape == "paragraphs") {
+      out += words + words + QStringLiteral("paragraph %1.\n\n").arg(n);
+    } else if (shape == "one long line") {
+      out += words + QStringLiteral("*part %1* ").arg(n);
+    } else if (shape == "lines") {
+      out += words + QStringLiteral("line %1\n").arg(n);
+    } else if (shape == "bullets") {
+      out += QStringLiteral("- ") + words + QStringLiteral("item %1\n").arg(n);
+    } else if (shape == "numbered") {
+      out += QStringLiteral("%1. ").arg(n) + words + u'\n';
+    } else if (shape == "table") {
+      if (n == 1) out += QStringLiteral("Итоги смен:\n\n| Смена | Сумма | Заметка |\n|:---|---:|---|\n");
+      out += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and more words |\n").arg(n).arg(n * 100);
+    } else if (shape == "code") {
+      if (n == 1) out += QStringLiteral("Run:\n\n```sh\n");
+      out += QStringLiteral("report --day %1 --all   # totals\n").arg(n);
+      if (n % 40 == 0) out += QStringLiteral("\n");
+    } else {  // mixed
+      switch (n % 7) {
+        case 0: out += QStringLiteral("## Шаг %1\n\n").arg(n); break;
+        case 1: out += words + words + u'\n' + words + QStringLiteral("\n\n"); break;
+        case 2: out += QStringLiteral("- a ") + words + QStringLiteral("\n- b **bold** end\n  - nested\n- c\n\n"); break;
+        case 3: out += QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | *4* |\n\nAfter the table.\n\n"); break;
+        case 4: out += QStringLiteral("```py\nx = 1\n\ny = 2\n```\n\n"); break;
+        case 5: out += QStringLiteral("> quoted ") + words + QStringLiteral("\n\n1. one\n2. two\n\n3. three loose\n\n"); break;
+        default: out += QStringLiteral("Title line\n===\n\nLine one  \nline two\n---\n\nText *open\nclosed* here.\n\n"); break;
+      }
+    }
+  }
+  return out;
+}
+
+const char* const answerShapes[] = {"paragraphs", "one long line", "lines", "bullets", "numbered", "table", "code", "mixed"};
+
+// Streamed in pieces of any size, an answer of any shape ends laid out as the
+// whole text laid out at once; so does every stage on the way.
+TEST_F(AssistantMessageTextTest, AnswersOfEveryShapeStreamedInAnyPiecesEndAsTheWholeText) {
+  const auto whole = [](const QString& content) {
+    AssistantMessageText once(content);
+    once.resize(400, 10);
+    return mergedLayoutOf(once.document());
+  };
+  for (const char* shape : answerShapes) {
+    const QString full = answerOfShape(shape, 1200);
+    const std::string fullExpected = whole(full);
+    for (const int piece : {1, 4, 37, 400}) {
+      SCOPED_TRACE(std::string(shape) + ", pieces of " + std::to_string(piece));
+      // A character at a time over the first part only: the machine's time goes to the other sizes.
+      const QString content = piece == 1 ? full.left(500) : full;
+      const std::string expected = piece == 1 ? whole(content) : fullExpected;
+      AssistantMessageText streamed;
+      streamed.resize(400, 10);
+      int stage = 0;
+      for (qsizetype i = piece; i < content.size() + piece; i += piece) {
+        const QString part = content.left(i);
+        streamed.setContent(part);
+        clock.advanceMs(100);
+        if (++stage % 97 == 0) {
+          ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), whole(part)), "") << "after " << part.size();
+        }
+      }
+      ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), expected), "");
+      EXPECT_EQ(streamed.document()->toPlainText(), AssistantMessageText(content).document()->toPlainText());
+    }
+  }
+}
+
+// Texts the shapes run into while they grow: an underline that turns lines
+// into a heading, a row under a one-line head, an empty item after a block,
+// marks closed on a later line, a list after lines without a blank.
+TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLaidOutAsTheWholeText) {
+  const char* const texts[] = {
+      "Line one\nline two\n===\n\nMore words here",
+      "Line one\nline two\n---\nafter",
+      "a | b\n--|--\n1 | 2\n3 | 4\n\nEnd words",
+      "Some words here\n\n-\n\n- item\n- item two",
+      "Words and *an open mark\nclosed* later on\n\n**bold over\ntwo lines** done",
+      "Intro words here:\n- one two\n- three four\n+ other list\n1. first\n2. second\n\n10. ten",
+      "| h | k |\n|---|---|\n| 1 | 2 |\n\n*\n\nText",
+      "```\ncode one\n```\n\n- [ ]\n\nText",
+      "Text with `code\nover lines` and [a link](https://docs.zelmora.online/a b) end here",
+      "- item one two\n  continued line\n- item three four\n\n  para in item\n- last one",
+  };
+  const auto whole = [](const QString& content) {
+    AssistantMessageText once(content);
+    once.resize(400, 10);
+    return mergedLayoutOf(once.document());
+  };
+  for (const char* text : texts) {
+    const QString content = QString::fromUtf8(text);
+    SCOPED_TRACE(text);
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    for (qsizetype i = 1; i <= content.size(); ++i) {
+      streamed.setContent(content.left(i));
+      clock.advanceMs(100);
+      ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), whole(content.left(i))), "")
+          << "after " << i << " characters";
+    }
+  }
+}
+
+// Answers glued at random from the pieces answers are made of, streamed in
+// pieces of random sizes (a fixed seed): each ends as the whole text laid out at once.
+TEST_F(AssistantMessageTextTest, RandomAnswersStreamedInRandomPiecesEndAsTheWholeText) {
+  const char* const parts[] = {
+      "Words and more words ", "**bold** ", "*it* ", "`code` ", "\n", "\n\n", "- item ", "1. first ", "2. next ",
+      "| a | b |\n|---|---|\n", "| 1 | 2 |\n", "```\n", "> quote ", "# Heading\n", "===\n", "---\n", "  ",
+      "[link](https://docs.zelmora.online/x) ", "~~gone~~ ", "_under_ ", "* ", "+ plus ", "    indented\n", "Ё ",
+  };
+  std::mt19937 random(109);
+  for (int answer = 0; answer < 40; ++answer) {
+    QString content;
+    const int count = 20 + int(random() % 40);
+    for (int i = 0; i < count; ++i) content += QString::fromUtf8(parts[random() % std::size(parts)]);
+    SCOPED_TRACE(content.toStdString());
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    for (qsizetype at = 0; at < content.size();) {
+      at = std::min<qsizetype>(content.size(), at + 1 + qsizetype(random() % 9));
+      streamed.setContent(content.left(at));
+      clock.advanceMs(100);
+    }
+    AssistantMessageText once(content);
+    once.resize(400, 10);
+    ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(once.document())), "");
+  }
+}
+
+// The view's text is never edited: streaming leaves no undo steps behind.
+TEST_F(AssistantMessageTextTest, AStreamedAnswerLeavesNoUndoHistory) {
+  const QString content = answerOfShape("mixed", 3000);
+  AssistantMessageText streamed;
+  streamed.resize(400, 10);
+  for (qsizetype i = 7; i < content.size() + 7; i += 7) {
+    streamed.setContent(content.left(i));
+    clock.advanceMs(100);
+  }
+  EXPECT_EQ(streamed.document()->availableUndoSteps(), 0);
+  EXPECT_FALSE(streamed.document()->isUndoRedoEnabled());
+}
+
+// What a piece costs does not grow with the answer: each piece takes out and
+// puts in about its own text and the unsettled end (the last words, line or
+// row) of the document's text, and the document is never laid out again from
+// its start. (Qt itself marks a whole list for layout again when an item
+// joins it; that is not counted here: the benchmark shows it.)
+TEST_F(AssistantMessageTextTest, APieceRedoesOnlyItsOwnTextWhateverTheAnswersLength) {
+  for (const char* shape : answerShapes) {
+    SCOPED_TRACE(shape);
+    const QString content = answerOfShape(shape, 5000);
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    const QTextDocument* watched = nullptr;
+    QString before;
+    qsizetype mostTouched = 0;
+    int documentsAfterStart = 0;
+    const int piece = 25;
+    for (qsizetype i = piece; i < content.size() + piece; i += piece) {
+      streamed.setContent(content.left(i));
+      clock.advanceMs(100);
+      const QString now = streamed.document()->toPlainText();
+      if (streamed.document() != watched) {
+        if (i > 600) ++documentsAfterStart;
+        watched = streamed.document();
+      } else if (i > 600) {
+        qsizetype same = 0;
+        while (same < before.size() && same < now.size() && before[same] == now[same]) ++same;
+        mostTouched = std::max(mostTouched, (before.size() - same) + (now.size() - same));
+      }
+      before = now;
+    }
+    EXPECT_EQ(documentsAfterStart, 0);
+    EXPECT_LE(mostTouched, 400) << "characters taken out and put in again by one piece of " << piece;
+    EXPECT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(AssistantMessageText(content).document())), "");
+  }
+}
+
+// Deltas that come while a render was slow still gather: the gap is counted
+// from the end of the render.
+TEST_F(AssistantMessageTextTest, DeltasAfterASlowRenderWaitForTheGap) {
+  AssistantMessageText text;
+  text.resize(400, 10);
+  QString content = QStringLiteral("Intro line.\n\nNext");
+  for (const char* more : {"", " words", " here"}) {
+    content += QString::fromUtf8(more);
+    text.setContent(content);
+    clock.advanceMs(100);
+  }
+  bool slow = true;
+  QObject::connect(text.document(), &QTextDocument::contentsChange, &text, [&]() {
+    if (slow) clock.advanceMs(100);  // this render takes 100 ms
+  });
+  text.setContent(content + QStringLiteral(" and"));
+  slow = false;
+  text.setContent(content + QStringLiteral(" and more"));
+  EXPECT_FALSE(text.document()->toPlainText().endsWith(QLatin1String("more"))) << "rendered at once after a slow render";
+  clock.advanceMs(60);
+  EXPECT_TRUE(text.document()->toPlainText().endsWith(QLatin1String("and more")));
 }
 
 // A quote carries an accent bar in its left margin; a code block sits in a

@@ -175,6 +175,29 @@ HttpAnswer AssistantEndpoints::question(const HttpRequest& r) {
   if (!_answers.empty()) {
     script = std::move(_answers.front());
     _answers.erase(_answers.begin());
+  } else if (demoAnswers && text(*body, "question") == "long") {
+    // A long answer (about 10k characters: a paragraph, a 60-row table, a
+    // 40-item list, lines without blank lines) in pieces of 40 bytes.
+    std::string answer = "Answer to: **long**\n\nThe shift's checks, one row each:\n\n| Check | Sum | Note |\n|:---|---:|---|\n";
+    for (int i = 1; i <= 60; ++i) {
+      answer += "| " + std::to_string(i) + " | " + std::to_string(i * 150) + " ₽ | **paid** in cash |\n";
+    }
+    answer += "\nWhat to check before closing:\n\n";
+    for (int i = 1; i <= 40; ++i) {
+      answer += "- step " + std::to_string(i) + ": count the till, compare it with `report` and sign\n";
+    }
+    answer += "\n";
+    while (QString::fromStdString(answer).size() < 9980) answer += "Один ряд текста без пустой строки, a line of the answer\n";
+    answer += "\nEnd of the long answer.";
+    script.events = {Json{{"type", "started"}}};
+    for (size_t i = 0; i < answer.size();) {
+      size_t end = std::min(answer.size(), i + 40);
+      while (end < answer.size() && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) ++end;  // whole characters
+      script.events.push_back(Json{{"type", "delta"}, {"text", answer.substr(i, end - i)}});
+      i = end;
+    }
+    script.events.push_back(Json{{"type", "done"}});
+    script.pauseMs = 5;
   } else if (demoAnswers) {
     // A Markdown answer in small pieces, as the service streams it.
     const std::string answer = "Answer to: **" + text(*body, "question") +

@@ -54,7 +54,8 @@ class AssistantEndpoints {
   // PUT answers this status (and stores nothing unless 2xx).
   int putStatus = 200;
   // An unscripted question is answered in Markdown (a table, a quote, code),
-  // streamed in small pieces; otherwise "Answer to: " and the question.
+  // streamed in small pieces ("long": about 10k characters with a 60-row
+  // table and a list); otherwise "Answer to: " and the question.
   bool demoAnswers = false;
 
   Chat* chat(const std::string& id);

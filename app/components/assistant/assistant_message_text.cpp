@@ -173,6 +173,7 @@ AssistantMessageText::AssistantMessageText(const QString& content, QWidget* pare
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("background: transparent;"));
+  document()->setUndoRedoEnabled(false);
   document()->setDocumentMargin(0);
   document()->setDefaultFont(theme::font(14));
   connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
@@ -251,6 +252,7 @@ namespace {
 
 // One piece of Markdown as the view shows it, in a document of its own.
 void renderPiece(QTextDocument* staging, const QString& markdown) {
+  staging->setUndoRedoEnabled(false);
   staging->setDocumentMargin(0);
   staging->setDefaultFont(theme::font(14));
   staging->setMarkdown(assistantMarkdownWithLineBreaks(markdown),
@@ -259,70 +261,308 @@ void renderPiece(QTextDocument* staging, const QString& markdown) {
   styleDocument(staging, theme::isDarkMode());
 }
 
-// Lays out `markdown` as it reads after a paragraph and appends its blocks
-// after the last block of `doc`. The markdown reader treats a block that
-// opens a document apart (a leading rule, table or empty code line), so the
-// piece is read behind a throwaway paragraph, which is left out.
-void appendPiece(QTextDocument* doc, const QString& markdown) {
-  QTextDocument staging;
-  renderPiece(&staging, QStringLiteral("x\n\n") + markdown);
+// Appends staging's text from `from` on after the end of `doc`.
+void appendStaged(QTextDocument* doc, QTextDocument& staging, int from) {
   QTextCursor piece(&staging);
-  piece.setPosition(staging.begin().length() - 1);
+  piece.setPosition(from);
   piece.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   if (!piece.hasSelection()) return;
   QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
+  QTextBlock d = end.block();
   end.insertFragment(QTextDocumentFragment(piece));
+  // A block the fragment brings in after a list item stays out of the list when it was out of one.
+  for (QTextBlock s = staging.findBlock(from).next(); s.isValid() && (d = d.next()).isValid(); s = s.next()) {
+    if (!s.textList() && d.textList() && !QTextCursor(d).currentTable()) QTextCursor(d).setBlockFormat(s.blockFormat());
+  }
+}
+
+int endOf(const QTextBlock& block) { return block.position() + block.length() - 1; }
+
+QTextTable* lastTable(QTextDocument* doc) {
+  const auto frames = doc->rootFrame()->childFrames();
+  return frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames.last());
+}
+
+// The list a streamed item goes on: the nearest list of the top level above the end.
+QTextList* topListBefore(const QTextBlock& last) {
+  QTextBlock b = last;
+  for (int steps = 0; b.isValid() && steps < 10000; b = b.previous(), ++steps) {
+    if (QTextList* list = b.textList(); list && list->format().indent() <= 1) return list;
+  }
+  return nullptr;
+}
+
+bool sameLook(const QTextListFormat& a, const QTextListFormat& b) {
+  return a.style() == b.style() && a.indent() == b.indent() && a.numberPrefix() == b.numberPrefix() &&
+         a.numberSuffix() == b.numberSuffix();
+}
+
+// The staged blocks after `first` that belong to `continuing` join `target`:
+// staged block i is the document's block i after `docFirst`.
+void mergeList(QTextBlock docFirst, QTextBlock first, const QTextList* continuing, QTextList* target) {
+  if (!continuing || !target) return;
+  QTextBlock d = docFirst.next();
+  for (QTextBlock b = first.next(); b.isValid() && d.isValid(); b = b.next(), d = d.next()) {
+    if (b.textList() == continuing && d.textList() != target) target->add(d);
+  }
+}
+
+bool copyRow(const QTextTable* from, int row, QTextTable* to) {
+  to->appendRows(1);
+  const int into = to->rows() - 1;
+  for (int column = 0; column < from->columns(); ++column) {
+    const QTextTableCell source = from->cellAt(row, column);
+    if (source.row() != row || source.rowSpan() != 1) return false;
+    if (source.column() != column) continue;  // within the span of the cell before
+    // A row short of cells has its last cell spanning the rest, as the reader lays it out.
+    if (source.columnSpan() > 1) to->mergeCells(into, column, 1, source.columnSpan());
+    QTextTableCell cell = to->cellAt(into, column);
+    const QTextBlock block = source.firstCursorPosition().block();
+    if (block != source.lastCursorPosition().block()) return false;
+    cell.setFormat(source.format());
+    QTextCursor w = cell.firstCursorPosition();
+    w.setBlockFormat(block.blockFormat());
+    w.setBlockCharFormat(block.charFormat());
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().isValid()) w.insertText(it.fragment().text(), it.fragment().charFormat());
+    }
+  }
+  return true;
+}
+
+// Lays out `text` after the end of `doc` as it goes on after the cut `at`:
+// each kind of cut is read behind what stands in for the text before it
+// (the markdown reader treats a block that opens a document apart, so even a
+// block of its own is read behind a throwaway paragraph), and that is left out.
+bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& text) {
+  QTextDocument staging;
+  const MarkdownScanState& st = at.state;
+  switch (at.join) {
+    case MarkdownJoin::Block: {
+      renderPiece(&staging, QStringLiteral("x\n\n") + text);
+      appendStaged(doc, staging, endOf(staging.begin()));
+      return true;
+    }
+    case MarkdownJoin::Line: {
+      // Behind two lines: what follows is never the second line of a paragraph, which may make a table's head.
+      renderPiece(&staging, QStringLiteral("x\nx\n") + text);
+      const QTextBlock second = staging.begin().next();
+      if (!second.isValid() || second.text() != QLatin1String("x")) return false;
+      appendStaged(doc, staging, endOf(second));
+      return true;
+    }
+    case MarkdownJoin::Item: {
+      renderPiece(&staging, QStringLiteral("x\n\n") + text);
+      QTextCursor end(doc);
+      end.movePosition(QTextCursor::End);
+      const QTextBlock docLast = end.block();
+      QTextList* target = topListBefore(docLast);
+      const int lastNumber = docLast.blockNumber();
+      appendStaged(doc, staging, endOf(staging.begin()));
+      const QTextBlock first = staging.begin();
+      // An item the reader put in a list of another look (an empty item of another marker takes it in) stays apart.
+      const QTextList* continuing = first.next().textList();
+      if (continuing && target && sameLook(continuing->format(), target->format())) {
+        mergeList(doc->findBlockByNumber(lastNumber), first, continuing, target);
+      }
+      return true;
+    }
+    case MarkdownJoin::Inline: {
+      const bool item = st.where == MarkdownScanState::Item;
+      renderPiece(&staging, (item ? st.itemMarker : QString()) + u'x' + text);
+      const QTextBlock first = staging.begin();
+      if (!first.text().startsWith(u'x') || (item && !first.textList())) return false;
+      QTextCursor end(doc);
+      end.movePosition(QTextCursor::End);
+      const int lastNumber = end.block().blockNumber();
+      QTextList* target = item ? end.block().textList() : nullptr;
+      if (item && !target) return false;
+      // The first block's runs after the stand-in go on in the document's last block.
+      int skip = 1;
+      for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid()) continue;
+        QString runText = fragment.text();
+        const int n = std::min(skip, int(runText.size()));
+        runText.remove(0, n);
+        skip -= n;
+        if (!runText.isEmpty()) end.insertText(runText, fragment.charFormat());
+      }
+      appendStaged(doc, staging, endOf(first));
+      if (item) mergeList(doc->findBlockByNumber(lastNumber), first, first.textList(), target);
+      return true;
+    }
+    case MarkdownJoin::Row: {
+      renderPiece(&staging, QStringLiteral("x\n\n") + st.tableHead + u'\n' + text);
+      QTextTable* table = lastTable(doc);
+      const auto frames = staging.rootFrame()->childFrames();
+      const QTextTable* rows = frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames.first());
+      if (!table || !rows || rows->columns() != table->columns()) return false;
+      for (int row = 1; row < rows->rows(); ++row) {
+        if (!copyRow(rows, row, table)) return false;
+      }
+      QTextCursor after(&staging);
+      after.setPosition(rows->lastPosition());
+      if (!after.movePosition(QTextCursor::NextBlock) || after.currentTable()) return false;
+      appendStaged(doc, staging, endOf(after.block()));
+      return true;
+    }
+    case MarkdownJoin::Code: {
+      renderPiece(&staging, QStringLiteral("x\n\n") + st.fence + QStringLiteral("\nx\n") + text);
+      const QTextBlock code = staging.begin().next();
+      if (!code.isValid() || code.text() != QLatin1String("x")) return false;
+      appendStaged(doc, staging, endOf(code));
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-// A streamed answer only grows: the blocks that no later text can change
-// (up to the last blank line before a block of its own) are parsed once and
-// kept; only the growing tail is parsed again and put in place of the old.
+QTextDocument* AssistantMessageText::newDocument() {
+  auto* doc = new QTextDocument(this);
+  doc->setUndoRedoEnabled(false);  // the view's text is never edited: no undo steps kept per piece
+  return doc;
+}
+
+std::optional<AssistantMessageText::Checkpoint> AssistantMessageText::checkpointAt(QTextDocument* doc,
+                                                                                  const MarkdownCut& cut) const {
+  Checkpoint c;
+  c.cut = cut;
+  QTextCursor end(doc);
+  end.movePosition(QTextCursor::End);
+  c.docPos = end.position();
+  c.blockFormat = end.blockFormat();
+  c.blockCharFormat = end.blockCharFormat();
+  if (cut.join == MarkdownJoin::Row) {
+    QTextTable* table = lastTable(doc);
+    if (!table) return std::nullopt;
+    c.rows = table->rows();
+    c.tableAt = table->firstPosition();
+  }
+  return c;
+}
+
+bool AssistantMessageText::cutBack(QTextDocument* doc, const Checkpoint& at) {
+  if (at.rows >= 0) {
+    QTextCursor in(doc);
+    if (at.tableAt >= doc->characterCount()) return false;
+    in.setPosition(at.tableAt);
+    QTextTable* table = in.currentTable();
+    if (!table || table->rows() < at.rows) return false;
+    if (table->rows() > at.rows) table->removeRows(at.rows, table->rows() - at.rows);
+  }
+  if (at.docPos >= doc->characterCount()) return false;
+  QTextCursor cut(doc);
+  cut.setPosition(at.docPos);
+  cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  if (cut.hasSelection()) cut.removeSelectedText();
+  // The block the cut ends in takes the formats of the block its end is joined with: its own come back.
+  if (cut.blockFormat() != at.blockFormat) cut.setBlockFormat(at.blockFormat);
+  if (cut.blockCharFormat() != at.blockCharFormat) cut.setBlockCharFormat(at.blockCharFormat);
+  return true;
+}
+
+// A streamed answer only grows: what lies before its last cut (a block, a
+// paragraph's line, a list item, a table row, a code line, or words whose
+// marks are closed) is laid out once; only what follows it is laid out again.
 void AssistantMessageText::render() {
+  if (_content != _rendered || document() != _owned) {
+    const bool grows = _owned && document() == _owned && _cut &&
+                       QStringView(_content).startsWith(QStringView(_rendered).left(_cut->cut.offset)) &&
+                       !hasLinkReference(QStringView(_content).mid(_cut->cut.offset));
+    _rendered = _content;
+    if (!grows || !appendGrowth()) renderWhole();
+    fitHeight();
+  }
+  // From the end: a render slower than the gap still leaves the next deltas to gather.
   _renderedAtMs = appClock().monotonicMs();
-  if (_content == _rendered && document() == _owned) return;
-  _rendered = _content;
-  bool grows = _owned && document() == _owned && !_settled.isEmpty() && _content.startsWith(_settled);
-  if (grows && hasLinkReference(QStringView(_content).mid(_settled.size()))) grows = false;
-  QTextDocument* previous = nullptr;
-  QString rest;
-  if (grows) {
-    // Back to the settled blocks alone; the last one takes the formats of
-    // the block its end is joined with, so it gets its own back.
-    QTextCursor cut(_owned);
-    cut.setPosition(_settledEnd);
-    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cut.removeSelectedText();
-    cut.setBlockFormat(_settledLastFormat);
-    cut.setBlockCharFormat(_settledLastCharFormat);
-    rest = _content.mid(_settled.size());
-  } else {
-    previous = _owned;  // ours; the view's first document is its own to delete
-    _owned = new QTextDocument(this);
-    _settled.clear();
-    rest = _content;
+}
+
+// Each text is prepared apart from the view, so no layout asks for an image
+// before the images have become their alternative text.
+void AssistantMessageText::renderWhole() {
+  QTextDocument* previous = _owned;  // ours; the view's first document is its own to delete
+  _owned = newDocument();
+  renderPiece(_owned, _content);
+  // Laid out at once, so nothing is cut yet: if it grows, it is laid out again from its start, in cuts.
+  _cut = Checkpoint{};
+  _anchor.reset();
+  setDocument(_owned);
+  delete previous;
+}
+
+bool AssistantMessageText::appendGrowth() {
+  Checkpoint base = *_cut;
+  MarkdownCuts cuts = findMarkdownCuts(_content, base.cut);
+  if (cuts.whole) return false;
+  if (cuts.back) {
+    if (!_anchor) return false;
+    base = *_anchor;
+    cuts = findMarkdownCuts(_content, base.cut);
+    if (cuts.back || cuts.whole) return false;
   }
-  // Each piece is prepared apart from the view, so no layout asks for an
-  // image before the images have become their alternative text.
-  const qsizetype settled = assistantMarkdownSettledLength(rest);
-  if (!grows) renderPiece(_owned, settled > 0 ? rest.left(settled) : rest);
-  else if (settled > 0) appendPiece(_owned, rest.left(settled));
-  if (settled > 0) {
-    _settled += rest.left(settled);
-    QTextCursor end(_owned);
-    end.movePosition(QTextCursor::End);
-    _settledEnd = end.position();
-    _settledLastFormat = end.blockFormat();
-    _settledLastCharFormat = end.blockCharFormat();
+  const bool fresh = base.cut.offset == 0 || base.nothingBefore;
+  QTextDocument* doc = fresh ? newDocument() : _owned;
+  const auto fail = [&]() {
+    if (fresh) delete doc;
+    return false;
+  };
+  // One edit: the document is laid out again once, for all that changed.
+  QTextCursor edit(doc);
+  if (!fresh) edit.beginEditBlock();
+  struct EndEdit {
+    QTextCursor& cursor;
+    bool open;
+    ~EndEdit() {
+      if (open) cursor.endEditBlock();
+    }
+  } endEdit{edit, !fresh};
+  if (!fresh && !cutBack(doc, base)) return fail();
+  bool first = fresh;
+  const auto append = [&](const MarkdownCut& at, qsizetype end) {
+    if (end <= at.offset) return true;
+    const QString text = _content.mid(at.offset, end - at.offset);
+    if (first) {
+      if (text.trimmed().isEmpty()) return true;  // blank lines before the first block lay out nothing
+      first = false;
+      renderPiece(doc, text);
+      return true;
+    }
+    return appendAfterCut(doc, at, text);
+  };
+  std::optional<Checkpoint> anchor = _anchor;
+  Checkpoint next = base;
+  if (cuts.anchor.offset > base.cut.offset && cuts.anchor.offset < cuts.last.offset) {
+    if (!append(base.cut, cuts.anchor.offset)) return fail();
+    anchor = checkpointAt(doc, cuts.anchor);
+    if (!anchor) return fail();
+    anchor->nothingBefore = first;
+    next = *anchor;
   }
-  if (grows || settled > 0) appendPiece(_owned, rest.mid(settled));
-  if (!grows) {
-    setDocument(_owned);
+  if (cuts.last.offset > next.cut.offset) {
+    if (!append(next.cut, cuts.last.offset)) return fail();
+    std::optional<Checkpoint> last = checkpointAt(doc, cuts.last);
+    if (!last) return fail();
+    last->nothingBefore = first;
+    next = *last;
+  }
+  const qsizetype anchorAt = next.cut.state.anchor;
+  if (anchorAt < 0) anchor.reset();
+  else if (anchorAt == base.cut.offset) anchor = base;
+  else if (!anchor || anchor->cut.offset != anchorAt) anchor.reset();
+  if (!append(next.cut, _content.size())) return fail();
+  _cut = next;
+  _anchor = anchor;
+  if (fresh) {
+    QTextDocument* previous = _owned;
+    _owned = doc;
+    setDocument(doc);
     delete previous;
   }
-  fitHeight();
+  return true;
 }
 
 void AssistantMessageText::paintEvent(QPaintEvent* event) {

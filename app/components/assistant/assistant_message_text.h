@@ -4,12 +4,14 @@
 // their alternative text, and nothing the answer names is ever loaded. A
 // tapped link opens only when it is a plain https link to the documentation.
 
+#include "components/assistant/assistant_markdown_cuts.h"
 #include "utils/clock.h"
 
 #include <QTextBrowser>
 #include <QTextFormat>
 
 #include <functional>
+#include <optional>
 
 namespace zelmora::ui {
 
@@ -40,12 +42,27 @@ class AssistantMessageText final : public QTextBrowser {
   void fitHeight();
   void paintDecorations(const QRect& area, bool under);
   void render();
+  void renderWhole();
+  bool appendGrowth();
+  QTextDocument* newDocument();
+
+  // A cut of the text and where the document stood when it was laid out up to it.
+  struct Checkpoint {
+    MarkdownCut cut;
+    int docPos = 0;
+    int rows = -1;       // a table's next row: its rows then
+    int tableAt = -1;    // and where it starts
+    bool nothingBefore = false;  // only blank lines before it: the text is laid out anew from it
+    QTextBlockFormat blockFormat;
+    QTextCharFormat blockCharFormat;
+  };
+  std::optional<Checkpoint> checkpointAt(QTextDocument* doc, const MarkdownCut& cut) const;
+  static bool cutBack(QTextDocument* doc, const Checkpoint& at);
+
   QString _content;
   QString _rendered;
-  QString _settled;     // the start of the text whose blocks are laid out for good
-  int _settledEnd = 0;  // the end of their last block in the document
-  QTextBlockFormat _settledLastFormat;
-  QTextCharFormat _settledLastCharFormat;
+  std::optional<Checkpoint> _cut;     // the last cut laid out: what follows it is laid out again per piece
+  std::optional<Checkpoint> _anchor;  // the start of the paragraph or item the last cut lies in
   qint64 _renderedAtMs = -1;
   ClockTimer _pending;
   QTextDocument* _owned = nullptr;
