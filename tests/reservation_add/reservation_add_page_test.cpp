@@ -109,7 +109,7 @@ class ReservationEditorTerminal : public DemoVenueRelayBoxTest {
 };
 
 TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPrintedAndItsHistoryRead) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(openTill());
   ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-01")) != nullptr; }));
   ReservationAddPage* page = openEditor();
@@ -271,7 +271,7 @@ TEST_F(ReservationEditorTerminal, ReadOnlyViewLoadErrorAndSeatRefusalOnATabletAn
   for (QSize size : {QSize(1280, 800), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
     if (app) closeApp();
-    signInAt(demo::manager.pin, size);
+    ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, size));
     const QString suffix = size.width() < 600 ? QStringLiteral("_phone") : QStringLiteral("_tablet");
 
     // A cancelled reservation opens read-only.
@@ -325,7 +325,7 @@ TEST_F(ReservationEditorTerminal, ReadOnlyViewLoadErrorAndSeatRefusalOnATabletAn
 }
 
 TEST_F(ReservationEditorTerminal, TheErrorBannerOfALostCreate) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(openTill());
   ASSERT_TRUE(waitWhileTicking([&] {
     return state->getOrganizationById(QString::fromLatin1(demo::organizationId)) && !state->getTables().empty();
