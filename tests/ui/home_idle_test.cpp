@@ -98,6 +98,13 @@ TEST_F(HomeIdleTest, ANoticeThatChangesNothingRepaintsNeitherTheBarNorTheAssista
   ASSERT_NE(assistant, nullptr);
   ASSERT_TRUE(assistant->isVisible());
   ASSERT_FALSE(bar()->hasFlickeringItem());
+  // The first passes end, and a notice shows what they brought, before the count.
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return !state->fullSyncRunning() && !state->syncTickRunning() && state->runningJobCount() == 0 &&
+           zelmora::testing::callsOnTheirWay() <= 0;
+  }));
+  state->notify();
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
   PaintRegions barPaints(bar());
   PaintRegions assistantPaints(assistant);
   for (int i = 0; i < 5; ++i) {
