@@ -7,6 +7,7 @@
 
 #include "ui/demo_venue_relay_box_test.h"
 
+#include "components/date_wheel_picker.h"
 #include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/segmented_control.h"
@@ -153,6 +154,15 @@ TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPr
   auto* sheet = find<ReservationDateTimeSheet>();
   ASSERT_TRUE(sheet);
   shot("reservation_editor_date_sheet");
+  // Tomorrow: today's 19:30 may be past, or taken by the demo venue's evening, when the test runs.
+  DateWheelPicker* date = sheet->dateWheel();
+  const QDate today = date->date();
+  const QDate tomorrow = today.addDays(1);
+  date->yearWheel()->setCurrentIndex(date->yearWheel()->currentIndex() + tomorrow.year() - today.year());
+  date->monthWheel()->setCurrentIndex(tomorrow.month() - 1);
+  date->dayWheel()->setCurrentIndex(tomorrow.day() - 1);
+  Q_EMIT date->dayWheel()->turned(tomorrow.day() - 1);
+  ASSERT_EQ(date->date(), tomorrow);
   sheet->hourWheel()->setValue(19);
   sheet->minuteWheel()->setValue(30);
   const DateTime picked = sheet->value();

@@ -203,6 +203,7 @@ void HttpStandIn::writeStream(QTcpSocket* socket, const HttpAnswer& answer) {
       } else if (run->body->end == StreamedBody::End::drop) {
         guard->abort();
       } else {
+        holdBack(guard.data());
         return;  // silent until the peer gives up
       }
       run->end(false);
