@@ -87,6 +87,7 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
   // due later than a fixed advance reaches.
   bool settleTicking(const std::function<bool()>& condition, int steps = 100) {
     for (int i = 0; i < steps && !condition(); ++i) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     }
@@ -95,6 +96,7 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
   // Moves the fake clock by `ms` in small steps, letting sockets answer in between.
   void advance(qint64 ms, qint64 stepMs = 100) {
     for (qint64 done = 0; done < ms; done += stepMs) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(std::min(stepMs, ms - done));
       zelmora::testing::pumpEvents(std::chrono::milliseconds(2));
     }

@@ -13,6 +13,7 @@
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "l10n/localization.h"
 #include "support/assistant_cuts.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -535,6 +536,7 @@ TEST_F(AssistantPanelTest, EarlierMessagesLoadAboveTheMessagesInViewWithoutMovin
   // And so while the chat is polled.
   cuts.clear();
   const auto polls = requestsTo("/gptChat").size();
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3500);
   ASSERT_TRUE(eachTurnUntil([&]() {
     look();

@@ -158,9 +158,11 @@ TEST_F(StaffFaceSelectorTest, FrameSequencesSelectOnlyOnTwoConsecutiveMatchesOfO
 TEST_F(StaffFaceSelectorTest, TicksComeEvery750MsAndAFrameIsProcessedOnlyAfterAFullInterval) {
   open();
   EXPECT_EQ(requests("/staffFaceIdentify"), 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(749);
   pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(requests("/staffFaceIdentify"), 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return requests("/staffFaceIdentify") == 1 && !selector->isBusy(); }, 1));
   // A tick that comes sooner than 750 ms after the frame began is skipped.

@@ -6,6 +6,7 @@
 
 #include "cloud/bank_operation_endpoints.h"
 #include "support/cloud_stand_ins.h"
+#include "support/fake_clock_drive.h"
 
 #include <QUuid>
 
@@ -80,6 +81,7 @@ TEST_F(BankOperationSyncTest, MergesNewerStatesAndFingerprintsTheSortedOperation
   // Without a stamp every recording is a new state.
   Json unstamped = Json{{"sessionId", "s-2"}, {"status", "queued"}};
   runVoidTask(upload().record(device, unstamped));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   runVoidTask(upload().record(device, unstamped));
   EXPECT_EQ(get(key("s-2"))["revision"], 2);
@@ -104,6 +106,7 @@ TEST_F(BankOperationSyncTest, UploadsAtMostAHundredInKeyOrderAndDropsAcknowledge
 
   syncNow();  // within 10 s of the last start: no pass
   EXPECT_EQ(uploads->bodies.size(), 1u);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   syncNow();
   ASSERT_EQ(uploads->bodies.size(), 2u);
@@ -121,6 +124,7 @@ TEST_F(BankOperationSyncTest, AnUnacknowledgedRevisionIsSentAgain) {
   syncNow();
   EXPECT_TRUE(get(key("s-1")).contains("operation"));
   uploads->acknowledge = nullptr;
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   syncNow();
   ASSERT_EQ(uploads->bodies.size(), 2u);
@@ -144,6 +148,7 @@ TEST_F(BankOperationSyncTest, ClosuresCompleteReviewTasksOnlyWhenEverythingMatch
   uploads->closures = Json::array({Json{{"sessionId", "c-1"}, {"requestId", 7}, {"originalRrn", "R1"}},
                                    Json{{"sessionId", "c-2"}, {"requestId", 7}, {"originalRrn", "R1"}},
                                    Json{{"sessionId", "c-3"}, {"requestId", 8}, {"originalRrn", "R1"}}});
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   syncNow();
   ASSERT_EQ(uploads->bodies.size(), 2u);
@@ -167,12 +172,14 @@ TEST_F(BankOperationSyncTest, AFailingOrStalledCloudKeepsTheRecordsForTheNextPas
   syncNow();  // three attempts answered 500
   EXPECT_TRUE(get(key("s-1")).contains("operation"));
   EXPECT_FALSE(upload().isSyncing());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   const qint64 started = clock.monotonicMs();
   syncNow();  // the stalled call ends at the pass's 10 s limit
   EXPECT_LE(clock.monotonicMs() - started, 12000);
   EXPECT_TRUE(get(key("s-1")).contains("operation"));
   EXPECT_FALSE(upload().isSyncing());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   syncNow();
   EXPECT_FALSE(get(key("s-1")).contains("operation"));

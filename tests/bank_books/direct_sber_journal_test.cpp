@@ -4,6 +4,7 @@
 #include "bank_books_fixture.h"
 
 #include "services/bank/bank_operation_sync_store.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::bank::testing {
 namespace {
@@ -88,6 +89,7 @@ TEST_F(DirectSberJournalTest, ConditionalUpdateWritesOnlyForTheSameOperation) {
 
   Json real = record();
   real["operationAmountKopecks"] = 10000.0;
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   EXPECT_EQ(runTask(service.updateDirectSberOperationIfCurrent(device, real, Json{{"status", "failed"}})), true);
   const Json stored = *service.loadDirectSberOperation(device);
@@ -113,6 +115,7 @@ TEST_F(DirectSberJournalTest, SaveHandsTheReplacedRecordOverBeforeTheNewOne) {
   // The upload record of s-1 is dropped behind the journal's back: only a
   // hand-off on replacement can bring it back.
   runVoidTask(info().safeDelete(store::Key(uploadKey("s-1"))));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   Json next = record("s-2");
   next["createdDateTime"] = u8(isoAgo(0));

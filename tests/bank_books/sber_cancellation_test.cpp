@@ -6,6 +6,7 @@
 #include "relay_box/relay_box_stand_in.h"
 #include "relay_box/sber_book_endpoints.h"
 #include "services/bank/sber_cancellation_transport.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::bank::testing {
 namespace {
@@ -53,6 +54,7 @@ TEST_F(SberCancellationTest, AStalePurchaseIsQueuedAtThreeHundredSecondsAndRever
   EXPECT_FALSE(queue().hasIntent("s-1"));
   EXPECT_EQ(service.loadDirectSberOperation(device)->value("status", ""), "processing");
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   driveVoid(queue().resume(devices));
   const Json stored = task("s-1");

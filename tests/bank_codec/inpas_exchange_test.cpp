@@ -5,6 +5,7 @@
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_exchange.h"
 #include "support/closed_port.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -94,6 +95,7 @@ class InPasExchangeTest : public ::testing::Test {
   void run(qint64 fakeMs, qint64 stepMs = 50) {
     for (qint64 t = 0; t < fakeMs; t += stepMs) {
       pumpEvents(std::chrono::milliseconds(2));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(stepMs);
     }
     pumpEvents(std::chrono::milliseconds(20));
@@ -101,6 +103,7 @@ class InPasExchangeTest : public ::testing::Test {
   void runUntilFinished(qint64 limitFakeMs = 120000) {
     for (qint64 t = 0; t < limitFakeMs && finished == 0; t += 50) {
       pumpEvents(std::chrono::milliseconds(2));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(50);
     }
     pumpEvents(std::chrono::milliseconds(50));  // anything that would come after the end

@@ -5,6 +5,7 @@
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/bank_totals.h"
 #include "support/closed_port.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -145,10 +146,12 @@ TEST(PbfExchange, ACustomerAtThePinPadIsWaitedForUpToTheWholePurchaseWindow) {
   QCoro::Task<void> task = run();
   ASSERT_TRUE(testing::waitUntil([&] { return terminal.transactions().size() == 1; }));
   for (int s = 0; s < 299; ++s) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1000);
     testing::pumpEvents();
   }
   EXPECT_FALSE(reply.has_value());  // well past the local helper's 120 s
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   ASSERT_TRUE(testing::waitUntil([&] { return reply.has_value(); }));
   EXPECT_EQ(int(reply->kind), int(PbfReply::Kind::unknown));
@@ -249,9 +252,11 @@ TEST(Kiosk, AStatusQueryGivesUpAfterFiveSeconds) {
   };
   QCoro::Task<void> task = run();
   ASSERT_TRUE(testing::waitUntil([&] { return kiosk.statusQueries().size() == 1; }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4900);
   testing::pumpEvents(std::chrono::milliseconds(20));
   EXPECT_FALSE(done);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(100);
   ASSERT_TRUE(testing::waitUntil([&] { return done; }));
   EXPECT_FALSE(reply.has_value());

@@ -1,6 +1,7 @@
 // Cutting TTK2 frames out of a terminal's byte stream.
 
 #include "services/bank/sber_frame_reader.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -110,9 +111,11 @@ TEST(SberFrameReader, TheEndOfTheStreamAndTheTimeOut) {
     };
     QCoro::Task<void> task = read();
     testing::pumpEvents();
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(29999);
     testing::pumpEvents();
     EXPECT_FALSE(failed);
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     EXPECT_TRUE(testing::waitUntil([&] { return failed; }));
     EXPECT_EQ(reader.buffered(), 5);

@@ -13,6 +13,7 @@
 #include "services/bank/bank_operation_sync_store.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/sber_cancellation_service.h"
+#include "support/fake_clock_drive.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -102,6 +103,7 @@ class BankDirectFixture : public BankSheetFixture {
       if (condition()) return true;
       pumpEvents(std::chrono::milliseconds(2));
       if (condition()) return true;
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(stepMs);
     }
     return condition();

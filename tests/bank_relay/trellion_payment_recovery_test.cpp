@@ -6,6 +6,7 @@
 
 #include "services/store/hive_write_protector.h"
 #include "state/checks/app_state_model_checks.h"
+#include "support/fake_clock_drive.h"
 #include "utils/async_lock.h"
 
 namespace zelmora::bank::testing {
@@ -94,6 +95,7 @@ TEST_F(TrellionRecoveryTest, AnApprovalIsWrittenIntoThePaidGroupQueuedAndStoredP
     auto paid = check(closed ? QStringLiteral("closed-1") : QStringLiteral("open-1"), closed);
     const QString session = prepare(*paid);
     const QString opName = QString::fromStdString(get(keyOf(session))["operation"]["operationTechnicalName"].get<std::string>());
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(5000);
     step(session);
     const auto after = step(session);

@@ -14,6 +14,7 @@
 #include "services/bank/sber_cancellation_service.h"
 #include "support/closed_port.h"
 #include "services/bank/sber_demo.h"
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 
 #include <QDir>
@@ -55,7 +56,10 @@ class BankPaymentSheetTest : public BankSheetFixture {
         pumpEvents(std::chrono::milliseconds(2));
         return true;
       }
-      if (clockStepMs) clock.advanceMs(clockStepMs);
+      if (clockStepMs) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(clockStepMs);
+      }
       pumpEvents(std::chrono::milliseconds(5));
     }
     return condition();
@@ -642,9 +646,11 @@ TEST_F(SheetFrameTest, ThePurchaseDeadline) {
       EXPECT_FALSE(state().paymentDeadlineArmed());
     } else {
       if (c.firesAfterMs > 0) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
         clock.advanceMs(c.firesAfterMs - 1);
         EXPECT_EQ(fired, 0);
       }
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(1);
       EXPECT_EQ(fired, 1);
     }

@@ -15,6 +15,7 @@
 #include "services/session/session_keys.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
+#include "support/fake_clock_drive.h"
 #include "support/navigator_window_holder.h"
 #include "support/run_task.h"
 #include "support/store_in_folder.h"
@@ -54,6 +55,7 @@ class BankSheetFixture : public zelmora::testing::StoreOnFakeClockTest,
   // Moves the fake clock in steps, letting sockets and queued calls run between them.
   void advance(qint64 ms, qint64 stepMs = 100) {
     for (qint64 done = 0; done < ms; done += stepMs) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(std::min(stepMs, ms - done));
       pumpEvents(std::chrono::milliseconds(2));
     }

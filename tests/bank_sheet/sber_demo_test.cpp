@@ -6,6 +6,7 @@
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/sber_demo.h"
 #include "support/closed_port.h"
+#include "support/fake_clock_drive.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -268,6 +269,7 @@ TEST_F(SberDemoTest, ALongPurchaseIsAskedAboutUntilItsDueTime) {
   ASSERT_TRUE(waiting);
   EXPECT_EQ(tag(*waiting, "A5"), QStringLiteral("4317"));
   EXPECT_FALSE(has(*waiting, "5F0A"));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(360000);
   send(statusQuery(40));
   auto paid = nextFrame();
@@ -361,6 +363,7 @@ TEST_F(SberDemoTest, OutagesDropsAndBadFramesCloseTheLink) {
   connectClient();
   send(statusQuery(60));
   EXPECT_TRUE(closedByDemo()) << "out of service for a minute";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(60001);
   connectClient();
   send(statusQuery(60));

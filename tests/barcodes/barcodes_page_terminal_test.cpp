@@ -47,7 +47,7 @@ class BarcodesPageTerminalTest : public DemoVenueRelayBoxTest {
 
   // The manager at the settings grid, then the barcode card.
   void openPage() {
-    signInAt(demo::manager.pin);
+    ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
     // The organizations come with the first sync pass, before anyone reaches the settings.
     ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty(); }));
     auto* buttons = app->home()->currentTabPage()->findChild<TrailingButtons*>();
@@ -112,7 +112,7 @@ class BarcodesPageTerminalTest : public DemoVenueRelayBoxTest {
 };
 
 TEST_F(BarcodesPageTerminalTest, TheVenuesBarcodesLoadAfreshAndSaveUnchangedThenAllDeleted) {
-  openPage();
+  ASSERT_NO_FATAL_FAILURE(openPage());
   EXPECT_GT(mobile.http().requestsTo(u"/productManifest"_s).size(), manifestsBefore)
       << "the products are asked for whatever hash is stored";
   EXPECT_EQ(barcodes->organizationId(), u"demo-org-1"_s);
@@ -149,7 +149,7 @@ TEST_F(BarcodesPageTerminalTest, TheVenuesBarcodesLoadAfreshAndSaveUnchangedThen
 }
 
 TEST_F(BarcodesPageTerminalTest, NewRowsInCreateAndLinkModeTakeScansAndARepeatedBarcodeIsRefused) {
-  openPage();
+  ASSERT_NO_FATAL_FAILURE(openPage());
   addNewProductRow(u""_s, u""_s, u""_s);
   BarcodeListItemWidget* created = lastView();
   EXPECT_TRUE(created->createMode());
@@ -229,7 +229,7 @@ TEST_F(BarcodesPageTerminalTest, NewRowsInCreateAndLinkModeTakeScansAndARepeated
 }
 
 TEST_F(BarcodesPageTerminalTest, ARefusedOrLostSaveIsToldAndKeepsTheRows) {
-  openPage();
+  ASSERT_NO_FATAL_FAILURE(openPage());
   const QString failed = u"Не удалось сохранить штрихкоды. Проверьте интернет-соединение и попробуйте снова."_s;
   // A barcode another venue of the cloud holds: the cloud refuses the set.
   addNewProductRow(QString::fromLatin1(standin::CatalogCloud::demoTakenBarcode), u"Сырок"_s, u"90"_s);

@@ -89,7 +89,7 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
   // both shifts open.
   void openCheckWith(std::initializer_list<const char*> productIds, qint64 firstQuantity = 1) {
     storeOpenShifts();
-    signInAt(demo::manager.pin);
+    ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
     SpotOrdersPage* till = openTill();
     ASSERT_TRUE(till);
     ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
@@ -161,7 +161,7 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
 };
 
 TEST_F(CheckPanelsTerminalTest, SpentPointsShowInTheFooterTheGuestGoesAndTheCommentReachesTheRelayBox) {
-  openCheckWith({"prod-05"});
+  ASSERT_NO_FATAL_FAILURE(openCheckWith({"prod-05"}));
   tap("panelButton");
   tap("checkGuestAttachButton");
   sheet = find<GuestAttachmentSheet>();
@@ -212,7 +212,7 @@ TEST_F(CheckPanelsTerminalTest, SpentPointsShowInTheFooterTheGuestGoesAndTheComm
 }
 
 TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInOrderUnderOneTransfer) {
-  openCheckWith({"prod-01", "prod-05", "prod-20"}, 3);
+  ASSERT_NO_FATAL_FAILURE(openCheckWith({"prod-01", "prod-05", "prod-20"}, 3));
   const auto source = state->getCurrentCheck();
   const std::string sourceName = source->checkTechnicalName.toStdString();
   tap("panelButton");

@@ -8,6 +8,7 @@
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -84,7 +85,10 @@ class CatalogFixture : public AppStateFixture {
   // Moves the fake clock on while the loop runs, so that the cloud client's
   // retry pauses pass.
   void tickClock() {
-    QObject::connect(&ticker, &QTimer::timeout, [this] { clock.advanceMs(1100); });
+    // The clock stands while a call is on its way.
+    QObject::connect(&ticker, &QTimer::timeout, [this] {
+      if (zelmora::testing::fakeClockMayMove()) clock.advanceMs(1100);
+    });
     ticker.start(20);
   }
 

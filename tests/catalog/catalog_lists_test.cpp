@@ -2,6 +2,7 @@
 #include "catalog_fixture.h"
 
 #include "services/catalog/catalog_list_repositories.h"
+#include "support/fake_clock_drive.h"
 #include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,7 @@ TEST_F(CatalogListsTest, ASlowCategoryFetchGivesUpAfterFiveSeconds) {
   server.route("GET", QStringLiteral("/category"), standin::HttpAnswer{200, {}, "{}", 0, true, false});
   auto task = state->loadCategories(info());
   pumpEvents(std::chrono::milliseconds(200));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(5001);
   ASSERT_TRUE(runVoidTask(std::move(task)));
   EXPECT_FALSE(state->cloudConnectionAlive());

@@ -2,6 +2,7 @@
 #include "catalog_fixture.h"
 
 #include "services/catalog/catalog_repository.h"
+#include "support/fake_clock_drive.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
@@ -172,7 +173,10 @@ TEST_F(CatalogSyncTest, ALongRunWritesEveryFewSecondsAndACrashResumesFromTheLast
   const Expected steps[] = {{2, 0}, {4, 0}, {6, 6}, {8, 6}};
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i + 1);
-    if (i > 0) clock.advanceMs(3000);
+    if (i > 0) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
+      clock.advanceMs(3000);
+    }
     step(info());
     EXPECT_EQ(state->products().size(), steps[i].published);
     EXPECT_EQ(storedItems("products").size(), steps[i].stored);
@@ -208,6 +212,7 @@ TEST_F(CatalogSyncTest, AFewChangesInALargeListAreWrittenOnlyAtTheRunsEnd) {
   catalog.setItems(QStringLiteral("products"), next);
   catalog.batchLimit = 1;
   for (int s = 0; s < 3; ++s) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(6000);
     step(info(QStringLiteral("v2")));
     EXPECT_EQ(storedItems("products").at(QStringLiteral("p0")), QStringLiteral("h1-0")) << "step " << s + 1;
@@ -629,7 +634,10 @@ TEST_F(CatalogSyncTest, AStoredListRewrittenBetweenStepsIsTakenInAgain) {
   catalog.setItems(QStringLiteral("products"), someProducts(10));
   catalog.batchLimit = 2;
   for (int s = 0; s < 3; ++s) {
-    if (s > 0) clock.advanceMs(3000);
+    if (s > 0) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
+      clock.advanceMs(3000);
+    }
     step(info());
   }
   ASSERT_EQ(storedItems("products").size(), 6u) << "the third step writes the list";

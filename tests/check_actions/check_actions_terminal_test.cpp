@@ -84,7 +84,7 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
       {{"type", "CREATE_NEW_CHECK"}, {"checkTechnicalName", "check-unprinted"}, {"historyDateTime", u8(yesterday)},
        {"operationData", {{"openedBy", "Анна Кассир"}}}},
   });
-  signInAt("1111", size);
+  ASSERT_NO_FATAL_FAILURE(signInAt("1111", size));
   ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
   zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));
   ChecksPage* checks = openChecks();
@@ -125,7 +125,7 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
 
 TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenCheckOpensInTheTill) {
   if (GetParam().width() < GetParam().height()) GTEST_SKIP() << "one size is enough for the flows";
-  signInAt("1111", GetParam());
+  ASSERT_NO_FATAL_FAILURE(signInAt("1111", GetParam()));
   ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
   CheckPtr empty = unprintedCheck();
   empty->checkTechnicalName = QStringLiteral("check-empty");
@@ -182,7 +182,7 @@ TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenC
 
 TEST_P(CheckActionsTerminal, PaymentChangeWithoutAPaymentMethodIsRefusedWithAClearText) {
   if (GetParam().width() < GetParam().height()) GTEST_SKIP() << "one size is enough for the flow";
-  signInAt("1111", GetParam());
+  ASSERT_NO_FATAL_FAILURE(signInAt("1111", GetParam()));
   ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
   CheckPtr check = unprintedCheck();
   check->fiscalGroups[0]->fiscalPrinted = true;

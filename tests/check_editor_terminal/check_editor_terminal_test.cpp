@@ -24,6 +24,7 @@
 #include "screens/check_editor/current_check_widget_state.h"
 #include "screens/orders/guest_table_widget.h"
 #include "screens/orders/table_mode_view.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QComboBox>
@@ -88,11 +89,13 @@ class CheckEditorTerminalTest : public DemoVenueRelayBoxTest {
   // Holds the line past the long press and drops it on the guest block.
   void dragLine(QWidget* line, QWidget* target) {
     QTest::mousePress(line, Qt::LeftButton, {}, QPoint(20, 10));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(LongPressDrag::defaultPressMs);
     zelmora::testing::pumpEvents();
     const QPoint over = line->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, 12)));
     QTest::mouseMove(line, over);
     zelmora::testing::pumpEvents();
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(DropHighlightFrame::fadeMs);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     QTest::mouseRelease(line, Qt::LeftButton, {}, over);
@@ -129,7 +132,7 @@ class CheckEditorTerminalTest : public DemoVenueRelayBoxTest {
 };
 
 TEST_F(CheckEditorTerminalTest, AManagerOpensTheShiftsAndWorksATableCheckThroughTheEditor) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SpotOrdersPage* till = openTill();
   ASSERT_NE(till, nullptr);
   installRecordingPrinting();

@@ -116,7 +116,7 @@ TEST_F(EditorView, ShiftOpeningColumnStandsInForTheCheck) {
   EXPECT_EQ(labelText("shiftOpeningText"), "Откройте кассовые смены для всех юрлиц.");
   EXPECT_TRUE(find("shiftOpeningSlot")) << "the cash-desk administrator gets the opening panel's place";
   shot("check_editor_shift_opening");
-  storeOpenShift("shift_2", "bu2", 2);
+  ASSERT_NO_FATAL_FAILURE(storeOpenShift("shift_2", "bu2", 2));
   state->notify();
   settle();
   EXPECT_EQ(editor->content(), CurrentCheckWidget::Content::check) << "the check comes back once all shifts are open";

@@ -42,8 +42,8 @@ class EditorViewFixture : public CheckEditingFixture {
     hot->name = QStringLiteral("Горячий цех");
     hot->printChecks = true;
     state->setCookingPlaces({hot});
-    storeOpenShift("shift_1", "bu1", 1);
-    storeOpenShift("shift_2", "bu2", 2);
+    ASSERT_NO_FATAL_FAILURE(storeOpenShift("shift_1", "bu1", 1));
+    ASSERT_NO_FATAL_FAILURE(storeOpenShift("shift_2", "bu2", 2));
     installRecordingPrinting();
   }
 

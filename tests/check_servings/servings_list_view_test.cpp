@@ -12,6 +12,7 @@
 #include "records/staff_member.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/servings_list.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 #include "utils/clock.h"
 
@@ -57,6 +58,7 @@ class ServingsListView : public CurrentCheckView<ServingsFixture> {
   // Holds the line down for the long press, moves it over `target` and, when `release`, lets go there.
   void dragLine(QWidget* line, QWidget* target, bool release = true) {
     QTest::mousePress(line, Qt::LeftButton, {}, QPoint(20, 10));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(LongPressDrag::defaultPressMs);
     pumpEvents();
     const QPoint over = line->mapFromGlobal(target->mapToGlobal(QPoint(target->width() / 2, 12)));
@@ -111,6 +113,7 @@ TEST_F(ServingsListView, AddsAServingAndAGuestAndDragsALineToAnotherGuest) {
   auto* target = find<DropHighlightFrame>(QStringLiteral("guest_2_2"));
   ASSERT_TRUE(steak && target);
   dragLine(steak, target, false);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(DropHighlightFrame::fadeMs);
   pumpEvents(std::chrono::milliseconds(20));
   EXPECT_TRUE(target->dragHover()) << "the guest that takes the line lights up";

@@ -305,16 +305,32 @@ TEST_F(ChecklistScreensTest, OnAVenueThatRequiresPhotosEachTaskIsPhotographedUpl
   EXPECT_FALSE(r->run()->localPhoto(*first->task()));
   ASSERT_TRUE(local);
   EXPECT_FALSE(QFile::exists(*local)) << "the uploaded photo's file is gone";
-  const auto puts = storage.http().requests();
-  ASSERT_EQ(puts.size(), 1);
+  // The PUTs only: the thumbnail GETs the stored object from the storage soon after, and on a busy
+  // machine within this wait.
+  std::vector<standin::HttpRequest> puts;
+  for (const auto& seen : storage.http().requests())
+    if (seen.method == "PUT") puts.push_back(seen);
+  ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].body, jpeg);
   EXPECT_EQ(puts[0].header("Content-Type"), "image/jpeg");
   EXPECT_EQ(puts[0].header("Content-Length"), QByteArray::number(jpeg.size()));
+  EXPECT_EQ(posted("/checklistPhoto").size(), 1u) << "one photo, one record";
   const Json record = lastPost("/checklistPhoto");
   ASSERT_TRUE(record.is_object());
   EXPECT_EQ(std::prev(record.end()).key(), "objectKey");
   EXPECT_FALSE(first->hintLabel()->isVisible());
   ASSERT_TRUE(until([&] { return first->thumbnail()->shows() == QStringLiteral("uploaded"); }));
+  // Besides the one PUT the storage saw only the thumbnail's GETs of the object just stored.
+  int putsNow = 0;
+  for (const auto& seen : storage.http().requests()) {
+    if (seen.method == "PUT") {
+      ++putsNow;
+      continue;
+    }
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.path, puts[0].path);
+  }
+  EXPECT_EQ(putsNow, 1);
 
   // Completed: recorded with the third position's neighbours untouched.
   tap(first, QPoint(first->width() / 2, 8));

@@ -9,6 +9,7 @@
 #include "records/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
+#include "support/fake_clock_drive.h"
 #include "support/loopback_relay_box.h"
 
 #include <nlohmann/json.hpp>
@@ -86,7 +87,7 @@ TEST_F(ChecksRemoteTest, MergeRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     useRelayBoxAndSeams();
     held.clear();
     CheckPtr local;
@@ -146,6 +147,7 @@ TEST_F(ChecksRemoteTest, RelayBoxPullIsGatedByQuietTimeAndQueue) {
   runVoidTask(state->loadTrellionChecks());
   EXPECT_EQ(state->getLocalCheckByTechnicalName(QStringLiteral("R")), nullptr);  // an edit is under 3 s old
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3001);
   // An unsent local change of the same check: the received copy must not overwrite it.
   const PendingOperation unsent = PendingOperation::generateNewPendingOperationV3(
@@ -309,6 +311,7 @@ TEST_F(ChecksRemoteTest, FallbackRestoreReportsItsOutcome) {
   outcome = runTask(state->loadChecksFallbackFromRemote());
   EXPECT_EQ(outcome->failure, checks::FallbackRestoreFailure::localEditRecent);
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3001);
   data.fallbackHasFile = false;
   outcome = runTask(state->loadChecksFallbackFromRemote());

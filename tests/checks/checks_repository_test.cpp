@@ -4,6 +4,7 @@
 #include "state/checks_test_support.h"
 #include "relay_box/check_endpoints.h"
 #include "services/checks/checks_repository.h"
+#include "support/fake_clock_drive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -150,9 +151,11 @@ TEST_F(ChecksRepositoryTest, SilentRelayBoxTimesOutAfterFiveSeconds) {
   };
   auto task = body();  // named: the coroutine reads its captures later
   ASSERT_TRUE(waitUntil([&] { return relay.http().requestsTo(QStringLiteral("/localChecksManifest")).size() == 1; }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4900);
   pumpEvents(std::chrono::milliseconds(30));
   EXPECT_FALSE(done);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(200);
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_FALSE(page);
@@ -175,6 +178,7 @@ TEST_F(ChecksRepositoryTest, ActiveCheckGivesUpAfter600Ms) {
   auto task = body();  // named: the coroutine reads its captures later
   ASSERT_TRUE(waitUntil(
       [&] { return relay.http().requestsTo(QStringLiteral("/localCheckActiveForTerminal")).size() == 2; }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(700);
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_FALSE(late);

@@ -36,7 +36,7 @@ namespace demo = standin::demo;
 class ChecksTabTest : public TerminalTabTest {
  protected:
   void signInCashier(QSize size) {
-    TerminalTabTest::signInCashier(size);
+    ASSERT_NO_FATAL_FAILURE(TerminalTabTest::signInCashier(size));
     if (HasFatalFailure()) return;
     // The date bar and the cards' business units and tenders come with the references.
     ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
@@ -95,7 +95,7 @@ class ChecksTabTest : public TerminalTabTest {
 };
 
 TEST_F(ChecksTabTest, PullsLoadPagesAndTrimKeepsTheCardsInView) {
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   addLocalChecks(100);
   // The tab's page loaded once at sign-in, before the terminal held checks.
   const int cloudPages = int(mobile.http().requestsTo(QStringLiteral("/checksV2")).size());
@@ -208,7 +208,7 @@ TEST_F(ChecksTabTest, TheLowestCardScrollsClearOfTheSearchBar) {
 }
 
 TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   addLocalChecks(30);
   ChecksListWithRefresher* list = shownList(openChecks(), 30);
   ASSERT_NE(list, nullptr);
@@ -250,7 +250,7 @@ TEST_F(ChecksTabTest, PillWhileTheCloudLoads) {
 }
 
 TEST_F(ChecksTabTest, ThreeLettersWithinTheDebounceStartOneSearch) {
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   addLocalChecks(5);
   ChecksPage* checks = openChecks();
   ASSERT_NE(shownList(checks, 5), nullptr);
@@ -284,7 +284,7 @@ class ChecksTabScreens : public ChecksTabTest, public ::testing::WithParamInterf
 
 TEST_P(ChecksTabScreens, FourStates) {
   const QSize size = GetParam();
-  signInCashier(size);
+  ASSERT_NO_FATAL_FAILURE(signInCashier(size));
   CheckPtr closed = journalCheck(1, 5);
   closed->comments = QStringLiteral("Без лука");
   closed->clientId = QStringLiteral("guest-1");

@@ -37,7 +37,7 @@ class JournalCloudFixture : public ChecksCloudFixture {
  protected:
   void SetUp() override {
     ChecksCloudFixture::SetUp();
-    startLoopbackCloud();
+    ASSERT_NO_FATAL_FAILURE(startLoopbackCloud());
   }
   standin::CloudJournal& journal() { return standin::cloudJournal(mobile); }
   void putCloud(const CheckPtr& c) { journal().checks.push_back(asCloudCheck(c)); }

@@ -4,6 +4,7 @@
 
 #include "journal_cloud_fixture.h"
 #include "state/checks/checks_journal.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::testing {
 namespace {
@@ -48,6 +49,7 @@ TEST_F(JournalWindowTest, FortyFiveLocalChecksPageLocallyBeforeTheCloud) {
   EXPECT_EQ(journalRequests(), 0);
   EXPECT_EQ(w->loadedDirection(), QStringLiteral("older"));
   EXPECT_EQ(w->loadedCount(), 15);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(650);
   EXPECT_EQ(w->loadedCount(), 0);
 
@@ -155,6 +157,7 @@ TEST_F(JournalWindowTest, SearchPagesKeepTheirCursors) {
   w->searchChanged(QStringLiteral("двер"));
   EXPECT_TRUE(w->searchPending());
   EXPECT_EQ(journalRequests(), 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(350);
   ASSERT_TRUE(idle(*w));
   EXPECT_EQ(w->checks().size(), 30u);
@@ -187,6 +190,7 @@ TEST_F(JournalWindowTest, ASearchTextDropsTheRunningLoad) {
   EXPECT_TRUE(w->isLoading());
   w->searchChanged(QStringLiteral("L003"));
   EXPECT_FALSE(w->isLoading());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(350);
   ASSERT_TRUE(runVoidTask(std::move(load)));
   ASSERT_TRUE(idle(*w));

@@ -11,6 +11,7 @@
 #include "services/cloud/interceptor_http_client.h"
 #include "services/store/box.h"
 #include "services/store/store.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -77,6 +78,7 @@ class CloudTest : public ::testing::Test {
   }
   // Moves the fake clock and lets the loop deliver what became due.
   void advance(qint64 ms) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     fakeClock->advanceMs(ms);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
   }

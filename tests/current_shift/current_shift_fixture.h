@@ -16,6 +16,7 @@
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/current_shift/shift_card_actions.h"
 #include "services/shifts/transaction_categories_repository.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 #include "cloud/shift_report_endpoints.h"
 
@@ -171,6 +172,7 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
   void settle(int rounds = 3) {
     for (int i = 0; i < rounds; ++i) {
       pumpEvents(std::chrono::milliseconds(10));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(200);
     }
     pumpEvents(std::chrono::milliseconds(10));
@@ -180,6 +182,7 @@ class CurrentShiftFixture : public ShiftOpeningFixture {
   bool waitUntil(F done, int steps = 400) {
     for (int i = 0; i < steps && !done(); ++i) {
       pumpEvents(std::chrono::milliseconds(5));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(20);
     }
     settle(1);

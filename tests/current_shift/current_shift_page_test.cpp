@@ -43,9 +43,9 @@ class CurrentShiftPageTest : public CurrentShiftFixture {
             const char* comment) {
     tap(button(item, "cashInOutButton"));
     tap(button(item, "transactionTypeBox"));
-    pickInSheet(type);
+    ASSERT_NO_FATAL_FAILURE(pickInSheet(type));
     tap(button(item, "transactionCategoryBox"));
-    pickInSheet(category);
+    ASSERT_NO_FATAL_FAILURE(pickInSheet(category));
     enter(item, "transactionAmountField", QString::fromUtf8(amount));
     if (comment) enter(item, "transactionCommentField", QString::fromUtf8(comment));
     tap(button(item, "executeTransactionButton"));
@@ -53,7 +53,7 @@ class CurrentShiftPageTest : public CurrentShiftFixture {
   }
   void printFromSheet(CurrentShiftItem* item, const char* buttonName, const QString& entry) {
     tap(button(item, buttonName));
-    pickInSheet(entry);
+    ASSERT_NO_FATAL_FAILURE(pickInSheet(entry));
     ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
     pumpEvents(std::chrono::milliseconds(30));
   }
@@ -87,10 +87,10 @@ TEST_F(CurrentShiftPageTest, ADepositAndAWithdrawalUpdateTheCard) {
   // The type and the category come from their sheets; only the terminal's categories are offered.
   tap(button(item, "transactionTypeBox"));
   EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("ВНЕСЕНИЕ", "ИЗЪЯТИЕ", "Отмена"));
-  pickInSheet(QStringLiteral("ВНЕСЕНИЕ"));
+  ASSERT_NO_FATAL_FAILURE(pickInSheet(QStringLiteral("ВНЕСЕНИЕ")));
   tap(button(item, "transactionCategoryBox"));
   EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("Размен", "Инкассация", "Отмена"));
-  pickInSheet(QStringLiteral("Размен"));
+  ASSERT_NO_FATAL_FAILURE(pickInSheet(QStringLiteral("Размен")));
   EXPECT_EQ(button(item, "transactionCategoryBox")->text(), QStringLiteral("Размен"));
   // 0 cannot be sent; a third decimal is never typed.
   enter(item, "transactionAmountField", QStringLiteral("0"));
@@ -167,7 +167,7 @@ TEST_F(CurrentShiftPageTest, TheXReportAndTheFourReportsArePrinted) {
   EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("X-отчет", "Отчет по скидкам", "Выручка по типам оплат",
                                                      "Выручка почасовая", "Продажи блюд", "Отмена"));
   shot("current_shift_reports_sheet");
-  pickInSheet(QStringLiteral("X-отчет"));
+  ASSERT_NO_FATAL_FAILURE(pickInSheet(QStringLiteral("X-отчет")));
   ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
   EXPECT_EQ(relay.http().requestsTo(QStringLiteral("/printXReport")).size(), 1);
 
@@ -245,7 +245,7 @@ TEST_F(CurrentShiftPageTest, AClosedCardExpandsAndPrintsItsReports) {
   tap(button(item, "closedReportsButton"));
   EXPECT_THAT(sheetEntries(), ::testing::ElementsAre("Отчет по скидкам", "Выручка по типам оплат", "Выручка почасовая",
                                                      "Продажи блюд", "Отмена"));
-  pickInSheet(QStringLiteral("Выручка почасовая"));
+  ASSERT_NO_FATAL_FAILURE(pickInSheet(QStringLiteral("Выручка почасовая")));
   ASSERT_TRUE(waitUntil([&] { return !item->isLoading(); }, 1000));
   EXPECT_TRUE(dialogs().isEmpty()) << dialogs().join(u'|').toStdString();
   const auto sent = relay.http().requestsTo(QStringLiteral("/printDiscountReport"));

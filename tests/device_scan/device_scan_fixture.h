@@ -26,7 +26,7 @@ class DeviceScanFixture : public SyncCloudFixture {
   void SetUp() override {
     SyncCloudFixture::SetUp();
     setClock(nullptr);  // sockets, deadlines and the sweep's time-outs on real time
-    startAsDemoTerminal();
+    ASSERT_NO_FATAL_FAILURE(startAsDemoTerminal());
     const QString own = qEnvironmentVariable(localIpSettingName);
     subnet = own.left(own.lastIndexOf(u'.'));
     ASSERT_TRUE(subnet.startsWith(QStringLiteral("127.0.")));

@@ -4,6 +4,7 @@
 #include "references/references_cloud_fixture.h"
 
 #include "services/references/devices_repository.h"
+#include "support/fake_clock_drive.h"
 
 #include <QElapsedTimer>
 
@@ -28,6 +29,7 @@ class DeviceRegistryTest : public testing::ReferencesCloudTest {
     while (!state->done && real.elapsed() < 20000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
       const qint64 due = std::max<qint64>(real.elapsed() - 300, 0) * 2;
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(due - advanced);
       advanced = due;
     }

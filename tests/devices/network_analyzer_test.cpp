@@ -7,6 +7,7 @@
 #include "engine/method_channel.h"
 #include "host/channel_host.h"
 #include "support/adapters_only_platform.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
 
@@ -154,9 +155,11 @@ TEST(NetworkAnalyzerTest, FortyAttemptsAtATimeEachGivenOneSecond) {
   pumpEvents(std::chrono::milliseconds(5));
   EXPECT_EQ(silent->hosts.size(), 40);
   EXPECT_EQ(silent->hosts.front(), QStringLiteral("127.0.0.1"));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(999);
   pumpEvents(std::chrono::milliseconds(5));
   EXPECT_EQ(silent->hosts.size(), 40);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   pumpEvents(std::chrono::milliseconds(5));
   ASSERT_GT(silent->hosts.size(), 40);
@@ -164,9 +167,11 @@ TEST(NetworkAnalyzerTest, FortyAttemptsAtATimeEachGivenOneSecond) {
   EXPECT_EQ(silent->startedAtMs.at(40) - silent->startedAtMs.at(0), 1000);
   EXPECT_EQ(silent->mostOpen, 40);
   // Seven rounds of one second: .241 to .255 start at 6 s and end at 7 s.
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(5999);
   pumpEvents(std::chrono::milliseconds(5));
   EXPECT_FALSE(result->has_value());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   pumpEvents(std::chrono::milliseconds(20));
   ASSERT_TRUE(result->has_value());

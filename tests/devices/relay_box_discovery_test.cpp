@@ -11,6 +11,7 @@
 #include "relay_box/relay_box_stand_in.h"
 #include "services/cloud/local_http.h"
 #include "services/references/devices_repository.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/debug_log.h"
 
@@ -148,9 +149,11 @@ TEST_F(RelayBoxDiscoveryTest, SilentPingGivesNoneAtItsFiveSecondDeadline) {
   };
   auto driver = std::make_unique<QCoro::Task<void>>(pingInto(answer));
   EXPECT_TRUE(testing::waitUntil([&] { return box.http().requestsTo(QStringLiteral("/ping")).size() == 1; }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4999);
   testing::pumpEvents(std::chrono::milliseconds(20));
   EXPECT_FALSE(answer->has_value());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   EXPECT_TRUE(testing::waitUntil([&] { return answer->has_value(); }));
   setClock(nullptr);

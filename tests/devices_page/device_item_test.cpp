@@ -158,7 +158,7 @@ TEST_F(DeviceItemTest, TheFormShowsTheRowsOfTheDeviceKindAndBindsOnlyWhenFilledI
   QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("deviceBusinessUnitPicker")), Qt::LeftButton);
   pumpEvents(std::chrono::milliseconds(400));
   shoot(&window, QStringLiteral("device_form_bank_unit_sheet"));
-  chooseInSheet(QStringLiteral("ИП Демов"));
+  ASSERT_NO_FATAL_FAILURE(chooseInSheet(QStringLiteral("ИП Демов")));
   EXPECT_EQ(card->businessUnitId, QStringLiteral("bu-2"));
   EXPECT_TRUE(card->button(QStringLiteral("deviceButtonBind"))->isEnabled());
   shoot(card, QStringLiteral("device_form_bank_terminal"));
@@ -185,10 +185,10 @@ TEST_F(DeviceItemTest, BindingAPrinterSendsItsSettingsAndResetsTheCard) {
   type(card, QStringLiteral("Кухня"));
   QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("deviceCookingPlacePicker")), Qt::LeftButton);
   pumpEvents(std::chrono::milliseconds(400));
-  chooseInSheet(QStringLiteral("Бар"));
+  ASSERT_NO_FATAL_FAILURE(chooseInSheet(QStringLiteral("Бар")));
   QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("deviceEncodingPicker")), Qt::LeftButton);
   pumpEvents(std::chrono::milliseconds(400));
-  chooseInSheet(QStringLiteral("UTF8"));
+  ASSERT_NO_FATAL_FAILURE(chooseInSheet(QStringLiteral("UTF8")));
   click(card->button(QStringLiteral("deviceButtonBind")));
   ASSERT_TRUE(testing::waitUntil([&] { return bound == 1; }, std::chrono::seconds(10)));
 

@@ -118,12 +118,12 @@ TEST_F(DevicesPageTest, TheManualFormChoosesATypeAndAProtocolInTheirSheets) {
   click(buttonOf(page, "devicesTypeSelect"));
   pumpEvents(std::chrono::milliseconds(400));
   shoot(&window, QStringLiteral("devices_manual_type_sheet"));
-  chooseInSheet(QStringLiteral("Банковский терминал"));
+  ASSERT_NO_FATAL_FAILURE(chooseInSheet(QStringLiteral("Банковский терминал")));
   EXPECT_EQ(page->state().deviceType, QStringLiteral("BANK_TERMINAL"));
   click(buttonOf(page, "devicesProtocolSelect"));
   pumpEvents(std::chrono::milliseconds(400));
   shoot(&window, QStringLiteral("devices_manual_protocol_sheet"));
-  chooseInSheet(QStringLiteral("ТТК (СБЕР)"));
+  ASSERT_NO_FATAL_FAILURE(chooseInSheet(QStringLiteral("ТТК (СБЕР)")));
   EXPECT_EQ(page->state().bankProtocol, QStringLiteral("sber"));
   EXPECT_TRUE(buttonOf(page, "devicesProtocolSelect")->text().contains(QStringLiteral("TTK (Сбер)")));
   page->addressText()->setText(ip(21));

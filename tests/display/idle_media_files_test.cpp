@@ -5,6 +5,7 @@
 #include "common/http_stand_in.h"
 #include "services/display/idle_media_files.h"
 #include "services/store/storage_cleanup.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -53,6 +54,7 @@ class IdleMediaFilesTest : public ::testing::Test {
     // The clock moves so the download's time-out can come due.
     for (int i = 0; i < 400 && !done; ++i) {
       pumpEvents(std::chrono::milliseconds(5));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(20);
     }
     EXPECT_TRUE(done);

@@ -115,7 +115,7 @@ class FinancesTabTest : public StaffTabTest {
 };
 
 TEST_F(FinancesTabTest, ListsTheRangesShiftsAndExpandsThem) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   FinancesPage* page = openFinances();
   ASSERT_NE(page, nullptr);
   ShiftsListWithRefresher* list = listedShifts(page, 2);
@@ -193,7 +193,7 @@ TEST_F(FinancesTabTest, ListsTheRangesShiftsAndExpandsThem) {
 }
 
 TEST_F(FinancesTabTest, RangeChangesReloadAndOneMadeDuringALoadIsKept) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   FinancesPage* page = openFinances();
   ShiftsListWithRefresher* list = listedShifts(page, 2);
   ASSERT_NE(list, nullptr);
@@ -227,7 +227,7 @@ TEST_F(FinancesTabTest, RangeChangesReloadAndOneMadeDuringALoadIsKept) {
 }
 
 TEST_F(FinancesTabTest, TransactionsFollowTheOrganizationSearchAndRange) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   FinancesPage* page = openFinances();
   ASSERT_NE(listedShifts(page, 2), nullptr);
   // The search typed over the shifts changes nothing there and waits for the transactions.
@@ -281,7 +281,7 @@ TEST_F(FinancesTabTest, TransactionsFollowTheOrganizationSearchAndRange) {
 }
 
 TEST_F(FinancesTabTest, ExpandedCardsInArabic) {
-  signInByPhone({1280, 800}, "ar");
+  ASSERT_NO_FATAL_FAILURE(signInByPhone({1280, 800}, "ar"));
   FinancesPage* page = openFinances(QStringLiteral("المالية"));
   ShiftsListWithRefresher* list = listedShifts(page, 2);
   ASSERT_NE(list, nullptr);
@@ -299,7 +299,7 @@ TEST_F(FinancesTabTest, ATouchDragScrollsTheListAndIsNoTap) {
     cloudShifts().shifts.push_back(cloudShift(qPrintable(QStringLiteral("shift-extra-%1").arg(i)), demo::organizationId,
                                               "2024-03-05 05:00:00.000",
                                               Json{{"shiftNumber", 100 + i}, {"closedDateTime", "2024-03-05 05:30:00.000"}}));
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   FinancesPage* page = openFinances();
   ShiftsListWithRefresher* list = listedShifts(page, 32);
   ASSERT_NE(list, nullptr);

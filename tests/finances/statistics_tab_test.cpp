@@ -62,7 +62,7 @@ class StatisticsTabTest : public StaffTabTest {
 };
 
 TEST_F(StatisticsTabTest, LoadsShowTheCloudsFiguresAndProducts) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   StatisticsPage* page = openStatistics();
   ASSERT_NE(page, nullptr);
   // The full reload: version 2, restricted, all organizations, today.
@@ -128,7 +128,7 @@ TEST_F(StatisticsTabTest, LoadsShowTheCloudsFiguresAndProducts) {
 }
 
 TEST_F(StatisticsTabTest, TheNewestLoadWinsAndFailuresKeepTheFigures) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   StatisticsPage* page = openStatistics();
   ASSERT_NE(page, nullptr);
   const int before = requestsTo("/statistics");
@@ -177,7 +177,7 @@ TEST_F(StatisticsTabTest, TheNewestLoadWinsAndFailuresKeepTheFigures) {
 
 TEST_F(StatisticsTabTest, ZerosBeforeAnyAcceptedReply) {
   journal().statisticsHasAccess = false;
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   StatisticsPage* page = openStatistics();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(figure(page, "total_check_sum"), QStringLiteral("0 ₽"));
@@ -188,7 +188,7 @@ TEST_F(StatisticsTabTest, ZerosBeforeAnyAcceptedReply) {
 }
 
 TEST_F(StatisticsTabTest, ScreenshotsInEnglish) {
-  signInByPhone({1280, 800}, "en");
+  ASSERT_NO_FATAL_FAILURE(signInByPhone({1280, 800}, "en"));
   StatisticsPage* page = openLateTab<StatisticsPage>(QStringLiteral("Sales"));
   ASSERT_NE(page, nullptr);
   settled(page);

@@ -6,6 +6,7 @@
 #include "services/cloud/http_types.h"
 #include "services/cloud/local_http.h"
 #include "services/fiscal_registers/relay_box_commands.h"
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 #include "utils/loopback_only.h"
 
@@ -329,9 +330,11 @@ TEST_F(RelayBoxCommandsTest, EachOperationWaitsItsDeadlineThenGivesNoReply) {
     firstBox.http().clearRequests();
     Running<RegisterReply> running(send(command, firstBox.port()));
     ASSERT_TRUE(waitUntil([this] { return !firstBox.http().requests().isEmpty(); }));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(op.deadlineMs - 1);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     EXPECT_FALSE(running.done());
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     const std::optional<RegisterReply> reply = running.finish();
     ASSERT_TRUE(reply.has_value());

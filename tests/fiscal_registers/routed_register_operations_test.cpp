@@ -4,6 +4,7 @@
 #include "register_fixture.h"
 
 #include "services/fiscal_registers/routed_register_operations.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::fiscal_registers::testing {
 namespace {
@@ -339,18 +340,22 @@ TEST_F(RoutedOperationsTest, TheWaitLimitEndsTheWaitNotTheCall) {
   {
     Running<bool> paper(checkIfFiscalPrinterHasPaperAndIsClosed(route(), registerOn(Road::channel)));
     ASSERT_TRUE(waitUntil([this] { return channels.stub().calls().size() == 1; }));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(4999);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     EXPECT_FALSE(paper.done());
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     EXPECT_EQ(paper.finish(), std::optional(true));
   }
   {
     Running<qint64> km(checkKmCode(route(), registerOn(Road::channel), QStringLiteral("0104"), true));
     ASSERT_TRUE(waitUntil([this] { return channels.stub().calls().size() == 2; }));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(9999);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     EXPECT_FALSE(km.done());
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     EXPECT_EQ(km.finish(), std::optional<qint64>(0));
   }
@@ -364,6 +369,7 @@ TEST_F(RoutedOperationsTest, TheWaitLimitEndsTheWaitNotTheCall) {
   firstBox.http().queue("GET", QStringLiteral("/doesPrinterHavePaperAndIsClosed"), silent);
   Running<bool> relayPaper(checkIfFiscalPrinterHasPaperAndIsClosed(route(), registerOn(Road::relay)));
   ASSERT_TRUE(waitUntil([this] { return !firstBox.http().requests().isEmpty(); }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   EXPECT_EQ(relayPaper.finish(), std::optional(true));
 }

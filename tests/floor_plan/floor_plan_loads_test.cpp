@@ -3,6 +3,7 @@
 #include "tests/floor_plan/floor_plan_fixture.h"
 
 #include "services/store/hive_write_protector.h"
+#include "support/fake_clock_drive.h"
 #include "support/unawaited_tasks.h"
 #include "utils/async_lock.h"
 
@@ -108,7 +109,7 @@ TEST_F(FloorPlanLoads, AFailedLoadKeepsTheLocalCopyForgetsTheHashAndMarksTheClou
       {"/hall", standin::HttpAnswer::json(R"({"halls":[{"_id":"h1","name":"Зал"}]})")},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     asTerminal();
     ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
     putRows("hallsNew", Json::array({hall("old-h", "Старый")->toJson()}));
@@ -144,9 +145,11 @@ TEST_F(FloorPlanLoads, TheDeadlinesEndTheLoadsAfterThreeAndFiveSeconds) {
     else
       start(state->loadTables(cloudInformation()));
     ASSERT_TRUE(waitUntil([&] { return requests(c.path) > before; })) << c.path;
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(c.deadlineMs - 1);
     pumpEvents(std::chrono::milliseconds(50));
     EXPECT_FALSE(done) << c.path << " ended before its deadline";
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     EXPECT_TRUE(waitUntil([&] { return done; })) << c.path;
     EXPECT_FALSE(state->cloudConnectionAlive()) << c.path;
@@ -242,10 +245,10 @@ namespace {
 
 TEST_F(FloorPlanLoads, TheFullPassLoadsThePlanAlsoWhileOperationsWait) {
   for (const bool queued : {false, true}) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     asTerminal();
     if (queued) queueOperation();
-    fullPass();
+    ASSERT_NO_FATAL_FAILURE(fullPass());
     EXPECT_EQ(ids(state->getHalls()), (QStringList{"demo-hall-1", "demo-hall-2"})) << queued;
     EXPECT_EQ(state->getTables().size(), 5u) << queued;
     EXPECT_EQ(state->getCurrentHall() ? state->getCurrentHall()->id : QString(), "demo-hall-1") << queued;

@@ -23,7 +23,7 @@ namespace demo = standin::demo;
 class TillTabFloorPlan : public DemoVenueAppTest {};
 
 TEST_F(TillTabFloorPlan, ASecondTapOnTheTillLeavesTheTableAndTheBarShowsItsCheck) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SpotOrdersPage* till = openTill();
   ASSERT_NE(till, nullptr);
   ASSERT_TRUE(waitWhileTicking([&] { return till->showsTableMode() && till->tableMode()->tile(QStringLiteral("demo-table-bar")); }));

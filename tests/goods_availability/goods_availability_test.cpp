@@ -366,8 +366,10 @@ TEST_F(GoodsAvailabilityTest, ExpiryLinesShowEveryColourAndOnlyRowsInViewAreBuil
   shoot(QStringLiteral("stop_list_expiry_lines"));
   // The amber line turns red at its expiry plus 1 ms, on its own.
   const DateTime cucumber = now.addMicroseconds(qint64(2 * 3600e6));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(cucumber.differenceUs(clock.nowUtc()) / 1000);
   EXPECT_EQ(lines->textLineColors()[1], QColor::fromRgba(0xFFFF8F00));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   EXPECT_EQ(lines->textLineColors()[1], QColor::fromRgba(0xFFF44336));
 

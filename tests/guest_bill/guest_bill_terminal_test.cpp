@@ -56,7 +56,7 @@ class GuestBillTerminalTest : public DemoVenueRelayBoxTest {
 
 TEST_F(GuestBillTerminalTest, TheEditorsBillButtonPrintsTheBillAndQueuesIt) {
   storeOpenShifts();
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SpotOrdersPage* till = openTill();
   ASSERT_TRUE(till);
   ASSERT_TRUE(waitWhileTicking(

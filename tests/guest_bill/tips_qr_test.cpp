@@ -3,6 +3,7 @@
 // that host answers a page that is no picture, or nothing.
 
 #include "guest_bill/guest_bill_fixture.h"
+#include "support/fake_clock_drive.h"
 
 #include <QFile>
 
@@ -30,7 +31,10 @@ class TipsQrTest : public GuestBillFixture {
     QDeadlineTimer overall(std::chrono::seconds(20));
     while (!st->done && !overall.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(100));
-      if (!st->done) clock.advanceMs(1000);
+      if (!st->done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(1000);
+      }
     }
     ASSERT_TRUE(st->done);
     delete driver;

@@ -5,6 +5,7 @@
 
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/product_selector/gift_certificate_purchase_fields.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -58,6 +59,7 @@ class GiftCertificatePurchaseFieldsTest : public GuestsCloudFixture {
   }
   // Lets the 500 ms pass and the cloud answer.
   void awaitSuggestions(Fields::Field f) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(Fields::lookupDelayMs);
     ASSERT_TRUE(waitUntil([&] { return !form->lookupState(f).loading; }));
     pumpEvents(std::chrono::milliseconds(20));
@@ -118,17 +120,21 @@ TEST_F(GiftCertificatePurchaseFieldsTest, TheCloudIsAskedFrom3Characters500MsAft
   type(Fields::senderPhone, QStringLiteral("99"));
   EXPECT_FALSE(form->lookupState(Fields::senderPhone).loading);
   EXPECT_FALSE(shown("giftSenderPhone") && form->lookupState(Fields::senderPhone).loading);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   pumpEvents(std::chrono::milliseconds(30));
   EXPECT_EQ(suggestionRequests(), 0) << "two characters ask nothing";
 
   type(Fields::senderPhone, QStringLiteral("9"));
   EXPECT_TRUE(form->lookupState(Fields::senderPhone).loading) << "the third shows progress";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(300);
   type(Fields::senderPhone, QStringLiteral("1"));  // within the 500 ms: the first question goes
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(499);
   pumpEvents(std::chrono::milliseconds(30));
   EXPECT_EQ(suggestionRequests(), 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   ASSERT_TRUE(waitUntil([&] { return !form->lookupState(Fields::senderPhone).loading; }));
   EXPECT_EQ(suggestionRequests(), 1);
@@ -148,6 +154,7 @@ TEST_F(GiftCertificatePurchaseFieldsTest, AnAnswerOvertakenByAKeystrokeOrAChoice
   slow.delayMs = 300;
   mobile.http().queue("POST", QStringLiteral("/guestFindSuggestions"), slow);
   type(Fields::recipientPhone, QStringLiteral("999"));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(Fields::lookupDelayMs);
   ASSERT_TRUE(waitUntil([&] { return suggestionRequests() == 1; }));
   type(Fields::recipientPhone, QStringLiteral("5"));  // a newer keystroke before the answer
@@ -175,6 +182,7 @@ TEST_F(GiftCertificatePurchaseFieldsTest, AChosenGuestFillsPhoneAndNameUntilTheP
   EXPECT_EQ(form->value().senderName, "Елена Кузнецова");
   EXPECT_EQ(changes.back().senderName, "Елена Кузнецова");
   EXPECT_FALSE(shown("giftSenderSuggestions"));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   pumpEvents(std::chrono::milliseconds(30));
   EXPECT_EQ(suggestionRequests(), asked) << "a choice starts no new lookup";
@@ -210,6 +218,7 @@ TEST_F(GiftCertificatePurchaseFieldsTest, AnAnswerAfterTheFormWentChangesNothing
   slow.delayMs = 200;
   mobile.http().queue("POST", QStringLiteral("/guestFindSuggestions"), slow);
   type(Fields::senderPhone, QStringLiteral("999"));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(Fields::lookupDelayMs);
   ASSERT_TRUE(waitUntil([&] { return suggestionRequests() == 1; }));
   window.reset();

@@ -5,6 +5,7 @@
 
 #include "services/guests/guest_grades_repository.h"
 #include "services/store/hive_write_protector.h"
+#include "support/fake_clock_drive.h"
 #include "support/unawaited_tasks.h"
 #include "utils/async_lock.h"
 
@@ -67,7 +68,7 @@ TEST_F(GuestGradesLoad, AnEmptyCopyOrAChangedHashAsksTheCloud) {
       {latest.c_str(), true, 0, "equal hashes and a copy"},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
     if (c.storedHash) put("gradesHash", c.storedHash);
@@ -109,7 +110,7 @@ TEST_F(GuestGradesLoad, AFailedLoadKeepsTheCopyForgetsTheHashAndMarksTheCloudUnr
       {standin::HttpAnswer::json(R"({"guestGrades":[{"_id":"x","cashback":3}]})"), "a grade without a name"},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
     putGrades(Json::array({grade("old", "Прежний")}));
@@ -131,9 +132,11 @@ TEST_F(GuestGradesLoad, AnAnswerLaterThanFiveSecondsCountsAsAConnectionError) {
   mobile.http().queue("GET", QStringLiteral("/grade"), standin::HttpAnswer{.neverAnswer = true});
   start(state->loadGuestGrades(cloudInformation()));
   ASSERT_TRUE(waitUntil([&] { return requests("/grade") > 0; }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4999);
   pumpEvents(std::chrono::milliseconds(50));
   EXPECT_FALSE(done) << "ended before 5 s";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_FALSE(state->cloudConnectionAlive());
@@ -188,7 +191,7 @@ TEST_F(GuestGradesLoad, ALoadThatASignOutOvertookChangesNothing) {
 }
 
 TEST_F(GuestGradesLoad, TheFullPassLoadsTheGrades) {
-  fullPass();
+  ASSERT_NO_FATAL_FAILURE(fullPass());
   EXPECT_EQ(requests("/grade"), 1);
   EXPECT_EQ(gradeIds().size(), 3);
 }

@@ -12,7 +12,7 @@ class GuestsCloudFixture : public SyncCloudFixture {
  protected:
   void SetUp() override {
     SyncCloudFixture::SetUp();
-    startAsDemoTerminal();
+    ASSERT_NO_FATAL_FAILURE(startAsDemoTerminal());
   }
   void TearDown() override {
     pumpEvents(std::chrono::milliseconds(30));  // started writes let go of their locks

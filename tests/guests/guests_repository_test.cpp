@@ -4,6 +4,7 @@
 
 #include "records/guest.h"
 #include "services/guests/guests_repository.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::testing {
 namespace {
@@ -28,7 +29,10 @@ class GuestsRepositoryTest : public GuestsCloudFixture {
     QDeadlineTimer timer(std::chrono::seconds(20));
     while (!*done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(5));
-      if (!*done) clock.advanceMs(100);
+      if (!*done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(100);
+      }
     }
     EXPECT_TRUE(*done) << "the call did not end";
     if (*error) std::rethrow_exception(*error);

@@ -2,6 +2,7 @@
 // colours and texts, and the one timer that repaints at the next change.
 
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include "records/organization.h"
@@ -96,15 +97,19 @@ TEST_F(ProductExpiryPillsTest, ABatchTurnsAmberSixHoursBeforeItsExpiryAndRedAtIt
   EXPECT_EQ(shown->batches()[0].color, QColor::fromRgba(0xFF4CAF50));
   EXPECT_EQ(shown->nextRefresh(), expiry.addMicroseconds(-ui::expirySoonUs));
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3600 * 1000);
   EXPECT_EQ(shown->batches()[0].state, State::fine) << "not yet: the timer fires 1 ms after the hour";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   EXPECT_EQ(shown->batches()[0].state, State::soon);
   EXPECT_EQ(shown->batches()[0].color, QColor::fromRgba(0xFFFFC107));
   EXPECT_EQ(shown->nextRefresh(), expiry);
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(6 * 3600 * 1000 - 1);
   EXPECT_EQ(shown->batches()[0].state, State::soon);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   EXPECT_EQ(shown->batches()[0].state, State::expired);
   EXPECT_EQ(shown->batches()[0].expiryText, "Срок годности истёк!");
@@ -120,11 +125,14 @@ TEST_F(ProductExpiryPillsTest, AChangeBeyondThePlatformTimersRangeIsWaitedForInS
                                ui::ProductExpiryPills::Form::TextLines, 12);
   ASSERT_EQ(lines.batches().size(), 1u);
   EXPECT_EQ(lines.nextRefresh(), expiry.addMicroseconds(-ui::expirySoonUs));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(ui::expiryTimerStepMs);
   EXPECT_EQ(lines.batches()[0].state, State::fine);
   EXPECT_EQ(clock.pendingTimers(), 1) << "the next step is armed";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(expiry.differenceUs(now()) / 1000 - 6 * 3600 * 1000);
   EXPECT_EQ(lines.batches()[0].state, State::fine);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   EXPECT_EQ(lines.batches()[0].state, State::soon);
   EXPECT_EQ(lines.textLines()[0].left(5), QStringLiteral("1 кг "));

@@ -1,4 +1,5 @@
 #include "services/image_cache/terminal_image_cache.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "tools/common/http_stand_in.h"
 #include "utils/clock.h"
@@ -124,6 +125,7 @@ TEST_F(TerminalImageCacheTest, APassWhileOneRunsDoesNothingAndShownImagesAreSpar
 TEST_F(TerminalImageCacheTest, RecentUseIsPrunedToTheLastMinute) {
   seed({});
   cache->getFileFromCache("x");
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(61000);
   cache->getFileFromCache("y");
   trim();
@@ -139,6 +141,7 @@ TEST_F(TerminalImageCacheTest, CleanupRunsNowAndEveryMinute) {
   auto file = cache->putFile("late", QByteArray(10, 'x'), ".png");
   cache->startCleanup();  // a second call adds no second timer
   EXPECT_EQ(clock.pendingTimers(), 2);  // the cleanup timer and the index save
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(60000);
   zelmora::testing::waitUntil([&] { return !cache->isTrimming(); }, std::chrono::seconds(5));
   EXPECT_TRUE(QFileInfo::exists(file.path));

@@ -17,6 +17,7 @@
 #include "screens/labels/state_label_jobs.h"
 #include "services/labels/product_labels.h"
 #include "services/store/box.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QHBoxLayout>
@@ -77,6 +78,7 @@ class KitchenCardLabelsTest : public LabelVenueTest {
   template <typename F>
   bool tick(F condition, int steps = 400) {
     for (int i = 0; i < steps && !condition(); ++i) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(50);
       pumpEvents(std::chrono::milliseconds(5));
     }
@@ -94,6 +96,7 @@ TEST_F(KitchenCardLabelsTest, FinishedLabelledLineOpensTheSheetAndPrints) {
 
   tap(card, lineOf(card).center());
   EXPECT_EQ(card->state().finishSweepColors.size(), 1u);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(120);
   pumpEvents();
   saveScreenshot(window.get(), QStringLiteral("kitchen_card_sweep"));
@@ -175,6 +178,7 @@ TEST_F(KitchenCardLabelsTest, LongPressOpensTheCommentSheetAndThePictureTheProdu
 
   // A long press opens the comment sheet while the terminal holds its token, staff or not.
   QTest::mousePress(card, Qt::LeftButton, {}, lineOf(card).center());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(KitchenItemWidget::longPressMs + 10);
   pumpEvents();
   QTest::mouseRelease(card, Qt::LeftButton, {}, lineOf(card).center());

@@ -29,7 +29,7 @@ class KitchenCardTerminalTest : public DemoVenueRelayBoxTest {
   void SetUp() override {
     DemoVenueRelayBoxTest::SetUp();
     registerKitchenItemHooks();
-    signInAt(demo::manager.pin);
+    ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
     // The operations go to the organization's relay box once the devices are in.
     ASSERT_TRUE(waitWhileTicking([&] { return state->terminalRelayBox().has_value(); }));
   }

@@ -64,7 +64,7 @@ class KitchenListTest : public ChecksCloudFixture {
   void saveNoticed(const CheckPtr& c) { runVoidTask(state->updateInLocalChecks(c)); }
   void startCloud() {
     ASSERT_TRUE(kKitchenZoneSet);
-    startLoopbackCloud();
+    ASSERT_NO_FATAL_FAILURE(startLoopbackCloud());
   }
   int historyRequests() { return int(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).size()); }
   // `count` local checks printed a minute apart, the newest `newestMinutesAgo` ago: L000 newest.
@@ -178,13 +178,13 @@ TEST_F(KitchenListTest, TerminalSourceDueDatesInLocalTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     CheckPtr check = kitchenCheck(QStringLiteral("k"), now().addMinutes(-5));
     check->makeUntilDateTime = c.makeUntil;
     save(check);
     EXPECT_EQ(state->_getTerminalKitchenSourceChecks().size(), c.inSource ? 1u : 0u);
   }
-  restart();
+  ASSERT_NO_FATAL_FAILURE(restart());
   CheckPtr old = kitchenCheck(QStringLiteral("old"), now().addSeconds(-259201));
   save(old);
   EXPECT_TRUE(state->_getTerminalKitchenSourceChecks().empty()) << "expired at the 3-day horizon";
@@ -198,7 +198,7 @@ TEST_F(KitchenListTest, TrimRemovesWholeBlocks) {
   const Case cases[] = {{36, 0}, {37, 12}, {48, 12}, {49, 24}, {60, 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     saveLocal(c.length);
     runVoidTask(state->loadTerminalKitchenChecks(QStringLiteral("initial")));
     while (int(state->recentChecks().size()) < c.length) {
@@ -216,7 +216,7 @@ TEST_F(KitchenListTest, TrimRemovesWholeBlocks) {
     }
   }
   // "newer": the last blocks go, older checks remain to load.
-  restart();
+  ASSERT_NO_FATAL_FAILURE(restart());
   saveLocal(49);
   runVoidTask(state->loadTerminalKitchenChecks(QStringLiteral("initial")));
   runVoidTask(state->loadTerminalKitchenChecks(QStringLiteral("older")));
@@ -271,7 +271,7 @@ TEST_F(KitchenListTest, HistoryCompletesTheLocalChecks) {
   EXPECT_EQ(state->recentChecks().size(), 24u);
 
   // Five local checks: the history fills the window, newest first, the local ones on top.
-  restart();
+  ASSERT_NO_FATAL_FAILURE(restart());
   saveLocal(5);
   putHistory(60, now().addMinutes(-30));
   state->resetKitchenPagination();
@@ -310,7 +310,7 @@ TEST_F(KitchenListTest, HistoryStopsOnARepeatedCursorAndKeepsQueuedFinishes) {
   EXPECT_EQ(state->recentChecks().size(), 1u);
 
   // An expired local copy of a history check replaces it only while its finish is queued.
-  restart();
+  ASSERT_NO_FATAL_FAILURE(restart());
   startCloud();
   putHistory(1, now().addSeconds(-4 * 86400));
   CheckPtr local = kitchenCheck(QStringLiteral("H000"), now().addSeconds(-4 * 86400));

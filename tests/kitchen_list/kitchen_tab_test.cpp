@@ -88,7 +88,7 @@ class KitchenTabTest : public TerminalTabTest {
 
 TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
   addCloudHistory(30);
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   addLocalChecks(300);
   KitchenPage* kitchen = openKitchen();
   ASSERT_NE(kitchen, nullptr);
@@ -171,7 +171,7 @@ TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
 
 TEST_F(KitchenTabTest, PillWhileLoading) {
   addCloudHistory(40);
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   addLocalChecks(30);
   KitchenGrid* grid = shownGrid(openKitchen(), 24);
   ASSERT_NE(grid, nullptr);
@@ -208,7 +208,7 @@ TEST_F(KitchenTabTest, ColumnsByScreenLightAndDark) {
       {{800, 1200}, 2, true, "kitchen_grid_2_columns_dark"},
       {{1280, 800}, 3, true, "kitchen_grid_3_columns_dark"},
   };
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   addLocalChecks(13);
   KitchenGrid* grid = shownGrid(openKitchen(), 13);
   ASSERT_NE(grid, nullptr);
@@ -237,7 +237,7 @@ TEST_F(KitchenTabTest, ColumnsByScreenLightAndDark) {
 }
 
 TEST_F(KitchenTabTest, EmptyTextAndStaffName) {
-  signInCashier({1280, 800});
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
   KitchenPage* kitchen = openKitchen();
   ASSERT_NE(kitchen, nullptr);
   ASSERT_TRUE(waitWhileTicking([&] { return kitchen->grid() && kitchen->grid()->emptyText()->isVisible(); }, 50));

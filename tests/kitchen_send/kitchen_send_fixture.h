@@ -16,6 +16,7 @@
 #include "state/app_state_model.h"
 #include "state/kitchen/state_kitchen_send_host.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 #include "support/named_check.h"
 #include "support/run_task.h"
 
@@ -57,6 +58,7 @@ class KitchenSendFixture : public AppStateFixture {
   void TearDown() override {
     for (int i = 0; i < 4; ++i) {
       pumpEvents(std::chrono::milliseconds(20));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(1000);
     }
     pumpEvents(std::chrono::milliseconds(20));
@@ -87,6 +89,7 @@ class KitchenSendFixture : public AppStateFixture {
   void restartState() {
     for (int i = 0; i < 4; ++i) {
       pumpEvents(std::chrono::milliseconds(20));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(1000);
     }
     state.reset();
@@ -191,6 +194,7 @@ class KitchenSendFixture : public AppStateFixture {
         if (st->done) break;
       }
       answeredBefore = answered;
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(2000);
     }
     if (!st->done) {

@@ -16,6 +16,7 @@
 #include "components/navigator.h"
 #include "components/overlay_host.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 #include "support/navigator_window_holder.h"
 
 #include <QHostAddress>
@@ -141,7 +142,10 @@ class LabelVenueTest : public AppStateFixture, public NavigatorWindowHolder {
     const qint64 start = clock.monotonicMs();
     while (!taskState->done && clock.monotonicMs() - start <= fakeLimitMs) {
       pumpEvents(std::chrono::milliseconds(5));
-      if (!taskState->done) clock.advanceMs(50);
+      if (!taskState->done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(50);
+      }
     }
     if (!taskState->done) {
       ADD_FAILURE() << "task did not finish within " << fakeLimitMs << " fake ms";

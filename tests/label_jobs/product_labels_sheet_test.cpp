@@ -5,6 +5,7 @@
 #include "screens/labels/product_labels_sheet.h"
 #include "screens/labels/state_label_jobs.h"
 #include "services/labels/product_labels.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -44,6 +45,7 @@ class LabelSheetTest : public zelmora::testing::LabelVenueTest {
     const qint64 start = clock.monotonicMs();
     while (!ready() && clock.monotonicMs() - start <= fakeLimitMs) {
       pumpEvents(std::chrono::milliseconds(5));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(50);
     }
     pumpEvents(std::chrono::milliseconds(10));
@@ -166,6 +168,7 @@ TEST_F(LabelSheetTest, ASecondShowOpensOnlyAfterTheFirstSheetClosed) {
   runUntil([&] { return *repeated; });
   for (int i = 0; i < 40; ++i) {
     pumpEvents(std::chrono::milliseconds(5));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(50);
   }
   EXPECT_EQ(openSheets(), 1);

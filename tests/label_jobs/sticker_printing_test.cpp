@@ -14,6 +14,7 @@
 #include "services/labels/label_raster.h"
 #include "services/labels/sticker_run.h"
 #include "services/labels/sticker_texts.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -75,6 +76,7 @@ class StickerPrintingTest : public zelmora::testing::LabelVenueTest {
     const qint64 start = clock.monotonicMs();
     while (busy() && clock.monotonicMs() - start <= fakeLimitMs) {
       pumpEvents(std::chrono::milliseconds(5));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(50);
     }
     pumpEvents(std::chrono::milliseconds(10));

@@ -7,6 +7,7 @@
 #include "order_sources/order_sources.h"
 #include "services/orders/orders_repository.h"
 #include "state/orders/online_order_automation.h"
+#include "support/fake_clock_drive.h"
 
 #include <QTimeZone>
 
@@ -19,7 +20,7 @@ class AutomationAcceptTest : public OrdersCloudFixture {
  protected:
   void SetUp() override {
     OrdersCloudFixture::SetUp();
-    fullPass();
+    ASSERT_NO_FATAL_FAILURE(fullPass());
     for (const auto& org : state->organizations())
       if (org && org->id == QString::fromLatin1(standin::demo::organizationId)) org->acceptOrdersAutomatically = true;
     orders().orders.clear();
@@ -86,6 +87,7 @@ TEST_F(AutomationAcceptTest, EachOrderTheCardCouldAcceptIsAcceptedOnceAndGetsIts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = place(c.paid, c.days, c.change);
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(4000);  // the poll holds back for 3 s after a check was made
     pollAdvancing();
     auto before = local(name);
@@ -131,6 +133,7 @@ TEST_F(AutomationAcceptTest, ALostCloudLeavesTheOrderAndAnotherTerminalsLockCrea
   EXPECT_EQ(checksOf(*local(lost)), 1);
 
   const std::string held = place(true, 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4000);
   pollAdvancing();
   standin::secondTerminalHoldsAcceptance(mobile, held);
@@ -141,6 +144,7 @@ TEST_F(AutomationAcceptTest, ALostCloudLeavesTheOrderAndAnotherTerminalsLockCrea
 
   // A manual acceptance in progress: the automation changes nothing.
   const std::string busy = place(true, 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4000);
   pollAdvancing();
   state->setOrderAcceptanceAlreadyInProgress(true);

@@ -11,6 +11,7 @@
 #include "records/organization.h"
 #include "records/pending_operation.h"
 #include "state/orders/online_order_automation.h"
+#include "support/fake_clock_drive.h"
 
 #include <QHostAddress>
 
@@ -76,6 +77,7 @@ class AutomationKitchenFixture : public KitchenSendFixture {
     for (auto& gate : openDialogs) *gate = true;
     openDialogs.clear();
     for (int i = 0; i < 3; ++i) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(100);
       pumpEvents(std::chrono::milliseconds(10));
     }

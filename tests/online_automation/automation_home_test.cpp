@@ -57,7 +57,7 @@ class AutomationHomeTest : public DemoVenueRelayBoxTest {
 
 TEST_F(AutomationHomeTest, APaidGuestAppOrderIsAcceptedPrintedAndQueuedWithoutAnyone) {
   storeOpenShifts();
-  signInAt(standin::demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(standin::demo::manager.pin));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitWhileTicking([&] {
     const auto org = state->getOrganizationById(QString::fromLatin1(standin::demo::organizationId));

@@ -8,6 +8,7 @@
 
 #include "services/fiscal_registers/printing_channel.h"
 #include "services/kitchen/kitchen_ticket_layout.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::testing {
 namespace {
@@ -28,6 +29,7 @@ class AutomationKitchenTest : public AutomationKitchenFixture {
     for (int step = 0; step < maxSteps && closed == 0; ++step) {
       if (between) between(step);
       pumpEvents(std::chrono::milliseconds(40));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(1000);
     }
     pumpEvents(std::chrono::milliseconds(40));

@@ -26,6 +26,7 @@
 #include "screens/online_orders/orders_grid.h"
 #include "screens/online_orders/courier_assignment_sheet.h"
 #include "services/orders/order_rules.h"
+#include "support/fake_clock_drive.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -90,6 +91,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
 
   OnlineOrdersPage* openOrders(QSize size = {1280, 800}, const QString& tab = QStringLiteral("Заказы")) {
     signInCashier(size);
+    if (HasFatalFailure()) return nullptr;
     seeAllOrders();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(tab);
     if (!page) return nullptr;
@@ -101,6 +103,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   int untilNextPoll(const std::function<bool()>& shown, int maxSeconds = 20) {
     const int before = requests("/order");
     for (int i = 0; i < maxSeconds * 10 && !shown(); ++i) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(3));
     }
@@ -233,6 +236,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   const sales::Order* keptOrder = kept->order().get();
 
   // A guest places an order in the app while the tab is shown.
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(60000);
   const QString placed = QString::fromStdString(placeGuestAppOrder(std::nullopt));
   const int polls = untilNextPoll([&] { return grid->cardCount() == 2; });
@@ -575,6 +579,7 @@ TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
   // A touch, then a poll a second later: held; shown after the pause.
   const std::string second = placePaidOrder(2);
   touchTotalOf(firstKey);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   pollNow(second);
   EXPECT_EQ(keys(page->grid()), QStringList{firstKey});
@@ -588,8 +593,10 @@ TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
   const QRect placed = page->grid()->card(firstKey)->geometry();
   const std::string third = placePaidOrder(2);
   touchTotalOf(firstKey);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1000);
   pollNow(third);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(500);
   zelmora::testing::pumpEvents();
   ASSERT_NE(page->grid()->card(firstKey), nullptr);

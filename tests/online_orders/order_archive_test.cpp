@@ -68,7 +68,7 @@ class OrderArchiveTest : public TerminalTabTest {
 
   // The cashier at the settings grid, then the card named `card`.
   void openCard(const QString& card, QSize size = {1280, 800}) {
-    signInCashier(size);
+    ASSERT_NO_FATAL_FAILURE(signInCashier(size));
     seeAllOrders();
     ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty(); }));
     auto* buttons = app->home()->currentTabPage()->findChild<TrailingButtons*>();
@@ -84,6 +84,7 @@ class OrderArchiveTest : public TerminalTabTest {
 
   ArchiveOrdersGrid* openArchive(QSize size = {1280, 800}) {
     openCard(u"АРХИВ ЗАКАЗОВ"_qs, size);
+    if (HasFatalFailure()) return nullptr;
     auto* p = page<ArchiveOrdersPage>();
     return p ? p->grid() : nullptr;
   }
@@ -277,6 +278,7 @@ class CouriersPageTest : public OrderArchiveTest {
  protected:
   DeliveryOrderCreatePage* openCouriers() {
     openCard(u"КУРЬЕРЫ"_qs);
+    if (HasFatalFailure()) return nullptr;
     auto* p = page<DeliveryOrderCreatePage>();
     if (p) waitWhileTicking([&] { return !p->isBusy(); });
     advance(300, 20);
@@ -345,7 +347,7 @@ TEST_F(CouriersPageTest, DeliveriesEarningsAndAnInternalOrderResentUnchanged) {
 }
 
 TEST_F(CouriersPageTest, ACourierSeesTheCardAlone) {
-  signInCashier();
+  ASSERT_NO_FATAL_FAILURE(signInCashier());
   auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());
   staff->accessModules = std::make_shared<Json>(Json{{"courier", true}, {"orders", true}});
   state->setAuthenticatedStaffMember(staff);

@@ -19,6 +19,7 @@
 #include "records/organization.h"
 #include "records/staff_member.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QFile>
@@ -142,6 +143,7 @@ class OrderCardTest : public AppStateFixture {
     window->resize(8 + std::min<int>(columns, int(orders.size())) * (width + 8), y + rowHeight + 8);
     window->show();
     pumpEvents();
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(400);
     pumpEvents(std::chrono::milliseconds(40));
     return cards;
@@ -294,6 +296,7 @@ TEST_F(OrderCardTest, AFadedCardsPulsingBadgeRepaintsOnlyTheBadge) {
   badge->installEventFilter(&counter);
   total->installEventFilter(&counter);
   for (int frame = 0; frame < 8; ++frame) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(40);
     pumpEvents();
   }

@@ -43,6 +43,7 @@ class DeliveryStatsTest : public TerminalTabTest {
 
   DeliveryStatsPage* openStats(const QString& tab = QStringLiteral("Доставки")) {
     signInCashier();
+    if (HasFatalFailure()) return nullptr;
     // The bottom bar's organization switch comes with the references' first load.
     waitWhileTicking([&] { return !state->organizations().empty(); }, 100);
     auto staff = std::make_shared<sales::StaffMember>(*state->getAuthenticatedStaffMember());

@@ -73,6 +73,7 @@ class OrderDetailsTest : public TerminalTabTest {
 
   OnlineOrdersPage* openOrders(QSize size = {1280, 800}) {
     signInCashier(size);
+    if (HasFatalFailure()) return nullptr;
     grantOrderRights();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(QStringLiteral("Заказы"));
     if (!page) return nullptr;

@@ -237,7 +237,7 @@ TEST_F(OrderMenuTerminalTest, AGiftCertificateWaitsForItsBuyerData) {
 }
 
 TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(waitWhileTicking([&] {
     return state->getProductByRealId(QStringLiteral("prod-01")) && state->getCategoryById(QStringLiteral("cat-soups"));
   }));

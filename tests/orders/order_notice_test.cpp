@@ -11,6 +11,7 @@
 #include "engine_bridge.h"
 #include "order_sources/order_sources.h"
 #include "state/app_state_model.h"
+#include "support/fake_clock_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ TEST_F(OrderNotice, AGuestAppOrderReachesTheTabWithinOnePassWithItsSound) {
 
   // The guest pays in the app while the tab is shown; the next pass brings it.
   const auto order = standin::placeOrder(mobile, sources.guestApp(true));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(15000);
   fullPassWithSound();
   EXPECT_TRUE(listed(0, order)) << "in СЕГОДНЯ";
@@ -108,6 +110,7 @@ TEST_F(OrderNotice, AGuestAppOrderReachesTheTabWithinOnePassWithItsSound) {
   accepted["orderState"] = "Готовится";
   standin::placeOrder(mobile, accepted);
   reported.clear();
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(15000);
   fullPassWithSound();
   EXPECT_FALSE(state->hasWaitingOrdersToday());
@@ -125,6 +128,7 @@ TEST_F(OrderNotice, OrdersDueLaterCountInTheirPeriods) {
   const int laterBefore = state->ordersLaterCount;
   const auto kiosk = standin::placeOrder(mobile, sources.kiosk(tomorrow));
   const auto market = standin::placeOrder(mobile, sources.marketplace("DC", "native", later));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(15000);
   fullPassWithSound();
   EXPECT_TRUE(listed(1, kiosk)) << "in ЗАВТРА";

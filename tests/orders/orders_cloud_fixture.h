@@ -3,6 +3,7 @@
 // the demo venue's around the fake clock's day; the signed-in staff member
 // sees every order unless a case says otherwise.
 
+#include "support/fake_clock_drive.h"
 #include "tests/state/sync_cloud_fixture.h"
 
 #include "cloud/order_endpoints.h"
@@ -22,7 +23,7 @@ class OrdersCloudFixture : public SyncCloudFixture {
  protected:
   void SetUp() override {
     SyncCloudFixture::SetUp();
-    startAsDemoTerminal();
+    ASSERT_NO_FATAL_FAILURE(startAsDemoTerminal());
     auto org = std::make_shared<sales::Organization>();
     org->id = QString::fromLatin1(standin::demo::organizationId);
     org->cloudPrefix = QString::fromLatin1(standin::demo::cloudPrefix);
@@ -66,7 +67,10 @@ class OrdersCloudFixture : public SyncCloudFixture {
     QCoro::Task<void> running = drive(std::move(task), &result, &done);
     for (int i = 0; i < maxSteps && !done; ++i) {
       pumpEvents(std::chrono::milliseconds(5));
-      if (!done) clock.advanceMs(100);
+      if (!done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(100);
+      }
     }
     EXPECT_TRUE(done) << "task did not finish";
     return result;

@@ -132,7 +132,7 @@ TEST_F(OrdersPoll, FailuresAndFreshEditsLeaveTheListAlone) {
 }
 
 TEST_F(OrdersPoll, FullPassStartsThePollAndSignOutEmptiesIt) {
-  fullPass("terminal");
+  ASSERT_NO_FATAL_FAILURE(fullPass("terminal"));
   EXPECT_EQ(requests("/order"), 1);
   ASSERT_FALSE(state->recentOrders().empty());
   EXPECT_GT(state->ordersTodayCount, 0);

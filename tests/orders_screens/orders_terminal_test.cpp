@@ -117,7 +117,7 @@ class OrdersTerminalTest : public DemoVenueAppTest {
 };
 
 TEST_F(OrdersTerminalTest, TheTillTabShowsThePlanTapsMovesDeletesAndAddsTables) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(state->getCurrentHall(), nullptr);
@@ -292,7 +292,7 @@ class PaintCounter final : public QObject {
 TEST_F(OrdersTerminalTest, IdlePassesRepaintNeitherThePlanNorTheTabsNotShown) {
   // An idle venue: no online order waits (the manager would see it, and its tab's badge would pulse).
   standin::cloudOrders(mobile).orders.clear();
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   advance(3'000);  // the plan's first paints
@@ -318,7 +318,7 @@ TEST_F(OrdersTerminalTest, IdlePassesRepaintNeitherThePlanNorTheTabsNotShown) {
 }
 
 TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
-  signInAt(demo::waiter.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::waiter.pin));
   TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->addHallButton(), nullptr);
@@ -349,7 +349,7 @@ TEST_F(OrdersTerminalTest, AWaiterNeitherAddsNorDeletesHallsOrTables) {
 }
 
 TEST_F(OrdersTerminalTest, ThePhonePlanShowsEveryBadgeAndMark) {
-  signInAt(demo::manager.pin, {400, 800});
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, {400, 800}));
   TableModeView* view = openPlan();
   ASSERT_NE(view, nullptr);
   openChecksAtTables();
@@ -384,7 +384,7 @@ TEST_F(OrdersTerminalTest, ThePhonePlanShowsEveryBadgeAndMark) {
 }
 
 TEST_F(OrdersTerminalTest, ThePreorderPageSavesThroughTheRepositoryAndReturnsTheReservation) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   // The terminal's table-mode flag arrives with the first full pass.
   ASSERT_TRUE(waitWhileTicking([&] { return state->tableModeOn(); }));
   auto reservation = demoReservation("demo-res-confirmed");

@@ -13,6 +13,7 @@
 #include "screens/orders/table_mode_view.h"
 #include "screens/orders/table_textures.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include "components/dialog_manager.h"
@@ -45,6 +46,7 @@ class TableModeViewTest : public zelmora::testing::AppStateFixture {
     window.reset();
     // Position updates started by drops (to no cloud here) end before the state goes.
     for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(500);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(2));
       quiet = cloud::PlainHttpClient::requestsInFlight() == 0 ? quiet + 1 : 0;
@@ -263,6 +265,7 @@ TEST_F(TableModeViewTest, ADropStoresThePairOfTheLayoutUnclamped) {
     ASSERT_EQ(tile->facts().phone, c.phone);
     const QPoint press = tile->tableRect().topLeft().toPoint() + QPoint(5, 5);
     QTest::mousePress(tile, Qt::LeftButton, {}, press);
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(LongPressDrag::defaultPressMs);
     zelmora::testing::pumpEvents();
     ASSERT_TRUE(view->tablesDragging());
@@ -296,6 +299,7 @@ TEST_F(TableModeViewTest, ATableDroppedOnTheBinStaysRemovedWhenTheCloudFails) {
   GuestTableWidget* tile = view->tile(QStringLiteral("t1"));
   ASSERT_NE(tile, nullptr);
   QTest::mousePress(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(LongPressDrag::defaultPressMs);
   zelmora::testing::pumpEvents();
   QWidget* bin = view->removeArea();
@@ -312,6 +316,7 @@ TEST_F(TableModeViewTest, ATableDroppedOnTheBinStaysRemovedWhenTheCloudFails) {
       "При удалении стола произошла ошибка. Проверьте интернет-соединение и попробуйте снова.");
   bool reported = false;
   for (int i = 0; i < 2000 && !reported; ++i) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(500);
     zelmora::testing::pumpEvents(std::chrono::milliseconds(2));
     Route* top = nav->top();

@@ -24,7 +24,7 @@ TEST_F(PaymentTest, TwoCashGroupsQueueOneCheckPayWithTheWholeCheckAndCloseIt) {
   EXPECT_EQ(page.getFiscalGroupProgressText(), QStringLiteral(" (1/2)"));
   EXPECT_TRUE(page.payControlEnabled());
 
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
   EXPECT_TRUE(operations("CHECK_PAY").empty()) << "an intermediate cash group is carried by the next one";
   auto afterFirst = stored(check->checkTechnicalName);
@@ -38,7 +38,7 @@ TEST_F(PaymentTest, TwoCashGroupsQueueOneCheckPayWithTheWholeCheckAndCloseIt) {
   EXPECT_EQ(page.amountDueText, QStringLiteral("500.0"));
   EXPECT_EQ(page.getFiscalGroupProgressText(), QStringLiteral(" (2/2)"));
 
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   EXPECT_TRUE(errors.empty());
   const auto pays = operations("CHECK_PAY");
   ASSERT_EQ(pays.size(), 1u);
@@ -67,7 +67,7 @@ TEST_F(PaymentTest, ACardGroupWithItsReceiptRefusedIsCommittedOnItsOwnAndReopeni
   PaymentPageState& page = open(check);
   setTender(page, "cash", 0);
   setTender(page, "card", 1000);
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].amount, 1000);
   EXPECT_EQ(sheets[0].bankTerminal->id, QStringLiteral("card-1"));
@@ -91,7 +91,7 @@ TEST_F(PaymentTest, ACardGroupWithItsReceiptRefusedIsCommittedOnItsOwnAndReopeni
   ASSERT_TRUE(again.activeFiscalGroup);
   EXPECT_EQ(again.activeFiscalGroup->fiscalGroupNumber.toDouble(), 2);
   EXPECT_EQ(again.amountDueText, QStringLiteral("500.0"));
-  pay(again);
+  ASSERT_NO_FATAL_FAILURE(pay(again));
   EXPECT_EQ(sheets.size(), 1u) << "no second card request";
   const auto all = operations("CHECK_PAY");
   ASSERT_EQ(all.size(), 2u);
@@ -111,7 +111,7 @@ TEST_F(PaymentTest, APaidGroupIsNeverPaidAgain) {
 
   // Paying the stored copy's paid group is refused, nothing is queued or printed.
   page.activeFiscalGroup = page.paymentPreviewCheck->fiscalGroups[0];
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], QStringLiteral("Эта часть чека уже оплачена. Повторная оплата не требуется."));
   EXPECT_FALSE(page.paymentInProgress);
@@ -153,7 +153,7 @@ TEST_F(PaymentTest, TheReceiptRequestNoteStaysOnlyWhileTheOutcomeIsUnknown) {
     keep(check);
     registers().receiptScripts.push_back(c.script);
     PaymentPageState& page = open(check);
-    pay(page);
+    ASSERT_NO_FATAL_FAILURE(pay(page));
     settle(20);
     EXPECT_EQ(operations("CHECK_PAY").size(), std::size_t(n)) << "the payment stands in every case";
     EXPECT_EQ(receiptRequested(check->checkTechnicalName, 1), c.noteStays);
@@ -197,7 +197,7 @@ TEST_F(PaymentTest, TheReceiptIsOnDiskBeforeTheMarkThatReportsIt) {
     seenPoints.push_back(point.toStdString());
   };
   PaymentPageState& page = open(check);
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   PaymentPageState::paymentStepHook = nullptr;
   EXPECT_EQ(seenPoints, (std::vector<std::string>{"receiptNoted", "printedCheckStored", "markPrintedDurable"}));
   EXPECT_TRUE(printedReceiptNotes().empty()) << "the note goes once the mark is queued";
@@ -223,7 +223,7 @@ TEST_F(PaymentTest, AReceiptGoesToOneRelayBoxOfTheRegistersOrganization) {
   auto check = venueCheck(QStringLiteral("route-1"), {{1, unit1, {{250, 1}}}});
   keep(check);
   PaymentPageState& page = open(check);
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   EXPECT_EQ(registers().printedReceipts.size() + standin::relayBoxRegisters(second).printedReceipts.size(), 1u);
   EXPECT_EQ(stored(check->checkTechnicalName)->fiscalGroups[0]->fiscalPrinted, true);
 }
@@ -324,7 +324,7 @@ TEST_F(PaymentTest, AfterTheLastGroupTheNewestEmptyCheckOfThisTerminalBecomesCur
   auto check = venueCheck(QStringLiteral("last-1"), {{1, unit1, {{80, 1}}}});
   keep(check);
   PaymentPageState& page = open(check);
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   ASSERT_TRUE(state->currentCheckInMemory());
   EXPECT_EQ(state->currentCheckInMemory()->checkTechnicalName, QStringLiteral("empty-new"));
 }

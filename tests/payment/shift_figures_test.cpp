@@ -52,7 +52,7 @@ class ShiftFiguresTest : public PaymentTest {
     PaymentPageState& page = open(check);
     setTender(page, "cash", cash);
     setTender(page, "card", card);
-    pay(page);
+    ASSERT_NO_FATAL_FAILURE(pay(page));
     ASSERT_EQ(sheets.size(), sheetsBefore + 1);
     auto approved = drive(sheets.back().approved(QStringLiteral("RRN-") + check->checkTechnicalName, QStringLiteral("A")));
     ASSERT_TRUE(approved && *approved);
@@ -62,7 +62,7 @@ class ShiftFiguresTest : public PaymentTest {
   }
   // The queue delivered, past the 3 s after the last local edit, then the small pass's shift steps.
   void smallPassShiftSteps() {
-    deliverQueue();
+    ASSERT_NO_FATAL_FAILURE(deliverQueue());
     if (::testing::Test::HasFatalFailure()) return;
     settle(10, 400);
     driveVoid(state->checkCurrentShiftsTrellionStateAndPerformChanges());

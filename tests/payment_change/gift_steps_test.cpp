@@ -2,6 +2,7 @@
 
 #include "services/payment/gift_payment_steps.h"
 #include "services/queue/gift_certificates_repository.h"
+#include "support/fake_clock_drive.h"
 #include "support/named_check.h"
 
 #include <optional>
@@ -36,6 +37,7 @@ class GiftStepsTest : public PaymentChangeFixture {
     }
     check->fiscalGroups = {group};
     EXPECT_TRUE(runVoidTask(state->updateInLocalChecks(check)));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(5);
     // The pay action has written the share and the tenders into the working copy.
     auto working = check->makeCopy();

@@ -17,6 +17,7 @@
 #include "records/staff_member.h"
 #include "relay_box/register_endpoints.h"
 #include "state/payment/state_payment_host.h"
+#include "support/fake_clock_drive.h"
 #include "support/named_check.h"
 
 #include <ctime>
@@ -123,6 +124,7 @@ class PaymentChangeFixture : public QueueFixture {
     check->fiscalGroups = {group};
     check->checkPaidTotal = sales::Number(1500);
     EXPECT_TRUE(runVoidTask(state->updateInLocalChecks(check)));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(5);  // operations of different checks get different creation instants
     return check->makeCopy();
   }

@@ -62,7 +62,7 @@ TEST_F(PaymentChangePayTest, APrintedCheckIsReturnedByCorrectionAndPaidAgainWith
   setTender(page, "cash", 0);
   setTender(page, "card", 1500);
   page.acceptPaymentOption = false;  // the card part is recorded without the bank terminal
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
 
   // The register returned the old payment with a correction pointing at the old receipt.
@@ -109,7 +109,7 @@ TEST_F(PaymentChangePayTest, AUnitWithoutARegisterRefusesAndRecordsNoReturn) {
   state->setDevices({venueRelayBox(relay.port()), venueRegister(register2, unit2)});
   PaymentPageState& page = open(source, true);
   ASSERT_NE(page.activeFiscalGroup, nullptr);
-  pay(page);
+  ASSERT_NO_FATAL_FAILURE(pay(page));
   EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Фискальный регистратор для юр. лица не найден.")}));
   EXPECT_FALSE(page.paymentInProgress);
   EXPECT_TRUE(page.correctionChecks.empty());

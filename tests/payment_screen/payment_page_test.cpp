@@ -50,7 +50,7 @@ TEST_F(PaymentScreenTest, CashWithChangeIsPaidAndPrinted) {
     EXPECT_TRUE(page->payButton()->isEnabled());
     shot(phone ? QStringLiteral("payment_cash_change_phone") : QStringLiteral("payment_cash_change_tablet"));
 
-    pressPayAndWait(page);
+    ASSERT_NO_FATAL_FAILURE(pressPayAndWait(page));
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
     const auto printed = registers().receiptsOf(name);
     ASSERT_EQ(printed.size(), 1u);
@@ -129,13 +129,13 @@ TEST_F(PaymentScreenTest, TwoFiscalGroupsArePaidOneAfterTheOther) {
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->text(), QStringLiteral("ООО bu-1"));
   shot(QStringLiteral("payment_two_groups_1_tablet"));
-  pressPayAndWait(page);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(page));
   ASSERT_EQ(shownPage(), page);
   EXPECT_EQ(page->payCaptionText(), QStringLiteral("НАПЕЧАТАТЬ ЧЕК  (2/2)"));
   EXPECT_EQ(unit->text(), QStringLiteral("ООО bu-2"));
   EXPECT_EQ(page->paymentState().amountDueText, QStringLiteral("500.0"));
   shot(QStringLiteral("payment_two_groups_2_tablet"));
-  pressPayAndWait(page);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(page));
   EXPECT_EQ(shownPage(), nullptr);
   const auto printed = registers().receiptsOf(QStringLiteral("two"));
   ASSERT_EQ(printed.size(), 2u);
@@ -223,7 +223,7 @@ TEST_F(PaymentScreenTest, SmsNeedsAPhone) {
   tap(child<ui::PaymentSwitch>(page, QStringLiteral("receiptSmsSwitch")));
   page->editField(ui::PaymentPage::phoneField, QStringLiteral("9991234567"));
   settle(2);
-  pressPayAndWait(page);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(page));
   auto paid = stored(QStringLiteral("sms"));
   ASSERT_TRUE(paid && paid->closedDateTime);
   EXPECT_EQ(paid->sendFiscalSMS, true);
@@ -322,7 +322,7 @@ TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {
   EXPECT_EQ(rowAmount(page, "idgen"), QStringLiteral("400.00"));
   EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("600.00"));
   shot(QStringLiteral("payment_paper_certificate_tablet"));
-  pressPayAndWait(page);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(page));
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
   auto paid = stored(QStringLiteral("paper"));
   ASSERT_TRUE(paid->fiscalGroups[0]->appliedCertificate);
@@ -366,7 +366,7 @@ TEST_F(PaymentScreenTest, APaymentChangeShowsItsCorrectionFieldsLocked) {
   auto check = venueCheck(QStringLiteral("change"), {{1, unit1, {{1000, 1}}}});
   keep(check);
   auto* first = openPage(check);
-  pressPayAndWait(first);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(first));
   ASSERT_EQ(shownPage(), nullptr);
   auto paid = stored(QStringLiteral("change"));
   ASSERT_TRUE(paid && paid->fiscalGroups[0]->fiscalPrinted.value_or(false));

@@ -161,7 +161,7 @@ void ReservationPrepaymentsScreen::advanceInCashAndCardTakenAndRefunded() {
   EXPECT_EQ(rowAmount(page, "cash"), QStringLiteral("1000.00"));
   EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("500.00"));
   shot(QStringLiteral("advance_payment_screen"));
-  pressPayAndWait(page);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(page));
   waitForSheetToClose();
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
 
@@ -194,7 +194,7 @@ void ReservationPrepaymentsScreen::advanceInCashAndCardTakenAndRefunded() {
   ASSERT_NE(rest, nullptr);
   EXPECT_TRUE(rest->text().contains(QStringLiteral("1500.00"))) << rest->text().toStdString();
   shot(QStringLiteral("advance_refund_screen"));
-  pressPayAndWait(refund);
+  ASSERT_NO_FATAL_FAILURE(pressPayAndWait(refund));
   waitForSheetToClose();
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
   std::vector<standin::RelayBoxRegisters::PrintedReceipt> returns;

@@ -4,6 +4,7 @@
 #include "records/printer_device.h"
 #include "relay_box/check_endpoints.h"
 #include "services/queue/operations_repository.h"
+#include "support/fake_clock_drive.h"
 
 namespace zelmora::testing {
 namespace {
@@ -316,6 +317,7 @@ TEST_F(DeliveryTest, ARunThatOutlivesTheStateObjectTouchesNothingOfIt) {
   ASSERT_TRUE(waitUntil([&] { return !cloudApi.http().requestsTo(QStringLiteral("/operation")).isEmpty(); }));
   state.reset();
   pumpEvents(std::chrono::milliseconds(400));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(11000);  // past every deadline and pause
   pumpEvents(std::chrono::milliseconds(100));
   // A new state object over the same store sees the operation still queued
@@ -365,6 +367,7 @@ TEST_F(DeliveryTest, ARunFailingAtOnceNeverTouchesAStateObjectThatWent) {
     state.reset();
     for (int i = 0; i < 20; ++i) {
       pumpEvents(std::chrono::milliseconds(20));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(1000);
     }
     state = std::make_unique<AppStateModel>();

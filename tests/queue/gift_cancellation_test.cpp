@@ -7,6 +7,7 @@
 #include "records/product_date_times_object.h"
 #include "services/check_editing/check_lines.h"
 #include "services/queue/gift_certificates_repository.h"
+#include "support/fake_clock_drive.h"
 #include "support/named_check.h"
 
 namespace zelmora::testing {
@@ -130,6 +131,7 @@ TEST_F(GiftCancellationTest, DeclinedThenFailedCancelIsRetriedFromTheCancel) {
   EXPECT_TRUE(group->giftCancellationPending);
   EXPECT_TRUE(group->giftRedemptionRequestId);
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(60000);  // past the pause after the failure
   ASSERT_TRUE(resume());
   EXPECT_EQ(actions(), std::vector<std::string>{"cancel"});

@@ -50,6 +50,7 @@ class QueueFixture : public AppStateFixture {
 
   // A new operation of this terminal, a millisecond after the previous one.
   PendingOperation makeOperation(const char* type = "EXECUTE_TRANSACTION", Json data = Json::object()) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     return PendingOperation::generateNewPendingOperation(data, QStringLiteral("shift-1"), state->storedTerminalId(),
                                                          QString::fromLatin1(type));
@@ -67,7 +68,10 @@ class QueueFixture : public AppStateFixture {
     QDeadlineTimer timer(deadline);
     while (!st->done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(5));
-      if (!st->done) clock.advanceMs(stepMs);
+      if (!st->done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(stepMs);
+      }
     }
     if (!st->done) {
       ADD_FAILURE() << "task did not finish";

@@ -7,6 +7,7 @@
 
 #include "ui/demo_venue_relay_box_test.h"
 
+#include "components/date_wheel_picker.h"
 #include "components/loading_button.h"
 #include "components/navigator.h"
 #include "components/segmented_control.h"
@@ -109,7 +110,7 @@ class ReservationEditorTerminal : public DemoVenueRelayBoxTest {
 };
 
 TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPrintedAndItsHistoryRead) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(openTill());
   ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-01")) != nullptr; }));
   ReservationAddPage* page = openEditor();
@@ -153,6 +154,15 @@ TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPr
   auto* sheet = find<ReservationDateTimeSheet>();
   ASSERT_TRUE(sheet);
   shot("reservation_editor_date_sheet");
+  // Tomorrow: today's 19:30 may be past, or taken by the demo venue's evening, when the test runs.
+  DateWheelPicker* date = sheet->dateWheel();
+  const QDate today = date->date();
+  const QDate tomorrow = today.addDays(1);
+  date->yearWheel()->setCurrentIndex(date->yearWheel()->currentIndex() + tomorrow.year() - today.year());
+  date->monthWheel()->setCurrentIndex(tomorrow.month() - 1);
+  date->dayWheel()->setCurrentIndex(tomorrow.day() - 1);
+  Q_EMIT date->dayWheel()->turned(tomorrow.day() - 1);
+  ASSERT_EQ(date->date(), tomorrow);
   sheet->hourWheel()->setValue(19);
   sheet->minuteWheel()->setValue(30);
   const DateTime picked = sheet->value();
@@ -273,7 +283,7 @@ TEST_F(ReservationEditorTerminal, ReadOnlyViewLoadErrorAndSeatRefusalOnATabletAn
   for (QSize size : {QSize(1280, 800), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
     if (app) closeApp();
-    signInAt(demo::manager.pin, size);
+    ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, size));
     const QString suffix = size.width() < 600 ? QStringLiteral("_phone") : QStringLiteral("_tablet");
 
     // A cancelled reservation opens read-only.
@@ -327,7 +337,7 @@ TEST_F(ReservationEditorTerminal, ReadOnlyViewLoadErrorAndSeatRefusalOnATabletAn
 }
 
 TEST_F(ReservationEditorTerminal, TheErrorBannerOfALostCreate) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(openTill());
   ASSERT_TRUE(waitWhileTicking([&] {
     return state->getOrganizationById(QString::fromLatin1(demo::organizationId)) && !state->getTables().empty();

@@ -14,6 +14,7 @@
 #include "records/product.h"
 #include "records/reservation.h"
 #include "services/reservations/reservations_repository.h"
+#include "support/fake_clock_drive.h"
 
 #include <QDeadlineTimer>
 
@@ -525,16 +526,19 @@ TEST_F(ReservationEditor, GuestSuggestionsWaitForThreeDigitsAndHalfASecond) {
   e.guestPhoneController()->setText(QStringLiteral("912"));
   e.searchGuests(true);
   EXPECT_TRUE(e.isSearchingGuests) << "the spinner at once";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(499);
   pumpEvents();
   EXPECT_EQ(asked(), before);
   // The name field drops the waiting search.
   e.searchGuests(false);
   EXPECT_FALSE(e.isSearchingGuests);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(600);
   pumpEvents();
   EXPECT_EQ(asked(), before) << "nothing was sent";
   e.searchGuests(true);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(500);
   ASSERT_TRUE(waitUntil([&] { return !e.isSearchingGuests; }));
   EXPECT_EQ(asked(), before + 1);

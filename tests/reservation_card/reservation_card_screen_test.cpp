@@ -52,6 +52,7 @@ class ReservationCardScreenTest : public DemoVenueRelayBoxTest {
   ReservationsList* openCards(std::size_t atLeast = 4, QSize size = {1280, 800}) {
     storeOpenShifts();
     signInAt(demo::manager.pin, size);
+    if (HasFatalFailure()) return nullptr;
     // The tab comes with the references of the first full pass.
     if (!openLateTab<ReservationsPage>(QStringLiteral("Брони"))) return nullptr;
     waitWhileTicking([&] {

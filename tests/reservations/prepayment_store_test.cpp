@@ -41,8 +41,8 @@ class PrepaymentStore : public PrepaymentFixture {
   // A confirmed advance of 1500.00 (cash 1000, card 500) with its receipt printed.
   void paidAdvance(const char* sign = "0123456789") {
     ASSERT_EQ(create(150000, Json{{"cash", 100000}, {"card", 50000}})["statusCode"], 200);
-    payByHand("cash", 100000, "q-cash");
-    payByHand("card", 50000, "q-card");
+    ASSERT_NO_FATAL_FAILURE(payByHand("cash", 100000, "q-cash"));
+    ASSERT_NO_FATAL_FAILURE(payByHand("card", 50000, "q-card"));
     registers().receiptScripts.push_back({.documentNumber = QStringLiteral("15"), .fiscalSign = QString::fromLatin1(sign)});
     const Json printed = print();
     ASSERT_EQ(printed["statusCode"], 200) << printed.dump();
@@ -215,11 +215,11 @@ TEST_F(PrepaymentStore, StepsRunOnTheStartingTerminalOneAtATime) {
 
 TEST_F(PrepaymentStore, TheAdvanceReceiptGoesOnceWithTheRegistersNumbers) {
   ASSERT_EQ(create(150000, Json{{"cash", 100000}, {"card", 50000}})["statusCode"], 200);
-  payByHand("cash", 100000, "q-cash");
+  ASSERT_NO_FATAL_FAILURE(payByHand("cash", 100000, "q-cash"));
   const Json early = print();
   EXPECT_EQ(early["statusCode"], 409);
   EXPECT_EQ(early["error"], "Чек предоплаты можно напечатать после получения всей оплаты.");
-  payByHand("card", 50000, "q-card");
+  ASSERT_NO_FATAL_FAILURE(payByHand("card", 50000, "q-card"));
 
   registers().receiptScripts.push_back({.documentNumber = QStringLiteral("15"), .fiscalSign = QStringLiteral("0123456789")});
   const Json printed = print();
@@ -262,7 +262,7 @@ TEST_F(PrepaymentStore, TheAdvanceReceiptGoesOnceWithTheRegistersNumbers) {
 
 TEST_F(PrepaymentStore, AReceiptWithoutAnAnswerIsNotPrintedAgainUnasked) {
   ASSERT_EQ(create(5000, Json{{"card", 5000}})["statusCode"], 200);
-  payByHand("card", 5000, "q");
+  ASSERT_NO_FATAL_FAILURE(payByHand("card", 5000, "q"));
   struct Case {
     standin::RelayBoxRegisters::ReceiptScript script;
     bool noteStays;
@@ -298,7 +298,7 @@ TEST_F(PrepaymentStore, AReceiptWithoutAnAnswerIsNotPrintedAgainUnasked) {
 
 TEST_F(PrepaymentStore, AReceiptThatCannotBePrintedSaysWhy) {
   ASSERT_EQ(create(5000, Json{{"card", 5000}})["statusCode"], 200);
-  payByHand("card", 5000, "q");
+  ASSERT_NO_FATAL_FAILURE(payByHand("card", 5000, "q"));
   struct Case {
     std::vector<std::shared_ptr<sales::PrinterDevice>> devices;
     const char* error;

@@ -241,7 +241,7 @@ TEST_F(ReservationAdvance, AnUnrecordedResultIsNeverChargedAgainUnasked) {
 
 TEST_F(ReservationAdvance, APaidAdvanceWithoutItsReceiptOnlyPrints) {
   ASSERT_EQ(create(5000, Json{{"cash", 5000}})["statusCode"], 200);
-  payByHand("cash", 5000, "q");
+  ASSERT_NO_FATAL_FAILURE(payByHand("cash", 5000, "q"));
   registers().receiptScripts.push_back({.outcome = standin::RelayBoxRegisters::ReceiptOutcome::silence});
   PaymentPageState& page = open(prepayment());
   payOn(page);

@@ -10,6 +10,7 @@
 #include "records/guest_table.h"
 #include "records/reservation.h"
 #include "services/reservations/reservations_repository.h"
+#include "support/fake_clock_drive.h"
 
 #include <ostream>
 
@@ -119,7 +120,10 @@ class ReservationsFixture : public ShiftsFixture {
     QDeadlineTimer timer(std::chrono::seconds(20));
     while (!st->done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(5));
-      if (!st->done) clock.advanceMs(50);
+      if (!st->done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(50);
+      }
     }
     if (st->done) delete driver;  // else leaked on purpose: the task may still run
     if (!st->done) ADD_FAILURE() << "task did not finish";

@@ -3,6 +3,7 @@
 #include "services/catalog/catalog_repository.h"
 #include "records/cloud_information.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
+#include "support/fake_clock_drive.h"
 
 using namespace zelmora;
 using namespace zelmora::testing;
@@ -64,6 +65,7 @@ TEST_F(TodaysReservations, PagesThroughTodayAndSetsTheBadge) {
   state->setTableReservations(withTwin);
   EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-due");
   state->setTableReservations(shown);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3 * 3600 * 1000);  // past the due one's end, into the later one
   EXPECT_EQ(state->getNextReservationForTable(*t2)->id, "r-later");
   EXPECT_FALSE(state->reservationIsDue(*state->tableReservations()[1])) << "r-due has ended";
@@ -172,6 +174,7 @@ TEST_F(TodaysReservations, AFailedPageKeepsTheListAndTheMediumPassGoesOnToTheRel
   put("terminalCanEditAvailabilityForAllOrganizations", Json("yes"));
   EXPECT_THROW(runAdvancing(state->loadTableReservations()), std::exception);
   state->setBoxConnectionAlive(false);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);
   runAdvancing(state->_mediumSync());
   EXPECT_TRUE(state->boxConnectionAlive()) << "the relay-box step ran";

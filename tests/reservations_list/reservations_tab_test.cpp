@@ -72,6 +72,7 @@ class ReservationsTabTest : public DemoVenueRelayBoxTest {
   ReservationsPage* openTab(std::size_t atLeast = 4, QSize size = {1280, 800}) {
     storeOpenShifts();
     signInAt(demo::manager.pin, size);
+    if (HasFatalFailure()) return nullptr;
     if (!openLateTab<ReservationsPage>(QStringLiteral("Брони"))) return nullptr;
     waitWhileTicking([&] {
       auto* p = qobject_cast<ReservationsPage*>(app->home()->currentTabPage());

@@ -11,6 +11,7 @@
 #include "components/overlay_host.h"
 #include "components/sound_player.h"
 #include "support/code_picture.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -83,6 +84,7 @@ class ScanScreenFixture : public MarkingFixture {
     return current ? current->productsOrdered : std::vector<std::shared_ptr<sales::Product>>{};
   }
   void advance(qint64 ms) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(ms);
     pumpEvents();
   }

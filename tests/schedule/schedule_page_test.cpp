@@ -81,6 +81,7 @@ class SchedulePageTest : public ScheduleCloudTest {
     QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &down);
     for (qint64 held = 0; held < holdMs; held += 50) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(50);
       spinRealMs(1);
     }
@@ -173,8 +174,10 @@ TEST_F(SchedulePageTest, OnlyMeAndTheRolesWithMembersTodayScrolledTo) {
   ScheduleIconImages* icons = page->grid()->images();
   icons->putDecoded(content.iconLink, CoverImageLoader::decodeCover(ss::cookingPlaceIcon(QStringLiteral("kitchen")), 40));
   EXPECT_EQ(icons->opacity(content.iconLink, clock.nowMs()), 0.0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(150);
   EXPECT_NEAR(icons->opacity(content.iconLink, clock.nowMs()), 0.5, 0.01);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(200);
   EXPECT_EQ(icons->opacity(content.iconLink, clock.nowMs()), 1.0);
   page->grid()->viewport()->update();
@@ -194,6 +197,7 @@ TEST_F(SchedulePageTest, OnlyMeAndTheRolesWithMembersTodayScrolledTo) {
   const QString bar = scheduleCellContent(page->grid()->gridModel()->gridData(), *page->days()[0],
                                           QStringLiteral("demo-staff-cashier")).iconLink;
   icons->putDecoded(bar, CoverImageLoader::decodeCover(ss::cookingPlaceIcon(QStringLiteral("bar")), 40));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(400);
   shoot(QStringLiteral("schedule_role_ru"));
 }

@@ -116,7 +116,7 @@ class SettingsPageTest : public DemoSessionTest {
 };
 
 TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPage) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(app->navigator()->top()->name(), QStringLiteral("/settings"));
@@ -167,7 +167,7 @@ TEST_F(SettingsPageTest, TheAppBarOpensTheSettingsOfTheManagerAndACardOpensItsPa
 }
 
 TEST_F(SettingsPageTest, ACardPressedWhileTheGridChangesStillOpensItsPage) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   QPointer<SettingsItem> production = settings->grid()->itemNamed(QStringLiteral("ПРОИЗВ-ВО"));
@@ -241,7 +241,7 @@ TEST_F(SettingsPageTest, ANoticeThatChangesNoCardPaintsNoCard) {
 }
 
 TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
-  signInAt(demo::courier.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::courier.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   // The demo courier has no module besides the courier's own: the terminal's two cards show faded.
@@ -258,7 +258,7 @@ TEST_F(SettingsPageTest, ACourierSeesOnlyTheCardsOfACourier) {
 }
 
 TEST_F(SettingsPageTest, OnAPhoneTheGridHasThreeColumnsOfSmallTitles) {
-  signInAt(demo::manager.pin, {375, 667});
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, {375, 667}));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->grid()->columns(), 3);
@@ -268,7 +268,7 @@ TEST_F(SettingsPageTest, OnAPhoneTheGridHasThreeColumnsOfSmallTitles) {
 
 TEST_F(SettingsPageTest, TheSettingsPageInArabic) {
   put("interfaceLanguage", "ar-AE");
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->appBar()->title(), l10n::l10n(settings).terminal41254b0355());
@@ -279,7 +279,7 @@ TEST_F(SettingsPageTest, TheSettingsPageInArabic) {
 }
 
 TEST_F(SettingsPageTest, SignOutWaitsForQueuedOperationsAndThenEndsOnTheSignInPage) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
 
@@ -397,7 +397,7 @@ TEST_F(SettingsPageTest, TheRestoreSaysWhatTheCheckRestoreDid) {
 
 TEST_F(SettingsPageTest, TheUpdateCardAndTheUpdateStripShowANewerVersion) {
   demo::setCloudInformationField("latestVersion", "17.8.0");
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(waitWhileTicking([&] { return settings->grid()->updateCard() != nullptr; }));
@@ -429,7 +429,7 @@ TEST_F(SettingsPageTest, TheUpdateCardAndTheUpdateStripShowANewerVersion) {
 }
 
 TEST_F(SettingsPageTest, TheDocumentationCardOpensTheSiteOrSaysWhereToFindIt) {
-  signInAt(demo::manager.pin);
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
   tapCard(settings, "ЧИТАТЬ ДОКУ");

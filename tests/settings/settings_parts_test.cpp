@@ -10,6 +10,7 @@
 #include "components/theme.h"
 #include "screens/settings/settings_item.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 
 #include <QLabel>
 #include <QTest>
@@ -21,6 +22,7 @@ class SettingsPartsTest : public zelmora::testing::AppStateFixture {
  protected:
   void advance(qint64 ms) {
     for (qint64 done = 0; done < ms; done += 10) {
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(10);
       zelmora::testing::pumpEvents();
     }

@@ -5,6 +5,7 @@
 #include "bank_terminals/inpas_terminal_stand_in.h"
 #include "records/printer_device.h"
 #include "services/bank/bank_totals.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -54,6 +55,7 @@ class InPasTotalsTest : public ::testing::Test {
   // Lets the link work for real time while the fake clock stands.
   bool settle(const std::function<bool()>& until) { return waitUntil(until, std::chrono::seconds(3)); }
   void advance(qint64 ms) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(ms);
     pumpEvents(std::chrono::milliseconds(20));
   }

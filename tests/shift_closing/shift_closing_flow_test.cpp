@@ -9,6 +9,7 @@
 #include "services/bank/sber_cancellation_service.h"
 #include "state/shifts/shift_closing.h"
 #include "state/shifts/shift_closing_run.h"
+#include "support/fake_clock_drive.h"
 
 #include <gmock/gmock.h>
 
@@ -80,6 +81,7 @@ class ShiftClosingFlow : public ShiftOpeningFixture {
     auto done = until ? until : [this](const Seen&) { return run->finished(); };
     for (int i = 0; i < 400 && !done(seen); ++i) {
       pumpEvents(std::chrono::milliseconds(5));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(250);
     }
     pumpEvents(std::chrono::milliseconds(20));

@@ -5,6 +5,7 @@
 #include "shift_opening/shift_opening_fixture.h"
 
 #include "components/dialog_manager.h"
+#include "components/loading_widget.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_editing.h"
@@ -12,9 +13,12 @@
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/check_editor/current_check_widget_state.h"
 #include "screens/check_editor/shift_opening_panel.h"
+#include "services/store/box_file.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -91,6 +95,7 @@ class ShiftOpeningColumn : public ShiftOpeningFixture {
   void waitForOpening() {
     for (int i = 0; i < 400 && (editor->editorState().loading() || opening().openingPanel); ++i) {
       pumpEvents(std::chrono::milliseconds(5));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(20);
     }
     settle();
@@ -199,6 +204,7 @@ TEST_F(ShiftOpeningColumn, OpenChecklistsShowTheWarningAndKeepTheAmount) {
   tap("openShiftButton");
   for (int i = 0; i < 400 && editor->editorState().loading(); ++i) {
     pumpEvents(std::chrono::milliseconds(5));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(20);
   }
   settle();
@@ -233,6 +239,53 @@ TEST_F(ShiftOpeningColumn, OpeningBothDemoUnitsQueuesTwoShiftsAndShowsTheEmptyEd
   // The first unit's register hangs on the relay box: drawer 200, so a cash-out of 50 and its shift.
   EXPECT_THAT(registerTraffic(), ::testing::ElementsAre("/getCashInDrawer", "/makeFiscalPayout 50.0", "/openShift"));
   shot("shift_opening_done");
+}
+
+// A disk behind heavy write-back: the opening waits for the queued shift to be on disk, its button
+// turned to a spinner, and the shift is there only then, queued once.
+TEST_F(ShiftOpeningColumn, ASlowDiskKeepsTheOpeningUnderItsSpinnerUntilTheShiftIsOnDisk) {
+  // The first unit's shift opens on its register first.
+  const QString unit = QString::fromLatin1(standin::demo::businessUnitId1);
+  tap("showShiftOpening");
+  enterCash(QStringLiteral("150"));
+  pick(unit);
+  store::BoxFile::setSlowSyncForTesting(std::chrono::milliseconds(2000));
+  struct Restore {
+    ~Restore() { store::BoxFile::setSlowSyncForTesting(std::chrono::milliseconds(0)); }
+  } restore;
+  tap("openShiftButton");
+  // The register's steps are done; the shift's queued opening is on its way to the disk.
+  QDeadlineTimer registerDone(std::chrono::seconds(30));
+  while (registerTraffic().empty() || registerTraffic().back() != "/openShift") {
+    ASSERT_FALSE(registerDone.hasExpired()) << "the register did not open its shift";
+    pumpEvents(std::chrono::milliseconds(5));
+    zelmora::testing::awaitCallsBeforeFakeStep();
+    clock.advanceMs(20);
+  }
+  pumpEvents(std::chrono::milliseconds(300));
+  settle();
+  EXPECT_TRUE(editor->editorState().loading());
+  EXPECT_FALSE(state->getCurrentShift(unit)) << "not open before its queued opening is on disk";
+  auto* button = visible<QPushButton>("openShiftButton");
+  ASSERT_TRUE(button);
+  EXPECT_FALSE(button->isEnabled()) << "a second press opens nothing";
+  EXPECT_TRUE(button->text().isEmpty());
+  auto* spinner = button->findChild<ui::LoadingWidget*>();
+  ASSERT_TRUE(spinner);
+  EXPECT_TRUE(spinner->isVisible());
+  shot("shift_opening_slow_disk");
+
+  store::BoxFile::setSlowSyncForTesting(std::chrono::milliseconds(0));
+  QDeadlineTimer written(std::chrono::seconds(60));
+  while ((editor->editorState().loading() || opening().openingPanel) && !written.hasExpired()) {
+    pumpEvents(std::chrono::milliseconds(5));
+    zelmora::testing::awaitCallsBeforeFakeStep();
+    clock.advanceMs(20);
+  }
+  settle();
+  EXPECT_FALSE(editor->editorState().loading());
+  EXPECT_TRUE(state->getCurrentShift(unit));
+  EXPECT_EQ(openShiftOperations().size(), 1u);
 }
 
 TEST_F(ShiftOpeningColumn, AfterAnOpeningTheListOffersTheUnitsStillWithoutAShiftTheFirstChosen) {

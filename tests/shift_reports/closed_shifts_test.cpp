@@ -10,6 +10,7 @@
 #include "services/sales_reports/shift_report_document.h"
 #include "services/shifts/shifts_repository.h"
 #include "shift_reports/report_records.h"
+#include "support/fake_clock_drive.h"
 #include "utils/sales_report_time.h"
 
 #include <ctime>
@@ -73,7 +74,10 @@ class ClosedShifts : public ShiftsFixture {
     while (!st->done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(5));
       drainReadyEvents();  // an answer on its way lands before the clock passes its bound
-      if (!st->done) clock.advanceMs(250);
+      if (!st->done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(250);
+      }
     }
     if (!st->done) {
       ADD_FAILURE() << "task did not finish";
@@ -158,6 +162,7 @@ TEST_F(ClosedShifts, WithoutTheCloudAReportComesFromTheCacheWithFreshRows) {
   shift->shiftNumber = sales::Number(qint64(7));
   ASSERT_TRUE(runVoidTask(state->rememberClosedShifts({shift}, reportsOf(*shift, {paidCheck(QStringLiteral("c1"), QStringLiteral("A"), 150)}))));
   // Later: another member signs in, the terminal is renamed and the cloud knows the shift by a number.
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3 * 3600 * 1000);
   auto staff = std::make_shared<sales::StaffMember>();
   staff->id = QStringLiteral("staff2");
@@ -271,6 +276,7 @@ TEST_F(ClosedShifts, ClosingAShiftCachesItsFourReportsAndListsIt) {
   auto check = paidCheck(QStringLiteral("demo_paid"), opened->shiftTechnicalName, 250);
   check->closedDateTime = clock.nowUtc();
   ASSERT_TRUE(runVoidTask(state->updateInLocalChecks(check, true)));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(60000);
   auto closed = runTask(state->closeShift(opened));
   ASSERT_TRUE(closed);

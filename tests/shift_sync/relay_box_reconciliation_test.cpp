@@ -5,6 +5,7 @@
 #include "shift_sync/shift_sync_fixture.h"
 
 #include "services/shifts/shifts_repository.h"
+#include "support/fake_clock_drive.h"
 
 using namespace zelmora;
 using namespace zelmora::testing;
@@ -23,7 +24,7 @@ class RelayBoxReconciliation : public ShiftSyncFixture {
   // A fresh start of a signed-in terminal whose store holds A, B and C (and
   // X), its relay box the stand-in when `withRelayBox`.
   void startWithABC(bool withRelayBox = true) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     state->loadCloudPrefixFromStorage();
     if (withRelayBox) useRelayBox();
@@ -58,7 +59,7 @@ TEST_F(RelayBoxReconciliation, LocalShiftsFollowTheRelayBox) {
     boxShifts().putShift(closedJson(QStringLiteral("B")));
     boxShifts().doNotSyncIds = c.doNotSyncIds;
     boxShifts().doNotSyncAtAll = c.doNotSyncAtAll;
-    runShiftStep();
+    ASSERT_NO_FATAL_FAILURE(runShiftStep());
     EXPECT_EQ(storedShiftNames(), c.left);
     EXPECT_EQ(box(store::boxes::currentShiftsBox).getJson(QStringLiteral("other-org_X")).is_object(), true)
         << "another organization's entry is never touched";
@@ -122,6 +123,7 @@ TEST_F(RelayBoxReconciliation, RepliesThatAreNotTakenChangeNothing) {
     QCoro::Task<void> step = state->checkCurrentShiftsTrellionStateAndPerformChanges();
     if (c.scripted && c.scripted->neverAnswer) {
       pumpEvents(std::chrono::milliseconds(30));
+      zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(5001);
     }
     ASSERT_TRUE(runVoidTask(std::move(step)));
@@ -151,13 +153,13 @@ TEST_F(RelayBoxReconciliation, RepliesWithAnotherScopeAreRefusedWhole) {
                       {"doNotSyncIds", Json::array()},
                       {"doNotSyncAtAll", false}};
     relay.http().queue("POST", QStringLiteral("/shiftCheckStateWithInformationForTerminal"), jsonAnswer(reply));
-    runShiftStep();
+    ASSERT_NO_FATAL_FAILURE(runShiftStep());
     EXPECT_EQ(storedShiftNames(), (std::vector<QString>{"A", "B", "C"})) << "B and C were not deleted, D not added";
 
     Json transactions = Json{{"transactions", Json::array({transactionJson("t1", "A", 100, "in"),
                                                            transactionJson("t2", "A", 50, "out", c.org, c.prefix)})}};
     relay.http().queue("POST", QStringLiteral("/transaction"), jsonAnswer(transactions));
-    runTransactionStep();
+    ASSERT_NO_FATAL_FAILURE(runTransactionStep());
     EXPECT_TRUE(storedTransaction(QStringLiteral("t1")).is_null()) << "not even the transaction of the right scope";
     EXPECT_TRUE(state->getLocalTransactions().empty());
   }
@@ -171,7 +173,7 @@ TEST_F(RelayBoxReconciliation, StoredCloudNumberSurvivesTheBoxsCopy) {
   Json fromBox = shiftJson(QStringLiteral("A"));
   fromBox["totalTransactionsIn"] = 300;
   boxShifts().putShift(fromBox);
-  runShiftStep();
+  ASSERT_NO_FATAL_FAILURE(runShiftStep());
   const Json now = storedShift(QStringLiteral("A"));
   EXPECT_EQ(now["shiftNumber"], 41);
   EXPECT_EQ(now["shiftNumberSource"], "cloud");
@@ -180,7 +182,7 @@ TEST_F(RelayBoxReconciliation, StoredCloudNumberSurvivesTheBoxsCopy) {
   // A number without the cloud's mark is not one to keep.
   stored["shiftNumberSource"] = nullptr;
   putShiftJson(kShiftsOrg + u"_A", stored);
-  runShiftStep();
+  ASSERT_NO_FATAL_FAILURE(runShiftStep());
   EXPECT_TRUE(storedShift(QStringLiteral("A"))["shiftNumber"].is_null());
 }
 
@@ -210,6 +212,7 @@ TEST_F(RelayBoxReconciliation, ChangesDuringTheRequestAreNotUndone) {
     }
     ASSERT_TRUE(runVoidTask(std::move(again)));
     EXPECT_EQ(storedShiftNames(), (std::vector<QString>{"D"}));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(3001);
   }
 }
@@ -223,21 +226,23 @@ TEST_F(RelayBoxReconciliation, OpenedAndClosedShiftsRoundTripThroughTheRelayBox)
   state->completePendingOperations();
   awaitDeliveryRun();
   ASSERT_FALSE(state->pendingOperationsExist());
-  runShiftStep();
+  ASSERT_NO_FATAL_FAILURE(runShiftStep());
   ASSERT_EQ(storedShiftNames(), (std::vector<QString>{(*opened)->shiftTechnicalName}));
   EXPECT_EQ(storedShift((*opened)->shiftTechnicalName)["startedCash"], 500);
 
   boxShifts().putShift(shiftJson(QStringLiteral("other-terminal"), "bu2"));
-  runShiftStep();
+  ASSERT_NO_FATAL_FAILURE(runShiftStep());
   EXPECT_EQ(storedShiftNames().size(), 2u) << "the shift another terminal opened arrives";
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4000);
   const auto closed = runTask(state->closeShift((*opened)->makeCopy()));
   ASSERT_TRUE(closed);
   state->completePendingOperations();
   awaitDeliveryRun();
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(4000);
-  runShiftStep();
+  ASSERT_NO_FATAL_FAILURE(runShiftStep());
   EXPECT_EQ(storedShiftNames(), (std::vector<QString>{"other-terminal"}));
 }
 
@@ -247,7 +252,7 @@ TEST_F(RelayBoxReconciliation, TransactionsOfTheOpenShiftsAreStoredNeverDeleted)
   boxShifts().putTransaction(transactionJson("t1", "A", 100, "in"));
   boxShifts().putTransaction(transactionJson("t2", "A", 40.5, "out"));
   boxShifts().putTransaction(transactionJson("t3", "closed-elsewhere", 70, "in"));
-  runTransactionStep();
+  ASSERT_NO_FATAL_FAILURE(runTransactionStep());
   EXPECT_EQ(storedTransaction(QStringLiteral("t1"))["amount"], 100);
   EXPECT_EQ(storedTransaction(QStringLiteral("t2"))["amount"], 40.5);
   EXPECT_TRUE(storedTransaction(QStringLiteral("t3")).is_null()) << "the box sends only the asked shifts'";
@@ -261,12 +266,12 @@ TEST_F(RelayBoxReconciliation, TransactionsOfTheOpenShiftsAreStoredNeverDeleted)
 
   // An unchanged transaction is not written again; a changed one is.
   const qint64 writes = state->reconciliationWrites().writes;
-  runTransactionStep();
+  ASSERT_NO_FATAL_FAILURE(runTransactionStep());
   EXPECT_EQ(state->reconciliationWrites().writes, writes);
   Json changed = transactionJson("t2", "A", 40.5, "out");
   changed["comments"] = "сдача";
   boxShifts().putTransaction(changed);
-  runTransactionStep();
+  ASSERT_NO_FATAL_FAILURE(runTransactionStep());
   EXPECT_EQ(state->reconciliationWrites().writes, writes + 1);
   EXPECT_EQ(storedTransaction(QStringLiteral("t2"))["comments"], "сдача");
 }

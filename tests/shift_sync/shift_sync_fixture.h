@@ -8,6 +8,7 @@
 #include "cloud/shift_endpoints.h"
 #include "records/printer_device.h"
 #include "relay_box/shift_endpoints.h"
+#include "support/fake_clock_drive.h"
 #include "support/loopback_relay_box.h"
 
 namespace zelmora::testing {
@@ -87,7 +88,10 @@ class ShiftSyncFixture : public ShiftsFixture {
     QDeadlineTimer timer(std::chrono::seconds(20));
     while (!*done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(5));
-      if (!*done) clock.advanceMs(100);
+      if (!*done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(100);
+      }
     }
     ASSERT_TRUE(runVoidTask(std::move(wrapped)));
   }

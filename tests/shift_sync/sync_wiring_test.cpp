@@ -4,6 +4,7 @@
 // and wipes old transactions at its end.
 
 #include "shift_sync/shift_sync_fixture.h"
+#include "support/fake_clock_drive.h"
 
 using namespace zelmora;
 using namespace zelmora::testing;
@@ -30,6 +31,7 @@ TEST_F(SyncWiring, SmallPassTakesShiftsThenTransactionsOnlyWhenQuietAndQueueEmpt
   ASSERT_TRUE(runVoidTask(state->_smallSync()));
   EXPECT_EQ(boxRequests("/shiftCheckStateWithInformationForTerminal"), 0) << "a local edit is under 3 s old";
 
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3001);
   ASSERT_TRUE(runVoidTask(state->_smallSync()));
   pumpEvents(std::chrono::milliseconds(20));
@@ -61,7 +63,7 @@ TEST_F(SyncWiring, MediumPassStartsTheNumberRefreshWithoutWaiting) {
 TEST_F(SyncWiring, FullPassLoadsCategoriesAndWipesOldTransactions) {
   storeTransaction(QStringLiteral("old"), 10, QStringLiteral("in"), std::nullopt, clock.now().addSeconds(-4 * 86400));
   storeTransaction(QStringLiteral("new"), 10, QStringLiteral("in"), std::nullopt, clock.now().addSeconds(-3600));
-  fullPass();
+  ASSERT_NO_FATAL_FAILURE(fullPass());
   ASSERT_TRUE(waitUntil([&] { return storedTransaction(QStringLiteral("old")).is_null(); }));
   EXPECT_FALSE(storedTransaction(QStringLiteral("new")).is_null());
   EXPECT_EQ(requests("/transactionCategory"), 1);

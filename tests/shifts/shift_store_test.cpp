@@ -1,6 +1,7 @@
 #include "shifts/shifts_fixture.h"
 
 #include "records/transaction_category.h"
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 
 #include <QFile>
@@ -189,6 +190,7 @@ TEST_F(ShiftStore, ClosingQueuesTheShiftAsPassedAndRemovesIt) {
   opened->closedCash = sales::Number(1200);
   opened->closedBy = QStringLiteral("Анна");
   ASSERT_TRUE(runVoidTask(state->updateInCurrentShifts(opened)));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(60000);
   DebugLogCapture log;
   auto result = runTask(state->closeShift(opened));

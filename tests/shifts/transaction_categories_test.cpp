@@ -4,6 +4,7 @@
 #include "records/cloud_information.h"
 #include "records/transaction_category.h"
 #include "services/shifts/transaction_categories_repository.h"
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 
 using namespace zelmora;
@@ -47,7 +48,10 @@ class TransactionCategories : public ShiftsFixture {
     QDeadlineTimer timer(std::chrono::seconds(20));
     while (!done && !timer.hasExpired()) {
       pumpEvents(std::chrono::milliseconds(10));
-      if (!done) clock.advanceMs(250);
+      if (!done) {
+        zelmora::testing::awaitCallsBeforeFakeStep();
+        clock.advanceMs(250);
+      }
     }
     ASSERT_TRUE(done);
     delete driver;
@@ -81,7 +85,7 @@ TEST_F(TransactionCategories, TheHashGate) {
        QStringLiteral("h2")},
   };
   for (const auto& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     if (c.localCopy) storeLocalCopy(c.localCopy);
     storeHash(c.storedHash);
@@ -107,7 +111,7 @@ TEST_F(TransactionCategories, AFailedFetchKeepsTheCopyAndAsksAgainNextTime) {
       {"no answer within 5 s", silent},
   };
   for (const auto& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     storeLocalCopy("Местная");
     storeHash(QStringLiteral("h1"));
@@ -182,7 +186,10 @@ TEST_F(TransactionCategories, ChecklistGatesNeverBlockOnFailure) {
       QDeadlineTimer timer(std::chrono::seconds(20));
       while (!answer && !timer.hasExpired()) {
         pumpEvents(std::chrono::milliseconds(10));
-        if (!answer) clock.advanceMs(250);
+        if (!answer) {
+          zelmora::testing::awaitCallsBeforeFakeStep();
+          clock.advanceMs(250);
+        }
       }
       ASSERT_TRUE(answer) << c.what;
       EXPECT_EQ(*answer, c.expected) << c.what << (opening ? " (opening)" : " (closing)");

@@ -12,6 +12,7 @@
 #include "screens/shipments/shipment_item_widget.h"
 #include "screens/shipments/shipment_recognition_hints.h"
 #include "support/app_state_fixture.h"
+#include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
 #include "support/screenshot.h"
 #include "support/signed_in_admin.h"
@@ -108,7 +109,9 @@ class ShipmentItemWidgetTest : public AppStateFixture {
   // The keyboard panel's slide, on the fake clock.
   void slide() {
     settle(50);
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(0);
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(400);
     settle(100);
   }

@@ -238,6 +238,7 @@ TEST_F(ShipmentScanDocumentPageTest, TheManualRoadFromTheHubToASavedShipment) {
   shoot(u"shipment_saved_banner"_qs);
 
   QPointer<ShipmentScanDocumentPage> alive(page);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1900);
   settle(50);
   EXPECT_TRUE(alive) << "not before 2 s";

@@ -1,5 +1,6 @@
 #include "support/app_state_fixture.h"
 
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 
 namespace zelmora::testing {
@@ -21,6 +22,7 @@ TEST_F(AppStateModelTest, LoadingJobsLogAndCount) {
   EXPECT_EQ(state->runningJobCount(), 0);
   state->_startLoadingOperation(QStringLiteral("categories job"));
   EXPECT_EQ(state->runningJobCount(), 1);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(42);
   state->_endLoadingOperation(QStringLiteral("categories job"));
   EXPECT_EQ(state->runningJobCount(), 0);
@@ -43,8 +45,10 @@ TEST_F(AppStateModelTest, SameJobTwiceSharesOneStartEntry) {
 TEST_F(AppStateModelTest, CheckEditHoldsSyncBackForThreeSeconds) {
   state->setLastUpdateTime(appClock().now());
   EXPECT_FALSE(state->canWeSyncDataWithoutGlitch());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3000);
   EXPECT_FALSE(state->canWeSyncDataWithoutGlitch());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1);
   EXPECT_TRUE(state->canWeSyncDataWithoutGlitch());
 }

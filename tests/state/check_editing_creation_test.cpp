@@ -116,8 +116,8 @@ TEST_F(CheckCreation, QuickOrderGetsNoServing) {
 }
 
 TEST_F(CheckCreation, FiscalGroupsFollowTheLoadedBusinessUnits) {
-  storeOpenShift("shift_a", "bu2", 7);
-  storeOpenShift("shift_b", "bu2", 8);
+  ASSERT_NO_FATAL_FAILURE(storeOpenShift("shift_a", "bu2", 7));
+  ASSERT_NO_FATAL_FAILURE(storeOpenShift("shift_b", "bu2", 8));
   auto check = create(unsaved());
   ASSERT_EQ(check->fiscalGroups.size(), 2u);
   const auto& g1 = *check->fiscalGroups[0];

@@ -172,7 +172,7 @@ TEST_F(ChecksGuardsTest, EditGuardRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     loadReferencesAndSeams();
     CheckPtr given = makeCheck(QStringLiteral("E"));
     if (c.stored) {

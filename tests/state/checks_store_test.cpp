@@ -64,7 +64,7 @@ TEST_F(ChecksStoreTest, CurrentPointerStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInStaff(c.staffId, c.kassaAdmin);
     store::Box& current = box(store::boxes::currentChecksBox);
     CheckPtr check = makeCheck(QStringLiteral("C"));
@@ -245,7 +245,7 @@ TEST_F(ChecksStoreTest, ExpirySweep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     CheckPtr check = makeCheck(QStringLiteral("E"));
     c.shape(*check);
     save(check);

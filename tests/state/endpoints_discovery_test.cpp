@@ -5,6 +5,7 @@
 #include "services/cloud/cloud_settings.h"
 #include "services/cloud/interceptor_http_client.h"
 #include "services/store/box.h"
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 #include "utils/json.h"
 
@@ -246,6 +247,7 @@ TEST_F(EndpointsTest, BrokerIsAskedWithTheStoredPrefixAndDiscoveryLogsItsSteps) 
     *flag = true;
   }(state.get(), &done));
   ASSERT_TRUE(waitUntil([&] { return broker.http().requestsTo("/broker").size() == 2; }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3000);
   ASSERT_TRUE(waitUntil([&] { return done; }));
   delete driver;

@@ -1,6 +1,7 @@
 #include "support/app_state_fixture.h"
 
 #include "records/pending_operation.h"
+#include "support/fake_clock_drive.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@ class QueueAddTest : public AppStateFixture {
     state->addListener([this] { ++notices; });
   }
   PendingOperation make(const char* type) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     return PendingOperation::generateNewPendingOperation(Json::object(), std::nullopt, state->storedTerminalId(),
                                                          QString::fromLatin1(type));
@@ -66,6 +68,7 @@ TEST_F(QueueAddTest, UpdateAndRemove) {
 
 TEST_F(QueueAddTest, StoredQueueKeepsNewOperationsAfterItAfterAClockSetBack) {
   // An operation stored by an earlier run, an hour ahead of the clock now.
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3'600'000);
   const auto earlier = make("OPEN_SHIFT");
   ASSERT_TRUE(runVoidTask(state->addToPendingOperationsDurable(earlier)));

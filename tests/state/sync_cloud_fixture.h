@@ -84,6 +84,7 @@ class SyncCloudFixture : public AppStateFixture {
     put("staffToken", standin::demo::managerStaffToken);
   }
   void queueOperation() {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(1);
     const PendingOperation op = PendingOperation::generateNewPendingOperation(
         Json::object(), QStringLiteral("shift-1"), state->storedTerminalId(), QStringLiteral("EXECUTE_TRANSACTION"));

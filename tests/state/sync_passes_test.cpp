@@ -33,7 +33,7 @@ TEST_F(SyncPassesTest, QueuedOperationsKeepTheCloudDataFromBeingStored) {
       {"staff, one operation queued", "staff", true, false, false},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     const bool terminal = QByteArray(c.kind) == "terminal";
     terminal ? signInTerminal() : signInStaff();
     if (c.queued) queueOperation();
@@ -45,7 +45,7 @@ TEST_F(SyncPassesTest, QueuedOperationsKeepTheCloudDataFromBeingStored) {
     mobile.http().queue("GET", QStringLiteral("/cloudInformation"), cloudInformationAnswer(info));
     state->setCloudConnectionAlive(false);
     DebugLogCapture log;
-    fullPass(c.kind);
+    ASSERT_NO_FATAL_FAILURE(fullPass(c.kind));
 
     EXPECT_EQ(requests("/cloudInformation"), 1) << c.what;
     if (terminal) {
@@ -79,7 +79,7 @@ TEST_F(SyncPassesTest, ASessionChangeDuringTheFullPassStoresNothingOfTheOldSessi
       {DuringDeviceSettings, OtherTerminalToken},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     const char* path = c.moment == DuringCloudInformation ? "/cloudInformation" : "/device";
     JsonAnswer info = standin::demo::cloudInformation();
@@ -136,11 +136,11 @@ TEST_F(SyncPassesTest, CloudInformationOfAnotherCloudOrWithAnErrorIsRejected) {
       {"not JSON", HttpAnswer::text("<html>"), false},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     signInTerminal();
     mobile.http().queue("GET", QStringLiteral("/cloudInformation"), c.answer);
     state->setCloudConnectionAlive(!c.accepted);
-    fullPass();
+    ASSERT_NO_FATAL_FAILURE(fullPass());
     EXPECT_EQ(state->cloudConnectionAlive(), c.accepted) << c.what;
     EXPECT_EQ(stored("cloudInformation"), c.accepted) << c.what;
     EXPECT_EQ(requests("/device"), c.accepted ? 1 : 0) << c.what;
@@ -152,7 +152,7 @@ TEST_F(SyncPassesTest, FullPassStoresTheTerminalDataAndLoadsItsLists) {
   signInTerminal();
   put("staffHash", "stale");
   DebugLogCapture log;
-  fullPass();
+  ASSERT_NO_FATAL_FAILURE(fullPass());
   EXPECT_EQ(storedText("terminalName"), QString::fromUtf8(standin::demo::terminalName));
   EXPECT_EQ(storedText("cloudPrefix"), QStringLiteral("demo"));
   EXPECT_FALSE(state->organizations().empty());
@@ -171,7 +171,7 @@ TEST_F(SyncPassesTest, FullPassStoresTheTerminalDataAndLoadsItsLists) {
 
   // Nothing new: the next pass asks for no list again.
   mobile.http().clearRequests();
-  fullPass();
+  ASSERT_NO_FATAL_FAILURE(fullPass());
   EXPECT_EQ(requests("/cloudInformation"), 1);
   EXPECT_EQ(requests("/organization"), 0);
   EXPECT_EQ(requests("/staffForTerminal"), 0);
@@ -197,7 +197,7 @@ TEST_F(SyncPassesTest, FirstLoadOfAPhoneSessionChecksTheTokenAndKeepsQueuedOpera
       {"answer unreadable", HttpAnswer::text("<html>"), true, false},
   };
   for (const Case& c : cases) {
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     state->setSessionCloudCalls(std::make_shared<signin::SessionSignInCalls>());
     signInStaff();
     put("staffAvailableCloudPrefixes", Json::array({"demo"}));

@@ -5,6 +5,7 @@
 #include "records/printer_device.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "services/catalog/catalog_repository.h"
+#include "support/fake_clock_drive.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
@@ -123,6 +124,7 @@ TEST_F(SyncSchedulerTest, FullPassEndsAlsoWhileOutsideJobsAreCounted) {
   signIn("terminalToken");
   DebugLogCapture log;
   state->_startLoadingOperation(QStringLiteral("tables job"));  // started outside the pass
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(5);
   tickAt(0);
   EXPECT_FALSE(state->fullSyncRunning());

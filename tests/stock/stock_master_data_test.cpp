@@ -132,9 +132,11 @@ TEST_F(StockMasterDataTest, AnAnswerLaterThanTheLimitIsAConnectionErrorAndTheCop
     };
     QCoro::Task<void> running = run();
     ASSERT_TRUE(waitUntil([&] { return requests(c.path) == 2; }));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(c.limitMs - 50);
     pumpEvents(std::chrono::milliseconds(30));
     EXPECT_FALSE(done) << "still waiting within the limit";
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(100);
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(stored(c.hashKey));

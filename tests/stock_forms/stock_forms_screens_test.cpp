@@ -281,9 +281,11 @@ TEST_F(StockFormsScreensTest, ATransferOfAnIngredientInKilogramsAndAPreparationI
   EXPECT_FALSE(form->sendButton()->isVisible());
   EXPECT_FALSE(form->datePicker()->isEditable());
   saveScreenshot(window.get(), QStringLiteral("transfer_form_success_ru"));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(300);
   spinRealMs(5);
   EXPECT_TRUE(alive && navigator->top()->content() == form) << "not before 500 ms";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(250);
   settle(5);
   EXPECT_TRUE(until([&] { return !alive; })) << "closed";

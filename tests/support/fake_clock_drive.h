@@ -1,9 +1,12 @@
 #pragma once
 // Runs tasks while a fake clock moves on: pauses, read deadlines and timers
 // pass in a moment of real time while sockets answer in real time between
-// the clock's steps.
+// the clock's steps. The clock stands while a call of the app is on its way
+// (fakeClockMayMove), so a slow machine's clock does not run past an answer.
 
+#include "common/http_stand_in.h"
 #include "services/cloud/plain_http_client.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -34,18 +37,54 @@ inline void turnBeforeFakeStep() {
   drainReadyEvents();
 }
 
-// `turns` turns of real time, the fake clock moving on by `stepMs` after each.
+// Whether a fake clock may move on now. It stands while a call of the app to the cloud, the relay
+// box or the storage is on its way (sent, its answer's head not yet back), so that on a slow machine
+// the answer comes within the fake time it comes within on a fast one, before a bound on the clock
+// gives up on it. A stand-in's stall or delay made on purpose does not hold it (the test means the
+// clock to pass them), and calls held `callHoldMs` of real time without an answer let it go (a peer
+// that never accepts). One hold for the process: the drivers a test calls one after another share it.
+inline constexpr qint64 callHoldMs = 3000;
+
+// Calls of the app sent and not yet answered, less those a stand-in keeps unanswered on purpose.
+inline int callsOnTheirWay() {
+  return cloud::PlainHttpClient::requestsInFlight() - standin::HttpStandIn::answersHeldBack();
+}
+
+inline bool fakeClockMayMove() {
+  static std::optional<QDeadlineTimer> held;
+  static int heldFor = 0;  // calls on their way when the hold last began or grew
+  const int waiting = callsOnTheirWay();
+  if (waiting <= 0) {
+    held.reset();
+    heldFor = 0;
+    return true;
+  }
+  if (!held || waiting > heldFor) held.emplace(callHoldMs);  // another call set off: it gets its hold
+  heldFor = waiting;
+  return held->hasExpired();
+}
+
+// Turns the event loop while a call is on its way (as long as fakeClockMayMove holds it): a fixture's
+// own loop calls it before each step of its fake clock.
+inline void awaitCallsBeforeFakeStep() {
+  while (!fakeClockMayMove()) turnBeforeFakeStep();
+}
+
+// `turns` turns of real time, the fake clock moving on by `stepMs` after each (held while a call is
+// on its way: `turns` steps in all).
 inline void settleFakeClock(FakeClock& clock, int turns, qint64 stepMs = 20) {
-  for (int i = 0; i < turns; ++i) {
+  for (int i = 0; i < turns;) {
     turnBeforeFakeStep();
+    if (!fakeClockMayMove()) continue;
     clock.advanceMs(stepMs);
+    ++i;
   }
 }
 
 namespace detail {
 // Turns until `condition` holds, the clock moving on by `stepMs` after each turn where `mayMove` lets it.
 inline bool advanceFakeClockUntilIf(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs,
-                                    std::chrono::milliseconds deadline, bool (*mayMove)()) {
+                                    std::chrono::milliseconds deadline, const std::function<bool()>& mayMove) {
   QDeadlineTimer timer(deadline);
   while (!condition()) {
     if (timer.hasExpired()) return false;
@@ -56,19 +95,19 @@ inline bool advanceFakeClockUntilIf(FakeClock& clock, const std::function<bool()
 }
 }  // namespace detail
 
-// Moves the clock on until `condition` holds (false after `deadline` of real time).
+// Moves the clock on until `condition` holds (false after `deadline` of real time); it stands while
+// a call is on its way (fakeClockMayMove).
 inline bool advanceFakeClockUntil(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
                                   std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-  return detail::advanceFakeClockUntilIf(clock, condition, stepMs, deadline, [] { return true; });
+  return detail::advanceFakeClockUntilIf(clock, condition, stepMs, deadline, fakeClockMayMove);
 }
 
-// The same, but the clock stands while a call to the cloud or the relay box is on its way: on a slow
-// machine the answer then comes within the fake time it comes within on a fast one, before a bound on
-// the clock can give up on it.
+// The same, but the clock stands while a call is on its way however long it takes: for a test whose
+// peers all answer.
 inline bool advanceFakeClockUntilAnswered(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs = 20,
                                           std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
   return detail::advanceFakeClockUntilIf(clock, condition, stepMs, deadline,
-                                         [] { return cloud::PlainHttpClient::requestsInFlight() == 0; });
+                                         [] { return callsOnTheirWay() <= 0; });
 }
 
 // Turns the event loop for `realStep` at a time while `going` holds, the
@@ -80,7 +119,7 @@ inline bool awaitEndOnFakeClock(FakeClock& clock, const std::function<bool()>& g
   while (going() && !timer.hasExpired()) {
     pumpEvents(realStep);
     drainReadyEvents();
-    if (going()) clock.advanceMs(stepMs);
+    if (going() && fakeClockMayMove()) clock.advanceMs(stepMs);
   }
   return !going();
 }
@@ -102,7 +141,7 @@ bool driveOnFakeClock(FakeClock& clock, QCoro::Task<T> task, const std::shared_p
   while (!st->done && !timer.hasExpired()) {
     turnBeforeFakeStep();
     if (how.onTurn) how.onTurn();
-    if (!st->done) clock.advanceMs(how.stepMs);
+    if (!st->done && fakeClockMayMove()) clock.advanceMs(how.stepMs);
   }
   if (!st->done) {
     ADD_FAILURE() << "the task did not end";

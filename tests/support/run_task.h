@@ -69,9 +69,14 @@ inline void spinUntil(const bool& done, std::chrono::milliseconds deadline) {
 }
 }  // namespace detail
 
+// The default bound of a task run to its end. Generous: most tasks end with a write to the store,
+// which waits until the disk has it, and behind a large build's write-back one sync of the disk can
+// take more than ten seconds.
+inline constexpr std::chrono::seconds taskDeadline{60};
+
 // Returns the task's value (nullopt on a missed deadline); rethrows its exception.
 template <typename T>
-std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = taskDeadline) {
   auto state = std::make_shared<detail::TaskState<T>>();
   auto* driver = new QCoro::Task<void>(detail::drive<T>(std::move(task), state));
   detail::spinUntil(state->done, deadline);
@@ -85,7 +90,7 @@ std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline
 }
 
 // For Task<void>: true when the task finished in time.
-inline bool runVoidTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+inline bool runVoidTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = taskDeadline) {
   auto state = std::make_shared<detail::TaskState<void>>();
   auto* driver = new QCoro::Task<void>(detail::drive<void>(std::move(task), state));
   detail::spinUntil(state->done, deadline);

@@ -83,6 +83,7 @@ TEST_F(TapIllustrationTest, TheDrawnFractionAndTheAnimationFollowTheKeg) {
   still.show();
   EXPECT_FALSE(still.animating()) << "reduced motion draws a still picture";
   const double phase = still.phase();
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1500);
   EXPECT_EQ(still.phase(), phase);
   qunsetenv("ZELMORA_REDUCED_MOTION");
@@ -127,6 +128,7 @@ TEST_F(TapIllustrationTest, TheAnimationRepaintsTheDrawingsAloneAndShowsEveryFil
   grid->setGeometry(12, 12, 1256, grid->heightForWidth(1256));
   window.show();
   QCoreApplication::processEvents();
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(100);
   QCoreApplication::processEvents();
 
@@ -139,6 +141,7 @@ TEST_F(TapIllustrationTest, TheAnimationRepaintsTheDrawingsAloneAndShowsEveryFil
     card->illustration()->installEventFilter(&drawings);
   }
   for (int i = 0; i < 60; ++i) {
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(17);
     QCoreApplication::processEvents();
   }

@@ -25,12 +25,14 @@
 #include "services/store/storage_cleanup.h"
 #include "support/cloud_stand_in_settings.h"
 #include "services/store/store.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,18 +117,29 @@ class AppTest : public ::testing::Test {
     zelmora::testing::runVoidTask(cloud::defaultCloudKeyValues()->safePut(QString::fromLatin1(key), std::move(value)));
   }
 
-  // Moves the fake clock in steps and lets the loop deliver what became due.
+  // Moves the fake clock in steps and lets the loop deliver what became due; the clock stands while
+  // a call is on its way (zelmora::testing::fakeClockMayMove).
   void advance(qint64 ms, qint64 step = 100) {
-    for (qint64 done = 0; done < ms; done += step) {
+    for (qint64 done = 0; done < ms;) {
+      if (!zelmora::testing::fakeClockMayMove()) {
+        zelmora::testing::pumpEvents(std::chrono::milliseconds(1));
+        continue;
+      }
       clock.advanceMs(std::min(step, ms - done));
+      done += step;
       zelmora::testing::pumpEvents();
     }
   }
-  // Waits while moving the fake clock (retries and time-outs on it come due).
+  // Waits while moving the fake clock (retries and time-outs on it come due), held the same way.
   template <typename F>
   bool waitWhileTicking(F condition, int steps = 300) {
-    for (int i = 0; i < steps && !condition(); ++i) {
+    for (int i = 0; i < steps && !condition();) {
+      if (!zelmora::testing::fakeClockMayMove()) {
+        zelmora::testing::pumpEvents(std::chrono::milliseconds(1));
+        continue;
+      }
       clock.advanceMs(100);
+      ++i;
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
     }
     return condition();
@@ -137,7 +150,7 @@ class AppTest : public ::testing::Test {
   bool waitWhileTickingAnswered(F condition, int steps = 300) {
     for (int i = 0; i < steps && !condition(); ++i) {
       QDeadlineTimer held(std::chrono::seconds(10));
-      while (cloud::PlainHttpClient::requestsInFlight() > 0 && !condition() && !held.hasExpired())
+      while (zelmora::testing::callsOnTheirWay() > 0 && !condition() && !held.hasExpired())
         zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
@@ -184,7 +197,7 @@ class AppTest : public ::testing::Test {
 
   // The dialog on top of the navigator, its message, and a press on one of its buttons.
   QWidget* topDialog() const {
-    Route* r = app->navigator()->top();
+    Route* r = app ? app->navigator()->top() : nullptr;
     return r && r->kind() == RouteKind::Dialog ? r->content() : nullptr;
   }
   QString dialogMessage() const {
@@ -245,7 +258,7 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<AppStateModel> state;
   std::unique_ptr<TextFieldProvider> provider;
   std::unique_ptr<QWidget> window;
-  ZelmoraApp* app = nullptr;
+  QPointer<ZelmoraApp> app;  // the window owns it: null once the window goes
 };
 
 }  // namespace zelmora::ui::testing

@@ -63,7 +63,7 @@ class DemoSessionTest : public AppTest {
   // Starts the terminal in a window of `size` and signs in with `pin`.
   void signInAt(const char* pin, QSize size = {1280, 800}) {
     storeTerminalSession();
-    startApp(size);
+    ASSERT_NO_FATAL_FAILURE(startApp(size));
     ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
     ASSERT_NO_FATAL_FAILURE(tapPin(pin));
     advance(400);
@@ -78,6 +78,10 @@ class DemoSessionTest : public AppTest {
 
   // Taps the home tab labelled `label`; false, with the labels there as failures, when it is not shown.
   bool tapTab(const QString& label) {
+    if (!app || !app->home()) {
+      ADD_FAILURE() << "no home page to tap " << label.toStdString() << " on";
+      return false;
+    }
     HomeTabBar* bar = app->home()->tabBar();
     for (int i = 0; i < int(bar->items().size()); ++i) {
       if (bar->items()[i].label != label) continue;
@@ -94,21 +98,26 @@ class DemoSessionTest : public AppTest {
   // generous.
   template <typename T>
   T* openLateTab(const QString& label) {
+    if (!app || !app->home()) {
+      ADD_FAILURE() << "no home page to open " << label.toStdString() << " on";
+      return nullptr;
+    }
     waitWhileTicking([&] {
+      if (!app->home()) return false;
       const auto& items = app->home()->tabBar()->items();
       return std::any_of(items.begin(), items.end(), [&](const HomeTabItem& item) { return item.label == label; });
     }, 1200);
     if (!tapTab(label)) return nullptr;
-    waitWhileTicking([&] { return qobject_cast<T*>(app->home()->currentTabPage()) != nullptr; }, 300);
-    return qobject_cast<T*>(app->home()->currentTabPage());
+    waitWhileTicking([&] { return app->home() && qobject_cast<T*>(app->home()->currentTabPage()) != nullptr; }, 300);
+    return app->home() ? qobject_cast<T*>(app->home()->currentTabPage()) : nullptr;
   }
 
   // Taps the till tab; answers its page once shown.
   SpotOrdersPage* openTill() {
     if (!tapTab(QStringLiteral("Касса"))) return nullptr;
-    waitFor([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
+    waitFor([&] { return app->home() && qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) != nullptr; },
             std::chrono::seconds(5));
-    return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
+    return app->home() ? qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()) : nullptr;
   }
 
   // A check of the demo organization with these names and id.

@@ -48,7 +48,7 @@ class HomeIdleTest : public DemoSessionTest {
 };
 
 TEST_F(HomeIdleTest, AFrameRepaintsOnlyTheFlickeringItemAndNoneRunsUnderAPage) {
-  signInAt(demo::manager.pin, {1920, 1080});
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, {1920, 1080}));
   // The first full pass brings the demo's online orders; one waits for acceptance.
   ASSERT_TRUE(waitWhileTicking([&] { return bar()->hasFlickeringItem(); }, 400));
   advance(1000);
@@ -91,13 +91,20 @@ TEST_F(HomeIdleTest, AFrameRepaintsOnlyTheFlickeringItemAndNoneRunsUnderAPage) {
 TEST_F(HomeIdleTest, ANoticeThatChangesNothingRepaintsNeitherTheBarNorTheAssistantButton) {
   // No online order waits: nothing on the bar moves.
   standin::cloudOrders(mobile).orders.clear();
-  signInAt(demo::manager.pin, {1920, 1080});
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, {1920, 1080}));
   ASSERT_TRUE(openTill());
   advance(3000);
   auto* assistant = app->home()->currentTabPage()->findChild<AssistantButton*>();
   ASSERT_NE(assistant, nullptr);
   ASSERT_TRUE(assistant->isVisible());
   ASSERT_FALSE(bar()->hasFlickeringItem());
+  // The first passes end, and a notice shows what they brought, before the count.
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return !state->fullSyncRunning() && !state->syncTickRunning() && state->runningJobCount() == 0 &&
+           zelmora::testing::callsOnTheirWay() <= 0;
+  }));
+  state->notify();
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
   PaintRegions barPaints(bar());
   PaintRegions assistantPaints(assistant);
   for (int i = 0; i < 5; ++i) {

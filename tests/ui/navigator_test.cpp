@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "support/fake_clock_drive.h"
 #include "utils/change_notifier.h"
 #include "components/screen.h"
 
@@ -120,6 +121,7 @@ TEST_F(UiFixture, APoppedScreenReleasesItsTimersAndSubscriptions) {
   pumpEvents();
   EXPECT_EQ(screen->label->text(), QStringLiteral("2"));
   EXPECT_EQ(screen->rebuildCount(), 1) << "two notices in a row repaint once";
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(3000);
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(counter.listenerCount(), 1);
@@ -129,6 +131,7 @@ TEST_F(UiFixture, APoppedScreenReleasesItsTimersAndSubscriptions) {
   // Released at the pop, before the widget itself is deleted.
   EXPECT_EQ(counter.listenerCount(), 0);
   EXPECT_EQ(clock.pendingTimers(), 0);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(5000);
   counter.bump();
   EXPECT_EQ(ticks, 3);

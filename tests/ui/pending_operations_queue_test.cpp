@@ -8,6 +8,7 @@
 #include "components/theme.h"
 #include "records/pending_operation.h"
 #include "screens/pending_operations/pending_operations_queue.h"
+#include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -35,6 +36,7 @@ class QueueScreenTest : public AppTest {
                           : PendingOperation::generateNewPendingOperation(Json::parse(data), std::nullopt,
                                                                           QStringLiteral("demo-terminal-1"), type);
     zelmora::testing::runVoidTask(state->addToPendingOperationsDurable(op));
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(60'000);
   }
   QStringList typeLabels() {

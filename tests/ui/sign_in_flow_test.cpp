@@ -80,15 +80,23 @@ TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRig
   ASSERT_TRUE(staff && staff->is_array() && !staff->empty());
   for (const Json& entry : *staff) EXPECT_NE(entry.value("terminalCode", Json()), Json(demo::cashier.pin));
 
+  // The venue's flags add tabs: they come with its organization, in the first full pass, which the
+  // first sign-in starts. Looked at once it is in, however fast the pass was.
+  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty(); }));
+
   // Each staff member gets the tabs of their own rights; leaving the home brings the PIN page back.
   struct Case {
     const demo::StaffLogin* staff;
     QStringList tabs;
   };
   const Case cases[] = {
+      // The venue's kitchen timing and reservations: the distribution for everyone, the reservations
+      // for all but the courier.
       {&demo::cashier,
-       {QStringLiteral("Заказы"), QStringLiteral("Касса"), QStringLiteral("Чеки"), QStringLiteral("Наличие")}},
-      {&demo::courier, {QStringLiteral("Заказы"), QStringLiteral("Чеки"), QStringLiteral("Доставки")}},
+       {QStringLiteral("Заказы"), QStringLiteral("Раздача"), QStringLiteral("Брони"), QStringLiteral("Касса"),
+        QStringLiteral("Чеки"), QStringLiteral("Наличие")}},
+      {&demo::courier,
+       {QStringLiteral("Заказы"), QStringLiteral("Раздача"), QStringLiteral("Чеки"), QStringLiteral("Доставки")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.staff->name);

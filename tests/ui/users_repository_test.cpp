@@ -3,6 +3,7 @@
 
 #include "services/signin/users_repository.h"
 #include "signin_fixture.h"
+#include "support/fake_clock_drive.h"
 
 #include <QTcpServer>
 
@@ -159,9 +160,11 @@ TEST_F(UsersRepositoryTest, TerminalCheckWithoutAnswerInFiveSecondsIsNoConnectio
     *out = co_await r.verifyTerminalToken(host, QStringLiteral("tok"));
   }(repo(), mobile.host(), result);
   ASSERT_TRUE(waitUntil([&] { return !mobile.http().requestsTo(QStringLiteral("/terminalVerifyToken")).isEmpty(); }));
+  zelmora::testing::awaitCallsBeforeFakeStep();
   fakeClock->advanceMs(4900);
   zelmora::testing::pumpEvents(std::chrono::milliseconds(30));
   EXPECT_FALSE(result->has_value());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   fakeClock->advanceMs(100);
   ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
   EXPECT_EQ(**result, signin::errorReply("ERROR_NO_CONNECTION"));

@@ -274,7 +274,7 @@ TEST_F(WriteoffPageTest, TheRowsLayoutAtFourHundredFortyAndTwoHundredSeventyPixe
 }
 
 TEST_F(WriteoffPageTest, ByPhoneTwoRowsWithPhotosAreThreeRequestsEachThenSuccessAndTheClose) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   auto* page = open();
   EXPECT_TRUE(page->photosRequired()) << "a staff member without a terminal";
   EXPECT_TRUE(page->organizationBox()->isOpenable());
@@ -308,6 +308,7 @@ TEST_F(WriteoffPageTest, ByPhoneTwoRowsWithPhotosAreThreeRequestsEachThenSuccess
   ASSERT_NE(page->photoTarget(), nullptr);
   QTest::mousePress(shutter, Qt::LeftButton, {}, shutter->rect().center());
   QTest::mouseRelease(shutter, Qt::LeftButton, {}, shutter->rect().center());
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(99);
   pumpEvents(std::chrono::milliseconds(10));
   EXPECT_EQ(camera->stillsTaken(), 0) << "not before 100 ms";
@@ -346,6 +347,7 @@ TEST_F(WriteoffPageTest, ByPhoneTwoRowsWithPhotosAreThreeRequestsEachThenSuccess
   shoot(QStringLiteral("writeoff-success"));
   const QStringList photos{*page->rows()[0]->photo, *page->rows()[1]->photo};
   QPointer<WriteoffPage> alive(page);
+  zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(1900);
   pumpEvents(std::chrono::milliseconds(20));
   EXPECT_TRUE(alive && alive->isVisible()) << "not before 2 s";
@@ -475,7 +477,7 @@ TEST_F(WriteoffPageTest, AFormLeftWithARowNotRecordedStaysKeptWhileAnotherIsSent
 }
 
 TEST_F(WriteoffPageTest, CameraFailuresLeaveTheFormWithTheirTexts) {
-  signInByPhone();
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
   cameras = 0;
   auto* page = open();
   QTest::mouseClick(page->rowWidgets()[0]->photoButton(), Qt::LeftButton);

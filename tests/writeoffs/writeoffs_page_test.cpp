@@ -114,6 +114,7 @@ class WriteoffsPageTest : public WriteoffsCloudTest {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    zelmora::testing::awaitCallsBeforeFakeStep();
     clock.advanceMs(400);
     pumpEvents(std::chrono::milliseconds(30));
   }

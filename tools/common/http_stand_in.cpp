@@ -28,6 +28,22 @@ bool HttpRequest::hasHeader(const QByteArray& name) const {
 
 namespace {
 
+int heldBack = 0;  // the UI thread's only
+
+// Counts a request left unanswered on purpose until the answer goes (the returned call) or the link does.
+std::function<void()> holdBack(QTcpSocket* socket) {
+  auto counted = std::make_shared<bool>(true);
+  ++heldBack;
+  auto release = [counted]() {
+    if (!*counted) return;
+    *counted = false;
+    --heldBack;
+  };
+  QObject::connect(socket, &QObject::destroyed, release);
+  QObject::connect(socket, &QAbstractSocket::disconnected, release);
+  return release;
+}
+
 HttpAnswer answerOfContentType(const QByteArray& body, int status, const QByteArray& contentType) {
   HttpAnswer a;
   a.status = status;
@@ -116,6 +132,8 @@ HttpAnswer HttpStandIn::answerFor(const HttpRequest& request) {
   return _fallback(request);
 }
 
+int HttpStandIn::answersHeldBack() { return heldBack; }
+
 bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   HttpRequest r;
   switch (request.method()) {
@@ -144,7 +162,10 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     }
     if (!answer.interim.isEmpty()) socket->flush();
   }
-  if (answer.neverAnswer) return true;
+  if (answer.neverAnswer) {
+    holdBack(socket);
+    return true;
+  }
   if (answer.dropConnection) {
     socket->abort();
     return true;
@@ -156,7 +177,9 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
   if (answer.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(answer.delayMs, this, [guard, responder, answer]() {
+    std::function<void()> release = holdBack(socket);
+    QTimer::singleShot(answer.delayMs, this, [guard, responder, answer, release]() {
+      release();
       if (guard && guard->state() == QAbstractSocket::ConnectedState) reply(*responder, answer);
     });
     return true;
@@ -197,6 +220,7 @@ void HttpStandIn::writeStream(QTcpSocket* socket, const HttpAnswer& answer) {
       } else if (run->body->end == StreamedBody::End::drop) {
         guard->abort();
       } else {
+        holdBack(guard.data());
         return;  // silent until the peer gives up
       }
       run->end(false);

@@ -95,6 +95,10 @@ class HttpStandIn : public QAbstractHttpServer {
   // The answer to any route without one (default: 404 with an empty body).
   void setFallback(HttpHandler handler) { _fallback = std::move(handler); }
 
+  // Requests every stand-in of the process keeps unanswered on purpose (a stall or a delay) while
+  // their links last: a test's fake clock need not wait for their answers.
+  static int answersHeldBack();
+
   const QList<HttpRequest>& requests() const { return _requests; }
   QList<HttpRequest> requestsTo(const QString& path) const;
   void clearRequests() { _requests.clear(); }

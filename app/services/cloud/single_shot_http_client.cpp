@@ -1,6 +1,7 @@
 #include "services/cloud/single_shot_http_client.h"
 
 #include "services/cloud/cloud_settings.h"
+#include "services/cloud/plain_http_client.h"
 #include "utils/clock.h"
 
 #include <qcoro/qcorotask.h>
@@ -149,6 +150,7 @@ QCoro::Task<std::shared_ptr<SingleShotReply>> SingleShotHttpClient::send(QByteAr
   socket->connectToHostEncrypted(url.host(), quint16(port));
 
   const qint64 deadline = appClock().monotonicMs() + headTimeoutMs;
+  const PlainHttpClient::CountedRequest counted;  // until the head comes, among the app's calls on their way
   while (true) {
     if (reply->_closed) throw ClientException(QStringLiteral("Connection closed by the client"), url);
     // An answer that cannot be read is no answer: a bad length never reaches the caller as an empty body.

@@ -1,5 +1,6 @@
 #include "services/display/idle_media_files.h"
 
+#include "services/cloud/plain_http_client.h"
 #include "services/store/storage_cleanup.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -94,6 +95,7 @@ QCoro::Task<bool> IdleMediaFiles::_download(std::shared_ptr<IdleMediaFiles> self
   if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) co_return false;
   const IdleMediaSettings limits = idleMediaSettings();
 
+  const cloud::PlainHttpClient::CountedRequest counted;  // among the app's calls on their way, until the file is in
   QNetworkRequest request{QUrl(link)};
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QPointer<QNetworkReply> reply = self->_network->get(request);

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace zelmora::store {
 
@@ -282,9 +284,16 @@ void BoxFile::write(const QByteArray& bytes) {
   _written += quint64(bytes.size());
 }
 
+namespace {
+std::atomic<int> extraSyncMs{0};
+}  // namespace
+
+void BoxFile::setSlowSyncForTesting(std::chrono::milliseconds extra) { extraSyncMs.store(int(extra.count())); }
+
 void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
                      const std::vector<bool>& deleted) {
   if (_fd < 0) throw BoxClosedError();
+  if (const int extra = extraSyncMs.load(); extra > 0) std::this_thread::sleep_for(std::chrono::milliseconds(extra));
   // Parts written before this one are not synced yet: they need the whole-file flush.
   const bool synced = _written == 0 ? writeAllSynced(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end))
                                     : writeAll(_fd, bytes.constData(), size_t(bytes.size()), off_t(_end + _written)) &&

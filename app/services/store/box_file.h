@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct BoxFile {
   // file goes back to its previous end and this throws.
   void append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
               const std::vector<bool>& deleted);
+  // For tests: every append waits this much longer before it is on the device, as behind a disk's
+  // heavy write-back (0 ends it). Any thread.
+  static void setSlowSyncForTesting(std::chrono::milliseconds extra);
   // Asks the compaction rule and compacts when it says yes.
   bool compactIfDue();
   // Compacts now (nothing while no frame is superseded).
