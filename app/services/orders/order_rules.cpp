@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zelmora::orders {
 
@@ -23,8 +25,11 @@ bool orderAccessFlag(const s::StaffMember& staff, const char* key) {
   return it != staff.accessModules->end() && it->is_boolean() && it->get<bool>();
 }
 
-// The lines' cooking places differ, line by line (compared in place: a poll compares every order).
+// The lines' cooking places differ, line by line: by their digests when both orders carry one
+// (a poll compares every order, and the lines of thousands do not stay in the cache).
 bool orderLineCookingPlacesDiffer(const s::Order& a, const s::Order& b) {
+  if (a.linesCookingPlacesDigest && b.linesCookingPlacesDigest)
+    return *a.linesCookingPlacesDigest != *b.linesCookingPlacesDigest;
   if (a.productsOrdered.size() != b.productsOrdered.size()) return true;
   static const QStringList none;
   for (std::size_t i = 0; i < a.productsOrdered.size(); ++i) {
@@ -72,6 +77,32 @@ class DueDays {
 QDate localDayOf(const DateTime& instant) {
   // One conversion to local time, not one per field.
   return QDateTime::fromMSecsSinceEpoch(instant.millisecondsSinceEpoch(), Qt::LocalTime).date();
+}
+
+void noteLinesCookingPlacesDigest(s::Order& order) {
+  // Each count and length goes in before what it counts, so that no two lists of lines read alike.
+  QCryptographicHash hash(QCryptographicHash::Blake2s_128);
+  const auto addCount = [&](qsizetype n) {
+    const qint64 v = n;
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+  };
+  addCount(qsizetype(order.productsOrdered.size()));
+  for (const auto& line : order.productsOrdered) {
+    if (!line) {
+      addCount(0);
+      continue;
+    }
+    addCount(line->cookingPlaces.size());
+    for (const QString& place : line->cookingPlaces) {
+      addCount(place.size());
+      hash.addData(QByteArrayView(reinterpret_cast<const char*>(place.constData()), place.size() * qsizetype(sizeof(QChar))));
+    }
+  }
+  const QByteArray bytes = hash.result();
+  s::Order::LinesDigest digest;
+  std::memcpy(&digest.high, bytes.constData(), sizeof digest.high);
+  std::memcpy(&digest.low, bytes.constData() + sizeof digest.high, sizeof digest.low);
+  order.linesCookingPlacesDigest = digest;
 }
 
 std::optional<QDate> orderLocalDay(const s::Order& order) {
