@@ -37,7 +37,7 @@ void noteLinesCookingPlacesDigest(sales::Order& order);
 bool fetchedOrderReplacesLocal(const sales::Order& fetched, const sales::Order& local);
 // The local list after a merge: every match replaced when the fetched copy
 // wins, unmatched fetched orders appended, orders no longer fetched removed.
-sales::OrderList mergeOrders(const sales::OrderList& local, const sales::OrderList& fetched);
+sales::OrderList mergeOrders(sales::OrderList local, const sales::OrderList& fetched);
 
 struct OrderCounts {
   int today = 0;
