@@ -24,6 +24,7 @@
 #include "components/order_item/order_widget.h"
 #include "records/order.h"
 #include "screens/online_orders/orders_grid.h"
+#include "services/orders/order_rules.h"
 #include "state/app_state_model.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
@@ -103,9 +104,16 @@ Json benchOrderJson(int i, int version) {
   return o;
 }
 
+// Read as the poll reads them: each with the digest of its lines' cooking places.
+sales::OrderPtr readOrder(const Json& json) {
+  sales::OrderPtr order = sales::Order::fromJson(json);
+  orders::noteLinesCookingPlacesDigest(*order);
+  return order;
+}
+
 sales::OrderList readOrders(int changedIndex = -1, int changedVersion = 1, int count = kOrders) {
   sales::OrderList out;
-  for (int i = 0; i < count; ++i) out.push_back(sales::Order::fromJson(benchOrderJson(i, i == changedIndex ? changedVersion : 1)));
+  for (int i = 0; i < count; ++i) out.push_back(readOrder(benchOrderJson(i, i == changedIndex ? changedVersion : 1)));
   return out;
 }
 
@@ -204,7 +212,7 @@ void BM_PollReadMergeAndRecount(benchmark::State& s) {
   for (int i = 0; i < kOrders; ++i) list.push_back(benchOrderJson(i, 1));
   for (auto _ : s) {
     sales::OrderList fetched;
-    for (const Json& o : list) fetched.push_back(sales::Order::fromJson(o));
+    for (const Json& o : list) fetched.push_back(readOrder(o));
     v.state->compareAndUpdateLocalOrders(fetched);
     v.state->countOrders(fetched);
   }

@@ -109,6 +109,17 @@ class Order {
   std::optional<QString> kioskRRN;
   std::optional<QString> kioskAuthCode;
 
+  // Not a key of the order: a digest of its lines' cooking places, taken by the
+  // poll's reading (off the UI thread), so that the merge recognises an order
+  // whose lines kept their places without reading its lines. None on an order
+  // not read by the poll and on a copy, whose lines may change.
+  struct LinesDigest {
+    quint64 high = 0;
+    quint64 low = 0;
+    bool operator==(const LinesDigest&) const = default;
+  };
+  std::optional<LinesDigest> linesCookingPlacesDigest;
+
   // Fails with JsonReadError on a wrong kind, a missing required key, a
   // date-time that does not parse or a line that cannot be read.
   static std::shared_ptr<Order> fromJson(const Json& json);

@@ -90,6 +90,60 @@ TEST(OrderMerge, ReplacementRules) {
   }
 }
 
+// Orders read by the poll carry a digest of their lines' cooking places, and the merge compares
+// the digests: they must decide as the lines do, and an order without one is compared line by line.
+TEST(OrderMerge, LinesDigestsDecideAsTheLines) {
+  using Places = std::vector<std::vector<const char*>>;
+  struct Case {
+    const char* what;
+    Places local;
+    Places fetched;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"same places", {{"cp1"}, {"cp1", "cp2"}}, {{"cp1"}, {"cp1", "cp2"}}, false},
+      {"only one line's place changed", {{"cp1"}, {"cp1", "cp2"}}, {{"cp1"}, {"cp1", "cp3"}}, true},
+      {"a place moved to the next line", {{"cp1", "cp2"}, {}}, {{"cp1"}, {"cp2"}}, true},
+      {"one id read as two", {{"cp12"}}, {{"cp1", "2"}}, true},
+      {"the places of a line in another order", {{"cp1", "cp2"}}, {{"cp2", "cp1"}}, true},
+      {"one more line without places", {{"cp1"}}, {{"cp1"}, {}}, true},
+      {"no lines against one line without places", {}, {{}}, true},
+  };
+  const auto order = [](const Places& places, bool digested) {
+    auto o = rulesOrder("o1", 2, std::vector<const char*>(places.size(), "cp1"));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      QStringList ids;
+      for (const char* id : places[i]) ids << QString::fromUtf8(id);
+      o->productsOrdered[i]->cookingPlaces = ids;
+    }
+    if (digested) noteLinesCookingPlacesDigest(*o);
+    return o;
+  };
+  for (const Case& c : cases) {
+    for (const auto& [localDigested, fetchedDigested] : {std::pair{true, true}, {true, false}, {false, true}}) {
+      auto local = order(c.local, localDigested);
+      auto fetched = order(c.fetched, fetchedDigested);
+      const OrderList merged = mergeOrders({local}, {fetched});
+      ASSERT_EQ(merged.size(), 1u) << c.what;
+      EXPECT_EQ(merged[0] == fetched, c.replaced)
+          << c.what << (localDigested && fetchedDigested ? ", both digested" : ", one digested");
+    }
+  }
+
+  // An absent line counts as one without places, as the lines compare.
+  auto withoutLine = order({{"cp1"}, {}}, false);
+  withoutLine->productsOrdered[1] = nullptr;
+  noteLinesCookingPlacesDigest(*withoutLine);
+  EXPECT_EQ(mergeOrders({order({{"cp1"}, {}}, true)}, {withoutLine})[0] == withoutLine, false);
+
+  // A copy's lines may change after it is made: it carries no digest, and its lines are compared.
+  auto read = order({{"cp1"}}, true);
+  auto copy = read->makeCopy();
+  EXPECT_FALSE(copy->linesCookingPlacesDigest);
+  copy->productsOrdered[0]->cookingPlaces = QStringList{QStringLiteral("cp2")};
+  EXPECT_EQ(mergeOrders({order({{"cp1"}}, true)}, {copy})[0], copy) << "the copy's changed line counts";
+}
+
 TEST(OrderMerge, AppendsNewRemovesGoneAndKeepsOrder) {
   auto a = rulesOrder("a", 1), b = rulesOrder("b", 1), c = rulesOrder("c", 1), d = rulesOrder("d", 1);
   auto dup = rulesOrder("a", 1);

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace zelmora::orders {
 
@@ -23,8 +25,11 @@ bool orderAccessFlag(const s::StaffMember& staff, const char* key) {
   return it != staff.accessModules->end() && it->is_boolean() && it->get<bool>();
 }
 
-// The lines' cooking places differ, line by line (compared in place: a poll compares every order).
+// The lines' cooking places differ, line by line: by their digests when both orders carry one
+// (a poll compares every order, and the lines of thousands do not stay in the cache).
 bool orderLineCookingPlacesDiffer(const s::Order& a, const s::Order& b) {
+  if (a.linesCookingPlacesDigest && b.linesCookingPlacesDigest)
+    return *a.linesCookingPlacesDigest != *b.linesCookingPlacesDigest;
   if (a.productsOrdered.size() != b.productsOrdered.size()) return true;
   static const QStringList none;
   for (std::size_t i = 0; i < a.productsOrdered.size(); ++i) {
@@ -74,6 +79,32 @@ QDate localDayOf(const DateTime& instant) {
   return QDateTime::fromMSecsSinceEpoch(instant.millisecondsSinceEpoch(), Qt::LocalTime).date();
 }
 
+void noteLinesCookingPlacesDigest(s::Order& order) {
+  // Each count and length goes in before what it counts, so that no two lists of lines read alike.
+  QCryptographicHash hash(QCryptographicHash::Blake2s_128);
+  const auto addCount = [&](qsizetype n) {
+    const qint64 v = n;
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+  };
+  addCount(qsizetype(order.productsOrdered.size()));
+  for (const auto& line : order.productsOrdered) {
+    if (!line) {
+      addCount(0);
+      continue;
+    }
+    addCount(line->cookingPlaces.size());
+    for (const QString& place : line->cookingPlaces) {
+      addCount(place.size());
+      hash.addData(QByteArrayView(reinterpret_cast<const char*>(place.constData()), place.size() * qsizetype(sizeof(QChar))));
+    }
+  }
+  const QByteArray bytes = hash.result();
+  s::Order::LinesDigest digest;
+  std::memcpy(&digest.high, bytes.constData(), sizeof digest.high);
+  std::memcpy(&digest.low, bytes.constData() + sizeof digest.high, sizeof digest.low);
+  order.linesCookingPlacesDigest = digest;
+}
+
 std::optional<QDate> orderLocalDay(const s::Order& order) {
   if (!order.makeUntilDateTime) return std::nullopt;
   return localDayOf(*order.makeUntilDateTime);
@@ -92,37 +123,70 @@ bool fetchedOrderReplacesLocal(const s::Order& fetched, const s::Order& local) {
   return false;
 }
 
-s::OrderList mergeOrders(const s::OrderList& local, const s::OrderList& fetched) {
+s::OrderList mergeOrders(s::OrderList local, const s::OrderList& fetched) {
   // Entries are matched by orderTechnicalName (all unnamed ones match each other); the list keeps its order.
-  s::OrderList merged = local;
-  // Hashed by name: a poll of thousands of orders looks each one up once, not through a tree of names.
-  QHash<QString, std::vector<std::size_t>> byName;
-  byName.reserve(qsizetype(merged.size() + fetched.size()));
-  std::vector<std::size_t> unnamed;
-  const auto placesOf = [&](const std::optional<QString>& name) -> std::vector<std::size_t>& {
-    return name ? byName[*name] : unnamed;
+  s::OrderList merged = std::move(local);
+  // The entries of one name, chained by index. A poll of thousands of orders hashes each name once,
+  // keys the names in place (the orders outlive the call) and allocates nothing per name.
+  struct Group {
+    qsizetype head = -1;
+    qsizetype tail = -1;
+    bool fetched = false;
   };
+  std::vector<Group> groups;
+  groups.reserve(merged.size() + fetched.size() + 1);
+  std::vector<qsizetype> groupOf(merged.size(), -1);
+  std::vector<qsizetype> next(merged.size(), -1);
+  groupOf.reserve(merged.size() + fetched.size());
+  next.reserve(merged.size() + fetched.size());
+  // The group's index + 1 by name; 0: none yet.
+  QHash<QStringView, qsizetype> byName;
+  byName.reserve(qsizetype(merged.size() + fetched.size()));
+  qsizetype unnamed = 0;
+  const auto groupFor = [&](const std::optional<QString>& name) -> qsizetype {
+    qsizetype& slot = name ? byName[QStringView(*name)] : unnamed;
+    if (!slot) {
+      groups.emplace_back();
+      slot = qsizetype(groups.size());
+    }
+    return slot - 1;
+  };
+  const auto link = [&](qsizetype g, qsizetype i) {
+    groupOf[std::size_t(i)] = g;
+    Group& group = groups[std::size_t(g)];
+    if (group.tail < 0) group.head = i;
+    else next[std::size_t(group.tail)] = i;
+    group.tail = i;
+  };
+  // A replaced order lives to the end of the call: its name may be a key.
+  s::OrderList replaced;
   for (std::size_t i = 0; i < merged.size(); ++i)
-    if (merged[i]) placesOf(merged[i]->orderTechnicalName).push_back(i);
-  QSet<QString> fetchedNames;
-  fetchedNames.reserve(qsizetype(fetched.size()));
-  bool fetchedUnnamed = false;
+    if (merged[i]) link(groupFor(merged[i]->orderTechnicalName), qsizetype(i));
   for (const auto& incoming : fetched) {
     if (!incoming) continue;
-    if (incoming->orderTechnicalName) fetchedNames.insert(*incoming->orderTechnicalName);
-    else fetchedUnnamed = true;
-    auto& places = placesOf(incoming->orderTechnicalName);
-    for (const std::size_t i : places)
-      if (fetchedOrderReplacesLocal(*incoming, *merged[i])) merged[i] = incoming;
-    if (places.empty()) {
-      places.push_back(merged.size());
+    const qsizetype g = groupFor(incoming->orderTechnicalName);
+    groups[std::size_t(g)].fetched = true;
+    const qsizetype head = groups[std::size_t(g)].head;
+    for (qsizetype i = head; i >= 0; i = next[std::size_t(i)])
+      if (fetchedOrderReplacesLocal(*incoming, *merged[std::size_t(i)]))
+        replaced.push_back(std::exchange(merged[std::size_t(i)], incoming));
+    if (head < 0) {
+      groupOf.push_back(-1);
+      next.push_back(-1);
       merged.push_back(incoming);
+      link(g, qsizetype(merged.size() - 1));
     }
   }
-  std::erase_if(merged, [&](const s::OrderPtr& mine) {
-    if (!mine) return true;
-    return mine->orderTechnicalName ? !fetchedNames.contains(*mine->orderTechnicalName) : !fetchedUnnamed;
-  });
+  // An entry stays while its name is fetched.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    const qsizetype g = groupOf[i];
+    if (merged[i] && g >= 0 && groups[std::size_t(g)].fetched) {
+      if (out != i) merged[out] = std::move(merged[i]);
+      ++out;
+    }
+  }
+  merged.resize(out);
   return merged;
 }
 

@@ -27,11 +27,17 @@ using CookingPlaceList = std::vector<std::shared_ptr<sales::CookingPlace>>;
 std::optional<QDate> orderLocalDay(const sales::Order& order);
 QDate localDayOf(const DateTime& instant);
 
+// Takes the digest of the order's lines' cooking places (`linesCookingPlacesDigest`):
+// the poll's reading does, off the UI thread, so that the merge compares two
+// digests instead of every line. An absent line counts as one without places.
+void noteLinesCookingPlacesDigest(sales::Order& order);
+
 // True when the fetched copy replaces the local one (same orderTechnicalName).
+// Two orders that both carry the digest of their lines compare it, not the lines.
 bool fetchedOrderReplacesLocal(const sales::Order& fetched, const sales::Order& local);
 // The local list after a merge: every match replaced when the fetched copy
 // wins, unmatched fetched orders appended, orders no longer fetched removed.
-sales::OrderList mergeOrders(const sales::OrderList& local, const sales::OrderList& fetched);
+sales::OrderList mergeOrders(sales::OrderList local, const sales::OrderList& fetched);
 
 struct OrderCounts {
   int today = 0;

@@ -1,6 +1,7 @@
 #include "services/orders/orders_repository.h"
 
 #include "services/cloud/interceptor_http_client.h"
+#include "services/orders/order_rules.h"
 #include "services/shifts/shifts_repository.h"
 #include "services/store/serial_queue.h"
 #include "services/store/store.h"
@@ -80,6 +81,8 @@ sales::OrderList ordersFromListNoting(const Json& list, QString* unread) {
   for (const Json& element : list) {
     try {
       out.push_back(sales::Order::fromJson(element));
+      // Here, off the UI thread: the poll's merge compares it instead of every line.
+      orders::noteLinesCookingPlacesDigest(*out.back());
     } catch (const JsonReadError& e) {
       // The id and the reason only: the body holds the guest's name and phone.
       const Json* id = element.is_object() ? json::member(element, "_id") : nullptr;

@@ -79,7 +79,7 @@ QCoro::Task<void> AppStateOrders::loadRecentOrders(QObject* player) {
 }
 
 void AppStateOrders::compareAndUpdateLocalOrders(const OrderList& fetched) {
-  _recentOrders = orders::mergeOrders(_recentOrders, fetched);
+  _recentOrders = orders::mergeOrders(std::move(_recentOrders), fetched);
   self().notify(area::orders);
 }
 
