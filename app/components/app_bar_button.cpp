@@ -15,8 +15,9 @@ QPushButton* appBarButton(const char* objectName) {
   b->setFlat(true);
   b->setCursor(Qt::PointingHandCursor);
   b->setFixedSize(theme::appBarButtonSide, theme::appBarButtonSide);
-  b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"
-                                  " QPushButton:pressed { background: rgba(255,255,255,40); border-radius: 24px; }"));
+  b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }"
+                                  " QPushButton:pressed { background: %2; border-radius: 24px; }")
+                       .arg(theme::white.name(), theme::glint(40).name(QColor::HexArgb)));
   return b;
 }
 

@@ -39,9 +39,9 @@ void LoadingButton::applyStyle() {
   _dark = theme::isDarkMode();
   const QString disabledBackground = _dark ? theme::darkControl.name() : theme::lightGrey.name();
   const QString disabledText = _dark ? theme::grey.name() : theme::white.name();
-  setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }"
+  setStyleSheet(QStringLiteral("QPushButton { color: %4; background: %1; border: none; border-radius: 10px; }"
                                " QPushButton:disabled { background: %2; color: %3; }")
-                    .arg(theme::green.name(), disabledBackground, disabledText));
+                    .arg(theme::green.name(), disabledBackground, disabledText, theme::white.name()));
 }
 
 }  // namespace zelmora::ui

@@ -1,5 +1,7 @@
 #include "components/part_fade_effect.h"
 
+#include "components/theme.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -107,7 +109,7 @@ void PartFadeEffect::draw(QPainter* painter) {
   {
     QPainter clear(&buffer);
     clear.setCompositionMode(QPainter::CompositionMode_Source);
-    clear.fillRect(QRectF(QPointF(), QSizeF(pixels) / dpr), Qt::transparent);
+    clear.fillRect(QRectF(QPointF(), QSizeF(pixels) / dpr), theme::transparent);
   }
   // Inside draw() the widget paints itself and its children without the effect.
   widget->render(&buffer, QPoint(), QRegion(part), QWidget::DrawChildren);

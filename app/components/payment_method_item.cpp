@@ -1,5 +1,6 @@
 #include "components/payment_method_item.h"
 
+#include "components/payment_method_theme.h"
 #include "components/theme.h"
 #include "records/payment_method.h"
 #include "utils/money.h"
@@ -13,10 +14,6 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor pmiBorderGrey = QColor::fromRgb(0xD0, 0xD0, 0xD0);
-const QColor pmiFieldGrey = QColor::fromRgb(0xF2, 0xF2, 0xF2);
-const QColor pmiFieldGreyDark = QColor::fromRgb(0x4A, 0x4A, 0x4A);
-const QColor pmiPink = QColor::fromRgb(0xE9, 0x1E, 0x63);
 constexpr int pmiBadgeHeight = 22;
 constexpr int pmiRadius = 12;
 
@@ -92,7 +89,7 @@ void pmiPaintFrame(QPainter& p, const QRectF& frame, bool selected, const QColor
   }
   p.fillPath(shape, dark ? theme::darkBackground : theme::white);
   if (!selected) {
-    p.setPen(QPen(pmiBorderGrey, 1));
+    p.setPen(QPen(payment_method_theme::border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
   }
@@ -102,7 +99,7 @@ void pmiPaintAmountField(QPainter& p, const QRectF& field, const QString& text) 
   const bool dark = theme::isDarkMode();
   QPainterPath shape;
   shape.addRoundedRect(field, 8, 8);
-  p.fillPath(shape, dark ? pmiFieldGreyDark : pmiFieldGrey);
+  p.fillPath(shape, dark ? payment_method_theme::amountFieldDark : payment_method_theme::amountField);
   p.setPen(dark ? theme::white : theme::black);
   p.setFont(theme::font(18, QFont::DemiBold));
   p.drawText(field, Qt::AlignCenter, text);
@@ -145,9 +142,9 @@ QString moneyTwoDecimals(double amount) {
 }
 
 QColor tenderAccentColor(const QString& colorName) {
-  if (colorName == QLatin1String("purple")) return QColor::fromRgb(0x9C, 0x27, 0xB0);
-  if (colorName == QLatin1String("blue")) return QColor::fromRgb(0x21, 0x96, 0xF3);
-  if (colorName == QLatin1String("pink")) return pmiPink;
+  if (colorName == QLatin1String("purple")) return payment_method_theme::accentPurple;
+  if (colorName == QLatin1String("blue")) return payment_method_theme::accentBlue;
+  if (colorName == QLatin1String("pink")) return payment_method_theme::accentPink;
   if (colorName == QLatin1String("orange")) return theme::orange;
   if (colorName == QLatin1String("green")) return theme::green;
   return theme::lightGrey;
@@ -258,9 +255,9 @@ void PaymentMethodItemBonuses::tap() {
 
 void PaymentMethodItemBonuses::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRectF frame = pmiPaintCard(p, rect(), _disabled, _selected, pmiPink);
+  const QRectF frame = pmiPaintCard(p, rect(), _disabled, _selected, payment_method_theme::accentPink);
   const QRectF top = pmiTopLine(frame);
-  pmiPaintTenderIcon(p, QStringLiteral("heart"), QRectF(top.left(), top.center().y() - 12, 24, 24), pmiPink);
+  pmiPaintTenderIcon(p, QStringLiteral("heart"), QRectF(top.left(), top.center().y() - 12, 24, 24), payment_method_theme::accentPink);
   pmiPaintNameAndAmount(p, frame, top, top.left() + 30, theme::isDarkMode() ? theme::white : theme::black, _label,
                         amountText());
 }

@@ -33,8 +33,8 @@ QPushButton* layOutPeriodWheelSheet(QWidget& sheet, bool endPeriod, const QStrin
   ok->setCursor(Qt::PointingHandCursor);
   ok->setFont(theme::font(16, QFont::DemiBold));
   ok->setMinimumSize(160, 44);
-  ok->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }")
-                        .arg(theme::green.name()));
+  ok->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 10px; }")
+                        .arg(theme::green.name(), theme::white.name()));
   column->addWidget(ok, 0, Qt::AlignHCenter);
   return ok;
 }

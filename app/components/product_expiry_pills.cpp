@@ -1,5 +1,6 @@
 #include "components/product_expiry_pills.h"
 
+#include "components/product_expiry_theme.h"
 #include "components/theme.h"
 #include "l10n/default_names.h"
 #include "l10n/formatting_locale.h"
@@ -28,10 +29,6 @@ namespace zelmora::ui {
 
 namespace {
 
-const QColor expiryGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor expiryRed = QColor::fromRgba(0xFFF44336);
-const QColor expiryAmber = QColor::fromRgba(0xFFFFC107);
-const QColor expiryGreen = QColor::fromRgba(0xFF4CAF50);
 constexpr int expiryPillTextSize = 13;
 
 // "0.#########": up to nine decimals, no grouping, the locale's decimal sign.
@@ -157,7 +154,7 @@ int productExpiryBatchCount(const sales::Product& product, const std::string& or
 }
 
 QColor expiryTextLineColor(const ExpiryBatchView& view, bool dark) {
-  if (view.state == ExpiryBatchView::State::soon && !dark) return QColor::fromRgba(0xFFFF8F00);
+  if (view.state == ExpiryBatchView::State::soon && !dark) return expiry_theme::soonTextLight;
   return view.color;
 }
 
@@ -183,16 +180,16 @@ std::vector<ExpiryBatchView> productExpiryBatches(const sales::Product& product,
     if (const QString at = expiryText(batch, "expiresAt"); !at.isEmpty()) expiry = DateTime::tryParse(at);
     if (!expiry) {
       view.state = ExpiryBatchView::State::undated;
-      view.color = expiryGrey;
+      view.color = expiry_theme::undated;
       view.expiryText = t.productExpiryUnknown();  // "Срок годности неизвестен"
     } else if (*expiry <= now) {
       view.state = ExpiryBatchView::State::expired;
-      view.color = expiryRed;
+      view.color = expiry_theme::expired;
       view.expiryText = t.productExpiryExpired();  // "Срок годности истёк!"
     } else {
       const bool soon = expiry->differenceUs(now) < expirySoonUs;
       view.state = soon ? ExpiryBatchView::State::soon : ExpiryBatchView::State::fine;
-      view.color = soon ? expiryAmber : expiryGreen;
+      view.color = soon ? expiry_theme::soon : expiry_theme::fine;
       const DateTime wall = timeZone ? salesReportTime(*expiry, timeZone) : expiry->toLocal();
       view.expiryText = t.tapsExpires() + u' ' + expiryClockText(wall);  // "Годен до"
       view.nextChange = soon ? *expiry : expiry->addMicroseconds(-expirySoonUs);

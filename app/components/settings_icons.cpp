@@ -2,6 +2,7 @@
 
 #include "components/glyph_strokes.h"
 #include "components/icons.h"
+#include "components/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -39,7 +40,7 @@ void drawSettingsGlyph(QPainter& p, SettingsGlyph glyph, const QColor& c) {
       p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
       glyphFillOnly(p, c);
       p.drawRect(QRectF(7, 14, 10, 7));
-      p.setBrush(Qt::white);
+      p.setBrush(theme::white);
       p.drawRect(QRectF(8.5, 15.5, 7, 4));
       break;
     case SettingsGlyph::Barcode: {

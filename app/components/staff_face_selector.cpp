@@ -117,7 +117,7 @@ StaffFaceSelector::StaffFaceSelector(CameraFrameSource* camera, QString apiHost,
   _hint->setWordWrap(true);
   _hint->setAlignment(Qt::AlignCenter);
   _hint->setFont(theme::font(16, QFont::DemiBold));
-  _hint->setStyleSheet(QStringLiteral("color:white;"));
+  _hint->setStyleSheet(QStringLiteral("color:%1;").arg(theme::white.name()));
   column->addWidget(_hint);
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
@@ -128,8 +128,8 @@ StaffFaceSelector::StaffFaceSelector(CameraFrameSource* camera, QString apiHost,
   _nameButton->setCursor(Qt::PointingHandCursor);
   _nameButton->setFont(theme::font(16, QFont::Bold));
   _nameButton->setStyleSheet(QStringLiteral(
-      "QPushButton{color:%1;background:white;border:none;border-radius:10px;padding:8px 16px;}")
-                                 .arg(theme::green.name()));
+      "QPushButton{color:%1;background:%2;border:none;border-radius:10px;padding:8px 16px;}")
+                                 .arg(theme::green.name(), theme::white.name()));
   row->addWidget(_nameButton, 1);
   _refreshButton = faceIconButton("staffFaceRefresh", Icon::Sync, theme::white);
   row->addWidget(_refreshButton);
@@ -392,9 +392,9 @@ StaffChoicePopup::StaffChoicePopup(Json choiceList, bool unknownFace, QWidget* p
   _select->setCursor(Qt::PointingHandCursor);
   _select->setFont(theme::font(16, QFont::Bold));
   _select->setMinimumHeight(48);
-  _select->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:10px;}"
+  _select->setStyleSheet(QStringLiteral("QPushButton{color:%3;background:%1;border:none;border-radius:10px;}"
                                         "QPushButton:disabled{background:%2;}")
-                             .arg(theme::green.name(), theme::lightGrey.name()));
+                             .arg(theme::green.name(), theme::lightGrey.name(), theme::white.name()));
   names->addWidget(_select);
   steps->addWidget(_namesStep);
 

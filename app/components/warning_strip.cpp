@@ -18,7 +18,7 @@ WarningStrip::WarningStrip(const QString& text, QWidget* parent) : QWidget(paren
   _label->setAlignment(Qt::AlignCenter);
   _label->setWordWrap(true);
   _label->setFont(theme::font(14));
-  _label->setStyleSheet(QStringLiteral("color: white;"));
+  _label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::white.name()));
   column->addWidget(_label);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

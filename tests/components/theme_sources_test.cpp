@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace zelmora::ui {
@@ -29,10 +31,7 @@ TEST(ThemeSources, TheMeaningColoursAreWrittenOnlyInThePalette) {
   const QString root = qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app";
   ASSERT_TRUE(QFile::exists(root + u"/utils/palette.h")) << "ZELMORA_SOURCE_DIR: " << root.toStdString();
   // Files whose colours are still being named by their owners.
-  const QStringList notYetNamed = {QStringLiteral("components/order_item/order_widget.cpp"),
-                                   QStringLiteral("components/assistant/assistant_panel.cpp"),
-                                   QStringLiteral("screens/reservations/reservations_timeline.cpp"),
-                                   QStringLiteral("screens/online_orders/online_orders_page.cpp")};
+  const QStringList notYetNamed = {QStringLiteral("components/assistant/assistant_panel.cpp")};
   struct Case {
     const char* name;
     QRgb value;
@@ -61,6 +60,51 @@ TEST(ThemeSources, TheMeaningColoursAreWrittenOnlyInThePalette) {
                                  << found.join(QStringLiteral(", ")).toStdString();
   }
   EXPECT_EQ(theme::green.rgba(), palette::green);
+}
+
+// A style sheet takes its colours from the theme too (`.arg(theme::white.name())`): a colour written
+// into the sheet's text ("color: white", "#BDBDBD", "rgba(255,255,255,40)") escapes the check above.
+TEST(ThemeSources, StyleSheetsSpellNoColour) {
+  const QString root = qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app";
+  ASSERT_TRUE(QFile::exists(root + u"/utils/palette.h")) << "ZELMORA_SOURCE_DIR: " << root.toStdString();
+  // Folders and files whose sheets are still being named by their owners.
+  const QStringList notYetNamed = {QStringLiteral("components/assistant/"),
+                                   QStringLiteral("components/stock/stock_form_parts.cpp"),
+                                   QStringLiteral("screens/check_editor/"),
+                                   QStringLiteral("screens/checks/"),
+                                   QStringLiteral("screens/devices/"),
+                                   QStringLiteral("screens/login"),
+                                   QStringLiteral("screens/payment/payment_page.cpp"),
+                                   QStringLiteral("screens/writeoffs/writeoff_page.cpp")};
+  // A colour property of a sheet and its value up to the next ';', '}' or the end of the literal.
+  const QRegularExpression property(QStringLiteral(R"re((?:color|background|border(?:-[a-z]+)*)\s*:\s*([^;}"]*))re"));
+  const QRegularExpression spelled(
+      QStringLiteral(R"re(\b(?:white|black|grey|gray|red|green|blue|orange|yellow|purple)\b|#[0-9a-f]{3,8}\b|rgba?\(\s*\d)re"),
+      QRegularExpression::CaseInsensitiveOption);
+  // A colour word handed to a sheet as a whole argument: .arg(QStringLiteral("white")).
+  const QRegularExpression wordArgument(QStringLiteral(R"re(QStringLiteral\("(?:white|black|grey|gray)"\))re"));
+  QStringList found;
+  QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    const QString relative = path.mid(root.size() + 1);
+    if (std::any_of(notYetNamed.begin(), notYetNamed.end(), [&](const QString& p) { return relative.startsWith(p); }))
+      continue;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+      const QString line = QString::fromUtf8(file.readLine());
+      ++lineNumber;
+      if (line.trimmed().startsWith(u"//") || !line.contains(u'"')) continue;
+      bool colour = wordArgument.match(line).hasMatch();
+      for (auto it = property.globalMatch(line); !colour && it.hasNext();)
+        colour = spelled.match(it.next().captured(1)).hasMatch();
+      if (colour) found << relative + u':' + QString::number(lineNumber);
+    }
+  }
+  EXPECT_TRUE(found.isEmpty()) << "colours spelled in style sheets, pass the theme's name(): "
+                               << found.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

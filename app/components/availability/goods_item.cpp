@@ -1,5 +1,6 @@
 #include "components/availability/goods_item.h"
 
+#include "components/availability/availability_theme.h"
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
 #include "components/product_expiry_pills.h"
@@ -51,8 +52,8 @@ void paintAvailabilityRowCard(QWidget* row) {
   QPainter p(row);
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = theme::isDarkMode();
-  p.setPen(QPen(dark ? QColor::fromRgba(0xFF343936) : QColor::fromRgba(0xFFE6E8E7), 1));
-  p.setBrush(dark ? QColor::fromRgba(0xFF1C1E1D) : QColor(Qt::white));
+  p.setPen(QPen(dark ? availability_theme::rowBorderDark : availability_theme::rowBorder, 1));
+  p.setBrush(dark ? availability_theme::rowFillDark : theme::white);
   p.drawRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), availabilityRowRadius, availabilityRowRadius);
 }
 
@@ -65,7 +66,7 @@ QLabel* availabilityRowLabel(int size, QFont::Weight weight, QWidget* parent) {
   return label;
 }
 
-QString availabilityTextColor() { return theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("#1C1C1E"); }
+QString availabilityTextColor() { return availability_theme::text().name(); }
 
 // A kept row is refreshed at every keystroke: an unchanged sheet would polish its label again.
 void setAvailabilityTextColor(QWidget* widget, const QString& color) {
@@ -93,11 +94,11 @@ void AvailabilitySwitch::paintEvent(QPaintEvent*) {
   const qreal inset = 4 * _scale;
   const QRectF track(2 * _scale, inset, width() - 4 * _scale, height() - 2 * inset);
   p.setPen(Qt::NoPen);
-  p.setBrush(isChecked() ? theme::green : (theme::isDarkMode() ? QColor::fromRgba(0xFF5A5F5C) : theme::lightGrey));
+  p.setBrush(isChecked() ? theme::green : (theme::isDarkMode() ? availability_theme::switchTrackDark : theme::lightGrey));
   p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
   const qreal d = height() - 12 * _scale;
   const qreal x = isChecked() ? width() - d - 6 * _scale : 6 * _scale;
-  p.setBrush(Qt::white);
+  p.setBrush(theme::white);
   p.drawEllipse(QRectF(x, 6 * _scale, d, d));
 }
 

@@ -75,9 +75,9 @@ QPushButton* cardButton(const char* name, const QString& text, const QColor& col
   b->setCursor(Qt::PointingHandCursor);
   b->setFont(theme::font(14, QFont::DemiBold));
   b->setMinimumHeight(36);
-  b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 6px 14px; }"
+  b->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 8px; padding: 6px 14px; }"
                                   "QPushButton:disabled { background: %2; }")
-                       .arg(color.name(), theme::lightGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::white.name()));
   return b;
 }
 

@@ -132,7 +132,7 @@ void KitchenEdgePill::paintEvent(QPaintEvent*) {
   p.translate(r.center());
   p.scale(zoom, zoom);
   p.translate(-r.center());
-  const QColor ink = _dark ? QColor(Qt::black) : QColor(Qt::white);
+  const QColor ink = _dark ? theme::black : theme::white;
   p.setPen(ink);
   QFont font = theme::font(12, QFont::Medium);
   const QString label = text();

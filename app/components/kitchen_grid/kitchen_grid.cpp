@@ -252,8 +252,8 @@ void KitchenGrid::_buildKitchenChecks() {
   const int viewHeight = _scroll->height();
   if (!anyCard && !_initialLoading) {
     _emptyText->setText(l10n::l10n(this).terminalf683416fb1());  // "Ещё нет чеков, отправленных на приготовление! 🤓"
-    _emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(_isDarkMode ? QStringLiteral("white")
-                                                                           : QStringLiteral("black")));
+    _emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(_isDarkMode ? theme::white.name()
+                                                                           : theme::black.name()));
     _emptyText->setGeometry(16, y, std::max(0, width - 32), std::max(60, viewHeight - y - rules::kListEndSpace));
     _emptyText->show();
     y = std::max(y + _emptyText->height(), viewHeight);

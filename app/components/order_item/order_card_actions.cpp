@@ -215,9 +215,9 @@ QPushButton* actionsButton(const QString& text, const char* name, const QColor& 
   b->setMinimumHeight(40);
   b->setCursor(Qt::PointingHandCursor);
   b->setEnabled(enabled);
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:6px 12px;}"
+  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%4;border:none;border-radius:8px;padding:6px 12px;}"
                                   "QPushButton:disabled{background:%2;color:%3;}")
-                       .arg(color.name(), theme::lightGrey.name(), theme::paleGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::paleGrey.name(), theme::white.name()));
   // Queued: an action rebuilds the card, and so deletes this button, at once.
   QObject::connect(b, &QPushButton::clicked, b, [onTap = std::move(onTap)] { onTap(); }, Qt::QueuedConnection);
   return b;

@@ -6,6 +6,7 @@
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
 #include "components/order_item/order_card_marks.h"
+#include "components/order_item/order_card_theme.h"
 #include "components/order_item/order_widget_hooks.h"
 #include "components/part_fade_effect.h"
 #include "components/product_picture.h"
@@ -47,12 +48,12 @@ OrderWidgetState::~OrderWidgetState() = default;
 
 namespace {
 
-const QColor kOrderPaidGreen = QColor::fromRgba(0xFF24AC5C);
+const QColor kOrderPaidGreen = theme::green;
 const QColor kOrderCashRed = theme::red;
-const QColor kOrderCancelledBody = QColor::fromRgba(0xFFFFE5E5);
-const QColor kOrderDarkBody = QColor::fromRgba(0xFF2C2C2E);
-const QColor kOrderDeliveryTint = QColor::fromRgba(0xFF7E57C2);
-const QColor kOrderReadyGreen = QColor::fromRgba(0xFF24AC5C);
+const QColor kOrderCancelledBody = order_card_theme::cancelledBody;
+const QColor kOrderDarkBody = theme::cardDark;
+const QColor kOrderDeliveryTint = order_card_theme::deliveryTint;
+const QColor kOrderReadyGreen = theme::green;
 const QColor kOrderBadgeOrange = theme::orange;
 constexpr int kOrderCardRadius = 16;
 constexpr int kOrderBodyRadius = 13;
@@ -63,8 +64,8 @@ struct OrderCardColors {
   QColor box;
 };
 OrderCardColors orderCardColors(bool dark) {
-  if (dark) return {QColor(0xF2, 0xF2, 0xF7), QColor(0x8E, 0x8E, 0x93), QColor(0x3A, 0x3A, 0x3C)};
-  return {QColor(0x1C, 0x1C, 0x1E), QColor(0x8E, 0x8E, 0x93), QColor(0xF2, 0xF2, 0xF7)};
+  if (dark) return {theme::paleText, theme::systemGrey, theme::raisedDark};
+  return {theme::nearBlack, theme::systemGrey, theme::plainButtonFill};
 }
 
 // A label of the card in its type and colour.
@@ -167,9 +168,9 @@ ProductPicture* orderProductPicture(QString url, bool dark, QString badge) {
 
 // A quantity pill ("×2", "250 г").
 QLabel* orderQuantityPill(const QString& text, bool compact, bool dark) {
-  auto* l = orderStyled(new BoxLabel(text, {.fill = dark ? QColor(0x3A, 0x9A, 0x5C) : theme::green, .radius = compact ? 7.0 : 9.0, .inset = 1},
+  auto* l = orderStyled(new BoxLabel(text, {.fill = dark ? order_card_theme::quantityGreenDark : theme::green, .radius = compact ? 7.0 : 9.0, .inset = 1},
                                      compact ? 5 : 7, compact ? 0 : 1),
-                        compact ? 11 : 13, QFont::Bold, Qt::white, "orderQuantity");
+                        compact ? 11 : 13, QFont::Bold, theme::white, "orderQuantity");
   l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return l;
 }
@@ -338,7 +339,7 @@ void OrderWidget::build() {
   outer->addWidget(buildTopStrip());
 
   auto* body = new OrderTintedBox(order.canceledByClient ? kOrderCancelledBody : (_state.isDarkMode ? kOrderDarkBody : theme::white),
-                             QColor(Qt::transparent), kOrderBodyRadius);
+                             theme::transparent, kOrderBodyRadius);
   body->setObjectName(QStringLiteral("orderBody"));
   auto* rows = new QVBoxLayout(body);
   rows->setContentsMargins(12, 12, 12, 12);
@@ -350,7 +351,7 @@ void OrderWidget::build() {
   // 2. The guest's comment.
   const QString comment = order.clientComments ? order.clientComments->trimmed() : QString();
   if (!comment.isEmpty()) {
-    auto* box = new OrderTintedBox(c.box, QColor(Qt::transparent), 10);
+    auto* box = new OrderTintedBox(c.box, theme::transparent, 10);
     box->setObjectName(QStringLiteral("orderComment"));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 8, 10, 8);
@@ -591,7 +592,7 @@ QWidget* OrderWidget::buildSummaryHeader() {
 
   const QString number = order_card::orderNumberText(order);
   if (!number.isEmpty()) {
-    auto* box = new BoxLabel(number, {.fill = QColor(Qt::transparent), .border = c.text, .radius = 10, .inset = 1}, 6, 0);
+    auto* box = new BoxLabel(number, {.fill = theme::transparent, .border = c.text, .radius = 10, .inset = 1}, 6, 0);
     box->setObjectName(QStringLiteral("orderNumber"));
     box->setFont(theme::font(number.size() < 4 ? 22 : 15, QFont::Bold));
     QPalette pal = box->palette();

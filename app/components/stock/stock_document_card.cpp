@@ -449,7 +449,8 @@ QWidget* makeStockDivider(bool dark, QWidget* parent) {
   line->setObjectName(QStringLiteral("stockDivider"));
   line->setFixedHeight(1);
   line->setAttribute(Qt::WA_StyledBackground);
-  line->setStyleSheet(QStringLiteral("background:%1;").arg(dark ? QStringLiteral("#33FFFFFF") : QStringLiteral("#1F000000")));
+  line->setStyleSheet(QStringLiteral("background:%1;")
+      .arg(dark ? theme::glint(0x33).name(QColor::HexArgb) : theme::divider.name(QColor::HexArgb)));
   return line;
 }
 

@@ -396,10 +396,10 @@ void LeftoverLevelPill::setValue(stock::LeftoverLevelCount count, bool active, b
   _text = QString::number(count.count) + u" | " + QString::number(count.percent) + u'%';
   _button->setText(_text);
   const QColor color = QColor::fromRgba(stock::leftoverLevelBadgeColor(_level));
-  _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: %2px solid %3;"
+  _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: %2px solid %3;"
                                         " border-radius: 14px; padding: 3px 10px; }")
                              .arg(color.name(), active ? QStringLiteral("2") : QStringLiteral("0"),
-                                  dark ? theme::white.name() : color.darker(130).name()));
+                                  dark ? theme::white.name() : color.darker(130).name(), theme::white.name()));
   if (active) {
     auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(_button->graphicsEffect());
     if (!glow) {

@@ -132,9 +132,9 @@ void TapCard::_fill() {
 
   if (!keg && !_connect) {
     _connect = tapCardButton("tapConnect", QStringLiteral("+"), t.tapsConnect(), 44, _drawingArea);  // "Connect keg"
-    _connect->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:22px;background:%1;color:white;"
+    _connect->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:22px;background:%1;color:%2;"
                                            "font-size:26px;font-weight:bold}")
-                                .arg(theme::green.name()));
+                                .arg(theme::green.name(), theme::white.name()));
     connect(_connect, &QPushButton::clicked, this, [this] {
       if (_onConnect) _onConnect();
     });

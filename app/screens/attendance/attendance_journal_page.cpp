@@ -53,7 +53,7 @@ class AttendancePhotos final : public CoverImageLoader {
 QLabel* journalWhiteLabel(const QString& text, bool bold) {
   auto* l = new QLabel(text);
   l->setFont(theme::font(15, bold ? QFont::Bold : QFont::Normal));
-  l->setStyleSheet(QStringLiteral("color:white;"));
+  l->setStyleSheet(QStringLiteral("color:%1;").arg(theme::white.name()));
   l->setWordWrap(true);
   return l;
 }

@@ -84,7 +84,8 @@ QLabel* barcodesMessageBox(const char* name, const QColor& color) {
   box->setWordWrap(true);
   box->setFont(theme::font(15));
   box->setContentsMargins(12, 10, 12, 10);
-  box->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 8px; }").arg(color.name()));
+  box->setStyleSheet(QStringLiteral("QLabel { color: %2; background: %1; border-radius: 8px; }")
+      .arg(color.name(), theme::white.name()));
   return box;
 }
 
@@ -327,8 +328,8 @@ BarcodesPage::BarcodesPage(AppStateModel& model, QWidget* parent)
   _organizationField->setMinimumHeight(48);
   _organizationField->setAttribute(Qt::WA_StyledBackground);
   _organizationField->setStyleSheet(
-      QStringLiteral("#barcodesOrganizationField { background: white; border: 1px solid %1; border-radius: 10px; }")
-          .arg(theme::lightGrey.name()));
+      QStringLiteral("#barcodesOrganizationField { background: %2; border: 1px solid %1; border-radius: 10px; }")
+          .arg(theme::lightGrey.name(), theme::white.name()));
   _organizationField->installEventFilter(this);
   auto* orgRow = new QHBoxLayout(_organizationField);
   orgRow->setContentsMargins(12, 8, 12, 8);

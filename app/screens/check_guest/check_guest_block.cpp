@@ -80,9 +80,9 @@ void CheckGuestBlock::_build() {
                                        : QStringLiteral("checkGuestAttachButton"));
   button->setMinimumHeight(44);
   button->setFont(theme::font(15, QFont::Bold));
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
                                        " padding: 0 22px; }")
-                            .arg((texts.hasGuest ? theme::red : theme::green).name()));
+                            .arg((texts.hasGuest ? theme::red : theme::green).name(), theme::white.name()));
   button->setEnabled(_check != nullptr);
   if (texts.hasGuest)
     connect(button, &QPushButton::clicked, this, [this] { remove(); });

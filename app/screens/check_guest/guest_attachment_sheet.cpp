@@ -74,9 +74,9 @@ QPushButton* guestSheetButton(const char* name, const QString& text, const QColo
   button->setObjectName(QString::fromLatin1(name));
   button->setMinimumHeight(48);
   button->setFont(theme::font(15, QFont::Bold));
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 8px;"
                                        " padding: 0 18px; } QPushButton:disabled { background: %2; }")
-                            .arg(colour.name(), theme::lightGrey.name()));
+                            .arg(colour.name(), theme::lightGrey.name(), theme::white.name()));
   return button;
 }
 
@@ -84,7 +84,8 @@ QWidget* guestSheetBadge(const QString& text, const QColor& colour) {
   auto* badge = new QLabel(text);
   badge->setFont(theme::font(14, QFont::Bold));
   badge->setStyleSheet(
-      QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 4px 10px;").arg(colour.name()));
+      QStringLiteral("color: %2; background: %1; border-radius: 6px; padding: 4px 10px;")
+          .arg(colour.name(), theme::white.name()));
   badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return badge;
 }
@@ -583,8 +584,8 @@ void GuestAttachmentSheet::_refresh() {
     auto* card = new QPushButton;
     card->setObjectName(QStringLiteral("guestSuggestion"));
     card->setMinimumHeight(52);
-    card->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }")
-                            .arg(theme::lightGrey.name()));
+    card->setStyleSheet(QStringLiteral("QPushButton { background: %2; border: 1px solid %1; border-radius: 8px; }")
+                            .arg(theme::lightGrey.name(), theme::white.name()));
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(14, 6, 14, 6);
     auto* phone = guestSheetLabel(_suggestions[size_t(i)].first, 16, QFont::Bold);

@@ -110,7 +110,7 @@ CheckScanPage::CheckScanPage(AppStateModel& model, std::function<void(const QStr
   bannerRow->addWidget(mark, 0, Qt::AlignTop);
   _bannerText = new QLabel(t.terminal6c476a6718());  // "Чек найден и отправлен на распознавание."
   _bannerText->setWordWrap(true);
-  _bannerText->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+  _bannerText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ui::theme::white.name()));
   bannerRow->addWidget(_bannerText, 1);
   _banner->hide();
 

@@ -99,7 +99,8 @@ void ChecklistListItem::rebuild() {
   _status->setText(label.isEmpty() ? QString() : l10n::localizeTerminalMessage(this, label));
   _status->setFont(theme::font(small ? 11 : 13, QFont::Bold));
   const QColor patch = QColor::fromRgba(AppStateModel::getChecklistStatusColor(c.status, dark));
-  _status->setStyleSheet(QStringLiteral("QLabel{color:white;background:%1;border-radius:8px;padding:4px 10px;}").arg(patch.name()));
+  _status->setStyleSheet(QStringLiteral("QLabel{color:%2;background:%1;border-radius:8px;padding:4px 10px;}")
+      .arg(patch.name(), theme::white.name()));
   _status->setMinimumWidth(small ? 24 : 32);
   _name->setText(c.name);
   _name->setFont(theme::font(small ? 14 : 17, QFont::Bold));
@@ -129,9 +130,9 @@ void ChecklistListItem::rebuild() {
   }
   _open->setText(t.terminalb8b89f7eb9());  // "ОТКРЫТЬ"
   _open->setFont(theme::font(small ? 13 : 15, QFont::Bold));
-  _open->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 24px;}"
+  _open->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;padding:0 24px;}"
                                       "QPushButton:pressed{background:%2;}")
-                           .arg(theme::green.name(), theme::green.darker(115).name()));
+                           .arg(theme::green.name(), theme::green.darker(115).name(), theme::white.name()));
   _details->setVisible(_expanded);
   update();
 }

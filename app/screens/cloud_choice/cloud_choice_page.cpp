@@ -77,9 +77,9 @@ CloudChoicePage::CloudChoicePage(AppStateModel& model, RebuildEvents* rebuildEve
   _confirm->setObjectName(QStringLiteral("changeCloudButton"));
   _confirm->setMinimumHeight(48);
   _confirm->setFont(theme::font(16, QFont::DemiBold));
-  _confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; }"
+  _confirm->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 10px; }"
                                          " QPushButton:disabled { background: %2; }")
-                              .arg(theme::green.name(), theme::lightGrey.name()));
+                              .arg(theme::green.name(), theme::lightGrey.name(), theme::white.name()));
   connect(_confirm, &QPushButton::clicked, this, [this] { confirm(); });
   column->addWidget(_confirm);
   column->addStretch(1);

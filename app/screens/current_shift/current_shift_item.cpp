@@ -44,10 +44,10 @@ namespace {
 QString shiftCardButtonStyle(const QColor& colour, int textSize) {
   QColor faded = colour;
   faded.setAlpha(110);
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 12px;"
+  return QStringLiteral("QPushButton{background:%1;color:%4;border:none;border-radius:10px;padding:0 12px;"
                         "font-weight:bold;font-size:%3px;}QPushButton:disabled{background:%2;}")
       .arg(colour.name(QColor::HexArgb), faded.name(QColor::HexArgb))
-      .arg(textSize);
+      .arg(textSize).arg(theme::white.name());
 }
 
 QPushButton* shiftCardButton(QWidget* parent, const char* name) {
@@ -303,7 +303,8 @@ void CurrentShiftItem::rebuild() {
     banner->setAlignment(Qt::AlignCenter);
     banner->setFont(theme::font(shift_style::textSize, QFont::Bold));
     banner->setStyleSheet(
-        QStringLiteral("background:%1;color:white;border-radius:10px;padding:12px;").arg(theme::red.name()));
+        QStringLiteral("background:%1;color:%2;border-radius:10px;padding:12px;")
+            .arg(theme::red.name(), theme::white.name()));
     _banners->addWidget(banner);
   }
 

@@ -135,9 +135,9 @@ void CurrentShiftPage::_buildShiftsFrame() {
   retry->setObjectName(QStringLiteral("retryClosedShifts"));
   retry->setMinimumHeight(44);
   retry->setCursor(Qt::PointingHandCursor);
-  retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+  retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                       "padding:0 24px;font-weight:bold;font-size:15px;}")
-                           .arg(theme::green.name()));
+                           .arg(theme::green.name(), theme::white.name()));
   connect(retry, &QPushButton::clicked, this, [this] { _refreshClosedShifts(); });
   failure->addWidget(failureText);
   failure->addWidget(retry, 0, Qt::AlignHCenter);

@@ -37,9 +37,9 @@ QLabel* shiftBlockFieldIcon(const QString& text) {
 }
 
 QString shiftBlockButtonStyle(const QColor& colour, int horizontalPadding) {
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 %3px;}"
+  return QStringLiteral("QPushButton{background:%1;color:%4;border:none;border-radius:10px;padding:0 %3px;}"
                         "QPushButton:disabled{background:%2;}")
-      .arg(colour.name(), colour.lighter(150).name(), QString::number(horizontalPadding));
+      .arg(colour.name(), colour.lighter(150).name(), QString::number(horizontalPadding), theme::white.name());
 }
 
 }  // namespace zelmora::ui

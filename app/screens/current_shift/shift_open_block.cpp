@@ -115,7 +115,8 @@ ShiftOpenBlock::ShiftOpenBlock(AppStateModel& model, QWidget* parent) : Screen(p
   _warning->setAlignment(Qt::AlignCenter);
   _warning->setFont(theme::font(open_style::textSize, QFont::Bold));
   _warning->setStyleSheet(
-      QStringLiteral("background:%1;color:white;border-radius:10px;padding:12px;").arg(theme::red.name()));
+      QStringLiteral("background:%1;color:%2;border-radius:10px;padding:12px;")
+          .arg(theme::red.name(), theme::white.name()));
   form->addWidget(_warning);
   column->addWidget(_form);
   rebuild();

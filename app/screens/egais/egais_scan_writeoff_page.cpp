@@ -285,7 +285,7 @@ void EgaisScanWriteoffPage::rebuild() {
     _topIcon->setVisible(top != TopPanel::checking);
     _topIcon->setPixmap(egaisButtonGlyph(icon, ink, ratio));
     _topText->setFont(font);
-    _topText->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    _topText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(theme::white.name()));
     _topText->setText(text);
   }
 
@@ -315,17 +315,17 @@ void EgaisScanWriteoffPage::rebuild() {
         }
     }
     _listText->setFont(font);
-    _listText->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    _listText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(theme::white.name()));
     _listText->setText(text);
     _writeOff->setVisible(!_checking && !_failed && !_done);
     _writeOff->setEnabled(!_sending);
     _writeOff->setText(_sending ? QStringLiteral("…") : t.terminal9d77d6f94c());  // "СПИСАТЬ"
     _writeOff->setFont(theme::font(16, QFont::Bold));
     _writeOff->setStyleSheet(
-        _sending ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid white;border-radius:10px;}")
-                       .arg(theme::green.name())
-                 : QStringLiteral("QPushButton{background:white;color:%1;border:none;border-radius:10px;}")
-                       .arg(theme::green.name()));
+        _sending ? QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %2;border-radius:10px;}")
+                       .arg(theme::green.name(), theme::white.name())
+                 : QStringLiteral("QPushButton{background:%2;color:%1;border:none;border-radius:10px;}")
+                       .arg(theme::green.name(), theme::white.name()));
   }
   placePanels();
 }

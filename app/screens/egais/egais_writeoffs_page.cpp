@@ -17,7 +17,8 @@ EgaisWriteoffsPage::EgaisWriteoffsPage(AppStateModel& model, QWidget* parent) : 
   auto* add = appBarButton("egaisWriteoffAdd");
   add->setText(QStringLiteral("+"));
   add->setFont(theme::font(34, QFont::Light));
-  add->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:none;}"));
+  add->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;}")
+      .arg(theme::white.name()));
   connect(add, &QPushButton::clicked, this, [this] { openSetup(); });
   _add = add;
   appBar()->setActions(appBarActionRow(add));

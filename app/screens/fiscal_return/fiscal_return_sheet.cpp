@@ -35,8 +35,8 @@ QPushButton* returnSheetRoundButton(const QString& text, const char* name) {
   b->setObjectName(QString::fromLatin1(name));
   b->setFixedSize(40, 40);
   b->setFont(ui::theme::font(20, QFont::DemiBold));
-  b->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:20px;background:%1;color:white;}")
-                       .arg(ui::theme::green.name()));
+  b->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:20px;background:%1;color:%2;}")
+                       .arg(ui::theme::green.name(), ui::theme::white.name()));
   return b;
 }
 

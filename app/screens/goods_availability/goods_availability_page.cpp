@@ -1,6 +1,7 @@
 #include "screens/goods_availability/goods_availability_page.h"
 
 #include "components/app_bar.h"
+#include "components/availability/availability_theme.h"
 #include "components/availability/goods_item.h"
 #include "components/leading_logo.h"
 #include "components/menu_bottom_liquid.h"
@@ -47,8 +48,7 @@ QWidget* availabilityCentredText(const QString& text, int size) {
   label->setObjectName(QStringLiteral("goodsAvailabilityEmpty"));
   label->setAlignment(Qt::AlignCenter);
   label->setFont(theme::font(size, QFont::Light));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                            : QStringLiteral("#1C1C1E")));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(availability_theme::text().name()));
   return label;
 }
 
@@ -63,7 +63,7 @@ class AvailabilitySectionCard final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = theme::isDarkMode();
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? QColor::fromRgba(0xFF262A28) : QColor::fromRgba(0xFFF3F5F4));
+    p.setBrush(dark ? availability_theme::sectionCardDark : availability_theme::sectionCard);
     p.drawRoundedRect(QRectF(rect()), 14, 14);
   }
 };
@@ -88,7 +88,7 @@ class AvailabilitySectionHeader final : public QPushButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor text = theme::isDarkMode() ? QColor(Qt::white) : QColor::fromRgba(0xFF1C1C1E);
+    const QColor text = availability_theme::text();
     p.setPen(text);
     p.setFont(theme::font(16, QFont::Light));
     const QRect r = rect().adjusted(16, 0, -44, 0);
@@ -286,8 +286,7 @@ void GoodsAvailabilityPage::rebuild() {
                          _model.searchModifiersForAvailability(organizationArg, _searchText, false).empty());
   _notFound->setText(l10n::l10n(this).terminale729a64552());  // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
   // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
-  _notFound->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                                : QStringLiteral("#1C1C1E")));
+  _notFound->setStyleSheet(QStringLiteral("color: %1;").arg(availability_theme::text().name()));
   _notFound->setVisible(notFound);
   _content->setVisible(!notFound);
   // Thousands of products are sorted and measured for the rows: not for a page nobody sees.
@@ -325,8 +324,7 @@ void GoodsAvailabilityPage::fillGroups() {
       }
     } else {
       _titles[std::size_t(g)]->setText(availabilityGroupTitle(this, g));
-      _titles[std::size_t(g)]->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                                              : QStringLiteral("#1C1C1E")));
+      _titles[std::size_t(g)]->setStyleSheet(QStringLiteral("color: %1;").arg(availability_theme::text().name()));
     }
 
     // The group's rows: an optional text, the products or the modifier groups, the end space.

@@ -305,10 +305,10 @@ void InventoryRunnerPage::rebuild() {
                                : t.terminala49f56f642());  // "СЛЕДУЮЩИЙ"
   const bool enabled = active.item && _report.has_value() && (_amountValid || _skippedToday);
   _next->setEnabled(enabled);
-  _next->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;}"
+  _next->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:12px;}"
                                       "QPushButton:pressed{background:%2;}")
                            .arg(enabled ? theme::green.name() : theme::green.lighter(150).name(),
-                                theme::green.darker(115).name()));
+                                theme::green.darker(115).name(), theme::white.name()));
 }
 
 void InventoryRunnerPage::buildCheckValueResult(const Active& active) {
@@ -360,7 +360,8 @@ void InventoryRunnerPage::buildCheckValueResult(const Active& active) {
       break;
   }
   _comparison->setStyleSheet(
-      QStringLiteral("QLabel{background:%1;color:white;border-radius:12px;padding:12px 14px;}").arg(color.name()));
+      QStringLiteral("QLabel{background:%1;color:%2;border-radius:12px;padding:12px 14px;}")
+          .arg(color.name(), theme::white.name()));
   _comparison->setProperty("verdictColor", color);
 }
 

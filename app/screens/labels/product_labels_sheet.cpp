@@ -163,9 +163,9 @@ ProductLabelsSheet::ProductLabelsSheet(QStringList keys, QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
     button->setFont(theme::font(16, QFont::DemiBold));
-    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                                   "border-radius: 10px; padding: 0 16px; }")
-                                       .arg(theme::green.name())
+                                       .arg(theme::green.name(), theme::white.name())
                                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
                                                   "border-radius: 10px; padding: 0 16px; }")
                                        .arg(theme::green.name()));

@@ -117,8 +117,8 @@ QLabel* requiredFieldLabel(const QString& text) {
 }
 
 QString stickerPrintButtonStyle() {
-  return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-      .arg(theme::green.name());
+  return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+      .arg(theme::green.name(), theme::white.name());
 }
 
 }  // namespace zelmora::ui

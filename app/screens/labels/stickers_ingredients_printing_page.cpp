@@ -20,6 +20,7 @@
 #include "l10n/localization.h"
 #include "records/measurement_item.h"
 #include "records/organization.h"
+#include "screens/labels/labels_theme.h"
 #include "screens/labels/sticker_form.h"
 #include "records/ingredient.h"
 #include "services/labels/label_raster.h"
@@ -46,8 +47,8 @@ QPushButton* stickerChoiceField(StickerIcon icon, QLabel*& text, QWidget** chevr
   field->setObjectName(QString::fromLatin1(name));
   field->setMinimumHeight(52);
   field->setCursor(Qt::PointingHandCursor);
-  field->setStyleSheet(QStringLiteral("QPushButton { background: rgba(127,127,127,0.10); border: none; "
-                                      "border-radius: 10px; }"));
+  field->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
+                           .arg(labels_theme::choiceFieldFill.name(QColor::HexArgb)));
   auto* row = new QHBoxLayout(field);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(8);
@@ -146,7 +147,8 @@ StickersIngredientsPrintingPage::StickersIngredientsPrintingPage(AppStateModel& 
   _note->setWordWrap(true);
   _note->setFont(theme::font(16, QFont::Medium));
   _note->setStyleSheet(
-      QStringLiteral("QLabel { background: %1; color: white; border-radius: 12px; padding: 14px; }").arg(theme::green.name()));
+      QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; padding: 14px; }")
+          .arg(theme::green.name(), theme::white.name()));
   _column->addSpacing(8);
   _column->addWidget(_note);
   _column->addStretch(1);

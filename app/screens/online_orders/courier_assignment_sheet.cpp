@@ -101,9 +101,9 @@ void CourierAssignmentSheet::rebuild() {
   _assign->setFont(theme::font(mode == QStringLiteral("phonePortrait") ? 15 : 17, QFont::Bold));
   _assign->setMinimumHeight(48);
   _assign->setEnabled(isFormValid() && !_busy);
-  _assign->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;}"
-                                        "QPushButton:disabled{background:#BDBDBD;color:#F5F5F5;}")
-                             .arg(theme::green.name()));
+  _assign->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;}"
+                                        "QPushButton:disabled{background:%3;color:%4;}")
+                             .arg(theme::green.name(), theme::white.name(), theme::lightGrey.name(), theme::paleGrey.name()));
   if (_busy) {
     auto* h = new QHBoxLayout(_assign);
     h->setContentsMargins(0, 0, 0, 0);

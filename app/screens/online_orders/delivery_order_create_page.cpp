@@ -93,7 +93,7 @@ DeliveryOrderCreatePage::DeliveryOrderCreatePage(AppStateModel& model, QWidget* 
   _stats->setAutoFillBackground(true);
   {
     QPalette pal = _stats->palette();
-    pal.setColor(QPalette::Window, theme::isDarkMode() ? QColor(0x2C, 0x2C, 0x2E) : theme::white);
+    pal.setColor(QPalette::Window, theme::isDarkMode() ? theme::cardDark : theme::white);
     _stats->setPalette(pal);
   }
   new QVBoxLayout(_stats);

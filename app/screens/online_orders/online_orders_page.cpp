@@ -37,8 +37,8 @@ constexpr int kPeriodPillWidth = 102;
 constexpr int kPeriodPillHeight = 45;
 constexpr int kPeriodBarSide = 14;
 constexpr int kPeriodBarTop = 10;
-const QColor kPeriodBadgeRed = QColor::fromRgba(0xFFFF3B30);   // the system red
-const QColor kPeriodBadgeGrey = QColor::fromRgba(0xFF8E8E93);  // the system grey
+const QColor kPeriodBadgeRed = theme::red;
+const QColor kPeriodBadgeGrey = theme::systemGrey;
 
 bool presentOnlineOrdersToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 

@@ -193,9 +193,9 @@ QPushButton* filledButton(const QString& text, const QColor& color, int fontSize
   b->setFont(theme::font(fontSize, QFont::DemiBold));
   b->setMinimumHeight(fontSize + 24);
   b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 18px;}"
+  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%4;border:none;border-radius:10px;padding:0 18px;}"
                                   "QPushButton:disabled{background:%2;color:%3;}")
-                       .arg(color.name(), theme::lightGrey.name(), theme::paleGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::paleGrey.name(), theme::white.name()));
   return b;
 }
 
@@ -453,8 +453,9 @@ void OrderMenuPage::rebuild() {
   _save->setFlat(true);
   _save->setMinimumSize(_busy ? 40 : 0, 36);
   _save->setEnabled(!_busy && !_unchanged);
-  _save->setStyleSheet(QStringLiteral("QPushButton{color:white;border:none;background:transparent;padding:0 10px;}"
-                                      "QPushButton:disabled{color:rgba(255,255,255,110);}"));
+  _save->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;padding:0 10px;}"
+                                      "QPushButton:disabled{color:%2;}")
+                           .arg(theme::white.name(), theme::glint(110).name(QColor::HexArgb)));
   if (_busy) {
     auto* sh = new QHBoxLayout(_save);
     sh->setContentsMargins(0, 0, 0, 0);

@@ -53,9 +53,9 @@ QPixmap menuSearchIconPixmap(int size, const QColor& color) {
 }
 
 QString orderMenuButtonStyle(const QColor& fill, int radius) {
-  return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: %2px; padding: 0 10px; }")
+  return QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: %2px; padding: 0 10px; }")
       .arg(fill.name(QColor::HexArgb))
-      .arg(radius);
+      .arg(radius).arg(theme::white.name());
 }
 
 void setMenuButtonOpacity(QWidget* w, double opacity) {

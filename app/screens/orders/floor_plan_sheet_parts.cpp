@@ -21,7 +21,7 @@ QWidget* floorPlanSheetTitle(const QString& title) {
   auto* label = new QLabel(title);
   label->setObjectName(QStringLiteral("sheetTitle"));
   label->setFont(theme::font(18, QFont::DemiBold));
-  label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::white.name()));
   label->setAlignment(Qt::AlignCenter);
   row->addWidget(label);
   return bar;
@@ -30,8 +30,8 @@ QWidget* floorPlanSheetTitle(const QString& title) {
 QLabel* floorPlanSheetLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setFont(theme::font(15, QFont::DemiBold));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? QStringLiteral("white")
-                                                                               : QStringLiteral("black")));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::isDarkMode() ? theme::white.name()
+                                                                               : theme::black.name()));
   return label;
 }
 

@@ -50,10 +50,10 @@ QFont boldFont(double pixelSize) {
 
 // White text stays legible on the light textures: a soft dark rim around it.
 void drawShadowedText(QPainter& p, const QRectF& box, int flags, const QString& text) {
-  p.setPen(QColor(0, 0, 0, 70));
+  p.setPen(floor_plan_theme::nameRim);
   for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
     p.drawText(box.translated(d), flags, text);
-  p.setPen(QColor(0, 0, 0, 120));
+  p.setPen(floor_plan_theme::nameDrop);
   p.drawText(box.translated(0, 1), flags, text);
   p.setPen(theme::white);
   p.drawText(box, flags, text);
@@ -292,7 +292,7 @@ QPixmap GuestTableWidget::feedbackPixmap() {
   const qreal dpr = devicePixelRatioF();
   QPixmap pm(size() * dpr);
   pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
+  pm.fill(theme::transparent);
   QPainter p(&pm);
   paintTile(p, true);
   return pm;

@@ -136,7 +136,7 @@ void SpotOrdersPage::buildHomeBar() {
   _terminalName = new QLabel;
   _terminalName->setObjectName(QStringLiteral("terminalName"));
   _terminalName->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
-  _terminalName->setStyleSheet(QStringLiteral("color: white;"));
+  _terminalName->setStyleSheet(QStringLiteral("color: %1;").arg(theme::white.name()));
   row->addWidget(_terminalName);
   _staffName = new QPushButton;
   _staffName->setObjectName(QStringLiteral("staffName"));
@@ -144,7 +144,8 @@ void SpotOrdersPage::buildHomeBar() {
   _staffName->setFont(theme::font(theme::appBarTitleSize, QFont::Light));
   _staffName->setFlat(true);
   _staffName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  _staffName->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"));
+  _staffName->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
+      .arg(theme::white.name()));
   connect(_staffName, &QPushButton::clicked, this, [this] { signOutStaff(); });
   row->addWidget(_staffName, 1);
   _frame.appBar()->setLeading(leading);

@@ -49,9 +49,9 @@ QPushButton* greenPillButton(const QString& text, const char* name) {
   button->setCursor(Qt::PointingHandCursor);
   button->setFont(theme::font(14, QFont::Bold));
   button->setFixedHeight(34);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 16px;"
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 16px;"
                                        " padding: 0 16px; } QPushButton:disabled { background: %2; }")
-                            .arg(theme::green.name(), fpt::disabledButton.name()));
+                            .arg(theme::green.name(), fpt::disabledButton.name(), theme::white.name()));
   return button;
 }
 

@@ -1,5 +1,7 @@
 #include "screens/orders/table_textures.h"
 
+#include "screens/orders/floor_plan_theme.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -83,9 +85,9 @@ void drawMarble(QImage& image, std::uint32_t seed) {
   const int w = image.width();
   const int h = image.height();
   const double scale = 100.0 / std::max(w, h);
-  const QColor base(0x84, 0x86, 0x88);
-  const QColor shade(0x62, 0x64, 0x67);
-  const QColor vein(0xB2, 0xB2, 0xAF);
+  const QColor base = floor_plan_theme::marbleBase;
+  const QColor shade = floor_plan_theme::marbleShade;
+  const QColor vein = floor_plan_theme::marbleVein;
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x) {
@@ -113,10 +115,10 @@ QImage drawTableTexture(const QString& asset, QSize pixels) {
   switch (kindOf(asset)) {
     case Kind::oak:
       // A mid-brown oak: the white name keeps its contrast on the lightest grain.
-      drawWood(image, QColor(0xB0, 0x7A, 0x46), QColor(0x86, 0x56, 0x2C), 11);
+      drawWood(image, floor_plan_theme::oakLight, floor_plan_theme::oakDark, 11);
       break;
     case Kind::darkOak:
-      drawWood(image, QColor(0x7A, 0x50, 0x30), QColor(0x3E, 0x25, 0x14), 23);
+      drawWood(image, floor_plan_theme::darkOakLight, floor_plan_theme::darkOakDark, 23);
       break;
     case Kind::marble:
       drawMarble(image, 37);

@@ -95,7 +95,7 @@ void PaymentIconKey::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = 40;
   const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
-  const QColor ink = theme::isDarkMode() ? theme::white : QColor::fromRgb(0x42, 0x42, 0x42);
+  const QColor ink = theme::isDarkMode() ? theme::white : theme::darkControl;
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   QPen cross(theme::isDarkMode() ? theme::black : theme::white, 3.2, Qt::SolidLine, Qt::RoundCap);

@@ -1,6 +1,7 @@
 #include "screens/payment/payment_switch.h"
 
 #include "components/theme.h"
+#include "screens/payment/payment_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ void PaymentSwitch::paintEvent(QPaintEvent*) {
   const QRectF track = QRectF(rect()).adjusted(2, 2, -2, -2);
   const qreal r = track.height() / 2;
   p.setPen(Qt::NoPen);
-  p.setBrush(_on ? theme::green : QColor::fromRgb(0xD6, 0xD6, 0xD6));
+  p.setBrush(_on ? theme::green : payment_theme::switchTrackOff);
   p.drawRoundedRect(track, r, r);
   const qreal knob = track.height() - 4;
   const qreal x = _on ? track.right() - knob - 2 : track.left() + 2;

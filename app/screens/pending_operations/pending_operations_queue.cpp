@@ -128,9 +128,9 @@ void PendingOperationsQueue::rebuild() {
   _reset->setMinimumHeight(46);
   _reset->setCursor(Qt::PointingHandCursor);
   _reset->setFont(theme::font(15, QFont::DemiBold));
-  _reset->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+  _reset->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 10px;"
                                        " padding: 0 16px; }")
-                            .arg(theme::green.name()));
+                            .arg(theme::green.name(), theme::white.name()));
   connect(_reset, &QPushButton::clicked, this, [this] { _model.resetSynchronization(); });  // not waited for
 
   if (operations.empty()) {

@@ -218,9 +218,9 @@ QWidget* GiftCertificatePurchaseFields::_makePhoneColumn(Field phoneField) {
                                                       : QStringLiteral("giftRecipientLookupRetry"));
   side.retry->setFont(theme::font(13, QFont::Medium));
   side.retry->setCursor(Qt::PointingHandCursor);
-  side.retry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+  side.retry->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none;"
                                            " border-radius: 6px; padding: 6px 10px; }")
-                                .arg(theme::red.name()));
+                                .arg(theme::red.name(), theme::white.name()));
   side.retry->hide();
   connect(side.retry, &QPushButton::clicked, this, [this, phoneField] { retryLookup(phoneField); });
   column->addWidget(side.retry, 0, Qt::AlignLeft);

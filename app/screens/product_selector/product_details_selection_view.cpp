@@ -91,8 +91,8 @@ QLabel* sectionTitleBar(QWidget* parent, const QString& text, const char* name) 
   bar->setAlignment(Qt::AlignCenter);
   bar->setFont(theme::font(15, QFont::Bold));
   bar->setContentsMargins(8, 8, 8, 8);
-  bar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; }")
-                         .arg(theme::green.name()));
+  bar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; }")
+                         .arg(theme::green.name(), theme::white.name()));
   return bar;
 }
 

@@ -43,9 +43,9 @@ QPushButton* stickerButton(const QString& text, const QColor& colour, int fontSi
   button->setCursor(Qt::PointingHandCursor);
   button->setMinimumHeight(40);
   button->setFont(theme::font(fontSize, QFont::DemiBold));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 10px; "
                                        "padding: 6px 12px; } QPushButton:disabled { background: %2; }")
-                            .arg(colour.name(), theme::lightGrey.name()));
+                            .arg(colour.name(), theme::lightGrey.name(), theme::white.name()));
   return button;
 }
 

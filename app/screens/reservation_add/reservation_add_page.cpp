@@ -72,9 +72,9 @@ QLabel* editorLabel(const QString& text, int size, QFont::Weight weight, const Q
 }
 
 QString greenButtonCss() {
-  return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; }"
-                        "QPushButton:disabled { background: %2; color: white; }")
-      .arg(theme::green.name(), theme::lightGrey.name());
+  return QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 10px; }"
+                        "QPushButton:disabled { background: %2; color: %3; }")
+      .arg(theme::green.name(), theme::lightGrey.name(), theme::white.name());
 }
 
 QColor textColor() { return theme::isDarkMode() ? theme::white : theme::black; }
@@ -250,7 +250,8 @@ void ReservationAddPage::buildForm(QVBoxLayout* column) {
 
   _saveError = editorLabel(QString(), 15, QFont::Normal, theme::white, "reservationSaveError");
   _saveError->setStyleSheet(
-      QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 12px;").arg(theme::red.name()));
+      QStringLiteral("color: %2; background: %1; border-radius: 10px; padding: 12px;")
+          .arg(theme::red.name(), theme::white.name()));
   column->addWidget(_saveError);
 
   _buttons = new QWidget;
@@ -529,9 +530,9 @@ void ReservationAddPage::rebuild() {
                     s.isSaving);
     _send->setFont(theme::font(phone ? 13 : 16, QFont::DemiBold));
     _send->setStyleSheet(changes ? greenButtonCss()
-                                 : QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                 : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                                   "border-radius: 10px; }")
-                                       .arg(kEditorGrey.name()));
+                                       .arg(kEditorGrey.name(), theme::white.name()));
   }
   rebuildSeat();
 }
@@ -820,8 +821,8 @@ QWidget* ReservationAddPage::preorderRow(const std::shared_ptr<sales::Product>& 
     const QString text = line->sellByWeight ? t.terminal00e7f9b49a(*label) : *label;  // "{0} г"
     auto* badge = editorLabel(text, inGroup ? 12 : 14, QFont::Bold, theme::white, "preorderQuantity");
     badge->setWordWrap(false);
-    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 2px 6px;")
-                             .arg(theme::green.name()));
+    badge->setStyleSheet(QStringLiteral("color: %2; background: %1; border-radius: 6px; padding: 2px 6px;")
+                             .arg(theme::green.name(), theme::white.name()));
     top->addWidget(badge);
   }
   auto* name = new ElidedLabel(line->name);
@@ -897,10 +898,10 @@ void ReservationAddPage::rebuildPreorder() {
   _preorderButton->setText(hasMap ? QStringLiteral("✎  ") + t.terminaldb5865dcf7()     // "ИЗМЕНИТЬ"
                                   : QStringLiteral("🛒  ") + t.terminal8407681466());  // "ДОБАВИТЬ ПРЕДЗАКАЗ"
   _preorderButton->setEnabled(!s.preorderButtonDisabled());
-  _preorderButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; "
+  _preorderButton->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; "
                                                 "border-radius: 10px; padding: 0 16px; }"
                                                 "QPushButton:disabled { background: %2; }")
-                                     .arg(theme::orange.name(), kEditorGrey.name()));
+                                     .arg(theme::orange.name(), kEditorGrey.name(), theme::white.name()));
   const bool print = s.showsPrintButtons();
   _print->setVisible(print);
   if (print && _print->inputs().printDisabled != s.printDisabled()) {

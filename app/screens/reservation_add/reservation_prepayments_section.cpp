@@ -297,9 +297,9 @@ void ReservationPrepaymentsSection::rebuild() {
     add->setFont(theme::font(16, QFont::DemiBold));
     add->setIcon(QIcon(sectionCardPixmap(22, theme::white)));
     add->setIconSize(QSize(22, 22));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 10px; "
                                       "padding: 0 14px; } QPushButton:disabled { background: %2; }")
-                           .arg(theme::blue.name(), theme::lightGrey.name()));
+                           .arg(theme::blue.name(), theme::lightGrey.name(), theme::white.name()));
     add->setEnabled(section.addEnabled);
     connect(add, &QPushButton::clicked, this, [run] { run(nullptr, false, std::nullopt); });
     column->addWidget(add);

@@ -77,7 +77,7 @@ class CreateFromSlotButton final : public QPushButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 40));
+    p.setBrush(theme::shade(40));
     p.drawEllipse(QRectF(rect()).adjusted(1, 3, -1, 1));
     p.setBrush(isDown() ? theme::green.darker(115) : theme::green);
     p.drawEllipse(QRectF(rect()).adjusted(2, 1, -2, -3));

@@ -9,6 +9,7 @@
 #include "components/menu_top.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
+#include "components/reservations/reservation_theme.h"
 #include "components/simple_glass.h"
 #include "components/staff_name_label.h"
 #include "components/tap_key_widget.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr int kPeriodButtonHeight = 45;
 constexpr int kPeriodBarSide = 14;
 constexpr int kPeriodBarTop = 10;
-const QColor kBadgeGrey = QColor::fromRgba(0xFF8E8E93);
+const QColor kBadgeGrey = theme::systemGrey;
 
 bool presentReservationsToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
@@ -93,7 +94,7 @@ class AddReservationButton final : public QPushButton {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
     p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? QColor(235, 235, 235) : theme::white);
+    p.setBrush(isDown() ? reservation_theme::pressedButton : theme::white);
     p.drawRoundedRect(box, 7, 7);
     p.setPen(QPen(theme::isDarkMode() ? theme::black : theme::green, 2.5, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = box.center();

@@ -30,9 +30,9 @@ namespace {
 
 namespace tl = reservations::timeline;
 
-const QColor kNowRed = QColor::fromRgba(0xFFFF3B30);
-const QColor kGridLight = QColor::fromRgba(0x1F000000);
-const QColor kGridDark = QColor::fromRgba(0x33FFFFFF);
+const QColor kNowRed = theme::red;
+const QColor kGridLight = theme::divider;
+const QColor kGridDark = theme::glint(0x33);
 constexpr int kDragSlop = 10;
 
 QString two(int n) { return QString::number(n).rightJustified(2, u'0'); }
@@ -435,7 +435,7 @@ void ReservationsTimeline::paintEvent(QPaintEvent* event) {
       bottomHalf.addRect(QRectF(0, hy + tl::headerHeight / 2, w, tl::headerHeight / 2));
       head = head.united(bottomHalf);
     }
-    const QColor headFill = _dark ? theme::darkBackground : QColor::fromRgba(0xFFF2F2F7);
+    const QColor headFill = _dark ? theme::darkBackground : theme::plainButtonFill;
     p.fillPath(head, headFill);
     p.setFont(_headerFont);
     p.setPen(theme::grey);

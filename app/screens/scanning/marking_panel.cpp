@@ -32,9 +32,9 @@ QPushButton* markingPanelButton(const QString& text, const QColor& color, QWidge
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumHeight(40);
   b->setFont(theme::font(14, QFont::DemiBold));
-  b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+  b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 8px; "
                                   "padding: 0 16px; } QPushButton:disabled { background: %2; }")
-                       .arg(color.name(), theme::lightGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::white.name()));
   return b;
 }
 

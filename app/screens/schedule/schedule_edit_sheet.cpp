@@ -127,7 +127,7 @@ void ScheduleEditSheet::_build() {
   _title = new QLabel;
   _title->setObjectName(QStringLiteral("scheduleEditTitle"));
   _title->setFont(theme::font(17, QFont::DemiBold));
-  _title->setStyleSheet(QStringLiteral("color: white;"));
+  _title->setStyleSheet(QStringLiteral("color: %1;").arg(theme::white.name()));
   barRow->addWidget(_title, 1);
   _delete = new QPushButton;
   _delete->setObjectName(QStringLiteral("scheduleEditDelete"));

@@ -306,8 +306,9 @@ void SchedulePage::rebuild() {
       _change->setObjectName(QStringLiteral("scheduleChangeButton"));
       _change->setCursor(Qt::PointingHandCursor);
       _change->setFont(theme::font(15, QFont::DemiBold));
-      _change->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none;"
-                                            " padding: 0 12px; } QPushButton:disabled { color: rgba(255,255,255,0.5); }"));
+      _change->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                            " padding: 0 12px; } QPushButton:disabled { color: %2; }")
+                                 .arg(theme::white.name(), theme::glint(127).name(QColor::HexArgb)));
       QPointer<SchedulePage> self(this);
       connect(_change, &QPushButton::clicked, this, [self] {
         if (self) self->openEditSheet();

@@ -3,6 +3,7 @@
 #include "components/settings_icons.h"
 #include "components/theme.h"
 #include "screens/common/centred_scroll_column.h"
+#include "screens/settings/settings_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +94,7 @@ ChoiceSheet::ChoiceSheet(const QString& title, const QStringList& entries, std::
   listColumn->setSpacing(6);
   const QString style = QStringLiteral(
       "QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 12px; }"
-      " QPushButton:pressed { background: #E0E0E5; }");
+      " QPushButton:pressed { background: %3; }");
   for (int i = 0; i < entries.size(); ++i) {
     auto* b = new QPushButton(entries[i]);
     b->setObjectName(QStringLiteral("choiceSheetEntry"));
@@ -102,7 +103,8 @@ ChoiceSheet::ChoiceSheet(const QString& title, const QStringList& entries, std::
     const bool isDefault = defaultEntry && *defaultEntry == i;
     b->setProperty("defaultAction", isDefault);
     // The current choice stands out by its tinted background.
-    b->setStyleSheet(style.arg(theme::green.name(), isDefault ? QStringLiteral("#DDF3E6") : QStringLiteral("#F2F2F7")));
+    b->setStyleSheet(style.arg(theme::green.name(), (isDefault ? settings_theme::currentChoice : theme::plainButtonFill).name(),
+                               theme::plainButtonPressed.name()));
     connect(b, &QPushButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
     listColumn->addWidget(b);
     _entries << b;

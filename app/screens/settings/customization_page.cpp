@@ -132,9 +132,9 @@ CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
   _restoreButton->setIcon(QIcon(settingsGlyphPixmap(SettingsGlyph::Sync, 20, theme::white, 2.0)));
   _restoreButton->setIconSize(QSize(20, 20));
   _restoreButton->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; padding: 0 12px; }"
-                     " QPushButton:disabled { background: %2; color: #EEEEEE; }")
-          .arg(theme::red.name(), theme::lightGrey.name()));
+      QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 10px; padding: 0 12px; }"
+                     " QPushButton:disabled { background: %2; color: %4; }")
+          .arg(theme::red.name(), theme::lightGrey.name(), theme::white.name(), theme::pressedShade.name()));
   connect(_restoreButton, &QPushButton::clicked, this, [this] { fallbackDataLoading(); });
   _column->addWidget(_restoreButton);
   _column->addStretch(1);

@@ -3,6 +3,7 @@
 #include "components/theme.h"
 #include "l10n/app_localizations.h"
 #include "records/organization.h"
+#include "screens/settings/settings_theme.h"
 #include "state/app_state_model.h"
 
 #include <algorithm>
@@ -12,21 +13,6 @@ namespace zelmora::ui {
 namespace {
 
 bool settingsTokenStored(const std::optional<QString>& token) { return token && !token->isEmpty(); }
-
-// The cards' own colours (the sign-out card is red).
-namespace card_colors {
-const QColor teal = QColor::fromRgba(0xFF00897B);
-const QColor blue = QColor::fromRgba(0xFF1E88E5);
-const QColor indigo = QColor::fromRgba(0xFF3949AB);
-const QColor purple = QColor::fromRgba(0xFF8E24AA);
-const QColor amber = QColor::fromRgba(0xFFF9A825);
-const QColor brown = QColor::fromRgba(0xFF6D4C41);
-const QColor slate = QColor::fromRgba(0xFF546E7A);
-const QColor orange = QColor::fromRgba(0xFFEF6C00);
-const QColor cyan = QColor::fromRgba(0xFF0097A7);
-const QColor deepGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor pink = QColor::fromRgba(0xFFD81B60);
-}  // namespace card_colors
 
 SettingsCard makeSettingsCard(QString name, SettingsGlyph icon, QColor color, const char* route) {
   SettingsCard c;
@@ -41,7 +27,7 @@ SettingsCard makeSettingsCard(QString name, SettingsGlyph icon, QColor color, co
 
 std::vector<SettingsCard> settingsCardsFor(const AppStateModel& m, const l10n::AppLocalizations& t,
                                            std::function<void(QWidget*)> openDocumentation) {
-  namespace c = card_colors;
+  namespace c = settings_theme;
   using G = SettingsGlyph;
   const bool terminal = settingsTokenStored(m.getTerminalToken());
   const bool phone = settingsTokenStored(m.getStaffToken());

@@ -39,7 +39,7 @@ QPixmap settingsAssetPixmap(const QString& asset, int side, qreal devicePixelRat
   if (svg.isValid()) {
     const int px = qMax(1, qRound(side * devicePixelRatio));
     pm = QPixmap(px, px);
-    pm.fill(Qt::transparent);
+    pm.fill(theme::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     svg.render(&p, QRectF(0, 0, px, px));
@@ -157,7 +157,7 @@ void SettingsItem::paintEvent(QPaintEvent*) {
   const QRectF tile = cell.adjusted(5, 1, -5, -1);
   // A faint shadow under the tile.
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 28));
+  p.setBrush(theme::shade(28));
   p.drawRoundedRect(tile.translated(0, 1.5), 12, 12);
   p.setBrush(_card.color);
   p.drawRoundedRect(tile, 12, 12);

@@ -81,7 +81,7 @@ QString settingsCardKey(const SettingsCard& c) { return c.name + u'|' + c.route;
 }  // namespace
 
 QLabel* makeMadeByLine(QWidget* context, Qt::Alignment alignment) {
-  const QString textColor = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
+  const QString textColor = theme::isDarkMode() ? theme::white.name() : theme::black.name();
   auto* line = new QLabel;
   line->setObjectName(QStringLiteral("madeByLink"));
   line->setTextFormat(Qt::RichText);

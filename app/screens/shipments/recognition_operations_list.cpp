@@ -114,9 +114,9 @@ QPushButton* actionButton(const char* name, const QString& text, const QColor& c
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumHeight(44);
   b->setFont(theme::font(size, QFont::Bold));
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:0 10px;}"
+  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;padding:0 10px;}"
                                   "QPushButton:disabled{background:%2;}")
-                       .arg(color.name(), theme::lightGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::white.name()));
   return b;
 }
 

@@ -271,8 +271,9 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   auto* rule = new QWidget(_content);
   rule->setFixedHeight(1);
   rule->setAttribute(Qt::WA_StyledBackground);
-  rule->setStyleSheet(QStringLiteral("background:%1;").arg(theme::isDarkMode() ? QStringLiteral("#33FFFFFF")
-                                                                              : QStringLiteral("#1F000000")));
+  rule->setStyleSheet(QStringLiteral("background:%1;")
+      .arg(theme::isDarkMode() ? theme::glint(0x33).name(QColor::HexArgb)
+                                                                              : theme::divider.name(QColor::HexArgb)));
   _column->addWidget(rule);
 
   _quantityField->setObjectName(QStringLiteral("shipmentQuantityField"));

@@ -174,8 +174,8 @@ QLabel* rxBoxLabel(const char* name, const QColor& fill, int size = 16) {
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setFont(theme::font(size, QFont::Medium));
-  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 12px; padding: 12px; }")
-                           .arg(fill.name()));
+  label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; padding: 12px; }")
+                           .arg(fill.name(), theme::white.name()));
   label->hide();
   return label;
 }
@@ -1429,9 +1429,9 @@ void ShipmentScanDocumentPage::refreshForm() {
   _deliveryToggle->setChecked(included);
   _deliveryToggle->setText(included ? QStringLiteral("✓ ") + t.terminal49bf1b8261()    // "В сумме док-та"
                                     : QStringLiteral("✕ ") + t.terminal2ecefeacdb());  // "Вне суммы док-та"
-  _deliveryToggle->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+  _deliveryToggle->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                                 "border-radius: 10px; padding: 0 12px; }")
-                                     .arg(included ? theme::green.name() : theme::red.name()));
+                                     .arg(included ? theme::green.name() : theme::red.name(), theme::white.name()));
 
   // 20–23.
   _saveError->setVisible(_hasError && _errorMessage);

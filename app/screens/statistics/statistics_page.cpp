@@ -62,7 +62,7 @@ QFrame* makeBlock(const QColor& colour, const QString& name, QWidget* parent) {
 QLabel* whiteLabel(const QString& text, int size, QFont::Weight weight, QWidget* parent, const QString& name = {}) {
   auto* label = new QLabel(text, parent);
   label->setFont(theme::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+  label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(theme::white.name()));
   if (!name.isEmpty()) label->setObjectName(name);
   return label;
 }
@@ -392,8 +392,8 @@ QWidget* StatisticsPage::_buildLoadProductStatsButton(QWidget* parent) {
   button->setFont(theme::font(15, QFont::Bold));
   button->setCursor(Qt::PointingHandCursor);
   button->setMinimumHeight(44);
-  button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:white;border:none;border-radius:12px;padding:8px 20px;}")
-                            .arg(onlinePurple.name()));
+  button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:12px;padding:8px 20px;}")
+                            .arg(onlinePurple.name(), theme::white.name()));
   connect(button, &QPushButton::clicked, this, [this] { loadProducts(); });
   return button;
 }

@@ -319,12 +319,12 @@ QPushButton* _TapFormPage::_actionButton(const QString& label, const QString& ic
   b->setCursor(Qt::PointingHandCursor);
   b->setEnabled(bool(onPressed));
   const QColor colour = destructive ? theme::red : theme::green;
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%4;border:none;border-radius:10px;"
                                   "padding:10px 16px;font-size:%2px;font-weight:600}"
                                   "QPushButton:disabled{background:%3}")
                        .arg(colour.name())
                        .arg(phone ? 12 : 14)
-                       .arg(theme::lightGrey.name()));
+                       .arg(theme::lightGrey.name(), theme::white.name()));
   if (onPressed) connect(b, &QPushButton::clicked, this, [onPressed] { onPressed(); });
   return b;
 }
@@ -450,10 +450,10 @@ void _TapFormPage::_build() {
     submit->setObjectName(QStringLiteral("tapSubmit"));
     submit->setCursor(Qt::PointingHandCursor);
     submit->setMinimumHeight(48);
-    submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+    submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;"
                                          "font-size:15px;font-weight:600}QPushButton:disabled{background:%2}")
                               .arg(_mode == u"finish" ? theme::red.name() : theme::green.name(),
-                                   theme::lightGrey.name()));
+                                   theme::lightGrey.name(), theme::white.name()));
     submit->setEnabled(_mode == u"create" ? _canSave() : !_busy);
     connect(submit, &QPushButton::clicked, this, [self] {
       if (!self) return;

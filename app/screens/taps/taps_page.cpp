@@ -208,8 +208,8 @@ void TapsPage::_show() {
     if (open) {
       QPushButton* add = appBarButton("tapsAdd");
       add->setText(QStringLiteral("+"));
-      add->setStyleSheet(QStringLiteral("QPushButton{color:white;font-size:28px;font-weight:bold;border:none;"
-                                        "background:transparent}"));
+      add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:28px;font-weight:bold;border:none;"
+                                        "background:transparent}").arg(theme::white.name()));
       add->setToolTip(t.tapsAdd());  // "Add tap"
       add->setAccessibleName(t.tapsAdd());
       QPointer<TapsPage> self(this);
