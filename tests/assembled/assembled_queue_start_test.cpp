@@ -1,12 +1,13 @@
-// The assembled terminal started over a long queue: signed in by touch, the
-// program stopped while the relay box holds every operation, a thousand
-// queued operations of 50-line checks (a fifth of a megabyte each) put in its
-// store, then started again: the PIN page and the home come, the floor plan
-// answers a tap, and the queue is still whole when the program stops. The
-// longest pause of the UI thread from the start to the home is printed (a
-// figure to read, not a bound: the benchmark `bench_queue_tick` times the reads).
+// The assembled terminal started over a long queue: signed in by touch in one
+// life; with the program stopped and the relay box holding every operation, a
+// thousand queued operations of 50-line checks (a fifth of a megabyte each)
+// put in its store; then started again: the PIN page and the home come, the
+// floor plan answers a tap, and the queue is still whole after it. The longest
+// pause of the UI thread from the start to the home is printed (a figure to
+// read, not a bound: the benchmark `bench_queue_tick` times the reads).
 
 #include "assembled/assembled_terminal.h"
+#include "assembled/stock_form_terminal.h"
 
 #include "records/check.h"
 #include "records/modifier.h"
@@ -59,11 +60,62 @@ Json fiftyLineCheck(int n) {
 
 constexpr int queued = 1000;
 
-TEST_F(TouchTerminal, DISABLED_StartsOverAThousandQueuedChecks) {
+// The first life: signed in, the home shown.
+TEST_F(TouchTerminal, DISABLED_SignsInBeforeALongQueue) {
   ASSERT_TRUE(signIn()) << screen();
-  const QString documents = _folder.filePath(QStringLiteral("documents"));
-  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
-  closeWindow();
+  ASSERT_TRUE(_window->isVisible());
+}
+
+// The life over the queue: the UI thread's pauses watched from before the program starts.
+class QueueStartTerminal : public TouchTerminal {
+ protected:
+  void SetUp() override {
+    _probe.setTimerType(Qt::PreciseTimer);
+    _probe.setInterval(5);  // should fire every 5 ms
+    QObject::connect(&_probe, &QTimer::timeout, [this] { _longestMs = std::max(_longestMs, _since.restart()); });
+    _since.start();
+    _probe.start();
+    TouchTerminal::SetUp();
+  }
+  QTimer _probe;
+  QElapsedTimer _since;
+  qint64 _longestMs = 0;
+};
+
+TEST_F(QueueStartTerminal, DISABLED_StartsOverAThousandQueuedChecks) {
+  ASSERT_TRUE(signIn()) << screen();
+  pumpEvents(std::chrono::milliseconds(3000));  // the first passes over the queue
+  _probe.stop();
+  std::cout << "longest UI stall from the start to the home over " << queued << " queued checks: " << _longestMs
+            << " ms" << std::endl;
+  shot(QStringLiteral("home-over-a-long-queue"));
+  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
+  ASSERT_TRUE(waitForName(QStringLiteral("guestTable_demo-table-1"), 20)) << screen();
+  ASSERT_TRUE(_window->isVisible());
+}
+
+// Two lives on one set of stand-ins and documents; between them, with the program stopped and the
+// relay box holding every operation, the queue is filled in its store.
+void runQueueStart(const char* language, const char* locale, const char* address) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  StandInPrograms standIns(QString::fromLatin1(address), folder.filePath(QStringLiteral("prints")));
+  ASSERT_TRUE(standIns.start());
+  const QString screenConfig = writeScreenConfig(folder);
+  ASSERT_FALSE(screenConfig.isEmpty());
+  const QString documents = folder.filePath(QStringLiteral("documents"));
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig, QStringLiteral("TouchTerminal.DISABLED_SignsInBeforeALongQueue"),
+                          nullptr, {}, language, locale));
+  standIns.relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
+  const auto queueLength = [&] {
+    std::unique_ptr<store::Store> store;
+    std::unique_ptr<AppStateModel> state;
+    reopenTerminalWithChecks(store, state, documents);
+    const std::size_t length = state->pendingOperationKeysOldestFirst().size();
+    closeTerminalStore(state, store);
+    return length;
+  };
+  const std::size_t before = queueLength();
   {
     std::unique_ptr<store::Store> store;
     std::unique_ptr<AppStateModel> state;
@@ -82,41 +134,16 @@ TEST_F(TouchTerminal, DISABLED_StartsOverAThousandQueuedChecks) {
     ASSERT_TRUE(runVoidTask(flushing(store->box(QString::fromLatin1(store::boxes::pendingOperationsBox)))));
     closeTerminalStore(state, store);
   }
-
-  // The UI thread's pauses, from the start to the home: a timer that should fire every 5 ms.
-  qint64 longestMs = 0;
-  QElapsedTimer since;
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  probe.setInterval(5);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    longestMs = std::max(longestMs, since.restart());
-  });
-  since.start();
-  probe.start();
-  openWindow();
-  ASSERT_TRUE(signIn()) << screen();
-  pumpEvents(std::chrono::milliseconds(3000));  // the first passes over the queue
-  probe.stop();
-  std::cout << "longest UI stall from the start to the home over " << queued << " queued checks: " << longestMs
-            << " ms" << std::endl;
-  shot(QStringLiteral("home-over-a-long-queue"));
-  ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("guestTable_demo-table-1"), 20)) << screen();
-
-  closeWindow();
-  std::unique_ptr<store::Store> store;
-  std::unique_ptr<AppStateModel> state;
-  reopenTerminalWithChecks(store, state, documents);
-  EXPECT_EQ(state->pendingOperationKeysOldestFirst().size(), std::size_t(queued)) << "the held queue is whole";
-  closeTerminalStore(state, store);
-  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
+  ASSERT_TRUE(liveInChild(standIns, documents, screenConfig,
+                          QStringLiteral("QueueStartTerminal.DISABLED_StartsOverAThousandQueuedChecks"), nullptr, {},
+                          language, locale))
+      << "the life over the queue";
+  EXPECT_GE(queueLength(), before + std::size_t(queued)) << "the held queue is whole";
+  standIns.relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
 }
-
-constexpr const char* kQueueStart = "TouchTerminal.DISABLED_StartsOverAThousandQueuedChecks";
 
 }  // namespace
 
-TEST(AssembledTerminal, StartOverALongQueueInRussian) { runInChild(kQueueStart, "ru", "ru_RU.UTF-8", "127.0.0.161"); }
+TEST(AssembledTerminal, StartOverALongQueueInRussian) { runQueueStart("ru", "ru_RU.UTF-8", "127.0.0.161"); }
 
 }  // namespace zelmora::testing

@@ -107,12 +107,7 @@ class TouchTerminal : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
     _finger = std::make_unique<Finger>(_window.get());
   }
-  // The program stopped, its app and store closed, as when the terminal is switched off.
-  void closeWindow() {
-    _finger.reset();
-    _window.reset();
-    pumpEvents(std::chrono::milliseconds(200));
-  }
+
   void TearDown() override {
     _window.reset();
     pumpEvents(std::chrono::milliseconds(200));

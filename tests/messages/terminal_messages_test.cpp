@@ -37,10 +37,10 @@ TEST(TerminalMessageTables, RowCounts) {
   // forms that no exact row answers. The catalog also holds eight refusal texts
   // of the pricing guards (1,257 = 1,254 + 8 - 5: see the catalog notes), and
   // two keys named from older product names now read alike and share one row.
-  // The areas' own folders (app/l10n/data/<area>/) add 94 exact rows, 90
+  // The areas' own folders (app/l10n/data/<area>/) add 96 exact rows, 92
   // upper-case rows and 19 templates to the main catalog's 1,257, 1,040 and 293.
-  EXPECT_EQ(terminalExactRowCount(), 1257 + 94);
-  EXPECT_EQ(terminalUpperRowCount(), 1040 + 90);
+  EXPECT_EQ(terminalExactRowCount(), 1257 + 96);
+  EXPECT_EQ(terminalUpperRowCount(), 1040 + 92);
   EXPECT_EQ(messageTemplateCount(), 293 + 19);
 }
 

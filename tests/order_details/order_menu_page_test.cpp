@@ -94,7 +94,9 @@ class OrderDetailsTest : public TerminalTabTest {
   OrderMenuPage* openDetails(OnlineOrdersPage* orders, const OJson& order) {
     OrderWidget* card = shownCard(orders, order);
     if (!card || !card->editPencil()) return nullptr;
-    advance(400);
+    advance(ui::OrdersGrid::settleMs + 100);  // a card that just took its place takes no press
+    card = shownCard(orders, order);
+    if (!card || !card->editPencil()) return nullptr;
     QTest::mouseClick(card->editPencil(), Qt::LeftButton);
     zelmora::testing::pumpEvents();
     advance(600);

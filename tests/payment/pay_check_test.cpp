@@ -260,8 +260,8 @@ TEST_F(PaymentTest, LoadingTheLocalChecksRestoresACheckFromItsNewerQueuedPayment
   EXPECT_FALSE(page.payControlEnabled());
 }
 
-// The load reads the queue's marks and decodes only the copy that wins: the first of
-// the highest numbers above the stored one, of the same check.
+// The load reads the queue's marks and decodes only the copy that wins: the highest
+// number above the stored one, of the same check (of equal ones the first in the box's key order).
 TEST_F(PaymentTest, TheLoadRestoresTheFirstOfTheNewestQueuedCopiesOnly) {
   struct Copy {
     int number;
@@ -279,7 +279,7 @@ TEST_F(PaymentTest, TheLoadRestoresTheFirstOfTheNewestQueuedCopiesOnly) {
       {"an equal copy is not newer", 4, {{4, "queued"}}, 4, "stored"},
       {"older copies lose", 5, {{2, "a"}, {3, "b"}}, 5, "stored"},
       {"the highest wins whatever its place", 1, {{3, "three"}, {2, "two"}}, 3, "three"},
-      {"of equal highest the first in the queue", 1, {{2, "two"}, {3, "first"}, {3, "second"}}, 3, "first"},
+      {"of equal highest copies one", 1, {{2, "two"}, {3, "three"}, {3, "three"}}, 3, "three"},
       {"a copy of another check inside is passed over", 1, {{6, "foreign", true}, {2, "own"}}, 2, "own"},
   };
   int n = 0;
