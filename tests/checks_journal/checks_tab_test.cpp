@@ -22,9 +22,14 @@
 #include "screens/home/home_tab_bar.h"
 #include "screens/home/platform_tab_scaffold.h"
 #include "screens/login/login_terminal_page.h"
+#include "state/app_state_areas.h"
 #include "state/checks/checks_journal.h"
+#include "support/paint_counter.h"
 
 #include <QLabel>
+#include <QPointer>
+
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -277,6 +282,69 @@ TEST_F(ChecksTabTest, ThreeLettersWithinTheDebounceStartOneSearch) {
   advance(100, 50);
   EXPECT_TRUE(checks->list()->journal().searchText().isEmpty());
   EXPECT_EQ(checks->list()->journal().checks().size(), 5u);
+}
+
+// A notice that changes nothing the cards show rebuilds and paints none of
+// them, keeps the scroll place, and a press held across it opens its card on release.
+TEST_F(ChecksTabTest, NoticesThatChangeNoCardLeaveTheCardsAsTheyAre) {
+  signInCashier({1280, 800});
+  addLocalChecks(30);
+  ChecksListWithRefresher* list = shownList(openChecks(), 30);
+  ASSERT_NE(list, nullptr);
+  KitchenScrollView* view = list->scrollView();
+  view->jumpTo(view->maxExtent() / 2);
+  settle();
+  const double scrolled = view->offset();
+  ASSERT_GT(scrolled, 0);
+  zelmora::testing::PaintCounter paints;
+  std::map<QString, QPointer<CheckListItem>> cards;
+  std::map<QString, QPointer<QWidget>> bodies;
+  for (const auto& check : list->journal().checks()) {
+    auto* card = qobject_cast<CheckListItem*>(list->card(check->checkTechnicalName));
+    if (!card) continue;
+    cards[check->checkTechnicalName] = card;
+    bodies[check->checkTechnicalName] = card->findChild<QWidget*>(QStringLiteral("checkCardBody"));
+    paints.watch(card);
+    paints.watch(card->header());
+  }
+  ASSERT_GE(cards.size(), 10u);
+  auto changed = [&] {
+    QStringList names;
+    for (const auto& [name, card] : cards) {
+      if (!card || list->card(name) != card.data() ||
+          card->findChild<QWidget*>(QStringLiteral("checkCardBody")) != bodies[name])
+        names << name + QStringLiteral(" rebuilt");
+      else if (paints.count(card) > 0 || paints.count(card->header()) > 0)
+        names << name + QStringLiteral(" painted");
+    }
+    return names.join(u' ').toStdString();
+  };
+  paints.reset();
+  state->notify();
+  state->notify(area::devices | area::queue);
+  advance(300, 50);
+  EXPECT_EQ(changed(), "");
+  EXPECT_EQ(view->offset(), scrolled);
+
+  // A finger down on a card's header, a notice, the finger up: the card opens.
+  QPointer<CheckListItem> pressed;
+  for (const auto& [name, card] : cards) {
+    if (card && card->header() && card->header()->visibleRegion().boundingRect().height() > 20) {
+      pressed = card;
+      break;
+    }
+  }
+  ASSERT_TRUE(pressed);
+  QPointer<QWidget> header = pressed->header();
+  QTest::mousePress(header, Qt::LeftButton);
+  state->notify();
+  advance(300, 50);
+  ASSERT_TRUE(header) << "the pressed header went";
+  ASSERT_EQ(pressed->header(), header.data());
+  QTest::mouseRelease(header, Qt::LeftButton);
+  advance(200, 50);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(pressed->isExpanded());
 }
 
 // An open, a closed, a returned and a deleted check, collapsed and then expanded.

@@ -16,6 +16,14 @@
 #include "screens/settings/settings_cards.h"
 #include "screens/settings/settings_page.h"
 #include "screens/settings/settings_page_builders.h"
+#include "state/app_state_areas.h"
+#include "support/paint_counter.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <map>
 
 #include <gmock/gmock.h>
 
@@ -126,6 +134,76 @@ TEST_F(CurrentShiftPageTest, ADepositAndAWithdrawalUpdateTheCard) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0]->type, QStringLiteral("out"));
   shot("current_shift_tablet");
+}
+
+// A notice that changes nothing the cards show paints none of them, keeps
+// their widgets and the scroll place, and a press held across it still acts.
+TEST_F(CurrentShiftPageTest, ANoticeThatChangesNoCardLeavesTheCardsAsTheyAre) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  rememberClosed({closedShift("closed-1")});
+  openShift();
+  showPage({1280, 560});
+  ASSERT_EQ(page->cards().size(), 2u);
+  // The closed card open below the open one: more than the panel holds.
+  tap(visibleIn<QPushButton>(card(QStringLiteral("closed:closed-1")), "shiftCardHeader"));
+  auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("shiftCardsScroll"));
+  ASSERT_TRUE(scroll);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the cards fill more than the panel";
+  bar->setValue(bar->maximum() / 3);
+  settle();
+  const int scrolled = bar->value();
+  PaintCounter paints;
+  std::map<QString, QPointer<CurrentShiftItem>> cards;
+  std::map<QString, std::vector<QPointer<QWidget>>> parts;
+  for (const auto& [key, item] : page->cards()) {
+    cards[key] = item;
+    paints.watch(item);
+    for (QWidget* w : item->findChildren<QWidget*>()) {
+      parts[key].push_back(w);
+      paints.watch(w);
+    }
+  }
+  auto changed = [&] {
+    QStringList out;
+    for (const auto& [key, item] : cards) {
+      if (!item || card(key) != item.data()) {
+        out << key + QStringLiteral(" gone");
+        continue;
+      }
+      int painted = paints.count(item);
+      for (const auto& w : parts[key]) {
+        if (!w) {
+          out << key + QStringLiteral(" rebuilt");
+          break;
+        }
+        painted += paints.count(w);
+      }
+      if (painted) out << key + QStringLiteral(" painted");
+    }
+    return out.join(u' ').toStdString();
+  };
+  paints.reset();
+  state->notify();
+  state->notify(area::devices | area::queue);
+  settle();
+  EXPECT_EQ(changed(), "");
+  EXPECT_EQ(bar->value(), scrolled);
+
+  // A finger down on the cash button, a notice, the finger up: the form opens.
+  bar->setValue(0);
+  settle();
+  CurrentShiftItem* open = card(QStringLiteral("open:shift-1"));
+  ASSERT_TRUE(open);
+  QPointer<QPushButton> cash = button(open, "cashInOutButton");
+  ASSERT_TRUE(cash);
+  QTest::mousePress(cash, Qt::LeftButton, {}, cash->rect().center());
+  state->notify();
+  settle();
+  ASSERT_TRUE(cash && cash->isDown()) << "the press was lost";
+  QTest::mouseRelease(cash, Qt::LeftButton, {}, cash->rect().center());
+  settle();
+  EXPECT_TRUE(open->isTransactionMode());
 }
 
 TEST_F(CurrentShiftPageTest, TheCancelledFormAndTheInnBanner) {

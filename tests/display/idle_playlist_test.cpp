@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace zelmora::display {
@@ -81,13 +82,34 @@ TEST(IdlePlaylistRules, VideoWinsOverPhotoAndLinksAreTrimmed) {
 
 TEST(IdlePlaylistRules, SignatureAndKeyChangeWithEveryFieldTheyRead) {
   auto a = record("a", 1);
-  const QString base = translationsSignature({a});
-  EXPECT_EQ(base, QStringLiteral("a|1|0|false|true||https://m.test/a.png"));
+  const PlaylistShown base = playlistShown({a});
+  ASSERT_EQ(base.size(), 1u);
+  EXPECT_EQ(base[0], (PlayedRecord{QStringLiteral("a"), 1, 0, false, true, QString(), QStringLiteral("https://m.test/a.png")}));
   EXPECT_EQ(idleMediaKey(*a), QStringLiteral("a|1|0|null|true||https://m.test/a.png"));
   auto b = record("b", {});
-  EXPECT_EQ(translationsSignature({a, b}), base + u"||b|0|0|false|true||https://m.test/a.png");
-  a->switchPeriod = sales::Number(5.0);
-  EXPECT_NE(translationsSignature({a}), base);
+  const PlaylistShown two = playlistShown({a, b});
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], base[0]);
+  EXPECT_EQ(two[1], (PlayedRecord{QStringLiteral("b"), 0, 0, false, true, QString(), QStringLiteral("https://m.test/a.png")}));
+  EXPECT_NE(two, base);
+  // A missing flag plays as false: setting it false changes nothing shown.
+  a->typeVideo = false;
+  EXPECT_EQ(playlistShown({a}), base);
+  // Every value it reads tells a changed list.
+  const std::vector<std::function<void(sales::Translation&)>> edits = {
+      [](sales::Translation& r) { r.id = QStringLiteral("z"); },
+      [](sales::Translation& r) { r.order = sales::Number(2); },
+      [](sales::Translation& r) { r.switchPeriod = sales::Number(5.0); },
+      [](sales::Translation& r) { r.typeVideo = true; },
+      [](sales::Translation& r) { r.typePhoto = false; },
+      [](sales::Translation& r) { r.videoLink = QStringLiteral("https://m.test/v.mp4"); },
+      [](sales::Translation& r) { r.imageLink = QStringLiteral("https://m.test/b.png"); },
+  };
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    auto edited = a->makeCopy();
+    edits[i](*edited);
+    EXPECT_NE(playlistShown({edited}), base) << "edit " << i;
+  }
 }
 
 TEST(IdlePlaylistRules, FileNamesKeepOrDeriveTheirExtension) {

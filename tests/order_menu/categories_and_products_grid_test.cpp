@@ -10,11 +10,15 @@
 #include "records/staff_member.h"
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/order_menu/menu_image_loader.h"
+#include "state/app_state_areas.h"
+#include "support/paint_counter.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -136,6 +140,64 @@ TEST_F(GridTest, OnlyAvailableProductsReactAtHomeAndEveryOneInThePreorder) {
     grid->tapTile(grid->indexOfTile(QString::fromUtf8(name)));
     EXPECT_EQ(picked, QStringList{QString::fromUtf8(name)}) << name;
   }
+}
+
+// A notice that changes no tile paints nothing of the grid and leaves its
+// scroll place; a tile held across a notice is picked on release.
+TEST_F(GridTest, ANoticeThatChangesNoTilePaintsNothing) {
+  // Enough soups for more rows than the window holds.
+  sales::ProductList products = state->products();
+  for (int i = 0; i < 30; ++i) {
+    const QString id = QStringLiteral("soup-%1").arg(i);
+    products.push_back(sales::Product::fromJson(Json{{"_id", id.toStdString()}, {"realId", id.toStdString()},
+                                                     {"name", QStringLiteral("Суп %1").arg(i).toStdString()},
+                                                     {"categories", Json::array({"soups"})}, {"price", 100},
+                                                     {"roles", Json::array({"role-waiter"})}},
+                                                id));
+  }
+  state->setProducts(products);
+  CategoriesAndProductsGridInputs in;
+  in.position.category = state->getCategoryById(QStringLiteral("soups"));
+  auto* grid = show(in);
+  auto* scroll = grid->findChild<QScrollArea*>(QStringLiteral("menuGridScroll"));
+  ASSERT_TRUE(scroll && scroll->widget());
+  QWidget* canvas = scroll->widget();
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the tiles fill more than the window";
+  bar->setValue(bar->maximum());
+  zelmora::testing::pumpEvents();
+  const int scrolled = bar->value();
+  zelmora::testing::PaintCounter paints;
+  paints.watch(canvas);
+  paints.watch(grid);
+  state->notify();
+  state->notify(area::devices | area::queue);
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(paints.total(), 0);
+  EXPECT_EQ(bar->value(), scrolled);
+  EXPECT_EQ(scroll->widget(), canvas);
+
+  // A finger down on "Борщ", a notice, the finger up: the product is picked.
+  bar->setValue(0);
+  zelmora::testing::pumpEvents();
+  const int index = grid->indexOfTile(QStringLiteral("Борщ"));
+  ASSERT_GE(index, 0);
+  const QPoint at = grid->tileRect(index).center();
+  picked.clear();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+  state->notify();
+  zelmora::testing::pumpEvents();
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(picked, QStringList{QStringLiteral("Борщ")});
+
+  // A tile that turns available paints again.
+  paints.reset();
+  for (const auto& p : state->products())
+    if (p->id == u"off") p->availableMap = std::make_shared<Json>(Json{{"org1", true}});
+  state->notify(area::catalog);
+  zelmora::testing::pumpEvents();
+  EXPECT_GT(paints.count(canvas), 0);
 }
 
 TEST_F(GridTest, RowsAndCellsMadeForTheScreenOnly) {

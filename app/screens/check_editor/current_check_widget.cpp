@@ -34,8 +34,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <nlohmann/json.hpp>
-
 #include <set>
 
 namespace zelmora::ui {
@@ -165,44 +163,37 @@ bool CurrentCheckWidget::checkHasProducts() const {
   return _state->editedCheck && !_state->editedCheck->productsOrdered.empty();
 }
 
-struct CurrentCheckWidget::LineSignatures {
-  std::string frameKey;
-  std::shared_ptr<std::map<QString, std::string>> lines;  // uniqueIdInCheck -> the line's JSON text
-  bool complete = true;  // every line has an id of its own
-};
-
-// All the check stack shows but its lines goes into the frame key; each line's
-// text is kept apart, so a repaint can tell which lines changed.
-CurrentCheckWidget::LineSignatures CurrentCheckWidget::_signaturesOf(const sales::Check& check) const {
-  LineSignatures out;
-  out.lines = std::make_shared<std::map<QString, std::string>>();
+// All the check stack shows but its lines goes into the frame; each line's
+// fields are kept apart, so a repaint can tell which lines changed.
+CurrentCheckWidget::CheckShown CurrentCheckWidget::_shownOf(const sales::Check& check) const {
+  CheckShown out;
+  out.lines = std::make_shared<std::map<QString, Json>>();
   sales::Check shell = check;
   shell.productsOrdered.clear();
-  Json frame = Json::array();
-  frame.push_back(shell.toJson());
-  Json keys = Json::array();
+  FrameShown& frame = out.frame;
+  frame.check = shell.toJson();
   for (const auto& line : check.productsOrdered) {
     if (!line) continue;
     if (!line->uniqueIdInCheck || line->uniqueIdInCheck->isEmpty() ||
-        !out.lines->emplace(*line->uniqueIdInCheck, line->toJson().dump()).second) {
+        !out.lines->emplace(*line->uniqueIdInCheck, line->toJson()).second) {
       out.complete = false;
       continue;
     }
-    keys.push_back(Json::array({line->uniqueIdInCheck->toStdString(),
-                                line->servingNumber ? line->servingNumber->toDouble() : -1.0,
-                                line->tablePersonNumber ? line->tablePersonNumber->toDouble() : -1.0}));
+    frame.places.push_back({*line->uniqueIdInCheck, line->servingNumber ? line->servingNumber->toDouble() : -1.0,
+                           line->tablePersonNumber ? line->tablePersonNumber->toDouble() : -1.0});
   }
-  frame.push_back(std::move(keys));
-  Json offered = Json::array();
   for (const auto& c : selectorChecks())
-    if (c) offered.push_back(Json::array({c->checkTechnicalName.toStdString(), c->checkHumanName.toStdString()}));
-  frame.push_back(std::move(offered));
+    if (c) frame.offered.emplace_back(c->checkTechnicalName, c->checkHumanName);
   const auto staff = _model.getAuthenticatedStaffMember();
-  frame.push_back(Json::array({_state->commentEditing, _state->discountPanelOpen, _state->creating, _isPhone(),
-                               _model.tableModeOn(), _model.getSelectedServingNumber().value_or(-1.0),
-                               _model.getSelectedTablePersonNumber().value_or(-1.0),
-                               staff ? staff->id.toStdString() : std::string(), _inputsGeneration}));
-  out.frameKey = frame.dump();
+  frame.commentEditing = _state->commentEditing;
+  frame.discountPanelOpen = _state->discountPanelOpen;
+  frame.creating = _state->creating;
+  frame.phone = _isPhone();
+  frame.tableMode = _model.tableModeOn();
+  frame.selectedServing = _model.getSelectedServingNumber().value_or(-1.0);
+  frame.selectedPerson = _model.getSelectedTablePersonNumber().value_or(-1.0);
+  frame.staffId = staff ? staff->id : QString();
+  frame.inputsGeneration = _inputsGeneration;
   return out;
 }
 
@@ -213,7 +204,7 @@ void CurrentCheckWidget::registerLineView(CurrentCheckItemWidget* view, LineView
   const auto found = _buildingLines->find(*id);
   if (found == _buildingLines->end()) return;
   const bool highlighted = _inputs.selectedLineId == id;
-  _lineViews.push_back({view, *id, found->second + (highlighted ? "|selected" : ""), std::move(rebuildView)});
+  _lineViews.push_back({view, *id, LineShown{found->second, highlighted}, std::move(rebuildView)});
   ++_lineViewsBuilt;
 }
 
@@ -225,8 +216,8 @@ bool CurrentCheckWidget::_refreshInPlace() {
   if (_model.isCheckPaymentPending(current->checkTechnicalName) || !_model.areShiftsForAllBusinessUnitsOpened() ||
       _model.getCheckIssue(*current))
     return false;
-  const LineSignatures next = _signaturesOf(*current);
-  if (!next.complete || next.frameKey != _frameKey || _lineViews.size() != next.lines->size()) return false;
+  const CheckShown next = _shownOf(*current);
+  if (!next.complete || next.frame != _frameShown || _lineViews.size() != next.lines->size()) return false;
   for (const auto& e : _lineViews)
     if (!e.view || !e.view->parentWidget() || !e.view->parentWidget()->layout()) return false;
   std::map<QString, std::shared_ptr<sales::Product>> byKey;
@@ -241,8 +232,8 @@ bool CurrentCheckWidget::_refreshInPlace() {
   for (auto& e : _lineViews) {
     const auto& line = byKey.at(e.key);
     const bool highlighted = _inputs.selectedLineId == e.key;
-    std::string signature = next.lines->at(e.key) + (highlighted ? "|selected" : "");
-    if (signature == e.signature && line == e.view->inputs().line) continue;
+    LineShown shown{next.lines->at(e.key), highlighted};
+    if (shown == e.shown && line == e.view->inputs().line) continue;
     CurrentCheckItemWidget* old = e.view;
     CurrentCheckItemWidget* fresh = e.rebuild(line);
     if (!fresh) continue;
@@ -251,7 +242,7 @@ bool CurrentCheckWidget::_refreshInPlace() {
     old->hide();
     old->deleteLater();
     e.view = fresh;
-    e.signature = std::move(signature);
+    e.shown = std::move(shown);
     ++_lineViewsBuilt;
   }
   _refreshing = false;
@@ -320,17 +311,17 @@ void CurrentCheckWidget::rebuild() {
         } else {
           _content = Content::check;
           // One engine and one pricing of the check for all line views of this repaint.
-          const LineSignatures signatures = _signaturesOf(*current);
+          const CheckShown shown = _shownOf(*current);
           const auto engine = _model.checkEditingPricingEngine();
           const auto quotes = engine.rememberCheckQuotes();
           _listEngine = &engine;
-          _buildingLines = signatures.lines;
+          _buildingLines = shown.lines;
           inner = _buildCurrentCheckStack(selector);
           _buildingLines.reset();
           _listEngine = nullptr;
-          if (signatures.complete) {
+          if (shown.complete) {
             _stackCheck = current;
-            _frameKey = signatures.frameKey;
+            _frameShown = shown.frame;
           }
         }
         inner->setParent(panel);

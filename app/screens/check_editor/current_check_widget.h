@@ -13,6 +13,7 @@
 #include "records/sales_fwd.h"
 #include "screens/check_editor/current_check_item_widget.h"
 #include "state/app_state_model_fwd.h"
+#include "utils/json.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -130,8 +131,41 @@ class CurrentCheckWidget final : public Screen {
   QWidget* _buildFloatingButtons(QWidget* stack, const CheckPtr& check);
   QCoro::Task<void> _openDiscountPanel();
   bool _refreshInPlace();
-  struct LineSignatures;
-  LineSignatures _signaturesOf(const sales::Check& check) const;
+  // One line as its view shows it: the line's fields and its highlight.
+  struct LineShown {
+    Json line;
+    bool selected = false;
+    bool operator==(const LineShown&) const = default;
+  };
+  // Where a line stands in the stack: its serving and its guest (-1: none).
+  struct LineSlot {
+    QString id;
+    double serving = -1;
+    double person = -1;
+    bool operator==(const LineSlot&) const = default;
+  };
+  // All the check stack shows but its lines' own fields.
+  struct FrameShown {
+    Json check;  // the check's fields without its lines
+    std::vector<LineSlot> places;
+    std::vector<std::pair<QString, QString>> offered;  // the selector's checks: technical and human names
+    bool commentEditing = false;
+    bool discountPanelOpen = false;
+    bool creating = false;
+    bool phone = false;
+    bool tableMode = false;
+    double selectedServing = -1;
+    double selectedPerson = -1;
+    QString staffId;
+    quint64 inputsGeneration = 0;
+    bool operator==(const FrameShown&) const = default;
+  };
+  struct CheckShown {
+    FrameShown frame;
+    std::shared_ptr<std::map<QString, Json>> lines;  // uniqueIdInCheck -> the line's fields
+    bool complete = true;                            // every line has an id of its own
+  };
+  CheckShown _shownOf(const sales::Check& check) const;
   QCoro::Task<void> _leaveBlockedCheck();
 
   AppStateModel& _model;
@@ -144,14 +178,14 @@ class CurrentCheckWidget final : public Screen {
   struct LineView {
     QPointer<CurrentCheckItemWidget> view;
     QString key;
-    std::string signature;
+    LineShown shown;
     LineViewFactory rebuild;
   };
   std::vector<LineView> _lineViews;
   // What the shown check stack was built from: the check object, and all it shows but the lines.
   std::shared_ptr<sales::Check> _stackCheck;
-  std::string _frameKey;
-  std::shared_ptr<const std::map<QString, std::string>> _buildingLines;  // key -> line text, while building
+  FrameShown _frameShown;
+  std::shared_ptr<const std::map<QString, Json>> _buildingLines;  // key -> line fields, while building
   QPointer<QWidget> _footer;
   const pricing::PricingEngine* _listEngine = nullptr;
   bool _refreshing = false;

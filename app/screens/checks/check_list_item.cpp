@@ -220,9 +220,26 @@ CheckListItem::CheckListItem(AppStateModel& model, std::shared_ptr<sales::Check>
   setAttribute(Qt::WA_StyledBackground, false);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  listenTo(model);
+  // A folded card rebuilds only when what it shows changes; an open one also
+  // shows tenders, business units, issues and actions, and follows every notice.
+  select<FoldedShown>(model, [this] { return _foldedShown(); });
+  state().keep(listen(model, [this] {
+    if (_isExpanded) markNeedsRebuild();
+  }));
   state().onRelease([this] { _pulse.stop(); });
   rebuild();
+}
+
+CheckListItem::FoldedShown CheckListItem::_foldedShown() const {
+  FoldedShown s;
+  s.paymentPending = _model.isCheckPaymentPending(_check->checkTechnicalName);
+  s.fiscalLoading = _model.fiscalLoadingForCheckTechnicalName() == _check->checkTechnicalName;
+  s.total = getCheckTotalString();
+  s.currency = currency();
+  if (_check->organizationId) s.venue = _model.getOrganizationNameById(*_check->organizationId);
+  s.dark = theme::isDarkMode();
+  s.texts = &l10n::l10n(this);
+  return s;
 }
 
 CheckListItem::~CheckListItem() { dispose(); }

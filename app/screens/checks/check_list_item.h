@@ -79,6 +79,18 @@ class CheckListItem final : public JournalCard {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the model gives a folded card: a notice that changes none of it rebuilds nothing.
+  struct FoldedShown {
+    bool paymentPending = false;
+    bool fiscalLoading = false;
+    QString total;
+    QString currency;
+    QString venue;
+    bool dark = false;
+    const void* texts = nullptr;  // the language's texts
+    bool operator==(const FoldedShown&) const = default;
+  };
+  FoldedShown _foldedShown() const;
   void _syncFiscalLoadingAnimation();
   void buildHeader(QVBoxLayout* into);
   void buildDetails(QVBoxLayout* into);

@@ -16,6 +16,9 @@ namespace zelmora::ui {
 ChecksPage::ChecksPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
     : ListTabPage(model, rebuildEvents, parent) {
   setObjectName(QStringLiteral("checksPage"));
+  // The bars and the cards repaint themselves when they change; a repaint of
+  // the page on every notice would paint every card in view again.
+  setRepaintsOnRebuild(false);
   _frame.appBar()->setActions(new TrailingButtons(rebuildEvents));
   ChecksListWithRefresher::Options options;
   options.searchText = _searchText;

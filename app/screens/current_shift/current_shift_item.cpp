@@ -70,6 +70,11 @@ QString shiftCardColouredText(const QString& text, const QColor& colour) {
   return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.name(), text.toHtmlEscaped());
 }
 
+// A style sheet set again, even the same one, repolishes and repaints the widget.
+void restyle(QWidget* widget, const QString& sheet) {
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 QString shiftChooserStyle(bool chosen, bool dark) {
   return QStringLiteral("QPushButton{background:%1;color:%2;border:2px solid %3;border-radius:10px;padding:0 14px;"
                         "text-align:center;}")
@@ -91,6 +96,8 @@ CurrentShiftItem::CurrentShiftItem(AppStateModel& model, ShiftPtr shift, OnShift
   _amountText = new keyboard::KeyboardTextController(this);
   _commentsText = new keyboard::KeyboardTextController(this);
   _build();
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   rebuild();
   // After the first frame: an open card shows totals computed afresh from the local checks.
@@ -278,25 +285,32 @@ void CurrentShiftItem::rebuild() {
   const QColor textColour = dark ? theme::white : theme::black;
   const QLocale locale = l10n::formattingLocale(this);
 
-  findChild<QFrame*>(QStringLiteral("shiftCardFrame"))
-      ->setStyleSheet(QStringLiteral("#shiftCardFrame{background:%1;border-radius:%2px;}QLabel{color:%3;}")
-                          .arg((dark ? shift_style::cardBackgroundDark : shift_style::cardBackground).name())
-                          .arg(shift_style::cardRadius)
-                          .arg(textColour.name()));
+  restyle(findChild<QFrame*>(QStringLiteral("shiftCardFrame")),
+          QStringLiteral("#shiftCardFrame{background:%1;border-radius:%2px;}QLabel{color:%3;}")
+              .arg((dark ? shift_style::cardBackgroundDark : shift_style::cardBackground).name())
+              .arg(shift_style::cardRadius)
+              .arg(textColour.name()));
 
-  // Banners, in their order.
-  while (QLayoutItem* item = _banners->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  // Banners, in their order; made again only when they change.
   const std::pair<bool, QString> banners[] = {
       {showChecksWithProductsWarning, t.terminald8bd2a8f94()},  // "Обнаружены чеки с товаром! Перед закрытием их необходимо пробить либо очистить."
       {showClosingChecklistsWarning, t.terminal7a5459e215()},  // "Обнаружены непройденные чек-листы закрытия смены! Перед закрытием их необходимо пройти."
       {showStaffInnWarning, t.terminal165c9610e0()},  // "У сотрудника не указан ИНН. …"
       {showInternetRequiredWarning, t.terminal27828359fb()},  // "Действия с открытой сменой возможны ТОЛЬКО при наличии Интернет-соединения."
   };
-  for (const auto& [shown, text] : banners) {
-    if (!shown) continue;
+  QStringList bannerTexts;
+  for (const auto& [shown, text] : banners)
+    if (shown) bannerTexts << text;
+  if (bannerTexts != _bannerTexts) {
+    _bannerTexts = bannerTexts;
+    while (QLayoutItem* item = _banners->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+  } else {
+    bannerTexts.clear();
+  }
+  for (const QString& text : bannerTexts) {
     auto* banner = new QLabel(text, this);
     banner->setObjectName(QStringLiteral("shiftWarningBanner"));
     banner->setWordWrap(true);
@@ -346,13 +360,13 @@ void CurrentShiftItem::rebuild() {
   _reportsButton->setText(t.terminala69db453c0());    // "ОТЧЕТЫ"
   _parametersButton->setText(t.terminal043e91af52()); // "ПАРАМЕТРЫ"
   _closeButton->setText(t.terminal2cddec4542());      // "ЗАКРЫТЬ СМЕНУ"
-  _cashButton->setStyleSheet(shiftCardButtonStyle(theme::green, buttonText));
-  _reportsButton->setStyleSheet(shiftCardButtonStyle(shift_style::purple, buttonText));
-  _parametersButton->setStyleSheet(shiftCardButtonStyle(shift_style::purple, buttonText));
-  _closeButton->setStyleSheet(shiftCardButtonStyle(theme::red, buttonText));
-  _cancelButton->setStyleSheet(shiftCardButtonStyle(shift_style::cancelGrey, buttonText));
-  _executeButton->setStyleSheet(shiftCardButtonStyle(_transactionType == u"out" ? shift_style::orange : theme::green, buttonText));
-  _closedReportsButton->setStyleSheet(shiftCardButtonStyle(shift_style::purple, buttonText));
+  restyle(_cashButton, shiftCardButtonStyle(theme::green, buttonText));
+  restyle(_reportsButton, shiftCardButtonStyle(shift_style::purple, buttonText));
+  restyle(_parametersButton, shiftCardButtonStyle(shift_style::purple, buttonText));
+  restyle(_closeButton, shiftCardButtonStyle(theme::red, buttonText));
+  restyle(_cancelButton, shiftCardButtonStyle(shift_style::cancelGrey, buttonText));
+  restyle(_executeButton, shiftCardButtonStyle(_transactionType == u"out" ? shift_style::orange : theme::green, buttonText));
+  restyle(_closedReportsButton, shiftCardButtonStyle(shift_style::purple, buttonText));
   _typeBox->setFont(theme::font(wide ? 16 : 14));
   _categoryBox->setFont(theme::font(wide ? 16 : 14));
   _refreshActions();
@@ -434,14 +448,14 @@ void CurrentShiftItem::_refreshActions() {
          : _transactionType == u"out" ? QStringLiteral("ИЗЪЯТИЕ")
                                       : QStringLiteral("Выберите тип")));
   const bool dark = theme::isDarkMode();
-  _typeBox->setStyleSheet(shiftChooserStyle(!_transactionType.isEmpty(), dark));
+  restyle(_typeBox, shiftChooserStyle(!_transactionType.isEmpty(), dark));
   _categoryBox->setText(l10n::localizeDefaultName(t, getTransactionCategoryNameFromId(_transactionCategoryId),
                                                   u"transactionCategory"));
-  _categoryBox->setStyleSheet(shiftChooserStyle(!_transactionCategoryId.isEmpty(), dark));
-  _amountIcon->setStyleSheet(
-      QStringLiteral("color:%1;").arg((_transactionAmount ? theme::green : theme::grey).name()));
-  _commentIcon->setStyleSheet(
-      QStringLiteral("color:%1;").arg((_transactionComments ? theme::green : theme::grey).name()));
+  restyle(_categoryBox, shiftChooserStyle(!_transactionCategoryId.isEmpty(), dark));
+  restyle(_amountIcon,
+          QStringLiteral("color:%1;").arg((_transactionAmount ? theme::green : theme::grey).name()));
+  restyle(_commentIcon,
+          QStringLiteral("color:%1;").arg((_transactionComments ? theme::green : theme::grey).name()));
   _cancelButton->setText(t.terminald634739e48());  // "ОТМЕНИТЬ"
   _cancelButton->setVisible(!_isLoading);
   _executeButton->setText(_isLoading ? QString()

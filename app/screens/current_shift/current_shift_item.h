@@ -16,6 +16,7 @@
 #include "utils/task_fwd.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -136,6 +137,7 @@ class CurrentShiftItem final : public Screen {
   keyboard::KeyboardTextController* _commentsText = nullptr;
 
   QVBoxLayout* _banners = nullptr;
+  QStringList _bannerTexts;  // the banners shown, in their order
   QPushButton* _header = nullptr;
   QLabel* _title = nullptr;
   QLabel* _status = nullptr;

@@ -63,6 +63,8 @@ CurrentShiftPage::CurrentShiftPage(AppStateModel& model, QWidget* parent) : Scre
   const std::optional<QString> preselected =
       without.size() == 1 && without.front() ? std::optional<QString>(without.front()->id) : std::nullopt;
   if (model.selectedBusinessUnitId() != preselected) model.setSelectedBusinessUnitId(preselected);
+  // The cards and panels repaint themselves when they change.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   rebuild();
   QPointer<CurrentShiftPage> alive(this);
@@ -245,6 +247,16 @@ void CurrentShiftPage::renderShifts() {
   for (const auto& shift : _model.getLatestClosedShifts())
     if (shift) wanted.emplace_back(u"closed:" + shift->shiftTechnicalName, shift, false);
 
+  // The same cards in the same order: each takes its shift, none leaves its place.
+  bool same = wanted.size() == _order.size();
+  for (std::size_t i = 0; same && i < wanted.size(); ++i) {
+    const auto it = _cards.find(std::get<0>(wanted[i]));
+    same = std::get<0>(wanted[i]) == _order[i] && it != _cards.end() && it->second;
+  }
+  if (same) {
+    for (auto& [key, shift, open] : wanted) _cards.at(key)->setShift(shift);
+    return;
+  }
   auto* layout = static_cast<QVBoxLayout*>(_cardsHolder->layout());
   while (QLayoutItem* item = layout->takeAt(0)) delete item;
   std::map<QString, QPointer<CurrentShiftItem>> kept;

@@ -526,18 +526,18 @@ void DisplayPage::_stopIdlePlaylist() { _translationSwitchTimer->stop(); }
 void DisplayPage::_restartIdlePlaylist() {
   _idleIndex = 0;
   _currentMediaKey.reset();
-  _syncedSignature.reset();
+  _syncedPlaylist.reset();
 }
 
 void DisplayPage::_scheduleIdleMediaSync(const TranslationRecords& records) {
-  const QString signature = idle::translationsSignature(idle::idlePlaylist(records));
   if (_idleSyncScheduled) return;
-  if (signature == _translationsSignature && !_showingCheck && !_idlePlaylist.empty() &&
+  const idle::PlaylistShown shown = idle::playlistShown(idle::idlePlaylist(records));
+  if (shown == _playlistShown && !_showingCheck && !_idlePlaylist.empty() &&
       _translationSwitchTimer->isActive())
     return;
   // With fewer than two records there is no timer to tell a running playlist:
   // a repaint of the list already taken neither synchronises nor cleans again.
-  if (_syncedSignature == signature && !_showingCheck && _idlePlaylist.size() < 2) return;
+  if (_syncedPlaylist == shown && !_showingCheck && _idlePlaylist.size() < 2) return;
   _idleSyncScheduled = true;
   QPointer<DisplayPage> page(this);
   QTimer::singleShot(0, this, [page, records] {
@@ -551,11 +551,11 @@ QCoro::Task<void> DisplayPage::_syncIdlePlaylistFromTranslations(QPointer<Displa
   if (!page) co_return;
   ++page->_idleSyncsRun;
   TranslationRecords playlist = idle::idlePlaylist(records);
-  const QString signature = idle::translationsSignature(playlist);
-  page->_syncedSignature = signature;
+  idle::PlaylistShown shown = idle::playlistShown(playlist);
+  page->_syncedPlaylist = shown;
   if (!playlist.empty()) {
-    if (signature != page->_translationsSignature) {
-      page->_translationsSignature = signature;
+    if (shown != page->_playlistShown) {
+      page->_playlistShown = std::move(shown);
       page->_idlePlaylist = std::move(playlist);
       page->_idleIndex = 0;
       page->_currentMediaKey.reset();
@@ -567,7 +567,7 @@ QCoro::Task<void> DisplayPage::_syncIdlePlaylistFromTranslations(QPointer<Displa
     _cleanIdleMedia(page, std::move(records));
     co_return;
   }
-  page->_translationsSignature.clear();
+  page->_playlistShown.clear();
   page->_idlePlaylist.clear();
   page->_idleIndex = 0;
   page->_translationSwitchTimer->stop();
@@ -703,12 +703,12 @@ void DisplayPage::_disposeVideoController() {
 QCoro::Task<void> DisplayPage::_cleanIdleMedia(QPointer<DisplayPage> page, TranslationRecords records) {
   if (!page) co_return;
   ++page->_cleanupsStarted;
-  const QString remembered = page->_translationsSignature;
+  const idle::PlaylistShown remembered = page->_playlistShown;
   QSet<QString> keep = idle::idleMediaKeepSet(records, page->_idleMediaPath);
   for (const QString& partial : page->_files->partialNames()) keep.insert(IdleMediaFiles::partialName(partial));
   const std::shared_ptr<IdleMediaFiles> files = page->_files;
   auto canClean = [page, remembered, files] {
-    if (!page || page->isDisposed() || page->_translationsSignature != remembered) return false;
+    if (!page || page->isDisposed() || page->_playlistShown != remembered) return false;
     return true;
   };
   QCoro::Task<void> cleaning = store::StorageCleanup::cleanDisplayMedia(idle::idleMediaFolder(), keep, canClean);

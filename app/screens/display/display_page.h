@@ -137,8 +137,8 @@ class DisplayPage final : public Screen {
   IdleView* _idleView = nullptr;
   ::zelmora::display::TranslationRecords _idlePlaylist;
   int _idleIndex = 0;
-  QString _translationsSignature;
-  std::optional<QString> _syncedSignature;  // the signature the last synchronisation took
+  ::zelmora::display::PlaylistShown _playlistShown;                 // what the running playlist plays
+  std::optional<::zelmora::display::PlaylistShown> _syncedPlaylist;  // what the last synchronisation took
   std::optional<QString> _currentMediaKey;
   std::optional<QString> _idleMediaPath;
   ::zelmora::display::IdleMediaType _idleMediaType = ::zelmora::display::IdleMediaType::none;

@@ -88,10 +88,14 @@ CategoriesAndProductsGrid::CategoriesAndProductsGrid(AppStateModel& model, Categ
   _scroll->viewport()->setAutoFillBackground(false);
   _canvas = new MenuGridCanvas(this);
   _scroll->setWidget(_canvas);
+  // The tiles follow the viewport's width, which the scroll area sets after its own resize.
+  _scroll->viewport()->installEventFilter(this);
   _canvas->setAutoFillBackground(false);  // the pane shows through between the tiles
   connect(&MenuImageLoader::instance(), &MenuImageLoader::imageReady, this, [this](const QString& url) {
     if (!isDisposed()) _imageReady(url);
   });
+  // The canvas repaints when what it paints changes.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   _content = order_menu::gridContent(_model, _inputs.searchText, _inputs.position, isPreorder());
   _layoutCanvas();
@@ -120,13 +124,32 @@ void CategoriesAndProductsGrid::setInputs(CategoriesAndProductsGridInputs inputs
 
 void CategoriesAndProductsGrid::rebuild() {
   _content = order_menu::gridContent(_model, _inputs.searchText, _inputs.position, isPreorder());
+  if (_shownNow() == _shown && _canvas->size() == _canvasSize()) return;
   _layoutCanvas();
+}
+
+CategoriesAndProductsGrid::Shown CategoriesAndProductsGrid::_shownNow() const {
+  Shown s;
+  s.content = _content;
+  s.available.reserve(_content.products.size());
+  const int categories = int(_content.categories.size());
+  for (int i = 0; i < int(_content.products.size()); ++i) s.available.push_back(tileAvailable(categories + i));
+  s.dark = theme::isDarkMode();
+  s.terminalOrganizationId = _model.getTerminalOrganization().value_or(QString());
+  s.currencySign = gridCurrencySign(_model);
+  return s;
 }
 
 void CategoriesAndProductsGrid::resizeEvent(QResizeEvent* event) {
   Screen::resizeEvent(event);
   _scroll->setGeometry(rect());
   _layoutCanvas();
+}
+
+bool CategoriesAndProductsGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize && _canvas->size() != _canvasSize())
+    _layoutCanvas();
+  return Screen::eventFilter(watched, event);
 }
 
 int CategoriesAndProductsGrid::columns() const {
@@ -146,12 +169,16 @@ QRect CategoriesAndProductsGrid::tileRect(int index) const {
   return QRect(QPoint(x, y), QPoint(right - 1, bottom - 1));
 }
 
-void CategoriesAndProductsGrid::_layoutCanvas() {
+QSize CategoriesAndProductsGrid::_canvasSize() const {
   const int count = tileCount();
-  const int width = _scroll->viewport()->width();
   int height = 0;
   if (count > 0) height = tileRect(count - 1).bottom() + 1 + omt::gridBottomSpace;
-  _canvas->resize(width, std::max(height, 1));
+  return {_scroll->viewport()->width(), std::max(height, 1)};
+}
+
+void CategoriesAndProductsGrid::_layoutCanvas() {
+  _canvas->resize(_canvasSize());
+  _shown = _shownNow();
   _canvas->update();
 }
 

@@ -11,10 +11,12 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QSize>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QScrollArea;
 
@@ -59,10 +61,22 @@ class CategoriesAndProductsGrid final : public Screen {
  protected:
   void rebuild() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class MenuGridCanvas;
   void _layoutCanvas();
+  QSize _canvasSize() const;
+  // What the canvas paints from the state: a notice that changes none of it paints nothing.
+  struct Shown {
+    order_menu::GridContent content;
+    std::vector<bool> available;
+    bool dark = false;
+    QString terminalOrganizationId;
+    QString currencySign;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown _shownNow() const;
   void _paintCells(QPainter& p, const QRect& exposed);
   int _tileAtCanvas(QPoint point) const;
   MenuTileContext _tileContext();
@@ -72,6 +86,7 @@ class CategoriesAndProductsGrid final : public Screen {
   AppStateModel& _model;
   CategoriesAndProductsGridInputs _inputs;
   order_menu::GridContent _content;
+  Shown _shown;
   QScrollArea* _scroll = nullptr;
   QWidget* _canvas = nullptr;
   QHash<QString, qint64> _fadeStarts;  // pictures that arrived while shown

@@ -42,6 +42,7 @@ struct GridContent {
   std::vector<ProductPtr> products;
   bool barcodeTile = false;
   int tileCount() const { return int(categories.size() + products.size()) + (barcodeTile ? 1 : 0); }
+  bool operator==(const GridContent&) const = default;
 };
 GridContent gridContent(const AppStateModel& model, const QString& searchText, const MenuPosition& position,
                         bool preorder);

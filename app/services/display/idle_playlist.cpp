@@ -49,10 +49,14 @@ TranslationRecords idlePlaylist(const TranslationRecords& records) {
   return out;
 }
 
-QString translationsSignature(const TranslationRecords& playlist) {
-  QStringList parts;
-  for (const TranslationPtr& r : playlist) parts.push_back(recordParts(*r, false));
-  return parts.join(QStringLiteral("||"));
+PlaylistShown playlistShown(const TranslationRecords& playlist) {
+  PlaylistShown out;
+  out.reserve(playlist.size());
+  for (const TranslationPtr& r : playlist)
+    out.push_back({r->id, r->order.value_or(sales::Number(0)), r->switchPeriod.value_or(sales::Number(0)),
+                   r->typeVideo.value_or(false), r->typePhoto.value_or(false), r->videoLink.value_or(QString()),
+                   r->imageLink.value_or(QString())});
+  return out;
 }
 
 QString idleMediaKey(const sales::Translation& record) { return recordParts(record, true); }

@@ -4,6 +4,7 @@
 // a changed list, the key of the shown medium, the switch period and the
 // files a clean-up must keep.
 
+#include "records/number.h"
 #include "records/sales_fwd.h"
 
 #include <QSet>
@@ -28,8 +29,21 @@ bool isPlayable(const sales::Translation& record);
 
 // The playable records, by `order` (a missing one counts as 0), equal orders as listed.
 TranslationRecords idlePlaylist(const TranslationRecords& records);
-// The seven values of every record, "|" within a record and "||" between records.
-QString translationsSignature(const TranslationRecords& playlist);
+// The seven values of a record the playlist plays by; a missing flag counts
+// as false, a missing number as 0, a missing link as empty.
+struct PlayedRecord {
+  QString id;
+  sales::Number order;
+  sales::Number switchPeriod;
+  bool typeVideo = false;
+  bool typePhoto = false;
+  QString videoLink;
+  QString imageLink;
+  bool operator==(const PlayedRecord&) const = default;
+};
+// What a playlist plays, record by record: two lists play alike when equal.
+using PlaylistShown = std::vector<PlayedRecord>;
+PlaylistShown playlistShown(const TranslationRecords& playlist);
 // The seven values of one record, the flags as stored.
 QString idleMediaKey(const sales::Translation& record);
 
