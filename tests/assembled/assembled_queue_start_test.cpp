@@ -58,7 +58,8 @@ Json fiftyLineCheck(int n) {
   return data;
 }
 
-constexpr int queued = 1000;
+// ZELMORA_QUEUE_START_COUNT sets another length (0 gives the start's own pauses, to compare).
+const int queued = qEnvironmentVariableIsSet("ZELMORA_QUEUE_START_COUNT") ? qEnvironmentVariableIntValue("ZELMORA_QUEUE_START_COUNT") : 1000;
 
 // The first life: signed in, the home shown.
 TEST_F(TouchTerminal, DISABLED_SignsInBeforeALongQueue) {
