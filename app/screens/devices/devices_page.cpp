@@ -56,9 +56,9 @@ QPushButton* pageButton(const char* name, const QString& text, const QColor& col
   b->setFont(theme::font(14, QFont::DemiBold));
   b->setMinimumHeight(40);
   b->setEnabled(enabled);
-  b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; padding: 8px 16px; }"
+  b->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 10px; padding: 8px 16px; }"
                                   "QPushButton:disabled { background: %2; }")
-                       .arg(color.name(), theme::lightGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::white.name()));
   return b;
 }
 
