@@ -407,7 +407,7 @@ QWidget* DevicesPage::buildManualForm(bool wide) {
     b->setFont(theme::font(size, chosen ? QFont::Bold : QFont::Normal));
     b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent; border: 1px solid %2;"
                                     " border-radius: 12px; padding: 8px 12px; }")
-                         .arg(chosen ? (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black")) : theme::grey.name(),
+                         .arg((chosen ? (theme::isDarkMode() ? theme::white : theme::black) : theme::grey).name(),
                               theme::lightGrey.name()));
     return b;
   };
