@@ -57,11 +57,11 @@ void CameraShutterButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
   p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
+  p.setBrush(theme::white);
   p.drawEllipse(box);
   p.setBrush(theme::green);
   p.drawEllipse(box.adjusted(6, 6, -6, -6));
-  p.setBrush(_held ? heldDisc : QColor(Qt::white));
+  p.setBrush(_held ? heldDisc : theme::white);
   p.drawEllipse(box.adjusted(12, 12, -12, -12));
 }
 

@@ -30,8 +30,6 @@ QRegularExpression spellingsOf(QRgb rgba) {
 TEST(ThemeSources, TheMeaningColoursAreWrittenOnlyInThePalette) {
   const QString root = qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app";
   ASSERT_TRUE(QFile::exists(root + u"/utils/palette.h")) << "ZELMORA_SOURCE_DIR: " << root.toStdString();
-  // Files whose colours are still being named by their owners.
-  const QStringList notYetNamed = {QStringLiteral("components/assistant/assistant_panel.cpp")};
   struct Case {
     const char* name;
     QRgb value;
@@ -46,7 +44,7 @@ TEST(ThemeSources, TheMeaningColoursAreWrittenOnlyInThePalette) {
     while (files.hasNext()) {
       const QString path = files.next();
       const QString relative = path.mid(root.size() + 1);
-      if (relative == u"utils/palette.h" || notYetNamed.contains(relative)) continue;
+      if (relative == u"utils/palette.h") continue;
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
       int lineNumber = 0;
@@ -68,14 +66,7 @@ TEST(ThemeSources, StyleSheetsSpellNoColour) {
   const QString root = qEnvironmentVariable("ZELMORA_SOURCE_DIR") + u"/app";
   ASSERT_TRUE(QFile::exists(root + u"/utils/palette.h")) << "ZELMORA_SOURCE_DIR: " << root.toStdString();
   // Folders and files whose sheets are still being named by their owners.
-  const QStringList notYetNamed = {QStringLiteral("components/assistant/"),
-                                   QStringLiteral("components/stock/stock_form_parts.cpp"),
-                                   QStringLiteral("screens/check_editor/"),
-                                   QStringLiteral("screens/checks/"),
-                                   QStringLiteral("screens/devices/"),
-                                   QStringLiteral("screens/login"),
-                                   QStringLiteral("screens/payment/payment_page.cpp"),
-                                   QStringLiteral("screens/writeoffs/writeoff_page.cpp")};
+  const QStringList notYetNamed = {QStringLiteral("screens/login")};
   // A colour property of a sheet and its value up to the next ';', '}' or the end of the literal.
   const QRegularExpression property(QStringLiteral(R"re((?:color|background|border(?:-[a-z]+)*)\s*:\s*([^;}"]*))re"));
   const QRegularExpression spelled(

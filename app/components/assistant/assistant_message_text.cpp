@@ -1,6 +1,7 @@
 #include "components/assistant/assistant_message_text.h"
 
 #include "components/assistant/assistant_links.h"
+#include "components/assistant/assistant_theme.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
 #include "services/cloud/cloud_settings.h"
@@ -28,15 +29,15 @@ namespace {
 
 int requests = 0;
 
-const QColor codeBackground = QColor::fromRgba(0xFFF1F3F2);
-const QColor quoteBackground = QColor::fromRgba(0x1424AC5C);
+const QColor codeBackground = assistant_theme::codeBackground;
+const QColor quoteBackground = assistant_theme::quoteBackground;
 
 constexpr int codePadding = 8;
 constexpr qreal codeRadius = 6;
 constexpr int quoteIndent = 14;
 constexpr int quoteBarWidth = 3;
 
-QColor codeBackgroundFor(bool dark) { return dark ? QColor::fromRgba(0xFF2C2C2E) : codeBackground; }
+QColor codeBackgroundFor(bool dark) { return dark ? assistant_theme::codeBackgroundDark : codeBackground; }
 
 bool isCodeBlock(const QTextBlockFormat& format) {
   return format.hasProperty(QTextFormat::BlockCodeFence) || format.nonBreakableLines();
@@ -45,7 +46,7 @@ bool isCodeBlock(const QTextBlockFormat& format) {
 int quoteLevel(const QTextBlockFormat& format) { return format.property(QTextFormat::BlockQuoteLevel).toInt(); }
 
 void styleDocument(QTextDocument* doc, bool dark) {
-  const QColor text = dark ? theme::white : QColor::fromRgba(0xFF1D1D1F);
+  const QColor text = dark ? theme::white : assistant_theme::messageInk;
   QTextCursor all(doc);
   all.select(QTextCursor::Document);
   QTextCharFormat base;

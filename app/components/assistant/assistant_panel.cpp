@@ -3,6 +3,7 @@
 #include "components/assistant/assistant_attachment_file.h"
 #include "components/assistant/assistant_message_text.h"
 #include "components/assistant/assistant_small_views.h"
+#include "components/assistant/assistant_theme.h"
 #include "components/loading_widget.h"
 #include "components/theme.h"
 #include "components/url_launcher.h"
@@ -121,7 +122,7 @@ class AssistantAttachmentBlock final : public QPushButton {
   QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
 };
 
-QColor textColor() { return theme::isDarkMode() ? theme::white : QColor::fromRgba(0xFF1D1D1F); }
+QColor textColor() { return theme::isDarkMode() ? theme::white : assistant_theme::messageInk; }
 
 const char* contentTypeOf(const QString& extension) {
   const QString e = extension.toLower();
@@ -186,7 +187,7 @@ class AssistantEntry final : public QFrame {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(theme::isDarkMode() ? QColor::fromRgba(0x3324AC5C) : QColor::fromRgba(0x1424AC5C));
+    p.setBrush(theme::isDarkMode() ? assistant_theme::quoteBackgroundDark : assistant_theme::quoteBackground);
     p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 0), 14, 14);
   }
 
@@ -249,8 +250,8 @@ class AssistantEntry final : public QFrame {
         auto* button = new QPushButton(t.assistantRetry());
         button->setObjectName(QStringLiteral("assistantRetry"));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton{color:#24AC5C;border:1px solid #24AC5C;border-radius:14px;"
-                                             "padding:4px 12px;background:transparent;}"));
+        button->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:14px;"
+                                             "padding:4px 12px;background:transparent;}").arg(theme::green.name()));
         QPointer<AssistantController> controller(_controller);
         const Json kept = message;
         connect(button, &QPushButton::clicked, this, [controller, kept]() {
@@ -393,7 +394,7 @@ QIcon drawnIcon(const char* which, const QColor& color) {
 }
 QIcon drawIcon(const char* which, const QColor& color) {
   QPixmap pm(42, 42);
-  pm.fill(Qt::transparent);
+  pm.fill(theme::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(color, 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -437,7 +438,7 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setBlurRadius(28);
   shadow->setOffset(0, 6);
-  shadow->setColor(QColor(0, 0, 0, 60));
+  shadow->setColor(theme::shade(60));
   setGraphicsEffect(shadow);
   const auto& t = l10n::l10n(this);
   const QColor text = textColor();
@@ -464,7 +465,7 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   auto divider = [&]() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.12);"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::shade(30).name(QColor::HexArgb)));
     return line;
   };
   column->addWidget(divider());
@@ -478,7 +479,8 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _historyButton->setIcon(drawnIcon("history", theme::green));
   _historyButton->setFlat(true);
   _historyButton->setCursor(Qt::PointingHandCursor);
-  _historyButton->setStyleSheet(QStringLiteral("QPushButton{color:#24AC5C;text-align:left;padding:2px 4px;}"));
+  _historyButton->setStyleSheet(
+      QStringLiteral("QPushButton{color:%1;text-align:left;padding:2px 4px;}").arg(theme::green.name()));
   historyLayout->addWidget(_historyButton);
   historyLayout->addStretch(1);
   _operatorNote = plainLabel(t.assistantOperatorMode(), 12, theme::orange, QFont::DemiBold);
@@ -513,7 +515,7 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _olderButton = new QPushButton(t.assistantOlder());
   _olderButton->setObjectName(QStringLiteral("assistantOlderMessages"));
   _olderButton->setFlat(true);
-  _olderButton->setStyleSheet(QStringLiteral("QPushButton{color:#24AC5C;}"));
+  _olderButton->setStyleSheet(QStringLiteral("QPushButton{color:%1;}").arg(theme::green.name()));
   _entriesLayout->addWidget(_olderButton, 0, Qt::AlignHCenter);
   _welcome = new QWidget;
   _welcome->setObjectName(QStringLiteral("assistantWelcome"));
@@ -542,7 +544,8 @@ AssistantPanel::AssistantPanel(AssistantController* controller, std::function<vo
   _latest = new QPushButton(t.assistantLatest(), _messages);
   _latest->setObjectName(QStringLiteral("assistantLatest"));
   _latest->setCursor(Qt::PointingHandCursor);
-  _latest->setStyleSheet(QStringLiteral("QPushButton{background:#24AC5C;color:white;border-radius:14px;padding:4px 12px;}"));
+  _latest->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:14px;padding:4px 12px;}")
+                           .arg(theme::green.name(), theme::white.name()));
   _latest->hide();
 
   _errorLine = plainLabel(QString(), 13, theme::red);
@@ -822,7 +825,8 @@ void AssistantPanel::rebuild() {
     auto* chip = new QPushButton(asButtonText(textOf(c.attachments[i], "name")) + QStringLiteral("  ✕"));
     chip->setObjectName(QStringLiteral("assistantChip"));
     chip->setEnabled(chipsEnabled);
-    chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #BDBDBD;border-radius:12px;padding:3px 10px;}"));
+    chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:12px;padding:3px 10px;}")
+                            .arg(theme::lightGrey.name()));
     chip->setAccessibleName(textOf(c.attachments[i], "name"));
     const QString id = textOf(c.attachments[i], "id");
     connect(chip, &QPushButton::clicked, this, [this, id]() {
@@ -845,9 +849,11 @@ void AssistantPanel::rebuild() {
   _send->setToolTip(canStop ? t.assistantStop() : t.assistantSend());
   _send->setAccessibleName(_send->toolTip());
   _send->setIcon(drawnIcon(canStop ? "stop" : "send", canStop ? theme::green : theme::white));
-  const QString sendStyle = canStop ? QStringLiteral("QPushButton{border:2px solid #24AC5C;border-radius:19px;background:white;}")
-                               : canSend ? QStringLiteral("QPushButton{border:none;border-radius:19px;background:#24AC5C;}")
-                                         : QStringLiteral("QPushButton{border:none;border-radius:19px;background:#BDBDBD;}");
+  const QString sendStyle =
+      canStop ? QStringLiteral("QPushButton{border:2px solid %1;border-radius:19px;background:%2;}")
+                    .arg(theme::green.name(), theme::white.name())
+              : QStringLiteral("QPushButton{border:none;border-radius:19px;background:%1;}")
+                    .arg((canSend ? theme::green : theme::lightGrey).name());
   if (_send->styleSheet() != sendStyle) _send->setStyleSheet(sendStyle);
 }
 

@@ -1,5 +1,6 @@
 #include "components/assistant/assistant_small_views.h"
 
+#include "components/assistant/assistant_theme.h"
 #include "components/elided_label.h"
 #include "components/theme.h"
 #include "l10n/localization.h"
@@ -34,26 +35,26 @@ void drawPelko(QPainter& p, const QRectF& r, bool blink) {
   p.setBrush(theme::green);
   p.drawEllipse(QRectF(r.left() + s * 0.08, r.top() + s * 0.12, s * 0.84, s * 0.8));
   // Belly.
-  p.setBrush(QColor::fromRgba(0xFFE8F6EE));
+  p.setBrush(assistant_theme::birdBelly);
   p.drawEllipse(QRectF(r.left() + s * 0.26, r.top() + s * 0.45, s * 0.48, s * 0.42));
   // Tuft.
   QPainterPath tuft;
   tuft.moveTo(r.left() + s * 0.45, r.top() + s * 0.14);
   tuft.quadTo(r.left() + s * 0.5, r.top() - s * 0.02, r.left() + s * 0.62, r.top() + s * 0.06);
   tuft.quadTo(r.left() + s * 0.55, r.top() + s * 0.1, r.left() + s * 0.56, r.top() + s * 0.16);
-  p.setBrush(QColor::fromRgba(0xFF1B8A49));
+  p.setBrush(assistant_theme::birdTuft);
   p.drawPath(tuft);
   // Eyes.
   for (double x : {0.36, 0.64}) {
     const QPointF c(r.left() + s * x, r.top() + s * 0.38);
     if (blink) {
-      p.setPen(QPen(QColor::fromRgba(0xFF1D1D1F), std::max(1.0, s * 0.04), Qt::SolidLine, Qt::RoundCap));
+      p.setPen(QPen(assistant_theme::messageInk, std::max(1.0, s * 0.04), Qt::SolidLine, Qt::RoundCap));
       p.drawLine(c - QPointF(s * 0.06, 0), c + QPointF(s * 0.06, 0));
       p.setPen(Qt::NoPen);
     } else {
       p.setBrush(theme::white);
       p.drawEllipse(c, s * 0.09, s * 0.09);
-      p.setBrush(QColor::fromRgba(0xFF1D1D1F));
+      p.setBrush(assistant_theme::messageInk);
       p.drawEllipse(c + QPointF(s * 0.015, s * 0.01), s * 0.045, s * 0.045);
     }
   }
@@ -73,7 +74,7 @@ QPixmap PelkoSprite::sprite() {
   static const QPixmap picture = [] {
     const int side = 180;
     QPixmap pm(side * 2, side);
-    pm.fill(Qt::transparent);
+    pm.fill(theme::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     drawPelko(p, QRectF(0, 0, side, side), false);
@@ -161,7 +162,7 @@ void AssistantCloseMark::paintEvent(QPaintEvent*) {
   if (_apple) {
     p.setPen(Qt::NoPen);
     p.setBrush(theme::green);
-    cross = theme::isDarkMode() ? QColor(Qt::black) : QColor(Qt::white);
+    cross = theme::isDarkMode() ? theme::black : theme::white;
   } else {
     p.setPen(QPen(theme::lightGrey, 1));
     p.setBrush(theme::white);
@@ -209,7 +210,7 @@ AssistantHistoryItem::AssistantHistoryItem(const QString& title, bool selected, 
   _time = new QLabel;
   _time->setTextFormat(Qt::PlainText);
   _time->setFont(theme::font(12));
-  _time->setStyleSheet(QStringLiteral("color: #757575;"));
+  _time->setStyleSheet(QStringLiteral("color: %1;").arg(theme::secondaryText.name()));
   const QDateTime at = QDateTime::fromString(updatedAt, Qt::ISODateWithMs);
   if (at.isValid()) {
     _time->setText(assistantDateTimeText(at, localeName));
@@ -227,9 +228,9 @@ void AssistantHistoryItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = theme::isDarkMode();
-  QColor fill = Qt::transparent;
-  if (_selected) fill = QColor::fromRgba(0x1F24AC5C);
-  else if (_hover && isEnabled()) fill = dark ? QColor::fromRgba(0x1FFFFFFF) : QColor::fromRgba(0x0F000000);
+  QColor fill = theme::transparent;
+  if (_selected) fill = assistant_theme::selectedFill;
+  else if (_hover && isEnabled()) fill = dark ? theme::glint(0x1F) : theme::shade(0x0F);
   p.setPen(_selected ? QPen(theme::green, 1) : Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

@@ -6,6 +6,7 @@
 #include "components/navigator.h"
 #include "components/page_screen.h"
 #include "components/stock/stock_form_controls.h"
+#include "components/stock/stock_theme.h"
 #include "components/stock_document_presentation.h"
 #include "components/theme.h"
 #include "l10n/terminal_messages.h"
@@ -124,7 +125,8 @@ QLabel* stockFormNote(const QString& name) {
   note->setObjectName(name);
   note->setWordWrap(true);
   note->setFont(theme::font(15));
-  note->setStyleSheet(QStringLiteral("QLabel { background: #FFF4E0; color: #8A5300; border-radius: 10px; padding: 10px; }"));
+  note->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px; }")
+                          .arg(stock_theme::keptNoteFill.name(), stock_theme::keptNoteText.name()));
   note->hide();
   return note;
 }
@@ -135,8 +137,8 @@ QLabel* stockSuccessBox(const QString& name) {
   box->setWordWrap(true);
   box->setAlignment(Qt::AlignCenter);
   box->setFont(theme::font(17, QFont::Medium));
-  box->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 18px; }")
-                         .arg(theme::green.name()));
+  box->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 14px; padding: 18px; }")
+                         .arg(theme::green.name(), theme::white.name()));
   return box;
 }
 

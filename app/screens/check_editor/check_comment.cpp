@@ -202,8 +202,8 @@ CheckCommentSheet::CheckCommentSheet(AppStateModel& model, std::shared_ptr<sales
   bar->setFont(theme::font(18, QFont::Light));
   bar->setAlignment(Qt::AlignCenter);
   bar->setFixedHeight(56);
-  bar->setStyleSheet(QStringLiteral("background:%1;color:white;border-top-left-radius:12px;border-top-right-radius:12px;")
-                         .arg(theme::green.name()));
+  bar->setStyleSheet(QStringLiteral("background:%1;color:%2;border-top-left-radius:12px;border-top-right-radius:12px;")
+                         .arg(theme::green.name(), theme::white.name()));
   column->addWidget(bar);
 
   auto* rows = new QVBoxLayout;
@@ -218,8 +218,8 @@ CheckCommentSheet::CheckCommentSheet(AppStateModel& model, std::shared_ptr<sales
   _save->setMinimumHeight(50);
   const bool phonePortrait = windowDeviceMode(*this) == u"phonePortrait";
   _save->setFont(theme::font(phonePortrait ? 14 : 17, QFont::DemiBold));
-  _save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}")
-                           .arg(theme::green.name()));
+  _save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:6px;}")
+                           .arg(theme::green.name(), theme::white.name()));
   connect(_save, &QPushButton::clicked, this, [this] { save(); });
   rows->addWidget(_save);
   rows->addStretch(1);

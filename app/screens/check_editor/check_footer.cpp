@@ -99,9 +99,9 @@ QWidget* CheckFooter::buildNotifyServingShouldBeStartedButton(CurrentCheckWidget
   bell->setObjectName(QStringLiteral("servingCallButton"));
   bell->setFixedSize(40, 40);
   bell->setEnabled(!state.loading());
-  bell->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px;"
+  bell->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:20px;"
                                      "font-size:18px;}QPushButton:disabled{background:%2;}")
-                          .arg(theme::orange.name(), theme::lightGrey.name()));
+                          .arg(theme::orange.name(), theme::lightGrey.name(), theme::white.name()));
   QPointer<CurrentCheckWidgetState> guarded(&state);
   QObject::connect(bell, &QPushButton::clicked, bell, [guarded, serving] {
     if (!guarded) return;

@@ -495,9 +495,9 @@ QWidget* CheckDiscountsAndMovePanel::buildCheckPositionsSelection(QWidget* paren
           auto* plus = new QPushButton(QStringLiteral("+"), row);
           plus->setObjectName(QStringLiteral("checkPanelLinePlus"));
           plus->setFixedSize(32, 32);
-          plus->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+          plus->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:16px;"
                                              "font-size:20px;font-weight:bold;}")
-                                  .arg(theme::green.name()));
+                                  .arg(theme::green.name(), theme::white.name()));
           connect(plus, &QPushButton::clicked, row, [line, repaintLater] {
             addOneOfCheckPanel(*line);
             repaintLater();
@@ -525,9 +525,9 @@ QWidget* CheckDiscountsAndMovePanel::_buildMoveButtonRow(QWidget* parent) {
   button->setFixedSize(56, 56);
   const bool enabled = move.newCheck ? move.targetTableId.has_value() : move.targetCheckTechnicalName.has_value();
   button->setEnabled(enabled);
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:28px;font-size:28px;}"
+  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:28px;font-size:28px;}"
                                        "QPushButton:disabled{background:%2;}")
-                            .arg(theme::green.name(), theme::lightGrey.name()));
+                            .arg(theme::green.name(), theme::lightGrey.name(), theme::white.name()));
   connect(button, &QPushButton::clicked, this, [this] { moveProducts(); });
   layout->addWidget(button);
   return row;

@@ -297,8 +297,8 @@ void CurrentCheckWidget::rebuild() {
       } else {
         auto* panel = new QFrame(this);
         panel->setObjectName(QStringLiteral("currentCheckPanel"));
-        panel->setStyleSheet(QStringLiteral("#currentCheckPanel{background:white;border-top-left-radius:12px;"
-                                            "border-top-right-radius:12px;}"));
+        panel->setStyleSheet(QStringLiteral("#currentCheckPanel{background:%1;border-top-left-radius:12px;"
+                                            "border-top-right-radius:12px;}").arg(theme::white.name()));
         auto* holder = new QVBoxLayout(panel);
         holder->setContentsMargins(0, 0, 0, 0);
         QWidget* inner = nullptr;
@@ -397,9 +397,9 @@ QWidget* CurrentCheckWidget::_buildMobileViewChoiceButton(std::function<void()> 
   b->setObjectName(QStringLiteral("showMenuButton"));
   b->setMinimumHeight(40);
   b->setMaximumWidth(180);
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                   "padding:0 14px;font-weight:bold;}")
-                       .arg(theme::green.name()));
+                       .arg(theme::green.name(), theme::white.name()));
   b->setText(b->fontMetrics().elidedText(text, Qt::ElideRight, 140));
   connect(b, &QPushButton::clicked, this, [action] {
     if (action) action();
@@ -587,8 +587,8 @@ QWidget* CurrentCheckWidget::_buildFloatingButtons(QWidget* stack, const CheckPt
   if (comment) {
     auto* b = new QPushButton(_state->commentEditing ? QStringLiteral("✓") : QStringLiteral("💬"));
     b->setObjectName(QStringLiteral("commentButton"));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:28px;font-size:24px;}")
-                         .arg(theme::orange.name()));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:28px;font-size:24px;}")
+                         .arg(theme::orange.name(), theme::white.name()));
     connect(b, &QPushButton::clicked, this, [this] {
       if (const auto& toggle = parts().commentToggle) return toggle(*this);
       _state->commentEditing = !_state->commentEditing;
@@ -599,8 +599,8 @@ QWidget* CurrentCheckWidget::_buildFloatingButtons(QWidget* stack, const CheckPt
   if (panel) {
     auto* b = new QPushButton(QStringLiteral("⋯"));
     b->setObjectName(QStringLiteral("panelButton"));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:28px;font-size:28px;}")
-                         .arg(check_editor_style::indigo.name()));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:28px;font-size:28px;}")
+                         .arg(check_editor_style::indigo.name(), theme::white.name()));
     connect(b, &QPushButton::clicked, this, [this] { _openDiscountPanel(); });
     place(b, false);
   }

@@ -75,9 +75,9 @@ PaymentPlaceholderPage::PaymentPlaceholderPage(const QString& checkHumanName, co
   auto* close = new QPushButton(t.closeAction(), this);  // "Закрыть"
   close->setObjectName(QStringLiteral("paymentCloseButton"));
   close->setMinimumHeight(44);
-  close->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
+  close->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
                                       "padding:0 24px;font-weight:bold;}")
-                           .arg(theme::green.name()));
+                           .arg(theme::green.name(), theme::white.name()));
   column->addWidget(close, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(close, &QPushButton::clicked, this, &PaymentPlaceholderPage::closeRequested);

@@ -321,9 +321,9 @@ QWidget* ServingsList::_buildEditServingButton(const servings::ServingPtr& servi
   auto* button = new QPushButton(QStringLiteral("✎"), parent);
   button->setObjectName(QStringLiteral("editServingButton"));
   button->setFixedSize(40, 40);
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                        "font-size:20px;}")
-                            .arg(check_editor_style::indigo.name()));
+                            .arg(check_editor_style::indigo.name(), theme::white.name()));
   const ServingsListActions actions = _actions;
   const servings::ServingPtr target = serving;
   QObject::connect(button, &QPushButton::clicked, button, [actions, target] { actions.reopenServing(target); });

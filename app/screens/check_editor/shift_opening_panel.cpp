@@ -41,10 +41,10 @@ QPushButton* shiftOpeningButton(QWidget* parent, const char* name, const QColor&
   button->setCursor(Qt::PointingHandCursor);
   QColor faded = colour;
   faded.setAlpha(110);
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;"
                                        "padding:0 18px;font-weight:bold;font-size:15px;}"
                                        "QPushButton:disabled{background:%2;}")
-                            .arg(colour.name(QColor::HexArgb), faded.name(QColor::HexArgb)));
+                            .arg(colour.name(QColor::HexArgb), faded.name(QColor::HexArgb), theme::white.name()));
   return button;
 }
 
@@ -269,7 +269,7 @@ ShiftOpeningPanel::ShiftOpeningPanel(CurrentCheckWidget& editor, ShiftOpeningSta
   warningText->setWordWrap(true);
   warningText->setAlignment(Qt::AlignCenter);
   warningText->setFont(theme::font(theme::bodyTextSize, QFont::Black));
-  warningText->setStyleSheet(QStringLiteral("color:white;"));
+  warningText->setStyleSheet(QStringLiteral("color:%1;").arg(theme::white.name()));
   warningLayout->addWidget(warningText);
   column->addWidget(_warning);
 
@@ -303,10 +303,10 @@ QWidget* buildBusinessUnitsDropdown(CurrentCheckWidget& editor) {
   list->setObjectName(QStringLiteral("businessUnitsDropdown"));
   list->setMinimumHeight(44);
   list->setFont(theme::font(theme::bodyTextSize));
-  list->setStyleSheet(QStringLiteral("QComboBox{background:white;border:1px solid %1;border-radius:10px;padding:0 36px;}"
+  list->setStyleSheet(QStringLiteral("QComboBox{background:%2;border:1px solid %1;border-radius:10px;padding:0 36px;}"
                                      "QComboBox::drop-down{border:none;width:0;}"
                                      "QComboBox::down-arrow{image:none;width:0;}")
-                          .arg(theme::lightGrey.name()));
+                          .arg(theme::lightGrey.name(), theme::white.name()));
   const std::optional<QString> selected = ShiftOpeningState::offeredSelection(model);
   const std::shared_ptr<sales::BusinessUnit> chosen = selected ? model.getBusinessUnitById(*selected) : nullptr;
   int chosenIndex = -1;

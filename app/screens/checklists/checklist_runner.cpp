@@ -96,7 +96,7 @@ ChecklistRunner::ChecklistRunner(AppStateModel& model, std::shared_ptr<Checklist
 
   auto* camera = new CameraBody;
   _cameraPage = camera;
-  _preview = camera->preview = new CameraCaptureView(QStringLiteral("checklistCameraPreview"), Qt::black, camera);
+  _preview = camera->preview = new CameraCaptureView(QStringLiteral("checklistCameraPreview"), theme::black, camera);
   _shutter = camera->shutter = new CameraShutterButton(QStringLiteral("checklistShutter"), 84, camera);
   _cameraLoading = camera->loading = new LoadingWidget(48, 0, theme::green, camera);
   _shutter->onPress = [this] { _run->shutterPressed = true; };

@@ -7,6 +7,7 @@
 #include "l10n/localization.h"
 #include "screens/checklists/checklist_list_item.h"
 #include "screens/checklists/checklist_run.h"
+#include "screens/checklists/checklist_theme.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -29,7 +30,7 @@ using checklists::ChecklistItem;
 
 namespace {
 
-QColor inkColour() { return theme::isDarkMode() ? QColor(Qt::white) : QColor(0x20, 0x26, 0x29); }
+QColor inkColour() { return theme::isDarkMode() ? theme::white : theme::ink; }
 
 // A circular arrow (retry), in a 24 × 24 square.
 void paintRefreshGlyph(QPainter& p, const QRectF& box, const QColor& colour) {
@@ -52,7 +53,7 @@ void paintCheck(QPainter& p, const QRectF& box, const QColor& fill) {
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawEllipse(box);
-  QPen pen(Qt::white, box.width() * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  QPen pen(theme::white, box.width() * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
   const double w = box.width();
@@ -156,7 +157,7 @@ void ChecklistProgressIndicator::paintEvent(QPaintEvent*) {
   const QRectF ring((width() - side) / 2, (height() - side) / 2, side, side);
   const double stroke = 9;
   const QRectF arcBox = ring.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-  p.setPen(QPen(theme::isDarkMode() ? QColor(0x44, 0x44, 0x44) : QColor(0xE6, 0xE6, 0xE6), stroke));
+  p.setPen(QPen(theme::isDarkMode() ? checklist_theme::ringTrackDark : checklist_theme::ringTrack, stroke));
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(arcBox);
   const double fraction = _total > 0 ? std::clamp(_shown / _total, 0.0, 1.0) : 0.0;
@@ -174,7 +175,7 @@ void ChecklistProgressIndicator::paintEvent(QPaintEvent*) {
 ChecklistPhotoThumbnail::ChecklistPhotoThumbnail(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("checklistPhoto"));
   setCursor(Qt::PointingHandCursor);
-  _spinner = new LoadingWidget(22, 0, QColor(Qt::white), this);
+  _spinner = new LoadingWidget(22, 0, theme::white, this);
   _spinner->hide();
   connect(&ChecklistPhotos::thumbnails(), &CoverImageLoader::imageReady, this, [this](const QString& url) {
     if (_link && *_link == url) update();
@@ -226,15 +227,15 @@ void ChecklistPhotoThumbnail::paintEvent(QPaintEvent*) {
   if (!picture.isNull()) {
     p.drawImage(box, picture);
   } else {
-    p.fillRect(box, theme::isDarkMode() ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xEE, 0xF1, 0xF2));
+    p.fillRect(box, theme::isDarkMode() ? checklist_theme::photoWellDark : checklist_theme::photoWell);
     const double glyph = _side * 0.5;
     paintCamera(p, QRectF((_side - glyph) / 2, (_side - glyph) / 2, glyph, glyph), theme::tabLabelGrey);
   }
   if (_overlay != Overlay::Badge) {
-    p.fillRect(box, QColor(0, 0, 0, 140));
+    p.fillRect(box, theme::shade(140));
     if (_overlay == Overlay::Failed) {
       const double glyph = _side * 0.5;
-      paintRefreshGlyph(p, QRectF((_side - glyph) / 2, (_side - glyph) / 2, glyph, glyph), Qt::white);
+      paintRefreshGlyph(p, QRectF((_side - glyph) / 2, (_side - glyph) / 2, glyph, glyph), theme::white);
     }
     return;
   }
@@ -242,10 +243,10 @@ void ChecklistPhotoThumbnail::paintEvent(QPaintEvent*) {
   // The badge: green while there is no photo taken here, dark once there is.
   const double badge = _side >= 52 ? 20 : 16;
   const QRectF corner(_side - badge - 1, _side - badge - 1, badge, badge);
-  p.setPen(QPen(Qt::white, 1.5));
-  p.setBrush(_local ? QColor(0x20, 0x26, 0x29) : theme::green);
+  p.setPen(QPen(theme::white, 1.5));
+  p.setBrush(_local ? theme::ink : theme::green);
   p.drawEllipse(corner);
-  paintCamera(p, corner.adjusted(badge * 0.2, badge * 0.2, -badge * 0.2, -badge * 0.2), Qt::white);
+  paintCamera(p, corner.adjusted(badge * 0.2, badge * 0.2, -badge * 0.2, -badge * 0.2), theme::white);
 }
 
 void ChecklistPhotoThumbnail::mousePressEvent(QMouseEvent* event) {
@@ -364,7 +365,7 @@ void ChecklistTaskRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(theme::isDarkMode() ? theme::darkSurface : QColor(Qt::white));
+  p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::white);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
@@ -417,14 +418,14 @@ class PhotoDialogCard final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setPen(Qt::NoPen);
-    p.setBrush(theme::isDarkMode() ? theme::darkSurface : QColor(Qt::white));
+    p.setBrush(theme::isDarkMode() ? theme::darkSurface : theme::white);
     p.drawRoundedRect(QRectF(rect()), 16, 16);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(pictureRect()), 12, 12);
     p.setClipPath(clip);
     const QImage picture = ChecklistPhotos::large().imageFor(_link);
     if (picture.isNull()) {
-      p.fillRect(pictureRect(), QColor(0xEE, 0xF1, 0xF2));
+      p.fillRect(pictureRect(), checklist_theme::photoWell);
       const QRect r = pictureRect();
       paintCamera(p, QRectF(r.center().x() - 40, r.center().y() - 40, 80, 80), theme::tabLabelGrey);
     } else {

@@ -112,9 +112,9 @@ QPushButton* cardActionButton(const QString& name, const QString& text, const QC
   b->setCursor(Qt::PointingHandCursor);
   b->setFont(theme::font(textSize, QFont::DemiBold));
   b->setMinimumHeight(40);
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0 12px;}"
+  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:8px;padding:0 12px;}"
                                   "QPushButton:disabled{background:%2;}")
-                       .arg(color.name(), color.lighter(150).name()));
+                       .arg(color.name(), color.lighter(150).name(), theme::white.name()));
   return b;
 }
 

@@ -56,9 +56,9 @@ QPushButton* pageButton(const char* name, const QString& text, const QColor& col
   b->setFont(theme::font(14, QFont::DemiBold));
   b->setMinimumHeight(40);
   b->setEnabled(enabled);
-  b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; padding: 8px 16px; }"
+  b->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 10px; padding: 8px 16px; }"
                                   "QPushButton:disabled { background: %2; }")
-                       .arg(color.name(), theme::lightGrey.name()));
+                       .arg(color.name(), theme::lightGrey.name(), theme::white.name()));
   return b;
 }
 
@@ -407,7 +407,7 @@ QWidget* DevicesPage::buildManualForm(bool wide) {
     b->setFont(theme::font(size, chosen ? QFont::Bold : QFont::Normal));
     b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; background: transparent; border: 1px solid %2;"
                                     " border-radius: 12px; padding: 8px 12px; }")
-                         .arg(chosen ? (theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black")) : theme::grey.name(),
+                         .arg((chosen ? (theme::isDarkMode() ? theme::white : theme::black) : theme::grey).name(),
                               theme::lightGrey.name()));
     return b;
   };

@@ -29,6 +29,7 @@
 #include "screens/payment/payment_keypad.h"
 #include "screens/payment/payment_page_rules.h"
 #include "screens/payment/payment_switch.h"
+#include "screens/payment/payment_theme.h"
 #include "services/fiscal_registers/routed_register_operations.h"
 #include "services/payment/gift_payment_steps.h"
 #include "state/app_state_model.h"
@@ -216,7 +217,7 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   _terminalLabel = new QLabel(leading);
   _terminalLabel->setObjectName(QStringLiteral("paymentTerminalName"));
   _terminalLabel->setFont(theme::font(16, QFont::Light));
-  _terminalLabel->setStyleSheet(QStringLiteral("color:white;"));
+  _terminalLabel->setStyleSheet(QStringLiteral("color:%1;").arg(theme::white.name()));
   leadingRow->addWidget(_terminalLabel);
   appBar()->setLeading(leading);
   appBar()->titleLabel()->setAlignment(Qt::AlignCenter);
@@ -480,7 +481,7 @@ QWidget* PaymentPage::_buildPaymentBody() {
   frame->setObjectName(QStringLiteral("paymentPanelFrame"));
   frame->setAttribute(Qt::WA_StyledBackground, true);
   frame->setStyleSheet(QStringLiteral("#paymentPanelFrame{background:%1;border-radius:%2px;}")
-                           .arg(theme::isDarkMode() ? QStringLiteral("#424242") : QStringLiteral("white"))
+                           .arg((theme::isDarkMode() ? theme::darkControl : theme::white).name())
                            .arg(ppPanelRadius));
   auto* frameColumn = new QVBoxLayout(frame);
   frameColumn->setContentsMargins(0, 0, 0, 0);
@@ -499,7 +500,7 @@ QWidget* PaymentPage::_buildHeader(bool wide) {
   const bool chooser = _state->advanceMode() && _model.getBusinessUnitsForTerminal().size() >= 2;
   if (chooser) {
     auto* label = new QLabel(t.terminal1ffa5bc3ce(), header);  // "Юридическое лицо"
-    label->setStyleSheet(QStringLiteral("color:grey;"));
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(payment_theme::captionGrey.name()));
     column->addWidget(label);
     _unitButton = new QPushButton(header);
     _unitButton->setObjectName(QStringLiteral("advance-business-unit"));
@@ -545,8 +546,8 @@ QWidget* PaymentPage::_buildHeader(bool wide) {
     _advanceCancel->setFlat(true);
     _advanceCancel->setFont(theme::font(wide ? 16 : 14, QFont::DemiBold));
     _advanceCancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;text-align:left;border:none;padding:4px 0;}"
-                                                 "QPushButton:disabled{color:#BDBDBD;}")
-                                      .arg(theme::red.name()));
+                                                 "QPushButton:disabled{color:%2;}")
+                                      .arg(theme::red.name(), theme::lightGrey.name()));
     connect(_advanceCancel, &QPushButton::clicked, this, [this] {
       auto run = _state->cancelAdvanceRefund();
       Q_UNUSED(run);
@@ -610,9 +611,9 @@ QWidget* PaymentPage::_buildFiscalGroup(bool) {
   _payButton->setMinimumHeight(56);
   _payButton->setFont(theme::font(18, QFont::DemiBold));
   _payButton->setStyleSheet(
-      QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 16px;}"
-                     "QPushButton:disabled{background:#BDBDBD;color:white;}")
-          .arg(theme::green.name()));
+      QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;padding:0 16px;}"
+                     "QPushButton:disabled{background:%3;color:%2;}")
+          .arg(theme::green.name(), theme::white.name(), theme::lightGrey.name()));
   auto* spinnerRow = new QHBoxLayout(_payButton);
   spinnerRow->setContentsMargins(0, 0, 0, 0);
   _paySpinner = new LoadingWidget(26, std::nullopt, theme::white, _payButton);
@@ -675,7 +676,7 @@ QWidget* PaymentPage::_buildField(Field f, const QString& label, bool enabled, b
   auto* caption = new QLabel(label, box);
   caption->setWordWrap(true);
   caption->setFont(theme::font(12));
-  caption->setStyleSheet(QStringLiteral("color:grey;"));
+  caption->setStyleSheet(QStringLiteral("color:%1;").arg(payment_theme::captionGrey.name()));
   boxColumn->addWidget(caption);
   field->setParent(box);
   boxColumn->addWidget(field);
@@ -840,7 +841,7 @@ void PaymentPage::_updateHeader() {
   const bool wide = _wideBuilt;
   const QString label = s.advanceMode() && s.inputs().returnPrepayment ? t.terminal5762779626()   // "К возврату:  "
                                                                         : t.terminalf830de93e9();  // "К оплате:  "
-  const QString ink = theme::isDarkMode() ? QStringLiteral("white") : QStringLiteral("black");
+  const QString ink = (theme::isDarkMode() ? theme::white : theme::black).name();
   _dueLabel->setText(QStringLiteral("<span style=\"font-size:%1px;font-weight:300;color:%2\">%3</span>"
                                     "<span style=\"font-size:%4px;font-weight:600;color:%2\">%5 %6</span>")
                          .arg(wide ? 28 : 16)

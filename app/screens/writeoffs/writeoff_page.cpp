@@ -12,6 +12,7 @@
 #include "components/navigator.h"
 #include "components/stock/stock_form_controls.h"
 #include "components/stock/stock_form_parts.h"
+#include "components/stock/stock_theme.h"
 #include "components/theme.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
@@ -351,9 +352,9 @@ void WriteoffPage::buildForm() {
   _progressBar->setRange(0, 1000);
   _progressBar->setTextVisible(false);
   _progressBar->setFixedHeight(8);
-  _progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 4px; } "
+  _progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: %2; border: none; border-radius: 4px; } "
                                              "QProgressBar::chunk { background: %1; border-radius: 4px; }")
-                                  .arg(theme::green.name()));
+                                  .arg(theme::green.name(), theme::lineLight.name()));
   block->addWidget(_progressBar);
   _progressHint = new QLabel;
   _progressHint->setObjectName(QStringLiteral("writeoffPhotoHint"));
@@ -391,7 +392,7 @@ void WriteoffPage::buildCameraView() {
   column->setSpacing(16);
   _cameraSpinner = new LoadingWidget(36, 0, theme::green);
   column->addWidget(_cameraSpinner, 0, Qt::AlignCenter);
-  _preview = new CameraCaptureView(QStringLiteral("writeoffCameraPreview"), QColor(0x1C, 0x1C, 0x1E));
+  _preview = new CameraCaptureView(QStringLiteral("writeoffCameraPreview"), theme::nearBlack);
   column->addWidget(_preview, 1);
   _shutter = new CameraShutterButton(QStringLiteral("writeoffShutter"), 76);
   _shutter->onPress = [self] {
@@ -631,7 +632,7 @@ void WriteoffPage::refreshBottom() {
     _progressIcon->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; }")
                                      .arg(ready ? theme::green.name() : theme::grey.name()));
     _progress->setStyleSheet(QStringLiteral("#writeoffPhotoProgress { background: %1; border-radius: 12px; }")
-                                 .arg(ready ? QStringLiteral("#E6F6EC") : QStringLiteral("#F4F4F6")));
+                                 .arg((ready ? stock_theme::photosDoneFill : stock_theme::photosPendingFill).name()));
   }
   _send->setVisible(form);
   _send->setState(_sendingStarted ? t.terminale23626a147() : t.terminalf55c43d87f(), _busy);  // "Повторить отправку" / "Отправить списания"
