@@ -204,6 +204,9 @@ TEST_F(SettingsPageTest, ANoticeThatChangesNoCardPaintsNoCard) {
   signInAt(demo::manager.pin);
   SettingsPage* settings = openSettings();
   ASSERT_NE(settings, nullptr);
+  // Every card first: the taps' card comes with the venue's draught lines, a load of its own,
+  // and a card that comes moves the ones after it.
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return settings->grid()->itemNamed(QStringLiteral("КРАНЫ")) != nullptr; }));
   advance(300, 50);
   QScrollBar* bar = settings->grid()->scrollArea()->verticalScrollBar();
   bar->setValue(bar->maximum() / 2);
@@ -221,7 +224,12 @@ TEST_F(SettingsPageTest, ANoticeThatChangesNoCardPaintsNoCard) {
       if (item && paints.count(item) > 0) names << name;
     return names;
   };
-  advance(200, 50);
+  // Settled first: on a busy machine the page's first paints and passes may still be coming.
+  for (int turn = 0; turn < 20; ++turn) {
+    paints.reset();
+    advance(200, 50);
+    if (painted().isEmpty()) break;
+  }
   paints.reset();
   state->notify();
   state->notify(area::queue | area::checks);
