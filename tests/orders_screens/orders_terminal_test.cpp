@@ -306,7 +306,8 @@ TEST_F(OrdersTerminalTest, IdlePassesRepaintNeitherThePlanNorTheTabsNotShown) {
 
   advance(20'000);  // small, medium and a full pass
   zelmora::testing::pumpEvents();
-  EXPECT_GT(till->rebuildCount(), planRebuilds) << "the passes notify";
+  // On a busy machine a pass's answers may still be on their way: its notice comes with them.
+  EXPECT_TRUE(waitWhileTickingAnswered([&] { return till->rebuildCount() > planRebuilds; })) << "the passes notify";
   EXPECT_EQ(counter.paints, 0);
   EXPECT_EQ(checks->rebuildCount(), checksRebuilds);
   EXPECT_TRUE(checks->rebuildPending());
