@@ -27,7 +27,7 @@ namespace {
 // the English runs, and every other run, sweep hosts of their own.
 QString parkSubnet() {
   const QString address = qEnvironmentVariable("ZELMORA_ASSEMBLED_ADDRESS", QStringLiteral("127.0.0.86"));
-  return QStringLiteral("127.") + address.section(u'.', 3, 3) + QStringLiteral(".0");
+  return QStringLiteral("127.") + address.section(u'.', 3, 3) + u'.' + runAddress(address).section(u'.', 2, 2);
 }
 
 class DevicePark {

@@ -463,7 +463,7 @@ inline void runInChild(const char* test, const char* language, const char* local
   env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
   env.remove(QStringLiteral("LANGUAGE"));
   env.insert(QStringLiteral("ZELMORA_ASSEMBLED_LANGUAGE"), QString::fromLatin1(language));
-  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), QString::fromLatin1(address));
+  env.insert(QStringLiteral("ZELMORA_ASSEMBLED_ADDRESS"), runAddress(QString::fromLatin1(address)));
   // With an audio output the child's sounds go to a server of its own; without,
   // to none, whatever this machine has.
   SoundServer sound;

@@ -31,6 +31,18 @@ namespace zelmora::testing {
 
 inline QString buildDir() { return qEnvironmentVariable("ZELMORA_BUILD_DIR"); }
 
+// Every run has a 127.0.0.x of its own; ZELMORA_LOOPBACK_NET=N moves them all to 127.0.N.x, so two
+// checkouts can run the suite side by side on one machine.
+inline QString runAddress(const QString& address) {
+  bool ok = false;
+  const int net = qEnvironmentVariable("ZELMORA_LOOPBACK_NET").toInt(&ok);
+  if (!ok || net < 0 || net > 255) return address;
+  QStringList parts = address.split(u'.');
+  if (parts.size() != 4 || parts[0] != QLatin1String("127")) return address;
+  parts[2] = QString::number(net);
+  return parts.join(u'.');
+}
+
 inline bool portListens(const QString& address, quint16 port) {
   QTcpSocket socket;
   socket.connectToHost(address, port);
@@ -58,7 +70,7 @@ class StandInPrograms {
   using Json = nlohmann::ordered_json;
 
   // `address`: the 127.0.0.x the device stand-ins listen on; printed jobs go to `printsDir`.
-  StandInPrograms(QString address, QString printsDir) : _address(std::move(address)), _printsDir(std::move(printsDir)) {}
+  StandInPrograms(const QString& address, QString printsDir) : _address(runAddress(address)), _printsDir(std::move(printsDir)) {}
   ~StandInPrograms() { stop(); }
 
   bool start() {
