@@ -104,10 +104,10 @@ Json benchOrderJson(int i, int version) {
   return o;
 }
 
-// Read as the poll reads them: each with the digest of its lines' cooking places.
+// Read as the poll reads them: each with its marks for the merge.
 sales::OrderPtr readOrder(const Json& json) {
   sales::OrderPtr order = sales::Order::fromJson(json);
-  orders::noteLinesCookingPlacesDigest(*order);
+  orders::notePollMarks(*order);
   return order;
 }
 

@@ -229,7 +229,6 @@ Json Order::toJson() const {
 
 std::shared_ptr<Order> Order::makeCopy() const {
   auto copy = std::make_shared<Order>(*this);
-  copy->linesCookingPlacesDigest.reset();
   copy->productsOrdered.clear();
   copy->productsOrdered.reserve(productsOrdered.size());
   for (const auto& line : productsOrdered) copy->productsOrdered.push_back(line ? line->makeCopy() : nullptr);

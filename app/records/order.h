@@ -33,8 +33,49 @@ class Order {
 
   using FinishMap = OrderedMap<std::optional<DateTime>>;
 
-  std::optional<QString> id;  // "_id"
+  // Not keys of the order: digests of what the poll's merge compares and no
+  // one changes on a listed order (its name, the finish times, the lines'
+  // cooking places with the Yandex discriminator), taken by the poll's
+  // reading off the UI thread, so that the merge of thousands of orders reads
+  // one small block of each instead of their strings and lines. A copy (by
+  // value, assigned or `makeCopy`) carries none: its fields may change.
+  struct Digest {
+    quint64 high = 0;
+    quint64 low = 0;
+    bool operator==(const Digest&) const = default;
+  };
+  struct PollMarks {
+    Digest name;  // of orderTechnicalName; meaningless when !named
+    Digest finishTimes;
+    Digest linesAndDiscriminator;
+    bool named = false;
+  };
+  class PollMarksSlot {
+   public:
+    PollMarksSlot() = default;
+    PollMarksSlot(const PollMarksSlot&) {}
+    PollMarksSlot& operator=(const PollMarksSlot&) {
+      _marks.reset();
+      return *this;
+    }
+    const PollMarks* get() const { return _marks ? &*_marks : nullptr; }
+    void set(const PollMarks& marks) { _marks = marks; }
+    void reset() { _marks.reset(); }
+
+   private:
+    std::optional<PollMarks> _marks;
+  };
+
+  // What the poll's merge and count read of every order, side by side: a list
+  // of thousands does not stay in the cache, and a few reads bring them all.
   std::optional<QString> orderTechnicalName;
+  Number version = Number(1);
+  PollMarksSlot pollMarks;
+  QString orderState;
+  std::optional<QString> spot;
+  std::optional<DateTime> makeUntilDateTime;
+
+  std::optional<QString> id;  // "_id"
   QString cloudPrefix;
   QString clientPhone;
   QString clientName;
@@ -44,7 +85,6 @@ class Order {
   Number takeaway;  // 0 on site, 1 takeaway, 2 delivery
   bool payInApp = false;
   bool paid = false;  // read only, never written
-  std::optional<DateTime> makeUntilDateTime;
   std::optional<QString> clientAddress;
   std::optional<QString> clientAddressLatitude;
   std::optional<QString> clientAddressLongitude;
@@ -58,7 +98,6 @@ class Order {
   std::optional<QString> clientComments;
   bool hiddenByClient = false;
   Number orderNumber;
-  QString orderState;
   double totalCost = 0;
   std::optional<Number> deliveryCost;
   std::optional<Number> deliveryEstimatedRange;
@@ -76,7 +115,6 @@ class Order {
   qint64 appliedGiftCents = 0;
   std::optional<Number> appliedPersonalDiscount;
   JsonPtr upsaleBindings;  // a list, carried unchanged
-  std::optional<QString> spot;
   std::optional<QString> tableId;
   std::optional<QString> tableName;
   std::optional<QString> hallId;
@@ -103,22 +141,10 @@ class Order {
   std::optional<QString> yandexEatsOrderId;
   std::optional<QString> yandexEatsPlatform;
   std::optional<QString> yandexEatsDiscriminator;
-  Number version = Number(1);
   std::optional<Number> electronicQueueNumber;
   std::optional<QString> kioskApiKey;
   std::optional<QString> kioskRRN;
   std::optional<QString> kioskAuthCode;
-
-  // Not a key of the order: a digest of its lines' cooking places, taken by the
-  // poll's reading (off the UI thread), so that the merge recognises an order
-  // whose lines kept their places without reading its lines. None on an order
-  // not read by the poll and on a copy, whose lines may change.
-  struct LinesDigest {
-    quint64 high = 0;
-    quint64 low = 0;
-    bool operator==(const LinesDigest&) const = default;
-  };
-  std::optional<LinesDigest> linesCookingPlacesDigest;
 
   // Fails with JsonReadError on a wrong kind, a missing required key, a
   // date-time that does not parse or a line that cannot be read.

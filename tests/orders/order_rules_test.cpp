@@ -80,18 +80,82 @@ TEST(OrderMerge, ReplacementRules) {
       {"same version, Yandex discriminator changed", 2, 2,
        [](Order&, Order& f) { f.yandexEatsDiscriminator = QStringLiteral("b"); }, true},
   };
+  // The poll's orders carry their marks; others (updated copies, or none of the two) are read from the fields.
   for (const Case& c : cases) {
-    auto local = rulesOrder("o1", c.localVersion);
-    auto fetched = rulesOrder("o1", c.fetchedVersion);
-    c.change(*local, *fetched);
-    const OrderList merged = mergeOrders({local}, {fetched});
-    ASSERT_EQ(merged.size(), 1u) << c.what;
-    EXPECT_EQ(merged[0] == fetched, c.replaced) << c.what;
+    for (const auto& [localMarked, fetchedMarked] : {std::pair{false, false}, {true, true}, {true, false}, {false, true}}) {
+      auto local = rulesOrder("o1", c.localVersion);
+      auto fetched = rulesOrder("o1", c.fetchedVersion);
+      c.change(*local, *fetched);
+      if (localMarked) notePollMarks(*local);
+      if (fetchedMarked) notePollMarks(*fetched);
+      const OrderList merged = mergeOrders({local}, {fetched});
+      ASSERT_EQ(merged.size(), 1u) << c.what;
+      EXPECT_EQ(merged[0] == fetched, c.replaced) << c.what << ", marked: " << localMarked << fetchedMarked;
+      EXPECT_EQ(fetchedOrderReplacesLocal(*fetched, *local), c.replaced) << c.what;
+    }
   }
 }
 
+// A poll over a list of marked orders: an order changed in one field the rule reads is taken, an
+// unchanged one keeps its object, gone ones go, new ones come last, the list keeps its order.
+TEST(OrderMerge, APollOfMarkedOrdersTakesOnlyWhatChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(Order&)> change;  // on the fetched copy of "b"
+    bool taken;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Order&) {}, false},
+      {"a higher version", [](Order& o) { o.version = sales::Number(qint64(2)); }, true},
+      {"a place finished", [](Order& o) { o.cookingPlacesFinishDateTimeMap.set(QStringLiteral("cp1"), DateTime::utc(2024, 3, 5, 10)); }, true},
+      {"a line's place", [](Order& o) { o.productsOrdered[0]->cookingPlaces = QStringList{QStringLiteral("cp2")}; }, true},
+      {"the Yandex discriminator", [](Order& o) { o.yandexEatsDiscriminator = QStringLiteral("x"); }, true},
+      {"only the guest's name", [](Order& o) { o.clientName = QStringLiteral("Другой"); }, false},
+  };
+  const auto marked = [](const char* name, const std::function<void(Order&)>& change = {}) {
+    auto o = rulesOrder(name, 1);
+    if (change) change(*o);
+    notePollMarks(*o);
+    return o;
+  };
+  for (const Case& c : cases) {
+    const OrderList local = {marked("a"), marked("b"), marked("gone"), marked("c")};
+    const OrderList fetched = {marked("c"), marked("b", c.change), marked("new"), marked("a")};
+    const OrderList merged = mergeOrders(local, fetched);
+    ASSERT_EQ(names(merged), (QStringList{"a", "b", "c", "new"})) << c.what;
+    EXPECT_EQ(merged[0], local[0]) << c.what;
+    EXPECT_EQ(merged[1] == fetched[1], c.taken) << c.what;
+    EXPECT_EQ(merged[1] == local[1], !c.taken) << c.what;
+    EXPECT_EQ(merged[2], local[3]) << c.what;
+    EXPECT_EQ(merged[3], fetched[2]) << c.what;
+  }
+}
+
+// The card actions change a listed order's version, state and organization in place: the marks
+// leave those to the fields, and no copy carries marks its fields may no longer match.
+TEST(OrderMerge, MarksFollowChangesMadeInPlace) {
+  auto listed = rulesOrder("o1", 2);
+  notePollMarks(*listed);
+  listed->version = sales::Number(qint64(3));  // raised by a card action
+  auto fetched = rulesOrder("o1", 3);
+  notePollMarks(*fetched);
+  EXPECT_EQ(mergeOrders({listed}, {fetched})[0], listed) << "the same version and lines: the listed one stays";
+  auto older = rulesOrder("o1", 2);
+  notePollMarks(*older);
+  EXPECT_EQ(mergeOrders({listed}, {older})[0], listed) << "an older version does not replace it";
+
+  Order byValue = *listed;
+  EXPECT_FALSE(byValue.pollMarks.get()) << "a copy by value";
+  Order assigned;
+  notePollMarks(assigned);
+  assigned = *listed;
+  EXPECT_FALSE(assigned.pollMarks.get()) << "an assigned order";
+  EXPECT_FALSE(listed->makeCopy()->pollMarks.get()) << "makeCopy";
+  EXPECT_TRUE(listed->pollMarks.get());
+}
+
 // Orders read by the poll carry a digest of their lines' cooking places, and the merge compares
-// the digests: they must decide as the lines do, and an order without one is compared line by line.
+// the digests: they must decide as the lines do, and an order without one as its lines read now.
 TEST(OrderMerge, LinesDigestsDecideAsTheLines) {
   using Places = std::vector<std::vector<const char*>>;
   struct Case {
@@ -116,7 +180,7 @@ TEST(OrderMerge, LinesDigestsDecideAsTheLines) {
       for (const char* id : places[i]) ids << QString::fromUtf8(id);
       o->productsOrdered[i]->cookingPlaces = ids;
     }
-    if (digested) noteLinesCookingPlacesDigest(*o);
+    if (digested) notePollMarks(*o);
     return o;
   };
   for (const Case& c : cases) {
@@ -133,13 +197,13 @@ TEST(OrderMerge, LinesDigestsDecideAsTheLines) {
   // An absent line counts as one without places, as the lines compare.
   auto withoutLine = order({{"cp1"}, {}}, false);
   withoutLine->productsOrdered[1] = nullptr;
-  noteLinesCookingPlacesDigest(*withoutLine);
+  notePollMarks(*withoutLine);
   EXPECT_EQ(mergeOrders({order({{"cp1"}, {}}, true)}, {withoutLine})[0] == withoutLine, false);
 
   // A copy's lines may change after it is made: it carries no digest, and its lines are compared.
   auto read = order({{"cp1"}}, true);
   auto copy = read->makeCopy();
-  EXPECT_FALSE(copy->linesCookingPlacesDigest);
+  EXPECT_FALSE(copy->pollMarks.get());
   copy->productsOrdered[0]->cookingPlaces = QStringList{QStringLiteral("cp2")};
   EXPECT_EQ(mergeOrders({order({{"cp1"}}, true)}, {copy})[0], copy) << "the copy's changed line counts";
 }

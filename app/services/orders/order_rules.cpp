@@ -7,7 +7,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -25,29 +24,118 @@ bool orderAccessFlag(const s::StaffMember& staff, const char* key) {
   return it != staff.accessModules->end() && it->is_boolean() && it->get<bool>();
 }
 
-// The lines' cooking places differ, line by line: by their digests when both orders carry one
-// (a poll compares every order, and the lines of thousands do not stay in the cache).
-bool orderLineCookingPlacesDiffer(const s::Order& a, const s::Order& b) {
-  if (a.linesCookingPlacesDigest && b.linesCookingPlacesDigest)
-    return *a.linesCookingPlacesDigest != *b.linesCookingPlacesDigest;
-  if (a.productsOrdered.size() != b.productsOrdered.size()) return true;
-  static const QStringList none;
-  for (std::size_t i = 0; i < a.productsOrdered.size(); ++i) {
-    const QStringList& x = a.productsOrdered[i] ? a.productsOrdered[i]->cookingPlaces : none;
-    const QStringList& y = b.productsOrdered[i] ? b.productsOrdered[i]->cookingPlaces : none;
-    if (x != y) return true;
+using Marks = s::Order::PollMarks;
+
+// Digests of one field each: every count and length goes in before what it counts, so that no two
+// values read alike.
+class FieldDigest {
+ public:
+  void addCount(qsizetype n) {
+    const qint64 v = n;
+    _hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
   }
+  void addText(const QString& text) {
+    addCount(text.size());
+    _hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
+  }
+  void addOptionalText(const std::optional<QString>& text) {
+    addCount(text ? 1 : 0);
+    if (text) addText(*text);
+  }
+  s::Order::Digest result() {
+    const QByteArray bytes = _hash.result();
+    s::Order::Digest digest;
+    std::memcpy(&digest.high, bytes.constData(), sizeof digest.high);
+    std::memcpy(&digest.low, bytes.constData() + sizeof digest.high, sizeof digest.low);
+    return digest;
+  }
+
+ private:
+  QCryptographicHash _hash{QCryptographicHash::Blake2s_128};
+};
+
+// What the replacement rule reads of one side, copied once per merge: the orders lie apart in
+// memory, and a list of thousands does not stay in the cache.
+struct Side {
+  s::Order::Digest finishTimes;
+  s::Order::Digest lines;
+  double version = 0;
+};
+
+Side sideOf(const s::Order& order, const Marks& marks) {
+  return Side{marks.finishTimes, marks.linesAndDiscriminator, order.version.toDouble()};
+}
+
+Marks marksOf(const s::Order& order) {
+  const Marks* kept = order.pollMarks.get();
+  return kept ? *kept : pollMarksOf(order);
+}
+
+bool sideReplaces(const Side& fetched, const Side& local) {
+  if (fetched.version == 0 || local.version == 0) return true;
+  if (fetched.version > local.version) return true;
+  if (fetched.finishTimes != local.finishTimes) return true;
+  if (fetched.version >= local.version && fetched.lines != local.lines) return true;
   return false;
 }
 
-// Maps differ in their entries, or in the order of equal entries.
-bool orderFinishTimesDiffer(const s::Order::FinishMap& a, const s::Order::FinishMap& b) {
-  if (a.size() != b.size()) return true;
-  auto i = a.begin();
-  for (auto j = b.begin(); j != b.end(); ++i, ++j)
-    if (i->first != j->first || i->second != j->second) return true;
-  return false;
+// The poll's lists are thousands of orders that lie apart in memory: a pass over one asks for the
+// fields it reads (kept side by side at the head of each order) some entries ahead, so that the
+// reads do not wait on memory one after the other.
+constexpr std::size_t kReadAhead = 16;
+void prefetchHead(const s::OrderList& list, std::size_t at) {
+  if (at >= list.size() || !list[at]) return;
+  const s::Order& order = *list[at];
+  const char* from = reinterpret_cast<const char*>(&order.orderTechnicalName);
+  const char* to = reinterpret_cast<const char*>(&order.makeUntilDateTime + 1);
+  for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(to - 1);
 }
+// The count compares the organization's and the state's texts too: once an order's head is in,
+// their addresses are known.
+void prefetchCounted(const s::OrderList& list, std::size_t at) {
+  prefetchHead(list, at + kReadAhead);
+  if (at >= list.size() || !list[at]) return;
+  const s::Order& order = *list[at];
+  if (order.spot) __builtin_prefetch(order.spot->constData());
+  __builtin_prefetch(order.orderState.constData());
+}
+
+// The entries of one name, chained by index; the name's digest beside them.
+struct Group {
+  s::Order::Digest name;
+  qint32 head = -1;
+  qint32 tail = -1;
+  bool fetched = false;
+};
+
+// Group indices by name digest, open addressing over the groups themselves: a slot is one index,
+// so that the table of a poll of thousands stays small in the cache; no string is read or hashed.
+class GroupsByName {
+ public:
+  GroupsByName(std::size_t names, std::vector<Group>& groups) : _groups(groups) {
+    std::size_t capacity = 16;
+    while (capacity < names + names / 4) capacity *= 2;
+    _slots.assign(capacity, -1);
+    _mask = capacity - 1;
+  }
+  // The group of `name`, a new one when none yet.
+  qint32 groupOf(const s::Order::Digest& name) {
+    std::size_t i = std::size_t(name.low) & _mask;
+    while (_slots[i] >= 0) {
+      if (_groups[std::size_t(_slots[i])].name == name) return _slots[i];
+      i = (i + 1) & _mask;
+    }
+    _slots[i] = qint32(_groups.size());
+    _groups.push_back(Group{name});
+    return _slots[i];
+  }
+
+ private:
+  std::vector<Group>& _groups;
+  std::vector<qint32> _slots;
+  std::size_t _mask = 0;
+};
 
 QString orderTrimmed(const std::optional<QString>& v) { return v ? v->trimmed() : QString(); }
 
@@ -79,31 +167,39 @@ QDate localDayOf(const DateTime& instant) {
   return QDateTime::fromMSecsSinceEpoch(instant.millisecondsSinceEpoch(), Qt::LocalTime).date();
 }
 
-void noteLinesCookingPlacesDigest(s::Order& order) {
-  // Each count and length goes in before what it counts, so that no two lists of lines read alike.
-  QCryptographicHash hash(QCryptographicHash::Blake2s_128);
-  const auto addCount = [&](qsizetype n) {
-    const qint64 v = n;
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
-  };
-  addCount(qsizetype(order.productsOrdered.size()));
+s::Order::PollMarks pollMarksOf(const s::Order& order) {
+  Marks marks;
+  marks.named = bool(order.orderTechnicalName);
+  if (order.orderTechnicalName) {
+    FieldDigest name;
+    name.addText(*order.orderTechnicalName);
+    marks.name = name.result();
+  }
+  // Entries in their order: two maps of the same entries in another order differ.
+  FieldDigest finish;
+  finish.addCount(qsizetype(order.cookingPlacesFinishDateTimeMap.size()));
+  for (const auto& [place, at] : order.cookingPlacesFinishDateTimeMap) {
+    finish.addText(place);
+    finish.addCount(at ? 1 : 0);
+    if (at) finish.addCount(at->microsecondsSinceEpoch());
+  }
+  marks.finishTimes = finish.result();
+  FieldDigest lines;
+  lines.addCount(qsizetype(order.productsOrdered.size()));
   for (const auto& line : order.productsOrdered) {
     if (!line) {
-      addCount(0);
+      lines.addCount(0);
       continue;
     }
-    addCount(line->cookingPlaces.size());
-    for (const QString& place : line->cookingPlaces) {
-      addCount(place.size());
-      hash.addData(QByteArrayView(reinterpret_cast<const char*>(place.constData()), place.size() * qsizetype(sizeof(QChar))));
-    }
+    lines.addCount(line->cookingPlaces.size());
+    for (const QString& place : line->cookingPlaces) lines.addText(place);
   }
-  const QByteArray bytes = hash.result();
-  s::Order::LinesDigest digest;
-  std::memcpy(&digest.high, bytes.constData(), sizeof digest.high);
-  std::memcpy(&digest.low, bytes.constData() + sizeof digest.high, sizeof digest.low);
-  order.linesCookingPlacesDigest = digest;
+  lines.addOptionalText(order.yandexEatsDiscriminator);
+  marks.linesAndDiscriminator = lines.result();
+  return marks;
 }
+
+void notePollMarks(s::Order& order) { order.pollMarks.set(pollMarksOf(order)); }
 
 std::optional<QDate> orderLocalDay(const s::Order& order) {
   if (!order.makeUntilDateTime) return std::nullopt;
@@ -111,76 +207,72 @@ std::optional<QDate> orderLocalDay(const s::Order& order) {
 }
 
 bool fetchedOrderReplacesLocal(const s::Order& fetched, const s::Order& local) {
-  const double fetchedVersion = fetched.version.toDouble();
-  const double localVersion = local.version.toDouble();
-  if (fetchedVersion == 0 || localVersion == 0) return true;
-  if (fetchedVersion > localVersion) return true;
-  if (orderFinishTimesDiffer(fetched.cookingPlacesFinishDateTimeMap, local.cookingPlacesFinishDateTimeMap)) return true;
-  if (fetchedVersion >= localVersion) {
-    if (orderLineCookingPlacesDiffer(fetched, local)) return true;
-    if (fetched.yandexEatsDiscriminator != local.yandexEatsDiscriminator) return true;
-  }
-  return false;
+  return sideReplaces(sideOf(fetched, marksOf(fetched)), sideOf(local, marksOf(local)));
 }
 
 s::OrderList mergeOrders(s::OrderList local, const s::OrderList& fetched) {
   // Entries are matched by orderTechnicalName (all unnamed ones match each other); the list keeps its order.
   s::OrderList merged = std::move(local);
-  // The entries of one name, chained by index. A poll of thousands of orders hashes each name once,
-  // keys the names in place (the orders outlive the call) and allocates nothing per name.
-  struct Group {
-    qsizetype head = -1;
-    qsizetype tail = -1;
-    bool fetched = false;
-  };
+  const std::size_t most = merged.size() + fetched.size();
   std::vector<Group> groups;
-  groups.reserve(merged.size() + fetched.size() + 1);
-  std::vector<qsizetype> groupOf(merged.size(), -1);
-  std::vector<qsizetype> next(merged.size(), -1);
-  groupOf.reserve(merged.size() + fetched.size());
-  next.reserve(merged.size() + fetched.size());
-  // The group's index + 1 by name; 0: none yet.
-  QHash<QStringView, qsizetype> byName;
-  byName.reserve(qsizetype(merged.size() + fetched.size()));
-  qsizetype unnamed = 0;
-  const auto groupFor = [&](const std::optional<QString>& name) -> qsizetype {
-    qsizetype& slot = name ? byName[QStringView(*name)] : unnamed;
-    if (!slot) {
+  groups.reserve(most + 1);
+  std::vector<qint32> groupOf(merged.size(), -1);
+  std::vector<qint32> next(merged.size(), -1);
+  std::vector<Side> sides(merged.size());
+  groupOf.reserve(most);
+  next.reserve(most);
+  sides.reserve(most);
+  GroupsByName byName(most, groups);
+  qint32 unnamed = -1;
+  const auto groupFor = [&](const Marks& marks) -> qint32 {
+    if (marks.named) return byName.groupOf(marks.name);
+    if (unnamed < 0) {
+      unnamed = qint32(groups.size());
       groups.emplace_back();
-      slot = qsizetype(groups.size());
     }
-    return slot - 1;
+    return unnamed;
   };
-  const auto link = [&](qsizetype g, qsizetype i) {
+  const auto link = [&](qint32 g, qint32 i) {
     groupOf[std::size_t(i)] = g;
     Group& group = groups[std::size_t(g)];
     if (group.tail < 0) group.head = i;
     else next[std::size_t(group.tail)] = i;
     group.tail = i;
   };
-  // A replaced order lives to the end of the call: its name may be a key.
-  s::OrderList replaced;
-  for (std::size_t i = 0; i < merged.size(); ++i)
-    if (merged[i]) link(groupFor(merged[i]->orderTechnicalName), qsizetype(i));
-  for (const auto& incoming : fetched) {
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    prefetchHead(merged, i + kReadAhead);
+    if (!merged[i]) continue;
+    const Marks marks = marksOf(*merged[i]);
+    sides[i] = sideOf(*merged[i], marks);
+    link(groupFor(marks), qint32(i));
+  }
+  for (std::size_t k = 0; k < fetched.size(); ++k) {
+    prefetchHead(fetched, k + kReadAhead);
+    const s::OrderPtr& incoming = fetched[k];
     if (!incoming) continue;
-    const qsizetype g = groupFor(incoming->orderTechnicalName);
+    const Marks marks = marksOf(*incoming);
+    const Side side = sideOf(*incoming, marks);
+    const qint32 g = groupFor(marks);
     groups[std::size_t(g)].fetched = true;
-    const qsizetype head = groups[std::size_t(g)].head;
-    for (qsizetype i = head; i >= 0; i = next[std::size_t(i)])
-      if (fetchedOrderReplacesLocal(*incoming, *merged[std::size_t(i)]))
-        replaced.push_back(std::exchange(merged[std::size_t(i)], incoming));
+    const qint32 head = groups[std::size_t(g)].head;
+    for (qint32 i = head; i >= 0; i = next[std::size_t(i)]) {
+      if (sideReplaces(side, sides[std::size_t(i)])) {
+        merged[std::size_t(i)] = incoming;
+        sides[std::size_t(i)] = side;
+      }
+    }
     if (head < 0) {
       groupOf.push_back(-1);
       next.push_back(-1);
+      sides.push_back(side);
       merged.push_back(incoming);
-      link(g, qsizetype(merged.size() - 1));
+      link(g, qint32(merged.size() - 1));
     }
   }
   // An entry stays while its name is fetched.
   std::size_t out = 0;
   for (std::size_t i = 0; i < merged.size(); ++i) {
-    const qsizetype g = groupOf[i];
+    const qint32 g = groupOf[i];
     if (merged[i] && g >= 0 && groups[std::size_t(g)].fetched) {
       if (out != i) merged[out] = std::move(merged[i]);
       ++out;
@@ -195,7 +287,9 @@ OrderCounts countOrders(const s::OrderList& orders, const std::optional<QString>
   OrderCounts c;
   const DueDays days(now);
   const qint64 todayMs = QDateTime(localDayOf(now), QTime(0, 0)).toMSecsSinceEpoch();
-  for (const auto& order : orders) {
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    prefetchCounted(orders, i + kReadAhead);
+    const s::OrderPtr& order = orders[i];
     if (!order) continue;
     if (organizationId && order->spot != organizationId) continue;
     const bool waits = order->waitsForAcceptance();
@@ -220,7 +314,9 @@ s::OrderList ordersOfPeriod(const s::OrderList& orders, const std::optional<QStr
                             const DateTime& now) {
   const DueDays days(now);
   s::OrderList out;
-  for (const auto& order : orders) {
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    prefetchCounted(orders, i + kReadAhead);
+    const s::OrderPtr& order = orders[i];
     if (!order) continue;
     if (organizationId && order->spot != organizationId) continue;
     const int due = order->makeUntilDateTime ? days.of(*order->makeUntilDateTime) : -1;

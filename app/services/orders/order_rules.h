@@ -27,13 +27,14 @@ using CookingPlaceList = std::vector<std::shared_ptr<sales::CookingPlace>>;
 std::optional<QDate> orderLocalDay(const sales::Order& order);
 QDate localDayOf(const DateTime& instant);
 
-// Takes the digest of the order's lines' cooking places (`linesCookingPlacesDigest`):
-// the poll's reading does, off the UI thread, so that the merge compares two
-// digests instead of every line. An absent line counts as one without places.
-void noteLinesCookingPlacesDigest(sales::Order& order);
+// The digests the poll's merge compares (`Order::PollMarks`), from the order's
+// fields. `notePollMarks` keeps them on the order: the poll's reading does, off
+// the UI thread. An absent line counts as one without places.
+sales::Order::PollMarks pollMarksOf(const sales::Order& order);
+void notePollMarks(sales::Order& order);
 
 // True when the fetched copy replaces the local one (same orderTechnicalName).
-// Two orders that both carry the digest of their lines compare it, not the lines.
+// Compares the orders' kept marks, or marks taken from the fields when none are kept.
 bool fetchedOrderReplacesLocal(const sales::Order& fetched, const sales::Order& local);
 // The local list after a merge: every match replaced when the fetched copy
 // wins, unmatched fetched orders appended, orders no longer fetched removed.

@@ -81,8 +81,8 @@ sales::OrderList ordersFromListNoting(const Json& list, QString* unread) {
   for (const Json& element : list) {
     try {
       out.push_back(sales::Order::fromJson(element));
-      // Here, off the UI thread: the poll's merge compares it instead of every line.
-      orders::noteLinesCookingPlacesDigest(*out.back());
+      // Here, off the UI thread: the poll's merge compares these instead of the fields.
+      orders::notePollMarks(*out.back());
     } catch (const JsonReadError& e) {
       // The id and the reason only: the body holds the guest's name and phone.
       const Json* id = element.is_object() ? json::member(element, "_id") : nullptr;
