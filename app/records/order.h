@@ -55,20 +55,23 @@ class Order {
     PollMarksSlot() = default;
     PollMarksSlot(const PollMarksSlot&) {}
     PollMarksSlot& operator=(const PollMarksSlot&) {
-      _marks.reset();
+      _kept = false;
       return *this;
     }
-    const PollMarks* get() const { return _marks ? &*_marks : nullptr; }
-    void set(const PollMarks& marks) { _marks = marks; }
-    void reset() { _marks.reset(); }
+    const PollMarks* get() const { return _kept ? &_marks : nullptr; }
+    void set(const PollMarks& marks) {
+      _marks = marks;
+      _kept = true;
+    }
+    void reset() { _kept = false; }
 
    private:
-    std::optional<PollMarks> _marks;
+    PollMarks _marks;
+    bool _kept = false;
   };
 
   // What the poll's merge and count read of every order, side by side: a list
   // of thousands does not stay in the cache, and a few reads bring them all.
-  std::optional<QString> orderTechnicalName;
   Number version = Number(1);
   PollMarksSlot pollMarks;
   QString orderState;
@@ -76,6 +79,7 @@ class Order {
   std::optional<DateTime> makeUntilDateTime;
 
   std::optional<QString> id;  // "_id"
+  std::optional<QString> orderTechnicalName;
   QString cloudPrefix;
   QString clientPhone;
   QString clientName;

@@ -86,7 +86,7 @@ constexpr std::size_t kReadAhead = 16;
 void prefetchHead(const s::OrderList& list, std::size_t at) {
   if (at >= list.size() || !list[at]) return;
   const s::Order& order = *list[at];
-  const char* from = reinterpret_cast<const char*>(&order.orderTechnicalName);
+  const char* from = reinterpret_cast<const char*>(&order.version);
   const char* to = reinterpret_cast<const char*>(&order.makeUntilDateTime + 1);
   for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
   __builtin_prefetch(to - 1);
