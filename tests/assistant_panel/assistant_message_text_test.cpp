@@ -24,8 +24,8 @@ namespace zelmora::ui {
 namespace {
 
 // What a reader sees of a document: each block with its text, its kind
-// (heading, quote, code, list item and number, table cell) and the runs of
-// bold, italic, monospace and link text.
+// (heading, quote, code, list item and the number it shows, table cell) and
+// the runs of bold, italic, monospace and link text.
 QStringList structureOf(const QTextDocument* doc) {
   QStringList out;
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -35,7 +35,7 @@ QStringList structureOf(const QTextDocument* doc) {
     if (f.property(QTextFormat::BlockQuoteLevel).toInt() > 0) kind += QStringLiteral("quote ");
     if (f.hasProperty(QTextFormat::BlockCodeFence) || f.nonBreakableLines()) kind += QStringLiteral("code ");
     if (QTextList* list = b.textList()) {
-      kind += QStringLiteral("list%1#%2 ").arg(int(list->format().style())).arg(list->itemNumber(b));
+      kind += QStringLiteral("list%1 %2 ").arg(int(list->format().style())).arg(list->itemText(b));
     }
     QTextCursor at(b);
     if (QTextTable* table = at.currentTable()) {
@@ -328,6 +328,12 @@ TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLai
       "```\ncode one\n```\n\n- [ ]\n\nText",
       "Text with `code\nover lines` and [a link](https://docs.zelmora.online/a b) end here",
       "- item one two\n  continued line\n- item three four\n\n  para in item\n- last one",
+      // A table longer than a part, a row of more cells among its rows, text after it.
+      "Rows:\n\n| a | bb | c |\n|---|:-:|--:|\n| 1 | x | **y** |\n| 2 | x | y |\n| 3 | x | y | z |\n| 4 | `x` | y |\n"
+      "| 5 | x | y |\n| 6 | x | y |\n| 7 | x | y |\n| 8 | x | y |\n| 9 | x | y |\n| 10 | x | y |\n| 11 | x | y |\n"
+      "| 12 | x | y |\n| 13 | x | y |\n| 14 | x | y |\n| 15 | x | y |\n| 16 | x | y |\n\nAfter the table.",
+      // Bullets nested in bullets and in a numbered list, a task list.
+      "- one\n- two\n  - under two\n  - more\n- three\n\n1. first\n   - inside\n2. second\n\n- [ ] task\n- [x] done\n\nEnd",
   };
   const auto whole = [](const QString& content) {
     AssistantMessageText once(content);
@@ -424,6 +430,51 @@ TEST_F(AssistantMessageTextTest, APieceRedoesOnlyItsOwnTextWhateverTheAnswersLen
   }
 }
 
+// What Qt lays out again for one change of a document, in characters: the
+// blocks the change marks (all of a list's items when one joins it), and any
+// table the change touches, whole (Qt lays a table out again whole).
+qsizetype laidOutAgain(const QTextDocument* doc, int from, int added) {
+  qsizetype chars = added;
+  for (const QTextFrame* frame : doc->rootFrame()->childFrames()) {
+    if (frame->lastPosition() < from || frame->firstPosition() > from + added) continue;
+    const int outside = (std::max(0, from - frame->firstPosition()) + std::max(0, frame->lastPosition() - (from + added)));
+    chars += outside;
+  }
+  return chars;
+}
+
+// A piece of a growing answer makes Qt lay out again only about its own text
+// and the part it goes on: a bullet item is a list of its own, a long table is
+// laid out in parts of a few rows, so neither a list nor a table is laid out
+// again whole as it grows. (A paragraph's one long line and a numbered list
+// still are: the benchmark shows them.)
+TEST_F(AssistantMessageTextTest, APieceOfAGrowingListOrTableLaysOutOnlyItsOwnPart) {
+  for (const char* shape : {"lines", "bullets", "table", "code", "paragraphs", "mixed"}) {
+    SCOPED_TRACE(shape);
+    const QString content = answerOfShape(shape, 6000);
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    const QTextDocument* watched = nullptr;
+    QMetaObject::Connection watch;
+    qsizetype piece = 0;
+    qsizetype most = 0;
+    for (qsizetype i = 25; i < content.size() + 25; i += 25) {
+      if (streamed.document() != watched) {
+        QObject::disconnect(watch);
+        watched = streamed.document();
+        watch = QObject::connect(watched, &QTextDocument::contentsChange, &streamed,
+                                 [&, doc = watched](int from, int, int added) { piece += laidOutAgain(doc, from, added); });
+      }
+      piece = 0;
+      streamed.setContent(content.left(i));
+      clock.advanceMs(100);
+      if (i > 1500) most = std::max(most, piece);
+    }
+    EXPECT_LE(most, 700) << "characters laid out again by one piece of 25 at most";
+    EXPECT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(AssistantMessageText(content).document())), "");
+  }
+}
+
 // Deltas that come while a render was slow still gather: the gap is counted
 // from the end of the render.
 TEST_F(AssistantMessageTextTest, DeltasAfterASlowRenderWaitForTheGap) {
@@ -480,6 +531,7 @@ TEST_F(AssistantMessageTextTest, AQuoteHasAnAccentBarAndACodeBlockRoundedCorners
   }
   zelmora::testing::saveScreenshot(&text, QStringLiteral("assistant_quote_and_code"));
 }
+
 
 TEST(AssistantMarkdownSettledLength, OnlyBlocksNoLaterTextCanChangeSettle) {
   struct Case {
