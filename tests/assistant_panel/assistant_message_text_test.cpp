@@ -533,6 +533,71 @@ TEST_F(AssistantMessageTextTest, AQuoteHasAnAccentBarAndACodeBlockRoundedCorners
 }
 
 
+// A long table laid out in parts reads as one table: its columns stand at the
+// same places in every part, the rows follow one another with no gap, and one
+// line parts two rows where one part ends and the next begins. Bullets, a
+// nested list, a numbered list and code keep their look beside it.
+TEST_F(AssistantMessageTextTest, ALongTableInPartsReadsAsOneTable) {
+  QString content = QStringLiteral("## Итоги\n\nСмены за неделю, одна строка на смену:\n\n| Смена | Сумма | Заметка |\n|:---|---:|---|\n");
+  for (int row = 1; row <= 20; ++row) content += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and a few words |\n").arg(row).arg(row * 100);
+  content += QStringLiteral("\n- Откройте смену\n- Проверьте кассу\n  - бумага\n  - лента\n- Закройте смену\n\n1. first\n2. second\n3. third\n\n"
+                            "```sh\nreport --day 1 --all\nreport --day 2\n```\n\nAfter the table, the list and the code a long line of text "
+                            "that wraps over the width of the message more than once, so nothing of it may be clipped.");
+  AssistantMessageText text(content);
+  text.resize(420, 10);
+  text.show();
+  zelmora::testing::pumpEvents();
+  QTextDocument* doc = text.document();
+  // Each row's cells, top to bottom, over all parts.
+  std::vector<std::vector<QRectF>> rows;
+  int parts = 0;
+  for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    ++parts;
+    for (int row = 0; row < table->rows(); ++row) {
+      std::vector<QRectF> cells;
+      for (int column = 0; column < table->columns(); ++column) {
+        cells.push_back(doc->documentLayout()->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block()));
+      }
+      rows.push_back(cells);
+    }
+  }
+  ASSERT_EQ(rows.size(), 21u);
+  EXPECT_GE(parts, 3);
+  const qreal step = rows[2][0].top() - rows[1][0].top();
+  for (size_t row = 1; row < rows.size(); ++row) {
+    for (size_t column = 0; column < 3; ++column) {
+      EXPECT_NEAR(rows[row][column].left(), rows[1][column].left(), 0.5) << "row " << row << ", column " << column;
+    }
+    if (row > 1) {
+      EXPECT_NEAR(rows[row][0].top() - rows[row - 1][0].top(), step, 2.5) << "row " << row;
+    }
+  }
+  // Between the last row of the first part and the first of the next: one line, no wider than one within a part.
+  const QImage image = text.grab().toImage();
+  const auto lines = [&](size_t above) {
+    std::vector<int> runs;
+    const int x = int(rows[above][0].left() + 2);
+    bool in = false;
+    for (int y = int(rows[above][0].bottom()); y < int(rows[above + 1][0].top()); ++y) {
+      const QColor pixel = image.pixelColor(x, y);
+      const bool ink = pixel.alpha() > 0 && pixel.lightness() < 240;
+      if (ink && !in) runs.push_back(0);
+      if (ink) ++runs.back();
+      in = ink;
+    }
+    return runs;
+  };
+  const std::vector<int> inside = lines(3);
+  const std::vector<int> between = lines(7);
+  ASSERT_EQ(inside.size(), 1u);
+  ASSERT_EQ(between.size(), 1u);
+  EXPECT_LE(between[0], inside[0]);
+  EXPECT_GE(text.height(), int(std::ceil(doc->size().height())));
+  zelmora::testing::saveScreenshot(&text, QStringLiteral("assistant_table_list_code"));
+}
+
 TEST(AssistantMarkdownSettledLength, OnlyBlocksNoLaterTextCanChangeSettle) {
   struct Case {
     const char* content;

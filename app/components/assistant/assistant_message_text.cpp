@@ -339,12 +339,13 @@ bool copyRow(const QTextTable* from, int row, QTextTable* to, bool fresh = false
     QTextTableCell cell = to->cellAt(into, column);
     const QTextBlock block = source.firstCursorPosition().block();
     if (block != source.lastCursorPosition().block()) return false;
-    QTextTableCellFormat format = source.format().toTableCellFormat();
-    if (underPart) format.setTopBorder(0);
-    cell.setFormat(format);
     QTextCursor w = cell.firstCursorPosition();
     w.setBlockFormat(block.blockFormat());
     w.setBlockCharFormat(block.charFormat());
+    // After the block's character format: the cell's format is the same character's.
+    QTextTableCellFormat format = source.format().toTableCellFormat();
+    if (underPart) format.setTopBorder(0);
+    cell.setFormat(format);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       if (it.fragment().isValid()) w.insertText(it.fragment().text(), it.fragment().charFormat());
     }
