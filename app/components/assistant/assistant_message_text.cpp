@@ -446,9 +446,13 @@ void renderPiece(QTextDocument* staging, const QString& markdown, bool parts = t
   bulletsApart(staging);
   if (!parts) return;
   const auto frames = staging->rootFrame()->childFrames();
+  // One edit: the document finds its tables again once, not after every part.
+  QTextCursor edit(staging);
+  edit.beginEditBlock();
   for (QTextFrame* frame : frames) {
     if (auto* table = qobject_cast<QTextTable*>(frame)) tableInParts(staging, table);
   }
+  edit.endEditBlock();
 }
 
 // Lays out `text` after the end of `doc` as it goes on after the cut `at`:
