@@ -361,6 +361,7 @@ TEST_F(AssistantMessageTextTest, RandomAnswersStreamedInRandomPiecesEndAsTheWhol
       "Words and more words ", "**bold** ", "*it* ", "`code` ", "\n", "\n\n", "- item ", "1. first ", "2. next ",
       "| a | b |\n|---|---|\n", "| 1 | 2 |\n", "```\n", "> quote ", "# Heading\n", "===\n", "---\n", "  ",
       "[link](https://docs.zelmora.online/x) ", "~~gone~~ ", "_under_ ", "* ", "+ plus ", "    indented\n", "Ё ",
+      "| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n| 9 | 10 |\n", "- a\n- b **c**\n  - d\n- e\n",
   };
   std::mt19937 random(109);
   for (int answer = 0; answer < 40; ++answer) {
