@@ -328,8 +328,8 @@ TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLai
       "```\ncode one\n```\n\n- [ ]\n\nText",
       "Text with `code\nover lines` and [a link](https://docs.zelmora.online/a b) end here",
       "- item one two\n  continued line\n- item three four\n\n  para in item\n- last one",
-      // A table longer than a part, a row of more cells among its rows, text after it.
-      "Rows:\n\n| a | bb | c |\n|---|:-:|--:|\n| 1 | x | **y** |\n| 2 | x | y |\n| 3 | x | y | z |\n| 4 | `x` | y |\n"
+      // A table longer than a part, a short row and a row of more cells among its rows, text after it.
+      "Rows:\n\n| a | bb | c |\n|---|:-:|--:|\n| 1 | x | **y** |\n| 2 | x |\n| 3 | x | y | z |\n| 4 | `x` | y |\n"
       "| 5 | x | y |\n| 6 | x | y |\n| 7 | x | y |\n| 8 | x | y |\n| 9 | x | y |\n| 10 | x | y |\n| 11 | x | y |\n"
       "| 12 | x | y |\n| 13 | x | y |\n| 14 | x | y |\n| 15 | x | y |\n| 16 | x | y |\n\nAfter the table.",
       // Bullets nested in bullets and in a numbered list, a task list.

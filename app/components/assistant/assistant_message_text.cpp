@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelmora::ui {
 
@@ -589,7 +590,19 @@ bool AssistantMessageText::cutBack(QTextDocument* doc, const Checkpoint& at) {
     in.setPosition(at.tableAt);
     QTextTable* table = in.currentTable();
     if (!table || table->rows() < at.rows) return false;
-    if (table->rows() > at.rows) table->removeRows(at.rows, table->rows() - at.rows);
+    if (table->rows() > at.rows) {
+      // Rows taken out after a spanning cell may leave the last kept row's cells another block format: theirs come back.
+      std::vector<std::pair<int, QTextBlockFormat>> kept;
+      for (int column = 0; at.rows > 0 && column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(at.rows - 1, column);
+        if (cell.column() == column) kept.emplace_back(column, cell.firstCursorPosition().blockFormat());
+      }
+      table->removeRows(at.rows, table->rows() - at.rows);
+      for (const auto& [column, format] : kept) {
+        QTextCursor c = table->cellAt(at.rows - 1, column).firstCursorPosition();
+        if (c.blockFormat() != format) c.setBlockFormat(format);
+      }
+    }
   }
   if (at.docPos >= doc->characterCount()) return false;
   QTextCursor cut(doc);
