@@ -398,8 +398,7 @@ TEST_F(AssistantMessageTextTest, AStreamedAnswerLeavesNoUndoHistory) {
 // What a piece costs does not grow with the answer: each piece takes out and
 // puts in about its own text and the unsettled end (the last words, line or
 // row) of the document's text, and the document is never laid out again from
-// its start. (Qt itself marks a whole list for layout again when an item
-// joins it; that is not counted here: the benchmark shows it.)
+// its start. (What Qt lays out again for a piece is counted by the next test.)
 TEST_F(AssistantMessageTextTest, APieceRedoesOnlyItsOwnTextWhateverTheAnswersLength) {
   for (const char* shape : answerShapes) {
     SCOPED_TRACE(shape);
