@@ -4,8 +4,8 @@
 //
 // One message's text streamed in pieces of 40 characters, for answers of 10k,
 // 40k and 150k characters of each shape (one long line, lines without blank
-// lines, a bullet list, 60-row tables, code blocks, paragraphs, and a mix of
-// them all): the thread's CPU time per piece (mean, the last 50 and the
+// lines, a bullet list, 60-row tables, code blocks, paragraphs, a mix of
+// them all, and a numbered list): the thread's CPU time per piece (mean, the last 50 and the
 // worst; the worst wall time too), the heap held after streaming (mallinfo2,
 // the view alive) and, measured in the same run, laying the whole answer out
 // once, a reference frame (reference_frame.h) and the ratios to both. A 150k
@@ -77,7 +77,7 @@ void BM_PanelStreamedDelta(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelStreamedDelta)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-enum Shape { LongLine, Lines, Bullets, Table, Code, Paragraphs, Mixed };
+enum Shape { LongLine, Lines, Bullets, Table, Code, Paragraphs, Mixed, Numbered };
 
 QString answerOfShape(int shape, int size) {
   const QString words = QStringLiteral("Откройте смену и нажмите **Открыть**, затем `report` and check the totals ");
@@ -94,6 +94,7 @@ QString answerOfShape(int shape, int size) {
         out += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and a few more words |\n").arg(n).arg(n * 100);
         if (n % 61 == 0) out += QStringLiteral("\n");
         break;
+      case Numbered: out += QStringLiteral("%1. ").arg(n) + words + u'\n'; break;
       case Code:
         if (n % 200 == 1) out += QStringLiteral("Run:\n\n```sh\n");
         out += QStringLiteral("report --day %1 --all   # the totals of the day\n").arg(n);
@@ -214,7 +215,7 @@ void BM_MessageTextStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_MessageTextStreamed)
     ->ArgNames({"shape", "chars"})
-    ->ArgsProduct({{LongLine, Lines, Bullets, Table, Code, Paragraphs, Mixed}, {10000, 20000, 40000, 150000}})
+    ->ArgsProduct({{LongLine, Lines, Bullets, Table, Code, Paragraphs, Mixed, Numbered}, {10000, 20000, 40000, 150000}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
