@@ -4,13 +4,16 @@
 //
 // One message's text streamed in pieces of 40 characters, for answers of 10k,
 // 40k and 150k characters of each shape (one long line, lines without blank
-// lines, a bullet list, 60-row tables, paragraphs): the time per piece (mean,
-// the last 50 and the worst), the heap held after streaming (mallinfo2, the
-// view alive) and, measured in the same run, laying the whole answer out once
-// and the ratios to it. A 150k answer is laid out at once up to its last 2,000
-// characters, which are then streamed (its heap figure is of that path).
+// lines, a bullet list, 60-row tables, code blocks, paragraphs, a mix of
+// them all, and a numbered list): the thread's CPU time per piece (mean, the last 50 and the
+// worst; the worst wall time too), the heap held after streaming (mallinfo2,
+// the view alive) and, measured in the same run, laying the whole answer out
+// once, a reference frame (reference_frame.h) and the ratios to both. A 150k
+// answer is laid out at once up to its last 2,000 characters, which are then
+// streamed (its heap figure is of that path).
 
 #include "bench_widgets_main.h"
+#include "reference_frame.h"
 #include "components/assistant/assistant_message_text.h"
 #include "components/assistant/assistant_panel.h"
 #include "utils/clock.h"
@@ -74,7 +77,7 @@ void BM_PanelStreamedDelta(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelStreamedDelta)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-enum Shape { LongLine, Lines, Bullets, Table, Paragraphs };
+enum Shape { LongLine, Lines, Bullets, Table, Code, Paragraphs, Mixed, Numbered };
 
 QString answerOfShape(int shape, int size) {
   const QString words = QStringLiteral("Откройте смену и нажмите **Открыть**, затем `report` and check the totals ");
@@ -90,6 +93,35 @@ QString answerOfShape(int shape, int size) {
         if (n % 61 == 1) out += QStringLiteral("Итоги смен:\n\n| Смена | Сумма | Заметка |\n|:---|---:|---|\n");
         out += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and a few more words |\n").arg(n).arg(n * 100);
         if (n % 61 == 0) out += QStringLiteral("\n");
+        break;
+      case Numbered: out += QStringLiteral("%1. ").arg(n) + words + u'\n'; break;
+      case Code:
+        if (n % 200 == 1) out += QStringLiteral("Run:\n\n```sh\n");
+        out += QStringLiteral("report --day %1 --all   # the totals of the day\n").arg(n);
+        if (n % 200 == 0) out += QStringLiteral("```\n\n");
+        break;
+      case Mixed:
+        // Per 10k: a heading, paragraphs, a 60-row table, a 40-item list, 40 lines of code.
+        switch (n % 6) {
+          case 1: out += QStringLiteral("## Шаг %1\n\n").arg(n) + words + words + QStringLiteral("\n\n"); break;
+          case 2:
+            out += QStringLiteral("| Чек | Сумма | Заметка |\n|:---|---:|---|\n");
+            for (int row = 1; row <= 60; ++row) {
+              out += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and a few more words |\n").arg(row).arg(row * 100);
+            }
+            out += u'\n';
+            break;
+          case 3:
+            for (int item = 1; item <= 40; ++item) out += QStringLiteral("- ") + words + QStringLiteral("item %1\n").arg(item);
+            out += u'\n';
+            break;
+          case 4:
+            out += QStringLiteral("```sh\n");
+            for (int line = 1; line <= 40; ++line) out += QStringLiteral("report --day %1 --all   # totals\n").arg(line);
+            out += QStringLiteral("```\n\n");
+            break;
+          default: out += words + words + words + QStringLiteral("\n\n"); break;
+        }
         break;
       default: out += words + words + QStringLiteral("paragraph %1.\n\n").arg(n); break;
     }
@@ -121,14 +153,16 @@ void BM_MessageTextStreamed(benchmark::State& state) {
     double onceMs = 0;
     size_t onceHeap = 0;
     {
+      const qint64 cpuFrom = bench::threadCpuNs();
       ui::AssistantMessageText once(content);
       once.resize(560, 10);
       once.setContent(content);
-      onceMs = msSince(start);
+      onceMs = double(bench::threadCpuNs() - cpuFrom) / 1e6;
       onceHeap = heapInUse() - heapBefore;
     }
     const size_t streamBefore = heapInUse();
     std::vector<double> pieces;
+    double worstWall = 0;
     int undoSteps = 0;
     size_t streamHeap = 0;
     {
@@ -144,8 +178,10 @@ void BM_MessageTextStreamed(benchmark::State& state) {
         at = std::min<qsizetype>(at + piece, content.size());
         const QString part = content.left(at);
         start = std::chrono::steady_clock::now();
+        const qint64 cpuFrom = bench::threadCpuNs();
         streamed.setContent(part);
-        pieces.push_back(msSince(start));
+        pieces.push_back(double(bench::threadCpuNs() - cpuFrom) / 1e6);
+        worstWall = std::max(worstWall, msSince(start));
         clock.advanceMs(100);
       }
       undoSteps = streamed.document()->availableUndoSteps();
@@ -158,9 +194,16 @@ void BM_MessageTextStreamed(benchmark::State& state) {
     for (size_t i = pieces.size() - last; i < pieces.size(); ++i) lastTotal += pieces[i];
     const double mean = total / double(pieces.size());
     state.SetIterationTime(total / 1000.0);
+    const double worst = *std::max_element(pieces.begin(), pieces.end());
     state.counters["piece_ms"] = mean;
     state.counters["last50_ms"] = lastTotal / double(last);
-    state.counters["worst_ms"] = *std::max_element(pieces.begin(), pieces.end());
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_wall_ms"] = worstWall;
+    // A frame of the message's width and a panel's height, measured now: the machine's load drifts.
+    const double frameMs = bench::referenceFrameMs(QSize(560, 800));
+    state.counters["ref_frame_ms"] = frameMs;
+    state.counters["piece_frames"] = mean / frameMs;
+    state.counters["worst_frames"] = worst / frameMs;
     state.counters["once_ms"] = onceMs;
     state.counters["piece_per_once"] = mean / onceMs;
     state.counters["stream_per_once"] = size > 40000 ? 0 : total / onceMs;
@@ -172,7 +215,7 @@ void BM_MessageTextStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_MessageTextStreamed)
     ->ArgNames({"shape", "chars"})
-    ->ArgsProduct({{LongLine, Lines, Bullets, Table, Paragraphs}, {10000, 40000, 150000}})
+    ->ArgsProduct({{LongLine, Lines, Bullets, Table, Code, Paragraphs, Mixed, Numbered}, {10000, 20000, 40000, 150000}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

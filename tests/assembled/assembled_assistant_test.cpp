@@ -107,9 +107,9 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
     ASSERT_NE(text, nullptr);
     const QTextDocument* doc = text->document();
     EXPECT_GE(text->content().size(), 10000);
-    int rows = 0;
+    int rows = 0;  // a long table is laid out in parts
     for (QTextFrame* f : doc->rootFrame()->childFrames()) {
-      if (auto* table = qobject_cast<QTextTable*>(f)) rows = table->rows();
+      if (auto* table = qobject_cast<QTextTable*>(f)) rows += table->rows();
     }
     EXPECT_EQ(rows, 61);
     int items = 0;

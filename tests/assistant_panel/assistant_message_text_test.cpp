@@ -24,8 +24,8 @@ namespace zelmora::ui {
 namespace {
 
 // What a reader sees of a document: each block with its text, its kind
-// (heading, quote, code, list item and number, table cell) and the runs of
-// bold, italic, monospace and link text.
+// (heading, quote, code, list item and the number it shows, table cell) and
+// the runs of bold, italic, monospace and link text.
 QStringList structureOf(const QTextDocument* doc) {
   QStringList out;
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -35,7 +35,7 @@ QStringList structureOf(const QTextDocument* doc) {
     if (f.property(QTextFormat::BlockQuoteLevel).toInt() > 0) kind += QStringLiteral("quote ");
     if (f.hasProperty(QTextFormat::BlockCodeFence) || f.nonBreakableLines()) kind += QStringLiteral("code ");
     if (QTextList* list = b.textList()) {
-      kind += QStringLiteral("list%1#%2 ").arg(int(list->format().style())).arg(list->itemNumber(b));
+      kind += QStringLiteral("list%1 %2 ").arg(int(list->format().style())).arg(list->itemText(b));
     }
     QTextCursor at(b);
     if (QTextTable* table = at.currentTable()) {
@@ -328,6 +328,12 @@ TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLai
       "```\ncode one\n```\n\n- [ ]\n\nText",
       "Text with `code\nover lines` and [a link](https://docs.zelmora.online/a b) end here",
       "- item one two\n  continued line\n- item three four\n\n  para in item\n- last one",
+      // A table longer than a part, a short row and a row of more cells among its rows, text after it.
+      "Rows:\n\n| a | bb | c |\n|---|:-:|--:|\n| 1 | x | **y** |\n| 2 | x |\n| 3 | x | y | z |\n| 4 | `x` | y |\n"
+      "| 5 | x | y |\n| 6 | x | y |\n| 7 | x | y |\n| 8 | x | y |\n| 9 | x | y |\n| 10 | x | y |\n| 11 | x | y |\n"
+      "| 12 | x | y |\n| 13 | x | y |\n| 14 | x | y |\n| 15 | x | y |\n| 16 | x | y |\n\nAfter the table.",
+      // Bullets nested in bullets and in a numbered list, a task list.
+      "- one\n- two\n  - under two\n  - more\n- three\n\n1. first\n   - inside\n2. second\n\n- [ ] task\n- [x] done\n\nEnd",
   };
   const auto whole = [](const QString& content) {
     AssistantMessageText once(content);
@@ -355,6 +361,7 @@ TEST_F(AssistantMessageTextTest, RandomAnswersStreamedInRandomPiecesEndAsTheWhol
       "Words and more words ", "**bold** ", "*it* ", "`code` ", "\n", "\n\n", "- item ", "1. first ", "2. next ",
       "| a | b |\n|---|---|\n", "| 1 | 2 |\n", "```\n", "> quote ", "# Heading\n", "===\n", "---\n", "  ",
       "[link](https://docs.zelmora.online/x) ", "~~gone~~ ", "_under_ ", "* ", "+ plus ", "    indented\n", "Ё ",
+      "| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n| 9 | 10 |\n", "- a\n- b **c**\n  - d\n- e\n",
   };
   std::mt19937 random(109);
   for (int answer = 0; answer < 40; ++answer) {
@@ -391,8 +398,7 @@ TEST_F(AssistantMessageTextTest, AStreamedAnswerLeavesNoUndoHistory) {
 // What a piece costs does not grow with the answer: each piece takes out and
 // puts in about its own text and the unsettled end (the last words, line or
 // row) of the document's text, and the document is never laid out again from
-// its start. (Qt itself marks a whole list for layout again when an item
-// joins it; that is not counted here: the benchmark shows it.)
+// its start. (What Qt lays out again for a piece is counted by the next test.)
 TEST_F(AssistantMessageTextTest, APieceRedoesOnlyItsOwnTextWhateverTheAnswersLength) {
   for (const char* shape : answerShapes) {
     SCOPED_TRACE(shape);
@@ -420,6 +426,51 @@ TEST_F(AssistantMessageTextTest, APieceRedoesOnlyItsOwnTextWhateverTheAnswersLen
     }
     EXPECT_EQ(documentsAfterStart, 0);
     EXPECT_LE(mostTouched, 400) << "characters taken out and put in again by one piece of " << piece;
+    EXPECT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(AssistantMessageText(content).document())), "");
+  }
+}
+
+// What Qt lays out again for one change of a document, in characters: the
+// blocks the change marks (all of a list's items when one joins it), and any
+// table the change touches, whole (Qt lays a table out again whole).
+qsizetype laidOutAgain(const QTextDocument* doc, int from, int added) {
+  qsizetype chars = added;
+  for (const QTextFrame* frame : doc->rootFrame()->childFrames()) {
+    if (frame->lastPosition() < from || frame->firstPosition() > from + added) continue;
+    const int outside = (std::max(0, from - frame->firstPosition()) + std::max(0, frame->lastPosition() - (from + added)));
+    chars += outside;
+  }
+  return chars;
+}
+
+// A piece of a growing answer makes Qt lay out again only about its own text
+// and the part it goes on: a bullet item is a list of its own, a long table is
+// laid out in parts of a few rows, so neither a list nor a table is laid out
+// again whole as it grows. (A paragraph's one long line and a numbered list
+// still are: the benchmark shows them.)
+TEST_F(AssistantMessageTextTest, APieceOfAGrowingListOrTableLaysOutOnlyItsOwnPart) {
+  for (const char* shape : {"lines", "bullets", "table", "code", "paragraphs", "mixed"}) {
+    SCOPED_TRACE(shape);
+    const QString content = answerOfShape(shape, 6000);
+    AssistantMessageText streamed;
+    streamed.resize(400, 10);
+    const QTextDocument* watched = nullptr;
+    QMetaObject::Connection watch;
+    qsizetype piece = 0;
+    qsizetype most = 0;
+    for (qsizetype i = 25; i < content.size() + 25; i += 25) {
+      if (streamed.document() != watched) {
+        QObject::disconnect(watch);
+        watched = streamed.document();
+        watch = QObject::connect(watched, &QTextDocument::contentsChange, &streamed,
+                                 [&, doc = watched](int from, int, int added) { piece += laidOutAgain(doc, from, added); });
+      }
+      piece = 0;
+      streamed.setContent(content.left(i));
+      clock.advanceMs(100);
+      if (i > 1500) most = std::max(most, piece);
+    }
+    EXPECT_LE(most, 700) << "characters laid out again by one piece of 25 at most";
     EXPECT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(AssistantMessageText(content).document())), "");
   }
 }
@@ -479,6 +530,72 @@ TEST_F(AssistantMessageTextTest, AQuoteHasAnAccentBarAndACodeBlockRoundedCorners
     EXPECT_NE(at(corner.x(), corner.y()).rgba(), box) << corner.x() << "," << corner.y();
   }
   zelmora::testing::saveScreenshot(&text, QStringLiteral("assistant_quote_and_code"));
+}
+
+
+// A long table laid out in parts reads as one table: its columns stand at the
+// same places in every part, the rows follow one another with no gap, and one
+// line parts two rows where one part ends and the next begins. Bullets, a
+// nested list, a numbered list and code keep their look beside it.
+TEST_F(AssistantMessageTextTest, ALongTableInPartsReadsAsOneTable) {
+  QString content = QStringLiteral("## Итоги\n\nСмены за неделю, одна строка на смену:\n\n| Смена | Сумма | Заметка |\n|:---|---:|---|\n");
+  for (int row = 1; row <= 20; ++row) content += QStringLiteral("| %1 | %2 ₽ | **ok** `x%1` and a few words |\n").arg(row).arg(row * 100);
+  content += QStringLiteral("\n- Откройте смену\n- Проверьте кассу\n  - бумага\n  - лента\n- Закройте смену\n\n1. first\n2. second\n3. third\n\n"
+                            "```sh\nreport --day 1 --all\nreport --day 2\n```\n\nAfter the table, the list and the code a long line of text "
+                            "that wraps over the width of the message more than once, so nothing of it may be clipped.");
+  AssistantMessageText text(content);
+  text.resize(420, 10);
+  text.show();
+  zelmora::testing::pumpEvents();
+  QTextDocument* doc = text.document();
+  // Each row's cells, top to bottom, over all parts.
+  std::vector<std::vector<QRectF>> rows;
+  int parts = 0;
+  for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    ++parts;
+    for (int row = 0; row < table->rows(); ++row) {
+      std::vector<QRectF> cells;
+      for (int column = 0; column < table->columns(); ++column) {
+        cells.push_back(doc->documentLayout()->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block()));
+      }
+      rows.push_back(cells);
+    }
+  }
+  ASSERT_EQ(rows.size(), 21u);
+  EXPECT_GE(parts, 3);
+  const qreal step = rows[2][0].top() - rows[1][0].top();
+  for (size_t row = 1; row < rows.size(); ++row) {
+    for (size_t column = 0; column < 3; ++column) {
+      EXPECT_NEAR(rows[row][column].left(), rows[1][column].left(), 0.5) << "row " << row << ", column " << column;
+    }
+    if (row > 1) {
+      EXPECT_NEAR(rows[row][0].top() - rows[row - 1][0].top(), step, 2.5) << "row " << row;
+    }
+  }
+  // Between the last row of the first part and the first of the next: one line, no wider than one within a part.
+  const QImage image = text.grab().toImage();
+  const auto lines = [&](size_t above) {
+    std::vector<int> runs;
+    const int x = int(rows[above][0].left() + 2);
+    bool in = false;
+    for (int y = int(rows[above][0].bottom()); y < int(rows[above + 1][0].top()); ++y) {
+      const QColor pixel = image.pixelColor(x, y);
+      const bool ink = pixel.alpha() > 0 && pixel.lightness() < 240;
+      if (ink && !in) runs.push_back(0);
+      if (ink) ++runs.back();
+      in = ink;
+    }
+    return runs;
+  };
+  const std::vector<int> inside = lines(3);
+  const std::vector<int> between = lines(7);
+  ASSERT_EQ(inside.size(), 1u);
+  ASSERT_EQ(between.size(), 1u);
+  EXPECT_LE(between[0], inside[0]);
+  EXPECT_GE(text.height(), int(std::ceil(doc->size().height())));
+  zelmora::testing::saveScreenshot(&text, QStringLiteral("assistant_table_list_code"));
 }
 
 TEST(AssistantMarkdownSettledLength, OnlyBlocksNoLaterTextCanChangeSettle) {

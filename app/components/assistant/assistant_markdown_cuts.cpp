@@ -380,6 +380,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             if (fenceCloses(st.fence, line)) {
               st.where = MarkdownScanState::Fresh;
               st.blockStart = true;
+              st.underFence = true;
               st.anchor = -2;
             } else {
               st.where = MarkdownScanState::Unsure;
@@ -523,7 +524,9 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           }
           break;
         }
-        case MarkdownScanState::Fresh:
+        case MarkdownScanState::Fresh: {
+          const bool underFence = st.underFence;
+          st.underFence = false;
           if (blank) {
             st.blockStart = true;
             break;
@@ -534,14 +537,19 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             out.last = from;
             return out;
           }
-          if (maybeUnderline && !complete && line.trimmed().isEmpty()) break;  // spaces so far
-          if (st.blockStart && startsOwnBlock(line, complete)) {
+          if (maybeUnderline && !complete && line.trimmed().isEmpty()) {
+            st.underFence = underFence;
+            break;  // spaces so far
+          }
+          // The reader lays out a table right under a code block with a cell more: it is read with the code.
+          if (st.blockStart && startsOwnBlock(line, complete) && !(underFence && line[0] == u'|')) {
             cut(lineStart, MarkdownJoin::Block);
             openBlock(lineStart, line, complete, true);
           } else {
             goUnsure(line);
           }
           break;
+        }
         case MarkdownScanState::Unsure:
           if (fenceLike(line)) {
             st.unsureFence = !st.unsureFence;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelmora::ui {
 
@@ -44,6 +45,23 @@ bool isCodeBlock(const QTextBlockFormat& format) {
 }
 
 int quoteLevel(const QTextBlockFormat& format) { return format.property(QTextFormat::BlockQuoteLevel).toInt(); }
+
+// Qt lays a whole table out again when a row joins it, and a whole list when
+// an item joins it. So a long table is laid out as tables of `rowsPerTable`
+// rows one under the other (its parts share their column widths and lines),
+// and each bullet item is a list of its own (a bullet shows no number): a
+// streamed row or item costs what its own part costs, and the text laid out
+// at once takes the same shape.
+constexpr int rowsPerTable = 8;
+// On a table: a part after the first; on a block: the empty block between two parts.
+constexpr int tableGoesOn = QTextFormat::UserProperty + 1;
+
+bool bulletStyle(QTextListFormat::Style style) {
+  return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+         style == QTextListFormat::ListSquare;
+}
+
+bool isLaterPart(const QTextTable* table) { return table->format().boolProperty(tableGoesOn); }
 
 void styleDocument(QTextDocument* doc, bool dark) {
   const QColor text = dark ? theme::white : assistant_theme::messageInk;
@@ -103,14 +121,23 @@ void styleDocument(QTextDocument* doc, bool dark) {
     auto* table = qobject_cast<QTextTable*>(frame);
     if (!table) continue;
     QTextTableFormat tf = table->format();
-    tf.setBorder(1);
-    tf.setBorderBrush(theme::lightGrey);
-    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorder(0);  // the cells draw the lines, so a later part of a long table leaves out its top one
     tf.setBorderCollapse(true);
     tf.setCellSpacing(0);
     tf.setCellPadding(8);
     tf.setColumnWidthConstraints({});
     table->setFormat(tf);
+    for (int row = 0; row < table->rows(); ++row) {
+      for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell cell = table->cellAt(row, column);
+        if (cell.row() != row || cell.column() != column) continue;
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setBorder(1);
+        cf.setBorderBrush(theme::lightGrey);
+        cf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        cell.setFormat(cf);
+      }
+    }
     for (int column = 0; column < table->columns(); ++column) {
       QTextTableCell cell = table->cellAt(0, column);
       QTextCursor c = cell.firstCursorPosition();
@@ -251,17 +278,6 @@ qsizetype assistantMarkdownSettledLength(const QString& content) {
 
 namespace {
 
-// One piece of Markdown as the view shows it, in a document of its own.
-void renderPiece(QTextDocument* staging, const QString& markdown) {
-  staging->setUndoRedoEnabled(false);
-  staging->setDocumentMargin(0);
-  staging->setDefaultFont(theme::font(14));
-  staging->setMarkdown(assistantMarkdownWithLineBreaks(markdown),
-                       QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
-  imagesAsText(staging);
-  styleDocument(staging, theme::isDarkMode());
-}
-
 // Appends staging's text from `from` on after the end of `doc`.
 void appendStaged(QTextDocument* doc, QTextDocument& staging, int from) {
   QTextCursor piece(&staging);
@@ -309,9 +325,12 @@ void mergeList(QTextBlock docFirst, QTextBlock first, const QTextList* continuin
   }
 }
 
-bool copyRow(const QTextTable* from, int row, QTextTable* to) {
-  to->appendRows(1);
+// Copies row `row` of `from` into `to`: into its first row when `fresh` (a part just begun), else as a row of its own.
+bool copyRow(const QTextTable* from, int row, QTextTable* to, bool fresh = false) {
+  if (!fresh) to->appendRows(1);
   const int into = to->rows() - 1;
+  // The first row of a later part: its top line is the bottom line of the part above.
+  const bool underPart = into == 0 && isLaterPart(to);
   for (int column = 0; column < from->columns(); ++column) {
     const QTextTableCell source = from->cellAt(row, column);
     if (source.row() != row || source.rowSpan() != 1) return false;
@@ -321,10 +340,13 @@ bool copyRow(const QTextTable* from, int row, QTextTable* to) {
     QTextTableCell cell = to->cellAt(into, column);
     const QTextBlock block = source.firstCursorPosition().block();
     if (block != source.lastCursorPosition().block()) return false;
-    cell.setFormat(source.format());
     QTextCursor w = cell.firstCursorPosition();
     w.setBlockFormat(block.blockFormat());
     w.setBlockCharFormat(block.charFormat());
+    // After the block's character format: the cell's format is the same character's.
+    QTextTableCellFormat format = source.format().toTableCellFormat();
+    if (underPart) format.setTopBorder(0);
+    cell.setFormat(format);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       if (it.fragment().isValid()) w.insertText(it.fragment().text(), it.fragment().charFormat());
     }
@@ -332,12 +354,121 @@ bool copyRow(const QTextTable* from, int row, QTextTable* to) {
   return true;
 }
 
+// The column widths all parts of a long table share: each column's share of
+// the longest texts in the first part's rows (the head among them).
+QList<QTextLength> partWidths(const QTextTable* first) {
+  QList<qreal> longest(first->columns(), 3);
+  for (int row = 0; row < std::min(first->rows(), rowsPerTable); ++row) {
+    for (int column = 0; column < first->columns(); ++column) {
+      const QTextTableCell cell = first->cellAt(row, column);
+      if (cell.column() != column || cell.columnSpan() != 1) continue;
+      const qreal length = qreal(cell.lastCursorPosition().position() - cell.firstCursorPosition().position());
+      longest[column] = std::clamp(length, longest[column], qreal(60));
+    }
+  }
+  qreal total = 0;
+  for (qreal l : longest) total += l;
+  QList<QTextLength> widths;
+  for (qreal l : longest) widths.push_back(QTextLength(QTextLength::PercentageLength, 100 * l / total));
+  return widths;
+}
+
+QTextBlock blockAfter(const QTextTable* table) { return table->document()->findBlock(table->lastPosition() + 1); }
+
+// A part of a long table under `above`, one empty row long: the block between
+// them takes no room, the block that followed `above` follows the new part.
+QTextTable* startPart(QTextDocument* doc, QTextTable* above) {
+  QTextCursor at(doc);
+  at.setPosition(above->lastPosition() + 1);
+  const QTextBlockFormat afterFormat = at.blockFormat();
+  const QTextCharFormat afterCharFormat = at.blockCharFormat();
+  if (!isLaterPart(above)) {
+    // The first part takes the widths all parts share.
+    QTextTableFormat first = above->format();
+    first.setColumnWidthConstraints(partWidths(above));
+    above->setFormat(first);
+  }
+  QTextTableFormat format = above->format();
+  format.setProperty(tableGoesOn, true);
+  QTextTable* part = at.insertTable(1, above->columns(), format);
+  QTextCursor between(doc);
+  between.setPosition(above->lastPosition() + 1);
+  QTextBlockFormat none;
+  none.setProperty(tableGoesOn, true);
+  none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+  between.setBlockFormat(none);
+  QTextCharFormat tiny;
+  tiny.setProperty(QTextFormat::FontPixelSize, 1);
+  between.setBlockCharFormat(tiny);
+  QTextCursor after(doc);
+  after.setPosition(part->lastPosition() + 1);
+  after.setBlockFormat(afterFormat);
+  after.setBlockCharFormat(afterCharFormat);
+  return part;
+}
+
+// The table a next row of the table that ends in `last` goes in: a full part starts the next one.
+QTextTable* partForNextRow(QTextDocument* doc, QTextTable* last, bool& fresh) {
+  fresh = last->rows() >= rowsPerTable;
+  return fresh ? startPart(doc, last) : last;
+}
+
+// A table the reader laid out whole, in parts.
+void tableInParts(QTextDocument* doc, QTextTable* table) {
+  if (table->rows() <= rowsPerTable) return;
+  QTextTable* part = table;
+  for (int row = rowsPerTable; row < table->rows(); ++row) {
+    bool fresh = false;
+    part = partForNextRow(doc, part, fresh);
+    if (!copyRow(table, row, part, fresh)) return;
+  }
+  table->removeRows(rowsPerTable, table->rows() - rowsPerTable);
+}
+
+// Every bullet item after a list's first becomes a list of its own.
+void bulletsApart(QTextDocument* doc) {
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QTextList* list = b.textList();
+    if (!list || !bulletStyle(list->format().style()) || list->count() < 2 || list->item(0) == b) continue;
+    QTextCursor(b).createList(list->format());
+  }
+}
+
+// One piece of Markdown as the view shows it, in a document of its own;
+// `parts`: long tables laid out in parts (a staged row goes into a part later).
+void renderPiece(QTextDocument* staging, const QString& markdown, bool parts = true) {
+  staging->setUndoRedoEnabled(false);
+  staging->setDocumentMargin(0);
+  staging->setDefaultFont(theme::font(14));
+  staging->setMarkdown(assistantMarkdownWithLineBreaks(markdown),
+                       QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+  imagesAsText(staging);
+  styleDocument(staging, theme::isDarkMode());
+  bulletsApart(staging);
+  if (!parts) return;
+  const auto frames = staging->rootFrame()->childFrames();
+  // One edit: the document finds its tables again once, not after every part.
+  QTextCursor edit(staging);
+  edit.beginEditBlock();
+  for (QTextFrame* frame : frames) {
+    if (auto* table = qobject_cast<QTextTable*>(frame)) tableInParts(staging, table);
+  }
+  edit.endEditBlock();
+}
+
 // Lays out `text` after the end of `doc` as it goes on after the cut `at`:
 // each kind of cut is read behind what stands in for the text before it
 // (the markdown reader treats a block that opens a document apart, so even a
 // block of its own is read behind a throwaway paragraph), and that is left out.
-bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& text) {
+// `settle` ends the edit under way: a document's tables are found again only
+// after an edit that brought a table in.
+bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& text, const std::function<void()>& settle) {
   QTextDocument staging;
+  const auto appendStaged = [&](QTextDocument* into, QTextDocument& from, int fromPos) {
+    zelmora::ui::appendStaged(into, from, fromPos);
+    const auto frames = from.rootFrame()->childFrames();
+    if (!frames.isEmpty() && frames.last()->lastPosition() > fromPos) settle();
+  };
   const MarkdownScanState& st = at.state;
   switch (at.join) {
     case MarkdownJoin::Block: {
@@ -364,7 +495,8 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
       const QTextBlock first = staging.begin();
       // An item the reader put in a list of another look (an empty item of another marker takes it in) stays apart.
       const QTextList* continuing = first.next().textList();
-      if (continuing && target && sameLook(continuing->format(), target->format())) {
+      if (continuing && target && !bulletStyle(continuing->format().style()) &&
+          sameLook(continuing->format(), target->format())) {
         mergeList(doc->findBlockByNumber(lastNumber), first, continuing, target);
       }
       return true;
@@ -391,17 +523,22 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
         if (!runText.isEmpty()) end.insertText(runText, fragment.charFormat());
       }
       appendStaged(doc, staging, endOf(first));
-      if (item) mergeList(doc->findBlockByNumber(lastNumber), first, first.textList(), target);
+      if (item && !bulletStyle(target->format().style())) {
+        mergeList(doc->findBlockByNumber(lastNumber), first, first.textList(), target);
+      }
       return true;
     }
     case MarkdownJoin::Row: {
-      renderPiece(&staging, QStringLiteral("x\n\n") + st.tableHead + u'\n' + text);
+      renderPiece(&staging, QStringLiteral("x\n\n") + st.tableHead + u'\n' + text, false);
       QTextTable* table = lastTable(doc);
       const auto frames = staging.rootFrame()->childFrames();
       const QTextTable* rows = frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames.first());
       if (!table || !rows || rows->columns() != table->columns()) return false;
       for (int row = 1; row < rows->rows(); ++row) {
-        if (!copyRow(rows, row, table)) return false;
+        bool fresh = false;
+        table = partForNextRow(doc, table, fresh);
+        if (fresh) settle();
+        if (!copyRow(rows, row, table, fresh)) return false;
       }
       QTextCursor after(&staging);
       after.setPosition(rows->lastPosition());
@@ -453,7 +590,19 @@ bool AssistantMessageText::cutBack(QTextDocument* doc, const Checkpoint& at) {
     in.setPosition(at.tableAt);
     QTextTable* table = in.currentTable();
     if (!table || table->rows() < at.rows) return false;
-    if (table->rows() > at.rows) table->removeRows(at.rows, table->rows() - at.rows);
+    if (table->rows() > at.rows) {
+      // Rows taken out after a spanning cell may leave the last kept row's cells another block format: theirs come back.
+      std::vector<std::pair<int, QTextBlockFormat>> kept;
+      for (int column = 0; at.rows > 0 && column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(at.rows - 1, column);
+        if (cell.column() == column) kept.emplace_back(column, cell.firstCursorPosition().blockFormat());
+      }
+      table->removeRows(at.rows, table->rows() - at.rows);
+      for (const auto& [column, format] : kept) {
+        QTextCursor c = table->cellAt(at.rows - 1, column).firstCursorPosition();
+        if (c.blockFormat() != format) c.setBlockFormat(format);
+      }
+    }
   }
   if (at.docPos >= doc->characterCount()) return false;
   QTextCursor cut(doc);
@@ -463,6 +612,18 @@ bool AssistantMessageText::cutBack(QTextDocument* doc, const Checkpoint& at) {
   // The block the cut ends in takes the formats of the block its end is joined with: its own come back.
   if (cut.blockFormat() != at.blockFormat) cut.setBlockFormat(at.blockFormat);
   if (cut.blockCharFormat() != at.blockCharFormat) cut.setBlockCharFormat(at.blockCharFormat);
+  if (at.rows >= 0) {
+    // A table cut back to one part has its columns as wide as its text wants again.
+    QTextCursor in(doc);
+    in.setPosition(at.tableAt);
+    QTextTable* table = in.currentTable();
+    if (table && !isLaterPart(table) && !blockAfter(table).blockFormat().hasProperty(tableGoesOn) &&
+        !table->format().columnWidthConstraints().isEmpty()) {
+      QTextTableFormat format = table->format();
+      format.setColumnWidthConstraints({});
+      table->setFormat(format);
+    }
+  }
   return true;
 }
 
@@ -521,6 +682,11 @@ bool AssistantMessageText::appendGrowth() {
       if (open) cursor.endEditBlock();
     }
   } endEdit{edit, !fresh};
+  const auto settle = [&]() {
+    if (!endEdit.open) return;
+    edit.endEditBlock();
+    edit.beginEditBlock();
+  };
   if (!fresh && !cutBack(doc, base)) return fail();
   bool first = fresh;
   const auto append = [&](const MarkdownCut& at, qsizetype end) {
@@ -532,7 +698,7 @@ bool AssistantMessageText::appendGrowth() {
       renderPiece(doc, text);
       return true;
     }
-    return appendAfterCut(doc, at, text);
+    return appendAfterCut(doc, at, text, settle);
   };
   std::optional<Checkpoint> anchor = _anchor;
   Checkpoint next = base;
