@@ -140,6 +140,11 @@ void ShiftsListWithRefresher::rebuild() {
     const auto it = _cards.find(name);
     same = name == _madeOrder[size_t(i)] && it != _cards.end() && it->second;
   }
+  if (_shown.empty() && _empty) {
+    // Still nothing in the period: the empty text stays, in the language shown.
+    static_cast<QLabel*>(_empty)->setText(l10n::l10n(this).terminal321d908e5f());  // "В этом периоде нет кассовых смен! 🤓"
+    return;
+  }
   if (same) {
     for (int i = 0; i < _made; ++i) {
       const auto& shift = _shown[size_t(i)];

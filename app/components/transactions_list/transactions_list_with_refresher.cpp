@@ -323,7 +323,11 @@ void TransactionsListWithRefresher::rebuild() {
     if (gone) gone->deleteLater();
   _cards = std::move(cards);
   _made = wanted;
-  if (!order.empty() && order == _order) return;
+  // The same cards in their places, or the empty text again: nothing is laid out anew.
+  if (order == _order && (!order.empty() || _empty)) {
+    if (_empty) _empty->setText(l10n::l10n(this).terminalc2c4d9b3c7());  // "Нет транзакций."
+    return;
+  }
 
   while (QLayoutItem* item = _rows->takeAt(0)) delete item;
   if (_empty) {

@@ -116,7 +116,7 @@ class TransactionsListWithRefresher final : public Screen {
   std::map<QString, QPointer<TransactionListItem>> _cards;
   // The cards in the list, in their places (none while the empty text shows).
   std::vector<QPointer<TransactionListItem>> _order;
-  QWidget* _empty = nullptr;
+  QLabel* _empty = nullptr;
   bool _reloadPending = false;
   int _loads = 0;
 };
