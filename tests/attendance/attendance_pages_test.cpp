@@ -13,9 +13,11 @@
 #include "screens/settings/settings_page.h"
 #include "services/shifts/shifts_repository.h"
 #include "services/staff/attendance_journal.h"
+#include "state/app_state_areas.h"
 #include "state/list_load_slot.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/paint_counter.h"
 #include "support/screenshot.h"
 #include "support/signed_in_admin.h"
 
@@ -341,6 +343,39 @@ TEST_F(AttendancePagesTest, WithoutATerminalTokenTheAddButtonIsGreyAndDoesNothin
   QTest::mouseClick(page->addButton(), Qt::LeftButton);
   pumpEvents(std::chrono::milliseconds(20));
   EXPECT_EQ(attendance(), nullptr);
+}
+
+
+TEST_F(AttendancePagesTest, NoticesThatChangeNothingOfTheJournalPaintNothingOfIt) {
+  at::setAttendances("checkin", Json::array({row("c1", "Олег Официант", "2024-03-05 08:40:00.000"),
+                                             row("c2", "Анна Кассир", "2024-03-05 08:55:00.000")}));
+  show();
+  auto* page = push(new CheckinsPage(*state));
+  ASSERT_TRUE(until([&] { return !page->isLoading() && page->cards().size() == 2; }));
+  PaintCounter paints;
+  std::vector<QPointer<QWidget>> parts;
+  paints.watch(page);
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    parts.emplace_back(w);
+    paints.watch(w);
+  }
+  for (int turn = 0; turn < 20; ++turn) {
+    paints.reset();
+    pumpEvents(std::chrono::milliseconds(20));
+    if (paints.total() == 0) break;
+  }
+  const ui::NoticeAreas notices[] = {area::session, area::references, area::staff, area::shifts,
+                                     area::checks,  area::sync,       ui::NoticeAreas::all()};
+  for (const ui::NoticeAreas areas : notices) {
+    paints.reset();
+    state->notify(areas);
+    pumpEvents(std::chrono::milliseconds(20));
+    EXPECT_EQ(paints.total(), 0) << areas.bits;
+  }
+  int kept = 0;
+  for (const auto& w : parts) kept += bool(w);
+  EXPECT_EQ(kept, int(parts.size())) << "no widget made anew";
+  EXPECT_TRUE(page->addButton()->isEnabled());
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
 #include "support/screenshot.h"
+#include "support/paint_counter.h"
 #include "support/signed_in_admin.h"
+#include "state/app_state_areas.h"
+#include "records/organization.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -594,6 +597,103 @@ TEST_F(ChecklistScreensTest, ASaveThatOutlivesItsPageChangesTheChecklistAndCalls
   for (const auto& task : checklist->items) EXPECT_TRUE(task->isDone()) << task->itemText.toStdString();
   EXPECT_EQ(checklist->status, QStringLiteral("done"));
   EXPECT_EQ(updates, 0);
+}
+
+
+// Notices that name each area, none of them changing what a card or a task row shows.
+const NoticeAreas quietNotices[] = {area::session, area::references, area::shifts, area::catalog,
+                                    area::checks,  area::sync,       area::queue,  NoticeAreas::all()};
+
+TEST_F(ChecklistScreensTest, NoticesThatChangeNoCardOrTaskRowPaintNoneAndTheRunsChangesShowOnReturn) {
+  auto* page = openPage();
+  ChecklistsList* list = page->list();
+  ASSERT_TRUE(loaded(list));
+  for (auto* item : list->cards()) item->setExpanded(true);
+  settleFakeClock(clock, 5);
+  PaintCounter paints;
+  std::map<QString, QPointer<ChecklistListItem>> cards;
+  std::map<QString, std::vector<QPointer<QWidget>>> parts;
+  for (auto* item : list->cards()) {
+    cards[item->checklist()->id.value_or(QString())] = item;
+    paints.watch(item);
+    for (QWidget* w : item->findChildren<QWidget*>()) {
+      parts[item->checklist()->id.value_or(QString())].push_back(w);
+      paints.watch(w);
+    }
+  }
+  ASSERT_EQ(cards.size(), 6u);
+  // What changed since the last look: a card gone, a part of it made anew, a paint.
+  auto changed = [&](bool paintsToo = true) {
+    QStringList out;
+    for (const auto& [id, item] : cards) {
+      if (!item || card(list, qPrintable(id)) != item.data()) {
+        out << id + QStringLiteral(" gone");
+        continue;
+      }
+      int painted = paints.count(item);
+      bool rebuilt = false;
+      for (const auto& w : parts[id]) {
+        rebuilt = rebuilt || !w;
+        if (w) painted += paints.count(w);
+      }
+      if (rebuilt) out << id + QStringLiteral(" rebuilt");
+      else if (painted && paintsToo) out << id + QStringLiteral(" painted");
+    }
+    return out.join(u' ').toStdString();
+  };
+  for (int turn = 0; turn < 20; ++turn) {
+    paints.reset();
+    settleFakeClock(clock, 5);
+    if (changed().empty()) break;
+  }
+  for (const NoticeAreas areas : quietNotices) {
+    paints.reset();
+    state->notify(areas);
+    settleFakeClock(clock, 5);
+    EXPECT_EQ(changed(), "") << areas.bits;
+  }
+
+  // The bar renamed: its cards say so, the café's stay as they were.
+  for (const auto& organization : state->organizations())
+    if (organization->spotName == QStringLiteral("Демо-бар")) organization->spotName = QStringLiteral("Бар у моря");
+  paints.reset();
+  state->notify(area::references);
+  settleFakeClock(clock, 5);
+  EXPECT_EQ(card(list, "demo-cl-bar-open")->detailLines().value(0), QStringLiteral("Заведение: Бар у моря"));
+  // (A card laid out again may repaint the ones below it; none of them is made again.)
+  EXPECT_EQ(changed(false), "demo-cl-bar-morning rebuilt demo-cl-bar-open rebuilt");
+
+  // The runner's task rows: no notice paints them.
+  ChecklistListItem* bar = card(list, "demo-cl-bar-open");
+  tap(bar->openButton());
+  ChecklistRunner* r = runner();
+  ASSERT_TRUE(r);
+  settleFakeClock(clock, 10);
+  PaintCounter rowPaints;
+  const auto rows = r->findChildren<ChecklistTaskRow*>();
+  ASSERT_FALSE(rows.isEmpty());
+  for (ChecklistTaskRow* row : rows) {
+    rowPaints.watch(row);
+    for (QWidget* w : row->findChildren<QWidget*>()) rowPaints.watch(w);
+  }
+  for (int turn = 0; turn < 20; ++turn) {
+    rowPaints.reset();
+    settleFakeClock(clock, 5);
+    if (rowPaints.total() == 0) break;
+  }
+  for (const NoticeAreas areas : quietNotices) {
+    rowPaints.reset();
+    state->notify(areas);
+    settleFakeClock(clock, 5);
+    EXPECT_EQ(rowPaints.total(), 0) << areas.bits;
+  }
+
+  // The run changes its checklist in place and tells nobody: the card shows it once back on screen.
+  bar->checklist()->status = Checklist::doneStatus();
+  navigator->pop();
+  ASSERT_TRUE(until([&] { return bar->isVisible(); }));
+  settleFakeClock(clock, 5);
+  EXPECT_EQ(bar->statusLabel()->text(), QStringLiteral("Пройден"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // shifts from the stand-in cloud as cards, an open card fetching its current
 // totals, the closed card's result, the transactions filtered by
 // organization and search, range changes reloading (also one made while a
-// load runs), a touch drag scrolling the list, and screenshots.
+// load runs), a touch drag scrolling the list, notices that change no card
+// (or one) leaving the cards, the scroll and a held press as they were, and
+// screenshots.
 
 #include "finances/finances_tab_test.h"
 
@@ -12,13 +14,17 @@
 #include "components/shifts_list/shifts_list_with_refresher.h"
 #include "components/pull_to_refresh.h"
 #include "components/transactions_list/transactions_list_with_refresher.h"
+#include "records/organization.h"
 #include "records/shift.h"
 #include "records/transaction.h"
 #include "screens/finances/finances_page.h"
+#include "state/app_state_areas.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace zelmora::ui::testing {
 namespace {
@@ -321,6 +327,128 @@ TEST_F(FinancesTabTest, ATouchDragScrollsTheListAndIsNoTap) {
     zelmora::testing::pumpEvents();
   }
   EXPECT_EQ(list->cards().size(), 32u);
+}
+
+
+// Notices of the state, each naming its areas; none of them changes what a card shows.
+struct NoticeCase {
+  const char* name;
+  ui::NoticeAreas areas;
+};
+const NoticeCase unchangedNotices[] = {
+    {"session", area::session},       {"references", area::references}, {"shifts", area::shifts},
+    {"catalog", area::catalog},       {"checks", area::checks},         {"sync", area::sync},
+    {"queue", area::queue},           {"every area", ui::NoticeAreas::all()},
+};
+
+TEST_F(FinancesTabTest, NoticesThatChangeNoShiftCardLeaveTheCardsTheScrollAndAHeldPressAsTheyWere) {
+  for (int i = 0; i < 30; ++i)
+    cloudShifts().shifts.push_back(cloudShift(qPrintable(QStringLiteral("shift-extra-%1").arg(i)), demo::organizationId,
+                                              "2024-03-05 05:00:00.000",
+                                              Json{{"shiftNumber", 100 + i}, {"closedDateTime", "2024-03-05 05:30:00.000"}}));
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
+  FinancesPage* page = openFinances();
+  ShiftsListWithRefresher* list = listedShifts(page, 32);
+  ASSERT_NE(list, nullptr);
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(waitFor([&] { return bar->maximum() > 400; }, std::chrono::seconds(3)));
+  bar->setValue(300);
+  zelmora::testing::pumpEvents();
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  // Each card and the content it built: a rebuild of a card makes its content anew.
+  std::vector<QPointer<ShiftListItem>> cards;
+  std::vector<QPointer<QWidget>> contents;
+  for (ShiftListItem* card : list->cards()) {
+    cards.emplace_back(card);
+    contents.emplace_back(card->findChild<QWidget*>(QStringLiteral("shiftCardContent")));
+  }
+  ASSERT_GE(cards.size(), 12u);
+  for (const NoticeCase& c : unchangedNotices) {
+    state->notify(c.areas);
+    zelmora::testing::pumpEvents();
+    const std::vector<ShiftListItem*> now = list->cards();
+    ASSERT_EQ(now.size(), cards.size()) << c.name;
+    for (size_t i = 0; i < cards.size(); ++i) {
+      EXPECT_EQ(now[i], cards[i].data()) << c.name << ": card " << i << " is the same object in its place";
+      EXPECT_TRUE(contents[i]) << c.name << ": card " << i << " built nothing again";
+      EXPECT_TRUE(cards[i] && cards[i]->isVisible()) << c.name;
+    }
+    EXPECT_EQ(bar->value(), scrolled) << c.name;
+  }
+
+  // A venue renamed: its cards show the new name, the other venue's card stays as it was.
+  std::shared_ptr<sales::Organization> first;
+  for (const auto& organization : state->organizations())
+    if (organization->id == QLatin1String(demo::organizationId)) first = organization;
+  ASSERT_TRUE(first);
+  ShiftListItem* other = list->cardOf(QStringLiteral("shift-open"));
+  ShiftListItem* renamed = list->cardOf(QStringLiteral("shift-closed"));
+  ASSERT_TRUE(other && renamed);
+  QPointer<QWidget> otherContent = other->findChild<QWidget*>(QStringLiteral("shiftCardContent"));
+  first->spotName = QStringLiteral("Кафе на углу");
+  state->notify(area::references);
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(list->cardOf(QStringLiteral("shift-open")), other);
+  EXPECT_TRUE(otherContent) << "the other venue's card built nothing again";
+  EXPECT_TRUE(labelText(renamed, "shiftHeaderLine").startsWith(QStringLiteral("Кафе на углу")))
+      << labelText(renamed, "shiftHeaderLine").toStdString();
+  EXPECT_EQ(bar->value(), scrolled);
+
+  // A press held across a notice still opens its card on release (through the window, as a finger's).
+  ShiftListItem* card = list->cardOf(QStringLiteral("shift-extra-3"));
+  ASSERT_NE(card, nullptr);
+  QWindow* window = card->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = card->mapTo(card->window(), QPoint(card->width() / 2, 18));
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  state->notify();
+  zelmora::testing::pumpEvents();
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  zelmora::testing::pumpEvents();
+  EXPECT_TRUE(list->cardOf(QStringLiteral("shift-extra-3"))->expanded());
+}
+
+TEST_F(FinancesTabTest, NoticesThatChangeNoTransactionLeaveTheCardsAndTheScrollAsTheyWere) {
+  auto& transactions = cloudShifts().transactions;
+  for (int i = 0; i < 30; ++i)
+    transactions.push_back(cloudTransaction(qPrintable(QStringLiteral("x%1").arg(i)), demo::organizationId, i % 2 ? "in" : "out",
+                                            100 + i, "Размен", "2024-03-05T06:10:00.000Z"));
+  ASSERT_NO_FATAL_FAILURE(signInByPhone());
+  FinancesPage* page = openFinances();
+  ASSERT_NE(listedShifts(page, 2), nullptr);
+  tap(reinterpret_cast<QWidget*>(page->menuBottom()->toggleNamed(QStringLiteral("financeToggle"))));
+  ASSERT_TRUE(waitFor([&] { return page->transactionList() != nullptr; }));
+  const int loads = requestsTo("/transaction");
+  page->onRangeChanged();
+  TransactionsListWithRefresher* list = page->transactionList();
+  ASSERT_TRUE(waitFor([&] { return requestsTo("/transaction") == loads + 1 && !list->refresher()->isRefreshing(); }));
+  ASSERT_TRUE(waitFor([&] { return list->shown().size() == 33u; }));
+  auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("transactionsScroll"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  // Scrolled to the end: every card made.
+  for (int i = 0; i < 10 && list->madeCards() < 33; ++i) {
+    bar->setValue(bar->maximum());
+    zelmora::testing::pumpEvents();
+  }
+  ASSERT_EQ(list->madeCards(), 33);
+  bar->setValue(bar->maximum() - 100);
+  zelmora::testing::pumpEvents();
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  std::vector<QPointer<TransactionListItem>> cards;
+  for (TransactionListItem* card : list->findChildren<TransactionListItem*>()) cards.emplace_back(card);
+  ASSERT_EQ(cards.size(), 33u);
+  for (const NoticeCase& c : unchangedNotices) {
+    state->notify(c.areas);
+    zelmora::testing::pumpEvents();
+    int kept = 0;
+    for (const auto& card : cards) kept += card && card->isVisible();
+    EXPECT_EQ(kept, 33) << c.name << ": every card the same object, shown";
+    EXPECT_EQ(list->findChildren<TransactionListItem*>().size(), 33u) << c.name << ": no card made anew";
+    EXPECT_EQ(bar->value(), scrolled) << c.name;
+  }
 }
 
 }  // namespace

@@ -19,9 +19,11 @@
 #include "screens/schedule/schedule_edit_sheet.h"
 #include "screens/schedule/schedule_grid.h"
 #include "screens/schedule/schedule_page.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/paint_counter.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -463,6 +465,57 @@ TEST_F(SchedulePageTest, ASupersededLoadLoadsAgainWhileThePageIsOnTop) {
   navigator->pop();
   ASSERT_TRUE(loaded(page, 4));
   EXPECT_EQ(page->days().size(), 31u);
+}
+
+
+TEST_F(SchedulePageTest, NoticesThatChangeNothingOfThePageOrTheSheetPaintNothingAndAHeldSaveStillSaves) {
+  SchedulePage* page = open();
+  ASSERT_TRUE(loaded(page));
+  longPress(page, 15, 0);
+  ScheduleEditSheet* s = openSheet(page);
+  ASSERT_TRUE(s);
+  fillNightShift(s);
+  settle(10);
+  ASSERT_TRUE(s->saveButton()->isEnabled());
+  PaintCounter paints;
+  std::vector<QPointer<QWidget>> watched;
+  for (QWidget* w : std::initializer_list<QWidget*>{page, page->changeButton(), s, s->saveButton(), s->deleteButton(),
+                                                    s->organizationChooser(), s->cookingPlaceChooser()}) {
+    paints.watch(w);
+    watched.emplace_back(w);
+  }
+  for (QPushButton* b : page->filterButtons()) {
+    paints.watch(b);
+    watched.emplace_back(b);
+  }
+  for (int turn = 0; turn < 20; ++turn) {
+    paints.reset();
+    settle(5);
+    if (paints.total() == 0) break;
+  }
+  const NoticeAreas notices[] = {area::session, area::references, area::staff, area::shifts, area::catalog,
+                                 NoticeAreas::all()};
+  for (const NoticeAreas areas : notices) {
+    paints.reset();
+    state->notify(areas);
+    settle(5);
+    EXPECT_EQ(paints.total(), 0) << areas.bits;
+  }
+  for (const auto& w : watched) EXPECT_TRUE(w) << "the same widgets";
+
+  // SAVE held while a notice comes still saves on release.
+  const size_t saves = posted().size();
+  QPointer<QPushButton> save = s->saveButton();
+  const QPoint at = save->rect().center();
+  QMouseEvent down(QEvent::MouseButtonPress, at, save->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(save, &down);
+  state->notify();
+  settle(3);
+  ASSERT_TRUE(save);
+  QMouseEvent up(QEvent::MouseButtonRelease, at, save->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(save, &up);
+  ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
+  EXPECT_EQ(posted().size(), saves + 1);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "bank_terminals/inpas_terminal_stand_in.h"
 #include "screens/current_shift/shift_close_block.h"
 #include "screens/current_shift/shift_open_block.h"
+#include "state/app_state_areas.h"
 #include "state/shifts/shift_closing_run.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 
@@ -182,6 +185,40 @@ TEST_F(ShiftPageClosingTest, AFailedStoreOpeningLeavesTheBusyStateAndIsTold) {
   EXPECT_TRUE(block->isOpenShiftMode());
   EXPECT_TRUE(block->toldErrors().contains(QStringLiteral("no staff member is signed in")));
   EXPECT_TRUE(state->getCurrentShifts().empty());
+}
+
+
+TEST_F(ShiftPageClosingTest, NoticesThatChangeNoUnitLeaveTheUnitListAsItIs) {
+  useDevices({relayBoxRow(), addresslessRegister()});
+  showPage();
+  tap(button(page, "openCashShiftButton"));
+  QPointer<ui::ShiftOpenBlock> block = visibleIn<ui::ShiftOpenBlock>(page, "shiftOpenBlock");
+  ASSERT_TRUE(block);
+  QPointer<QComboBox> units = visibleIn<QComboBox>(page, "businessUnitsDropdown");
+  ASSERT_TRUE(units);
+  ASSERT_EQ(units->count(), 2);
+  block->pickBusinessUnitName(units->itemText(1));
+  settle();
+  ASSERT_EQ(units->currentIndex(), 1);
+  // The list filled again would close it under a finger and lose the choice shown.
+  QSignalSpy removed(units->model(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy inserted(units->model(), &QAbstractItemModel::rowsInserted);
+  const ui::NoticeAreas notices[] = {area::session, area::references, area::shifts, area::catalog,
+                                     ui::NoticeAreas::all()};
+  for (const ui::NoticeAreas areas : notices) {
+    state->notify(areas);
+    settle();
+  }
+  ASSERT_TRUE(block && units);
+  EXPECT_EQ(removed.count(), 0);
+  EXPECT_EQ(inserted.count(), 0);
+  EXPECT_EQ(units->currentIndex(), 1);
+  // A unit's shift opened elsewhere (stored as the state stores it, then its notice): the list follows.
+  openShift("shift-1");
+  state->notify(area::shifts);
+  settle();
+  ASSERT_TRUE(units);
+  EXPECT_EQ(units->count(), 1);
 }
 
 }  // namespace

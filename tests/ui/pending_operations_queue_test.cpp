@@ -1,5 +1,6 @@
-// The operation queue screen over the real queue: labels, order, counts and
-// the two empty states.
+// The operation queue screen over the real queue: labels, order, counts, the
+// two empty states, and notices that change no row leaving the rows, the
+// scroll and a press on the button as they were.
 
 #include "app_fixture.h"
 
@@ -8,11 +9,17 @@
 #include "components/theme.h"
 #include "records/pending_operation.h"
 #include "screens/pending_operations/pending_operations_queue.h"
+#include "state/app_state_areas.h"
 #include "support/fake_clock_drive.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -106,6 +113,77 @@ TEST_F(QueueScreenTest, LabelsThatReadTheOperationsCheckData) {
   EXPECT_EQ(labels[0], QStringLiteral("Выплата 200₽ из кассы"));
   EXPECT_EQ(labels[1], QStringLiteral("Пересчёт чека №42 после переноса товаров"));
   EXPECT_EQ(labels[2], QStringLiteral("Отдача позиции Борщ"));
+}
+
+
+TEST_F(QueueScreenTest, NoticesThatChangeNoRowLeaveTheRowsTheScrollAndAHeldPressAsTheyWere) {
+  for (int i = 0; i < 30; ++i)
+    enqueue(QStringLiteral("EXECUTE_TRANSACTION"),
+            qPrintable(QStringLiteral(R"({"transaction":{"type":"in","amount":%1}})").arg(100 + i)));
+  ASSERT_EQ(typeLabels().size(), 30);
+  auto* scroll = screen->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 300);
+  bar->setValue(300);
+  zelmora::testing::pumpEvents();
+  std::vector<QPointer<PendingOperationItem>> rows;
+  for (auto* item : screen->items()) rows.emplace_back(item);
+  const QPointer<QPushButton> reset = screen->resetButton();
+  const QPointer<QLabel> counter = screen->counterLabel();
+  const int builds = screen->bodyBuildCount();
+
+  const struct {
+    const char* name;
+    NoticeAreas areas;
+    bool online;
+  } notices[] = {
+      {"queue", area::queue, true},        {"sync", area::sync, true},       {"session", area::session, true},
+      {"catalog", area::catalog, true},    {"every area", NoticeAreas::all(), true},
+      {"offline", area::sync, false},      {"online again", area::sync, true},
+  };
+  for (const auto& n : notices) {
+    state->setCloudConnectionAlive(n.online);
+    state->notify(n.areas);
+    zelmora::testing::pumpEvents();
+    const QList<PendingOperationItem*> now = screen->items();
+    ASSERT_EQ(now.size(), qsizetype(rows.size())) << n.name;
+    int kept = 0;
+    for (const auto& row : rows) kept += row && now.contains(row.data());
+    EXPECT_EQ(kept, 30) << n.name << ": every row the same object";
+    EXPECT_EQ(screen->resetButton(), reset.data()) << n.name;
+    EXPECT_EQ(screen->counterLabel(), counter.data()) << n.name;
+    EXPECT_EQ(bar->value(), 300) << n.name;
+  }
+  EXPECT_EQ(screen->bodyBuildCount(), builds);
+  EXPECT_TRUE(counter->styleSheet().contains(theme::green.name())) << "the counter follows the connection in place";
+
+  // A press on the button held while the connection drops (the counter turns grey) acts on release:
+  // the synchronisation restarts and calls the connection alive again.
+  ASSERT_NE(reset, nullptr);
+  bar->setValue(0);  // the button heads the list
+  zelmora::testing::pumpEvents();
+  int clicks = 0;
+  QObject::connect(reset, &QPushButton::clicked, [&clicks] { ++clicks; });
+  QWindow* window = reset->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = reset->mapTo(reset->window(), reset->rect().center());
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  state->setCloudConnectionAlive(false);
+  state->notify(area::sync);
+  zelmora::testing::pumpEvents();
+  EXPECT_TRUE(counter->styleSheet().contains(theme::grey.name()));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(zelmora::testing::advanceFakeClockUntil(clock, [&] { return state->cloudConnectionAlive(); }, 50));
+
+  // A new operation: the rows are laid out again, the scroll stays where it was.
+  bar->setValue(300);
+  zelmora::testing::pumpEvents();
+  enqueue(QStringLiteral("EXECUTE_TRANSACTION"), R"({"transaction":{"type":"out","amount":5}})");
+  ASSERT_EQ(typeLabels().size(), 31);
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(screen->findChild<QScrollArea*>()->verticalScrollBar()->value(), 300);
 }
 
 }  // namespace

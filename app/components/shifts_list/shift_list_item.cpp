@@ -117,10 +117,33 @@ ShiftListItem::~ShiftListItem() = default;
 
 void ShiftListItem::setShift(std::shared_ptr<sales::Shift> shift) {
   _shift = std::move(shift);
-  build();
+  repaint();
 }
 
-void ShiftListItem::repaint() { build(); }
+void ShiftListItem::repaint() {
+  if (shown() != _shown) build();
+}
+
+ShiftListItem::Shown ShiftListItem::shown() const {
+  Shown s;
+  s.shift = _shift->toJson();
+  s.organization = _model.getOrganizationNameById(_shift->organizationId);
+  s.currency = accountCurrencyCode(_model);
+  s.dark = theme::isDarkMode();
+  s.phone = windowDeviceMode(*this) == u"phonePortrait";
+  s.rightToLeft = isRightToLeft();
+  s.texts = &l10n::l10n(this);
+  s.expanded = _expanded;
+  s.loading = _isLoading;
+  s.information = _shiftInformation;
+  if (_expanded) {
+    const auto organization = _model.getOrganizationById(_shift->organizationId);
+    s.bankIntegration = organization && organization->bankTerminalsIntegration.value_or(false);
+    s.paymentRows = figures().paymentRows;
+    for (const auto& row : s.paymentRows) s.methodNames.push_back(_model.getPaymentMethodHumanName(row.technicalName));
+  }
+  return s;
+}
 
 QString ShiftListItem::timeText(const DateTime& instant) {
   const DateTime local = instant.toLocal();
@@ -190,6 +213,8 @@ void ShiftListItem::paintEvent(QPaintEvent*) {
 }
 
 void ShiftListItem::build() {
+  _shown = shown();
+  ++_builds;
   _isDark = theme::isDarkMode();
   if (_content) {
     _column->removeWidget(_content);

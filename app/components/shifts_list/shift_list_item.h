@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -46,8 +47,10 @@ class ShiftListItem final : public QFrame {
 
   // What a tap does: expands or collapses; an open shift being expanded fetches its totals.
   QCoro::Task<void> onTap();
-  // Repaints from the state (the list calls it on its own rebuild).
+  // Builds the card again from the state when what it shows changed (the
+  // list calls it on its own rebuild); otherwise leaves every widget as it is.
   void repaint();
+  int buildCount() const { return _builds; }
 
   // "HH:mm, dd.MM" in the device's local time.
   static QString timeText(const DateTime& instant);
@@ -58,6 +61,25 @@ class ShiftListItem final : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the card shows: a repaint that finds the same builds nothing.
+  struct Shown {
+    Json shift;
+    QString organization;
+    QString currency;
+    bool dark = false;
+    bool phone = false;
+    bool rightToLeft = false;
+    const void* texts = nullptr;  // the language's texts
+    bool expanded = false;
+    bool loading = false;
+    std::optional<Json> information;
+    // Expanded only: the payment rows and the methods' names.
+    bool bankIntegration = false;
+    std::vector<sales_reports::ShiftCardPaymentRow> paymentRows;
+    std::vector<QString> methodNames;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
   void build();
   QString money(double amount) const;
 
@@ -72,6 +94,8 @@ class ShiftListItem final : public QFrame {
   std::shared_ptr<shifts::ShiftsRepository> _shiftsRepository;
   QVBoxLayout* _column = nullptr;
   QWidget* _content = nullptr;
+  Shown _shown;
+  int _builds = 0;
 };
 
 }  // namespace zelmora::ui

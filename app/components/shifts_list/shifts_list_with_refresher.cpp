@@ -7,6 +7,7 @@
 #include "l10n/localization.h"
 #include "records/organization.h"
 #include "records/shift.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -54,7 +55,11 @@ ShiftsListWithRefresher::ShiftsListWithRefresher(AppStateModel& model, QWidget* 
     QCoro::Task<void> refreshing = list->_refreshAction();
     co_await std::move(refreshing);
   });
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The shifts, the organizations and the bar's choice of one, the payment
+  // methods' names, the session's currency and language.
+  listenTo(model, area::shifts | area::references | area::session);
   rebuild();
 }
 
@@ -127,6 +132,29 @@ void ShiftsListWithRefresher::rebuild() {
     if (shift && (!organizationId || shift->organizationId == *organizationId)) kept.push_back(shift);
   _shown = std::move(kept);
 
+  // The cards made stand for the first shifts listed, in order: each takes its
+  // shift (and builds again only if it shows something new), none leaves its place.
+  bool same = !_shown.empty() && !_empty && _made <= int(_shown.size()) && int(_madeOrder.size()) == _made;
+  for (int i = 0; same && i < _made; ++i) {
+    const QString& name = _shown[size_t(i)]->shiftTechnicalName;
+    const auto it = _cards.find(name);
+    same = name == _madeOrder[size_t(i)] && it != _cards.end() && it->second;
+  }
+  if (_shown.empty() && _empty) {
+    // Still nothing in the period: the empty text stays, in the language shown.
+    static_cast<QLabel*>(_empty)->setText(l10n::l10n(this).terminal321d908e5f());  // "В этом периоде нет кассовых смен! 🤓"
+    return;
+  }
+  if (same) {
+    for (int i = 0; i < _made; ++i) {
+      const auto& shift = _shown[size_t(i)];
+      _cards.at(shift->shiftTechnicalName)->setShift(shift);
+    }
+    const int wanted = std::min<int>(int(_shown.size()), cardsPerBatch);
+    if (_made < wanted) _addCards(wanted - _made);
+    return;
+  }
+
   // Cards of shifts no longer listed go; the others keep their state.
   std::map<QString, QPointer<ShiftListItem>> cards;
   for (const auto& shift : _shown) {
@@ -155,10 +183,12 @@ void ShiftsListWithRefresher::rebuild() {
     _rows->addWidget(_empty);
     _rows->addStretch(1);
     _made = 0;
+    _madeOrder.clear();
     return;
   }
   const int wanted = std::max(_made, cardsPerBatch);
   _made = 0;
+  _madeOrder.clear();
   _addCards(wanted);
 }
 
@@ -172,14 +202,11 @@ void ShiftsListWithRefresher::_addCards(int count) {
   for (int i = _made; i < end; ++i) {
     const auto& shift = _shown[size_t(i)];
     QPointer<ShiftListItem>& card = _cards[shift->shiftTechnicalName];
-    if (!card) {
-      card = new ShiftListItem(_model, shift, _content);
-    } else {
-      if (card->shift() != shift) card->setShift(shift);
-      else card->repaint();
-    }
+    if (!card) card = new ShiftListItem(_model, shift, _content);
+    else card->setShift(shift);
     _rows->addWidget(card);
     card->show();
+    _madeOrder.push_back(shift->shiftTechnicalName);
   }
   _made = end;
   _rows->addStretch(1);

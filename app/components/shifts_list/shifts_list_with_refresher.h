@@ -73,6 +73,8 @@ class ShiftsListWithRefresher final : public Screen {
   // By technical name: a card lives as long as its shift is listed.
   std::map<QString, QPointer<ShiftListItem>> _cards;
   int _made = 0;
+  // The technical names of the cards made, in their places.
+  std::vector<QString> _madeOrder;
   bool _firstShown = false;
   bool _reloadPending = false;
   int _loads = 0;

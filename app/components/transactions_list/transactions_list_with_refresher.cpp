@@ -10,6 +10,7 @@
 #include "records/business_unit.h"
 #include "records/shift.h"
 #include "records/transaction.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "utils/date_time.h"
 #include "utils/money.h"
@@ -94,12 +95,27 @@ QColor TransactionListItem::_transactionTypeColor() const {
   return _isIncome() ? transactionInColour : transactionOutColour;
 }
 
+TransactionListItem::Shown TransactionListItem::shownOf(const AppStateModel& model, const sales::Transaction& transaction,
+                                                       const QWidget& context) {
+  Shown s;
+  s.transaction = transaction.toJson();
+  s.currencySymbol = accountCurrencySymbol(model);
+  if (transaction.organizationId) s.organization = model.getOrganizationNameById(*transaction.organizationId);
+  if (transaction.businessUnitId)
+    if (const auto unit = model.getBusinessUnitById(*transaction.businessUnitId)) s.businessUnit = unit->name;
+  s.category = model.getTransactionCategoryNameById(transaction.transactionCategoryId);
+  s.dark = theme::isDarkMode();
+  s.upright = windowDeviceMode(context) == u"phonePortrait";
+  s.texts = &l10n::l10n(&context);
+  return s;
+}
+
 TransactionListItem::TransactionListItem(AppStateModel& model, std::shared_ptr<sales::Transaction> transaction,
-                                         QWidget* parent)
-    : QWidget(parent), _transaction(std::move(transaction)) {
+                                         Shown shown, QWidget* parent)
+    : QWidget(parent), _transaction(std::move(transaction)), _shown(std::move(shown)) {
   setObjectName(QStringLiteral("transactionListItem"));
-  const bool dark = theme::isDarkMode();
-  const bool upright = windowDeviceMode(*this) == u"phonePortrait";
+  const bool dark = _shown.dark;
+  const bool upright = _shown.upright;
   const auto& t = l10n::l10n(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 4, 4, 4);
@@ -216,15 +232,19 @@ TransactionsListWithRefresher::TransactionsListWithRefresher(AppStateModel& mode
     QCoro::Task<void> refreshing = list->_refreshAction();
     co_await std::move(refreshing);
   });
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The transactions and the open shifts, the names of organizations, units and
+  // categories, the session's currency, token and language.
+  listenTo(model, area::shifts | area::references | area::session);
   rebuild();
 }
 
 TransactionsListWithRefresher::~TransactionsListWithRefresher() = default;
 
 void TransactionsListWithRefresher::setOptions(Options options) {
+  if (options == _options) return;
   _options = std::move(options);
-  _keepCards = true;
   markNeedsRebuild();
 }
 
@@ -274,41 +294,71 @@ void TransactionsListWithRefresher::rebuild() {
   }
   _shown = std::move(kept);
 
-  std::map<const sales::Transaction*, QPointer<TransactionListItem>> keptCards;
-  if (_keepCards)
-    for (const auto& row : _shown)
-      if (const auto it = _cards.find(row.get()); it != _cards.end() && it->second) keptCards[row.get()] = it->second;
-  _keepCards = false;
-  while (QLayoutItem* item = _rows->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      auto* card = qobject_cast<TransactionListItem*>(w);
-      if (card && keptCards.count(card->transaction().get())) card->hide();
-      else w->deleteLater();
-    }
-    delete item;
-  }
-  for (auto& [row, card] : _cards)
-    if (card && !keptCards.count(row)) card->deleteLater();
-  _cards = std::move(keptCards);
   const bool staffSession = _model.getStaffToken().has_value();
   // Room for the finances page's floating bars in a staff session, a narrow margin otherwise.
   _rows->setContentsMargins(8, staffSession ? 70 : 8, 8, staffSession ? 90 : 8);
   _rows->setSpacing(4);
+
+  // The cards as many as were made (a screenful at least), each kept while it
+  // would show the same; the list is laid out again only if they changed.
+  const int wanted = std::min<int>(int(_shown.size()), std::max(_made, cardsPerBatch));
+  std::map<QString, QPointer<TransactionListItem>> cards;
+  std::vector<QPointer<TransactionListItem>> order;
+  for (int i = 0; i < wanted; ++i) {
+    const auto& row = _shown[size_t(i)];
+    const QString key = _cardKey(*row);
+    if (cards.count(key)) continue;
+    TransactionListItem::Shown shown = TransactionListItem::shownOf(_model, *row, *this);
+    QPointer<TransactionListItem> card;
+    if (const auto it = _cards.find(key); it != _cards.end() && it->second && it->second->shown() == shown) {
+      card = it->second;
+      _cards.erase(it);
+    } else {
+      card = new TransactionListItem(_model, row, std::move(shown), _content);
+    }
+    cards[key] = card;
+    order.push_back(card);
+  }
+  for (auto& [key, gone] : _cards)
+    if (gone) gone->deleteLater();
+  _cards = std::move(cards);
+  _made = wanted;
+  // The same cards in their places, or the empty text again: nothing is laid out anew.
+  if (order == _order && (!order.empty() || _empty)) {
+    if (_empty) _empty->setText(l10n::l10n(this).terminalc2c4d9b3c7());  // "Нет транзакций."
+    return;
+  }
+
+  while (QLayoutItem* item = _rows->takeAt(0)) delete item;
+  if (_empty) {
+    delete _empty;
+    _empty = nullptr;
+  }
+  _order.clear();
   if (_shown.empty()) {
     auto* empty = new QLabel(l10n::l10n(this).terminalc2c4d9b3c7(), _content);  // "Нет транзакций."
     empty->setObjectName(QStringLiteral("noTransactions"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setFont(theme::font(16));
     empty->setStyleSheet(QStringLiteral("color:%1;").arg(transactionGrey.name()));
+    _empty = empty;
     _rows->addSpacing(30);
     _rows->addWidget(empty);
     _rows->addStretch(1);
-    _made = 0;
     return;
   }
-  // Only the first cards now; the others as the list scrolls to them.
-  _made = 0;
-  _addCards(cardsPerBatch);
+  for (const auto& card : order) {
+    _rows->addWidget(card);
+    card->show();
+  }
+  _order = std::move(order);
+  _rows->addStretch(1);
+}
+
+QString TransactionsListWithRefresher::_cardKey(const sales::Transaction& row) {
+  if (row.id) return *row.id;
+  if (row.transactionTechnicalName) return u"name:" + *row.transactionTechnicalName;
+  return u"at:" + QString::number(quintptr(&row));
 }
 
 void TransactionsListWithRefresher::_addCards(int count) {
@@ -316,10 +366,11 @@ void TransactionsListWithRefresher::_addCards(int count) {
   const int end = std::min<int>(int(_shown.size()), _made + count);
   for (int i = _made; i < end; ++i) {
     const auto& row = _shown[size_t(i)];
-    QPointer<TransactionListItem>& card = _cards[row.get()];
-    if (!card) card = new TransactionListItem(_model, row, _content);
+    QPointer<TransactionListItem>& card = _cards[_cardKey(*row)];
+    if (!card) card = new TransactionListItem(_model, row, TransactionListItem::shownOf(_model, *row, *this), _content);
     _rows->addWidget(card);
     card->show();
+    _order.push_back(card);
   }
   _made = end;
   _rows->addStretch(1);

@@ -10,6 +10,7 @@
 #include "components/screen.h"
 #include "records/sales_fwd.h"
 #include "state/app_state_model_fwd.h"
+#include "utils/json.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -32,8 +34,25 @@ class TransactionListItem final : public QWidget {
   Q_OBJECT
 
  public:
-  TransactionListItem(AppStateModel& model, std::shared_ptr<sales::Transaction> transaction, QWidget* parent = nullptr);
+  // What a card shows: a card that would show the same is kept as it is.
+  struct Shown {
+    Json transaction;
+    QString currencySymbol;
+    QString organization;
+    QString businessUnit;
+    QString category;
+    bool dark = false;
+    bool upright = false;
+    const void* texts = nullptr;  // the language's texts
+    bool operator==(const Shown&) const = default;
+  };
+  // What the card of `transaction` shows in the window of `context`.
+  static Shown shownOf(const AppStateModel& model, const sales::Transaction& transaction, const QWidget& context);
+
+  TransactionListItem(AppStateModel& model, std::shared_ptr<sales::Transaction> transaction, Shown shown,
+                      QWidget* parent = nullptr);
   const std::shared_ptr<sales::Transaction>& transaction() const { return _transaction; }
+  const Shown& shown() const { return _shown; }
 
   bool _isIncome() const;
   QString _transactionTypeLabel() const;
@@ -43,6 +62,7 @@ class TransactionListItem final : public QWidget {
 
  private:
   std::shared_ptr<sales::Transaction> _transaction;
+  Shown _shown;
 };
 
 class TransactionsListWithRefresher final : public Screen {
@@ -53,6 +73,7 @@ class TransactionsListWithRefresher final : public Screen {
     std::optional<QString> organizationId;
     std::optional<QString> searchText;
     bool onlyOpenShifts = false;
+    bool operator==(const Options&) const = default;
   };
   TransactionsListWithRefresher(AppStateModel& model, Options options, QWidget* parent = nullptr);
   ~TransactionsListWithRefresher() override;
@@ -80,6 +101,7 @@ class TransactionsListWithRefresher final : public Screen {
  private:
   QCoro::Task<void> _refreshAction();
   void _addCards(int count);
+  static QString _cardKey(const sales::Transaction& row);
   void _onScrolled();
 
   AppStateModel& _model;
@@ -90,10 +112,11 @@ class TransactionsListWithRefresher final : public Screen {
   PullToRefresh* _refresher = nullptr;
   std::vector<std::shared_ptr<sales::Transaction>> _shown;
   int _made = 0;
-  // Cards of the last rebuild: a new search or filter keeps those still shown;
-  // a notice of the state makes them anew (names may have changed).
-  std::map<const sales::Transaction*, QPointer<TransactionListItem>> _cards;
-  bool _keepCards = false;
+  // By the transaction's id: a card is kept while it would show the same.
+  std::map<QString, QPointer<TransactionListItem>> _cards;
+  // The cards in the list, in their places (none while the empty text shows).
+  std::vector<QPointer<TransactionListItem>> _order;
+  QLabel* _empty = nullptr;
   bool _reloadPending = false;
   int _loads = 0;
 };

@@ -17,6 +17,7 @@
 #include "screens/attendance/attendance_theme.h"
 #include "services/staff/attendance_journal.h"
 #include "services/stock/stock_document_costs.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "state/list_load_slot.h"
 
@@ -256,7 +257,10 @@ AttendanceJournalPage::AttendanceJournalPage(bool checkins, AppStateModel& model
     if (self) self->load(true);
   });
   setBody(_listFrame.body());
-  listenTo(_model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The tokens and the language; the records come only with a load.
+  listenTo(_model, area::session);
   rebuild();
   showState();
   markNeedsRebuild();
@@ -276,8 +280,12 @@ std::vector<AttendanceCard*> AttendanceJournalPage::cards() const {
 void AttendanceJournalPage::rebuild() {
   const auto& t = l10n::l10n(this);
   appBar()->setTitle(_checkins ? t.terminala57abf2709() : t.checkoutsTitle());  // "Чекины сотрудников" / "Checkouts"
-  _add->setEnabled(presentListPageToken(_model.getTerminalToken()));
-  _add->update();
+  // Its colour follows the token: repainted only when that changes.
+  const bool enabled = presentListPageToken(_model.getTerminalToken());
+  if (_add->isEnabled() != enabled) {
+    _add->setEnabled(enabled);
+    _add->update();
+  }
   const bool staffToken = hasStaffToken(_model);
   if (_listFrame.ensureBottomBar(staffToken, [&](MenuBottomLiquidOptions& options) {
         options.showOrganization = staffToken;

@@ -12,6 +12,7 @@
 #include "records/serving.h"
 #include "screens/check_editor/check_editor_style.h"
 #include "services/pricing/pricing_engine.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 
 #include <QHelpEvent>
@@ -92,8 +93,9 @@ CurrentCheckItemWidget::CurrentCheckItemWidget(AppStateModel& model, CurrentChec
   setSizePolicy(policy);
   describe();
   _unavailable = isProductOrModifiersUnavailable();
-  // Only the availability is watched: other changes of the state do not repaint the line.
-  _availability = listen(model, [this] {
+  // Only the availability is watched (the catalog's products and modifiers, the
+  // terminal's organization): other changes of the state do not repaint the line.
+  _availability = listen(model, area::catalog | area::session, [this] {
     const bool now = isProductOrModifiersUnavailable();
     if (now == _unavailable) return;
     _unavailable = now;

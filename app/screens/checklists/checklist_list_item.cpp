@@ -8,6 +8,7 @@
 #include "l10n/terminal_messages.h"
 #include "records/organization.h"
 #include "screens/checklists/checklist_runner.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,10 @@ ChecklistListItem::ChecklistListItem(AppStateModel& model, std::shared_ptr<Check
   detailRow->addWidget(_open, 0, Qt::AlignBottom);
   column->addWidget(_details);
 
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The venue's name and the language; the checklist itself comes with a load.
+  listenTo(model, area::references | area::session);
   rebuild();
 }
 
@@ -88,11 +92,40 @@ QStringList ChecklistListItem::detailLines() const {
   return out;
 }
 
+ChecklistListItem::Shown ChecklistListItem::shown() const {
+  const Checklist& c = *_checklist;
+  Shown s;
+  s.status = c.status;
+  s.name = c.name;
+  s.staffName = c.staffName.value_or(QString());
+  if (const auto organization = _model.getOrganizationById(c.organizationId)) s.venue = organization->spotName;
+  s.done = c.doneDateTime;
+  s.created = c.createdDateTime;
+  s.dark = theme::isDarkMode();
+  s.small = windowDeviceMode(*this) == QLatin1String("phonePortrait");
+  s.expanded = _expanded;
+  s.texts = &l10n::l10n(this);
+  return s;
+}
+
+void ChecklistListItem::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  rebuild();
+}
+
 void ChecklistListItem::rebuild() {
+  Shown now = shown();
+  if (_shown == now) return;
+  build(now);
+  _shown = std::move(now);
+}
+
+void ChecklistListItem::build(const Shown& shown) {
+  ++_builds;
   const auto& t = l10n::l10n(this);
   const Checklist& c = *_checklist;
-  const bool dark = theme::isDarkMode();
-  const bool small = windowDeviceMode(*this) == QLatin1String("phonePortrait");
+  const bool dark = shown.dark;
+  const bool small = shown.small;
   const QString ink = dark ? theme::white.name() : theme::ink.name();
 
   const QString label = AppStateModel::getChecklistHumanStatus(c.status);
@@ -114,9 +147,7 @@ void ChecklistListItem::rebuild() {
     delete item;
   }
   QStringList lines;
-  QString venue;
-  if (const auto organization = _model.getOrganizationById(c.organizationId)) venue = organization->spotName;
-  lines << t.terminal11751f0624(venue);  // "Заведение: {0}"
+  lines << t.terminal11751f0624(shown.venue);  // "Заведение: {0}"
   if (c.doneDateTime) lines << t.terminalb33e93fa08(checklistTimeText(*c.doneDateTime));  // "Пройден в {0}"
   // A checklist the cloud sent without its creation instant has no such line.
   if (c.createdDateTime) lines << t.terminal3797c9a47a(checklistTimeText(*c.createdDateTime));  // "Создан в {0}"

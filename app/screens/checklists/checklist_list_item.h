@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -40,14 +41,33 @@ class ChecklistListItem final : public Screen {
   QStringList detailLines() const;
   QPushButton* openButton() const { return _open; }
   void repaintNow() { rebuild(); }
+  int buildCount() const { return _builds; }
 
  protected:
+  // Sets the widgets again only when what the card shows changed.
   void rebuild() override;
+  // The runner changes the checklist in place: the card shown again shows it so.
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  struct Shown {
+    std::optional<QString> status;
+    QString name;
+    QString staffName;
+    QString venue;
+    std::optional<DateTime> done;
+    std::optional<DateTime> created;
+    bool dark = false;
+    bool small = false;
+    bool expanded = false;
+    const void* texts = nullptr;  // the language's texts
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
+  void build(const Shown& shown);
   void openRunner();
 
   AppStateModel& _model;
@@ -61,6 +81,8 @@ class ChecklistListItem final : public Screen {
   QWidget* _details = nullptr;
   QVBoxLayout* _lines = nullptr;
   QPushButton* _open = nullptr;
+  std::optional<Shown> _shown;
+  int _builds = 0;
 };
 
 }  // namespace zelmora::ui

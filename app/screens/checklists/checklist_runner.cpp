@@ -11,6 +11,7 @@
 #include "screens/checklists/checklist_run.h"
 #include "screens/checklists/checklist_runner_parts.h"
 #include "services/store/storage_cleanup.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
@@ -107,7 +108,10 @@ ChecklistRunner::ChecklistRunner(AppStateModel& model, std::shared_ptr<Checklist
 
   buildChecklistItems();
   _run->attach(this, [this] { repaintRun(); });
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The run tells its own changes; the state only the language.
+  listenTo(model, area::session);
   rebuild();
   markNeedsRebuild();  // once shown in its window, in its language
 }
@@ -188,7 +192,9 @@ void ChecklistRunner::repaintRun() {
   _shutter->setVisible(camera && !_run->busy);
   if (_noTasks) {
     _noTasks->setText(t.terminalcde10d2de4());  // "В чек-листе нет задач."
-    _noTasks->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
+    const QString style =
+        QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name());
+    if (_noTasks->styleSheet() != style) _noTasks->setStyleSheet(style);
   }
   const QString completed = t.terminal4de5a0792d();  // "Чек-лист пройден."
   const int total = _run->getTotalItems();

@@ -109,6 +109,7 @@ ChecklistProgressIndicator::ChecklistProgressIndicator(QWidget* parent) : QWidge
 }
 
 void ChecklistProgressIndicator::setCounts(int value, int total, const QString& completedText) {
+  if (_placed && value == _value && total == _total && completedText == _completedText) return;
   _completedText = completedText;
   _total = total;
   _completed = value >= total;
@@ -316,6 +317,29 @@ void ChecklistTaskRow::refresh() {
   const ChecklistItem& task = *_task;
   const bool saving = _run->isSaving(task);
   const bool leaf = task.subItems.empty();
+  {
+    using Overlay = ChecklistPhotoThumbnail::Overlay;
+    Shown now;
+    now.thumbSide = width() >= 440 ? 52 : 36;
+    if (leaf) {
+      now.localPhoto = _run->localPhoto(task);
+      now.imageLink = task.imageLink;
+      now.overlay = int(_run->isUploading(task) ? Overlay::Uploading
+                        : _run->uploadFailed(task) ? Overlay::Failed
+                                                   : Overlay::Badge);
+      now.thumbnailEnabled = !_run->busy && !_run->isUploading(task);
+    }
+    now.text = task.itemText;
+    now.hint = _run->photosRequired() && leaf && !task.isDone() && !_run->localPhoto(task) && !task.hasImageLink();
+    now.staffName = task.staffName;
+    now.doneAt = task.doneDateTime;
+    now.saving = saving;
+    now.done = task.isDone();
+    now.dark = theme::isDarkMode();
+    now.texts = &t;
+    if (_shown == now) return;
+    _shown = std::move(now);
+  }
   _thumbSide = width() >= 440 ? 52 : 36;
   _thumbnail->setVisible(leaf);
   if (leaf) {

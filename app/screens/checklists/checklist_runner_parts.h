@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 
@@ -121,6 +122,24 @@ class ChecklistTaskRow final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What the row shows: a refresh that finds the same sets nothing.
+  struct Shown {
+    int thumbSide = 0;
+    std::optional<QString> localPhoto;
+    std::optional<QString> imageLink;
+    int overlay = 0;
+    bool thumbnailEnabled = false;
+    QString text;
+    bool hint = false;
+    std::optional<QString> staffName;
+    std::optional<DateTime> doneAt;
+    bool saving = false;
+    bool done = false;
+    bool dark = false;
+    const void* texts = nullptr;  // the language's texts
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> _shown;
   std::shared_ptr<ChecklistRun> _run;
   std::shared_ptr<checklists::ChecklistItem> _task;
   std::shared_ptr<checklists::ChecklistItem> _parent;

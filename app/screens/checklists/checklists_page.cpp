@@ -7,6 +7,7 @@
 #include "l10n/localization.h"
 #include "screens/checklists/checklist_list_item.h"
 #include "services/checklists/checklists_repository.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "state/list_load_slot.h"
 
@@ -54,7 +55,10 @@ ChecklistsList::ChecklistsList(AppStateModel& model, QWidget* parent) : Screen(p
     QCoro::Task<void> loading = list->loadChecklists();
     co_await std::move(loading);
   });
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The language only: the checklists come with a load.
+  listenTo(model, area::session);
   rebuild();
 }
 
@@ -93,11 +97,13 @@ QCoro::Task<void> ChecklistsList::loadChecklists(bool showReload) {
 }
 
 void ChecklistsList::rebuild() {
+  // The cards follow their own notices; the empty text is set again only when it changes.
   const auto& t = l10n::l10n(this);
   _empty->setText(t.terminal8d090412a8());  // "На сегодня нет чек-листов."
-  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
+  const QString style =
+      QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name());
+  if (_empty->styleSheet() != style) _empty->setStyleSheet(style);
   _empty->setVisible(_checklists.empty());
-  for (auto& [key, card] : _cards) card->repaintNow();
 }
 
 void ChecklistsList::resizeEvent(QResizeEvent* event) {
@@ -129,7 +135,9 @@ ChecklistsPage::ChecklistsPage(AppStateModel& model, QWidget* parent) : PageScre
   appBar()->setLeading(appBarBackButton(this));
   _list = new ChecklistsList(model);
   setBody(_list);
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  listenTo(model, area::session);  // the title's language
   rebuild();
   markNeedsRebuild();  // once shown in its window, in its language
   // The first load after the first frame, under the indicator.

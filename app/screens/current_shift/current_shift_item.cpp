@@ -20,6 +20,7 @@
 #include "screens/current_shift/current_shift_style.h"
 #include "screens/current_shift/shift_block_field.h"
 #include "screens/current_shift/shift_card_actions.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 
@@ -98,7 +99,8 @@ CurrentShiftItem::CurrentShiftItem(AppStateModel& model, ShiftPtr shift, OnShift
   _build();
   // Its widgets repaint themselves when set to something new.
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  // Rights and tokens, its shift's figures, the payment methods' names.
+  listenTo(model, area::session | area::shifts | area::references);
   rebuild();
   // After the first frame: an open card shows totals computed afresh from the local checks.
   QPointer<CurrentShiftItem> alive(this);

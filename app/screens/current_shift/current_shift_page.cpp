@@ -16,6 +16,7 @@
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_rules.h"
 #include "screens/current_shift/current_shift_style.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -65,7 +66,8 @@ CurrentShiftPage::CurrentShiftPage(AppStateModel& model, QWidget* parent) : Scre
   if (model.selectedBusinessUnitId() != preselected) model.setSelectedBusinessUnitId(preselected);
   // The cards and panels repaint themselves when they change.
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  // Rights and tokens, the current and closed shifts, the units and the one chosen.
+  listenTo(model, area::session | area::shifts | area::references);
   rebuild();
   QPointer<CurrentShiftPage> alive(this);
   QTimer::singleShot(0, this, [alive] {

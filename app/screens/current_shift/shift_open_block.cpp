@@ -13,6 +13,7 @@
 #include "screens/current_shift/current_shift_rules.h"
 #include "screens/current_shift/current_shift_style.h"
 #include "screens/current_shift/shift_block_field.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "state/shifts/shift_closing.h"
 #include "state/shifts/shift_opening_routine.h"
@@ -48,7 +49,10 @@ const bool shiftOpeningBlockRegistered = [] {
 
 ShiftOpenBlock::ShiftOpenBlock(AppStateModel& model, QWidget* parent) : Screen(parent), _model(model) {
   setObjectName(QStringLiteral("shiftOpenBlock"));
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // Rights, the units without an open shift and the one chosen.
+  listenTo(model, area::session | area::shifts | area::references);
   const auto& t = l10n::l10n(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 8);
@@ -143,11 +147,18 @@ void ShiftOpenBlock::rebuild() {
   for (const auto& unit : without)
     if (unit) names << unit->name;
   const QSignalBlocker quiet(_units);
-  _units->clear();
-  _units->addItems(names);
+  // Filled again only when the units change: an open list stays open under a notice.
+  QStringList listed;
+  for (int i = 0; i < _units->count(); ++i) listed << _units->itemText(i);
+  if (listed != names) {
+    _units->clear();
+    _units->addItems(names);
+  }
   _units->setPlaceholderText(t.terminalb4e8bb45ed());  // "Выберите юрлицо"
-  _units->setCurrentIndex(selected ? int(names.indexOf(selected->name)) : -1);
-  _units->setFont(theme::font(wide ? 20 : 14));
+  const int current = selected ? int(names.indexOf(selected->name)) : -1;
+  if (_units->currentIndex() != current) _units->setCurrentIndex(current);
+  const QFont unitsFont = theme::font(wide ? 20 : 14);
+  if (_units->font() != unitsFont) _units->setFont(unitsFont);
   _units->setVisible(names.size() >= 2);
   _unitName->setVisible(names.size() == 1 && selected);
   _unitName->setText(selected ? selected->name : QString());

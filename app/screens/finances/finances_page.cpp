@@ -8,6 +8,7 @@
 #include "components/transactions_list/transactions_list_with_refresher.h"
 #include "records/organization.h"
 #include "records/staff_member.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 
 #include <QTimer>
@@ -23,7 +24,10 @@ FinancesPage::FinancesPage(AppStateModel& model, RebuildEvents* rebuildEvents, b
   setObjectName(QStringLiteral("financesPage"));
   _frame.appBar()->setActions(new TrailingButtons(rebuildEvents));
   addDateBar([this] { onRangeChanged(); });
-  listenTo(model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The staff member or terminal named in the title, the section and the organization chosen.
+  listenTo(model, area::session | area::references | area::staff);
   rebuild();
 }
 

@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -45,8 +47,8 @@ QColor statusColour(const std::optional<QString>& status) {
 
 }  // namespace
 
-PendingOperationItem::PendingOperationItem(const PendingOperation& op, const QString& currencyCode, bool tablet,
-                                           QWidget* parent)
+PendingOperationItem::PendingOperationItem(const QString& id, const QString& type, const std::optional<QString>& status,
+                                           std::optional<qint64> createdUs, bool tablet, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("pendingOperationItem"));
   const int size = tablet ? 13 : 11;
@@ -55,20 +57,17 @@ PendingOperationItem::PendingOperationItem(const PendingOperation& op, const QSt
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 14, 10);
   row->setSpacing(12);
-  _id = label(op.operationId, size, QFont::Bold, text, "operationId");
+  _id = label(id, size, QFont::Bold, text, "operationId");
   _id->setWordWrap(false);
   row->addWidget(_id);
-  const QString type =
-      getOperationTypeByTechnicalName(op.type, op.data(), op.checkHumanName, currencyCode);
-  _type = label(l10n::localizeTerminalMessage(this, type), size, QFont::Normal, text, "operationType");
+  _type = label(type, size, QFont::Normal, text, "operationType");
   row->addWidget(_type, 1);
-  _status = label(l10n::localizeTerminalMessage(this, getStatusNameByTechnicalName(op.status)), size,
-                  QFont::DemiBold, statusColour(op.status), "operationStatus");
+  _status = label(l10n::localizeTerminalMessage(this, getStatusNameByTechnicalName(status)), size,
+                  QFont::DemiBold, statusColour(status), "operationStatus");
   _status->setWordWrap(false);
   row->addWidget(_status);
-  _time = label(op.localCreatedDateTime ? pendingOperationTimeText(op.localCreatedDateTime->microsecondsSinceEpoch())
-                                        : QString(),
-                size, QFont::Normal, theme::grey, "operationTime");
+  _time = label(createdUs ? pendingOperationTimeText(*createdUs) : QString(), size, QFont::Normal, theme::grey,
+                "operationTime");
   _time->setWordWrap(false);
   row->addWidget(_time);
 }
@@ -90,6 +89,8 @@ PendingOperationsQueue::PendingOperationsQueue(AppStateModel& model, QWidget* pa
       if (Route* r = nav->routeOf(this)) nav->popRoute(r);
   });
   appBar()->setLeading(_close);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
   listenTo(model);
   rebuild();
 }
@@ -101,25 +102,71 @@ void PendingOperationsQueue::rebuild() {
   const auto& t = l10n::l10n(this);
   std::vector<PendingOperation> operations = _model.getPendingOperationsForListing();
   sortNewestFirst(operations);
-  const bool alive = _model.cloudConnectionAlive();
-  const QColor accent = alive ? theme::green : theme::grey;
-  const int jobs = _model.runningJobCount();
-  const QString deviceMode = windowDeviceMode(*this);
-  const bool tablet = deviceMode.startsWith(QLatin1String("tablet"));
   const auto info = _model.getCloudInformation();
   const QString currency = info ? info->currencyOrDefault() : QStringLiteral("RUB");
+  CounterShown counter;
+  counter.jobs = _model.runningJobCount();
+  counter.alive = _model.cloudConnectionAlive();
+  RowsShown rows;
+  for (const PendingOperation& op : operations)
+    rows.operations.push_back(
+        {op.operationId,
+         l10n::localizeTerminalMessage(this, getOperationTypeByTechnicalName(op.type, op.data(), op.checkHumanName, currency)),
+         op.status, op.localCreatedDateTime ? std::optional<qint64>(op.localCreatedDateTime->microsecondsSinceEpoch())
+                                   : std::nullopt});
+  rows.emptyAlive = operations.empty() && counter.alive;
+  rows.tablet = windowDeviceMode(*this).startsWith(QLatin1String("tablet"));
+  rows.dark = theme::isDarkMode();
+  rows.texts = &t;
 
   appBar()->setTitle(operations.empty() ? t.terminal5d2f42fbe8() : t.terminal5be67e0ecf(qint64(operations.size())));  // "Синхронизация операций" / "Ожидают синхронизацию: {0} 🔄"
+  if (_rowsShown == rows) {
+    // The same rows: only the counter may have moved; the button under a finger stays.
+    if (_counterShown != counter) showCounter(counter);
+    return;
+  }
+  // The rows changed: a new body, scrolled where the old one was.
+  const int scrolled = _scroll ? _scroll->verticalScrollBar()->value() : 0;
+  buildBody(rows, counter);
+  _rowsShown = std::move(rows);
+  if (_scroll) {
+    QPointer<QScrollArea> scroll = _scroll;
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    // The new list takes its height on the next layout pass.
+    QTimer::singleShot(0, this, [scroll, scrolled] {
+      if (scroll) scroll->verticalScrollBar()->setValue(scrolled);
+    });
+  }
+}
+
+void PendingOperationsQueue::showCounter(const CounterShown& counter) {
+  const auto& t = l10n::l10n(this);
+  _counterShown = counter;
+  const QColor accent = counter.alive ? theme::green : theme::grey;
+  _counter->setText(QStringLiteral("<span style=\"font-size:34px; font-weight:700\">%1</span> %2")
+                        .arg(counter.jobs)
+                        .arg(t.terminalebb7d726ac(t.operationUnit(qint64(counter.jobs))).toHtmlEscaped()));  // "{0} загрузки данных"
+  const QString style = QStringLiteral("color: %1;").arg(accent.name());
+  if (_counter->styleSheet() != style) _counter->setStyleSheet(style);
+  if (_message) {
+    _message->setText(counter.alive ? t.terminal9a91a9fccb() : t.terminalacacd1da84());  // "Все данные актуальны, соединение стабильно." / "Устройство не подключено к сети Интернет. Пока нет операций для синхронизации."
+    if (_message->styleSheet() != style) _message->setStyleSheet(style);
+  }
+}
+
+void PendingOperationsQueue::buildBody(const RowsShown& rows, const CounterShown& counter) {
+  ++_bodyBuilds;
+  const auto& t = l10n::l10n(this);
+  const bool alive = counter.alive;
+  const QColor accent = alive ? theme::green : theme::grey;
+  const bool tablet = rows.tablet;
 
   auto* body = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(16, 16, 16, 16);
   bodyColumn->setSpacing(12);
 
-  _counter = label(QStringLiteral("<span style=\"font-size:34px; font-weight:700\">%1</span> %2")
-                       .arg(jobs)
-                       .arg(t.terminalebb7d726ac(t.operationUnit(qint64(jobs))).toHtmlEscaped()),  // "{0} загрузки данных"
-                   16, QFont::Normal, accent, "queueCounter");
+  _counter = label(QString(), 16, QFont::Normal, accent, "queueCounter");
   _counter->setTextFormat(Qt::RichText);
   _reset = new QPushButton(t.terminal89c22b1ae3());  // "РУЧНОЙ ЗАПРОС ДАННЫХ"
   _reset->setObjectName(QStringLiteral("manualSyncButton"));
@@ -133,9 +180,9 @@ void PendingOperationsQueue::rebuild() {
                             .arg(theme::green.name(), theme::white.name()));
   connect(_reset, &QPushButton::clicked, this, [this] { _model.resetSynchronization(); });  // not waited for
 
-  if (operations.empty()) {
-    _message = label(alive ? t.terminal9a91a9fccb() : t.terminalacacd1da84(), 17, QFont::Normal, accent,  // "Все данные актуальны, соединение стабильно." / "Устройство не подключено к сети Интернет. Пока нет операций для синхронизации."
-                     "queueMessage");
+  if (rows.operations.empty()) {
+    _scroll = nullptr;
+    _message = label(QString(), 17, QFont::Normal, accent, "queueMessage");
     _message->setAlignment(Qt::AlignHCenter);
     _counter->setAlignment(Qt::AlignHCenter);
     bodyColumn->addStretch(1);
@@ -149,17 +196,19 @@ void PendingOperationsQueue::rebuild() {
   } else {
     _message = nullptr;
     auto* scroll = makePageScrollArea();
+    _scroll = scroll;
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(8);
     listColumn->addWidget(_counter);
     listColumn->addWidget(_reset, 0, Qt::AlignLeading);
-    for (const PendingOperation& op : operations) listColumn->addWidget(new PendingOperationItem(op, currency, tablet));
+    for (const OperationShown& op : rows.operations) listColumn->addWidget(new PendingOperationItem(op.id, op.type, op.status, op.createdUs, tablet));
     listColumn->addStretch(1);
     scroll->setWidget(list);
     bodyColumn->addWidget(scroll, 1);
   }
+  showCounter(counter);
   setBody(body);  // rebuilds run from the event loop, never inside one of the old body's own handlers
 }
 

@@ -17,6 +17,7 @@
 #include "records/organization.h"
 #include "screens/payment/payment_switch.h"
 #include "services/staff/schedule_repository.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "utils/debug_log.h"
 #include "utils/error_text.h"
@@ -96,7 +97,10 @@ ScheduleEditSheet::ScheduleEditSheet(AppStateModel& model, std::vector<staff::Sc
     debugLog(u"Could not read the selected shift: " + errorText(std::current_exception()));
   }
   _dark = theme::isDarkMode();
-  listenTo(_model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The names of the venue and the cooking place chosen, the language.
+  listenTo(_model, area::references | area::session);
 }
 
 void ScheduleEditSheet::showEvent(QShowEvent* event) {
@@ -425,6 +429,17 @@ void ScheduleEditSheet::rebuild() {
   if (!_built) return;
   const auto& t = l10n::l10n(this);
   const bool dark = theme::isDarkMode();
+  Shown now;
+  now.title = title();
+  if (!_form.organizationId.isEmpty()) now.venue = _model.getOrganizationNameById(_form.organizationId);
+  if (!_form.cookingPlaceId.isEmpty())
+    if (const auto p = _model.getCookingPlaceById(_form.cookingPlaceId)) now.place = p->name;
+  now.saving = _saving;
+  now.valid = formValid();
+  now.dark = dark;
+  now.texts = &t;
+  if (_shown == now) return;
+  _shown = now;
   _dark = dark;
   const QColor text = dark ? theme::white : theme::darkText;
   _title->setText(title());
@@ -444,12 +459,8 @@ void ScheduleEditSheet::rebuild() {
       icon->setPixmap(chosen ? sheetGlyph(SheetGlyph::Check, 24, dark ? theme::white : theme::green)
                              : sheetGlyph(SheetGlyph::ChevronDown, 24, theme::grey));
   };
-  const QString venue = _form.organizationId.isEmpty() ? QString() : _model.getOrganizationNameById(_form.organizationId);
-  showChooser(_organizationChooser, venue, t.terminalcfa929303c());  // "Выберите заведение"
-  QString place;
-  if (!_form.cookingPlaceId.isEmpty())
-    if (const auto p = _model.getCookingPlaceById(_form.cookingPlaceId)) place = p->name;
-  showChooser(_cookingPlaceChooser, place, t.terminal1789809145());  // "Выберите цех"
+  showChooser(_organizationChooser, now.venue, t.terminalcfa929303c());  // "Выберите заведение"
+  showChooser(_cookingPlaceChooser, now.place, t.terminal1789809145());  // "Выберите цех"
   _save->setState(t.terminal0bf0774d8d(), _saving);  // "СОХРАНИТЬ"
   _save->setEnabled(formValid() && !_saving);
 }

@@ -78,6 +78,18 @@ class ScheduleEditSheet final : public Screen {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What the sheet's bar, choosers and buttons show: a notice that changes none of it sets nothing.
+  struct Shown {
+    QString title;
+    QString venue;
+    QString place;
+    bool saving = false;
+    bool valid = false;
+    bool dark = false;
+    const void* texts = nullptr;  // the language's texts
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> _shown;
   void _build();
   QCoro::Task<std::optional<std::vector<staff::ScheduleChangedCell>>> _send(std::vector<staff::ScheduleChangedCell> cells);
   QCoro::Task<void> _pickOrganization();

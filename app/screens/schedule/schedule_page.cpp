@@ -16,6 +16,7 @@
 #include "screens/schedule/schedule_edit_sheet.h"
 #include "screens/schedule/schedule_grid.h"
 #include "screens/schedule/schedule_theme.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
@@ -73,7 +74,11 @@ SchedulePage::SchedulePage(AppStateModel& model, QWidget* parent) : PageScreen(p
   connect(_grid, &ScheduleGridView::cellTapped, this, [self](int row, int column) {
     if (self) self->_onTap(row, column);
   });
-  listenTo(_model);
+  // Its widgets repaint themselves when set to something new.
+  setRepaintsOnRebuild(false);
+  // The staff member signed in (an administrator may change), the language;
+  // the grid's data comes with a load.
+  listenTo(_model, area::session | area::staff);
   rebuild();
   // The first load once the page is up.
   QTimer::singleShot(0, this, [self] {
