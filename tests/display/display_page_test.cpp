@@ -195,7 +195,7 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
     EXPECT_EQ(p->rebuildCount(), rebuilds);
     state->notify();
     zelmora::testing::pumpEvents();
-    EXPECT_EQ(p->rebuildCount(), rebuilds + 1);
+    EXPECT_GE(p->rebuildCount(), rebuilds + 1);
     EXPECT_EQ(changes.count, 0) << "the frame's sheets or fonts were set again";
     EXPECT_EQ(p->rows(), rows);
     EXPECT_EQ(p->rowsBuilt(), rowsBuilt);

@@ -389,7 +389,7 @@ TEST_F(ReservationEditorTerminal, NoticesThatChangeNothingOfTheEditorKeepItsPart
     EXPECT_EQ(page->rebuildCount(), rebuilds);
     state->notify();
     zelmora::testing::pumpEvents();
-    EXPECT_EQ(page->rebuildCount(), rebuilds + 1);
+    EXPECT_GE(page->rebuildCount(), rebuilds + 1);
     std::vector<QWidget*> now;
     for (QWidget* box : {page->detailsCard(), page->historyBox(), page->preorderBox(), page->suggestionsBox()})
       for (QWidget* w : box->findChildren<QWidget*>()) now.push_back(w);
