@@ -4,12 +4,18 @@
 #include "components/simple_glass.h"
 #include "components/theme.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace zelmora::ui {
 
-PeriodPill::PeriodPill(Look look) : _onTap(std::move(look.onTap)) {
+PeriodPill::Shown PeriodPill::shownOf(const Look& look) {
+  return {look.objectName, look.label,  look.count,      look.badgeColor, look.selected,
+          look.dark,       look.phone,  look.sideMargin, look.labelSize};
+}
+
+PeriodPill::PeriodPill(Look look) : _onTap(std::move(look.onTap)), _shown(shownOf(look)) {
   setObjectName(look.objectName);
   auto* inner = new QWidget;
   auto* h = new QHBoxLayout(inner);
@@ -44,6 +50,25 @@ PeriodPill::PeriodPill(Look look) : _onTap(std::move(look.onTap)) {
 
 void PeriodPill::tap() {
   if (_onTap) _onTap();
+}
+
+PeriodPill* keepPeriodPill(QBoxLayout* row, PeriodPill* current, PeriodPill::Look look, int stretch) {
+  if (current && current->shown() == PeriodPill::shownOf(look)) {
+    current->_onTap = std::move(look.onTap);
+    return current;
+  }
+  auto* pill = new PeriodPill(std::move(look));
+  if (!current) {
+    row->addWidget(pill, stretch);
+    return pill;
+  }
+  delete row->replaceWidget(current, pill);
+  // It may be inside its own event (a tap that changed the bar): it goes after that, and meanwhile
+  // no longer answers to its name.
+  current->setObjectName(QString());
+  current->hide();
+  current->deleteLater();
+  return pill;
 }
 
 }  // namespace zelmora::ui

@@ -4,6 +4,10 @@
 // glass; a tap runs `onTap`. The page sizes it.
 //
 //   auto* pill = new PeriodPill({.objectName = name, .label = text, .count = 3, .badgeColor = grey, .onTap = select});
+//
+// A bar kept across notices puts each pill through `keepPeriodPill`: a pill
+// that already shows its look stays (a finger on it keeps its press), only a
+// changed one is made again in its place.
 
 #include "components/tap_key_widget.h"
 
@@ -12,6 +16,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 
 namespace zelmora::ui {
@@ -32,8 +37,23 @@ class PeriodPill final : public TapKeyWidget {
     int labelSize = 11;
     std::function<void()> onTap;
   };
+  // What a look shows (all of it but the tap).
+  struct Shown {
+    QString objectName;
+    QString label;
+    int count = 0;
+    QColor badgeColor;
+    bool selected = false;
+    bool dark = false;
+    bool phone = false;
+    int sideMargin = 0;
+    int labelSize = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  static Shown shownOf(const Look& look);
 
   explicit PeriodPill(Look look);
+  const Shown& shown() const { return _shown; }
   QLabel* label() const { return _label; }
   QLabel* badge() const { return _badge; }
   SimpleGlass* glass() const { return _glass; }
@@ -41,10 +61,16 @@ class PeriodPill final : public TapKeyWidget {
   void tap() override;
 
  private:
+  friend PeriodPill* keepPeriodPill(QBoxLayout*, PeriodPill*, PeriodPill::Look, int);
   std::function<void()> _onTap;
+  Shown _shown;
   QLabel* _label = nullptr;
   QLabel* _badge = nullptr;
   SimpleGlass* _glass = nullptr;
 };
+
+// `current` when it shows `look` (it takes the look's tap), else a new pill in
+// its place in `row` (added at the end when there is none); the old one goes.
+PeriodPill* keepPeriodPill(QBoxLayout* row, PeriodPill* current, PeriodPill::Look look, int stretch = 0);
 
 }  // namespace zelmora::ui

@@ -48,11 +48,13 @@ void SegmentedControl::restyle() {
                                           " border-top-right-radius: %2px; border-bottom-right-radius: %2px;")
                                .arg(i == 0 ? 8 : 0)
                                .arg(i == n - 1 ? 8 : 0);
-    _buttons[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                              " padding: 8px 14px; %4 }")
-                                   .arg(on ? theme::white.name() : theme::green.name(),
-                                        on ? theme::green.name() : QStringLiteral("transparent"),
-                                        theme::green.name(), radius));
+    const QString sheet = QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                         " padding: 8px 14px; %4 }")
+                              .arg(on ? theme::white.name() : theme::green.name(),
+                                   on ? theme::green.name() : QStringLiteral("transparent"), theme::green.name(),
+                                   radius);
+    // A sheet set again restyles the button: a page that sets its choice on every notice changes nothing.
+    if (_buttons[i]->styleSheet() != sheet) _buttons[i]->setStyleSheet(sheet);
   }
 }
 

@@ -95,7 +95,13 @@ void installTrailingHooks(AppStateModel& model) {
                                            model.realizationsNotificationCount));
     };
     update();
-    new SubscriptionHolder(&row, listen(model, update));
+    // The bound relay (devices), the token (session), the links' state and the jobs: the box's comes with the
+    // checks' and the queue's notices, the cloud's with the catalog's, the references', the orders' and the
+    // sync's; the warehouse counts with the session's.
+    new SubscriptionHolder(&row, listen(model,
+                                        area::devices | area::session | area::checks | area::queue | area::catalog |
+                                            area::references | area::orders | area::sync,
+                                        update));
   };
   hooks.assistantButton = [&model]() -> QWidget* { return new AssistantButton(assistantSessionOf(model)); };
   hooks.queuePage = [&model]() -> QWidget* { return new PendingOperationsQueue(model); };
@@ -179,7 +185,8 @@ ZelmoraApp::ZelmoraApp(AppStateModel& model, QWidget* parent)
   };
   keyboard::KeyboardContext::instance().setCloudLanguage(cloudLanguage());
   // The frame rebuilds in the new language when the chosen one changes.
-  _languageWatch = listen(model, [this, cloudLanguage, last = model.interfaceLanguage(),
+  // The chosen language (session) and the cloud's (its information comes with the sign-in and the passes).
+  _languageWatch = listen(model, area::session | area::sync, [this, cloudLanguage, last = model.interfaceLanguage(),
                                   keyboardLanguage = cloudLanguage()]() mutable {
     if (auto language = cloudLanguage(); language != keyboardLanguage) {
       keyboardLanguage = std::move(language);

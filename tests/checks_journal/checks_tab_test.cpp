@@ -345,6 +345,17 @@ TEST_F(ChecksTabTest, NoticesThatChangeNoCardLeaveTheCardsAsTheyAre) {
   advance(200, 50);
   ASSERT_TRUE(pressed);
   EXPECT_TRUE(pressed->isExpanded());
+
+  // The open card: notices of areas it shows nothing of build nothing of it.
+  advance(300, 50);
+  const QPointer<QWidget> openBody = pressed->findChild<QWidget*>(QStringLiteral("checkCardBody"));
+  ASSERT_TRUE(openBody);
+  const int openBuilds = pressed->rebuildCount();
+  state->notify(area::kitchen | area::devices | area::stock | area::reservations | area::checkEditing);
+  zelmora::testing::pumpEvents();
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(pressed->rebuildCount(), openBuilds);
+  EXPECT_EQ(pressed->findChild<QWidget*>(QStringLiteral("checkCardBody")), openBody.data());
 }
 
 // An open, a closed, a returned and a deleted check, collapsed and then expanded.

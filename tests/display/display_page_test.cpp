@@ -16,9 +16,12 @@
 #include "services/display/idle_media_files.h"
 #include "services/image_cache/terminal_image_cache.h"
 #include "services/store/storage_cleanup.h"
+#include "state/app_state_areas.h"
 #include "support/screenshot.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
 #include <QMediaPlayer>
 
 #include <random>
@@ -169,6 +172,36 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_EQ(p->tilesBuilt(), built);
   EXPECT_EQ(p->rowsBuilt(), rowsBuilt);
   for (auto* tile : p->tiles()) EXPECT_EQ(tile->fadeStarts(), 1);
+  // Notices of areas the display does not show run nothing of it; one of every area sets no font,
+  // sheet or text of the frame again and keeps every row.
+  {
+    struct StyleChanges final : QObject {
+      int count = 0;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) ++count;
+        return QObject::eventFilter(watched, event);
+      }
+    } changes;
+    auto* total = p->findChild<QLabel*>(QStringLiteral("displayTotal"));
+    auto* heading = p->findChild<QLabel*>(QStringLiteral("displayHeading"));
+    ASSERT_TRUE(total && heading);
+    total->installEventFilter(&changes);
+    heading->installEventFilter(&changes);
+    zelmora::testing::pumpEvents();
+    const std::vector<CurrentCheckItemWidget*> rows = p->rows();
+    const int rebuilds = p->rebuildCount();
+    state->notify(area::kitchen | area::orders | area::floorPlan | area::queue);
+    zelmora::testing::pumpEvents();
+    EXPECT_EQ(p->rebuildCount(), rebuilds);
+    state->notify();
+    zelmora::testing::pumpEvents();
+    EXPECT_GE(p->rebuildCount(), rebuilds + 1);
+    EXPECT_EQ(changes.count, 0) << "the frame's sheets or fonts were set again";
+    EXPECT_EQ(p->rows(), rows);
+    EXPECT_EQ(p->rowsBuilt(), rowsBuilt);
+    total->removeEventFilter(&changes);
+    heading->removeEventFilter(&changes);
+  }
   waitFor([&] {
     for (auto* tile : p->tiles())
       if (!tile->hasPicture() || tile->isFading()) return false;

@@ -26,6 +26,7 @@
 #include "screens/online_orders/orders_grid.h"
 #include "screens/online_orders/courier_assignment_sheet.h"
 #include "services/orders/order_rules.h"
+#include "state/app_state_areas.h"
 #include "support/fake_clock_drive.h"
 
 #include <QDateTime>
@@ -37,6 +38,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
+
+#include <array>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -555,6 +559,101 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   EXPECT_EQ(cardButton(page, first, "orderAccept"), pressed.data());
   fingerUp(at);
   expectAcceptedOnce(first);
+}
+
+// Notices of areas the tab does not show run nothing of it; one of every area
+// builds no card or pill again; the grid stays where it was scrolled to.
+TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndScrollAsTheyAre) {
+  constexpr int count = 18;
+  for (int i = 0; i < count; ++i) placeGuestAppOrder(0, "Готовится");
+  placeGuestAppOrder(1, "Готовится");
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  untilNextPoll([&] { return page->grid()->cardCount() == count; });
+  advance(400);
+  QScrollBar* bar = page->grid()->scrollArea()->verticalScrollBar();
+  while (bar->value() < bar->maximum() / 2) {
+    bar->setValue(bar->value() + 40);
+    zelmora::testing::pumpEvents();
+  }
+  // Past the touch pause and the build ahead.
+  advance(OrdersGrid::touchPauseMs + 400);
+  OrdersGrid* grid = page->grid();
+  const int scrolled = grid->scrollArea()->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  std::map<QString, std::pair<QPointer<OrderWidget>, int>> cards;
+  for (OrderWidget* card : grid->cards()) cards[card->key()] = {card, card->buildCount()};
+  ASSERT_GE(cards.size(), 6u);
+  std::array<QPointer<QWidget>, 3> pills{page->periodPill(0), page->periodPill(1), page->periodPill(2)};
+
+  struct Case {
+    const char* name;
+    NoticeAreas areas;
+    bool gridRuns;  // the grid reads its list again (building nothing)
+  };
+  const Case cases[] = {
+      {"kitchen", area::kitchen, false},
+      {"checks and the queue", area::checks | area::queue, false},
+      {"floor plan and reservations", area::floorPlan | area::reservations, false},
+      {"devices and stock", area::devices | area::stock, false},
+      {"the orders", area::orders, true},
+      {"every area", NoticeAreas::all(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int gridBuilds = grid->gridBuildCount();
+    const int pageBuilds = page->pageBuildCount();
+    state->notify(c.areas);
+    zelmora::testing::pumpEvents();
+    ASSERT_EQ(page->grid(), grid);
+    // A notice of every area also wakes the state's own listeners, which may notify the orders again.
+    if (c.gridRuns) {
+      EXPECT_GE(grid->gridBuildCount() - gridBuilds, 1);
+      EXPECT_EQ(grid->cardBuildsLastRebuild(), 0);
+    } else {
+      EXPECT_EQ(grid->gridBuildCount(), gridBuilds);
+    }
+    EXPECT_EQ(page->pageBuildCount(), pageBuilds);
+    QStringList changed;
+    for (const auto& [key, card] : cards)
+      if (!card.first || grid->card(key) != card.first.data() || card.first->buildCount() != card.second)
+        changed << key;
+    EXPECT_EQ(changed.join(u' ').toStdString(), "");
+    for (int period = 0; period < 3; ++period) EXPECT_EQ(page->periodPill(period), pills[size_t(period)].data());
+    EXPECT_EQ(grid->scrollArea()->verticalScrollBar()->value(), scrolled);
+  }
+}
+
+// A new order of one period makes only that pill again: a finger held on
+// another pill meanwhile still chooses it when it lifts.
+TEST_F(OnlineOrdersTabTest, AnOrderOfOnePeriodRemakesOnlyItsPillAndAHeldPillStillActs) {
+  placeGuestAppOrder(0, "Готовится");
+  OnlineOrdersPage* page = openOrders();
+  ASSERT_NE(page, nullptr);
+  untilNextPoll([&] { return page->grid()->cardCount() == 1; });
+  advance(400);
+  QPointer<QWidget> today = page->periodPill(0);
+  QPointer<QWidget> tomorrow = page->periodPill(1);
+  QPointer<QWidget> later = page->periodPill(2);
+  ASSERT_TRUE(today && tomorrow && later);
+  EXPECT_EQ(badgeText(page, 1), "");
+
+  QTest::mousePress(later, Qt::LeftButton);
+  placeGuestAppOrder(1);
+  untilNextPoll([&] { return badgeText(page, 1) == "1"; });
+  ASSERT_EQ(badgeText(page, 1), "1");
+  EXPECT_TRUE(badgeRed(page, 1));
+  EXPECT_NE(page->periodPill(1), tomorrow.data()) << "the changed pill is made again";
+  EXPECT_EQ(page->periodPill(0), today.data());
+  ASSERT_TRUE(later) << "the held pill went";
+  EXPECT_EQ(page->periodPill(2), later.data());
+  const QPointer<QWidget> tomorrowNow = page->periodPill(1);
+  QTest::mouseRelease(later, Qt::LeftButton);
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(page->selectedPeriod(), 2);
+  // The choice remakes the two pills whose selection changed, not the third.
+  EXPECT_EQ(page->periodPill(1), tomorrowNow.data());
+  shoot(u"online_orders_later_chosen"_qs);
 }
 
 // A poll that lands a moment after a touch shows its new order only once the

@@ -17,9 +17,11 @@
 #include "screens/online_orders/delivery_stats_page.h"
 #include "services/orders/order_details_rules.h"
 #include "services/orders/order_rules.h"
+#include "state/app_state_areas.h"
 
 #include <QDate>
 #include <QLabel>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -113,6 +115,37 @@ TEST_F(DeliveryStatsTest, FiguresOfThePeriodAndOrganization) {
   ASSERT_TRUE(waitWhileTicking([&] { return requests() == shown + 1; }, 100));
   advance(300);
   EXPECT_FALSE(page->isBusy());
+}
+
+// Notices that change no figure, and a pull that brings the same figures,
+// leave the card and its figures the same widgets; new figures make it again.
+TEST_F(DeliveryStatsTest, TheCardStaysThroughNoticesAndAPullThatChangeNoFigure) {
+  journal().deliveryFigures.push_back({day(0), "", figures(12, 8)});
+  DeliveryStatsPage* page = openStats();
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->isBusy());
+  const QPointer<QWidget> card = page->card();
+  const QPointer<QLabel> total = page->findChild<QLabel*>(u"deliveryStatsTotal"_qs);
+  ASSERT_TRUE(card && total);
+  for (const NoticeAreas areas : {NoticeAreas::all(), area::session, area::references | area::sync}) {
+    state->notify(areas);
+    zelmora::testing::pumpEvents();
+    EXPECT_EQ(page->card(), card.data());
+    EXPECT_EQ(page->findChild<QLabel*>(u"deliveryStatsTotal"_qs), total.data());
+  }
+  const int before = requests();
+  page->refresher()->show();
+  ASSERT_TRUE(waitWhileTicking([&] { return !page->refresher()->isRefreshing(); }, 300));
+  ASSERT_EQ(requests(), before + 1);
+  EXPECT_EQ(page->card(), card.data()) << "the same figures came";
+  EXPECT_EQ(page->findChild<QLabel*>(u"deliveryStatsTotal"_qs), total.data());
+
+  journal().deliveryFigures.clear();
+  journal().deliveryFigures.push_back({day(0), "", figures(13, 8)});
+  page->refresher()->show();
+  ASSERT_TRUE(waitWhileTicking([&] { return !page->refresher()->isRefreshing(); }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] { return text(page, "deliveryStatsTotal") == "13"; }, 100));
+  EXPECT_NE(page->card(), card.data());
 }
 
 TEST_F(DeliveryStatsTest, OrganizationButtonReloadsAndAllSendsNone) {

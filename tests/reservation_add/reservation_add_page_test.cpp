@@ -27,10 +27,13 @@
 #include "screens/product_selector/product_details_selection_widget.h"
 #include "screens/reservation_add/reservation_add_page.h"
 #include "screens/reservation_add/reservation_date_time_sheet.h"
+#include "state/app_state_areas.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -331,6 +334,71 @@ TEST_F(ReservationEditorTerminal, ReadOnlyViewLoadErrorAndSeatRefusalOnATabletAn
     shot(("reservation_editor_editable" + suffix.toStdString()).c_str());
     app->navigator()->pop();  // the dialog
     settle();
+    app->navigator()->pop();
+    settle();
+  }
+}
+
+// Notices of areas the editor does not read run nothing of it; one of every
+// area builds none of its parts again, sets no sheet again and leaves the
+// form where it was scrolled to (the editable one scrolls on a phone).
+TEST_F(ReservationEditorTerminal, NoticesThatChangeNothingOfTheEditorKeepItsPartsAndItsScroll) {
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin, QSize(390, 844)));
+  Json row = standin::ReservationBook::demoVenueToday(demo::cloudPrefix, demo::organizationId, demo::organizationName)[1];
+  row["_id"] = "demo-res-cancelled";
+  row["status"] = "cancelled";
+  standin::relayBoxReservations(relay).put(row);
+  standin::cloudReservations(mobile).put(row);
+  zelmora::testing::runVoidTask(state->loadTableReservations());
+
+  struct StyleChanges final : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::StyleChange) ++count;
+      return QObject::eventFilter(watched, event);
+    }
+  };
+  for (const char* id : {"demo-res-due", "demo-res-cancelled"}) {
+    SCOPED_TRACE(id);
+    ReservationAddInputs in;
+    in.reservationId = QString::fromLatin1(id);
+    ReservationAddPage* page = openEditor(in);
+    ASSERT_TRUE(page && page->editorState().reservation);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = page->detailsCard(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    const int scrolled = bar->value();
+    if (QString::fromLatin1(id) == u"demo-res-due"_qs) {
+      EXPECT_GT(scrolled, 0) << "the form scrolls on a phone";
+    }
+    std::vector<QWidget*> parts;
+    for (QWidget* box : {page->detailsCard(), page->historyBox(), page->preorderBox(), page->suggestionsBox()})
+      for (QWidget* w : box->findChildren<QWidget*>()) parts.push_back(w);
+    ASSERT_FALSE(parts.empty());
+    zelmora::testing::pumpEvents();
+    StyleChanges changes;
+    for (QWidget* w : {static_cast<QWidget*>(page->sendButton()), static_cast<QWidget*>(page->preorderButton()),
+                       static_cast<QWidget*>(page->organizationTile()), static_cast<QWidget*>(page->startButton())})
+      if (w->isVisible()) w->installEventFilter(&changes);
+    const int rebuilds = page->rebuildCount();
+    state->notify(area::kitchen | area::orders | area::queue | area::devices);
+    zelmora::testing::pumpEvents();
+    EXPECT_EQ(page->rebuildCount(), rebuilds);
+    state->notify();
+    zelmora::testing::pumpEvents();
+    EXPECT_GE(page->rebuildCount(), rebuilds + 1);
+    std::vector<QWidget*> now;
+    for (QWidget* box : {page->detailsCard(), page->historyBox(), page->preorderBox(), page->suggestionsBox()})
+      for (QWidget* w : box->findChildren<QWidget*>()) now.push_back(w);
+    EXPECT_EQ(now, parts) << "a part was built again";
+    EXPECT_EQ(changes.count, 0) << "a sheet was set again";
+    EXPECT_EQ(bar->value(), scrolled);
+    for (QWidget* w : {static_cast<QWidget*>(page->sendButton()), static_cast<QWidget*>(page->preorderButton()),
+                       static_cast<QWidget*>(page->organizationTile()), static_cast<QWidget*>(page->startButton())})
+      w->removeEventFilter(&changes);
     app->navigator()->pop();
     settle();
   }

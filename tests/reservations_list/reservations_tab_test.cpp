@@ -26,11 +26,14 @@
 #include "screens/settings/settings_page.h"
 #include "screens/settings/settings_page_builders.h"
 #include "services/reservations/reservation_timeline_layout.h"
+#include "state/app_state_areas.h"
 #include "state/floor_plan/app_state_model_floor_plan.h"
 #include "support/screenshot.h"
 #include "utils/sales_report_time.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,6 +41,9 @@
 #include <QStyleHints>
 #include <QTimeZone>
 #include <QToolButton>
+
+#include <array>
+#include <map>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -189,6 +195,92 @@ TEST_F(ReservationsTabTest, TodayWithThePeriodBadgesSearchWaitsForTheLastKeyAndA
   list->applicationStateChanged(Qt::ApplicationActive);
   EXPECT_EQ(list->requestCount(), requests + 1);
   ASSERT_TRUE(loaded(list));
+}
+
+// Counts the hides of the widgets it watches: a column taken apart and put
+// together again hides every card in it for a moment.
+class HideCounter final : public QObject {
+ public:
+  void watch(QWidget* w) { w->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Notices of areas the list does not show run nothing of it; those it reads
+// but that change nothing of it leave the column as it is: the same cards,
+// never taken out, the scroll where it was, the period buttons the same.
+TEST_F(ReservationsTabTest, NoticesThatChangeNoCardLeaveTheListAndItsScrollAsTheyAre) {
+  BookJson confirmed = BookJson::object();
+  for (const BookJson& row : standin::ReservationBook::demoVenueToday(demo::cloudPrefix, demo::organizationId,
+                                                                     demo::organizationName))
+    if (row["_id"] == "demo-res-confirmed") confirmed = row;
+  ASSERT_FALSE(confirmed.empty());
+  for (int i = 0; i < 8; ++i) {
+    BookJson copy = confirmed;
+    copy["_id"] = "demo-res-copy-" + std::to_string(i);
+    copy["reservationNumber"] = std::to_string(120 + i);
+    book().put(copy);
+  }
+  ReservationsPage* page = openTab(12);
+  ASSERT_NE(page, nullptr);
+  ReservationsList* list = page->list();
+  advance(300, 50);
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the list scrolls";
+  bar->setValue(bar->maximum() / 2);
+  advance(300, 50);
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+  HideCounter hides;
+  std::map<QString, QPointer<ReservationListItem>> cards;
+  for (const auto& r : list->loadedReservations()) {
+    if (!r || !r->id) continue;
+    ReservationListItem* card = list->card(*r->id);
+    ASSERT_NE(card, nullptr);
+    cards[*r->id] = card;
+    hides.watch(card);
+  }
+  ASSERT_GE(cards.size(), 12u);
+  std::array<QPointer<QWidget>, 3> buttons{page->periodButton(0), page->periodButton(1), page->periodButton(2)};
+
+  struct Case {
+    const char* name;
+    NoticeAreas areas;
+    bool listRuns;  // the list reads the state again (changing nothing)
+  };
+  const Case cases[] = {
+      {"kitchen", area::kitchen, false},
+      {"checks and the queue", area::checks | area::queue, false},
+      {"orders and devices", area::orders | area::devices, false},
+      {"floor plan and reservations", area::floorPlan | area::reservations, true},
+      {"every area", NoticeAreas::all(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int runs = list->rebuildCount();
+    hides.count = 0;
+    state->notify(c.areas);
+    zelmora::testing::pumpEvents();
+    // A notice the list reads may wake the state's own listeners, which may notify again.
+    if (c.listRuns) {
+      EXPECT_GE(list->rebuildCount() - runs, 1);
+    } else {
+      EXPECT_EQ(list->rebuildCount(), runs);
+    }
+    QStringList changed;
+    for (const auto& [id, card] : cards)
+      if (!card || list->card(id) != card.data()) changed << id;
+    EXPECT_EQ(changed.join(u' ').toStdString(), "");
+    EXPECT_EQ(hides.count, 0) << "cards taken out of the column";
+    EXPECT_EQ(list->scrollArea()->verticalScrollBar()->value(), scrolled);
+    for (int period = 0; period < 3; ++period) EXPECT_EQ(page->periodButton(period), buttons[size_t(period)].data());
+  }
+  shot("reservations_tab_scrolled_after_notices");
 }
 
 TEST_F(ReservationsTabTest, ALongPressAndTwoTapsPickThreeHoursTheEditorGetsThemAndTheBlockTakesItsLane) {

@@ -96,6 +96,7 @@ struct CardFacts {
   bool cloudReachable = false;
   bool ordersActionsRight = false;
   bool kitchenFinished = false;
+  bool operator==(const CardFacts&) const = default;
 };
 bool showsReadyBadge(const sales::Order& order, const CardFacts& facts, int period);
 bool showsWaitingStatus(const sales::Order& order, const CardFacts& facts);

@@ -284,8 +284,8 @@ QString OrderWidget::keyOf(const s::Order& order) {
   return order.orderTechnicalName.value_or(QString());
 }
 
-OrderWidget::Signature OrderWidget::signature() const {
-  Signature sig;
+OrderWidget::Shown OrderWidget::shown() const {
+  Shown sig;
   sig.order = _order.get();
   sig.period = _period;
   const auto staffToken = _model.getStaffToken();
@@ -307,20 +307,26 @@ OrderWidget::Signature OrderWidget::signature() const {
   sig.shiftOpen = !_model.getCurrentShifts().empty();
   sig.staffToken = staffToken.value_or(QString());
   if (const auto& staff = _model.getAuthenticatedStaffMember()) sig.staffId = staff->id;
+  // What the actions footer reads besides: the courier rights and the order's time.
+  sig.courierActions = _model.staffHasAccessToCourierActions();
+  sig.courierAssign = _model.staffHasAccessToCourierAssign();
+  sig.courierSelfAssign = _model.staffHasAccessToCourierSelfAssign();
+  sig.inFuture = _order && _model.isOrderInFuture(*_order);
+  sig.terminalOrganization = terminalOrganization;
   return sig;
 }
 
 bool OrderWidget::setOrder(OrderPtr order, int period) {
   _order = std::move(order);
   _period = period;
-  if (signature() == _built) return false;
+  if (shown() == _built) return false;
   build();
   return true;
 }
 
 void OrderWidget::build() {
   ++_builds;
-  _built = signature();
+  _built = shown();
   _facts = _built.facts;
   _state.isDarkMode = _built.dark;
   delete _content;

@@ -8,6 +8,7 @@
 
 #include "components/order_item/order_card_rules.h"
 #include "records/order.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model_fwd.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -26,6 +28,13 @@ class OrdersRepository;
 namespace zelmora::ui {
 
 class RebuildEvents;
+
+// The notices a card may change on: the orders, the session (staff, rights,
+// language), the organizations and cooking places, the shifts; the cloud's
+// reachability, which the actions follow, comes with the catalog's, the
+// references', the orders' and the sync's notices.
+inline constexpr NoticeAreas orderCardAreas =
+    area::orders | area::session | area::references | area::shifts | area::catalog | area::sync;
 
 // The card's own state: it lives as long as the card, across rebuilds.
 class OrderWidgetState final {
@@ -92,7 +101,8 @@ class OrderWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  struct Signature {
+  // What the card shows of its record and of the app: the rows are built again when it changes.
+  struct Shown {
     const sales::Order* order = nullptr;
     int period = 0;
     order_card::CardFacts facts;
@@ -106,16 +116,14 @@ class OrderWidget : public QWidget {
     bool shiftOpen = false;
     QString staffToken;
     QString staffId;
-    bool operator==(const Signature& o) const {
-      return order == o.order && period == o.period && facts.sameOrganization == o.facts.sameOrganization &&
-             facts.cloudReachable == o.facts.cloudReachable && facts.ordersActionsRight == o.facts.ordersActionsRight &&
-             facts.kitchenFinished == o.facts.kitchenFinished && dark == o.dark && organization == o.organization &&
-             languageTag == o.languageTag && cookingPlaces == o.cookingPlaces && busy == o.busy &&
-             acceptanceInProgress == o.acceptanceInProgress && shiftOpen == o.shiftOpen &&
-             staffToken == o.staffToken && staffId == o.staffId;
-    }
+    bool courierActions = false;
+    bool courierAssign = false;
+    bool courierSelfAssign = false;
+    bool inFuture = false;
+    std::optional<QString> terminalOrganization;
+    bool operator==(const Shown&) const = default;
   };
-  Signature signature() const;
+  Shown shown() const;
   void build();
   QWidget* buildTopStrip();
   QWidget* buildSummaryHeader();
@@ -131,7 +139,7 @@ class OrderWidget : public QWidget {
   QString _key;
   OrderWidgetState _state;
   order_card::CardFacts _facts;
-  Signature _built;
+  Shown _built;
   QColor _frameColor;
   QWidget* _content = nullptr;
   QPointer<QWidget> _footer;

@@ -222,8 +222,14 @@ CheckListItem::CheckListItem(AppStateModel& model, std::shared_ptr<sales::Check>
   outer->setContentsMargins(0, 0, 0, 0);
   // A folded card rebuilds only when what it shows changes; an open one also
   // shows tenders, business units, issues and actions, and follows every notice.
-  select<FoldedShown>(model, [this] { return _foldedShown(); });
-  state().keep(listen(model, [this] {
+  // Folded: the payment wait (payments, checks, queue), the print pulse and language (session), the total
+  // (catalog, references), the venue (references) and the currency (sync).
+  const NoticeAreas folded = area::checks | area::payments | area::queue | area::session | area::references |
+                             area::sync | area::catalog;
+  select<FoldedShown>(model, folded, [this] { return _foldedShown(); });
+  // Open: also the issues, the actions' rights and the cloud's reachability (orders' notices carry it too),
+  // and the tables and halls an action opens.
+  state().keep(listen(model, folded | area::floorPlan | area::orders, [this] {
     if (_isExpanded) markNeedsRebuild();
   }));
   state().onRelease([this] { _pulse.stop(); });

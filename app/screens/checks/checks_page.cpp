@@ -32,7 +32,8 @@ ChecksPage::ChecksPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidg
   };
   _list = new ChecksListWithRefresher(model, std::move(options), _body);
   addDateBar([this] { reload(); });
-  listenTo(model);
+  // The names and tokens (session); the list and its cards listen on their own.
+  listenTo(model, area::session);
   rebuild();
 }
 

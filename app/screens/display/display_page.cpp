@@ -47,8 +47,6 @@ constexpr int kCrossFadeMs = 700;
 
 QString money(double value) { return QString::number(value, 'f', 2); }
 
-// What tells a changed line apart: its whole stored form.
-QString lineSignature(const sales::Product& line) { return QString::fromStdString(line.toJson().dump()); }
 
 QLabel* centredLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -81,14 +79,15 @@ class DisplayTileGrid final : public QWidget {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const auto& line = lines[i];
       const QString id = line->uniqueIdInCheck.value_or(QString()) + u'#' + line->realId.value_or(QString());
-      const QString signature = lineSignature(*line);
+      // A changed line is told by its whole stored form.
+      Json stored = line->toJson();
       auto it = std::find_if(old.begin(), old.end(), [&](const Entry& e) { return e.tile && e.id == id; });
       if (it != old.end()) {
         Entry e = std::move(*it);
         old.erase(it);
-        if (e.signature != signature || e.background != theme.background || e.tint != theme.theme) {
+        if (e.line != stored || e.background != theme.background || e.tint != theme.theme) {
           e.tile->setLine(line, theme);
-          e.signature = signature;
+          e.line = std::move(stored);
           e.background = theme.background;
           e.tint = theme.theme;
         }
@@ -97,7 +96,7 @@ class DisplayTileGrid final : public QWidget {
         auto* tile = new DisplayProductItem(line, theme, this);
         tile->show();
         ++built;
-        next.push_back(Entry{id, signature, theme.background, theme.theme, tile});
+        next.push_back(Entry{id, std::move(stored), theme.background, theme.theme, tile});
       }
     }
     for (Entry& e : old) delete e.tile;
@@ -131,7 +130,7 @@ class DisplayTileGrid final : public QWidget {
  private:
   struct Entry {
     QString id;
-    QString signature;
+    Json line;
     QColor background;
     QColor tint;
     DisplayProductItem* tile = nullptr;
@@ -281,7 +280,10 @@ DisplayPage::DisplayPage(AppStateModel& model, QWidget* parent)
     _translationSwitchTimer->stop();
     _disposeVideoController();
   });
-  listenTo(model);
+  // The terminal's organization and the playlist's translations (references, session), the mirrored check
+  // (checks; its syncs end with the tick's notice to all), its amounts (catalog, check editing) and the
+  // currency (sync).
+  listenTo(model, area::checks | area::references | area::session | area::catalog | area::checkEditing | area::sync);
   rebuild();
 }
 
@@ -424,18 +426,9 @@ void DisplayPage::_showCheck(const std::shared_ptr<sales::Check>& check) {
     _checkLogo->setPixmap(logo.scaledToHeight(80, Qt::SmoothTransformation));
     _checkLogo->setProperty("prefix", _cloudPrefix.value_or(QString()));
   }
-  _heading->setFont(displayFont(_theme, 28, true));
-  _heading->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-  const QString heading = t.terminal9fd896e81b();  // "Смотрите, что у Вас в заказе! ✨"
-  if (_heading->text() != heading) _heading->setText(heading);
-
   _grid->setColumns(width() > height() ? 3 : 2);
   _tilesBuilt += _grid->setLines(check->productsOrdered, _theme);
   _syncRows(check->productsOrdered);
-
-  QPalette sep = _separator->palette();
-  sep.setColor(QPalette::Window, _theme.theme);
-  _separator->setPalette(sep);
 
   // Footer: the amount to pay, the discount (none for an online check) and the bonus.
   const pricing::PricingEngine engine = _model.checkEditingPricingEngine();
@@ -448,29 +441,47 @@ void DisplayPage::_showCheck(const std::shared_ptr<sales::Check>& check) {
   } catch (const std::exception&) {
     // A check the engine refuses still shows its lines; the amount stays 0.
   }
+  const double bonus = sales::valueOr0(check->appliedBonus);
   const QString symbol = accountCurrencySymbol(_model);
+  FrameShown shown;
+  shown.tint = _theme.theme;
+  shown.fontFamily = _theme.fontFamily;
+  shown.cloudPrefix = _cloudPrefix;
+  shown.heading = t.terminal9fd896e81b();  // "Смотрите, что у Вас в заказе! ✨"
+  shown.total = t.terminal5e86af9d85(money(total), symbol);  // "Итого:  {0} {1}"
+  if (discount < 0) shown.discount = t.terminal38cd225238(money(discount), symbol);  // "Скидка: {0} {1}"
+  if (bonus > 0) shown.bonus = t.terminal209cffec04(money(bonus), symbol);  // "Баллами: {0} {1}"
+  // A notice that changes nothing of them sets no font, sheet or text again.
+  if (_frameShown == shown) return;
+  _heading->setFont(displayFont(_theme, 28, true));
+  _heading->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+  if (_heading->text() != shown.heading) _heading->setText(shown.heading);
+
+  QPalette sep = _separator->palette();
+  sep.setColor(QPalette::Window, _theme.theme);
+  _separator->setPalette(sep);
+
   const QString style = QStringLiteral("color: %1;").arg(color);
   _total->setFont(displayFont(_theme, 32, true));
   _total->setStyleSheet(style);
-  _total->setText(t.terminal5e86af9d85(money(total), symbol));  // "Итого:  {0} {1}"
+  _total->setText(shown.total);
   _discount->setFont(displayFont(_theme, 20));
   _discount->setStyleSheet(style);
-  _discount->setVisible(discount < 0);
-  _discount->setText(discount < 0 ? t.terminal38cd225238(money(discount), symbol) : QString());  // "Скидка: {0} {1}"
-  const double bonus = sales::valueOr0(check->appliedBonus);
+  _discount->setVisible(!shown.discount.isEmpty());
+  _discount->setText(shown.discount);
   _bonus->setFont(displayFont(_theme, 20));
   _bonus->setStyleSheet(style);
-  _bonus->setVisible(bonus > 0);
-  _bonus->setText(bonus > 0 ? t.terminal209cffec04(money(bonus), symbol) : QString());  // "Баллами: {0} {1}"
+  _bonus->setVisible(!shown.bonus.isEmpty());
+  _bonus->setText(shown.bonus);
+  _frameShown = std::move(shown);
 }
 
 void DisplayPage::_syncRows(const std::vector<std::shared_ptr<sales::Product>>& lines) {
   // Rows are kept while their line (and its place as first row) stays the same.
-  std::vector<std::pair<QString, CurrentCheckItemWidget*>> next;
-  std::vector<std::pair<QString, CurrentCheckItemWidget*>> old = std::move(_rows);
-  const QString themeMark = _theme.background.name() + _theme.fontFamily.value_or(QString());
+  std::vector<std::pair<RowShown, CurrentCheckItemWidget*>> next;
+  std::vector<std::pair<RowShown, CurrentCheckItemWidget*>> old = std::move(_rows);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const QString signature = (i == 0 ? u"first|" : u"|") + themeMark + u'|' + lineSignature(*lines[i]);
+    RowShown signature{lines[i]->toJson(), i == 0, _theme.background, _theme.fontFamily};
     auto it = std::find_if(old.begin(), old.end(), [&](const auto& e) { return e.first == signature; });
     if (it != old.end()) {
       next.push_back(*it);
@@ -486,7 +497,7 @@ void DisplayPage::_syncRows(const std::vector<std::shared_ptr<sales::Product>>& 
     inputs.fontFamily = _theme.fontFamily;
     auto* row = new CurrentCheckItemWidget(_model, std::move(inputs));
     ++_rowsBuilt;
-    next.emplace_back(signature, row);
+    next.emplace_back(std::move(signature), row);
   }
   for (auto& e : old) delete e.second;
   // Lay the rows out in line order, the stretch last.

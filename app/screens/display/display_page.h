@@ -11,7 +11,9 @@
 #include "screens/display/display_theme.h"
 #include "services/display/idle_playlist.h"
 #include "state/app_state_model_fwd.h"
+#include "utils/json.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -130,7 +132,27 @@ class DisplayPage final : public Screen {
   QLabel* _total = nullptr;
   QLabel* _discount = nullptr;
   QLabel* _bonus = nullptr;
-  std::vector<std::pair<QString, CurrentCheckItemWidget*>> _rows;  // line signature, row
+  // What a row shows: its line as stored, whether it is the first, the theme it is drawn in.
+  struct RowShown {
+    Json line;
+    bool first = false;
+    QColor background;
+    std::optional<QString> fontFamily;
+    bool operator==(const RowShown&) const = default;
+  };
+  std::vector<std::pair<RowShown, CurrentCheckItemWidget*>> _rows;
+  // What the check's heading and footer show: set again only when it changes.
+  struct FrameShown {
+    QColor tint;
+    std::optional<QString> fontFamily;
+    std::optional<QString> cloudPrefix;
+    QString heading;
+    QString total;
+    QString discount;
+    QString bonus;
+    bool operator==(const FrameShown&) const = default;
+  };
+  std::optional<FrameShown> _frameShown;
   int _tilesBuilt = 0;
   int _rowsBuilt = 0;
   // Idle.

@@ -24,7 +24,8 @@ TabPlaceholderPage::TabPlaceholderPage(AppStateModel& model, QString tabName, Re
   _label->setFont(theme::font(22, QFont::Light));
   _label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::grey.name()));
   _frame.setBody(_label);
-  listenTo(model);
+  // The staff member's name and the language.
+  listenTo(model, area::session);
   rebuild();
 }
 

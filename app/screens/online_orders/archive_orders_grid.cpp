@@ -50,7 +50,8 @@ ArchiveOrdersGrid::ArchiveOrdersGrid(AppStateModel& model, QWidget* parent) : Sc
   });
 
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  // The loaded list is its own: a notice may change the organization filter or what a card shows.
+  listenTo(model, orderCardAreas);
   rebuild();
   // The first load after the first frame.
   QTimer::singleShot(0, this, [self] {

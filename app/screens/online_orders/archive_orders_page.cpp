@@ -23,7 +23,8 @@ ArchiveOrdersPage::ArchiveOrdersPage(AppStateModel& model, QWidget* parent) : Li
   addDateBar([grid] {
     if (grid) grid->loadArchiveOrders(true);
   });
-  listenTo(model);
+  // The title's language and the bottom bar's staff token (session); the grid listens on its own.
+  listenTo(model, area::session);
   rebuild();
 }
 

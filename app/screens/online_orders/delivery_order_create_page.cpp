@@ -161,7 +161,8 @@ DeliveryOrderCreatePage::DeliveryOrderCreatePage(AppStateModel& model, QWidget* 
   column->addWidget(_form);
   column->addStretch(1);
 
-  listenTo(model);
+  // The staff member and tokens (session), organizations (references), the couriers (staff, with the passes).
+  listenTo(model, area::session | area::references | area::staff | area::sync);
   rebuild();
   loadArchiveOrders();
 }
@@ -277,7 +278,31 @@ void DeliveryOrderCreatePage::rebuild() {
   _confirm->setState(t.terminalde891eb479(), _busy);  // "Создать заявку"
 }
 
+DeliveryOrderCreatePage::CouriersShown DeliveryOrderCreatePage::_couriersShown() const {
+  CouriersShown shown;
+  shown.busy = _busy;
+  shown.language = l10n::l10n(this).localeName();
+  if (_busy) return shown;
+  const auto couriers = _model.getCouriers();
+  shown.anyCourier = !couriers.empty();
+  if (couriers.empty()) return shown;
+  // Today, whatever period the top bar holds.
+  const DateTime now = appClock().now();
+  shown.date = orders::deliveryPeriodLine(now, now, shown.language);
+  const auto organization = _model.getSelectedOrganization();
+  for (const auto& courier : couriers) {
+    const orders::CourierDeliveries d = orders::courierDeliveries(_archiveOrders, courier->id, organization.get());
+    if (d.totalDeliveries == 0) continue;
+    shown.rows.push_back({courier->name, d.totalDeliveries, orders::groupedMoneyText(d.totalSalary, _currencySymbol)});
+  }
+  return shown;
+}
+
 void DeliveryOrderCreatePage::_buildCourierStatsBlock() {
+  // A notice that changes no figure keeps the table as it is.
+  CouriersShown shown = _couriersShown();
+  if (_shownCouriers == shown) return;
+  _shownCouriers = shown;
   auto* column = static_cast<QVBoxLayout*>(_stats->layout());
   while (QLayoutItem* item = column->takeAt(0)) {
     delete item->widget();
@@ -285,26 +310,22 @@ void DeliveryOrderCreatePage::_buildCourierStatsBlock() {
   }
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(10);
-  if (_busy) {
+  if (shown.busy) {
     auto* loading = new LoadingWidget(36);
     loading->setObjectName(QStringLiteral("couriersLoading"));
     column->addWidget(loading, 0, Qt::AlignCenter);
     return;
   }
-  _buildCouriersGroupedTable(column);
+  _buildCouriersGroupedTable(column, shown);
 }
 
-void DeliveryOrderCreatePage::_buildCouriersGroupedTable(QVBoxLayout* column) {
+void DeliveryOrderCreatePage::_buildCouriersGroupedTable(QVBoxLayout* column, const CouriersShown& shown) {
   const auto& t = l10n::l10n(this);
-  const auto couriers = _model.getCouriers();
-  if (couriers.empty()) {
+  if (!shown.anyCourier) {
     column->addWidget(couriersLabel(t.terminalf82e341fd8(), 16, QFont::DemiBold, "couriersNone", Qt::AlignCenter));  // "Курьеров нет."
     return;
   }
-  // Today, whatever period the top bar holds.
-  const DateTime now = appClock().now();
-  column->addWidget(couriersLabel(orders::deliveryPeriodLine(now, now, t.localeName()), 17, QFont::Bold, "couriersDate",
-                                  Qt::AlignCenter));
+  column->addWidget(couriersLabel(shown.date, 17, QFont::Bold, "couriersDate", Qt::AlignCenter));
   auto* table = new QWidget;
   auto* grid = new QGridLayout(table);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -318,22 +339,17 @@ void DeliveryOrderCreatePage::_buildCouriersGroupedTable(QVBoxLayout* column) {
                   1);  // "Доставок"
   grid->addWidget(couriersLabel(t.terminal736d95e9aa(), 13, QFont::DemiBold, "couriersHeaderSalary", Qt::AlignRight | Qt::AlignVCenter),  // "Заработок"
                   0, 2);  // "Заработок"
-  const auto organization = _model.getSelectedOrganization();
   int row = 1;
-  for (const auto& courier : couriers) {
-    const orders::CourierDeliveries d = orders::courierDeliveries(_archiveOrders, courier->id, organization.get());
-    if (d.totalDeliveries == 0) continue;
+  for (const CourierRow& courier : shown.rows) {
     // One widget per row, so the row reads as one (its cells in the grid's columns).
     auto* rowBox = new QWidget;
     rowBox->setObjectName(QStringLiteral("couriersRow"));
     auto* h = new QHBoxLayout(rowBox);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    h->addWidget(couriersLabel(courier->name, 15, QFont::Medium, "couriersRowName"), 3);
-    h->addWidget(couriersLabel(QString::number(d.totalDeliveries), 15, QFont::Bold, "couriersRowCount", Qt::AlignCenter), 2);
-    h->addWidget(couriersLabel(orders::groupedMoneyText(d.totalSalary, _currencySymbol), 15, QFont::Bold, "couriersRowSalary",
-                               Qt::AlignRight | Qt::AlignVCenter),
-                 2);
+    h->addWidget(couriersLabel(courier.name, 15, QFont::Medium, "couriersRowName"), 3);
+    h->addWidget(couriersLabel(QString::number(courier.deliveries), 15, QFont::Bold, "couriersRowCount", Qt::AlignCenter), 2);
+    h->addWidget(couriersLabel(courier.salary, 15, QFont::Bold, "couriersRowSalary", Qt::AlignRight | Qt::AlignVCenter), 2);
     grid->addWidget(rowBox, row++, 0, 1, 3);
   }
   column->addWidget(table);

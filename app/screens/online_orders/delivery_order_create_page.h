@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -57,8 +58,24 @@ class DeliveryOrderCreatePage final : public Screen {
   void paintEvent(QPaintEvent*) override { PageFrame::paintBackground(this); }
 
  private:
+  // What the couriers' table shows: it is built again only when this changes.
+  struct CourierRow {
+    QString name;
+    qint64 deliveries = 0;
+    QString salary;
+    bool operator==(const CourierRow&) const = default;
+  };
+  struct CouriersShown {
+    bool busy = false;
+    bool anyCourier = false;
+    QString date;
+    QString language;
+    std::vector<CourierRow> rows;
+    bool operator==(const CouriersShown&) const = default;
+  };
+  CouriersShown _couriersShown() const;
   void _buildCourierStatsBlock();
-  void _buildCouriersGroupedTable(QVBoxLayout* column);
+  void _buildCouriersGroupedTable(QVBoxLayout* column, const CouriersShown& shown);
   void _setBusy(bool busy);
 
   AppStateModel& _model;
@@ -68,6 +85,7 @@ class DeliveryOrderCreatePage final : public Screen {
   sales::OrderList _archiveOrders;
   std::optional<sales::Order> _internalOrder;
   QString _currencySymbol;
+  std::optional<CouriersShown> _shownCouriers;
   keyboard::KeyboardTextController* _addressText;
   keyboard::KeyboardTextController* _commentText;
   keyboard::VirtualKeyboardTextField* _addressField = nullptr;

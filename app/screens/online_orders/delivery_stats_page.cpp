@@ -77,7 +77,8 @@ DeliveryStatsPage::DeliveryStatsPage(AppStateModel& model, RebuildEvents* rebuil
   addDateBar([self] {
     if (self) self->loadDeliveryStatistics(true);
   });
-  listenTo(model);
+  // The figures, the period, the names and the language (session); the currency and organizations (references, sync).
+  listenTo(model, area::session | area::references | area::sync);
   rebuild();
   onTabSelected();
 }
@@ -133,10 +134,28 @@ void DeliveryStatsPage::rebuild() {
   _loading->setVisible(_busy);
   _scroll->setVisible(!_busy);
   if (!_busy) {
-    _card = _buildStatsBlock();
-    _scroll->setWidget(_card);
+    // A notice that changes no figure keeps the card, and the scroll where it is.
+    CardShown shown = _cardShown();
+    if (!_card || shown != _shownCard) {
+      _shownCard = std::move(shown);
+      _card = _buildStatsBlock();
+      _scroll->setWidget(_card);
+    }
   }
   layoutBody();
+}
+
+DeliveryStatsPage::CardShown DeliveryStatsPage::_cardShown() const {
+  CardShown s;
+  s.stats = _model.deliveryStatistics();
+  s.begin = _model.getTopMenuSelectedDateTimeBegin();
+  s.end = _model.getTopMenuSelectedDateTimeEnd();
+  s.symbol = accountCurrencySymbol(_model);
+  s.language = l10n::l10n(this).localeName();
+  s.dark = _dark;
+  s.top = _menuTop ? _menuTop->sizeHint().height() : -1;
+  s.bottom = menuBottom() ? menuBottom()->sizeHint().height() : -1;
+  return s;
 }
 
 void DeliveryStatsPage::layoutBody() {

@@ -9,9 +9,12 @@
 // A failed load shows no message and ends the loading state.
 
 #include "screens/common/list_tab_page.h"
+#include "utils/date_time.h"
+#include "utils/json.h"
 #include "utils/task_fwd.h"
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -49,6 +52,19 @@ class DeliveryStatsPage final : public ListTabPage {
   void layoutBody() override;
 
  private:
+  // What the card shows: it is built again only when this changes.
+  struct CardShown {
+    Json stats;
+    DateTime begin;
+    DateTime end;
+    QString symbol;
+    QString language;
+    bool dark = false;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const CardShown&) const = default;
+  };
+  CardShown _cardShown() const;
   QWidget* _buildStatsBlock();
   QWidget* _buildDayOfWeekRow();
   QWidget* _buildHeaderTripleRow(const char* a, const char* b, const char* c, const char* name);
@@ -63,6 +79,7 @@ class DeliveryStatsPage final : public ListTabPage {
   PullToRefresh* _refresher = nullptr;
   LoadingWidget* _loading = nullptr;
   QWidget* _card = nullptr;
+  std::optional<CardShown> _shownCard;
 };
 
 }  // namespace zelmora::ui

@@ -17,8 +17,10 @@
 #include "records/staff_member.h"
 #include "screens/online_orders/order_widget_hooks_fill.h"
 #include "screens/online_orders/orders_grid.h"
+#include "state/app_state_areas.h"
 #include "state/app_state_model.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,17 +48,19 @@ bool isPhoneModeOfOnlineOrders(const QString& mode) {
   return mode == QStringLiteral("phonePortrait") || mode == QStringLiteral("phoneLandscape");
 }
 
-// One period pill, its badge red while orders of the period wait.
-PeriodPill* makePeriodPill(int period, const QString& label, int count, bool waiting, bool selected, bool dark,
-                           bool phone, std::function<void()> onTap) {
-  auto* pill = new PeriodPill({.objectName = QStringLiteral("periodPill%1").arg(period),
-                               .label = label,
-                               .count = count,
-                               .badgeColor = waiting ? kPeriodBadgeRed : kPeriodBadgeGrey,
-                               .selected = selected,
-                               .dark = dark,
-                               .phone = phone,
-                               .onTap = std::move(onTap)});
+// One period pill, its badge red while orders of the period wait; kept while it shows the same.
+PeriodPill* keepPeriodPillOf(QBoxLayout* bar, PeriodPill* current, int period, const QString& label, int count,
+                             bool waiting, bool selected, bool dark, bool phone, std::function<void()> onTap) {
+  PeriodPill* pill = keepPeriodPill(bar, current,
+                                    {.objectName = QStringLiteral("periodPill%1").arg(period),
+                                     .label = label,
+                                     .count = count,
+                                     .badgeColor = waiting ? kPeriodBadgeRed : kPeriodBadgeGrey,
+                                     .selected = selected,
+                                     .dark = dark,
+                                     .phone = phone,
+                                     .onTap = std::move(onTap)});
+  if (pill == current) return pill;
   if (QLabel* badge = pill->badge()) badge->setProperty("waiting", waiting);
   pill->setMinimumWidth(kPeriodPillWidth);
   pill->setFixedHeight(kPeriodPillHeight);
@@ -65,16 +69,6 @@ PeriodPill* makePeriodPill(int period, const QString& label, int count, bool wai
 }
 
 }  // namespace
-
-bool OnlineOrdersPage::Shown::operator==(const Shown& o) const {
-  return deviceMode == o.deviceMode && staffToken == o.staffToken && terminalToken == o.terminalToken &&
-         terminalName == o.terminalName && pinStaffList == o.pinStaffList && staff == o.staff &&
-         staffMemberName == o.staffMemberName && organizations == o.organizations &&
-         cookingPlaces == o.cookingPlaces && selectedOrganization == o.selectedOrganization &&
-         std::equal(std::begin(counts), std::end(counts), std::begin(o.counts)) &&
-         std::equal(std::begin(waiting), std::end(waiting), std::begin(o.waiting)) && dark == o.dark &&
-         language == o.language;
-}
 
 OnlineOrdersPage::OnlineOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvents, QWidget* parent)
     : TabPage(rebuildEvents, parent),
@@ -105,7 +99,8 @@ OnlineOrdersPage::OnlineOrdersPage(AppStateModel& model, RebuildEvents* rebuildE
   bar->setSpacing(8);
   _frame.setBody(_body);
 
-  listenTo(model);
+  // Names, tokens and the staff list (session, staff), organizations and cooking places, the counts (orders).
+  listenTo(model, area::session | area::staff | area::references | area::orders);
   rebuild();
 }
 
@@ -186,19 +181,16 @@ void OnlineOrdersPage::rebuild() {
 
 void OnlineOrdersPage::_buildTimeBar(const Shown& s) {
   auto* bar = static_cast<QHBoxLayout*>(_periodBar->layout());
-  while (QLayoutItem* item = bar->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
   static const char* const labels[] = {"СЕГОДНЯ", "ЗАВТРА", "БУДУЩИЕ"};
   const bool phone = isPhoneModeOfOnlineOrders(s.deviceMode);
   for (int period = 0; period < 3; ++period) {
-    auto* pill = makePeriodPill(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
-                                s.counts[period], s.waiting[period], period == _period, s.dark, phone,
-                                [this, period] { selectPeriod(period); });
     // Spread over the width: the first at the start, the last at the end.
-    if (period > 0) bar->addStretch(1);
-    bar->addWidget(pill);
+    if (period > 0 && !_pills[size_t(period)]) bar->addStretch(1);
+    // Only a pill whose look changed is made again: a finger on another keeps its press.
+    _pills[size_t(period)] = keepPeriodPillOf(
+        bar, _pills[size_t(period)], period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
+        s.counts[size_t(period)], s.waiting[size_t(period)], period == _period, s.dark, phone,
+        [this, period] { selectPeriod(period); });
   }
 }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,7 @@ class ElidedLabel;
 class LoadingWidget;
 class MenuBottomLiquid;
 class OrdersGrid;
+class PeriodPill;
 class SimpleGlass;
 class StaffNameLabel;
 
@@ -62,11 +64,11 @@ class OnlineOrdersPage final : public TabPage {
     std::vector<const void*> organizations;
     std::vector<const void*> cookingPlaces;
     std::optional<int> selectedOrganization;
-    int counts[3] = {0, 0, 0};
-    bool waiting[3] = {false, false, false};
+    std::array<int, 3> counts{};
+    std::array<bool, 3> waiting{};
     bool dark = false;
     QString language;
-    bool operator==(const Shown&) const;
+    bool operator==(const Shown&) const = default;
   };
   Shown shown() const;
 
@@ -85,6 +87,7 @@ class OnlineOrdersPage final : public TabPage {
   QWidget* _body;
   StaffNameLabel* _staffName;
   QWidget* _periodBar;
+  std::array<PeriodPill*, 3> _pills{};
   QPointer<OrdersGrid> _grid;
   QPointer<LoadingWidget> _loading;
   std::optional<Shown> _last;

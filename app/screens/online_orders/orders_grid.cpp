@@ -79,7 +79,8 @@ OrdersGrid::OrdersGrid(AppStateModel& model, int period, RebuildEvents* rebuildE
     }
   });
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  // The list and its cards read nothing else; a kept card builds again only when what it shows changed.
+  listenTo(model, orderCardAreas);
   rebuild();
 }
 

@@ -71,7 +71,8 @@ AddTableWidget::AddTableWidget(AppStateModel& model, std::shared_ptr<sales::Gues
   column->addWidget(frame, 1, Qt::AlignHCenter);
   frame->setMinimumWidth(0);
   frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  listenTo(model);  // switching the current hall disables the button
+  // Switching the current hall (floor plan) disables the button; the language (session).
+  listenTo(model, area::floorPlan | area::session);
   rebuild();
 }
 

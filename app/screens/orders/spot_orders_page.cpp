@@ -84,7 +84,11 @@ SpotOrdersPage::SpotOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvent
   setRepaintsOnRebuild(false);
   buildHomeBar();
   buildBody();
-  listenTo(model);
+  // The names (session), the update strip (sync), the shift's strips (shifts) and the floor plan it refreshes:
+  // halls, tables and their checks, marks and totals (floor plan, checks, check editing, reservations,
+  // references, catalog, payments).
+  listenTo(model, area::session | area::sync | area::shifts | area::floorPlan | area::checks | area::checkEditing |
+                      area::reservations | area::references | area::catalog | area::payments);
   onTabSelected();
   rebuild();
 }
@@ -106,7 +110,8 @@ SpotOrdersPage::SpotOrdersPage(AppStateModel& model, ReservationPtr reservation,
   _selectedGuest = built.selectedGuest;
   buildPreorderBar();
   buildBody();
-  listenTo(model);
+  // The preorder's sheet reads only its own saving state and the language.
+  listenTo(model, area::session);
   rebuild();
 }
 

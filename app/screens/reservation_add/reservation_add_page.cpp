@@ -101,10 +101,15 @@ QPushButton* pickerButton(const char* name) {
   return button;
 }
 
+// A sheet set again restyles the widget and its children: only a new one is set.
+void setSheet(QWidget* widget, const QString& sheet) {
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 void stylePicker(QPushButton* button, const QColor& color) {
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
-                                       "border-radius: 10px; padding: 0 12px; text-align: left; }")
-                            .arg(colorCss(color), colorCss(boxColor())));
+  setSheet(button, QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
+                                  "border-radius: 10px; padding: 0 12px; text-align: left; }")
+                       .arg(colorCss(color), colorCss(boxColor())));
 }
 
 // "dd.MM.yy HH:mm" of a wall-clock value.
@@ -156,7 +161,9 @@ ReservationAddPage::ReservationAddPage(AppStateModel& model, ReservationAddInput
 
   state().keep(listen(*_state, [this] { rebuild(); }));
   state().onRelease([this] { _state->dispose(); });
-  listenTo(model);
+  // The form reads the organizations and zones (references), tables and halls (floor plan), the due
+  // state (reservations), tokens and rights (session) and the products of the preorder (catalog).
+  listenTo(model, area::references | area::floorPlan | area::reservations | area::session | area::catalog);
   if (_state->reservationId) {
     QPointer<ReservationAddPage> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -522,27 +529,25 @@ void ReservationAddPage::rebuild() {
     _send->setState(order ? t.terminal3b95acbe6f()    // "Создать заказ"
                           : t.terminald455c95f6d(),   // "Создать бронирование"
                     s.isSaving);
-    _send->setStyleSheet(greenButtonCss());
+    setSheet(_send, greenButtonCss());
   } else {
     const bool changes = s.hasReservationChanges();
     _send->setState(changes ? QStringLiteral("✓ ") + t.terminalfb0ff404da()  // "СОХРАНИТЬ ИЗМЕНЕНИЯ"
                             : t.terminald01d0f8782(),                        // "ИЗМЕНЕНИЙ НЕТ"
                     s.isSaving);
     _send->setFont(theme::font(phone ? 13 : 16, QFont::DemiBold));
-    _send->setStyleSheet(changes ? greenButtonCss()
-                                 : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                                  "border-radius: 10px; }")
-                                       .arg(kEditorGrey.name(), theme::white.name()));
+    setSheet(_send, changes ? greenButtonCss()
+                            : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                             "border-radius: 10px; }")
+                                  .arg(kEditorGrey.name(), theme::white.name()));
   }
   rebuildSeat();
 }
 
 void ReservationAddPage::rebuildSuggestions() {
   ReservationAddPageState& s = *_state;
-  QString key;
-  for (const Json& row : s.guestSuggestions) key += qs(jsonText(row));
-  if (key == _suggestionsKey) return;
-  _suggestionsKey = key;
+  if (_suggestionsShown == s.guestSuggestions) return;
+  _suggestionsShown = s.guestSuggestions;
   clearLayout(_suggestions);
   for (const Json& row : s.guestSuggestions) {
     const QString phone = json::optString(row, "phone").value_or(QString());
@@ -572,12 +577,14 @@ void ReservationAddPage::rebuildSuggestions() {
 void ReservationAddPage::rebuildDetails() {
   ReservationAddPageState& s = *_state;
   const bool show = !s.isNew() && s.reservation && !s.canEditReservation() && !s.inputs().prepaymentsOnly;
-  QString key = show ? qs(jsonText(s.reservation->toJson())) : QString();
-  key += s.isHistoryLoading ? u'L' : u'-';
-  key += s.reservationHistory ? qs(jsonText(*s.reservationHistory)) : QStringLiteral("none");
+  DetailsShown shown;
+  if (show) {
+    shown = {true,          s.reservation->toJson(), _model.reservationIsDue(*s.reservation),
+             s.isHistoryLoading, s.reservationHistory, theme::isDarkMode(), &l10n::l10n(this)};
+  }
   _details->setVisible(show);
-  if (key == _detailsKey) return;
-  _detailsKey = key;
+  if (_detailsShown == shown) return;
+  _detailsShown = std::move(shown);
   clearLayout(_details);
   if (!show) return;
   const auto& t = l10n::l10n(this);
@@ -721,12 +728,10 @@ QWidget* ReservationAddPage::historyBlock() {
 void ReservationAddPage::rebuildHistory() {
   ReservationAddPageState& s = *_state;
   const bool show = !s.isNew() && s.reservation && s.canEditReservation() && !s.inputs().prepaymentsOnly;
-  QString key = show ? QStringLiteral("shown") : QString();
-  key += s.isHistoryLoading ? u'L' : u'-';
-  key += s.reservationHistory ? qs(jsonText(*s.reservationHistory)) : QStringLiteral("none");
+  HistoryShown shown{show, s.isHistoryLoading, s.reservationHistory};
   _history->setVisible(show);
-  if (key == _historyKey) return;
-  _historyKey = key;
+  if (_historyShown == shown) return;
+  _historyShown = std::move(shown);
   clearLayout(_history);
   if (show) _history->layout()->addWidget(historyBlock());
 }
@@ -862,13 +867,9 @@ void ReservationAddPage::rebuildPreorder() {
   _preorder->setVisible(!only);
   if (only) return;
   const bool editable = s.canEditReservation();
-  QString key = QString::number(quintptr(&s.productsOrdered)) + u':';
-  for (const auto& line : s.productsOrdered) key += QString::number(quintptr(line.get()), 16) + u',';
-  key += editable ? u'E' : u'-';
-  key += s.priceInputEnabled() ? u'P' : u'-';
-  key += windowDeviceMode(*this);
-  if (key != _preorderKey) {
-    _preorderKey = key;
+  PreorderShown shown{s.productsOrdered, editable, s.priceInputEnabled(), windowDeviceMode(*this)};
+  if (_preorderShown != shown) {
+    _preorderShown = std::move(shown);
     clearLayout(_preorderRows);
     if (!s.productsOrdered.empty()) {
       auto* card = new QWidget;
@@ -898,7 +899,7 @@ void ReservationAddPage::rebuildPreorder() {
   _preorderButton->setText(hasMap ? QStringLiteral("✎  ") + t.terminaldb5865dcf7()     // "ИЗМЕНИТЬ"
                                   : QStringLiteral("🛒  ") + t.terminal8407681466());  // "ДОБАВИТЬ ПРЕДЗАКАЗ"
   _preorderButton->setEnabled(!s.preorderButtonDisabled());
-  _preorderButton->setStyleSheet(QStringLiteral("QPushButton { color: %3; background: %1; border: none; "
+  setSheet(_preorderButton, QStringLiteral("QPushButton { color: %3; background: %1; border: none; "
                                                 "border-radius: 10px; padding: 0 16px; }"
                                                 "QPushButton:disabled { background: %2; }")
                                      .arg(theme::orange.name(), kEditorGrey.name(), theme::white.name()));
@@ -914,10 +915,11 @@ void ReservationAddPage::rebuildPreorder() {
 void ReservationAddPage::rebuildSeat() {
   ReservationAddPageState& s = *_state;
   const bool show = !s.isNew() && s.reservation && reservationSeatButtonMaker() && !s.inputs().prepaymentsOnly;
-  const QString key = show ? qs(jsonText(s.reservation->toJson())) + (s.isSaving ? u'S' : u'-') : QString();
+  SeatShown shown;
+  if (show) shown = {true, s.reservation->toJson(), s.isSaving};
   _seatSlot->setVisible(show);
-  if (key == _seatKey) return;
-  _seatKey = key;
+  if (_seatShown == shown) return;
+  _seatShown = std::move(shown);
   clearLayout(_seatSlot);
   _seat = nullptr;
   if (!show) return;

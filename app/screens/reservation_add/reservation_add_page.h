@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QBoxLayout;
@@ -162,11 +163,42 @@ class ReservationAddPage final : public PageScreen {
 
   std::vector<QBoxLayout*> _rows;
   // What the rebuilt parts were last built from.
-  QString _suggestionsKey;
-  QString _detailsKey;
-  QString _historyKey;
-  QString _preorderKey;
-  QString _seatKey;
+  // What each part shows: a part is built again only when its own changes.
+  struct DetailsShown {
+    bool shown = false;
+    Json reservation;
+    bool due = false;
+    bool historyLoading = false;
+    std::optional<Json> history;
+    bool dark = false;
+    const void* texts = nullptr;
+    bool operator==(const DetailsShown&) const = default;
+  };
+  struct HistoryShown {
+    bool shown = false;
+    bool loading = false;
+    std::optional<Json> history;
+    bool operator==(const HistoryShown&) const = default;
+  };
+  struct PreorderShown {
+    // The lines themselves: an edited line is a new record.
+    std::vector<ReservationAddPageState::ProductPtr> lines;
+    bool editable = false;
+    bool priceInput = false;
+    QString deviceMode;
+    bool operator==(const PreorderShown&) const = default;
+  };
+  struct SeatShown {
+    bool shown = false;
+    Json reservation;
+    bool saving = false;
+    bool operator==(const SeatShown&) const = default;
+  };
+  std::optional<std::vector<Json>> _suggestionsShown;
+  std::optional<DetailsShown> _detailsShown;
+  std::optional<HistoryShown> _historyShown;
+  std::optional<PreorderShown> _preorderShown;
+  std::optional<SeatShown> _seatShown;
 };
 
 }  // namespace zelmora::ui

@@ -163,7 +163,9 @@ ReservationsList::ReservationsList(AppStateModel& model, ReservationsListInputs 
   state().onRelease([repository = _repository] {
     if (repository) repository->close();
   });
-  listenTo(model);
+  // Tables and halls (floor plan), due states (reservations), zones and organizations (references), the
+  // period, the names and the language (session).
+  listenTo(model, area::floorPlan | area::reservations | area::references | area::session);
   showContent();
   // The first load after the first frame.
   QTimer::singleShot(0, this, [self] {
@@ -400,25 +402,50 @@ QStringList ReservationsList::dayHeaders() const {
 
 QString ReservationsList::emptyText() const { return _emptyLabel->isVisibleTo(_content) ? _emptyLabel->text() : QString(); }
 
-QWidget* ReservationsList::dayHeader(const QDate& day) {
-  auto* label = new QLabel(reservations::reservationsDayHeader(day, l10n::l10n(this).localeName()), _content);
+QWidget* ReservationsList::dayHeader(const QDate& day, std::vector<QWidget*>& reusable) {
+  const QString text = reservations::reservationsDayHeader(day, l10n::l10n(this).localeName());
+  const bool dark = theme::isDarkMode();
+  const auto same = std::find_if(reusable.begin(), reusable.end(), [&](QWidget* w) {
+    auto* label = qobject_cast<QLabel*>(w);
+    return label && label->text() == text && label->property("dark").toBool() == dark;
+  });
+  if (same != reusable.end()) {
+    QWidget* kept = *same;
+    reusable.erase(same);
+    _headers.push_back(kept);
+    return kept;
+  }
+  auto* label = new QLabel(text, _content);
   label->setObjectName(QStringLiteral("reservationsDayHeader"));
   label->setFont(theme::font(15, QFont::DemiBold));
   QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, theme::isDarkMode() ? theme::white : theme::black);
+  pal.setColor(QPalette::WindowText, dark ? theme::white : theme::black);
   label->setPalette(pal);
+  label->setProperty("dark", dark);
   label->setContentsMargins(4, 6, 4, 0);
   _headers.push_back(label);
   return label;
 }
 
-void ReservationsList::clearContent() {
+void ReservationsList::placeColumn(std::vector<Placed> plan) {
+  // The same widgets in the same order: nothing is taken out, the scroll stays where it is.
+  if (plan == _placed) return;
+  const auto planned = [&](QWidget* w) {
+    return std::any_of(plan.begin(), plan.end(), [w](const Placed& p) { return p.widget == w; });
+  };
   while (QLayoutItem* item = _column->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->hide();
+    if (QWidget* w = item->widget(); w && !planned(w)) w->hide();
     delete item;
   }
-  for (QWidget* h : _headers) delete h;
-  _headers.clear();
+  for (const Placed& p : plan) {
+    if (!p.widget) {
+      _column->addStretch(p.stretch);
+      continue;
+    }
+    _column->addWidget(p.widget, 0, p.alignment);
+    p.widget->show();
+  }
+  _placed = std::move(plan);
 }
 
 namespace {
@@ -432,7 +459,9 @@ void retireListWidget(QWidget* w) {
 }  // namespace
 
 void ReservationsList::showContent() {
-  clearContent();
+  std::vector<Placed> plan;
+  std::vector<QWidget*> oldHeaders = std::move(_headers);
+  _headers.clear();
   const bool dark = theme::isDarkMode();
   QPalette grey = _emptyLabel->palette();
   grey.setColor(QPalette::WindowText, dark ? theme::lightGrey : theme::grey);
@@ -472,7 +501,7 @@ void ReservationsList::showContent() {
     std::map<std::pair<QDate, QString>, QPointer<ReservationsTimeline>> kept;
     std::optional<QDate> lastDay;
     for (auto& group : groups) {
-      if (headers && lastDay != group.day) _column->addWidget(dayHeader(group.day));
+      if (headers && lastDay != group.day) plan.push_back({dayHeader(group.day, oldHeaders)});
       lastDay = group.day;
       const auto key = std::make_pair(group.day, group.organizationId);
       ReservationsTimelineInputs in;
@@ -502,8 +531,7 @@ void ReservationsList::showContent() {
       } else {
         timeline = new ReservationsTimeline(_model, std::move(in), _content);
       }
-      _column->addWidget(timeline);
-      timeline->show();
+      plan.push_back({timeline});
       kept[key] = timeline;
     }
     for (auto& [key, t] : _timelines) retireListWidget(t.data());
@@ -516,7 +544,7 @@ void ReservationsList::showContent() {
       if (headers) {
         const QDate day =
             reservations::venueDate(reservation->startDateTime, _model.venueTimeZone(reservation->organizationId));
-        if (lastDay != day) _column->addWidget(dayHeader(day));
+        if (lastDay != day) plan.push_back({dayHeader(day, oldHeaders)});
         lastDay = day;
       }
       const QString id = *reservation->id;
@@ -536,8 +564,7 @@ void ReservationsList::showContent() {
             },
             _repository, _content);
       }
-      _column->addWidget(item);
-      item->show();
+      plan.push_back({item});
       kept[id] = item;
     }
     for (auto& [id, old] : _cards) retireListWidget(old);
@@ -547,10 +574,9 @@ void ReservationsList::showContent() {
   const bool nothing = _cards.empty() && _timelines.empty();
   if (nothing) {
     if (_isLoading) {
-      _column->addStretch(1);
-      _column->addWidget(_emptyLoading, 0, Qt::AlignHCenter);
-      _emptyLoading->show();
-      _column->addStretch(2);
+      plan.push_back({nullptr, 1});
+      plan.push_back({_emptyLoading, 0, Qt::AlignHCenter});
+      plan.push_back({nullptr, 2});
     } else {
       QString text;
       if (_loadFailed) text = QStringLiteral("Не удалось загрузить бронирования.");
@@ -558,22 +584,21 @@ void ReservationsList::showContent() {
       else if (_inputs.isArchive) text = QStringLiteral("Ещё нет бронирований в архиве! 🤓");
       else text = QStringLiteral("На выбранные даты бронирований нет! 🤓");
       _emptyLabel->setText(l10n::localizeTerminalMessage(this, text));
-      _column->addStretch(1);
-      _column->addWidget(_emptyLabel);
-      _emptyLabel->show();
-      _column->addStretch(2);
+      plan.push_back({nullptr, 1});
+      plan.push_back({_emptyLabel});
+      plan.push_back({nullptr, 2});
     }
   } else {
     if (_isLoading) {
-      _column->addWidget(_moreLoading, 0, Qt::AlignHCenter);
-      _moreLoading->show();
+      plan.push_back({_moreLoading, 0, Qt::AlignHCenter});
     } else if (_loadFailed) {
       _moreError->setText(l10n::localizeTerminalMessage(this, QStringLiteral("Не удалось загрузить бронирования.")));
-      _column->addWidget(_moreError);
-      _moreError->show();
+      plan.push_back({_moreError});
     }
-    _column->addStretch(1);
+    plan.push_back({nullptr, 1});
   }
+  placeColumn(std::move(plan));
+  for (QWidget* h : oldHeaders) delete h;
   placeCreateButton();
   QTimer::singleShot(0, this, [self] {
     if (self) self->pinHeaders();

@@ -116,14 +116,23 @@ class ReservationsList final : public Screen {
 
  private:
   void showContent();
-  void clearContent();
+  // One place of the column: a widget, or a stretch when none.
+  struct Placed {
+    QWidget* widget = nullptr;
+    int stretch = 0;
+    Qt::Alignment alignment;
+    bool operator==(const Placed&) const = default;
+  };
+  // Puts the column in the order of `plan`; a column already in that order is left as it is.
+  void placeColumn(std::vector<Placed> plan);
   void placeCreateButton();
   void pinHeaders();
   void maybeLoadMore();
   bool allowAllOrganizations() const;
   bool slotPickingFor(const QString& organizationId) const;
   void openEditor(const ReservationPtr& reservation);
-  QWidget* dayHeader(const QDate& day);
+  // A day's header: one of `reusable` that reads the same, else a new one.
+  QWidget* dayHeader(const QDate& day, std::vector<QWidget*>& reusable);
 
   AppStateModel& _model;
   ReservationsListInputs _inputs;
@@ -153,6 +162,7 @@ class ReservationsList final : public Screen {
   std::map<QString, ReservationListItem*> _cards;
   std::map<std::pair<QDate, QString>, QPointer<ReservationsTimeline>> _timelines;
   std::vector<QWidget*> _headers;
+  std::vector<Placed> _placed;
   int _requests = 0;
   int _repaints = 0;
   bool _repaintDue = false;  // a repaint tick came while the list was hidden

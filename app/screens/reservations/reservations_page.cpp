@@ -23,6 +23,7 @@
 #include "state/app_state_model.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,18 +49,22 @@ bool phoneMode(const QString& mode) {
 }
 
 // One period button, its label scaled down to fit one line beside its badge.
-PeriodPill* makePeriodButton(int period, const QString& label, int count, bool selected, bool dark, bool phone,
-                             std::function<void()> onTap) {
-  auto* button = new PeriodPill({.objectName = QStringLiteral("reservationsPeriod%1").arg(period),
-                                 .label = label,
-                                 .count = count,
-                                 .badgeColor = kBadgeGrey,
-                                 .selected = selected,
-                                 .dark = dark,
-                                 .phone = phone,
-                                 .sideMargin = phone ? 8 : 12,
-                                 .labelSize = phone ? 10 : 11,
-                                 .onTap = std::move(onTap)});
+// One period's button, kept while it shows the same.
+PeriodPill* keepPeriodButton(QBoxLayout* bar, PeriodPill* current, int period, const QString& label, int count,
+                             bool selected, bool dark, bool phone, std::function<void()> onTap) {
+  PeriodPill* button = keepPeriodPill(bar, current,
+                                      {.objectName = QStringLiteral("reservationsPeriod%1").arg(period),
+                                       .label = label,
+                                       .count = count,
+                                       .badgeColor = kBadgeGrey,
+                                       .selected = selected,
+                                       .dark = dark,
+                                       .phone = phone,
+                                       .sideMargin = phone ? 8 : 12,
+                                       .labelSize = phone ? 10 : 11,
+                                       .onTap = std::move(onTap)},
+                                      1);
+  if (button == current) return button;
   button->setFixedHeight(kPeriodButtonHeight);
   button->setProperty("selected", selected);
   return button;
@@ -160,7 +165,8 @@ ReservationsPage::ReservationsPage(AppStateModel& model, RebuildEvents* rebuildE
     periods->setSpacing(8);
   }
   _frame.setBody(body);
-  listenTo(model);
+  // The names, tokens, rights and language (session); the organizations the bottom bar offers (references).
+  listenTo(model, area::session | area::references);
   rebuild();
 }
 
@@ -264,19 +270,16 @@ void ReservationsPage::_buildTimeBar() {
   if (_barShown == shown) return;
   _barShown = shown;
   auto* bar = static_cast<QHBoxLayout*>(_periodBar->layout());
-  while (QLayoutItem* item = bar->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
   const bool phone = phoneMode(mode);
   QPointer<ReservationsPage> self(this);
-  for (int period = 0; period < 3; ++period) {
-    auto* button = makePeriodButton(period, l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])),
-                                    counts[period], period == _period, _isDark, phone, [self, period] {
-                                      if (self) self->_selectTimeRange(period);
-                                    });
-    bar->addWidget(button, 1);
-  }
+  // Only a button whose look changed is made again: a finger on another keeps its press.
+  for (int period = 0; period < 3; ++period)
+    _periodButtons[size_t(period)] = keepPeriodButton(
+        bar, _periodButtons[size_t(period)], period,
+        l10n::localizeTerminalMessage(this, QString::fromUtf8(labels[period])), counts[period], period == _period,
+        _isDark, phone, [self, period] {
+          if (self) self->_selectTimeRange(period);
+        });
 }
 
 void ReservationsPage::showBottomBar() {

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace zelmora::ui {
 
+class PeriodPill;
+
 class ElidedLabel;
 class ReservationsList;
 class StaffNameLabel;
@@ -93,6 +95,7 @@ class ReservationsPage final : public TabPage {
     bool operator==(const BarShown&) const = default;
   };
   std::optional<BarShown> _barShown;
+  std::array<PeriodPill*, 3> _periodButtons{};
 };
 
 }  // namespace zelmora::ui
