@@ -491,8 +491,8 @@ QCoro::Task<std::optional<PendingOperation>> AppStateQueue::_readPendingOperatio
       _noteUnreadable(key, decoded->error.c_str());
       co_return std::nullopt;
     }
-    if (decoded->op->localCreatedDateTime) {
-      PendingOperation::noteCreationInstant(storedTerminalId(), decoded->op->localCreatedDateTime->microsecondsSinceEpoch());
+    if (const std::optional<DateTime>& created = decoded->op->localCreatedDateTime) {
+      PendingOperation::noteCreationInstant(storedTerminalId(), created->microsecondsSinceEpoch());
     }
     if (!_unreadableKeys.empty()) _unreadableKeys.erase(key);
     co_return std::move(decoded->op);
