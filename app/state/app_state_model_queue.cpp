@@ -7,12 +7,14 @@
 #include "records/printer_device.h"
 #include "records/product.h"
 #include "records/product_date_times_object.h"
+#include "records/record_json.h"
 #include "services/check_editing/check_lines.h"
 #include "services/checks/checks_repository.h"
 #include "services/payment/receipt_request_notes.h"
 #include "services/queue/gift_certificates_repository.h"
 #include "services/queue/operations_repository.h"
 #include "services/store/hive_write_protector.h"
+#include "services/store/serial_queue.h"
 #include "services/store/store.h"
 #include "state/reservations/terminal_reservations_repository.h"
 #include "utils/clock.h"
@@ -23,6 +25,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -55,6 +58,9 @@ CreatedMark createdMarkOf(const store::Value& operation) {
   if (!when) return {std::nullopt, false};
   return {when->microsecondsSinceEpoch(), true};
 }
+
+qint64 g_creationMarksRead = 0;
+qint64 g_operationsDecodedInPlace = 0;
 
 std::optional<QString> textField(const store::Value* map, const QString& name) {
   const store::Value* v = map ? map->find(name) : nullptr;
@@ -203,6 +209,7 @@ std::optional<PendingOperation> AppStateQueue::readPendingOperation(const QStrin
   if (!box) return std::nullopt;
   const store::Value* value = box->peek(key);
   if (!value) return std::nullopt;
+  ++g_operationsDecodedInPlace;
   try {
     PendingOperation op = PendingOperation::fromJson(value->toJson());
     if (op.localCreatedDateTime) {
@@ -264,9 +271,34 @@ std::vector<PendingOperation> AppStateQueue::getPendingOperationsForListing() co
   return out;
 }
 
+qint64 AppStateQueue::creationMarksRead() { return g_creationMarksRead; }
+qint64 AppStateQueue::operationsDecodedInPlace() { return g_operationsDecodedInPlace; }
+
+namespace {
+
+// The entry's creation mark, read again only when the stored value is not the
+// one it was last read from (stored values are immutable: a write stores a new one).
+template <typename Reads>
+CreatedMark cachedCreatedMark(const QString& key, const store::Value& value, Reads& reads) {
+  const std::shared_ptr<const void> payload = value.sharedPayload();
+  auto& read = reads[key];
+  if (payload && !read.payload.owner_before(payload) && !payload.owner_before(read.payload)) {
+    return {read.us, read.readable};
+  }
+  ++g_creationMarksRead;
+  const CreatedMark created = createdMarkOf(value);
+  read.payload = payload;
+  read.us = created.us;
+  read.readable = created.readable;
+  return created;
+}
+
+}  // namespace
+
 std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
-  // Only the creation times are read: decoding every stored check would
-  // cost seconds on a long queue, and a run sends one operation at a time.
+  // Only the creation times are read, and of each stored entry once: decoding
+  // every stored check would cost seconds on a long queue, and a run sends one
+  // operation at a time.
   struct Entry {
     QString key;
     std::optional<qint64> createdUs;
@@ -276,6 +308,8 @@ std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
   if (!box) return {};
   const QString terminalId = storedTerminalId();
   const QString prefix = terminalId + u'_';
+  // What is read now replaces the kept reads: entries gone are forgotten.
+  std::map<QString, CreatedRead> reads;
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(prefix)) continue;
     const store::Value* value = box->peek(key);
@@ -284,7 +318,10 @@ std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
       _noteUnreadable(key.text(), "pending operation: not a map");
       continue;
     }
-    const CreatedMark created = createdMarkOf(*value);
+    if (auto kept = _createdReads.find(key.text()); kept != _createdReads.end()) {
+      reads.insert(_createdReads.extract(kept));
+    }
+    const CreatedMark created = cachedCreatedMark(key.text(), *value, reads);
     if (!created.readable) {
       _noteUnreadable(key.text(), "localCreatedDateTime: expected a date-time text");
       continue;
@@ -293,6 +330,7 @@ std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
     if (created.us) PendingOperation::noteCreationInstant(terminalId, *created.us);
     entries.push_back(std::move(entry));
   }
+  _createdReads.swap(reads);
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (!b.createdUs) return false;
     if (!a.createdUs) return true;
@@ -347,7 +385,7 @@ std::vector<AppStateQueue::QueuedOperationMarks> AppStateQueue::queuedOperationM
     // What decoding refuses is passed over here too.
     const std::optional<QString> type = textField(value, typeKey);
     if (!type || !textField(value, idKey) || !textField(value, technicalNameKey)) continue;
-    const CreatedMark created = createdMarkOf(*value);
+    const CreatedMark created = cachedCreatedMark(key.text(), *value, _createdReads);
     if (!created.readable) continue;
     if (created.us) PendingOperation::noteCreationInstant(terminalId, *created.us);
     QueuedOperationMarks marks{key.text(), *type, textField(value, shiftKey), textField(value, checkNameKey)};
@@ -386,6 +424,79 @@ QCoro::Task<void> AppStateQueue::updatePendingOperation(PendingOperation operati
       });
   self().notify(area::queue);
   co_await write;
+}
+
+QCoro::Task<void> AppStateQueue::_markDelivery(PendingOperation operation) {
+  store::Box& box = requirePendingBox();
+  const store::Value status = store::Value::fromJson(sales::rj::text(operation.status));
+  const store::Value executed = store::Value::fromJson(sales::rj::dateIso(operation.executionDateTime));
+  // The stored entry's other fields are shared, not copied: a queued check is
+  // not encoded again for two marks.
+  QCoro::Task<void> write = store::HiveWriteProtector::safeUpdate(
+      box, pendingOperationKey(operation), [status, executed](const store::Value& stored) {
+        if (!stored.isMap()) return stored;
+        store::Value::Map entries = stored.entries();
+        bool statusSet = false;
+        bool executedSet = false;
+        for (auto& [name, field] : entries) {
+          if (!name.isText()) continue;
+          if (name.textRef() == QLatin1String("status")) {
+            field = status;
+            statusSet = true;
+          } else if (name.textRef() == QLatin1String("executionDateTime")) {
+            field = executed;
+            executedSet = true;
+          }
+        }
+        if (!statusSet) entries.emplace_back(store::Value(QStringLiteral("status")), status);
+        if (!executedSet) entries.emplace_back(store::Value(QStringLiteral("executionDateTime")), executed);
+        return store::Value::map(std::move(entries));
+      });
+  self().notify(area::queue);
+  co_await write;
+}
+
+QCoro::Task<std::optional<PendingOperation>> AppStateQueue::_readPendingOperationOffUi(QString key) {
+  AppStateModel::Guard guard(self());
+  struct Decoded {
+    std::optional<PendingOperation> op;
+    std::string error;
+  };
+  for (;;) {
+    store::Box* box = pendingBox();
+    const store::Value* value = box ? box->peek(key) : nullptr;
+    if (!value) co_return std::nullopt;
+    // A shared copy: stored values are immutable, so a store thread may read it.
+    const store::Value held = *value;
+    auto decoder = store::SerialQueue::create();
+    // The application's object takes the result back: the run resumes also
+    // when the state object is gone, and then ends.
+    store::Pending<std::shared_ptr<Decoded>> decoding =
+        store::runOnQueue(*decoder, QCoreApplication::instance(), [held]() {
+          auto decoded = std::make_shared<Decoded>();
+          try {
+            decoded->op = PendingOperation::fromJson(held.toJson());
+          } catch (const std::exception& e) {
+            decoded->error = e.what();
+          }
+          return decoded;
+        });
+    const std::shared_ptr<Decoded> decoded = co_await decoding;
+    if (!guard) co_return std::nullopt;
+    box = pendingBox();
+    value = box ? box->peek(key) : nullptr;
+    if (!value) co_return std::nullopt;
+    if (value->sharedPayload() != held.sharedPayload()) continue;  // written meanwhile
+    if (!decoded->op) {
+      _noteUnreadable(key, decoded->error.c_str());
+      co_return std::nullopt;
+    }
+    if (const std::optional<DateTime>& created = decoded->op->localCreatedDateTime) {
+      PendingOperation::noteCreationInstant(storedTerminalId(), created->microsecondsSinceEpoch());
+    }
+    if (!_unreadableKeys.empty()) _unreadableKeys.erase(key);
+    co_return std::move(decoded->op);
+  }
 }
 
 QCoro::Task<void> AppStateQueue::removeFromPendingOperations(PendingOperation operation) {
@@ -483,13 +594,18 @@ QCoro::Task<void> AppStateQueue::_deliveryRun() {
   const std::vector<QString> keys = pendingOperationKeysOldestFirst();
   for (const QString& key : keys) {
     // Read when its turn comes: one delivered or removed meanwhile is not sent.
-    std::optional<PendingOperation> read = readPendingOperation(key);
+    std::optional<PendingOperation> read;
+    {
+      QCoro::Task<std::optional<PendingOperation>> reading = _readPendingOperationOffUi(key);
+      read = co_await std::move(reading);
+    }
+    if (!guard) co_return;
     if (!read) continue;
     PendingOperation& op = *read;
     op.status = PendingOperation::statusLoading;
     op.executionDateTime = appClock().now();
     {
-      QCoro::Task<void> marking = updatePendingOperation(op);
+      QCoro::Task<void> marking = _markDelivery(op);
       co_await std::move(marking);
     }
     if (!guard) co_return;
@@ -515,7 +631,7 @@ QCoro::Task<void> AppStateQueue::_deliveryRun() {
     op.status = PendingOperation::statusPending;
     op.executionDateTime.reset();
     self().setBoxConnectionAlive(false);
-    QCoro::Task<void> puttingBack = updatePendingOperation(op);
+    QCoro::Task<void> puttingBack = _markDelivery(op);
     co_await std::move(puttingBack);
     co_return;
   }
@@ -778,6 +894,7 @@ QCoro::Task<void> AppStateQueue::recordPrecheckPrinting(std::shared_ptr<sales::C
 // entries of another terminal id stay until the wipe.
 void AppStateQueue::_clearQueueOnSignOut() {
   _giftCancellationRun.reset();
+  _createdReads.clear();
   _giftRetries.clear();
 }
 

@@ -56,6 +56,11 @@ class AppStateQueue {
   // The keys of this terminal's queued operations, oldest first (undated ones
   // first, equal times in key order), read from their creation times alone.
   std::vector<QString> pendingOperationKeysOldestFirst() const;
+  // Diagnostics for tests and benchmarks: creation instants read from stored
+  // entries so far, and operations decoded by readPendingOperation (on the
+  // caller's thread, the UI thread) so far.
+  static qint64 creationMarksRead();
+  static qint64 operationsDecodedInPlace();
   // One queued operation decoded; none when it is gone or cannot be read.
   std::optional<PendingOperation> readPendingOperation(const QString& key) const;
   // The type of one queued operation, read without decoding its data.
@@ -154,6 +159,13 @@ class AppStateQueue {
   // the delivery never takes away the only copy.
   QCoro::Task<void> _settleBeforeFirstDelivery();
   void _noteUnreadable(const QString& key, const char* why) const;
+  // One queued operation decoded on a store thread (a queued check is a fifth
+  // of a megabyte); read again when the key was written meanwhile; none when
+  // it is gone, cannot be read, or the state object went.
+  QCoro::Task<std::optional<PendingOperation>> _readPendingOperationOffUi(QString key);
+  // Writes only the delivery marks (status, execution time) into the queued
+  // entry when its key is still queued: the rest of it stays as stored.
+  QCoro::Task<void> _markDelivery(PendingOperation operation);
   // Adds the operation durably, then stores the check; false once the state object is gone.
   QCoro::Task<bool> _queueDurablyAndStore(PendingOperation op, std::shared_ptr<sales::Check> check);
   QString _mobileApiHost() const;
@@ -178,6 +190,14 @@ class AppStateQueue {
   // Stored entries that cannot be read as operations: kept, but neither
   // delivered nor counted (listing finds them; a key written again is re-read).
   mutable std::set<QString> _unreadableKeys;
+  // The creation instant of each queued entry as last read, with the stored
+  // value it was read from: the order is read again only for what changed.
+  struct CreatedRead {
+    std::weak_ptr<const void> payload;
+    std::optional<qint64> us;
+    bool readable = true;
+  };
+  mutable std::map<QString, CreatedRead> _createdReads;
   std::optional<store::Pending<void>> _giftCancellationRun;
 };
 

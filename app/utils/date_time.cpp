@@ -175,7 +175,8 @@ QString DateTime::toText() const { return format(u' '); }
 QString DateTime::toIso8601() const { return format(u'T'); }
 
 std::optional<DateTime> DateTime::tryParse(const QString& text) {
-  static const QRegularExpression re(QStringLiteral(
+  // One per thread: queued operations are decoded on store threads too.
+  thread_local const QRegularExpression re(QStringLiteral(
       R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
   const auto m = re.match(text);
   if (!m.hasMatch()) return std::nullopt;

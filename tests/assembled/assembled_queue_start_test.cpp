@@ -2,9 +2,10 @@
 // life; with the program stopped and the relay box holding every operation, a
 // thousand queued operations of 50-line checks (a fifth of a megabyte each)
 // put in its store; then started again: the PIN page and the home come, the
-// floor plan answers a tap, and the queue is still whole after it. The longest
-// pause of the UI thread from the start to the home is printed (a figure to
-// read, not a bound: the benchmark `bench_queue_tick` times the reads).
+// floor plan answers a tap; the relay box back for a few operations takes each
+// once, oldest first, and the queue keeps the rest. The longest pause of the
+// UI thread from the start to the home is printed (a figure to read, not a
+// bound: the benchmark `bench_queue_tick` times the reads).
 
 #include "assembled/assembled_terminal.h"
 #include "assembled/stock_form_terminal.h"
@@ -14,12 +15,11 @@
 #include "records/pending_operation.h"
 #include "records/product.h"
 #include "support/kill_worker_runs.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
+#include "support/ui_stall_watch.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 namespace zelmora::testing {
@@ -61,6 +61,9 @@ Json fiftyLineCheck(int n) {
 // ZELMORA_QUEUE_START_COUNT sets another length (0 gives the start's own pauses, to compare).
 const int queued = qEnvironmentVariableIsSet("ZELMORA_QUEUE_START_COUNT") ? qEnvironmentVariableIntValue("ZELMORA_QUEUE_START_COUNT") : 1000;
 
+// How many operations the relay box takes when it is back for a moment.
+constexpr int sentWhenBack = 3;
+
 // The first life: signed in, the home shown.
 TEST_F(TouchTerminal, DISABLED_SignsInBeforeALongQueue) {
   ASSERT_TRUE(signIn()) << screen();
@@ -71,27 +74,35 @@ TEST_F(TouchTerminal, DISABLED_SignsInBeforeALongQueue) {
 class QueueStartTerminal : public TouchTerminal {
  protected:
   void SetUp() override {
-    _probe.setTimerType(Qt::PreciseTimer);
-    _probe.setInterval(5);  // should fire every 5 ms
-    QObject::connect(&_probe, &QTimer::timeout, [this] { _longestMs = std::max(_longestMs, _since.restart()); });
-    _since.start();
-    _probe.start();
+    // ZELMORA_STALL_STACKS=<ms> prints the UI thread's stack during every pause longer than that.
+    _watch = std::make_unique<UiStallWatch>(qEnvironmentVariableIntValue("ZELMORA_STALL_STACKS"));
     TouchTerminal::SetUp();
   }
-  QTimer _probe;
-  QElapsedTimer _since;
-  qint64 _longestMs = 0;
+  std::unique_ptr<UiStallWatch> _watch;
 };
 
 TEST_F(QueueStartTerminal, DISABLED_StartsOverAThousandQueuedChecks) {
   ASSERT_TRUE(signIn()) << screen();
   pumpEvents(std::chrono::milliseconds(3000));  // the first passes over the queue
-  _probe.stop();
-  std::cout << "longest UI stall from the start to the home over " << queued << " queued checks: " << _longestMs
-            << " ms" << std::endl;
+  _watch->stop();
+  std::cout << "longest UI stall from the start to the home over " << queued
+            << " queued checks: " << _watch->longestMs() << " ms" << std::endl;
   shot(QStringLiteral("home-over-a-long-queue"));
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("guestTable_demo-table-1"), 20)) << screen();
+  ASSERT_TRUE(_window->isVisible());
+  // The relay box back for a few operations, then away again: what went out
+  // is taken off the queue, the rest stays.
+  if (queued < sentWhenBack) return;
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
+  const auto received = [&] { return _standIns->relayBoxJson(QStringLiteral("/operation/log"))["received"].size(); };
+  const std::size_t receivedBefore = received();
+  const std::size_t wanted = receivedBefore + std::size_t(sentWhenBack);
+  ASSERT_TRUE(waitUntil([&] { return received() >= wanted; }, std::chrono::seconds(120)));
+  _standIns->relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", true}});
+  AppStateModel* model = AppStateModel::instance();
+  ASSERT_NE(model, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !model->uploadRunning(); }, std::chrono::seconds(60)));
   ASSERT_TRUE(_window->isVisible());
 }
 
@@ -117,6 +128,8 @@ void runQueueStart(const char* language, const char* locale, const char* address
     return length;
   };
   const std::size_t before = queueLength();
+  const auto receivedLog = [&] { return standIns.relayBoxJson(QStringLiteral("/operation/log")); };
+  const std::size_t receivedBefore = receivedLog()["received"].size();
   {
     std::unique_ptr<store::Store> store;
     std::unique_ptr<AppStateModel> state;
@@ -139,7 +152,20 @@ void runQueueStart(const char* language, const char* locale, const char* address
                           QStringLiteral("QueueStartTerminal.DISABLED_StartsOverAThousandQueuedChecks"), nullptr, {},
                           language, locale))
       << "the life over the queue";
-  EXPECT_GE(queueLength(), before + std::size_t(queued)) << "the held queue is whole";
+  // Nothing lost, nothing sent twice, oldest first.
+  const Json log = receivedLog();
+  EXPECT_EQ(log["duplicates"], 0);
+  const std::size_t sent = log["received"].size() - receivedBefore;
+  if (queued >= sentWhenBack) {
+    EXPECT_GE(sent, std::size_t(sentWhenBack));
+  }
+  EXPECT_EQ(queueLength() + sent, before + std::size_t(queued)) << "the queue is whole";
+  std::vector<std::string> sentChecks;
+  for (std::size_t i = receivedBefore; i < log["received"].size(); ++i) {
+    const Json& name = log["received"][i]["checkTechnicalName"];
+    if (name.is_string() && name.get<std::string>().rfind("queued-start-", 0) == 0) sentChecks.push_back(name.get<std::string>());
+  }
+  EXPECT_TRUE(std::is_sorted(sentChecks.begin(), sentChecks.end()));
   standIns.relayBoxPost(QStringLiteral("/standIn/operationHold"), Json{{"hold", false}});
 }
 

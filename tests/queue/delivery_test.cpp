@@ -170,6 +170,38 @@ TEST_F(DeliveryTest, StoredEntriesGoOutUndatedFirstThenByTimeEqualTimesInKeyOrde
   EXPECT_EQ(order, (std::vector<std::string>{"undated", "early", "same-a", "same-b", "late"}));
 }
 
+// A long queue costs the UI thread little: a run decodes the operation it sends
+// on a store thread, writes only its delivery marks, and the oldest-first order
+// reads each stored entry's creation time once.
+TEST_F(DeliveryTest, ARunDecodesOffTheUiThreadAndTheOrderReadsEachEntryOnce) {
+  const auto a = addDurable();
+  const auto b = addDurable();
+  const auto c = addDurable();
+  const qint64 marksBefore = AppStateQueue::creationMarksRead();
+  const std::vector<QString> order = state->pendingOperationKeysOldestFirst();
+  EXPECT_LE(AppStateQueue::creationMarksRead() - marksBefore, 3);
+  const qint64 marksKept = AppStateQueue::creationMarksRead();
+  EXPECT_EQ(state->pendingOperationKeysOldestFirst(), order);
+  EXPECT_EQ(AppStateQueue::creationMarksRead(), marksKept) << "nothing changed: nothing read again";
+  PendingOperation changed = b;
+  changed.operationTag = QStringLiteral("tagged");
+  runVoidTask(state->updatePendingOperation(changed));
+  EXPECT_EQ(state->pendingOperationKeysOldestFirst(), order);
+  EXPECT_EQ(AppStateQueue::creationMarksRead(), marksKept + 1) << "only the entry written again";
+
+  const qint64 decodedBefore = AppStateQueue::operationsDecodedInPlace();
+  ASSERT_TRUE(runAdvancing(state->completePendingOperations()));
+  EXPECT_EQ(AppStateQueue::operationsDecodedInPlace(), decodedBefore);
+  std::vector<std::string> sent;
+  for (const Json& op : cloudReceiver->received) sent.push_back(op["operationTechnicalName"].get<std::string>());
+  EXPECT_EQ(sent, (std::vector<std::string>{u8(a.operationTechnicalName), u8(b.operationTechnicalName),
+                                            u8(c.operationTechnicalName)}));
+  ASSERT_EQ(cloudReceiver->received.size(), 3u);
+  EXPECT_EQ(cloudReceiver->received[1]["operationTag"], "tagged");
+  EXPECT_EQ(cloudReceiver->received[1]["status"], "loading");
+  EXPECT_FALSE(state->pendingOperationsExist());
+}
+
 TEST_F(DeliveryTest, OperationRemovedDuringARunIsNotSent) {
   const auto a = addDurable();
   const auto b = addDurable();

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,37 @@ TEST_F(BoxTest, AFailedLongRunOfWritesUndoesAllOfIt) {
 // A packed box keeps each value as its bytes: every kind reads back as put,
 // after a reopen too, through get, read and values; a failed write still
 // undoes its change; no pointer into the box is handed out.
+// A walk over a long box holds the UI thread for none of it: the values go to
+// a store thread as they were at the call, built there in a packed box.
+TEST_F(BoxTest, AWalkSeesTheValuesOfItsCallOnAStoreThread) {
+  for (const bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed" : "normal");
+    const QString name = packed ? QStringLiteral("walkedPacked") : QStringLiteral("walkedNormal");
+    Box* box = open(*store, name, OpenOptions{.lazy = false, .recovery = true, .packed = packed, .compactionRule = {}});
+    const Value check = Value::fromJson(parseJson(std::string_view(R"({"n":"T-1","lines":[{"name":"Борщ","q":2}]})")));
+    box->put("a", check);
+    box->put("b", Value(7));
+    wait(box->flush());
+    auto seen = std::make_shared<std::vector<Value>>();
+    auto onUiThread = std::make_shared<std::atomic<int>>(0);
+    const std::thread::id ui = std::this_thread::get_id();
+    Write walking = box->walkValues([seen, onUiThread, ui](const Value& v) {
+      if (std::this_thread::get_id() == ui) ++*onUiThread;
+      seen->push_back(v);
+    });
+    box->put("c", Value(8));  // after the call: not seen
+    box->remove("a");         // after the call: still seen
+    wait(walking);
+    EXPECT_EQ(onUiThread->load(), 0);
+    ASSERT_EQ(seen->size(), 2u);
+    EXPECT_EQ((*seen)[0], check);
+    EXPECT_EQ((*seen)[1], Value(7));
+    run(box->close());
+  }
+  Box* lazy = open(*store, "walkedLazy", OpenOptions{.lazy = true, .recovery = true, .packed = false, .compactionRule = {}});
+  EXPECT_THROW(lazy->walkValues([](const Value&) {}), BoxError);
+}
+
 TEST_F(BoxTest, APackedBoxGivesBackEveryKindAsPut) {
   const OpenOptions packed{.lazy = false, .recovery = true, .packed = true, .compactionRule = {}};
   const std::vector<std::pair<QString, Value>> cases = {

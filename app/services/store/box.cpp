@@ -168,6 +168,31 @@ Pending<Value> Box::read(const Key& key) {
   return runOnQueue(*_queue, &_context, [file, key]() { return file->read(key); });
 }
 
+Write Box::walkValues(std::function<void(const Value&)> visit) {
+  ensureOpen();
+  if (_lazy) throw BoxError("walkValues() needs a normal box; use read() on the lazy box " + _name.toStdString());
+  // Shared copies: the values are immutable, so the walk may read them while
+  // the UI thread goes on writing the box.
+  std::vector<Value> held;
+  held.reserve(_entries.size());
+  for (const auto& [key, entry] : _entries) {
+    if (entry.value) held.push_back(*entry.value);
+  }
+  // A queue of its own: the box's file work does not wait behind the walk.
+  auto walker = SerialQueue::create();
+  return runOnQueue(*walker, &_context, [held = std::move(held), packed = _packed, visit = std::move(visit)]() {
+    for (const Value& value : held) {
+      if (!packed) {
+        visit(value);
+        continue;
+      }
+      const QByteArray bytes = value.toBytes();
+      const char* p = bytes.constData();
+      visit(format::readValue(p, p + bytes.size()));
+    }
+  });
+}
+
 Json Box::getJson(const Key& key) const { return get(key).toJson(); }
 
 Write Box::putJson(const Key& key, const Json& json) { return put(key, Value::fromJson(json)); }

@@ -91,6 +91,11 @@ class Box final {
   // Reads a value of a lazy or normal box (a lazy box reads its file, after
   // every file access asked before).
   Pending<Value> read(const Key& key);
+  // Hands every value the box holds now to `visit` on a store thread, one
+  // after the other, and finishes on the UI thread: a long box is walked
+  // without holding the UI. Later writes are not seen. Normal and packed
+  // boxes (a packed box's values are built on that thread too).
+  Write walkValues(std::function<void(const Value&)> visit);
 
   // JSON helpers: the same as get/put with Value::fromJson / toJson.
   Json getJson(const Key& key) const;

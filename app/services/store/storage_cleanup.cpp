@@ -142,7 +142,7 @@ void StorageCleanup::_collectPaths(const Value& value, QSet<QString>& keep) {
     return;
   }
   if (!value.isText()) return;
-  const QString text = value.toText();
+  const QString& text = value.textRef();
   if (text.startsWith(u"file:")) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || !url.isLocalFile()) return;
@@ -150,8 +150,10 @@ void StorageCleanup::_collectPaths(const Value& value, QSet<QString>& keep) {
     if (!path.isEmpty()) keep.insert(absolutePath(path));
     return;
   }
-  static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
-  if (text.startsWith(u'/') || drive.match(text).hasMatch()) keep.insert(absolutePath(text));
+  // A drive letter, a colon and a separator; matched by hand, as this runs on store threads too.
+  const bool drivePath = text.size() >= 3 && text[0].unicode() < 128 && text[0].isLetter() && text[1] == u':' &&
+                         (text[2] == u'\\' || text[2] == u'/');
+  if (text.startsWith(u'/') || drivePath) keep.insert(absolutePath(text));
 }
 
 QCoro::Task<void> StorageCleanup::cleanOldPhotos(Store& store, QString temporaryFolder) {
@@ -161,7 +163,7 @@ QCoro::Task<void> StorageCleanup::cleanOldPhotos(Store& store, QString temporary
     QSet<QString> keep;
     for (const char* name : kPhotoBoxes) {
       Box* box = store.box(QString::fromLatin1(name));
-      if (box && box->isOpen()) {
+      if (box && box->isOpen() && box->isLazy()) {
         for (const Key& key : box->keys()) {
           if (!box->containsKey(key)) continue;
           Pending<Value> reading = box->read(key);
@@ -169,6 +171,12 @@ QCoro::Task<void> StorageCleanup::cleanOldPhotos(Store& store, QString temporary
           _collectPaths(value, keep);
           if (!box->isOpen()) break;
         }
+      } else if (box && box->isOpen()) {
+        // A box may hold a long queue of whole checks: its values are walked off the UI thread.
+        auto named = std::make_shared<QSet<QString>>();
+        Write walking = box->walkValues([named](const Value& value) { _collectPaths(value, *named); });
+        co_await walking;
+        keep.unite(*named);
       }
       co_await YieldToEventLoop{};
     }
