@@ -140,6 +140,15 @@ class BenchTerminal : public TouchTerminal {
     ui::HomeTabBar* b = bar();
     return b && b->hasFlickeringItem();
   }
+  // An online order waits for acceptance at the cloud stand-in.
+  bool orderWaitsAtTheCloud() const {
+    const Json listed = _standIns->cloudJson(QStringLiteral("/standIn/orders"));
+    for (const Json& order : listed.value("orders", Json::array())) {
+      const std::string state = order.value("orderState", std::string());
+      if (state == "Создан" || state == "Оплачен") return true;
+    }
+    return false;
+  }
   // Every online order waiting for acceptance moved on to cooking at the cloud stand-in.
   void acceptWaitingOrdersAtTheCloud() {
     const Json listed = _standIns->cloudJson(QStringLiteral("/standIn/orders"));
@@ -194,7 +203,7 @@ class BenchTerminal : public TouchTerminal {
     std::fflush(stdout);
   }
   // The settings page opened as a manager opens it, its cards in, then a minute there with the
-  // order still waiting (its tab flickers under the page).
+  // order still waiting (its tab flickers under the page, not seen).
   void settingsPhase() {
     ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
     QWidget* grid = waitForName(QStringLiteral("settingsGrid"), 30);
@@ -206,8 +215,9 @@ class BenchTerminal : public TouchTerminal {
       return shown >= 10;
     }, 30)) << screen();
     pumpEvents(std::chrono::seconds(20));  // the page's own loads done and drawn
-    ASSERT_TRUE(flickering()) << "the order no longer waits";
+    ASSERT_TRUE(orderWaitsAtTheCloud()) << "the order no longer waits";
     idleMinute("settings", _finger->byName(QStringLiteral("settingsGrid")));
+    EXPECT_TRUE(orderWaitsAtTheCloud()) << "the order was taken meanwhile";
   }
   // The quiet terminal again, with a bare window over it repainting one item at the flicker's rate.
   void bareFrames() {
