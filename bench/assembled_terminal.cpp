@@ -6,9 +6,12 @@
 // minute with nothing waiting, for a minute with a bare window over it that
 // repaints one item at the flicker's frame rate (the toolkit's floor for a
 // frame), and then sells N checks in cash by touch (table, check, line,
-// kitchen, bill, pay).
+// kitchen, bill, pay). With ZELMORA_BENCH_SETTINGS=1 it idles a minute on the
+// floor plan with the order waiting, opens the settings page by touch and idles
+// a minute there with the order still waiting, then ends: the two side by side.
 //
 //   bench_assembled_terminal
+//   ZELMORA_BENCH_SETTINGS=1 bench_assembled_terminal
 //   ZELMORA_BENCH_SALES=100 ZELMORA_BENCH_IDLE_S=60 ZELMORA_BENCH_DISPLAY=:0 bench_assembled_terminal
 //   ZELMORA_BENCH_SALES_ONLY=1 ZELMORA_BENCH_END_HOLDING=1 ZELMORA_BENCH_WRAP="heaptrack -o /tmp/sales" bench_assembled_terminal
 //
@@ -78,6 +81,16 @@ class PaintCounter : public QObject {
   }
 };
 
+// Paint events of every widget, counted while it lives: an idle's repaints.
+class PaintTotal : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // Paint events of every widget by class and name (ZELMORA_BENCH_PAINTS=1): what an idle repaints.
 class PaintCensus : public QObject {
  public:
@@ -127,6 +140,15 @@ class BenchTerminal : public TouchTerminal {
     ui::HomeTabBar* b = bar();
     return b && b->hasFlickeringItem();
   }
+  // An online order waits for acceptance at the cloud stand-in.
+  bool orderWaitsAtTheCloud() const {
+    const Json listed = _standIns->cloudJson(QStringLiteral("/standIn/orders"));
+    for (const Json& order : listed.value("orders", Json::array())) {
+      const std::string state = order.value("orderState", std::string());
+      if (state == "Создан" || state == "Оплачен") return true;
+    }
+    return false;
+  }
   // Every online order waiting for acceptance moved on to cooking at the cloud stand-in.
   void acceptWaitingOrdersAtTheCloud() {
     const Json listed = _standIns->cloudJson(QStringLiteral("/standIn/orders"));
@@ -144,6 +166,10 @@ class BenchTerminal : public TouchTerminal {
     pumpEvents(std::chrono::seconds(20));  // the first passes done and their pages drawn
     const QPointer<ui::HomeTabBar> tabs(bar());
     idleMinute("waiting", tabs, [tabs] { return tabs ? tabs->directFrames().presented() : 0; });
+    if (qEnvironmentVariableIsSet("ZELMORA_BENCH_SETTINGS")) {
+      settingsPhase();
+      return;
+    }
 
     acceptWaitingOrdersAtTheCloud();
     ASSERT_TRUE(waitFor([&] { return !flickering(); }, 90)) << "a tab still flickers with no order waiting";
@@ -161,16 +187,37 @@ class BenchTerminal : public TouchTerminal {
     const int directBefore = direct ? direct() : 0;
     PaintCensus census;
     if (qEnvironmentVariableIsSet("ZELMORA_BENCH_PAINTS")) qApp->installEventFilter(&census);
+    PaintTotal total;
+    qApp->installEventFilter(&total);
     mark(QStringLiteral("idle-%1-begin").arg(QLatin1String(phase)));
     idleFor(benchIdleSeconds());
     mark(QStringLiteral("idle-%1-end").arg(QLatin1String(phase)));
+    qApp->removeEventFilter(&total);
     qApp->removeEventFilter(&census);
+    std::printf("@paints %s %d\n", phase, total.paints);
     census.print(phase);
     if (watched) watched->removeEventFilter(&frames);
     const int directFrames = direct ? direct() - directBefore : 0;
     if (directFrames > 0) std::printf("frames shown without a paint in the %s idle: %d\n", phase, directFrames);
     if (counted) std::printf("@frames %s %d\n", phase, frames.paints + directFrames);
     std::fflush(stdout);
+  }
+  // The settings page opened as a manager opens it, its cards in, then a minute there with the
+  // order still waiting (its tab flickers under the page, not seen).
+  void settingsPhase() {
+    ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
+    QWidget* grid = waitForName(QStringLiteral("settingsGrid"), 30);
+    ASSERT_TRUE(grid) << screen();
+    ASSERT_TRUE(waitFor([&] {
+      int shown = 0;
+      for (QWidget* w : grid->findChildren<QWidget*>(QStringLiteral("settingsItem")))
+        if (w->isVisible()) ++shown;
+      return shown >= 10;
+    }, 30)) << screen();
+    pumpEvents(std::chrono::seconds(20));  // the page's own loads done and drawn
+    ASSERT_TRUE(orderWaitsAtTheCloud()) << "the order no longer waits";
+    idleMinute("settings", _finger->byName(QStringLiteral("settingsGrid")));
+    EXPECT_TRUE(orderWaitsAtTheCloud()) << "the order was taken meanwhile";
   }
   // The quiet terminal again, with a bare window over it repainting one item at the flicker's rate.
   void bareFrames() {
@@ -225,7 +272,7 @@ TEST_F(BenchTerminal, DISABLED_IdleAndSales) {
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
   if (!qEnvironmentVariableIsSet("ZELMORA_BENCH_SALES_ONLY")) idlePhases();
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure() || qEnvironmentVariableIsSet("ZELMORA_BENCH_SETTINGS")) return;
   ASSERT_TRUE(openShiftsAt(QStringLiteral("guestTable_demo-table-1"))) << screen();
   ASSERT_TRUE(tapTab(QStringLiteral("Касса"))) << screen();  // the second tap leaves the table
   ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
@@ -343,6 +390,7 @@ int runParent() {
   const qint64 pid = child.processId();
   std::map<QString, Usage> at;
   std::map<QString, int> frames;
+  std::map<QString, int> paints;
   QByteArray pending;
   while (child.state() != QProcess::NotRunning) {
     child.waitForReadyRead(100);
@@ -350,9 +398,9 @@ int runParent() {
     for (qsizetype nl = pending.indexOf('\n'); nl >= 0; nl = pending.indexOf('\n')) {
       const QByteArray line = pending.left(nl);
       pending.remove(0, nl + 1);
-      if (line.startsWith("@frames ")) {
+      if (line.startsWith("@frames ") || line.startsWith("@paints ")) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 3) frames[QString::fromUtf8(words[1])] = words[2].toInt();
+        if (words.size() == 3) (words[0] == "@frames" ? frames : paints)[QString::fromUtf8(words[1])] = words[2].toInt();
         continue;
       }
       if (!line.startsWith("@bench ")) {
@@ -361,7 +409,10 @@ int runParent() {
       }
       const QString event = QString::fromUtf8(line.mid(7));
       at[event] = usageOf(pid);
-      std::printf("%-20s cpu %8.2f s  rss %8.1f MB\n", qPrintable(event), at[event].cpuSeconds, at[event].rssKb / 1024.0);
+      QFile loadavg(QStringLiteral("/proc/loadavg"));
+      const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0) : QByteArray("?");
+      std::printf("%-20s cpu %8.2f s  rss %8.1f MB  load %s\n", qPrintable(event), at[event].cpuSeconds, at[event].rssKb / 1024.0,
+                  load.constData());
       std::fflush(stdout);
     }
   }
@@ -376,11 +427,14 @@ int runParent() {
     if (!has(begin) || !has(end)) return std::nullopt;
     return at[end].cpuSeconds - at[begin].cpuSeconds;
   };
-  for (const char* kind : {"waiting", "quiet"}) {
+  for (const char* kind : {"waiting", "settings", "quiet"}) {
     if (const auto cpu = idleCpu(kind)) {
       const double perMinute = *cpu / idleMinutes;
-      std::printf("idle, %s: %.2f CPU s per minute (%.2f %% of a core)\n",
-                  std::strcmp(kind, "waiting") == 0 ? "an order waiting" : "nothing waiting", perMinute, perMinute / 60.0 * 100.0);
+      const char* what = std::strcmp(kind, "waiting") == 0    ? "floor plan, an order waiting"
+                         : std::strcmp(kind, "settings") == 0 ? "settings page, an order waiting"
+                                                              : "floor plan, nothing waiting";
+      std::printf("idle, %s: %.2f CPU s per minute (%.2f %% of a core), %d repaints a minute\n", what, perMinute,
+                  perMinute / 60.0 * 100.0, int(paints[QLatin1String(kind)] / idleMinutes));
     }
   }
   // A frame's cost: what the phase cost above the quiet terminal, over its frames.
@@ -404,7 +458,9 @@ int runParent() {
   if (has(last)) std::printf("RSS after %d sales: %.1f MB\n", sales, at[last].rssKb / 1024.0);
   if (has(QStringLiteral("sale 10")) && has(last))
     std::printf("RSS growth from sale 10 to %d: %.1f MB\n", sales, (at[last].rssKb - at[QStringLiteral("sale 10")].rssKb) / 1024.0);
-  const bool complete = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && has(last);
+  const bool settingsRun = qEnvironmentVariableIsSet("ZELMORA_BENCH_SETTINGS");
+  const bool complete = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                        (settingsRun ? has(QStringLiteral("idle-settings-end")) : has(last));
   if (!complete) std::printf("the run did not complete (exit %d)\n", child.exitCode());
   return complete ? 0 : 1;
 }

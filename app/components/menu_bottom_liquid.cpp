@@ -80,7 +80,9 @@ MenuBottomLiquid::MenuBottomLiquid(AppStateModel& model, MenuBottomLiquidOptions
   initState();
   // Each pill repaints itself; the bar's own look shows no state.
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  // The organization (references), the halls (floor plan), the finance module (session), the staff
+  // filter and its members (staff, checks) and the kitchen's open-checks flag (kitchen).
+  listenTo(model, area::references | area::floorPlan | area::session | area::staff | area::checks | area::kitchen);
   state().onRelease([this] {
     // The field and its keyboard go with the bar.
     if (_searchField) _searchField->hideKeyboard();

@@ -35,7 +35,8 @@ MenuTop::MenuTop(AppStateModel& model, Options options, QWidget* parent)
   setObjectName(QStringLiteral("menuTop"));
   // Each pill repaints itself; the bar's own look shows no state.
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  // The pills show the period (session) and need an organization (references).
+  listenTo(model, area::session | area::references);
   rebuild();
 }
 
@@ -203,6 +204,7 @@ QCoro::Task<void> MenuTop::_selectDate(bool endPeriod) {
     if (next.end != current.end) _model.setTopMenuSelectedDateTimeEnd(next.end);
   }
   if (!self) co_return;
+  rebuild();
   if (_options.onChanged) _options.onChanged();
 }
 

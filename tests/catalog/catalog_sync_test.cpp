@@ -484,18 +484,22 @@ TEST_F(CatalogSyncTest, ProductsHoldBackAfterACheckEditAndWhileOperationsWait) {
   }
 }
 
-// A loader tells the screens when it starts and ends, except inside a full
-// pass, which tells them once at its end.
-TEST_F(CatalogSyncTest, ALoaderNotifiesUnlessAFullPassRuns) {
+// A loader tells the catalog's screens when it starts and ends; inside a full
+// pass only when it ends (a menu opened before the pass ends shows what the
+// step published), and no screen of another area hears it.
+TEST_F(CatalogSyncTest, ALoaderNotifiesItsEndInsideAFullPass) {
   catalog.setItems(QStringLiteral("products"), someProducts(3));
   int notices = 0;
-  state->addListener([&notices] { ++notices; });
+  int others = 0;
+  state->addListener([&notices] { ++notices; }, area::catalog);
+  state->addListener([&others] { ++others; }, area::checks | area::floorPlan | area::kitchen);
   step(info());
   EXPECT_EQ(notices, 2);
   state->_startSync();
   notices = 0;
   step(info());
-  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(others, 0);
 }
 
 TEST_F(CatalogSyncTest, TheOtherThreeKindsFollowTheirOwnManifests) {

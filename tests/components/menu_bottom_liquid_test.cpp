@@ -8,12 +8,14 @@
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "records/staff_member.h"
+#include "support/notice_areas.h"
 #include "support/screenshot.h"
 #include "tests/components/bars_fixture.h"
 
 #include <QLabel>
 
 #include <algorithm>
+#include <QPointer>
 
 namespace zelmora::ui::testing {
 namespace {
@@ -180,6 +182,26 @@ TEST_F(MenuBottomLiquidTest, ItemsStandInTheirOrderWithTheirLabels) {
   tap(bar->toggleNamed(QStringLiteral("financeToggle")));
   EXPECT_EQ(financeChanges, 1);
   EXPECT_EQ(nav->routes().size(), 1u);
+}
+
+// The bar hears the areas its pills show only; a notice of one of them that changes no pill keeps
+// the pills (a finger may be on one).
+TEST_F(MenuBottomLiquidTest, TheBarHearsOnlyTheAreasItsPillsShow) {
+  addStaff(QStringLiteral("s1"), QStringLiteral("иван петров"));
+  build({.showOrganization = true, .showHall = true, .showStaffMember = true, .showOpenChecksToggle = true,
+         .showSearch = true, .showFinanceModule = true},
+        {1024, 768});
+  // Built before it stood in its window, the bar takes the window's form at its first notice.
+  state->notify();
+  settle();
+  const std::vector<GlassPill*> pills = bar->toggles();
+  ASSERT_GE(pills.size(), 4u);
+  std::vector<QPointer<GlassPill>> alive(pills.begin(), pills.end());
+  EXPECT_EQ(zelmora::testing::areasHeard(*state, bar),
+            (QStringList{"session", "references", "checks", "floorPlan", "kitchen", "staff"}));
+  settle();
+  EXPECT_EQ(bar->toggles(), pills);
+  for (const auto& pill : alive) EXPECT_TRUE(pill && pill->isVisible());
 }
 
 TEST_F(MenuBottomLiquidTest, TheHallPickerNamesTheOrganizationOfEachHall) {

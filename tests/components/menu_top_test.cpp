@@ -5,10 +5,12 @@
 #include "components/menu_top.h"
 #include "components/simple_glass.h"
 #include "l10n/localization.h"
+#include "support/notice_areas.h"
 #include "support/screenshot.h"
 #include "tests/components/bars_fixture.h"
 
 #include <QPushButton>
+#include <QPointer>
 
 namespace zelmora::ui::testing {
 namespace {
@@ -192,6 +194,20 @@ TEST_F(MenuTopTest, TheWheelKeepsTheDayWithinTheMonth) {
   EXPECT_EQ(wheel.date(), QDate(2025, 2, 28));
   EXPECT_EQ(seen.size(), 2);
   EXPECT_EQ(wheel.dayWheel()->count(), 28);
+}
+
+// The bar hears the period and the organizations only; a notice of either that changes no pill
+// keeps the pills (a finger may be on one).
+TEST_F(MenuTopTest, TheBarHearsOnlyThePeriodAndTheOrganizations) {
+  setOrganizations({QStringLiteral("Cafe")});
+  build();
+  ASSERT_EQ(bar->buttons().size(), 3u);
+  const std::vector<GlassPill*> pills = bar->buttons();
+  std::vector<QPointer<GlassPill>> alive(pills.begin(), pills.end());
+  EXPECT_EQ(zelmora::testing::areasHeard(*state, bar), (QStringList{"session", "references"}));
+  settle();
+  EXPECT_EQ(bar->buttons(), pills);
+  for (const auto& pill : alive) EXPECT_TRUE(pill && pill->isVisible());
 }
 
 TEST_F(MenuTopTest, LabelsAreShownInTheInterfaceLanguage) {

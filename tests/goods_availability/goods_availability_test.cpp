@@ -23,6 +23,8 @@
 #include "screens/goods_availability/goods_availability_page.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/notice_areas.h"
+#include "support/paint_counter.h"
 #include "support/screenshot.h"
 #include "utils/sales_report_time.h"
 
@@ -33,6 +35,8 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
+
+#include <map>
 
 namespace zelmora::testing {
 namespace {
@@ -226,6 +230,49 @@ TEST_F(GoodsAvailabilityTest, ASwitchPostsTheProductAndStopListModeListsWhatIsOf
   settle();
   EXPECT_TRUE(productNames(page, 1).isEmpty());
   EXPECT_TRUE(availableIn(*product("prod-10"), org1));
+}
+
+// The page hears the catalog, the organizations, the session and the staff only; a notice of one
+// of them that changes no row keeps every row built (products, modifier groups, texts) the same
+// object, paints none and leaves the lists where they were scrolled, searched or not.
+TEST_F(GoodsAvailabilityTest, ANoticeThatChangesNoRowKeepsTheRowsWhereTheyWere) {
+  struct Case {
+    const char* search;
+    bool stopListOnly;
+  };
+  const Case cases[] = {{"", false}, {"а", false}, {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + (c.stopListOnly ? " stop list" : ""));
+    auto* page = open();
+    page->setSearchText(QString::fromUtf8(c.search));
+    page->setStopListOnly(c.stopListOnly);
+    settle();
+    std::vector<std::map<int, QPointer<QWidget>>> built(3);
+    std::vector<int> scrolled(3);
+    zelmora::testing::PaintCounter paints;
+    for (int g = 0; g < 3; ++g) {
+      WindowedRows* list = page->groupList(g);
+      list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+      settle();
+      scrolled[std::size_t(g)] = list->verticalScrollBar()->value();
+      for (const auto& [index, w] : list->builtRows()) {
+        built[std::size_t(g)][index] = w;
+        paints.watch(w);
+      }
+      ASSERT_FALSE(built[std::size_t(g)].empty()) << g;
+    }
+    settle();
+    paints.reset();
+    EXPECT_EQ(zelmora::testing::areasHeard(*state, page), (QStringList{"session", "references", "catalog", "staff"}));
+    settle();
+    EXPECT_EQ(paints.total(), 0);
+    for (int g = 0; g < 3; ++g) {
+      WindowedRows* list = page->groupList(g);
+      EXPECT_EQ(list->verticalScrollBar()->value(), scrolled[std::size_t(g)]) << g;
+      ASSERT_EQ(list->builtRows().size(), built[std::size_t(g)].size()) << g;
+      for (const auto& [index, w] : list->builtRows()) EXPECT_EQ(w, built[std::size_t(g)][index].data()) << g << " row " << index;
+    }
+  }
 }
 
 TEST_F(GoodsAvailabilityTest, ARefusedSwitchGoesBackAndShowsTheMessage) {

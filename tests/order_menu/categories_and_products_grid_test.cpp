@@ -11,6 +11,7 @@
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/order_menu/menu_image_loader.h"
 #include "state/app_state_areas.h"
+#include "support/notice_areas.h"
 #include "support/paint_counter.h"
 
 #include <QApplication>
@@ -198,6 +199,24 @@ TEST_F(GridTest, ANoticeThatChangesNoTilePaintsNothing) {
   state->notify(area::catalog);
   zelmora::testing::pumpEvents();
   EXPECT_GT(paints.count(canvas), 0);
+}
+
+// The grid hears the menu, the terminal's organization and currency, and the organizations only;
+// a notice of one of them that changes no tile paints nothing and keeps the canvas where it was.
+TEST_F(GridTest, TheGridHearsOnlyTheAreasItsTilesRead) {
+  CategoriesAndProductsGridInputs in;
+  in.position.category = state->getCategoryById(QStringLiteral("soups"));
+  auto* grid = show(in);
+  auto* scroll = grid->findChild<QScrollArea*>(QStringLiteral("menuGridScroll"));
+  ASSERT_TRUE(scroll && scroll->widget());
+  QWidget* canvas = scroll->widget();
+  zelmora::testing::pumpEvents();
+  zelmora::testing::PaintCounter paints;
+  paints.watch(canvas);
+  EXPECT_EQ(zelmora::testing::areasHeard(*state, grid), (QStringList{"session", "references", "catalog"}));
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(paints.total(), 0);
+  EXPECT_EQ(scroll->widget(), canvas);
 }
 
 TEST_F(GridTest, RowsAndCellsMadeForTheScreenOnly) {

@@ -14,6 +14,7 @@
 #include "services/payment/gift_payment_steps.h"
 #include "screens/check_editor/current_check_widget_blocked.h"
 #include "screens/bank/pending_check_payment.h"
+#include "support/notice_areas.h"
 #include "support/paint_counter.h"
 
 #include "keyboard/key_button.h"
@@ -302,6 +303,21 @@ TEST_F(PaymentScreenTest, ANoticeThatChangesNothingPaintsNoRow) {
   typeKeys(page, "4");
   settle(3);
   EXPECT_EQ(rowAmount(page, "card"), QStringLiteral("4.00"));
+}
+
+// The page hears only the areas it shows something of; a notice of one of them that changes
+// nothing keeps every row the same object.
+TEST_F(PaymentScreenTest, ThePageHearsOnlyTheAreasItShows) {
+  auto check = oneGroupCheck(QStringLiteral("areas"));
+  keep(check);
+  auto* page = openPage(check);
+  settle(5);
+  std::vector<QPointer<ui::PaymentMethodItem>> rows;
+  for (auto* row : page->findChildren<ui::PaymentMethodItem*>()) rows.emplace_back(row);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(zelmora::testing::areasHeard(*state, page), (QStringList{"session", "references", "devices", "checks", "payments"}));
+  settle(3);
+  for (const auto& row : rows) EXPECT_TRUE(row && row->isVisible()) << "a row was made anew";
 }
 
 TEST_F(PaymentScreenTest, APaperCertificateIsTypedOnItsRow) {

@@ -34,6 +34,7 @@
 #include "screens/settings/settings_placeholder_page.h"
 #include "screens/stock/stock_document_pages.h"
 #include "services/settings/maker_sites.h"
+#include "support/notice_areas.h"
 #include "support/paint_counter.h"
 #include "support/screenshot.h"
 
@@ -245,6 +246,28 @@ TEST_F(SettingsPageTest, ANoticeThatChangesNoCardPaintsNoCard) {
   const QStringList repainted = painted();
   EXPECT_TRUE(repainted.contains(QStringLiteral("ПЕРЕМЕЩЕНИЯ"))) << repainted.join(u',').toStdString();
   EXPECT_LE(repainted.size(), 2) << repainted.join(u',').toStdString();
+  EXPECT_EQ(bar->value(), scrolled);
+}
+
+// The grid hears only the areas its cards read; a notice of one of them that changes no card keeps
+// every card the same object and the grid where it was scrolled.
+TEST_F(SettingsPageTest, TheGridHearsOnlyTheAreasItsCardsRead) {
+  signInAt(demo::manager.pin);
+  SettingsPage* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return settings->grid()->itemNamed(QStringLiteral("КРАНЫ")) != nullptr; }));
+  advance(300, 50);
+  QScrollBar* bar = settings->grid()->scrollArea()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int scrolled = bar->value();
+  std::vector<QPointer<SettingsItem>> items;
+  for (SettingsItem* item : settings->grid()->items()) items.emplace_back(item);
+  ASSERT_GE(items.size(), 20u);
+  EXPECT_EQ(zelmora::testing::areasHeard(*state, settings->grid()),
+            (QStringList{"session", "references", "devices", "staff"}));
+  const QList<SettingsItem*> now = settings->grid()->items();
+  ASSERT_EQ(now.size(), qsizetype(items.size()));
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(now[qsizetype(i)], items[i].data()) << i;
   EXPECT_EQ(bar->value(), scrolled);
 }
 

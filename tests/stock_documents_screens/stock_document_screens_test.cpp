@@ -16,6 +16,8 @@
 #include "screens/stock/stock_document_pages.h"
 #include "support/fake_clock_drive.h"
 #include "support/navigator_window.h"
+#include "support/notice_areas.h"
+#include "support/paint_counter.h"
 #include "support/screenshot.h"
 #include "support/signed_in_admin.h"
 
@@ -23,7 +25,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPalette>
@@ -154,6 +159,41 @@ class StockDocumentScreensTest : public StockCloudTest {
     saveScreenshot(window.get(), name);
   }
 
+  // The list and its cards hear only the areas they show something of; a notice of one of them that
+  // changes nothing keeps every card's content the same object, paints none and the list in place.
+  template <typename Page, typename Item>
+  void expectNoticesKeepTheCards(const std::function<QWidget*(Item*)>& content) {
+    auto* page = open<Page>(900);
+    ASSERT_TRUE(loaded(page->list()));
+    settle();
+    StockDocumentsList* list = page->list();
+    std::vector<Item*> cards = items<Item>(list);
+    ASSERT_GE(cards.size(), 2u);
+    QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    std::vector<QPointer<QWidget>> shown;
+    zelmora::testing::PaintCounter paints;
+    for (Item* card : cards) {
+      shown.emplace_back(content(card));
+      paints.watch(content(card));
+    }
+    settle();
+    paints.reset();
+    EXPECT_EQ(zelmora::testing::areasHeard(*state, list), (QStringList{"session", "references", "stock"}));
+    for (Item* card : cards)
+      EXPECT_EQ(zelmora::testing::areasHeard(*state, card), (QStringList{"session", "references", "catalog", "stock", "staff"}));
+    settle();
+    EXPECT_EQ(paints.total(), 0);
+    EXPECT_EQ(bar->value(), scrolled);
+    const std::vector<Item*> now = items<Item>(list);
+    ASSERT_EQ(now.size(), cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      EXPECT_EQ(now[i], cards[i]) << i;
+      EXPECT_TRUE(shown[i] && content(now[i]) == shown[i].data()) << "the card's content was made anew: " << i;
+    }
+  }
+
   std::unique_ptr<QWidget> window;
   ui::Navigator* navigator = nullptr;
 };
@@ -244,6 +284,14 @@ TEST_F(StockDocumentScreensTest, RealizationCardsShowPaidProfitAndTheBuyer) {
   EXPECT_TRUE(cards[0]->realization()->paid);
   EXPECT_TRUE(labels(cards[0]).contains(QStringLiteral("Оплачена")));
   shoot(QStringLiteral("realizations_paid_ru"));
+}
+
+TEST_F(StockDocumentScreensTest, ANoticeThatChangesNoTransferKeepsItsCard) {
+  expectNoticesKeepTheCards<TransfersPage, TransferListItem>([](TransferListItem* item) -> QWidget* { return item->card(); });
+}
+
+TEST_F(StockDocumentScreensTest, ANoticeThatChangesNoRealizationKeepsItsCard) {
+  expectNoticesKeepTheCards<RealizationsPage, RealizationListItem>([](RealizationListItem* item) -> QWidget* { return item->content(); });
 }
 
 TEST_F(StockDocumentScreensTest, AmountsStandBesideTheRouteFrom650) {

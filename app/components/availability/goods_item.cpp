@@ -171,7 +171,9 @@ void GoodsItem::refresh() {
     _quantity->setText(availabilityQuantityText(_product->quantityAvailableMap, organizationId));
     setAvailabilityTextColor(_quantity, color);
   }
-  update();
+  // The labels and the switch repaint on their own change; the card only with the appearance.
+  if (color != _shownColor) update();
+  _shownColor = color;
 }
 
 QCoro::Task<void> GoodsItem::toggle(bool value) {
@@ -262,7 +264,8 @@ void ModifierGoodsItem::refresh() {
     _switches[i]->setChecked(availabilityFlagIn(_options[i]->availableMap, organizationId));
     _switches[i]->setEnabled(!organizationId.isEmpty());
   }
-  update();
+  if (color != _shownColor) update();
+  _shownColor = color;
 }
 
 QCoro::Task<void> ModifierGoodsItem::toggle(std::size_t index, bool value) {

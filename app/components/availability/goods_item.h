@@ -88,6 +88,7 @@ class GoodsItem final : public QWidget {
   ProductExpiryPills* _expiry = nullptr;
   AvailabilitySwitch* _switch = nullptr;
   QLabel* _quantity = nullptr;
+  QString _shownColor;
   int _edits = 0;
 };
 
@@ -126,6 +127,7 @@ class ModifierGoodsItem final : public QWidget {
   QLabel* _name = nullptr;
   std::vector<QLabel*> _labels;
   std::vector<AvailabilitySwitch*> _switches;
+  QString _shownColor;
 };
 
 }  // namespace zelmora::ui

@@ -454,6 +454,20 @@ QWidget* makeStockDivider(bool dark, QWidget* parent) {
   return line;
 }
 
+std::vector<StockLineState> stockLinesState(const AppStateModel& model, const Json& items) {
+  std::vector<StockLineState> out;
+  if (!items.is_array()) return out;
+  out.reserve(items.size());
+  for (const Json& line : items) {
+    StockLineState s{lineUnit(model, line), stockLineWeightInRoot(model, line), std::nullopt};
+    const QString itemId = lineText(line, "itemId");
+    if (!itemId.isEmpty())
+      if (const auto preparation = model.getPreparationById(itemId)) s.portionWeight = preparation->portionWeight();
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 std::optional<double> stockLineWeightInRoot(const AppStateModel& model, const Json& line) {
   const QString unitId = lineText(line, "measurementItemId");
   if (unitId.isEmpty()) return std::nullopt;

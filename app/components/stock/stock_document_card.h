@@ -236,4 +236,13 @@ class StockDocumentCard final : public StockCardShell {
 // The weight in the root unit of a line's measurement item (none when it is not loaded).
 std::optional<double> stockLineWeightInRoot(const AppStateModel& model, const Json& line);
 
+// What a line of a document reads from the state: its unit's name and weight, a preparation's portion.
+struct StockLineState {
+  QString unit;
+  std::optional<double> weightInRoot;
+  std::optional<double> portionWeight;
+  bool operator==(const StockLineState&) const = default;
+};
+std::vector<StockLineState> stockLinesState(const AppStateModel& model, const Json& items);
+
 }  // namespace zelmora::ui

@@ -70,7 +70,11 @@ StockDocumentsList::StockDocumentsList(AppStateModel& model, QWidget* parent) : 
     QCoro::Task<void> loading = list->_runLoads();
     co_await std::move(loading);
   });
-  listenTo(model);
+  // The list's own loads rebuild it when they end; notices change the filter (the organization:
+  // references; the token: session) and the warehouses it filters by (stock). The list's own paint
+  // shows nothing: its cards and labels repaint themselves.
+  setRepaintsOnRebuild(false);
+  listenTo(model, area::references | area::session | area::stock);
 }
 
 StockDocumentsList::~StockDocumentsList() = default;
@@ -179,7 +183,9 @@ void StockDocumentsList::rebuild() {
   }
   const bool empty = _shown.empty();
   _empty->setText(_emptyText());
-  _empty->setStyleSheet(QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name()));
+  // A style sheet set again re-polishes and repaints the label.
+  const QString sheet = QStringLiteral("color:%1;").arg(theme::isDarkMode() ? theme::white.name() : theme::ink.name());
+  if (_empty->styleSheet() != sheet) _empty->setStyleSheet(sheet);
   _empty->setVisible(empty && !_loading && _loads > 0);
   _scroll->setVisible(!empty || _loading);
   if (!empty) QTimer::singleShot(0, this, [this] { _buildMore(); });

@@ -60,6 +60,25 @@ QString decisionText(const std::function<QString(const QString&, const QString&)
 
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
+// Warehouses and counteragents come with the stock lists, units and preparations with the catalog,
+// the finance rights and the terminal's organization with the session.
+constexpr NoticeAreas stockDocumentItemAreas = area::stock | area::catalog | area::references | area::session | area::staff;
+
+StockDocumentItemShown itemShown(const AppStateModel& model, const QWidget& item, Json record, const Json& items,
+                                 bool expanded, bool accepting, bool rejecting) {
+  StockDocumentItemShown s;
+  s.record = std::move(record);
+  s.expanded = expanded;
+  s.accepting = accepting;
+  s.rejecting = rejecting;
+  s.phonePortrait = windowDeviceMode(item) == u"phonePortrait";
+  s.dark = theme::isDarkMode();
+  s.texts = &l10n::l10n(&item);
+  s.currency = accountCurrencySymbol(model);
+  s.lines = stockLinesState(model, items);
+  return s;
+}
+
 // The deciding staff member into the copy that is sent (none without one).
 template <typename Record>
 void writeDecider(Record& copy, const AppStateModel& model, bool accept) {
@@ -125,7 +144,9 @@ TransferListItem::TransferListItem(AppStateModel& model, std::shared_ptr<stock::
   setObjectName(QStringLiteral("transferListItem"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  listenTo(model);
+  // The card is made anew only when what it shows changed; its own paint shows nothing.
+  setRepaintsOnRebuild(false);
+  listenTo(model, stockDocumentItemAreas);
   rebuild();
 }
 
@@ -159,8 +180,16 @@ QCoro::Task<void> TransferListItem::decide(bool accept) {
 }
 
 void TransferListItem::rebuild() {
-  const auto& t = l10n::l10n(this);
   const stock::Transfer& tr = *_transfer;
+  StockDocumentItemShown shown = itemShown(_model, *this, tr.toJson(), tr.transferItems, _expanded, _accepting, _rejecting);
+  shown.finance = _model.staffHasAccessToTransfersFinance();
+  shown.decisionOffered = stockDocumentDecisionOffered(_model, tr.status, tr.targetWarehouseId);
+  shown.source = warehouseName(_model, tr.sourceWarehouseId);
+  shown.target = warehouseName(_model, tr.targetWarehouseId);
+  shown.sourceOrganization = orgOfWarehouse(_model, tr.sourceWarehouseId);
+  if (_card && _shown == shown) return;
+  _shown = std::move(shown);
+  const auto& t = l10n::l10n(this);
   const QColor colour = QColor::fromRgba(AppStateModel::getTransferStatusColor(tr.status));
   StockDocumentCard::Inputs in;
   in.date = tr.createdDateTime;
@@ -223,7 +252,8 @@ RealizationListItem::RealizationListItem(AppStateModel& model, std::shared_ptr<s
   setObjectName(QStringLiteral("realizationListItem"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  listenTo(model);
+  setRepaintsOnRebuild(false);
+  listenTo(model, stockDocumentItemAreas);
   rebuild();
 }
 
@@ -292,8 +322,23 @@ QLabel* realizationLabel(const QString& text, int size, QFont::Weight weight, co
 }  // namespace
 
 void RealizationListItem::rebuild() {
-  const auto& t = l10n::l10n(this);
   const stock::Realization& re = *_realization;
+  {
+    StockDocumentItemShown shown = itemShown(_model, *this, re.toJson(), re.items, _expanded, _accepting, _rejecting);
+    shown.finance = _model.staffHasAccessToRealizationsFinance();
+    shown.decisionOffered = stockDocumentDecisionOffered(_model, re.status, re.targetWarehouseId);
+    shown.source = warehouseName(_model, re.sourceWarehouseId);
+    shown.target = warehouseName(_model, re.targetWarehouseId);
+    shown.sourceOrganization = orgOfWarehouse(_model, re.sourceWarehouseId);
+    shown.targetOrganization = orgOfWarehouse(_model, re.targetWarehouseId);
+    const auto counteragent = _model.getCounteragentById(re.counteragentId);
+    shown.buyer = counteragent ? counteragent->name : QString();
+    if (re.businessUnitId)
+      if (const auto unit = _model.getBusinessUnitById(*re.businessUnitId)) shown.businessUnit = unit->name;
+    if (_content && _shown == shown) return;
+    _shown = std::move(shown);
+  }
+  const auto& t = l10n::l10n(this);
   _dark = theme::isDarkMode();
   const bool dark = _dark;
   const QString sign = accountCurrencySymbol(_model);

@@ -5,6 +5,7 @@
 // client of its own; the record it shows changes only after the cloud's true.
 
 #include "components/screen.h"
+#include "components/stock/stock_document_card.h"
 #include "records/realization.h"
 #include "records/transfer.h"
 #include "services/stock/stock_document_costs.h"
@@ -12,6 +13,8 @@
 #include "utils/task_fwd.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zelmora::stock {
 class TransfersRepository;
@@ -21,6 +24,29 @@ class RealizationsRepository;
 namespace zelmora::ui {
 
 class StockDocumentCard;
+
+// What a document's card shows: the record, the card's own marks and what it reads from the state.
+// A notice that changes none of it keeps the card, and a finger on its buttons with it.
+struct StockDocumentItemShown {
+  Json record;
+  bool expanded = false;
+  bool accepting = false;
+  bool rejecting = false;
+  bool phonePortrait = false;
+  bool dark = false;
+  const void* texts = nullptr;  // the interface language's
+  QString currency;
+  bool finance = false;
+  bool decisionOffered = false;
+  QString source;
+  QString target;
+  QString sourceOrganization;
+  QString targetOrganization;
+  QString buyer;
+  QString businessUnit;
+  std::vector<StockLineState> lines;
+  bool operator==(const StockDocumentItemShown&) const = default;
+};
 
 // True when the document waits, its target warehouse is loaded, has an
 // organization, and that is the terminal's.
@@ -57,6 +83,7 @@ class TransferListItem final : public Screen {
   bool _rejecting = false;
   std::shared_ptr<stock::TransfersRepository> _repository;
   StockDocumentCard* _card = nullptr;
+  std::optional<StockDocumentItemShown> _shown;
 };
 
 class RealizationListItem final : public Screen {
@@ -96,6 +123,7 @@ class RealizationListItem final : public Screen {
   bool _rejecting = false;
   std::shared_ptr<stock::RealizationsRepository> _repository;
   QWidget* _content = nullptr;
+  std::optional<StockDocumentItemShown> _shown;
 };
 
 }  // namespace zelmora::ui

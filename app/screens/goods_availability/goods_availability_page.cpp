@@ -35,6 +35,12 @@ namespace {
 
 bool availabilityTokenPresent(const std::optional<QString>& token) { return token && !token->isEmpty(); }
 
+// A style sheet set again re-polishes and repaints its label.
+void setTextColor(QWidget* widget, const QString& color) {
+  const QString sheet = QStringLiteral("color: %1;").arg(color);
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 // "Онлайн-наличие", "Остальные техкарты", "Модификаторы"
 QString availabilityGroupTitle(const QObject* context, int group) {
   static const QString titles[] = {QStringLiteral("Онлайн-наличие"), QStringLiteral("Остальные техкарты"),
@@ -78,6 +84,7 @@ class AvailabilitySectionHeader final : public QPushButton {
     setFixedHeight(48);
   }
   void setState(const QString& title, bool expanded) {
+    if (title == _title && expanded == _expanded) return;
     _title = title;
     _expanded = expanded;
     setText(title);
@@ -135,7 +142,11 @@ GoodsAvailabilityPage::GoodsAvailabilityPage(AppStateModel& model, RebuildEvents
   _notFound->setAlignment(Qt::AlignCenter);
   _notFound->setWordWrap(true);
   _notFound->setFont(theme::font(16, QFont::Light));
-  listenTo(model);
+  // The products, modifiers and their availability (catalog), the organizations (references), the
+  // staff member, tokens and rights (session, staff). A notice that changes no row keeps the rows;
+  // the page's own paint is its background, the rows and labels repaint themselves.
+  setRepaintsOnRebuild(false);
+  listenTo(model, area::catalog | area::references | area::session | area::staff);
   rebuild();  // the rows follow when the page is first shown, in its window's mode
 }
 
@@ -233,6 +244,7 @@ void GoodsAvailabilityPage::buildLayout(bool phone) {
   }
   _content->show();
   _layoutBuilt = true;
+  _groupsShown = {};
   _builtOrganizationId = QStringLiteral("\n");  // every row is made anew
 }
 
@@ -286,7 +298,7 @@ void GoodsAvailabilityPage::rebuild() {
                          _model.searchModifiersForAvailability(organizationArg, _searchText, false).empty());
   _notFound->setText(l10n::l10n(this).terminale729a64552());  // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
   // "Не найдено ни одного товара или модификатора, либо они ещё загружаются."
-  _notFound->setStyleSheet(QStringLiteral("color: %1;").arg(availability_theme::text().name()));
+  setTextColor(_notFound, availability_theme::text().name());
   _notFound->setVisible(notFound);
   _content->setVisible(!notFound);
   // Thousands of products are sorted and measured for the rows: not for a page nobody sees.
@@ -313,28 +325,45 @@ void GoodsAvailabilityPage::fillGroups() {
 
   for (int g = 0; g < 3; ++g) {
     WindowedRows* list = _lists[std::size_t(g)];
-    if (organizationChanged) list->setModel({});  // rows of another organization go
+    std::optional<GroupShown>& built = _groupsShown[std::size_t(g)];
+    if (organizationChanged) {
+      list->setModel({});  // rows of another organization go
+      built.reset();
+    }
     if (_phone) {
       static_cast<AvailabilitySectionHeader*>(_sectionHeaders[std::size_t(g)])->setState(availabilityGroupTitle(this, g), _expanded[std::size_t(g)]);
       list->setVisible(_expanded[std::size_t(g)]);
       list->setFixedHeight(sectionHeight);
       if (!_expanded[std::size_t(g)]) {
-        list->setModel({});
+        if (built) list->setModel({});
+        built.reset();
         continue;
       }
     } else {
       _titles[std::size_t(g)]->setText(availabilityGroupTitle(this, g));
-      _titles[std::size_t(g)]->setStyleSheet(QStringLiteral("color: %1;").arg(availability_theme::text().name()));
+      setTextColor(_titles[std::size_t(g)], availability_theme::text().name());
     }
 
     // The group's rows: an optional text, the products or the modifier groups, the end space.
     WindowedRows::Model model;
     AppStateModel& state = _model;
     const auto organization = _organization;
+    GroupShown shown;
+    shown.sizes = {sizes.phonePortrait, sizes.phone, sectionHeight};
+    shown.stopListOnly = _stopListOnly;
+    shown.emptyText = emptyText;
     if (g != ModifiersGroup) {
       // Thousands of rows: a product and a height each, the widgets only for the rows in view.
       const std::shared_ptr<const AppStateModel::StopListRows> rows =
           _model.stopListRows(organizationArg, g == OnlineGroup, _searchText, _stopListOnly);
+      shown.products = rows;
+      // The same rows (the kept list, or a search that finds the same products): the rows stay
+      // and read their values again.
+      if (built && built->sameAs(shown)) {
+        refreshBuiltRows(list);
+        continue;
+      }
+      built = std::move(shown);
       const std::shared_ptr<const sales::ProductList> products(rows, &rows->products);
       _products[std::size_t(g)] = products;
       const int lead = _stopListOnly && products->empty() ? 1 : 0;  // the empty text
@@ -379,6 +408,16 @@ void GoodsAvailabilityPage::fillGroups() {
       }
       if (_stopListOnly && groups.empty()) rows->push_back({nullptr, {}, true, emptyRowHeight});
       for (Row& r : groups) rows->push_back(std::move(r));
+      for (const Row& r : *rows) {
+        shown.modifiers.push_back(r.group);
+        shown.modifiers.insert(shown.modifiers.end(), r.options.begin(), r.options.end());
+        shown.modifiers.push_back(nullptr);  // the end of a row
+      }
+      if (built && built->sameAs(shown)) {
+        refreshBuiltRows(list);
+        continue;
+      }
+      built = std::move(shown);
       rows->push_back({nullptr, {}, false, endSpace});
       model.count = int(rows->size());
       model.height = [rows](int i) { return (*rows)[std::size_t(i)].height; };
@@ -389,11 +428,28 @@ void GoodsAvailabilityPage::fillGroups() {
         return new QWidget;
       };
     }
-    model.reuse = [](QWidget* row, int) {
-      if (auto* item = qobject_cast<GoodsItem*>(row)) item->refresh();
-    };
+    model.reuse = [](QWidget* row, int) { refreshRow(row); };
     list->setModel(std::move(model));
   }
+}
+
+void GoodsAvailabilityPage::refreshRow(QWidget* row) {
+  if (auto* item = qobject_cast<GoodsItem*>(row)) item->refresh();
+  else if (auto* modifier = qobject_cast<ModifierGoodsItem*>(row)) modifier->refresh();
+}
+
+void GoodsAvailabilityPage::refreshBuiltRows(WindowedRows* list) {
+  for (const auto& [index, row] : list->builtRows()) refreshRow(row);
+}
+
+bool GoodsAvailabilityPage::GroupShown::sameAs(const GroupShown& other) const {
+  if (sizes != other.sizes || stopListOnly != other.stopListOnly || emptyText != other.emptyText ||
+      modifiers != other.modifiers || !products != !other.products)
+    return false;
+  if (products == other.products) return true;
+  const auto& a = *static_cast<const AppStateModel::StopListRows*>(products.get());
+  const auto& b = *static_cast<const AppStateModel::StopListRows*>(other.products.get());
+  return a.products == b.products && a.expiryLines == b.expiryLines;
 }
 
 void GoodsAvailabilityPage::layoutBody() {

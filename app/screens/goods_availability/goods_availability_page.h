@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -80,9 +81,20 @@ class GoodsAvailabilityPage final : public TabPage {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // What a group's rows show: a notice that changes none of it keeps them, a finger on one with it.
+  struct GroupShown {
+    std::array<int, 3> sizes{};  // phone portrait, phone, section height
+    bool stopListOnly = false;
+    QString emptyText;
+    std::shared_ptr<const void> products;  // the state's StopListRows
+    std::vector<std::shared_ptr<const void>> modifiers;  // groups and their options, a null after each row
+    bool sameAs(const GroupShown& other) const;
+  };
   void buildLayout(bool phone);
   void fillGroups();
   void layoutBody();
+  static void refreshRow(QWidget* row);
+  static void refreshBuiltRows(WindowedRows* list);
 
   AppStateModel& _model;
   PageFrame _frame;
@@ -107,6 +119,7 @@ class GoodsAvailabilityPage final : public TabPage {
   // Shared with the group's rows, which read them as they come into view.
   std::array<std::shared_ptr<const std::vector<std::shared_ptr<sales::Product>>>, 3> _products;
   std::vector<std::shared_ptr<sales::Modifier>> _modifierRows;
+  std::array<std::optional<GroupShown>, 3> _groupsShown;
   QPointer<MenuBottomLiquid> _menuBottom;
   bool _barShowsOrganization = false;
 };

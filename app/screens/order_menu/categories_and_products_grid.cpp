@@ -94,9 +94,10 @@ CategoriesAndProductsGrid::CategoriesAndProductsGrid(AppStateModel& model, Categ
   connect(&MenuImageLoader::instance(), &MenuImageLoader::imageReady, this, [this](const QString& url) {
     if (!isDisposed()) _imageReady(url);
   });
-  // The canvas repaints when what it paints changes.
+  // The canvas repaints when what it paints changes: the menu and its availability (catalog), the
+  // terminal's organization and the account's currency (session), the organizations (references).
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  listenTo(model, area::catalog | area::session | area::references);
   _content = order_menu::gridContent(_model, _inputs.searchText, _inputs.position, isPreorder());
   _layoutCanvas();
   // Hardware scans reach the grid from its creation on; a preorder's grid takes none.

@@ -226,7 +226,10 @@ PaymentPage::PaymentPage(AppStateModel& model, payment::PaymentPageInputs inputs
   // what it shows changes.
   setRepaintsOnRebuild(false);
   listenTo(*_state);
-  listenTo(_model);
+  // From the state the page shows whether the check is blocked or held by a card payment (checks,
+  // payments, the venue's organizations and business units, the cloud and tokens), the terminal's
+  // name and the devices its methods and drawer need.
+  listenTo(_model, area::session | area::references | area::devices | area::checks | area::payments);
   // Built once the page is in its route, so the blocked view knows whether it can go back.
   markNeedsRebuild();
   // A card operation the bank may already have charged is settled before anything else is offered.

@@ -218,10 +218,12 @@ SettingsGrid::SettingsGrid(AppStateModel& model, RebuildEvents* rebuildEvents, Q
   // The cells follow the viewport's width, which the scroll area settles after this widget's own resize.
   _scroll->viewport()->installEventFilter(this);
 
-  // Every area may change a card (rights, shifts, counts); a notice that changes none of them
-  // repaints nothing: each card and line repaints itself when what it shows changes.
+  // The cards follow the rights, the counts and the language (session), the selected
+  // organization (references), the sticker printers (devices, also loaded with the references)
+  // and the staff; a notice that changes none of what they show repaints nothing: each card and
+  // line repaints itself when what it shows changes.
   setRepaintsOnRebuild(false);
-  listenTo(model);
+  listenTo(model, area::session | area::references | area::devices | area::staff);
   rebuild();
 }
 
@@ -383,7 +385,7 @@ SettingsPage::SettingsPage(AppStateModel& model, RebuildEvents* rebuildEvents, Q
   appBar()->setLeading(appBarBackButton(this));
   _grid = new SettingsGrid(model, rebuildEvents);
   setBody(_grid);
-  select<std::optional<QString>>(model, [&model] { return model.interfaceLanguage(); });
+  select<std::optional<QString>>(model, area::session, [&model] { return model.interfaceLanguage(); });
   rebuild();
 }
 

@@ -220,7 +220,8 @@ QCoro::Task<void> AppStateCatalog::_runKindStep(QString kind, QString jobName, s
   }
   _catalogRepository->finishSync(ticket);
   state._endLoadingOperation(jobName);
-  if (!state.fullSyncRunning()) state.notify(area::catalog);
+  // Within a full pass too: a menu opened before the pass ends shows what each step published.
+  state.notify(area::catalog);
   if (error) std::rethrow_exception(error);
 }
 

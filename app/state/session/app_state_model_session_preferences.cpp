@@ -161,12 +161,14 @@ void AppStateSession::setTopMenuSelectedDateTimeBegin(std::optional<DateTime> in
   if (sameInstant(_topMenuSelectedDateTimeBegin, instant)) return;
   _topMenuSelectedDateTimeBegin = instant;
   self().resetKitchenPagination();
+  self().notify(area::session);  // the bars of other pages show the period too
 }
 
 void AppStateSession::setTopMenuSelectedDateTimeEnd(std::optional<DateTime> instant) {
   if (sameInstant(_topMenuSelectedDateTimeEnd, instant)) return;
   _topMenuSelectedDateTimeEnd = instant;
   self().resetKitchenPagination();
+  self().notify(area::session);
 }
 
 void AppStateSession::setSelectedTimeRange(int kind) {
