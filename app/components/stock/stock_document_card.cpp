@@ -462,6 +462,22 @@ std::optional<double> stockLineWeightInRoot(const AppStateModel& model, const Js
   return unit->weightInRoot->toDouble();
 }
 
+std::vector<StockLineCatalog> stockLinesCatalog(const AppStateModel& model, const Json& lines) {
+  std::vector<StockLineCatalog> out;
+  if (!lines.is_array()) return out;
+  out.reserve(lines.size());
+  for (const Json& line : lines) {
+    StockLineCatalog shown;
+    shown.unit = lineUnit(model, line);
+    shown.weightInRoot = stockLineWeightInRoot(model, line);
+    const QString itemId = lineText(line, "itemId");
+    if (!itemId.isEmpty())
+      if (const auto preparation = model.getPreparationById(itemId)) shown.portionWeight = preparation->portionWeight();
+    out.push_back(std::move(shown));
+  }
+  return out;
+}
+
 // ---- the card ------------------------------------------------------------------------------
 
 StockDocumentCard::StockDocumentCard(AppStateModel& model, Inputs in, QWidget* parent) : StockCardShell(parent) {

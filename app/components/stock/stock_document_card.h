@@ -236,4 +236,14 @@ class StockDocumentCard final : public StockCardShell {
 // The weight in the root unit of a line's measurement item (none when it is not loaded).
 std::optional<double> stockLineWeightInRoot(const AppStateModel& model, const Json& line);
 
+// What a card's line shows of the catalog: its unit's name and weight and its preparation's portion.
+// A caller compares these before making a card again after a notice.
+struct StockLineCatalog {
+  QString unit;
+  std::optional<double> weightInRoot;
+  std::optional<double> portionWeight;
+  bool operator==(const StockLineCatalog&) const = default;
+};
+std::vector<StockLineCatalog> stockLinesCatalog(const AppStateModel& model, const Json& lines);
+
 }  // namespace zelmora::ui
