@@ -344,6 +344,34 @@ TEST_F(EgaisWriteoffScreensTest, AMarkedActIsCollectedOnTheChannelAndFiledOnce) 
   scanning::ScannerChannel::pop(&previous);
 }
 
+TEST_F(EgaisWriteoffScreensTest, NoticesLeaveTheProductFieldUntilTheChoiceChanges) {
+  auto* page = open();
+  ASSERT_TRUE(loaded(page->list()));
+  auto* setup = openSetup(page);
+  ASSERT_NE(setup, nullptr);
+  setup->chooseType(QStringLiteral("Немаркированный (пиво)"));
+  settle();
+  const QPointer<LongListSelectorWidget> field = setup->productField();
+  ASSERT_TRUE(field);
+  for (const ui::NoticeAreas areas : {ui::NoticeAreas::all(), area::catalog, area::references, area::session}) {
+    state->notify(areas);
+    settle();
+    EXPECT_EQ(setup->productField(), field.data()) << "a notice of nothing it shows: " << areas.bits;
+  }
+  // A choice is shown by a field made with it.
+  setup->productField()->openSheet();
+  settle();
+  auto* picker = window->findChild<LongIngredientListSelectorModalBodyWidget*>();
+  ASSERT_NE(picker, nullptr);
+  picker->chooseRow(0);
+  settle();
+  EXPECT_NE(setup->productField(), field.data());
+  const QPointer<LongListSelectorWidget> chosen = setup->productField();
+  state->notify();
+  settle();
+  EXPECT_EQ(setup->productField(), chosen.data());
+}
+
 TEST_F(EgaisWriteoffScreensTest, AnUnmarkedActIsFiledAtOnceInUtc) {
   auto* page = open();
   ASSERT_TRUE(loaded(page->list()));

@@ -26,6 +26,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
+#include <map>
+
 namespace zelmora::testing {
 namespace {
 
@@ -256,6 +259,67 @@ TEST_F(InventoriesTest, CardsShowTheirStateDatesAndTheButtonOfTheRole) {
   ASSERT_TRUE(loaded(phone));
   EXPECT_EQ(phone->columns(), 1);
   shoot(QStringLiteral("inventories_phone_ru"));
+}
+
+TEST_F(InventoriesTest, NoticesAndAReloadOfTheSameChecklistsLeaveTheCardsAsTheyAre) {
+  Json rows = inv::demoInventories();
+  rows[1]["cookingPlaceId"] = "cp-kitchen";
+  rows[1]["status"] = "В процессе";
+  rows[1]["startedDateTime"] = "2024-03-05T06:30:00Z";
+  inv::setInventories(rows);
+  auto* page = openPage({1280, 800});
+  ASSERT_TRUE(loaded(page));
+  pumpEvents(std::chrono::milliseconds(100));
+  ASSERT_FALSE(page->cards().empty());
+  // Each card's widgets: its date lines and its button.
+  const auto widgetsOf = [&] {
+    std::map<std::string, std::vector<const QObject*>> out;
+    for (auto* c : page->cards()) {
+      auto& list = out[c->checklist()->id.value_or(QString()).toStdString()];
+      list.push_back(c);
+      for (const QLabel* l : c->findChildren<QLabel*>(QStringLiteral("inventoryDateLine"))) list.push_back(l);
+      list.push_back(c->button());
+    }
+    return out;
+  };
+  const auto before = widgetsOf();
+  // A pull's reload, to its end.
+  const auto reloaded = [&] {
+    const int loads = page->loadCount();
+    QCoro::Task<void> loading = page->loadInventories();
+    Q_UNUSED(loading);
+    return advanceFakeClockUntil(clock, [&] {
+      return page->loadCount() > loads && !page->isLoading() && !page->refresher()->isRefreshing();
+    });
+  };
+  const struct {
+    const char* step;
+    std::function<void()> run;
+  } steps[] = {
+      {"a notice of every area", [&] { state->notify(); }},
+      {"a references notice", [&] { state->notify(area::references); }},
+      {"a session notice", [&] { state->notify(area::session); }},
+      {"a catalog notice", [&] { state->notify(area::catalog); }},
+      {"a reload of the same checklists", [&] { ASSERT_TRUE(reloaded()); }},
+  };
+  for (const auto& step : steps) {
+    step.run();
+    pumpEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(widgetsOf(), before) << step.step;
+  }
+
+  // The running one finishes in the cloud: its card shows that, the others stay as they are.
+  rows[1]["status"] = "Пройден";
+  rows[1]["finishedDateTime"] = "2024-03-05T07:30:00Z";
+  inv::setInventories(rows);
+  ASSERT_TRUE(reloaded());
+  pumpEvents(std::chrono::milliseconds(50));
+  const auto after = widgetsOf();
+  const std::string changed = rows[1]["_id"].get<std::string>();
+  for (const auto& [id, widgets] : before) {
+    if (id == changed) EXPECT_NE(after.at(id), widgets) << "the finished card shows its end";
+    else EXPECT_EQ(after.at(id), widgets) << id;
+  }
 }
 
 TEST_F(InventoriesTest, AnEmptyOrFailedLoadShowsTheEmptyText) {

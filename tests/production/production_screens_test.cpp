@@ -371,5 +371,55 @@ TEST_F(ProductionScreensTest, AtTwoHundredNinetyPixelsTheFormFitsInRussianAndInE
   }
 }
 
+TEST_F(ProductionScreensTest, NoticesThatChangeNoCardLeaveTheCardsAndTheirButtons) {
+  Json rows = sd::stockDocuments("productionResults");
+  const Json file = standin::demo::readDataFile("stock_documents.json");
+  for (Json row : file["productionResults"]) {
+    row.erase("createdMinutesAgo");
+    row["cloudPrefix"] = "demo";
+    row["createdDateTime"] = u8(DateTime::local(2024, 3, 5, 9, 15, 0).toUtc().toIso8601());
+    rows.push_back(row);
+  }
+  sd::setStockDocuments("productionResults", rows);
+  auto* page = openPage();
+  ASSERT_TRUE(until([&] { return page->list()->shownCount() == 2 && !page->list()->isLoading(); }));
+  settle();
+  const auto cards = page->list()->builtCards();
+  ASSERT_EQ(cards.size(), 2u);
+  QPointer<ProductionListItem> withPrinters = qobject_cast<ProductionListItem*>(cards[0]);
+  QPointer<ProductionListItem> without = qobject_cast<ProductionListItem*>(cards[1]);
+  ASSERT_TRUE(withPrinters && without);
+  withPrinters->toggle();  // opened by a finger: stays open
+  settle();
+  const QPointer<StockDocumentCard> openCard = withPrinters->card();
+  const QPointer<StockDocumentCard> closedCard = without->card();
+  const QPointer<QPushButton> reprint = withPrinters->reprintButton();
+  ASSERT_TRUE(openCard && closedCard && reprint);
+
+  const struct {
+    const char* notice;
+    ui::NoticeAreas areas;
+  } notices[] = {
+      {"every area", ui::NoticeAreas::all()}, {"references", area::references}, {"catalog", area::catalog},
+      {"devices", area::devices},             {"session", area::session},       {"kitchen", area::kitchen},
+  };
+  for (const auto& n : notices) {
+    state->notify(n.areas);
+    settle();
+    EXPECT_EQ(withPrinters->card(), openCard.data()) << n.notice;
+    EXPECT_EQ(without->card(), closedCard.data()) << n.notice;
+    EXPECT_EQ(withPrinters->reprintButton(), reprint.data()) << n.notice;
+    EXPECT_TRUE(withPrinters->expanded()) << n.notice;
+  }
+
+  // The printers go: the card that offered them is made again without its buttons, the other stays.
+  state->setDevices({});
+  state->notify(area::devices);
+  settle();
+  EXPECT_EQ(withPrinters->reprintButton(), nullptr);
+  EXPECT_NE(withPrinters->card(), openCard.data());
+  EXPECT_EQ(without->card(), closedCard.data());
+}
+
 }  // namespace
 }  // namespace zelmora::testing

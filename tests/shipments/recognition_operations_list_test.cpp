@@ -363,5 +363,36 @@ TEST_F(RecognitionOperationsListTest, LoadsAlwaysEndAndFollowTheLatest) {
   EXPECT_FALSE(list->errorLabel()->isVisible());
 }
 
+TEST_F(RecognitionOperationsListTest, NoticesLeaveAnOpenCardAndItsButtonsAsTheyAre) {
+  rc::addRecognitionOperation(operationRow("ro-ok", "ocr_ok"), {}, 60'000);
+  rc::addRecognitionOperation(operationRow("ro-pending", "ocr_pending"), {}, 120'000);
+  auto* hub = showHub();
+  RecognitionOperationsList* list = loaded(hub);
+  ASSERT_NE(list, nullptr);
+  QPointer<RecognitionOperationListItem> open = list->cardOf(QStringLiteral("ro-ok"));
+  QPointer<RecognitionOperationListItem> closed = list->cardOf(QStringLiteral("ro-pending"));
+  ASSERT_TRUE(open && closed);
+  open->toggle();
+  settle();
+  const QPointer<QPushButton> create = open->createButton();
+  const QPointer<StockCardShell> openShell = open->card();
+  const QPointer<StockCardShell> closedShell = closed->card();
+  ASSERT_TRUE(create && openShell && closedShell);
+  for (const ui::NoticeAreas areas : {ui::NoticeAreas::all(), area::session, area::references, area::catalog}) {
+    state->notify(areas);
+    settle();
+    EXPECT_EQ(list->cardOf(QStringLiteral("ro-ok")), open.data()) << areas.bits;
+    EXPECT_EQ(open->card(), openShell.data()) << areas.bits;
+    EXPECT_EQ(open->createButton(), create.data()) << areas.bits;
+    EXPECT_EQ(closed->card(), closedShell.data()) << areas.bits;
+  }
+  // A finger closing one card builds that card only.
+  open->toggle();
+  settle();
+  EXPECT_NE(open->card(), openShell.data());
+  EXPECT_EQ(open->createButton(), nullptr);
+  EXPECT_EQ(closed->card(), closedShell.data());
+}
+
 }  // namespace
 }  // namespace zelmora::testing

@@ -38,6 +38,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <map>
+
 namespace zelmora::testing {
 namespace {
 
@@ -252,6 +254,51 @@ TEST_F(ShipmentsPageTest, ScrolledToTheEndTheLastCardStandsClearOfTheBottomBar) 
   EXPECT_LE(last->mapTo(window.get(), QPoint(0, last->height())).y(), bottomBar->mapTo(window.get(), QPoint(0, 0)).y())
       << "the bar covers none of the last card";
   shoot(u"shipments_list_end_ru"_qs);
+}
+
+TEST_F(ShipmentsPageTest, NoticesThatChangeNoCardLeaveTheCardsAndTheScrollWhereTheyWere) {
+  signIn(true);
+  auto* page = open(nullptr, QSize(900, 560));
+  ShipmentsList* list = page->list();
+  ASSERT_TRUE(loaded(list));
+  settle();
+  ASSERT_EQ(list->cards().size(), 5u);
+  card(list, "demo-sh-paid")->toggle();  // opened by a finger: its lines show
+  settle();
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum() / 2);
+  settle();
+  const int scrolled = bar->value();
+  std::map<const ShipmentListItem*, QPointer<StockCardShell>> shells;
+  for (auto* c : list->cards()) shells[c] = c->card();
+
+  const struct {
+    const char* notice;
+    ui::NoticeAreas areas;
+  } notices[] = {
+      {"every area", ui::NoticeAreas::all()}, {"references", area::references}, {"catalog", area::catalog},
+      {"session", area::session},             {"checks", area::checks},
+  };
+  for (const auto& n : notices) {
+    state->notify(n.areas);
+    settle();
+    ASSERT_EQ(list->cards().size(), 5u) << n.notice;
+    for (auto* c : list->cards()) {
+      ASSERT_TRUE(shells.count(c)) << n.notice << ": a card was made again";
+      EXPECT_EQ(c->card(), shells[c].data()) << n.notice << ": " << c->shipment()->id.toStdString();
+    }
+    EXPECT_EQ(bar->value(), scrolled) << n.notice;
+    EXPECT_TRUE(card(list, "demo-sh-paid")->expanded()) << n.notice;
+  }
+
+  // A card closed by a finger is built again; the others stay.
+  card(list, "demo-sh-paid")->toggle();
+  settle();
+  for (auto* c : list->cards()) {
+    if (c->shipment()->id == u"demo-sh-paid"_qs) EXPECT_NE(c->card(), shells[c].data());
+    else EXPECT_EQ(c->card(), shells[c].data()) << c->shipment()->id.toStdString();
+  }
 }
 
 TEST_F(ShipmentsPageTest, AMalformedAnswerShowsTheFailureTextAndRetryLoadsAgain) {

@@ -381,7 +381,7 @@ BarcodesPage::BarcodesPage(AppStateModel& model, QWidget* parent)
     if (self && !self->isDisposed()) self->onBarcodeScanned(code);
   });
   // The organizations' names may arrive with a sync pass after the page opened.
-  listenTo(model);
+  listenTo(model, area::session | area::references);
   rebuild();
   QTimer::singleShot(0, this, [this] { loadProducts(); });
 }

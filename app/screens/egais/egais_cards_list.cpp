@@ -68,7 +68,8 @@ EgaisCardsList<Cards>::EgaisCardsList(AppStateModel& model, QWidget* parent) : S
     QCoro::Task<void> loading = list->_runLoad();
     co_await std::move(loading);
   });
-  listenTo(model);
+  // The chosen organization filters the records (references); the terminal token shows them all (session).
+  listenTo(model, area::references | area::session);
   rebuild();
   // The first load, with the indicator, after the first frame.
   QTimer::singleShot(0, this, [self] {
@@ -139,6 +140,7 @@ void EgaisCardsList<Cards>::rebuild() {
   const bool everyRecord = terminalToken && !terminalToken->isEmpty();
   std::vector<QString> order;
   std::map<QString, QPointer<Card>> kept;
+  bool made = false;
   QPointer<EgaisCardsList> self(this);
   const Reload reload = [self]() -> QCoro::Task<void> {
     const QPointer<EgaisCardsList> list = self;
@@ -159,6 +161,7 @@ void EgaisCardsList<Cards>::rebuild() {
       kept[key] = it->second;
     } else {
       kept[key] = Cards::makeCard(_model, record->makeCopy(), reload, _content);
+      made = true;
     }
   }
   for (auto& [key, card] : _cards) {
@@ -167,10 +170,13 @@ void EgaisCardsList<Cards>::rebuild() {
       card->deleteLater();
     }
   }
-  while (QLayoutItem* item = _rows->takeAt(0)) delete item;
-  for (const QString& key : order) {
-    _rows->addWidget(kept[key]);
-    kept[key]->show();
+  // The same cards in the same order stay where they are laid out.
+  if (made || order != _order) {
+    while (QLayoutItem* item = _rows->takeAt(0)) delete item;
+    for (const QString& key : order) {
+      _rows->addWidget(kept[key]);
+      kept[key]->show();
+    }
   }
   _cards = std::move(kept);
   _order = std::move(order);

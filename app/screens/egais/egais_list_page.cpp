@@ -19,7 +19,8 @@ void EgaisListPage::showList(QWidget* list) {
     if (self) self->reloadList();
   });
   setBody(_listFrame.body());
-  listenTo(_model);
+  // The bottom bar follows the staff token; the list below listens for itself.
+  listenTo(_model, area::session);
   rebuild();
   markNeedsRebuild();
 }

@@ -239,7 +239,8 @@ EgaisScanWriteoffIntroPage::EgaisScanWriteoffIntroPage(AppStateModel& model, std
   scroll->setWidget(outer);
   setBody(scroll);
   placeWheel();
-  listenTo(_model);
+  // The organizations' names (references), the light alcohol products (catalog), the language (session).
+  listenTo(_model, area::references | area::catalog | area::session);
   rebuild();
 }
 
@@ -370,15 +371,21 @@ void EgaisScanWriteoffIntroPage::rebuild() {
   _typeLabel->setText(t.terminale6c8676786());  // "Тип товара"
   egaisShowChoice(_typeField, _setup.type, t.terminal193df13d37(), dark);  // "Выберите тип"
   _unmarkedRow->setVisible(unmarked);
-  if (unmarked) {
+  Json productItems = Json::array();
+  if (unmarked)
+    for (const auto& p : _model.getLightAlcoholProducts()) productItems.push_back(p->toItemMap());
+  ProductFieldShown productShown{&t, productItems, _setup.productId, _productName};
+  if (!unmarked || (_productField && _productFieldShown == productShown)) {
+    // A notice that changes neither the products nor the choice leaves the field and a finger on it.
+  } else {
     // The field shows what is chosen at its making: a new one for every choice.
     if (_productField) {
       _productSlot->removeWidget(_productField);
       _productField->hide();
       _productField->deleteLater();
     }
-    auto items = std::make_shared<Json>(Json::array());
-    for (const auto& p : _model.getLightAlcoholProducts()) items->push_back(p->toItemMap());
+    _productFieldShown = std::move(productShown);
+    auto items = std::make_shared<Json>(std::move(productItems));
     QPointer<EgaisScanWriteoffIntroPage> self(this);
     LongListSelectorOptions o;
     o.items = items;

@@ -11,6 +11,7 @@
 #include "services/egais/egais_writeoff_setup.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/date_time.h"
+#include "utils/json.h"
 #include "utils/task_fwd.h"
 
 #include <QPointer>
@@ -100,6 +101,15 @@ class EgaisScanWriteoffIntroPage final : public PageScreen {
   QWidget* _unmarkedRow = nullptr;
   QVBoxLayout* _productSlot = nullptr;
   LongListSelectorWidget* _productField = nullptr;
+  // What the product field was made with: it is made again only when that changes.
+  struct ProductFieldShown {
+    const void* texts = nullptr;
+    Json items;
+    std::optional<QString> selectedId;
+    std::optional<QString> selectedName;
+    bool operator==(const ProductFieldShown&) const = default;
+  };
+  std::optional<ProductFieldShown> _productFieldShown;
   keyboard::VirtualKeyboardTextField* _quantityField = nullptr;
   QLabel* _reasonLabel = nullptr;
   QPushButton* _reasonField = nullptr;

@@ -57,7 +57,8 @@ InventoriesPage::InventoriesPage(AppStateModel& model, QWidget* parent)
   });
   _listFrame.setContent({_scroll, _empty});
   setBody(_listFrame.body());
-  listenTo(model);
+  // The title and the bottom bar follow the language and the staff token; each card listens for itself.
+  listenTo(model, area::session);
   rebuild();
   markNeedsRebuild();  // once shown in its window
   // The first load after the first frame.

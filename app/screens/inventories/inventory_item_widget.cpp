@@ -110,7 +110,8 @@ InventoryItemWidget::InventoryItemWidget(AppStateModel& model, std::shared_ptr<I
   row->addStretch(1);
   column->addWidget(_secondRow);
 
-  listenTo(model);
+  // The title's organization and warehouse (references, or a full pass), the staff member's roles (session).
+  listenTo(model, area::session | area::references);
   rebuild();
 }
 
@@ -129,7 +130,14 @@ void InventoryItemWidget::rebuild() {
   const auto& t = l10n::l10n(this);
   const InventoryChecklist& c = *_checklist;
   const bool dark = theme::isDarkMode();
-  _title->setText(inventoryChecklistTitle(_model, c));
+  const bool offered = c.status != InventoryChecklist::finishedStatus() &&
+                       _model.staffHasAccessToThisInventoryCheklist(c) && !c.items.empty();
+  Shown now{&t, dark, inventoryChecklistTitle(_model, c), c.status, c.startedDateTime, c.finishedDateTime,
+            c.items.empty(), offered, _busy};
+  if (_shown == now) return;
+  _shown = std::move(now);
+  ++_contentChanges;
+  _title->setText(_shown->title);
   _title->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? theme::white.name() : theme::ink.name()));
 
   InventoryGlyph glyph = InventoryGlyph::Rocket;
@@ -171,8 +179,6 @@ void InventoryItemWidget::rebuild() {
     _dates->addWidget(label);
   }
 
-  const bool offered = c.status != InventoryChecklist::finishedStatus() &&
-                       _model.staffHasAccessToThisInventoryCheklist(c) && !c.items.empty();
   const bool inProgress = c.status == InventoryChecklist::inProgressStatus();
   _spinner->setVisible(_busy);
   _button->setVisible(!_busy && offered);

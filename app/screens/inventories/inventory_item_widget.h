@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -47,7 +48,10 @@ class InventoryItemWidget final : public Screen {
   // Null when no button is offered.
   QPushButton* button() const;
 
+  // Shows the checklist again after a reload changed it in place: only what changed is set.
   void repaintNow() { rebuild(); }
+  // Times the card set what it shows (tests count them).
+  int contentChanges() const { return _contentChanges; }
 
   QCoro::Task<void> startInventoryChecklist();
   void continueInventoryChecklist();
@@ -57,6 +61,19 @@ class InventoryItemWidget final : public Screen {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the card shows: a notice or a reload that changes none of it leaves the card as it is.
+  struct Shown {
+    const void* texts = nullptr;
+    bool dark = false;
+    QString title;
+    std::optional<QString> status;
+    std::optional<DateTime> started;
+    std::optional<DateTime> finished;
+    bool empty = false;
+    bool offered = false;
+    bool busy = false;
+    bool operator==(const Shown&) const = default;
+  };
   void press();
   void openRunner();
 
@@ -72,6 +89,8 @@ class InventoryItemWidget final : public Screen {
   QWidget* _secondRow = nullptr;
   QPushButton* _button = nullptr;
   LoadingWidget* _spinner = nullptr;
+  std::optional<Shown> _shown;
+  int _contentChanges = 0;
 };
 
 }  // namespace zelmora::ui

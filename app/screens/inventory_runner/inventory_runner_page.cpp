@@ -148,7 +148,10 @@ InventoryRunnerPage::InventoryRunnerPage(AppStateModel& model, std::shared_ptr<I
   _column->addStretch(1);
   setBody(body);
 
-  listenTo(model);
+  // The title's warehouse (references, or a full pass), the leftovers right (session), the item's
+  // name, unit and portion (catalog). The rebuild sets labels in place; the field is made again
+  // only for another item.
+  listenTo(model, area::session | area::references | area::catalog);
   rebuild();
   markNeedsRebuild();  // once shown in its window, in its language
   QPointer<InventoryRunnerPage> self(this);

@@ -70,7 +70,8 @@ ProductionAddPage::ProductionAddPage(AppStateModel& model, std::function<void()>
   }
   buildBody();
   state().onRelease([connection = _connection] { connection->_closeSocket(); });
-  listenTo(_model);
+  // The titles follow the language, the organization box its name (session, references).
+  listenTo(_model, area::session | area::references);
   rebuild();
   markNeedsRebuild();  // once shown in its window
 }

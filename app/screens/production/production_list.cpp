@@ -65,7 +65,9 @@ ProductionListItem::ProductionListItem(AppStateModel& model, std::shared_ptr<sto
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   state().onRelease([connection = _connection] { connection->_closeSocket(); });
-  listenTo(model);
+  // Organizations and warehouses (references, or a full pass), the finance right and language (session),
+  // the sticker printers (devices), the lines' units (catalog).
+  listenTo(model, area::references | area::session | area::devices | area::catalog);
   rebuild();
 }
 
@@ -84,6 +86,28 @@ void ProductionListItem::rebuild() {
   const stock::Production& p = *_production;
   const auto organization = p.organizationId ? _model.getOrganizationById(*p.organizationId) : nullptr;
   const QColor accent = productionAccentColor(organization ? organization->color : std::nullopt);
+  const bool printers = stickerPrintersAvailable(_model, p.organizationId);
+  const bool narrow = windowDeviceMode(*this) == QLatin1String("phonePortrait");
+  {
+    Shown now;
+    now.texts = &t;
+    now.dark = theme::isDarkMode();
+    now.accent = accent.rgba();
+    if (organization) now.spot = organization->spotName;
+    if (_model.getWarehousesByOrganizationId(p.organizationId).size() >= 2) {
+      const auto warehouse = _model.getStockWarehouse(p.organizationId, p.warehouseId);
+      now.warehouse = warehouse ? std::optional<QString>(warehouse->name) : std::nullopt;
+    }
+    now.finance = _model.staffHasAccessToProductionFinance();
+    now.printers = printers;
+    now.narrow = narrow;
+    now.expanded = _expanded;
+    now.printing = _printing;
+    now.lines = stockLinesState(_model, p.producedItems);
+    if (_card && _shown == now) return;
+    _shown = std::move(now);
+    ++_cardBuilds;
+  }
   StockDocumentCard::Inputs in;
   in.date = p.createdDateTime;
   in.statusText = t.terminal4503ea0b36();  // "Производство"
@@ -110,8 +134,8 @@ void ProductionListItem::rebuild() {
   in.metaChips.push_back({StockGlyph::Person, t.terminalc18346bc95(named ? *p.staffName : QStringLiteral("—"))});  // "Оформил(-а): {0}"
   in.produced = true;
   in.pending = false;
-  if (stickerPrintersAvailable(_model, p.organizationId)) {
-    const int size = windowDeviceMode(*this) == QLatin1String("phonePortrait") ? 12 : 14;
+  if (printers) {
+    const int size = narrow ? 12 : 14;
     auto* sheet = stickerButton(t.terminal54dc93edfe(), stickerSheetBlue, size, "productionStickersSheetButton");  // "НЕСК. МАРК-К"
     auto* reprint = stickerButton(t.terminal34d79a9417(), theme::green, size, "productionReprintButton");  // "МАРКИРОВКА"
     sheet->setEnabled(!_printing);

@@ -5,6 +5,7 @@
 // sheet and a reprint of the document's stickers.
 
 #include "components/screen.h"
+#include "components/stock/stock_document_card.h"
 #include "components/stock/stock_documents_list.h"
 #include "records/production.h"
 #include "state/app_state_model_fwd.h"
@@ -48,12 +49,34 @@ class ProductionListItem final : public Screen {
   // Prints the document's stickers again.
   QCoro::Task<void> printStickers();
   void openStickersSheet();
-  void repaintNow() { rebuild(); }
+  // Builds the card again whatever it showed (the document changed in place).
+  void repaintNow() {
+    _shown.reset();
+    rebuild();
+  }
+  // Cards made since the item was (tests count them).
+  int cardBuilds() const { return _cardBuilds; }
 
  protected:
   void rebuild() override;
 
  private:
+  // What the card shows of the state beside the document: a notice that changes none of it
+  // leaves the card, its buttons and a finger on them as they are.
+  struct Shown {
+    const void* texts = nullptr;
+    bool dark = false;
+    QRgb accent = 0;
+    std::optional<QString> spot;
+    std::optional<std::optional<QString>> warehouse;  // set while the organization has several
+    bool finance = false;
+    bool printers = false;
+    bool narrow = false;
+    bool expanded = false;
+    bool printing = false;
+    std::vector<StockLineState> lines;
+    bool operator==(const Shown&) const = default;
+  };
   AppStateModel& _model;
   std::shared_ptr<stock::Production> _production;
   bool _expanded = false;
@@ -63,6 +86,8 @@ class ProductionListItem final : public Screen {
   StockDocumentCard* _card = nullptr;
   QPointer<QPushButton> _sheetButton;
   QPointer<QPushButton> _reprintButton;
+  std::optional<Shown> _shown;
+  int _cardBuilds = 0;
 };
 
 class ProductionList final : public StockDocumentsList {

@@ -140,7 +140,8 @@ CustomizationPage::CustomizationPage(AppStateModel& model, QWidget* parent)
   _column->addStretch(1);
 
   // The page repaints for its own changes, and in a new interface language.
-  select<std::optional<QString>>(model, [&model] { return model.interfaceLanguage(); });
+  // Only a new interface language (a session notice) repaints the page.
+  select<std::optional<QString>>(model, area::session, [&model] { return model.interfaceLanguage(); });
 
   _model.loadInterfaceLanguageFromStorage();
   rebuild();

@@ -139,7 +139,8 @@ RecognitionOperationListItem::RecognitionOperationListItem(AppStateModel& model,
   setObjectName(QStringLiteral("recognitionOperationListItem"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  listenTo(model);
+  // The card reads nothing of the state but the language and theme.
+  listenTo(model, area::session);
   rebuild();
 }
 
@@ -159,6 +160,11 @@ void RecognitionOperationListItem::rebuild() {
   const auto& t = l10n::l10n(this);
   const stock::RecognitionOperation& op = *_operation;
   const bool dark = theme::isDarkMode();
+  const Shown now{_operation.get(), &t, dark, _isExpanded, _isFinishing,
+                  windowDeviceMode(*this) == QStringLiteral("phonePortrait")};
+  if (_card && _shown == now) return;
+  _shown = now;
+  ++_cardBuilds;
   const QColor color = operationColor(op.status, dark);
   QPointer<RecognitionOperationListItem> self(this);
 
@@ -387,7 +393,8 @@ RecognitionOperationsList::RecognitionOperationsList(AppStateModel& model, QWidg
     QCoro::Task<void> loading = list->runLoads();
     co_await std::move(loading);
   });
-  listenTo(model);
+  // The list shows its own load; only the language and theme come from the state.
+  listenTo(model, area::session);
   rebuild();
   // The first load, with the indicator, after the first frame.
   QTimer::singleShot(0, this, [self] {

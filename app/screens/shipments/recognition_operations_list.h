@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -73,11 +74,23 @@ class RecognitionOperationListItem final : public Screen {
   QPushButton* pdfLink() const { return _pdf; }
   // The metadata texts, left to right.
   QStringList metadataTexts() const { return _metadata; }
+  // Cards made since the item was (tests count them).
+  int cardBuilds() const { return _cardBuilds; }
 
  protected:
   void rebuild() override;
 
  private:
+  // What the card shows: the operation as loaded, its marks, the language, theme and width class.
+  struct Shown {
+    const void* operation = nullptr;
+    const void* texts = nullptr;
+    bool dark = false;
+    bool expanded = false;
+    bool finishing = false;
+    bool narrow = false;
+    bool operator==(const Shown&) const = default;
+  };
   AppStateModel& _model;
   std::shared_ptr<const stock::RecognitionOperation> _operation;
   std::function<void()> _onChanged;
@@ -90,6 +103,8 @@ class RecognitionOperationListItem final : public Screen {
   QPushButton* _finish = nullptr;
   QPushButton* _pdf = nullptr;
   QStringList _metadata;
+  std::optional<Shown> _shown;
+  int _cardBuilds = 0;
 };
 
 class RecognitionOperationsList final : public Screen {

@@ -284,7 +284,9 @@ ShipmentItemWidget::ShipmentItemWidget(AppStateModel& model, Inputs inputs, QWid
   _readItem();
   // The quantity text is written once; typing owns it from then on.
   _quantityText->setText(editorValueText(editorMember(*_in.line, "quantity")));
-  listenTo(model);
+  // The ingredients and units the row names and prices by (catalog), the language (session); the picker and
+  // hints are made again only when what they show changes, the rest is set in place.
+  listenTo(model, area::catalog | area::session);
   rebuild();
 }
 
@@ -563,10 +565,8 @@ void ShipmentItemWidget::refreshPicker() {
 }
 
 void ShipmentItemWidget::refreshHints() {
-  QStringList shown;
-  for (const auto& pill : ShipmentRecognitionHints::pills(_model, _content, *_in.line, _in.recognitionOperationId))
-    shown << QString::number(int(pill.kind)) + u':' + pill.text;
-  shown << (theme::isDarkMode() ? QStringLiteral("dark") : QStringLiteral("light"));
+  HintsShown shown{ShipmentRecognitionHints::pills(_model, _content, *_in.line, _in.recognitionOperationId),
+                   theme::isDarkMode()};
   if (_hints && _hintsShown == shown) return;
   auto* hints = new ShipmentRecognitionHints(_model, *_in.line, _in.recognitionOperationId, _content);
   if (_hints) {

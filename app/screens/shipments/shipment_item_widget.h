@@ -14,6 +14,7 @@
 // as one unit until the form refuses to save it).
 
 #include "components/screen.h"
+#include "screens/shipments/shipment_recognition_hints.h"
 #include "keyboard/keyboard_fwd.h"
 #include "state/app_state_model_fwd.h"
 #include "utils/json.h"
@@ -187,7 +188,13 @@ class ShipmentItemWidget final : public Screen {
     bool operator==(const PickerShown&) const = default;
   };
   std::optional<PickerShown> _pickerShown;
-  std::optional<QStringList> _hintsShown;
+  // The pills the hints show and the theme they are drawn in.
+  struct HintsShown {
+    std::vector<ShipmentRecognitionHints::Pill> pills;
+    bool dark = false;
+    bool operator==(const HintsShown&) const = default;
+  };
+  std::optional<HintsShown> _hintsShown;
   QString _priceHintStyle;
 };
 

@@ -77,8 +77,41 @@ ShipmentListItem::ShipmentListItem(AppStateModel& model, std::shared_ptr<stock::
   setObjectName(QStringLiteral("shipmentListItem"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  listenTo(model);
+  // Rights, currency and language (session); organizations, units, suppliers (references, or a full pass);
+  // ingredient and unit names of the lines (catalog).
+  listenTo(model, area::session | area::references | area::catalog);
   rebuild();
+}
+
+ShipmentListItem::Shown ShipmentListItem::shown() const {
+  const stock::Shipment& s = *_shipment;
+  Shown out;
+  out.texts = &l10n::l10n(this);
+  out.dark = theme::isDarkMode();
+  out.finance = _model.staffHasAccessToShipmentsFinance();
+  out.expanded = _expanded;
+  out.sign = accountCurrencySymbol(_model);
+  if (const auto counteragent = _model.getCounteragentById(s.counteragentId)) out.counteragent = counteragent->name;
+  if (const auto org = _model.getOrganizationById(s.organizationId)) {
+    out.organization = org->spotName;
+    if (_model.getWarehousesByOrganizationId(s.organizationId).size() >= 2) {
+      const auto warehouse = _model.getStockWarehouse(s.organizationId, s.warehouseId);
+      out.organization += u'\n' + (warehouse ? warehouse->name : QString());
+    }
+  }
+  if (const auto unit = _model.getBusinessUnitById(s.businessUnitId)) out.businessUnit = unit->name;
+  if (const auto category = _model.getShipmentCategoryById(s.shipmentCategoryId)) out.category = category->name;
+  if (_expanded) {
+    for (const Json& line : s.ingredients) {
+      const QString id = cardLineText(line, "ingredientId");
+      const auto ingredient = id.isEmpty() ? nullptr : _model.getIngredientById(id);
+      out.lineNames.push_back(ingredient ? ingredient->name : QString());
+      const QString unitId = cardLineText(line, "measurementItemId");
+      const auto item = unitId.isEmpty() ? nullptr : _model.getMeasurementItemById(unitId);
+      out.lineNames.push_back(item ? item->name : QString());
+    }
+  }
+  return out;
 }
 
 ShipmentListItem::~ShipmentListItem() = default;
@@ -98,6 +131,10 @@ QStringList ShipmentListItem::texts() const {
 }
 
 void ShipmentListItem::rebuild() {
+  Shown now = shown();
+  if (_card && _shown == now) return;
+  _shown = std::move(now);
+  ++_cardBuilds;
   const auto& t = l10n::l10n(this);
   const stock::Shipment& s = *_shipment;
   const bool dark = theme::isDarkMode();

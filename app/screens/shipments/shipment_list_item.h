@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelmora::ui {
@@ -46,12 +47,34 @@ class ShipmentListItem final : public Screen {
   QStringList texts() const;
   // The texts of each expanded line (number, name, quantity, pills, prices).
   const std::vector<QStringList>& lineTexts() const { return _lineTexts; }
-  void repaintNow() { rebuild(); }
+  // Builds the card again whatever it showed (the shipment changed in place).
+  void repaintNow() {
+    _shown.reset();
+    rebuild();
+  }
+  // Cards made since the item was (tests count them).
+  int cardBuilds() const { return _cardBuilds; }
 
  protected:
   void rebuild() override;
 
  private:
+  // What the card shows of the state beside the shipment itself: a notice that
+  // changes none of it leaves the card as it is.
+  struct Shown {
+    const void* texts = nullptr;
+    bool dark = false;
+    bool finance = false;
+    bool expanded = false;
+    QString sign;
+    QString counteragent;
+    QString organization;
+    QString businessUnit;
+    QString category;
+    std::vector<QString> lineNames;  // expanded: each line's ingredient and unit as the lists name them
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
   QWidget* buildLine(const Json& line, int index, bool dark, const QString& sign, QWidget* parent);
 
   AppStateModel& _model;
@@ -60,6 +83,8 @@ class ShipmentListItem final : public Screen {
   StockCardShell* _card = nullptr;
   StockDocumentHeader* _header = nullptr;
   std::vector<QStringList> _lineTexts;
+  std::optional<Shown> _shown;
+  int _cardBuilds = 0;
 };
 
 }  // namespace zelmora::ui

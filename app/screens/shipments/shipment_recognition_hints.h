@@ -40,6 +40,7 @@ class ShipmentRecognitionHints final : public QWidget {
   struct Pill {
     PillKind kind;
     QString text;
+    bool operator==(const Pill&) const = default;
   };
 
   // The pills of `line` in their order, texts in the interface language of `context`.

@@ -62,7 +62,9 @@ LeftoversPage::LeftoversPage(AppStateModel& model, QWidget* parent) : PageScreen
   column->addStretch(1);
   _scroll->setWidget(_content);
   setBody(_body);
-  listenTo(_model);
+  // The staff token (session) and the warehouses listed: the chosen organization (references), the
+  // warehouses themselves (a full pass). Each card loads its own report.
+  listenTo(_model, area::session | area::references);
   rebuild();
   markNeedsRebuild();  // once shown in its window
 }
@@ -126,14 +128,13 @@ void LeftoversPage::rebuild() {
   const bool phonePortrait = std::min(w->width(), w->height()) < 600 && w->width() <= w->height();
   _columns = phonePortrait ? 1 : 2;
 
-  // Cards keep their state while the page lists their warehouse.
+  // Cards keep their state while the page lists their warehouse; the same cards in the same
+  // columns stay where they are laid out.
   std::map<QString, WarehouseLeftoversWidget*> kept;
-  _order.clear();
+  std::vector<QString> order;
   const auto toggle = [self = QPointer<LeftoversPage>(this)](const QString& id) {
     if (self) self->toggleWarehouse(id);
   };
-  while (QLayoutItem* item = _grid->takeAt(0)) delete item;
-  int index = 0;
   for (const auto& warehouse : warehouses) {
     if (!warehouse || kept.count(warehouse->id)) continue;
     WarehouseLeftoversWidget::Inputs inputs{warehouse, _searchText, _openWarehouseId, toggle};
@@ -146,14 +147,22 @@ void LeftoversPage::rebuild() {
       card = new WarehouseLeftoversWidget(_model, std::move(inputs), _content);
     }
     kept[warehouse->id] = card;
-    _order.push_back(warehouse->id);
-    _grid->addWidget(card, index / _columns, index % _columns, Qt::AlignTop);
-    card->show();
-    ++index;
+    order.push_back(warehouse->id);
   }
   for (auto& [id, card] : _cards) delete card;
   _cards = std::move(kept);
-  for (int c = 0; c < 2; ++c) _grid->setColumnStretch(c, c < _columns ? 1 : 0);
+  const bool sameGrid = order == _order && _columns == _laidOutColumns && _grid->count() == int(order.size());
+  if (!sameGrid) {
+    _order = std::move(order);
+    _laidOutColumns = _columns;
+    while (QLayoutItem* item = _grid->takeAt(0)) delete item;
+    for (std::size_t index = 0; index < _order.size(); ++index) {
+      WarehouseLeftoversWidget* card = _cards[_order[index]];
+      _grid->addWidget(card, int(index) / _columns, int(index) % _columns, Qt::AlignTop);
+      card->show();
+    }
+    for (int c = 0; c < 2; ++c) _grid->setColumnStretch(c, c < _columns ? 1 : 0);
+  }
   layoutBody();
 }
 

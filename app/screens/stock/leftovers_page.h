@@ -63,6 +63,7 @@ class LeftoversPage final : public PageScreen {
   std::map<QString, WarehouseLeftoversWidget*> _cards;  // by warehouse id
   std::vector<QString> _order;
   int _columns = 2;
+  int _laidOutColumns = 0;
 };
 
 }  // namespace zelmora::ui

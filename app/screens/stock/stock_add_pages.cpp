@@ -101,7 +101,8 @@ StockAddPage::StockAddPage(AppStateModel& model, Kind kind, std::function<void()
     fill(*kept);
   }
   buildBody();
-  listenTo(_model);
+  // The header names the terminal, its warehouses, business unit and supplier (session, references).
+  listenTo(_model, area::session | area::references);
   rebuild();
 }
 

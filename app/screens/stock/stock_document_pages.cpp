@@ -44,7 +44,8 @@ void StockDocumentPage::finishBody(QWidget* list, Kind kind) {
     if (self) self->reloadList();
   });
   setBody(_listFrame.body());
-  listenTo(_model);
+  // The bottom bar follows the staff token; the lists below listen for themselves.
+  listenTo(_model, area::session);
   rebuild();
   markNeedsRebuild();  // once shown in its window
 }

@@ -95,7 +95,8 @@ _TapFormPage::_TapFormPage(AppStateModel& model, QString mode, std::shared_ptr<s
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   setBody(_scroll);
-  listenTo(model);
+  // Only whether taps are offered: the form is built again when that changes.
+  listenTo(model, area::session | area::references);
   _build();
   if (_connect()) {
     // (2) the hardware scanner, while the form lives; the demo cloud has no marks to scan.

@@ -113,7 +113,9 @@ TapsPage::TapsPage(AppStateModel& model, std::shared_ptr<sales::Organization> or
     QCoro::Task<void> loading = self->_load();
     co_await std::move(loading);
   });
-  listenTo(model);
+  // Whether taps are offered (the cloud, the right, the organization) and the taps hash of the cloud's
+  // record: session and references notices, and the full pass that stores the record.
+  listenTo(model, area::session | area::references);
   _show();
   QCoro::Task<void> first = _load();
   Q_UNUSED(first);
