@@ -1,7 +1,8 @@
 // The checks tab of the whole terminal against the stand-in cloud's demo
 // venue: pulls of 99 and 100 px, the pill's sizes, the trim back to 60 that
 // keeps the cards in view, the search debounce, and screenshots of the tab
-// with open, closed, returned and deleted checks on a tablet and a phone.
+// with open, closed, returned and deleted checks on a tablet and a phone, and
+// an open card that rebuilds only when what it shows changes.
 
 #include "ui/terminal_tab_test.h"
 
@@ -28,6 +29,7 @@
 #include "state/checks/checks_journal.h"
 #include "support/paint_counter.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -555,6 +557,13 @@ TEST_F(ChecksTabTest, AnOpenCardRebuildsOnlyWhenWhatItShowsChanges) {
   EXPECT_TRUE(held->isDown());
   QTest::mouseRelease(held, Qt::LeftButton);
   EXPECT_EQ(released.count(), 1);
+  EXPECT_TRUE(waitWhileTicking([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && (w->objectName() == u"fiscalReturnSheet" ||
+                             w->findChild<QWidget*>(QStringLiteral("fiscalReturnSheet"))))
+        return true;
+    return false;
+  })) << "the return sheet did not open";
   shoot(QStringLiteral("checks_open_card_after_notices"));
 }
 
