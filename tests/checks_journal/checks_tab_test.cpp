@@ -545,6 +545,7 @@ TEST_F(ChecksTabTest, AnOpenCardRebuildsOnlyWhenWhatItShowsChanges) {
   ASSERT_TRUE(card);
   EXPECT_EQ(buttons(), shown);
 
+  shoot(QStringLiteral("checks_open_card_actions"));
   // A finger held on "ВОЗВРАТ" across notices that change nothing: the press acts on release.
   QPointer<QPushButton> held = card->findChild<QPushButton*>(QStringLiteral("checkActionReturn"));
   ASSERT_TRUE(held);
