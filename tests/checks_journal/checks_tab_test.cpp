@@ -1,7 +1,8 @@
 // The checks tab of the whole terminal against the stand-in cloud's demo
 // venue: pulls of 99 and 100 px, the pill's sizes, the trim back to 60 that
 // keeps the cards in view, the search debounce, and screenshots of the tab
-// with open, closed, returned and deleted checks on a tablet and a phone.
+// with open, closed, returned and deleted checks on a tablet and a phone, and
+// an open card that rebuilds only when what it shows changes.
 
 #include "ui/terminal_tab_test.h"
 
@@ -16,6 +17,8 @@
 #include "components/menu_top.h"
 #include "records/check.h"
 #include "records/fiscal_group.h"
+#include "records/payment_method.h"
+#include "records/staff_member.h"
 #include "screens/bank/pending_check_payment.h"
 #include "screens/checks/check_list_item.h"
 #include "screens/checks/checks_page.h"
@@ -26,7 +29,10 @@
 #include "state/checks/checks_journal.h"
 #include "support/paint_counter.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QPointer>
 
 #include <map>
@@ -356,6 +362,210 @@ TEST_F(ChecksTabTest, NoticesThatChangeNoCardLeaveTheCardsAsTheyAre) {
   ASSERT_TRUE(pressed);
   EXPECT_EQ(pressed->rebuildCount(), openBuilds);
   EXPECT_EQ(pressed->findChild<QWidget*>(QStringLiteral("checkCardBody")), openBody.data());
+}
+
+// An open card rebuilds only when what it shows changes: notices of every area that change none of it
+// keep its widgets and a press held on an action across them acts on release; a change of the connection
+// flag (riding on any notice), of the check itself, of a tender's name or of a right shows at once.
+TEST_F(ChecksTabTest, AnOpenCardRebuildsOnlyWhenWhatItShowsChanges) {
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
+  addLocalChecks(12);
+  ChecksListWithRefresher* list = shownList(openChecks(), 12);
+  ASSERT_NE(list, nullptr);
+  const QString name = QStringLiteral("check-0004");
+  QPointer<CheckListItem> card = qobject_cast<CheckListItem*>(list->card(name));
+  ASSERT_TRUE(card);
+  card->toggle();
+  settle();
+  ASSERT_TRUE(card && card->isExpanded());
+  KitchenScrollView* view = list->scrollView();
+  view->jumpTo(card->mapTo(view->content(), QPoint(0, 0)).y() - 40.0);
+  settle();
+  const double scrolled = view->offset();
+  ASSERT_GT(scrolled, 0);
+  auto buttons = [&] {
+    QStringList names;
+    if (!card) return names;
+    for (const QPushButton* b : card->findChildren<QPushButton*>())
+      if (b->isVisibleTo(card) && !b->objectName().isEmpty())
+        names << b->objectName() + (b->isEnabled() ? QString() : QStringLiteral("(off)"));
+    names.sort();
+    return names;
+  };
+  auto body = [&]() -> QWidget* { return card ? card->findChild<QWidget*>(QStringLiteral("checkCardBody")) : nullptr; };
+  const QStringList shown = buttons();
+  ASSERT_TRUE(shown.contains(QStringLiteral("checkActionReturn"))) << shown.join(u' ').toStdString();
+  ASSERT_TRUE(shown.contains(QStringLiteral("checkHistoryButton"))) << shown.join(u' ').toStdString();
+
+  // Notices of every area, each alone and all at once, that change nothing the card shows.
+  const std::vector<std::pair<const char*, NoticeAreas>> quiet = {
+      {"session", area::session},   {"references", area::references}, {"devices", area::devices},
+      {"catalog", area::catalog},   {"queue", area::queue},           {"sync", area::sync},
+      {"checks", area::checks},     {"checkEditing", area::checkEditing}, {"shifts", area::shifts},
+      {"floorPlan", area::floorPlan}, {"kitchen", area::kitchen},     {"guests", area::guests},
+      {"orders", area::orders},     {"stock", area::stock},           {"reservations", area::reservations},
+      {"staff", area::staff},       {"payments", area::payments},     {"all", NoticeAreas::all()}};
+  const QPointer<QWidget> openBody = body();
+  const QPointer<QPushButton> returnButton = card->findChild<QPushButton*>(QStringLiteral("checkActionReturn"));
+  const int builds = card->rebuildCount();
+  for (const auto& [areaName, areas] : quiet) {
+    SCOPED_TRACE(areaName);
+    state->notify(areas);
+    advance(100, 50);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->rebuildCount(), builds);
+    EXPECT_EQ(body(), openBody.data());
+    EXPECT_TRUE(returnButton) << "the return button was built again";
+    EXPECT_EQ(view->offset(), scrolled);
+  }
+
+  // Changes it shows, each on a notice of an area or riding on another area's notice.
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> undo;
+    std::function<bool()> shows;  // true once the card shows the change
+  };
+  auto tenderLine = [&] {
+    QString text;
+    if (card)
+      for (const QLabel* l : card->findChildren<QLabel*>(QStringLiteral("tenderLine"))) text += l->text();
+    return text;
+  };
+  const std::vector<std::shared_ptr<sales::PaymentMethod>> methods = state->paymentMethods();
+  std::shared_ptr<sales::Check> check = card->check();
+  const auto staff = state->getAuthenticatedStaffMember();
+  const std::vector<Case> cases = {
+      {"the cloud out of reach, on a kitchen notice",
+       [&] {
+         state->setCloudConnectionAlive(false);
+         state->notify(area::kitchen);
+       },
+       [&] {
+         state->setCloudConnectionAlive(true);
+         state->notify(area::kitchen);
+       },
+       [&] { return !buttons().contains(QStringLiteral("checkHistoryButton")); }},
+      {"every line returned in the check itself, on a checks notice",
+       [&] {
+         for (const auto& line : check->productsOrdered) line->fiscalReturnAmount = sales::Number(225.0);
+         state->notify(area::checks);
+       },
+       [&] {
+         for (const auto& line : check->productsOrdered) line->fiscalReturnAmount.reset();
+         state->notify(area::checks);
+       },
+       [&] { return !buttons().contains(QStringLiteral("checkActionReturn")); }},
+      {"the cash tender renamed, on a references notice",
+       [&] {
+         std::vector<std::shared_ptr<sales::PaymentMethod>> renamed;
+         for (const auto& m : methods) {
+           auto copy = std::make_shared<sales::PaymentMethod>(*m);
+           if (copy->technicalName == u"cash") copy->name = QStringLiteral("Касса-наличные");
+           renamed.push_back(copy);
+         }
+         state->setPaymentMethods(renamed);
+         state->notify(area::references);
+       },
+       [&] {
+         state->setPaymentMethods(methods);
+         state->notify(area::references);
+       },
+       [&] { return tenderLine().contains(QStringLiteral("Касса-наличные")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QStringList before = buttons();
+    const QString tendersBefore = tenderLine();
+    c.change();
+    advance(100, 50);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(c.shows()) << buttons().join(u' ').toStdString() << " | " << tenderLine().toStdString();
+    EXPECT_EQ(view->offset(), scrolled);
+    c.undo();
+    advance(100, 50);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(buttons(), before);
+    EXPECT_EQ(tenderLine(), tendersBefore);
+  }
+
+  // The same check open again, opened by another cashier: its "ОТКРЫТЬ" follows the admin right and the
+  // precheck printing.
+  const auto closedAt = check->closedDateTime;
+  const auto paid = check->checkPaidTotal;
+  const auto openedById = check->openedById;
+  check->closedDateTime.reset();
+  check->checkPaidTotal.reset();
+  check->openedById = QStringLiteral("another-cashier");
+  state->notify(area::checks);
+  advance(100, 50);
+  ASSERT_TRUE(card);
+  auto withRight = [&](bool granted) {
+    auto member = std::make_shared<sales::StaffMember>(*staff);
+    auto modules = std::make_shared<Json>(member->accessModules ? *member->accessModules : Json::object());
+    (*modules)["kassaAdmin"] = granted;
+    member->accessModules = modules;
+    state->setAuthenticatedStaffMember(member);
+    state->notify(area::session);
+  };
+  const bool admin = state->staffHasAccessToKassaAdmin();
+  EXPECT_EQ(buttons().contains(QStringLiteral("checkActionOpen")), admin) << buttons().join(u' ').toStdString();
+  const std::vector<Case> openCases = {
+      {"the admin right changed, on a session notice", [&] { withRight(!admin); }, [&] { withRight(admin); },
+       [&] { return buttons().contains(QStringLiteral("checkActionOpen")) == !admin; }},
+      {"the precheck printing, on a session notice",
+       [&] {
+         withRight(true);
+         state->setPrecheckLoading(true);
+       },
+       [&] {
+         state->setPrecheckLoading(false);
+         withRight(admin);
+       },
+       [&] { return buttons().contains(QStringLiteral("checkActionOpen(off)")); }},
+  };
+  for (const Case& c : openCases) {
+    SCOPED_TRACE(c.what);
+    const QStringList before = buttons();
+    c.change();
+    advance(100, 50);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(c.shows()) << buttons().join(u' ').toStdString();
+    c.undo();
+    advance(100, 50);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(buttons(), before);
+  }
+  state->setAuthenticatedStaffMember(staff);
+  check->closedDateTime = closedAt;
+  check->checkPaidTotal = paid;
+  check->openedById = openedById;
+  state->notify(area::checks | area::session);
+  advance(100, 50);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(buttons(), shown);
+
+  shoot(QStringLiteral("checks_open_card_actions"));
+  // A finger held on "ВОЗВРАТ" across notices that change nothing: the press acts on release.
+  QPointer<QPushButton> held = card->findChild<QPushButton*>(QStringLiteral("checkActionReturn"));
+  ASSERT_TRUE(held);
+  QSignalSpy released(held.data(), &QPushButton::clicked);
+  QTest::mousePress(held, Qt::LeftButton);
+  state->notify();
+  state->notify(area::checks | area::session | area::payments);
+  advance(100, 50);
+  ASSERT_TRUE(held) << "the held button went";
+  EXPECT_TRUE(held->isDown());
+  QTest::mouseRelease(held, Qt::LeftButton);
+  EXPECT_EQ(released.count(), 1);
+  EXPECT_TRUE(waitWhileTicking([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && (w->objectName() == u"fiscalReturnSheet" ||
+                             w->findChild<QWidget*>(QStringLiteral("fiscalReturnSheet"))))
+        return true;
+    return false;
+  })) << "the return sheet did not open";
+  shoot(QStringLiteral("checks_open_card_after_notices"));
 }
 
 // An open, a closed, a returned and a deleted check, collapsed and then expanded.

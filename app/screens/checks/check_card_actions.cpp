@@ -341,9 +341,14 @@ QString cardDeviceMode(const CheckListItem& card) { return windowDeviceMode(card
 
 // Fills the card's places when the library loads.
 const bool kCheckActionHooksInstalled = [] {
-  checkCardActionRowsHook() = [](CheckListItem& card) { return buildCheckActionRows(card); };
-  checkCardIssueDeleteHook() = [](CheckListItem& card) { return buildIssueDelete(card); };
-  checkCardHistoryHook() = [](CheckListItem& card) { return buildCheckHistory(card); };
+  checkCardActionsShownHook() = [](CheckListItem& card, bool underIssue) { return checkActionsShown(card, underIssue); };
+  checkCardActionRowsHook() = [](CheckListItem& card, const CheckCardActionsShown& shown) {
+    return buildCheckActionRows(card, shown);
+  };
+  checkCardHistoryShownHook() = [](CheckListItem& card) { return checkHistoryShown(card); };
+  checkCardHistoryHook() = [](CheckListItem& card, const CheckCardHistoryShown& shown) {
+    return buildCheckHistory(card, shown);
+  };
   return true;
 }();
 
@@ -462,62 +467,103 @@ bool canPrintFiscalCheckOn(AppStateModel& model, const sales::Check& check) {
 
 }  // namespace check_actions
 
-QWidget* buildCheckActionRows(CheckListItem& card) {
+CheckCardActionsShown checkActionsShown(CheckListItem& card, bool underIssue) {
   AppStateModel& model = card.model();
   const sales::Check& check = *card.check();
   const QString mode = cardDeviceMode(card);
-  const int textSize = mode == u"phonePortrait" ? 12 : 14;
-  const std::vector<QStringList> rows = check_actions::actionRows(model, check, mode, card.availablePrepaymentCents);
-  if (rows.empty()) return nullptr;
   const l10n::AppLocalizations& t = l10n::l10n(&card);
+  CheckCardActionsShown shown;
+  shown.underIssue = underIssue;
+  shown.textSize = mode == u"phonePortrait" ? 12 : 14;
+  if (underIssue) {
+    if (check_actions::canDeleteCheck(model, check))
+      shown.rows.push_back({{QStringLiteral("delete"), t.terminal8a9c96e1e2(), true}});  // "УДАЛИТЬ"
+    return shown;
+  }
+  const bool precheckLoading = model.getPrecheckLoading();
+  for (const QStringList& row : check_actions::actionRows(model, check, mode, card.availablePrepaymentCents)) {
+    std::vector<CheckCardButtonShown>& line = shown.rows.emplace_back();
+    for (const QString& name : row) {
+      CheckCardButtonShown b{name, {}, true};
+      if (name == u"open") {
+        b.caption = t.terminalb8b89f7eb9();  // "ОТКРЫТЬ"
+        b.enabled = !precheckLoading;
+      } else if (name == u"precheck") {
+        b.caption = precheckLoading ? QStringLiteral("…") : t.terminal7bdb3d0f7b();  // "ПРЕЧЕК"
+        b.enabled = !precheckLoading;
+      } else if (name == u"fiscal") {
+        b.caption = t.terminalc5fdaf2ae6();  // "ФИСК. ЧЕК"
+      } else if (name == u"correction") {
+        b.caption = t.terminala0abb96bac();  // "КОРРЕКЦИЯ"
+      } else if (name == u"paymentChange") {
+        b.caption = t.terminal2480f6f07d();  // "ЗАМЕНА ОПЛАТЫ"
+      } else if (name == u"prepaymentRefund") {
+        b.caption = t.terminaleade683452();  // "ВОЗВРАТ ПРЕДОПЛАТЫ"
+      } else if (name == u"return") {
+        b.caption = t.terminal1938a1d087();  // "ВОЗВРАТ"
+      } else if (name == u"delete") {
+        b.caption = t.terminal8a9c96e1e2();  // "УДАЛИТЬ"
+      } else {
+        continue;
+      }
+      line.push_back(std::move(b));
+    }
+  }
+  return shown;
+}
+
+QWidget* buildCheckActionRows(CheckListItem& card, const CheckCardActionsShown& shown) {
+  if (shown.rows.empty()) return nullptr;
+  QPointer<CheckListItem> self(&card);
+  auto makeButton = [&](const CheckCardButtonShown& shownButton, QObject* owner) -> QPushButton* {
+    const QString& name = shownButton.name;
+    QColor color = theme::green;
+    if (name == u"correction" || name == u"paymentChange") color = theme::orange;
+    if (name == u"prepaymentRefund" || name == u"return" || name == u"delete") color = theme::red;
+    QPushButton* b = cardActionButton(name, shownButton.caption, color, shown.textSize);
+    b->setEnabled(shownButton.enabled);
+    if (!owner) owner = b;
+    if (name == u"open") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] { cardPressOpen(self); });
+    } else if (name == u"precheck") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] { cardPressPrecheck(self); });
+    } else if (name == u"fiscal") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] { cardPressFiscal(self); });
+    } else if (name == u"correction") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] {
+        if (self) cardPressCorrection(*self);
+      });
+    } else if (name == u"paymentChange") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] { cardPressPaymentChange(self); });
+    } else if (name == u"prepaymentRefund") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] {
+        if (self) cardPressPrepaymentRefund(*self);
+      });
+    } else if (name == u"return") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] {
+        if (self) cardPressReturn(*self);
+      });
+    } else if (name == u"delete") {
+      QObject::connect(b, &QPushButton::clicked, owner, [self] { cardPressDelete(self); });
+    }
+    return b;
+  };
+  if (shown.underIssue) {
+    return makeButton(shown.rows.front().front(), nullptr);
+  }
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("checkActionRows"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 8, 0, 0);
   column->setSpacing(8);
-  QPointer<CheckListItem> self(&card);
-  for (const QStringList& row : rows) {
+  for (const std::vector<CheckCardButtonShown>& row : shown.rows) {
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    const bool packed = row.contains(QStringLiteral("open")) || row.contains(QStringLiteral("precheck")) ||
-                        row.contains(QStringLiteral("fiscal"));
-    for (const QString& name : row) {
-      QPushButton* b = nullptr;
-      if (name == u"open") {
-        b = cardActionButton(name, t.terminalb8b89f7eb9(), theme::green, textSize);  // "ОТКРЫТЬ"
-        b->setEnabled(!model.getPrecheckLoading());
-        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressOpen(self); });
-      } else if (name == u"precheck") {
-        b = cardActionButton(name, model.getPrecheckLoading() ? QStringLiteral("…") : t.terminal7bdb3d0f7b(), theme::green,  // "ПРЕЧЕК"
-                         textSize);  // "ПРЕЧЕК"
-        b->setEnabled(!model.getPrecheckLoading());
-        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressPrecheck(self); });
-      } else if (name == u"fiscal") {
-        b = cardActionButton(name, t.terminalc5fdaf2ae6(), theme::green, textSize);  // "ФИСК. ЧЕК"
-        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressFiscal(self); });
-      } else if (name == u"correction") {
-        b = cardActionButton(name, t.terminala0abb96bac(), theme::orange, textSize);  // "КОРРЕКЦИЯ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] {
-          if (self) cardPressCorrection(*self);
-        });
-      } else if (name == u"paymentChange") {
-        b = cardActionButton(name, t.terminal2480f6f07d(), theme::orange, textSize);  // "ЗАМЕНА ОПЛАТЫ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressPaymentChange(self); });
-      } else if (name == u"prepaymentRefund") {
-        b = cardActionButton(name, t.terminaleade683452(), theme::red, textSize);  // "ВОЗВРАТ ПРЕДОПЛАТЫ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] {
-          if (self) cardPressPrepaymentRefund(*self);
-        });
-      } else if (name == u"return") {
-        b = cardActionButton(name, t.terminal1938a1d087(), theme::red, textSize);  // "ВОЗВРАТ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] {
-          if (self) cardPressReturn(*self);
-        });
-      } else if (name == u"delete") {
-        b = cardActionButton(name, t.terminal8a9c96e1e2(), theme::red, textSize);  // "УДАЛИТЬ"
-        QObject::connect(b, &QPushButton::clicked, box, [self] { cardPressDelete(self); });
-      }
-      if (!b) continue;
+    const bool packed = std::any_of(row.begin(), row.end(), [](const CheckCardButtonShown& b) {
+      return b.name == u"open" || b.name == u"precheck" || b.name == u"fiscal";
+    });
+    for (const CheckCardButtonShown& shownButton : row) {
+      QPushButton* b = makeButton(shownButton, box);
       if (!packed) b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       line->addWidget(b);
     }
@@ -527,29 +573,18 @@ QWidget* buildCheckActionRows(CheckListItem& card) {
   return box;
 }
 
-QWidget* buildIssueDelete(CheckListItem& card) {
-  AppStateModel& model = card.model();
-  if (!check_actions::canDeleteCheck(model, *card.check())) return nullptr;
-  const QString mode = cardDeviceMode(card);
-  const l10n::AppLocalizations& t = l10n::l10n(&card);
-  auto* b = cardActionButton(QStringLiteral("delete"), t.terminal8a9c96e1e2(), theme::red,  // "УДАЛИТЬ"
-                         mode == u"phonePortrait" ? 12 : 14);
-  QPointer<CheckListItem> self(&card);
-  QObject::connect(b, &QPushButton::clicked, b, [self] { cardPressDelete(self); });
-  return b;
-}
-
-QWidget* buildCheckHistory(CheckListItem& card) {
+CheckCardHistoryShown checkHistoryShown(CheckListItem& card) {
   AppStateModel& model = card.model();
   const sales::Check& check = *card.check();
-  const bool dark = theme::isDarkMode();
+  CheckCardHistoryShown shown;
+  shown.dark = theme::isDarkMode();
+  shown.deviceMode = cardDeviceMode(card);
   if (card.isHistoryLoading) {
-    auto* w = new LoadingWidget(24);
-    w->setObjectName(QStringLiteral("checkHistoryLoading"));
-    return w;
+    shown.loading = true;
+    return shown;
   }
   if (!card.historyEntries.empty()) {
-    // Rebuilt from the loaded records in the card's language at every repaint.
+    // Built from the loaded records in the card's language, kept while they, the language and the currency stay.
     std::vector<Json> entries = card.historyEntries;
     CardHistoryCache& cache = CardHistoryCache::of(card);
     const l10n::AppLocalizations* catalog = &l10n::l10n(&card);
@@ -575,20 +610,32 @@ QWidget* buildCheckHistory(CheckListItem& card) {
         cache.builtCurrency = currency;
       }
     }
-    QColor border = dark ? kActionsGrey300 : theme::lightGrey;
+    QColor border = shown.dark ? kActionsGrey300 : theme::lightGrey;
     if (check.deleted.value_or(false)) border = kActionsRed200;
     if (check_card::isCheckReturned(check)) border = kActionsOrange200;
     if (!check.closedDateTime && !check.deleted.value_or(false)) border = kActionsPurple200;
-    return new OperationHistory(border, dark, cardDeviceMode(card), std::move(entries));
+    shown.border = border;
+    shown.entries = std::move(entries);
+    return shown;
   }
-  if (!model.cloudConnectionAlive()) return nullptr;
-  const l10n::AppLocalizations& t = l10n::l10n(&card);
-  auto* b = new QPushButton(t.terminalc1c86dae60());  // "ПОСМОТРЕТЬ ИСТОРИЮ"
+  if (model.cloudConnectionAlive()) shown.buttonCaption = l10n::l10n(&card).terminalc1c86dae60();  // "ПОСМОТРЕТЬ ИСТОРИЮ"
+  return shown;
+}
+
+QWidget* buildCheckHistory(CheckListItem& card, const CheckCardHistoryShown& shown) {
+  if (shown.loading) {
+    auto* w = new LoadingWidget(24);
+    w->setObjectName(QStringLiteral("checkHistoryLoading"));
+    return w;
+  }
+  if (!shown.entries.empty()) return new OperationHistory(shown.border, shown.dark, shown.deviceMode, shown.entries);
+  if (shown.buttonCaption.isEmpty()) return nullptr;
+  auto* b = new QPushButton(shown.buttonCaption);
   b->setObjectName(QStringLiteral("checkHistoryButton"));
   b->setCursor(Qt::PointingHandCursor);
   b->setFont(theme::font(14, QFont::DemiBold));
   b->setMinimumHeight(36);
-  const QString ink = (dark ? theme::white : theme::black).name();
+  const QString ink = (shown.dark ? theme::white : theme::black).name();
   b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:18px;"
                                   "padding:0 16px;}")
                        .arg(ink));

@@ -5,6 +5,7 @@
 // library loads.
 
 #include "records/sales_fwd.h"
+#include "screens/checks/check_list_item_hooks.h"
 #include "state/app_state_model_fwd.h"
 
 #include <QString>
@@ -43,9 +44,10 @@ QString buttonObjectName(const QString& name);
 
 }  // namespace check_actions
 
-// The widgets the card's hooks give (exposed for tests).
-QWidget* buildCheckActionRows(CheckListItem& card);
-QWidget* buildIssueDelete(CheckListItem& card);
-QWidget* buildCheckHistory(CheckListItem& card);
+// What the card's action rows and history show, and the widgets built from exactly that.
+CheckCardActionsShown checkActionsShown(CheckListItem& card, bool underIssue);
+QWidget* buildCheckActionRows(CheckListItem& card, const CheckCardActionsShown& shown);
+CheckCardHistoryShown checkHistoryShown(CheckListItem& card);
+QWidget* buildCheckHistory(CheckListItem& card, const CheckCardHistoryShown& shown);
 
 }  // namespace zelmora::ui

@@ -200,16 +200,20 @@ QString cardLocalDate(const std::optional<DateTime>& dt) {
 
 }  // namespace
 
-std::function<QWidget*(CheckListItem&)>& checkCardActionRowsHook() {
-  static std::function<QWidget*(CheckListItem&)> hook;
+std::function<CheckCardActionsShown(CheckListItem&, bool)>& checkCardActionsShownHook() {
+  static std::function<CheckCardActionsShown(CheckListItem&, bool)> hook;
   return hook;
 }
-std::function<QWidget*(CheckListItem&)>& checkCardIssueDeleteHook() {
-  static std::function<QWidget*(CheckListItem&)> hook;
+std::function<QWidget*(CheckListItem&, const CheckCardActionsShown&)>& checkCardActionRowsHook() {
+  static std::function<QWidget*(CheckListItem&, const CheckCardActionsShown&)> hook;
   return hook;
 }
-std::function<QWidget*(CheckListItem&)>& checkCardHistoryHook() {
-  static std::function<QWidget*(CheckListItem&)> hook;
+std::function<CheckCardHistoryShown(CheckListItem&)>& checkCardHistoryShownHook() {
+  static std::function<CheckCardHistoryShown(CheckListItem&)> hook;
+  return hook;
+}
+std::function<QWidget*(CheckListItem&, const CheckCardHistoryShown&)>& checkCardHistoryHook() {
+  static std::function<QWidget*(CheckListItem&, const CheckCardHistoryShown&)> hook;
   return hook;
 }
 
@@ -220,17 +224,18 @@ CheckListItem::CheckListItem(AppStateModel& model, std::shared_ptr<sales::Check>
   setAttribute(Qt::WA_StyledBackground, false);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  // A folded card rebuilds only when what it shows changes; an open one also
-  // shows tenders, business units, issues and actions, and follows every notice.
-  // Folded: the payment wait (payments, checks, queue), the print pulse and language (session), the total
-  // (catalog, references), the venue (references) and the currency (sync).
+  // A card rebuilds only when what it shows changes. Folded: the payment wait (payments, checks, queue),
+  // the print pulse and language (session), the total (catalog, references), the venue (references) and
+  // the currency (sync).
   const NoticeAreas folded = area::checks | area::payments | area::queue | area::session | area::references |
                              area::sync | area::catalog;
   select<FoldedShown>(model, folded, [this] { return _foldedShown(); });
-  // Open: also the issues, the actions' rights and the cloud's reachability (orders' notices carry it too),
-  // and the tables and halls an action opens.
-  state().keep(listen(model, folded | area::floorPlan | area::orders, [this] {
-    if (_isExpanded) markNeedsRebuild();
+  // Open: also tenders, units, the issue, the actions and the history. The cloud's reachability changes
+  // with no notice of its own, on whichever notice follows, so every notice is compared.
+  state().keep(listen(model, [this] {
+    if (!_isExpanded || !_builtOpen) return;
+    if (_openShown() == *_builtOpen) return;
+    markNeedsRebuild();
   }));
   state().onRelease([this] { _pulse.stop(); });
   rebuild();
@@ -245,6 +250,26 @@ CheckListItem::FoldedShown CheckListItem::_foldedShown() const {
   if (_check->organizationId) s.venue = _model.getOrganizationNameById(*_check->organizationId);
   s.dark = theme::isDarkMode();
   s.texts = &l10n::l10n(this);
+  return s;
+}
+
+CheckListItem::OpenShown CheckListItem::_openShown() {
+  OpenShown s;
+  s.folded = _foldedShown();
+  s.form = _check->toJson();
+  s.deviceMode = deviceMode();
+  const auto& t = l10n::l10n(this);
+  const auto methods = _model.getPaymentMethods();
+  for (const auto& g : card::fiscalGroupsWithProducts(*_check)) {
+    const auto unit = g->businessUnitId ? _model.getBusinessUnitById(*g->businessUnitId) : nullptr;
+    s.unitNames.push_back(unit ? unit->name : QStringLiteral("—"));
+    s.tenders.push_back(card::tenderText(t, *g, methods, s.folded.currency, [this](const QString& name) {
+      return l10n::localizeDefaultName(this, name, u"paymentMethod");
+    }));
+  }
+  if (_model.getTerminalToken() && !_model.getTerminalToken()->isEmpty()) s.issue = _model.getCheckIssue(*_check);
+  if (auto& hook = checkCardActionsShownHook()) s.actions = hook(*this, s.issue.has_value());
+  if (auto& hook = checkCardHistoryShownHook()) s.history = hook(*this);
   return s;
 }
 
@@ -353,12 +378,17 @@ void CheckListItem::rebuild() {
   auto* column = new QVBoxLayout(_body);
   column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   column->setSpacing(6);
+  if (_isExpanded) {
+    _builtOpen = _openShown();
+  } else {
+    _builtOpen.reset();
+  }
   if (_model.isCheckPaymentPending(_check->checkTechnicalName)) {
     _pending = new bank::PendingCheckPayment;
     column->addWidget(_pending);
   } else {
     buildHeader(column);
-    if (_isExpanded) buildDetails(column);
+    if (_isExpanded) buildDetails(column, *_builtOpen);
   }
   _body->show();
   update();
@@ -445,14 +475,14 @@ void CheckListItem::buildHeader(QVBoxLayout* into) {
   }
 }
 
-void CheckListItem::buildDetails(QVBoxLayout* into) {
+void CheckListItem::buildDetails(QVBoxLayout* into, const OpenShown& shown) {
   const auto& t = l10n::l10n(this);
   const sales::Check& c = *_check;
-  const QString mode = deviceMode();
+  const QString mode = shown.deviceMode;
   const bool phone = mode.startsWith(u"phone");
   const int textSize = mode == u"phonePortrait" ? 12 : 14;
   const int nameWidth = mode == u"phonePortrait" ? 100 : 150;
-  const QString cur = currency();
+  const QString& cur = shown.folded.currency;
   const bool closed = c.closedDateTime.has_value();
   const bool deleted = c.deleted.value_or(false);
   QColor border = kCardBorderGrey;
@@ -545,11 +575,12 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   }
 
   if (auto& hook = checkCardHistoryHook()) {
-    if (QWidget* history = hook(*this)) into->addWidget(history);
+    if (QWidget* history = hook(*this, shown.history)) into->addWidget(history);
   }
 
-  const auto methods = _model.getPaymentMethods();
-  for (const auto& g : card::fiscalGroupsWithProducts(c)) {
+  const auto groups = card::fiscalGroupsWithProducts(c);
+  for (size_t i = 0; i < groups.size() && i < shown.unitNames.size(); ++i) {
+    const auto& g = groups[i];
     const bool hasData = g->paymentMethods || g->fiscalPrinted.value_or(false) ||
                          !g->fiscalNumber.value_or(QString()).isEmpty() || !g->fiscalSign.value_or(QString()).isEmpty();
     if (!hasData) continue;
@@ -562,9 +593,8 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
     auto* title = new QHBoxLayout;
     title->addWidget(new CardFiscalDot(card::fiscalDotGreen(*g), this));
     _dots.push_back(title->itemAt(0)->widget());
-    const auto unit = g->businessUnitId ? _model.getBusinessUnitById(*g->businessUnitId) : nullptr;
     title->addWidget(cardLabel(t.terminal3778d84943(g->businessUnitInn.value_or(QStringLiteral("—")),  // "ИНН {0} - {1}"
-                                                    unit ? unit->name : QStringLiteral("—")),
+                                                    shown.unitNames[i]),
                                textSize, true),
                      1);  // "ИНН X - name"
     col->addLayout(title);
@@ -584,9 +614,7 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
       if (!shift.isEmpty()) col->addWidget(cardLabel(shift, textSize));
       if (!unitParts.isEmpty()) col->addWidget(cardLabel(unitParts.join(QStringLiteral("   ")), textSize));
     }
-    const QString tenders = card::tenderText(t, *g, methods, cur, [this](const QString& name) {
-      return l10n::localizeDefaultName(this, name, u"paymentMethod");
-    });
+    const QString& tenders = shown.tenders[i];
     if (!tenders.isEmpty()) {
       QString html = tenders.toHtmlEscaped();
       if (g->fiscalReturnAmount && g->fiscalReturnAmount->toDouble() > 0) {
@@ -675,17 +703,13 @@ void CheckListItem::buildDetails(QVBoxLayout* into) {
   for (const auto& d : discounts) {
     if (d) into->addWidget(cardLabel(card::checkDiscountText(t, *d, cur), textSize - 2, false, theme::grey));
   }
-  const std::optional<checks::CheckIssue> issue =
-      _model.getTerminalToken() && !_model.getTerminalToken()->isEmpty() ? _model.getCheckIssue(c) : std::nullopt;
-  if (issue) {
-    auto* l = cardLabel(checks::checkIssueReasonMessage(*issue), textSize, false, theme::red);
+  if (shown.issue) {
+    auto* l = cardLabel(checks::checkIssueReasonMessage(*shown.issue), textSize, false, theme::red);
     l->setObjectName(QStringLiteral("checkCardIssue"));
     into->addWidget(l);
-    if (auto& hook = checkCardIssueDeleteHook()) {
-      if (QWidget* del = hook(*this)) into->addWidget(del);
-    }
-  } else if (auto& hook = checkCardActionRowsHook()) {
-    if (QWidget* rows = hook(*this)) into->addWidget(rows);
+  }
+  if (auto& hook = checkCardActionRowsHook()) {
+    if (QWidget* rows = hook(*this, shown.actions)) into->addWidget(rows);
   }
 }
 

@@ -4,11 +4,13 @@
 // expanded, the lines by serving and guest, the fiscal-group boxes, coupon,
 // bonus and certificate, guest, number, dates, hall and table, cashier and
 // check-level discounts, then the issue text or the action rows, and the
-// history (both filled through check_list_item_hooks.h). It repaints on every
-// notice of the app state and shows the waiting view while a relay-box card
+// history (both filled through check_list_item_hooks.h). It rebuilds only when
+// what it shows changed and shows the waiting view while a relay-box card
 // payment of its check is open.
 
 #include "components/checks_list/journal_card.h"
+#include "screens/checks/check_list_item_hooks.h"
+#include "services/checks/check_guards.h"
 
 #include "state/app_state_model_fwd.h"
 #include "utils/clock.h"
@@ -91,9 +93,23 @@ class CheckListItem final : public JournalCard {
     bool operator==(const FoldedShown&) const = default;
   };
   FoldedShown _foldedShown() const;
+  // What an open card shows besides that: the stored check, the fiscal groups' units and tenders, the
+  // issue, the action buttons and the history. Read by the build and at every notice alike.
+  struct OpenShown {
+    FoldedShown folded;
+    Json form;
+    QString deviceMode;
+    std::vector<QString> unitNames;  // per fiscal group with products, "—" without a unit
+    std::vector<QString> tenders;    // per fiscal group with products
+    std::optional<checks::CheckIssue> issue;
+    CheckCardActionsShown actions;
+    CheckCardHistoryShown history;
+    bool operator==(const OpenShown&) const = default;
+  };
+  OpenShown _openShown();
   void _syncFiscalLoadingAnimation();
   void buildHeader(QVBoxLayout* into);
-  void buildDetails(QVBoxLayout* into);
+  void buildDetails(QVBoxLayout* into, const OpenShown& shown);
   QString deviceMode() const;
   QString currency() const;
 
@@ -104,6 +120,7 @@ class CheckListItem final : public JournalCard {
   bool _isExpanded = false;
   bool _isDarkMode = false;
   bool _reloadHandledScheduled = false;
+  std::optional<OpenShown> _builtOpen;  // what the open card was last built from
   QWidget* _body = nullptr;
   QWidget* _header = nullptr;
   QWidget* _pending = nullptr;
