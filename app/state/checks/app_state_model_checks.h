@@ -13,6 +13,7 @@
 #include "services/checks/check_guards.h"
 #include "services/checks/kitchen_side.h"
 #include "services/checks/relay_box_address.h"
+#include "utils/change_notifier.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
 #include "utils/task_fwd.h"
@@ -179,7 +180,8 @@ class AppStateChecks {
   QCoro::Task<std::optional<Json>> loadCurrentActiveCheckForTerminal();
   // Loads the cloud's fallback file and merges it; answers what happened.
   QCoro::Task<checks::FallbackRestoreOutcome> loadChecksFallbackFromRemote();
-  void resetKitchenPagination();
+  // `also` names the areas of the change that caused the reset, told in the same notice.
+  void resetKitchenPagination(ui::NoticeAreas also = ui::NoticeAreas{0});
   // The kitchen list's filters changed: its paging starts again, and a window that was shown
   // (or loading) loads its first page again.
   void _resetKitchenForFilters();

@@ -138,7 +138,7 @@ QCoro::Task<checks::FallbackRestoreOutcome> AppStateChecks::loadChecksFallbackFr
 
 // ---- Recent checks ---------------------------------------------------------------
 
-void AppStateChecks::resetKitchenPagination() {
+void AppStateChecks::resetKitchenPagination(ui::NoticeAreas also) {
   _recentChecks.clear();
   _recentChecksLoaded = false;
   _recentChecksLoading = false;
@@ -149,7 +149,7 @@ void AppStateChecks::resetKitchenPagination() {
   _recentChecksRequestGeneration.reset();
   ++_recentChecksGeneration;
   self()._resetTerminalKitchenPaging();
-  _notify();
+  self().notify(area::checks | also);
 }
 
 DateTime AppStateChecks::_kitchenSortDate(const sales::Check& check) const {

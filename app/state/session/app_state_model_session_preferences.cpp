@@ -160,15 +160,13 @@ DateTime AppStateSession::getTopMenuSelectedDateTimeEnd() const {
 void AppStateSession::setTopMenuSelectedDateTimeBegin(std::optional<DateTime> instant) {
   if (sameInstant(_topMenuSelectedDateTimeBegin, instant)) return;
   _topMenuSelectedDateTimeBegin = instant;
-  self().resetKitchenPagination();
-  self().notify(area::session);  // the bars of other pages show the period too
+  self().resetKitchenPagination(area::session);  // the bars of other pages show the period too
 }
 
 void AppStateSession::setTopMenuSelectedDateTimeEnd(std::optional<DateTime> instant) {
   if (sameInstant(_topMenuSelectedDateTimeEnd, instant)) return;
   _topMenuSelectedDateTimeEnd = instant;
-  self().resetKitchenPagination();
-  self().notify(area::session);
+  self().resetKitchenPagination(area::session);
 }
 
 void AppStateSession::setSelectedTimeRange(int kind) {
