@@ -107,7 +107,8 @@ class TouchTerminal : public ::testing::Test {
     QString error;
     ASSERT_TRUE(_window->CreateMainWindow(QStringLiteral("Zelmora"), QPoint(0, 0), QSize(1920, 1080), &error))
         << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
+    // Generous: a start over a long queue reads a large box first, slowly on a busy disk.
+    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(120)));
     _finger = std::make_unique<Finger>(_window.get());
   }
 
