@@ -53,12 +53,16 @@ class EgaisTerminal : public EgaisStandInTerminal {
       if (b->isVisible() && b->hasAction()) return b;
     return nullptr;
   }
+  // Scrolls the button into view and taps it once a finger reaches it: a card that has just opened
+  // may still lay itself out, and the list's scroll range grows a turn later.
   bool tapButton(const char* id, const char* name) {
-    ui::EgaisActionButton* b = nullptr;
-    if (!waitFor([&] { return (b = button(id, name)) != nullptr; }, 30)) return false;
-    list()->scrollArea()->ensureWidgetVisible(b, 0, 120);
-    pumpEvents(_still);
-    return (b = button(id, name)) && _finger->tap(b);
+    return waitFor([&] {
+      ui::EgaisActionButton* b = button(id, name);
+      if (!b || !list()) return false;
+      list()->scrollArea()->ensureWidgetVisible(b, 0, 120);
+      pumpEvents(_still);
+      return (b = button(id, name)) && _finger->tap(b);
+    }, 30);
   }
   ui::EgaisScanPage* scanPage() {
     return qobject_cast<ui::EgaisScanPage*>(_finger->byName(QStringLiteral("EgaisScanPage")));

@@ -15,6 +15,7 @@
 #include "keyboard/text_controller.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/order_menu/categories_and_products_grid.h"
+#include "screens/scanning/grid_scanner.h"
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/current_shift/current_shift_rules.h"
@@ -207,6 +208,8 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_NE(audio, nullptr);
   QObject::connect(audio, &engine::AudioPlayerPlugin::soundStarted, _window.get(),
                    [&beeps](const QUrl&, bool audible) { beeps.push_back(audible); });
+  // A scan over a sheet is dropped: the cashier scans once the selector has gone.
+  ASSERT_TRUE(waitFor([&] { return ui::getCurrentRouteName() == QStringLiteral("/"); })) << screen();
   const QString beforeScan = footerTotal();
   _finger->scan(QStringLiteral("4607001234562"));
   ASSERT_TRUE(waitFor([&] { return footerTotal() != beforeScan; })) << screen();

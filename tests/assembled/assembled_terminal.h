@@ -8,7 +8,10 @@
 
 #include "components/long_list_selector.h"
 #include "host/host_window.h"
+#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
+#include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/home/home_tab_bar.h"
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/settings/settings_item.h"
@@ -104,7 +107,8 @@ class TouchTerminal : public ::testing::Test {
     QString error;
     ASSERT_TRUE(_window->CreateMainWindow(QStringLiteral("Zelmora"), QPoint(0, 0), QSize(1920, 1080), &error))
         << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(30)));
+    // Generous: a start over a long queue reads a large box first, slowly on a busy disk.
+    ASSERT_TRUE(waitUntil([&] { return _window->isVisible(); }, std::chrono::seconds(120)));
     _finger = std::make_unique<Finger>(_window.get());
   }
 
@@ -162,11 +166,26 @@ class TouchTerminal : public ::testing::Test {
             QWidget* focus = QApplication::focusWidget();
             return field && focus && (focus == field || field->isAncestorOf(focus));
           }, std::chrono::milliseconds(1500))) {
+        const bool ownsPanel = qobject_cast<keyboard::VirtualKeyboardTextField*>(field.data()) != nullptr;
+        const QPointer<QWidget> panel = panelInPlace(field);
+        if (ownsPanel && !panel) continue;  // its panel did not open: tapped again
         pumpEvents(std::chrono::milliseconds(500));  // the form scrolls the field above the panel
-        return _finger->typeOnKeyboard(text);
+        return _finger->typeOnKeyboard(text, panel);
       }
     }
     return false;
+  }
+  // The keys of a text field's own panel once it has slid into place; nothing for another kind of field.
+  // A finger's tap does not reach the window here, so the panel of the field typed in before stays open
+  // under the new one: while the new one slides in, the keys found would be the old field's.
+  QWidget* panelInPlace(const QPointer<QWidget>& field) {
+    if (!qobject_cast<keyboard::VirtualKeyboardTextField*>(field.data())) return nullptr;
+    const auto panel = [&]() -> keyboard::VirtualKeyboard* {
+      auto* typed = qobject_cast<keyboard::VirtualKeyboardTextField*>(field.data());
+      return typed && typed->overlay() && typed->overlay()->slideProgress() >= 1.0 ? typed->keyboard() : nullptr;
+    };
+    waitUntil([&] { return panel() != nullptr; }, std::chrono::seconds(30));
+    return panel();
   }
   bool tapName(const QString& name, int seconds = 20) {
     if (!waitForName(name, seconds)) return false;
@@ -338,14 +357,15 @@ class TouchTerminal : public ::testing::Test {
       if (byEnter) {
         if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud)) return false;
         closeKeyboard();  // Enter: the password's panel opens
-        auto* password = _finger->byName(QStringLiteral("passwordField"));
+        const QPointer<QWidget> password = _finger->byName(QStringLiteral("passwordField"));
         if (!waitFor([&] {
               QWidget* focus = QApplication::focusWidget();
               return password && focus && password->isAncestorOf(focus);
             }, 10))
           return false;
+        const QPointer<QWidget> panel = panelInPlace(password);
         pumpEvents(std::chrono::milliseconds(500));
-        if (!_finger->typeOnKeyboard(QStringLiteral("demo-terminal-2468"))) return false;
+        if (!panel || !_finger->typeOnKeyboard(QStringLiteral("demo-terminal-2468"), panel)) return false;
         closeKeyboard();  // Enter: signs in
       } else if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud) ||
                  !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) ||

@@ -131,14 +131,21 @@ class Finger {
     return true;
   }
 
-  // Types `text` on the on-screen keyboard, switching its layouts to find each character.
-  bool typeOnKeyboard(const QString& text) {
+  // Types `text` on the on-screen keyboard, switching its layouts to find each character. `panel`: the
+  // keys of that panel only (the field's own, when another field's panel is open beside it).
+  bool typeOnKeyboard(const QString& text, QWidget* panel = nullptr) {
     using keyboard::KeyboardKeyButton;
     using Action = keyboard::VirtualKeyboardKeyAction;
+    const QPointer<QWidget> on(panel);
+    const auto find = [&](const std::function<bool(QWidget*)>& match) -> QWidget* {
+      if (panel && !on) return nullptr;
+      return this->find([&](QWidget* w) { return (!panel || on->isAncestorOf(w)) && match(w); });
+    };
     for (const QChar c : text) {
+      if (panel && !on) return false;  // the panel went
       // The space bar is an action key of every layout.
       if (c == u' ') {
-        if (!tapKey(Action::space)) return false;
+        if (!tapKey(Action::space, on)) return false;
         continue;
       }
       bool typed = false;
@@ -184,10 +191,11 @@ class Finger {
   }
 
   // A tap on the panel's key of that action (the erase key, enter).
-  bool tapKey(keyboard::VirtualKeyboardKeyAction action) {
+  bool tapKey(keyboard::VirtualKeyboardKeyAction action, QWidget* panel = nullptr) {
+    const QPointer<QWidget> on(panel);
     QWidget* key = find([&](QWidget* w) {
       auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
-      return k && k->key().isAction(action);
+      return k && k->key().isAction(action) && (!panel || (on && on->isAncestorOf(w)));
     });
     const bool tapped = tap(key);
     QTest::qWait(60);

@@ -74,20 +74,10 @@ class StandInPrograms {
   ~StandInPrograms() { stop(); }
 
   bool start() {
-    // The probes stay open until all three are chosen: a port let go at once may be handed out again,
-    // and two programs on one port leave the second without its listener.
-    {
-      QTcpServer probes[3];
-      for (QTcpServer& probe : probes) probe.listen(QHostAddress::LocalHost, 0);
-      mobilePort = probes[0].serverPort();
-      publicPort = probes[1].serverPort();
-      storagePort = probes[2].serverPort();
-    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZELMORA_STANDIN_ADDRESS"), _address);
     env.insert(QStringLiteral("ZELMORA_LOCAL_IP"), _address);
     env.insert(QStringLiteral("ZELMORA_PRINTS_DIR"), _printsDir);
-    env.insert(QStringLiteral("ZELMORA_OBJECT_STORAGE_URL"), QStringLiteral("https://127.0.0.1:%1").arg(storagePort));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     // A program left by another run on this address would answer in place of ours.
     for (const quint16 port : {quint16(5001), quint16(19100), quint16(19110), quint16(19114)})
@@ -96,39 +86,37 @@ class StandInPrograms {
         return false;
       }
     const QDir tools(buildDir() + QStringLiteral("/tools"));
-    const std::pair<QString, QStringList> programs[] = {
-        {tools.filePath(QStringLiteral("cloud/standin_cloud")), {QString::number(mobilePort), QString::number(publicPort)}},
-        {tools.filePath(QStringLiteral("relay_box/standin_relay_box")), {}},
-        {tools.filePath(QStringLiteral("printers/standin_printers")), {}},
-        {tools.filePath(QStringLiteral("bank_terminals/standin_bank_terminals")), {}},
-        {tools.filePath(QStringLiteral("object_storage/standin_object_storage")), {QString::number(storagePort)}},
-    };
-    for (const auto& [program, arguments] : programs) {
-      auto process = std::make_unique<QProcess>();
-      process->setProcessEnvironment(env);
-      process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      // A test that dies (a crash, a timeout's kill) takes its stand-ins with it.
-      process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-      process->start(program, arguments);
-      if (!process->waitForStarted(5000)) {
-        ADD_FAILURE() << "could not start " << program.toStdString();
-        return false;
-      }
-      _processes.push_back(std::move(process));
+    // The storage and the cloud take free ports of their own and print them: a port chosen here and
+    // let go before the program binds it may meanwhile be taken by any other server on the machine,
+    // which would then answer the terminal in place of ours.
+    QProcess* storage = launch(tools.filePath(QStringLiteral("object_storage/standin_object_storage")), {QStringLiteral("0")}, env);
+    const QByteArray storageLine = storage ? printedLine(*storage, "standin_object_storage: https://127.0.0.1:") : QByteArray();
+    storagePort = storageLine.isEmpty() ? 0 : quint16(storageLine.toUInt());
+    if (!storagePort) return false;
+    env.insert(QStringLiteral("ZELMORA_OBJECT_STORAGE_URL"), QStringLiteral("https://127.0.0.1:%1").arg(storagePort));
+    QProcess* cloud = launch(tools.filePath(QStringLiteral("cloud/standin_cloud")), {QStringLiteral("0"), QStringLiteral("0")}, env);
+    // "standin_cloud: mobile API 127.0.0.1:M, public API 127.0.0.1:P"
+    const QByteArray cloudLine = cloud ? printedLine(*cloud, "standin_cloud: mobile API 127.0.0.1:") : QByteArray();
+    const QList<QByteArray> cloudPorts = cloudLine.split(':');
+    mobilePort = cloudPorts.size() == 2 ? quint16(cloudPorts[0].split(',').value(0).toUInt()) : 0;
+    publicPort = cloudPorts.size() == 2 ? quint16(cloudPorts[1].toUInt()) : 0;
+    if (!mobilePort || !publicPort) {
+      if (cloud) ADD_FAILURE() << "the cloud stand-in printed no ports: " << cloudLine.toStdString();
+      return false;
     }
-    const std::pair<QString, quint16> ports[] = {{QStringLiteral("127.0.0.1"), mobilePort},
-                                                 {QStringLiteral("127.0.0.1"), publicPort},
-                                                 {QStringLiteral("127.0.0.1"), storagePort},
-                                                 {_address, 5001},
-                                                 {_address, 19100},
-                                                 {_address, 19110},
-                                                 {_address, 19114}};
-    for (const auto& [host, port] : ports) {
+    for (const char* program : {"relay_box/standin_relay_box", "printers/standin_printers", "bank_terminals/standin_bank_terminals"})
+      if (!launch(tools.filePath(QString::fromLatin1(program)), {}, env)) return false;
+    for (const quint16 port : {quint16(5001), quint16(19100), quint16(19110), quint16(19114)}) {
       QElapsedTimer since;
       since.start();
-      while (!portListens(host, port)) {
-        if (since.elapsed() > 10000) {
-          ADD_FAILURE() << "nothing listens on " << host.toStdString() << ":" << port;
+      while (!portListens(_address, port)) {
+        if (!running()) {
+          ADD_FAILURE() << "a stand-in program ended before " << _address.toStdString() << ":" << port << " listened";
+          return false;
+        }
+        // Generous: on a loaded machine a program may take long to start.
+        if (since.elapsed() > 60000) {
+          ADD_FAILURE() << "nothing listens on " << _address.toStdString() << ":" << port;
           return false;
         }
         QThread::msleep(50);
@@ -255,6 +243,36 @@ class StandInPrograms {
     const QByteArray body = reply->readAll();
     reply->deleteLater();
     return Json::parse(body.toStdString(), nullptr, false);
+  }
+
+  QProcess* launch(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies (a crash, a timeout's kill) takes its stand-ins with it.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process->start(program, arguments);
+    if (!process->waitForStarted(30000)) {
+      ADD_FAILURE() << "could not start " << program.toStdString();
+      return nullptr;
+    }
+    _processes.push_back(std::move(process));
+    return _processes.back().get();
+  }
+  // What follows `prefix` on the line the program prints once it listens; empty when it ends first.
+  static QByteArray printedLine(QProcess& process, const QByteArray& prefix) {
+    QByteArray seen;
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 60000) {
+      seen += process.readAllStandardOutput();
+      for (const QByteArray& line : seen.split('\n'))
+        if (line.startsWith(prefix) && seen.contains(QByteArray(line + '\n'))) return line.mid(prefix.size()).trimmed();
+      if (process.state() != QProcess::Running) break;
+      process.waitForReadyRead(200);
+    }
+    ADD_FAILURE() << process.program().toStdString() << " did not say where it listens; it printed: " << seen.toStdString();
+    return {};
   }
 
   QString _address;

@@ -419,13 +419,21 @@ TEST_F(OrderDetailsTest, ArchiveModeChangesOnlyTheGuestMarks) {
   ASSERT_NE(orders, nullptr);
   OrderWidget* card = shownCard(orders, placed);
   ASSERT_NE(card, nullptr);
-  OrderMenuPage* page = OrderMenuPage::open(card, *state, card->order(), u"archive"_qs, std::nullopt);
+  const QPointer<OrderMenuPage> page = OrderMenuPage::open(card, *state, card->order(), u"archive"_qs, std::nullopt);
   advance(400);
+  // Found anew after the wait; a part not there fails the case, not the binary.
+  ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->findChild<QLabel*>(u"orderMenuMakeUntilLabel"_qs), nullptr);
-  EXPECT_FALSE(part(page, u"orderMenuMakeUntil"_qs)->isEnabled());
-  EXPECT_FALSE(part(page, u"orderMenuSoon"_qs)->isEnabled());
-  for (Field f : {Field::comment, Field::address, Field::flat, Field::entrance, Field::floor, Field::intercom})
+  QPushButton* makeUntil = part(page, u"orderMenuMakeUntil"_qs);
+  QPushButton* soon = part(page, u"orderMenuSoon"_qs);
+  ASSERT_NE(makeUntil, nullptr);
+  ASSERT_NE(soon, nullptr);
+  EXPECT_FALSE(makeUntil->isEnabled());
+  EXPECT_FALSE(soon->isEnabled());
+  for (Field f : {Field::comment, Field::address, Field::flat, Field::entrance, Field::floor, Field::intercom}) {
+    ASSERT_NE(page->field(f), nullptr);
     EXPECT_FALSE(page->field(f)->options().enabled);
+  }
   EXPECT_EQ(page->findChild<QWidget*>(u"orderMenuReadiness"_qs), nullptr);
   EXPECT_EQ(part(page, u"orderMenuClose"_qs), nullptr);
   tap(part(page, u"orderMenuHardGuest"_qs));

@@ -448,6 +448,51 @@ TEST_F(WriteoffPageTest, AKeptFormOpensFromTheWriteoffsPageAndSendsWhatWasNotRec
   EXPECT_EQ(wo::writeoffs().size(), before + 3) << "exactly three write-offs";
 }
 
+// At start-up a kept form may open before the warehouses and the reasons are loaded: its report is
+// asked for once the venue's warehouse comes, and its kept reason shows and counts then.
+TEST_F(WriteoffPageTest, AKeptFormOpenedBeforeTheListsLoadTakesThemWhenTheyCome) {
+  put("terminalAllowWriteoffsWithoutPhoto", true);
+  const std::size_t before = wo::writeoffs().size();
+  {
+    auto* page = open();
+    fillRow(page, 0, "ingredient", "ing-coffee", "Кофе в зёрнах", QStringLiteral("1"), false);
+    QTest::mouseClick(page->addRowButton(), Qt::LeftButton);
+    fillRow(page, 1, "product", "demo-product-1", "Суп", QStringLiteral("1"), false);
+    chooseReason(page);
+    wo::setWriteoffFault(QStringLiteral("/writeoffMake"), {.delayMs = 60000, .status = 500, .passFirst = 1});
+    QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return wo::postedWriteoffBodies(QStringLiteral("/writeoffMake")).size() == 2; }, 50));
+    window.reset();
+  }
+  wo::setWriteoffFault(QStringLiteral("/writeoffMake"), {});
+  const auto warehouses = state->warehouses();
+  const auto reasons = state->writeoffCategories();
+  state->setWarehouses({});
+  state->setWriteoffCategories({});
+
+  window = std::make_unique<QWidget>();
+  auto [host, nav] = showNavigatorWindow(*window, QSize(900, 1200), [](Navigator* n) { DialogManager::setNavigator(n); });
+  navigator = nav;
+  nav->push(new WriteoffsPage(*state), {.name = QStringLiteral("writeoffs")});
+  QPointer<WriteoffPage> form;
+  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] {
+    form = window->findChild<WriteoffPage*>();
+    return form && form->isVisible() && !form->reportLoading();
+  }, 50));
+  EXPECT_FALSE(form->sendButton()->isEnabled()) << "no report without a warehouse";
+  const int requests = form->reportRequestNumber();
+
+  state->setWarehouses(warehouses);
+  state->setWriteoffCategories(reasons);
+  state->notify();
+  ASSERT_TRUE(advanceFakeClockUntil(clock, [&] { return form && form->sendButton()->isEnabled(); }, 50))
+      << "the report and the reason once the lists came";
+  EXPECT_EQ(form->reportRequestNumber(), requests + 1);
+  ASSERT_TRUE(sendAndWait(form));
+  EXPECT_TRUE(form->isSuccess());
+  EXPECT_EQ(wo::writeoffs().size(), before + 2);
+}
+
 TEST_F(WriteoffPageTest, AFormLeftWithARowNotRecordedStaysKeptWhileAnotherIsSent) {
   put("terminalAllowWriteoffsWithoutPhoto", true);
   const auto keptForms = [] {

@@ -53,6 +53,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <tuple>
+
 namespace zelmora::ui {
 
 namespace {
@@ -112,10 +114,15 @@ WriteoffPage::WriteoffPage(AppStateModel& model, std::function<void()> callback,
   buildForm();
   buildCameraView();
   setBody(_stack);
-  // Only the photo rule rebuilds the page; other notices of the state do not.
-  select<bool>(_model, [self]() {
-    if (!self) return false;
-    return hasToken(self->_model.getTerminalToken()) && self->_model.terminalAllowWriteoffsWithoutPhoto();
+  // The photo rule rebuilds the page, and so do the warehouse and the reason coming once loaded (a kept
+  // form opened at start-up comes before the lists); other notices of the state do not.
+  select<std::tuple<bool, bool, bool>>(_model, [self]() {
+    if (!self) return std::tuple<bool, bool, bool>{};
+    const AppStateModel& m = self->_model;
+    return std::tuple<bool, bool, bool>{
+        hasToken(m.getTerminalToken()) && m.terminalAllowWriteoffsWithoutPhoto(),
+        self->_organizationId && m.getWarehouseByOrganizationId(self->_organizationId) != nullptr,
+        m.getWriteoffCategoryById(self->_reasonId) != nullptr};
   });
   refreshForm();
 }
@@ -461,6 +468,11 @@ void WriteoffPage::showEvent(QShowEvent* event) {
 void WriteoffPage::rebuild() {
   _allowWithoutPhoto = hasToken(_model.getTerminalToken()) && _model.terminalAllowWriteoffsWithoutPhoto();
   refreshForm();
+  // The report asked for before the venue's warehouse was known comes once it is.
+  if (_reportWantsWarehouse && !_reportLoading && _organizationId && _model.getWarehouseByOrganizationId(_organizationId)) {
+    QCoro::Task<void> loading = loadReport();
+    Q_UNUSED(loading);
+  }
 }
 
 // ---- the rules -------------------------------------------------------------------------
@@ -715,6 +727,7 @@ QCoro::Task<void> WriteoffPage::loadReport() {
   refreshForm();
   std::optional<Json> answer;
   const auto first = _organizationId ? _model.getWarehouseByOrganizationId(_organizationId) : nullptr;
+  _reportWantsWarehouse = _organizationId && !first;
   if (_organizationId && first) {
     const QString organization = *_organizationId;
     const QString warehouse = stockWarehouseId().value_or(first->id);

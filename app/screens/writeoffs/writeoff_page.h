@@ -174,6 +174,7 @@ class WriteoffPage final : public PageScreen {
   std::optional<QString> _comment;
   std::shared_ptr<const stock::WarehouseReportIndex> _report;
   int _reportRequest = 0;
+  bool _reportWantsWarehouse = false;  // the last report was asked for with no warehouse known
   stock::WriteoffRows _rows;
   std::shared_ptr<stock::WriteoffsRepository> _writeoffsRepository;
   std::unique_ptr<stock::WarehousesRepository> _warehouses;
