@@ -28,8 +28,10 @@
 #include "services/orders/order_rules.h"
 #include "state/app_state_areas.h"
 #include "support/fake_clock_drive.h"
+#include "support/found.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -99,8 +101,24 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     seeAllOrders();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(tab);
     if (!page) return nullptr;
-    waitWhileTicking([&] { return page->grid() != nullptr; }, 300);
-    return page;
+    // The grid comes once the references are in; on a loaded machine that
+    // takes longer in real time than a count of clock steps allows, so the
+    // wait is bounded by real time and the clock moves on slowly meanwhile.
+    const QPointer<OnlineOrdersPage> held(page);
+    const auto ready = [&] { return held && held->grid() != nullptr; };
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!waitWhileTicking(ready, 10) && !deadline.hasExpired())
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    if (!ready()) {
+      ADD_FAILURE() << "the orders page shows no grid";
+      return nullptr;
+    }
+    return held;
+  }
+  // The card of `id` now (null while the page has no grid or no such card).
+  static OrderWidget* cardOf(OnlineOrdersPage* page, const std::string& id) {
+    OrdersGrid* grid = page ? page->grid() : nullptr;
+    return grid ? grid->card(QString::fromStdString(id)) : nullptr;
   }
 
   // Runs the clock until the next full pass has polled the orders; answers how many GET /order it took.
@@ -153,12 +171,13 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     state->notify();
     zelmora::testing::pumpEvents();
   }
+  // For use before the next wait only.
   OrderWidget* shownCard(OnlineOrdersPage* page, const std::string& id) {
-    untilNextPoll([&] { return page->grid()->card(QString::fromStdString(id)) != nullptr; });
-    return page->grid()->card(QString::fromStdString(id));
+    untilNextPoll([&] { return cardOf(page, id) != nullptr; });
+    return cardOf(page, id);
   }
   QPushButton* cardButton(OnlineOrdersPage* page, const std::string& id, const char* name) {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    OrderWidget* card = cardOf(page, id);
     return card ? card->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
   }
   void tap(QPushButton* b) {
@@ -236,7 +255,9 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_EQ(page->periodBadge(1), nullptr) << "a count of 0 shows no badge";
   EXPECT_FALSE(ordersTabItem().badgeVisible);
   const int soundsBefore = int(played.size());
-  OrderWidget* kept = grid->card(cooking);
+  // Held across the polls below to tell the same card from a new one.
+  const QPointer<OrderWidget> kept = grid->card(cooking);
+  ASSERT_FALSE(kept.isNull());
   const sales::Order* keptOrder = kept->order().get();
 
   // A guest places an order in the app while the tab is shown.
@@ -252,7 +273,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_TRUE(ordersTabItem().badgeVisible) << "the tab's own badge";
   EXPECT_GT(int(played.size()), soundsBefore);
   EXPECT_TRUE(played.back().startsWith(u"order_notification"_qs)) << played.join(u',').toStdString();
-  EXPECT_EQ(grid->card(cooking), kept) << "the same card, keyed by _id";
+  ASSERT_EQ(grid->card(cooking), kept.data()) << "the same card, keyed by _id";
   // Its order did not change, so the card keeps the same record. The card may
   // still be redrawn when a fact it shows flips meanwhile (the cloud's reach,
   // an acceptance in progress), which a loaded machine can bring about.
@@ -545,7 +566,7 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   QPointer<QPushButton> pressed = cardButton(page, first, "orderAccept");
   ASSERT_TRUE(pressed);
   const QPoint at = centreOf(pressed);
-  const QRect placed = page->grid()->card(QString::fromStdString(first))->geometry();
+  const QRect placed = cardOf(page, first)->geometry();
   const std::string second = placePaidOrder(2);
   fingerDown(at);
   // The full passes run on while the finger stays down.
@@ -818,7 +839,8 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   EXPECT_EQ(created[0]["order"]["terminalLocalCheckCreated"], true);
   EXPECT_FALSE(created[0].contains("updateAcceptedDateTime")) << "no tag: the order is accepted already";
   EXPECT_EQ(state->getLocalChecks().back()->productsOrdered.size(), 2u);
-  EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->order()->terminalLocalCheckCreated);
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_TRUE(cardOf(page, id)->order()->terminalLocalCheckCreated);
   EXPECT_EQ(cardButton(page, id, "orderCreateCheck"), nullptr);
 
   ASSERT_NE(shownCard(page, other), nullptr);
@@ -829,7 +851,7 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   const size_t postsBefore = cloudOrders().posts.size();
   tap(take);
   ASSERT_TRUE(waitWhileTicking([&] {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(other));
+    OrderWidget* card = cardOf(page, other);
     return card && card->order()->spot == QString::fromLatin1(standin::demo::organizationId);
   }, 300));
   ASSERT_EQ(cloudOrders().posts.size(), postsBefore + 1);
@@ -853,10 +875,14 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   tap(cardButton(page, id, "orderDecline"));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите отклонить заказ? Это действие необратимо."));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] { return cloudOrders().failNextPosts == 0 && !page->grid()->card(QString::fromStdString(id))->state().isBusy; }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    OrderWidget* c = cardOf(page, id);
+    return cloudOrders().failNextPosts == 0 && c && !c->state().isBusy;
+  }, 300));
   ASSERT_EQ(cloudOrders().refunds.size(), 1u);
   EXPECT_EQ(cloudOrders().refunds[0]["amount"].get<double>(), 1134.57);
-  EXPECT_EQ(page->grid()->card(QString::fromStdString(id))->order()->orderState, QStringLiteral("Оплачен"));
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_EQ(cardOf(page, id)->order()->orderState, QStringLiteral("Оплачен"));
   shoot(u"online_orders_footer_no_connection"_qs);
   state->setCloudConnectionAlive(true);
   state->notify();
@@ -864,20 +890,22 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   tap(cardButton(page, id, "orderDecline"));
   pressInDialog(QStringLiteral("Да"));
   ASSERT_TRUE(waitWhileTicking([&] {
-    const OrderWidget* c = page->grid()->card(QString::fromStdString(id));
+    const OrderWidget* c = cardOf(page, id);
     return c && c->order()->orderState == QStringLiteral("Отклонён");
   }, 300));
   EXPECT_EQ(cloudOrders().refundRequests.size(), 1u) << "one refund per order";
   EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 4u);  // three attempts, then one
   advance(400);
-  EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->shownTexts().join(u'\n').contains(u"Отклонён"_qs));
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_TRUE(cardOf(page, id)->shownTexts().join(u'\n').contains(u"Отклонён"_qs));
 
   // Another terminal holds the other order's acceptance.
   standin::secondTerminalHoldsAcceptance(mobile, cloudOrders().orders[1]["orderTechnicalName"].get<std::string>());
   tap(cardButton(page, locked, "orderAccept"));
   ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 300));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Этот заказ обрабатывается на другом терминале. Ожидайте."));
-  EXPECT_EQ(page->grid()->card(QString::fromStdString(locked))->order()->orderState, QStringLiteral("Оплачен"));
+  ASSERT_NE(cardOf(page, locked), nullptr);
+  EXPECT_EQ(cardOf(page, locked)->order()->orderState, QStringLiteral("Оплачен"));
   pressInDialog(QStringLiteral("ОК"));
 }
 
@@ -928,20 +956,25 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   EXPECT_EQ(assigned[0]["order"]["version"].get<long long>(), version) << "the assignment raises no version";
   EXPECT_EQ(assigned[0]["order"]["courierApplied"]["id"], me->id.toStdString());
 
-  card = page->grid()->card(QString::fromStdString(id));
+  card = cardOf(page, id);
+  ASSERT_NE(card, nullptr);
   ASSERT_TRUE(card->order()->courierAppliedDateTime.has_value());
   advance(400);
   shoot(u"online_orders_footer_courier_start"_qs);
   tap(cardButton(page, id, "orderCourierStart"));
-  ASSERT_TRUE(waitWhileTicking([&] { return page->grid()->card(QString::fromStdString(id))->order()->finishedDateTime.has_value(); }, 300));
-  EXPECT_EQ(page->grid()->card(QString::fromStdString(id))->order()->orderState, QStringLiteral("Отдан курьеру"));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    OrderWidget* c = cardOf(page, id);
+    return c && c->order()->finishedDateTime.has_value();
+  }, 300));
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_EQ(cardOf(page, id)->order()->orderState, QStringLiteral("Отдан курьеру"));
   advance(400);
   shoot(u"online_orders_footer_courier_end"_qs);
   tap(cardButton(page, id, "orderCourierEnd"));
-  ASSERT_TRUE(waitWhileTicking([&] { return page->grid()->card(QString::fromStdString(id)) == nullptr || page->grid()->card(QString::fromStdString(id))->order()->courierDeliveredDateTime.has_value(); }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] { return cardOf(page, id) == nullptr || cardOf(page, id)->order()->courierDeliveredDateTime.has_value(); }, 300));
   ASSERT_EQ(postsWith("updateFinishedDateTime").size(), 1u);
   ASSERT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
-  if (OrderWidget* done = page->grid()->card(QString::fromStdString(id))) {
+  if (OrderWidget* done = cardOf(page, id)) {
     card = done;
     advance(400);
     const QString shown = card->shownTexts().join(u'\n');
@@ -969,10 +1002,14 @@ TEST_F(OnlineOrdersTabTest, CourierPhoneStepsReachTheCardAfterAPoll) {
   ASSERT_NE(page, nullptr);
   ASSERT_NE(shownCard(page, id), nullptr);
   const auto cardShows = [&](const QString& text) {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    OrderWidget* card = cardOf(page, id);
     return card && card->shownTexts().join(u'\n').contains(text);
   };
-  const auto cardOrder = [&] { return page->grid()->card(QString::fromStdString(id))->order(); };
+  // The shown card's record; an empty one while there is no card, so its checks fail.
+  const auto cardOrder = [&] {
+    OrderWidget* c = cardOf(page, id);
+    return c ? c->order() : std::make_shared<sales::Order>();
+  };
 
   const auto taken = standin::courierPhoneStep(mobile, name, standin::CourierStep::Take);
   ASSERT_TRUE(taken && (*taken)["statusCode"] == 200);
@@ -997,7 +1034,8 @@ TEST_F(OnlineOrdersTabTest, CourierPhoneStepsReachTheCardAfterAPoll) {
   EXPECT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
   advance(400);
   // The card built again with each step keeps the height its content needs.
-  OrderWidget* delivered = page->grid()->card(QString::fromStdString(id));
+  OrderWidget* delivered = cardOf(page, id);
+  ASSERT_NE(delivered, nullptr);
   EXPECT_GT(delivered->height(), 0);
   EXPECT_GE(delivered->height(), delivered->heightForWidth(delivered->width()));
   shoot(u"online_orders_courier_phone_delivered"_qs);
@@ -1021,8 +1059,8 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   ASSERT_NE(shownCard(page, waiting), nullptr);
   settle();
   advance(400);
+  const zelmora::testing::Found card([&] { return cardOf(page, waiting); });
   const auto noShiftNote = [&]() -> QLabel* {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
     return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
   };
   EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
@@ -1033,13 +1071,16 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   EXPECT_NE(cardButton(page, cancelled, "orderClose"), nullptr);
   EXPECT_EQ(cardButton(page, cancelled, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_states_" + language));
-  OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
+  // The card is found again after every wait: a poll may make it anew meanwhile.
+  ASSERT_TRUE(card);
   card->state().isBusy = true;
   card->rebuild();
   advance(400);
+  ASSERT_TRUE(card);
   EXPECT_NE(card->findChild<QWidget*>(u"orderBusy"_qs), nullptr);
   EXPECT_EQ(cardButton(page, waiting, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_busy_" + language));
+  ASSERT_TRUE(card);
   card->state().isBusy = false;
   card->rebuild();
 }
