@@ -31,7 +31,6 @@
 #include "support/found.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -101,15 +100,9 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     seeAllOrders();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(tab);
     if (!page) return nullptr;
-    // The grid comes once the references are in; on a loaded machine that
-    // takes longer in real time than a count of clock steps allows, so the
-    // wait is bounded by real time and the clock moves on slowly meanwhile.
+    // The grid comes once the references are in: late in real time on a loaded machine.
     const QPointer<OnlineOrdersPage> held(page);
-    const auto ready = [&] { return held && held->grid() != nullptr; };
-    const QDeadlineTimer deadline(std::chrono::seconds(60));
-    while (!waitWhileTicking(ready, 10) && !deadline.hasExpired())
-      zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
-    if (!ready()) {
+    if (!waitWhileTickingUpTo([&] { return held && held->grid() != nullptr; })) {
       ADD_FAILURE() << "the orders page shows no grid";
       return nullptr;
     }
