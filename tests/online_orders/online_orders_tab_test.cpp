@@ -219,7 +219,10 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   }
   void untilAccepted() {
     ASSERT_TRUE(waitWhileTicking(
-        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
+        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300))
+        << "acceptance in progress: " << state->orderAcceptanceAlreadyInProgress()
+        << ", accepting posts: " << postsWith("updateAcceptedDateTime").size()
+        << ", dialog: " << (topDialog() ? dialogMessage().toStdString() : std::string("none"));
     advance(400);
   }
   // The press accepted `id`, in one request.
