@@ -164,6 +164,11 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     state->notify();
     zelmora::testing::pumpEvents();
   }
+  // The cards in the grid now; -1 while the page has no grid.
+  static int cardCount(OnlineOrdersPage* page) {
+    OrdersGrid* grid = page ? page->grid() : nullptr;
+    return grid ? grid->cardCount() : -1;
+  }
   // For use before the next wait only.
   OrderWidget* shownCard(OnlineOrdersPage* page, const std::string& id) {
     untilNextPoll([&] { return cardOf(page, id) != nullptr; });
@@ -241,8 +246,9 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   const QString cooking = QString::fromStdString(placeGuestAppOrder(0, "Готовится"));
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  OrdersGrid* grid = page->grid();
-  ASSERT_NE(grid, nullptr);
+  // Found again on every use: the page makes its grid anew when it waits for its references again.
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   untilNextPoll([&] { return grid->cardCount() == 1; });
   ASSERT_EQ(keys(grid), QStringList{cooking});
   EXPECT_EQ(grid->columns(), 3);
@@ -305,7 +311,8 @@ TEST_F(OnlineOrdersTabTest, OrderDueTomorrowCountsInTomorrow) {
   const QString later = QString::fromStdString(placeGuestAppOrder(4, "Готовится"));
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   untilNextPoll([&] { return state->recentOrders().size() == 3; });
   zelmora::testing::pumpEvents();
   EXPECT_EQ(keys(grid), QStringList{today});
@@ -400,7 +407,7 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
   placeGuestAppOrder(1);
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() >= 4; });
+  untilNextPoll([&] { return cardCount(page) >= 4; });
   advance(400);
   EXPECT_EQ(page->grid()->columns(), 3);
   shoot(u"online_orders_tablet_landscape"_qs);
@@ -455,9 +462,10 @@ TEST_F(OnlineOrdersTabTest, ALongListScrolledHalfWayShowsEveryCard) {
   for (int i = 0; i < count; ++i) placeGuestAppOrder(0, "Готовится");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() == count; });
+  untilNextPoll([&] { return cardCount(page) == count; });
   advance(400);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   ASSERT_EQ(grid->cardCount(), count);
   EXPECT_LT(grid->builtCardCount(), count);
   QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
@@ -466,7 +474,7 @@ TEST_F(OnlineOrdersTabTest, ALongListScrolledHalfWayShowsEveryCard) {
     zelmora::testing::pumpEvents();
   }
   advance(400);
-  grid = page->grid();
+  ASSERT_TRUE(grid);
   bar = grid->scrollArea()->verticalScrollBar();
   const int viewBottom = bar->value() + grid->scrollArea()->viewport()->height();
   const std::vector<OrderWidget*> built = grid->cards();
@@ -485,7 +493,7 @@ TEST_F(OnlineOrdersTabTest, PhonePortraitHasOneColumn) {
   }
   OnlineOrdersPage* page = openOrders({390, 844});
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() >= 4; });
+  untilNextPoll([&] { return cardCount(page) >= 4; });
   advance(400);
   EXPECT_EQ(page->grid()->columns(), 1);
   ASSERT_NE(page->grid()->card(QStringLiteral("demo-order-hall-today")), nullptr)
@@ -568,7 +576,8 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   // The full passes run on while the finger stays down.
   untilNextPoll([&] { return recentHas(second); });
   ASSERT_TRUE(recentHas(second));
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   EXPECT_EQ(keys(grid), QStringList{QString::fromStdString(first)}) << "the new order waits";
   ASSERT_NE(grid->card(QString::fromStdString(first)), nullptr);
   EXPECT_EQ(grid->card(QString::fromStdString(first))->geometry(), placed);
@@ -586,7 +595,7 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   placeGuestAppOrder(1, "Готовится");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() == count; });
+  untilNextPoll([&] { return cardCount(page) == count; });
   advance(400);
   QScrollBar* bar = page->grid()->scrollArea()->verticalScrollBar();
   while (bar->value() < bar->maximum() / 2) {
@@ -595,7 +604,8 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   }
   // Past the touch pause and the build ahead.
   advance(OrdersGrid::touchPauseMs + 400);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   const int scrolled = grid->scrollArea()->verticalScrollBar()->value();
   ASSERT_GT(scrolled, 0);
   std::map<QString, std::pair<QPointer<OrderWidget>, int>> cards;
@@ -647,7 +657,7 @@ TEST_F(OnlineOrdersTabTest, AnOrderOfOnePeriodRemakesOnlyItsPillAndAHeldPillStil
   placeGuestAppOrder(0, "Готовится");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() == 1; });
+  untilNextPoll([&] { return cardCount(page) == 1; });
   advance(400);
   QPointer<QWidget> today = page->periodPill(0);
   QPointer<QWidget> tomorrow = page->periodPill(1);
@@ -758,7 +768,8 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
   closeLeftDialogs(page);
   // Read for longer than the touch pause, without a touch.
   advance(OrdersGrid::touchPauseMs + 1500);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   ASSERT_FALSE(grid->holdsCards());
   ASSERT_FALSE(grid->cards().empty());
   const QString readKey = grid->cards().front()->key();
@@ -769,8 +780,8 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
 
   const std::string arrived = placePaidOrder(2);
   pollNow(arrived);
-  ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->cardCount() == 3; }));
-  grid = page->grid();
+  ASSERT_TRUE(waitFor([&] { return page->grid() && cardCount(page) == 3; }));
+  ASSERT_TRUE(grid);
   ASSERT_EQ(grid->cards().front()->key(), QString::fromStdString(arrived)) << "newest first";
   ASSERT_NE(grid->card(readKey)->geometry(), readPlace) << "the read card moved";
   EXPECT_TRUE(grid->newOrdersPill()->isVisible()) << "the move is announced";
