@@ -28,6 +28,7 @@
 #include "services/orders/order_rules.h"
 #include "state/app_state_areas.h"
 #include "support/fake_clock_drive.h"
+#include "support/found.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -99,8 +100,18 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     seeAllOrders();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(tab);
     if (!page) return nullptr;
-    waitWhileTicking([&] { return page->grid() != nullptr; }, 300);
-    return page;
+    // The grid comes once the references are in: late in real time on a loaded machine.
+    const QPointer<OnlineOrdersPage> held(page);
+    if (!waitWhileTickingUpTo([&] { return held && held->grid() != nullptr; })) {
+      ADD_FAILURE() << "the orders page shows no grid";
+      return nullptr;
+    }
+    return held;
+  }
+  // The card of `id` now (null while the page has no grid or no such card).
+  static OrderWidget* cardOf(OnlineOrdersPage* page, const std::string& id) {
+    OrdersGrid* grid = page ? page->grid() : nullptr;
+    return grid ? grid->card(QString::fromStdString(id)) : nullptr;
   }
 
   // Runs the clock until the next full pass has polled the orders; answers how many GET /order it took.
@@ -153,12 +164,18 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     state->notify();
     zelmora::testing::pumpEvents();
   }
+  // The cards in the grid now; -1 while the page has no grid.
+  static int cardCount(OnlineOrdersPage* page) {
+    OrdersGrid* grid = page ? page->grid() : nullptr;
+    return grid ? grid->cardCount() : -1;
+  }
+  // For use before the next wait only.
   OrderWidget* shownCard(OnlineOrdersPage* page, const std::string& id) {
-    untilNextPoll([&] { return page->grid()->card(QString::fromStdString(id)) != nullptr; });
-    return page->grid()->card(QString::fromStdString(id));
+    untilNextPoll([&] { return cardOf(page, id) != nullptr; });
+    return cardOf(page, id);
   }
   QPushButton* cardButton(OnlineOrdersPage* page, const std::string& id, const char* name) {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    OrderWidget* card = cardOf(page, id);
     return card ? card->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
   }
   void tap(QPushButton* b) {
@@ -207,7 +224,10 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   }
   void untilAccepted() {
     ASSERT_TRUE(waitWhileTicking(
-        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
+        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300))
+        << "acceptance in progress: " << state->orderAcceptanceAlreadyInProgress()
+        << ", accepting posts: " << postsWith("updateAcceptedDateTime").size()
+        << ", dialog: " << (topDialog() ? dialogMessage().toStdString() : std::string("none"));
     advance(400);
   }
   // The press accepted `id`, in one request.
@@ -226,8 +246,9 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   const QString cooking = QString::fromStdString(placeGuestAppOrder(0, "Готовится"));
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  OrdersGrid* grid = page->grid();
-  ASSERT_NE(grid, nullptr);
+  // Found again on every use: the page makes its grid anew when it waits for its references again.
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   untilNextPoll([&] { return grid->cardCount() == 1; });
   ASSERT_EQ(keys(grid), QStringList{cooking});
   EXPECT_EQ(grid->columns(), 3);
@@ -236,7 +257,9 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_EQ(page->periodBadge(1), nullptr) << "a count of 0 shows no badge";
   EXPECT_FALSE(ordersTabItem().badgeVisible);
   const int soundsBefore = int(played.size());
-  OrderWidget* kept = grid->card(cooking);
+  // Held across the polls below to tell the same card from a new one.
+  const QPointer<OrderWidget> kept = grid->card(cooking);
+  ASSERT_FALSE(kept.isNull());
   const sales::Order* keptOrder = kept->order().get();
 
   // A guest places an order in the app while the tab is shown.
@@ -252,7 +275,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_TRUE(ordersTabItem().badgeVisible) << "the tab's own badge";
   EXPECT_GT(int(played.size()), soundsBefore);
   EXPECT_TRUE(played.back().startsWith(u"order_notification"_qs)) << played.join(u',').toStdString();
-  EXPECT_EQ(grid->card(cooking), kept) << "the same card, keyed by _id";
+  ASSERT_EQ(grid->card(cooking), kept.data()) << "the same card, keyed by _id";
   // Its order did not change, so the card keeps the same record. The card may
   // still be redrawn when a fact it shows flips meanwhile (the cloud's reach,
   // an acceptance in progress), which a loaded machine can bring about.
@@ -288,7 +311,8 @@ TEST_F(OnlineOrdersTabTest, OrderDueTomorrowCountsInTomorrow) {
   const QString later = QString::fromStdString(placeGuestAppOrder(4, "Готовится"));
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   untilNextPoll([&] { return state->recentOrders().size() == 3; });
   zelmora::testing::pumpEvents();
   EXPECT_EQ(keys(grid), QStringList{today});
@@ -383,7 +407,7 @@ TEST_F(OnlineOrdersTabTest, Pictures) {
   placeGuestAppOrder(1);
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() >= 4; });
+  untilNextPoll([&] { return cardCount(page) >= 4; });
   advance(400);
   EXPECT_EQ(page->grid()->columns(), 3);
   shoot(u"online_orders_tablet_landscape"_qs);
@@ -438,9 +462,10 @@ TEST_F(OnlineOrdersTabTest, ALongListScrolledHalfWayShowsEveryCard) {
   for (int i = 0; i < count; ++i) placeGuestAppOrder(0, "Готовится");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() == count; });
+  untilNextPoll([&] { return cardCount(page) == count; });
   advance(400);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   ASSERT_EQ(grid->cardCount(), count);
   EXPECT_LT(grid->builtCardCount(), count);
   QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
@@ -449,7 +474,7 @@ TEST_F(OnlineOrdersTabTest, ALongListScrolledHalfWayShowsEveryCard) {
     zelmora::testing::pumpEvents();
   }
   advance(400);
-  grid = page->grid();
+  ASSERT_TRUE(grid);
   bar = grid->scrollArea()->verticalScrollBar();
   const int viewBottom = bar->value() + grid->scrollArea()->viewport()->height();
   const std::vector<OrderWidget*> built = grid->cards();
@@ -468,7 +493,7 @@ TEST_F(OnlineOrdersTabTest, PhonePortraitHasOneColumn) {
   }
   OnlineOrdersPage* page = openOrders({390, 844});
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() >= 4; });
+  untilNextPoll([&] { return cardCount(page) >= 4; });
   advance(400);
   EXPECT_EQ(page->grid()->columns(), 1);
   ASSERT_NE(page->grid()->card(QStringLiteral("demo-order-hall-today")), nullptr)
@@ -545,13 +570,14 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   QPointer<QPushButton> pressed = cardButton(page, first, "orderAccept");
   ASSERT_TRUE(pressed);
   const QPoint at = centreOf(pressed);
-  const QRect placed = page->grid()->card(QString::fromStdString(first))->geometry();
+  const QRect placed = cardOf(page, first)->geometry();
   const std::string second = placePaidOrder(2);
   fingerDown(at);
   // The full passes run on while the finger stays down.
   untilNextPoll([&] { return recentHas(second); });
   ASSERT_TRUE(recentHas(second));
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   EXPECT_EQ(keys(grid), QStringList{QString::fromStdString(first)}) << "the new order waits";
   ASSERT_NE(grid->card(QString::fromStdString(first)), nullptr);
   EXPECT_EQ(grid->card(QString::fromStdString(first))->geometry(), placed);
@@ -569,7 +595,7 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   placeGuestAppOrder(1, "Готовится");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() == count; });
+  untilNextPoll([&] { return cardCount(page) == count; });
   advance(400);
   QScrollBar* bar = page->grid()->scrollArea()->verticalScrollBar();
   while (bar->value() < bar->maximum() / 2) {
@@ -578,7 +604,8 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   }
   // Past the touch pause and the build ahead.
   advance(OrdersGrid::touchPauseMs + 400);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   const int scrolled = grid->scrollArea()->verticalScrollBar()->value();
   ASSERT_GT(scrolled, 0);
   std::map<QString, std::pair<QPointer<OrderWidget>, int>> cards;
@@ -630,7 +657,7 @@ TEST_F(OnlineOrdersTabTest, AnOrderOfOnePeriodRemakesOnlyItsPillAndAHeldPillStil
   placeGuestAppOrder(0, "Готовится");
   OnlineOrdersPage* page = openOrders();
   ASSERT_NE(page, nullptr);
-  untilNextPoll([&] { return page->grid()->cardCount() == 1; });
+  untilNextPoll([&] { return cardCount(page) == 1; });
   advance(400);
   QPointer<QWidget> today = page->periodPill(0);
   QPointer<QWidget> tomorrow = page->periodPill(1);
@@ -741,7 +768,8 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
   closeLeftDialogs(page);
   // Read for longer than the touch pause, without a touch.
   advance(OrdersGrid::touchPauseMs + 1500);
-  OrdersGrid* grid = page->grid();
+  const zelmora::testing::Found grid([&] { return page->grid(); });
+  ASSERT_TRUE(grid);
   ASSERT_FALSE(grid->holdsCards());
   ASSERT_FALSE(grid->cards().empty());
   const QString readKey = grid->cards().front()->key();
@@ -752,8 +780,8 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
 
   const std::string arrived = placePaidOrder(2);
   pollNow(arrived);
-  ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->cardCount() == 3; }));
-  grid = page->grid();
+  ASSERT_TRUE(waitFor([&] { return page->grid() && cardCount(page) == 3; }));
+  ASSERT_TRUE(grid);
   ASSERT_EQ(grid->cards().front()->key(), QString::fromStdString(arrived)) << "newest first";
   ASSERT_NE(grid->card(readKey)->geometry(), readPlace) << "the read card moved";
   EXPECT_TRUE(grid->newOrdersPill()->isVisible()) << "the move is announced";
@@ -818,7 +846,8 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   EXPECT_EQ(created[0]["order"]["terminalLocalCheckCreated"], true);
   EXPECT_FALSE(created[0].contains("updateAcceptedDateTime")) << "no tag: the order is accepted already";
   EXPECT_EQ(state->getLocalChecks().back()->productsOrdered.size(), 2u);
-  EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->order()->terminalLocalCheckCreated);
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_TRUE(cardOf(page, id)->order()->terminalLocalCheckCreated);
   EXPECT_EQ(cardButton(page, id, "orderCreateCheck"), nullptr);
 
   ASSERT_NE(shownCard(page, other), nullptr);
@@ -829,7 +858,7 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   const size_t postsBefore = cloudOrders().posts.size();
   tap(take);
   ASSERT_TRUE(waitWhileTicking([&] {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(other));
+    OrderWidget* card = cardOf(page, other);
     return card && card->order()->spot == QString::fromLatin1(standin::demo::organizationId);
   }, 300));
   ASSERT_EQ(cloudOrders().posts.size(), postsBefore + 1);
@@ -853,10 +882,14 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   tap(cardButton(page, id, "orderDecline"));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите отклонить заказ? Это действие необратимо."));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] { return cloudOrders().failNextPosts == 0 && !page->grid()->card(QString::fromStdString(id))->state().isBusy; }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    OrderWidget* c = cardOf(page, id);
+    return cloudOrders().failNextPosts == 0 && c && !c->state().isBusy;
+  }, 300));
   ASSERT_EQ(cloudOrders().refunds.size(), 1u);
   EXPECT_EQ(cloudOrders().refunds[0]["amount"].get<double>(), 1134.57);
-  EXPECT_EQ(page->grid()->card(QString::fromStdString(id))->order()->orderState, QStringLiteral("Оплачен"));
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_EQ(cardOf(page, id)->order()->orderState, QStringLiteral("Оплачен"));
   shoot(u"online_orders_footer_no_connection"_qs);
   state->setCloudConnectionAlive(true);
   state->notify();
@@ -864,20 +897,22 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   tap(cardButton(page, id, "orderDecline"));
   pressInDialog(QStringLiteral("Да"));
   ASSERT_TRUE(waitWhileTicking([&] {
-    const OrderWidget* c = page->grid()->card(QString::fromStdString(id));
+    const OrderWidget* c = cardOf(page, id);
     return c && c->order()->orderState == QStringLiteral("Отклонён");
   }, 300));
   EXPECT_EQ(cloudOrders().refundRequests.size(), 1u) << "one refund per order";
   EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 4u);  // three attempts, then one
   advance(400);
-  EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->shownTexts().join(u'\n').contains(u"Отклонён"_qs));
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_TRUE(cardOf(page, id)->shownTexts().join(u'\n').contains(u"Отклонён"_qs));
 
   // Another terminal holds the other order's acceptance.
   standin::secondTerminalHoldsAcceptance(mobile, cloudOrders().orders[1]["orderTechnicalName"].get<std::string>());
   tap(cardButton(page, locked, "orderAccept"));
   ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 300));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Этот заказ обрабатывается на другом терминале. Ожидайте."));
-  EXPECT_EQ(page->grid()->card(QString::fromStdString(locked))->order()->orderState, QStringLiteral("Оплачен"));
+  ASSERT_NE(cardOf(page, locked), nullptr);
+  EXPECT_EQ(cardOf(page, locked)->order()->orderState, QStringLiteral("Оплачен"));
   pressInDialog(QStringLiteral("ОК"));
 }
 
@@ -928,20 +963,25 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   EXPECT_EQ(assigned[0]["order"]["version"].get<long long>(), version) << "the assignment raises no version";
   EXPECT_EQ(assigned[0]["order"]["courierApplied"]["id"], me->id.toStdString());
 
-  card = page->grid()->card(QString::fromStdString(id));
+  card = cardOf(page, id);
+  ASSERT_NE(card, nullptr);
   ASSERT_TRUE(card->order()->courierAppliedDateTime.has_value());
   advance(400);
   shoot(u"online_orders_footer_courier_start"_qs);
   tap(cardButton(page, id, "orderCourierStart"));
-  ASSERT_TRUE(waitWhileTicking([&] { return page->grid()->card(QString::fromStdString(id))->order()->finishedDateTime.has_value(); }, 300));
-  EXPECT_EQ(page->grid()->card(QString::fromStdString(id))->order()->orderState, QStringLiteral("Отдан курьеру"));
+  ASSERT_TRUE(waitWhileTicking([&] {
+    OrderWidget* c = cardOf(page, id);
+    return c && c->order()->finishedDateTime.has_value();
+  }, 300));
+  ASSERT_NE(cardOf(page, id), nullptr);
+  EXPECT_EQ(cardOf(page, id)->order()->orderState, QStringLiteral("Отдан курьеру"));
   advance(400);
   shoot(u"online_orders_footer_courier_end"_qs);
   tap(cardButton(page, id, "orderCourierEnd"));
-  ASSERT_TRUE(waitWhileTicking([&] { return page->grid()->card(QString::fromStdString(id)) == nullptr || page->grid()->card(QString::fromStdString(id))->order()->courierDeliveredDateTime.has_value(); }, 300));
+  ASSERT_TRUE(waitWhileTicking([&] { return cardOf(page, id) == nullptr || cardOf(page, id)->order()->courierDeliveredDateTime.has_value(); }, 300));
   ASSERT_EQ(postsWith("updateFinishedDateTime").size(), 1u);
   ASSERT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
-  if (OrderWidget* done = page->grid()->card(QString::fromStdString(id))) {
+  if (OrderWidget* done = cardOf(page, id)) {
     card = done;
     advance(400);
     const QString shown = card->shownTexts().join(u'\n');
@@ -969,10 +1009,14 @@ TEST_F(OnlineOrdersTabTest, CourierPhoneStepsReachTheCardAfterAPoll) {
   ASSERT_NE(page, nullptr);
   ASSERT_NE(shownCard(page, id), nullptr);
   const auto cardShows = [&](const QString& text) {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    OrderWidget* card = cardOf(page, id);
     return card && card->shownTexts().join(u'\n').contains(text);
   };
-  const auto cardOrder = [&] { return page->grid()->card(QString::fromStdString(id))->order(); };
+  // The shown card's record; an empty one while there is no card, so its checks fail.
+  const auto cardOrder = [&] {
+    OrderWidget* c = cardOf(page, id);
+    return c ? c->order() : std::make_shared<sales::Order>();
+  };
 
   const auto taken = standin::courierPhoneStep(mobile, name, standin::CourierStep::Take);
   ASSERT_TRUE(taken && (*taken)["statusCode"] == 200);
@@ -997,7 +1041,8 @@ TEST_F(OnlineOrdersTabTest, CourierPhoneStepsReachTheCardAfterAPoll) {
   EXPECT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
   advance(400);
   // The card built again with each step keeps the height its content needs.
-  OrderWidget* delivered = page->grid()->card(QString::fromStdString(id));
+  OrderWidget* delivered = cardOf(page, id);
+  ASSERT_NE(delivered, nullptr);
   EXPECT_GT(delivered->height(), 0);
   EXPECT_GE(delivered->height(), delivered->heightForWidth(delivered->width()));
   shoot(u"online_orders_courier_phone_delivered"_qs);
@@ -1021,8 +1066,8 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   ASSERT_NE(shownCard(page, waiting), nullptr);
   settle();
   advance(400);
+  const zelmora::testing::Found card([&] { return cardOf(page, waiting); });
   const auto noShiftNote = [&]() -> QLabel* {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
     return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
   };
   EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
@@ -1033,13 +1078,16 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   EXPECT_NE(cardButton(page, cancelled, "orderClose"), nullptr);
   EXPECT_EQ(cardButton(page, cancelled, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_states_" + language));
-  OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
+  // The card is found again after every wait: a poll may make it anew meanwhile.
+  ASSERT_TRUE(card);
   card->state().isBusy = true;
   card->rebuild();
   advance(400);
+  ASSERT_TRUE(card);
   EXPECT_NE(card->findChild<QWidget*>(u"orderBusy"_qs), nullptr);
   EXPECT_EQ(cardButton(page, waiting, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_busy_" + language));
+  ASSERT_TRUE(card);
   card->state().isBusy = false;
   card->rebuild();
 }

@@ -70,7 +70,7 @@ class OrderArchiveTest : public TerminalTabTest {
   void openCard(const QString& card, QSize size = {1280, 800}) {
     ASSERT_NO_FATAL_FAILURE(signInCashier(size));
     seeAllOrders();
-    ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty(); }));
+    ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->organizations().empty(); }));
     auto* buttons = app->home()->currentTabPage()->findChild<TrailingButtons*>();
     ASSERT_TRUE(buttons);
     click(buttons->settingsButton());
@@ -352,11 +352,14 @@ TEST_F(CouriersPageTest, ACourierSeesTheCardAlone) {
   staff->accessModules = std::make_shared<Json>(Json{{"courier", true}, {"orders", true}});
   state->setAuthenticatedStaffMember(staff);
   state->notify();
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty(); }));
-  auto* p = new DeliveryOrderCreatePage(*state);
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->organizations().empty(); }));
+  const QPointer<DeliveryOrderCreatePage> p = new DeliveryOrderCreatePage(*state);
   app->navigator()->push(p, {.name = u"DeliveryOrderCreatePage"_qs});
-  ASSERT_TRUE(waitWhileTicking([&] { return !p->isBusy(); }));
+  ASSERT_TRUE(waitWhileTicking([&] { return p && !p->isBusy(); }));
+  // The row comes with the couriers of the staff list, which may still be on its way.
+  EXPECT_TRUE(waitWhileTickingUpTo([&] { return p && p->courierRows().size() == 1; }));
   advance(300, 20);
+  ASSERT_TRUE(p);
   EXPECT_FALSE(p->addressField()->isVisibleTo(p));
   EXPECT_FALSE(p->confirmButton()->isVisibleTo(p));
   EXPECT_TRUE(p->statsCard()->isVisibleTo(p));

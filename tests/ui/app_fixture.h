@@ -144,6 +144,18 @@ class AppTest : public ::testing::Test {
     }
     return condition();
   }
+  // The same, bounded by real time instead of a count of steps: for what comes once the app's own
+  // work is done (its worker, its passes), which a loaded machine finishes late in real time while
+  // the steps run out. The clock moves on slowly meanwhile.
+  template <typename F>
+  bool waitWhileTickingUpTo(F condition, std::chrono::milliseconds real = std::chrono::seconds(60)) {
+    const QDeadlineTimer deadline(real);
+    while (!waitWhileTicking(condition, 10)) {
+      if (deadline.hasExpired()) return false;
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   // The same, but the clock stands while a call to the cloud or the relay box is on its way: on a
   // slow machine the answer then still comes within the ticks it comes within on a fast one.
   template <typename F>
