@@ -16,6 +16,7 @@
 #include "screens/login/login_terminal_page.h"
 #include "components/rebuild_events.h"
 #include "components/round_number_box_widget.h"
+#include "components/tab_page.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace zelmora::ui::testing {
 namespace {
@@ -227,6 +230,47 @@ TEST_F(RootViewTest, AnAcceptedPinShowsTheTabbedHome) {
   app->rebuildEvents()->add(QStringLiteral("SOMETHING_ELSE"));
   zelmora::testing::pumpEvents();
   EXPECT_EQ(shown(), Shown::Pin);
+}
+
+// The home comes within a frame: the shown tab's page is built with it, every
+// other one once on a later turn, or at once when it is asked for first.
+TEST_F(RootViewTest, TheHomeBuildsTheShownTabWithItAndTheOthersLater) {
+  put("terminalToken", "term-token");
+  put("cloudPrefix", "demo");
+  startApp();
+  ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+  app->rebuildEvents()->add(QStringLiteral("REBUILD_APP_AUTHENTICATED_WITH_PIN_TRUE"));
+  zelmora::testing::pumpEvents();
+  ASSERT_EQ(shown(), Shown::Tabs);
+  const std::vector<NavigationItem> entries = state->getNavigationItemsFiltered();
+  ASSERT_EQ(entries.size(), 3u);
+  const QString shownTab = entries[size_t(std::clamp(state->currentTabIndex(), 0, 2))].name;
+  QStringList waiting;
+  for (const auto& entry : entries)
+    if (entry.name != shownTab) waiting << entry.name;
+
+  QStringList built;
+  PlatformTabScaffold home(
+      *state, app->rebuildEvents(),
+      [&built](const NavigationItem& entry, RebuildEvents* events) {
+        built << entry.name;
+        return new TabPage(events);
+      },
+      HomeFlags{.signedIn = true, .pinAccepted = true});
+  ASSERT_EQ(home.shown(), Shown::Tabs);
+  EXPECT_EQ(built, QStringList{shownTab});
+  ASSERT_NE(home.currentTabPage(), nullptr);
+
+  // Asked for before its turn: built now, once.
+  TabPage* asked = home.tabPage(waiting.last());
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(built, (QStringList{shownTab, waiting.last()}));
+
+  ASSERT_TRUE(waitFor([&] { return built.size() == 3; }));
+  zelmora::testing::pumpEvents();
+  EXPECT_EQ(built, (QStringList{shownTab, waiting.last(), waiting.first()}));
+  EXPECT_EQ(home.tabPage(waiting.last()), asked);
+  EXPECT_NE(home.tabPage(waiting.first()), nullptr);
 }
 
 TEST_F(RootViewTest, StaffTokenWithoutConnectionShowsTheNoConnectionPageAndItsRetry) {

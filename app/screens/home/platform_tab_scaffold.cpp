@@ -23,6 +23,7 @@
 #include "utils/error_text.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -103,9 +104,31 @@ TabPage* PlatformTabScaffold::currentTabPage() const {
   return qobject_cast<TabPage*>(_tabStack->currentWidget());
 }
 
-TabPage* PlatformTabScaffold::tabPage(const QString& name) const {
-  const auto it = _pages.find(name);
-  return it == _pages.end() ? nullptr : it->second;
+TabPage* PlatformTabScaffold::tabPage(const QString& name) {
+  if (const auto it = _pages.find(name); it != _pages.end()) return it->second;
+  const auto waiting = std::find(_waitingPages.begin(), _waitingPages.end(), name);
+  if (waiting == _waitingPages.end()) return nullptr;
+  _waitingPages.erase(waiting);
+  const auto entry = std::find_if(_entries.begin(), _entries.end(), [&](const auto& e) { return e.name == name; });
+  return entry == _entries.end() ? nullptr : buildPage(*entry);
+}
+
+TabPage* PlatformTabScaffold::buildPage(const NavigationItem& entry) {
+  TabPage* page = _tabPages ? _tabPages(entry, _rebuildEvents) : nullptr;
+  if (!page) page = new TabPage(_rebuildEvents);  // an empty box
+  _pages[entry.name] = page;
+  _tabStack->addWidget(page);
+  return page;
+}
+
+void PlatformTabScaffold::buildNextWaitingPage() {
+  _waitingPagesQueued = false;
+  if (isDisposed() || _shown != Shown::Tabs || _waitingPages.empty()) return;
+  const QString name = _waitingPages.front();
+  tabPage(name);
+  if (_waitingPages.empty()) return;
+  _waitingPagesQueued = true;
+  QTimer::singleShot(0, this, [this] { buildNextWaitingPage(); });
 }
 
 void PlatformTabScaffold::showContent(Shown shown, QWidget* content) {
@@ -113,6 +136,7 @@ void PlatformTabScaffold::showContent(Shown shown, QWidget* content) {
     // Pages go with the content that held them.
     if (_content == _tabsBox) {
       _pages.clear();
+      _waitingPages.clear();
       _tabsBox = nullptr;
       _tabStack = nullptr;
       _bar = nullptr;
@@ -200,13 +224,19 @@ void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries
       it = _pages.erase(it);
     }
   }
+  std::erase_if(_waitingPages, [&](const QString& name) {
+    return std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+  });
+  const int current = entries.empty() ? 0 : std::clamp(selected, 0, int(entries.size()) - 1);
   std::vector<HomeTabItem> items;
   for (const NavigationItem& entry : entries) {
-    if (!_pages.count(entry.name)) {
-      TabPage* page = _tabPages ? _tabPages(entry, _rebuildEvents) : nullptr;
-      if (!page) page = new TabPage(_rebuildEvents);  // an empty box
-      _pages[entry.name] = page;
-      _tabStack->addWidget(page);
+    const bool shownNow = entry.name == entries[size_t(current)].name;
+    if (shownNow) {
+      std::erase(_waitingPages, entry.name);
+      if (!_pages.count(entry.name)) buildPage(entry);
+    } else if (!_pages.count(entry.name) &&
+               std::find(_waitingPages.begin(), _waitingPages.end(), entry.name) == _waitingPages.end()) {
+      _waitingPages.push_back(entry.name);
     }
     HomeTabItem item;
     item.label = l10n::localizeTerminalMessage(this, entry.name);
@@ -225,9 +255,12 @@ void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries
     item.flickers = !reservations;
     items.push_back(std::move(item));
   }
-  const int current = entries.empty() ? 0 : std::clamp(selected, 0, int(entries.size()) - 1);
   _bar->setItems(std::move(items), current);
   if (!entries.empty()) _tabStack->setCurrentWidget(_pages[entries[size_t(current)].name]);
+  if (!_waitingPages.empty() && !_waitingPagesQueued) {
+    _waitingPagesQueued = true;
+    QTimer::singleShot(0, this, [this] { buildNextWaitingPage(); });
+  }
 }
 
 void PlatformTabScaffold::changeTab(int tapped) {

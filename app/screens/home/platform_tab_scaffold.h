@@ -63,7 +63,8 @@ class PlatformTabScaffold final : public Screen {
   QWidget* currentContent() const { return _content; }
   // The page of the selected tab (Tabs only).
   TabPage* currentTabPage() const;
-  TabPage* tabPage(const QString& name) const;
+  // The page of a tab, built now if it was still waiting for its turn.
+  TabPage* tabPage(const QString& name);
   HomeTabBar* tabBar() const { return _bar; }
 
   // A tap on bar item `tapped`.
@@ -87,6 +88,8 @@ class PlatformTabScaffold final : public Screen {
   void automationTick();
   void showContent(Shown shown, QWidget* content);
   void rebuildTabs(const std::vector<NavigationItem>& entries, int selected);
+  TabPage* buildPage(const NavigationItem& entry);
+  void buildNextWaitingPage();
   void updateFlickerFrames();
   double flickerFrameValue() const;
 
@@ -101,6 +104,10 @@ class PlatformTabScaffold final : public Screen {
   QStackedLayout* _tabStack = nullptr;
   HomeTabBar* _bar = nullptr;
   std::map<QString, TabPage*> _pages;
+  // Tabs not shown are built one per turn of the event loop after the shown one, so the home comes
+  // within a frame; nothing of a waiting page can be tapped before it is built.
+  std::vector<QString> _waitingPages;
+  bool _waitingPagesQueued = false;
   std::vector<NavigationItem> _entries;
   bool _automationRunning = false;
   qint64 _flickerStartMs = 0;
