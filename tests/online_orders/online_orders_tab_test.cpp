@@ -99,7 +99,10 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     seeAllOrders();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(tab);
     if (!page) return nullptr;
-    waitWhileTicking([&] { return page->grid() != nullptr; }, 300);
+    if (!waitWhileTicking([&] { return page->grid() != nullptr; }, 300)) {
+      ADD_FAILURE() << "the orders grid is not shown";
+      return nullptr;
+    }
     return page;
   }
 
@@ -154,11 +157,14 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     zelmora::testing::pumpEvents();
   }
   OrderWidget* shownCard(OnlineOrdersPage* page, const std::string& id) {
-    untilNextPoll([&] { return page->grid()->card(QString::fromStdString(id)) != nullptr; });
-    return page->grid()->card(QString::fromStdString(id));
+    const auto card = [&]() -> OrderWidget* {
+      return page->grid() ? page->grid()->card(QString::fromStdString(id)) : nullptr;
+    };
+    untilNextPoll([&] { return card() != nullptr; });
+    return card();
   }
   QPushButton* cardButton(OnlineOrdersPage* page, const std::string& id, const char* name) {
-    OrderWidget* card = page->grid()->card(QString::fromStdString(id));
+    OrderWidget* card = page->grid() ? page->grid()->card(QString::fromStdString(id)) : nullptr;
     return card ? card->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
   }
   void tap(QPushButton* b) {
@@ -818,6 +824,7 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   EXPECT_EQ(created[0]["order"]["terminalLocalCheckCreated"], true);
   EXPECT_FALSE(created[0].contains("updateAcceptedDateTime")) << "no tag: the order is accepted already";
   EXPECT_EQ(state->getLocalChecks().back()->productsOrdered.size(), 2u);
+  ASSERT_NE(page->grid()->card(QString::fromStdString(id)), nullptr);
   EXPECT_TRUE(page->grid()->card(QString::fromStdString(id))->order()->terminalLocalCheckCreated);
   EXPECT_EQ(cardButton(page, id, "orderCreateCheck"), nullptr);
 
@@ -1025,7 +1032,7 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
     OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
     return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
   };
-  EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
+  ASSERT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
   shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
   openShift();
   settle();
@@ -1033,13 +1040,17 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   EXPECT_NE(cardButton(page, cancelled, "orderClose"), nullptr);
   EXPECT_EQ(cardButton(page, cancelled, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_states_" + language));
-  OrderWidget* card = page->grid()->card(QString::fromStdString(waiting));
+  // A pass may remake the card while the loop runs: held so that a gone card fails the case.
+  QPointer<OrderWidget> card = page->grid()->card(QString::fromStdString(waiting));
+  ASSERT_NE(card, nullptr);
   card->state().isBusy = true;
   card->rebuild();
   advance(400);
+  ASSERT_NE(card, nullptr);
   EXPECT_NE(card->findChild<QWidget*>(u"orderBusy"_qs), nullptr);
   EXPECT_EQ(cardButton(page, waiting, "orderAccept"), nullptr);
   shoot(QString::fromStdString("online_orders_footer_busy_" + language));
+  ASSERT_NE(card, nullptr);
   card->state().isBusy = false;
   card->rebuild();
 }
