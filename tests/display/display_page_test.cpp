@@ -135,6 +135,53 @@ TEST_F(DisplayTerminalTest, WelcomeUntilTheFirstActiveCheckSync) {
   ASSERT_TRUE(waitFor([&] { return p->shown() == DisplayPage::Shown::idle; }, std::chrono::seconds(5)));
 }
 
+TEST_F(DisplayTerminalTest, IdleBeforeThePlaylistIsReadKeepsTheStoredMedia) {
+  const std::string origin = mobile.origin().toStdString();
+  const std::string stored = origin + "/displayMedia/coffee.jpg";
+  serveTranslations(Json::array({Json{{"_id", "only"}, {"typePhoto", true}, {"imageLink", stored}}}));
+  ASSERT_TRUE(QDir().mkpath(mediaFolder()));
+  const QString storedName = store::StorageCleanup::mediaFileName(QString::fromStdString(stored), false);
+  const QString foreign = QStringLiteral("idle_media_image_0000.jpg");
+  for (const QString& name : {storedName, foreign}) {
+    QFile f(mediaFolder() + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  // The page alone on the state object: idle once the first sync began, the translations not read yet
+  // (a full pass notices each catalog step before it reaches them).
+  put("terminalToken", demo::displayTerminalToken);
+  put("cloudPrefix", demo::cloudPrefix);
+  put("terminalOrganization", demo::organizationId);
+  put("terminalDisplayMode", true);
+  put("displayModeTerminalId", demo::terminalId);
+  window = std::make_unique<QWidget>();
+  window->resize(1280, 800);
+  auto* layout = new QVBoxLayout(window.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  QPointer<DisplayPage> p = new DisplayPage(*state);
+  layout->addWidget(p);
+  window->show();
+  ASSERT_TRUE(zelmora::testing::runVoidTask(state->initializeApiEndpoints()));
+  ASSERT_TRUE(zelmora::testing::runVoidTask(state->loadOrganizations(state->getCloudInformation())));
+  ASSERT_TRUE(zelmora::testing::runVoidTask(state->_syncActiveCheck()));
+  state->notify(area::catalog);
+  ASSERT_TRUE(waitFor([&] { return p && p->shown() == DisplayPage::Shown::idle; }, std::chrono::seconds(5)));
+  state->notify();
+  tickFor(1000);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->cleanupsStarted(), 0);
+  EXPECT_EQ(p->idleSyncsRun(), 0);
+  EXPECT_TRUE(QFileInfo::exists(mediaFolder() + u'/' + storedName)) << "an unread list names no media";
+  EXPECT_TRUE(QFileInfo::exists(mediaFolder() + u'/' + foreign));
+  // Once read, the playlist plays the stored file and only the foreign one goes.
+  ASSERT_TRUE(zelmora::testing::runVoidTask(state->loadTranslations(CloudInformation::fromJson(demo::cloudInformation()))));
+  state->notify(area::references);
+  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p && !QFileInfo::exists(mediaFolder() + u'/' + foreign); }, 50));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(QFileInfo::exists(mediaFolder() + u'/' + storedName));
+  EXPECT_EQ(p->cleanupsStarted(), 1);
+}
+
 TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   standin::display::serveDemoMediaFromHere(mobile);
   startDisplay();

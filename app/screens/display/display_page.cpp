@@ -338,7 +338,9 @@ void DisplayPage::rebuild() {
   // 5. Idle.
   if (_showingCheck) _restartIdlePlaylist();
   _showingCheck = false;
-  _scheduleIdleMediaSync(_model.translations());
+  // Before the list is read its emptiness means nothing: a sync then would
+  // clean away the stored media of every record.
+  if (_model.translationsRead()) _scheduleIdleMediaSync(_model.translations());
   _showIdle();
   _setShown(Shown::idle);
 }

@@ -47,6 +47,7 @@ void AppStateReferences::_clearReferencesOnSignOut() {
   _staffMembers.clear();
   _paymentMethods.clear();
   _translations.clear();
+  _translationsRead = false;
   _devices.clear();
   _selectedOrganizationIndex.reset();
   _selectedBusinessUnitId.reset();

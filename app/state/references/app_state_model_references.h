@@ -108,6 +108,9 @@ class AppStateReferences {
 
   // ---- Translations and payment methods ----
   const TranslationList& translations() const { return _translations; }
+  // The list was read once since sign-in (stored or from the cloud): until then
+  // an empty list says nothing of what the playlist holds.
+  bool translationsRead() const { return _translationsRead; }
   QCoro::Task<void> loadTranslations(CloudInformation info);  // "translations job"
   std::optional<QString> getTranslationsHash() const;
   QCoro::Task<void> setTranslationsHash(std::optional<QString> hash);
@@ -197,6 +200,7 @@ class AppStateReferences {
   StaffMemberList _staffMembers;
   PaymentMethodList _paymentMethods;
   TranslationList _translations;
+  bool _translationsRead = false;
   DeviceList _devices;
   std::optional<int> _selectedOrganizationIndex;
   std::optional<QString> _selectedBusinessUnitId;

@@ -26,12 +26,17 @@ bool paymentMethodBefore(const std::shared_ptr<sales::PaymentMethod>& a,
 
 QCoro::Task<void> AppStateReferences::loadTranslations(CloudInformation info) {
   references::TranslationsRepository* repository = _translationsRepository.get();
-  return _loadGatedList<sales::Translation>(
-      QStringLiteral("translations job"), info.latestTranslationsHash, &AppStateReferences::_translations,
+  AppStateModel::Guard guard(self());
+  const quint64 epoch = _referencesEpoch;
+  QCoro::Task<void> loading = _loadGatedList<sales::Translation>(
+      QStringLiteral("translations job"), std::move(info.latestTranslationsHash), &AppStateReferences::_translations,
       &AppStateReferences::getTranslationsHash, &AppStateReferences::setTranslationsHash,
       [repository] { return repository->loadTranslationsFromLocalStorage(); },
       [this, repository] { return repository->loadTranslations(_referencesApiHost(), kReferenceBoundMs); },
       [repository](TranslationList items) { return repository->saveTranslationsToLocalStorage(std::move(items)); });
+  co_await std::move(loading);
+  // A load that threw or outlived its sign-in read nothing.
+  if (guard && epoch == _referencesEpoch) _translationsRead = true;
 }
 
 std::optional<QString> AppStateReferences::getTranslationsHash() const { return _storedText("translationsHash"); }
