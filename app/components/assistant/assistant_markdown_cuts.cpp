@@ -115,12 +115,31 @@ bool emptyItemLike(QStringView line, bool complete) {
   return matches(empty, line) || (!complete && matches(digits, line));
 }
 
+// An item line whose text opens another block; one that is only an empty item or a fence shows no
+// text of its own, and the reader takes the blocks around it into its list.
+bool plainItemText(QStringView text);
+bool itemOpensBlock(QStringView line, const QString& marker) {
+  return !marker.isEmpty() && !thematicBreak(line) && !plainItemText(QStringView(line).mid(marker.size()));
+}
+bool itemShowsNothing(QStringView line) {
+  const QString marker = itemMarker(line);
+  if (marker.isEmpty() || thematicBreak(line)) return false;
+  const QStringView text = line.mid(marker.size());
+  return emptyItemLike(text, false) || fenceLike(text);
+}
+
+// A list item indented by one to three spaces: it interrupts a paragraph as well.
+bool indentedItem(QStringView line) {
+  const int indent = indentOf(line);
+  return indent > 0 && indent <= 3 && !itemMarker(line.trimmed()).isEmpty();
+}
+
 QChar listMarkerOf(const QString& marker) { return marker[0].isDigit() ? marker[marker.size() - 2] : marker[0]; }
 
 // An item whose text opens another block (a nested list, a quote, a heading,
 // a fence) is laid out by rules this scan leaves alone.
 bool plainItemText(QStringView text) {
-  if (!itemMarker(text).isEmpty() || thematicBreak(text) || fenceLike(text) || atxHeading(text)) return false;
+  if (emptyItemLike(text, false) || !itemMarker(text).isEmpty() || thematicBreak(text) || fenceLike(text) || atxHeading(text)) return false;
   const QChar c = text[0];
   return c != u'>' && c != u'|' && c != u'[' && !isBlank(c);
 }
@@ -309,7 +328,8 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
     scanInline(line, from, marks, [&](qsizetype p) {
       if (cuts && p > firstSpace) cut(lineStart + p, MarkdownJoin::Inline);
     });
-    prevClosed = complete && marks.closed() && !line.endsWith(u'\\');
+    // A line that opens with a cell takes no hard break: the next line goes on in it.
+    prevClosed = complete && marks.closed() && !line.endsWith(u'\\') && !line.trimmed().startsWith(u'|');
   };
   const auto openParagraph = [&](qsizetype lineStart, bool cutMade) {
     st.where = MarkdownScanState::Para;
@@ -439,6 +459,12 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           const QString marker = itemMarker(line);
+          // An item opening another block, or indented, may take the paragraph above into its list.
+          if (indentedItem(line) || itemOpensBlock(line, marker)) {
+            if (!dropParagraph()) return out;
+            if (complete) goUnsure(line);
+            break;
+          }
           const bool interrupts = (fenceLike(line) && indentOf(line) <= 3) || atxHeading(line) ||
                                   thematicBreak(line) || line[0] == u'>' ||
                                   (!marker.isEmpty() && (!marker[0].isDigit() || marker.startsWith(u"1")));
@@ -489,6 +515,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           if (!complete && marker.isEmpty() && (line[0] == u'-' || line[0] == u'*' || line[0] == u'+' || line[0].isDigit())) {
             break;
           }
+          if (itemOpensBlock(line, marker)) {
+            if (!dropParagraph()) return out;
+            if (complete) goUnsure(line);
+            break;
+          }
           if (!marker.isEmpty() && !thematicBreak(line)) {
             const bool same = listMarkerOf(marker) == st.listMarker;
             cut(lineStart, same ? MarkdownJoin::Item : MarkdownJoin::Block);
@@ -532,7 +563,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           // An empty item after a blank line joins the block above to its list, whatever that block is.
-          if (emptyItemLike(line, complete)) {
+          if (emptyItemLike(line, complete) || itemShowsNothing(line)) {
             out.whole = true;
             out.last = from;
             return out;
@@ -555,6 +586,10 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.unsureFence = !st.unsureFence;
             st.unsureBlank = false;
           } else if (st.unsureFence) {
+          } else if (complete && (emptyItemLike(line, true) || itemShowsNothing(line))) {
+            out.whole = true;  // an empty item takes the blocks around it into its list
+            out.last = from;
+            return out;
           } else if (blank) {
             st.unsureBlank = true;
           } else if (st.unsureBlank && startsOwnBlock(line, complete) && (complete || line[0].isLetter()) &&

@@ -557,6 +557,15 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
   return false;
 }
 
+// A piece that shows nothing: laid out as a text of blanks alone is.
+bool laysOutNothing(QTextDocument* doc) {
+  if (!doc->isEmpty() || !doc->rootFrame()->childFrames().isEmpty() || doc->begin().textList()) return false;
+  QTextDocument blank;
+  renderPiece(&blank, QString());
+  return doc->begin().blockFormat() == blank.begin().blockFormat() &&
+         doc->begin().charFormat() == blank.begin().charFormat();
+}
+
 }  // namespace
 
 QTextDocument* AssistantMessageText::newDocument() {
@@ -690,12 +699,14 @@ bool AssistantMessageText::appendGrowth() {
   if (!fresh && !cutBack(doc, base)) return fail();
   bool first = fresh;
   const auto append = [&](const MarkdownCut& at, qsizetype end) {
-    if (end <= at.offset) return true;
+    const bool tail = end == _content.size();
+    if (end <= at.offset && !(tail && first)) return true;
     const QString text = _content.mid(at.offset, end - at.offset);
     if (first) {
-      if (text.trimmed().isEmpty()) return true;  // blank lines before the first block lay out nothing
-      first = false;
+      // Blank lines before the first block lay out nothing; a text of blanks alone is laid out as they are.
+      if (text.trimmed().isEmpty() && !tail) return true;
       renderPiece(doc, text);
+      first = !tail && laysOutNothing(doc);  // an empty quote: what follows is laid out as if it opened the text
       return true;
     }
     return appendAfterCut(doc, at, text, settle);
