@@ -121,17 +121,42 @@ bool plainItemText(QStringView text);
 bool itemOpensBlock(QStringView line, const QString& marker) {
   return !marker.isEmpty() && !thematicBreak(line) && !plainItemText(QStringView(line).mid(marker.size()));
 }
-bool itemShowsNothing(QStringView line) {
+
+// A heading with no text, or a quote with nothing in it: the reader gives its block to what follows.
+bool emptyHeading(QStringView line) {
+  static const QRegularExpression re(QStringLiteral("^ {0,3}#{1,6}([ \\t]+#*)?[ \\t]*$"));
+  return matches(re, line);
+}
+bool emptyQuote(QStringView line) {
+  static const QRegularExpression re(QStringLiteral("^ {0,3}>[ \\t>]*$"));
+  return matches(re, line);
+}
+
+// An item with no text of its own: an empty item, a fence, a rule, an empty heading or quote, or a
+// list begun in it. The reader takes the blocks around it into its list, past blank lines too.
+bool itemShowsNothing(QStringView line, bool complete) {
+  if (emptyItemLike(line, complete)) return true;
   const QString marker = itemMarker(line);
   if (marker.isEmpty() || thematicBreak(line)) return false;
   const QStringView text = line.mid(marker.size());
-  return emptyItemLike(text, false) || fenceLike(text);
+  return emptyItemLike(text, false) || fenceLike(text) || !itemMarker(text).isEmpty() || thematicBreak(text) ||
+         emptyHeading(text) || emptyQuote(text);
 }
 
 // A list item indented by one to three spaces: it interrupts a paragraph as well.
 bool indentedItem(QStringView line) {
   const int indent = indentOf(line);
   return indent > 0 && indent <= 3 && !itemMarker(line.trimmed()).isEmpty();
+}
+
+// The line ending at `end` is no table's head: the line under it has begun and opens as no delimiter row.
+bool noTableHeadAt(QStringView content, qsizetype end) {
+  for (qsizetype i = end + 1; i < content.size(); ++i) {
+    const QChar c = content[i];
+    if (isBlank(c)) continue;
+    return c == u'\n' || (c != u'|' && c != u':' && c != u'-' && c != u'=');
+  }
+  return false;
 }
 
 QChar listMarkerOf(const QString& marker) { return marker[0].isDigit() ? marker[marker.size() - 2] : marker[0]; }
@@ -303,6 +328,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
   InlineMarks marks;
   bool prevClosed = true;  // the marks were closed at the end of the previous line
   bool prevCode = false;   // the previous line was a code line with text
+  bool fenceText = from.join == MarkdownJoin::Code;  // the fence laid out last holds text
   const auto cut = [&](qsizetype at, MarkdownJoin join) {
     MarkdownCut c{at, join, st};
     if (at > from.offset) out.last = c;
@@ -322,7 +348,8 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
   // The text of a paragraph's line or of an item's first line: cuts after its
   // first word wherever every mark before is closed.
   const auto textLine = [&](qsizetype lineStart, QStringView line, qsizetype textStart, qsizetype from, bool complete) {
-    const bool cuts = st.anchor >= 0 && !st.itemGoesOn;
+    // A line that opens with a cell takes no hard break, which a line read behind a stand-in would.
+    const bool cuts = st.anchor >= 0 && !st.itemGoesOn && !line.trimmed().startsWith(u'|');
     qsizetype firstSpace = textStart;
     while (firstSpace < line.size() && !isBlank(line[firstSpace])) ++firstSpace;
     scanInline(line, from, marks, [&](qsizetype p) {
@@ -352,8 +379,10 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
     st.where = MarkdownScanState::Unsure;
     st.unsureFence = fenceLike(line);
     st.unsureBlank = false;
+    st.unsureQuote = line.trimmed().startsWith(u'>');
     st.anchor = -1;
   };
+  bool wholeAgain = false;  // what this line opens changes what lies around it
   // A line where a block starts: what it opens, and its text's cuts.
   const auto openBlock = [&](qsizetype lineStart, QStringView line, bool complete, bool cutMade) {
     if (cutMade) anchorCut = out.last;
@@ -363,6 +392,10 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
       st.fence = line.toString();
       st.anchor = -1;
       prevCode = false;
+      fenceText = false;
+    } else if (emptyHeading(line)) {
+      wholeAgain = complete;  // its block goes to the text after it, even past a blank line
+      goUnsure(line);
     } else if (atxHeading(line) || thematicBreak(line)) {
       st.where = MarkdownScanState::Fresh;
       st.blockStart = true;
@@ -410,9 +443,16 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           } else {
             if (prevCode) cut(lineStart, MarkdownJoin::Code);
             prevCode = !line.isEmpty();
+            if (!blankLine(line)) fenceText = true;
           }
           break;
         case MarkdownScanState::Table:
+          // An empty item under a table takes its last row's block into its list.
+          if (itemShowsNothing(line, complete)) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           if (!blank) cut(lineStart, MarkdownJoin::Row);
           if (blank) {
             st.where = MarkdownScanState::Fresh;
@@ -424,7 +464,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           break;
         case MarkdownScanState::Para: {
           const bool lineCut = prevClosed && st.anchor >= 0;
-          if (emptyItemLike(line, complete)) {
+          if (itemShowsNothing(line, complete)) {
             out.whole = true;
             out.last = from;
             return out;
@@ -473,6 +513,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           if (interrupts) {
+            if (complete && emptyQuote(line)) {
+              out.whole = true;
+              out.last = from;
+              return out;
+            }
             if (lineCut) cut(lineStart, MarkdownJoin::Line);
             if (line[0] == u'>') {
               goUnsure(line);
@@ -514,6 +559,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           // A line just begun may still become an item of the list.
           if (!complete && marker.isEmpty() && (line[0] == u'-' || line[0] == u'*' || line[0] == u'+' || line[0].isDigit())) {
             break;
+          }
+          if (itemShowsNothing(line, complete)) {
+            out.whole = true;
+            out.last = from;
+            return out;
           }
           if (itemOpensBlock(line, marker)) {
             if (!dropParagraph()) return out;
@@ -563,7 +613,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           // An empty item after a blank line joins the block above to its list, whatever that block is.
-          if (emptyItemLike(line, complete) || itemShowsNothing(line)) {
+          if (itemShowsNothing(line, complete) || (complete && (emptyQuote(line) || emptyHeading(line)))) {
             out.whole = true;
             out.last = from;
             return out;
@@ -573,7 +623,9 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;  // spaces so far
           }
           // The reader lays out a table right under a code block with a cell more: it is read with the code.
-          if (st.blockStart && startsOwnBlock(line, complete) && !(underFence && line[0] == u'|')) {
+          // So is an item right under it (an empty code block goes into its list); an empty one gives its block to what follows.
+          if (st.blockStart && startsOwnBlock(line, complete) &&
+              !(underFence && (line[0] == u'|' || !itemMarker(line).isEmpty() || !fenceText))) {
             cut(lineStart, MarkdownJoin::Block);
             openBlock(lineStart, line, complete, true);
           } else {
@@ -586,21 +638,29 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.unsureFence = !st.unsureFence;
             st.unsureBlank = false;
           } else if (st.unsureFence) {
-          } else if (complete && (emptyItemLike(line, true) || itemShowsNothing(line))) {
-            out.whole = true;  // an empty item takes the blocks around it into its list
+          } else if (complete && (itemShowsNothing(line, true) || emptyHeading(line) ||
+                                  (st.unsureBlank && emptyQuote(line)))) {
+            out.whole = true;  // an empty item takes the blocks around it into its list; an empty quote changes what follows
             out.last = from;
             return out;
           } else if (blank) {
             st.unsureBlank = true;
           } else if (st.unsureBlank && startsOwnBlock(line, complete) && (complete || line[0].isLetter()) &&
-                     itemMarker(line).isEmpty() && line[0] != u'|') {
+                     itemMarker(line).isEmpty() && line[0] != u'|' &&
+                     (!st.unsureQuote || (complete && noTableHeadAt(content, end)))) {
             cut(lineStart, MarkdownJoin::Block);
             openBlock(lineStart, line, complete, true);
           } else {
+            if (line.trimmed().startsWith(u'>')) st.unsureQuote = true;
             st.unsureBlank = false;
           }
           break;
       }
+    }
+    if (wholeAgain) {
+      out.whole = true;
+      out.last = from;
+      return out;
     }
     if (!complete) break;
     // What this line makes of the next one's start.

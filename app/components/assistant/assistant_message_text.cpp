@@ -557,15 +557,6 @@ bool appendAfterCut(QTextDocument* doc, const MarkdownCut& at, const QString& te
   return false;
 }
 
-// A piece that shows nothing: laid out as a text of blanks alone is.
-bool laysOutNothing(QTextDocument* doc) {
-  if (!doc->isEmpty() || !doc->rootFrame()->childFrames().isEmpty() || doc->begin().textList()) return false;
-  QTextDocument blank;
-  renderPiece(&blank, QString());
-  return doc->begin().blockFormat() == blank.begin().blockFormat() &&
-         doc->begin().charFormat() == blank.begin().charFormat();
-}
-
 }  // namespace
 
 QTextDocument* AssistantMessageText::newDocument() {
@@ -705,8 +696,8 @@ bool AssistantMessageText::appendGrowth() {
     if (first) {
       // Blank lines before the first block lay out nothing; a text of blanks alone is laid out as they are.
       if (text.trimmed().isEmpty() && !tail) return true;
+      first = false;
       renderPiece(doc, text);
-      first = !tail && laysOutNothing(doc);  // an empty quote: what follows is laid out as if it opened the text
       return true;
     }
     return appendAfterCut(doc, at, text, settle);
