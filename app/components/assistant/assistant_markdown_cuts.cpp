@@ -132,15 +132,16 @@ bool emptyQuote(QStringView line) {
   return matches(re, line);
 }
 
-// An item with no text of its own: an empty item, a fence, a rule, an empty heading or quote, or a
+// An item with no paragraph of its own: an empty item, a fence, a rule, a heading, a quote, or a
 // list begun in it. The reader takes the blocks around it into its list, past blank lines too.
 bool itemShowsNothing(QStringView line, bool complete) {
   if (emptyItemLike(line, complete)) return true;
+  if (const int indent = indentOf(line); indent > 0 && indent <= 3) line = line.trimmed();
   const QString marker = itemMarker(line);
   if (marker.isEmpty() || thematicBreak(line)) return false;
   const QStringView text = line.mid(marker.size());
   return emptyItemLike(text, false) || fenceLike(text) || !itemMarker(text).isEmpty() || thematicBreak(text) ||
-         emptyHeading(text) || emptyQuote(text);
+         atxHeading(text) || text[0] == u'>';
 }
 
 // A list item indented by one to three spaces: it interrupts a paragraph as well.
@@ -380,6 +381,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
     st.unsureFence = fenceLike(line);
     st.unsureBlank = false;
     st.unsureQuote = line.trimmed().startsWith(u'>');
+    st.unsureTable = false;
     st.anchor = -1;
   };
   bool wholeAgain = false;  // what this line opens changes what lies around it
@@ -447,8 +449,9 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           }
           break;
         case MarkdownScanState::Table:
-          // An empty item under a table takes its last row's block into its list.
-          if (itemShowsNothing(line, complete)) {
+          // An empty item under a table takes its last row's block into its list; a fence right under
+          // a table is read as one of its rows.
+          if (itemShowsNothing(line, complete) || fenceLike(line)) {
             out.whole = true;
             out.last = from;
             return out;
@@ -460,6 +463,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.anchor = -2;
           } else if (fenceLike(line) || line.trimmed()[0] != u'|') {
             goUnsure(line);  // a line without a cell may end the table or go on in it
+            st.unsureTable = true;
           }
           break;
         case MarkdownScanState::Para: {
@@ -550,9 +554,15 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             out.last = from;
             return out;
           }
+          // An empty item takes the blocks after it into its list, past a blank line too; one still
+          // growing may yet get its text.
+          if (emptyItemLike(line, complete) && complete) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           if (emptyItemLike(line, complete)) {
             if (!dropParagraph()) return out;
-            if (complete) goUnsure(line);
             break;
           }
           const QString marker = itemMarker(line);
@@ -638,13 +648,14 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.unsureFence = !st.unsureFence;
             st.unsureBlank = false;
           } else if (st.unsureFence) {
-          } else if (complete && (itemShowsNothing(line, true) || emptyHeading(line) ||
-                                  (st.unsureBlank && emptyQuote(line)))) {
+          } else if (((complete || st.unsureTable) && itemShowsNothing(line, complete)) ||
+                     (complete && (emptyHeading(line) || (st.unsureBlank && emptyQuote(line))))) {
             out.whole = true;  // an empty item takes the blocks around it into its list; an empty quote changes what follows
             out.last = from;
             return out;
           } else if (blank) {
             st.unsureBlank = true;
+            st.unsureTable = false;
           } else if (st.unsureBlank && startsOwnBlock(line, complete) && (complete || line[0].isLetter()) &&
                      itemMarker(line).isEmpty() && line[0] != u'|' &&
                      (!st.unsureQuote || (complete && noTableHeadAt(content, end)))) {
