@@ -139,7 +139,9 @@ bool itemShowsNothing(QStringView line, bool complete) {
   if (const int indent = indentOf(line); indent > 0 && indent <= 3) line = line.trimmed();
   const QString marker = itemMarker(line);
   if (marker.isEmpty() || thematicBreak(line)) return false;
-  const QStringView text = line.mid(marker.size());
+  QStringView text = line.mid(marker.size());
+  while (!text.isEmpty() && isBlank(text[0])) text = text.mid(1);
+  if (text.isEmpty()) return false;
   return emptyItemLike(text, false) || fenceLike(text) || !itemMarker(text).isEmpty() || thematicBreak(text) ||
          atxHeading(text) || text[0] == u'>';
 }
@@ -632,6 +634,12 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.underFence = underFence;
             break;  // spaces so far
           }
+          // An empty code block gives its block to the text right under it.
+          if (underFence && !fenceText) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           // The reader lays out a table right under a code block with a cell more: it is read with the code.
           // So is an item right under it (an empty code block goes into its list); an empty one gives its block to what follows.
           if (st.blockStart && startsOwnBlock(line, complete) &&
@@ -644,7 +652,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           break;
         }
         case MarkdownScanState::Unsure:
-          if (fenceLike(line)) {
+          if (fenceLike(line) && st.unsureTable) {
+            out.whole = true;  // read as a row of the table above
+            out.last = from;
+            return out;
+          } else if (fenceLike(line)) {
             st.unsureFence = !st.unsureFence;
             st.unsureBlank = false;
           } else if (st.unsureFence) {
