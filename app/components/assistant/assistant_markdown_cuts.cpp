@@ -330,7 +330,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
   anchorCut.offset = -1;
   InlineMarks marks;
   bool prevClosed = true;  // the marks were closed at the end of the previous line
-  bool prevCode = false;   // the previous line was a code line with text
+  bool prevCode = false;   // the previous line was a code line with more than blanks
   bool fenceText = from.join == MarkdownJoin::Code;  // the fence laid out last holds text
   const auto cut = [&](qsizetype at, MarkdownJoin join) {
     MarkdownCut c{at, join, st};
@@ -446,8 +446,8 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             }
           } else {
             if (prevCode) cut(lineStart, MarkdownJoin::Code);
-            prevCode = !line.isEmpty();
-            if (!blankLine(line)) fenceText = true;
+            prevCode = !blankLine(line);  // so a code cut lies under text: the fence holds some
+            if (prevCode) fenceText = true;
           }
           break;
         case MarkdownScanState::Table:
