@@ -334,6 +334,16 @@ TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLai
       "| 12 | x | y |\n| 13 | x | y |\n| 14 | x | y |\n| 15 | x | y |\n| 16 | x | y |\n\nAfter the table.",
       // Bullets nested in bullets and in a numbered list, a task list.
       "- one\n- two\n  - under two\n  - more\n- three\n\n1. first\n   - inside\n2. second\n\n- [ ] task\n- [x] done\n\nEnd",
+      // A table under a code block, unfinished, then text.
+      "```\ncode\n```\n| a | b |\n|---|---|\n| 1 | 2 |\n\nText after it",
+      // Lines that open with a cell take no hard break.
+      "| 2 \n_ and\n|\n|5 more",
+      // Blocks that show nothing give their block to what follows.
+      ">\n\nu words", "#\ng words", " #\n\nЁ words", "```\n```\n~ words", "```\n \n```\nd\n|---",
+      ">)\n\n~\n|---",
+      // Items with no paragraph of their own take the blocks around them into their list.
+      "* # H\n\ng words", "1. --\n*\n\nW words", "---\n* - a", "---\n*  2. n", "#\n* +", "1. =\n* -",
+      "g\n* ```", "_\n * 1. f", "--\n* \n\nd", "a||\n---|---\n1.", "a||\n---|---\n*|\n```\n*",
   };
   const auto whole = [](const QString& content) {
     AssistantMessageText once(content);
@@ -355,7 +365,7 @@ TEST_F(AssistantMessageTextTest, EveryStageOfTextsThatChangeWhatIsAboveThemIsLai
 }
 
 // Answers glued at random from the pieces answers are made of, streamed in
-// pieces of random sizes (a fixed seed): each ends as the whole text laid out at once.
+// pieces of random sizes (fixed seeds): each ends as the whole text laid out at once.
 TEST_F(AssistantMessageTextTest, RandomAnswersStreamedInRandomPiecesEndAsTheWholeText) {
   const char* const parts[] = {
       "Words and more words ", "**bold** ", "*it* ", "`code` ", "\n", "\n\n", "- item ", "1. first ", "2. next ",
@@ -363,22 +373,29 @@ TEST_F(AssistantMessageTextTest, RandomAnswersStreamedInRandomPiecesEndAsTheWhol
       "[link](https://docs.zelmora.online/x) ", "~~gone~~ ", "_under_ ", "* ", "+ plus ", "    indented\n", "Ё ",
       "| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n| 9 | 10 |\n", "- a\n- b **c**\n  - d\n- e\n",
   };
-  std::mt19937 random(109);
-  for (int answer = 0; answer < 40; ++answer) {
-    QString content;
-    const int count = 20 + int(random() % 40);
-    for (int i = 0; i < count; ++i) content += QString::fromUtf8(parts[random() % std::size(parts)]);
-    SCOPED_TRACE(content.toStdString());
-    AssistantMessageText streamed;
-    streamed.resize(400, 10);
-    for (qsizetype at = 0; at < content.size();) {
-      at = std::min<qsizetype>(content.size(), at + 1 + qsizetype(random() % 9));
-      streamed.setContent(content.left(at));
-      clock.advanceMs(100);
+  // Each seed's answers ran into a text the cuts had laid out otherwise.
+  const struct {
+    unsigned seed;
+    int answers;
+  } runs[] = {{109, 40}, {7, 20}, {2026, 20}, {31, 20}};
+  for (const auto& run : runs) {
+    std::mt19937 random(run.seed);
+    for (int answer = 0; answer < run.answers; ++answer) {
+      QString content;
+      const int count = 20 + int(random() % 40);
+      for (int i = 0; i < count; ++i) content += QString::fromUtf8(parts[random() % std::size(parts)]);
+      SCOPED_TRACE("seed " + std::to_string(run.seed) + ", answer " + std::to_string(answer) + ": " + content.toStdString());
+      AssistantMessageText streamed;
+      streamed.resize(400, 10);
+      for (qsizetype at = 0; at < content.size();) {
+        at = std::min<qsizetype>(content.size(), at + 1 + qsizetype(random() % 9));
+        streamed.setContent(content.left(at));
+        clock.advanceMs(100);
+      }
+      AssistantMessageText once(content);
+      once.resize(400, 10);
+      ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(once.document())), "");
     }
-    AssistantMessageText once(content);
-    once.resize(400, 10);
-    ASSERT_EQ(firstDifference(mergedLayoutOf(streamed.document()), mergedLayoutOf(once.document())), "");
   }
 }
 

@@ -115,12 +115,59 @@ bool emptyItemLike(QStringView line, bool complete) {
   return matches(empty, line) || (!complete && matches(digits, line));
 }
 
+// An item line whose text opens another block; one that is only an empty item or a fence shows no
+// text of its own, and the reader takes the blocks around it into its list.
+bool plainItemText(QStringView text);
+bool itemOpensBlock(QStringView line, const QString& marker) {
+  return !marker.isEmpty() && !thematicBreak(line) && !plainItemText(QStringView(line).mid(marker.size()));
+}
+
+// A heading with no text, or a quote with nothing in it: the reader gives its block to what follows.
+bool emptyHeading(QStringView line) {
+  static const QRegularExpression re(QStringLiteral("^ {0,3}#{1,6}([ \\t]+#*)?[ \\t]*$"));
+  return matches(re, line);
+}
+bool emptyQuote(QStringView line) {
+  static const QRegularExpression re(QStringLiteral("^ {0,3}>[ \\t>]*$"));
+  return matches(re, line);
+}
+
+// An item with no paragraph of its own: an empty item, a fence, a rule, a heading, a quote, or a
+// list begun in it. The reader takes the blocks around it into its list, past blank lines too.
+bool itemShowsNothing(QStringView line, bool complete) {
+  if (emptyItemLike(line, complete)) return true;
+  if (const int indent = indentOf(line); indent > 0 && indent <= 3) line = line.trimmed();
+  const QString marker = itemMarker(line);
+  if (marker.isEmpty() || thematicBreak(line)) return false;
+  QStringView text = line.mid(marker.size());
+  while (!text.isEmpty() && isBlank(text[0])) text = text.mid(1);
+  if (text.isEmpty()) return false;
+  return emptyItemLike(text, false) || fenceLike(text) || !itemMarker(text).isEmpty() || thematicBreak(text) ||
+         atxHeading(text) || text[0] == u'>';
+}
+
+// A list item indented by one to three spaces: it interrupts a paragraph as well.
+bool indentedItem(QStringView line) {
+  const int indent = indentOf(line);
+  return indent > 0 && indent <= 3 && !itemMarker(line.trimmed()).isEmpty();
+}
+
+// The line ending at `end` is no table's head: the line under it has begun and opens as no delimiter row.
+bool noTableHeadAt(QStringView content, qsizetype end) {
+  for (qsizetype i = end + 1; i < content.size(); ++i) {
+    const QChar c = content[i];
+    if (isBlank(c)) continue;
+    return c == u'\n' || (c != u'|' && c != u':' && c != u'-' && c != u'=');
+  }
+  return false;
+}
+
 QChar listMarkerOf(const QString& marker) { return marker[0].isDigit() ? marker[marker.size() - 2] : marker[0]; }
 
 // An item whose text opens another block (a nested list, a quote, a heading,
 // a fence) is laid out by rules this scan leaves alone.
 bool plainItemText(QStringView text) {
-  if (!itemMarker(text).isEmpty() || thematicBreak(text) || fenceLike(text) || atxHeading(text)) return false;
+  if (emptyItemLike(text, false) || !itemMarker(text).isEmpty() || thematicBreak(text) || fenceLike(text) || atxHeading(text)) return false;
   const QChar c = text[0];
   return c != u'>' && c != u'|' && c != u'[' && !isBlank(c);
 }
@@ -283,7 +330,8 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
   anchorCut.offset = -1;
   InlineMarks marks;
   bool prevClosed = true;  // the marks were closed at the end of the previous line
-  bool prevCode = false;   // the previous line was a code line with text
+  bool prevCode = false;   // the previous line was a code line with more than blanks
+  bool fenceText = from.join == MarkdownJoin::Code;  // the fence laid out last holds text
   const auto cut = [&](qsizetype at, MarkdownJoin join) {
     MarkdownCut c{at, join, st};
     if (at > from.offset) out.last = c;
@@ -303,13 +351,15 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
   // The text of a paragraph's line or of an item's first line: cuts after its
   // first word wherever every mark before is closed.
   const auto textLine = [&](qsizetype lineStart, QStringView line, qsizetype textStart, qsizetype from, bool complete) {
-    const bool cuts = st.anchor >= 0 && !st.itemGoesOn;
+    // A line that opens with a cell takes no hard break, which a line read behind a stand-in would.
+    const bool cuts = st.anchor >= 0 && !st.itemGoesOn && !line.trimmed().startsWith(u'|');
     qsizetype firstSpace = textStart;
     while (firstSpace < line.size() && !isBlank(line[firstSpace])) ++firstSpace;
     scanInline(line, from, marks, [&](qsizetype p) {
       if (cuts && p > firstSpace) cut(lineStart + p, MarkdownJoin::Inline);
     });
-    prevClosed = complete && marks.closed() && !line.endsWith(u'\\');
+    // A line that opens with a cell takes no hard break: the next line goes on in it.
+    prevClosed = complete && marks.closed() && !line.endsWith(u'\\') && !line.trimmed().startsWith(u'|');
   };
   const auto openParagraph = [&](qsizetype lineStart, bool cutMade) {
     st.where = MarkdownScanState::Para;
@@ -332,8 +382,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
     st.where = MarkdownScanState::Unsure;
     st.unsureFence = fenceLike(line);
     st.unsureBlank = false;
+    st.unsureQuote = line.trimmed().startsWith(u'>');
+    st.unsureTable = false;
     st.anchor = -1;
   };
+  bool wholeAgain = false;  // what this line opens changes what lies around it
   // A line where a block starts: what it opens, and its text's cuts.
   const auto openBlock = [&](qsizetype lineStart, QStringView line, bool complete, bool cutMade) {
     if (cutMade) anchorCut = out.last;
@@ -343,6 +396,10 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
       st.fence = line.toString();
       st.anchor = -1;
       prevCode = false;
+      fenceText = false;
+    } else if (emptyHeading(line)) {
+      wholeAgain = complete;  // its block goes to the text after it, even past a blank line
+      goUnsure(line);
     } else if (atxHeading(line) || thematicBreak(line)) {
       st.where = MarkdownScanState::Fresh;
       st.blockStart = true;
@@ -389,10 +446,18 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             }
           } else {
             if (prevCode) cut(lineStart, MarkdownJoin::Code);
-            prevCode = !line.isEmpty();
+            prevCode = !blankLine(line);  // so a code cut lies under text: the fence holds some
+            if (prevCode) fenceText = true;
           }
           break;
         case MarkdownScanState::Table:
+          // An empty item under a table takes its last row's block into its list; a fence right under
+          // a table is read as one of its rows.
+          if (itemShowsNothing(line, complete) || fenceLike(line)) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           if (!blank) cut(lineStart, MarkdownJoin::Row);
           if (blank) {
             st.where = MarkdownScanState::Fresh;
@@ -400,11 +465,12 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.anchor = -2;
           } else if (fenceLike(line) || line.trimmed()[0] != u'|') {
             goUnsure(line);  // a line without a cell may end the table or go on in it
+            st.unsureTable = true;
           }
           break;
         case MarkdownScanState::Para: {
           const bool lineCut = prevClosed && st.anchor >= 0;
-          if (emptyItemLike(line, complete)) {
+          if (itemShowsNothing(line, complete)) {
             out.whole = true;
             out.last = from;
             return out;
@@ -439,6 +505,12 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           const QString marker = itemMarker(line);
+          // An item opening another block, or indented, may take the paragraph above into its list.
+          if (indentedItem(line) || itemOpensBlock(line, marker)) {
+            if (!dropParagraph()) return out;
+            if (complete) goUnsure(line);
+            break;
+          }
           const bool interrupts = (fenceLike(line) && indentOf(line) <= 3) || atxHeading(line) ||
                                   thematicBreak(line) || line[0] == u'>' ||
                                   (!marker.isEmpty() && (!marker[0].isDigit() || marker.startsWith(u"1")));
@@ -447,6 +519,11 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           if (interrupts) {
+            if (complete && emptyQuote(line)) {
+              out.whole = true;
+              out.last = from;
+              return out;
+            }
             if (lineCut) cut(lineStart, MarkdownJoin::Line);
             if (line[0] == u'>') {
               goUnsure(line);
@@ -479,14 +556,30 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             out.last = from;
             return out;
           }
+          // An empty item takes the blocks after it into its list, past a blank line too; one still
+          // growing may yet get its text.
+          if (emptyItemLike(line, complete) && complete) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           if (emptyItemLike(line, complete)) {
             if (!dropParagraph()) return out;
-            if (complete) goUnsure(line);
             break;
           }
           const QString marker = itemMarker(line);
           // A line just begun may still become an item of the list.
           if (!complete && marker.isEmpty() && (line[0] == u'-' || line[0] == u'*' || line[0] == u'+' || line[0].isDigit())) {
+            break;
+          }
+          if (itemShowsNothing(line, complete)) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
+          if (itemOpensBlock(line, marker)) {
+            if (!dropParagraph()) return out;
+            if (complete) goUnsure(line);
             break;
           }
           if (!marker.isEmpty() && !thematicBreak(line)) {
@@ -532,7 +625,7 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             break;
           }
           // An empty item after a blank line joins the block above to its list, whatever that block is.
-          if (emptyItemLike(line, complete)) {
+          if (itemShowsNothing(line, complete) || (complete && (emptyQuote(line) || emptyHeading(line)))) {
             out.whole = true;
             out.last = from;
             return out;
@@ -541,8 +634,16 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
             st.underFence = underFence;
             break;  // spaces so far
           }
+          // An empty code block gives its block to the text right under it.
+          if (underFence && !fenceText) {
+            out.whole = true;
+            out.last = from;
+            return out;
+          }
           // The reader lays out a table right under a code block with a cell more: it is read with the code.
-          if (st.blockStart && startsOwnBlock(line, complete) && !(underFence && line[0] == u'|')) {
+          // So is an item right under it (an empty code block goes into its list); an empty one gives its block to what follows.
+          if (st.blockStart && startsOwnBlock(line, complete) &&
+              !(underFence && (line[0] == u'|' || !itemMarker(line).isEmpty() || !fenceText))) {
             cut(lineStart, MarkdownJoin::Block);
             openBlock(lineStart, line, complete, true);
           } else {
@@ -551,21 +652,38 @@ MarkdownCuts find(QStringView content, const MarkdownCut& from) {
           break;
         }
         case MarkdownScanState::Unsure:
-          if (fenceLike(line)) {
+          if (fenceLike(line) && st.unsureTable) {
+            out.whole = true;  // read as a row of the table above
+            out.last = from;
+            return out;
+          } else if (fenceLike(line)) {
             st.unsureFence = !st.unsureFence;
             st.unsureBlank = false;
           } else if (st.unsureFence) {
+          } else if (((complete || st.unsureTable) && itemShowsNothing(line, complete)) ||
+                     (complete && (emptyHeading(line) || (st.unsureBlank && emptyQuote(line))))) {
+            out.whole = true;  // an empty item takes the blocks around it into its list; an empty quote changes what follows
+            out.last = from;
+            return out;
           } else if (blank) {
             st.unsureBlank = true;
+            st.unsureTable = false;
           } else if (st.unsureBlank && startsOwnBlock(line, complete) && (complete || line[0].isLetter()) &&
-                     itemMarker(line).isEmpty() && line[0] != u'|') {
+                     itemMarker(line).isEmpty() && line[0] != u'|' &&
+                     (!st.unsureQuote || (complete && noTableHeadAt(content, end)))) {
             cut(lineStart, MarkdownJoin::Block);
             openBlock(lineStart, line, complete, true);
           } else {
+            if (line.trimmed().startsWith(u'>')) st.unsureQuote = true;
             st.unsureBlank = false;
           }
           break;
       }
+    }
+    if (wholeAgain) {
+      out.whole = true;
+      out.last = from;
+      return out;
     }
     if (!complete) break;
     // What this line makes of the next one's start.

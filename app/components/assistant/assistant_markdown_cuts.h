@@ -29,6 +29,8 @@ struct MarkdownScanState {
   bool itemGoesOn = false;  // the item has lines after its first (no cuts inside them)
   bool unsureFence = false; // Unsure: inside a fence as the line-break rule counts them
   bool unsureBlank = false; // Unsure: after a blank line
+  bool unsureTable = false; // Unsure: in lines under a table that may go on as its rows
+  bool unsureQuote = false; // Unsure: after a quote (a table under the block after it is laid out by rules of its own)
   bool underFence = false;  // Fresh: right under a closing fence, no blank line yet
   int paraLines = 0;
   QChar listMarker;         // '-', '*', '+' or the '.' or ')' of an ordered list

@@ -690,10 +690,12 @@ bool AssistantMessageText::appendGrowth() {
   if (!fresh && !cutBack(doc, base)) return fail();
   bool first = fresh;
   const auto append = [&](const MarkdownCut& at, qsizetype end) {
-    if (end <= at.offset) return true;
+    const bool tail = end == _content.size();
+    if (end <= at.offset && !(tail && first)) return true;
     const QString text = _content.mid(at.offset, end - at.offset);
     if (first) {
-      if (text.trimmed().isEmpty()) return true;  // blank lines before the first block lay out nothing
+      // Blank lines before the first block lay out nothing; a text of blanks alone is laid out as they are.
+      if (text.trimmed().isEmpty() && !tail) return true;
       first = false;
       renderPiece(doc, text);
       return true;
