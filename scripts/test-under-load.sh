@@ -69,8 +69,8 @@ for run in $(seq 1 "$RUNS"); do
   line="run $run: $passed${reports:+, $reports}, exit $rc, $((end - start)) s in all${times:+ ($times)}"
   summary+=("$line")
   echo "$line"
-  [ "$rc" -eq 0 ] || status=1
-  rm -f "$log"
+  # a failed run's log is kept for reading its failures
+  if [ "$rc" -eq 0 ]; then rm -f "$log"; else status=1; echo "log kept: $log"; summary+=("  log: $log"); fi
 done
 
 stop_load
