@@ -296,6 +296,19 @@ QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
     _loadShowOnlyOpenChecksFromStorage();
     logStep("sync preferences", stepUs);
 
+    // A start shows the checks the last run stored before the cloud answers: they come in with the
+    // cloud's record only once the queue is empty, and until then the tables of open checks showed free.
+    if (terminalSession && s.getLocalChecks().empty() && s.getTerminalOrganization()) {
+      try {
+        QCoro::Task<void> checks = s.loadLocalChecksFromStorage();
+        co_await std::move(checks);
+      } catch (...) {
+        debugLog(QStringLiteral("Could not read the stored checks: ") + errorText(std::current_exception()));
+      }
+      if (!guard) co_return;
+      if (!s.getLocalChecks().empty()) s.notify(area::checks);
+    }
+
     stepUs = appClock().nowUs();
     {
       QCoro::Task<void> discovery = s.initializeApiEndpoints();

@@ -1,8 +1,10 @@
 // A terminal started again while its lists cannot come from the cloud: with
 // operations still queued (the lists wait for the queue) or with the cloud
-// unreachable, the first full pass shows the menu stored by the last run.
+// unreachable, the first full pass shows the menu and the open checks stored
+// by the last run.
 
 #include "ui/demo_venue_relay_box_test.h"
+#include "records/check.h"
 #include "services/store/store.h"
 
 namespace zelmora::ui::testing {
@@ -63,6 +65,33 @@ TEST_F(MenuAfterRestartTest, QueuedOperationsOrAnUnreachableCloudLeaveTheStoredM
   mobile.http().on("GET", QStringLiteral("/cloudInformation"), standin::HttpAnswer::json(R"({"statusCode":500})", 500));
   ASSERT_TRUE(runFullPass());
   expectStoredListsShown("cloud unreachable");
+}
+
+// The open checks of the last run are in memory after the first pass however the cloud answers: before,
+// they came in only with the cloud's record and an empty queue, so a restart showed their tables free.
+TEST_F(MenuAfterRestartTest, QueuedOperationsOrAnUnreachableCloudLeaveTheStoredChecks) {
+  ASSERT_TRUE(openTillWithNewCheck([&] { return state->products().size() == 42; }));
+  const auto created = state->getCurrentCheck();
+  ASSERT_TRUE(created);
+  const QString name = created->checkTechnicalName;
+  ASSERT_TRUE(waitWhileTicking([&] { return !state->pendingOperationsExist() && !state->fullSyncRunning(); }, 600));
+  for (standin::HttpStandIn* peer : {&relay.http(), &mobile.http()})
+    peer->on("POST", QStringLiteral("/operation"), standin::HttpAnswer::json(R"({"statusCode":500})", 500));
+  queueOperationOfThisTerminal();
+  struct Case {
+    const char* when;
+    bool cloudUnreachable;
+  };
+  for (const Case& c : {Case{"operations queued", false}, Case{"cloud unreachable", true}}) {
+    if (c.cloudUnreachable)
+      mobile.http().on("GET", QStringLiteral("/cloudInformation"), standin::HttpAnswer::json(R"({"statusCode":500})", 500));
+    // In memory as a fresh process has them: none.
+    state->_clearChecksOnSignOut();
+    ASSERT_TRUE(state->getLocalChecks().empty());
+    ASSERT_TRUE(runFullPass()) << c.when;
+    const auto check = state->getLocalCheckByTechnicalName(name);
+    EXPECT_TRUE(check && !check->closedDateTime) << c.when;
+  }
 }
 
 }  // namespace
