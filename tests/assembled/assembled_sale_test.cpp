@@ -16,6 +16,7 @@
 #include "screens/home/home_tab_bar.h"
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/scanning/grid_scanner.h"
+#include "services/scanning/scanner_channel.h"
 #include "screens/current_shift/current_shift_item.h"
 #include "screens/current_shift/current_shift_page.h"
 #include "screens/current_shift/current_shift_rules.h"
@@ -208,8 +209,13 @@ TEST_F(AssembledSale, DISABLED_WholeSaleByTouch) {
   ASSERT_NE(audio, nullptr);
   QObject::connect(audio, &engine::AudioPlayerPlugin::soundStarted, _window.get(),
                    [&beeps](const QUrl&, bool audible) { beeps.push_back(audible); });
-  // A scan over a sheet is dropped: the cashier scans once the selector has gone.
-  ASSERT_TRUE(waitFor([&] { return ui::getCurrentRouteName() == QStringLiteral("/"); })) << screen();
+  // A scan over a sheet is dropped, and one while the selector is still up is its marking code: the
+  // cashier scans once the selector has gone and the grid takes the scans again. The selector stays until
+  // the line is stored, after the total already shows it (a synced write of a loaded machine).
+  ASSERT_TRUE(waitFor([&] {
+    return ui::getCurrentRouteName() == QStringLiteral("/") && !_finger->byName(QStringLiteral("productDetailsSelection")) &&
+           qobject_cast<ui::GridScanner*>(scanning::ScannerChannel::installedOwner());
+  })) << screen();
   const QString beforeScan = footerTotal();
   _finger->scan(QStringLiteral("4607001234562"));
   ASSERT_TRUE(waitFor([&] { return footerTotal() != beforeScan; })) << screen();
