@@ -298,7 +298,7 @@ QCoro::Task<void> AppStateSync::_fullSync(QObject* player, QString kind) {
 
     // A start shows the checks the last run stored before the cloud answers: they come in with the
     // cloud's record only once the queue is empty, and until then the tables of open checks showed free.
-    if (terminalSession && s.getLocalChecks().empty() && s.getTerminalOrganization()) {
+    if (terminalSession && !s.localChecksReadFromStorage() && s.getTerminalOrganization()) {
       try {
         QCoro::Task<void> checks = s.loadLocalChecksFromStorage();
         co_await std::move(checks);

@@ -101,6 +101,7 @@ void AppStateChecks::_clearChecksOnSignOut() {
   _currentCheck.reset();
   _currentCheckCleared = false;
   _legacyCleanedTerminalId.reset();
+  _localChecksRead = false;
   _selectedServingNumber.reset();
   _selectedTablePersonNumber.reset();
   _selectedStaffMember.reset();

@@ -109,6 +109,8 @@ class AppStateChecks {
   void addToTerminalLocalChecks(CheckPtr check);
   QCoro::Task<void> removeFromLocalChecks(CheckPtr check);
   QCoro::Task<void> loadLocalChecksFromStorage();
+  // Whether the stored checks of the terminal's organization were read since the start or the last sign-out.
+  bool localChecksReadFromStorage() const { return _localChecksRead; }
   // A crash between an operation's durable add and the store write leaves the
   // stored copy older than the queued one: each check that `operations` carry
   // a newer copy of (by checkOperationNumber) is stored again from it, loaded
@@ -249,6 +251,7 @@ class AppStateChecks {
   CheckPtr _currentCheck;
   bool _currentCheckCleared = false;
   std::optional<QString> _legacyCleanedTerminalId;
+  bool _localChecksRead = false;
   std::optional<double> _selectedServingNumber;
   std::optional<double> _selectedTablePersonNumber;
   std::optional<StaffAccess> _selectedStaffMember;

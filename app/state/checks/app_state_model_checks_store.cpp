@@ -318,6 +318,7 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
       unreadable.emplace_back(k, v);
     }
   }
+  _localChecksRead = true;
   // A technical name occurs once; the store's key order decides on duplicates.
   _localChecks.clear();
   _localCheckIndex.clear();
