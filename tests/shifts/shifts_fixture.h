@@ -61,7 +61,17 @@ class ShiftsFixture : public SyncCloudFixture {
     state->setAuthenticatedStaffMember(staff);
   }
   void TearDown() override {
-    pumpEvents(std::chrono::milliseconds(30));  // started writes let go of their locks
+    // Writes a test started and did not wait for land before their store goes.
+    waitUntil(
+        [this] {
+          for (const char* name : {store::boxes::cloudInformationBox, store::boxes::currentShiftsBox,
+                                   store::boxes::currentTransactionsBox, store::boxes::pendingOperationsBox}) {
+            const store::Box* b = store->box(QString::fromLatin1(name));
+            if (b && store::HiveWriteProtector::lockCount(*b) != 0) return false;
+          }
+          return true;
+        },
+        std::chrono::seconds(60));
     SyncCloudFixture::TearDown();
   }
 
