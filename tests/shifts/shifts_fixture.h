@@ -67,7 +67,7 @@ class ShiftsFixture : public SyncCloudFixture {
           for (const char* name : {store::boxes::cloudInformationBox, store::boxes::currentShiftsBox,
                                    store::boxes::currentTransactionsBox, store::boxes::pendingOperationsBox}) {
             const store::Box* b = store->box(QString::fromLatin1(name));
-            if (b && store::HiveWriteProtector::lockCount(*b) != 0) return false;
+            if (b && store::HiveWriteProtector::busyLockCount(*b) != 0) return false;
           }
           return true;
         },

@@ -141,7 +141,7 @@ TEST_F(HiveWriteProtectorTest, AStoreThatGoesMidWriteLeavesTheNextStoresKeysFree
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(zelmora::testing::runVoidTask(box->safePut("hash", Value("h1")), std::chrono::seconds(10)));
   EXPECT_EQ(box->get("hash"), Value("h1"));
-  EXPECT_EQ(HiveWriteProtector::lockCount(*box), 0u);
+  EXPECT_EQ(HiveWriteProtector::busyLockCount(*box), 0u);
 }
 
 }  // namespace

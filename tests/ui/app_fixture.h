@@ -169,15 +169,11 @@ class AppTest : public ::testing::Test {
     }
     return condition();
   }
+  // Waits in real time, the fake clock standing. Sleeps between events rather than spinning the
+  // loop: a spinning loop takes the core the store's workers need to finish the writes waited on.
   template <typename F>
   bool waitFor(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(15)) {
-    // The clock moves a little on every turn so time-outs and delays on it come due too.
-    QDeadlineTimer timer(deadline);
-    while (!condition()) {
-      if (timer.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return zelmora::testing::waitUntil(condition, deadline);
   }
 
   template <typename T>

@@ -42,6 +42,13 @@ AsyncLock& HiveWriteProtector::lockFor(Box& box, const Key& key) {
 
 std::size_t HiveWriteProtector::lockCount(const Box& box) { return box._keyLocks.size(); }
 
+std::size_t HiveWriteProtector::busyLockCount(const Box& box) {
+  std::size_t busy = 0;
+  for (const auto& [key, lock] : box._keyLocks)
+    if (lock->isLocked() || lock->waiting() > 0) ++busy;
+  return busy;
+}
+
 QCoro::Task<void> HiveWriteProtector::safePut(Box& box, Key key, Value value) {
   QCoro::Task<AsyncLock::Guard> locking = lockFor(box, key).lock();
   AsyncLock::Guard guard = co_await std::move(locking);

@@ -33,8 +33,9 @@ class HiveWriteProtector final {
   // The key's lock. The safe writes drop it once idle: take it and lock it
   // at once, and look it up again after a wait rather than keep the reference.
   static AsyncLock& lockFor(Box& box, const Key& key);
-  // Diagnostics for tests: the locks the box keeps.
+  // Diagnostics for tests: the locks the box keeps, and those held or waited for.
   static std::size_t lockCount(const Box& box);
+  static std::size_t busyLockCount(const Box& box);
 };
 
 }  // namespace zelmora::store
