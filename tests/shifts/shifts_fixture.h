@@ -16,6 +16,7 @@
 #include "records/staff_member.h"
 #include "records/transaction.h"
 #include "support/named_check.h"
+#include "support/started_writes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,17 +62,7 @@ class ShiftsFixture : public SyncCloudFixture {
     state->setAuthenticatedStaffMember(staff);
   }
   void TearDown() override {
-    // Writes a test started and did not wait for land before their store goes.
-    waitUntil(
-        [this] {
-          for (const char* name : {store::boxes::cloudInformationBox, store::boxes::currentShiftsBox,
-                                   store::boxes::currentTransactionsBox, store::boxes::pendingOperationsBox}) {
-            const store::Box* b = store->box(QString::fromLatin1(name));
-            if (b && store::HiveWriteProtector::busyLockCount(*b) != 0) return false;
-          }
-          return true;
-        },
-        std::chrono::seconds(60));
+    awaitStartedWrites(store.get());
     SyncCloudFixture::TearDown();
   }
 

@@ -27,6 +27,7 @@
 #include "services/store/store.h"
 #include "support/fake_clock_drive.h"
 #include "support/run_task.h"
+#include "support/started_writes.h"
 #include "utils/clock.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ class AppTest : public ::testing::Test {
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
       quiet = cloud::PlainHttpClient::requestsInFlight() == 0 ? quiet + 1 : 0;
     }
+    zelmora::testing::awaitStartedWrites(store.get());
     provider.reset();
     state.reset();
     cloud::setDefaultCloudKeyValues(nullptr);
