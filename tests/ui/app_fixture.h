@@ -75,6 +75,14 @@ class AppTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    // A pass the start began runs on after the page a test waited for; its answers would land in a
+    // state object that is gone. Bounded in real time: a loaded machine ends it late.
+    if (state) {
+      EXPECT_TRUE(waitWhileTickingUpTo([&] {
+        return cloud::PlainHttpClient::requestsInFlight() == 0 && !state->syncTickRunning() && !state->uploadRunning() &&
+               state->runningJobCount() == 0;
+      })) << "the app's jobs did not end";
+    }
     // Calls the app started and never waited for come back before the state
     // they belong to goes; the next test must not receive them.
     QDeadlineTimer deadline(std::chrono::seconds(5));
