@@ -39,13 +39,14 @@ class AssistantTest : public zelmora::testing::StoreOnFakeClockTest {
     endpoints = std::make_unique<AssistantEndpoints>(cloud, &storage);
   }
   void TearDown() override {
-    // Remembered chats still being written land before the store closes (the
-    // key's write lock outlives the store).
+    // Remembered chats still being written land before the store closes (a
+    // write on its way when its store goes is never answered).
     for (const char* user : {"user-1"}) {
       // Looked up at each turn: an idle lock is dropped after its write.
       const auto locked = [&] {
-        return store::HiveWriteProtector::lockFor(QString::fromLatin1(store::boxes::cloudInformationBox),
-                                                  store::Key(assistantLastChatKey(cloudPrefix, QString::fromLatin1(user))))
+        store::Box& box = *store::Store::instance()->box(QString::fromLatin1(store::boxes::cloudInformationBox));
+        return store::HiveWriteProtector::lockFor(
+                   box, store::Key(assistantLastChatKey(cloudPrefix, QString::fromLatin1(user))))
             .isLocked();
       };
       EXPECT_TRUE(zelmora::testing::advanceFakeClockUntil(clock, [&]() { return !locked(); }, 20,

@@ -93,7 +93,7 @@ class BankRelayFixture : public zelmora::testing::AppStateFixture,
     Json operation = get(keyOf(session))["operation"];
     const QString opKey =
         QStringLiteral("T-1_") + QString::fromStdString(operation["operationTechnicalName"].get<std::string>());
-    AsyncLock& queueLock = store::HiveWriteProtector::lockFor(QStringLiteral("pendingoperationsbox"), store::Key(opKey));
+    AsyncLock& queueLock = store::HiveWriteProtector::lockFor(*store::Store::instance()->box(QStringLiteral("pendingOperationsBox")), store::Key(opKey));
     return runTask(queueLock.lock());
   }
   QString isoAgo(qint64 ms) const { return clock.nowUtc().addMilliseconds(-ms).toIso8601(); }

@@ -3,6 +3,7 @@
 // plan, and small builders of halls, tables and open checks.
 
 #include "tests/state/sync_cloud_fixture.h"
+#include "support/started_writes.h"
 
 #include "records/check.h"
 #include "records/cloud_information.h"
@@ -22,7 +23,7 @@ class FloorPlanFixture : public SyncCloudFixture {
     ASSERT_TRUE(runVoidTask(state->initializeApiEndpoints()));
   }
   void TearDown() override {
-    pumpEvents(std::chrono::milliseconds(30));  // started writes let go of their locks
+    awaitStartedWrites(store.get());
     SyncCloudFixture::TearDown();
   }
 

@@ -34,7 +34,7 @@ class FloorPlanLoads : public FloorPlanFixture {
     return held;
   }
   static AsyncLock& listLock(const char* listKey) {
-    return store::HiveWriteProtector::lockFor(QStringLiteral("dataBox"), store::Key(listKey));
+    return store::HiveWriteProtector::lockFor(*store::Store::instance()->box(QStringLiteral("dataBox")), store::Key(listKey));
   }
 
   bool done = true;

@@ -82,7 +82,7 @@ TEST_F(GuestGradesLoad, AnEmptyCopyOrAChangedHashAsksTheCloud) {
 TEST_F(GuestGradesLoad, TheListIsOnDiskBeforeTheHashThatVouchesForIt) {
   // The copy's write waits behind its key's lock, as behind a slow disk: the
   // hash must not be stored meanwhile, or a crash would leave it over the old copy.
-  AsyncLock& lock = store::HiveWriteProtector::lockFor(QStringLiteral("dataBox"), store::Key("guestGrades"));
+  AsyncLock& lock = store::HiveWriteProtector::lockFor(*store::Store::instance()->box(QStringLiteral("dataBox")), store::Key("guestGrades"));
   auto held = runTask(lock.lock());
   ASSERT_TRUE(held);
   start(state->loadGuestGrades(cloudInformation()));

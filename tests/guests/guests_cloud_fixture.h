@@ -3,6 +3,7 @@
 // venue's guests and grades.
 
 #include "tests/state/sync_cloud_fixture.h"
+#include "support/started_writes.h"
 
 #include "records/cloud_information.h"
 
@@ -15,7 +16,7 @@ class GuestsCloudFixture : public SyncCloudFixture {
     ASSERT_NO_FATAL_FAILURE(startAsDemoTerminal());
   }
   void TearDown() override {
-    pumpEvents(std::chrono::milliseconds(30));  // started writes let go of their locks
+    awaitStartedWrites(store.get());
     SyncCloudFixture::TearDown();
   }
 

@@ -16,6 +16,7 @@
 #include "records/staff_member.h"
 #include "records/transaction.h"
 #include "support/named_check.h"
+#include "support/started_writes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +62,7 @@ class ShiftsFixture : public SyncCloudFixture {
     state->setAuthenticatedStaffMember(staff);
   }
   void TearDown() override {
-    pumpEvents(std::chrono::milliseconds(30));  // started writes let go of their locks
+    awaitStartedWrites(store.get());
     SyncCloudFixture::TearDown();
   }
 

@@ -45,7 +45,7 @@ TEST_F(HiveWriteProtectorTest, TwoPutsOfOneKeyLandInCallOrder) {
 
 TEST_F(HiveWriteProtectorTest, DifferentKeysDoNotWaitForEachOther) {
   Box* box = open(store, "pendingOperationsBox");
-  auto guard = zelmora::testing::runTask(HiveWriteProtector::lockFor("PendingOperationsBox", Key("a")).lock());
+  auto guard = zelmora::testing::runTask(HiveWriteProtector::lockFor(*box, Key("a")).lock());
   ASSERT_TRUE(guard);
   bool aDone = false;
   auto aFn = [&]() -> QCoro::Task<void> {
@@ -67,14 +67,14 @@ TEST_F(HiveWriteProtectorTest, DifferentKeysDoNotWaitForEachOther) {
 // check, one per queued operation): the safe writes let go of an idle one.
 TEST_F(HiveWriteProtectorTest, KeysWrittenLeaveNoLockBehindOnceIdle) {
   Box* box = open(store, "pendingOperationsBox");
-  const std::size_t before = HiveWriteProtector::lockCount();
+  const std::size_t before = HiveWriteProtector::lockCount(*box);
   for (int i = 0; i < 40; ++i) run(box->safePut(QStringLiteral("op%1").arg(i), Value(i)));
   run(box->safeDelete("op0"));
   run(HiveWriteProtector::safeUpdate(*box, "op1", [](const Value& v) { return Value(v.toInt() + 1); }));
-  EXPECT_EQ(HiveWriteProtector::lockCount(), before);
+  EXPECT_EQ(HiveWriteProtector::lockCount(*box), before);
 
   // Held by someone else, or handed from one write to the next, it stays until the last lets go.
-  auto guard = zelmora::testing::runTask(HiveWriteProtector::lockFor("PendingOperationsBox", Key("held")).lock());
+  auto guard = zelmora::testing::runTask(HiveWriteProtector::lockFor(*box, Key("held")).lock());
   ASSERT_TRUE(guard);
   std::vector<int> finished;
   auto putFn = [&](int n) -> QCoro::Task<void> {
@@ -84,13 +84,13 @@ TEST_F(HiveWriteProtectorTest, KeysWrittenLeaveNoLockBehindOnceIdle) {
   };
   auto first = putFn(1);
   auto second = putFn(2);
-  EXPECT_EQ(HiveWriteProtector::lockCount(), before + 1);
+  EXPECT_EQ(HiveWriteProtector::lockCount(*box), before + 1);
   guard->release();
   run(std::move(first));
   run(std::move(second));
   EXPECT_EQ(finished, (std::vector<int>{1, 2}));
   EXPECT_EQ(box->get("held"), Value(2));
-  EXPECT_EQ(HiveWriteProtector::lockCount(), before);
+  EXPECT_EQ(HiveWriteProtector::lockCount(*box), before);
 }
 
 TEST_F(HiveWriteProtectorTest, SafeUpdate) {
@@ -120,6 +120,28 @@ TEST_F(HiveWriteProtectorTest, AFailedWriteReleasesTheLockAndReachesTheCaller) {
   run(box->safePut("k", Value(1)));
   run(box->safeDelete("k"));
   EXPECT_FALSE(box->containsKey("k"));
+}
+
+// A write still on its way when its store goes never finishes: the key's lock it held must not
+// go on holding the same key of the next store (the next store's first write would wait forever).
+TEST_F(HiveWriteProtectorTest, AStoreThatGoesMidWriteLeavesTheNextStoresKeysFree) {
+  QTemporaryDir earlierDir;
+  auto earlier = std::make_unique<Store>(earlierDir.path());
+  Box* old = open(*earlier, "cloudInformationBox");
+  ASSERT_NE(old, nullptr);
+  BoxFile::setSlowSyncForTesting(std::chrono::milliseconds(200));
+  struct Restore {
+    ~Restore() { BoxFile::setSlowSyncForTesting(std::chrono::milliseconds(0)); }
+  } restore;
+  QCoro::Task<void> unfinished = old->safePut("hash", Value("h0"));
+  earlier.reset();  // the write reaches its file, its answer goes with the box
+  BoxFile::setSlowSyncForTesting(std::chrono::milliseconds(0));
+
+  Box* box = open(store, "cloudInformationBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(zelmora::testing::runVoidTask(box->safePut("hash", Value("h1")), std::chrono::seconds(10)));
+  EXPECT_EQ(box->get("hash"), Value("h1"));
+  EXPECT_EQ(HiveWriteProtector::busyLockCount(*box), 0u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "services/store/store.h"
 #include "support/fake_clock_drive.h"
 #include "support/run_task.h"
+#include "support/started_writes.h"
 #include "utils/clock.h"
 
 #include <QApplication>
@@ -74,6 +75,14 @@ class AppTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    // A pass the start began runs on after the page a test waited for; its answers would land in a
+    // state object that is gone. Bounded in real time: a loaded machine ends it late.
+    if (state) {
+      EXPECT_TRUE(waitWhileTickingUpTo([&] {
+        return cloud::PlainHttpClient::requestsInFlight() == 0 && !state->syncTickRunning() && !state->uploadRunning() &&
+               state->runningJobCount() == 0;
+      })) << "the app's jobs did not end";
+    }
     // Calls the app started and never waited for come back before the state
     // they belong to goes; the next test must not receive them.
     QDeadlineTimer deadline(std::chrono::seconds(5));
@@ -81,6 +90,7 @@ class AppTest : public ::testing::Test {
       zelmora::testing::pumpEvents(std::chrono::milliseconds(5));
       quiet = cloud::PlainHttpClient::requestsInFlight() == 0 ? quiet + 1 : 0;
     }
+    zelmora::testing::awaitStartedWrites(store.get());
     provider.reset();
     state.reset();
     cloud::setDefaultCloudKeyValues(nullptr);
@@ -169,15 +179,11 @@ class AppTest : public ::testing::Test {
     }
     return condition();
   }
+  // Waits in real time, the fake clock standing. Sleeps between events rather than spinning the
+  // loop: a spinning loop takes the core the store's workers need to finish the writes waited on.
   template <typename F>
   bool waitFor(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(15)) {
-    // The clock moves a little on every turn so time-outs and delays on it come due too.
-    QDeadlineTimer timer(deadline);
-    while (!condition()) {
-      if (timer.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return zelmora::testing::waitUntil(condition, deadline);
   }
 
   template <typename T>

@@ -318,7 +318,7 @@ TEST_F(RootViewTest, SigningOutRefusesWhileOperationsOfThisTerminalWait) {
   EXPECT_EQ(shown(), Shown::Pin);
 
   zelmora::testing::runVoidTask(state->removeFromPendingOperations(op));
-  while (app->navigator()->top()->kind() == RouteKind::Dialog) app->navigator()->pop();
+  while (app->navigator()->top() && app->navigator()->top()->kind() == RouteKind::Dialog) app->navigator()->pop();
   const auto done = zelmora::testing::runTask(signOutOfCloud(*state, app->rebuildEvents()));
   ASSERT_TRUE(done.has_value());
   EXPECT_TRUE(*done);

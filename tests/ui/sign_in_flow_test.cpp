@@ -82,7 +82,7 @@ TEST_F(DemoVenueTest, TerminalSignInAndTheRightPinOpenTheHomeWithTheTabsOfTheRig
 
   // The venue's flags add tabs: they come with its organization, in the first full pass, which the
   // first sign-in starts. Looked at once it is in, however fast the pass was.
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty(); }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->organizations().empty(); }));
 
   // Each staff member gets the tabs of their own rights; leaving the home brings the PIN page back.
   struct Case {
@@ -310,7 +310,9 @@ TEST_P(StartUpTokenCheckTest, DecidesThePage) {
   if (c.operationWaits) queueOperationOfThisTerminal();
   startApp();
   ASSERT_TRUE(waitFor([&] { return state->terminalTokenCheck() && state->terminalTokenCheck()->isDone(); }));
-  waitWhileTicking([&] { return shown() == c.shown && stored("terminalToken").has_value() == c.tokenKept; }, 50);
+  // Signing out writes the store: bounded in real time, not by a count of steps a loaded machine outruns.
+  waitWhileTickingUpTo([&] { return shown() == c.shown && stored("terminalToken").has_value() == c.tokenKept; },
+                       std::chrono::seconds(30));
   advance(500);  // whatever the answer starts has had its time
   EXPECT_EQ(shown(), c.shown);
   EXPECT_EQ(stored("terminalToken").has_value(), c.tokenKept);

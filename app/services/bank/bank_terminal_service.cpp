@@ -355,7 +355,7 @@ QCoro::Task<quint32> BankTerminalService::allocateDirectSberRequestId(const sale
   if (!box || !box->isOpen()) throw store::BoxClosedError();
   const QString key = _directSberRequestIdCounterKey(device);
   // Read, count on and write under one lock: two allocations never see the same last id.
-  AsyncLock& lock = store::HiveWriteProtector::lockFor(box->name(), store::Key(key));
+  AsyncLock& lock = store::HiveWriteProtector::lockFor(*box, store::Key(key));
   AsyncLock::Guard guard = co_await lock.lock();
   store::Store* again = store::Store::instance();
   box = again ? again->box(QString::fromLatin1(store::boxes::cloudInformationBox)) : nullptr;

@@ -37,6 +37,7 @@ class AsyncLock;
 
 namespace zelmora::store {
 
+class HiveWriteProtector;
 class SerialQueue;
 struct BoxFile;
 struct BoxFileOpenResult;
@@ -130,6 +131,7 @@ class Box final {
 
  private:
   friend class Store;
+  friend class HiveWriteProtector;
   struct Entry {
     quint64 seq = 0;
     std::optional<Value> value;  // normal box: always; lazy box: only while its write is pending;
@@ -182,6 +184,9 @@ class Box final {
   std::shared_ptr<BoxFile> _file;
   std::shared_ptr<WriteGroup> _group;
   std::unique_ptr<AsyncLock> _lifecycle;
+  // The per-key write locks (HiveWriteProtector): they go with the box, so a
+  // write whose box went never holds a key of a later store.
+  std::map<Key, std::unique_ptr<AsyncLock>> _keyLocks;
   QObject _context;  // completions land on the UI thread through this object
 };
 

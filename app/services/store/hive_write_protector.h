@@ -1,7 +1,7 @@
 #pragma once
 // Per-box-and-key write locks. Two flows that read, change and write the same
 // key pass through here so that their writes land in call order. Locks are
-// FIFO and not re-entrant; a lock's name is the box name, "::" and the key.
+// FIFO and not re-entrant; each box keeps the locks of its keys.
 //
 //   co_await HiveWriteProtector::safePut(*box, key, value);   // or box->safePut(key, value)
 //   co_await HiveWriteProtector::safeUpdate(*box, key, [](const Value& v) { return changed(v); });
@@ -32,9 +32,10 @@ class HiveWriteProtector final {
 
   // The key's lock. The safe writes drop it once idle: take it and lock it
   // at once, and look it up again after a wait rather than keep the reference.
-  static AsyncLock& lockFor(const QString& boxName, const Key& key);
-  // Diagnostics for tests: the locks kept.
-  static std::size_t lockCount();
+  static AsyncLock& lockFor(Box& box, const Key& key);
+  // Diagnostics for tests: the locks the box keeps, and those held or waited for.
+  static std::size_t lockCount(const Box& box);
+  static std::size_t busyLockCount(const Box& box);
 };
 
 }  // namespace zelmora::store

@@ -892,7 +892,7 @@ QCoro::Task<void> TerminalReservationsRepository::syncReservations() {
           seen.insert(key);
           {
             // Compared and written under the key's lock: a local change made meanwhile is never overwritten.
-            auto locking = store::HiveWriteProtector::lockFor(box->name(), key).lock();
+            auto locking = store::HiveWriteProtector::lockFor(*box, key).lock();
             AsyncLock::Guard lock = co_await std::move(locking);
             const store::Value* storedValue = box->peek(key);
             const bool isStored = storedValue && storedValue->isMap();

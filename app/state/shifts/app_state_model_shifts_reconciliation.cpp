@@ -148,7 +148,7 @@ QCoro::Task<void> AppStateShifts::_deleteReconciledShift(QString key) {
 
 QCoro::Task<bool> AppStateShifts::_storeReconciledShift(QString key, ShiftPtr shift) {
   store::Box& box = reconciliationBox(store::boxes::currentShiftsBox);
-  AsyncLock::Guard lock = co_await store::HiveWriteProtector::lockFor(box.name(), key).lock();
+  AsyncLock::Guard lock = co_await store::HiveWriteProtector::lockFor(box, key).lock();
   std::optional<store::Value> stored;
   if (box.containsKey(key)) {
     store::Pending<store::Value> reading = box.read(key);
@@ -274,7 +274,7 @@ QCoro::Task<void> AppStateShifts::refreshShiftNumbers() {
     const QString prefix = *organization + u'_';
     for (const auto& [technicalName, number] : *numbers) {
       const QString key = prefix + technicalName;
-      AsyncLock::Guard lock = co_await store::HiveWriteProtector::lockFor(box.name(), key).lock();
+      AsyncLock::Guard lock = co_await store::HiveWriteProtector::lockFor(box, key).lock();
       if (!guard) co_return;
       if (!box.containsKey(key)) continue;
       store::Pending<store::Value> reading = box.read(key);

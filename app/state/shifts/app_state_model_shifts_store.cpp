@@ -52,7 +52,7 @@ std::vector<std::shared_ptr<Record>> readOrganizationRecords(store::Box* box,
 
 // Writes `value` unless the key is stored by then; under the key's lock.
 QCoro::Task<void> putIfAbsent(store::Box* box, store::Key key, store::Value value) {
-  AsyncLock& lock = store::HiveWriteProtector::lockFor(box->name(), key);
+  AsyncLock& lock = store::HiveWriteProtector::lockFor(*box, key);
   AsyncLock::Guard guard = co_await lock.lock();
   if (box->containsKey(key)) co_return;
   store::Write write = box->put(key, value);
@@ -92,7 +92,7 @@ QCoro::Task<void> AppStateShifts::updateInCurrentShifts(ShiftPtr shift) {
   store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
   if (!key || !box) co_return;
   {
-    AsyncLock& lock = store::HiveWriteProtector::lockFor(box->name(), *key);
+    AsyncLock& lock = store::HiveWriteProtector::lockFor(*box, *key);
     AsyncLock::Guard guard = co_await lock.lock();
     if (!box->containsKey(*key)) co_return;
     const store::Value stored = box->get(*key);
