@@ -18,6 +18,7 @@
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "relay_box/reservation_endpoints.h"
+#include "relay_box/shift_endpoints.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/order_menu/quick_order_menu.h"
 #include "screens/orders/guest_table_widget.h"
@@ -104,7 +105,9 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
     return waitWhileTicking([&] { return received(type).size() >= count; });
   }
 
-  // Open shifts of both demo units, as the shift store keeps them.
+  // Open shifts of both demo units, as the shift store keeps them and the relay box knows them: the
+  // terminal's small pass (every 2.5 s on the clock) takes the relay box's list and drops a shift
+  // missing from it, and a slow machine's waits move the clock past that pass.
   void storeOpenShifts() {
     namespace demo = standin::demo;
     qint64 number = 1;
@@ -116,6 +119,7 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
       shift.businessUnitId = QString::fromLatin1(unit);
       shift.shiftNumber = sales::Number(number++);
       shift.startedDateTime = appClock().now();
+      standin::relayBoxShifts(relay).putShift(shift.toJson());
       zelmora::testing::runVoidTask(
           box(store::boxes::currentShiftsBox)
               .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
