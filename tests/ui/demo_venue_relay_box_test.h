@@ -135,7 +135,9 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
     if (HasFatalFailure()) return nullptr;
     SpotOrdersPage* till = openTill();
     if (!till) return nullptr;
-    if (!waitWhileTicking(ready)) {
+    // The lists come once the first pass has done its own work (its store writes among it), which a
+    // loaded machine does late in real time while a count of clock steps runs out.
+    if (!waitWhileTickingUpTo(ready)) {
       ADD_FAILURE() << "the menu did not load";
       return nullptr;
     }
