@@ -141,7 +141,8 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
       ADD_FAILURE() << "the menu did not load";
       return nullptr;
     }
-    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) {
+    // The organization and its units come by jobs of the same pass, on a slow machine after the menu.
+    if (!waitWhileTickingUpTo([&] { return !state->getCheckCreationIssue(); })) {
       ADD_FAILURE() << "a check cannot be made: " << int(*state->getCheckCreationIssue());
       return nullptr;
     }
