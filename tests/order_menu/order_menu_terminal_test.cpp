@@ -167,7 +167,8 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
   confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
   ASSERT_TRUE(confirm && confirm->isEnabled());
   press(menu, QStringLiteral("confirmLineButton"));
-  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-41") != nullptr && !menu->selector(); }));
+  // The selector closes once the change is stored.
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return lineOf("prod-41") != nullptr && !menu->selector(); }));
   const auto steak = lineOf("prod-41");
   EXPECT_EQ(steak->quantityValue(), 2);
   EXPECT_EQ(steak->productComments.value_or(QString()), QStringLiteral("без соли"));
@@ -193,7 +194,7 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
   press(menu, QStringLiteral("portion0"));
   shot("order_menu_selector_portions");
   press(menu, QStringLiteral("confirmLineButton"));
-  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-39") != nullptr; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return lineOf("prod-39") != nullptr; }));
   EXPECT_DOUBLE_EQ(lineOf("prod-39")->quantityValue(), 0.5);
   ASSERT_TRUE(reached("ADD_PRODUCT_TO_CHECK", 2));
 

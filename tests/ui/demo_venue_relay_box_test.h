@@ -101,8 +101,10 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
         if (op.value("type", std::string()) == type) found.push_back(op);
     return found;
   }
+  // An operation leaves once the queue has written it to disk, which under heavy writing comes late
+  // in real time while a count of clock steps runs out: the bound is real time.
   bool reached(const char* type, std::size_t count = 1) {
-    return waitWhileTicking([&] { return received(type).size() >= count; });
+    return waitWhileTickingUpTo([&] { return received(type).size() >= count; });
   }
 
   // Open shifts of both demo units, as the shift store keeps them and the relay box knows them: the
