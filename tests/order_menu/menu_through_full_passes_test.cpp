@@ -62,10 +62,12 @@ class MenuThroughFullPassesTest : public DemoVenueRelayBoxTest, public ::testing
     return tiles;
   }
 
-  // Lets the terminal run until `count` more full passes have ended.
+  // Lets the terminal run until `count` more full passes have ended. A pass ends once its own
+  // work is done (its writes to the store among it), which a loaded machine does late in real time
+  // while a count of clock steps runs out: the bound is real time.
   bool runFullPasses(int count) {
     const int until = state->syncPassCounts().full + count;
-    return waitWhileTicking([&] { return state->syncPassCounts().full >= until && !state->fullSyncRunning(); }, 1000);
+    return waitWhileTickingUpTo([&] { return state->syncPassCounts().full >= until && !state->fullSyncRunning(); });
   }
 };
 
@@ -78,10 +80,11 @@ TEST_P(MenuThroughFullPassesTest, EveryCategoryKeepsItsProductTilesThroughThePas
   ASSERT_TRUE(waitWhileTicking([&] { return qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage()); }));
   auto* till = qobject_cast<SpotOrdersPage*>(app->home()->currentTabPage());
   // The first pass's lists all in (modifiers may come after the products), its pass ended.
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     return state->products().size() == 42 && !state->categories().empty() && !state->modifiers().empty() &&
            !state->fullSyncRunning();
-  }));
+  })) << "products " << state->products().size() << ", categories " << state->categories().size() << ", modifiers "
+      << state->modifiers().size() << ", a pass running " << state->fullSyncRunning();
   ASSERT_TRUE(waitWhileTicking([&] { return !state->getCheckCreationIssue(); }));
   auto created = zelmora::testing::runTask(state->createNewCheck());
   ASSERT_TRUE(created && *created);

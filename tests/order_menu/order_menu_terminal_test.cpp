@@ -39,16 +39,33 @@ class OrderMenuTerminalTest : public DemoVenueRelayBoxTest {
  protected:
   // Signs in, opens the till with a new check once the menu is loaded; answers the menu.
   QuickOrderMenu* openMenu(QSize size = {1280, 800}) {
-    till = openTillWithNewCheck([&] {
-      return state->getProductByRealId(QStringLiteral("prod-41")) && state->getCategoryById(QStringLiteral("cat-gifts"));
-    }, size);
-    return till ? menuOf(till) : nullptr;
+    till = openTillWithNewCheck([&] { return menuLoaded(); }, size);
+    QuickOrderMenu* menu = till ? menuOf(till) : nullptr;
+    if (menu && !waitWhileTicking([&] { return menu->grid() && !menu->grid()->content().categories.empty(); })) {
+      ADD_FAILURE() << "the menu shows no categories";
+      return nullptr;
+    }
+    return menu;
+  }
+  // What the cases pick: the steak with its option groups and the staff discount, and the gift
+  // category. Each list comes by a job of its own, on a slow machine the groups after the products;
+  // a selector opened before its groups came shows none and lets the line through.
+  bool menuLoaded() const {
+    const auto steak = state->getProductByRealId(QStringLiteral("prod-41"));
+    if (!steak || steak->modifiersAvailable.empty() || !state->getCategoryById(QStringLiteral("cat-gifts"))) return false;
+    for (const auto& group : steak->modifiersAvailable)
+      if (group && !state->getModifierById(*group)) return false;
+    return state->getDiscountById(QStringLiteral("disc-staff")) != nullptr;
   }
 
-  // Taps the grid's tile named `name` where a finger would.
+  // Taps the grid's tile named `name` where a finger would, once the grid shows it (the grid is
+  // rebuilt a turn after the lists it shows have come).
   void tapTile(QuickOrderMenu* menu, const char* name) {
+    const QString tile = QString::fromUtf8(name);
+    ASSERT_TRUE(waitWhileTicking([&] { return menu->grid() && menu->grid()->indexOfTile(tile) >= 0; }, 100))
+        << name << " is not among the tiles";
     CategoriesAndProductsGrid* grid = menu->grid();
-    const int index = grid->indexOfTile(QString::fromUtf8(name));
+    const int index = grid->indexOfTile(tile);
     ASSERT_GE(index, 0) << name;
     QWidget* canvas = grid->scrollArea()->widget();
     const QRect cell = grid->tileRect(index);
@@ -150,7 +167,8 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
   confirm = inSelector(menu, QStringLiteral("confirmLineButton"));
   ASSERT_TRUE(confirm && confirm->isEnabled());
   press(menu, QStringLiteral("confirmLineButton"));
-  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-41") != nullptr && !menu->selector(); }));
+  // The selector closes once the change is stored.
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return lineOf("prod-41") != nullptr && !menu->selector(); }));
   const auto steak = lineOf("prod-41");
   EXPECT_EQ(steak->quantityValue(), 2);
   EXPECT_EQ(steak->productComments.value_or(QString()), QStringLiteral("без соли"));
@@ -176,7 +194,7 @@ TEST_F(OrderMenuTerminalTest, ACategoryAndAProductGiveALineThatIsQueuedAndDelete
   press(menu, QStringLiteral("portion0"));
   shot("order_menu_selector_portions");
   press(menu, QStringLiteral("confirmLineButton"));
-  ASSERT_TRUE(waitWhileTicking([&] { return lineOf("prod-39") != nullptr; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return lineOf("prod-39") != nullptr; }));
   EXPECT_DOUBLE_EQ(lineOf("prod-39")->quantityValue(), 0.5);
   ASSERT_TRUE(reached("ADD_PRODUCT_TO_CHECK", 2));
 

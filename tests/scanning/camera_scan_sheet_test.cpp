@@ -129,6 +129,9 @@ TEST_F(CameraSheetTest, AnEan13AddsTheLineAndTheSheetClosesItself) {
   EXPECT_EQ(currentLines()[0]->realId, u"juice"_qs);
   ASSERT_TRUE(sheetOpen()) << "closes only after 500 ms";
   EXPECT_TRUE(sheet->scannedProduct());
+  // The 500 ms start once the line is stored, not when the check shows it: a slow machine's store
+  // writes late in real time, and the clock waits for it.
+  ASSERT_TRUE(waitUntil([&] { return !sheet->isProcessing(); }, std::chrono::seconds(20))) << "the line was never stored";
   saveScreenshot(sheet, QStringLiteral("camera_sheet_found"));
   // The camera's repeated reports of one code are not taken again.
   lastSource->push(pictureOfCode(ZXing::BarcodeFormat::EAN13, "4601234567893"));

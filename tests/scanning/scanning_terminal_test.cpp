@@ -199,18 +199,30 @@ TEST_F(ScanningTerminalTest, AMarkedProductOpensTheSelectorAndItsCodeIsChecked) 
 TEST_F(ScanningTerminalTest, TheCameraSheetFedAPictureOfAnEan13AddsTheLineAndCloses) {
   QuickOrderMenu* menu = openMenu();
   ASSERT_TRUE(menu);
+  // The grid fills once the categories are in, which on a slow machine comes after the products.
+  ASSERT_TRUE(waitWhileTicking([&] {
+    const CategoriesAndProductsGrid* g = menu->grid();
+    return g && g->content().barcodeTile && !g->content().categories.empty();
+  })) << "the home grid shows no categories and scan tile";
   CategoriesAndProductsGrid* grid = menu->grid();
-  ASSERT_TRUE(grid);
   const int tile = grid->tileCount() - 1;  // the scan tile comes last at home
   const QRect cell = grid->tileRect(tile);
   grid->scrollArea()->ensureVisible(cell.center().x(), cell.center().y(), 0, cell.height());
   settle();
-  QTest::mouseClick(grid->scrollArea()->widget(), Qt::LeftButton, {}, cell.center());
+  grid = menu->grid();
+  ASSERT_TRUE(grid && grid->content().barcodeTile);
+  QTest::mouseClick(grid->scrollArea()->widget(), Qt::LeftButton, {}, grid->tileRect(grid->tileCount() - 1).center());
   settle();
   ASSERT_TRUE(waitWhileTicking([&] { return page<BarcodeProductScanSheet>() != nullptr; }, 50));
   ASSERT_TRUE(camera && camera->running());
   camera->push(terminalPictureOfEan("4607001234562"));
   ASSERT_TRUE(waitFor([&] { return lineOf("prod-25") != nullptr; }));
+  // The sheet closes a while after the line is stored, not when the check shows it: on a slow
+  // machine the store's write comes late in real time, so the clock waits for it.
+  ASSERT_TRUE(waitFor([&] {
+    const BarcodeProductScanSheet* sheet = page<BarcodeProductScanSheet>();
+    return !sheet || !sheet->isProcessing();
+  })) << "the scanned line was never stored";
   settle();
   shot("scanning_terminal_camera_found");
   advance(600);

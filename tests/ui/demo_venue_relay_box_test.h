@@ -18,6 +18,7 @@
 #include "relay_box/register_endpoints.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "relay_box/reservation_endpoints.h"
+#include "relay_box/shift_endpoints.h"
 #include "screens/check_editor/current_check_widget.h"
 #include "screens/order_menu/quick_order_menu.h"
 #include "screens/orders/guest_table_widget.h"
@@ -100,11 +101,15 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
         if (op.value("type", std::string()) == type) found.push_back(op);
     return found;
   }
+  // An operation leaves once the queue has written it to disk, which under heavy writing comes late
+  // in real time while a count of clock steps runs out: the bound is real time.
   bool reached(const char* type, std::size_t count = 1) {
-    return waitWhileTicking([&] { return received(type).size() >= count; });
+    return waitWhileTickingUpTo([&] { return received(type).size() >= count; });
   }
 
-  // Open shifts of both demo units, as the shift store keeps them.
+  // Open shifts of both demo units, as the shift store keeps them and the relay box knows them: the
+  // terminal's small pass (every 2.5 s on the clock) takes the relay box's list and drops a shift
+  // missing from it, and a slow machine's waits move the clock past that pass.
   void storeOpenShifts() {
     namespace demo = standin::demo;
     qint64 number = 1;
@@ -116,6 +121,7 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
       shift.businessUnitId = QString::fromLatin1(unit);
       shift.shiftNumber = sales::Number(number++);
       shift.startedDateTime = appClock().now();
+      standin::relayBoxShifts(relay).putShift(shift.toJson());
       zelmora::testing::runVoidTask(
           box(store::boxes::currentShiftsBox)
               .safePut(QString(QString::fromLatin1(demo::organizationId) + u'_' + shift.shiftTechnicalName),
@@ -131,11 +137,14 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
     if (HasFatalFailure()) return nullptr;
     SpotOrdersPage* till = openTill();
     if (!till) return nullptr;
-    if (!waitWhileTicking(ready)) {
+    // The lists come once the first pass has done its own work (its store writes among it), which a
+    // loaded machine does late in real time while a count of clock steps runs out.
+    if (!waitWhileTickingUpTo(ready)) {
       ADD_FAILURE() << "the menu did not load";
       return nullptr;
     }
-    if (!waitWhileTicking([&] { return !state->getCheckCreationIssue(); })) {
+    // The organization and its units come by jobs of the same pass, on a slow machine after the menu.
+    if (!waitWhileTickingUpTo([&] { return !state->getCheckCreationIssue(); })) {
       ADD_FAILURE() << "a check cannot be made: " << int(*state->getCheckCreationIssue());
       return nullptr;
     }
