@@ -44,9 +44,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   auto reservedTable = [&] {
     return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); });
   };
-  ASSERT_TRUE(waitFor([&] { return reservedTable() != nullptr; }, 10)) << screen();
-  pumpEvents(std::chrono::milliseconds(300));
-  ASSERT_TRUE(_finger->tap(reservedTable())) << screen();
+  ASSERT_TRUE(tapFound(reservedTable, 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("spotOrdersPage"), 30)) << screen();
   shot(QStringLiteral("reservation-seated-till"));
   // A full pass (every 15 s) with the till shown.
