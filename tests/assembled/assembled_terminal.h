@@ -266,6 +266,7 @@ class TouchTerminal : public ::testing::Test {
         return false;
       const QRect at = place(w);
       pumpEvents(_still);
+      if (done && done()) return false;
       w = find();
       if (takes(w) && place(w) == at && _finger->tap(w)) return true;
       if (deadline.hasExpired()) return false;
@@ -350,7 +351,8 @@ class TouchTerminal : public ::testing::Test {
   QStringList openedUnits;
   // Opens the drop-down by a tap and taps its first item that `wanted` takes.
   bool chooseInCombo(QComboBox* combo, const std::function<bool(const QString&)>& wanted) {
-    if (!_finger->tap(combo)) {
+    const QPointer<QComboBox> box(combo);
+    if (!tapFound([&]() -> QWidget* { return box.data(); })) {
       ADD_FAILURE() << "the drop-down cannot be tapped";
       return false;
     }
