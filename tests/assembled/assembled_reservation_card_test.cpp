@@ -26,7 +26,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   shot(QStringLiteral("reservations-tab"));
   // A card of a reservation at a table, expanded.
   ASSERT_TRUE(tapNameUntil(QStringLiteral("stockDocumentToggle"),
-                           [&] { return waitForName(QStringLiteral("reservationSeatButton"), 1) != nullptr; }, 30))
+                           [&] { return _finger->byName(QStringLiteral("reservationSeatButton")) != nullptr; }, 30))
       << screen();
   shot(QStringLiteral("reservation-card-expanded"));
   ASSERT_TRUE(tapName(QStringLiteral("reservationSeatButton"))) << screen();
