@@ -336,14 +336,11 @@ class TouchTerminal : public ::testing::Test {
     shot(step);
     std::printf("=== %s\n%s\n", qPrintable(step), screen().c_str());
   }
-  // The panel's enter key closes it: the focused field's own panel, where another's is open under it.
+  // The panel's enter key closes it.
   void closeKeyboard() {
-    QPointer<QWidget> panel;
-    for (QWidget* w = QApplication::focusWidget(); w && !panel; w = w->parentWidget())
-      if (auto* field = qobject_cast<keyboard::VirtualKeyboardTextField*>(w); field && field->hasPanel()) panel = field->keyboard();
-    auto* enter = _finger->find([&](QWidget* w) {
+    auto* enter = _finger->find([](QWidget* w) {
       auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
-      return k && k->key().isAction(keyboard::VirtualKeyboardKeyAction::enter) && (!panel || panel->isAncestorOf(w));
+      return k && k->key().isAction(keyboard::VirtualKeyboardKeyAction::enter);
     });
     if (enter) _finger->tap(enter);
     pumpEvents(std::chrono::milliseconds(500));
