@@ -52,13 +52,9 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
   shot(QStringLiteral("assistant-open"));
 
   // A tap on the question opens the on-screen keyboard; the question is typed on it.
-  ASSERT_TRUE(tapNameUntil(QStringLiteral("assistantQuestion"), [&] {
-    return _finger->find([](QWidget* w) { return qobject_cast<keyboard::KeyboardKeyButton*>(w) != nullptr; }) != nullptr;
-  })) << screen();
-  pumpEvents(std::chrono::milliseconds(500));
   // The keyboard opens on its Latin layout in both languages; a question is the user's own text.
   const QString question = QStringLiteral("report");
-  ASSERT_TRUE(_finger->typeOnKeyboard(question)) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("assistantQuestion"), question)) << screen();
   closeKeyboard();
   ASSERT_TRUE(tapName(QStringLiteral("assistantSend"))) << screen();
   // The answer streams in and lands as Markdown: the question in bold, a table.
@@ -84,11 +80,7 @@ TEST_F(TouchTerminal, DISABLED_AssistantAnswersFromThePageHeader) {
   shot(QStringLiteral("assistant-answered"));
 
   // A long answer (about 10k characters with a 60-row table and a list) streams in whole.
-  ASSERT_TRUE(tapNameUntil(QStringLiteral("assistantQuestion"), [&] {
-    return _finger->find([](QWidget* w) { return qobject_cast<keyboard::KeyboardKeyButton*>(w) != nullptr; }) != nullptr;
-  })) << screen();
-  pumpEvents(std::chrono::milliseconds(500));
-  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("long"))) << screen();
+  ASSERT_TRUE(typeInto(QStringLiteral("assistantQuestion"), QStringLiteral("long"))) << screen();
   closeKeyboard();
   ASSERT_TRUE(tapName(QStringLiteral("assistantSend"))) << screen();
   const QString longEnd = QStringLiteral("End of the long answer.");

@@ -106,7 +106,7 @@ class AttendanceTerminal : public TouchTerminal {
     if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
     pumpEvents(std::chrono::milliseconds(400));
     if (!step.isEmpty()) shot(step);
-    return _finger->tap(item) && waitForName(page, 20) != nullptr;
+    return TouchTerminal::openFromSettings(card, page);
   }
   ui::AttendancePage* openAttendance(const QString& name) {
     if (!tapName(QStringLiteral("attendanceAddButton"))) return nullptr;
@@ -138,8 +138,8 @@ class AttendanceTerminal : public TouchTerminal {
   ui::StaffChoicePopup* popup() { return qobject_cast<ui::StaffChoicePopup*>(_finger->byName(QStringLiteral("staffChoice"))); }
   bool popupOpens() { return waitFor([&] { return popup() && popup()->isVisible(); }, 20); }
   bool closePopup() {
-    pumpEvents(std::chrono::milliseconds(300));
-    return popup() && _finger->tap(popup()->closeButton()) && waitFor([&] { return !popup() || !popup()->isVisible(); }, 5);
+    return tapFound([&]() -> QWidget* { return popup() ? popup()->closeButton() : nullptr; }) &&
+           waitFor([&] { return !popup() || !popup()->isVisible(); }, 5);
   }
   bool pickOnWheel(const QString& name) {
     ui::StaffChoicePopup* p = popup();
@@ -149,8 +149,8 @@ class AttendanceTerminal : public TouchTerminal {
         p->wheel()->setCurrentIndex(i);
         Q_EMIT p->wheel()->turned(i);
       }
-    pumpEvents(std::chrono::milliseconds(200));
-    return _finger->tap(p->selectButton()) && waitFor([&] { return popup() && popup()->showsPin(); }, 5);
+    return tapFound([&]() -> QWidget* { return popup() ? popup()->selectButton() : nullptr; }) &&
+           waitFor([&] { return popup() && popup()->showsPin(); }, 5);
   }
   bool typePin(const char* pin) {
     ui::StaffChoicePopup* p = popup();
@@ -195,13 +195,16 @@ TEST_F(AttendanceTerminal, DISABLED_CheckInByFaceAndOutByName) {
   shot(QStringLiteral("checkins-journal"));
   // Yesterday had neither check-ins nor lateness.
   ASSERT_GE(journal->menuTop()->buttons().size(), 2u);
-  ASSERT_TRUE(_finger->tap(journal->menuTop()->buttons()[1])) << screen();
+  const auto day = [&](std::size_t i) -> QWidget* {
+    return journal->menuTop()->buttons().size() > i ? journal->menuTop()->buttons()[i] : nullptr;
+  };
+  ASSERT_TRUE(tapFound([&] { return day(1); })) << screen();
   ASSERT_TRUE(waitFor([&] { return !journal->isLoading() && journal->cards().empty() && journal->emptyLabel()->isVisible(); }, 20))
       << screen();
   EXPECT_TRUE(journal->latenessPanel()->emptyLabel()->isVisible());
   pumpEvents(std::chrono::milliseconds(500));
   shot(QStringLiteral("checkins-journal-yesterday"));
-  ASSERT_TRUE(_finger->tap(journal->menuTop()->buttons()[0])) << screen();
+  ASSERT_TRUE(tapFound([&] { return day(0); })) << screen();
   ASSERT_TRUE(waitFor([&] { return !journal->isLoading() && journal->cards().size() == before; }, 20)) << screen();
 
   // The camera with the panel in each hint that keeps scanning, then Анна twice.
@@ -282,12 +285,12 @@ TEST_F(AttendanceTerminal, DISABLED_CheckInByFaceAndOutByName) {
   ASSERT_TRUE(cameraShows(checkout, QStringLiteral("Не удалось узнать вас. Выберите имя."))) << screen();
   EXPECT_TRUE(checkout->selector()->refreshButton()->isVisible());
   shot(QStringLiteral("checkout-camera-unknown"));
-  ASSERT_TRUE(_finger->tap(checkout->selector()->refreshButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return checkout->selector() ? checkout->selector()->refreshButton() : nullptr; })) << screen();
   ASSERT_TRUE(popupOpens()) << screen();
   ASSERT_TRUE(closePopup()) << screen();
   ASSERT_TRUE(cameraShows(checkout, QStringLiteral("Распознавание недоступно. Выберите имя."))) << screen();
   shot(QStringLiteral("checkout-camera-unavailable"));
-  ASSERT_TRUE(_finger->tap(checkout->selector()->nameButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return checkout->selector() ? checkout->selector()->nameButton() : nullptr; })) << screen();
   ASSERT_TRUE(popupOpens()) << screen();
   ASSERT_TRUE(pickOnWheel(QStringLiteral("Анна Кассир"))) << screen();
   shot(QStringLiteral("checkout-pin"));

@@ -91,30 +91,24 @@ TEST_F(TouchTerminal, DISABLED_Checklists) {
   };
 
   ASSERT_TRUE(signIn()) << screen();
-  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
-  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-  ASSERT_NE(grid, nullptr) << screen();
-  ui::SettingsItem* item = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("ЧЕК-ЛИСТЫ"))) && item->isVisible(); }, 60)) << screen();
-  if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(item)) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ЧЕК-ЛИСТЫ"), QStringLiteral("ChecklistsPage"), 60)) << screen();
   ASSERT_TRUE(waitFor([&] { return page() && !page()->list()->isLoading() && page()->list()->cards().size() == 6; }, 60)) << screen();
   pumpEvents(std::chrono::milliseconds(800));
   shot(QStringLiteral("checklists"));
   for (const char* id : {"demo-cl-cafe-close", "demo-cl-bar-morning", "demo-cl-archived"}) {
-    ASSERT_TRUE(_finger->tap(card(id))) << id;
-    ASSERT_TRUE(waitFor([&] { return card(id)->isExpanded(); }, 5)) << id;
+    // A card above opening moves this one: a tap the move took is made again (it opens, never shuts).
+    ASSERT_TRUE(tapUntil([&] { return card(id); }, [&] { return card(id) && card(id)->isExpanded(); })) << id;
   }
   EXPECT_EQ(card("demo-cl-bar-morning")->statusLabel()->text(), tr(QStringLiteral("Пройден")).front());
   EXPECT_EQ(card("demo-cl-archived")->detailLines().size(), 1) << "no creation instant, no line";
   pumpEvents(std::chrono::milliseconds(400));
   shot(QStringLiteral("checklists-expanded"));
 
-  ASSERT_TRUE(_finger->tap(card("demo-cl-bar-open"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return card("demo-cl-bar-open")->openButton()->isVisible(); }, 5));
-  pumpEvents(std::chrono::milliseconds(300));
-  ASSERT_TRUE(_finger->tap(card("demo-cl-bar-open")->openButton())) << screen();
+  ASSERT_TRUE(tapUntil([&] { return card("demo-cl-bar-open"); },
+                       [&] { return card("demo-cl-bar-open") && card("demo-cl-bar-open")->isExpanded(); }))
+      << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return card("demo-cl-bar-open") ? card("demo-cl-bar-open")->openButton() : nullptr; }))
+      << screen();
   ASSERT_TRUE(waitFor([&] { return runner() != nullptr; }, 20)) << screen();
   ui::ChecklistRunner* r = runner();
   ASSERT_EQ(r->rows().size(), 5u);
@@ -123,7 +117,8 @@ TEST_F(TouchTerminal, DISABLED_Checklists) {
   shot(QStringLiteral("runner"));
 
   // No photo yet: refused with the venue's rule.
-  ASSERT_TRUE(_finger->tap(r->rows()[0])) << screen();
+  const auto rowAt = [&](std::size_t i) -> QWidget* { return runner() && runner()->rows().size() > i ? runner()->rows()[i] : nullptr; };
+  ASSERT_TRUE(tapFound([&] { return rowAt(0); })) << screen();
   ASSERT_TRUE(errorShown(QStringLiteral("Добавьте фото перед выполнением задачи."))) << screen();
   shot(QStringLiteral("runner-photo-required"));
   ASSERT_TRUE(closeError()) << screen();
@@ -133,7 +128,7 @@ TEST_F(TouchTerminal, DISABLED_Checklists) {
   int n = 0;
   for (std::size_t row : {0u, 2u, 3u, 4u}) {
     ui::ChecklistTaskRow* taskRow = runner()->rows()[row];
-    ASSERT_TRUE(_finger->tap(taskRow->thumbnail())) << screen();
+    ASSERT_TRUE(tapFound([&]() -> QWidget* { return runner() ? runner()->rows()[row]->thumbnail() : nullptr; })) << screen();
     ASSERT_TRUE(waitFor([&] { return r->inCameraMode() && !r->isBusy(); }, 20)) << screen();
     ASSERT_TRUE(camera);
     const QByteArray bytes = stillJpeg(++n);
@@ -144,7 +139,7 @@ TEST_F(TouchTerminal, DISABLED_Checklists) {
     camera->push(frame);
     pumpEvents(std::chrono::milliseconds(500));
     if (n == 1) shot(QStringLiteral("camera"));
-    ASSERT_TRUE(_finger->tap(r->shutter())) << screen();
+    ASSERT_TRUE(tapFound([&]() -> QWidget* { return runner() ? runner()->shutter() : nullptr; })) << screen();
     ASSERT_TRUE(waitFor([&] { return !r->inCameraMode(); }, 20)) << screen();
     ASSERT_TRUE(waitFor([&] { return taskRow->task()->hasImageLink() && !r->run()->isUploading(*taskRow->task()); }, 90))
         << screen();
@@ -153,15 +148,15 @@ TEST_F(TouchTerminal, DISABLED_Checklists) {
   shot(QStringLiteral("runner-photos"));
 
   // Completed one after the other; the last sub-task completes its parent.
-  for (std::size_t row : {0u, 2u, 3u}) {
-    ASSERT_TRUE(_finger->tap(r->rows()[row])) << row;
-    ASSERT_TRUE(waitFor([&] { return r->rows()[row]->mark() == QStringLiteral("check"); }, 60)) << screen();
+  for (std::size_t i : {0u, 2u, 3u}) {
+    ASSERT_TRUE(tapFound([&] { return rowAt(i); })) << i;
+    ASSERT_TRUE(waitFor([&] { return r->rows()[i]->mark() == QStringLiteral("check"); }, 60)) << screen();
   }
   ASSERT_TRUE(waitFor([&] { return r->rows()[1]->mark() == QStringLiteral("check"); }, 60)) << screen();
   ASSERT_TRUE(waitFor([&] { return r->topProgress()->centreText() == QStringLiteral("4/5"); }, 10));
   pumpEvents(std::chrono::milliseconds(1200));  // the ring's move
   shot(QStringLiteral("runner-in-progress"));
-  ASSERT_TRUE(_finger->tap(r->rows()[4])) << screen();
+  ASSERT_TRUE(tapFound([&] { return rowAt(4); })) << screen();
   ASSERT_TRUE(waitFor([&] { return r->topProgress()->showsCompleted(); }, 60)) << screen();
   EXPECT_NE(byText(tr(QStringLiteral("Чек-лист пройден."))), nullptr) << screen();
   pumpEvents(std::chrono::milliseconds(600));

@@ -77,11 +77,7 @@ TEST_F(TouchTerminal, DISABLED_DeviceChecks) {
     return nullptr;
   };
   const auto tapCardButton = [&](const QString& deviceId, const QString& button) {
-    QWidget* w = nullptr;
-    if (!waitFor([&] { return (w = bringIntoView(deviceId, button)) != nullptr; }, 60)) return false;
-    pumpEvents(_still);
-    w = bringIntoView(deviceId, button);
-    return w && _finger->tap(w);
+    return tapFound([&] { return bringIntoView(deviceId, button); }, 60);
   };
   // Waits for the dialog with that text, saves the screen and closes it with ОК.
   const auto dialogShows = [&](const QString& russian, const QString& step) {
@@ -106,20 +102,7 @@ TEST_F(TouchTerminal, DISABLED_DeviceChecks) {
   ASSERT_TRUE(signIn()) << screen();
   // The УСТРОЙСТВА card of the settings grid, by the page it opens.
   const auto openDevicesPage = [&] {
-    const auto devicesCard = [&]() -> QWidget* {
-      return _finger->find([](QWidget* w) {
-        auto* item = qobject_cast<ui::SettingsItem*>(w);
-        return item && item->isVisible() && item->card().route == QLatin1String(ui::kDevicesPage);
-      });
-    };
-    if (!tapName(QStringLiteral("settingsButton")) || !waitFor([&] { return devicesCard() != nullptr; })) return false;
-    // A tap the grid's own settling took is made again, a while after the last.
-    return waitFor([&] {
-      if (_finger->byName(QStringLiteral("devicesPage"))) return true;
-      pumpEvents(_still);
-      if (!_finger->byName(QStringLiteral("devicesPage"))) _finger->tap(devicesCard());
-      return waitUntil([&] { return _finger->byName(QStringLiteral("devicesPage")) != nullptr; }, std::chrono::seconds(5));
-    }, 40);
+    return openSettingsRoute(QString::fromLatin1(ui::kDevicesPage), QStringLiteral("devicesPage"), 40);
   };
   ASSERT_TRUE(openDevicesPage()) << screen();
   shot(QStringLiteral("devices-page"));
@@ -281,12 +264,10 @@ TEST_F(TouchTerminal, DISABLED_DeviceChecks) {
       if (w->isVisible()) return w;
     return nullptr;
   };
-  ASSERT_TRUE(waitFor([&] {
-    if (inCheckCard("checkActionReturn")) return true;
-    if (QWidget* header = inCheckCard("checkCardHeader")) _finger->tap(header);
-    pumpEvents(std::chrono::milliseconds(800));
-    return inCheckCard("checkActionReturn") != nullptr;
-  }, 40)) << screen();
+  // The card opens by its header; a tap its list's rebuild took is made again.
+  ASSERT_TRUE(tapUntil([&] { return inCheckCard("checkCardHeader"); },
+                       [&] { return inCheckCard("checkActionReturn") != nullptr; }, 40))
+      << screen();
   ASSERT_TRUE(tapFound([&] { return inCheckCard("checkActionReturn"); })) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("fiscalReturnSheet"), 20)) << screen();
   ASSERT_TRUE(tapName(QStringLiteral("fiscalReturnLineName"))) << screen();

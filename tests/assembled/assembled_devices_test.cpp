@@ -11,6 +11,7 @@
 #include "keyboard/text_view.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/devices/devices_page.h"
+#include "screens/settings/settings_cards.h"
 
 #include <QFontMetricsF>
 
@@ -73,17 +74,7 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   ASSERT_TRUE(signIn(QStringLiteral("demo"), true)) << "the sign-in typed with Enter: " << screen();
   ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 30)) << screen();
-  const QStringList devicesTitle = tr(QStringLiteral("УСТРОЙСТВА"));
-  QWidget* card = nullptr;
-  ASSERT_TRUE(waitFor([&] {
-    card = _finger->find([&](QWidget* w) {
-      return w->objectName() == u"settingsItem" && devicesTitle.contains(w->accessibleName(), Qt::CaseInsensitive);
-    });
-    return card != nullptr;
-  })) << screen();
-  pumpEvents(_still);
-  ASSERT_TRUE(_finger->tap(card)) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("devicesPage"), 30)) << screen();
+  ASSERT_TRUE(openSettingsRoute(QString::fromLatin1(ui::kDevicesPage), QStringLiteral("devicesPage"), 30)) << screen();
   ASSERT_TRUE(waitForText(tr(QStringLiteral("ОБНАРУЖИТЬ ВСЕ УСТРОЙСТВА")), 20)) << screen();
   shot(QStringLiteral("devices-page"));
   // The bound list, once loaded: its cards stay the same objects and the list where it was
@@ -162,7 +153,7 @@ TEST_F(TouchTerminal, DISABLED_DevicesPageFindsTheParkOnItsSubnet) {
   ASSERT_TRUE(typeInto(QStringLiteral("deviceNameField"), QStringLiteral("Ба"))) << screen();
   ASSERT_TRUE(named(QStringLiteral("Ба"))) << screen();  // the card takes the name after a pause in the typing
   // The typing goes on after the pause without a new tap: the field kept its place and its focus.
-  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("р"))) << screen();
+  ASSERT_TRUE(typeOnPanelOf(_finger->byName(QStringLiteral("deviceNameField")), QStringLiteral("р"))) << screen();
   ASSERT_TRUE(named(QStringLiteral("Бар"))) << screen();
   EXPECT_EQ(printerCard()->nameText()->text(), QStringLiteral("Бар"));
   shot(QStringLiteral("devices-found-printer-named"));

@@ -35,16 +35,12 @@ class EgaisTerminal : public EgaisStandInTerminal {
   }
   // Scrolls the card up and taps its expand button until it is open.
   bool expand(const char* id) {
-    return waitFor([&] {
+    return tapUntil([&]() -> QWidget* {
       ui::EgaisTTNListItem* c = card(id);
-      if (!c) return false;
-      if (c->expanded()) return true;
+      if (!c || !list()) return nullptr;
       list()->scrollArea()->ensureWidgetVisible(c, 0, 80);
-      pumpEvents(_still);
-      if ((c = card(id)) && !c->expanded()) _finger->tap(c->card()->header()->toggleButton());
-      pumpEvents(std::chrono::milliseconds(300));
-      return (c = card(id)) && c->expanded();
-    }, 30);
+      return c->card()->header()->toggleButton();
+    }, [&] { return card(id) && card(id)->expanded(); }, 30);
   }
   ui::EgaisActionButton* button(const char* id, const char* name) {
     ui::EgaisTTNListItem* c = card(id);
@@ -53,15 +49,14 @@ class EgaisTerminal : public EgaisStandInTerminal {
       if (b->isVisible() && b->hasAction()) return b;
     return nullptr;
   }
-  // Scrolls the button into view and taps it once a finger reaches it: a card that has just opened
-  // may still lay itself out, and the list's scroll range grows a turn later.
+  // Scrolls the button into view and taps it once, when it takes the press: a card that has just
+  // opened may still lay itself out, and the list's scroll range grows a turn later.
   bool tapButton(const char* id, const char* name) {
-    return waitFor([&] {
+    return tapFound([&]() -> QWidget* {
       ui::EgaisActionButton* b = button(id, name);
-      if (!b || !list()) return false;
+      if (!b || !list()) return nullptr;
       list()->scrollArea()->ensureWidgetVisible(b, 0, 120);
-      pumpEvents(_still);
-      return (b = button(id, name)) && _finger->tap(b);
+      return b;
     }, 30);
   }
   ui::EgaisScanPage* scanPage() {

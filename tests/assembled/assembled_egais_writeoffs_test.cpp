@@ -132,8 +132,8 @@ TEST_F(EgaisWriteoffsTerminal, DISABLED_Writeoffs) {
   ASSERT_TRUE(tapName(QStringLiteral("egaisWriteoffProduct"))) << screen();
   ASSERT_TRUE(tapText(QStringLiteral("Пиво светлое 0,5"))) << screen();
   ASSERT_TRUE(waitFor([&] { return setupPage()->setup().productId == QStringLiteral("prod-27"); }, 10)) << screen();
-  pumpEvents(std::chrono::milliseconds(500));
-  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("3"))) << screen();
+  // The choice opens the quantity's own panel.
+  ASSERT_TRUE(typeOnPanelOf(setupPage() ? setupPage()->quantityField() : nullptr, QStringLiteral("3"))) << screen();
   closeKeyboard();
   ASSERT_TRUE(waitFor([&] { return setupPage()->setup().quantityText == QStringLiteral("3"); }, 10)) << screen();
   ASSERT_TRUE(pick("egaisWriteoffReason", QStringLiteral("Реализация"))) << screen();

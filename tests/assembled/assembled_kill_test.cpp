@@ -184,7 +184,7 @@ class KillChild : public TouchTerminal {
     const auto paid = [&] { return byText(tr(QStringLiteral("Успешная оплата!"))) || (!paying.isEmpty() && closed()); };
     say(QStringLiteral("PAYING"));
     if (!settling()) {
-      ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+      ASSERT_TRUE(tapName(QStringLiteral("payButton"))) << screen();  // once: it charges
     }
     for (int attempt = 0;; ++attempt) {
       ASSERT_TRUE(waitFor([&] { return paid() || payAgainAsked() || !blockedBy().isEmpty(); }, 60)) << screen();
@@ -200,12 +200,7 @@ class KillChild : public TouchTerminal {
       say(QStringLiteral("PAYING AGAIN"));
       ASSERT_TRUE(tapName(QStringLiteral("bankSheetClose"))) << screen();
       ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("bankPaymentSheet")); }, 20)) << screen();
-      ASSERT_TRUE(waitFor([&] {
-        QWidget* pay = _finger->byName(QStringLiteral("payButton"));
-        return pay && pay->isEnabled();
-      }, 30)) << screen();
-      pumpEvents(_still);
-      ASSERT_TRUE(_finger->tap(_finger->byName(QStringLiteral("payButton")))) << screen();
+      ASSERT_TRUE(tapName(QStringLiteral("payButton"), 30)) << screen();  // once it takes the press: it charges
     }
     say(QStringLiteral("PAID"));
     ASSERT_TRUE(waitForName(QStringLiteral("tableMode"), 30)) << screen();
@@ -288,13 +283,13 @@ class KillChild : public TouchTerminal {
         auto* now = list ? list->card(name) : nullptr;
         return now ? now->findChild<QWidget*>(QStringLiteral("checkCardHeader")) : nullptr;
       };
-      ASSERT_TRUE(_finger->tap(header())) << screen();
       const auto fiscalButton = [&]() -> QWidget* {
         auto* list = _window->findChild<ui::ChecksListWithRefresher*>();
         auto* now = list ? list->card(name) : nullptr;
         return now ? now->findChild<QWidget*>(QStringLiteral("checkActionFiscal")) : nullptr;
       };
-      const bool offered = waitFor([&] {
+      // The header opens the card; a tap the list's rebuild took is made again.
+      const bool offered = tapUntil(header, [&] {
         QWidget* button = fiscalButton();
         return button && button->isVisible();
       }, 10);
@@ -304,8 +299,7 @@ class KillChild : public TouchTerminal {
       ASSERT_TRUE(!printed || asked) << "a reprint offered for " << number.toStdString()
                                      << " whose receipt the register printed";
       ASSERT_TRUE(bringIntoView(fiscalButton)) << screen();
-      pumpEvents(_still);
-      ASSERT_TRUE(_finger->tap(fiscalButton())) << screen();
+      ASSERT_TRUE(tapFound(fiscalButton)) << screen();  // once: it prints
       if (asked) {
         ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"))) << screen();
         shot(QStringLiteral("journal-reprint-question"));

@@ -64,12 +64,17 @@ TEST_F(LeftoversTerminal, DISABLED_LeftoversAndStopList) {
   ASSERT_TRUE(waitFor([&] { return page->cards().size() == 3; }, 60)) << screen();
   auto* kitchen = page->card(QStringLiteral("demo-wh-kitchen"));
   ASSERT_NE(kitchen, nullptr);
-  ASSERT_TRUE(_finger->tap(kitchen->nameLabel())) << screen();
+  // Each tap once its target takes it: the cards lay out as the pass brings them, a switch sends an edit.
+  ASSERT_TRUE(tapFound([&]() -> QWidget* {
+    auto* c = page->card(QStringLiteral("demo-wh-kitchen"));
+    return c ? c->nameLabel() : nullptr;
+  })) << screen();
   ASSERT_TRUE(waitFor([&] { return kitchen->isOpen() && !kitchen->loading() && kitchen->report().is_object(); }, 30))
       << screen();
   pumpEvents(std::chrono::milliseconds(500));
   EXPECT_EQ(kitchen->getFilteredItemsAmount(), 7);
-  ASSERT_TRUE(_finger->tap(kitchen->levelPills()[0]->button())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return kitchen->levelPills().empty() ? nullptr : kitchen->levelPills()[0]->button(); }))
+      << screen();
   ASSERT_TRUE(waitFor([&] { return kitchen->getFilteredItemsAmount() == 2; }, 10)) << screen();
   // The beef's moves, by its row's open button.
   const auto beef = kitchen->table()->itemRowOf(1);
@@ -79,7 +84,11 @@ TEST_F(LeftoversTerminal, DISABLED_LeftoversAndStopList) {
   pumpEvents(std::chrono::milliseconds(500));
   shot(QStringLiteral("leftovers-kitchen"));
   auto* bar = page->card(QStringLiteral("demo-wh-bar"));
-  ASSERT_TRUE(_finger->tap(bar->nameLabel())) << screen();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(tapFound([&]() -> QWidget* {
+    auto* c = page->card(QStringLiteral("demo-wh-bar"));
+    return c ? c->nameLabel() : nullptr;
+  })) << screen();
   ASSERT_TRUE(waitFor([&] { return bar->isOpen() && !bar->loading(); }, 30)) << screen();
   EXPECT_FALSE(kitchen->isOpen());
   shot(QStringLiteral("leftovers-bar"));
@@ -97,7 +106,10 @@ TEST_F(LeftoversTerminal, DISABLED_LeftoversAndStopList) {
   ASSERT_TRUE(waitFor([&] { return (pancakes = productRow(stock, QStringLiteral("prod-10"))) != nullptr; }, 60)) << screen();
   const int before = productEdits();
   ASSERT_TRUE(pancakes->availabilitySwitch()->isChecked());
-  ASSERT_TRUE(_finger->tap(pancakes->availabilitySwitch())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* {
+    ui::GoodsItem* row = productRow(stock, QStringLiteral("prod-10"));
+    return row ? row->availabilitySwitch() : nullptr;
+  })) << screen();
   ASSERT_TRUE(waitFor([&] { return productEdits() == before + 1; }, 30)) << screen();
   const Json edits = cloudControl(_standIns->mobilePort, QStringLiteral("/standIn/catalogEdits"));
   EXPECT_EQ(edits["product"].back()["product"]["availableMap"]["demo-org-1"], false);
@@ -108,7 +120,10 @@ TEST_F(LeftoversTerminal, DISABLED_LeftoversAndStopList) {
   ASSERT_TRUE(cloudControl(_standIns->mobilePort, QStringLiteral("/standIn/catalogEditStatus"), &refuse).is_object());
   ui::GoodsItem* potatoes = productRow(stock, QStringLiteral("prod-09"));
   ASSERT_NE(potatoes, nullptr) << screen();
-  ASSERT_TRUE(_finger->tap(potatoes->availabilitySwitch())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* {
+    ui::GoodsItem* row = productRow(stock, QStringLiteral("prod-09"));
+    return row ? row->availabilitySwitch() : nullptr;
+  })) << screen();
   ASSERT_TRUE(waitForText(tr(QStringLiteral("Не удалось изменить доступность товара")), 60)) << screen();
   shot(QStringLiteral("stop-list-refused"));
   ASSERT_TRUE(tapText(QStringLiteral("ОК"))) << screen();
@@ -122,7 +137,7 @@ TEST_F(LeftoversTerminal, DISABLED_LeftoversAndStopList) {
   // Stop-list mode lists what is off.
   ui::GlassPill* stopList = stock->menuBottom()->toggleNamed(QStringLiteral("stopListToggle"));
   ASSERT_NE(stopList, nullptr);
-  ASSERT_TRUE(_finger->tap(stopList)) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return stock->menuBottom()->toggleNamed(QStringLiteral("stopListToggle")); })) << screen();
   ASSERT_TRUE(waitFor([&] {
     const auto& shown = stock->groupProducts(ui::GoodsAvailabilityPage::OtherGroup);
     return stock->stopListOnly() && shown.size() == 1 && shown[0]->realId == QStringLiteral("prod-10");

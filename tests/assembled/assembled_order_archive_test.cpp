@@ -15,22 +15,10 @@ namespace zelmora::testing {
 namespace {
 
 TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
-  // The settings card named `card` (Russian name) on the shown grid.
-  const auto tapCard = [&](const char* card) {
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(QString::fromUtf8(card))) && item->isVisible(); });
-    if (!item) return false;
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item);
-  };
   ASSERT_TRUE(signIn()) << screen();
-  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
   // Left during its first load: the archive's answer comes late, after its page is gone.
   _standIns->cloudJson(QStringLiteral("/standIn/ordersFault"), Json{{"path", "/archiveOrder"}, {"delayMs", 4000}});
-  ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("archiveOrdersPage"), 10)) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("АРХИВ ЗАКАЗОВ"), QStringLiteral("archiveOrdersPage"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("pullRefreshIndicator"), 10)) << screen();
   {
     // The indicator stands below the floating period bar, not over its middle pill.
@@ -44,16 +32,14 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
   }
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("archiveOrdersPage")); }, 10)) << screen();
-  ASSERT_TRUE(tapCard("АРХИВ ЗАКАЗОВ")) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("archiveOrdersPage"), 10)) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("АРХИВ ЗАКАЗОВ"), QStringLiteral("archiveOrdersPage"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("orderCard"), 30)) << screen();
   pumpEvents(std::chrono::milliseconds(800));
   shot(QStringLiteral("order-archive"));
   ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("settingsGrid"), 10)) << screen();
 
-  ASSERT_TRUE(tapCard("КУРЬЕРЫ")) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("deliveryOrderCreatePage"), 10)) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("КУРЬЕРЫ"), QStringLiteral("deliveryOrderCreatePage"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("couriersRow"), 30)) << screen();
   ASSERT_TRUE(typeInto(QStringLiteral("couriersAddress"), QStringLiteral("12"))) << screen();
   closeKeyboard();

@@ -16,7 +16,7 @@ TEST_F(TouchTerminal, DISABLED_OrderDetailsSaves) {
   ASSERT_TRUE(waitForName(QStringLiteral("onlineOrdersPage"), 30)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("orderCard"), 30)) << screen();
   ASSERT_TRUE(tapNameUntil(QStringLiteral("orderEditPencil"),
-                           [&] { return waitForName(QStringLiteral("orderMenuPage"), 1) != nullptr; }, 30))
+                           [&] { return _finger->byName(QStringLiteral("orderMenuPage")) != nullptr; }, 30))
       << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("orderMenuSave"), 10)) << screen();
   shot(QStringLiteral("order-details"));

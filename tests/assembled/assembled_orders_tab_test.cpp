@@ -134,9 +134,8 @@ TEST_F(TouchTerminal, DISABLED_ANewOrderWaitsWhileAFingerIsDown) {
   shot(QStringLiteral("orders-tapped-as-they-moved"));
   if (_finger->byName(QStringLiteral("orderMenuPage"))) return;
 
-  pumpEvents(std::chrono::milliseconds(ui::OrdersGrid::settleMs + 500));
-  ASSERT_NE(cardAt(), nullptr) << screen();
-  ASSERT_FALSE(page->grid()->settling(cardAt()->key()));
+  // Once the card there has stood still its settling time (a later pass may place it again: then anew).
+  ASSERT_TRUE(waitFor([&] { return page->grid() && cardAt() && !page->grid()->settling(cardAt()->key()); }, 30)) << screen();
   ASSERT_TRUE(_finger->tapAt(readAt));
   ASSERT_TRUE(waitForName(QStringLiteral("orderMenuPage"), 15)) << screen();
   shot(QStringLiteral("orders-tapped-when-still"));

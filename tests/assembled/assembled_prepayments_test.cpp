@@ -132,14 +132,11 @@ TEST_F(AssembledPrepayments, DISABLED_AdvancePaidAndUsed) {
   ASSERT_TRUE(waitFor([&] { return editor() == nullptr; }, 10)) << screen();
   ASSERT_TRUE(openDueCard()) << screen();
   shot(QStringLiteral("reservation-card-prepaid"));
-  ASSERT_TRUE(waitFor([&] { return inDueCard("reservationSeatButton") != nullptr; }, 20)) << screen();
-  ASSERT_TRUE(_finger->tap(inDueCard("reservationSeatButton"))) << screen();
+  ASSERT_TRUE(tapFound([&] { return inDueCard("reservationSeatButton"); })) << screen();
   ASSERT_TRUE(waitForText(tr(QStringLiteral("Посадка гостей")), 20)) << screen();
   const QString atTable = language() == u"en" ? QStringLiteral("At table ") : QStringLiteral("На стол ");
   const auto reservedTable = [&] { return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); }); };
-  ASSERT_TRUE(waitFor([&] { return reservedTable() != nullptr; }, 10)) << screen();
-  pumpEvents(_still);
-  ASSERT_TRUE(_finger->tap(reservedTable())) << screen();
+  ASSERT_TRUE(tapFound(reservedTable, 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("checkSelector"), 30)) << screen();
   ASSERT_TRUE(tapTile(QStringLiteral("Супы"))) << screen();
   ASSERT_TRUE(tapTile(QStringLiteral("Борщ с говядиной"))) << screen();
@@ -210,15 +207,12 @@ TEST_F(AssembledPrepayments, DISABLED_RestPaidBackAfterARestart) {
   }
   ASSERT_TRUE(tapTab(QStringLiteral("Чеки"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("checksPage"), 20)) << screen();
-  ASSERT_TRUE(waitFor([&] {
-    if (inCheckCard(seatedCheck, "checkActionPrepaymentRefund")) return true;
-    if (QWidget* header = inCheckCard(seatedCheck, "checkCardHeader")) _finger->tap(header);
-    pumpEvents(std::chrono::milliseconds(800));
-    return inCheckCard(seatedCheck, "checkActionPrepaymentRefund") != nullptr;
-  }, 40)) << screen();
+  // The card opens by its header; a tap its list's rebuild took is made again.
+  ASSERT_TRUE(tapUntil([&] { return inCheckCard(seatedCheck, "checkCardHeader"); },
+                       [&] { return inCheckCard(seatedCheck, "checkActionPrepaymentRefund") != nullptr; }, 40))
+      << screen();
   shot(QStringLiteral("journal-card-prepayment-refund"));
-  pumpEvents(_still);
-  ASSERT_TRUE(_finger->tap(inCheckCard(seatedCheck, "checkActionPrepaymentRefund"))) << screen();
+  ASSERT_TRUE(tapFound([&] { return inCheckCard(seatedCheck, "checkActionPrepaymentRefund"); })) << screen();
   ASSERT_TRUE(waitFor([&] { return editor() && editor()->editorState().reservation != nullptr; }, 30)) << screen();
   EXPECT_TRUE(editor()->editorState().inputs().prepaymentsOnly);
   EXPECT_FALSE(_finger->byName(QStringLiteral("prepaymentAdd"))) << "no new advance from the journal";

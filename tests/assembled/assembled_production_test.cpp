@@ -100,13 +100,13 @@ TEST_F(ProductionTerminal, DISABLED_ProductionForm) {
   pumpEvents(std::chrono::milliseconds(800));
   shot(QStringLiteral("production-list-after-form"));
   if (printers) {
-    ui::ProductionListItem* card = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    // The last card that can print again, once its button takes the press: once, it prints.
+    ASSERT_TRUE(tapFound([&]() -> QWidget* {
+      QWidget* reprint = nullptr;
       for (QWidget* w : page->list()->builtCards())
-        if (auto* item = qobject_cast<ui::ProductionListItem*>(w); item && item->reprintButton()) card = item;
-      return card != nullptr;
+        if (auto* item = qobject_cast<ui::ProductionListItem*>(w); item && item->reprintButton()) reprint = item->reprintButton();
+      return reprint;
     })) << screen();
-    ASSERT_TRUE(_finger->tap(card->reprintButton())) << screen();
     ASSERT_TRUE(waitFor([&] { return stickersPrinted() >= printedBefore + 8; }, 60)) << "the reprint";
   }
   pumpEvents(std::chrono::milliseconds(2000));

@@ -81,17 +81,7 @@ class ReceptionTerminal : public TouchTerminal {
     return asked.contains("POST /recognitionOperation") ? asked["POST /recognitionOperation"] : Json::array();
   }
 
-  bool openShipments() {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(QStringLiteral("ПОСТАВКИ"))) && item->isVisible(); });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(QStringLiteral("ShipmentsPage")) != nullptr;
-  }
+  bool openShipments() { return openFromSettings(QStringLiteral("ПОСТАВКИ"), QStringLiteral("ShipmentsPage")); }
   // Signed in, the shipments page open with its stock lists loaded, the hub opened by the add button.
   ui::ShipmentScanDocumentPage* openHub() {
     if (!signIn() || !openShipments()) return nullptr;
@@ -99,7 +89,9 @@ class ReceptionTerminal : public TouchTerminal {
           return AppStateModel::instance()->warehouses().size() >= 3 && !AppStateModel::instance()->shipmentCategories().empty();
         }, 60))
       return nullptr;
-    if (!tapName(QStringLiteral("stockAddButton"))) return nullptr;
+    if (!tapNameUntil(QStringLiteral("stockAddButton"),
+                      [&] { return _finger->byName(QStringLiteral("RecognitionOperationsPage")) != nullptr; }))
+      return nullptr;
     auto* hub = qobject_cast<ui::ShipmentScanDocumentPage*>(waitForName(QStringLiteral("RecognitionOperationsPage"), 10));
     pumpEvents(_still);
     return hub;
@@ -142,8 +134,7 @@ class ReceptionTerminal : public TouchTerminal {
             QWidget* focus = QApplication::focusWidget();
             return target && focus && (focus == target || target->isAncestorOf(focus));
           }, std::chrono::milliseconds(1500))) {
-        pumpEvents(std::chrono::milliseconds(500));
-        const bool typed = _finger->typeOnKeyboard(text);
+        const bool typed = typeOnPanelOf(target, text);
         closeKeyboard();
         return typed;
       }
@@ -180,12 +171,12 @@ class ReceptionTerminal : public TouchTerminal {
   bool choose(const QString& box, const QString& id) { return tapInForm(box) && tapName(QStringLiteral("stockChoice_") + id); }
   // Taps the button of the open action sheet that shows one of `texts`.
   bool tapInActionSheet(const QStringList& texts) {
-    return waitFor([&] {
+    return tapFound([&]() -> QWidget* {
       auto* sheet = _finger->byName(QStringLiteral("actionSheet"));
-      if (!sheet) return false;
+      if (!sheet) return nullptr;
       for (auto* b : sheet->findChildren<QPushButton*>())
-        if (b->isVisible() && texts.contains(b->text())) return _finger->tap(b);
-      return false;
+        if (b->isVisible() && texts.contains(b->text())) return b;
+      return nullptr;
     }, 10);
   }
   // A line added, its ingredient picked, its quantity in kilograms and its price per kilogram typed.
@@ -243,10 +234,10 @@ TEST_F(ReceptionTerminal, DISABLED_ManualShipment) {
   ASSERT_TRUE(pickIn(form()->findChild<QWidget*>(QStringLiteral("stockWarehouseSelectorField")), tr(QStringLiteral("Склад бара")).front()))
       << screen();
   ASSERT_TRUE(tapInForm(QStringLiteral("shipmentBusinessUnitBox"))) << screen();
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(tapFound([&]() -> QWidget* {
     for (QWidget* w : _finger->visible())
-      if (w->objectName().startsWith(u"stockChoice_")) return _finger->tap(w);
-    return false;
+      if (w->objectName().startsWith(u"stockChoice_")) return w;
+    return nullptr;
   })) << screen();
   ASSERT_TRUE(waitFor([&] { return !form()->form().businessUnitId.isEmpty(); })) << screen();
   ASSERT_TRUE(pickIn(form()->supplierSelector(), QStringLiteral("ООО «Фермер»"))) << screen();

@@ -35,18 +35,10 @@ TEST_F(TouchTerminal, DISABLED_RecognitionOperations) {
                        Json{{"operations", Json::array({hubOperation("ro-asm-ok", 2101, 60000),
                                                         hubOperation("ro-asm-running", 2102, 3600000)})}});
   ASSERT_TRUE(signIn()) << screen();
-  if (!_finger->byName(QStringLiteral("settingsGrid"))) {
-    ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
-  }
-  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-  ASSERT_NE(grid, nullptr) << screen();
-  ui::SettingsItem* item = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("ПОСТАВКИ"))) && item->isVisible(); })) << screen();
-  if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(item)) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("ShipmentsPage"), 20)) << screen();
-  ASSERT_TRUE(tapName(QStringLiteral("stockAddButton"))) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ПОСТАВКИ"), QStringLiteral("ShipmentsPage"))) << screen();
+  ASSERT_TRUE(tapNameUntil(QStringLiteral("stockAddButton"),
+                           [&] { return _finger->byName(QStringLiteral("RecognitionOperationsPage")) != nullptr; }))
+      << screen();
   auto* hub = qobject_cast<ui::RecognitionOperationsPage*>(waitForName(QStringLiteral("RecognitionOperationsPage"), 20));
   ASSERT_NE(hub, nullptr) << screen();
   ui::RecognitionOperationsList* list = hub->operationsList();
@@ -59,13 +51,17 @@ TEST_F(TouchTerminal, DISABLED_RecognitionOperations) {
   ui::RecognitionOperationListItem* done = list->cardOf(QStringLiteral("ro-asm-ok"));
   ASSERT_NE(done, nullptr);
   EXPECT_TRUE(tr(QStringLiteral("Распознан")).contains(done->header()->subtitleLabel()->text()));
-  ASSERT_TRUE(_finger->tap(done->header()->toggleButton())) << screen();
+  // A card's header button opens it once the list holds still; a tap the list's layout took is made again.
+  ASSERT_TRUE(tapUntil([&]() -> QWidget* {
+    auto* c = list->cardOf(QStringLiteral("ro-asm-ok"));
+    return c ? c->header()->toggleButton() : nullptr;
+  }, [&] { return done->createButton() && done->createButton()->isVisible(); }, 10)) << screen();
   ASSERT_TRUE(waitFor([&] { return done->createButton() && done->createButton()->isVisible(); }, 10)) << screen();
   EXPECT_TRUE(tr(QStringLiteral("СОЗДАТЬ ПОСТАВКУ")).contains(done->createButton()->text()));
   EXPECT_TRUE(tr(QStringLiteral("ЗАКРЫТЬ")).contains(done->finishButton()->text()));
   pumpEvents(std::chrono::milliseconds(300));
   shot(QStringLiteral("recognition-actions"));
-  ASSERT_TRUE(_finger->tap(done->createButton())) << screen();
+  ASSERT_TRUE(tapFound([&] { return done->createButton(); })) << screen();
   ui::ShipmentScanDocumentPage* form = nullptr;
   ASSERT_TRUE(waitFor([&] {
     QWidget* found = _finger->find([hub](QWidget* w) {
@@ -85,9 +81,12 @@ TEST_F(TouchTerminal, DISABLED_RecognitionOperations) {
   pumpEvents(std::chrono::milliseconds(400));
   shot(QStringLiteral("recognition-prefilled-form"));
   ASSERT_TRUE(waitFor([&] { return form->confirmButton()->isEnabled(); }, 10)) << screen();
-  form->formView()->ensureWidgetVisible(form->confirmButton());
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(form->confirmButton())) << screen();
+  const QPointer<ui::ShipmentScanDocumentPage> filled(form);
+  ASSERT_TRUE(tapFound([&]() -> QWidget* {  // once: it files the shipment
+    if (!filled) return nullptr;
+    filled->formView()->ensureWidgetVisible(filled->confirmButton());
+    return filled->confirmButton();
+  })) << screen();
   Json posted;
   ASSERT_TRUE(waitFor([&] {
     const Json answer = _standIns->cloudJson(QStringLiteral("/standIn/shipments"));
@@ -108,18 +107,21 @@ TEST_F(TouchTerminal, DISABLED_RecognitionOperations) {
   // The running one: stopping asks first.
   ui::RecognitionOperationListItem* running = list->cardOf(QStringLiteral("ro-asm-running"));
   ASSERT_NE(running, nullptr);
-  ASSERT_TRUE(_finger->tap(running->header()->toggleButton())) << screen();
+  ASSERT_TRUE(tapUntil([&]() -> QWidget* {
+    auto* c = list->cardOf(QStringLiteral("ro-asm-running"));
+    return c ? c->header()->toggleButton() : nullptr;
+  }, [&] { return running->finishButton() && running->finishButton()->isVisible(); }, 10)) << screen();
   ASSERT_TRUE(waitFor([&] { return running->finishButton() && running->finishButton()->isVisible(); }, 10)) << screen();
   EXPECT_EQ(running->createButton(), nullptr);
   EXPECT_TRUE(tr(QStringLiteral("ОСТАНОВИТЬ")).contains(running->finishButton()->text()));
-  ASSERT_TRUE(_finger->tap(running->finishButton())) << screen();
+  ASSERT_TRUE(tapFound([&] { return running->finishButton(); })) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"), 10)) << screen();
   shot(QStringLiteral("recognition-stop-question"));
   ASSERT_TRUE(tapText(QStringLiteral("Нет, отмена"))) << screen();
   pumpEvents(std::chrono::milliseconds(800));
   EXPECT_TRUE(_standIns->cloudJson(QStringLiteral("/standIn/recognitionOperations"))["deleted"].empty());
   ASSERT_EQ(list->cardOf(QStringLiteral("ro-asm-running")), running);
-  ASSERT_TRUE(_finger->tap(running->finishButton())) << screen();
+  ASSERT_TRUE(tapFound([&] { return running->finishButton(); })) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("confirmationDialog"), 10)) << screen();
   ASSERT_TRUE(tapText(QStringLiteral("Да"))) << screen();
   Json deleted;

@@ -26,7 +26,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   shot(QStringLiteral("reservations-tab"));
   // A card of a reservation at a table, expanded.
   ASSERT_TRUE(tapNameUntil(QStringLiteral("stockDocumentToggle"),
-                           [&] { return waitForName(QStringLiteral("reservationSeatButton"), 1) != nullptr; }, 30))
+                           [&] { return _finger->byName(QStringLiteral("reservationSeatButton")) != nullptr; }, 30))
       << screen();
   shot(QStringLiteral("reservation-card-expanded"));
   ASSERT_TRUE(tapName(QStringLiteral("reservationSeatButton"))) << screen();
@@ -44,9 +44,7 @@ TEST_F(TouchTerminal, DISABLED_ReservationCardSeatsTheGuests) {
   auto reservedTable = [&] {
     return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); });
   };
-  ASSERT_TRUE(waitFor([&] { return reservedTable() != nullptr; }, 10)) << screen();
-  pumpEvents(std::chrono::milliseconds(300));
-  ASSERT_TRUE(_finger->tap(reservedTable())) << screen();
+  ASSERT_TRUE(tapFound(reservedTable, 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("spotOrdersPage"), 30)) << screen();
   shot(QStringLiteral("reservation-seated-till"));
   // A full pass (every 15 s) with the till shown.

@@ -74,9 +74,7 @@ TEST_F(AssembledReseat, DISABLED_SeatedAgainAfterTheCheckWasDeletedAndTheReserva
 
   // The reservation edited: its guest count changed and saved.
   ASSERT_TRUE(openDueCard()) << screen();
-  ASSERT_TRUE(waitFor([&] { return inDueCard("reservationEditorButton") != nullptr; }, 20)) << screen();
-  pumpEvents(_still);
-  ASSERT_TRUE(_finger->tap(inDueCard("reservationEditorButton"))) << screen();
+  ASSERT_TRUE(tapFound([&] { return inDueCard("reservationEditorButton"); })) << screen();
   ASSERT_TRUE(waitFor([&] { return editor() && editor()->editorState().reservation != nullptr; }, 30)) << screen();
   ASSERT_TRUE(typeInto(QStringLiteral("guestCountField"), QStringLiteral("3"))) << screen();
   closeKeyboard();

@@ -54,14 +54,15 @@ TEST_F(AssembledReservationsTab, DISABLED_ReservationsTabListsSearchesPicksSlots
   ASSERT_TRUE(waitForName(QStringLiteral("keyboardKey"), 10)) << screen();
   pumpEvents(std::chrono::milliseconds(800));
   shot(QStringLiteral("reservations-search-keyboard"));
-  ASSERT_TRUE(_finger->typeOnKeyboard(QStringLiteral("102"))) << screen();
+  const QPointer<QWidget> search = _finger->byName(QStringLiteral("bottomBarSearchField"));
+  ASSERT_TRUE(typeOnPanelOf(search, QStringLiteral("102"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText() == u"102"_qs; }, 20)) << screen();
   pumpEvents(std::chrono::milliseconds(600));
   EXPECT_EQ(list->requestCount(), requests + 1) << "one load for three keys";
   EXPECT_EQ(list->cardCount(), 1);
   EXPECT_TRUE(list->card(u"demo-res-confirmed"_qs));
   shot(QStringLiteral("reservations-search"));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(_finger->tapKey(keyboard::VirtualKeyboardKeyAction::backspace)) << screen();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(tapKeyOnPanelOf(search, keyboard::VirtualKeyboardKeyAction::backspace)) << screen();
   closeKeyboard();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->searchText().isEmpty() && list->cardCount() >= 4; }, 20))
       << screen();
@@ -166,26 +167,17 @@ TEST_F(AssembledReservationsTab, DISABLED_ReservationsTabListsSearchesPicksSlots
   // The cards again: one cancelled leaves the list.
   ASSERT_TRUE(tapName(QStringLiteral("viewToggle"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->card(u"demo-res-confirmed"_qs); }, 30)) << screen();
-  ui::ReservationListItem* card = list->card(u"demo-res-confirmed"_qs);
-  ASSERT_TRUE(waitFor([&] {
-    if (!card->isExpanded()) _finger->tap(card->header()->toggleButton());
-    pumpEvents(std::chrono::milliseconds(400));
-    return card->isExpanded();
-  }, 20)) << screen();
-  ASSERT_TRUE(waitFor([&] { return card->cancelButton() && card->cancelButton()->isVisible(); }, 10)) << screen();
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(card->cancelButton())) << screen();
+  const auto confirmedCard = [&] { return list->card(u"demo-res-confirmed"_qs); };
+  // Opened by its header button; a tap the list's layout took is made again (it opens, never shuts).
+  ASSERT_TRUE(tapUntil([&]() -> QWidget* { return confirmedCard() ? confirmedCard()->header()->toggleButton() : nullptr; },
+                       [&] { return confirmedCard() && confirmedCard()->isExpanded(); }))
+      << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return confirmedCard() ? confirmedCard()->cancelButton() : nullptr; })) << screen();
   ASSERT_TRUE(tapText(QStringLiteral("Да"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !list->isLoading() && !list->card(u"demo-res-confirmed"_qs); }, 30)) << screen();
 
   // The archive page of the settings shows it.
-  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
-  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-  ASSERT_NE(grid, nullptr) << screen();
-  ui::SettingsItem* item = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("АРХИВ БРОНЕЙ"))) && item->isVisible(); })) << screen();
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(item)) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("АРХИВ БРОНЕЙ"), QStringLiteral("reservationsArchivePage"))) << screen();
   auto* archive = qobject_cast<ui::ReservationsPage*>(waitForName(QStringLiteral("reservationsArchivePage"), 10));
   ASSERT_NE(archive, nullptr) << screen();
   ASSERT_TRUE(waitFor([&] { return !archive->list()->isLoading() && archive->list()->card(u"demo-res-confirmed"_qs); }, 30))

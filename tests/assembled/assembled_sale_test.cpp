@@ -106,7 +106,12 @@ class AssembledSale : public TouchTerminal {
       QCoreApplication::sendEvent(scroll->viewport(), &wheel);
       pumpEvents(std::chrono::milliseconds(100));
     }
-    return _finger->tap(button);
+    return tapFound([&]() -> QWidget* {  // once: a shift's button files or prints
+      QWidget* shown = nullptr;
+      for (QWidget* w : card->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisible()) shown = w;
+      return shown;
+    });
   }
   // Money as typed on the panel: 5370 or 5370.5.
   static QString typedAmount(qint64 cents) {
@@ -126,11 +131,10 @@ class AssembledSale : public TouchTerminal {
     if (!tapName(QStringLiteral("settingsButton"))) return false;
     auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
     if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] { return (item = grid->itemNamed(QStringLiteral("КАССОВАЯ СМЕНА"))) && item->isVisible(); });
-    if (!item) return false;
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(QStringLiteral("currentShiftPage"));
+    return tapUntil([&]() -> QWidget* {
+      ui::SettingsItem* item = grid->itemNamed(QStringLiteral("КАССОВАЯ СМЕНА"));
+      return item && item->isVisible() ? item : nullptr;
+    }, [&] { return _finger->byName(QStringLiteral("currentShiftPage")) != nullptr; });
   }
 
 };

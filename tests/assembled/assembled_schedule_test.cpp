@@ -36,21 +36,7 @@ class ScheduleTerminal : public TouchTerminal {
       for (const Json& b : answer["bodies"]) out.push_back(b);
     return out;
   }
-  bool openSchedule() {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] {
-      for (ui::SettingsItem* i : grid->items())
-        if (i->card().route == QStringLiteral("SchedulePage")) item = i;
-      return item && item->isVisible();
-    });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(QStringLiteral("SchedulePage")) != nullptr;
-  }
+  bool openSchedule() { return openSettingsRoute(QStringLiteral("SchedulePage"), QStringLiteral("SchedulePage")); }
   ui::SchedulePage* page() { return qobject_cast<ui::SchedulePage*>(_finger->byName(QStringLiteral("SchedulePage"))); }
   ui::ScheduleEditSheet* sheet() {
     return qobject_cast<ui::ScheduleEditSheet*>(_finger->byName(QStringLiteral("scheduleEditSheet")));
@@ -114,7 +100,7 @@ TEST_F(ScheduleTerminal, DISABLED_Schedule) {
   EXPECT_FALSE(p->changeButton()->isEnabled());
   shot(QStringLiteral("schedule-only-me"));
 
-  ASSERT_TRUE(_finger->tap(filter(QStringLiteral("demo-role-waiter")))) << screen();
+  ASSERT_TRUE(tapFound([&] { return filter(QStringLiteral("demo-role-waiter")); })) << screen();
   ASSERT_TRUE(waitFor([&] { return p->selectedRole() != nullptr; })) << screen();
   pumpEvents(std::chrono::milliseconds(400));
   ASSERT_TRUE(_finger->longPressAt(cellPoint(16, 0))) << screen();

@@ -19,43 +19,42 @@ namespace {
 
 TEST_F(TouchTerminal, DISABLED_Shipments) {
   ASSERT_TRUE(signIn()) << screen();
-  if (!_finger->byName(QStringLiteral("settingsGrid"))) {
-    ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
-  }
-  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-  ASSERT_NE(grid, nullptr) << screen();
-  ui::SettingsItem* item = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("ПОСТАВКИ"))) && item->isVisible(); })) << screen();
-  if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(item)) << screen();
-  auto* page = qobject_cast<ui::ShipmentsPage*>(waitForName(QStringLiteral("ShipmentsPage"), 20));
+  ASSERT_TRUE(openFromSettings(QStringLiteral("ПОСТАВКИ"), QStringLiteral("ShipmentsPage"))) << screen();
+  const QPointer<ui::ShipmentsPage> page = qobject_cast<ui::ShipmentsPage*>(waitForName(QStringLiteral("ShipmentsPage"), 20));
   ASSERT_NE(page, nullptr) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("shipmentListItem"), 30)) << screen();
-  ASSERT_TRUE(waitFor([&] { return page->list() && page->list()->shownCount() >= 4; }, 30)) << screen();
+  ASSERT_TRUE(waitFor([&] { return page && page->list() && page->list()->shownCount() >= 4; }, 30)) << screen();
   shot(QStringLiteral("shipments"));
 
-  // The kassa-paid shipment's card, expanded by its header's button.
-  ui::ShipmentListItem* card = nullptr;
-  ASSERT_TRUE(waitFor([&] {
+  // The kassa-paid shipment's card, expanded by its header's button (found anew: a load builds the cards again).
+  const auto kassa = [&]() -> ui::ShipmentListItem* {
+    if (!page || !page->list()) return nullptr;
     for (auto* c : page->list()->cards())
-      if (c->shipment()->id == QStringLiteral("demo-sh-kassa")) card = c;
-    return card != nullptr;
-  }, 10)) << screen();
-  EXPECT_EQ(card->header()->badgeIcon()->glyph(), ui::StockGlyph::TickCircle) << "the manager has the finance right";
-  page->list()->scrollArea()->ensureWidgetVisible(card);
-  pumpEvents(std::chrono::milliseconds(300));
-  ASSERT_TRUE(_finger->tap(card->header()->toggleButton())) << screen();
-  ASSERT_TRUE(waitFor([&] { return card->expanded() && card->lineTexts().size() == 2; }, 10)) << screen();
+      if (c->shipment()->id == QStringLiteral("demo-sh-kassa")) return c;
+    return nullptr;
+  };
+  ASSERT_TRUE(waitFor([&] { return kassa() != nullptr; }, 10)) << screen();
+  EXPECT_EQ(kassa()->header()->badgeIcon()->glyph(), ui::StockGlyph::TickCircle) << "the manager has the finance right";
+  // The list scrolls the card in and lays it out: a tap it took leaves the card shut (a second
+  // one is made only then, so it never shuts an open card).
+  ASSERT_TRUE(tapUntil([&]() -> QWidget* {
+    ui::ShipmentListItem* card = kassa();
+    if (!card) return nullptr;
+    page->list()->scrollArea()->ensureWidgetVisible(card);
+    return card->header()->toggleButton();
+  }, [&] { return kassa() && kassa()->expanded(); })) << screen();
+  ASSERT_TRUE(waitFor([&] { return kassa() && kassa()->expanded() && kassa()->lineTexts().size() == 2; }, 10)) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("shipmentSourcePill"), 10)) << screen();
   shot(QStringLiteral("shipment-expanded"));
 
+  ASSERT_TRUE(page);
   const int loads = page->list()->loadCount();
-  ASSERT_TRUE(tapName(QStringLiteral("stockAddButton"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("RecognitionOperationsPage"), 10)) << screen();
+  ASSERT_TRUE(tapNameUntil(QStringLiteral("stockAddButton"),
+                           [&] { return _finger->byName(QStringLiteral("RecognitionOperationsPage")) != nullptr; }))
+      << screen();
   shot(QStringLiteral("reception-hub"));
-  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();
-  ASSERT_TRUE(waitFor([&] { return page->list()->loadCount() > loads && !page->list()->isLoading(); }, 30)) << screen();
+  ASSERT_TRUE(tapName(QStringLiteral("backButton"))) << screen();  // once: a second would leave the shipments too
+  ASSERT_TRUE(waitFor([&] { return page && page->list()->loadCount() > loads && !page->list()->isLoading(); }, 30)) << screen();
   pumpEvents(std::chrono::milliseconds(3000));
   EXPECT_NE(waitForName(QStringLiteral("ShipmentsPage"), 5), nullptr) << screen();
 }

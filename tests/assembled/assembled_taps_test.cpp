@@ -56,21 +56,7 @@ class TapsTerminal : public TouchTerminal {
       for (const Json& b : answer["bodies"]) out.push_back(b);
     return out;
   }
-  bool openTaps() {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    waitFor([&] {
-      for (ui::SettingsItem* i : grid->items())
-        if (i->card().route == QStringLiteral("TapsPage")) item = i;
-      return item && item->isVisible();
-    });
-    if (!item) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(QStringLiteral("TapsPage")) != nullptr;
-  }
+  bool openTaps() { return openSettingsRoute(QStringLiteral("TapsPage"), QStringLiteral("TapsPage")); }
   ui::TapsPage* page() { return qobject_cast<ui::TapsPage*>(_finger->byName(QStringLiteral("TapsPage"))); }
   ui::TapCard* card(const QString& name) {
     ui::TapsPage* p = page();

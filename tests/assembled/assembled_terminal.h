@@ -7,12 +7,14 @@
 #include "assembled/standin_programs.h"
 
 #include "components/long_list_selector.h"
+#include "components/order_item/order_widget.h"
 #include "host/host_window.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_overlay.h"
 #include "keyboard/text_controller.h"
 #include "keyboard/virtual_keyboard_text_field.h"
 #include "screens/home/home_tab_bar.h"
+#include "screens/online_orders/orders_grid.h"
 #include "screens/order_menu/categories_and_products_grid.h"
 #include "screens/settings/settings_item.h"
 #include "screens/settings/settings_page.h"
@@ -128,14 +130,30 @@ class TouchTerminal : public ::testing::Test {
   }
   // The settings grid's card, scrolled into view and tapped, until `page` shows.
   bool openFromSettings(const QString& card, const QString& page, int seconds = 20) {
-    if (!_finger->byName(QStringLiteral("settingsGrid")) && !tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    if (!waitFor([&] { return (item = grid->itemNamed(card)) && item->isVisible(); }, seconds)) return false;
-    if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-    pumpEvents(std::chrono::milliseconds(400));
-    return _finger->tap(item) && waitForName(page) != nullptr;
+    return openSettingsCard([&](ui::SettingsGrid* grid) { return grid->itemNamed(card); }, page, seconds);
+  }
+  // The same for the card that opens `route`.
+  bool openSettingsRoute(const QString& route, const QString& page, int seconds = 20) {
+    return openSettingsCard([&](ui::SettingsGrid* grid) -> ui::SettingsItem* {
+      for (ui::SettingsItem* i : grid->items())
+        if (i->card().route == route) return i;
+      return nullptr;
+    }, page, seconds);
+  }
+  // The same for the card `card` answers on the grid.
+  bool openSettingsCard(const std::function<ui::SettingsItem*(ui::SettingsGrid*)>& card, const QString& page,
+                        int seconds = 20) {
+    if (!tapNameUntil(QStringLiteral("settingsButton"), [&] { return _finger->byName(QStringLiteral("settingsGrid")) != nullptr; }))
+      return false;
+    const auto item = [&]() -> ui::SettingsItem* {
+      auto* grid = qobject_cast<ui::SettingsGrid*>(_finger->byName(QStringLiteral("settingsGrid")));
+      ui::SettingsItem* found = grid ? card(grid) : nullptr;
+      if (!found || !found->isVisible()) return nullptr;
+      if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(found);
+      return found;
+    };
+    // The grid slides in and lays its cards out as the rights come: a tap it took opens nothing.
+    return tapUntil(item, [&] { return _finger->byName(page) != nullptr; }, seconds);
   }
   QWidget* waitForName(const QString& name, int seconds = 20) {
     QWidget* w = nullptr;
@@ -152,10 +170,7 @@ class TouchTerminal : public ::testing::Test {
   }
   // Taps the widget showing that text (or named so) once the screen holds still.
   bool tapText(const QString& russian, int seconds = 20) {
-    if (!waitForText(tr(russian), seconds)) return false;
-    pumpEvents(_still);
-    // Shown is not yet reachable: the page may still scroll it into view.
-    return waitFor([&] { return _finger->tap(byText(tr(russian))); }, 5);
+    return tapFound([&] { return byText(tr(russian)); }, seconds);
   }
   // Taps a text field until it holds the focus (a form scrolling under the finger moves it), then types on the panel.
   bool typeInto(const QString& name, const QString& text) {
@@ -166,14 +181,27 @@ class TouchTerminal : public ::testing::Test {
             QWidget* focus = QApplication::focusWidget();
             return field && focus && (focus == field || field->isAncestorOf(focus));
           }, std::chrono::milliseconds(1500))) {
-        const bool ownsPanel = qobject_cast<keyboard::VirtualKeyboardTextField*>(field.data()) != nullptr;
-        const QPointer<QWidget> panel = panelInPlace(field);
-        if (ownsPanel && !panel) continue;  // its panel did not open: tapped again
-        pumpEvents(std::chrono::milliseconds(500));  // the form scrolls the field above the panel
-        return _finger->typeOnKeyboard(text, panel);
+        if (!panelInPlace(field)) continue;  // its panel did not open: tapped again
+        return typeOnPanelOf(field, text);
       }
     }
     return false;
+  }
+  // Types on the keys of `field`'s own panel once it has slid into place: the field was tapped, or
+  // opened its panel itself. Every typing step goes this way.
+  bool typeOnPanelOf(const QPointer<QWidget>& field, const QString& text) {
+    const QPointer<QWidget> panel = panelInPlace(field);
+    if (!panel) {
+      ADD_FAILURE() << "the field's own panel did not slide in";
+      return false;
+    }
+    pumpEvents(std::chrono::milliseconds(500));  // the form scrolls the field above the panel
+    return _finger->typeOnKeyboard(text, panel);
+  }
+  // The same for one action key (the erase key) of the field's own panel.
+  bool tapKeyOnPanelOf(const QPointer<QWidget>& field, keyboard::VirtualKeyboardKeyAction action) {
+    const QPointer<QWidget> panel = panelInPlace(field);
+    return panel && _finger->tapKey(action, panel);
   }
   // The keys of a text field's own panel once it has slid into place; nothing for another kind of field.
   // A finger's tap does not reach the window here, so the panel of the field typed in before stays open
@@ -188,30 +216,61 @@ class TouchTerminal : public ::testing::Test {
     return panel();
   }
   bool tapName(const QString& name, int seconds = 20) {
-    if (!waitForName(name, seconds)) return false;
-    pumpEvents(_still);
-    return waitFor([&] { return _finger->tap(_finger->byName(name)); }, 5);
+    return tapFound([&] { return _finger->byName(name); }, seconds);
   }
-  // Taps what `find` answers, found anew until a finger reaches it: a page that lays its
-  // widgets out again shows the new ones a turn later.
+  // Taps what `find` answers once, when a press takes there: shown, enabled, not covered, and in one
+  // place over `_still`. A page sliding in or a card settling moves it from under the finger (a press
+  // and a release in two places are no tap), and a button waiting for a load takes none. Found anew
+  // after every wait.
   bool tapFound(const std::function<QWidget*()>& find, int seconds = 20) {
-    if (!waitFor([&] { return find() != nullptr; }, seconds)) return false;
-    pumpEvents(_still);
-    return waitFor([&] { return _finger->tap(find()); }, 5);
+    return tapWhenReady(find, std::chrono::seconds(seconds), {});
   }
-  // Taps the named control, while it shows, until what it opens is there: under load a rebuild or an
-  // animation can take the first tap.
+  // Taps what `find` answers, once it takes presses, until `done`: for a tap that a second time does
+  // nothing more (what it opens is open). A tap that prints, charges or sends goes by tapFound, once.
+  bool tapUntil(const std::function<QWidget*()>& find, const std::function<bool()>& done, int seconds = 20) {
+    const QDeadlineTimer deadline(std::chrono::seconds{seconds});
+    while (!done()) {
+      if (deadline.hasExpired() || !tapWhenReady(find, left(deadline), done)) return done();
+      // What a taken tap opens shows within a few turns; only a tap nothing took is made again.
+      waitUntil(done, std::min(left(deadline), std::chrono::milliseconds(_still * 5)));
+    }
+    return true;
+  }
+  // Taps the named control until what it opens is there.
   bool tapNameUntil(const QString& name, const std::function<bool()>& opened, int seconds = 20) {
-    return waitFor(
-        [&] {
-          if (opened()) return true;
-          if (_finger->byName(name)) {
-            pumpEvents(_still);
-            if (!opened()) _finger->tap(_finger->byName(name));
-          }
-          return opened();
-        },
-        seconds);
+    return tapUntil([&] { return _finger->byName(name); }, opened, seconds);
+  }
+  // On an order card the orders grid has just placed: a press there does nothing for a while.
+  static bool onSettlingOrder(QWidget* w) {
+    for (QWidget* a = w; a; a = a->parentWidget())
+      if (auto* card = qobject_cast<ui::OrderWidget*>(a)) {
+        for (QWidget* g = card->parentWidget(); g; g = g->parentWidget())
+          if (auto* grid = qobject_cast<ui::OrdersGrid*>(g)) return grid->settling(card->key());
+        return false;
+      }
+    return false;
+  }
+  static std::chrono::milliseconds left(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+  }
+  // One tap once `find`'s widget takes presses; false at the deadline or, untapped, once `done`.
+  bool tapWhenReady(const std::function<QWidget*()>& find, std::chrono::milliseconds within,
+                    const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(within);
+    // Covered or not: the finger's own tap says (a label that lets taps through is tapped on its holder).
+    const auto takes = [&](QWidget* w) { return w && w->isVisible() && w->isEnabled() && !onSettlingOrder(w); };
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(_window.get(), QPoint()), w->size()); };
+    for (;;) {
+      QWidget* w = nullptr;
+      if (!waitUntil([&] { return (done && done()) || takes(w = find()); }, left(deadline)) || (done && done()))
+        return false;
+      const QRect at = place(w);
+      pumpEvents(_still);
+      if (done && done()) return false;
+      w = find();
+      if (takes(w) && place(w) == at && _finger->tap(w)) return true;
+      if (deadline.hasExpired()) return false;
+    }
   }
   // Picks `name` in the open picker sheet by a tap on its row, the sheet's keyboard closed and the row
   // scrolled up as a finger would (the list runs on under the keyboard).
@@ -289,7 +348,8 @@ class TouchTerminal : public ::testing::Test {
   QStringList openedUnits;
   // Opens the drop-down by a tap and taps its first item that `wanted` takes.
   bool chooseInCombo(QComboBox* combo, const std::function<bool(const QString&)>& wanted) {
-    if (!_finger->tap(combo)) {
+    const QPointer<QComboBox> box(combo);
+    if (!tapFound([&]() -> QWidget* { return box.data(); })) {
       ADD_FAILURE() << "the drop-down cannot be tapped";
       return false;
     }
@@ -363,9 +423,7 @@ class TouchTerminal : public ::testing::Test {
               return password && focus && password->isAncestorOf(focus);
             }, 10))
           return false;
-        const QPointer<QWidget> panel = panelInPlace(password);
-        pumpEvents(std::chrono::milliseconds(500));
-        if (!panel || !_finger->typeOnKeyboard(QStringLiteral("demo-terminal-2468"), panel)) return false;
+        if (!typeOnPanelOf(password, QStringLiteral("demo-terminal-2468"))) return false;
         closeKeyboard();  // Enter: signs in
       } else if (!tapText(QStringLiteral("Терминал кассы")) || !typeInto(QStringLiteral("cloudPrefixField"), cloud) ||
                  !typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-terminal-2468")) ||

@@ -30,14 +30,7 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   ASSERT_TRUE(typeInto(QStringLiteral("smsCodeField"), QStringLiteral("246813"))) << screen();
   ASSERT_TRUE(waitForName(QStringLiteral("btm_app_bar"), 60)) << screen();
 
-  ASSERT_TRUE(tapName(QStringLiteral("settingsButton"))) << screen();
-  auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-  ASSERT_NE(grid, nullptr) << screen();
-  ui::SettingsItem* item = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (item = grid->itemNamed(QStringLiteral("СПИСАНИЯ"))) && item->isVisible(); }, 60)) << screen();
-  if (auto* scroll = grid->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(item);
-  pumpEvents(std::chrono::milliseconds(400));
-  ASSERT_TRUE(_finger->tap(item)) << screen();
+  ASSERT_TRUE(openFromSettings(QStringLiteral("СПИСАНИЯ"), QStringLiteral("WriteoffsPage"), 60)) << screen();
   auto* page = qobject_cast<ui::WriteoffsPage*>(waitForName(QStringLiteral("WriteoffsPage"), 20));
   ASSERT_NE(page, nullptr) << screen();
 
@@ -73,7 +66,7 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   shot(QStringLiteral("writeoffs"));
 
   ASSERT_NE(builtCard(1), nullptr) << screen();
-  ASSERT_TRUE(_finger->tap(builtCard(1)->commentButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return builtCard(1) ? builtCard(1)->commentButton() : nullptr; })) << screen();
   auto* sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   ASSERT_TRUE(waitFor([&] { return sheet->commentLabel() != nullptr; }, 10));
@@ -84,7 +77,7 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   ASSERT_TRUE(tapName(QStringLiteral("writeoffSheetClose"))) << screen();
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
   ASSERT_NE(builtCard(2), nullptr) << screen();
-  ASSERT_TRUE(_finger->tap(builtCard(2)->commentButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return builtCard(2) ? builtCard(2)->commentButton() : nullptr; })) << screen();
   sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   EXPECT_EQ(sheet->writeoff(), shown) << "both cards open one write-off";
@@ -92,7 +85,7 @@ TEST_F(TouchTerminal, DISABLED_Writeoffs) {
   ASSERT_TRUE(waitFor([&] { return !_finger->byName(QStringLiteral("WriteoffCommentPage")); }, 10)) << screen();
 
   ASSERT_NE(builtCard(0), nullptr) << screen();
-  ASSERT_TRUE(_finger->tap(builtCard(0)->commentButton())) << screen();
+  ASSERT_TRUE(tapFound([&]() -> QWidget* { return builtCard(0) ? builtCard(0)->commentButton() : nullptr; })) << screen();
   sheet = qobject_cast<ui::WriteoffCommentPage*>(waitForName(QStringLiteral("WriteoffCommentPage"), 20));
   ASSERT_NE(sheet, nullptr) << screen();
   ASSERT_TRUE(waitFor([&] { return sheet->photo() && sheet->photo()->showsPicture(); }, 30)) << "the stored photo arrives";

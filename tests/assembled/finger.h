@@ -131,18 +131,17 @@ class Finger {
     return true;
   }
 
-  // Types `text` on the on-screen keyboard, switching its layouts to find each character. `panel`: the
-  // keys of that panel only (the field's own, when another field's panel is open beside it).
-  bool typeOnKeyboard(const QString& text, QWidget* panel = nullptr) {
+  // Types `text` on the keys of `panel` (the field's own: another field's panel may be open beside it),
+  // switching its layouts to find each character.
+  bool typeOnKeyboard(const QString& text, QWidget* panel) {
     using keyboard::KeyboardKeyButton;
     using Action = keyboard::VirtualKeyboardKeyAction;
     const QPointer<QWidget> on(panel);
     const auto find = [&](const std::function<bool(QWidget*)>& match) -> QWidget* {
-      if (panel && !on) return nullptr;
-      return this->find([&](QWidget* w) { return (!panel || on->isAncestorOf(w)) && match(w); });
+      return on ? this->find([&](QWidget* w) { return on->isAncestorOf(w) && match(w); }) : nullptr;
     };
     for (const QChar c : text) {
-      if (panel && !on) return false;  // the panel went
+      if (!on) return false;  // the panel went
       // The space bar is an action key of every layout.
       if (c == u' ') {
         if (!tapKey(Action::space, on)) return false;
@@ -190,13 +189,13 @@ class Finger {
     return true;
   }
 
-  // A tap on the panel's key of that action (the erase key, enter).
-  bool tapKey(keyboard::VirtualKeyboardKeyAction action, QWidget* panel = nullptr) {
+  // A tap on the key of that action (the erase key, enter) of `panel`.
+  bool tapKey(keyboard::VirtualKeyboardKeyAction action, QWidget* panel) {
     const QPointer<QWidget> on(panel);
-    QWidget* key = find([&](QWidget* w) {
+    QWidget* key = on ? find([&](QWidget* w) {
       auto* k = qobject_cast<keyboard::KeyboardKeyButton*>(w);
-      return k && k->key().isAction(action) && (!panel || (on && on->isAncestorOf(w)));
-    });
+      return k && k->key().isAction(action) && on->isAncestorOf(w);
+    }) : nullptr;
     const bool tapped = tap(key);
     QTest::qWait(60);
     return tapped;

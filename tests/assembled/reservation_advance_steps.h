@@ -110,8 +110,7 @@ class ReservationAdvanceSteps : public TouchTerminal {
     if (!waitFor([&] { return control() != nullptr; }, seconds)) return false;
     pumpEvents(_still);
     if (!wheelIntoView(control)) return false;
-    pumpEvents(_still);
-    return _finger->tap(control());
+    return tapFound(control);  // once: the section's controls charge or move money
   }
 
   // The due reservation's mark on table 1 of the plan, tapped until its editor shows the record.
@@ -151,27 +150,18 @@ class ReservationAdvanceSteps : public TouchTerminal {
   }
   // A finished reservation is in the archive of the settings.
   bool openDueCardInArchive() {
-    if (!tapName(QStringLiteral("settingsButton"))) return false;
-    auto* grid = qobject_cast<ui::SettingsGrid*>(waitForName(QStringLiteral("settingsGrid")));
-    if (!grid) return false;
-    ui::SettingsItem* item = nullptr;
-    if (!waitFor([&] { return (item = grid->itemNamed(QStringLiteral("АРХИВ БРОНЕЙ"))) && item->isVisible(); })) return false;
-    pumpEvents(_still);
-    if (!_finger->tap(item) || !waitForName(QStringLiteral("reservationsArchivePage"), 10)) return false;
+    if (!openFromSettings(QStringLiteral("АРХИВ БРОНЕЙ"), QStringLiteral("reservationsArchivePage"))) return false;
     return expandDueCard();
   }
   bool expandDueCard() {
     if (!waitFor([&] { return dueCard() != nullptr; }, 60)) return false;
     pumpEvents(std::chrono::milliseconds(800));
-    return waitFor([&] {
-      if (inDueCard("reservationEditorButton")) return true;
-      if (inDueCard("stockDocumentToggle")) {
-        wheelIntoView([&] { return inDueCard("stockDocumentToggle"); });
-        _finger->tap(inDueCard("stockDocumentToggle"));
-      }
-      pumpEvents(std::chrono::milliseconds(700));
-      return inDueCard("reservationEditorButton") != nullptr;
-    }, 30);
+    // A tap the list's layout took is made again (it opens, never shuts: the card stays shut meanwhile).
+    return tapUntil([&]() -> QWidget* {
+      if (!inDueCard("stockDocumentToggle")) return nullptr;
+      wheelIntoView([&] { return inDueCard("stockDocumentToggle"); });
+      return inDueCard("stockDocumentToggle");
+    }, [&] { return inDueCard("reservationEditorButton") != nullptr; }, 30);
   }
 
   // The technical name of the reservation's check that is not deleted, empty while there is none.
@@ -185,15 +175,11 @@ class ReservationAdvanceSteps : public TouchTerminal {
   // From the due card: the seat sheet, then the reserved table; the till's check editor opens.
   bool seatAtReservedTable() {
     if (!openDueCard()) return false;
-    if (!waitFor([&] { return inDueCard("reservationSeatButton") != nullptr; }, 20)) return false;
-    pumpEvents(_still);
-    if (!_finger->tap(inDueCard("reservationSeatButton"))) return false;
+    if (!tapFound([&] { return inDueCard("reservationSeatButton"); })) return false;
     if (!waitForText(tr(QStringLiteral("Посадка гостей")), 20)) return false;
     const QString atTable = language() == u"en" ? QStringLiteral("At table ") : QStringLiteral("На стол ");
     const auto reservedTable = [&] { return _finger->find([&](QWidget* w) { return Finger::textOf(w).startsWith(atTable); }); };
-    if (!waitFor([&] { return reservedTable() != nullptr; }, 10)) return false;
-    pumpEvents(_still);
-    return _finger->tap(reservedTable()) && waitForName(QStringLiteral("checkSelector"), 30) != nullptr;
+    return tapFound(reservedTable, 10) && waitForName(QStringLiteral("checkSelector"), 30) != nullptr;
   }
   // Taps the till's tab until the plan shows.
   bool backToPlan() {
@@ -207,15 +193,11 @@ class ReservationAdvanceSteps : public TouchTerminal {
   // The check deleted from its card in the journal ("Чеки"), the deletion confirmed.
   bool deleteCheckInJournal(const QString& checkTechnicalName) {
     if (!backToPlan() || !tapTab(QStringLiteral("Чеки")) || !waitForName(QStringLiteral("checksPage"), 20)) return false;
-    if (!waitFor([&] {
-          if (inCheckCard(checkTechnicalName, "checkActionDelete")) return true;
-          if (QWidget* header = inCheckCard(checkTechnicalName, "checkCardHeader")) _finger->tap(header);
-          pumpEvents(std::chrono::milliseconds(800));
-          return inCheckCard(checkTechnicalName, "checkActionDelete") != nullptr;
-        }, 40))
+    // The card opens by its header; a tap its list's rebuild took is made again.
+    if (!tapUntil([&] { return inCheckCard(checkTechnicalName, "checkCardHeader"); },
+                  [&] { return inCheckCard(checkTechnicalName, "checkActionDelete") != nullptr; }, 40))
       return false;
-    pumpEvents(_still);
-    if (!_finger->tap(inCheckCard(checkTechnicalName, "checkActionDelete"))) return false;
+    if (!tapFound([&] { return inCheckCard(checkTechnicalName, "checkActionDelete"); })) return false;
     if (!waitForName(QStringLiteral("confirmationDialog"), 20) || !tapText(QStringLiteral("Да"))) return false;
     return waitFor([&] { return liveCheckName().isEmpty(); }, 20);
   }
@@ -232,13 +214,7 @@ class ReservationAdvanceSteps : public TouchTerminal {
 
   // The payment screen's pay button tapped once it takes taps.
   bool tapPay() {
-    if (!waitFor([&] {
-          QWidget* b = _finger->byName(QStringLiteral("payButton"));
-          return b && b->isEnabled();
-        }, 30))
-      return false;
-    pumpEvents(_still);
-    return _finger->tap(_finger->byName(QStringLiteral("payButton")));
+    return tapName(QStringLiteral("payButton"), 30);
   }
   // Until the advance's sheet has closed over the editor (an information dialog on the way answered "ОК").
   bool waitForAdvanceToClose(int seconds) {
