@@ -46,13 +46,14 @@ constexpr FontUse kFirstScreensFonts[] = {
     {17, QFont::DemiBold}, {16, QFont::DemiBold}, {16, QFont::Bold},    {18, QFont::Bold},      {15, QFont::Medium},
 };
 
-// Shapes and draws a text once: the engine, its fallbacks for the text's script and the glyphs' images are made.
+// Shapes and draws a text: the engine, its fallbacks for the text's script and the glyphs' images are made.
 void warm(const QFont& font, const QString& text) {
   const QFontMetrics metrics(font);
   static QImage canvas(8, 8, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&canvas);
   painter.setFont(font);
-  painter.drawText(QPointF(0, metrics.ascent()), text);
+  // A glyph's image is kept per quarter of a pixel it starts at: the text is drawn at each quarter.
+  for (int quarter = 0; quarter < 4; ++quarter) painter.drawText(QPointF(quarter / 4.0, metrics.ascent()), text);
 }
 
 // One part of one font per turn.
