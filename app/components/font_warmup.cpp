@@ -24,9 +24,10 @@ namespace {
 // enough that one part of one font stays well under a frame.
 const QStringList& sampleParts() {
   static const QStringList parts = {
-      QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
-      QStringLiteral("0123456789 .,:;!?-+–—%№₽$€()«»\"'/")};
+      QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОП"), QStringLiteral("РСТУФХЦЧШЩЪЫЬЭЮЯ"), QStringLiteral("абвгдеёжзийклмноп"),
+      QStringLiteral("рстуфхцчшщъыьэюя"),  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+      QStringLiteral("abcdefghijklmnopqrstuvwxyz"), QStringLiteral("0123456789"),
+      QStringLiteral(" .,:;!?-+–—%№₽$€()«»\"'/")};
   return parts;
 }
 
