@@ -1,6 +1,7 @@
 // The app library's entry: the host's engine calls `zelmora_app_main` once,
 // on the UI thread. Start-up runs as a coroutine; the entry returns at once.
 
+#include "components/font_warmup.h"
 #include "engine_bridge.h"
 #include "screens/zelmora_app.h"
 #include "state/app_state_model.h"
@@ -44,7 +45,9 @@ QString imageCacheFolder() {
 // exception from a step ends start-up there and is reported to the host, which
 // shows it instead of staying invisible; the root view is then not started.
 QCoro::Task<void> startApp(engine::AppContext* context) {
-  // 1. The engine binding exists: the host made it before calling the entry.
+  // 1. The engine binding exists: the host made it before calling the entry. The fonts start
+  // filling their database off the UI thread, so that the first screen never waits on it.
+  ui::startFontWarmup();
 
   // 2. The local store on the documents folder. Lives for the whole process.
   auto* store = new store::Store(documentsFolder());
@@ -77,7 +80,9 @@ QCoro::Task<void> startApp(engine::AppContext* context) {
   // 9. The API hosts of this cloud.
   co_await state->initializeApiEndpoints();
 
-  // 10. The root view.
+  // 10. The root view, once the font database is filled (it has been filling while the store opened).
+  auto fonts = ui::startFontWarmup();
+  co_await fonts;
   context->setRootView(new ui::ZelmoraApp(*state));
 }
 

@@ -2,11 +2,13 @@
 
 #include "components/theme.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelmora::ui {
 
@@ -49,8 +51,9 @@ void KeyFlash::flash() {
   _returnTimer.startSingleShot(durationMs, [this] { _runTo(0); });
 }
 
-void paintKeyShadows(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows) {
-  p.save();
+namespace {
+
+void drawShadowRings(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows) {
   p.setPen(Qt::NoPen);
   for (const KeyShadow& s : shadows) {
     // A few widening rings of falling alpha stand in for the blur.
@@ -68,6 +71,67 @@ void paintKeyShadows(QPainter& p, const QPainterPath& shape, const std::vector<K
       p.drawPath(t.map(shape));
     }
   }
+}
+
+bool sameShadows(const std::vector<KeyShadow>& a, const std::vector<KeyShadow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KeyShadow& x, const KeyShadow& y) {
+    return x.color == y.color && x.blur == y.blur && x.spread == y.spread && x.offset == y.offset;
+  });
+}
+
+// The rings of one shape and its shadows, drawn once: every key of a keypad has the same, and
+// antialiased fills of large shapes are what a keypad's first paint spends its time on.
+struct DrawnShadows {
+  QPainterPath shape;  // moved so that its bounds start within the first pixel
+  std::vector<KeyShadow> shadows;
+  qreal ratio = 1;
+  QPainter::RenderHints hints;
+  QImage image;
+  QPoint origin;  // the image's top left against the moved shape
+};
+
+const DrawnShadows& drawnShadows(const QPainterPath& shape, const std::vector<KeyShadow>& shadows, qreal ratio,
+                                 QPainter::RenderHints hints) {
+  static std::vector<DrawnShadows> drawn;
+  for (const DrawnShadows& d : drawn)
+    if (d.ratio == ratio && d.hints == hints && sameShadows(d.shadows, shadows) && d.shape == shape) return d;
+  DrawnShadows d{shape, shadows, ratio, hints, {}, {}};
+  double reach = 1;
+  for (const KeyShadow& s : shadows)
+    reach = std::max(reach, s.spread + s.blur + std::max(std::fabs(s.offset.x()), std::fabs(s.offset.y())));
+  const QRect area = shape.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect().adjusted(-1, -1, 1, 1);
+  d.origin = area.topLeft();
+  d.image = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  d.image.setDevicePixelRatio(ratio);
+  d.image.fill(Qt::transparent);
+  {
+    QPainter painter(&d.image);
+    painter.setRenderHints(hints);
+    painter.translate(-d.origin);
+    drawShadowRings(painter, shape, shadows);
+  }
+  constexpr std::size_t kept = 16;  // a few keypads' shapes, in both themes
+  if (drawn.size() >= kept) drawn.erase(drawn.begin());
+  drawn.push_back(std::move(d));
+  return drawn.back();
+}
+
+}  // namespace
+
+void paintKeyShadows(QPainter& p, const QPainterPath& shape, const std::vector<KeyShadow>& shadows) {
+  p.save();
+  const QTransform& t = p.transform();
+  const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+  if (!whole || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1 || !p.device()) {
+    drawShadowRings(p, shape, shadows);
+    p.restore();
+    return;
+  }
+  // The shape moved by whole pixels draws the same pixels: the drawn rings are kept against its bounds' first pixel.
+  const QPointF corner = shape.boundingRect().topLeft();
+  const QPointF step(std::floor(corner.x()), std::floor(corner.y()));
+  const DrawnShadows& d = drawnShadows(shape.translated(-step), shadows, p.device()->devicePixelRatioF(), p.renderHints());
+  p.drawImage(step + QPointF(d.origin), d.image);
   p.restore();
 }
 

@@ -164,10 +164,14 @@ void PinKeypad::repaintBoxes() {
   const bool dark = theme::isDarkMode();
   const QColor digitColour = _colour.isValid() ? _colour : (dark ? theme::white : theme::black);
   const QColor lineColour = _colour.isValid() ? _colour : theme::lineLight;
+  const bool digitChanged = digitColour != _shownDigitColour;
+  const bool lineChanged = lineColour != _shownLineColour;
+  _shownDigitColour = digitColour;
+  _shownLineColour = lineColour;
   for (size_t i = 0; i < 4; ++i) {
     _digitLabels[i]->setText(_slots[i] ? QString::number(*_slots[i]) : QString());
-    _digitLabels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(digitColour.name()));
-    _digitLines[i]->setStyleSheet(QStringLiteral("background: %1;").arg(lineColour.name()));
+    if (digitChanged) _digitLabels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(digitColour.name()));
+    if (lineChanged) _digitLines[i]->setStyleSheet(QStringLiteral("background: %1;").arg(lineColour.name()));
   }
 }
 

@@ -61,6 +61,9 @@ class PinKeypad final : public QWidget {
   QWidget* _boxes = nullptr;
   std::array<QLabel*, 4> _digitLabels{};
   std::array<QWidget*, 4> _digitLines{};
+  // The colours the boxes' style sheets hold: a sheet is set (and the boxes polished again) only when one changes.
+  QColor _shownDigitColour;
+  QColor _shownLineColour;
   std::array<RoundNumberBoxWidget*, 10> _keys{};
   std::array<QWidget*, 4> _keyRows{};
   QWidget* _spinnerRow = nullptr;

@@ -437,7 +437,7 @@ class TouchTerminal : public ::testing::Test {
       // The keypad holds still once shown: the digits follow each other as a cashier types them.
       if (!tapName(QStringLiteral("numberKey9"))) return false;
       for (int digit = 1; digit < 4; ++digit) {
-        QTest::qWait(100);
+        pumpEvents(std::chrono::milliseconds(100));  // the loop runs between taps: no sleep on the UI thread
         if (!_finger->tap(_finger->byName(QStringLiteral("numberKey9")))) return false;
       }
     }

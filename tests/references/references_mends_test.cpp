@@ -3,6 +3,9 @@
 #include "services/references/terminal_pin.h"
 #include "utils/debug_log.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelmora::testing {
@@ -194,6 +197,39 @@ TEST_F(ReferencesMendsTest, PinChecksOfOlderListsAndOddEntries) {
   EXPECT_FALSE(safe[0].contains("staffToken"));
   EXPECT_FALSE(safe[0].contains("internalApiToken"));
   EXPECT_FALSE(safe[0].contains("terminalCode"));
+}
+
+// Lists stored before keep their PINs: a hash is the standard PBKDF2 with HMAC-SHA-256 (Qt's own derivation here),
+// both ways, for short, long (over one hash block) and Cyrillic PINs, and for one or many iterations.
+TEST_F(ReferencesMendsTest, PinHashesAreTheStandardDerivationBothWays) {
+  struct Case {
+    QString pin;
+    int iterations;
+  };
+  const Case cases[] = {{QStringLiteral("4321"), 1000},
+                        {QStringLiteral("0"), 1},
+                        {QStringLiteral("0000"), 2},
+                        {QStringLiteral("пин-код"), 1000},
+                        {QString(70, u'9'), 3}};
+  const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pin.toStdString());
+    const QByteArray standard =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, c.pin.toUtf8(), salt, c.iterations, 32);
+    const QString stored = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                               .arg(c.iterations)
+                               .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(standard.toHex()));
+    const demo::Json entry{{"terminalCodeHash", stored.toStdString()}};
+    EXPECT_TRUE(references::terminalPinMatches(entry, c.pin));
+    EXPECT_FALSE(references::terminalPinMatches(entry, c.pin + u'1'));
+    // A hash made now checks out with the standard derivation.
+    const QStringList parts = references::hashTerminalPin(c.pin).split(u'$');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, c.pin.toUtf8(),
+                                                 QByteArray::fromHex(parts[2].toLatin1()), parts[1].toInt(), 32)
+                  .toHex(),
+              parts[3].toLatin1());
+  }
 }
 
 }  // namespace

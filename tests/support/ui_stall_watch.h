@@ -69,11 +69,17 @@ class UiStallWatch {
     qint64 sampledBeat = -1;
     int samples = 0;
     while (!_stopping.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
       const qint64 beat = _lastBeatMs.load(std::memory_order_relaxed);
+      if (sampledBeat >= 0 && beat != sampledBeat) {
+        // The beat after a sampled pause tells how long the pause was.
+        std::fprintf(stderr, "ui-stall end beat=%lld lasted=%lldms\n", static_cast<long long>(sampledBeat),
+                     static_cast<long long>(beat - sampledBeat));
+        sampledBeat = -1;
+      }
       const qint64 late = _clock.elapsed() - beat;
-      if (late < _sampleOverMs || samples >= 200) continue;
-      // One sample per 10 ms of a pause; the frames of the same pause share its beat.
+      if (late < _sampleOverMs || samples >= 400) continue;
+      // One sample per 2 ms of a pause; the frames of the same pause share its beat.
       s_count.store(-1);
       pthread_kill(_ui, SIGUSR2);
       for (int i = 0; i < 100 && s_count.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
