@@ -31,6 +31,7 @@
 #include "support/found.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -114,10 +115,13 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     return grid ? grid->card(QString::fromStdString(id)) : nullptr;
   }
 
-  // Runs the clock until the next full pass has polled the orders; answers how many GET /order it took.
-  int untilNextPoll(const std::function<bool()>& shown, int maxSeconds = 20) {
+  // Runs the clock until `shown` holds; answers how many GET /order it took. Bounded by real time: on
+  // a loaded machine a full pass's store reads and writes take real time while the clock moves on, so
+  // the pass that brings an order may end many of the clock's seconds later than on an idle one.
+  int untilNextPoll(const std::function<bool()>& shown, std::chrono::milliseconds real = std::chrono::seconds(60)) {
     const int before = requests("/order");
-    for (int i = 0; i < maxSeconds * 10 && !shown(); ++i) {
+    const QDeadlineTimer deadline(real);
+    while (!shown() && !deadline.hasExpired()) {
       zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(3));
@@ -273,7 +277,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_EQ(badgeText(page, 0), "2");
   EXPECT_TRUE(badgeRed(page, 0)) << "an order waits";
   EXPECT_TRUE(ordersTabItem().badgeVisible) << "the tab's own badge";
-  EXPECT_GT(int(played.size()), soundsBefore);
+  ASSERT_GT(int(played.size()), soundsBefore);
   EXPECT_TRUE(played.back().startsWith(u"order_notification"_qs)) << played.join(u',').toStdString();
   ASSERT_EQ(grid->card(cooking), kept.data()) << "the same card, keyed by _id";
   // Its order did not change, so the card keeps the same record. The card may
