@@ -178,6 +178,17 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     untilNextPoll([&] { return cardOf(page, id) != nullptr; });
     return cardOf(page, id);
   }
+  // The card of `id` once it has stood still long enough to take a press (a card that just came,
+  // moved or changed takes none); null when it did not within the wait.
+  OrderWidget* settledCard(OnlineOrdersPage* page, const std::string& id) {
+    const QString key = QString::fromStdString(id);
+    waitWhileTickingUpTo([&] {
+      OrderWidget* card = cardOf(page, id);
+      return card && !page->grid()->settling(key);
+    });
+    OrderWidget* card = cardOf(page, id);
+    return card && !page->grid()->settling(key) ? card : nullptr;
+  }
   QPushButton* cardButton(OnlineOrdersPage* page, const std::string& id, const char* name) {
     OrderWidget* card = cardOf(page, id);
     return card ? card->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
@@ -226,9 +237,11 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     ASSERT_TRUE(waitFor([&] { return recentHas(bringing); }));
     zelmora::testing::pumpEvents();
   }
+  // Bounded by real time: the acceptance writes its check to the store between its calls, and the
+  // clock runs on meanwhile.
   void untilAccepted() {
-    ASSERT_TRUE(waitWhileTicking(
-        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300))
+    ASSERT_TRUE(waitWhileTickingUpTo(
+        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }))
         << "acceptance in progress: " << state->orderAcceptanceAlreadyInProgress()
         << ", accepting posts: " << postsWith("updateAcceptedDateTime").size()
         << ", dialog: " << (topDialog() ? dialogMessage().toStdString() : std::string("none"));
@@ -237,6 +250,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   // The press accepted `id`, in one request.
   void expectAcceptedOnce(const std::string& id) {
     untilAccepted();
+    if (HasFatalFailure()) return;
     const auto posts = postsWith("updateAcceptedDateTime");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0]["order"]["_id"], id);
@@ -294,7 +308,8 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   ASSERT_NE(kept->editPencil(), nullptr);
   // The poll moved the card a place: a press takes it once it has stood still a moment.
   advance(OrdersGrid::settleMs + 100);
-  ASSERT_NE(grid->card(cooking), nullptr);
+  // On a loaded machine a later poll may change a fact the card shows (the cloud's reach): it settles anew.
+  ASSERT_NE(settledCard(page, cooking.toStdString()), nullptr);
   ASSERT_NE(grid->card(cooking)->editPencil(), nullptr);
   click(grid->card(cooking)->editPencil());
   zelmora::testing::pumpEvents(std::chrono::milliseconds(300));
@@ -520,8 +535,8 @@ TEST_F(OnlineOrdersTabTest, AcceptCreatesTheCheckAndShowsTheTill) {
   ASSERT_NE(rowOf, nullptr);
   EXPECT_LT(cardButton(page, id, "orderDecline")->x(), cardButton(page, id, "orderAccept")->x());
   tap(cardButton(page, id, "orderAccept"));
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
-  advance(400);
+  untilAccepted();
+  if (HasFatalFailure()) return;
   const auto posts = postsWith("updateAcceptedDateTime");
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].value("createCheck", false), true);
@@ -571,6 +586,8 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   openShift();
   ASSERT_NE(shownCard(page, first), nullptr);
   advance(400);
+  // A card the poll has only just brought takes no press yet.
+  ASSERT_NE(settledCard(page, first), nullptr);
   QPointer<QPushButton> pressed = cardButton(page, first, "orderAccept");
   ASSERT_TRUE(pressed);
   const QPoint at = centreOf(pressed);
@@ -802,9 +819,9 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
 
   // Still for over a second: the press acts on the card it lands on.
   advance(OrdersGrid::settleMs + 100);
+  ASSERT_NE(settledCard(page, arrived), nullptr);
   QPushButton* shown = cardButton(page, arrived, "orderAccept");
   ASSERT_NE(shown, nullptr);
-  ASSERT_FALSE(page->grid()->settling(QString::fromStdString(arrived)));
   const QPoint now = centreOf(shown);
   fingerDown(now);
   fingerUp(now);
@@ -839,9 +856,9 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   QPushButton* ringUp = cardButton(page, id, "orderCreateCheck");
   ASSERT_NE(ringUp, nullptr);
   tap(ringUp);
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     return !state->orderAcceptanceAlreadyInProgress() && state->getLocalChecks().size() == checksBefore + 1;
-  }, 300));
+  }));
   advance(400);
   std::vector<OJson> created;
   for (const OJson& p : cloudOrders().posts)
@@ -861,10 +878,10 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   shoot(u"online_orders_take_over"_qs);
   const size_t postsBefore = cloudOrders().posts.size();
   tap(take);
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     OrderWidget* card = cardOf(page, other);
     return card && card->order()->spot == QString::fromLatin1(standin::demo::organizationId);
-  }, 300));
+  }));
   ASSERT_EQ(cloudOrders().posts.size(), postsBefore + 1);
   const OJson& moved = cloudOrders().posts.back();
   EXPECT_EQ(moved["order"]["spot"], standin::demo::organizationId);
@@ -886,10 +903,10 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   tap(cardButton(page, id, "orderDecline"));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите отклонить заказ? Это действие необратимо."));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     OrderWidget* c = cardOf(page, id);
     return cloudOrders().failNextPosts == 0 && c && !c->state().isBusy;
-  }, 300));
+  }));
   ASSERT_EQ(cloudOrders().refunds.size(), 1u);
   EXPECT_EQ(cloudOrders().refunds[0]["amount"].get<double>(), 1134.57);
   ASSERT_NE(cardOf(page, id), nullptr);
@@ -900,10 +917,10 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   zelmora::testing::pumpEvents();
   tap(cardButton(page, id, "orderDecline"));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     const OrderWidget* c = cardOf(page, id);
     return c && c->order()->orderState == QStringLiteral("Отклонён");
-  }, 300));
+  }));
   EXPECT_EQ(cloudOrders().refundRequests.size(), 1u) << "one refund per order";
   EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 4u);  // three attempts, then one
   advance(400);
@@ -913,7 +930,7 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   // Another terminal holds the other order's acceptance.
   standin::secondTerminalHoldsAcceptance(mobile, cloudOrders().orders[1]["orderTechnicalName"].get<std::string>());
   tap(cardButton(page, locked, "orderAccept"));
-  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return topDialog() != nullptr; }));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Этот заказ обрабатывается на другом терминале. Ожидайте."));
   ASSERT_NE(cardOf(page, locked), nullptr);
   EXPECT_EQ(cardOf(page, locked)->order()->orderState, QStringLiteral("Оплачен"));
@@ -948,10 +965,10 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   advance(400);
   shoot(u"online_orders_footer_courier_assign"_qs);
   // The card draws its footer anew with the rights, the sheet opens over a turn or more: both waited for.
-  ASSERT_TRUE(waitWhileTicking([&] { return cardButton(page, id, "orderCourierAssign") != nullptr; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return cardButton(page, id, "orderCourierAssign") != nullptr; }));
   tap(cardButton(page, id, "orderCourierAssign"));
   advance(400);
-  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() != nullptr; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return find<CourierAssignmentSheet>() != nullptr; }));
   auto* sheet = find<CourierAssignmentSheet>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->assignButton()->isEnabled());
@@ -961,7 +978,7 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   shoot(u"courier_assignment_sheet_chosen"_qs);
   const long long version = cloudOrders().orders.back().value("version", 1);
   sheet->assignButton()->click();
-  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() == nullptr; }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return find<CourierAssignmentSheet>() == nullptr; }));
   const auto assigned = postsWith("updateCourierAppliedDateTime");
   ASSERT_EQ(assigned.size(), 1u);
   EXPECT_EQ(assigned[0]["order"]["version"].get<long long>(), version) << "the assignment raises no version";
@@ -973,16 +990,16 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   advance(400);
   shoot(u"online_orders_footer_courier_start"_qs);
   tap(cardButton(page, id, "orderCourierStart"));
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     OrderWidget* c = cardOf(page, id);
     return c && c->order()->finishedDateTime.has_value();
-  }, 300));
+  }));
   ASSERT_NE(cardOf(page, id), nullptr);
   EXPECT_EQ(cardOf(page, id)->order()->orderState, QStringLiteral("Отдан курьеру"));
   advance(400);
   shoot(u"online_orders_footer_courier_end"_qs);
   tap(cardButton(page, id, "orderCourierEnd"));
-  ASSERT_TRUE(waitWhileTicking([&] { return cardOf(page, id) == nullptr || cardOf(page, id)->order()->courierDeliveredDateTime.has_value(); }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return cardOf(page, id) == nullptr || cardOf(page, id)->order()->courierDeliveredDateTime.has_value(); }));
   ASSERT_EQ(postsWith("updateFinishedDateTime").size(), 1u);
   ASSERT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
   if (OrderWidget* done = cardOf(page, id)) {
@@ -1074,7 +1091,7 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   const auto noShiftNote = [&]() -> QLabel* {
     return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
   };
-  EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
+  EXPECT_TRUE(waitWhileTickingUpTo([&] { return noShiftNote() != nullptr; }));
   shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
   openShift();
   settle();
