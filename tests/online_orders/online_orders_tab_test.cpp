@@ -56,6 +56,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
  protected:
   void SetUp() override {
     TerminalTabTest::SetUp();
+    hooksBefore = OrderWidgetHooks::instance();
     SoundPlayer::setPlayObserver([this](const QUrl& url) { played << url.fileName(); });
     cloudOrders().orders.clear();
     // The cloud's day and the peers' clock follow the fake clock.
@@ -63,6 +64,8 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   }
   void TearDown() override {
     SoundPlayer::setPlayObserver(nullptr);
+    // The screens' own hooks again: a case that stopped early leaves none capturing its locals.
+    OrderWidgetHooks::instance() = hooksBefore;
     TerminalTabTest::TearDown();
   }
 
@@ -257,6 +260,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   }
 
   QStringList played;
+  OrderWidgetHooks hooksBefore;
   standin::OrderSources sources{[this] { return QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000, QTimeZone::utc()); }};
 };
 
@@ -313,7 +317,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   ASSERT_NE(grid->card(cooking)->editPencil(), nullptr);
   click(grid->card(cooking)->editPencil());
   zelmora::testing::pumpEvents(std::chrono::milliseconds(300));
-  OrderWidgetHooks::instance().orderMenuPage = nullptr;
+  OrderWidgetHooks::instance().orderMenuPage = hooksBefore.orderMenuPage;
   EXPECT_EQ(opened, std::vector<QString>{cooking + u"/recent/0"});
 
   // A notice that changes nothing the page shows leaves the page alone.
@@ -758,24 +762,7 @@ TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
 // moved a place, so the press does nothing (the place shows the new order now)
 // and the pill announces the new order; once the cards have stood still over a
 // second, a press there accepts the order the card shows.
-class OnlineOrdersPollBeforeAPress : public OnlineOrdersTabTest, public ::testing::WithParamInterface<int> {
- protected:
-  // Errors an earlier test of the binary left waiting for a navigator open over this window: closed,
-  // so that a finger lands on the grid.
-  void closeLeftDialogs(OnlineOrdersPage* page) {
-    for (int i = 0; i < 20; ++i) {
-      zelmora::testing::pumpEvents();
-      QWidget* under = window->childAt(centreOf(page));
-      if (!under || page->isAncestorOf(under) || under == page) return;
-      QPushButton* close = nullptr;
-      for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->isVisible() && !page->isAncestorOf(b)) close = b;
-      if (!close) return;
-      close->click();
-      advance(400);
-    }
-  }
-};
+class OnlineOrdersPollBeforeAPress : public OnlineOrdersTabTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
   const int gapMs = GetParam();
@@ -786,7 +773,6 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
   openShift();
   ASSERT_NE(shownCard(page, first), nullptr);
   ASSERT_NE(shownCard(page, older), nullptr);
-  closeLeftDialogs(page);
   // Read for longer than the touch pause, without a touch.
   advance(OrdersGrid::touchPauseMs + 1500);
   const zelmora::testing::Found grid([&] { return page->grid(); });
