@@ -629,9 +629,11 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   }
   // Past the touch pause and the build ahead.
   advance(OrdersGrid::touchPauseMs + 400);
-  // The sync pass under way ends first (the clock then stands, so no other starts): on a loaded
+  // The sync pass under way ends first, the clock standing (so that no other starts): on a loaded
   // machine its own notice of the orders would otherwise land amid the notices below.
-  ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->syncTickRunning() && zelmora::testing::callsOnTheirWay() <= 0; }));
+  ASSERT_TRUE(waitFor([&] { return !state->syncTickRunning() && zelmora::testing::callsOnTheirWay() <= 0; },
+                      std::chrono::seconds(60)))
+      << "a sync pass still running";
   const zelmora::testing::Found grid([&] { return page->grid(); });
   ASSERT_TRUE(grid);
   const int scrolled = grid->scrollArea()->verticalScrollBar()->value();
