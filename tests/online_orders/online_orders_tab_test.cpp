@@ -629,11 +629,12 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   }
   // Past the touch pause and the build ahead.
   advance(OrdersGrid::touchPauseMs + 400);
-  // The sync pass under way ends first, the clock standing (so that no other starts): on a loaded
-  // machine its own notice of the orders would otherwise land amid the notices below.
-  ASSERT_TRUE(waitFor([&] { return !state->syncTickRunning() && zelmora::testing::callsOnTheirWay() <= 0; },
-                      std::chrono::seconds(60)))
-      << "a sync pass still running";
+  // The sync pass under way ends first, its queued end step too, the clock standing (so that no
+  // other starts): on a loaded machine its notices would otherwise land amid the notices below.
+  ASSERT_TRUE(waitFor([&] {
+    return !state->syncTickRunning() && !state->fullSyncRunning() && zelmora::testing::callsOnTheirWay() <= 0;
+  }, std::chrono::seconds(60))) << "a sync pass still running";
+  zelmora::testing::pumpEvents();
   const zelmora::testing::Found grid([&] { return page->grid(); });
   ASSERT_TRUE(grid);
   const int scrolled = grid->scrollArea()->verticalScrollBar()->value();
