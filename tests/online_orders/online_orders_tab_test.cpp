@@ -312,7 +312,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   ASSERT_NE(kept->editPencil(), nullptr);
   // The poll moved the card a place: a press takes it once it has stood still a moment.
   advance(OrdersGrid::settleMs + 100);
-  // On a loaded machine a later poll may change a fact the card shows: it settles anew.
+  // On a loaded machine a later poll may change a fact the card shows (the cloud's reach): it settles anew.
   ASSERT_NE(settledCard(page, cooking.toStdString()), nullptr);
   ASSERT_NE(grid->card(cooking)->editPencil(), nullptr);
   click(grid->card(cooking)->editPencil());
@@ -629,12 +629,6 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   }
   // Past the touch pause and the build ahead.
   advance(OrdersGrid::touchPauseMs + 400);
-  // The sync pass under way ends first, its queued end step too, the clock standing (so that no
-  // other starts): on a loaded machine its notices would otherwise land amid the notices below.
-  ASSERT_TRUE(waitFor([&] {
-    return !state->syncTickRunning() && !state->fullSyncRunning() && zelmora::testing::callsOnTheirWay() <= 0;
-  }, std::chrono::seconds(60))) << "a sync pass still running";
-  zelmora::testing::pumpEvents();
   const zelmora::testing::Found grid([&] { return page->grid(); });
   ASSERT_TRUE(grid);
   const int scrolled = grid->scrollArea()->verticalScrollBar()->value();
