@@ -312,7 +312,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   ASSERT_NE(kept->editPencil(), nullptr);
   // The poll moved the card a place: a press takes it once it has stood still a moment.
   advance(OrdersGrid::settleMs + 100);
-  // On a loaded machine a later poll may change a fact the card shows (the cloud's reach): it settles anew.
+  // On a loaded machine a later poll may change a fact the card shows: it settles anew.
   ASSERT_NE(settledCard(page, cooking.toStdString()), nullptr);
   ASSERT_NE(grid->card(cooking)->editPencil(), nullptr);
   click(grid->card(cooking)->editPencil());
