@@ -121,6 +121,7 @@ void DialogManager::setNavigator(Navigator* navigator) {
 }
 
 QStringList DialogManager::waitingErrors() { return waiting(); }
+QStringList DialogManager::takeWaitingErrors() { return std::exchange(waiting(), {}); }
 
 QString DialogManager::errorText(const QString& message) {
   QString text = message;

@@ -54,6 +54,9 @@ class DialogManager final {
   static QString errorText(const QString& message);
   // Errors waiting for a navigator (oldest first; at most `maxWaitingErrors`).
   static QStringList waitingErrors();
+  // The same, no longer kept: for a frame that is gone and will not show them (a window torn down
+  // with its terminal).
+  static QStringList takeWaitingErrors();
   static constexpr int maxWaitingErrors = 20;
 };
 

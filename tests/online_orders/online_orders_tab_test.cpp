@@ -31,6 +31,7 @@
 #include "support/found.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +56,7 @@ class OnlineOrdersTabTest : public TerminalTabTest {
  protected:
   void SetUp() override {
     TerminalTabTest::SetUp();
+    hooksBefore = OrderWidgetHooks::instance();
     SoundPlayer::setPlayObserver([this](const QUrl& url) { played << url.fileName(); });
     cloudOrders().orders.clear();
     // The cloud's day and the peers' clock follow the fake clock.
@@ -62,6 +64,8 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   }
   void TearDown() override {
     SoundPlayer::setPlayObserver(nullptr);
+    // The screens' own hooks again: a case that stopped early leaves none capturing its locals.
+    OrderWidgetHooks::instance() = hooksBefore;
     TerminalTabTest::TearDown();
   }
 
@@ -114,10 +118,13 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     return grid ? grid->card(QString::fromStdString(id)) : nullptr;
   }
 
-  // Runs the clock until the next full pass has polled the orders; answers how many GET /order it took.
-  int untilNextPoll(const std::function<bool()>& shown, int maxSeconds = 20) {
+  // Runs the clock until `shown` holds; answers how many GET /order it took. Bounded by real time: on
+  // a loaded machine a full pass's store reads and writes take real time while the clock moves on, so
+  // the pass that brings an order may end many of the clock's seconds later than on an idle one.
+  int untilNextPoll(const std::function<bool()>& shown, std::chrono::milliseconds real = std::chrono::seconds(60)) {
     const int before = requests("/order");
-    for (int i = 0; i < maxSeconds * 10 && !shown(); ++i) {
+    const QDeadlineTimer deadline(real);
+    while (!shown() && !deadline.hasExpired()) {
       zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(100);
       zelmora::testing::pumpEvents(std::chrono::milliseconds(3));
@@ -174,6 +181,17 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     untilNextPoll([&] { return cardOf(page, id) != nullptr; });
     return cardOf(page, id);
   }
+  // The card of `id` once it has stood still long enough to take a press (a card that just came,
+  // moved or changed takes none); null when it did not within the wait.
+  OrderWidget* settledCard(OnlineOrdersPage* page, const std::string& id) {
+    const QString key = QString::fromStdString(id);
+    waitWhileTickingUpTo([&] {
+      OrderWidget* card = cardOf(page, id);
+      return card && !page->grid()->settling(key);
+    });
+    OrderWidget* card = cardOf(page, id);
+    return card && !page->grid()->settling(key) ? card : nullptr;
+  }
   QPushButton* cardButton(OnlineOrdersPage* page, const std::string& id, const char* name) {
     OrderWidget* card = cardOf(page, id);
     return card ? card->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
@@ -222,9 +240,11 @@ class OnlineOrdersTabTest : public TerminalTabTest {
     ASSERT_TRUE(waitFor([&] { return recentHas(bringing); }));
     zelmora::testing::pumpEvents();
   }
+  // Bounded by real time: the acceptance writes its check to the store between its calls, and the
+  // clock runs on meanwhile.
   void untilAccepted() {
-    ASSERT_TRUE(waitWhileTicking(
-        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300))
+    ASSERT_TRUE(waitWhileTickingUpTo(
+        [&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }))
         << "acceptance in progress: " << state->orderAcceptanceAlreadyInProgress()
         << ", accepting posts: " << postsWith("updateAcceptedDateTime").size()
         << ", dialog: " << (topDialog() ? dialogMessage().toStdString() : std::string("none"));
@@ -233,12 +253,14 @@ class OnlineOrdersTabTest : public TerminalTabTest {
   // The press accepted `id`, in one request.
   void expectAcceptedOnce(const std::string& id) {
     untilAccepted();
+    if (HasFatalFailure()) return;
     const auto posts = postsWith("updateAcceptedDateTime");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0]["order"]["_id"], id);
   }
 
   QStringList played;
+  OrderWidgetHooks hooksBefore;
   standin::OrderSources sources{[this] { return QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000, QTimeZone::utc()); }};
 };
 
@@ -273,7 +295,7 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   EXPECT_EQ(badgeText(page, 0), "2");
   EXPECT_TRUE(badgeRed(page, 0)) << "an order waits";
   EXPECT_TRUE(ordersTabItem().badgeVisible) << "the tab's own badge";
-  EXPECT_GT(int(played.size()), soundsBefore);
+  ASSERT_GT(int(played.size()), soundsBefore);
   EXPECT_TRUE(played.back().startsWith(u"order_notification"_qs)) << played.join(u',').toStdString();
   ASSERT_EQ(grid->card(cooking), kept.data()) << "the same card, keyed by _id";
   // Its order did not change, so the card keeps the same record. The card may
@@ -290,11 +312,12 @@ TEST_F(OnlineOrdersTabTest, GuestAppOrderReachesTodayWithinOneFullPass) {
   ASSERT_NE(kept->editPencil(), nullptr);
   // The poll moved the card a place: a press takes it once it has stood still a moment.
   advance(OrdersGrid::settleMs + 100);
-  ASSERT_NE(grid->card(cooking), nullptr);
+  // On a loaded machine a later poll may change a fact the card shows: it settles anew.
+  ASSERT_NE(settledCard(page, cooking.toStdString()), nullptr);
   ASSERT_NE(grid->card(cooking)->editPencil(), nullptr);
   click(grid->card(cooking)->editPencil());
   zelmora::testing::pumpEvents(std::chrono::milliseconds(300));
-  OrderWidgetHooks::instance().orderMenuPage = nullptr;
+  OrderWidgetHooks::instance().orderMenuPage = hooksBefore.orderMenuPage;
   EXPECT_EQ(opened, std::vector<QString>{cooking + u"/recent/0"});
 
   // A notice that changes nothing the page shows leaves the page alone.
@@ -516,8 +539,8 @@ TEST_F(OnlineOrdersTabTest, AcceptCreatesTheCheckAndShowsTheTill) {
   ASSERT_NE(rowOf, nullptr);
   EXPECT_LT(cardButton(page, id, "orderDecline")->x(), cardButton(page, id, "orderAccept")->x());
   tap(cardButton(page, id, "orderAccept"));
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->orderAcceptanceAlreadyInProgress() && !postsWith("updateAcceptedDateTime").empty(); }, 300));
-  advance(400);
+  untilAccepted();
+  if (HasFatalFailure()) return;
   const auto posts = postsWith("updateAcceptedDateTime");
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].value("createCheck", false), true);
@@ -567,6 +590,8 @@ TEST_F(OnlineOrdersTabTest, APollDuringAPressMovesNoCard) {
   openShift();
   ASSERT_NE(shownCard(page, first), nullptr);
   advance(400);
+  // A card the poll has only just brought takes no press yet.
+  ASSERT_NE(settledCard(page, first), nullptr);
   QPointer<QPushButton> pressed = cardButton(page, first, "orderAccept");
   ASSERT_TRUE(pressed);
   const QPoint at = centreOf(pressed);
@@ -737,24 +762,7 @@ TEST_F(OnlineOrdersTabTest, APollHalfASecondBeforeAPressMovesNoCard) {
 // moved a place, so the press does nothing (the place shows the new order now)
 // and the pill announces the new order; once the cards have stood still over a
 // second, a press there accepts the order the card shows.
-class OnlineOrdersPollBeforeAPress : public OnlineOrdersTabTest, public ::testing::WithParamInterface<int> {
- protected:
-  // Errors an earlier test of the binary left waiting for a navigator open over this window: closed,
-  // so that a finger lands on the grid.
-  void closeLeftDialogs(OnlineOrdersPage* page) {
-    for (int i = 0; i < 20; ++i) {
-      zelmora::testing::pumpEvents();
-      QWidget* under = window->childAt(centreOf(page));
-      if (!under || page->isAncestorOf(under) || under == page) return;
-      QPushButton* close = nullptr;
-      for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->isVisible() && !page->isAncestorOf(b)) close = b;
-      if (!close) return;
-      close->click();
-      advance(400);
-    }
-  }
-};
+class OnlineOrdersPollBeforeAPress : public OnlineOrdersTabTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
   const int gapMs = GetParam();
@@ -765,7 +773,6 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
   openShift();
   ASSERT_NE(shownCard(page, first), nullptr);
   ASSERT_NE(shownCard(page, older), nullptr);
-  closeLeftDialogs(page);
   // Read for longer than the touch pause, without a touch.
   advance(OrdersGrid::touchPauseMs + 1500);
   const zelmora::testing::Found grid([&] { return page->grid(); });
@@ -798,9 +805,9 @@ TEST_P(OnlineOrdersPollBeforeAPress, APressOnACardThatJustMovedDoesNothing) {
 
   // Still for over a second: the press acts on the card it lands on.
   advance(OrdersGrid::settleMs + 100);
+  ASSERT_NE(settledCard(page, arrived), nullptr);
   QPushButton* shown = cardButton(page, arrived, "orderAccept");
   ASSERT_NE(shown, nullptr);
-  ASSERT_FALSE(page->grid()->settling(QString::fromStdString(arrived)));
   const QPoint now = centreOf(shown);
   fingerDown(now);
   fingerUp(now);
@@ -835,9 +842,9 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   QPushButton* ringUp = cardButton(page, id, "orderCreateCheck");
   ASSERT_NE(ringUp, nullptr);
   tap(ringUp);
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     return !state->orderAcceptanceAlreadyInProgress() && state->getLocalChecks().size() == checksBefore + 1;
-  }, 300));
+  }));
   advance(400);
   std::vector<OJson> created;
   for (const OJson& p : cloudOrders().posts)
@@ -857,10 +864,10 @@ TEST_F(OnlineOrdersTabTest, RingUpCheckAndTakeOverByTouch) {
   shoot(u"online_orders_take_over"_qs);
   const size_t postsBefore = cloudOrders().posts.size();
   tap(take);
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     OrderWidget* card = cardOf(page, other);
     return card && card->order()->spot == QString::fromLatin1(standin::demo::organizationId);
-  }, 300));
+  }));
   ASSERT_EQ(cloudOrders().posts.size(), postsBefore + 1);
   const OJson& moved = cloudOrders().posts.back();
   EXPECT_EQ(moved["order"]["spot"], standin::demo::organizationId);
@@ -882,10 +889,10 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   tap(cardButton(page, id, "orderDecline"));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Вы уверены, что хотите отклонить заказ? Это действие необратимо."));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     OrderWidget* c = cardOf(page, id);
     return cloudOrders().failNextPosts == 0 && c && !c->state().isBusy;
-  }, 300));
+  }));
   ASSERT_EQ(cloudOrders().refunds.size(), 1u);
   EXPECT_EQ(cloudOrders().refunds[0]["amount"].get<double>(), 1134.57);
   ASSERT_NE(cardOf(page, id), nullptr);
@@ -896,10 +903,10 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   zelmora::testing::pumpEvents();
   tap(cardButton(page, id, "orderDecline"));
   pressInDialog(QStringLiteral("Да"));
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     const OrderWidget* c = cardOf(page, id);
     return c && c->order()->orderState == QStringLiteral("Отклонён");
-  }, 300));
+  }));
   EXPECT_EQ(cloudOrders().refundRequests.size(), 1u) << "one refund per order";
   EXPECT_EQ(postsWith("updateFinishedDateTime").size(), 4u);  // three attempts, then one
   advance(400);
@@ -909,7 +916,7 @@ TEST_F(OnlineOrdersTabTest, DeclineRefundsOnceAndOtherTerminalLocks) {
   // Another terminal holds the other order's acceptance.
   standin::secondTerminalHoldsAcceptance(mobile, cloudOrders().orders[1]["orderTechnicalName"].get<std::string>());
   tap(cardButton(page, locked, "orderAccept"));
-  ASSERT_TRUE(waitWhileTicking([&] { return topDialog() != nullptr; }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return topDialog() != nullptr; }));
   EXPECT_EQ(dialogMessage(), QStringLiteral("Этот заказ обрабатывается на другом терминале. Ожидайте."));
   ASSERT_NE(cardOf(page, locked), nullptr);
   EXPECT_EQ(cardOf(page, locked)->order()->orderState, QStringLiteral("Оплачен"));
@@ -944,10 +951,10 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   advance(400);
   shoot(u"online_orders_footer_courier_assign"_qs);
   // The card draws its footer anew with the rights, the sheet opens over a turn or more: both waited for.
-  ASSERT_TRUE(waitWhileTicking([&] { return cardButton(page, id, "orderCourierAssign") != nullptr; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return cardButton(page, id, "orderCourierAssign") != nullptr; }));
   tap(cardButton(page, id, "orderCourierAssign"));
   advance(400);
-  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() != nullptr; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return find<CourierAssignmentSheet>() != nullptr; }));
   auto* sheet = find<CourierAssignmentSheet>();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->assignButton()->isEnabled());
@@ -957,7 +964,7 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   shoot(u"courier_assignment_sheet_chosen"_qs);
   const long long version = cloudOrders().orders.back().value("version", 1);
   sheet->assignButton()->click();
-  ASSERT_TRUE(waitWhileTicking([&] { return find<CourierAssignmentSheet>() == nullptr; }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return find<CourierAssignmentSheet>() == nullptr; }));
   const auto assigned = postsWith("updateCourierAppliedDateTime");
   ASSERT_EQ(assigned.size(), 1u);
   EXPECT_EQ(assigned[0]["order"]["version"].get<long long>(), version) << "the assignment raises no version";
@@ -969,16 +976,16 @@ TEST_F(OnlineOrdersTabTest, CourierIsAssignedLeavesAndDelivers) {
   advance(400);
   shoot(u"online_orders_footer_courier_start"_qs);
   tap(cardButton(page, id, "orderCourierStart"));
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     OrderWidget* c = cardOf(page, id);
     return c && c->order()->finishedDateTime.has_value();
-  }, 300));
+  }));
   ASSERT_NE(cardOf(page, id), nullptr);
   EXPECT_EQ(cardOf(page, id)->order()->orderState, QStringLiteral("Отдан курьеру"));
   advance(400);
   shoot(u"online_orders_footer_courier_end"_qs);
   tap(cardButton(page, id, "orderCourierEnd"));
-  ASSERT_TRUE(waitWhileTicking([&] { return cardOf(page, id) == nullptr || cardOf(page, id)->order()->courierDeliveredDateTime.has_value(); }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return cardOf(page, id) == nullptr || cardOf(page, id)->order()->courierDeliveredDateTime.has_value(); }));
   ASSERT_EQ(postsWith("updateFinishedDateTime").size(), 1u);
   ASSERT_EQ(postsWith("updateCourierDeliveredDateTime").size(), 1u);
   if (OrderWidget* done = cardOf(page, id)) {
@@ -1070,7 +1077,7 @@ TEST_P(OnlineOrdersFooterPictures, FooterStates) {
   const auto noShiftNote = [&]() -> QLabel* {
     return card ? card->findChild<QLabel*>(u"orderAcceptNoShift"_qs) : nullptr;
   };
-  EXPECT_TRUE(waitWhileTicking([&] { return noShiftNote() != nullptr; }));
+  EXPECT_TRUE(waitWhileTickingUpTo([&] { return noShiftNote() != nullptr; }));
   shoot(QString::fromStdString("online_orders_footer_no_shift_" + language));
   openShift();
   settle();

@@ -47,13 +47,16 @@ class OrderArchiveTest : public TerminalTabTest {
  protected:
   void SetUp() override {
     TerminalTabTest::SetUp();
+    hooksBefore = OrderWidgetHooks::instance();
     // The archive's orders are today's on the fake clock.
     cloudOrders().resetDemoOrders(orders::localDayOf(appClock().now()));
   }
   void TearDown() override {
-    OrderWidgetHooks::instance().orderMenuPage = nullptr;
+    // The screens' own hooks again, not the case's.
+    OrderWidgetHooks::instance() = hooksBefore;
     TerminalTabTest::TearDown();
   }
+  OrderWidgetHooks hooksBefore;
 
   standin::CloudOrders& cloudOrders() { return standin::cloudOrders(mobile); }
   int archiveRequests() { return int(mobile.http().requestsTo(QStringLiteral("/archiveOrder")).size()); }

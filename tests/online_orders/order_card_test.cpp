@@ -43,6 +43,7 @@ class OrderCardTest : public AppStateFixture {
  protected:
   void SetUp() override {
     AppStateFixture::SetUp();
+    hooksBefore = ui::OrderWidgetHooks::instance();
     storeTerminalIdentity(QStringLiteral("terminal-1"), QStringLiteral("org1"), QStringLiteral("demo"));
     auto own = std::make_shared<sales::Organization>();
     own->id = QStringLiteral("org1");
@@ -79,8 +80,10 @@ class OrderCardTest : public AppStateFixture {
   void TearDown() override {
     window.reset();
     ui::setUrlLauncher(nullptr);
-    ui::OrderWidgetHooks::instance().orderMenuPage = nullptr;
-    ui::OrderWidgetHooks::instance().openProductPage = nullptr;
+    // The screens' own hooks again, not the case's.
+    ui::OrderWidgetHooks::instance() = hooksBefore;
+    // With no window here, the card's errors wait for a frame: not for the next test's.
+    ui::DialogManager::takeWaitingErrors();
     AppStateFixture::TearDown();
   }
 
@@ -153,6 +156,7 @@ class OrderCardTest : public AppStateFixture {
   std::unique_ptr<QWidget> window;
   QStringList opened;
   bool launcherOpens = true;
+  ui::OrderWidgetHooks hooksBefore;
 };
 
 TEST_F(OrderCardTest, DeliveryKioskMarketplaceAndCancelled) {
@@ -357,25 +361,24 @@ TEST_F(OrderCardTest, TapsOpenLinksOrSayWhyNot) {
   j["productsOrdered"][0]["realId"] = "real-burger";
   const auto cards = show({order(j)}, 1);
   OrderWidget* card = cards.front();
+  ui::DialogManager::takeWaitingErrors();
 
   QTest::mouseClick(card->part(u"orderAddressTap"_qs), Qt::LeftButton);
   ASSERT_EQ(opened.size(), 1);
   EXPECT_TRUE(opened.back().startsWith(u"https://"_qs)) << opened.back().toStdString();
   QTest::mouseClick(card->part(u"orderPhoneTap"_qs), Qt::LeftButton);
   EXPECT_EQ(opened.back(), "tel:+79990001122");
-  EXPECT_TRUE(ui::DialogManager::waitingErrors().isEmpty() ||
-              !ui::DialogManager::waitingErrors().back().contains(u"2ГИС"_qs));
+  pumpEvents();
+  EXPECT_EQ(ui::DialogManager::waitingErrors(), QStringList()) << "opened: nothing to say";
 
-  // A device without a maps application or a dialler: each tap says so.
+  // A device without a maps application or a dialler: each tap says so, once.
   launcherOpens = false;
-  const qsizetype before = ui::DialogManager::waitingErrors().size();
   QTest::mouseClick(card->part(u"orderAddressTap"_qs), Qt::LeftButton);
   pumpEvents();
-  ASSERT_GT(ui::DialogManager::waitingErrors().size(), std::min<qsizetype>(before, ui::DialogManager::maxWaitingErrors - 1));
-  EXPECT_EQ(ui::DialogManager::waitingErrors().back(), "Не удалось открыть адрес в 2ГИС.");
   QTest::mouseClick(card->part(u"orderPhoneTap"_qs), Qt::LeftButton);
   pumpEvents();
-  EXPECT_EQ(ui::DialogManager::waitingErrors().back(), "На данном устройстве не поддерживаются звонки.");
+  EXPECT_EQ(ui::DialogManager::takeWaitingErrors(),
+            (QStringList{u"Не удалось открыть адрес в 2ГИС."_qs, u"На данном устройстве не поддерживаются звонки."_qs}));
 
   // A product row opens the catalog's product; a line not in the catalog opens nothing.
   std::vector<QString> pages;

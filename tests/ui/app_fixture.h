@@ -5,6 +5,7 @@
 
 #include "cloud/cloud_stand_in.h"
 #include "cloud/demo_venue.h"
+#include "components/dialog_manager.h"
 #include "components/navigator.h"
 #include "components/text_field_provider.h"
 #include "keyboard/keyboard.h"
@@ -70,6 +71,8 @@ class AppTest : public ::testing::Test {
     provider = std::make_unique<TextFieldProvider>();
     TextFieldProvider::setInstance(provider.get());
     signin::PinAttemptThrottle::instance().reset();
+    // Errors an earlier test raised with no window of its own would open over this one.
+    DialogManager::takeWaitingErrors();
   }
 
   void TearDown() override {
