@@ -286,7 +286,7 @@ TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInO
 }
 
 TEST_F(CheckPanelsTerminalTest, TheGuestSheetsCameraIsTurnedInALandscapeClass) {
-  openGuestSheetAt({1980, 1080});
+  ASSERT_NO_FATAL_FAILURE(openGuestSheetAt({1980, 1080}));
   auto* view = sheet->findChild<CameraScannerView*>(QStringLiteral("guestCamera"));
   ASSERT_TRUE(view);
   EXPECT_EQ(view->quarterTurns(), 3) << "three quarter turns, as a camera held sideways";
@@ -294,7 +294,7 @@ TEST_F(CheckPanelsTerminalTest, TheGuestSheetsCameraIsTurnedInALandscapeClass) {
 }
 
 TEST_F(CheckPanelsTerminalTest, TheGuestSheetsCameraStandsUprightInAPortraitClass) {
-  openGuestSheetAt({800, 1280});
+  ASSERT_NO_FATAL_FAILURE(openGuestSheetAt({800, 1280}));
   auto* view = sheet->findChild<CameraScannerView*>(QStringLiteral("guestCamera"));
   ASSERT_TRUE(view);
   EXPECT_EQ(view->quarterTurns(), 0);

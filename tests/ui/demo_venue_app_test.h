@@ -26,12 +26,19 @@ using CheckPtr = std::shared_ptr<sales::Check>;
 
 class DemoSessionTest : public AppTest {
  protected:
+  // The cases date their checks minutes before the clock and the journal shows one day: near
+  // midnight they would fall on the day before, so the clock starts at noon of that day then.
+  static QDateTime awayFromMidnight(QDateTime now) {
+    const int hour = now.time().hour();
+    if (hour >= 2 && hour < 22) return now;
+    return QDateTime(now.date(), QTime(12, 0));
+  }
   using Shown = PlatformTabScaffold::Shown;
 
   void SetUp() override {
     AppTest::SetUp();
     // Before the endpoints: the demo rows are dated from the clock.
-    if (realClock) clock.setNowUs(QDateTime::currentMSecsSinceEpoch() * 1000);
+    if (realClock) clock.setNowUs(awayFromMidnight(QDateTime::currentDateTime()).toMSecsSinceEpoch() * 1000);
     standin::installRegisteredEndpoints(mobile, publicApi);
   }
   void TearDown() override {
