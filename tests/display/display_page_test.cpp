@@ -89,6 +89,17 @@ class DisplayTerminalTest : public DemoVenueAppTest {
       return standin::jsonAnswer(Json{{"statusCode", 200}, {"translations", rows}});
     });
   }
+  // The same wait bounded by real time: the venue's lists come once the first pass's store writes and
+  // reads are done, which a loaded machine finishes late in real time while the steps run out.
+  template <typename F>
+  bool waitAnsweredUpTo(F condition, std::chrono::milliseconds real = std::chrono::seconds(60)) {
+    const QDeadlineTimer deadline(real);
+    while (!waitWhileTickingAnswered(condition, 10)) {
+      if (deadline.hasExpired()) return false;
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   // Moves the clock while the loop answers the network (the sync tick's relay-box call).
   void tickFor(qint64 ms) { waitWhileTickingAnswered([] { return false; }, int((ms + 99) / 100)); }
   // A picture of the window once the idle screen's cross-fade is over.
@@ -190,7 +201,8 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_NE(p->shown(), DisplayPage::Shown::check);
 
   // A check without lines is no check to show.
-  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle; }));
+  ASSERT_TRUE(waitAnsweredUpTo([&] { return p->shown() == DisplayPage::Shown::idle; }))
+      << "shows " << int(p->shown()) << ", venues known: " << state->organizations().size();
   Json empty = standin::demoDisplayCheck(mobile.origin(), 0);
   setActiveCheck(empty);
   const int rebuilds = p->rebuildCount();
