@@ -298,7 +298,10 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   advance(10000);
   ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }));
   advance(8000);
-  ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }));
+  ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }))
+      << "shows " << p->idleScreenKey().toStdString() << ", medium " << int(p->idleMediaType()) << ", player "
+      << (p->idleVideoPlayer() ? int(p->idleVideoPlayer()->mediaStatus()) : -1) << ", clock " << clock.monotonicMs()
+      << ", video requests " << playlistRequests("welcome.avi");
   ASSERT_NE(p->idleVideoPlayer(), nullptr);
   EXPECT_TRUE(waitFor([&] { return p->idleVideoPlayer()->position() > 300; }));
   EXPECT_TRUE(p->idleScreenKey().startsWith(QStringLiteral("video_2_")));
