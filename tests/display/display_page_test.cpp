@@ -248,13 +248,24 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
     heading->installEventFilter(&changes);
     zelmora::testing::pumpEvents();
     const std::vector<CurrentCheckItemWidget*> rows = p->rows();
-    const int rebuilds = p->rebuildCount();
-    state->notify(area::kitchen | area::orders | area::floorPlan | area::queue);
-    zelmora::testing::pumpEvents();
-    EXPECT_EQ(p->rebuildCount(), rebuilds);
-    state->notify();
-    zelmora::testing::pumpEvents();
-    EXPECT_GE(p->rebuildCount(), rebuilds + 1);
+    // The rebuilds one notice ran, read on a turn that no notice of the app's own passes came in;
+    // a rebuild such a notice left queued runs before.
+    auto rebuildsOf = [&](NoticeAreas areas) {
+      for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::sendPostedEvents(p, QEvent::MetaCall);
+        const int before = p->rebuildCount();
+        int others = 0;
+        {
+          state->notify(areas);
+          const Subscription heard = listen(*state, [&others] { ++others; });
+          zelmora::testing::pumpEvents();
+        }
+        if (others == 0) return p->rebuildCount() - before;
+      }
+      return -1;
+    };
+    EXPECT_EQ(rebuildsOf(area::kitchen | area::orders | area::floorPlan | area::queue), 0);
+    EXPECT_GE(rebuildsOf(NoticeAreas::all()), 1);
     EXPECT_EQ(changes.count, 0) << "the frame's sheets or fonts were set again";
     EXPECT_EQ(p->rows(), rows);
     EXPECT_EQ(p->rowsBuilt(), rowsBuilt);
