@@ -58,6 +58,8 @@ class BankPaymentSheetTest : public BankSheetFixture {
       }
       if (clockStepMs) {
         zelmora::testing::awaitCallsBeforeFakeStep();
+        // An answer that came meanwhile is looked at before the step: a step could close the sheet it opened.
+        if (condition()) continue;
         clock.advanceMs(clockStepMs);
       }
       pumpEvents(std::chrono::milliseconds(5));

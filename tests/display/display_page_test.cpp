@@ -89,6 +89,17 @@ class DisplayTerminalTest : public DemoVenueAppTest {
       return standin::jsonAnswer(Json{{"statusCode", 200}, {"translations", rows}});
     });
   }
+  // The same wait bounded by real time: the venue's lists come once the first pass's store writes and
+  // reads are done, which a loaded machine finishes late in real time while the steps run out.
+  template <typename F>
+  bool waitAnsweredUpTo(F condition, std::chrono::milliseconds real = std::chrono::seconds(60)) {
+    const QDeadlineTimer deadline(real);
+    while (!waitWhileTickingAnswered(condition, 10)) {
+      if (deadline.hasExpired()) return false;
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   // Moves the clock while the loop answers the network (the sync tick's relay-box call).
   void tickFor(qint64 ms) { waitWhileTickingAnswered([] { return false; }, int((ms + 99) / 100)); }
   // A picture of the window once the idle screen's cross-fade is over.
@@ -190,7 +201,8 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_NE(p->shown(), DisplayPage::Shown::check);
 
   // A check without lines is no check to show.
-  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle; }));
+  ASSERT_TRUE(waitAnsweredUpTo([&] { return p->shown() == DisplayPage::Shown::idle; }))
+      << "shows " << int(p->shown()) << ", venues known: " << state->organizations().size();
   Json empty = standin::demoDisplayCheck(mobile.origin(), 0);
   setActiveCheck(empty);
   const int rebuilds = p->rebuildCount();
@@ -236,13 +248,24 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
     heading->installEventFilter(&changes);
     zelmora::testing::pumpEvents();
     const std::vector<CurrentCheckItemWidget*> rows = p->rows();
-    const int rebuilds = p->rebuildCount();
-    state->notify(area::kitchen | area::orders | area::floorPlan | area::queue);
-    zelmora::testing::pumpEvents();
-    EXPECT_EQ(p->rebuildCount(), rebuilds);
-    state->notify();
-    zelmora::testing::pumpEvents();
-    EXPECT_GE(p->rebuildCount(), rebuilds + 1);
+    // The rebuilds one notice ran, read on a turn that no notice of the app's own passes came in;
+    // a rebuild such a notice left queued runs before.
+    auto rebuildsOf = [&](NoticeAreas areas) {
+      for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::sendPostedEvents(p, QEvent::MetaCall);
+        const int before = p->rebuildCount();
+        int others = 0;
+        {
+          state->notify(areas);
+          const Subscription heard = listen(*state, [&others] { ++others; });
+          zelmora::testing::pumpEvents();
+        }
+        if (others == 0) return p->rebuildCount() - before;
+      }
+      return -1;
+    };
+    EXPECT_EQ(rebuildsOf(area::kitchen | area::orders | area::floorPlan | area::queue), 0);
+    EXPECT_GE(rebuildsOf(NoticeAreas::all()), 1);
     EXPECT_EQ(changes.count, 0) << "the frame's sheets or fonts were set again";
     EXPECT_EQ(p->rows(), rows);
     EXPECT_EQ(p->rowsBuilt(), rowsBuilt);
@@ -286,7 +309,10 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   advance(10000);
   ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }));
   advance(8000);
-  ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }));
+  ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }))
+      << "shows " << p->idleScreenKey().toStdString() << ", medium " << int(p->idleMediaType()) << ", player "
+      << (p->idleVideoPlayer() ? int(p->idleVideoPlayer()->mediaStatus()) : -1) << ", clock " << clock.monotonicMs()
+      << ", video requests " << playlistRequests("welcome.avi");
   ASSERT_NE(p->idleVideoPlayer(), nullptr);
   EXPECT_TRUE(waitFor([&] { return p->idleVideoPlayer()->position() > 300; }));
   EXPECT_TRUE(p->idleScreenKey().startsWith(QStringLiteral("video_2_")));

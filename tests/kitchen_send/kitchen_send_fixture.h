@@ -12,6 +12,7 @@
 #include "records/staff_member.h"
 #include "relay_box/relay_box_stand_in.h"
 #include "services/kitchen/kitchen_send.h"
+#include "services/store/hive_write_protector.h"
 #include "services/store/store.h"
 #include "state/app_state_model.h"
 #include "state/kitchen/state_kitchen_send_host.h"
@@ -175,7 +176,7 @@ class KitchenSendFixture : public AppStateFixture {
 
   // Runs a send; the fake clock moves 2 s at a time once the device before has
   // answered and the pause after it has begun (or after a while without an
-  // answer: a silent box).
+  // answer and without a store write on its way: a silent box).
   template <typename T>
   std::optional<T> runOnClock(QCoro::Task<T> task) {
     auto st = std::make_shared<detail::TaskState<T>>();
@@ -184,7 +185,13 @@ class KitchenSendFixture : public AppStateFixture {
     QDeadlineTimer overall(std::chrono::seconds(60));
     while (!st->done && !overall.hasExpired()) {
       QDeadlineTimer idle(std::chrono::milliseconds(300));
-      while (!st->done && answered == answeredBefore && !idle.hasExpired()) pumpEvents(std::chrono::milliseconds(2));
+      // The while without an answer counts from the send's last store write (the check saved between
+      // servings): the next device is called only once it has landed.
+      QDeadlineTimer writing(std::chrono::seconds(30));
+      while (!st->done && answered == answeredBefore && !idle.hasExpired()) {
+        pumpEvents(std::chrono::milliseconds(2));
+        if (storeWriteOnItsWay() && !writing.hasExpired()) idle.setRemainingTime(300);
+      }
       if (st->done) break;
       if (answered != answeredBefore) {
         // The pause is a new timer on the fake clock.
@@ -214,6 +221,15 @@ class KitchenSendFixture : public AppStateFixture {
     co_return 0;
   }
 
+  // A safe write of the send's (its check, its queued operation, a serving's snapshot) not yet landed.
+  bool storeWriteOnItsWay() const {
+    for (const char* name : {store::boxes::dataBox, store::boxes::currentChecksBox, store::boxes::allLocalChecksBox,
+                             store::boxes::pendingOperationsBox, store::boxes::longtermChecksBox}) {
+      const store::Box* b = store->box(QString::fromLatin1(name));
+      if (b && store::HiveWriteProtector::busyLockCount(*b) != 0) return true;
+    }
+    return false;
+  }
   // A device answered: the send's pause comes next.
   void noteAnswer() {
     ++answered;

@@ -115,7 +115,11 @@ class ReservationEditorTerminal : public DemoVenueRelayBoxTest {
 TEST_F(ReservationEditorTerminal, ANewReservationIsCreatedEditedGivenAPreorderPrintedAndItsHistoryRead) {
   ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(openTill());
-  ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-01")) != nullptr; }));
+  // The lists come once the app's own work is done, late in real time on a loaded machine; a table
+  // reservation needs the tables.
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
+    return state->getProductByRealId(QStringLiteral("prod-01")) != nullptr && !state->getTables().empty();
+  }));
   ReservationAddPage* page = openEditor();
   ASSERT_TRUE(page);
   ReservationAddPageState& s = page->editorState();
@@ -404,10 +408,40 @@ TEST_F(ReservationEditorTerminal, NoticesThatChangeNothingOfTheEditorKeepItsPart
   }
 }
 
+// An editor opened before the tables loaded proposes an order, the one type a venue without tables
+// takes; once they come, a type nobody chose follows them.
+TEST_F(ReservationEditorTerminal, ANewEditorOpenedBeforeTheTablesCameProposesAReservationOnceTheyCome) {
+  ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
+  ASSERT_TRUE(openTill());
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
+    return state->getOrganizationById(QString::fromLatin1(demo::organizationId)) && !state->getTables().empty();
+  }));
+  const auto tables = state->getTables();
+  state->setTables({});
+  state->notify(area::floorPlan);
+  settle();
+  ReservationAddPage* page = openEditor();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->editorState().reservationType, QStringLiteral("order")) << "no tables yet";
+  ASSERT_NE(page->typeControl()->segment(0), nullptr);
+  EXPECT_FALSE(page->typeControl()->segment(0)->isEnabled());
+  state->setTables(tables);
+  state->notify(area::floorPlan);
+  settle();
+  page = find<ReservationAddPage>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->editorState().reservationType, QStringLiteral("reservation"));
+  EXPECT_EQ(page->typeControl()->currentIndex(), 0);
+  EXPECT_TRUE(page->typeControl()->segment(0)->isEnabled());
+  EXPECT_EQ(page->title(), QStringLiteral("Новое бронирование"));
+  app->navigator()->pop();
+  settle();
+}
+
 TEST_F(ReservationEditorTerminal, TheErrorBannerOfALostCreate) {
   ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
   ASSERT_TRUE(openTill());
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     return state->getOrganizationById(QString::fromLatin1(demo::organizationId)) && !state->getTables().empty();
   }));
   // A staff-like cloud client: the create goes to the cloud stand-in, which drops its answers.

@@ -233,6 +233,25 @@ TEST_F(ReservationEditor, ValidityLimits) {
   EXPECT_FALSE(bareEditor.isReservationValid());
 }
 
+TEST_F(ReservationEditor, ANewEditorTakesTheDefaultTypeWhenTheTablesComeUnlessATypeWasChosen) {
+  ASSERT_TRUE(runVoidTask(state->setTableModeOn(true)));  // a table venue proposes a reservation
+  const auto tables = state->getTables();
+  state->setTables({});
+  ReservationAddInputs in;
+  in.organizationId = kShiftsOrg;
+  ReservationAddPageState& untouched = editor(in);
+  ReservationAddPageState& chosen = editor(in);
+  ASSERT_EQ(untouched.reservationType, QStringLiteral("order")) << "no tables yet";
+  EXPECT_TRUE(chosen.chooseType(QStringLiteral("order")));
+  untouched.followDefaultType();
+  EXPECT_EQ(untouched.reservationType, QStringLiteral("order")) << "nothing came";
+  state->setTables(tables);
+  untouched.followDefaultType();
+  chosen.followDefaultType();
+  EXPECT_EQ(untouched.reservationType, QStringLiteral("reservation"));
+  EXPECT_EQ(chosen.reservationType, QStringLiteral("order")) << "a chosen type stays";
+}
+
 TEST_F(ReservationEditor, StartUpProposalsFollowTheChosenOrganization) {
   const DateTime slot = DateTime::utc(2024, 3, 8, 16, 0);  // 19:00 in Moscow
   {

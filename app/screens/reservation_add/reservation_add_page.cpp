@@ -161,6 +161,9 @@ ReservationAddPage::ReservationAddPage(AppStateModel& model, ReservationAddInput
 
   state().keep(listen(*_state, [this] { rebuild(); }));
   state().onRelease([this] { _state->dispose(); });
+  // A new reservation's default type follows tables, venues and rights that come after it opened.
+  state().keep(listen(model, area::references | area::floorPlan | area::session,
+                      [this] { _state->followDefaultType(); }));
   // The form reads the organizations and zones (references), tables and halls (floor plan), the due
   // state (reservations), tokens and rights (session) and the products of the preorder (catalog).
   listenTo(model, area::references | area::floorPlan | area::reservations | area::session | area::catalog);

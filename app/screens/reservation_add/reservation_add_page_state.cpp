@@ -368,10 +368,21 @@ bool ReservationAddPageState::chooseType(const QString& type) {
     return false;
   }
   reservationType = type;
+  _typeChosen = true;
   if (type == QLatin1String("reservation") && !endDateTime && startDateTime)
     endDateTime = startDateTime->addSeconds(defaultLengthSeconds);
   repaint();
   return true;
+}
+
+void ReservationAddPageState::followDefaultType() {
+  if (_disposed || !isNew() || _typeChosen || formLocked()) return;
+  const QString type = defaultReservationType();
+  if (type == reservationType) return;
+  reservationType = type;
+  if (type == QLatin1String("reservation") && !endDateTime && startDateTime)
+    endDateTime = startDateTime->addSeconds(defaultLengthSeconds);
+  repaint();
 }
 
 void ReservationAddPageState::selectTable(const std::optional<QString>& tableId) {

@@ -122,6 +122,9 @@ class ReservationAddPageState final : public ChangeNotifier {
   void toggleAllDay();
   // False when the choice is ignored.
   bool chooseType(const QString& type);
+  // A new reservation whose type nobody chose takes the default again once the tables, the venues
+  // or the session come: an editor opened before the tables loaded proposes an order otherwise.
+  void followDefaultType();
   void selectTable(const std::optional<QString>& tableId);
   // The closed look of the table picker and the sheet's choices ({id or none, label}).
   QString tableText(const QString& noTable) const;
@@ -246,6 +249,7 @@ class ReservationAddPageState final : public ChangeNotifier {
   keyboard::KeyboardTextController* _comments;
   keyboard::TextValue _lastPhoneValue;
   ClockTimer _searchTimer;
+  bool _typeChosen = false;  // by a tap, not by the default
   bool _disposed = false;
 };
 
