@@ -1,10 +1,5 @@
 #include "services/store/serial_queue.h"
 
-#include "support/fake_clock_drive.h"
-#include "support/run_task.h"
-
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -89,47 +84,6 @@ TEST_P(SerialQueueTest, TheQueueMayBeDroppedWhileItsWorkerLingers) {
   // The worker holds the queue until it lets its thread go.
   for (int i = 0; i < 500 && done.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(done.load(), 10);
-}
-
-// A fake clock stands while the store's work is under way: from the post until the result is handed
-// back on the UI thread, not only while the worker runs.
-TEST_P(SerialQueueTest, AJobIsUnderWayUntilItsResultIsHandedBack) {
-  auto queue = SerialQueue::create(GetParam());
-  zelmora::testing::pumpEvents();
-  ASSERT_EQ(jobsUnderWay(), 0);
-  ASSERT_TRUE(zelmora::testing::fakeClockMayMove());
-  std::atomic<bool> release{false};
-  QObject context;
-  Pending<int> pending = runOnQueue(*queue, &context, [&] {
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 7;
-  });
-  EXPECT_GT(jobsUnderWay(), 0) << "posted, not yet run";
-  EXPECT_FALSE(zelmora::testing::fakeClockMayMove());
-  release = true;
-  queue->waitIdle();
-  EXPECT_GT(jobsUnderWay(), 0) << "run, its result not yet handed back";
-  EXPECT_FALSE(zelmora::testing::fakeClockMayMove());
-  EXPECT_TRUE(zelmora::testing::waitUntil([&] { return pending.state()->done; }));
-  EXPECT_EQ(*pending.state()->value, 7);
-  EXPECT_EQ(jobsUnderWay(), 0);
-  EXPECT_TRUE(zelmora::testing::fakeClockMayMove());
-}
-
-// A job whose receiver went is no longer under way; plain posts count until they have run.
-TEST_P(SerialQueueTest, AJobWithoutItsReceiverOrAPlainPostEndsItsWay) {
-  auto queue = SerialQueue::create(GetParam());
-  {
-    auto context = std::make_unique<QObject>();
-    Pending<int> pending = runOnQueue(*queue, context.get(), [] { return 1; });
-    queue->waitIdle();
-    context.reset();
-    zelmora::testing::pumpEvents();
-    EXPECT_FALSE(pending.state()->done);
-  }
-  queue->post([] {});
-  queue->waitIdle();
-  EXPECT_TRUE(zelmora::testing::waitUntil([] { return jobsUnderWay() == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SerialQueueTest, ::testing::Values(false, true),

@@ -6,7 +6,6 @@
 
 #include "common/http_stand_in.h"
 #include "services/cloud/plain_http_client.h"
-#include "services/store/box_file.h"
 #include "services/store/serial_queue.h"
 #include "support/fake_clock_drive.h"
 #include "support/run_task.h"
@@ -70,11 +69,10 @@ inline bool noCallHoldsTheClock() {
 
 // The app's own work after an answer (the store's jobs on its workers and their hand-back to the UI
 // thread) takes no fake time on a fast machine either. One hold per unbroken stretch of such work, so
-// jobs that keep coming let the clock go after `callHoldMs`; a disk slowed on purpose does not hold
-// it (the test means to see what the cashier sees meanwhile).
+// a disk slowed on purpose or jobs that keep coming let the clock go after `callHoldMs`.
 inline bool noStoreWorkHoldsTheClock() {
   static std::optional<QDeadlineTimer> held;
-  if (store::jobsUnderWay() <= 0 || store::BoxFile::slowSyncForTesting()) {
+  if (store::jobsUnderWay() <= 0) {
     held.reset();
     return true;
   }

@@ -289,7 +289,6 @@ std::atomic<int> extraSyncMs{0};
 }  // namespace
 
 void BoxFile::setSlowSyncForTesting(std::chrono::milliseconds extra) { extraSyncMs.store(int(extra.count())); }
-bool BoxFile::slowSyncForTesting() { return extraSyncMs.load() > 0; }
 
 void BoxFile::append(const QByteArray& bytes, const std::vector<std::pair<Key, FrameLoc>>& frames,
                      const std::vector<bool>& deleted) {

@@ -54,7 +54,6 @@ struct BoxFile {
   // For tests: every append waits this much longer before it is on the device, as behind a disk's
   // heavy write-back (0 ends it). Any thread.
   static void setSlowSyncForTesting(std::chrono::milliseconds extra);
-  static bool slowSyncForTesting();
   // Asks the compaction rule and compacts when it says yes.
   bool compactIfDue();
   // Compacts now (nothing while no frame is superseded).
