@@ -6,7 +6,6 @@
 
 #include "common/http_stand_in.h"
 #include "services/cloud/plain_http_client.h"
-#include "services/store/serial_queue.h"
 #include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
@@ -41,10 +40,9 @@ inline void turnBeforeFakeStep() {
 // Whether a fake clock may move on now. It stands while a call of the app to the cloud, the relay
 // box or the storage is on its way (sent, its answer's head not yet back), so that on a slow machine
 // the answer comes within the fake time it comes within on a fast one, before a bound on the clock
-// gives up on it; and while the store's jobs are under way, the same for the work after the answer.
-// A stand-in's stall or delay made on purpose does not hold it (the test means the clock to pass
-// them), and calls held `callHoldMs` of real time without an answer let it go (a peer that never
-// accepts). One hold for the process: the drivers a test calls one after another share it.
+// gives up on it. A stand-in's stall or delay made on purpose does not hold it (the test means the
+// clock to pass them), and calls held `callHoldMs` of real time without an answer let it go (a peer
+// that never accepts). One hold for the process: the drivers a test calls one after another share it.
 inline constexpr qint64 callHoldMs = 3000;
 
 // Calls of the app sent and not yet answered, less those a stand-in keeps unanswered on purpose.
@@ -52,8 +50,7 @@ inline int callsOnTheirWay() {
   return cloud::PlainHttpClient::requestsInFlight() - standin::HttpStandIn::answersHeldBack();
 }
 
-namespace detail {
-inline bool noCallHoldsTheClock() {
+inline bool fakeClockMayMove() {
   static std::optional<QDeadlineTimer> held;
   static int heldFor = 0;  // calls on their way when the hold last began or grew
   const int waiting = callsOnTheirWay();
@@ -65,26 +62,6 @@ inline bool noCallHoldsTheClock() {
   if (!held || waiting > heldFor) held.emplace(callHoldMs);  // another call set off: it gets its hold
   heldFor = waiting;
   return held->hasExpired();
-}
-
-// The app's own work after an answer (the store's jobs on its workers and their hand-back to the UI
-// thread) takes no fake time on a fast machine either. One hold per unbroken stretch of such work, so
-// a disk slowed on purpose or jobs that keep coming let the clock go after `callHoldMs`.
-inline bool noStoreWorkHoldsTheClock() {
-  static std::optional<QDeadlineTimer> held;
-  if (store::jobsUnderWay() <= 0) {
-    held.reset();
-    return true;
-  }
-  if (!held) held.emplace(callHoldMs);
-  return held->hasExpired();
-}
-}  // namespace detail
-
-inline bool fakeClockMayMove() {
-  const bool calls = detail::noCallHoldsTheClock();
-  const bool work = detail::noStoreWorkHoldsTheClock();  // asked every time: its hold starts when the work does
-  return calls && work;
 }
 
 // Turns the event loop while a call is on its way (as long as fakeClockMayMove holds it): a fixture's

@@ -376,10 +376,9 @@ void Box::postDrain(std::shared_ptr<WriteGroup> group) {
       QObject* target = ctx.data();
       if (!target) continue;
       auto shared = std::make_shared<std::vector<WriteGroup::Batch>>(std::move(batches));
-      auto underWay = std::make_shared<JobUnderWay>();  // until the writers have their answers
       QMetaObject::invokeMethod(
           target,
-          [self, shared, results, log, underWay]() {
+          [self, shared, results, log]() {
             for (const QString& line : log) debugLog(line);
             // Undo failed writes newest first, so every key falls back to
             // the last value that did reach the disk.

@@ -20,24 +20,14 @@ QThreadPool& storePool() {
 
 void runInStorePool(std::function<void()> job) { storePool().start(std::move(job)); }
 
-namespace {
-std::atomic<int> underWayCount{0};
-}  // namespace
-
-int jobsUnderWay() { return underWayCount.load(std::memory_order_acquire); }
-JobUnderWay::JobUnderWay() { underWayCount.fetch_add(1, std::memory_order_acq_rel); }
-JobUnderWay::~JobUnderWay() { underWayCount.fetch_sub(1, std::memory_order_acq_rel); }
-
 std::shared_ptr<SerialQueue> SerialQueue::create(bool lingerForNext) {
   return std::shared_ptr<SerialQueue>(new SerialQueue(lingerForNext));
 }
 
 void SerialQueue::post(std::function<void()> job) {
-  // Under way until it has run (a job that hands back a result holds its own count until then).
-  auto counted = [underWay = std::make_shared<JobUnderWay>(), job = std::move(job)]() { job(); };
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    _jobs.push_back(std::move(counted));
+    _jobs.push_back(std::move(job));
     _waiting.fetch_add(1, std::memory_order_release);
     if (_running) {
       if (_lingering) _posted.notify_one();

@@ -48,19 +48,6 @@ class SerialQueue final : public std::enable_shared_from_this<SerialQueue> {
 // Runs `job` on a thread of the store's pool, in no order with anything else.
 void runInStorePool(std::function<void()> job);
 
-// Jobs posted to the store's queues whose results have not yet been handed back to the UI thread
-// (a test's fake clock stands while the app's own work is under way, as it does for a call on its way).
-int jobsUnderWay();
-
-// Counts one job among those under way while it lives; a job holds it until its hand-back has run.
-class JobUnderWay {
- public:
-  JobUnderWay();
-  ~JobUnderWay();
-  JobUnderWay(const JobUnderWay&) = delete;
-  JobUnderWay& operator=(const JobUnderWay&) = delete;
-};
-
 // Runs `fn` on `queue` and finishes the returned Pending on the thread of
 // `context` (the UI thread) with its result or exception.
 template <typename F>
@@ -69,7 +56,7 @@ auto runOnQueue(SerialQueue& queue, QObject* context, F fn) -> Pending<decltype(
   Pending<T> pending;
   auto state = pending.state();
   QPointer<QObject> ctx(context);
-  queue.post([state, ctx, underWay = std::make_shared<JobUnderWay>(), fn = std::move(fn)]() mutable {
+  queue.post([state, ctx, fn = std::move(fn)]() mutable {
     auto result = std::make_shared<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>>();
     std::exception_ptr error;
     try {
@@ -86,7 +73,7 @@ auto runOnQueue(SerialQueue& queue, QObject* context, F fn) -> Pending<decltype(
     if (!target) return;
     QMetaObject::invokeMethod(
         target,
-        [state, result, error, underWay]() {
+        [state, result, error]() {
           if (error) {
             state->finishError(error);
             return;
