@@ -92,16 +92,16 @@ class CheckPanelsTerminalTest : public DemoVenueRelayBoxTest {
     ASSERT_NO_FATAL_FAILURE(signInAt(demo::manager.pin));
     SpotOrdersPage* till = openTill();
     ASSERT_TRUE(till);
-    ASSERT_TRUE(waitWhileTicking([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
+    ASSERT_TRUE(waitWhileTickingUpTo([&] { return state->getProductByRealId(QStringLiteral("prod-05")) != nullptr; }));
     editor = openTableOne(till);
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(waitWhileTicking([&] {
+    ASSERT_TRUE(waitWhileTickingUpTo([&] {
       editor->repaintNow();
       return editor->content() == CurrentCheckWidget::Content::emptyEditor;
     }));
     settle();
     tap("openCheckButton");
-    ASSERT_TRUE(waitWhileTicking([&] { return state->getCurrentCheck() != nullptr && !editor->editorState().loading(); }));
+    ASSERT_TRUE(waitWhileTickingUpTo([&] { return state->getCurrentCheck() != nullptr && !editor->editorState().loading(); }));
     bool first = true;
     for (const char* id : productIds) {
       auto line = state->getProductByRealId(QString::fromLatin1(id))->makeCopy();
@@ -167,7 +167,7 @@ TEST_F(CheckPanelsTerminalTest, SpentPointsShowInTheFooterTheGuestGoesAndTheComm
   sheet = find<GuestAttachmentSheet>();
   ASSERT_TRUE(sheet);
   hostScan(QString::fromLatin1(panelsIrinaCard));
-  ASSERT_TRUE(waitWhileTicking([&] { return sheet && !sheet->searching() && !sheet->spending().balanceLoading; }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return sheet && !sheet->searching() && !sheet->spending().balanceLoading; }));
   settle();
   ASSERT_TRUE(sheet->guest()) << "the hardware scan finds the demo guest";
   EXPECT_EQ(sheet->guest()->name, u"Ирина Смирнова"_s);
@@ -219,13 +219,13 @@ TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInO
   ASSERT_TRUE(editor->editorState().discountPanelOpen);
   // The panel fills in once the check it opened on is stored.
   QList<QCheckBox*> lines;
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     repaint();
     lines.clear();
     for (QCheckBox* box : editor->findChildren<QCheckBox*>(QStringLiteral("checkPanelLineCheck")))
       if (box->isVisibleTo(window.get())) lines.push_back(box);
     return lines.size() == 3;
-  }, 50)) << lines.size();
+  })) << lines.size();
   // The soup's line of 3, chosen with 1 to move.
   QTest::mouseClick(lines[0], Qt::LeftButton, {}, QPoint(8, lines[0]->height() / 2));
   settle();
@@ -254,7 +254,7 @@ TEST_F(CheckPanelsTerminalTest, OneOfThreeLinesMovesToANewCheckOnAnotherTableInO
 
   // Every operation of the move reaches the relay box, in the order it was queued.
   std::vector<Json> ops;
-  ASSERT_TRUE(waitWhileTicking([&] {
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     ops = receivedFor({sourceName, targetName});
     return std::any_of(ops.begin(), ops.end(), [&](const Json& op) {
       return op["type"] == "DELETE_CHECK_DISCOUNT" && op["operationData"]["checkTechnicalName"] == targetName;

@@ -25,12 +25,15 @@ namespace {
 namespace demo = standin::demo;
 
 class CheckActionsTerminal : public DemoVenueRelayBoxTest, public ::testing::WithParamInterface<QSize> {
+ public:
+  CheckActionsTerminal() { clockAwayFromMidnight = true; }
+
  protected:
   ChecksPage* openChecks() { return openLateTab<ChecksPage>(QStringLiteral("Чеки")); }
   // The card of that check once the journal has loaded it, tapped open.
   CheckListItem* expandedCard(ChecksPage* checks, const QString& name) {
-    if (!waitWhileTicking([&] { return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(name); },
-                          200))
+    if (!waitWhileTickingUpTo(
+            [&] { return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(name); }))
       return nullptr;
     auto* card = qobject_cast<CheckListItem*>(checks->list()->card(name));
     if (!card) return nullptr;
@@ -85,7 +88,7 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
        {"operationData", {{"openedBy", "Анна Кассир"}}}},
   });
   ASSERT_NO_FATAL_FAILURE(signInAt("1111", size));
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
   zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));
   ChecksPage* checks = openChecks();
   ASSERT_NE(checks, nullptr);
@@ -102,7 +105,7 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
   auto* historyButton = card->findChild<QPushButton*>(QStringLiteral("checkHistoryButton"));
   ASSERT_NE(historyButton, nullptr);
   click(historyButton);
-  ASSERT_TRUE(waitWhileTicking([&] { return card->findChild<OperationHistory*>() != nullptr; }, 200));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return card->findChild<OperationHistory*>() != nullptr; }));
   advance(200, 50);
   auto* history = card->findChild<OperationHistory*>();
   const QStringList lines = history->lines();
@@ -114,7 +117,7 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
   fiscal = card->findChild<QPushButton*>(QStringLiteral("checkActionFiscal"));
   ASSERT_NE(fiscal, nullptr);
   click(fiscal);
-  ASSERT_TRUE(waitWhileTicking([&] { return card->check()->fiscalGroups[0]->fiscalPrinted.value_or(false); }, 300));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return card->check()->fiscalGroups[0]->fiscalPrinted.value_or(false); }));
   advance(300, 50);
   EXPECT_EQ(standin::relayBoxRegisters(relay).receiptsOf(check->checkTechnicalName).size(), 1u);
   EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("checkActionFiscal")), nullptr);
@@ -126,7 +129,7 @@ TEST_P(CheckActionsTerminal, ExpandLoadHistoryAndPrintTheMissingReceipt) {
 TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenCheckOpensInTheTill) {
   if (GetParam().width() < GetParam().height()) GTEST_SKIP() << "one size is enough for the flows";
   ASSERT_NO_FATAL_FAILURE(signInAt("1111", GetParam()));
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->organizations().empty() && !state->businessUnits().empty(); }));
   CheckPtr empty = unprintedCheck();
   empty->checkTechnicalName = QStringLiteral("check-empty");
   empty->checkHumanName = QStringLiteral("59");
@@ -183,7 +186,7 @@ TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenC
 TEST_P(CheckActionsTerminal, PaymentChangeWithoutAPaymentMethodIsRefusedWithAClearText) {
   if (GetParam().width() < GetParam().height()) GTEST_SKIP() << "one size is enough for the flow";
   ASSERT_NO_FATAL_FAILURE(signInAt("1111", GetParam()));
-  ASSERT_TRUE(waitWhileTicking([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
+  ASSERT_TRUE(waitWhileTickingUpTo([&] { return !state->organizations().empty() && !state->getPaymentMethods().empty(); }));
   CheckPtr check = unprintedCheck();
   check->fiscalGroups[0]->fiscalPrinted = true;
   zelmora::testing::runVoidTask(state->updateInLocalChecks(check, true));

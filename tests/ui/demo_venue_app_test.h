@@ -26,9 +26,11 @@ using CheckPtr = std::shared_ptr<sales::Check>;
 
 class DemoSessionTest : public AppTest {
  protected:
-  // The cases date their checks minutes before the clock and the journal shows one day: near
-  // midnight they would fall on the day before, so the clock starts at noon of that day then.
-  static QDateTime awayFromMidnight(QDateTime now) {
+  // Cases that date their checks minutes before the clock read a journal of one day: near midnight
+  // the checks would fall on the day before, so their clock starts at noon of that day then. Only
+  // for them: the relay box's reservations are dated by the real time.
+  QDateTime awayFromMidnight(QDateTime now) const {
+    if (!clockAwayFromMidnight) return now;
     const int hour = now.time().hour();
     if (hour >= 2 && hour < 22) return now;
     return QDateTime(now.date(), QTime(12, 0));
@@ -159,6 +161,7 @@ class DemoSessionTest : public AppTest {
   }
 
   bool realClock = false;
+  bool clockAwayFromMidnight = false;
 };
 
 class DemoVenueAppTest : public DemoSessionTest {

@@ -165,13 +165,13 @@ class DemoVenueRelayBoxTest : public DemoVenueAppTest {
   // Taps the demo venue's table 1 once the till's plan shows it; answers the check editor it opens.
   CurrentCheckWidget* openTableOne(SpotOrdersPage* till) {
     const QString table = QStringLiteral("demo-table-1");
-    if (!waitWhileTicking([&] { return till->showsTableMode() && till->tableMode() && till->tableMode()->tile(table); })) {
+    if (!waitWhileTickingUpTo([&] { return till->showsTableMode() && till->tableMode() && till->tableMode()->tile(table); })) {
       ADD_FAILURE() << "the plan shows no table 1";
       return nullptr;
     }
     GuestTableWidget* tile = till->tableMode()->tile(table);
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->tableRect().center().toPoint());
-    if (!waitWhileTicking([&] { return !till->showsTableMode() && till->checkEditor(); })) return nullptr;
+    if (!waitWhileTickingUpTo([&] { return !till->showsTableMode() && till->checkEditor(); })) return nullptr;
     return till->checkEditor();
   }
 
