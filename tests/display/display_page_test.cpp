@@ -305,9 +305,15 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_TRUE(p->switchTimerActive());
   shot("display_idle_picture");
 
-  // 10 s to the second picture, 8 s to the video.
+  // 10 s to the second picture, 8 s to the video. The second picture counts once its own file shows
+  // and its 8 s run: until its download ends the first file stands under the second index, and on a
+  // loaded machine the download can outlast the clock's hold.
+  const QString firstFile = p->idleScreenKey().section(u'_', 2, -1);
   advance(10000);
-  ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }));
+  ASSERT_TRUE(waitFor([&] {
+    const QString key = p->idleScreenKey();
+    return key.startsWith(QStringLiteral("image_1_")) && key.section(u'_', 2, -1) != firstFile && p->switchTimerActive();
+  })) << "shows " << p->idleScreenKey().toStdString() << ", clock " << clock.monotonicMs();
   advance(8000);
   ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }))
       << "shows " << p->idleScreenKey().toStdString() << ", medium " << int(p->idleMediaType()) << ", player "
