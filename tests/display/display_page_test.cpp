@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 
 #include <random>
 
@@ -206,7 +207,10 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   Json empty = standin::demoDisplayCheck(mobile.origin(), 0);
   setActiveCheck(empty);
   const int rebuilds = p->rebuildCount();
-  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->rebuildCount() > rebuilds + 1; }, 30));
+  // Bounded by real time: while the first pass's store work runs the ticks that would read the check
+  // are skipped, and a loaded machine ends that work late in real time while the steps run out.
+  ASSERT_TRUE(waitAnsweredUpTo([&] { return p->rebuildCount() > rebuilds + 1; }))
+      << "rebuilds " << p->rebuildCount() - rebuilds << ", a pass running " << state->fullSyncRunning();
   EXPECT_EQ(p->shown(), DisplayPage::Shown::idle);
 
   // The cashier has a check open: tiles, rows and the footer.
