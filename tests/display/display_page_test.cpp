@@ -348,6 +348,41 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_EQ(p->idleIndex(), 0);
 }
 
+// While the next picture downloads the shown one stays what it is: a notice meanwhile neither names
+// it as the next record nor fades it into itself.
+TEST_F(DisplayTerminalTest, ANoticeWhileTheNextPictureDownloadsLeavesTheShownOne) {
+  standin::display::serveDemoMediaFromHere(mobile);
+  const auto hold = standin::AnswerHold::make();
+  standin::HttpAnswer second;
+  second.body = standin::display::demoMediaFile(QStringLiteral("coffee.jpg"));
+  second.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/jpeg")));
+  mobile.http().queue("GET", QStringLiteral("/displayMedia/coffee.jpg"), hold->held(second));
+  startDisplay();
+  QPointer<DisplayPage> p = display();
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(waitAnsweredUpTo([&] {
+    return p && p->shown() == DisplayPage::Shown::idle && p->idleMediaType() == IdleMediaType::image &&
+           p->switchTimerActive();
+  }));
+  ASSERT_TRUE(waitFor([&] { return p && !p->idleCrossFading(); }));
+  const QString first = p->idleScreenKey();
+  ASSERT_TRUE(first.startsWith(QStringLiteral("image_0_"))) << first.toStdString();
+  advance(10000);
+  ASSERT_TRUE(waitFor([&] { return p && p->idleIndex() == 1 && hold->waiting() == 1; }));
+  state->notify(NoticeAreas::all());
+  zelmora::testing::pumpEvents();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->idleScreenKey().toStdString(), first.toStdString());
+  EXPECT_FALSE(p->idleCrossFading());
+  hold->release();
+  ASSERT_TRUE(waitFor([&] {
+    if (!p) return false;
+    const QString key = p->idleScreenKey();
+    return key.startsWith(QStringLiteral("image_1_")) && key.section(u'_', 2, -1) != first.section(u'_', 2, -1) &&
+           p->switchTimerActive();
+  })) << (p ? p->idleScreenKey().toStdString() : std::string("no page"));
+}
+
 TEST_F(DisplayTerminalTest, MediumThatNeverComesShowsTheFallbackAndThePlaylistMovesOn) {
   standin::HttpAnswer silent;
   silent.neverAnswer = true;
