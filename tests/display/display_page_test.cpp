@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 
 #include <random>
 
@@ -206,7 +207,10 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   Json empty = standin::demoDisplayCheck(mobile.origin(), 0);
   setActiveCheck(empty);
   const int rebuilds = p->rebuildCount();
-  ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->rebuildCount() > rebuilds + 1; }, 30));
+  // Bounded by real time: while the first pass's store work runs the ticks that would read the check
+  // are skipped, and a loaded machine ends that work late in real time while the steps run out.
+  ASSERT_TRUE(waitAnsweredUpTo([&] { return p->rebuildCount() > rebuilds + 1; }))
+      << "rebuilds " << p->rebuildCount() - rebuilds << ", a pass running " << state->fullSyncRunning();
   EXPECT_EQ(p->shown(), DisplayPage::Shown::idle);
 
   // The cashier has a check open: tiles, rows and the footer.
@@ -305,9 +309,15 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   EXPECT_TRUE(p->switchTimerActive());
   shot("display_idle_picture");
 
-  // 10 s to the second picture, 8 s to the video.
+  // 10 s to the second picture, 8 s to the video. The second picture counts once its own file shows
+  // and its 8 s run: until its download ends the first file stands under the second index, and on a
+  // loaded machine the download can outlast the clock's hold.
+  const QString firstFile = p->idleScreenKey().section(u'_', 2, -1);
   advance(10000);
-  ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_1_")); }));
+  ASSERT_TRUE(waitFor([&] {
+    const QString key = p->idleScreenKey();
+    return key.startsWith(QStringLiteral("image_1_")) && key.section(u'_', 2, -1) != firstFile && p->switchTimerActive();
+  })) << "shows " << p->idleScreenKey().toStdString() << ", clock " << clock.monotonicMs();
   advance(8000);
   ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }))
       << "shows " << p->idleScreenKey().toStdString() << ", medium " << int(p->idleMediaType()) << ", player "
@@ -336,6 +346,41 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
   ASSERT_TRUE(waitWhileTickingAnswered([&] { return p->shown() == DisplayPage::Shown::idle; }));
   ASSERT_TRUE(waitFor([&] { return p->idleScreenKey().startsWith(QStringLiteral("image_0_")); }));
   EXPECT_EQ(p->idleIndex(), 0);
+}
+
+// While the next picture downloads the shown one stays what it is: a notice meanwhile neither names
+// it as the next record nor fades it into itself.
+TEST_F(DisplayTerminalTest, ANoticeWhileTheNextPictureDownloadsLeavesTheShownOne) {
+  standin::display::serveDemoMediaFromHere(mobile);
+  const auto hold = standin::AnswerHold::make();
+  standin::HttpAnswer second;
+  second.body = standin::display::demoMediaFile(QStringLiteral("coffee.jpg"));
+  second.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/jpeg")));
+  mobile.http().queue("GET", QStringLiteral("/displayMedia/coffee.jpg"), hold->held(second));
+  startDisplay();
+  QPointer<DisplayPage> p = display();
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(waitAnsweredUpTo([&] {
+    return p && p->shown() == DisplayPage::Shown::idle && p->idleMediaType() == IdleMediaType::image &&
+           p->switchTimerActive();
+  }));
+  ASSERT_TRUE(waitFor([&] { return p && !p->idleCrossFading(); }));
+  const QString first = p->idleScreenKey();
+  ASSERT_TRUE(first.startsWith(QStringLiteral("image_0_"))) << first.toStdString();
+  advance(10000);
+  ASSERT_TRUE(waitFor([&] { return p && p->idleIndex() == 1 && hold->waiting() == 1; }));
+  state->notify(NoticeAreas::all());
+  zelmora::testing::pumpEvents();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->idleScreenKey().toStdString(), first.toStdString());
+  EXPECT_FALSE(p->idleCrossFading());
+  hold->release();
+  ASSERT_TRUE(waitFor([&] {
+    if (!p) return false;
+    const QString key = p->idleScreenKey();
+    return key.startsWith(QStringLiteral("image_1_")) && key.section(u'_', 2, -1) != first.section(u'_', 2, -1) &&
+           p->switchTimerActive();
+  })) << (p ? p->idleScreenKey().toStdString() : std::string("no page"));
 }
 
 TEST_F(DisplayTerminalTest, MediumThatNeverComesShowsTheFallbackAndThePlaylistMovesOn) {

@@ -629,6 +629,12 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   }
   // Past the touch pause and the build ahead.
   advance(OrdersGrid::touchPauseMs + 400);
+  // No pass under way: one ending during a case would notify every area, and on a loaded machine a
+  // pass's calls and store work end in real time while the clock stands. The clock stands from here.
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
+    return cloud::PlainHttpClient::requestsInFlight() == 0 && !state->syncTickRunning() && !state->fullSyncRunning() &&
+           !state->uploadRunning() && state->runningJobCount() == 0 && store::jobsUnderWay() == 0;
+  })) << "the app's passes did not rest";
   const zelmora::testing::Found grid([&] { return page->grid(); });
   ASSERT_TRUE(grid);
   const int scrolled = grid->scrollArea()->verticalScrollBar()->value();

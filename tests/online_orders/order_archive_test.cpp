@@ -34,6 +34,7 @@
 #include "services/orders/order_rules.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -202,24 +203,30 @@ TEST_F(OrderArchiveTest, ANewerPeriodOutrunsASlowLoad) {
   OJson stale = cloudOrders().archive.front();
   stale["orderTechnicalName"] = "stale-order";
   stale["_id"] = "stale-order-id";
-  standin::HttpAnswer slow =
-      standin::HttpAnswer::json(QByteArray::fromStdString(OJson{{"statusCode", 200}, {"orders", OJson::array({stale})}}.dump()));
-  slow.delayMs = 1500;
-  mobile.http().queue("GET", QStringLiteral("/archiveOrder"), slow);
-  ArchiveOrdersGrid* grid = openArchive();
-  ASSERT_NE(grid, nullptr);
+  // Held until yesterday's list shows, however slow the machine.
+  const auto hold = standin::AnswerHold::make();
+  mobile.http().queue("GET", QStringLiteral("/archiveOrder"),
+                      hold->held(standin::HttpAnswer::json(QByteArray::fromStdString(
+                          OJson{{"statusCode", 200}, {"orders", OJson::array({stale})}}.dump()))));
+  QPointer<ArchiveOrdersGrid> grid = openArchive();
+  ASSERT_TRUE(grid);
   auto* p = page<ArchiveOrdersPage>();
   ASSERT_TRUE(waitFor([&] { return archiveRequests() == 1; }));
   ASSERT_TRUE(grid->isLoading());
   // Yesterday, while today's load still runs: a load of its own, the indicator stays.
   p->menuTop()->_selectTimeRange(1);
   ASSERT_TRUE(waitFor([&] { return archiveRequests() == 2; }));
-  ASSERT_TRUE(waitFor([&] { return !grid->isLoading(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(waitFor([&] { return grid && !grid->isLoading(); }, std::chrono::seconds(10)));
   advance(300, 20);
+  ASSERT_TRUE(grid);
   EXPECT_FALSE(grid->refresher()->isRefreshing());
   EXPECT_EQ(cardNames(grid), (QStringList{"demo-order-takeaway-yesterday"}));
-  // The slow answer came after and changed nothing.
-  zelmora::testing::pumpEvents(std::chrono::milliseconds(1600));
+  ASSERT_EQ(hold->waiting(), 1) << "today's answer went before yesterday's list showed";
+  // The slow answer comes after and changes nothing.
+  hold->release();
+  ASSERT_TRUE(waitFor([] { return zelmora::testing::callsOnTheirWay() <= 0; }, std::chrono::seconds(10)));
+  zelmora::testing::pumpEvents();
+  ASSERT_TRUE(grid);
   EXPECT_EQ(cardNames(grid), (QStringList{"demo-order-takeaway-yesterday"}));
 }
 
@@ -249,10 +256,11 @@ TEST_F(OrderArchiveTest, LeftDuringItsFirstLoadTheLateAnswerChangesNothing) {
 // While a slow first answer loads, the refresh indicator stands below the
 // floating period bar, not over its middle pill.
 TEST_F(OrderArchiveTest, TheIndicatorOfASlowFirstLoadStandsBelowThePeriodBar) {
-  standin::HttpAnswer slow = standin::HttpAnswer::json(
-      QByteArray::fromStdString(OJson{{"statusCode", 200}, {"orders", OJson::array()}}.dump()));
-  slow.delayMs = 3000;
-  mobile.http().queue("GET", QStringLiteral("/archiveOrder"), slow);
+  // Held while the test looks; released when the case ends.
+  const auto hold = standin::AnswerHold::make();
+  mobile.http().queue("GET", QStringLiteral("/archiveOrder"),
+                      hold->held(standin::HttpAnswer::json(
+                          QByteArray::fromStdString(OJson{{"statusCode", 200}, {"orders", OJson::array()}}.dump()))));
   QPointer<ArchiveOrdersGrid> grid = openArchive();
   ASSERT_TRUE(grid);
   ASSERT_TRUE(waitFor([&] { return archiveRequests() == 1; }));
@@ -266,6 +274,7 @@ TEST_F(OrderArchiveTest, TheIndicatorOfASlowFirstLoadStandsBelowThePeriodBar) {
   EXPECT_GE(shown.top(), bar.bottom()) << "the indicator is drawn over the period bar";
   EXPECT_FALSE(shown.intersects(bar));
   shoot(u"order_archive_slow_first_load"_qs);
+  EXPECT_EQ(hold->waiting(), 1) << "the first load's answer went while the test looked";
 }
 
 TEST_F(OrderArchiveTest, ArchiveOnAPhone) {

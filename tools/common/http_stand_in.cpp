@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace zelmora::standin {
 
 QByteArray HttpRequest::header(const QByteArray& name) const {
@@ -175,6 +177,23 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     return true;
   }
   auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+  if (const std::shared_ptr<AnswerHold> hold = std::exchange(answer.hold, nullptr); hold && !hold->released()) {
+    QPointer<QTcpSocket> guard(socket);
+    QPointer<HttpStandIn> self(this);
+    std::function<void()> counted = holdBack(socket);
+    hold->_waiting.push_back([self, guard, responder, answer, counted]() {
+      counted();
+      if (self && guard && guard->state() == QAbstractSocket::ConnectedState)
+        self->sendAfterDelay(guard, responder, answer);
+    });
+    return true;
+  }
+  sendAfterDelay(socket, responder, answer);
+  return true;
+}
+
+void HttpStandIn::sendAfterDelay(QTcpSocket* socket, std::shared_ptr<QHttpServerResponder> responder,
+                                 const HttpAnswer& answer) {
   if (answer.delayMs > 0) {
     QPointer<QTcpSocket> guard(socket);
     std::function<void()> release = holdBack(socket);
@@ -182,10 +201,24 @@ bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
       release();
       if (guard && guard->state() == QAbstractSocket::ConnectedState) reply(*responder, answer);
     });
-    return true;
+    return;
   }
   reply(*responder, answer);
-  return true;
+}
+
+AnswerHold::~AnswerHold() { release(); }
+
+HttpAnswer AnswerHold::held(HttpAnswer answer) {
+  answer.hold = shared_from_this();
+  return answer;
+}
+
+void AnswerHold::release() {
+  _released = true;
+  // A send may end in code that marks another answer: take the list first.
+  std::vector<std::function<void()>> waiting = std::move(_waiting);
+  _waiting.clear();
+  for (auto& send : waiting) send();
 }
 
 void HttpStandIn::writeStream(QTcpSocket* socket, const HttpAnswer& answer) {

@@ -52,6 +52,8 @@ struct StreamedBody {
   std::function<void(int written, bool peerClosed)> onEnd;
 };
 
+class AnswerHold;
+
 struct HttpAnswer {
   int status = 200;
   QList<QPair<QByteArray, QByteArray>> headers;
@@ -62,9 +64,35 @@ struct HttpAnswer {
   std::shared_ptr<StreamedBody> stream;  // set: the body goes out as this stream
   // Interim heads (100 Continue, 102 Processing, ...) written at once, before the answer and its delay.
   QList<int> interim;
+  // Set: kept unsent until the hold is released, then sent after its delay (AnswerHold::held).
+  std::shared_ptr<AnswerHold> hold;
 
   static HttpAnswer json(const QByteArray& body, int status = 200);
   static HttpAnswer text(const QByteArray& body, int status = 200);
+};
+
+// Keeps the answers it marks unsent until the test lets them go: a peer as slow as the test needs,
+// on any machine, where a delay in real time may end before a loaded machine looks. Counted in
+// answersHeldBack while kept. Going releases what it still keeps.
+class AnswerHold : public std::enable_shared_from_this<AnswerHold> {
+ public:
+  static std::shared_ptr<AnswerHold> make() { return std::shared_ptr<AnswerHold>(new AnswerHold()); }
+  ~AnswerHold();
+  AnswerHold(const AnswerHold&) = delete;
+  AnswerHold& operator=(const AnswerHold&) = delete;
+
+  // `answer`, kept by this hold.
+  HttpAnswer held(HttpAnswer answer);
+  // Sends what is kept; answers marked later go at once.
+  void release();
+  bool released() const { return _released; }
+  int waiting() const { return int(_waiting.size()); }
+
+ private:
+  AnswerHold() = default;
+  friend class HttpStandIn;
+  bool _released = false;
+  std::vector<std::function<void()>> _waiting;
 };
 
 // A JSON answer with the body in nlohmann's compact text form.
@@ -109,6 +137,7 @@ class HttpStandIn : public QAbstractHttpServer {
 
  private:
   static void reply(QHttpServerResponder& responder, const HttpAnswer& answer);
+  void sendAfterDelay(QTcpSocket* socket, std::shared_ptr<QHttpServerResponder> responder, const HttpAnswer& answer);
   void writeStream(QTcpSocket* socket, const HttpAnswer& answer);
   HttpAnswer answerFor(const HttpRequest& request);
 

@@ -730,6 +730,7 @@ QCoro::Task<void> DisplayPage::_cleanIdleMedia(QPointer<DisplayPage> page, Trans
 
 void DisplayPage::_showIdleMedium(std::optional<QString> path, IdleMediaType type) {
   _idleMediaPath = std::move(path);
+  _idleMediaIndex = _idleIndex;
   _idleMediaType = _idleMediaPath ? type : IdleMediaType::none;
   _updateIdleView();
 }
@@ -743,7 +744,8 @@ void DisplayPage::_updateIdleView() {
   const l10n::AppLocalizations& t = l10n::l10n(this);
   _idleView->setFallback(displayLogo(_cloudPrefix), t.terminald52a8a8b02(_spotName), displayFont(_theme, 28, true),  // "Добро пожаловать в {0}!"
                          _theme.theme, _theme.page);
-  const QString index = QString::number(_idleIndex);
+  // The shown file's own record: a notice while the next record downloads shows the same picture, not a new one.
+  const QString index = QString::number(_idleMediaIndex);
   if (_idleMediaType == IdleMediaType::image && _idleMediaPath && QFileInfo(*_idleMediaPath).isFile()) {
     const QString key = u"image_" + index + u'_' + *_idleMediaPath;
     if (_idleView->key() != key) {

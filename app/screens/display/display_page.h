@@ -163,6 +163,7 @@ class DisplayPage final : public Screen {
   std::optional<::zelmora::display::PlaylistShown> _syncedPlaylist;  // what the last synchronisation took
   std::optional<QString> _currentMediaKey;
   std::optional<QString> _idleMediaPath;
+  int _idleMediaIndex = 0;  // the record whose file is shown: the next one's download may still run
   ::zelmora::display::IdleMediaType _idleMediaType = ::zelmora::display::IdleMediaType::none;
   QMediaPlayer* _idleVideoController = nullptr;
   QVideoSink* _idleVideoSink = nullptr;
