@@ -229,7 +229,7 @@ TEST_F(ReferencesScopeTest, MatchingHashAnswersFromTheCacheUnlessAWriteRuns) {
   EXPECT_EQ(deviceIds(), QStringList{QStringLiteral("a")});
 
   // While a cache write runs the cloud is asked even with the same hash.
-  auto held = std::make_shared<AsyncLock::Guard>(*runTask(references::SettingsCache::storageLock().lock()));
+  auto held = std::make_shared<AsyncLock::Guard>(*runTask(references::SettingsCache::storageLock(box("dataBox")).lock()));
   auto asked = std::make_shared<bool>(false);
   auto task = repo.refresh(
       devices(), QStringLiteral("h1"),
@@ -240,6 +240,44 @@ TEST_F(ReferencesScopeTest, MatchingHashAnswersFromTheCacheUnlessAWriteRuns) {
   held->release();
   ASSERT_TRUE(runVoidTask(std::move(task)));
   EXPECT_TRUE(state->devices().empty());  // an accepted empty answer empties the list
+}
+
+// A write still on its way when its store goes is never answered: the refresh that waits for it
+// stays where it is, and nothing it held may hold the next store's refreshes (the devices step
+// of every later full pass of the process waited for it).
+TEST_F(ReferencesScopeTest, ARefreshWhoseStoreWentMidWriteHoldsNothingOfTheNextStore) {
+  const auto refreshNow = [this](SettingsRepository& repo, std::shared_ptr<bool> asked) {
+    return repo.refresh(
+        devices(), QStringLiteral("h1"), [asked] { return immediate(asked, answer(Json::array({row("a")}))); }, true,
+        [hashes = &box("cloudInformationBox")](std::optional<QString> h) { return storeHash(hashes, std::move(h)); },
+        [this] { ++failures; }, [this] { return generation; });
+  };
+  signInTerminal();
+  {
+    SettingsRepository repo;
+    auto asked = std::make_shared<bool>(false);
+    QCoro::Task<void> cut = refreshNow(repo, asked);  // its rows' write is on its way
+    ASSERT_TRUE(*asked);
+    state.reset();
+    store.reset();
+  }
+  QTemporaryDir next;
+  ASSERT_TRUE(next.isValid());
+  store = std::make_unique<store::Store>(next.path());
+  store::Store::setInstance(store.get());
+  cloud::setDefaultCloudKeyValues(nullptr);
+  ASSERT_TRUE(runVoidTask(store::StorageCleanup::openBoxes(*store)));
+  state = std::make_unique<AppStateModel>();
+  AppStateModel::setInstance(state.get());
+  signInTerminal();
+
+  SettingsRepository repo;
+  auto asked = std::make_shared<bool>(false);
+  ASSERT_TRUE(runVoidTask(refreshNow(repo, asked))) << "the refresh waited for a write of the store that went";
+  EXPECT_TRUE(*asked);
+  EXPECT_EQ(deviceIds(), QStringList{QStringLiteral("a")});
+  EXPECT_EQ(storedHash(), QStringLiteral("h1"));
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(ReferencesScopeTest, RestoreKeepsOwnListOnceAndEmptiesForAnotherScope) {

@@ -36,11 +36,11 @@ Json SettingsCache::readRows(const store::Box& dataBox) {
   return snapshot ? *snapshot->rows : Json::array();
 }
 
-AsyncLock& SettingsCache::storageLock() {
-  static AsyncLock lock;
-  return lock;
-}
+AsyncLock& SettingsCache::storageLock(store::Box& dataBox) { return dataBox.flowLock(); }
 
-bool SettingsCache::storageLockHeld() { return storageLock().isLocked() || storageLock().waiting() > 0; }
+bool SettingsCache::storageLockHeld(store::Box& dataBox) {
+  const AsyncLock& lock = storageLock(dataBox);
+  return lock.isLocked() || lock.waiting() > 0;
+}
 
 }  // namespace zelmora::references

@@ -32,9 +32,9 @@ class SettingsCache final {
                                               const SettingsScope& scope);
   // The stored device rows of the current scope; an empty list without scope or entry.
   static Json readRows(const store::Box& dataBox);
-  // Serialises every cache write of every list.
-  static AsyncLock& storageLock();
-  static bool storageLockHeld();
+  // Serialises every cache write of every list; the data box's own (it goes with its store).
+  static AsyncLock& storageLock(store::Box& dataBox);
+  static bool storageLockHeld(store::Box& dataBox);
 };
 
 }  // namespace zelmora::references

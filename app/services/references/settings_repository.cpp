@@ -85,8 +85,10 @@ QCoro::Task<void> SettingsRepository::refresh(ScopedList list, std::optional<QSt
 
   std::function<void()> applySnapshot;
   std::optional<QString> snapshotHash;
+  bool writeRuns = false;
   try {
     if (store::Box* box = dataBox()) {
+      writeRuns = SettingsCache::storageLockHeld(*box);
       if (const auto snapshot = SettingsCache::read(list.name, *box, *scope)) {
         applySnapshot = list.convert(*snapshot->rows);
         snapshotHash = snapshot->hash;
@@ -97,7 +99,7 @@ QCoro::Task<void> SettingsRepository::refresh(ScopedList list, std::optional<QSt
   }
 
   try {
-    if (!force && !SettingsCache::storageLockHeld() && applySnapshot && snapshotHash && wantedHash &&
+    if (!force && !writeRuns && applySnapshot && snapshotHash && wantedHash &&
         *snapshotHash == *wantedHash) {
       applySnapshot();
       co_return;
@@ -111,10 +113,11 @@ QCoro::Task<void> SettingsRepository::refresh(ScopedList list, std::optional<QSt
     const Json rows = answer.at(u8(list.name));
     const auto apply = list.convert(rows);
 
-    AsyncLock::Guard guard = co_await SettingsCache::storageLock().lock();
-    if (!stillCurrent()) co_return;
     store::Box* box = dataBox();
     if (!box) throw store::BoxError("dataBox is not open");
+    AsyncLock::Guard guard = co_await SettingsCache::storageLock(*box).lock();
+    if (!stillCurrent()) co_return;
+    if (dataBox() != box) throw store::BoxError("dataBox is not open");
     Json entry = Json::object();
     entry["scope"] = u8(scope->key());
     entry["rows"] = rows;
@@ -142,10 +145,10 @@ QCoro::Task<void> SettingsRepository::saveLocal(Json rows, Generation generation
     return !alive.expired() && requestNumber(name) == number && _current(*scope, gen, generation);
   };
 
-  AsyncLock::Guard guard = co_await SettingsCache::storageLock().lock();
-  if (!stillCurrent()) co_return;
   store::Box* box = dataBox();
   if (!box) co_return;
+  AsyncLock::Guard guard = co_await SettingsCache::storageLock(*box).lock();
+  if (!stillCurrent() || dataBox() != box) co_return;
   Json entry = Json::object();
   entry["scope"] = u8(scope->key());
   entry["rows"] = std::move(rows);

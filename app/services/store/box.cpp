@@ -48,7 +48,7 @@ Value packedValue(const Value& value) {
 
 Box::Box(QString name, QString folder)
     : _name(std::move(name)), _folder(std::move(folder)), _queue(SerialQueue::create(true)),
-      _lifecycle(std::make_unique<AsyncLock>()) {}
+      _lifecycle(std::make_unique<AsyncLock>()), _flowLock(std::make_unique<AsyncLock>()) {}
 
 Box::~Box() {
   closeWriteGroup();

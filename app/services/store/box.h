@@ -119,6 +119,11 @@ class Box final {
   // Closes after every file access before it; the lock file is released.
   QCoro::Task<void> close();
 
+  // Held by a flow across several writes that another such flow must not interleave (the
+  // settings cache: its rows, then their hash). It goes with the box, so a flow whose store
+  // went while it wrote never holds the next store's.
+  AsyncLock& flowLock() { return *_flowLock; }
+
   // Diagnostics for tests and benchmarks: frames superseded since the last compaction.
   qint64 supersededFrames() const;
 
@@ -184,6 +189,7 @@ class Box final {
   std::shared_ptr<BoxFile> _file;
   std::shared_ptr<WriteGroup> _group;
   std::unique_ptr<AsyncLock> _lifecycle;
+  std::unique_ptr<AsyncLock> _flowLock;
   // The per-key write locks (HiveWriteProtector): they go with the box, so a
   // write whose box went never holds a key of a later store.
   std::map<Key, std::unique_ptr<AsyncLock>> _keyLocks;

@@ -50,11 +50,11 @@ QCoro::Task<void> AppStateSession::resetHashes() {
 
 QCoro::Task<void> AppStateSession::clearDataBox() {
   co_await self().resetCatalogs();
+  store::Box* data = store::openedBox(store::boxes::dataBox);
+  if (!data) co_return;
   // Under the settings cache's lock, so that no cache write lands in the emptied box.
-  auto guard = co_await references::SettingsCache::storageLock().lock();
-  store::Store* s = store::Store::instance();
-  store::Box* data = s ? s->box(QString::fromLatin1(store::boxes::dataBox)) : nullptr;
-  if (!data || !data->isOpen()) co_return;
+  auto guard = co_await references::SettingsCache::storageLock(*data).lock();
+  if (store::openedBox(store::boxes::dataBox) != data) co_return;
   co_await data->clear();
   co_await data->flush();
 }
