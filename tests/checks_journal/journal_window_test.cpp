@@ -6,6 +6,10 @@
 #include "state/checks/checks_journal.h"
 #include "support/fake_clock_drive.h"
 
+#include <coroutine>
+#include <functional>
+#include <utility>
+
 namespace zelmora::testing {
 namespace {
 
@@ -195,6 +199,54 @@ TEST_F(JournalWindowTest, ASearchTextDropsTheRunningLoad) {
   ASSERT_TRUE(runVoidTask(std::move(load)));
   ASSERT_TRUE(idle(*w));
   EXPECT_EQ(namesOf(w->checks()), QStringList{"L003"});
+}
+
+// Holds the journal's cloud pages until opened: a load stays on its way as long as a case needs.
+struct PageGate {
+  bool open = false;
+  std::coroutine_handle<> waiting;
+  // The awaiter refers to the gate: the task's promise may copy what it awaits.
+  struct Wait {
+    PageGate* gate;
+    bool await_ready() const { return gate->open; }
+    void await_suspend(std::coroutine_handle<> h) const { gate->waiting = h; }
+    void await_resume() const {}
+  };
+  Wait wait() { return Wait{this}; }
+  void release() {
+    open = true;
+    if (waiting) std::exchange(waiting, {}).resume();
+  }
+};
+
+using PageLoad = std::function<QCoro::Task<std::optional<checks::JournalPage>>(checks::ChecksV2Query)>;
+
+QCoro::Task<std::optional<checks::JournalPage>> gatedPage(PageGate* gate, PageLoad load, checks::ChecksV2Query query) {
+  co_await gate->wait();
+  QCoro::Task<std::optional<checks::JournalPage>> loading = load(std::move(query));
+  std::optional<checks::JournalPage> page = co_await std::move(loading);
+  co_return page;
+}
+
+// A check stored while the first load waits for the cloud, and the reload the tab asks for
+// then: the window holds it once the loads end (the reload was dropped, the check never shown).
+TEST_F(JournalWindowTest, AReloadAskedDuringALoadTakesTheChecksStoredMeanwhile) {
+  save(journalCheck(QStringLiteral("L001"), 2));
+  PageGate gate;
+  JournalSource source = JournalSource::fromAppState(*state);
+  source.loadPage = [&gate, load = source.loadPage](checks::ChecksV2Query q) {
+    return gatedPage(&gate, load, std::move(q));
+  };
+  ChecksJournal w(std::move(source));
+  QCoro::Task<void> first = w.loadChecks(true);
+  ASSERT_TRUE(w.isLoading());
+  save(journalCheck(QStringLiteral("L000"), 1));
+  QCoro::Task<void> reload = w.loadChecks(true);
+  gate.release();
+  ASSERT_TRUE(runVoidTask(std::move(first)));
+  ASSERT_TRUE(runVoidTask(std::move(reload)));
+  ASSERT_TRUE(idle(w));
+  EXPECT_EQ(namesOf(w.checks()), (QStringList{"L000", "L001"}));
 }
 
 }  // namespace

@@ -411,7 +411,13 @@ QCoro::Task<std::optional<ChecksJournal::FirstWindow>> ChecksJournal::_loadTermi
 // ---- Full load -----------------------------------------------------------------------
 
 QCoro::Task<void> ChecksJournal::loadChecks(bool showReload) {
-  if (_isLoading || _closed) co_return;
+  if (_closed) co_return;
+  if (_isLoading) {
+    // The running load read the checks before this call: it runs again once that
+    // load ends, or a check stored meanwhile stays out of the window.
+    _reloadWanted = _reloadWanted.value_or(false) || showReload;
+    co_return;
+  }
   if (!_searchText.isEmpty()) {
     co_await _startSearch();
     co_return;
@@ -481,12 +487,21 @@ QCoro::Task<void> ChecksJournal::loadChecks(bool showReload) {
     _refreshEdgeOverlay();
     if (_checks.empty() && shown()) _view->repaint();
   }
+  runWantedReload();
+}
+
+void ChecksJournal::runWantedReload() {
+  if (!_reloadWanted || _isLoading || _closed) return;
+  const bool showReload = *_reloadWanted;
+  _reloadWanted.reset();
+  runJournalLoad(loadChecks(showReload));
 }
 
 // ---- Search ------------------------------------------------------------------------------
 
 void ChecksJournal::searchChanged(const QString& text) {
   _searchDebounceTimer.stop();
+  _reloadWanted.reset();  // the new text loads anew
   ++_loadGeneration;
   _isLoading = _isInitialLoading = _showEdgeLoader = false;
   _loadingDirection.reset();
@@ -525,6 +540,7 @@ QCoro::Task<void> ChecksJournal::_startSearch() {
       _isLoading = _isInitialLoading = _showEdgeLoader = false;
       _loadingDirection.reset();
       _refreshEdgeOverlay();
+      runWantedReload();
     }
   };
   const bool terminal = _source.terminalMode();
@@ -581,6 +597,7 @@ void ChecksJournal::endEdgeLoad() {
     _pullDirection.reset();
     _refreshEdgeOverlay();
   }
+  runWantedReload();
 }
 
 QCoro::Task<void> ChecksJournal::_loadChecksPage(QString direction) {

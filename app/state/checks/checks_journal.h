@@ -189,6 +189,8 @@ class ChecksJournal final {
   // The merged window painted, then anchoring, the note, settling, trimming and the end of an edge load.
   QCoro::Task<void> finishEdgeLoad(QString direction, std::optional<QString> anchor, int added);
   void endEdgeLoad();
+  // A reload asked while another load ran starts once that load has ended.
+  void runWantedReload();
   bool localSortsAfter(const CheckList& locals, const sales::Check& check) const;
   bool localSortsBefore(const CheckList& locals, const sales::Check& check) const;
 
@@ -220,6 +222,7 @@ class ChecksJournal final {
   bool _remoteSearchHasMore = true;
   std::map<QString, Json> _searchCursors;
   bool _checksReloaded = false;
+  std::optional<bool> _reloadWanted;  // its showReload
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
