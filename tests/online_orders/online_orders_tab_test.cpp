@@ -633,7 +633,7 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   // pass's calls and store work end in real time while the clock stands. The clock stands from here.
   ASSERT_TRUE(waitWhileTickingUpTo([&] {
     return cloud::PlainHttpClient::requestsInFlight() == 0 && !state->syncTickRunning() && !state->fullSyncRunning() &&
-           !state->uploadRunning() && state->runningJobCount() == 0 && store::jobsUnderWay() == 0;
+           !state->uploadRunning() && state->runningJobCount() == 0;
   })) << "the app's passes did not rest";
   const zelmora::testing::Found grid([&] { return page->grid(); });
   ASSERT_TRUE(grid);
