@@ -88,6 +88,13 @@ class FinancesTabTest : public StaffTabTest {
 
   FinancesPage* openFinances(const QString& label = QStringLiteral("Финансы")) { return openLateTab<FinancesPage>(label); }
 
+  // `count` more closed shifts at the cloud, enough to scroll the list.
+  void addClosedShifts(int count) {
+    for (int i = 0; i < count; ++i)
+      cloudShifts().shifts.push_back(cloudShift(qPrintable(QStringLiteral("shift-extra-%1").arg(i)), demo::organizationId,
+                                                "2024-03-05 05:00:00.000",
+                                                Json{{"shiftNumber", 100 + i}, {"closedDateTime", "2024-03-05 05:30:00.000"}}));
+  }
   ShiftsListWithRefresher* listedShifts(FinancesPage* page, size_t count) {
     if (!page) return nullptr;
     waitWhileTicking([&] {
@@ -301,10 +308,7 @@ TEST_F(FinancesTabTest, ExpandedCardsInArabic) {
 }
 
 TEST_F(FinancesTabTest, ATouchDragScrollsTheListAndIsNoTap) {
-  for (int i = 0; i < 30; ++i)
-    cloudShifts().shifts.push_back(cloudShift(qPrintable(QStringLiteral("shift-extra-%1").arg(i)), demo::organizationId,
-                                              "2024-03-05 05:00:00.000",
-                                              Json{{"shiftNumber", 100 + i}, {"closedDateTime", "2024-03-05 05:30:00.000"}}));
+  addClosedShifts(30);
   ASSERT_NO_FATAL_FAILURE(signInByPhone());
   FinancesPage* page = openFinances();
   ShiftsListWithRefresher* list = listedShifts(page, 32);
@@ -342,10 +346,7 @@ const NoticeCase unchangedNotices[] = {
 };
 
 TEST_F(FinancesTabTest, NoticesThatChangeNoShiftCardLeaveTheCardsTheScrollAndAHeldPressAsTheyWere) {
-  for (int i = 0; i < 30; ++i)
-    cloudShifts().shifts.push_back(cloudShift(qPrintable(QStringLiteral("shift-extra-%1").arg(i)), demo::organizationId,
-                                              "2024-03-05 05:00:00.000",
-                                              Json{{"shiftNumber", 100 + i}, {"closedDateTime", "2024-03-05 05:30:00.000"}}));
+  addClosedShifts(30);
   ASSERT_NO_FATAL_FAILURE(signInByPhone());
   FinancesPage* page = openFinances();
   ShiftsListWithRefresher* list = listedShifts(page, 32);
