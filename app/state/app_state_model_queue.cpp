@@ -293,17 +293,78 @@ CreatedMark cachedCreatedMark(const QString& key, const store::Value& value, Rea
   return created;
 }
 
+struct DatedKey {
+  QString key;
+  std::optional<qint64> createdUs;
+};
+
+// Undated first, then by creation time; equal times keep their key order.
+void sortOldestFirst(std::vector<DatedKey>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const DatedKey& a, const DatedKey& b) {
+    if (!b.createdUs) return false;
+    if (!a.createdUs) return true;
+    return *a.createdUs < *b.createdUs;
+  });
+}
+
+// A queue this short is read on the UI thread: a thread hop costs more.
+constexpr size_t readInPlaceUpTo = 64;
+
+struct QueuedEntry {
+  QString key;
+  store::Value value;
+};
+
+// This terminal's queued entries as shared copies in key order: stored values
+// are immutable, so a store thread may read them.
+std::vector<QueuedEntry> queuedEntries(store::Box* box, const QString& prefix) {
+  std::vector<QueuedEntry> out;
+  if (!box) return out;
+  for (const store::Key& key : box->keys()) {
+    if (key.isInt() || !key.text().startsWith(prefix)) continue;
+    if (const store::Value* value = box->peek(key)) out.push_back({key.text(), *value});
+  }
+  return out;
+}
+
+// One stored entry's marks; none for what decoding refuses. `created` reads
+// its creation mark.
+template <typename Created>
+std::optional<AppStateQueue::QueuedOperationMarks> marksOf(const QString& key, const store::Value& value, Created created) {
+  static const QString typeKey = QStringLiteral("type");
+  static const QString idKey = QStringLiteral("operationId");
+  static const QString technicalNameKey = QStringLiteral("operationTechnicalName");
+  static const QString shiftKey = QStringLiteral("shiftTechnicalName");
+  static const QString checkNameKey = QStringLiteral("checkTechnicalName");
+  static const QString dataKey = QStringLiteral("operationData");
+  static const QString checkKey = QStringLiteral("check");
+  static const QString numberKey = QStringLiteral("checkOperationNumber");
+  if (!value.isMap()) return std::nullopt;
+  const std::optional<QString> type = textField(&value, typeKey);
+  if (!type || !textField(&value, idKey) || !textField(&value, technicalNameKey)) return std::nullopt;
+  const CreatedMark mark = created();
+  if (!mark.readable) return std::nullopt;
+  AppStateQueue::QueuedOperationMarks marks{key, *type, textField(&value, shiftKey), textField(&value, checkNameKey)};
+  marks.createdUs = mark.us;
+  const store::Value* data = value.find(dataKey);
+  const store::Value* check = data && data->isMap() ? data->find(checkKey) : nullptr;
+  if (check && check->isMap()) {
+    marks.carriesCheck = true;
+    marks.carriedCheckTechnicalName = textField(check, checkNameKey);
+    const store::Value* number = check->find(numberKey);
+    if (!number || number->isNull()) marks.carriedCheckOperationNumber = 0;
+    else if (number->isInt() || number->isDouble()) marks.carriedCheckOperationNumber = number->toDouble();
+  }
+  return marks;
+}
+
 }  // namespace
 
 std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
   // Only the creation times are read, and of each stored entry once: decoding
   // every stored check would cost seconds on a long queue, and a run sends one
   // operation at a time.
-  struct Entry {
-    QString key;
-    std::optional<qint64> createdUs;
-  };
-  std::vector<Entry> entries;
+  std::vector<DatedKey> entries;
   store::Box* box = pendingBox();
   if (!box) return {};
   const QString terminalId = storedTerminalId();
@@ -326,19 +387,14 @@ std::vector<QString> AppStateQueue::pendingOperationKeysOldestFirst() const {
       _noteUnreadable(key.text(), "localCreatedDateTime: expected a date-time text");
       continue;
     }
-    Entry entry{key.text(), created.us};
     if (created.us) PendingOperation::noteCreationInstant(terminalId, *created.us);
-    entries.push_back(std::move(entry));
+    entries.push_back({key.text(), created.us});
   }
   _createdReads.swap(reads);
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (!b.createdUs) return false;
-    if (!a.createdUs) return true;
-    return *a.createdUs < *b.createdUs;
-  });
+  sortOldestFirst(entries);
   std::vector<QString> keys;
   keys.reserve(entries.size());
-  for (Entry& e : entries) keys.push_back(std::move(e.key));
+  for (DatedKey& e : entries) keys.push_back(std::move(e.key));
   return keys;
 }
 
@@ -370,37 +426,80 @@ std::vector<AppStateQueue::QueuedOperationMarks> AppStateQueue::queuedOperationM
   if (!box) return out;
   const QString terminalId = storedTerminalId();
   const QString prefix = terminalId + u'_';
-  static const QString typeKey = QStringLiteral("type");
-  static const QString idKey = QStringLiteral("operationId");
-  static const QString technicalNameKey = QStringLiteral("operationTechnicalName");
-  static const QString shiftKey = QStringLiteral("shiftTechnicalName");
-  static const QString checkNameKey = QStringLiteral("checkTechnicalName");
-  static const QString dataKey = QStringLiteral("operationData");
-  static const QString checkKey = QStringLiteral("check");
-  static const QString numberKey = QStringLiteral("checkOperationNumber");
   for (const store::Key& key : box->keys()) {
     if (key.isInt() || !key.text().startsWith(prefix)) continue;
     const store::Value* value = box->peek(key);
-    if (!value || !value->isMap()) continue;
-    // What decoding refuses is passed over here too.
-    const std::optional<QString> type = textField(value, typeKey);
-    if (!type || !textField(value, idKey) || !textField(value, technicalNameKey)) continue;
-    const CreatedMark created = cachedCreatedMark(key.text(), *value, _createdReads);
-    if (!created.readable) continue;
-    if (created.us) PendingOperation::noteCreationInstant(terminalId, *created.us);
-    QueuedOperationMarks marks{key.text(), *type, textField(value, shiftKey), textField(value, checkNameKey)};
-    const store::Value* data = value->find(dataKey);
-    const store::Value* check = data && data->isMap() ? data->find(checkKey) : nullptr;
-    if (check && check->isMap()) {
-      marks.carriesCheck = true;
-      marks.carriedCheckTechnicalName = textField(check, checkNameKey);
-      const store::Value* number = check->find(numberKey);
-      if (!number || number->isNull()) marks.carriedCheckOperationNumber = 0;
-      else if (number->isInt() || number->isDouble()) marks.carriedCheckOperationNumber = number->toDouble();
-    }
-    out.push_back(std::move(marks));
+    if (!value) continue;
+    std::optional<QueuedOperationMarks> marks =
+        marksOf(key.text(), *value, [&] { return cachedCreatedMark(key.text(), *value, _createdReads); });
+    if (!marks) continue;
+    if (marks->createdUs) PendingOperation::noteCreationInstant(terminalId, *marks->createdUs);
+    out.push_back(std::move(*marks));
   }
   return out;
+}
+
+QCoro::Task<std::vector<AppStateQueue::QueuedOperationMarks>> AppStateQueue::queuedOperationMarksOffUi() {
+  AppStateModel::Guard guard(self());
+  const QString terminalId = storedTerminalId();
+  std::vector<QueuedEntry> entries = queuedEntries(pendingBox(), terminalId + u'_');
+  const bool inPlace = entries.size() <= readInPlaceUpTo;
+  auto read = [entries = std::move(entries)]() {
+    std::vector<QueuedOperationMarks> out;
+    for (const QueuedEntry& e : entries) {
+      if (std::optional<QueuedOperationMarks> marks = marksOf(e.key, e.value, [&] { return createdMarkOf(e.value); })) {
+        out.push_back(std::move(*marks));
+      }
+    }
+    return out;
+  };
+  std::vector<QueuedOperationMarks> out;
+  if (inPlace) {
+    out = read();
+  } else {
+    auto reader = store::SerialQueue::create();
+    store::Pending<std::vector<QueuedOperationMarks>> reading =
+        store::runOnQueue(*reader, QCoreApplication::instance(), std::move(read));
+    out = co_await reading;
+    if (!guard) co_return {};
+  }
+  for (const QueuedOperationMarks& marks : out) {
+    if (marks.createdUs) PendingOperation::noteCreationInstant(terminalId, *marks.createdUs);
+  }
+  co_return out;
+}
+
+QCoro::Task<std::vector<QString>> AppStateQueue::queuedKeysOldestFirstOffUi(std::function<bool(const store::Value&)> keep) {
+  AppStateModel::Guard guard(self());
+  const QString terminalId = storedTerminalId();
+  std::vector<QueuedEntry> entries = queuedEntries(pendingBox(), terminalId + u'_');
+  const bool inPlace = entries.size() <= readInPlaceUpTo;
+  auto choose = [entries = std::move(entries), keep = std::move(keep)]() {
+    std::vector<DatedKey> chosen;
+    for (const QueuedEntry& e : entries) {
+      if (!e.value.isMap() || !keep(e.value)) continue;
+      const CreatedMark created = createdMarkOf(e.value);
+      if (created.readable) chosen.push_back({e.key, created.us});
+    }
+    sortOldestFirst(chosen);
+    return chosen;
+  };
+  std::vector<DatedKey> chosen;
+  if (inPlace) {
+    chosen = choose();
+  } else {
+    auto reader = store::SerialQueue::create();
+    store::Pending<std::vector<DatedKey>> choosing = store::runOnQueue(*reader, QCoreApplication::instance(), std::move(choose));
+    chosen = co_await choosing;
+    if (!guard) co_return {};
+  }
+  std::vector<QString> keys;
+  keys.reserve(chosen.size());
+  for (DatedKey& e : chosen) {
+    if (e.createdUs) PendingOperation::noteCreationInstant(terminalId, *e.createdUs);
+    keys.push_back(std::move(e.key));
+  }
+  co_return keys;
 }
 
 bool AppStateQueue::pendingOperationsExist() const {

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,10 @@ namespace queue {
 class OperationsRepository;
 class GiftCertificatesRepository;
 }  // namespace queue
+
+namespace store {
+class Value;
+}  // namespace store
 
 namespace sales {
 class Check;
@@ -80,9 +85,18 @@ class AppStateQueue {
     bool carriesCheck = false;
     std::optional<QString> carriedCheckTechnicalName;
     std::optional<double> carriedCheckOperationNumber;
+    std::optional<qint64> createdUs;
   };
   // This terminal's queued operations in key order; notes their creation instants.
   std::vector<QueuedOperationMarks> queuedOperationMarks() const;
+  // The same, read on a store thread from shared copies of the stored entries
+  // when the queue is long (its walk held the UI thread for tens of
+  // milliseconds at a thousand checks); a short one is read in place.
+  QCoro::Task<std::vector<QueuedOperationMarks>> queuedOperationMarksOffUi();
+  // The keys of the queued entries `keep` takes, oldest first as
+  // pendingOperationKeysOldestFirst orders them, chosen the same way: `keep`
+  // may run on a store thread and reads only the value it is given.
+  QCoro::Task<std::vector<QString>> queuedKeysOldestFirstOffUi(std::function<bool(const store::Value&)> keep);
   // Writes the operation's current form when its key is still queued; notifies.
   QCoro::Task<void> updatePendingOperation(PendingOperation operation);
   QCoro::Task<void> removeFromPendingOperations(PendingOperation operation);

@@ -170,6 +170,54 @@ TEST_F(DeliveryTest, StoredEntriesGoOutUndatedFirstThenByTimeEqualTimesInKeyOrde
   EXPECT_EQ(order, (std::vector<std::string>{"undated", "early", "same-a", "same-b", "late"}));
 }
 
+// The start-up's walks of a long queue run on a store thread from copies of
+// the stored entries; short and long, they read what the walk in place reads.
+TEST_F(DeliveryTest, TheQueueWalkedOffTheUiThreadReadsWhatTheWalkInPlaceReads) {
+  const PendingOperation model = makeOperation("CHECK_PAY");
+  for (const int count : {3, 150}) {
+    SCOPED_TRACE(count);
+    runVoidTask(state->wipeAllPendingOperations());
+    for (int i = 0; i < count; ++i) {
+      Json entry = model.toJson();
+      const QString name = QStringLiteral("op-%1").arg(i, 3, 10, QLatin1Char('0'));
+      entry["operationTechnicalName"] = u8(name);
+      entry["type"] = i % 3 == 0 ? "CLOSE_SHIFT" : "CHECK_PAY";
+      // Equal, missing and unreadable creation times among them.
+      if (i % 7 == 0) entry["localCreatedDateTime"] = nullptr;
+      else if (i == 5) entry["localCreatedDateTime"] = "not a time";
+      else entry["localCreatedDateTime"] = u8(QStringLiteral("2024-03-05T12:%1:00.000").arg((count - i) % 40, 2, 10, QLatin1Char('0')));
+      if (i % 2 == 0) entry["operationData"] = Json{{"check", {{"checkTechnicalName", "c" + std::to_string(i)}, {"checkOperationNumber", i}}}};
+      runVoidTask(box("pendingOperationsBox").safePut(QString(QStringLiteral("T-1_") + name), store::Value::fromJson(entry)));
+    }
+    const auto shown = [](const std::vector<AppStateQueue::QueuedOperationMarks>& marks) {
+      std::vector<std::tuple<QString, QString, bool, std::optional<QString>, std::optional<double>, std::optional<qint64>>> out;
+      for (const auto& m : marks) {
+        out.emplace_back(m.key, m.type, m.carriesCheck, m.carriedCheckTechnicalName, m.carriedCheckOperationNumber, m.createdUs);
+      }
+      return out;
+    };
+    const std::optional<std::vector<AppStateQueue::QueuedOperationMarks>> walked = runTask(state->queuedOperationMarksOffUi());
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(shown(*walked), shown(state->queuedOperationMarks()));
+    EXPECT_EQ(walked->size(), size_t(count > 5 ? count - 1 : count)) << "the unreadable time is passed over";
+
+    const std::optional<std::vector<QString>> all = runTask(state->queuedKeysOldestFirstOffUi([](const store::Value&) { return true; }));
+    ASSERT_TRUE(all);
+    const std::vector<QString> inPlace = state->pendingOperationKeysOldestFirst();
+    EXPECT_EQ(*all, inPlace);
+    const std::optional<std::vector<QString>> closings = runTask(state->queuedKeysOldestFirstOffUi([](const store::Value& v) {
+      const store::Value* type = v.find(QStringLiteral("type"));
+      return type && type->isText() && type->toText() == QLatin1String("CLOSE_SHIFT");
+    }));
+    ASSERT_TRUE(closings);
+    std::vector<QString> expected;
+    for (const QString& key : inPlace) {
+      if (state->pendingOperationType(key) == QStringLiteral("CLOSE_SHIFT")) expected.push_back(key);
+    }
+    EXPECT_EQ(*closings, expected);
+  }
+}
+
 // A long queue costs the UI thread little: a run decodes the operation it sends
 // on a store thread, writes only its delivery marks, and the oldest-first order
 // reads each stored entry's creation time once.

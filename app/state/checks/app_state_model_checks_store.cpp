@@ -348,6 +348,13 @@ QCoro::Task<void> AppStateChecks::loadLocalChecksFromStorage() {
 QCoro::Task<void> AppStateChecks::restoreChecksFromQueue() {
   const std::optional<QString> org = _checksTerminalOrganization();
   if (!org) co_return;
+  AppStateModel::Guard alive(self());
+  std::vector<AppStateQueue::QueuedOperationMarks> queued;
+  {
+    QCoro::Task<std::vector<AppStateQueue::QueuedOperationMarks>> reading = self().queuedOperationMarksOffUi();
+    queued = co_await std::move(reading);
+  }
+  if (!alive || _checksTerminalOrganization() != org) co_return;
   store::Box& b = requireBox(store::boxes::allLocalChecksBox);
   static const QString numberKey = QStringLiteral("checkOperationNumber");
   // A copy is passed over only when its number is known not to pass the
@@ -358,7 +365,7 @@ QCoro::Task<void> AppStateChecks::restoreChecksFromQueue() {
   };
   std::map<QString, Newest> newest;  // by check: the first of its highest numbers, in key order
   std::vector<QString> keys;         // decoded whatever the stored number
-  for (const AppStateQueue::QueuedOperationMarks& marks : self().queuedOperationMarks()) {
+  for (const AppStateQueue::QueuedOperationMarks& marks : queued) {
     if (!marks.checkTechnicalName || !marks.carriesCheck) continue;
     if (marks.carriedCheckTechnicalName && *marks.carriedCheckTechnicalName != *marks.checkTechnicalName) continue;
     if (!marks.carriedCheckOperationNumber || !marks.carriedCheckTechnicalName) {

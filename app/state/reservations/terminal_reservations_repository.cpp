@@ -763,10 +763,24 @@ QCoro::Task<void> TerminalReservationsRepository::restorePendingReservations() {
       if (item.isText() && item.textRef() == name) return true;
     return false;
   };
-  // Oldest first by their creation times alone. The stored values are read
-  // in place: only what is written back is decoded (a long queue carries
-  // whole checks).
-  for (const QString& operationKey : _state.pendingOperationKeysOldestFirst()) {
+  // Oldest first by their creation times alone, chosen on a store thread when
+  // the queue is long. The stored values are read in place: only what is
+  // written back is decoded (a long queue carries whole checks).
+  std::vector<QString> candidates;
+  {
+    auto choosing = _state.queuedKeysOldestFirstOffUi([textOf](const store::Value& stored) {
+      const std::optional<QString> type = textOf(&stored, "type");
+      if (!type) return false;
+      if (*type == QLatin1String("CHECK_PAY") || *type == QLatin1String("MARK_CHECK_FISCAL_PRINTED")) {
+        const store::Value* data = stored.find(QStringLiteral("operationData"));
+        const store::Value* check = data && data->isMap() ? data->find(QStringLiteral("check")) : nullptr;
+        return check && check->isMap() && textOf(check, "reservationId").has_value();
+      }
+      return isReservationOperationType(*type);
+    });
+    candidates = co_await std::move(choosing);
+  }
+  for (const QString& operationKey : candidates) {
     if (!_current(*session)) co_return;
     store::Box* pending = store::openedBox(store::boxes::pendingOperationsBox);
     const store::Value* stored = pending ? pending->peek(operationKey) : nullptr;

@@ -180,15 +180,24 @@ QCoro::Task<void> AppStateShifts::closeEmptyShiftChecks(QString /*businessUnitId
 QCoro::Task<void> AppStateShifts::finishInterruptedShiftClosings() {
   // Runs at start-up: a failure is logged and the start goes on.
   try {
+    if (!openShiftsAreaBox(store::boxes::currentShiftsBox)) co_return;
+    AppStateModel::Guard alive(self());
+    std::vector<AppStateQueue::QueuedOperationMarks> queued;
+    {
+      QCoro::Task<std::vector<AppStateQueue::QueuedOperationMarks>> reading = self().queuedOperationMarksOffUi();
+      queued = co_await std::move(reading);
+    }
+    if (!alive) co_return;
     store::Box* box = openShiftsAreaBox(store::boxes::currentShiftsBox);
     if (!box) co_return;
     bool removed = false;
-    for (const AppStateQueue::QueuedOperationMarks& operation : self().queuedOperationMarks()) {
+    for (const AppStateQueue::QueuedOperationMarks& operation : queued) {
       if (operation.type != closeShiftType || !operation.shiftTechnicalName) continue;
       const std::optional<QString> key = _shiftStoreKey(*operation.shiftTechnicalName);
       if (!key || !box->containsKey(*key)) continue;
       debugLog(u"Finishing the closing of shift " + *operation.shiftTechnicalName);
       co_await box->safeDelete(*key);
+      if (!alive) co_return;
       removed = true;
     }
     if (removed) _notifyShifts();
