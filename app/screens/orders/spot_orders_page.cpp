@@ -91,6 +91,7 @@ SpotOrdersPage::SpotOrdersPage(AppStateModel& model, RebuildEvents* rebuildEvent
                       area::reservations | area::references | area::catalog | area::payments);
   onTabSelected();
   rebuild();
+  buildOrderScreenLater();
 }
 
 SpotOrdersPage::SpotOrdersPage(AppStateModel& model, ReservationPtr reservation, RepositoryPtr repository,
@@ -110,6 +111,7 @@ SpotOrdersPage::SpotOrdersPage(AppStateModel& model, ReservationPtr reservation,
   _selectedGuest = built.selectedGuest;
   buildPreorderBar();
   buildBody();
+  buildOrderEditor();
   // The preorder's sheet reads only its own saving state and the language.
   listenTo(model, area::session);
   rebuild();
@@ -197,24 +199,52 @@ void SpotOrdersPage::buildBody() {
   }
   _orderScreen = new QWidget;
   _orderScreen->setObjectName(QStringLiteral("orderScreen"));
+  _main->addWidget(_orderScreen);
+  _column->addWidget(mainBox, 1);
+  _frame.setBody(body);
+}
+
+void SpotOrdersPage::buildOrderMenu() {
+  if (_menu) return;
   _menuPane = new OrderPaneBox("menuPane", _orderScreen);
   _checkPane = new OrderPaneBox("checkPane", _orderScreen);
   auto* menuColumn = new QVBoxLayout(_menuPane);
   menuColumn->setContentsMargins(1, 1, 1, 1);
   _menu = new QuickOrderMenu(_model, menuInputs(), _menuPane);
   menuColumn->addWidget(_menu);
-  auto* checkColumn = new QVBoxLayout(_checkPane);
-  checkColumn->setContentsMargins(1, 1, 1, 1);
-  _editor = new CurrentCheckWidget(_model, editorInputs(), _checkPane);
-  checkColumn->addWidget(_editor);
   OrderPanelHandle::Callbacks handle;
   handle.started = [this] { startResizing(); };
   handle.moved = [this](double x) { resizeTo(x); };
   handle.ended = [this] { endResizing(); };
   _handle = new OrderPanelHandle(std::move(handle), _orderScreen);
-  _main->addWidget(_orderScreen);
-  _column->addWidget(mainBox, 1);
-  _frame.setBody(body);
+}
+
+void SpotOrdersPage::buildOrderEditor() {
+  buildOrderMenu();
+  if (_editor) return;
+  auto* checkColumn = new QVBoxLayout(_checkPane);
+  checkColumn->setContentsMargins(1, 1, 1, 1);
+  _editor = new CurrentCheckWidget(_model, editorInputs(), _checkPane);
+  checkColumn->addWidget(_editor);
+  layoutOrderMode();
+}
+
+void SpotOrdersPage::buildOrderScreenLater() {
+  QPointer<SpotOrdersPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || self->_editor) return;
+    if (!self->_menu) {
+      self->buildOrderMenu();
+      self->buildOrderScreenLater();
+      return;
+    }
+    self->buildOrderEditor();
+  });
+}
+
+SpotOrdersPage& SpotOrdersPage::builtOrderScreen() {
+  buildOrderEditor();
+  return *this;
 }
 
 CurrentCheckWidgetInputs SpotOrdersPage::editorInputs() {
@@ -394,6 +424,7 @@ void SpotOrdersPage::rebuild() {
       _main->setCurrentWidget(_tableMode);
       _tableMode->refresh();
     } else {
+      buildOrderEditor();
       _main->setCurrentWidget(_orderScreen);
     }
     _pageCheck = _model.getCurrentCheck();
@@ -415,7 +446,7 @@ void SpotOrdersPage::rebuild() {
 }
 
 void SpotOrdersPage::layoutOrderMode() {
-  if (!_orderScreen) return;
+  if (!_editor) return;
   if (_editor && isMobileTerminal(deviceMode()) != _editorPhone) _editor->setInputs(editorInputs());
   const QSize area = _orderScreen->size();
   if (isMobileTerminal(deviceMode())) {
@@ -530,7 +561,7 @@ QCoro::Task<void> SpotOrdersPage::saveReservationPreorder() {
   QPointer<SpotOrdersPage> self(this);
   AppStateModel& model = _model;
   _saving = true;
-  _editor->setInputs(editorInputs());
+  checkEditor()->setInputs(editorInputs());
   rebuild();
   const Json preorder = preorderMapOfCheck(*_pageCheck);
   const ReservationPtr reservation = _reservation;

@@ -70,11 +70,12 @@ class SpotOrdersPage final : public TabPage {
   TableModeView* tableMode() const { return _tableMode; }
   // Shown now: the plan, or the order screen.
   bool showsTableMode() const;
-  QWidget* menuPane() const { return _menuPane; }
-  QuickOrderMenu* quickOrderMenu() const { return _menu; }
-  QWidget* checkPane() const { return _checkPane; }
-  CurrentCheckWidget* checkEditor() const { return _editor; }
-  OrderPanelHandle* panelHandle() const { return _handle; }
+  // The order screen's parts; asking for one builds what is not built yet.
+  QWidget* menuPane() { return builtOrderScreen()._menuPane; }
+  QuickOrderMenu* quickOrderMenu() { return builtOrderScreen()._menu; }
+  QWidget* checkPane() { return builtOrderScreen()._checkPane; }
+  CurrentCheckWidget* checkEditor() { return builtOrderScreen()._editor; }
+  OrderPanelHandle* panelHandle() { return builtOrderScreen()._handle; }
   WarningStrip* soonStrip() const { return _soon; }
   WarningStrip* exceededStrip() const { return _exceeded; }
   QWidget* updateStrip() const { return _update; }
@@ -117,6 +118,12 @@ class SpotOrdersPage final : public TabPage {
   void buildHomeBar();
   void buildPreorderBar();
   void buildBody();
+  // The menu and the check editor, built a turn after the page while the plan
+  // is shown (each costs most of a frame), at once when the screen is needed.
+  void buildOrderMenu();
+  void buildOrderEditor();
+  void buildOrderScreenLater();
+  SpotOrdersPage& builtOrderScreen();
   void readPanelWidthOnce();
   void layoutOrderMode();
   void precacheTableTextures();
