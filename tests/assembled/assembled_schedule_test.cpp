@@ -88,9 +88,12 @@ class ScheduleTerminal : public TouchTerminal {
 TEST_F(ScheduleTerminal, DISABLED_Schedule) {
   ASSERT_TRUE(signIn()) << screen();
   ASSERT_TRUE(openSchedule()) << screen();
-  ASSERT_TRUE(waitFor([&] { return page() && !page()->loading() && !page()->days().empty(); }, 30)) << screen();
+  // The roles' filters come with their own load, after the days.
+  ASSERT_TRUE(waitFor([&] { return page() && !page()->loading() && !page()->days().empty() && page()->filterButtons().size() == 4; }, 30))
+      << screen();
   pumpEvents(std::chrono::milliseconds(800));
   ui::SchedulePage* p = page();
+  ASSERT_NE(p, nullptr) << screen();
   ASSERT_EQ(p->days().size(), 31u);
   EXPECT_EQ(p->todayRow(), 15);
   EXPECT_TRUE(p->grid()->gridModel()->isToday(15));

@@ -243,7 +243,7 @@ TEST_F(CheckEditorTerminalTest, AManagerOpensTheShiftsAndWorksATableCheckThrough
   check = state->getCurrentCheck();
   EXPECT_TRUE(check->servings[0]->sentToKitchen.value_or(false));
   EXPECT_FALSE(check->servings[1]->sentToKitchen.value_or(false));
-  waitWhileTicking([&] { return false; }, 20);
+  tickSteps([] { return false; }, 20);
   EXPECT_EQ(received("SEND_CHECK_TO_KITCHEN").size(), sendsBefore) << "nothing printed, nothing sent";
 
   // The pencil reopens serving 1.

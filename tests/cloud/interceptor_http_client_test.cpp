@@ -144,7 +144,10 @@ TEST_F(InterceptorTest, SyntheticAnswerKeepsTheStatusOfTheLastAttempt) {
     auto count = [&] { return cloud.http().requestsTo("/flaky").size(); };
     for (int n = 1; n <= 3; ++n) {
       ASSERT_TRUE(zelmora::testing::waitUntil([&] { return count() == qsizetype(n); }));
-      if (c.answers[std::size_t(n - 1)].neverAnswer) advance(4000);
+      if (c.answers[std::size_t(n - 1)].neverAnswer) {
+        ASSERT_TRUE(zelmora::testing::waitUntil([] { return PlainHttpClient::requestsSentAwaitingHead() == 1; }));
+        advance(4000);
+      }
       if (n == 3) break;
       ASSERT_TRUE(zelmora::testing::waitUntil(
           [&] { return log.contains("Retrying request... attempt: " + QString::number(n)); }));
@@ -275,7 +278,10 @@ TEST_F(InterceptorTest, AttemptTimeoutCoversOnlyTheHeadAndKeepsTokensOutOfTheLog
   Started call(client->get(QUrl(cloud.url("/verify?token=secret-terminal-token"))));
   auto count = [&] { return cloud.http().requestsTo("/verify").size(); };
   for (int n = 1; n <= 3; ++n) {
-    ASSERT_TRUE(zelmora::testing::waitUntil([&] { return count() == qsizetype(n); }));
+    // The stand-in can read the request before the client hears it went out:
+    // only then is the connection bound behind it.
+    ASSERT_TRUE(zelmora::testing::waitUntil(
+        [&] { return count() == qsizetype(n) && PlainHttpClient::requestsSentAwaitingHead() == 1; }));
     advance(4000);
     if (n < 3) advance(1000);
   }

@@ -93,11 +93,18 @@ TEST_F(AutomationKitchenTest, APrinterOffForAWhileGetsEveryLineOnceAndTheOtherNo
   auto check = onlineCheck();
   addLocal(check);
   makeAutomation();
-  std::vector<qint64> passes;  // fake-clock times the printing status was set
-  automation->rebuild = [this, &passes] {
-    if (automation->status() == OnlineOrderAutomation::printingStatus() &&
-        (passes.empty() || passes.back() != clock.monotonicMs()))
-      passes.push_back(clock.monotonicMs());
+  // Fake-clock time from a failed pass to the next one. A pass's own work waits on real sockets,
+  // which a loaded machine answers after the clock moved on: the pause is what is timed.
+  std::vector<qint64> pauses;
+  std::optional<qint64> failedAt;
+  automation->rebuild = [this, &pauses, &failedAt] {
+    const qint64 now = clock.monotonicMs();
+    if (automation->status() == OnlineOrderAutomation::retryingStatus()) {
+      if (!failedAt) failedAt = now;
+    } else if (automation->status() == OnlineOrderAutomation::printingStatus() && failedAt) {
+      pauses.push_back(now - *failedAt);
+      failedAt.reset();
+    }
   };
   driveRun(120, [this](int step) {
     if (step == 20) bar.setMode(standin::EscPosPrinter::Mode::Print);
@@ -106,8 +113,8 @@ TEST_F(AutomationKitchenTest, APrinterOffForAWhileGetsEveryLineOnceAndTheOtherNo
   EXPECT_EQ(closed, 1);
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_TRUE(dialogs[0].startsWith(QStringLiteral("Нет соединения с принтером \"bar\"!\nЧЕК НЕ БЫЛ НАПЕЧАТАН!")));
-  ASSERT_GE(passes.size(), 4u);
-  for (size_t i = 2; i + 1 < passes.size(); ++i) EXPECT_EQ(passes[i] - passes[i - 1], 4000) << i;
+  ASSERT_GE(pauses.size(), 3u);
+  for (size_t i = 0; i < pauses.size(); ++i) EXPECT_EQ(pauses[i], 4000) << i;
   const QStringList once = {QStringLiteral("1  Блюдо a"), QStringLiteral("2  Блюдо b")};
   EXPECT_EQ(printedLines(hot), once);
   EXPECT_EQ(printedLines(bar), once);

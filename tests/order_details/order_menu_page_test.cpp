@@ -23,6 +23,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,17 +78,21 @@ class OrderDetailsTest : public TerminalTabTest {
     grantOrderRights();
     OnlineOrdersPage* page = openLateTab<OnlineOrdersPage>(QStringLiteral("Заказы"));
     if (!page) return nullptr;
-    waitWhileTicking([&] { return page->grid() != nullptr; }, 300);
+    const QPointer<OnlineOrdersPage> guarded(page);
+    if (!waitWhileTickingUpTo([&] { return guarded && guarded->grid(); }, std::chrono::seconds(30))) {
+      ADD_FAILURE() << "the orders grid never came";
+      return nullptr;
+    }
     return page;
   }
 
+  // The order's card once the grid shows it; none when it never does.
   OrderWidget* shownCard(OnlineOrdersPage* page, const OJson& order) {
     const QString id = QString::fromStdString(order["_id"].get<std::string>());
-    for (int i = 0; i < 200 && !page->grid()->card(id); ++i) {
-      clock.advanceMs(100);
-      zelmora::testing::pumpEvents(std::chrono::milliseconds(3));
-    }
-    return page->grid()->card(id);
+    const QPointer<OnlineOrdersPage> guarded(page);
+    const auto card = [&]() -> OrderWidget* { return guarded && guarded->grid() ? guarded->grid()->card(id) : nullptr; };
+    waitWhileTickingUpTo([&] { return card() != nullptr; }, std::chrono::seconds(30));
+    return card();
   }
 
   // Taps the card's pencil; answers the page once its sheet is shown.

@@ -204,6 +204,28 @@ TEST_F(SchedulePageTest, OnlyMeAndTheRolesWithMembersTodayScrolledTo) {
   shoot(QStringLiteral("schedule_role_ru"));
 }
 
+// The staff list still loading when the page opened: its roles and members come to the page
+// when it comes, the scroll kept.
+TEST_F(SchedulePageTest, StaffThatComeAfterTheLoadJoinTheFiltersAndTheGrid) {
+  const StaffMemberList staff = state->staffMembers();
+  state->setStaffMembers({});
+  SchedulePage* page = open();
+  ASSERT_TRUE(loaded(page));
+  settle();
+  EXPECT_EQ(filterTexts(page), QStringList({QStringLiteral("ТОЛЬКО Я")}));
+  EXPECT_TRUE(page->getStaffMembersFiltered().empty());
+  const int top = page->grid()->topRow();
+  state->setStaffMembers(staff);
+  state->notify(area::staff);
+  settle();
+  EXPECT_EQ(filterTexts(page), QStringList({QStringLiteral("ТОЛЬКО Я"), QStringLiteral("УПРАВЛЯЮЩИЙ"),
+                                            QStringLiteral("КАССИР"), QStringLiteral("ОФИЦИАНТ")}));
+  ASSERT_EQ(page->getStaffMembersFiltered().size(), 1u);
+  EXPECT_EQ(page->getStaffMembersFiltered()[0]->id, QStringLiteral("demo-staff-manager"));
+  EXPECT_EQ(cellText(page, 0, "demo-staff-manager"), QStringLiteral("ОТПУСК"));
+  EXPECT_EQ(page->grid()->topRow(), top);
+}
+
 TEST_F(SchedulePageTest, LongPressSelectsTapsToggleAndANightShiftIsSaved) {
   SchedulePage* page = open();
   ASSERT_TRUE(loaded(page));

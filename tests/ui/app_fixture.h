@@ -143,9 +143,9 @@ class AppTest : public ::testing::Test {
       zelmora::testing::pumpEvents();
     }
   }
-  // Waits while moving the fake clock (retries and time-outs on it come due), held the same way.
+  // `steps` steps of 100 ms of the fake clock until `condition` holds, held the same way.
   template <typename F>
-  bool waitWhileTicking(F condition, int steps = 300) {
+  bool tickSteps(F condition, int steps) {
     for (int i = 0; i < steps && !condition();) {
       if (!zelmora::testing::fakeClockMayMove()) {
         zelmora::testing::pumpEvents(std::chrono::milliseconds(1));
@@ -157,13 +157,28 @@ class AppTest : public ::testing::Test {
     }
     return condition();
   }
+  // Waits while moving the fake clock (retries and time-outs on it come due), held the same way.
+  // When the steps run out, a loaded machine may still be doing the app's own work the condition
+  // waits for (its workers, its store, the hand-backs of answers): up to `loadedGrace` of real time
+  // more, the clock creeping on a step per 200 ms.
+  static constexpr std::chrono::milliseconds loadedGrace{20000};
+  template <typename F>
+  bool waitWhileTicking(F condition, int steps = 300) {
+    if (tickSteps(condition, steps)) return true;
+    const QDeadlineTimer grace(loadedGrace);
+    while (!grace.hasExpired()) {
+      if (waitFor(condition, std::chrono::milliseconds(200))) return true;
+      if (tickSteps(condition, 1)) return true;
+    }
+    return condition();
+  }
   // The same, bounded by real time instead of a count of steps: for what comes once the app's own
   // work is done (its worker, its passes), which a loaded machine finishes late in real time while
   // the steps run out. The clock moves on slowly meanwhile.
   template <typename F>
   bool waitWhileTickingUpTo(F condition, std::chrono::milliseconds real = std::chrono::seconds(60)) {
     const QDeadlineTimer deadline(real);
-    while (!waitWhileTicking(condition, 10)) {
+    while (!tickSteps(condition, 10)) {
       if (deadline.hasExpired()) return false;
       zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     }

@@ -51,7 +51,7 @@ class DemoSessionTest : public AppTest {
   // goes: let them end before the state object and the store go.
   void closeApp() {
     window.reset();
-    waitWhileTicking([&] { return false; }, 20);
+    tickSteps([] { return false; }, 20);
     waitWhileTicking([&] { return !state->syncTickRunning() && !state->uploadRunning() && state->runningJobCount() == 0; });
   }
 

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelmora::ui {
 
 namespace {
@@ -123,10 +125,7 @@ QCoro::Task<void> SchedulePage::loadSchedule() {
     rebuild();
     co_return;
   }
-  std::vector<std::shared_ptr<sales::StaffMember>> visible;
-  for (const auto& member : staffAtStart)
-    if (member && _model.staffVisibleInSchedule(*member)) visible.push_back(member);
-  staff::sortScheduleStaff(visible);
+  std::vector<std::shared_ptr<sales::StaffMember>> visible = _visibleStaff(staffAtStart);
   std::vector<std::shared_ptr<sales::Role>> kept;
   if (roles)
     for (const auto& role : roles->value)
@@ -140,6 +139,15 @@ QCoro::Task<void> SchedulePage::loadSchedule() {
   rebuild();  // the grid is shown before it scrolls
   _showFilters();
   _showGrid(true);
+}
+
+std::vector<std::shared_ptr<sales::StaffMember>> SchedulePage::_visibleStaff(
+    const std::vector<std::shared_ptr<sales::StaffMember>>& members) const {
+  std::vector<std::shared_ptr<sales::StaffMember>> visible;
+  for (const auto& member : members)
+    if (member && _model.staffVisibleInSchedule(*member)) visible.push_back(member);
+  staff::sortScheduleStaff(visible);
+  return visible;
 }
 
 std::vector<std::shared_ptr<sales::StaffMember>> SchedulePage::getStaffMembersFiltered() const {
@@ -298,7 +306,20 @@ void SchedulePage::rebuild() {
   const auto& t = l10n::l10n(this);
   appBar()->setTitle(t.terminale0fb1f64e1());  // "Расписание смен"
   const bool dark = theme::isDarkMode();
-  if (dark != _dark) {
+  // Staff that came after the load (the list still loading when the page opened) join the
+  // filters and the grid; the same staff again changes nothing.
+  bool staffChanged = false;
+  if (!_loading && _loads > 0) {
+    std::vector<std::shared_ptr<sales::StaffMember>> visible = _visibleStaff(_model.staffMembers());
+    const auto same = [](const auto& a, const auto& b) {
+      return a->id == b->id && a->roleId == b->roleId && a->name == b->name;
+    };
+    if (!std::equal(visible.begin(), visible.end(), _staff.begin(), _staff.end(), same)) {
+      _staff = std::move(visible);
+      staffChanged = true;
+    }
+  }
+  if (dark != _dark || staffChanged) {
     _dark = dark;
     if (!_loading) {
       _showFilters();

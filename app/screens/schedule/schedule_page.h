@@ -82,6 +82,9 @@ class SchedulePage final : public PageScreen {
   bool _selectionMode = false;
   int _todayRow = 0;
   std::vector<std::shared_ptr<sales::StaffMember>> _staff;
+  // The members the schedule shows, in its order.
+  std::vector<std::shared_ptr<sales::StaffMember>> _visibleStaff(
+      const std::vector<std::shared_ptr<sales::StaffMember>>& members) const;
   staff::ScheduleList _days;
   std::vector<std::shared_ptr<sales::Role>> _roles;
   std::shared_ptr<sales::Role> _selectedRole;

@@ -72,6 +72,7 @@ enum Why { Head = 1, Aborted = 3, HeadTimeout = 4, ConnectTimeout = 5 };
 
 namespace {
 int inFlight = 0;  // the UI thread's only
+int sentAwaitingHead = 0;  // the same
 struct InFlight {
   InFlight() { ++inFlight; }
   ~InFlight() { --inFlight; }
@@ -81,6 +82,7 @@ struct InFlight {
 }  // namespace
 
 int PlainHttpClient::requestsInFlight() { return inFlight; }
+int PlainHttpClient::requestsSentAwaitingHead() { return sentAwaitingHead; }
 PlainHttpClient::CountedRequest::CountedRequest() { ++inFlight; }
 PlainHttpClient::CountedRequest::~CountedRequest() { --inFlight; }
 
@@ -134,9 +136,12 @@ QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
       QObject::connect(trigger.get(), &AbortTrigger::fired, &gate, [&gate]() { gate.open(Aborted); });
     }
     if (request.headTimeoutMs) gate.openAfter(*request.headTimeoutMs, HeadTimeout);
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::requestSent, &gate, [sent]() {
+      if (!*sent) ++sentAwaitingHead;
+      *sent = true;
+    });
     if (connectTimeout) {
-      auto sent = std::make_shared<bool>(false);
-      QObject::connect(raw, &QNetworkReply::requestSent, &gate, [sent]() { *sent = true; });
       appClock().callAfter(
           *connectTimeout,
           [&gate, sent]() {
@@ -145,6 +150,7 @@ QCoro::Task<StreamedResponse> PlainHttpClient::send(HttpRequest request) {
           &gate);
     }
     why = co_await gate.wait();
+    if (*sent) --sentAwaitingHead;
   }
 
   auto dropReply = [&reply]() { abandonReply(reply); };

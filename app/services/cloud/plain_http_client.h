@@ -24,6 +24,9 @@ class PlainHttpClient final : public HttpClient {
   // Requests of every client still waiting for their answer's head (lets a
   // test wait until the app's background calls have come back).
   static int requestsInFlight();
+  // Of those, the ones known sent: past the connection bound (a test moving a
+  // fake clock waits for this before it passes that bound).
+  static int requestsSentAwaitingHead();
   // Counts a request of another client of the app among them while it lives.
   class CountedRequest {
    public:
