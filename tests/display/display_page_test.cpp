@@ -95,14 +95,14 @@ class DisplayTerminalTest : public DemoVenueAppTest {
   template <typename F>
   bool waitAnsweredUpTo(F condition, std::chrono::milliseconds real = std::chrono::seconds(60)) {
     const QDeadlineTimer deadline(real);
-    while (!waitWhileTickingAnswered(condition, 10)) {
+    while (!tickStepsAnswered(condition, 10)) {
       if (deadline.hasExpired()) return false;
       zelmora::testing::pumpEvents(std::chrono::milliseconds(20));
     }
     return true;
   }
   // Moves the clock while the loop answers the network (the sync tick's relay-box call).
-  void tickFor(qint64 ms) { waitWhileTickingAnswered([] { return false; }, int((ms + 99) / 100)); }
+  void tickFor(qint64 ms) { tickStepsAnswered([] { return false; }, int((ms + 99) / 100)); }
   // A picture of the window once the idle screen's cross-fade is over.
   void shot(const char* name) {
     if (auto* p = display()) waitFor([&] { return !p->idleCrossFading(); }, std::chrono::seconds(3));

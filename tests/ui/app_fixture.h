@@ -164,7 +164,10 @@ class AppTest : public ::testing::Test {
   static constexpr std::chrono::milliseconds loadedGrace{20000};
   template <typename F>
   bool waitWhileTicking(F condition, int steps = 300) {
-    if (tickSteps(condition, steps)) return true;
+    return tickSteps(condition, steps) || graceAfterSteps(condition);
+  }
+  template <typename F>
+  bool graceAfterSteps(F condition) {
     const QDeadlineTimer grace(loadedGrace);
     while (!grace.hasExpired()) {
       if (waitFor(condition, std::chrono::milliseconds(200))) return true;
@@ -188,6 +191,10 @@ class AppTest : public ::testing::Test {
   // slow machine the answer then still comes within the ticks it comes within on a fast one.
   template <typename F>
   bool waitWhileTickingAnswered(F condition, int steps = 300) {
+    return tickStepsAnswered(condition, steps) || graceAfterSteps(condition);
+  }
+  template <typename F>
+  bool tickStepsAnswered(F condition, int steps) {
     for (int i = 0; i < steps && !condition(); ++i) {
       QDeadlineTimer held(std::chrono::seconds(10));
       while (zelmora::testing::callsOnTheirWay() > 0 && !condition() && !held.hasExpired())
