@@ -17,6 +17,7 @@
 #include "screens/home/home_tab_bar.h"
 #include "state/checks/checks_journal.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace zelmora::ui::testing {
@@ -167,20 +168,29 @@ TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenC
     return stored && stored->deleted.value_or(false);
   }, 200));
 
-  auto* openCard = qobject_cast<CheckListItem*>(checks->list()->card(QStringLiteral("check-open")));
+  // The deletion loads the journal again: the card is taken once that load is done, and tapped
+  // once its button shows.
+  ASSERT_TRUE(waitWhileTicking([&] {
+    return !checks->list()->journal().isLoading() && checks->list()->card(QStringLiteral("check-open"));
+  }, 200));
+  QPointer<CheckListItem> openCard = qobject_cast<CheckListItem*>(checks->list()->card(QStringLiteral("check-open")));
   ASSERT_NE(openCard, nullptr);
   if (!openCard->isExpanded()) click(openCard->header());
+  const auto openButton = [&]() -> QPushButton* {
+    QPushButton* b = openCard ? openCard->findChild<QPushButton*>(QStringLiteral("checkActionOpen")) : nullptr;
+    return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+  };
+  ASSERT_TRUE(waitWhileTicking([&] { return openButton() != nullptr; }, 50));
   advance(300, 50);
-  auto* openButton = openCard->findChild<QPushButton*>(QStringLiteral("checkActionOpen"));
-  ASSERT_NE(openButton, nullptr);
-  click(openButton);
+  ASSERT_NE(openButton(), nullptr);
+  click(openButton());
   ASSERT_TRUE(waitWhileTicking([&] {
     auto current = state->getCurrentCheck();
     const auto& items = state->getNavigationItemsFiltered();
     const int tab = state->currentTabIndex();
     return current && current->checkTechnicalName == QStringLiteral("check-open") && tab >= 0 &&
            size_t(tab) < items.size() && items[size_t(tab)].name == QStringLiteral("Касса");
-  }, 200)) << "the open check is current and the till tab selected";
+  }, 200)) << "the open check is current and the till tab selected; dialog: " << dialogMessage().toStdString();
 }
 
 TEST_P(CheckActionsTerminal, PaymentChangeWithoutAPaymentMethodIsRefusedWithAClearText) {

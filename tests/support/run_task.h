@@ -119,9 +119,11 @@ inline void drainReadyEvents() {
   }
 }
 
-// Spins the event loop until `condition` holds or the deadline passes.
+// Spins the event loop until `condition` holds or the deadline passes. The default bound is what
+// a loaded machine may take for an awaited store write behind a large writer's write-back (over
+// 10 s seen); a condition met sooner returns sooner.
 template <typename F>
-bool waitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+bool waitUntil(F condition, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
   QDeadlineTimer timer(deadline);
   while (!condition()) {
     if (timer.hasExpired()) return false;
