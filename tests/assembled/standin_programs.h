@@ -31,8 +31,8 @@ namespace zelmora::testing {
 
 inline QString buildDir() { return qEnvironmentVariable("ZELMORA_BUILD_DIR"); }
 
-// Every run has a 127.0.0.x of its own; ZELMORA_LOOPBACK_NET=N moves them all to 127.0.N.x, so two
-// checkouts can run the suite side by side on one machine.
+// Every run has a 127.0.0.x of its own; ZELMORA_LOOPBACK_NET=N moves them all to 127.0.N.x, so a
+// second checkout's whole-terminal runs can go beside a suite (N outside the fixture binaries' 42–137).
 inline QString runAddress(const QString& address) {
   bool ok = false;
   const int net = qEnvironmentVariable("ZELMORA_LOOPBACK_NET").toInt(&ok);
