@@ -31,14 +31,21 @@ class CheckActionsTerminal : public DemoVenueRelayBoxTest, public ::testing::Wit
 
  protected:
   ChecksPage* openChecks() { return openLateTab<ChecksPage>(QStringLiteral("Чеки")); }
-  // The card of that check once the journal has loaded it, tapped open.
+  // The card of that check once the journal has loaded it, tapped open and showing its actions.
   CheckListItem* expandedCard(ChecksPage* checks, const QString& name) {
     if (!waitWhileTickingUpTo(
             [&] { return checks->list() && !checks->list()->journal().isLoading() && checks->list()->card(name); }))
       return nullptr;
-    auto* card = qobject_cast<CheckListItem*>(checks->list()->card(name));
+    QPointer<CheckListItem> card = qobject_cast<CheckListItem*>(checks->list()->card(name));
     if (!card) return nullptr;
     click(card->header());
+    const auto showsActions = [&] {
+      if (!card || !card->isExpanded()) return false;
+      for (QPushButton* b : card->findChildren<QPushButton*>())
+        if (b->objectName().startsWith(QLatin1String("checkAction")) && b->isVisible()) return true;
+      return false;
+    };
+    waitWhileTickingUpTo(showsActions, std::chrono::seconds(30));
     advance(300, 50);
     return card;
   }
