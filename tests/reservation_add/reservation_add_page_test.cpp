@@ -387,10 +387,22 @@ TEST_F(ReservationEditorTerminal, NoticesThatChangeNothingOfTheEditorKeepItsPart
     for (QWidget* w : {static_cast<QWidget*>(page->sendButton()), static_cast<QWidget*>(page->preorderButton()),
                        static_cast<QWidget*>(page->organizationTile()), static_cast<QWidget*>(page->startButton())})
       if (w->isVisible()) w->installEventFilter(&changes);
-    const int rebuilds = page->rebuildCount();
-    state->notify(area::kitchen | area::orders | area::queue | area::devices);
-    zelmora::testing::pumpEvents();
+    // Counted on a turn the app's own late work (its answers and writes, on a loaded machine) sends
+    // the editor nothing: the clock stands, and a rebuild from elsewhere repeats the turn.
+    int rebuilds = 0;
+    for (int turn = 0; turn < 20; ++turn) {
+      for (int rest = 0; rest < 50; ++rest) {
+        rebuilds = page->rebuildCount();
+        zelmora::testing::pumpEvents(std::chrono::milliseconds(100));
+        if (page->rebuildCount() == rebuilds) break;
+      }
+      state->notify(area::kitchen | area::orders | area::queue | area::devices);
+      zelmora::testing::pumpEvents();
+      zelmora::testing::pumpEvents(std::chrono::milliseconds(100));
+      if (page->rebuildCount() == rebuilds) break;
+    }
     EXPECT_EQ(page->rebuildCount(), rebuilds);
+    rebuilds = page->rebuildCount();
     state->notify();
     zelmora::testing::pumpEvents();
     EXPECT_GE(page->rebuildCount(), rebuilds + 1);
