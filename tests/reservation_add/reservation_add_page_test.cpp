@@ -378,6 +378,15 @@ TEST_F(ReservationEditorTerminal, NoticesThatChangeNothingOfTheEditorKeepItsPart
     if (QString::fromLatin1(id) == u"demo-res-due"_qs) {
       EXPECT_GT(scrolled, 0) << "the form scrolls on a phone";
     }
+    // Until the editor rebuilds no more with the clock standing.
+    const auto rest = [&] {
+      for (int turn = 0; turn < 50; ++turn) {
+        const int before = page->rebuildCount();
+        zelmora::testing::pumpEvents(std::chrono::milliseconds(100));
+        if (page->rebuildCount() == before) return;
+      }
+    };
+    rest();
     std::vector<QWidget*> parts;
     for (QWidget* box : {page->detailsCard(), page->historyBox(), page->preorderBox(), page->suggestionsBox()})
       for (QWidget* w : box->findChildren<QWidget*>()) parts.push_back(w);
@@ -391,15 +400,12 @@ TEST_F(ReservationEditorTerminal, NoticesThatChangeNothingOfTheEditorKeepItsPart
     // the editor nothing: the clock stands, and a rebuild from elsewhere repeats the turn.
     int rebuilds = 0;
     for (int turn = 0; turn < 20; ++turn) {
-      for (int rest = 0; rest < 50; ++rest) {
-        rebuilds = page->rebuildCount();
-        zelmora::testing::pumpEvents(std::chrono::milliseconds(100));
-        if (page->rebuildCount() == rebuilds) break;
-      }
+      rebuilds = page->rebuildCount();
       state->notify(area::kitchen | area::orders | area::queue | area::devices);
       zelmora::testing::pumpEvents();
-      zelmora::testing::pumpEvents(std::chrono::milliseconds(100));
       if (page->rebuildCount() == rebuilds) break;
+      rest();
+      changes.count = 0;
     }
     EXPECT_EQ(page->rebuildCount(), rebuilds);
     rebuilds = page->rebuildCount();
