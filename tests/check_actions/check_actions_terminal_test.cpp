@@ -191,13 +191,15 @@ TEST_P(CheckActionsTerminal, AnEmptyOpenCheckIsDeletedAfterTheQuestionAndAnOpenC
   advance(300, 50);
   ASSERT_NE(openButton(), nullptr);
   click(openButton());
-  ASSERT_TRUE(waitWhileTicking([&] {
+  // The till is selected once the current check's three awaited writes are done: behind a large
+  // writer's write-back that took over 20 s of real time.
+  ASSERT_TRUE(waitWhileTickingUpTo([&] {
     auto current = state->getCurrentCheck();
     const auto& items = state->getNavigationItemsFiltered();
     const int tab = state->currentTabIndex();
     return current && current->checkTechnicalName == QStringLiteral("check-open") && tab >= 0 &&
            size_t(tab) < items.size() && items[size_t(tab)].name == QStringLiteral("Касса");
-  }, 200)) << "the open check is current and the till tab selected; dialog: " << dialogMessage().toStdString();
+  })) << "the open check is current and the till tab selected; dialog: " << dialogMessage().toStdString();
 }
 
 TEST_P(CheckActionsTerminal, PaymentChangeWithoutAPaymentMethodIsRefusedWithAClearText) {
