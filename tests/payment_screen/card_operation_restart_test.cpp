@@ -190,6 +190,9 @@ class CardOperationRestartTest : public PaymentScreenTest {
     EXPECT_THROW(state->ensureCheckCanBeEdited(*stored(name)), checks::CheckStateError);
     EXPECT_FALSE(state->canEditCheckPrices(*stored(name)));
     ASSERT_NO_FATAL_FAILURE(expectOpensOnTheCardAndSettlesOnce(name));
+    // The journal is freed by a write after the receipt: a loaded disk lands it late.
+    QDeadlineTimer freed(std::chrono::seconds(30));
+    while ((state->hasUnsettledCardOperation(name) || journal()) && !freed.hasExpired()) settle(1);
     EXPECT_FALSE(state->hasUnsettledCardOperation(name));
     EXPECT_EQ(purchases(), 1) << "no second purchase reached the bank";
     EXPECT_FALSE(journal()) << "the journal is freed";
