@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 namespace zelmora {
 
@@ -315,6 +316,16 @@ struct QueuedEntry {
   store::Value value;
 };
 
+// Runs a walk of `entries` queued entries in place when they are few, else on a store thread;
+// the result comes back on the UI thread.
+template <typename Walk>
+QCoro::Task<std::invoke_result_t<Walk&>> walkQueued(size_t entries, Walk walk) {
+  if (entries <= readInPlaceUpTo) co_return walk();
+  auto reader = store::SerialQueue::create();
+  store::Pending<std::invoke_result_t<Walk&>> walking = store::runOnQueue(*reader, QCoreApplication::instance(), std::move(walk));
+  co_return co_await walking;
+}
+
 // This terminal's queued entries as shared copies in key order: stored values
 // are immutable, so a store thread may read them.
 std::vector<QueuedEntry> queuedEntries(store::Box* box, const QString& prefix) {
@@ -443,7 +454,7 @@ QCoro::Task<std::vector<AppStateQueue::QueuedOperationMarks>> AppStateQueue::que
   AppStateModel::Guard guard(self());
   const QString terminalId = storedTerminalId();
   std::vector<QueuedEntry> entries = queuedEntries(pendingBox(), terminalId + u'_');
-  const bool inPlace = entries.size() <= readInPlaceUpTo;
+  const size_t count = entries.size();
   auto read = [entries = std::move(entries)]() {
     std::vector<QueuedOperationMarks> out;
     for (const QueuedEntry& e : entries) {
@@ -453,16 +464,9 @@ QCoro::Task<std::vector<AppStateQueue::QueuedOperationMarks>> AppStateQueue::que
     }
     return out;
   };
-  std::vector<QueuedOperationMarks> out;
-  if (inPlace) {
-    out = read();
-  } else {
-    auto reader = store::SerialQueue::create();
-    store::Pending<std::vector<QueuedOperationMarks>> reading =
-        store::runOnQueue(*reader, QCoreApplication::instance(), std::move(read));
-    out = co_await reading;
-    if (!guard) co_return {};
-  }
+  QCoro::Task<std::vector<QueuedOperationMarks>> reading = walkQueued(count, std::move(read));
+  std::vector<QueuedOperationMarks> out = co_await std::move(reading);
+  if (!guard) co_return {};
   for (const QueuedOperationMarks& marks : out) {
     if (marks.createdUs) PendingOperation::noteCreationInstant(terminalId, *marks.createdUs);
   }
@@ -473,7 +477,7 @@ QCoro::Task<std::vector<QString>> AppStateQueue::queuedKeysOldestFirstOffUi(std:
   AppStateModel::Guard guard(self());
   const QString terminalId = storedTerminalId();
   std::vector<QueuedEntry> entries = queuedEntries(pendingBox(), terminalId + u'_');
-  const bool inPlace = entries.size() <= readInPlaceUpTo;
+  const size_t count = entries.size();
   auto choose = [entries = std::move(entries), keep = std::move(keep)]() {
     std::vector<DatedKey> chosen;
     for (const QueuedEntry& e : entries) {
@@ -484,15 +488,9 @@ QCoro::Task<std::vector<QString>> AppStateQueue::queuedKeysOldestFirstOffUi(std:
     sortOldestFirst(chosen);
     return chosen;
   };
-  std::vector<DatedKey> chosen;
-  if (inPlace) {
-    chosen = choose();
-  } else {
-    auto reader = store::SerialQueue::create();
-    store::Pending<std::vector<DatedKey>> choosing = store::runOnQueue(*reader, QCoreApplication::instance(), std::move(choose));
-    chosen = co_await choosing;
-    if (!guard) co_return {};
-  }
+  QCoro::Task<std::vector<DatedKey>> choosing = walkQueued(count, std::move(choose));
+  std::vector<DatedKey> chosen = co_await std::move(choosing);
+  if (!guard) co_return {};
   std::vector<QString> keys;
   keys.reserve(chosen.size());
   for (DatedKey& e : chosen) {
