@@ -29,7 +29,7 @@ class BankOperationSyncTest : public BankBooksFixture, public zelmora::testing::
     return Json{{"sessionId", session}, {"status", status}, {"tag", "PUR"}, {"operationAmountKopecks", 15050},
                 {"kind", "direct"}, {"updatedDateTime", updated}};
   }
-  void syncNow() { driveVoid(upload().sync(mobile.host(), {})); }
+  void syncNow(qint64 stepMs = 20) { driveVoid(upload().sync(mobile.host(), {}), stepMs); }
 
   std::shared_ptr<standin::BankOperationUploads> uploads;
 };
@@ -93,7 +93,8 @@ TEST_F(BankOperationSyncTest, UploadsAtMostAHundredInKeyOrderAndDropsAcknowledge
     const std::string session = QStringLiteral("s-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
     runVoidTask(upload().record(device, op(session.c_str(), "queued", "2024-03-05T11:00:00Z")));
   }
-  syncNow();
+  // The clock stands through these passes: a loaded machine's long walk must not carry it past the 10 s.
+  syncNow(0);
   ASSERT_EQ(uploads->bodies.size(), 1u);
   const Json sent = uploads->bodies[0]["bankOperations"];
   ASSERT_EQ(sent.size(), 100u);
@@ -104,7 +105,7 @@ TEST_F(BankOperationSyncTest, UploadsAtMostAHundredInKeyOrderAndDropsAcknowledge
   EXPECT_FALSE(get(key("s-000")).contains("operation"));
   EXPECT_TRUE(get(key("s-100")).contains("operation"));
 
-  syncNow();  // within 10 s of the last start: no pass
+  syncNow(0);  // within 10 s of the last start: no pass
   EXPECT_EQ(uploads->bodies.size(), 1u);
   zelmora::testing::awaitCallsBeforeFakeStep();
   clock.advanceMs(10000);

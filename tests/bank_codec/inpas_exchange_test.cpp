@@ -32,6 +32,7 @@ class HandTerminal {
     server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server, &QTcpServer::newConnection, [this] {
       peer = server.nextPendingConnection();
+      silences.keep(peer);  // answered by hand: the fake clock need not wait for it
       QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
     });
   }
@@ -44,6 +45,7 @@ class HandTerminal {
   QTcpServer server;
   QTcpSocket* peer = nullptr;
   QByteArray received;
+  standin::SilentLinks silences;
 };
 
 class InPasExchangeTest : public ::testing::Test {

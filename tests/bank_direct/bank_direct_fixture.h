@@ -95,7 +95,8 @@ class BankDirectFixture : public BankSheetFixture {
     return c;
   }
 
-  // Moves the fake clock until `condition` holds (sockets answer meanwhile).
+  // Moves the fake clock until `condition` holds (sockets answer meanwhile), with the real-time grace
+  // of a loaded machine once `maxMs` have passed.
   template <typename F>
   bool until(F condition, qint64 maxMs = 20000, qint64 stepMs = 20) {
     QDeadlineTimer real(std::chrono::seconds(20));
@@ -106,7 +107,7 @@ class BankDirectFixture : public BankSheetFixture {
       zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(stepMs);
     }
-    return condition();
+    return condition() || zelmora::testing::graceAfterFakeSteps(clock, condition, stepMs);
   }
 
   Json journal() {

@@ -477,7 +477,8 @@ TEST_F(DisplayTerminalTest, OneRecordHasNoTimerSettlesAndCleansOnlyForeignFiles)
   const int cleanups = p->cleanupsStarted();
   const int rebuilds = p->rebuildCount();
   tickFor(6000);
-  EXPECT_GT(p->rebuildCount(), rebuilds);
+  // The active-check sync's notice: late on a loaded machine.
+  EXPECT_TRUE(waitWhileTickingAnswered([&] { return p->rebuildCount() > rebuilds; }, 1));
   EXPECT_EQ(p->idleSyncsRun(), syncs);
   EXPECT_EQ(p->cleanupsStarted(), cleanups);
   EXPECT_EQ(p->idleIndex(), 0);

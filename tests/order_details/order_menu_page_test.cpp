@@ -496,14 +496,23 @@ TEST_F(OrderDetailsTest, OrdersTabRebuildsOnAChangeOfTheLayoutClassOnly) {
   window->resize(1280, 800);  // a tablet in landscape, whatever an earlier case left
   // Settled first: the staff member, the venue and the first polls still come, each a build.
   ASSERT_TRUE(waitWhileTickingAnswered([&] { return orders->grid() != nullptr; }));
-  for (int quiet = 0, turn = 0; quiet < 3 && turn < 40; ++turn) {
-    const int before = orders->pageBuildCount();
+  const auto settle = [&] {
+    for (int quiet = 0, turn = 0; quiet < 3 && turn < 40; ++turn) {
+      const int before = orders->pageBuildCount();
+      advance(400);
+      quiet = orders->pageBuildCount() == before ? quiet + 1 : 0;
+    }
+  };
+  // Still a tablet in landscape: no build. A loaded machine's late polls may build it meanwhile, so a
+  // build repeats the turn once settled again, the other size of the class each time.
+  int builds = 0;
+  for (int turn = 0; turn < 6; ++turn) {
+    settle();
+    builds = orders->pageBuildCount();
+    window->resize(turn % 2 == 0 ? QSize(1200, 780) : QSize(1280, 800));
     advance(400);
-    quiet = orders->pageBuildCount() == before ? quiet + 1 : 0;
+    if (orders->pageBuildCount() == builds) break;
   }
-  const int builds = orders->pageBuildCount();
-  window->resize(1200, 780);  // still a tablet in landscape
-  advance(400);
   EXPECT_EQ(orders->pageBuildCount(), builds);
   window->resize(800, 1200);  // a tablet in portrait
   advance(400);

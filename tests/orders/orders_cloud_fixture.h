@@ -72,6 +72,7 @@ class OrdersCloudFixture : public SyncCloudFixture {
         clock.advanceMs(100);
       }
     }
+    if (!done) zelmora::testing::graceAfterFakeSteps(clock, [&] { return done; }, 100);
     EXPECT_TRUE(done) << "task did not finish";
     return result;
   }

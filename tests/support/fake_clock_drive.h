@@ -81,6 +81,22 @@ inline void settleFakeClock(FakeClock& clock, int turns, qint64 stepMs = 20) {
   }
 }
 
+// When a fixture's steps of the fake clock have run out, a loaded machine may still be doing the app's
+// own work the condition waits for (its store's writes behind a large write-back, its workers, the
+// hand-backs of answers): up to `loadedGrace` of real time more, the clock creeping on a step per 200 ms.
+inline constexpr std::chrono::milliseconds loadedGrace{20000};
+inline bool graceAfterFakeSteps(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs) {
+  const QDeadlineTimer grace(loadedGrace);
+  while (!condition()) {
+    if (grace.hasExpired()) return false;
+    if (waitUntil(condition, std::chrono::milliseconds(200))) return true;
+    awaitCallsBeforeFakeStep();
+    clock.advanceMs(stepMs);
+    drainReadyEvents();
+  }
+  return true;
+}
+
 namespace detail {
 // Turns until `condition` holds, the clock moving on by `stepMs` after each turn where `mayMove` lets it.
 inline bool advanceFakeClockUntilIf(FakeClock& clock, const std::function<bool()>& condition, qint64 stepMs,

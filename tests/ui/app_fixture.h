@@ -161,7 +161,7 @@ class AppTest : public ::testing::Test {
   // When the steps run out, a loaded machine may still be doing the app's own work the condition
   // waits for (its workers, its store, the hand-backs of answers): up to `loadedGrace` of real time
   // more, the clock creeping on a step per 200 ms.
-  static constexpr std::chrono::milliseconds loadedGrace{20000};
+  static constexpr std::chrono::milliseconds loadedGrace = zelmora::testing::loadedGrace;
   template <typename F>
   bool waitWhileTicking(F condition, int steps = 300) {
     return tickSteps(condition, steps) || graceAfterSteps(condition);

@@ -2,6 +2,7 @@
 
 #include "bank_terminals/script_book.h"
 #include "bank_terminals/spaced_writes.h"
+#include "common/http_stand_in.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -91,6 +92,7 @@ struct InPasTerminalStandIn::Impl {
   ScriptBook<Script> scripts;
   std::map<QTcpSocket*, int> naksLeft;  // per connection, for the request in hand
   std::map<QTcpSocket*, Script> current;
+  SilentLinks silences;  // requests left unanswered on purpose
   QList<Received> requests;
   QByteArray controls;
   int bad = 0;
@@ -124,6 +126,7 @@ struct InPasTerminalStandIn::Impl {
   }
 
   void onRequest(QTcpSocket* socket, const QByteArray& whole) {
+    silences.answering(socket);
     Received r;
     r.frame = whole;
     const int n = int(whole.size()) - 2;
@@ -159,9 +162,11 @@ struct InPasTerminalStandIn::Impl {
     for (int k = 0; k < script.interimMessages; ++k) interim.push_back(frame({{25, QByteArray("53")}}));
     switch (script.delivery) {
       case Delivery::silent:
+        silences.keep(socket);
         return;
       case Delivery::ackOnly:
         writeSpaced(socket, {QByteArray(1, ack)}, 0);
+        silences.keep(socket);
         return;
       case Delivery::dropMidFrame:
         writeSpaced(socket, QList<QByteArray>{QByteArray(1, ack)} + interim + QList<QByteArray>{final.left(final.size() / 2)}, 10, true);

@@ -3,6 +3,7 @@
 #include "bank_terminals/script_book.h"
 #include "bank_terminals/spaced_writes.h"
 #include "bank_terminals/ttk_wire.h"
+#include "common/http_stand_in.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,6 +34,7 @@ struct SberTerminalStandIn::Impl {
   QString terminalNumber = QStringLiteral("00912345");
   QString merchantId = QStringLiteral("780000000001");
   int nextRrn = 1;
+  SilentLinks silences;  // requests left unanswered on purpose
 
   void log(const Operation& op) {
     if (!operations.count(op.requestId)) order.push_back(op.requestId);
@@ -61,6 +63,7 @@ struct SberTerminalStandIn::Impl {
   }
 
   void onFrame(QTcpSocket* socket, const QByteArray& frame) {
+    silences.answering(socket);
     const auto fields = ttk::readFields(frame);
     Received r;
     r.frame = frame;
@@ -202,9 +205,11 @@ struct SberTerminalStandIn::Impl {
     const QByteArray frame = ttk::replyFrame(answer);
     switch (delivery) {
       case Delivery::silent:
+        silences.keep(socket);
         return;
       case Delivery::interimOnly:
         writeSpaced(socket, before, 10);
+        silences.keep(socket);
         return;
       case Delivery::dropMidFrame:
         writeSpaced(socket, before + QList<QByteArray>{frame.left(frame.size() / 2)}, 10, true);
@@ -226,6 +231,9 @@ struct SberTerminalStandIn::Impl {
       }
       default:
         writeSpaced(socket, before + QList<QByteArray>{frame}, 10);
+        // A frame the app drops as another's: the answer it waits for never comes.
+        if (delivery == Delivery::otherRequestId || delivery == Delivery::otherErn || delivery == Delivery::otherSender)
+          silences.keep(socket);
     }
   }
 };

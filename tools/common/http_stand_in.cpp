@@ -136,6 +136,20 @@ HttpAnswer HttpStandIn::answerFor(const HttpRequest& request) {
 
 int HttpStandIn::answersHeldBack() { return heldBack; }
 
+void SilentLinks::keep(QTcpSocket* socket) {
+  answering(socket);
+  _kept[socket] = holdBack(socket);
+  QObject::connect(socket, &QObject::destroyed, &_context, [this, socket]() { _kept.erase(socket); });
+}
+
+void SilentLinks::answering(QTcpSocket* socket) {
+  const auto it = _kept.find(socket);
+  if (it == _kept.end()) return;
+  const std::function<void()> release = std::move(it->second);
+  _kept.erase(it);
+  release();
+}
+
 bool HttpStandIn::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   HttpRequest r;
   switch (request.method()) {

@@ -23,7 +23,21 @@
 #include <memory>
 #include <vector>
 
+class QTcpSocket;
+
 namespace zelmora::standin {
+
+// The links of a stand-in over plain TCP (a card terminal) whose last request it leaves unanswered on
+// purpose: each is counted in HttpStandIn::answersHeldBack until its next request or its end.
+class SilentLinks {
+ public:
+  void keep(QTcpSocket* socket);
+  void answering(QTcpSocket* socket);  // a request came: what it kept is let go
+
+ private:
+  std::map<QTcpSocket*, std::function<void()>> _kept;
+  QObject _context;  // the links' ends reach this only while it lives
+};
 
 struct HttpRequest {
   QByteArray method;

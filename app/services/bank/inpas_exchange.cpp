@@ -4,11 +4,14 @@
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/inpas_link.h"
 #include "services/bank/inpas_stream_reader.h"
+#include "services/cloud/plain_http_client.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
 
 #include <QPointer>
 #include <QTcpSocket>
+
+#include <optional>
 
 namespace zelmora::bank {
 
@@ -46,6 +49,9 @@ struct InPasExchange::Impl {
   ClockTimer replyTimer;
   ClockTimer repeatTimer;
   ClockTimer sendDelay;
+  // While the terminal owes an answer: one of the app's calls on their way (a fake clock in the tests
+  // stands meanwhile).
+  std::optional<cloud::PlainHttpClient::CountedRequest> awaited;
   int refusals = 0;
   bool accepted = false;  // an ACK or a valid frame arrived: the terminal has the request
   bool closed = false;
@@ -59,7 +65,7 @@ struct InPasExchange::Impl {
     owner->_finished = true;
     owner->_connecting = false;
     owner->_waiting = false;
-    replyTimer.stop();
+    stopReplyTimer();
     repeatTimer.stop();
     sendDelay.stop();
     InPasResult result;
@@ -85,7 +91,7 @@ struct InPasExchange::Impl {
   }
 
   void dropSocket() {
-    replyTimer.stop();
+    stopReplyTimer();
     repeatTimer.stop();
     if (!socket) return;
     QTcpSocket* s = socket;
@@ -106,7 +112,12 @@ struct InPasExchange::Impl {
   }
 
   void armReplyTimer(qint64 ms) {
+    awaited.emplace();
     replyTimer.startSingleShot(ms, [this]() { outcomeAfterSilence(QStringLiteral("no answer in time")); });
+  }
+  void stopReplyTimer() {
+    replyTimer.stop();
+    awaited.reset();
   }
 
   void send() {
@@ -159,6 +170,7 @@ struct InPasExchange::Impl {
       armReplyTimer(ackTimeoutMs);
       changed();
     } else if (byte == inPasNak) {
+      if (!accepted) awaited.reset();  // answered: the repeat waits on the clock
       if (++refusals >= maxRefusals) {
         endWithEot();
         finish(accepted ? InPasOutcome::unknownOutcome : InPasOutcome::connectionError,
@@ -172,7 +184,7 @@ struct InPasExchange::Impl {
   void onFrame(const QByteArray& frame) {
     accepted = true;
     repeatTimer.stop();
-    replyTimer.stop();
+    stopReplyTimer();
     if (isInPasInterimFrame(frame)) {
       write(inPasAck);
       armReplyTimer(ackTimeoutMs);
@@ -214,7 +226,7 @@ InPasExchange::InPasExchange(const sales::PrinterDevice& device, InPasRequest re
 
 InPasExchange::~InPasExchange() {
   _impl->closed = true;
-  _impl->replyTimer.stop();
+  _impl->stopReplyTimer();
   _impl->repeatTimer.stop();
   _impl->sendDelay.stop();
   if (_impl->socket) {

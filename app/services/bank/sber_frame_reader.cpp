@@ -1,5 +1,6 @@
 #include "services/bank/sber_frame_reader.h"
 
+#include "services/cloud/plain_http_client.h"
 #include "utils/clock.h"
 
 #include <QAbstractSocket>
@@ -11,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <optional>
 
 namespace zelmora::bank {
 
@@ -31,6 +33,9 @@ struct SberFrameReader::Core {
   QObject context;  // posted resumes and timers die with the core
   QPointer<QIODevice> device;
   std::vector<QMetaObject::Connection> connections;
+  // A wait on the terminal's link is one of the app's calls on their way until bytes, the end or the
+  // time-out come: a fake clock in the tests stands meanwhile.
+  std::optional<cloud::PlainHttpClient::CountedRequest> awaited;
 
   qsizetype available() const { return buffer.size() - head; }
   const quint8* data() const { return reinterpret_cast<const quint8*>(buffer.constData()) + head; }
@@ -76,6 +81,7 @@ struct SberFrameReader::Core {
     if (!waiter) return;
     std::coroutine_handle<> h = waiter;
     waiter = {};
+    awaited.reset();
     if (timer) {
       appClock().cancel(timer);
       timer = 0;
@@ -91,6 +97,7 @@ struct SberFrameReader::Core {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
       core->waiter = h;
+      if (core->device) core->awaited.emplace();
       if (timeoutMs) {
         Core* c = core;
         core->timer = appClock().callAfter(
