@@ -270,6 +270,45 @@ TEST_F(InPasExchangeTest, NakRepeatsAfterTwoSecondsAndThreeInARowEnd) {
   EXPECT_EQ(terminal.requests(request), 2);  // the repeat the NAKs scheduled sends nothing after the end
 }
 
+// While the terminal owes an answer the exchange is one of the app's calls on their way (a test's fake
+// clock stands); a NAK answers it until the repeat goes; a stand-in's silence on purpose holds nothing.
+TEST_F(InPasExchangeTest, AnOwedAnswerHoldsAFakeClockUnlessKeptBackOnPurpose) {
+  {
+    HandTerminal terminal;
+    ASSERT_TRUE(startPurchaseOn(terminal));
+    EXPECT_EQ(zelmora::testing::callsOnTheirWay(), 0) << "the hand terminal keeps its answers back";
+    terminal.silences.answering(terminal.peer);
+    EXPECT_EQ(zelmora::testing::callsOnTheirWay(), 1) << "owed";
+    terminal.send(QByteArray(1, '\x15'));
+    ASSERT_TRUE(waitUntil([] { return zelmora::testing::callsOnTheirWay() == 0; })) << "the repeat waits on the clock";
+    const QByteArray request = terminal.received;
+    ASSERT_TRUE(waitUntil([&] {
+      if (terminal.requests(request) < 2) clock.advanceMs(50);
+      return terminal.requests(request) == 2;
+    }));
+    EXPECT_EQ(zelmora::testing::callsOnTheirWay(), 1) << "asked again";
+    terminal.send(QByteArray(1, '\x06') + InPasTerminalStandIn::frame({{25, "1"}, {39, "1"}, {14, "999988887777"}}));
+    runUntilFinished(5000);
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(zelmora::testing::callsOnTheirWay(), 0);
+    exchange.reset();
+  }
+  for (const auto delivery : {InPasTerminalStandIn::Delivery::silent, InPasTerminalStandIn::Delivery::ackOnly}) {
+    InPasTerminalStandIn terminal;
+    ASSERT_NE(terminal.listen(), 0);
+    terminal.setScript(QStringLiteral("1"), script(delivery));
+    start(deviceOn(terminal.port()), purchase());
+    ASSERT_TRUE(waitUntil([&] {
+      if (terminal.requests().isEmpty()) clock.advanceMs(50);  // the send's own pause
+      return standin::HttpStandIn::answersHeldBack() == 1;
+    }));
+    EXPECT_EQ(zelmora::testing::callsOnTheirWay(), 0) << int(delivery);
+    EXPECT_EQ(cloud::PlainHttpClient::requestsInFlight(), 1);
+    exchange.reset();  // a closed exchange owes nothing
+    EXPECT_EQ(cloud::PlainHttpClient::requestsInFlight(), 0);
+  }
+}
+
 TEST_F(InPasExchangeTest, AReplySplitByTcpIsOneReplyAndIsNotRefused) {
   HandTerminal terminal;
   ASSERT_TRUE(startPurchaseOn(terminal));

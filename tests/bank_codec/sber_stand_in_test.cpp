@@ -6,6 +6,7 @@
 #include "records/fiscal_group.h"
 #include "services/bank/bank_terminal_service.h"
 #include "services/bank/sber_frame_reader.h"
+#include "support/fake_clock_drive.h"
 #include "support/run_task.h"
 
 #include "bank_terminals/sber_terminal_stand_in.h"
@@ -134,6 +135,51 @@ TEST_F(SberStandInTest, ToldDeliveriesAndDeclines) {
   EXPECT_EQ(value(declined, "A1"), QStringLiteral("N"));
   EXPECT_EQ(value(declined, "A5"), QStringLiteral("4119"));
   EXPECT_EQ(value(declined, "98"), QStringLiteral("<none>"));
+}
+
+// A test's fake clock stands while the app waits on the terminal's link for an answer, as it does for
+// its HTTP calls, unless the stand-in keeps silent on purpose (the clock is then meant to reach the
+// read's bound); a dropped link ends both counts.
+TEST_F(SberStandInTest, AWaitForTheAnswerHoldsAFakeClockUnlessTheStandInKeepsSilent) {
+  using D = SberTerminalStandIn::Delivery;
+  for (const D delivery : {D::normal, D::silent, D::interimOnly, D::otherErn}) {
+    SCOPED_TRACE(int(delivery));
+    SberTerminalStandIn::Script s;
+    s.delivery = delivery;
+    s.interimMessages = delivery == D::interimOnly ? 1 : 0;
+    terminal.queueScript(QStringLiteral("PUR"), s);
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, terminal.port());
+    ASSERT_TRUE(socket->waitForConnected(5000));
+    SberFrameReader reader;
+    reader.attach(socket.get());
+    EXPECT_EQ(testing::callsOnTheirWay(), 0) << "no wait yet";
+    socket->write(purchase(20));
+    if (delivery == D::normal) {
+      QCoro::Task<QByteArray> reading = reader.readFrame(5000);
+      EXPECT_EQ(testing::callsOnTheirWay(), 1) << "the answer is owed";
+      EXPECT_FALSE(runTask(std::move(reading)).value_or(QByteArray()).isEmpty());
+      EXPECT_EQ(testing::callsOnTheirWay(), 0) << "answered";
+      continue;
+    }
+    if (delivery == D::interimOnly) runTask(reader.readFrame(5000));
+    if (delivery == D::otherErn) runTask(reader.readFrame(5000));  // another's answer, dropped by the app
+    ASSERT_TRUE(testing::waitUntil([&] { return standin::HttpStandIn::answersHeldBack() == 1; }));
+    bool ended = false;
+    auto waiting = [](SberFrameReader* r, bool* done) -> QCoro::Task<void> {
+      try {
+        co_await r->readFrame(5000);
+      } catch (const TerminalSocketError&) {
+      }
+      *done = true;
+    }(&reader, &ended);
+    EXPECT_EQ(testing::callsOnTheirWay(), 0) << "kept silent on purpose";
+    socket->abort();
+    socket.reset();
+    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+    EXPECT_EQ(cloud::PlainHttpClient::requestsInFlight(), 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return standin::HttpStandIn::answersHeldBack() == 0; }));
+  }
 }
 
 }  // namespace
