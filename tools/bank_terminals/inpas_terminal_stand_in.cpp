@@ -241,7 +241,8 @@ InPasTerminalStandIn::InPasTerminalStandIn(QObject* parent) : QObject(parent), _
   });
 }
 
-InPasTerminalStandIn::~InPasTerminalStandIn() = default;
+// Links still open end first: their end reaches the per-link state, which must still be there.
+InPasTerminalStandIn::~InPasTerminalStandIn() { qDeleteAll(_impl->server.findChildren<QTcpSocket*>()); }
 
 quint16 InPasTerminalStandIn::listen(const QHostAddress& address, quint16 port) {
   if (!_impl->server.listen(address, port)) return 0;
