@@ -1,5 +1,6 @@
 #include "components/font_warmup.h"
 
+#include "components/later_turns.h"
 #include "components/theme.h"
 #include "services/store/serial_queue.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <iterator>
 #include <memory>
@@ -63,7 +63,7 @@ void warmFrom(qsizetype next) {
   if (next >= qsizetype(std::size(kFirstScreensFonts)) * parts) return;
   const FontUse& use = kFirstScreensFonts[next / parts];
   warm(theme::font(use.pixelSize, use.weight), sampleParts()[next % parts]);
-  QTimer::singleShot(0, QCoreApplication::instance(), [next] { warmFrom(next + 1); });
+  ui::runInALaterTurn(QCoreApplication::instance(), [next] { warmFrom(next + 1); });
 }
 
 }  // namespace

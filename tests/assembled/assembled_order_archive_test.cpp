@@ -19,12 +19,16 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
   // Left during its first load: the archive's answer comes late, after its page is gone.
   _standIns->cloudJson(QStringLiteral("/standIn/ordersFault"), Json{{"path", "/archiveOrder"}, {"delayMs", 4000}});
   ASSERT_TRUE(openFromSettings(QStringLiteral("АРХИВ ЗАКАЗОВ"), QStringLiteral("archiveOrdersPage"))) << screen();
-  ASSERT_TRUE(waitForName(QStringLiteral("pullRefreshIndicator"), 10)) << screen();
+  // The indicator and the period bar, both on screen (a loaded machine may still slide the page in).
+  QWidget* indicator = nullptr;
+  QWidget* bar = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    indicator = _finger->byName(QStringLiteral("pullRefreshIndicator"));
+    bar = _finger->byName(QStringLiteral("menuTop"));
+    return indicator && bar;
+  }, 10)) << screen();
   {
     // The indicator stands below the floating period bar, not over its middle pill.
-    QWidget* indicator = _finger->byName(QStringLiteral("pullRefreshIndicator"));
-    QWidget* bar = _finger->byName(QStringLiteral("menuTop"));
-    ASSERT_TRUE(indicator && bar) << screen();
     const QRect shown(indicator->mapToGlobal(QPoint(0, 0)), indicator->size());
     const QRect periods(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     EXPECT_FALSE(shown.intersects(periods)) << "the refresh indicator is drawn over the period bar";

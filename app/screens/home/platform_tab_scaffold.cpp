@@ -1,6 +1,7 @@
 #include "screens/home/platform_tab_scaffold.h"
 
 #include "components/bottom_sheet.h"
+#include "components/later_turns.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
 #include "components/sound_player.h"
@@ -23,7 +24,6 @@
 #include "utils/error_text.h"
 
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -128,10 +128,10 @@ void PlatformTabScaffold::buildNextWaitingPage() {
   tabPage(name);
   if (_waitingPages.empty()) return;
   _waitingPagesQueued = true;
-  QTimer::singleShot(0, this, [this] { buildNextWaitingPage(); });
+  runInALaterTurn(this, [this] { buildNextWaitingPage(); });
 }
 
-void PlatformTabScaffold::showContent(Shown shown, QWidget* content) {
+void PlatformTabScaffold::showContent(Shown shown, QWidget* content, bool nextTurn) {
   if (_content && _content != content) {
     // Pages go with the content that held them.
     if (_content == _tabsBox) {
@@ -141,11 +141,31 @@ void PlatformTabScaffold::showContent(Shown shown, QWidget* content) {
       _tabStack = nullptr;
       _bar = nullptr;
     }
-    delete _content;
+    if (nextTurn && _content->isVisible() && !_leaving) {
+      _leaving = _content;
+    } else {
+      delete _content;
+    }
   }
   _content = content;
   _shown = shown;
   _hasShown = true;
+  if (!nextTurn || !_leaving) {
+    putContent(content);
+    return;
+  }
+  // Made ready at the size it will have, out of sight.
+  content->setParent(this);
+  content->hide();
+  content->setGeometry(rect());
+  QPointer<QWidget> ready(content);
+  runInALaterTurn(this, [this, ready] {
+    if (ready && ready == _content) putContent(ready);
+  });
+}
+
+void PlatformTabScaffold::putContent(QWidget* content) {
+  delete _leaving.data();
   layout()->addWidget(content);
   content->show();
 }
@@ -182,7 +202,7 @@ void PlatformTabScaffold::rebuild() {
         connect(_bar, &HomeTabBar::shownChanged, this, [this] { updateFlickerFrames(); });
         column->addWidget(_bar);
         _tabsBox = box;
-        showContent(want, box);
+        showContent(want, box, true);
         break;
       }
     }
@@ -259,7 +279,7 @@ void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries
   if (!entries.empty()) _tabStack->setCurrentWidget(_pages[entries[size_t(current)].name]);
   if (!_waitingPages.empty() && !_waitingPagesQueued) {
     _waitingPagesQueued = true;
-    QTimer::singleShot(0, this, [this] { buildNextWaitingPage(); });
+    runInALaterTurn(this, [this] { buildNextWaitingPage(); });
   }
 }
 

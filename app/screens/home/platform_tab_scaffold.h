@@ -86,7 +86,10 @@ class PlatformTabScaffold final : public Screen {
  private:
   void syncTick();
   void automationTick();
-  void showContent(Shown shown, QWidget* content);
+  // `nextTurn`: the content is made ready hidden and shown a turn later, the one shown now staying
+  // meanwhile, so that building the content and painting it never fall in one turn.
+  void showContent(Shown shown, QWidget* content, bool nextTurn = false);
+  void putContent(QWidget* content);
   void rebuildTabs(const std::vector<NavigationItem>& entries, int selected);
   TabPage* buildPage(const NavigationItem& entry);
   void buildNextWaitingPage();
@@ -100,6 +103,7 @@ class PlatformTabScaffold final : public Screen {
   Shown _shown = Shown::Loading;
   bool _hasShown = false;
   QWidget* _content = nullptr;
+  QPointer<QWidget> _leaving;  // still shown while `_content` is made ready
   QWidget* _tabsBox = nullptr;
   QStackedLayout* _tabStack = nullptr;
   HomeTabBar* _bar = nullptr;

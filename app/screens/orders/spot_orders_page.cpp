@@ -6,6 +6,7 @@
 #include "components/device_mode.h"
 #include "components/dialog_manager.h"
 #include "components/elided_label.h"
+#include "components/later_turns.h"
 #include "components/leading_logo.h"
 #include "components/navigator.h"
 #include "components/rebuild_events.h"
@@ -231,7 +232,7 @@ void SpotOrdersPage::buildOrderEditor() {
 
 void SpotOrdersPage::buildOrderScreenLater() {
   QPointer<SpotOrdersPage> self(this);
-  QTimer::singleShot(0, this, [self] {
+  runInALaterTurn(this, [self] {
     if (!self || self->_editor) return;
     if (!self->_menu) {
       self->buildOrderMenu();
@@ -431,7 +432,7 @@ void SpotOrdersPage::rebuild() {
     if (!_precacheScheduled && isVisible()) {
       _precacheScheduled = true;
       QPointer<SpotOrdersPage> self(this);
-      QTimer::singleShot(0, this, [self] {
+      runInALaterTurn(this, [self] {
         if (self && self->isVisible()) self->precacheTableTextures();
       });
     }
