@@ -26,7 +26,20 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
     indicator = _finger->byName(QStringLiteral("pullRefreshIndicator"));
     bar = _finger->byName(QStringLiteral("menuTop"));
     return indicator && bar;
-  }, 10)) << screen();
+  }, 10)) << screen() << [&] {
+    // What became of the bar if it never showed: hidden, covered or unplaced.
+    QWidget* made = _window->findChild<QWidget*>(QStringLiteral("menuTop"));
+    if (!made) return std::string("no period bar made");
+    const QRect at(made->mapTo(_window.get(), QPoint(0, 0)), made->size());
+    return QStringLiteral("period bar: visible %1, region empty %2, at %3,%4 %5x%6")
+        .arg(made->isVisible())
+        .arg(made->visibleRegion().isEmpty())
+        .arg(at.x())
+        .arg(at.y())
+        .arg(at.width())
+        .arg(at.height())
+        .toStdString();
+  }();
   {
     // The indicator stands below the floating period bar, not over its middle pill.
     const QRect shown(indicator->mapToGlobal(QPoint(0, 0)), indicator->size());

@@ -106,8 +106,9 @@ TEST_F(AutomationKitchenTest, APrinterOffForAWhileGetsEveryLineOnceAndTheOtherNo
       failedAt.reset();
     }
   };
-  driveRun(120, [this](int step) {
-    if (step == 20) bar.setMode(standin::EscPosPrinter::Mode::Print);
+  // Back after three pauses, however many steps a loaded machine's failed passes took.
+  driveRun(240, [this, &pauses](int) {
+    if (pauses.size() >= 3) bar.setMode(standin::EscPosPrinter::Mode::Print);
   });
 
   EXPECT_EQ(closed, 1);
