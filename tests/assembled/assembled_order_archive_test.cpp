@@ -32,8 +32,8 @@ TEST_F(TouchTerminal, DISABLED_ArchiveAndCouriers) {
     if (!made) return std::string("no period bar made");
     const QRect at(made->mapTo(_window.get(), QPoint(0, 0)), made->size());
     return QStringLiteral("period bar: visible %1, region empty %2, at %3,%4 %5x%6")
-        .arg(made->isVisible())
-        .arg(made->visibleRegion().isEmpty())
+        .arg(int(made->isVisible()))
+        .arg(int(made->visibleRegion().isEmpty()))
         .arg(at.x())
         .arg(at.y())
         .arg(at.width())
