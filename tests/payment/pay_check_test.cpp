@@ -95,8 +95,11 @@ TEST_F(PaymentTest, ACardGroupWithItsReceiptRefusedIsCommittedOnItsOwnAndReopeni
   EXPECT_EQ(sheets.size(), 1u) << "no second card request";
   const auto all = operations("CHECK_PAY");
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_FALSE(all[1]["operationData"].contains("partialPayment"));
-  EXPECT_EQ(all[1]["operationData"]["check"]["fiscalGroups"][0]["bankPaymentRRN"], "RRN-77");
+  // The queued before the delivered: the first may be at the relay box by now.
+  const Json& second = all[0]["operationTechnicalName"] == pays[0]["operationTechnicalName"] ? all[1] : all[0];
+  EXPECT_NE(second["operationTechnicalName"], pays[0]["operationTechnicalName"]);
+  EXPECT_FALSE(second["operationData"].contains("partialPayment"));
+  EXPECT_EQ(second["operationData"]["check"]["fiscalGroups"][0]["bankPaymentRRN"], "RRN-77");
   EXPECT_TRUE(stored(check->checkTechnicalName)->closedDateTime);
 }
 
