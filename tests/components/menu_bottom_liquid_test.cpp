@@ -150,6 +150,10 @@ TEST_F(MenuBottomLiquidTest, ItemsStandInTheirOrderWithTheirLabels) {
 
   // The kitchen's open-checks flag is stored and read back.
   tap(bar->toggleNamed(QStringLiteral("openChecksToggle")));
+  // Set once its store write is done: late behind a loaded machine's write-back.
+  EXPECT_TRUE(zelmora::testing::waitUntil([&] {
+    return state->showOnlyOpenKitchenChecks == true && label("openChecksToggle") == QStringLiteral("ОТКР.");
+  }));
   EXPECT_EQ(state->showOnlyOpenKitchenChecks, true);
   EXPECT_EQ(store->box(QString::fromLatin1(store::boxes::cloudInformationBox))->get(QStringLiteral("showOnlyOpenChecks")).toBool(),
             true);
