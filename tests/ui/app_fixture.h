@@ -168,12 +168,7 @@ class AppTest : public ::testing::Test {
   }
   template <typename F>
   bool graceAfterSteps(F condition) {
-    const QDeadlineTimer grace(loadedGrace);
-    while (!grace.hasExpired()) {
-      if (waitFor(condition, std::chrono::milliseconds(200))) return true;
-      if (tickSteps(condition, 1)) return true;
-    }
-    return condition();
+    return zelmora::testing::graceAfterFakeSteps(clock, condition, 100);
   }
   // The same, bounded by real time instead of a count of steps: for what comes once the app's own
   // work is done (its worker, its passes), which a loaded machine finishes late in real time while
