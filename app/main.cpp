@@ -5,6 +5,7 @@
 #include "engine_bridge.h"
 #include "screens/zelmora_app.h"
 #include "state/app_state_model.h"
+#include "services/cloud/cloud_settings.h"
 #include "services/image_cache/terminal_image_cache.h"
 #include "services/store/storage_cleanup.h"
 #include "services/store/store.h"
@@ -48,6 +49,8 @@ QCoro::Task<void> startApp(engine::AppContext* context) {
   // 1. The engine binding exists: the host made it before calling the entry. The fonts start
   // filling their database off the UI thread, so that the first screen never waits on it.
   ui::startFontWarmup();
+  // So does the TLS library with the trusted certificates, before the first client connects.
+  cloud::startLoadingTrustedCertificates();
 
   // 2. The local store on the documents folder. Lives for the whole process.
   auto* store = new store::Store(documentsFolder());

@@ -318,11 +318,14 @@ TEST_F(DisplayTerminalTest, MirrorsTheCashiersCheckThenPlaysThePlaylist) {
     const QString key = p->idleScreenKey();
     return key.startsWith(QStringLiteral("image_1_")) && key.section(u'_', 2, -1) != firstFile && p->switchTimerActive();
   })) << "shows " << p->idleScreenKey().toStdString() << ", clock " << clock.monotonicMs();
+  const int syncsBefore = p->idleSyncsRun();
   advance(8000);
   ASSERT_TRUE(waitFor([&] { return p->idleMediaType() == IdleMediaType::video && p->idleVideoReady(); }))
       << "shows " << p->idleScreenKey().toStdString() << ", medium " << int(p->idleMediaType()) << ", player "
       << (p->idleVideoPlayer() ? int(p->idleVideoPlayer()->mediaStatus()) : -1) << ", clock " << clock.monotonicMs()
-      << ", video requests " << playlistRequests("welcome.avi");
+      << ", video requests " << playlistRequests("welcome.avi") << ", index " << p->idleIndex() << ", switch timer "
+      << (p->switchTimerActive() ? "on" : "off") << ", syncs " << syncsBefore << " then " << p->idleSyncsRun() << ", downloads "
+      << p->mediaFiles()->downloadsStarted() << ", check shown " << (p->shown() == DisplayPage::Shown::check);
   ASSERT_NE(p->idleVideoPlayer(), nullptr);
   EXPECT_TRUE(waitFor([&] { return p->idleVideoPlayer()->position() > 300; }));
   EXPECT_TRUE(p->idleScreenKey().startsWith(QStringLiteral("video_2_")));

@@ -84,6 +84,7 @@ class ShiftClosingFlow : public ShiftOpeningFixture {
       zelmora::testing::awaitCallsBeforeFakeStep();
       clock.advanceMs(250);
     }
+    zelmora::testing::graceAfterFakeSteps(clock, [&] { return done(seen); }, 250);
     pumpEvents(std::chrono::milliseconds(20));
     return seen;
   }

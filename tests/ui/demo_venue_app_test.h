@@ -83,6 +83,11 @@ class DemoSessionTest : public AppTest {
     auto* pinPage = page<LoginTerminalPage>();
     ASSERT_NE(pinPage, nullptr);
     for (const char* c = pin; *c; ++c) click(pinPage->digitKey(*c - '0'));
+    // The hashes are compared off the UI thread: the PIN's outcome shows once they are.
+    ASSERT_TRUE(waitFor([&] {
+      auto* shownPage = page<LoginTerminalPage>();
+      return !shownPage || !shownPage->isLoading() || shownPage->isSuccess();
+    })) << "the PIN check did not end";
   }
 
   // Taps the home tab labelled `label`; false, with the labels there as failures, when it is not shown.

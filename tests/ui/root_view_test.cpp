@@ -195,20 +195,25 @@ TEST_F(RootViewTest, WrongPinsTurnTheBoxesRedAndFiveInARowLockTheCheck) {
   ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
   auto* pinPage = page<LoginTerminalPage>();
   ASSERT_NE(pinPage, nullptr);
-  for (int i = 0; i < 4; ++i) click(pinPage->digitKey(0));
+  // A tap that completes the PIN starts a check off the UI thread; the next tap waits for its outcome.
+  const auto tap = [&](QWidget* key) {
+    click(key);
+    return waitFor([&] { return !pinPage->isLoading() || pinPage->isSuccess(); });
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tap(pinPage->digitKey(0)));
   EXPECT_EQ(pinPage->error(), QStringLiteral("ERROR_INVALID_PIN_CODE"));
   EXPECT_EQ(pinPage->boxColour(), theme::red);
   EXPECT_EQ(pinPage->typedPin(), QStringLiteral("0000"));
   saveScreenshot(window.get(), QStringLiteral("pin_page_wrong"));
-  for (int i = 0; i < 4; ++i) click(pinPage->digitKey(0));  // each tap checks the same four digits again
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tap(pinPage->digitKey(0)));  // each tap checks the same four digits again
   EXPECT_TRUE(signin::PinAttemptThrottle::instance().isLocked());
   for (int i = 0; i < 4; ++i) click(pinPage->backspaceKey());
   EXPECT_FALSE(pinPage->error().has_value());
-  for (int i = 0; i < 4; ++i) click(pinPage->digitKey(1));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tap(pinPage->digitKey(1)));
   EXPECT_EQ(pinPage->error(), QStringLiteral("TOO_MANY_ATTEMPTS"));  // even the right PIN waits
   EXPECT_TRUE(pinPage->lockLabel()->isVisible());
   advance(30'000, 1000);
-  click(pinPage->digitKey(1));
+  ASSERT_TRUE(tap(pinPage->digitKey(1)));
   EXPECT_TRUE(pinPage->isSuccess());
   EXPECT_EQ(pinPage->boxColour(), theme::green);
   EXPECT_FALSE(signin::PinAttemptThrottle::instance().isLocked());

@@ -154,7 +154,10 @@ QCoro::Task<void> LoginTerminalPage::_startPinCodeAuth() {
     rebuild();
     co_return;
   }
-  const std::shared_ptr<Json> entry = model.findTerminalStaffEntryByPin(pin);
+  // The keys stay hidden while the hashes are compared on a thread of their own.
+  QCoro::Task<std::shared_ptr<Json>> finding = model.findTerminalStaffEntryByPinOffUi(pin);
+  const std::shared_ptr<Json> entry = co_await std::move(finding);
+  if (!self || self->isDisposed()) co_return;
   if (!entry) {
     throttle.recordFailure();
     _error = QString::fromLatin1(kInvalidPinCode);

@@ -4,9 +4,13 @@
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSet>
+#include <QSslSocket>
 
+#include <future>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zelmora::cloud {
 
@@ -67,22 +71,61 @@ const CloudSettings& cloudSettings() {
 
 void setCloudSettings(const CloudSettings& settings) {
   current() = settings;
-  applyTrustedCertificates();
+  startLoadingTrustedCertificates();
 }
 
-void applyTrustedCertificates() {
-  static QSet<QString> applied;
-  const QString path = cloudSettings().trustedCertificatePath;
-  if (path.isEmpty() || applied.contains(path)) return;
-  applied.insert(path);
+namespace {
+
+// Loads the TLS library and adds the file's certificates to the default configuration (both thread-safe);
+// what failed, for the caller's thread to log.
+QString loadTrustedCertificates(const QString& path) {
+  QSslSocket::supportsSsl();
+  if (path.isEmpty()) return {};
   const auto certificates = QSslCertificate::fromPath(path, QSsl::Pem);
-  if (certificates.isEmpty()) {
-    debugLog(QStringLiteral("Could not read trusted certificate ") + path);
-    return;
-  }
+  if (certificates.isEmpty()) return QStringLiteral("Could not read trusted certificate ") + path;
+  static std::mutex adding;  // two files' loads would each keep only its own certificates
+  std::lock_guard lock(adding);
   QSslConfiguration config = QSslConfiguration::defaultConfiguration();
   config.addCaCertificates(certificates);
   QSslConfiguration::setDefaultConfiguration(config);
+  return {};
+}
+
+struct Load {
+  std::shared_future<QString> failure;
+  bool logged = false;
+};
+
+std::mutex& loadsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// One load per file, the empty path loading only the library.
+std::map<QString, Load>& loads() {
+  static std::map<QString, Load> started;
+  return started;
+}
+
+Load& loadOf(const QString& path) {
+  auto [at, added] = loads().try_emplace(path);
+  if (added) at->second.failure = std::async(std::launch::async, [path] { return loadTrustedCertificates(path); }).share();
+  return at->second;
+}
+
+}  // namespace
+
+void startLoadingTrustedCertificates() {
+  std::lock_guard lock(loadsMutex());
+  loadOf(cloudSettings().trustedCertificatePath);
+}
+
+void applyTrustedCertificates() {
+  std::lock_guard lock(loadsMutex());
+  Load& load = loadOf(cloudSettings().trustedCertificatePath);
+  const QString& failure = load.failure.get();
+  if (failure.isEmpty() || std::exchange(load.logged, true)) return;
+  debugLog(failure);
 }
 
 }  // namespace zelmora::cloud

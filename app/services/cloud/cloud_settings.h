@@ -43,8 +43,12 @@ struct CloudSettings {
 const CloudSettings& cloudSettings();
 void setCloudSettings(const CloudSettings& settings);
 
-// Adds the trusted certificate of the settings to the default TLS
-// configuration (once per file; called before a client makes connections).
+// Loads the TLS library and adds the trusted certificate of the settings to
+// the default TLS configuration on a thread of its own (once per file): the
+// library's loading and the file's parsing cost the UI thread a frame.
+void startLoadingTrustedCertificates();
+// Waits for that load, starting it when it was not (called before a client
+// makes connections).
 void applyTrustedCertificates();
 
 }  // namespace zelmora::cloud

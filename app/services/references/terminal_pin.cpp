@@ -90,4 +90,17 @@ bool terminalPinMatches(const Json& entry, const QString& pin) {
   return code != entry.end() && code->is_string() && qs(code->get<std::string>()) == pin;
 }
 
+std::shared_ptr<Json> terminalStaffEntryByPin(const Json& list, const QString& pin) {
+  if (!list.is_array()) return nullptr;
+  const Json* match = nullptr;
+  for (const Json& entry : list) {
+    if (terminalPinMatches(entry, pin)) match = &entry;  // the last match wins
+  }
+  if (!match) return nullptr;
+  auto entry = std::make_shared<Json>(*match);
+  entry->erase("terminalCodeHash");
+  entry->erase("terminalCode");
+  return entry;
+}
+
 }  // namespace zelmora::references

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace zelmora::references {
 
 // The list with every entry's PIN replaced by its salted hash.
@@ -17,6 +19,10 @@ bool hasClearTerminalCodes(const Json& list);
 // Whether `pin` is the entry's PIN (hash compared; a clear text "terminalCode"
 // of an older list compared as text; a number never matches).
 bool terminalPinMatches(const Json& entry, const QString& pin);
+// The last entry of `list` whose PIN is `pin`, without its PIN hash; nullptr
+// when none matches. A hash costs milliseconds: callers on the UI thread run
+// this on a thread of their own.
+std::shared_ptr<Json> terminalStaffEntryByPin(const Json& list, const QString& pin);
 // "pbkdf2-sha256$<iterations>$<salt hex>$<digest hex>" of `pin` with a new salt.
 QString hashTerminalPin(const QString& pin);
 

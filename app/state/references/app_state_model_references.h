@@ -99,6 +99,8 @@ class AppStateReferences {
   // The last entry of the terminal staff list whose PIN is `pin` (compared
   // by hash), without its PIN hash; nullptr when none matches.
   std::shared_ptr<Json> findTerminalStaffEntryByPin(const QString& pin) const;
+  // The same, the hashes compared on a thread of its own.
+  QCoro::Task<std::shared_ptr<Json>> findTerminalStaffEntryByPinOffUi(QString pin) const;
   std::optional<QString> getStaffHash() const;
   QCoro::Task<void> setStaffHash(std::optional<QString> hash);
   std::optional<QString> getStaffMembersHash() const;

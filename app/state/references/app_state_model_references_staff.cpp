@@ -3,11 +3,14 @@
 #include "services/references/reference_http.h"
 #include "services/references/staff_repository.h"
 #include "services/references/terminal_pin.h"
+#include "services/store/serial_queue.h"
 #include "services/store/store.h"
 #include "state/state_list_lookup.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
 
 namespace zelmora {
 
@@ -75,17 +78,17 @@ QCoro::Task<void> AppStateReferences::setStaffDataForTerminal(const Json& list) 
 }
 
 std::shared_ptr<Json> AppStateReferences::findTerminalStaffEntryByPin(const QString& pin) const {
-  const Json list = getStaffDataForTerminal();
-  if (!list.is_array()) return nullptr;
-  const Json* match = nullptr;
-  for (const Json& entry : list) {
-    if (references::terminalPinMatches(entry, pin)) match = &entry;  // the last match wins
-  }
-  if (!match) return nullptr;
-  auto entry = std::make_shared<Json>(*match);
-  entry->erase("terminalCodeHash");
-  entry->erase("terminalCode");
-  return entry;
+  return references::terminalStaffEntryByPin(getStaffDataForTerminal(), pin);
+}
+
+QCoro::Task<std::shared_ptr<Json>> AppStateReferences::findTerminalStaffEntryByPinOffUi(QString pin) const {
+  // A salted hash per entry: a few milliseconds each, a frame or more for a venue's staff.
+  static const std::shared_ptr<store::SerialQueue> queue = store::SerialQueue::create();
+  auto finding = store::runOnQueue(*queue, QCoreApplication::instance(), [list = getStaffDataForTerminal(), pin] {
+    return references::terminalStaffEntryByPin(list, pin);
+  });
+  std::shared_ptr<Json> entry = co_await std::move(finding);
+  co_return entry;
 }
 
 std::optional<QString> AppStateReferences::getStaffHash() const { return _storedText("staffHash"); }
