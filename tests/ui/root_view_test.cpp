@@ -21,6 +21,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -276,6 +278,75 @@ TEST_F(RootViewTest, TheHomeBuildsTheShownTabWithItAndTheOthersLater) {
   EXPECT_EQ(built, (QStringList{shownTab, waiting.last(), waiting.first()}));
   EXPECT_EQ(home.tabPage(waiting.last()), asked);
   EXPECT_NE(home.tabPage(waiting.first()), nullptr);
+}
+
+// The tabs taking the place of a page on screen: the shown tab's page is built in a turn of its
+// own while that page stays, and the tabs show in a later turn, so that no turn both builds the
+// page and paints the home.
+TEST_F(RootViewTest, TabsThatReplaceAShownPageBuildTheirPageAndShowInTurnsOfTheirOwn) {
+  put("terminalToken", "term-token");
+  put("cloudPrefix", "demo");
+  startApp();
+  ASSERT_TRUE(waitFor([&] { return shown() == Shown::Pin; }));
+  app->rebuildEvents()->add(QStringLiteral("REBUILD_APP_AUTHENTICATED_WITH_PIN_TRUE"));
+  zelmora::testing::pumpEvents();
+  ASSERT_EQ(shown(), Shown::Tabs);
+  const std::vector<NavigationItem> entries = state->getNavigationItemsFiltered();
+  ASSERT_EQ(entries.size(), 3u);
+  const QString shownTab = entries[size_t(std::clamp(state->currentTabIndex(), 0, 2))].name;
+
+  // A timer of its own beats once in every timer turn.
+  int beats = 0;
+  QTimer beat;
+  beat.setInterval(0);
+  QObject::connect(&beat, &QTimer::timeout, [&] { ++beats; });
+  struct Built {
+    QString name;
+    int beat;
+    bool pinOnScreen;
+  };
+  std::vector<Built> built;
+  QPointer<QWidget> pin;
+  PlatformTabScaffold home(
+      *state, app->rebuildEvents(),
+      [&](const NavigationItem& entry, RebuildEvents* events) {
+        built.push_back({entry.name, beats, pin && pin->isVisible()});
+        return new TabPage(events);
+      },
+      HomeFlags{.signedIn = true});
+  home.resize(800, 600);
+  home.show();
+  ASSERT_EQ(home.shown(), Shown::Pin);
+  pin = home.currentContent();
+  ASSERT_TRUE(waitFor([&] { return pin && pin->isVisible(); }));
+
+  struct ShowBeat : QObject {
+    const int& beats;
+    int at = -1;
+    explicit ShowBeat(const int& b) : beats(b) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show && at < 0) at = beats;
+      return false;
+    }
+  } shownAt(beats);
+  beat.start();
+  const int rebuiltAt = beats;
+  home.setFlags(HomeFlags{.signedIn = true, .pinAccepted = true});
+  ASSERT_EQ(home.shown(), Shown::Tabs);
+  QPointer<QWidget> tabs = home.currentContent();
+  ASSERT_NE(tabs, nullptr);
+  tabs->installEventFilter(&shownAt);
+  EXPECT_TRUE(built.empty()) << "the shown page was built with the tabs";
+  EXPECT_FALSE(tabs->isVisible());
+
+  ASSERT_TRUE(waitFor([&] { return shownAt.at >= 0 && built.size() == 3; }));
+  EXPECT_EQ(built[0].name, shownTab);
+  EXPECT_GT(built[0].beat, rebuiltAt) << "built in the turn of the tabs";
+  EXPECT_TRUE(built[0].pinOnScreen) << "the page on screen went before the shown page was built";
+  EXPECT_GT(shownAt.at, built[0].beat) << "built and shown in one turn";
+  EXPECT_FALSE(pin) << "the page shown before stays";
+  ASSERT_NE(home.currentTabPage(), nullptr);
+  EXPECT_TRUE(home.currentTabPage()->isVisible());
 }
 
 TEST_F(RootViewTest, StaffTokenWithoutConnectionShowsTheNoConnectionPageAndItsRetry) {

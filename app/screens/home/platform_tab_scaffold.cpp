@@ -99,8 +99,9 @@ void PlatformTabScaffold::setFlags(HomeFlags flags) {
   rebuild();
 }
 
-TabPage* PlatformTabScaffold::currentTabPage() const {
+TabPage* PlatformTabScaffold::currentTabPage() {
   if (_shown != Shown::Tabs || !_tabStack) return nullptr;
+  if (!_currentName.isEmpty() && !_pages.count(_currentName)) tabPage(_currentName);
   return qobject_cast<TabPage*>(_tabStack->currentWidget());
 }
 
@@ -118,6 +119,7 @@ TabPage* PlatformTabScaffold::buildPage(const NavigationItem& entry) {
   if (!page) page = new TabPage(_rebuildEvents);  // an empty box
   _pages[entry.name] = page;
   _tabStack->addWidget(page);
+  if (entry.name == _currentName) _tabStack->setCurrentWidget(page);
   return page;
 }
 
@@ -159,9 +161,17 @@ void PlatformTabScaffold::showContent(Shown shown, QWidget* content, bool nextTu
   content->hide();
   content->setGeometry(rect());
   QPointer<QWidget> ready(content);
-  runInALaterTurn(this, [this, ready] {
-    if (ready && ready == _content) putContent(ready);
-  });
+  runInALaterTurn(this, [this, ready] { putWhenReady(ready); });
+}
+
+void PlatformTabScaffold::putWhenReady(QPointer<QWidget> ready) {
+  if (!ready || ready != _content) return;
+  if (_shown == Shown::Tabs && !_currentName.isEmpty() && !_pages.count(_currentName)) {
+    currentTabPage();
+    runInALaterTurn(this, [this, ready] { putWhenReady(ready); });
+    return;
+  }
+  putContent(ready);
 }
 
 void PlatformTabScaffold::putContent(QWidget* content) {
@@ -248,12 +258,21 @@ void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries
     return std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
   });
   const int current = entries.empty() ? 0 : std::clamp(selected, 0, int(entries.size()) - 1);
+  _currentName = entries.empty() ? QString() : entries[size_t(current)].name;
+  // Tabs made ready out of sight: the shown page is built in the turn before they show, not with them.
+  const bool madeReady = _leaving && _tabsBox && _content == _tabsBox && !_tabsBox->isVisible();
   std::vector<HomeTabItem> items;
   for (const NavigationItem& entry : entries) {
-    const bool shownNow = entry.name == entries[size_t(current)].name;
+    const bool shownNow = entry.name == _currentName;
     if (shownNow) {
       std::erase(_waitingPages, entry.name);
-      if (!_pages.count(entry.name)) buildPage(entry);
+      if (!_pages.count(entry.name)) {
+        if (madeReady) {
+          _waitingPages.insert(_waitingPages.begin(), entry.name);
+        } else {
+          buildPage(entry);
+        }
+      }
     } else if (!_pages.count(entry.name) &&
                std::find(_waitingPages.begin(), _waitingPages.end(), entry.name) == _waitingPages.end()) {
       _waitingPages.push_back(entry.name);
@@ -276,7 +295,7 @@ void PlatformTabScaffold::rebuildTabs(const std::vector<NavigationItem>& entries
     items.push_back(std::move(item));
   }
   _bar->setItems(std::move(items), current);
-  if (!entries.empty()) _tabStack->setCurrentWidget(_pages[entries[size_t(current)].name]);
+  if (const auto page = _pages.find(_currentName); page != _pages.end()) _tabStack->setCurrentWidget(page->second);
   if (!_waitingPages.empty() && !_waitingPagesQueued) {
     _waitingPagesQueued = true;
     runInALaterTurn(this, [this] { buildNextWaitingPage(); });

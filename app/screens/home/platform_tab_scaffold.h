@@ -61,8 +61,8 @@ class PlatformTabScaffold final : public Screen {
   const HomeFlags& flags() const { return _flags; }
   Shown shown() const { return _shown; }
   QWidget* currentContent() const { return _content; }
-  // The page of the selected tab (Tabs only).
-  TabPage* currentTabPage() const;
+  // The page of the selected tab (Tabs only), built now if it was still waiting for its turn.
+  TabPage* currentTabPage();
   // The page of a tab, built now if it was still waiting for its turn.
   TabPage* tabPage(const QString& name);
   HomeTabBar* tabBar() const { return _bar; }
@@ -89,6 +89,8 @@ class PlatformTabScaffold final : public Screen {
   // `nextTurn`: the content is made ready hidden and shown a turn later, the one shown now staying
   // meanwhile, so that building the content and painting it never fall in one turn.
   void showContent(Shown shown, QWidget* content, bool nextTurn = false);
+  // Shows the content made ready; the shown tab's page, when it waits, is built first in a turn of its own.
+  void putWhenReady(QPointer<QWidget> ready);
   void putContent(QWidget* content);
   void rebuildTabs(const std::vector<NavigationItem>& entries, int selected);
   TabPage* buildPage(const NavigationItem& entry);
@@ -113,6 +115,7 @@ class PlatformTabScaffold final : public Screen {
   std::vector<QString> _waitingPages;
   bool _waitingPagesQueued = false;
   std::vector<NavigationItem> _entries;
+  QString _currentName;  // the selected tab's
   bool _automationRunning = false;
   qint64 _flickerStartMs = 0;
   ClockTimer* _flickerFrames = nullptr;
