@@ -100,6 +100,12 @@ QCoro::Task<void> runStartup(engine::AppContext* context) {
     failure = QStringLiteral("unknown error");
   }
   debugLog(QStringLiteral("Start-up failed: ") + failure);
+  // The host may end the process at once: the font database's fill and the TLS library's load, on
+  // threads of their own since the first step, end first (a thread still inside either while the
+  // process ends crashes it).
+  auto fonts = ui::startFontWarmup();
+  co_await fonts;
+  cloud::applyTrustedCertificates();
   context->reportStartupFailure(QStringLiteral("The terminal could not start: ") + failure);
 }
 

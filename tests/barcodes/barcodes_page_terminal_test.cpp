@@ -37,7 +37,10 @@ class BarcodesPageTerminalTest : public DemoVenueRelayBoxTest {
   void SetUp() override {
     DemoVenueRelayBoxTest::SetUp();
     setAppEngine(&host);
-    SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    // The scan beep only: the orders poll may play its notification meanwhile.
+    SoundPlayer::setPlayObserver([this](const QUrl& sound) {
+      if (sound.toString().contains(u"scan_beep"_s)) ++beeps;
+    });
   }
   void TearDown() override {
     DemoVenueRelayBoxTest::TearDown();

@@ -51,7 +51,10 @@ class CheckGuestTerminalTest : public DemoVenueRelayBoxTest {
   void SetUp() override {
     DemoVenueRelayBoxTest::SetUp();
     setAppEngine(&host);
-    SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    // The scan beep only: a venue's order notification may play meanwhile.
+    SoundPlayer::setPlayObserver([this](const QUrl& sound) {
+      if (sound.toString().contains(QStringLiteral("scan_beep"))) ++beeps;
+    });
     registerCheckPanelParts();
   }
   void TearDown() override {

@@ -162,7 +162,10 @@ class CheckScanPageTest : public FiscalReturnFixture {
       camera = new ui::PictureFrameSource(owner, 2);
       return static_cast<ui::CameraFrameSource*>(camera);
     });
-    ui::SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    // The scan beep only: a venue's order notification may play meanwhile.
+    ui::SoundPlayer::setPlayObserver([this](const QUrl& sound) {
+      if (sound.toString().contains(QStringLiteral("scan_beep"))) ++beeps;
+    });
   }
   void TearDown() override {
     ui::CameraFrameSource::setFactory(nullptr);

@@ -68,7 +68,10 @@ class ScanningTerminalTest : public DemoVenueRelayBoxTest {
       camera = new PictureFrameSource(owner);
       return static_cast<CameraFrameSource*>(camera);
     });
-    SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    // The scan beep only: a venue's order notification may play meanwhile.
+    SoundPlayer::setPlayObserver([this](const QUrl& sound) {
+      if (sound.toString().contains(QStringLiteral("scan_beep"))) ++beeps;
+    });
   }
   void TearDown() override {
     DemoVenueRelayBoxTest::TearDown();

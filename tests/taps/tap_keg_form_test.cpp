@@ -73,7 +73,10 @@ class TapKegFormTest : public TapsCloudTest {
       camera = new PictureFrameSource(owner);
       return static_cast<CameraFrameSource*>(camera);
     });
-    SoundPlayer::setPlayObserver([this](const QUrl&) { ++beeps; });
+    // The scan beep only: a venue's order notification may play meanwhile.
+    SoundPlayer::setPlayObserver([this](const QUrl& sound) {
+      if (sound.toString().contains(QStringLiteral("scan_beep"))) ++beeps;
+    });
     platform::setHapticObserver([this](platform::HapticPulse pulse) { pulses.push_back(pulse); });
     // The bar sells for one legal entity.
     setBarUnits({QStringLiteral("demo-bu-1")});
