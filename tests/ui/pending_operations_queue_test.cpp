@@ -116,6 +116,31 @@ TEST_F(QueueScreenTest, LabelsThatReadTheOperationsCheckData) {
 }
 
 
+// A new row builds the list again where it was scrolled, and places it once more when the new list
+// has its height; a finger that scrolled in between keeps where it went.
+TEST_F(QueueScreenTest, AScrollRightAfterANewRowStaysWhereTheFingerTookIt) {
+  for (int i = 0; i < 30; ++i)
+    enqueue(QStringLiteral("EXECUTE_TRANSACTION"),
+            qPrintable(QStringLiteral(R"({"transaction":{"type":"in","amount":%1}})").arg(100 + i)));
+  ASSERT_EQ(typeLabels().size(), 30);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
+  auto op = PendingOperation::generateNewPendingOperation(Json::parse(R"({"transaction":{"type":"in","amount":99}})"),
+                                                          std::nullopt, QStringLiteral("demo-terminal-1"),
+                                                          QStringLiteral("EXECUTE_TRANSACTION"));
+  QCoro::Task<void> adding = state->addToPendingOperationsDurable(op);
+  // The turn of the list's new build: the finger scrolls before anything else runs.
+  const QDeadlineTimer deadline(std::chrono::seconds(20));
+  while (screen->items().size() != 31 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  ASSERT_EQ(screen->items().size(), 31);
+  QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 300);
+  bar->setValue(300);
+  zelmora::testing::pumpEvents(std::chrono::milliseconds(50));
+  EXPECT_EQ(bar->value(), 300);
+  zelmora::testing::runVoidTask(std::move(adding));
+}
+
 TEST_F(QueueScreenTest, NoticesThatChangeNoRowLeaveTheRowsTheScrollAndAHeldPressAsTheyWere) {
   for (int i = 0; i < 30; ++i)
     enqueue(QStringLiteral("EXECUTE_TRANSACTION"),

@@ -132,9 +132,11 @@ void PendingOperationsQueue::rebuild() {
   if (_scroll) {
     QPointer<QScrollArea> scroll = _scroll;
     _scroll->verticalScrollBar()->setValue(scrolled);
-    // The new list takes its height on the next layout pass.
-    QTimer::singleShot(0, this, [scroll, scrolled] {
-      if (scroll) scroll->verticalScrollBar()->setValue(scrolled);
+    const int placed = _scroll->verticalScrollBar()->value();
+    // The new list takes its height on the next layout pass: placed again then, unless a finger
+    // scrolled it meanwhile.
+    QTimer::singleShot(0, this, [scroll, scrolled, placed] {
+      if (scroll && scroll->verticalScrollBar()->value() == placed) scroll->verticalScrollBar()->setValue(scrolled);
     });
   }
 }
