@@ -274,7 +274,9 @@ TEST_F(TrellionRecoveryTest, ThePassCancelsAtThreeHundredSecondsAndForgetsWhatIs
     bool kept;
   };
   const Case cases[] = {
-      {"young", 299000, "processing", false, false, false, false, true},
+      // The clock moves on while the pass runs (20 ms a turn, many turns on a loaded machine): ten
+      // seconds short of the bound, where a second short was taken for old behind a slow disk.
+      {"young", 290000, "processing", false, false, false, false, true},
       {"old", 300000, "processing", false, false, false, true, false},
       {"undated", -1, "processing", false, false, false, false, true},
       {"attached old", 400000, "processing", false, false, true, false, true},
