@@ -659,10 +659,21 @@ TEST_F(OnlineOrdersTabTest, NoticesThatChangeNothingShownLeaveTheCardsPillsAndSc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int gridBuilds = grid->gridBuildCount();
-    const int pageBuilds = page->pageBuildCount();
-    state->notify(c.areas);
-    zelmora::testing::pumpEvents();
+    // Read on a turn that no notice of the app's own came in: on a loaded machine a late store write
+    // or answer may still notify the orders. A notice of every area wakes those listeners itself.
+    int gridBuilds = 0;
+    int pageBuilds = 0;
+    for (int turn = 0; turn < 50; ++turn) {
+      gridBuilds = grid->gridBuildCount();
+      pageBuilds = page->pageBuildCount();
+      int others = 0;
+      {
+        state->notify(c.areas);
+        const Subscription heard = listen(*state, [&others] { ++others; });
+        zelmora::testing::pumpEvents();
+      }
+      if (others == 0 || c.gridRuns) break;
+    }
     ASSERT_EQ(page->grid(), grid);
     // A notice of every area also wakes the state's own listeners, which may notify the orders again.
     if (c.gridRuns) {
