@@ -92,7 +92,11 @@ PlatformTabScaffold::PlatformTabScaffold(AppStateModel& model, RebuildEvents* re
   rebuild();
 }
 
-PlatformTabScaffold::~PlatformTabScaffold() { dispose(); }
+PlatformTabScaffold::~PlatformTabScaffold() {
+  dispose();
+  // The bar goes with the children, after this object's own part: its hiding must not call back here.
+  if (_bar) _bar->disconnect(this);
+}
 
 void PlatformTabScaffold::setFlags(HomeFlags flags) {
   _flags = flags;
