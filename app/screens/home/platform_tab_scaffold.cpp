@@ -171,7 +171,7 @@ void PlatformTabScaffold::showContent(Shown shown, QWidget* content, bool nextTu
 void PlatformTabScaffold::putWhenReady(QPointer<QWidget> ready) {
   if (!ready || ready != _content) return;
   if (_shown == Shown::Tabs && !_currentName.isEmpty() && !_pages.count(_currentName)) {
-    currentTabPage();
+    tabPage(_currentName);
     runInALaterTurn(this, [this, ready] { putWhenReady(ready); });
     return;
   }
