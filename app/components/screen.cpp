@@ -66,6 +66,12 @@ void Screen::markNeedsRebuild() {
       Qt::QueuedConnection);
 }
 
+bool Screen::rebuildsWhenShown() {
+  if (isVisible()) return false;
+  _rebuildWhenShown = true;
+  return true;
+}
+
 bool Screen::hiddenInShownWindow() const { return !isVisible() && window()->isVisible(); }
 
 void Screen::runRebuild() {

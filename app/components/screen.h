@@ -101,6 +101,9 @@ class Screen : public QWidget {
   }
   // Schedules one rebuild() on the next turn of the event loop.
   void markNeedsRebuild();
+  // Not on screen (hidden, or built before its window shows): the screen rebuilds when it is shown,
+  // and this answers true.
+  bool rebuildsWhenShown();
   // Reads the state and sets the widgets; the default repaints.
   virtual void rebuild() {}
   // Off: a rebuild repaints only the widgets it changed (for a screen whose

@@ -100,7 +100,8 @@ TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
   EXPECT_EQ(grid->blockKeysInOrder(),
             (std::vector<QString>{QStringLiteral("kitchen-0299|kitchen-0288"), QStringLiteral("kitchen-0287|kitchen-0276")}));
   EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty())
-      << "24 recent local checks need no history";
+      << "24 recent local checks need no history, asked "
+      << mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).front().query.toString().toStdString();
   shoot(QStringLiteral("kitchen_grid_3_columns_light"));
 
   // At the top there is nothing newer: no pill, no load.
@@ -167,6 +168,27 @@ TEST_F(KitchenTabTest, NewestChecksPullsAndTrims) {
   EXPECT_EQ(state->recentChecks().front()->checkTechnicalName, QStringLiteral("kitchen-0299"));
   ASSERT_NE(grid->blockBox(QStringLiteral("kitchen-0287|kitchen-0276")), nullptr);
   EXPECT_LE(state->recentChecks().size(), 36u);
+}
+
+// The home builds the tabs not opened yet out of sight: the kitchen's list is read when its tab opens,
+// not while the terminal's own checks still come in.
+TEST_F(KitchenTabTest, AKitchenPageBuiltOutOfSightLoadsItsListWhenItsTabOpens) {
+  addCloudHistory(30);
+  ASSERT_NO_FATAL_FAILURE(signInCashier({1280, 800}));
+  auto hiddenGrid = [&]() -> KitchenGrid* {
+    auto* page = window->findChild<KitchenPage*>();
+    return page && page->grid() && !page->isVisible() ? page->grid() : nullptr;
+  };
+  ASSERT_TRUE(waitWhileTicking([&] { return hiddenGrid() != nullptr; }, 1200)) << "the kitchen page is built";
+  advance(2000);
+  EXPECT_FALSE(state->recentChecksLoaded());
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty());
+  addLocalChecks(30);
+  KitchenGrid* grid = shownGrid(openKitchen(), 24);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->cardCount(), 24);
+  EXPECT_TRUE(mobile.http().requestsTo(QStringLiteral("/checksForKitchenV2")).isEmpty())
+      << "24 recent local checks need no history";
 }
 
 TEST_F(KitchenTabTest, PillWhileLoading) {

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 namespace zelmora::ui::testing {
@@ -56,6 +58,16 @@ class OrderMenuTerminalTest : public DemoVenueRelayBoxTest {
     for (const auto& group : steak->modifiersAvailable)
       if (group && !state->getModifierById(*group)) return false;
     return state->getDiscountById(QStringLiteral("disc-staff")) != nullptr;
+  }
+  // Operations queued since `before` was read. The queue sends to the relay box meanwhile, so its
+  // length alone can shrink under a case.
+  std::size_t queuedSince(const std::vector<PendingOperation>& before) const {
+    std::set<QString> known;
+    for (const PendingOperation& op : before) known.insert(op.operationTechnicalName);
+    std::size_t added = 0;
+    for (const PendingOperation& op : state->getPendingOperations())
+      if (!known.count(op.operationTechnicalName)) ++added;
+    return added;
   }
 
   // Taps the grid's tile named `name` where a finger would, once the grid shows it (the grid is
@@ -228,7 +240,8 @@ TEST_F(OrderMenuTerminalTest, ARefusedChangeShowsItsTextAndKeepsTheSelector) {
   ASSERT_TRUE(pick(menu, "Супы", "Борщ с говядиной"));
   const auto check = state->getCurrentCheck();
   const auto counter = check->checkOperationNumber;
-  const auto queuedBefore = state->getPendingOperations().size();
+  const auto queuedBefore = state->getPendingOperations();
+  const std::size_t addsBefore = received("ADD_PRODUCT_TO_CHECK").size();
   // The check turns out to belong to another cloud (the selector does not look at that; the change does).
   check->cloudPrefix = QStringLiteral("other-cloud");
   settle();
@@ -237,7 +250,8 @@ TEST_F(OrderMenuTerminalTest, ARefusedChangeShowsItsTextAndKeepsTheSelector) {
   EXPECT_EQ(dialogMessage(),
             QStringLiteral("Чек относится к другому заведению или облаку. Оплата и изменение на этой кассе заблокированы."));
   shot("order_menu_refused_change");
-  EXPECT_EQ(state->getPendingOperations().size(), queuedBefore);
+  EXPECT_EQ(queuedSince(queuedBefore), 0u);
+  EXPECT_EQ(received("ADD_PRODUCT_TO_CHECK").size(), addsBefore);
   EXPECT_EQ(state->getCurrentCheck()->checkOperationNumber, counter);
   EXPECT_TRUE(state->getCurrentCheck()->productsOrdered.empty());
   EXPECT_TRUE(menu->selectedProduct()) << "the selection stays for another try";
@@ -269,7 +283,7 @@ TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
   QuickOrderMenu* menu = preorder->quickOrderMenu();
   EXPECT_TRUE(menu->isPreorder());
   EXPECT_FALSE(menu->grid()->content().barcodeTile) << "no camera in the preorder";
-  const auto queuedBefore = state->getPendingOperations().size();
+  const auto queuedBefore = state->getPendingOperations();
   const auto check = preorder->preorderCheck();
   const std::size_t linesBefore = check->productsOrdered.size();
 
@@ -284,7 +298,7 @@ TEST_F(OrderMenuTerminalTest, APreorderLineGoesIntoThePreorderCheckOnly) {
   EXPECT_EQ(line->tablePersonNumber, std::optional<sales::Number>(sales::Number(qint64(1))));
   EXPECT_FALSE(line->sentToKitchen);
   ASSERT_TRUE(line->uniqueIdInCheck);
-  EXPECT_EQ(state->getPendingOperations().size(), queuedBefore) << "a preorder queues nothing";
+  EXPECT_EQ(queuedSince(queuedBefore), 0u) << "a preorder queues nothing";
 
   // Deleting it again, then closing: no message.
   menu->pickLine(line->uniqueIdInCheck, line);

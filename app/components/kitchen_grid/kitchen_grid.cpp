@@ -145,8 +145,9 @@ void KitchenGrid::_build() {
   _builtTexts = texts;
   _isDarkMode = theme::isDarkMode();
   const qint64 generation = _model.recentChecksGeneration();
+  // A page built out of sight (a tab not opened yet) loads its list when it shows.
   if (_tokenPresent() && !_model.recentChecksLoaded() && !_model.recentChecksLoading() &&
-      _initialLoadGeneration != generation) {
+      _initialLoadGeneration != generation && !rebuildsWhenShown()) {
     _initialLoadGeneration = generation;
     _initialLoading = true;
     QPointer<KitchenGrid> self(this);
