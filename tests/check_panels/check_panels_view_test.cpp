@@ -58,7 +58,10 @@ TEST_F(CheckPanelsView, TheCommentAndIdentifierReachTheQueue) {
   shot("check_panels_comment_fields");
 
   tap(QStringLiteral("commentButton"));
-  pumpEvents(std::chrono::milliseconds(30));
+  // The save queues the change, then closes the fields.
+  ASSERT_TRUE(waitUntil([&] {
+    return !editor->editorState().commentEditing && !operationsOfType("UPDATE_CHECK_COMMENT").empty();
+  }));
   settle();
   const auto ops = operationsOfType("UPDATE_CHECK_COMMENT");
   ASSERT_EQ(ops.size(), 1u);
@@ -152,7 +155,9 @@ TEST_F(CheckPanelsView, ChoosesLinesAndMovesThemToANewCheck) {
   EXPECT_FALSE(find(QStringLiteral("checkPanelMoveButton"))) << "no line chosen yet";
   // The check discount's switch re-prices and records the check.
   tap(find<QAbstractButton>(QStringLiteral("checkPanelDiscountSwitch")));
-  pumpEvents(std::chrono::milliseconds(30));
+  ASSERT_TRUE(waitUntil([&] {
+    return !operationsOfType("UPDATE_CHECK_DISCOUNT").empty() && state->getCurrentCheck()->appliedDiscount;
+  }));
   settle();
   ASSERT_EQ(operationsOfType("UPDATE_CHECK_DISCOUNT").size(), 1u);
   ASSERT_TRUE(state->getCurrentCheck()->appliedDiscount);
